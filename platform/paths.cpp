@@ -1,0 +1,111 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/settings_source.h"
+
+namespace platform {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The entry of `folder` that equals `component` case-insensitively; when
+// several do, the smallest by byte order, so the choice does not depend on
+// the order in which the folder lists them.
+std::optional<std::string> find_folded(const std::string& folder, std::string_view component) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view entry_name(entry->d_name);
+    if (iequal(entry_name, component) && (!best || entry_name < *best)) best = std::string(entry_name);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::string join(const std::string& base, std::string_view component) {
+  if (base.empty()) return std::string(component);
+  if (base.back() == '/') return base + std::string(component);
+  return base + "/" + std::string(component);
+}
+
+}  // namespace
+
+std::optional<std::string> map_path(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+
+  std::string base;
+  std::string_view rest = name;
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    const char key[] = {'D', 'R', 'I', 'V', 'E', '_',
+                        static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))), '\0'};
+    base = setting(key);
+    if (base.empty()) return std::nullopt;
+    rest = name.substr(2);
+  } else if (name[0] == '/' || name[0] == '\\') {
+    base = "/";
+  }
+
+  // Once a component is missing, nothing below it can exist, so the rest is
+  // appended as written without looking.
+  bool searching = true;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = rest.find_first_of("/\\", pos);
+    if (end == std::string_view::npos) end = rest.size();
+    std::string_view component = rest.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty() || component == ".") continue;
+    std::string exact = join(base, component);
+    if (!searching || exists(exact)) {
+      base = std::move(exact);
+      continue;
+    }
+    if (auto folded = find_folded(base, component)) {
+      base = join(base, *folded);
+    } else {
+      base = std::move(exact);
+      searching = false;
+    }
+  }
+  if (base.empty()) base = ".";
+  return base;
+}
+
+std::FILE* open_file(std::string_view name, const char* mode) {
+  auto path = map_path(name);
+  if (!path) return nullptr;
+  return std::fopen(path->c_str(), mode);
+}
+
+bool path_exists(std::string_view name) {
+  auto path = map_path(name);
+  return path && exists(*path);
+}
+
+bool remove_file(std::string_view name) {
+  auto path = map_path(name);
+  return path && ::unlink(path->c_str()) == 0;
+}
+
+}  // namespace platform
