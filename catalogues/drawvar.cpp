@@ -1,0 +1,3 @@
+#include "catalogues/drawvar.h"
+
+uint8_t* var_type_table = nullptr;
