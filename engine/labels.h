@@ -1,0 +1,11 @@
+// Label placement: labels that do not overlap each other or the legend.
+#pragma once
+
+#include <cstdint>
+
+struct OUTPUT_DEVICE;
+
+// With a text: places a label for (x, y); 1 when kept or written, else 0.
+// Without a text: colorref > 0 adds an obstacle box, -1 flushes the kept
+// labels, 0 or below resets (frees the list); 0.
+int place_label(OUTPUT_DEVICE* device, const char* text, int x, int y, int32_t colorref, int dx, int dy);

@@ -1,0 +1,3 @@
+#include "engine/namelists.h"
+
+HOTKEY_ENTRY* hotkey_table = nullptr;
