@@ -37,6 +37,22 @@ void* movable_param(int h, int id, uint32_t bytes) {
   return chart_param_address(CHART_TABLE[h], param);
 }
 
+template <typename T>
+void* store_param(int h, int id, T value) {
+  void* at = movable_param(h, id, sizeof value);
+  if (at) std::memcpy(at, &value, sizeof value);
+  return at;
+}
+
+template <typename T>
+T load_param(int h, int id, T failure) {
+  const void* at = movable_param(h, id, sizeof(T));
+  if (!at) return failure;
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
 }  // namespace
 
 int AbortCheck(CHART_INFO* chart) {
@@ -113,11 +129,7 @@ int SetChartSize(int h, int width, int height) {
 
 void* GetChartParamPtr(int h, int id) { return movable_param(h, id, 0); }
 
-void* SetChartParam(int h, int id, int32_t value) {
-  void* at = movable_param(h, id, sizeof value);
-  if (at) std::memcpy(at, &value, sizeof value);
-  return at;
-}
+void* SetChartParam(int h, int id, int32_t value) { return store_param(h, id, value); }
 
 int32_t XorChartParam(int h, int id, int32_t mask) {
   void* at = movable_param(h, id, sizeof mask);
@@ -129,24 +141,8 @@ int32_t XorChartParam(int h, int id, int32_t mask) {
   return value;
 }
 
-int32_t GetChartParam(int h, int id) {
-  const void* at = movable_param(h, id, sizeof(int32_t));
-  if (!at) return -1;
-  int32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
+int32_t GetChartParam(int h, int id) { return load_param<int32_t>(h, id, -1); }
 
-void* SetChartParamDouble(int h, int id, double value) {
-  void* at = movable_param(h, id, sizeof value);
-  if (at) std::memcpy(at, &value, sizeof value);
-  return at;
-}
+void* SetChartParamDouble(int h, int id, double value) { return store_param(h, id, value); }
 
-double GetChartParamDouble(int h, int id) {
-  const void* at = movable_param(h, id, sizeof(double));
-  if (!at) return -1.0;
-  double value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
+double GetChartParamDouble(int h, int id) { return load_param<double>(h, id, -1.0); }
