@@ -82,16 +82,17 @@
 //
 // Sidereal time and Earth orientation: 33 is the IAU 1982 Greenwich mean
 // sidereal time of a UT JD, in 0..2 pi; 41 the IAU 1980 mean obliquity
-// (84381.448" at J2000); 42 the IAU 1980 nutation, in arcseconds.  T and JD
-// arguments of 41, 42 and 44/57 are dynamical time; passing UT instead
-// changes nothing of note.
+// (84381.448" at J2000); 42 the IAU 1980 nutation, in arcseconds.  The T
+// of 41 and 42 and the epochs of 44 and 57 are dynamical time; UT in their
+// place changes nothing of note.  28 and 26 take the UT JD for both.
 //
 // Delta T (63): the polynomials of Espenak and Meeus (NASA, 2006) for the
 // years -500 to 2150, and outside them their long-term parabola
 // -20 + 32 u^2 s, u = (year - 1820) / 100.  The year of a JD is
 // 2000 + (JD - 2451545) / 365.25.  50 takes the text after "DELTA_T=": a
-// constant in seconds (a decimal number, blanks around it allowed); while it
-// is set 63 returns that constant for every date.  Null or an empty text
+// constant in seconds (a decimal number, blanks around it allowed, ended by
+// the end of the text or of its line); while it is set 63 returns that
+// constant for every date.  Null or an empty text
 // removes the override; any other text removes it too and 50 returns -1.
 //
 // Calendars (19, 23): calendar 0 is the proleptic Gregorian calendar,

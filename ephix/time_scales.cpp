@@ -98,8 +98,10 @@ int set_user_delta_t(const char* text) {
   errno = 0;
   double value = std::strtod(p, &end);
   if (end == p || errno == ERANGE || !std::isfinite(value)) return -1;
-  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') end++;
-  if (*end != '\0') return -1;
+  // The text may run on past its line in the settings file: the line end
+  // ends it.
+  while (*end == ' ' || *end == '\t') end++;
+  if (*end != '\0' && *end != '\r' && *end != '\n') return -1;
   user_delta_t_seconds = value;
   user_delta_t_set = true;
   return 0;

@@ -69,7 +69,7 @@ TEST(DeltaT, LongTermParabolaOutsideThePolynomials) {
 }
 
 TEST(DeltaT, UserValueOverridesTheModel) {
-  EXPECT_EQ(ephix::set_user_delta_t(" 69.184\r"), 0);
+  EXPECT_EQ(ephix::set_user_delta_t(" 69.184\r\nLANGUAGE=E\r\n"), 0);  // the rest of the file follows
   EXPECT_DOUBLE_EQ(ephix::delta_t(2451545.0), 69.184);
   EXPECT_DOUBLE_EQ(ephix::delta_t(1000000.0), 69.184);
   EXPECT_EQ(ephix::set_user_delta_t(""), 0);
