@@ -6,7 +6,7 @@
 #include "engine/chartparam.h"
 #include "engine/entry.h"
 #include "engine/heap.h"
-#include "engine/timescale.h"
+#include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "platform/keyboard.h"
 
@@ -100,7 +100,7 @@ int InitChart() {
     CHART_TABLE[slot] = chart;
     release.chart = nullptr;
     SetChartParam(slot, 1, 16);
-    if (!chart->earth_map_mode) chart->jd = get_current_jd(chart);
+    if (!chart->earth_map_mode) chart->jd = get_current_jd();
     chart->abort_callback = AbortCheck;
     if (trace_flag) debug_trace("Returning handle %d; pointer %p\n", slot, static_cast<void*>(chart));
     return slot;

@@ -1,0 +1,246 @@
+// ephix: the program's library of astronomical routines.
+//
+// The engine's callers know each routine by an ordinal number; the table
+// below maps ordinals to the functions of this header.  Angles are radians
+// unless said otherwise, JD is a Julian date, T is Julian centuries from
+// J2000.0 (JD 2451545.0), epochs are Julian years (2000.0 = JD 2451545.0 TT).
+// ERFA computes precession, nutation, obliquity, sidereal time and the
+// galactic frame; calendars, date text, delta T and refraction are ours.
+//
+// Ordinal  Function
+//    1     arc_cosine
+//    2     arc_sine
+//   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
+//   21     multiply_matrix_transpose_vector
+//   23     date_to_day_number
+//   26     horizon_to_equatorial
+//   27     format_date_time
+//   28     equatorial_to_horizon
+//   29     galactic_to_equatorial
+//   33     greenwich_mean_sidereal_time
+//   34     transpose_matrix
+//   35     galactic_matrix
+//   41     mean_obliquity
+//   42     nutation
+//   43     unit_vector
+//   44     precess_ra_dec
+//   45     rotate_ra_dec
+//   46     multiply_matrix_vector
+//   48     equatorial_to_galactic
+//   50     set_user_delta_t
+//   51     standard_refraction
+//   52     refraction
+//   53     rotate_vector_about_x
+//   57     precession_matrix
+//   60     identity_matrix
+//   61     set_month_name
+//   62     rotate_matrix_rows
+//   63     delta_t
+//
+// ---------------------------------------------------------------- decisions
+//
+// Right ascension.  The chart keeps the reversed RA (2 pi - alpha).  44, 28
+// (input and its of-date output) and 26 (output) take and give that reversed
+// value; 29, 45 and 48 work on the true RA, and their callers negate.  RA
+// results are wrapped into 0..2 pi.
+//
+// Matrices are double[3][3], m[i] being row i.  A frame matrix holds in its
+// rows the axes of the target frame written in the source frame, so that
+//   46  multiply_matrix_vector            out = m v   carries source -> target,
+//   21  multiply_matrix_transpose_vector  out = mT v  carries target -> source,
+//   45  rotate_ra_dec                     flag 0 as 46, flag 1 (inverse) as 21.
+// 57 precession_matrix(from, to) carries epoch `from` to epoch `to` through
+// 46, and back through 21: the solar-system code builds it with (date,
+// 2000.0) and uses 21 for J2000 -> date and 46 for date -> J2000; the grid
+// code builds it with (epoch, 2000.0) and installs it as a projection frame
+// matrix (frame -> J2000 through 45 flag 0).  35 is the J2000 -> galactic
+// matrix (galactic axes as rows).  Matrix rows are numbered 0..2.
+//
+// Rotation senses.  53 rotate_vector_about_x(v, a) turns the vector by +a
+// about the x axis: y' = y cos a - z sin a, z' = y sin a + z cos a; with
+// +obliquity it carries ecliptic to equatorial coordinates, with -obliquity
+// back.  62 rotate_matrix_rows(m, i, j, a) treats rows i and j the same way:
+// row_i' = row_i cos a - row_j sin a, row_j' = row_i sin a + row_j cos a;
+// rows 1 and 2 turned by -obliquity change a J2000 -> equator-of-date matrix
+// into a J2000 -> ecliptic-of-date matrix.
+//
+// Galactic frame (29, 35, 48): the IAU 1958 system as realised for the
+// Hipparcos catalogue, with J2000 taken as the ICRS.  29 takes (b, l) and
+// gives the true (ra, dec); 48 takes the true (ra, dec) and gives (b, l):
+// latitude first in both, as their callers hand them over.
+//
+// Horizon (28, 26).  28 is geometric (no refraction: callers add it): the
+// J2000 position is precessed to the mean equator and equinox of the date
+// (IAU 1976) and referred to the IAU 1982 mean sidereal time at the site
+// (longitude east positive).  Azimuth counts from the south through the west,
+// in -pi..pi.  28 also gives the place of date (reversed RA, dec) and returns
+// the meridian angle: the angle the sky still turns before the object
+// crosses the meridian (minus the local hour angle), in -pi..pi; it is 0 at
+// transit and shrinks as time goes on.  26 takes the azimuth counted from
+// the north (the callers pass 28's azimuth + pi) and the altitude, and gives
+// the J2000 (reversed RA, dec), so that 26 undoes 28.
+//
+// Sidereal time and Earth orientation: 33 is the IAU 1982 Greenwich mean
+// sidereal time of a UT JD, in 0..2 pi; 41 the IAU 1980 mean obliquity
+// (84381.448" at J2000); 42 the IAU 1980 nutation, in arcseconds.  The T
+// of 41 and 42 and the epochs of 44 and 57 are dynamical time; UT in their
+// place changes nothing of note.  28 and 26 take the UT JD for both.
+//
+// Delta T (63): the polynomials of Espenak and Meeus (NASA, 2006) for the
+// years -500 to 2150, and outside them their long-term parabola
+// -20 + 32 u^2 s, u = (year - 1820) / 100.  The year of a JD is
+// 2000 + (JD - 2451545) / 365.25.  50 takes the text after "DELTA_T=": a
+// constant in seconds (a decimal number, blanks around it allowed, ended by
+// the end of the text or of its line); while it is set 63 returns that
+// constant for every date.  Null or an empty text
+// removes the override; any other text removes it too and 50 returns -1.
+//
+// Calendars (19, 23): calendar 0 is the proleptic Gregorian calendar,
+// calendar 1 the proleptic Julian calendar; neither switches at 1582 by
+// itself (callers choose the Julian calendar before 1583 where they want
+// it).  Years are astronomical (year 0 = 1 BC).  A day number is the JD of
+// the date's noon.  23 accepts days and months outside their ranges and
+// counts on (day 0 is the last day of the month before; month 13 is January
+// of the next year); years are held to +-1e9.  23's flag: bit value 1 set =
+// Julian calendar.
+//
+// Date text (27).  Full form, 23 characters, columns counted in characters:
+//   "%2d %3s%5ld %02d:%02d:%05.2f" of day, month name, year, hours,
+//   minutes, seconds, e.g. "15 Oct 1582 09:05:07.25" or " 1 Mar  -44 ..."
+//   columns 0-1 day (blank-padded), 3-5 month (first three characters of the
+//   name given to 61, English by default), 6-10 year ("%5ld": the blank at
+//   column 6 separates years -999..9999), 11 blank, 12-13 hours, 15-16
+//   minutes, 18-19 seconds, 20-22 hundredths.  The text is rounded to 0.01 s
+//   (carrying into the next day); every shorter form is a cut of it, so
+//   shorter forms truncate, and callers add half of the last unit shown.
+// Flag bits:
+//   1      Julian calendar (else Gregorian)
+//   2      stop after the seconds:  "15 Oct 1582 09:05:07"  (20 characters)
+//   0x100  stop after the minutes:  "15 Oct 1582 09:05"     (17); wins over 2
+//   0x20   date only:               "15 Oct 1582"           (11)
+//   0x40   time only:               "09:05:07.25" (11), with 2 "09:05:07"
+//                                   (0x42), with 0x100 "09:05" (0x140);
+//                                   0x20 wins over 0x40
+//   4      fixed width: the full 23-character form whatever else is set
+// Other bits are ignored.  A JD that is not finite or beyond +-1e12 days
+// gives an empty text.
+//
+// 1 and 2 clamp their argument to -1..1.
+//
+// Refraction (51, 52): Saemundsson's formula (Meeus, Astronomical Algorithms,
+// 16.4, with its zenith correction) for a geometric altitude, giving the
+// amount to add; 51 is for 1010 mbar and 10 C, 52 scales it by
+// (pressure / 1010) (283 / temperature in kelvin).  Humidity changes optical
+// refraction by far less than the formula's own error and is not used.
+// Below -1.9 degrees (the formula's turning point) the value at -1.9 degrees
+// is given.
+#pragma once
+
+#include <cstddef>
+
+namespace ephix {
+
+// ---------------------------------------------------------------- vectors and matrices
+
+double arc_cosine(double x);  // 1
+double arc_sine(double x);    // 2
+
+// 43: (cos lat cos lon, cos lat sin lon, sin lat).
+void unit_vector(double lon, double lat, double v[3]);
+// 46: out = m v.  out may be v.
+void multiply_matrix_vector(const double m[3][3], const double v[3], double out[3]);
+// 21: out = transpose(m) v.  out may be v.
+void multiply_matrix_transpose_vector(const double m[3][3], const double v[3], double out[3]);
+// 34: transposes in place; 0.
+int transpose_matrix(double m[3][3]);
+// 60
+void identity_matrix(double m[3][3]);
+// 62: rows i and j (0..2) turned by angle (sense above).
+void rotate_matrix_rows(double m[3][3], int i, int j, double angle);
+// 53: v turned by angle about the x axis, in place (sense above).
+void rotate_vector_about_x(double v[3], double angle);
+
+// ---------------------------------------------------------------- time
+
+// 63: TD - UT in seconds for a JD (the user's value while one is set).
+double delta_t(double jd);
+// The delta T model alone for a decimal year.
+double delta_t_model(double year);
+// 50: 0 when the text was taken (or the override removed), -1 when it is
+// not a number (the override is removed then as well).
+int set_user_delta_t(const char* text);
+// 33: Greenwich mean sidereal time of a UT JD, radians in 0..2 pi.
+double greenwich_mean_sidereal_time(double jd);
+// 41: mean obliquity of the ecliptic for T, radians.
+double mean_obliquity(double T);
+// 42: nutation in longitude for T in arcseconds; the nutation in obliquity
+// (arcseconds) goes to *obliquity when it is not null.
+double nutation(double T, double* obliquity);
+
+// ---------------------------------------------------------------- calendars and date text
+
+constexpr int CALENDAR_GREGORIAN = 0;
+constexpr int CALENDAR_JULIAN = 1;
+
+// 19: the date of day number n in calendar 0 (Gregorian) or 1 (Julian);
+// 2..6 go to the further calendars.  0, or -1 for an unknown calendar or
+// one that cannot give this date (day, month and year are 0 then).
+int day_number_to_date(long n, int calendar, int* day, int* month, long* year);
+// 23: the day number (the JD of noon) of a date; Julian calendar when bit
+// value 1 of flags is set.
+long date_to_day_number(int day, int month, long year, int flags);
+// Calendars 2 to 6 of ordinal 19 (the further and the Chinese calendars).
+int day_number_to_further_calendar(long n, int calendar, int* day, int* month, long* year);
+
+constexpr int DATE_TEXT_JULIAN = 1;
+constexpr int DATE_TEXT_SECONDS = 2;
+constexpr int DATE_TEXT_FULL_WIDTH = 4;
+constexpr int DATE_TEXT_DATE_ONLY = 0x20;
+constexpr int DATE_TEXT_TIME_ONLY = 0x40;
+constexpr int DATE_TEXT_MINUTES = 0x100;
+// Room for the longest date text with its terminating zero.
+constexpr size_t DATE_TEXT_SIZE = 48;
+
+// 27: writes the date text of jd into out (at most size - 1 bytes and a
+// zero) and returns its length in bytes.
+int format_date_time(char* out, size_t size, double jd, int flags);
+// 61: the name of month 1..12 for the date text (the library keeps a copy);
+// 0, or -1 for a month outside 1..12 or a null name.
+int set_month_name(int month, const char* name);
+
+// ---------------------------------------------------------------- frames
+
+// 44: pos = (reversed RA, dec) precessed in place from one epoch to another.
+void precess_ra_dec(double pos[2], double from_epoch, double to_epoch);
+// 57: the matrix that carries epoch from_epoch to to_epoch through 46.
+void precession_matrix(double from_epoch, double to_epoch, double m[3][3]);
+// 45: the true (ra, dec) rotated by m (inverse 0) or by its transpose
+// (inverse 1).  out may be in.
+void rotate_ra_dec(const double in[2], const double m[3][3], int inverse, double out[2]);
+// 35: the J2000 -> galactic matrix.
+void galactic_matrix(double m[3][3]);
+// 29: galactic (b, l) to the true J2000 (ra, dec).
+void galactic_to_equatorial(double b, double l, double* ra, double* dec);
+// 48: the true J2000 (ra, dec) to galactic (b, l).
+void equatorial_to_galactic(double ra, double dec, double* b, double* l);
+// 28: pos = J2000 (reversed RA, dec) seen from the site (longitude east
+// positive, latitude) at the UT JD: horizon = (azimuth from the south,
+// geometric altitude), of_date = (reversed RA, dec) of the mean equator and
+// equinox of date (may be null).  Returns the meridian angle.
+double equatorial_to_horizon(const double pos[2], double longitude, double latitude, double jd,
+                             double horizon[2], double of_date[2]);
+// 26: horizon = (azimuth from the north, altitude) to the J2000 (reversed
+// RA, dec) for the site and UT JD.
+void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd,
+                           double out[2]);
+// Azimuth from the south and altitude of a place of date with local hour
+// angle h and declination dec, seen from latitude lat.
+void hour_angle_to_horizon(double h, double dec, double lat, double* azimuth, double* altitude);
+
+// 51: refraction at 1010 mbar and 10 C for a geometric altitude, radians.
+double standard_refraction(double altitude);
+// 52: refraction for a geometric altitude at a pressure in millibar, a
+// temperature in kelvin and a relative humidity 0..1, radians.
+double refraction(double altitude, double pressure_mbar, double temperature_k, double humidity);
+
+}  // namespace ephix

@@ -1,0 +1,161 @@
+// Precession, the galactic frame, rotations of sky positions, horizon
+// coordinates and refraction.
+#include "ephix/ephix.h"
+
+#include <erfa.h>
+
+#include <cmath>
+
+namespace ephix {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925287;
+constexpr double kPi = 3.141592653589793238462643;
+constexpr double kDegree = kPi / 180.0;
+
+double wrap_two_pi(double a) {
+  a = std::fmod(a, kTwoPi);
+  if (a < 0.0) a += kTwoPi;
+  if (a >= kTwoPi) a = 0.0;
+  return a;
+}
+
+double wrap_pi(double a) {
+  a = wrap_two_pi(a);
+  if (a > kPi) a -= kTwoPi;
+  return a;
+}
+
+double epoch_to_jd(double epoch) { return 2451545.0 + (epoch - 2000.0) * 365.25; }
+
+double jd_to_epoch(double jd) { return 2000.0 + (jd - 2451545.0) / 365.25; }
+
+// Longitude-like and latitude-like angles of a vector.
+void vector_to_angles(const double v[3], double* lon, double* lat) {
+  double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  *lon = (v[0] == 0.0 && v[1] == 0.0) ? 0.0 : wrap_two_pi(std::atan2(v[1], v[0]));
+  *lat = (r == 0.0) ? 0.0 : arc_sine(v[2] / r);
+}
+
+// The mean place of date (true RA) of a J2000 (reversed RA, dec), for a JD.
+void place_of_date(const double pos[2], double jd, double* ra, double* dec) {
+  double m[3][3], v[3];
+  precession_matrix(2000.0, jd_to_epoch(jd), m);
+  unit_vector(-pos[0], pos[1], v);
+  multiply_matrix_vector(m, v, v);
+  vector_to_angles(v, ra, dec);
+}
+
+}  // namespace
+
+void precession_matrix(double from_epoch, double to_epoch, double m[3][3]) {
+  double zeta = 0.0, z = 0.0, theta = 0.0;
+  eraPrec76(epoch_to_jd(from_epoch), 0.0, epoch_to_jd(to_epoch), 0.0, &zeta, &z, &theta);
+  eraIr(m);
+  eraRz(-zeta, m);
+  eraRy(theta, m);
+  eraRz(-z, m);
+}
+
+void precess_ra_dec(double pos[2], double from_epoch, double to_epoch) {
+  double m[3][3], v[3];
+  precession_matrix(from_epoch, to_epoch, m);
+  unit_vector(-pos[0], pos[1], v);
+  multiply_matrix_vector(m, v, v);
+  double ra = 0.0, dec = 0.0;
+  vector_to_angles(v, &ra, &dec);
+  pos[0] = wrap_two_pi(-ra);
+  pos[1] = dec;
+}
+
+void rotate_ra_dec(const double in[2], const double m[3][3], int inverse, double out[2]) {
+  double v[3];
+  unit_vector(in[0], in[1], v);
+  if (inverse)
+    multiply_matrix_transpose_vector(m, v, v);
+  else
+    multiply_matrix_vector(m, v, v);
+  vector_to_angles(v, &out[0], &out[1]);
+}
+
+void galactic_matrix(double m[3][3]) {
+  // Rows: the galactic x axis (l = 0, b = 0), y axis (l = 90 deg) and the
+  // north galactic pole, written in J2000 coordinates.
+  const double axes[3][2] = {{0.0, 0.0}, {kPi / 2.0, 0.0}, {0.0, kPi / 2.0}};
+  for (int i = 0; i < 3; i++) {
+    double ra = 0.0, dec = 0.0;
+    eraG2icrs(axes[i][0], axes[i][1], &ra, &dec);
+    unit_vector(ra, dec, m[i]);
+  }
+}
+
+void galactic_to_equatorial(double b, double l, double* ra, double* dec) {
+  eraG2icrs(l, b, ra, dec);
+  *ra = wrap_two_pi(*ra);
+}
+
+void equatorial_to_galactic(double ra, double dec, double* b, double* l) {
+  eraIcrs2g(ra, dec, l, b);
+  *l = wrap_two_pi(*l);
+}
+
+void hour_angle_to_horizon(double h, double dec, double lat, double* azimuth, double* altitude) {
+  double cd = std::cos(dec), sd = std::sin(dec);
+  double cl = std::cos(lat), sl = std::sin(lat);
+  double ch = std::cos(h), sh = std::sin(h);
+  double x = cd * ch * sl - sd * cl;  // towards the south
+  double y = cd * sh;                 // towards the west
+  double z = cd * ch * cl + sd * sl;  // towards the zenith
+  *azimuth = (x == 0.0 && y == 0.0) ? 0.0 : std::atan2(y, x);
+  *altitude = arc_sine(z);
+}
+
+double equatorial_to_horizon(const double pos[2], double longitude, double latitude, double jd,
+                             double horizon[2], double of_date[2]) {
+  double ra = 0.0, dec = 0.0;
+  place_of_date(pos, jd, &ra, &dec);
+  double local_sidereal = greenwich_mean_sidereal_time(jd) + longitude;
+  double hour_angle = local_sidereal - ra;
+  hour_angle_to_horizon(hour_angle, dec, latitude, &horizon[0], &horizon[1]);
+  if (of_date) {
+    of_date[0] = wrap_two_pi(-ra);
+    of_date[1] = dec;
+  }
+  return wrap_pi(-hour_angle);
+}
+
+void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd,
+                           double out[2]) {
+  double a = horizon[0] - kPi;  // from the south
+  double h = horizon[1];
+  double cl = std::cos(latitude), sl = std::sin(latitude);
+  double ch = std::cos(h), sh = std::sin(h);
+  // The direction in the frame of the local meridian: x to the point of the
+  // equator on the meridian, y to the west point, z to the pole.
+  double v[3] = {ch * std::cos(a) * sl + sh * cl, ch * std::sin(a), sh * sl - ch * std::cos(a) * cl};
+  double hour_angle = 0.0, dec = 0.0;
+  vector_to_angles(v, &hour_angle, &dec);
+  double ra_of_date = greenwich_mean_sidereal_time(jd) + longitude - hour_angle;
+
+  double m[3][3], w[3];
+  precession_matrix(2000.0, jd_to_epoch(jd), m);
+  unit_vector(ra_of_date, dec, w);
+  multiply_matrix_transpose_vector(m, w, w);
+  double ra = 0.0;
+  vector_to_angles(w, &ra, &out[1]);
+  out[0] = wrap_two_pi(-ra);
+}
+
+double standard_refraction(double altitude) {
+  double h = altitude / kDegree;
+  if (h < -1.9) h = -1.9;
+  double arcmin = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * kDegree) + 0.0019279;
+  return arcmin / 60.0 * kDegree;
+}
+
+double refraction(double altitude, double pressure_mbar, double temperature_k, double /*humidity*/) {
+  if (!(temperature_k > 0.0)) temperature_k = 283.0;
+  return standard_refraction(altitude) * (pressure_mbar / 1010.0) * (283.0 / temperature_k);
+}
+
+}  // namespace ephix
