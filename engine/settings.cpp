@@ -28,6 +28,7 @@ SETTINGS_TEXT settings_text[2];
 bool settings_loading = false;
 
 constexpr char DELTA_T_MARK[] = "DELTA_T=";
+std::optional<std::string> handed_delta_t;
 
 // The user's delta T text (or null: none given) for the library's delta T.
 static void hand_delta_t_to_library(const char* text_or_null) {
@@ -84,6 +85,8 @@ bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") !
 
 }  // namespace
 
+std::optional<std::string> delta_t_text() { return handed_delta_t; }
+
 void install_setting_reader() {
   platform::set_setting_reader([](const char* key) -> std::string {
     if (!key || settings_loading) return std::string();
@@ -113,7 +116,9 @@ const char* get_setting(const char* key) {
       const SETTINGS_TEXT* with_delta_t = settings_text[0].delta_t_at >= 0   ? &settings_text[0]
                                           : settings_text[1].delta_t_at >= 0 ? &settings_text[1]
                                                                              : nullptr;
-      hand_delta_t_to_library(with_delta_t ? with_delta_t->block + with_delta_t->delta_t_at : nullptr);
+      const char* text = with_delta_t ? with_delta_t->block + with_delta_t->delta_t_at : nullptr;
+      handed_delta_t = text ? std::optional<std::string>(text) : std::nullopt;
+      hand_delta_t_to_library(text);
     }
   }
   if (!settings_text[0].block) return "";

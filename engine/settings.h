@@ -9,6 +9,9 @@
 // through which the platform layer asks for its settings (platform::setting).
 #pragma once
 
+#include <optional>
+#include <string>
+
 // The value of a key: the text after '=' up to the end of the line of the
 // first line (in zorva.dat, then zorva2.dat) that begins with the key exactly
 // (case-sensitive) followed by '='.  "" when absent; never null.  When
@@ -25,6 +28,9 @@ const char* get_setting(const char* key);
 // be written, in which case the file and every loaded setting stay as they
 // were.
 int set_setting(const char* key, const char* value);
+
+// The delta T text last handed to the library (nullopt: none was given).
+std::optional<std::string> delta_t_text();
 
 // Makes platform::setting() answer from get_setting.  get_setting installs it
 // when it first loads the files; the start-up code may call it earlier.

@@ -429,6 +429,7 @@ std::string oem_fix_up(std::string_view bytes) {
 }
 
 int apply_language() {
+  // texts: 1, 877
   OEM_TEXT_FLAG = oem_flag_of(LANGUAGE_LETTER);
   get_text_ptr(-1);
   if (LANGUAGE_LETTER != 'e' && !get_text_ptr(TEXT_PROBE)) {

@@ -23,7 +23,8 @@
 // Text numbers in code.  A text is asked for by a literal number in one of
 // the forms get_text(123), get_text_ptr(123), copy_text(123, ...) or
 // format_text(123, "...", ...).  Where the number is computed, the numbers it
-// can take are listed in a comment of the form "// texts: 144-155, 877".  A
+// can take are listed in a comment "texts:" with numbers and ranges
+// ("texts: 144-155, 877") right after the comment mark.  A
 // test reads the code for these forms and checks the English file against
 // them, so every text number the code uses must appear in one of them.
 //
