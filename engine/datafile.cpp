@@ -205,6 +205,22 @@ void trim_right(std::string& text) {
   text.resize(length);
 }
 
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+bool read_rest_of_file(std::FILE* file, std::string& out) {
+  char piece[4096];
+  size_t got;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) out.append(piece, got);
+  return !std::ferror(file);
+}
+
 char* read_trimmed_line(char* buffer, int size, std::FILE* file) {
   if (size <= 0) return nullptr;
   if (!std::fgets(buffer, size, file)) {
@@ -260,17 +276,8 @@ constexpr LIST_KIND_INFO LIST_KINDS[2] = {
     {"overlays.nam", ".uov", 4, 4},
 };
 
-bool iequal_prefix(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
-}
-
 bool has_extension(std::string_view name, std::string_view extension) {
-  return name.size() > extension.size() && iequal_prefix(name.substr(name.size() - extension.size()), extension);
+  return name.size() > extension.size() && starts_with_ignoring_case(name.substr(name.size() - extension.size()), extension);
 }
 
 int compare_folded(std::string_view a, std::string_view b) {
@@ -320,10 +327,9 @@ int update_list_index(int kind) {
   // The list whole: the record length is that of its count line.
   std::string text;
   if (std::FILE* file = platform::open_file(info.list_name, "rb")) {
-    char piece[4096];
-    size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, got);
+    const bool read = read_rest_of_file(file, text);
     std::fclose(file);
+    if (!read) return -1;
   }
   size_t record_length = LIST_RECORD_LENGTH;
   std::string line_end = "\n";
@@ -368,7 +374,7 @@ int update_list_index(int kind) {
   std::sort(found.begin(), found.end());
   for (const std::string& name : found) {
     bool listed = std::any_of(kept.begin(), kept.end(), [&](const std::string& record) {
-      return iequal_prefix(record, name) && record.size() > name.size() && record[name.size()] == ' ';
+      return starts_with_ignoring_case(record, name) && record.size() > name.size() && record[name.size()] == ' ';
     });
     if (listed) continue;
     std::string record(width, ' ');

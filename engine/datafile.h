@@ -93,6 +93,14 @@ int update_list_index(int kind);
 int trim_right(char* text);
 void trim_right(std::string& text);
 
+// True when `text` begins with `prefix`, ASCII letters compared without
+// regard to case.
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+
+// Appends the rest of an open file to `out`; false on a read error.  The
+// file stays open.
+bool read_rest_of_file(std::FILE* file, std::string& out);
+
 // Reads one line (at most size - 1 bytes, as fgets does) and trims it.  Null
 // at the end of the file, the buffer then empty.
 char* read_trimmed_line(char* buffer, int size, std::FILE* file);

@@ -1,6 +1,5 @@
 #include "engine/settings.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -72,15 +71,6 @@ const char* find_in(const SETTINGS_TEXT& text, const char* key, size_t key_lengt
   return nullptr;
 }
 
-bool iequal_prefix(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
-}
-
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -139,12 +129,9 @@ int set_setting(const char* key, const char* value) {
 
   std::string old_text;
   if (std::FILE* in = open_local_copy(SETTINGS_FILES[0], "rb")) {
-    char piece[4096];
-    size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) old_text.append(piece, got);
-    const bool failed = std::ferror(in);
+    const bool read = read_rest_of_file(in, old_text);
     std::fclose(in);
-    if (failed) return -1;
+    if (!read) return -1;
   }
 
   std::string new_text;
@@ -155,7 +142,7 @@ int set_setting(const char* key, const char* value) {
     end = end == std::string::npos ? old_text.size() : end + 1;
     std::string_view line(old_text.data() + pos, end - pos);
     pos = end;
-    if (line.size() > key_text.size() && iequal_prefix(line, key_text) && line[key_text.size()] == '=') {
+    if (line.size() > key_text.size() && starts_with_ignoring_case(line, key_text) && line[key_text.size()] == '=') {
       matched = true;
       if (!new_value.empty()) {
         new_text.append(line.substr(0, key_text.size()));

@@ -508,20 +508,18 @@ int translate_list_names(int letter) {
   const char* found = letter ? std::strchr(first, letter) : nullptr;
   const int column = found ? static_cast<int>(found - first) : 0;
   std::string groups;
-  char piece[4096];
-  size_t got;
-  while ((got = std::fread(piece, 1, sizeof piece, names)) > 0) groups.append(piece, got);
+  const bool read = read_rest_of_file(names, groups);
   std::fclose(names);
+  if (!read) return -1;
   if (columns == 0) return 0;
 
   for (const char* list_name : {"marks.nam", "overlays.nam"}) {
     std::FILE* file = platform::open_file(list_name, "rb");
     if (!file) continue;
     std::string list;
-    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) list.append(piece, got);
-    const bool failed = std::ferror(file);
+    const bool read = read_rest_of_file(file, list);
     std::fclose(file);
-    if (failed) continue;
+    if (!read) continue;
     if (translate_list(list, groups, columns, column)) {
       std::string error;
       if (!platform::write_whole_file(list_name, list, &error))
