@@ -1,23 +1,112 @@
-// Data files are found along a list of data folders; files read often are
-// served from copies in the working folder or in a cache folder.  This
-// module also keeps the two list indexes (marks.nam, overlays.nam) in step
-// with the files of the working folder.
+// Finding and opening the program's data files.
+//
+// The catalogues, indexes, theory and text files live in one or more data
+// folders named by DATA_DIR_LIST; the working folder (the current folder) is
+// tried first.  Files read often are copied into the working folder (where
+// they stay) or into the cache folder "cache" (emptied at shutdown).  All
+// names are program file names ('\' between folders, matched without regard
+// to case) and go through platform::map_path.
+//
+// The two list indexes of the working folder, marks.nam and overlays.nam,
+// are kept in step with its mark and overlay files here too.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
-// The data folders separated by ";", at most 139 characters; empty until
-// the start-up mark file has been read.
+// The data folders, separated by ';' (at most 139 characters).  Entry "@" is
+// the working folder and an empty entry the root "\"; a "\" is added to an
+// entry that does not end with one.  Drive letters ("D:\") map through the
+// DRIVE_X settings.
+//
+// While the list is empty (no start-up mark file has set it yet) the one
+// data folder is the program's own data tree (platform::default_data_folder).
+// Whoever sets the list also copies its first character into the chart
+// record's data_drive; that is the start-up globals reader, not this module.
 constexpr int DATA_DIR_LIST_SIZE = 140;
 extern char DATA_DIR_LIST[DATA_DIR_LIST_SIZE];
 
-// Tries the bare name in the working folder, the path itself, then each
-// data folder; a mode beginning with "c" searches the data folders only.
-// Null when the file is found nowhere.
-std::FILE* open_data_file(const char* path, const char* mode);
+// Sets DATA_DIR_LIST, cut to 139 characters.
+void set_data_dir_list(std::string_view list);
 
-// Kind 0 marks.nam, 1 overlays.nam.
-void update_list_index(int kind);
+// 0 with entry n of the list in `out` ("" for "@", "\" for an empty entry,
+// else the entry ending in "\"); -1 when the list has no entry n.
+int get_data_dir(std::string& out, int n);
 
-// Empties and removes the cache folder (at shutdown).
+// The part of a path after its last '\' (or '/'); the whole path when it has
+// none.
+std::string_view bare_name(std::string_view path);
+
+// Opens a data file: the bare name in the working folder, then the path as
+// given, then each data folder + path.  A mode starting with 'c' searches the
+// data folders only and opens "rb".  Null when found nowhere.
+std::FILE* open_data_file(std::string_view path, const char* mode);
+
+// Opens the working-folder copy of a data file, copying it there from the
+// data folders first when it is missing.  A path without a '\' after its
+// first character is opened as it is; a path starting with '!' keeps the
+// name from its fourth character in the working folder.
+std::FILE* open_local_copy(std::string_view path, const char* mode);
+
+// Copies a data file into the working folder under its bare name, unless a
+// copy is already there: from the path as given, else from the first data
+// folder that has it.
+void copy_from_data_path(std::string_view path);
+
+// 0; -1 when the source does not open; -2 when the destination cannot be
+// written.  The destination only ever appears complete: it is written to a
+// temporary file that replaces it at the end.
+int copy_file(std::string_view destination, std::string_view source);
+
+// Files below this size are copied into the cache folder by open_cached.
+constexpr long CACHE_SIZE_LIMIT = 3000000;
+
+// Opens a file read often in one run: the copy in "cache", else the path as
+// given, else the first data folder that has it, copied into "cache" when
+// smaller than CACHE_SIZE_LIMIT.  When a copy cannot be made, the data-folder
+// file is returned directly.
+std::FILE* open_cached(std::string_view path, const char* mode);
+
+// Deletes every file of the cache folder and the folder itself.
 void clear_cache();
+
+// Bit 0: "asteroid\cometg.dat" is on a data folder; bit 1:
+// "jpl_eph\sub_de.406" is.
+int find_ephemeris_files();
+
+enum LIST_INDEX_KIND { LIST_INDEX_MARKS = 0, LIST_INDEX_OVERLAYS = 1 };
+
+// Brings marks.nam (kind 0) or overlays.nam (kind 1) in step with the
+// working folder: records of files that no longer exist are dropped (marks
+// from the first record, overlays after the four built-in ones), a record is
+// added for every "*.mar" / "*.uov" file not yet listed, and the records
+// after the fixed leading ones are sorted by display name.  A missing list is
+// an empty one.  The list is rewritten atomically.  0 on success (also when
+// nothing changed); -1 when the list is damaged (it is left alone); -2 when it
+// cannot be written.
+int update_list_index(int kind);
+
+// Cuts trailing blanks and control characters (bytes up to 32) in place;
+// returns the new length.
+int trim_right(char* text);
+void trim_right(std::string& text);
+
+// True when `text` begins with `prefix`, ASCII letters compared without
+// regard to case.
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+
+// Appends the rest of an open file to `out`; false on a read error.  The
+// file stays open.
+bool read_rest_of_file(std::FILE* file, std::string& out);
+
+// Reads one line (at most size - 1 bytes, as fgets does) and trims it.  Null
+// at the end of the file, the buffer then empty.
+char* read_trimmed_line(char* buffer, int size, std::FILE* file);
+
+// Reads a whole file, opened through open_local_copy, into a zeroed block of
+// size + 1 bytes from MUST_FMALLOC (so a text is NUL-terminated); the caller
+// frees it with MEM_FREE.  Null, with *size 0, when the file does not open,
+// cannot be read or the memory cannot be had.
+char* load_whole_file(std::string_view name, uint32_t* size = nullptr);

@@ -6,3 +6,8 @@ int debug_trace(const char* /*format*/, ...) {
   // TODO: not yet built
   return 0;
 }
+
+int debug_log(const char* /*format*/, ...) {
+  // TODO: not yet built
+  return 0;
+}

@@ -8,3 +8,8 @@ extern int trace_flag;
 // Formats into a 440-byte buffer and writes the text to the trace screen;
 // returns the number of characters written.
 int debug_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends an entry (the local time, then the message) to the debug log, the
+// file named by the DEBUG_FILENAME setting; nothing when that is empty.
+// Returns 0.
+int debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

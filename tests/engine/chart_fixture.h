@@ -1,20 +1,24 @@
-// A test scope in which charts can be created: the data-folder list is set
-// (as the start-up mark file would set it) and every chart left in the
-// table is freed at the end.
+// A test scope in which charts can be created: a fresh working folder is
+// current (charts keep their list indexes and copies there), the data-folder
+// list is set (as the start-up mark file would set it) and every chart left
+// in the table is freed at the end.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "tests/support/temp_dir.h"
 
 class ChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
     start_blocks_ = heap_block_count;
     start_bytes_ = heap_byte_count;
@@ -36,6 +40,8 @@ class ChartTest : public ::testing::Test {
     return h;
   }
 
+  testing_support::TempDir work_;
+  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
   uint32_t start_blocks_ = 0;
   uint32_t start_bytes_ = 0;
 };
