@@ -134,7 +134,9 @@ def read_series(folder, planet):
     return series
 
 
-def write_full(path, all_series):
+def flatten(all_series):
+    """The directory (first term, count) of every series in file order, and
+    the terms one after the other."""
     directory = []
     terms = []
     for series in all_series:
@@ -142,6 +144,11 @@ def write_full(path, all_series):
             for p in range(POWERS):
                 directory.append((len(terms), len(series[c][p])))
                 terms.extend(series[c][p])
+    return directory, terms
+
+
+def write_full(path, all_series):
+    directory, terms = flatten(all_series)
     out = bytearray()
     out += FULL_MAGIC
     out += struct.pack("<HHHH", VERSION, len(PLANETS), POWERS, 0)
@@ -190,13 +197,7 @@ def truncated_budget():
 def write_truncated(path, kept):
     pluto_offset = HEADER_SIZE + DIRECTORY_SIZE
     terms_offset = pluto_offset + len(PLUTO_TERMS) * PLUTO_TERM_SIZE
-    directory = []
-    terms = []
-    for per in kept:
-        for c in COORDS:
-            for p in range(POWERS):
-                directory.append((len(terms), len(per[c][p])))
-                terms.extend(per[c][p])
+    directory, terms = flatten(kept)
     out = bytearray()
     out += TRUNC_MAGIC
     out += struct.pack("<HHHH", VERSION, len(PLANETS), POWERS, len(PLUTO_TERMS))
