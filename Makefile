@@ -1,11 +1,12 @@
 # make run            set up, build, and draw a chart from the bundled sample data
 # make test           set up, build, and run the tests
 # make test-sanitize  the same tests under AddressSanitizer and UBSan
+# make theory-data    remake data/vsop/*.bin from the published series (needs npm)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean
+.PHONY: deps build test test-sanitize run clean theory-data
 
 deps:
 	@tools/install-deps
@@ -26,6 +27,9 @@ test-sanitize: deps
 run: build
 	@if [ -x $(BUILD)/bin/Zorva7 ]; then $(BUILD)/bin/Zorva7; \
 	else echo "The window program is not built yet: only the libraries and their tests exist."; fi
+
+theory-data:
+	tools/theory-data/build
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -10,6 +10,9 @@
 // Ordinal  Function
 //    1     arc_cosine
 //    2     arc_sine
+//    3     vsop87_full
+//    9     pluto_position
+//   11     vsop87_truncated
 //   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
 //   21     multiply_matrix_transpose_vector
 //   23     date_to_day_number
@@ -134,9 +137,26 @@
 // refraction by far less than the formula's own error and is not used.
 // Below -1.9 degrees (the formula's turning point) the value at -1.9 degrees
 // is given.
+//
+// Planets (3, 11) and Pluto (9).  3 and 11 give VSOP87D: heliocentric
+// longitude, latitude (radians, longitude in 0..2 pi) and radius (AU) of
+// planets 1..8 (Mercury .. Neptune; 3 is the Earth itself, not the
+// Earth-Moon barycentre) in the dynamical ecliptic and equinox of date, for
+// T in Julian centuries of TD.  Callers add the FK5 correction themselves.
+// 3 reads the whole series from a file, "big_vsop.bin" in the current folder
+// when the name is null (the engine's callers pass 0 there, and their two
+// trailing zeros have no counterpart here).  11 sums the truncated series of
+// the theory buffer, one coordinate a call, leaving out the terms below the
+// caller's threshold.  9 gives Pluto's heliocentric L, B, R in the ecliptic
+// and equinox of J2000 from Meeus' series in the same buffer.  The files'
+// layouts, the accuracy of the truncation and the threshold units stand in
+// ephix/vsop_files.h.  The buffer is the VSOP_BUFFER_SIZE bytes of
+// "vsop\vsop.bin"; a buffer that is not such a file gives 0 from 11 and -1
+// from 9, with zeros.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace ephix {
 
@@ -159,6 +179,21 @@ void identity_matrix(double m[3][3]);
 void rotate_matrix_rows(double m[3][3], int i, int j, double angle);
 // 53: v turned by angle about the x axis, in place (sense above).
 void rotate_vector_about_x(double v[3], double angle);
+
+// ---------------------------------------------------------------- planets
+
+// 3: out = L, B, R of planet body (1..8) from the whole series in `file`
+// (null: "big_vsop.bin").  0; -1 when the file does not open, -2 when it is
+// damaged (or T is not finite), -3 for another body; out is zero on failure.
+int vsop87_full(const char* file, int body, double out[3], double T);
+// 11: coordinate 0 (L), 1 (B) or 2 (R) of planet body (1..8) from the
+// truncated series in the theory buffer, terms below threshold (units of
+// 1e-10 rad or AU) left out.
+double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold);
+// 9: out = Pluto's L, B (radians), R (AU), ecliptic and equinox of J2000,
+// terms whose coefficients are both below threshold (1e-6 degree, 1e-7 AU)
+// left out.  0, or -1 for a buffer without the series.
+int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold);
 
 // ---------------------------------------------------------------- time
 

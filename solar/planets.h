@@ -30,8 +30,10 @@ struct BODY_RECORD {
   double disc_x;          // centre of the disc on the chart, pixels
   double disc_y;
   double disc_radius;     // pixels
+  int32_t body;           // the body number
   int32_t computed_pass;  // pass of the last computation, 0 = none
-  int32_t in_view;
+  int32_t in_view;        // 1 when the body was drawn on the chart
+  int32_t file_missing;   // 1 when its tabulated file gave no exact value
 };
 
 // The current minor-body record: the comet or asteroid get_asteroid_loc

@@ -1,0 +1,55 @@
+// What the engine takes from the user interface: the dialogs' colour scheme
+// (a call the user interface registers), the star-style bits it toggles and
+// the two chart fonts it lets the user choose.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- dialog colours
+
+using DIALOG_COLOUR_SCHEME_HOOK = void (*)(int scheme);
+// The user interface registers how it recolours its dialogs; null removes it.
+void register_dialog_colour_scheme(DIALOG_COLOUR_SCHEME_HOOK hook);
+
+// Sets the dialogs' colours by the colour scheme (the device's colour mode):
+// background dialog_scheme_background(scheme), black text.  Nothing while
+// the user interface has registered no hook.
+void SetDialogColorScheme(int scheme);
+
+// The dialog background of a scheme, 0x00BBGGRR: RGB(192, 0, 0) for the
+// night schemes 2 and 3, else light grey 0xC0C0C0.
+uint32_t dialog_scheme_background(int scheme);
+constexpr uint32_t DIALOG_TEXT_COLOUR = 0x000000;
+
+// ---------------------------------------------------------------- star style
+
+// Bit values 1, 2 and 4, toggled by the user interface, read by the star
+// drawing.
+extern int star_style_flags;
+
+// ---------------------------------------------------------------- chart fonts
+
+// A font as the user chose it in the font dialog; the text output makes its
+// real and symbol fonts from it.  An empty face name means the default font.
+struct CHART_LOGFONT {
+  int32_t height;  // character height, device units; negative: without internal leading
+  int32_t width;   // average width, 0 = by the height
+  int32_t escapement;   // tenths of a degree
+  int32_t orientation;  // tenths of a degree
+  int32_t weight;       // 0 default, 400 normal, 700 bold
+  uint8_t italic;
+  uint8_t underline;
+  uint8_t strike_out;
+  uint8_t char_set;
+  uint8_t out_precision;
+  uint8_t clip_precision;
+  uint8_t quality;
+  uint8_t pitch_and_family;
+  char face_name[32];
+};
+
+constexpr int CHART_FONT_SCREEN = 0;
+constexpr int CHART_FONT_PRINTER = 1;
+// The screen and the printing font, kept by the user interface in its
+// window-state file.
+extern CHART_LOGFONT CHART_LOGFONTS[2];

@@ -1,0 +1,67 @@
+// Pluto's heliocentric position, ecliptic and equinox of J2000.0, from the
+// series of Meeus, Astronomical Algorithms (2nd ed., 1998), chapter 37,
+// valid from 1885 to 2099.  The periodic terms (table 37.A) come from the
+// theory buffer (layout in ephix/vsop_files.h); the arguments and the
+// constant parts below are those of the chapter.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "ephix/ephix.h"
+#include "ephix/vsop_files.h"
+
+namespace ephix {
+
+namespace {
+
+constexpr double DEG = 0.017453292519943295769;
+
+int32_t get_i32(const uint8_t* p) {
+  uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(u);
+}
+
+uint32_t get_u32(const uint8_t* p) { return static_cast<uint32_t>(get_i32(p)); }
+
+}  // namespace
+
+int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold) {
+  out[0] = out[1] = out[2] = 0.0;
+  if (!buffer || !std::isfinite(T) || std::memcmp(buffer, VSOP_TRUNCATED_MAGIC, 8) != 0) return -1;
+  uint32_t count = static_cast<uint32_t>(buffer[14] | (buffer[15] << 8));
+  uint32_t offset = get_u32(buffer + 16);
+  if (count > PLUTO_MAX_TERMS || offset < VSOP_HEADER_SIZE || offset > VSOP_LOADED_MARK ||
+      count * PLUTO_TERM_SIZE > VSOP_LOADED_MARK - offset)
+    return -1;
+  int64_t limit = threshold > 0 ? threshold : 0;
+
+  // Mean longitudes of Jupiter, Saturn and Pluto, degrees.
+  double j = 34.35 + 3034.9057 * T;
+  double s = 50.08 + 1222.1138 * T;
+  double p = 238.96 + 144.9600 * T;
+  double sums[3] = {0.0, 0.0, 0.0};
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* t = buffer + offset + i * PLUTO_TERM_SIZE;
+    double alpha = (static_cast<int8_t>(t[0]) * j + static_cast<int8_t>(t[1]) * s +
+                    static_cast<int8_t>(t[2]) * p) * DEG;
+    double sa = std::sin(alpha), ca = std::cos(alpha);
+    for (int c = 0; c < 3; ++c) {
+      int64_t a = get_i32(t + 3 + 8 * c);
+      int64_t b = get_i32(t + 7 + 8 * c);
+      if (limit > 0 && std::llabs(a) < limit && std::llabs(b) < limit) continue;
+      sums[c] += static_cast<double>(a) * sa + static_cast<double>(b) * ca;
+    }
+  }
+  double l = 238.958116 + 144.96 * T + sums[0] * 1e-6;
+  double b = -3.908239 + sums[1] * 1e-6;
+  double r = 40.7241346 + sums[2] * 1e-7;
+  l = std::fmod(l, 360.0);
+  if (l < 0.0) l += 360.0;
+  out[0] = l * DEG;
+  out[1] = b * DEG;
+  out[2] = r;
+  return 0;
+}
+
+}  // namespace ephix

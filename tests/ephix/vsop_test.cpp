@@ -1,0 +1,295 @@
+// The planetary series: the whole and the truncated VSOP87D series of the
+// shipped data files, and Pluto.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ephix/ephix.h"
+#include "ephix/vsop_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+constexpr double kArcsec = kDeg / 3600.0;
+
+const std::string kFullFile = std::string(ZORVA_SOURCE_DIR) + "/data/vsop/big_vsop.bin";
+const std::string kTruncatedFile = std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin";
+
+std::vector<uint8_t> truncated_buffer() {
+  std::string bytes = testing_support::read_file(kTruncatedFile);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+double centuries(double jd) { return (jd - 2451545.0) / 36525.0; }
+
+double longitude_difference(double a, double b) { return std::remainder(a - b, 2 * kPi); }
+
+void truncated_position(const std::vector<uint8_t>& buffer, int body, double T, double threshold,
+                        double out[3]) {
+  for (int c = 0; c < 3; ++c) out[c] = ephix::vsop87_truncated(buffer.data(), body, c, T, threshold);
+}
+
+TEST(Vsop, TruncatedFileHasTheSizeTheEngineReads) {
+  EXPECT_EQ(truncated_buffer().size(), ephix::VSOP_BUFFER_SIZE);
+}
+
+// Meeus, Astronomical Algorithms (2nd ed.), example 32.a: Venus on 1992
+// December 20 at 0h TD, L = 26.11428 deg, B = -2.62070 deg, R = 0.724603 AU
+// (from his abridged VSOP87 tables, good to about 1").
+TEST(Vsop, VenusOfMeeusExampleFromBothSeries) {
+  double T = centuries(2448976.5);
+  double full[3];
+  ASSERT_EQ(ephix::vsop87_full(kFullFile.c_str(), 2, full, T), 0);
+  double cut[3];
+  std::vector<uint8_t> buffer = truncated_buffer();
+  truncated_position(buffer, 2, T, 0.0, cut);
+  for (const double* lbr : {full, cut}) {
+    EXPECT_NEAR(lbr[0] / kDeg, 26.11428, 0.0003);
+    EXPECT_NEAR(lbr[1] / kDeg, -2.62070, 0.0002);
+    EXPECT_NEAR(lbr[2], 0.724603, 3e-6);
+  }
+}
+
+// Heliocentric L, B (degrees, ecliptic of date) and R (AU) from ERFA's
+// plan94 (Simon et al. 1994), turned into the ecliptic of date with
+// erfa.ecm06, computed with python3-erfa 2.0.0.1.  Planet 3 there is the
+// Earth-Moon barycentre.  plan94 is good to a few arcseconds for the inner
+// planets and to about a minute of arc for the outer ones, so this checks
+// the series' frame and scale, not their last digits.
+struct PLAN94_CASE {
+  double jd;
+  int body;
+  double l, b, r;
+};
+
+constexpr PLAN94_CASE kPlan94[] = {
+    {2415020.5, 1, 201.3793259, 3.0565569, 0.42073719},
+    {2415020.5, 2, 343.1336659, -3.3900565, 0.72743385},
+    {2415020.5, 3, 100.1544017, 0.0000103, 0.98323821},
+    {2415020.5, 4, 286.4460884, -1.5634972, 1.42136641},
+    {2415020.5, 5, 234.5350316, 0.9240422, 5.38466335},
+    {2415020.5, 6, 266.5167815, 1.1038426, 10.06728178},
+    {2415020.5, 7, 248.6632838, 0.0649433, 18.99080905},
+    {2415020.5, 8, 85.6975929, -1.2579777, 29.87200315},
+    {2433282.5, 1, 16.4792323, -3.6477083, 0.33654348},
+    {2433282.5, 2, 81.7781613, 0.3285743, 0.72009589},
+    {2433282.5, 3, 100.0107495, 0.0000104, 0.98327117},
+    {2433282.5, 4, 146.3570923, 1.8355228, 1.66379807},
+    {2433282.5, 5, 311.4745050, -0.6828859, 5.07416754},
+    {2433282.5, 6, 163.7802048, 1.9238870, 9.35301543},
+    {2433282.5, 7, 93.0389983, 0.2553653, 18.94546306},
+    {2433282.5, 8, 195.4208087, 1.5976446, 30.29608639},
+    {2451545.0, 1, 253.7831146, -3.0227408, 0.46647008},
+    {2451545.0, 2, 182.6030510, 3.2647036, 0.72021256},
+    {2451545.0, 3, 100.3795790, 0.0000107, 0.98330502},
+    {2451545.0, 4, 359.4490301, -1.4194422, 1.39119640},
+    {2451545.0, 5, 36.2876608, -1.1731628, 4.96541200},
+    {2451545.0, 6, 45.7321907, -2.3067633, 9.18291708},
+    {2451545.0, 7, 316.4173918, -0.6853012, 19.92472106},
+    {2451545.0, 8, 303.9289178, 0.2419618, 30.12049721},
+    {2460000.5, 1, 283.3116404, -5.7273330, 0.45504882},
+    {2460000.5, 2, 48.3910860, -1.6212326, 0.72272291},
+    {2460000.5, 3, 156.1140624, 0.0000094, 0.98969966},
+    {2460000.5, 4, 114.2880605, 1.6702410, 1.62271169},
+    {2460000.5, 5, 17.5618757, -1.2926766, 4.95109419},
+    {2460000.5, 6, 328.0022766, -1.3967023, 9.82184385},
+    {2460000.5, 7, 48.1166989, -0.3391607, 19.65990533},
+    {2460000.5, 8, 355.0103762, -1.2051956, 29.91179073},
+    {2469807.5, 1, 124.5332132, 6.7881654, 0.32468305},
+    {2469807.5, 2, 281.9395870, -1.4259812, 0.72755586},
+    {2469807.5, 3, 100.7477109, 0.0000109, 0.98335813},
+    {2469807.5, 4, 198.7716106, 0.9575407, 1.62355894},
+    {2469807.5, 5, 117.8394696, 0.3773642, 5.24106649},
+    {2469807.5, 6, 299.2156548, -0.2217355, 9.98519126},
+    {2469807.5, 7, 167.8118065, 0.7721214, 18.28584534},
+    {2469807.5, 8, 54.9843205, -1.7224733, 29.81701575},
+    {2488069.5, 1, 305.2033661, -6.7913481, 0.43212669},
+    {2488069.5, 2, 19.7321792, -2.8758957, 0.72521075},
+    {2488069.5, 3, 100.6096184, 0.0000111, 0.98337170},
+    {2488069.5, 4, 67.5755717, 0.5483869, 1.50942963},
+    {2488069.5, 5, 191.0012251, 1.2977329, 5.45141516},
+    {2488069.5, 6, 199.9890194, 2.4772963, 9.66640828},
+    {2488069.5, 7, 20.5300865, -0.6261879, 19.97157488},
+    {2488069.5, 8, 165.5750220, 0.9510932, 30.20902480},
+};
+
+// Allowed differences from plan94 by planet: L cos B and B in arcseconds, R
+// in AU (the Earth against the barycentre, up to 6.5" and 4.7e-5 AU apart).
+constexpr double kPlan94Tolerance[9][3] = {
+    {0, 0, 0},       {3, 3, 1e-5},     {3, 3, 1e-5},     {10, 3, 6e-5},   {12, 3, 6e-5},
+    {45, 10, 6e-4}, {60, 20, 2e-3}, {100, 10, 4e-3}, {20, 5, 3e-3},
+};
+
+TEST(Vsop, BothSeriesAgreeWithPlan94) {
+  std::vector<uint8_t> buffer = truncated_buffer();
+  for (const PLAN94_CASE& c : kPlan94) {
+    double T = centuries(c.jd);
+    double full[3];
+    ASSERT_EQ(ephix::vsop87_full(kFullFile.c_str(), c.body, full, T), 0);
+    double cut[3];
+    truncated_position(buffer, c.body, T, 0.0, cut);
+    const double* tolerance = kPlan94Tolerance[c.body];
+    for (const double* lbr : {full, cut}) {
+      SCOPED_TRACE(testing::Message() << "JD " << c.jd << " body " << c.body << (lbr == full ? " full" : " cut"));
+      EXPECT_GE(lbr[0], 0.0);
+      EXPECT_LT(lbr[0], 2 * kPi);
+      EXPECT_NEAR(longitude_difference(lbr[0], c.l * kDeg) * std::cos(lbr[1]) / kArcsec, 0.0, tolerance[0]);
+      EXPECT_NEAR((lbr[1] - c.b * kDeg) / kArcsec, 0.0, tolerance[1]);
+      EXPECT_NEAR(lbr[2], c.r, tolerance[2]);
+    }
+  }
+}
+
+// The truncation's promise: over 1900-2100 it adds less than 1" to the inner
+// planets' longitude and latitude and less than 3" to the outer ones'.
+TEST(Vsop, TruncationStaysWithinItsErrorBudget) {
+  std::vector<uint8_t> buffer = truncated_buffer();
+  for (int body = 1; body <= 8; ++body) {
+    double angle_limit = (body <= 4 ? 1.0 : 3.0) * kArcsec;
+    double radius_limit = body <= 4 ? 1e-6 : 1e-4;
+    double worst = 0.0;
+    for (double T = -1.0; T <= 1.0001; T += 0.0173) {  // 1900..2100, every 1.73 years
+      double full[3], cut[3];
+      ASSERT_EQ(ephix::vsop87_full(kFullFile.c_str(), body, full, T), 0);
+      truncated_position(buffer, body, T, 0.0, cut);
+      double dl = std::fabs(longitude_difference(full[0], cut[0])) * std::cos(full[1]);
+      worst = std::max(worst, dl);
+      EXPECT_LT(dl, angle_limit) << "body " << body << " T " << T;
+      EXPECT_LT(std::fabs(full[1] - cut[1]), angle_limit) << "body " << body << " T " << T;
+      EXPECT_LT(std::fabs(full[2] - cut[2]), radius_limit) << "body " << body << " T " << T;
+    }
+    // Truncated is not the whole series: a wholly untruncated copy would
+    // hide a broken threshold.
+    EXPECT_GT(worst, 0.0) << "body " << body;
+  }
+}
+
+// The rough pass's threshold (1e6 units of 1e-10: terms below 1e-4 go)
+// stays within a couple of arcminutes, and a threshold between keeps more.
+TEST(Vsop, ThresholdLeavesOutSmallTerms) {
+  std::vector<uint8_t> buffer = truncated_buffer();
+  double T = centuries(2460000.5);
+  for (int body = 1; body <= 8; ++body) {
+    double all[3], rough[3], middle[3];
+    truncated_position(buffer, body, T, 0.0, all);
+    truncated_position(buffer, body, T, 1e6, rough);
+    truncated_position(buffer, body, T, 1e3, middle);
+    double rough_error = std::fabs(longitude_difference(all[0], rough[0]));
+    double middle_error = std::fabs(longitude_difference(all[0], middle[0]));
+    EXPECT_GT(rough_error, 0.0) << "body " << body;
+    EXPECT_LT(rough_error, 120 * kArcsec) << "body " << body;
+    EXPECT_LT(middle_error, rough_error) << "body " << body;
+    EXPECT_LT(std::fabs(all[2] - rough[2]), 2e-3) << "body " << body;
+  }
+  // Negative or not-a-number thresholds take every term.
+  double a = ephix::vsop87_truncated(buffer.data(), 3, 0, T, 0.0);
+  EXPECT_EQ(ephix::vsop87_truncated(buffer.data(), 3, 0, T, -5.0), a);
+  EXPECT_EQ(ephix::vsop87_truncated(buffer.data(), 3, 0, T, std::nan("")), a);
+}
+
+TEST(Vsop, LoadedMarkChangesNothing) {
+  std::vector<uint8_t> buffer = truncated_buffer();
+  double T = centuries(2440000.5);
+  double before = ephix::vsop87_truncated(buffer.data(), 8, 2, T, 0.0);
+  buffer[ephix::VSOP_LOADED_MARK] = 0xFF;
+  EXPECT_EQ(ephix::vsop87_truncated(buffer.data(), 8, 2, T, 0.0), before);
+  double pluto[3];
+  EXPECT_EQ(ephix::pluto_position(buffer.data(), pluto, T, 0), 0);
+}
+
+TEST(Vsop, BadArgumentsAndDamagedBuffersGiveZero) {
+  std::vector<uint8_t> buffer = truncated_buffer();
+  double T = 0.1;
+  EXPECT_EQ(ephix::vsop87_truncated(nullptr, 3, 0, T, 0.0), 0.0);
+  EXPECT_EQ(ephix::vsop87_truncated(buffer.data(), 0, 0, T, 0.0), 0.0);
+  EXPECT_EQ(ephix::vsop87_truncated(buffer.data(), 9, 0, T, 0.0), 0.0);
+  EXPECT_EQ(ephix::vsop87_truncated(buffer.data(), 3, 3, T, 0.0), 0.0);
+  EXPECT_EQ(ephix::vsop87_truncated(buffer.data(), 3, 0, std::nan(""), 0.0), 0.0);
+  EXPECT_NE(ephix::vsop87_truncated(buffer.data(), 3, 2, T, 0.0), 0.0);
+
+  std::vector<uint8_t> wrong_magic = buffer;
+  wrong_magic[0] = 'X';
+  EXPECT_EQ(ephix::vsop87_truncated(wrong_magic.data(), 3, 2, T, 0.0), 0.0);
+
+  // A directory entry of Earth's R0 series that runs past the term table.
+  std::vector<uint8_t> bad_entry = buffer;
+  size_t entry = ephix::VSOP_HEADER_SIZE + ((2 * 3 + 2) * ephix::VSOP_POWERS + 0) * 4;
+  bad_entry[entry + 2] = 0xFF;
+  bad_entry[entry + 3] = 0xFF;
+  EXPECT_EQ(ephix::vsop87_truncated(bad_entry.data(), 3, 2, T, 0.0), 0.0);
+
+  // A term count that reaches past the loaded mark.
+  std::vector<uint8_t> bad_count = buffer;
+  bad_count[24] = bad_count[25] = 0xFF;
+  EXPECT_EQ(ephix::vsop87_truncated(bad_count.data(), 3, 2, T, 0.0), 0.0);
+}
+
+TEST(Vsop, FullSeriesFailures) {
+  double out[3] = {1, 1, 1};
+  EXPECT_EQ(ephix::vsop87_full(kFullFile.c_str(), 0, out, 0.0), -3);
+  EXPECT_EQ(ephix::vsop87_full(kFullFile.c_str(), 9, out, 0.0), -3);
+  EXPECT_EQ(out[0], 0.0);
+
+  testing_support::TempDir dir;
+  EXPECT_EQ(ephix::vsop87_full(dir.file("big_vsop.bin").c_str(), 3, out, 0.0), -1);
+
+  // Cut short inside the term table, and with a foreign header.
+  std::string whole = testing_support::read_file(kFullFile);
+  ASSERT_GT(whole.size(), 100000u);
+  dir.write("short.bin", whole.substr(0, whole.size() / 2));
+  EXPECT_EQ(ephix::vsop87_full(dir.file("short.bin").c_str(), 8, out, 0.0), -2);
+  EXPECT_EQ(out[2], 0.0);
+  std::string foreign = whole;
+  foreign.replace(0, 8, "ZVSOPTR1");
+  dir.write("foreign.bin", foreign);
+  EXPECT_EQ(ephix::vsop87_full(dir.file("foreign.bin").c_str(), 3, out, 0.0), -2);
+  dir.write("tiny.bin", "ZVSOPFL1");
+  EXPECT_EQ(ephix::vsop87_full(dir.file("tiny.bin").c_str(), 3, out, 0.0), -2);
+
+  // Null names the file in the current folder.
+  dir.write("big_vsop.bin", whole);
+  testing_support::ScopedCurrentDir here(dir.path());
+  EXPECT_EQ(ephix::vsop87_full(nullptr, 3, out, 0.0), 0);
+  EXPECT_NEAR(out[2], 0.98332, 1e-5);  // the Earth at J2000.0
+}
+
+// Meeus, Astronomical Algorithms (2nd ed.), example 37.a: Pluto on 1992
+// October 13.0 TD, l = 232.74071 deg, b = 14.58782 deg, R = 29.711111 AU.
+TEST(Pluto, MeeusExample) {
+  std::vector<uint8_t> buffer = truncated_buffer();
+  double out[3];
+  double T = centuries(2448908.5);
+  ASSERT_EQ(ephix::pluto_position(buffer.data(), out, T, 0), 0);
+  EXPECT_NEAR(out[0] / kDeg, 232.74071, 2e-5);
+  EXPECT_NEAR(out[1] / kDeg, 14.58782, 2e-5);
+  EXPECT_NEAR(out[2], 29.711111, 2e-6);
+
+  // The rough pass's threshold of 1000 (0.001 deg) stays close.
+  double rough[3];
+  ASSERT_EQ(ephix::pluto_position(buffer.data(), rough, T, 1000), 0);
+  EXPECT_GT(std::fabs(rough[0] - out[0]), 0.0);
+  EXPECT_LT(std::fabs(rough[0] - out[0]) / kDeg, 0.01);
+  EXPECT_LT(std::fabs(rough[1] - out[1]) / kDeg, 0.01);
+  EXPECT_LT(std::fabs(rough[2] - out[2]), 0.005);
+}
+
+TEST(Pluto, DamagedBufferFails) {
+  std::vector<uint8_t> buffer = truncated_buffer();
+  double out[3] = {1, 1, 1};
+  EXPECT_EQ(ephix::pluto_position(nullptr, out, 0.0, 0), -1);
+  EXPECT_EQ(out[0], 0.0);
+  std::vector<uint8_t> bad = buffer;
+  bad[14] = 200;  // more terms than the table may hold
+  EXPECT_EQ(ephix::pluto_position(bad.data(), out, 0.0, 0), -1);
+  bad = buffer;
+  bad[18] = 0xFF;  // table offset far beyond the buffer
+  EXPECT_EQ(ephix::pluto_position(bad.data(), out, 0.0, 0), -1);
+}
+
+}  // namespace
