@@ -39,9 +39,7 @@ std::vector<double> bench_points() {
   return points;
 }
 
-void BM_ProjectPoint(benchmark::State& state) {
-  const int type = static_cast<int>(state.range(0));
-  PROJECTION_INFO p = type == 0 ? bench_projection(4, 0.003) : bench_projection(type);
+void project_points(benchmark::State& state, const PROJECTION_INFO& p) {
   std::vector<double> points = bench_points();
   const size_t n = points.size() / 2;
   size_t i = 0;
@@ -51,6 +49,11 @@ void BM_ProjectPoint(benchmark::State& state) {
     benchmark::DoNotOptimize(xy);
     i = (i + 1) % n;
   }
+}
+
+void BM_ProjectPoint(benchmark::State& state) {
+  const int type = static_cast<int>(state.range(0));
+  project_points(state, type == 0 ? bench_projection(4, 0.003) : bench_projection(type));
 }
 // 0 stands for the linear Earth map.
 BENCHMARK(BM_ProjectPoint)->ArgName("type")->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(1)->Arg(0);
@@ -62,15 +65,7 @@ void BM_ProjectPointInFrame(benchmark::State& state) {
   PROJECTION_INFO p = bench_projection(PROJECTION_STEREOGRAPHIC);
   p.frame_matrix = &m[0][0];
   init_projection(&p);
-  std::vector<double> points = bench_points();
-  const size_t n = points.size() / 2;
-  size_t i = 0;
-  for (auto _ : state) {
-    double xy[2];
-    benchmark::DoNotOptimize(project_point(&p, xy, &points[2 * i]));
-    benchmark::DoNotOptimize(xy);
-    i = (i + 1) % n;
-  }
+  project_points(state, p);
 }
 BENCHMARK(BM_ProjectPointInFrame);
 

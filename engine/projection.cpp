@@ -4,8 +4,9 @@
 //
 // Sky positions carry the chart's reversed RA (2 pi - alpha).  With the
 // centre at delta = 0, a point's direction in the tangent frame of the
-// centre is X (to the right), Y (up) and Z (towards the viewer's centre
-// point); each azimuthal law scales (X, Y) by a radial factor k of Z.
+// centre is X (to the right), Y (up) and Z (along the centre), Z being the
+// cosine of its distance from the centre; each azimuthal law scales (X, Y)
+// by a radial factor k of Z.
 #include "engine/projection.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ double radial_factor(int32_t type, double x, double y, double z, int* result) {
   }
 }
 
-// The rotation, the mirror-free turn about the centre and the offsets.
+// The turn of the chart about its centre, then the offsets.
 void place_on_chart(const PROJECTION_INFO* proj, double x, double y, double out[2]) {
   if (proj->rotation != 0.0) {
     double turned_x = proj->cos_rot * x + proj->sin_rot * y;

@@ -47,7 +47,8 @@ constexpr int32_t PROJECTION_STEREOGRAPHIC = 4;
 constexpr int32_t PROJECTION_AZIMUTHAL_EQUIDISTANT = 5;
 
 // Frames of convert_frame: a positive code converts from the chart's
-// equatorial frame into that frame, the negated code back.
+// equatorial frame (reversed RA) into that frame, the negated code back.
+// Ecliptic and galactic longitudes are the true ones.
 constexpr int FRAME_EQUATORIAL = 1;
 constexpr int FRAME_HORIZON = 2;    // (azimuth from the north through the east, altitude)
 constexpr int FRAME_ECLIPTIC = 3;   // (longitude, latitude) of the chart's equinox

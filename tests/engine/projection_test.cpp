@@ -263,15 +263,9 @@ TEST(ProjectPoint, ChartTurnedByHalfATurn) {
 }
 
 TEST(LinearProjection, WholeEarthMap) {
-  PROJECTION_INFO p{};
-  p.centre_x = 400.0;
-  p.centre_y = 300.0;
-  p.right = 800.0;
-  p.top = 600.0;
+  // Neither the centre, the turn nor the offsets move the linear map.
+  PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 30.0, 500.0, 1.0);
   p.linear_scale = 0.01;
-  p.type = PROJECTION_STEREOGRAPHIC;
-  p.rotation = 1.0;  // not used by the linear map
-  p.offset_x = 55.0;
   EXPECT_EQ(init_projection(&p), 0);
   EXPECT_DOUBLE_EQ(p.ra_min, -kPi);
   EXPECT_DOUBLE_EQ(p.ra_max, kPi);
@@ -332,16 +326,11 @@ TEST(InitProjection, CentreLandsOnTheCentrePixel) {
 
 TEST(InitProjection, CentrePixelOffTheChartCentre) {
   // A chart whose centre is drawn off the middle (a caller's own block).
-  PROJECTION_INFO p{};
-  p.type = PROJECTION_GNOMONIC;
+  PROJECTION_INFO p = make_projection(PROJECTION_GNOMONIC, 0.0, 0.0, 1000.0);
   p.centre_ra = 1.0;
   p.centre_dec = 0.2;
   p.centre_x = 100.0;
   p.centre_y = 50.0;
-  p.right = 800.0;
-  p.top = 600.0;
-  p.scale = 1000.0;
-  p.orientation = 1.0;
   init_projection(&p);
   EXPECT_DOUBLE_EQ(p.offset_x, 100.0);
   EXPECT_DOUBLE_EQ(p.offset_y, 50.0);
