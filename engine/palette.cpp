@@ -283,6 +283,9 @@ double normalize_angle(double angle) {
 }
 
 double wrap_angle_near(double angle, double reference) {
+  // Most angles are already near; they skip the division (the projection
+  // calls this for every point).
+  if (angle >= reference - PI && angle < reference + PI) return angle;
   double turns = std::floor((angle - reference + PI) / TWO_PI);
   return angle - turns * TWO_PI;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct CHART_INFO;
+
 struct PROJECTION_INFO {
   double centre_ra;   // RA of the chart centre
   double centre_dec;  // dec of the chart centre
@@ -35,4 +37,34 @@ struct PROJECTION_INFO {
   double pixel_centre_dec;
 };
 
+// Projection types.  Type 1 is drawn as a plate carree about the centre;
+// 0, 6 and any other value without a law of its own as the stereographic
+// projection.
+constexpr int32_t PROJECTION_PLATE_CARREE = 1;
+constexpr int32_t PROJECTION_ORTHOGRAPHIC = 2;
+constexpr int32_t PROJECTION_GNOMONIC = 3;
 constexpr int32_t PROJECTION_STEREOGRAPHIC = 4;
+constexpr int32_t PROJECTION_AZIMUTHAL_EQUIDISTANT = 5;
+
+// Frames of convert_frame: a positive code converts from the chart's
+// equatorial frame (reversed RA) into that frame, the negated code back.
+// Ecliptic and galactic longitudes are the true ones.
+constexpr int FRAME_EQUATORIAL = 1;
+constexpr int FRAME_HORIZON = 2;    // (azimuth from the north through the east, altitude)
+constexpr int FRAME_ECLIPTIC = 3;   // (longitude, latitude) of the chart's equinox
+constexpr int FRAME_GALACTIC = 4;   // (l, b)
+
+// Sky position (ra, dec) to pixel (x, y).  0, or -1 when the point lies
+// behind the projection's limb; the pixel is written in both cases.
+int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in_radec[2]);
+// Pixel (x, y) to sky position.  0, or -1 when the pixel lies outside the
+// projected disc; the position is then the nearest point of the rim.
+int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]);
+// Derives the offsets, the trigonometric terms, the pixel centre and the
+// bounds of the visible field from the block's inputs.  0.
+int init_projection(PROJECTION_INFO* proj);
+// Converts a position between the chart's equatorial frame and another
+// frame (FRAME_ codes; negative = back to equatorial).  The longitude of
+// the result is in 0..2 pi.  0, or -1 for an unknown frame (out untouched).
+// out may be in.
+int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], int frame);

@@ -11,6 +11,7 @@
 //    1     arc_cosine
 //    2     arc_sine
 //    3     vsop87_full
+//    8     body_orientation
 //    9     pluto_position
 //   11     vsop87_truncated
 //   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
@@ -82,6 +83,15 @@
 // transit and shrinks as time goes on.  26 takes the azimuth counted from
 // the north (the callers pass 28's azimuth + pi) and the altitude, and gives
 // the J2000 (reversed RA, dec), so that 26 undoes 28.
+//
+// Body orientation (8).  The matrix holds in its rows the body-fixed axes
+// written in J2000 equatorial coordinates: x towards the prime meridian, y
+// towards the meridian 90 degrees west of it, z along the north pole, so
+// that for m v (46) of a direction atan2(y, x) is its planetographic west
+// longitude.  The frame is left-handed; callers that need a rotation change
+// the sign of the y axis.  The Earth's prime meridian stands at the
+// Greenwich mean sidereal time (33) on the mean equator of date (57, UT for
+// both), as in 28.
 //
 // Sidereal time and Earth orientation: 33 is the IAU 1982 Greenwich mean
 // sidereal time of a UT JD, in 0..2 pi; 41 the IAU 1980 mean obliquity
@@ -194,6 +204,13 @@ double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double 
 // terms whose coefficients are both below threshold (1e-6 degree, 1e-7 AU)
 // left out.  0, or -1 for a buffer without the series.
 int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold);
+
+// ---------------------------------------------------------------- bodies
+
+// 8: m := the orientation of body (3 = the Earth) at the UT date jd in the
+// rotation system kind (0 = the body's own).  0, or -1 when the body's
+// orientation is not known (m is then unchanged).
+int body_orientation(int body, int kind, double jd, double m[3][3]);
 
 // ---------------------------------------------------------------- time
 

@@ -1,0 +1,52 @@
+// The frames of the grid markings: the chart's equinox, the ecliptic of a
+// date and the horizon of the observer.
+#include "engine/markings.h"
+
+#include "engine/chart.h"
+#include "ephix/ephix.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kJ2000 = 2451545.0;
+constexpr double kYearsPerDay = 0.0027378507871321013;  // 1 / 365.25
+
+}  // namespace
+
+double besselian_to_julian_year(double besselian) {
+  return 1950.0 + (besselian - 1950.0) * 0.9999786414784394 - 0.00020944558521560574;
+}
+
+double chart_epoch(const CHART_INFO* chart) {
+  switch (chart->default_epoch_kind) {
+    case 'B':
+    case 'b':
+      return besselian_to_julian_year(chart->default_epoch);
+    case 'D':
+    case 'd':
+      return 2000.0 + (chart->jd - kJ2000) * kYearsPerDay;
+    default:
+      return chart->default_epoch;
+  }
+}
+
+void ecliptic_matrix(double m[3][3], double jd) {
+  double years = (jd - kJ2000) * kYearsPerDay;
+  ephix::precession_matrix(2000.0, 2000.0 + years, m);
+  // The equator of date turned about the equinox onto the ecliptic.
+  ephix::rotate_matrix_rows(m, 1, 2, -ephix::mean_obliquity(years / 100.0));
+}
+
+int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3]) {
+  if (ephix::body_orientation(body, 0, jd, m) != 0) ephix::identity_matrix(m);
+  // Row 0 onto the observer's meridian, then up to the south point with row
+  // 2 at the zenith, then row 0 to the north point and row 1 to the east.
+  ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
+  ephix::rotate_matrix_rows(m, 0, 2, kPi / 2.0 - chart->site_latitude);
+  ephix::rotate_matrix_rows(m, 0, 1, kPi);
+  int result = ephix::transpose_matrix(m);
+  // The east column becomes the west one: a rotation of a right-handed
+  // (north, west, zenith) frame.
+  for (int i = 0; i < 3; i++) m[i][1] = -m[i][1];
+  return result;
+}
