@@ -18,9 +18,11 @@ extern char** environ;
 namespace testing_support {
 
 // Runs gs on `input` and writes page 1 to `png` at `dpi` (device "png16m",
-// or "pnggray"); true when gs ran and ended with status 0 within 60 s.
+// or "pnggray"), with `extra` options before the input; true when gs ran
+// and ended with status 0 within 60 s.
 inline bool render_with_ghostscript(const std::string& input, const std::string& png, int dpi,
-                                    const std::string& device = "png16m") {
+                                    const std::string& device = "png16m",
+                                    const std::vector<std::string>& extra = {}) {
   std::vector<std::string> args = {"gs",
                                    "-dSAFER",
                                    "-dBATCH",
@@ -30,8 +32,9 @@ inline bool render_with_ghostscript(const std::string& input, const std::string&
                                    "-r" + std::to_string(dpi),
                                    "-dFirstPage=1",
                                    "-dLastPage=1",
-                                   "-sOutputFile=" + png,
-                                   input};
+                                   "-sOutputFile=" + png};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(input);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
