@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/qt_text.h"
 
@@ -36,6 +37,18 @@ long live_pen_count() { return pens_alive; }
 long created_pen_count() { return pens_made; }
 
 DrawContext::~DrawContext() = default;
+
+Pen ContextState::select_pen(const Pen& pen) { return std::exchange(pen_, pen); }
+Brush ContextState::select_brush(const Brush& brush) { return std::exchange(brush_, brush); }
+RasterOp ContextState::set_raster_op(RasterOp op) { return std::exchange(op_, op); }
+Colour ContextState::set_text_colour(Colour colour) { return std::exchange(text_colour_, colour & 0xFFFFFFu); }
+Colour ContextState::set_background_colour(Colour colour) {
+  return std::exchange(background_colour_, colour & 0xFFFFFFu);
+}
+BackgroundMode ContextState::set_background_mode(BackgroundMode mode) {
+  return std::exchange(background_mode_, mode);
+}
+FontSpec ContextState::select_font(const FontSpec& font) { return std::exchange(font_, font); }
 
 char32_t symbol_font_char(char32_t c) {
   // The Greek letter a symbol font places on each Latin letter, a to z.
@@ -134,3 +147,9 @@ void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, cons
 }  // namespace qt
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// The font configuration library keeps a few blocks to the end of the
+// process without a pointer the leak checker can see; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -167,6 +167,42 @@ class DrawContext {
   virtual void set_clip_rect(const Rect& rect) = 0;
 };
 
+// The drawing state that every context keeps alike (pen, brush, raster
+// operation, position, text colours, font, clip); the contexts derive from
+// it and add what they do when a part of it changes.
+class ContextState : public DrawContext {
+ public:
+  Pen select_pen(const Pen& pen) override;
+  Pen current_pen() const override { return pen_; }
+  Brush select_brush(const Brush& brush) override;
+  RasterOp set_raster_op(RasterOp op) override;
+  void move_to(int x, int y) override { position_ = {x, y}; }
+  Point current_position() const override { return position_; }
+  Colour set_text_colour(Colour colour) override;
+  Colour set_background_colour(Colour colour) override;
+  BackgroundMode set_background_mode(BackgroundMode mode) override;
+  FontSpec select_font(const FontSpec& font) override;
+  FontSpec current_font() const override { return font_; }
+  Rect clip_box() const override { return clip_; }
+
+  RasterOp raster_op() const { return op_; }
+  Brush brush() const { return brush_; }
+  Colour text_colour() const { return text_colour_; }
+  Colour background_colour() const { return background_colour_; }
+  BackgroundMode background_mode() const { return background_mode_; }
+
+ protected:
+  Pen pen_;
+  Brush brush_;
+  RasterOp op_ = RasterOp::Copy;
+  Point position_;
+  Colour text_colour_ = 0;
+  Colour background_colour_ = 0xFFFFFF;
+  BackgroundMode background_mode_ = BackgroundMode::Opaque;
+  FontSpec font_;
+  Rect clip_;
+};
+
 // The Greek letter that a symbol font shows for a Latin letter (a -> alpha,
 // q -> theta, ...); other code points stand for themselves.
 char32_t symbol_font_char(char32_t c);

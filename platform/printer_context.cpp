@@ -104,25 +104,10 @@ void PrinterContext::apply_pen() {
 }
 
 Pen PrinterContext::select_pen(const Pen& pen) {
-  Pen old = pen_;
-  pen_ = pen;
+  Pen old = ContextState::select_pen(pen);
   apply_pen();
   return old;
 }
-
-Brush PrinterContext::select_brush(const Brush& brush) {
-  Brush old = brush_;
-  brush_ = brush;
-  return old;
-}
-
-RasterOp PrinterContext::set_raster_op(RasterOp op) {
-  RasterOp old = op_;
-  op_ = op;
-  return old;
-}
-
-void PrinterContext::move_to(int x, int y) { position_ = {x, y}; }
 
 void PrinterContext::line_to(int x, int y) {
   if (active() && pen_.style != PenStyle::Null && (x != position_.x || y != position_.y))
@@ -179,27 +164,8 @@ void PrinterContext::blit_bgr24(int x, int y, int width, int height, const uint8
   painter_->drawImage(QPoint(x, y), image);
 }
 
-Colour PrinterContext::set_text_colour(Colour colour) {
-  Colour old = text_colour_;
-  text_colour_ = colour & 0x00FFFFFFu;
-  return old;
-}
-
-Colour PrinterContext::set_background_colour(Colour colour) {
-  Colour old = background_colour_;
-  background_colour_ = colour & 0x00FFFFFFu;
-  return old;
-}
-
-BackgroundMode PrinterContext::set_background_mode(BackgroundMode mode) {
-  BackgroundMode old = background_mode_;
-  background_mode_ = mode;
-  return old;
-}
-
 FontSpec PrinterContext::select_font(const FontSpec& font) {
-  FontSpec old = font_;
-  font_ = font;
+  FontSpec old = ContextState::select_font(font);
   qfont_.reset();
   return old;
 }

@@ -17,7 +17,7 @@ class QPdfWriter;
 
 namespace platform {
 
-class PrinterContext final : public DrawContext {
+class PrinterContext final : public ContextState {
  public:
   // Draws on a printer or PDF writer the caller has set up; the painting
   // ends (and the page is finished) when the context goes or finish() runs.
@@ -39,12 +39,7 @@ class PrinterContext final : public DrawContext {
 
   DeviceFacts facts() const override;
   Pen select_pen(const Pen& pen) override;
-  Pen current_pen() const override { return pen_; }
-  Brush select_brush(const Brush& brush) override;
-  RasterOp set_raster_op(RasterOp op) override;
-  void move_to(int x, int y) override;
   void line_to(int x, int y) override;
-  Point current_position() const override { return position_; }
   void polygon(const Point* points, int count) override;
   void fill_rect(const Rect& rect, Colour colour) override;
   Colour set_pixel(int x, int y, Colour colour) override;
@@ -53,15 +48,10 @@ class PrinterContext final : public DrawContext {
                  BlitMode mode) override;
   void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
                   BlitMode mode) override;
-  Colour set_text_colour(Colour colour) override;
-  Colour set_background_colour(Colour colour) override;
-  BackgroundMode set_background_mode(BackgroundMode mode) override;
   FontSpec select_font(const FontSpec& font) override;
-  FontSpec current_font() const override { return font_; }
   FontMetrics font_metrics() override;
   TextExtent text_extent(std::string_view text) override;
   void draw_text(int x, int y, std::string_view text) override;
-  Rect clip_box() const override { return clip_; }
   void set_clip_rect(const Rect& rect) override;
 
  private:
@@ -77,15 +67,6 @@ class PrinterContext final : public DrawContext {
   int height_ = 0;
   int dpi_x_ = 0;
   int dpi_y_ = 0;
-  Rect clip_;
-  Pen pen_;
-  Brush brush_;
-  RasterOp op_ = RasterOp::Copy;
-  Point position_;
-  Colour text_colour_ = 0;
-  Colour background_colour_ = 0xFFFFFF;
-  BackgroundMode background_mode_ = BackgroundMode::Opaque;
-  FontSpec font_;
   std::unique_ptr<QFont> qfont_;
 };
 

@@ -86,6 +86,69 @@ void narrow_minor(int64_t start, int64_t step, int64_t minor, int64_t major, int
   if (b < double(jhi)) jhi = b < -9e18 ? std::numeric_limits<int64_t>::min() : int64_t(b);
 }
 
+// The pixels of a line by the midpoint rule: step j along the major axis
+// has the minor offset k = ceil((2 minor j - n) / 2n), n the major length.
+struct LineWalk {
+  int64_t n, minor, major_start, minor_start, major_step, minor_step;
+  bool x_major;
+
+  LineWalk(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = x1 >= x0 ? x1 - x0 : x0 - x1;
+    const int64_t dy = y1 >= y0 ? y1 - y0 : y0 - y1;
+    n = std::max(dx, dy);
+    x_major = dx >= dy;
+    minor = x_major ? dy : dx;
+    major_start = x_major ? x0 : y0;
+    minor_start = x_major ? y0 : x0;
+    major_step = (x_major ? x1 >= x0 : y1 >= y0) ? 1 : -1;
+    minor_step = (x_major ? y1 >= y0 : x1 >= x0) ? 1 : -1;
+  }
+
+  // Narrows [jlo, jhi) to the steps that can fall in the clip widened by
+  // `margin` pixels (exactly along the major axis, a little wider across).
+  void narrow(const Rect& c, int64_t margin, int64_t& jlo, int64_t& jhi) const {
+    const int64_t major_lo = x_major ? c.left : c.top, major_hi = x_major ? c.right : c.bottom;
+    const int64_t minor_lo = x_major ? c.top : c.left, minor_hi = x_major ? c.bottom : c.right;
+    narrow_exact(major_start, major_step, major_lo - margin, major_hi + margin, jlo, jhi);
+    if (n > 0) narrow_minor(minor_start, minor_step, minor, n, minor_lo - margin, minor_hi + margin, margin + 2, jlo, jhi);
+    jlo = std::max<int64_t>(jlo, 0);
+  }
+
+  // Calls f(x, y, j) for the steps jlo .. jhi - 1.
+  template <typename F>
+  void walk(int64_t jlo, int64_t jhi, F f) const {
+    if (jlo >= jhi) return;
+    const int64_t nn = std::max<int64_t>(n, 1);
+    wide_int k = ceil_div(wide_int(2) * minor * jlo - nn, wide_int(2) * nn);
+    int64_t e = int64_t(wide_int(nn) - wide_int(2) * minor * jlo + wide_int(2) * nn * k);
+    int64_t kk = int64_t(k);
+    for (int64_t j = jlo; j < jhi; ++j) {
+      const int64_t a = major_start + major_step * j;
+      const int64_t b = minor_start + minor_step * kk;
+      if (x_major)
+        f(a, b, j);
+      else
+        f(b, a, j);
+      e -= 2 * minor;
+      if (e < 0) {
+        ++kk;
+        e += 2 * nn;
+      }
+    }
+  }
+};
+
+// The part of a width x height block placed at (x, y) that lies in the
+// clip: columns [c0, c1) and rows [r0, r1) of the block.
+struct BlockClip {
+  int64_t c0, c1, r0, r1;
+};
+
+BlockClip clip_block(const Rect& clip, int x, int y, int width, int height) {
+  return {std::max<int64_t>(0, int64_t(clip.left) - x), std::min<int64_t>(width, int64_t(clip.right) - x),
+          std::max<int64_t>(0, int64_t(clip.top) - y), std::min<int64_t>(height, int64_t(clip.bottom) - y)};
+}
+
 }  // namespace
 
 RasterContext::RasterContext(int width, int height, Colour fill)
@@ -129,26 +192,11 @@ DeviceFacts RasterContext::facts() const {
 }
 
 Pen RasterContext::select_pen(const Pen& pen) {
-  Pen old = pen_;
-  pen_ = pen;
+  Pen old = ContextState::select_pen(pen);
   if (pen_.width < 1) pen_.width = 1;
   dash_phase_ = 0;
   return old;
 }
-
-Brush RasterContext::select_brush(const Brush& brush) {
-  Brush old = brush_;
-  brush_ = brush;
-  return old;
-}
-
-RasterOp RasterContext::set_raster_op(RasterOp op) {
-  RasterOp old = op_;
-  op_ = op;
-  return old;
-}
-
-void RasterContext::move_to(int x, int y) { position_ = {x, y}; }
 
 void RasterContext::line_to(int x, int y) {
   refresh();
@@ -189,54 +237,18 @@ void RasterContext::segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const uint32_t pixel = to_pixel(pen_.colour);
   const bool xor_op = op_ == RasterOp::Xor;
   const DashPattern pattern = pattern_of(pen_);
-  const int64_t dx = x1 >= x0 ? x1 - x0 : x0 - x1;
-  const int64_t dy = y1 >= y0 ? y1 - y0 : y0 - y1;
-  const int64_t n = std::max(dx, dy);
-  if (n == 0) return;
-  if (dy == 0 && pattern.period == 0) {
+  const LineWalk line(x0, y0, x1, y1);
+  if (line.n == 0) return;
+  if (y0 == y1 && pattern.period == 0) {
     span(int(y0), x1 > x0 ? x0 : x1 + 1, x1 > x0 ? x1 : x0 + 1, pixel, xor_op);
     return;
   }
-  const bool x_major = dx >= dy;
-  const int64_t minor = x_major ? dy : dx;
-  const int64_t major_start = x_major ? x0 : y0;
-  const int64_t minor_start = x_major ? y0 : x0;
-  const int64_t major_step = (x_major ? x1 >= x0 : y1 >= y0) ? 1 : -1;
-  const int64_t minor_step = (x_major ? y1 >= y0 : x1 >= x0) ? 1 : -1;
-  const Rect& c = clip_;
-  int64_t jlo = 0, jhi = n;
-  if (x_major) {
-    narrow_exact(major_start, major_step, c.left, c.right, jlo, jhi);
-    narrow_minor(minor_start, minor_step, minor, n, c.top, c.bottom, 2, jlo, jhi);
-  } else {
-    narrow_exact(major_start, major_step, c.top, c.bottom, jlo, jhi);
-    narrow_minor(minor_start, minor_step, minor, n, c.left, c.right, 2, jlo, jhi);
-  }
-  jlo = std::max<int64_t>(jlo, 0);
-  jhi = std::min<int64_t>(jhi, n);
-  if (jlo < jhi) {
-    // The minor offset after j steps: k = ceil((2 minor j - n) / 2n), and
-    // the error term that drives the later steps.
-    wide_int k = ceil_div(wide_int(2) * minor * jlo - n, wide_int(2) * n);
-    int64_t e = int64_t(wide_int(n) - wide_int(2) * minor * jlo + wide_int(2) * n * k);
-    int64_t kk = int64_t(k);
-    for (int64_t j = jlo; j < jhi; ++j) {
-      if (pattern.period == 0 || (dash_phase_ + j) % pattern.period < pattern.on) {
-        int64_t a = major_start + major_step * j;
-        int64_t b = minor_start + minor_step * kk;
-        if (x_major)
-          plot(a, b, pixel, xor_op);
-        else
-          plot(b, a, pixel, xor_op);
-      }
-      e -= 2 * minor;
-      if (e < 0) {
-        ++kk;
-        e += 2 * n;
-      }
-    }
-  }
-  if (pattern.period) dash_phase_ = (dash_phase_ + n) % pattern.period;
+  int64_t jlo = 0, jhi = line.n;
+  line.narrow(clip_, 0, jlo, jhi);
+  line.walk(jlo, jhi, [&](int64_t x, int64_t y, int64_t j) {
+    if (pattern.period == 0 || (dash_phase_ + j) % pattern.period < pattern.on) plot(x, y, pixel, xor_op);
+  });
+  if (pattern.period) dash_phase_ = (dash_phase_ + line.n) % pattern.period;
 }
 
 // A line of a pen wider than one pixel: a round pen tip of the pen's width
@@ -268,49 +280,18 @@ void RasterContext::wide_segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
   if (row_min > row_max) return;
   rows_.assign(size_t(row_max - row_min + 1),
                Span{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()});
-  const int64_t dx = x1 >= x0 ? x1 - x0 : x0 - x1;
-  const int64_t dy = y1 >= y0 ? y1 - y0 : y0 - y1;
-  const int64_t n = std::max(dx, dy);
-  const bool x_major = dx >= dy;
-  const int64_t minor = x_major ? dy : dx;
-  const int64_t major_start = x_major ? x0 : y0;
-  const int64_t minor_start = x_major ? y0 : x0;
-  const int64_t major_step = (x_major ? x1 >= x0 : y1 >= y0) ? 1 : -1;
-  const int64_t minor_step = (x_major ? y1 >= y0 : x1 >= x0) ? 1 : -1;
-  const int64_t m = w + 2;
-  int64_t jlo = 0, jhi = n + 1;
-  if (x_major) {
-    narrow_exact(major_start, major_step, int64_t(clip_.left) - m, int64_t(clip_.right) + m, jlo, jhi);
-    if (n > 0) narrow_minor(minor_start, minor_step, minor, n, clip_.top - m, clip_.bottom + m, m, jlo, jhi);
-  } else {
-    narrow_exact(major_start, major_step, int64_t(clip_.top) - m, int64_t(clip_.bottom) + m, jlo, jhi);
-    if (n > 0) narrow_minor(minor_start, minor_step, minor, n, clip_.left - m, clip_.right + m, m, jlo, jhi);
-  }
-  jlo = std::max<int64_t>(jlo, 0);
-  jhi = std::min<int64_t>(jhi, n + 1);
-  if (jlo < jhi) {
-    const int64_t nn = std::max<int64_t>(n, 1);
-    wide_int k = ceil_div(wide_int(2) * minor * jlo - nn, wide_int(2) * nn);
-    int64_t e = int64_t(wide_int(nn) - wide_int(2) * minor * jlo + wide_int(2) * nn * k);
-    int64_t kk = int64_t(k);
-    for (int64_t j = jlo; j < jhi; ++j) {
-      int64_t a = major_start + major_step * j;
-      int64_t b = minor_start + minor_step * kk;
-      int64_t px = x_major ? a : b, py = x_major ? b : a;
-      for (int i = 0; i < tip_rows; ++i) {
-        int64_t row = py + lo_off + i;
-        if (row < row_min || row > row_max || tip_lo[i] > tip_hi[i]) continue;
-        Span& s = rows_[size_t(row - row_min)];
-        s.lo = std::min(s.lo, px + tip_lo[i]);
-        s.hi = std::max(s.hi, px + tip_hi[i]);
-      }
-      e -= 2 * minor;
-      if (e < 0) {
-        ++kk;
-        e += 2 * nn;
-      }
+  const LineWalk line(x0, y0, x1, y1);
+  int64_t jlo = 0, jhi = line.n + 1;  // both ends
+  line.narrow(clip_, w + 2, jlo, jhi);
+  line.walk(jlo, jhi, [&](int64_t px, int64_t py, int64_t) {
+    for (int i = 0; i < tip_rows; ++i) {
+      const int64_t row = py + lo_off + i;
+      if (row < row_min || row > row_max || tip_lo[i] > tip_hi[i]) continue;
+      Span& s = rows_[size_t(row - row_min)];
+      s.lo = std::min(s.lo, px + tip_lo[i]);
+      s.hi = std::max(s.hi, px + tip_hi[i]);
     }
-  }
+  });
   const uint32_t pixel = to_pixel(pen_.colour);
   const bool xor_op = op_ == RasterOp::Xor;
   for (size_t i = 0; i < rows_.size(); ++i)
@@ -404,14 +385,11 @@ void RasterContext::blit_mono(int x, int y, int width, int height, const uint8_t
   refresh();
   if (!bits || !bits_ || width <= 0 || height <= 0) return;
   const uint32_t colours[2] = {to_pixel(text_colour_), to_pixel(background_colour_)};
-  const int64_t c0 = std::max<int64_t>(0, int64_t(clip_.left) - x);
-  const int64_t c1 = std::min<int64_t>(width, int64_t(clip_.right) - x);
-  const int64_t r0 = std::max<int64_t>(0, int64_t(clip_.top) - y);
-  const int64_t r1 = std::min<int64_t>(height, int64_t(clip_.bottom) - y);
-  for (int64_t r = r0; r < r1; ++r) {
+  const BlockClip b = clip_block(clip_, x, y, width, height);
+  for (int64_t r = b.r0; r < b.r1; ++r) {
     const uint8_t* src = bits + r * stride;
     uint32_t* dst = bits_ + (y + r) * stride_ + x;
-    for (int64_t c = c0; c < c1; ++c) {
+    for (int64_t c = b.c0; c < b.c1; ++c) {
       uint32_t pixel = colours[(src[c >> 3] >> (7 - (c & 7))) & 1];
       dst[c] = mode == BlitMode::Invert ? dst[c] ^ (pixel & 0x00FFFFFFu) : pixel;
     }
@@ -422,14 +400,11 @@ void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_
                                BlitMode mode) {
   refresh();
   if (!bgr || !bits_ || width <= 0 || height <= 0) return;
-  const int64_t c0 = std::max<int64_t>(0, int64_t(clip_.left) - x);
-  const int64_t c1 = std::min<int64_t>(width, int64_t(clip_.right) - x);
-  const int64_t r0 = std::max<int64_t>(0, int64_t(clip_.top) - y);
-  const int64_t r1 = std::min<int64_t>(height, int64_t(clip_.bottom) - y);
-  for (int64_t r = r0; r < r1; ++r) {
+  const BlockClip b = clip_block(clip_, x, y, width, height);
+  for (int64_t r = b.r0; r < b.r1; ++r) {
     const uint8_t* src = bgr + r * stride;
     uint32_t* dst = bits_ + (y + r) * stride_ + x;
-    for (int64_t c = c0; c < c1; ++c) {
+    for (int64_t c = b.c0; c < b.c1; ++c) {
       const uint8_t* s = src + 3 * c;
       uint32_t pixel = uint32_t(s[0]) | (uint32_t(s[1]) << 8) | (uint32_t(s[2]) << 16);
       dst[c] = mode == BlitMode::Invert ? dst[c] ^ pixel : (0xFF000000u | pixel);
@@ -437,27 +412,8 @@ void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_
   }
 }
 
-Colour RasterContext::set_text_colour(Colour colour) {
-  Colour old = text_colour_;
-  text_colour_ = colour & 0x00FFFFFFu;
-  return old;
-}
-
-Colour RasterContext::set_background_colour(Colour colour) {
-  Colour old = background_colour_;
-  background_colour_ = colour & 0x00FFFFFFu;
-  return old;
-}
-
-BackgroundMode RasterContext::set_background_mode(BackgroundMode mode) {
-  BackgroundMode old = background_mode_;
-  background_mode_ = mode;
-  return old;
-}
-
 FontSpec RasterContext::select_font(const FontSpec& font) {
-  FontSpec old = font_;
-  font_ = font;
+  FontSpec old = ContextState::select_font(font);
   qfont_.reset();
   return old;
 }

@@ -16,7 +16,7 @@ class QImage;
 
 namespace platform {
 
-class RasterContext final : public DrawContext {
+class RasterContext final : public ContextState {
  public:
   // A context that owns a width x height image filled with `fill`.
   RasterContext(int width, int height, Colour fill = 0xFFFFFF);
@@ -33,12 +33,7 @@ class RasterContext final : public DrawContext {
 
   DeviceFacts facts() const override;
   Pen select_pen(const Pen& pen) override;
-  Pen current_pen() const override { return pen_; }
-  Brush select_brush(const Brush& brush) override;
-  RasterOp set_raster_op(RasterOp op) override;
-  void move_to(int x, int y) override;
   void line_to(int x, int y) override;
-  Point current_position() const override { return position_; }
   void polygon(const Point* points, int count) override;
   void fill_rect(const Rect& rect, Colour colour) override;
   Colour set_pixel(int x, int y, Colour colour) override;
@@ -47,15 +42,10 @@ class RasterContext final : public DrawContext {
                  BlitMode mode) override;
   void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
                   BlitMode mode) override;
-  Colour set_text_colour(Colour colour) override;
-  Colour set_background_colour(Colour colour) override;
-  BackgroundMode set_background_mode(BackgroundMode mode) override;
   FontSpec select_font(const FontSpec& font) override;
-  FontSpec current_font() const override { return font_; }
   FontMetrics font_metrics() override;
   TextExtent text_extent(std::string_view text) override;
   void draw_text(int x, int y, std::string_view text) override;
-  Rect clip_box() const override { return clip_; }
   void set_clip_rect(const Rect& rect) override;
 
  private:
@@ -77,16 +67,7 @@ class RasterContext final : public DrawContext {
   int64_t stride_ = 0;  // in pixels
   int width_ = 0;
   int height_ = 0;
-  Rect clip_;
-  Pen pen_;
-  Brush brush_;
-  RasterOp op_ = RasterOp::Copy;
-  Point position_;
   int64_t dash_phase_ = 0;  // pixels of the pen's pattern already used
-  Colour text_colour_ = 0;
-  Colour background_colour_ = 0xFFFFFF;
-  BackgroundMode background_mode_ = BackgroundMode::Opaque;
-  FontSpec font_;
   std::unique_ptr<QFont> qfont_;  // the font of font_, made on first use
   std::vector<Span> rows_;       // scratch rows of wide lines
 };

@@ -62,28 +62,22 @@ int RecordingContext::count(std::string_view prefix) const {
 
 Pen RecordingContext::select_pen(const Pen& pen) {
   record(std::string("select_pen ") + pen_style_name(pen.style) + ints({pen.width}) + " " + hex_colour(pen.colour));
-  Pen old = pen_;
-  pen_ = pen;
-  return old;
+  return ContextState::select_pen(pen);
 }
 
 Brush RecordingContext::select_brush(const Brush& brush) {
   record(brush.solid ? "select_brush " + hex_colour(brush.colour) : std::string("select_brush null"));
-  Brush old = brush_;
-  brush_ = brush;
-  return old;
+  return ContextState::select_brush(brush);
 }
 
 RasterOp RecordingContext::set_raster_op(RasterOp op) {
   record(op == RasterOp::Xor ? "raster_op xor" : "raster_op copy");
-  RasterOp old = op_;
-  op_ = op;
-  return old;
+  return ContextState::set_raster_op(op);
 }
 
 void RecordingContext::move_to(int x, int y) {
   record("move_to" + ints({x, y}));
-  position_ = {x, y};
+  ContextState::move_to(x, y);
 }
 
 void RecordingContext::line_to(int x, int y) {
@@ -125,31 +119,23 @@ void RecordingContext::blit_bgr24(int x, int y, int width, int height, const uin
 
 Colour RecordingContext::set_text_colour(Colour colour) {
   record("text_colour " + hex_colour(colour));
-  Colour old = text_colour_;
-  text_colour_ = colour & 0xFFFFFFu;
-  return old;
+  return ContextState::set_text_colour(colour);
 }
 
 Colour RecordingContext::set_background_colour(Colour colour) {
   record("background_colour " + hex_colour(colour));
-  Colour old = background_colour_;
-  background_colour_ = colour & 0xFFFFFFu;
-  return old;
+  return ContextState::set_background_colour(colour);
 }
 
 BackgroundMode RecordingContext::set_background_mode(BackgroundMode mode) {
   record(mode == BackgroundMode::Opaque ? "background_mode opaque" : "background_mode transparent");
-  BackgroundMode old = background_mode_;
-  background_mode_ = mode;
-  return old;
+  return ContextState::set_background_mode(mode);
 }
 
 FontSpec RecordingContext::select_font(const FontSpec& font) {
   record("select_font " + font.face + ints({font.height, font.weight, font.escapement}) +
          (font.symbol ? " symbol" : ""));
-  FontSpec old = font_;
-  font_ = font;
-  return old;
+  return ContextState::select_font(font);
 }
 
 FontMetrics RecordingContext::font_metrics() {

@@ -15,7 +15,7 @@
 
 namespace platform {
 
-class RecordingContext final : public DrawContext {
+class RecordingContext final : public ContextState {
  public:
   explicit RecordingContext(const DeviceFacts& facts = default_facts());
   static DeviceFacts default_facts();  // 640 x 480, true colour, screen
@@ -27,12 +27,10 @@ class RecordingContext final : public DrawContext {
 
   DeviceFacts facts() const override { return facts_; }
   Pen select_pen(const Pen& pen) override;
-  Pen current_pen() const override { return pen_; }
   Brush select_brush(const Brush& brush) override;
   RasterOp set_raster_op(RasterOp op) override;
   void move_to(int x, int y) override;
   void line_to(int x, int y) override;
-  Point current_position() const override { return position_; }
   void polygon(const Point* points, int count) override;
   void fill_rect(const Rect& rect, Colour colour) override;
   Colour set_pixel(int x, int y, Colour colour) override;
@@ -45,18 +43,10 @@ class RecordingContext final : public DrawContext {
   Colour set_background_colour(Colour colour) override;
   BackgroundMode set_background_mode(BackgroundMode mode) override;
   FontSpec select_font(const FontSpec& font) override;
-  FontSpec current_font() const override { return font_; }
   FontMetrics font_metrics() override;
   TextExtent text_extent(std::string_view text) override;
   void draw_text(int x, int y, std::string_view text) override;
-  Rect clip_box() const override { return clip_; }
   void set_clip_rect(const Rect& rect) override;
-
-  RasterOp raster_op() const { return op_; }
-  Brush brush() const { return brush_; }
-  Colour text_colour() const { return text_colour_; }
-  Colour background_colour() const { return background_colour_; }
-  BackgroundMode background_mode() const { return background_mode_; }
 
   // The cell size the recording reports for every font: each character
   // `char_width` wide, `char_height` high.
@@ -68,15 +58,6 @@ class RecordingContext final : public DrawContext {
 
   DeviceFacts facts_;
   std::vector<std::string> calls_;
-  Pen pen_;
-  Brush brush_;
-  RasterOp op_ = RasterOp::Copy;
-  Point position_;
-  Colour text_colour_ = 0;
-  Colour background_colour_ = 0xFFFFFF;
-  BackgroundMode background_mode_ = BackgroundMode::Opaque;
-  FontSpec font_;
-  Rect clip_;
 };
 
 // The names the recording uses for styles and modes.
