@@ -22,6 +22,10 @@
 struct BESSELIAN_ELEMENTS;
 struct CHART_INFO;
 
+namespace platform {
+class DrawContext;
+}
+
 using ABORT_CALLBACK = int (*)(CHART_INFO* chart);
 
 // The drawing target of one chart: a device context for screen and printer,
@@ -60,7 +64,7 @@ struct OUTPUT_DEVICE {
   std::array<int16_t, 4> label_box;  // left, top, right, bottom of the label being placed
   uint8_t* font_bitmap;      // the loaded bitmap font
   std::FILE* ps_file;        // PostScript output, or null
-  void* dc;                  // the caller's drawing context, borrowed for one call, or null
+  platform::DrawContext* dc;  // the caller's drawing context, borrowed for one call, or null
   int32_t char_avg_width;    // of the real font measured last, pixels
   int32_t char_text_height;
 };
