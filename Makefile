@@ -1,11 +1,12 @@
 # make run            set up, build, and draw a chart from the bundled sample data
 # make test           set up, build, and run the tests
 # make test-sanitize  the same tests under AddressSanitizer and UBSan
+# make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean
+.PHONY: deps build test test-sanitize startup-mar run clean
 
 deps:
 	@tools/install-deps
@@ -22,6 +23,9 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+startup-mar: build
+	$(BUILD)/bin/make_startup_mar data/startup.mar
 
 run: build
 	@if [ -x $(BUILD)/bin/Zorva7 ]; then $(BUILD)/bin/Zorva7; \
