@@ -442,7 +442,7 @@ void copy_field(char* field, size_t width, std::string_view text) {
   if (n < text.size()) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
-  std::memcpy(field, text.data(), n);
+  if (n) std::memcpy(field, text.data(), n);
   field[n] = '\0';
 }
 

@@ -115,6 +115,26 @@ bool read_number(const char* text, double* value, const char** end) {
   return true;
 }
 
+// The minutes and seconds that may follow the first number of an angle,
+// each a number followed by one of its marks; the text may end before
+// either.  Adds them to *sum, sets *places to 1 (minutes read) or 2
+// (seconds read) and returns 0, or 1 when the text does not fit.
+int read_minutes_and_seconds(const char* p, const char* minute_marks, const char* second_marks, double* sum,
+                             int* places) {
+  double part;
+  if (only_blanks(p)) return 0;
+  if (!read_number(p, &part, &p)) return 1;
+  *sum += part / 60.0;
+  if (!*p || !std::strchr(minute_marks, *p)) return 1;
+  *places = 1;
+  if (only_blanks(++p)) return 0;
+  if (!read_number(p, &part, &p)) return 1;
+  *sum += part / 3600.0;
+  if (!*p || !std::strchr(second_marks, *p)) return 1;
+  *places = 2;
+  return only_blanks(p + 1) ? 0 : 1;
+}
+
 }  // namespace
 
 int format_angle(char* buf, size_t size, double degrees, int flags, double precision) {
@@ -318,71 +338,28 @@ int parse_angle_text(const char* text, int is_dec, double* value, int* style) {
   sum = first;
 
   if (is_dec) {
-    // Degrees, then minutes with "'", then seconds with '"'.
-    double part;
     // The degrees end at the degree mark, at blanks, or at blanks and the
-    // degree mark.
+    // degree mark; minutes end with "'", seconds with '"'.
     const char* number_end = p;
     while (*p == ' ') ++p;
     if (*p == DEGREE_MARK) ++p;
     if (p == number_end && *p != '\0') {
       result = 1;
-    } else if (only_blanks(p)) {
-    } else if (!read_number(p, &part, &p)) {
-      result = 1;
     } else {
-      sum += part / 60.0;
-      if (*p != '\'') {
-        result = 1;
-      } else {
-        places = 1;
-        if (only_blanks(++p)) {
-        } else if (!read_number(p, &part, &p)) {
-          result = 1;
-        } else {
-          sum += part / 3600.0;
-          if (*p != '"') {
-            result = 1;
-          } else {
-            places = 2;
-            if (!only_blanks(p + 1)) result = 1;
-          }
-        }
-      }
+      result = read_minutes_and_seconds(p, "'", "\"", &sum, &places);
     }
   } else {
     // Degrees with the degree mark, or hours with 'h', minutes with 'm' and
     // seconds with 's'.
     const char* q = *p == ' ' ? p + 1 : p;
-    double part;
     if (only_blanks(p)) {
     } else if (*q == DEGREE_MARK) {
       sum /= 15.0;
       if (!only_blanks(q + 1)) result = 1;
     } else if (*p != 'h' && *p != 'H') {
       result = 1;
-    } else if (only_blanks(++p)) {
-    } else if (!read_number(p, &part, &p)) {
-      result = 1;
     } else {
-      sum += part / 60.0;
-      if (*p != 'm' && *p != 'M') {
-        result = 1;
-      } else {
-        places = 1;
-        if (only_blanks(++p)) {
-        } else if (!read_number(p, &part, &p)) {
-          result = 1;
-        } else {
-          sum += part / 3600.0;
-          if (*p != 's' && *p != 'S') {
-            result = 1;
-          } else {
-            places = 2;
-            if (!only_blanks(p + 1)) result = 1;
-          }
-        }
-      }
+      result = read_minutes_and_seconds(p + 1, "mM", "sS", &sum, &places);
     }
   }
   *value = sign * sum;
