@@ -2,11 +2,12 @@
 # make test           set up, build, and run the tests
 # make test-sanitize  the same tests under AddressSanitizer and UBSan
 # make theory-data    remake data/vsop/*.bin from the published series (needs npm)
+# make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean theory-data
+.PHONY: deps build test test-sanitize run clean theory-data startup-mar
 
 deps:
 	@tools/install-deps
@@ -23,6 +24,9 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+startup-mar: build
+	$(BUILD)/bin/make_startup_mar data/startup.mar
 
 run: build
 	@if [ -x $(BUILD)/bin/Zorva7 ]; then $(BUILD)/bin/Zorva7; \

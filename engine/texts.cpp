@@ -49,10 +49,6 @@ void free_text_table() {
   text_table = TEXT_TABLE();
 }
 
-int oem_flag_of(int letter) {
-  return std::strchr("acjklm", letter) && letter != 0 ? 0 : 1;
-}
-
 // One line of at most TEXT_LINE_LIMIT bytes; its line end (LF or CR LF) is
 // consumed but not kept.  False at the end of the file.
 bool read_text_line(std::FILE* file, std::string& line) {
@@ -422,19 +418,16 @@ int marking_name(std::string& buf, int code) {
   return number;
 }
 
+int oem_flag_of(int letter) {
+  return std::strchr("acjklm", letter) && letter != 0 ? 0 : 1;
+}
+
 std::string oem_fix_up(std::string_view bytes) {
   return platform::decode_to_utf8(bytes, OEM_TEXT_FLAG ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252);
 }
 
-int apply_language() {
-  // texts: 1, 877
-  OEM_TEXT_FLAG = oem_flag_of(LANGUAGE_LETTER);
-  get_text_ptr(-1);
-  if (LANGUAGE_LETTER != 'e' && !get_text_ptr(TEXT_PROBE)) {
-    LANGUAGE_LETTER = 'e';
-    OEM_TEXT_FLAG = oem_flag_of('e');  // the English file is decoded as code page 437
-    get_text_ptr(-1);
-  }
+void refresh_language_names() {
+  // texts: 877
   if (auto hemispheres = get_text(TEXT_HEMISPHERES)) {
     size_t length = character_boundary(*hemispheres, sizeof HEMISPHERE_LETTERS - 1);
     std::memcpy(HEMISPHERE_LETTERS, hemispheres->data(), length);
@@ -445,6 +438,18 @@ int apply_language() {
     auto name = get_text(TEXT_FIRST_MONTH - 1 + month);
     hand_month_name_to_library(month, name ? name->c_str() : nullptr);
   }
+}
+
+int apply_language() {
+  // texts: 1
+  OEM_TEXT_FLAG = oem_flag_of(LANGUAGE_LETTER);
+  get_text_ptr(-1);
+  if (LANGUAGE_LETTER != 'e' && !get_text_ptr(TEXT_PROBE)) {
+    LANGUAGE_LETTER = 'e';
+    OEM_TEXT_FLAG = oem_flag_of('e');  // the English file is decoded as code page 437
+    get_text_ptr(-1);
+  }
+  refresh_language_names();
   if (LANGUAGE_LETTER != 'e') {
     const char letter = static_cast<char>(LANGUAGE_LETTER);
     for (const char* suffix : {"", "2", "3", "4"}) {

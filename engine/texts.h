@@ -132,6 +132,13 @@ int marking_name(std::string& buf, int code);
 // line at load; other loaders of language-coded text use it at their load.
 std::string oem_fix_up(std::string_view bytes);
 
+// OEM_TEXT_FLAG of a language letter: 0 for a, c, j, k, l and m, else 1.
+int oem_flag_of(int letter);
+
+// Copies text 877 into HEMISPHERE_LETTERS and hands the month names, texts
+// 144 to 155, to the library.
+void refresh_language_names();
+
 // Makes the current LANGUAGE_LETTER take effect: sets OEM_TEXT_FLAG, drops
 // the table, falls back to English when the language's text 1 cannot be
 // had, refreshes HEMISPHERE_LETTERS and the library's month names, makes the

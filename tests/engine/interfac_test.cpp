@@ -38,11 +38,15 @@ TEST_F(ChartTest, TableHoldsTwentyChartsAndReusesFreedSlots) {
 }
 
 TEST_F(ChartTest, MissingStartUpDataFailsTheChart) {
-  // Without data folders the start-up mark file must be read, and it is
-  // not there.
+  // Without data folders the start-up mark file must be read; the data
+  // folder it names has no planetary theory file.
+  work_.write("startup.mar", "18 drive    " + work_.path() + "\r\n");
   DATA_DIR_LIST[0] = '\0';
   EXPECT_EQ(InitChart(), -1);
   for (CHART_INFO* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
+  // The start-up read made the body records.
+  MEM_FREE(body_table);
+  body_table = nullptr;
 }
 
 TEST_F(ChartTest, AllocationFailureAnywhereInInitChartLeaksNothing) {

@@ -1,0 +1,635 @@
+// Mark files: writing and reading every line, the older versions' rules,
+// damaged and cut files, and the program-wide lines of the start-up file.
+#include "engine/markfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/palette.h"
+#include "engine/settings.h"
+#include "engine/texts.h"
+#include "solar/drawcom.h"
+#include "solar/ovlfuncs.h"
+#include "solar/planets.h"
+#include "telescope/scope.h"
+#include "tests/engine/chart_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/startup_mar/startup_mar.h"
+
+namespace {
+
+using testing_support::read_file;
+
+constexpr double DEG = 0.017453292519943295;
+
+// Charts in a working folder of their own, with the program's own data
+// tree as the data folder (for the language texts), and the program-wide
+// values at their start-up settings.
+class MarkFileTest : public ChartTest {
+ protected:
+  void SetUp() override {
+    drop_engine_tables();
+    ChartTest::SetUp();
+    set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data");
+    reset_globals();
+  }
+  void TearDown() override {
+    drop_engine_tables();
+    reset_globals();
+    ChartTest::TearDown();
+  }
+  static void drop_engine_tables() {
+    get_text_ptr(-1);
+    get_setting(nullptr);
+    MEM_FREE(body_table);
+    body_table = nullptr;
+  }
+  static void reset_globals() {
+    LANGUAGE_LETTER = 'e';
+    TEXT_VARIANT = 0;
+    OEM_TEXT_FLAG = 1;
+    std::strcpy(HEMISPHERE_LETTERS, "NEWS");
+    VIDEO_MODE = -1;
+    COMET_CHECKSUM = 0x0FFFFFFF;
+    USNO_A2_FLAG = 0;
+    std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
+    scope_globals = {0, DEFAULT_SECOND_BAUD};
+  }
+
+  CHART_INFO* chart(int h) { return CHART_TABLE[h]; }
+  std::string work_file(const std::string& name) { return read_file(work_.file(name)); }
+};
+
+char* caption_copy(const char* text) {
+  auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(std::strlen(text) + 1)));
+  std::strcpy(copy, text);
+  return copy;
+}
+
+// Gives every field that a mark file carries a value other than its default.
+void change_every_field(CHART_INFO* c) {
+  OUTPUT_DEVICE* d = c->device;
+  c->projection.centre_ra = 123.25 * DEG;
+  c->projection.centre_dec = -12.5 * DEG;
+  c->zoom_level = 7.5;
+  c->star_mag_limit = 95;
+  c->fixed_mag_limits = 1;
+  c->display_flags = 0x61c5;
+  c->zoomed_in_flags = 0x2a;
+  c->site_longitude = -71.125 * DEG;
+  c->site_latitude = 42.375 * DEG;
+  c->geocentric = 1;
+  c->zenith_mode = 1;
+  c->format_flags_1 = 0x25;
+  c->format_flags_2 = 3;
+  c->default_epoch_kind = 'B';
+  c->default_epoch = 1950.0;
+  c->time_zone = -5.0;
+  c->jd = 2451545.125;
+  std::strcpy(c->zone_name, "EST");
+  c->julian_flag = 1;
+  c->home_body = 5;
+  std::strcpy(c->home_object_name, "Halley");
+  c->inversion = 2;
+  c->inversion_angle = 30.0 * DEG;
+  c->printer_box = {1, 2};
+  std::strcpy(c->printer_name, "laser");
+  std::strcpy(c->printer_port, "lpt1");
+  c->printer_extra = {3, 4};
+  c->layer_flags = 0x50;
+  for (int k = 0; k < MARKING_COUNT; ++k) {
+    MARKING_INFO& m = c->markings[static_cast<size_t>(k)];
+    m.long_step = 1000.0 + k;
+    m.lat_step = 2000.5 + k;
+    m.epoch = 2000.0 + k;
+    m.pixel_step = 100.25 + k;
+    m.epoch_kind = "DBJ"[k % 3];
+    m.frame = k % 4;
+    m.style = 1 + k % 5;
+    m.auto_step = 1;
+    m.colour = k + 1;
+  }
+  c->aperture_count = 3;
+  c->aperture_list[0] = 50.0;
+  c->aperture_list[1] = 100.0;
+  c->aperture_list[2] = 200.5;
+  c->mark2_flags = 0x70;
+  c->site_height = 123.45;
+  d->star_size_count = 12;
+  c->azimuth_convention = 1;
+  c->print_margins = {10, 20, 30, 40};
+  c->rescale = 1.5;
+  for (size_t i = 0; i < c->zoom_widths.size(); ++i) c->zoom_widths[i] = 1000000 + static_cast<int32_t>(i);
+  for (size_t i = 0; i < c->element_colours.size(); ++i) c->element_colours[i] = static_cast<int32_t>(i) + 1;
+  c->legend_flags = 0x1234;
+  c->legend_value_2 = 5;
+  c->legend_value_3 = 17;
+  c->captions[0] = caption_copy("First caption");
+  c->captions[3] = caption_copy("Second caption");
+  c->frame_values = {1.5, 2.5, 3.5, 4.5};
+  c->frame_value_5 = 5.5;
+  c->ccd_frame_flags = 3;
+  c->view_offset = {0.1, 0.2, 0.3};
+  c->asteroid_limits = {100, 200};
+  c->scope_port = 2;
+  c->track_frequency = {5, 6};
+  c->colour_by_spectrum = 1;
+  c->printer_values = {1, 300, 600, 4};
+  for (int k = 0; k < CLASS_COUNT; ++k) {
+    c->class_display.mode_words[k] = 1 + k % 3;
+    c->class_display.mag_limits[k] = 100 + k;
+    c->class_display.first_colours[k] = k;
+    c->class_display.second_colours[k] = 14 - k;
+    c->class_display.low_bounds[k] = static_cast<uint16_t>(10 * k);
+    c->class_display.high_bounds[k] = static_cast<uint16_t>(10000 + k);
+  }
+  c->time_step = 1.0 / 24.0;
+  c->anim_interval = 2.5;
+  c->anim_value = 30.0;
+  c->anim_int = 4;
+  c->anim_counts = {11, 12};
+  d->outline_mode = 1;
+  c->outline_value_1 = 2;
+  c->outline_value_3 = 40;
+  c->outline_value_4 = 200;
+  c->outline_value_5 = 50;
+  c->scope_timeout = 20;
+  c->scope_cmd_delay = 50;
+  c->scope_baud = 19200;
+  c->scope_type = 3;
+  c->cursor_readout = 1;
+  d->size_law = {25, 35};
+  c->mag_text = 1;
+  c->label_value_1 = 1;
+  c->label_value_2 = 2;
+  c->earth_map_mode = 1;
+  c->label_value_4 = 4;
+  c->label_option = 3;
+  c->gsc_ppm_value = 200;
+  c->galaxy_size_values_2 = {2, 3};
+  c->galaxy_size_values = {4, 5};
+  c->grs_longitude = 45.5;
+  c->quick_info_values = {1, 2, 3, 4, 5, 6};
+  c->data_drive = 'D';
+  c->motion_line_days = 2.5;
+  d->colour_mode = 2;
+  c->colour_mode_2 = 1;
+  c->background_colours = {0x102030, 0x405060, 0x708090};
+  c->projection.type = 2;
+  c->planet_flags = 7;
+  c->planet_count_value = 60;
+  c->planet_values = {25.5, 35.5};
+  set_tle_file_name(c, "visual.tle");
+  c->encoder_resolution = {4000, 8192};
+  c->ephem_columns = 0x3f;
+  c->ephem_value_2 = 2;
+  c->whole_zoom_levels = 0;
+  d->device_flags = 2;
+  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  for (int k = 0; k < 8; ++k) {
+    for (int j = 0; j < 4; ++j) c->eclipse_elements->poly[k][j] = k + j * 0.125 - 3.0;
+  }
+  c->eclipse_elements->t0 = c->jd;  // reading row 8 sets the chart's time too
+  c->eclipse_flag = 1;
+  c->temperature = 15.5;
+  c->humidity = 60.0;
+  c->pressure = 0.95;
+  c->image_limits = {1000, 5000};
+  c->usno_a_values = {11.5, 12.5};
+  c->panning_step = 0.25;
+  c->view_velocity = {1.0, 2.0, 3.0};
+  c->view_acceleration = {0.5, 0.25, 0.125};
+  c->view_time_origin = 2451000.5;
+  c->planet_contrast = {10, 200};
+  c->planet_contrast_value = 12.5;
+  c->planet_map_value = 40;
+  c->ccd2_ints = {1, 2, 3};
+  c->ccd2_value = 4.5;
+  c->display_limits = {{{10.0, 170.0}, {1.0, 15.0}, {2.0, 18.0}}};
+  c->selected_kinds = {1, 2};
+  c->selected_numbers = {100, 200};
+  c->selected_positions = {{{1.5, 0.5}, {2.5, -0.5}}};
+  c->planet_map_rgb = {0x1234, 0x5678, 0x9abc};
+  c->image_cache_size = 20;
+  c->image_invert = 1;
+}
+
+// The program-wide values of the file of change_every_field.
+void change_every_global() {
+  for (int i = 0; i < BODY_COUNT; ++i) PLANET_MAP_CHOICES[i] = static_cast<uint8_t>(i * 7 + 0x10);
+  scope_globals = {3, 4800};
+  USNO_A2_FLAG = 1;
+}
+
+// The text with the writing time of line 998 left out.
+std::string without_writing_time(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("998 created ", 0) == 0) line = "998 created * " + line.substr(line.rfind(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(MarkFileTest, EveryFieldSurvivesAWriteAndARead) {
+  const int a = new_chart(), b = new_chart(), fresh = new_chart();
+  CHART_INFO* written = chart(a);
+  CHART_INFO* read = chart(b);
+  ASSERT_EQ(write_mar_file(chart(fresh), "fresh", nullptr), 0);
+  change_every_field(written);
+  change_every_global();
+  ASSERT_EQ(write_mar_file(written, "full", "Every field changed"), 0);
+  const std::string full = work_file("full.mar");
+
+  // Every line of a new chart's file is changed.
+  const std::vector<std::string> full_lines = lines_of(full);
+  const std::set<std::string> changed(full_lines.begin(), full_lines.end());
+  for (const std::string& line : lines_of(work_file("fresh.mar"))) {
+    if (line.rfind("998 ", 0) == 0 || line.rfind("18 ", 0) == 0 || line.rfind("51 ", 0) == 0 ||
+        line.rfind("57 ", 0) == 0 || line.rfind("65 ", 0) == 0)
+      continue;
+    EXPECT_EQ(changed.count(line), 0u) << "unchanged: " << line;
+  }
+
+  reset_globals();
+  read->earth_map_mode = 0;
+  ASSERT_EQ(read_mar_file(read, "full"), 0);
+  change_every_global();
+  ASSERT_EQ(write_mar_file(read, "again.mar", "Every field changed"), 0);
+  EXPECT_EQ(without_writing_time(work_file("again.mar")), without_writing_time(full));
+
+  // Angles went through degrees, lines by CR LF.
+  EXPECT_NEAR(read->projection.centre_ra, 123.25 * DEG, 1e-12);
+  EXPECT_NEAR(read->site_longitude, -71.125 * DEG, 1e-12);
+  EXPECT_NEAR(read->inversion_angle, 30.0 * DEG, 1e-12);
+  EXPECT_EQ(full.substr(0, full.find('\n') + 1), "999 name    Every field changed\r\n");
+  EXPECT_STREQ(read->captions[0], "First caption");
+  EXPECT_STREQ(read->captions[1], "Second caption");
+  EXPECT_EQ(read->captions[2], nullptr);
+  EXPECT_STREQ(read->tle_file_name, "visual.tle");
+  ASSERT_NE(read->eclipse_elements, nullptr);
+  EXPECT_EQ(std::memcmp(read->eclipse_elements, written->eclipse_elements, sizeof(BESSELIAN_ELEMENTS)), 0);
+  EXPECT_EQ(read->jd, 2451545.125);
+  EXPECT_EQ(read->default_epoch_kind, 'B');
+  EXPECT_EQ(read->markings[0].epoch_kind, 'D');
+  EXPECT_EQ(read->data_drive, 'D');
+  EXPECT_EQ(read->device->device_flags, 2);
+}
+
+TEST_F(MarkFileTest, ProgramWideLinesAreLeftToTheStartUpReader) {
+  const int h = new_chart();
+  LANGUAGE_LETTER = 'f';
+  TEXT_VARIANT = 1;
+  VIDEO_MODE = 12;
+  COMET_CHECKSUM = 0x1234567;
+  const std::string folders = DATA_DIR_LIST;
+  set_data_dir_list("Y:\\data\\");
+  ASSERT_EQ(write_mar_file(chart(h), "globals", nullptr), 0);
+  const std::string text = work_file("globals.mar");
+  EXPECT_NE(text.find("\r\n51 language f 1\r\n18 drive    Y:\\data\\\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n57 video    12\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n65 cometcrc  1234567\r\n"), std::string::npos);
+
+  reset_globals();
+  set_data_dir_list(folders);
+  ASSERT_EQ(read_mar_file(chart(h), "globals"), 0);
+  EXPECT_EQ(LANGUAGE_LETTER, 'e');
+  EXPECT_EQ(TEXT_VARIANT, 0);
+  EXPECT_EQ(VIDEO_MODE, -1);
+  EXPECT_EQ(COMET_CHECKSUM, 0x0FFFFFFFu);
+  EXPECT_EQ(std::string(DATA_DIR_LIST), folders);
+}
+
+// A file in the line formats of the writers, as older versions wrote it:
+// the zone by number, a NUL byte for a zero epoch kind, sign-extended
+// planet-map bytes.
+std::string old_mark_file(int version) {
+  std::string text;
+  if (version) text += "998 created 2450000.500000 " + std::to_string(version) + "\r\n";
+  text += "1  ra       90.000000\r\n";
+  text += "4  mag0     80 0\r\n";
+  text += "5  markings 21c1\r\n";
+  text += "6  automark 2040\r\n";
+  text += std::string("14 defepoch ") + '\0' + "1950.000000\r\n";
+  text += "17 zonename 1\r\n";
+  text += std::string("25 marking  2  1 2 0 ") + '\0' + "2000.000000 1000.000000 2000.000000 5 130.00\r\n";
+  text += "33 sizes    ";
+  for (int i = 0; i <= 20; ++i) text += std::to_string(1296000 >> i) + " ";
+  text += "\r\n46 data     ";
+  for (int c = 0; c < CLASS_COUNT; ++c) text += std::to_string(c % 3 == 0 ? 2 : 6) + " " + std::to_string(10 + c) + " ";
+  text += "\r\n54 starsize 3 4\r\n";
+  text += "63 real CD  E\r\n";
+  text += "73 temp/hum 5.00 30.000000 0.900000 1500 10000\r\n";
+  text += "76 pl maps  ffffff90 10 ";
+  for (int i = 2; i < BODY_COUNT; ++i) text += "0 ";
+  text += "\r\n";
+  return text;
+}
+
+TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
+  for (int version : {0, 601, 602, 603, 604, 605, 701, 702}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    const int h = new_chart();
+    CHART_INFO* c = chart(h);
+    const int32_t drive = c->data_drive;
+    work_.write("old.mar", old_mark_file(version));
+    ASSERT_EQ(read_mar_file(c, "old"), 0);
+
+    EXPECT_NEAR(c->projection.centre_ra, 90.0 * DEG, 1e-12);
+    EXPECT_EQ(c->display_flags, version == 0 ? 0x1u : 0x21c1u);
+    EXPECT_EQ(c->zoomed_in_flags, version == 0 ? 0x0u : 0x2040u);
+    EXPECT_EQ(c->default_epoch_kind, 0);
+    EXPECT_EQ(c->default_epoch, 1950.0);
+    EXPECT_STREQ(c->zone_name, version < 702 ? "CET" : "1");
+    const MARKING_INFO& m = c->markings[2];
+    EXPECT_EQ(m.auto_step, 1);
+    EXPECT_EQ(m.style, 2);
+    EXPECT_EQ(m.epoch_kind, 0);
+    EXPECT_EQ(m.epoch, 2000.0);
+    EXPECT_EQ(m.lat_step, 2000.0);
+    EXPECT_EQ(m.colour, 5);
+    for (int i = 0; i <= 20; ++i) {
+      EXPECT_EQ(c->zoom_widths[static_cast<size_t>(i)], (1296000 >> i) * (version < 603 ? 1000 : 1)) << "level " << i;
+    }
+    for (int k = 0; k < CLASS_COUNT; ++k) {
+      const bool relative = version < 701;
+      EXPECT_EQ(c->class_display.mag_limits[k], 10 + k + (relative ? 80 : 0)) << "class " << k;
+      const int mode = k % 3 == 0 ? 2 : 6;
+      EXPECT_EQ(c->class_display.mode_words[k], relative && (mode & 3) == 2 ? mode & ~2 : mode) << "class " << k;
+    }
+    EXPECT_EQ(c->device->size_law[0], version < 605 ? 30 : 3);
+    EXPECT_EQ(c->device->size_law[1], version < 605 ? 40 : 4);
+    EXPECT_EQ(c->data_drive, version > 601 ? 'E' : drive);
+    EXPECT_EQ(c->temperature, version < 604 ? 20.0 : 5.0);
+    EXPECT_EQ(c->humidity, version < 604 ? 20.0 : 30.0);
+    EXPECT_EQ(c->pressure, version < 604 ? 1.0 : 0.9);
+    EXPECT_EQ(PLANET_MAP_CHOICES[0], 0x90);
+    EXPECT_EQ(PLANET_MAP_CHOICES[1], 0x10);
+    // What the file does not hold gets the defaults of a read.
+    EXPECT_EQ(c->scope_timeout, 15);
+    EXPECT_EQ(c->gsc_ppm_value, 150);
+    FreeChart(h);
+  }
+}
+
+TEST_F(MarkFileTest, ACutFileKeepsTheDefaultsOfWhatItLacks) {
+  const int a = new_chart(), b = new_chart();
+  change_every_field(chart(a));
+  ASSERT_EQ(write_mar_file(chart(a), "full", nullptr), 0);
+  const std::string full = work_file("full.mar");
+  // Cut inside line 47, after its first three values.
+  const size_t cut = full.find("47 anim spd ");
+  ASSERT_NE(cut, std::string::npos);
+  work_.write("cut.mar", full.substr(0, cut + 40));
+
+  CHART_INFO* c = chart(b);
+  ASSERT_EQ(read_mar_file(c, "cut"), 0);
+  // Lines before the cut are read...
+  EXPECT_EQ(c->mark2_flags, 0x70u);
+  EXPECT_EQ(c->class_display.mag_limits[3], 103);
+  // ...the cut line is not read in part...
+  EXPECT_EQ(c->time_step, 0.0);
+  EXPECT_EQ(c->anim_interval, 0.0);
+  EXPECT_EQ(c->anim_value, 0.0);
+  EXPECT_EQ(c->anim_counts[0], 10);
+  // ...and what follows keeps its defaults.
+  EXPECT_EQ(c->outline_value_3, 31);
+  EXPECT_EQ(c->planet_map_rgb[0], 65535u);
+  EXPECT_STREQ(c->tle_file_name, "bright.tle");
+  EXPECT_EQ(c->scope_timeout, 15);
+  EXPECT_EQ(c->temperature, 0.0);
+}
+
+TEST_F(MarkFileTest, ADamagedLineIsSkippedWhole) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("damaged.mar",
+              "998 created 2451545.000000 702\r\n"
+              "4  mag0     77\r\n"
+              "11 lat/lon  10.000000 x 0\r\n"
+              "47 anim spd 0.5 1.0 2.0 3 4 z\r\n"
+              "25 marking  9  1 2 0 J2000.000000 1000.000000 2000.000000 5 130.00\r\n"
+              "66 color mo 1 1 ffffff zz 000080\r\n"
+              "83 data low 1 2 3\r\n"
+              "84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n"
+              "not a line\r\n"
+              "\r\n"
+              "86 cache    33 1\r\n");
+  ASSERT_EQ(read_mar_file(c, "damaged"), 0);
+  EXPECT_EQ(c->star_mag_limit, 0);
+  EXPECT_EQ(c->site_longitude, 0.0);
+  EXPECT_EQ(c->geocentric, 0);
+  EXPECT_EQ(c->time_step, 0.0);
+  EXPECT_EQ(c->anim_counts[1], 10);
+  EXPECT_EQ(c->device->colour_mode, 0);
+  EXPECT_EQ(c->background_colours[0], 0xFFFFFFu);
+  EXPECT_EQ(c->class_display.low_bounds[0], 0);
+  EXPECT_EQ(c->class_display.high_bounds[1], 18000);
+  // The lines after the damaged ones are read.
+  EXPECT_EQ(c->image_cache_size, 33);
+  EXPECT_EQ(c->image_invert, 1);
+}
+
+TEST_F(MarkFileTest, DisplayLimitsStopAtTheFirstValueThatIsNotADigit) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("limits.mar", "81 disp lim 5.00 -1.00 7.00 8.00 9.00 10.00\r\n");
+  ASSERT_EQ(read_mar_file(c, "limits"), 0);
+  EXPECT_EQ(c->display_limits[0][0], 5.0);
+  EXPECT_EQ(c->display_limits[0][1], 181.0);
+  EXPECT_EQ(c->display_limits[1][0], 0.0);
+  EXPECT_EQ(c->display_limits[2][1], 20.0);
+}
+
+TEST_F(MarkFileTest, EclipseElementsAreReadOnlyForAnEarthMap) {
+  const std::string rows =
+      "72 ecl elem 0    1.00000000   2.00000000   3.00000000   4.00000000\r\n"
+      "72 ecl elem 8  2451545.500000   1\r\n"
+      "82 ecl obj  1 7 42 1.500000 -0.250000\r\n";
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("map.mar", "16 currtime 2451000.000000\r\n" + rows);
+  ASSERT_EQ(read_mar_file(c, "map"), 0);
+  EXPECT_EQ(c->eclipse_elements, nullptr);
+  EXPECT_EQ(c->jd, 2451000.0);
+  EXPECT_EQ(c->selected_numbers[1], 0);
+
+  work_.write("map.mar", "56 ast labe 0 0 1 0 7\r\n" + rows);
+  ASSERT_EQ(read_mar_file(c, "map"), 0);
+  ASSERT_NE(c->eclipse_elements, nullptr);
+  EXPECT_EQ(c->eclipse_elements->poly[0][3], 4.0);
+  EXPECT_EQ(c->eclipse_elements->t0, 2451545.5);
+  EXPECT_EQ(c->jd, 2451545.5);
+  EXPECT_EQ(c->eclipse_flag, 1);
+  EXPECT_EQ(c->selected_kinds[1], 7);
+  EXPECT_EQ(c->selected_numbers[1], 42);
+  EXPECT_EQ(c->selected_positions[1][1], -0.25);
+}
+
+TEST_F(MarkFileTest, NamesAndMissingFiles) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  c->captions[0] = caption_copy("kept");
+  EXPECT_EQ(read_mar_file(c, "nowhere"), -1);
+  EXPECT_STREQ(c->captions[0], "kept");
+
+  EXPECT_EQ(write_mar_file(c, "plain", nullptr), 0);
+  EXPECT_FALSE(work_file("plain.mar").empty());
+  EXPECT_EQ(write_mar_file(c, "other.txt", nullptr), 0);
+  EXPECT_FALSE(work_file("other.txt").empty());
+  EXPECT_EQ(write_mar_file(c, "no_such_folder\\x", nullptr), 1);
+  const std::string long_name(MARK_FILE_NAME_LIMIT + 1, 'a');
+  EXPECT_EQ(write_mar_file(c, long_name.c_str(), nullptr), 1);
+  EXPECT_EQ(read_mar_file(c, long_name.c_str()), -1);
+
+  // A file without chart lines only drops the captions.
+  work_.write("empty.mar", "");
+  EXPECT_EQ(read_mar_file(c, "empty"), 0);
+  EXPECT_EQ(c->captions[0], nullptr);
+}
+
+// ---------------------------------------------------------------- start-up globals
+
+class StartupGlobalsTest : public MarkFileTest {
+ protected:
+  void SetUp() override {
+    MarkFileTest::SetUp();
+    data_.make_folder("vsop");
+    data_.write("vsop/vsop.bin", "theory");
+    set_data_dir_list(data_.path());
+    LANGUAGE_LETTER = 0;  // not set yet: the start-up file gives it
+  }
+  void write_startup(const std::string& lines) { work_.write("startup.mar", lines); }
+  std::string data_line() const { return "18 drive    " + data_.path() + "\r\n"; }
+
+  testing_support::TempDir data_;
+};
+
+TEST_F(StartupGlobalsTest, ReadsTheProgramWideLines) {
+  write_startup("51 language f 1\r\n" + data_line() + "57 video    3\r\n65 cometcrc  1234abc\r\n");
+  const int h = new_chart();
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_EQ(LANGUAGE_LETTER, 'f');
+  EXPECT_EQ(OEM_TEXT_FLAG, 1);
+  EXPECT_EQ(TEXT_VARIANT, 1);
+  EXPECT_EQ(std::string(DATA_DIR_LIST), data_.path() + "\\");
+  EXPECT_EQ(chart(h)->data_drive, '/');
+  EXPECT_EQ(VIDEO_MODE, 3);
+  EXPECT_EQ(COMET_CHECKSUM, 0x1234abcu);
+  EXPECT_NE(body_table, nullptr);
+
+  // The language is taken once, the video mode only while it is unset.
+  write_startup("51 language a 0\r\n" + data_line() + "57 video    5\r\n");
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_EQ(LANGUAGE_LETTER, 'f');
+  EXPECT_EQ(TEXT_VARIANT, 0);
+  EXPECT_EQ(VIDEO_MODE, 3);
+  LANGUAGE_LETTER = 0;
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_EQ(LANGUAGE_LETTER, 'a');
+  EXPECT_EQ(OEM_TEXT_FLAG, 0);
+}
+
+TEST_F(StartupGlobalsTest, WithoutALanguageLineTheLetterIsE) {
+  write_startup(data_line());
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_EQ(LANGUAGE_LETTER, 'e');
+}
+
+TEST_F(StartupGlobalsTest, DataFolderLists) {
+  const struct {
+    const char* line;
+    const char* list;
+  } cases[] = {
+      {"18 drive    D", "D:\\"},
+      {"18 drive    @;C:\\zorva", "@;C:\\zorva\\"},
+      {"18 drive    E:\\", "E:\\"},
+      // An empty list keeps the program's own data tree.
+      {"18 drive", ""},
+  };
+  for (const auto& c : cases) {
+    set_data_dir_list(data_.path());
+    write_startup(std::string(c.line) + "\r\n");
+    read_startup_globals();
+    EXPECT_EQ(std::string(DATA_DIR_LIST), c.list) << c.line;
+  }
+}
+
+TEST_F(StartupGlobalsTest, FirstStartTakesTheFileOfTheDataFolders) {
+  data_.write("startup.mar", data_line() + "57 video    7\r\n");
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_EQ(VIDEO_MODE, 7);
+  EXPECT_EQ(work_file("startup.mar"), data_line() + "57 video    7\r\n");
+}
+
+TEST_F(StartupGlobalsTest, MissingFilesFail) {
+  EXPECT_EQ(read_startup_globals(), -1);
+  write_startup("18 drive    " + work_.path() + "\r\n");
+  EXPECT_EQ(read_startup_globals(), -2);
+}
+
+TEST_F(StartupGlobalsTest, RefreshesTheLanguagesLetters) {
+  std::string texts;
+  for (int n = 1; n <= 877; ++n) texts += n == 877 ? "NOWS\r\n" : n == 1 ? "English\r\n" : "\r\n";
+  data_.write("text/strings.dat", texts);
+  write_startup(data_line());
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_STREQ(HEMISPHERE_LETTERS, "NOWS");
+}
+
+TEST_F(StartupGlobalsTest, TheFirstChartReadsTheStartUpFile) {
+  write_startup("18 drive    " + work_.path() + "\r\n");
+  DATA_DIR_LIST[0] = '\0';
+  EXPECT_EQ(InitChart(), -1) << "no planetary theory file";
+
+  write_startup(data_line());
+  DATA_DIR_LIST[0] = '\0';
+  const int h = InitChart();
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(std::string(DATA_DIR_LIST), data_.path() + "\\");
+  EXPECT_EQ(chart(h)->data_drive, '/');
+}
+
+// ---------------------------------------------------------------- the shipped file
+
+TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
+  const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  ASSERT_FALSE(shipped.empty());
+  const std::string folders = DATA_DIR_LIST;
+  const auto written = default_startup_mark_file();
+  set_data_dir_list(folders);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(without_writing_time(*written), without_writing_time(shipped))
+      << "data/startup.mar is out of step with the code: run `make startup-mar`";
+
+  // A new chart reads it.
+  const int h = new_chart();
+  ASSERT_GE(h, 0);
+  work_.write("shipped.mar", shipped);
+  ASSERT_EQ(read_mar_file(chart(h), "shipped"), 0);
+  EXPECT_EQ(chart(h)->projection.type, PROJECTION_STEREOGRAPHIC);
+  EXPECT_EQ(chart(h)->zoom_widths[20], 1235);
+  EXPECT_STREQ(chart(h)->tle_file_name, "bright.tle");
+}
+
+}  // namespace
