@@ -26,8 +26,8 @@ struct GRID_NODE {
 };
 
 constexpr double kOneDegree = 0.017453292519943295;
-constexpr double kThreeDegrees = 0.08726646259971647;
-constexpr double kFiveDegrees = 5.0 * kOneDegree;
+constexpr double kThreeDegrees = 0.05235987755982988;
+constexpr double kFiveDegrees = 0.08726646259971647;
 // Beyond this a span is wider than any tile (a cell of a whole turn's grid
 // is already well under a degree): it gets no finer grid, which keeps the
 // block's size and the shifts of the interpolation in range.
@@ -36,8 +36,11 @@ constexpr int kMaxExponent = 12;
 constexpr int32_t kPixelLimit = 32767;
 constexpr int64_t kMaxDist2 = 1073676289;  // 32767^2
 
-// The one grid of the process.
+// The one grid of the process.  Its block is kept from tile to tile while
+// it is large enough (a must-allocate call costs more than the nodes of a
+// small tile) and freed at the end of a pass.
 GRID_NODE* grid_nodes = nullptr;
+uint32_t grid_capacity = 0;  // nodes the block holds
 int grid_ex = 0;
 int grid_ey = 0;
 uint32_t grid_stride = 0;  // nodes per row: 2^ex + 1
@@ -65,11 +68,16 @@ int grid_exponent(double span, double base) {
   return k + 2;
 }
 
+// A node's pixel rounded to the nearest: floor(v + 0.5), which also rounds
+// the nodes left of and below the chart (negative pixels) the right way.
+int32_t round_node(double v) { return clamp_pixel(std::floor(v + 0.5)); }
+
 int64_t clamp_dist2(int64_t d2) { return d2 < 0 ? 0 : (d2 > kMaxDist2 ? kMaxDist2 : d2); }
 
 void free_grid() {
   MEM_FREE(grid_nodes);
   grid_nodes = nullptr;
+  grid_capacity = 0;
   grid_ex = grid_ey = 0;
   grid_stride = 0;
 }
@@ -91,8 +99,8 @@ void fill_orthographic(const double* lo, double dra, double ddec, const PROJECTI
     if (proj->orientation < 0.0) c = -c;
     GRID_NODE* node = grid_nodes + i;
     for (uint32_t j = 0; j <= ny; ++j, node += grid_stride) {
-      node->x = clamp_pixel(c * row_cos[j] + proj->offset_x + 0.5);
-      node->y = clamp_pixel(row_sin[j] * a - b * row_cos[j] + proj->offset_y + 0.5);
+      node->x = round_node(c * row_cos[j] + proj->offset_x);
+      node->y = round_node(row_sin[j] * a - b * row_cos[j] + proj->offset_y);
     }
   }
 }
@@ -106,8 +114,8 @@ void fill_projected(const double* lo, double dra, double ddec, const PROJECTION_
       const double sky[2] = {lo[0] + i * dra / nx, dec};
       double xy[2];
       project_point(proj, xy, sky);  // a node behind the limb still has its pixel
-      node->x = clamp_pixel(xy[0] + 0.5);
-      node->y = clamp_pixel(xy[1] + 0.5);
+      node->x = round_node(xy[0]);
+      node->y = round_node(xy[1]);
     }
   }
 }
@@ -115,8 +123,10 @@ void fill_projected(const double* lo, double dra, double ddec, const PROJECTION_
 }  // namespace
 
 int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INFO* proj) {
-  free_grid();
-  if (!lo) return 0;
+  if (!lo) {
+    free_grid();
+    return 0;
+  }
 
   const int32_t width = static_cast<int32_t>(proj->right);
   const int32_t height = static_cast<int32_t>(proj->top);
@@ -128,8 +138,13 @@ int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INF
   const uint32_t nx = 1u << ex;
   const uint32_t ny = 1u << ey;
 
-  grid_nodes = static_cast<GRID_NODE*>(MUST_FMALLOC((nx + 1) * (ny + 1) * sizeof(GRID_NODE)));
-  if (!grid_nodes) return 15;  // nothing can be placed: the tile is skipped
+  const uint32_t count = (nx + 1) * (ny + 1);
+  if (count > grid_capacity) {
+    free_grid();
+    grid_nodes = static_cast<GRID_NODE*>(MUST_FMALLOC(count * sizeof(GRID_NODE)));
+    if (!grid_nodes) return 15;  // nothing can be placed: the tile is skipped
+    grid_capacity = count;
+  }
   grid_ex = ex;
   grid_ey = ey;
   grid_stride = nx + 1;
