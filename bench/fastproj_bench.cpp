@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_projection.h"
 #include "engine/fastproj.h"
 #include "engine/projection.h"
 
@@ -13,27 +14,13 @@ namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-// A 1920 x 1080 chart of about 10 degrees; orthographic without a turn
-// takes the builder's shortcut.
-PROJECTION_INFO bench_projection(int type, double rotation) {
-  PROJECTION_INFO p{};
-  p.type = type;
-  p.centre_ra = 4.0;
-  p.centre_dec = 0.5;
-  p.centre_x = 960.0;
-  p.centre_y = 540.0;
-  p.right = 1920.0;
-  p.top = 1080.0;
-  p.scale = 6000.0;
-  p.orientation = 1.0;
-  p.rotation = rotation;
-  init_projection(&p);
-  return p;
-}
+// A chart of about 10 degrees; orthographic without a turn takes the
+// builder's shortcut.
+PROJECTION_INFO tile_chart(int type, double rotation) { return bench_projection(type, 6000.0, rotation); }
 
 // Arguments: projection type, turned (0/1), tile side in tenths of a degree.
 void BM_BuildFastprojGrid(benchmark::State& state) {
-  const PROJECTION_INFO p = bench_projection(static_cast<int>(state.range(0)), state.range(1) ? 0.2 : 0.0);
+  const PROJECTION_INFO p = tile_chart(static_cast<int>(state.range(0)), state.range(1) ? 0.2 : 0.0);
   const double side = state.range(2) / 10.0 * kDeg;
   const double lo[2] = {p.centre_ra - side / 2, p.centre_dec - side / 2};
   const double hi[2] = {lo[0] + side, lo[1] + side};
@@ -54,7 +41,7 @@ BENCHMARK(BM_BuildFastprojGrid)
     ->Args({4, 0, 75});
 
 void BM_ProjectFastprojPoint(benchmark::State& state) {
-  const PROJECTION_INFO p = bench_projection(PROJECTION_STEREOGRAPHIC, 0.0);
+  const PROJECTION_INFO p = tile_chart(PROJECTION_STEREOGRAPHIC, 0.0);
   const double lo[2] = {p.centre_ra - 1.0 * kDeg, p.centre_dec - 1.0 * kDeg};
   const double hi[2] = {lo[0] + 2.0 * kDeg, lo[1] + 2.0 * kDeg};
   build_fastproj_grid(lo, hi, &p);
