@@ -6,27 +6,15 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/bench_projection.h"
 #include "engine/projection.h"
 #include "ephix/ephix.h"
 
 namespace {
 
 // A 1920 x 1080 chart of about 60 degrees, turned a little.
-PROJECTION_INFO bench_projection(int type, double linear_scale = 0.0) {
-  PROJECTION_INFO p{};
-  p.type = type;
-  p.centre_ra = 4.0;
-  p.centre_dec = 0.5;
-  p.centre_x = 960.0;
-  p.centre_y = 540.0;
-  p.right = 1920.0;
-  p.top = 1080.0;
-  p.scale = 1800.0;
-  p.orientation = 1.0;
-  p.rotation = 0.1;
-  p.linear_scale = linear_scale;
-  init_projection(&p);
-  return p;
+PROJECTION_INFO wide_projection(int type, double linear_scale = 0.0) {
+  return bench_projection(type, 1800.0, 0.1, linear_scale);
 }
 
 // Sky points scattered over and around the field.
@@ -53,7 +41,7 @@ void project_points(benchmark::State& state, const PROJECTION_INFO& p) {
 
 void BM_ProjectPoint(benchmark::State& state) {
   const int type = static_cast<int>(state.range(0));
-  project_points(state, type == 0 ? bench_projection(4, 0.003) : bench_projection(type));
+  project_points(state, type == 0 ? wide_projection(4, 0.003) : wide_projection(type));
 }
 // 0 stands for the linear Earth map.
 BENCHMARK(BM_ProjectPoint)->ArgName("type")->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(1)->Arg(0);
@@ -62,7 +50,7 @@ void BM_ProjectPointInFrame(benchmark::State& state) {
   double m[3][3];
   ephix::galactic_matrix(m);
   ephix::transpose_matrix(m);
-  PROJECTION_INFO p = bench_projection(PROJECTION_STEREOGRAPHIC);
+  PROJECTION_INFO p = wide_projection(PROJECTION_STEREOGRAPHIC);
   p.frame_matrix = &m[0][0];
   init_projection(&p);
   project_points(state, p);
@@ -70,7 +58,7 @@ void BM_ProjectPointInFrame(benchmark::State& state) {
 BENCHMARK(BM_ProjectPointInFrame);
 
 void BM_UnprojectPoint(benchmark::State& state) {
-  PROJECTION_INFO p = bench_projection(static_cast<int>(state.range(0)));
+  PROJECTION_INFO p = wide_projection(static_cast<int>(state.range(0)));
   size_t i = 0;
   for (auto _ : state) {
     const double xy[2] = {static_cast<double>((i * 37) % 1920), static_cast<double>((i * 91) % 1080)};
@@ -83,7 +71,7 @@ void BM_UnprojectPoint(benchmark::State& state) {
 BENCHMARK(BM_UnprojectPoint)->ArgName("type")->Arg(2)->Arg(4);
 
 void BM_InitProjection(benchmark::State& state) {
-  PROJECTION_INFO p = bench_projection(PROJECTION_STEREOGRAPHIC);
+  PROJECTION_INFO p = wide_projection(PROJECTION_STEREOGRAPHIC);
   for (auto _ : state) {
     benchmark::DoNotOptimize(init_projection(&p));
   }

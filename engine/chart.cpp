@@ -133,7 +133,7 @@ int init_chart_record(CHART_INFO* chart) {
   chart->image_limits = {1500, 10000};
   chart->label_option = 7;
   chart->planet_map_value = 30;
-  for (size_t i = 0; i < chart->zoom_widths.size(); ++i) chart->zoom_widths[i] = 1296000000 >> i;
+  chart->zoom_widths = ZOOM_WIDTHS;
   for (MARKING_INFO& marking : chart->markings) marking.pixel_step = DEFAULT_MARKING_PIXEL_STEP;
   for (uint16_t& bound : chart->class_display.high_bounds) bound = 18000;
   chart->planet_map_rgb = {65535, 65535, 65535};

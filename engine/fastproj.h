@@ -1,11 +1,67 @@
 // The fast projection grid of one catalogue tile, and the pixel helpers and
 // hit tests of the identify pass.
+//
+// The grid projects a coarse mesh of nodes over the tile once; a star is
+// then placed by integer interpolation inside its cell from its 16-bit
+// offsets in the tile.  There is one grid at a time, shared by all charts.
 #pragma once
 
+#include <cstdint>
+
+struct CHART_INFO;
 struct PROJECTION_INFO;
 
 // Builds the grid for the tile with corners lo, hi (RA/dec pairs) under the
 // projection: 0 when the tile may be visible, else the mask of the sides the
 // grid lies outside (1 left, 2 below, 4 right, 8 above).  A null lo frees
-// the grid and returns 0.
+// the grid and returns 0.  When no grid can be allocated the tile counts as
+// off the chart (15).
 int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INFO* proj);
+
+// Pixel {x, y} (y upward from the bottom edge) of the point at offsets u, v
+// of the current tile: 0 at its low corner, 65535 just short of its high
+// one.  Needs a grid from a build that returned 0.
+void project_fastproj_point(int32_t out[2], uint16_t u, uint16_t v);
+
+// Cells of the current grid across and up (0, 0 when there is none).
+void get_fastproj_grid_size(int* columns, int* rows);
+
+// Integer pixel of a sky point (RA, dec), rows counted down from the top;
+// each truncated toward zero and clamped to -32767..32767.  The result of
+// project_point: 0, or -1 when the point lies behind the limb.
+int project_to_pixel(const CHART_INFO* chart, const double point[2], int* x, int* y);
+
+// floor(sqrt(dx^2 + dy^2)), at most 32767; 32700 when |dx| or |dy| is
+// above 32700.
+int int_hypot(int dx, int dy);
+
+// Squared distance from P to the segment AB, clamped to 0..32767^2; the
+// nearest point of the segment goes to *fx, *fy when they are given.
+// Coordinates are pixels within -32767..32767.
+int point_segment_dist2(int px, int py, int ax, int ay, int bx, int by, int* fx, int* fy);
+
+// Squared distance of the origin from the segment (x1, y1)-(x2, y2),
+// clamped to 32767^2.
+int segment_dist2_from_origin(int x1, int y1, int x2, int y2);
+
+// The tie-break of the identify pass: every hit test adds 1e-5 to it before
+// it scores a distance, so that of two objects at the same pixel distance
+// the one tested first is nearer, and asking for the next object (lower
+// bound = the previous best) steps to the other.  The chart layer driver
+// sets it to 0 at the start of each identify pass; layers that score hits
+// of their own raise it the same way.
+extern double hit_test_epsilon;
+
+// What each hit test adds to it.
+constexpr double HIT_TEST_EPSILON_STEP = 1e-5;
+
+// 1 when the point drawn at screen pixel (x, y) (rows from the top) is
+// strictly between the chart's lower bound and its best distance from the
+// click: it becomes the best, and found_x, found_y (y from the bottom) and
+// hit_kind = -1 are set; the layer fills the rest of the found object.
+// Otherwise 0.
+int hit_test_point(CHART_INFO* chart, int x, int y);
+
+// The same for a drawn segment; a hit keeps both ends relative to the
+// click: the first in found_x, found_y, the second in aux[0], aux[1].
+int hit_test_segment(CHART_INFO* chart, int x1, int y1, int x2, int y2);
