@@ -467,6 +467,7 @@ struct MARK_READER {
   OUTPUT_DEVICE* device;
   int version = 0;
   int captions = 0;
+  bool reapply_zoom = false;  // new zoom widths: the scale is derived again at the end
 };
 
 bool read_zone_name(MARK_READER& r, const std::string& line) {
@@ -691,7 +692,7 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
         if (width < INT32_MIN || width > INT32_MAX) return false;
       }
       for (size_t i = 0; i < 21; ++i) chart->zoom_widths[i] = static_cast<int32_t>(widths[i]);
-      set_zoom(chart, 0.0, 1);
+      r.reapply_zoom = true;
       return true;
     }
     case 34:
@@ -952,6 +953,10 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   }
   std::fclose(file);
 
+  // Only once every line is in: the whole-levels switch of line 71 must be
+  // the file's own when the level is applied again, or a fractional level
+  // would be rounded by the switch of the chart the file is read into.
+  if (reader.reapply_zoom) set_zoom(chart, 0.0, 1);
   if (chart->scope_timeout == 0) chart->scope_timeout = 15;
   if (chart->gsc_ppm_value == 0) chart->gsc_ppm_value = 150;
   if (reader.version < 604) {

@@ -327,6 +327,7 @@ std::string old_mark_file(int version) {
   std::string text;
   if (version) text += "998 created 2450000.500000 " + std::to_string(version) + "\r\n";
   text += "1  ra       90.000000\r\n";
+  text += "3  level    5.000000\r\n";
   text += "4  mag0     80 0\r\n";
   text += "5  markings 21c1\r\n";
   text += "6  automark 2040\r\n";
