@@ -63,10 +63,6 @@ void trace(const char* text) {
   if (trace_flag) debug_trace("%s", text);
 }
 
-bool is_shown(const CHART_INFO* chart, int class_index) {
-  return (chart->class_display.mode_words[class_index] & 3) != 0;
-}
-
 int first_tycho_level(int mag_limit) {
   if (mag_limit > kTychoFaintLimit) return 0;
   const int level = (kTychoFaintLimit - mag_limit) / 15 + 2;
@@ -115,7 +111,7 @@ void draw_sky_layers(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
     const int large = chart->zoom_step > 5;
     int result = CHART_LAYERS.draw_lmp_objects(chart, lo, hi, large);
     if (result == -3 && large) result = CHART_LAYERS.draw_lmp_objects(chart, lo, hi, 0);
-    if (result != 0 && (is_shown(chart, CLASS_MESSIER) || is_shown(chart, CLASS_NGC)) && !poll_abort(chart))
+    if (result != 0 && (class_shown(chart, CLASS_MESSIER) || class_shown(chart, CLASS_NGC)) && !poll_abort(chart))
       CHART_LAYERS.draw_rngc_objects(chart);
   }
   if (!chart->wrap_pass && !poll_abort(chart)) draw_listed_overlays(chart, "overlays.nam");
@@ -140,6 +136,10 @@ double field_at(const std::string& line, size_t column) {
 }
 
 }  // namespace
+
+bool class_shown(const CHART_INFO* chart, int class_index) {
+  return (chart->class_display.mode_words[class_index] & 3) != 0;
+}
 
 int poll_abort(CHART_INFO* chart) { return chart->abort_callback ? chart->abort_callback(chart) : 0; }
 

@@ -91,6 +91,9 @@ constexpr int CLASS_ASTEROIDS = 8;
 constexpr int CLASS_COMETS = 10;
 constexpr int CLASS_SATELLITES = 14;
 
+// True when the class's mode bits 0-1 show it.
+bool class_shown(const CHART_INFO* chart, int class_index);
+
 // Layer flags of the chart (layer_flags).
 constexpr uint32_t LAYER_IMAGES = 0x10;
 constexpr uint32_t LAYER_GSC = 0x20;

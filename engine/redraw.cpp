@@ -54,10 +54,6 @@ void trace(const char* text) {
   if (trace_flag) debug_trace("%s", text);
 }
 
-bool is_shown(const CHART_INFO* chart, int class_index) {
-  return (chart->class_display.mode_words[class_index] & 3) != 0;
-}
-
 bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
 
 // XOR drawing and the transparent text mode, for bodies that the next
@@ -150,21 +146,21 @@ void draw_moving_bodies(CHART_INFO* chart) {
   const bool erasable = (chart->anim_flags & ANIMATION_ON) && chart->follow_object == 0;
   if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
 
-  if (!poll_abort(chart) && is_shown(chart, CLASS_PLANETS)) {
+  if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
     draw_planets(chart, date, erasable ? 1 : 0);
     trace("Planets drawn\n");
     compact_heap();
   }
   if (erasable) set_erasable_drawing(dev, 1);
-  if (!poll_abort(chart) && is_shown(chart, CLASS_ASTEROIDS)) {
+  if (!poll_abort(chart) && class_shown(chart, CLASS_ASTEROIDS)) {
     draw_asteroids(chart, date, 0);
     compact_heap();
   }
-  if (!poll_abort(chart) && (is_shown(chart, CLASS_COMETS) || is_shown(chart, CLASS_ASTEROIDS))) {
+  if (!poll_abort(chart) && (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS))) {
     draw_comets(chart, date, 0);
     compact_heap();
   }
-  if (!poll_abort(chart) && is_shown(chart, CLASS_SATELLITES)) {
+  if (!poll_abort(chart) && class_shown(chart, CLASS_SATELLITES)) {
     draw_satellites(chart, chart->tle_file_name, date, 0.0);
     compact_heap();
   }
@@ -271,13 +267,13 @@ int animation_step(CHART_INFO* chart) {
   if (dev->dc) dev->dc->set_background_colour(dev->background_colour);
   if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
 
-  if (is_shown(chart, CLASS_PLANETS) && animate_planets(chart, new_date) != 0) chart->jd = old_date;
-  if (is_shown(chart, CLASS_ASTEROIDS)) draw_asteroids(chart, chart->jd, 1);
-  if (is_shown(chart, CLASS_COMETS) || is_shown(chart, CLASS_ASTEROIDS)) {
+  if (class_shown(chart, CLASS_PLANETS) && animate_planets(chart, new_date) != 0) chart->jd = old_date;
+  if (class_shown(chart, CLASS_ASTEROIDS)) draw_asteroids(chart, chart->jd, 1);
+  if (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS)) {
     draw_comets(chart, old_date, 1);
     draw_comets(chart, chart->jd, 1);
   }
-  if (is_shown(chart, CLASS_SATELLITES)) {
+  if (class_shown(chart, CLASS_SATELLITES)) {
     set_erasable_drawing(dev, 1);
     draw_satellites(chart, chart->tle_file_name, chart->jd, old_date);
   }
