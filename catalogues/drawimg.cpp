@@ -4,3 +4,8 @@ int touch_image_cache(int /*capacity*/, const char* /*name*/) {
   // TODO: not yet built
   return 0;
 }
+
+int draw_image_list(CHART_INFO* /*chart*/, const char* /*list_name*/, int /*use_chart_range*/) {
+  // TODO: not yet built
+  return -1;
+}

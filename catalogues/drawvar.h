@@ -6,3 +6,11 @@
 // The 220-entry variable-star type table (from the checked heap), built on
 // the first variable star drawn; null until then and after shutdown.
 extern uint8_t* var_type_table;
+
+struct CHART_INFO;
+struct PACKED_RA_DEC;
+
+// Draws the variable stars and deep-sky objects of the box from the object
+// files (the large-scale set when `large`): 0 done or stopped, -3 a tile's
+// data is missing, -1 no tile lies in the box.
+int draw_lmp_objects(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int large);

@@ -12,3 +12,13 @@ uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
   }
   return result;
 }
+
+int draw_rngc_objects(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+  return -1;
+}
+
+int draw_nebula_outlines(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+  return -1;
+}

@@ -1,8 +1,22 @@
-// The chart layer driver's records: the found-object block that an identify
-// pass fills, and the per-class display table of the object layers.
+// The chart layer driver: the found-object block that an identify pass
+// fills and its type codes, the per-class display table of the object
+// layers, and the walk over the layers in their fixed order.
+//
+// One walk serves three passes.  In a drawing pass every layer draws; in an
+// identify pass (the chart's identify_pass set, no device context) each
+// layer projects its candidates to pixels and hands them to the hit test,
+// filling FOUND_OBJECT when one is accepted; in a list pass (the chart's
+// list_file open) each layer writes one line per object of the field to the
+// list file and counts it (count_list_line).  Every layer polls the chart's
+// abort callback per tile or every few hundred objects and stops, with
+// result 0, when it returns nonzero.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+struct CHART_INFO;
+struct PACKED_RA_DEC;
 
 // What an identify pass found nearest to the click.  Pixels keep y counted
 // upward from the bottom edge.
@@ -15,7 +29,7 @@ struct FOUND_OBJECT {
   int16_t found_x;           // a point hit: its pixel; a segment hit: its first end relative to the click
   int16_t found_y;
   int32_t number;            // object number in its own catalogue
-  int32_t type;              // type code of the found object
+  int32_t type;              // FOUND_OBJECT_TYPES
   int32_t magnitude;         // tenths (Tycho and Hipparcos: hundredths); 0 = none
   int32_t kind;              // class or sub-kind, per type
   int32_t hit_kind;          // -1 after a hit test, or a class of the layer's own
@@ -25,6 +39,35 @@ struct FOUND_OBJECT {
   int8_t messier;            // Messier number, or Bayer letter 1-24 for Tycho/Hipparcos stars
   char suffix;               // letter suffix of an NGC number, or Bayer superscript
   char text[93];             // the name, NUL-terminated, with further texts at fixed places for some types
+};
+
+// The type codes of FOUND_OBJECT, shared by every layer that can be
+// identified and by the information texts.  A negative type is an SAO star
+// (catalogue_code holds the SAO number).
+enum FOUND_OBJECT_TYPES : int32_t {
+  FOUND_GSC_STAR = 1,
+  FOUND_NGC2000_OBJECT = 9998,
+  FOUND_BODY = 10000,             // Sun, Moon or planet: number = body number 0..95
+  FOUND_OVERLAY_ELEMENT = 10001,  // constellation figure or boundary
+  FOUND_VARIABLE_STAR = 10002,
+  FOUND_GALAXY = 10003,           // from the variable-star and deep-sky files
+  FOUND_ASTEROID = 10004,
+  FOUND_DEEPSKY_OBJECT = 10005,   // from the variable-star and deep-sky files
+  FOUND_USER_OVERLAY_ELEMENT = 10006,
+  FOUND_COMET = 10007,
+  FOUND_USER_CATALOGUE_OBJECT = 10008,
+  FOUND_IMAGE = 10009,
+  FOUND_USNO_A_STAR = 10010,
+  FOUND_DAILY_ALMANAC = 10011,
+  FOUND_TYCHO_STAR = 10012,       // Tycho or Hipparcos star
+  FOUND_ARTIFICIAL_SATELLITE = 10013,
+  FOUND_ECLIPSE_MAP_POINT = 10014,
+  FOUND_SURFACE_FEATURE = 10015,
+  FOUND_MARKING = 10016,          // marking or CCD frame, number 0..11 (11 = CCD frame)
+  FOUND_EARTH_MAP_FEATURE = 10017,
+  FOUND_STATION = 10018,          // place of a station list
+  FOUND_BRIGHT_STAR = 20000,      // by HR number
+  FOUND_DATE = 20001,
 };
 
 constexpr int CLASS_COUNT = 15;
@@ -39,3 +82,63 @@ struct CLASS_DISPLAY {
   uint16_t low_bounds[CLASS_COUNT];    // field-size range in which the class is drawn
   uint16_t high_bounds[CLASS_COUNT];
 };
+
+// Classes of CLASS_DISPLAY that the driver and the redraw look at.
+constexpr int CLASS_MESSIER = 0;
+constexpr int CLASS_NGC = 1;
+constexpr int CLASS_PLANETS = 4;
+constexpr int CLASS_ASTEROIDS = 8;
+constexpr int CLASS_COMETS = 10;
+constexpr int CLASS_SATELLITES = 14;
+
+// True when the class's mode bits 0-1 show it.
+bool class_shown(const CHART_INFO* chart, int class_index);
+
+// Layer flags of the chart (layer_flags).
+constexpr uint32_t LAYER_IMAGES = 0x10;
+constexpr uint32_t LAYER_GSC = 0x20;
+constexpr uint32_t LAYER_CATALOGUES = 0x40;
+
+// The layers the driver calls, in one table so that a layer can be put in
+// place of another (tests put in layers that draw known objects).  The
+// table starts as DEFAULT_CHART_LAYERS.
+struct CHART_LAYER_TABLE {
+  int (*draw_nebula_outlines)(CHART_INFO* chart);
+  int (*draw_image_tiles)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
+  int (*draw_image_list)(CHART_INFO* chart, const char* list_name, int use_chart_range);
+  int (*draw_eclipse_map)(CHART_INFO* chart);
+  int (*draw_markings)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
+  void (*set_star_label_flags)(CHART_INFO* chart);
+  int (*draw_tdf_catalogues)(CHART_INFO* chart, const char* pattern);
+  int (*draw_geo_map)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int bands);
+  int (*compute_parallax_vector)(CHART_INFO* chart);
+  int (*draw_gsc_stars)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
+  int (*draw_tycho_level)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int level);
+  int (*draw_usno_catalogues)(CHART_INFO* chart);
+  int (*draw_lmp_objects)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int large);
+  int (*draw_rngc_objects)(CHART_INFO* chart);
+  int (*draw_overlay)(CHART_INFO* chart, const char* name);
+};
+
+extern const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS;
+extern CHART_LAYER_TABLE CHART_LAYERS;
+
+// The layers' abort poll: the chart's abort callback, 0 without one.
+int poll_abort(CHART_INFO* chart);
+
+// One pass over the chart's layers in their fixed order: projection and
+// field box, images, markings, user catalogues, stars, deep-sky objects and
+// overlays, and a second pass for a field across RA 0.  0.
+int draw_chart_layers(CHART_INFO* chart);
+// Draws the overlays that the overlay list (a name list of the working
+// folder) marks as shown at the chart's field, and the selected one.  0.
+int draw_listed_overlays(CHART_INFO* chart, const char* list_path);
+// The chart's view vectors (towards the centre, its east and its north,
+// turned with the chart) and their 16-bit copies.
+void set_view_vectors(CHART_INFO* chart);
+
+// Copies text from outside the program (catalogue names and notes, user
+// files) for a line of the list file, with every '^' left out so that it
+// cannot make a link in the information window; cut to size - 1
+// characters.  Returns out.
+char* copy_list_text(char* out, size_t size, const char* text);

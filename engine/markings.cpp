@@ -50,3 +50,8 @@ int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3])
   for (int i = 0; i < 3; i++) m[i][1] = -m[i][1];
   return result;
 }
+
+int draw_markings(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) {
+  // TODO: not yet built
+  return 0;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CHART_INFO;
+struct PACKED_RA_DEC;
 
 struct MARKING_INFO {
   double long_step;    // grid step in longitude, 1e-5 degree
@@ -38,3 +39,9 @@ void ecliptic_matrix(double m[3][3], double jd);
 // its transpose the other way.  When the body's orientation is unknown its
 // axes are taken as the equatorial ones.  0.
 int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3]);
+
+// ---------------------------------------------------------------- drawing
+
+// Draws the chart's grid markings over the view whose J2000 bounds are lo
+// and hi (lo below hi in both words).  0.
+int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);

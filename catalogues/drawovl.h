@@ -1,0 +1,9 @@
+// Overlay files: fixed line drawings on the sky (constellation lines and
+// boundaries, labels); user overlays are handed on by their extension.
+#pragma once
+
+struct CHART_INFO;
+
+// Draws, or in an identify pass tests, one overlay: 1 when something was
+// drawn, 0 when nothing was, -1 when the overlay is empty or missing.
+int draw_overlay(CHART_INFO* chart, const char* name);

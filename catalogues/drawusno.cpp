@@ -1,0 +1,6 @@
+#include "catalogues/drawusno.h"
+
+int draw_usno_catalogues(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+  return 0;
+}

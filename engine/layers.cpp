@@ -1,0 +1,270 @@
+// The chart layer driver.
+#include "engine/layers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "catalogues/drawgeo.h"
+#include "catalogues/drawgsc.h"
+#include "catalogues/drawimg.h"
+#include "catalogues/drawovl.h"
+#include "catalogues/drawtdf.h"
+#include "catalogues/drawtyc.h"
+#include "catalogues/drawusno.h"
+#include "catalogues/drawvar.h"
+#include "catalogues/ngc2000.h"
+#include "catalogues/skytiles.h"
+#include "engine/chart.h"
+#include "engine/fastproj.h"
+#include "engine/markings.h"
+#include "engine/projection.h"
+#include "engine/settings.h"
+#include "engine/stars.h"
+#include "engine/trace.h"
+#include "engine/zoom.h"
+#include "ephix/ephix.h"
+#include "platform/paths.h"
+#include "solar/ovlfuncs.h"
+
+const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
+    draw_nebula_outlines, draw_image_tiles, draw_image_list,   draw_eclipse_map,        draw_markings,
+    set_star_label_flags, draw_tdf_catalogues, draw_geo_map,   compute_parallax_vector, draw_gsc_stars,
+    draw_tycho_level,     draw_usno_catalogues, draw_lmp_objects, draw_rngc_objects,    draw_overlay,
+};
+
+CHART_LAYER_TABLE CHART_LAYERS = DEFAULT_CHART_LAYERS;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kArcsecond = 4.84813681109536e-06;
+constexpr double kMasToDegrees = 2.7777777777777776e-7;
+
+// A field whose RA bounds come within 1" of RA 0 (or 2 pi) gets a second
+// pass with the centre moved by a whole turn.
+constexpr double kWrapHigh = kTwoPi - kArcsecond;  // 6.283180459042775
+constexpr double kWrapLowCentre = kTwoPi + kArcsecond;
+
+// Tycho/Hipparcos levels: limits fainter than 8.5 start at level 0; brighter
+// limits start one level higher per 1.5 magnitudes, from level 2.
+constexpr int kTychoFaintLimit = 85;
+constexpr int kTychoLastLevel = 4;
+
+// The magnitude limit (tenths) from which the faint catalogues are read.
+constexpr int kFaintStarLimit = 110;
+
+// Lines of the overlay list are used up to this many characters.
+constexpr int kOverlayLineChars = 70;
+
+void trace(const char* text) {
+  if (trace_flag) debug_trace("%s", text);
+}
+
+int first_tycho_level(int mag_limit) {
+  if (mag_limit > kTychoFaintLimit) return 0;
+  const int level = (kTychoFaintLimit - mag_limit) / 15 + 2;
+  return level < kTychoLastLevel ? level : kTychoLastLevel;
+}
+
+// The pass again with the centre moved by `shift` (a whole turn).  Only
+// what the pass itself changes is put back: the projection with its centre
+// and bounds, and the pass and abort flags.  Whatever the layers found,
+// counted or drew stays, so blocks that a layer reallocated in the second
+// pass are never replaced by stale copies.
+void run_wrap_pass(CHART_INFO* chart, double shift) {
+  const PROJECTION_INFO projection = chart->projection;
+  const int32_t wrap_pass = chart->wrap_pass;
+  const int32_t no_abort = chart->no_abort;
+  chart->projection.centre_ra += shift;
+  chart->wrap_pass = 1;
+  draw_chart_layers(chart);
+  chart->projection = projection;
+  chart->wrap_pass = wrap_pass;
+  chart->no_abort = no_abort;
+}
+
+// The star and deep-sky layers of the field.
+void draw_sky_layers(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (!poll_abort(chart)) CHART_LAYERS.compute_parallax_vector(chart);
+
+  bool stars_done = false;
+  if (chart->star_mag_limit >= kFaintStarLimit && (chart->layer_flags & LAYER_GSC) && !poll_abort(chart))
+    stars_done = CHART_LAYERS.draw_gsc_stars(chart, lo, hi) == 0;
+
+  if (dev) dev->spectral_colours = chart->colour_by_spectrum && dev->colour_count > 2;
+  if (!stars_done) {
+    for (int level = first_tycho_level(chart->star_mag_limit); level <= kTychoLastLevel; ++level) {
+      if (level == 1) continue;
+      if (poll_abort(chart)) break;
+      if (CHART_LAYERS.draw_tycho_level(chart, lo, hi, level) == 0) break;
+    }
+  }
+  if ((chart->list_file || chart->star_mag_limit >= kFaintStarLimit) && !poll_abort(chart))
+    CHART_LAYERS.draw_usno_catalogues(chart);
+  if (dev) dev->spectral_colours = 0;
+
+  if (!poll_abort(chart)) {
+    const int large = chart->zoom_step > 5;
+    int result = CHART_LAYERS.draw_lmp_objects(chart, lo, hi, large);
+    if (result == -3 && large) result = CHART_LAYERS.draw_lmp_objects(chart, lo, hi, 0);
+    if (result != 0 && (class_shown(chart, CLASS_MESSIER) || class_shown(chart, CLASS_NGC)) && !poll_abort(chart))
+      CHART_LAYERS.draw_rngc_objects(chart);
+  }
+  if (!chart->wrap_pass && !poll_abort(chart)) draw_listed_overlays(chart, "overlays.nam");
+}
+
+// Reads one line of the overlay list, keeping at most kOverlayLineChars
+// characters and dropping the rest of a longer line.  False at the end.
+bool read_list_line(std::FILE* file, std::string& line) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kOverlayLineChars) line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+double field_at(const std::string& line, size_t column) {
+  return line.size() > column ? std::atof(line.c_str() + column) : 0.0;
+}
+
+}  // namespace
+
+bool class_shown(const CHART_INFO* chart, int class_index) {
+  return (chart->class_display.mode_words[class_index] & 3) != 0;
+}
+
+int poll_abort(CHART_INFO* chart) { return chart->abort_callback ? chart->abort_callback(chart) : 0; }
+
+int draw_chart_layers(CHART_INFO* chart) {
+  PROJECTION_INFO& proj = chart->projection;
+  const double field = zoom_field_size(chart, chart->zoom_level);
+  trace("   Setting up the projection...");
+  init_projection(&proj);
+  PACKED_RA_DEC lo, hi;
+  const double low_corner[2] = {proj.ra_max, proj.dec_min};
+  const double high_corner[2] = {proj.ra_min, proj.dec_max};
+  pack_ra_dec(&lo, low_corner);
+  pack_ra_dec(&hi, high_corner);
+  std::snprintf(fuzziness_setting, sizeof fuzziness_setting, "%s", get_setting("FUZZINESS"));
+
+  const bool drawing = chart->identify_pass == 0;
+  if (drawing && !chart->wrap_pass && (chart->outline_value_1 & 1) && !chart->earth_map_mode)
+    CHART_LAYERS.draw_nebula_outlines(chart);
+
+  if (!chart->wrap_pass) {
+    chart->best_distance = 10000.0;
+    if (chart->lower_bound == 0.0) chart->lower_bound = -1.0;
+    hit_test_epsilon = 0.0;
+    chart->found.hit_kind = -1;
+
+    const auto& image_range = chart->display_limits[1];
+    if (!chart->earth_map_mode) {
+      if (image_range[0] <= field && field <= image_range[1] && (chart->layer_flags & LAYER_IMAGES)) {
+        CHART_LAYERS.draw_image_tiles(chart, &lo, &hi);
+        CHART_LAYERS.draw_image_list(chart, "realsky.dat", 0);
+        CHART_LAYERS.draw_image_list(chart, "images.dat", 0);
+      }
+    } else if (chart->eclipse_elements) {
+      if (drawing) {
+        CHART_LAYERS.draw_eclipse_map(chart);
+        chart->no_abort = 1;
+      } else if (hit_test_point(chart, chart->found.click_x, chart->height - chart->found.click_y)) {
+        chart->found.type = FOUND_ECLIPSE_MAP_POINT;
+      }
+    }
+  }
+
+  trace("Checking shutoff\n");
+  if (!(chart->layer_flags & LAYER_CATALOGUES)) return 0;
+
+  trace("Examining markings\n");
+  if (!chart->wrap_pass) {
+    trace("   Showing markings...");
+    CHART_LAYERS.draw_markings(chart, &lo, &hi);
+    trace(" markings shown\n");
+    chart->drawn_overlay_bits = 0;
+    CHART_LAYERS.set_star_label_flags(chart);
+    set_view_vectors(chart);
+  }
+
+  CHART_LAYERS.draw_tdf_catalogues(chart, "*.tdf");
+  chart->no_abort = 0;
+
+  if (chart->earth_map_mode) {
+    const int bands = chart->zoom_level < 4.0 ? 5 : chart->zoom_level <= 5.0 ? 10 : 36;
+    CHART_LAYERS.draw_geo_map(chart, &lo, &hi, bands);
+  } else {
+    draw_sky_layers(chart, &lo, &hi);
+  }
+
+  if (!chart->wrap_pass) {
+    if (proj.ra_max > kWrapHigh && proj.centre_ra < kWrapLowCentre) run_wrap_pass(chart, -kTwoPi);
+    if (proj.ra_min < kArcsecond && proj.centre_ra >= -kArcsecond) run_wrap_pass(chart, kTwoPi);
+  }
+  trace(" DONE\n");
+  return 0;
+}
+
+int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
+  std::FILE* list = platform::open_file(list_path, "rb");
+  if (!list) return 0;
+  double level = std::trunc(chart->zoom_level + 0.5);
+  if (!(level >= 0.0)) level = 0.0;  // also a level that is not a number
+  if (level > 20.0) level = 20.0;
+  const double field = chart->zoom_widths[static_cast<size_t>(level)] * kMasToDegrees;
+  const int selected = chart->overlay_selected < 3 ? -1 : chart->overlay_selected;
+
+  std::string line;
+  read_list_line(list, line);
+  const long count = std::strtol(line.c_str(), nullptr, 10);
+  for (long index = 0; index < count && read_list_line(list, line); ++index) {
+    const bool marked = line.size() > 13 && line[13] == '*';
+    if (!marked && index != selected) continue;
+    std::string name = line.substr(0, 13);
+    name.erase(name.find_last_not_of(' ') + 1);
+    const double smallest = field_at(line, 49);
+    const double largest = field_at(line, 45);
+    if (poll_abort(chart)) break;
+    if ((smallest <= field && field <= largest) || index == selected) CHART_LAYERS.draw_overlay(chart, name.c_str());
+  }
+  std::fclose(list);
+  return 0;
+}
+
+void set_view_vectors(CHART_INFO* chart) {
+  const PROJECTION_INFO& proj = chart->projection;
+  auto& [u, e, n] = chart->view_vectors;
+  ephix::unit_vector(proj.centre_ra, proj.centre_dec, u.data());
+  ephix::unit_vector(proj.centre_ra + kPi / 2.0, 0.0, e.data());
+  ephix::unit_vector(proj.centre_ra + kPi, kPi / 2.0 - proj.centre_dec, n.data());
+  if (proj.rotation != 0.0) {
+    const double c = std::cos(proj.rotation), s = std::sin(proj.rotation);
+    for (int i = 0; i < 3; ++i) {
+      const double east = e[i], north = n[i];
+      e[i] = east * c + north * s;
+      n[i] = north * c - east * s;
+    }
+  }
+  if (chart->inversion & 2)
+    for (double& v : e) v = -v;
+  for (int k = 0; k < 9; ++k)
+    chart->orientation_vectors[k] = static_cast<int16_t>(std::trunc(chart->view_vectors[k / 3][k % 3] * 32767.0));
+}
+
+char* copy_list_text(char* out, size_t size, const char* text) {
+  if (size == 0) return out;
+  size_t n = 0;
+  for (; text && *text && n + 1 < size; ++text)
+    if (*text != '^') out[n++] = *text;
+  out[n] = '\0';
+  return out;
+}

@@ -1,0 +1,354 @@
+// The redraw pipeline.
+#include "engine/redraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/background.h"
+#include "engine/chart.h"
+#include "engine/drawscr.h"
+#include "engine/fastproj.h"
+#include "engine/fonts.h"
+#include "engine/heap.h"
+#include "engine/labels.h"
+#include "engine/layers.h"
+#include "engine/legend.h"
+#include "engine/palette.h"
+#include "engine/projection.h"
+#include "engine/stars.h"
+#include "engine/time_scales.h"
+#include "engine/trace.h"
+#include "platform/draw_context.h"
+#include "platform/paths.h"
+#include "solar/drawast.h"
+#include "solar/drawcom.h"
+#include "solar/drawsat.h"
+#include "solar/planets.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSecondsToDays = 1.1574074074074073e-05;
+
+// Animation flags: bit value 1 animation on, 2 real time (the chart follows
+// the clock).
+constexpr uint32_t ANIMATION_ON = 1;
+constexpr uint32_t ANIMATION_REAL_TIME = 2;
+
+constexpr uint32_t MARKING_LEGEND = 0x4000;
+constexpr int32_t LEGEND_IN_ANIMATION = 1;
+
+// Drawing phase while the moving bodies are drawn on a screen.
+constexpr int32_t PHASE_MOVING_BODIES = 3;
+
+// The count line of a list pass: five digits, and room behind them so that
+// counts of any size fit without running into the first listed line.
+constexpr int kCountLineWidth = 10;
+
+constexpr const char* kRemarksFile = "remarks.txt";
+
+void trace(const char* text) {
+  if (trace_flag) debug_trace("%s", text);
+}
+
+bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
+
+// XOR drawing and the transparent text mode, for bodies that the next
+// animation step erases by drawing them again.
+void set_erasable_drawing(OUTPUT_DEVICE* dev, int on) {
+  set_xor_mode(dev, on);
+  set_text_background(dev, on);
+}
+
+// The orientation of the chart: the position angle of the pole of the
+// frame that the zenith mode puts up, plus the user's rotation.
+double chart_rotation(const CHART_INFO* chart) {
+  double rotation = 0.0;
+  const bool zenith_of_geocentric = chart->zenith_mode == 1 && chart->geocentric;
+  if (chart->zenith_mode != 0 && !chart->earth_map_mode && !zenith_of_geocentric) {
+    const double up[2] = {0.0, kPi / 2.0};
+    double pole[2];
+    if (convert_frame(chart, pole, up, -1 - chart->zenith_mode) == 0) {
+      const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+      double distance = 0.0;
+      get_separation(centre, pole, &distance, &rotation);
+    }
+  }
+  return rotation + chart->inversion_angle;
+}
+
+// Steps of a drawing pass before the layers: star sizes, line widths, the
+// real-time date, labels, palette, background.
+void prepare_device(CHART_INFO* chart) {
+  OUTPUT_DEVICE* dev = chart->device;
+  build_star_size_table(dev);
+
+  const int32_t base_width = static_cast<int32_t>(chart->galaxy_size_values_2[0]);
+  if (dev->ps_file)
+    chart->line_width_unit = base_width * 6;
+  else if (is_printing(dev))
+    chart->line_width_unit = base_width * (std::max(chart->printer_values[1], chart->printer_values[2]) / 100);
+  else
+    chart->line_width_unit = base_width;
+
+  if ((chart->anim_flags & (ANIMATION_ON | ANIMATION_REAL_TIME)) == (ANIMATION_ON | ANIMATION_REAL_TIME))
+    chart->jd = get_current_jd();
+
+  place_label(dev, nullptr, 0, 0, 0, 0, 0);
+  LEGEND_BOX boxes[MAX_LEGEND_BOXES];
+  const int box_count = std::min(get_legend_boxes(chart, boxes), MAX_LEGEND_BOXES);
+  for (int i = 0; i < box_count; ++i)
+    place_label(dev, nullptr, boxes[i].left, boxes[i].top, 1, boxes[i].right, boxes[i].bottom);
+
+  rebuild_palette(chart);
+  set_background_colour(chart);
+
+  const int32_t spectral = dev->spectral_colours;
+  dev->spectral_colours = chart->colour_by_spectrum;
+  set_colour(dev, PEN_DEFAULT);
+  dev->spectral_colours = spectral;
+
+  if (!is_printing(dev)) fill_rect(dev, 0, 0, chart->width, chart->height, dev->background_colour);
+  if (!dev->ps_file && dev->dc) dev->dc->set_background_colour(dev->background_colour);
+}
+
+// Steps of a drawing pass on the projection: what the pass shows, its
+// rotation and aspect, and the linear map of the whole Earth.
+void orient_projection(CHART_INFO* chart) {
+  PROJECTION_INFO& proj = chart->projection;
+  chart->drawn_centre = {proj.centre_ra, proj.centre_dec};
+  chart->drawn_dates = {chart->jd, chart->jd};
+
+  double rotation = chart_rotation(chart);
+  trace("Calc. aspect\n");
+  proj.orientation = std::cos(proj.centre_dec);
+  if (chart->inversion & 2) proj.orientation = -proj.orientation;
+  if (!chart->view_value) chart->zoom_step = static_cast<int32_t>(std::trunc(chart->zoom_level + 0.5));
+
+  proj.linear_scale = 0.0;
+  if (chart->earth_map_mode && chart->zoom_step == 1 && chart->width > 0 && chart->height > 0) {
+    rotation = 0.0;
+    if (static_cast<double>(chart->height) / chart->width <= 0.6)
+      proj.linear_scale = 3.7699111843077517 / chart->height;  // 1.2 pi over the height
+    else
+      proj.linear_scale = 6.283185307179586 / chart->width;  // 2 pi over the width
+  }
+  proj.rotation = rotation;
+}
+
+// The planets, asteroids, comets and satellites after the layers.
+void draw_moving_bodies(CHART_INFO* chart) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const double date = chart->drawn_dates[0];
+  const bool erasable = (chart->anim_flags & ANIMATION_ON) && chart->follow_object == 0;
+  if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
+
+  if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
+    draw_planets(chart, date, erasable ? 1 : 0);
+    trace("Planets drawn\n");
+    compact_heap();
+  }
+  if (erasable) set_erasable_drawing(dev, 1);
+  if (!poll_abort(chart) && class_shown(chart, CLASS_ASTEROIDS)) {
+    draw_asteroids(chart, date, 0);
+    compact_heap();
+  }
+  if (!poll_abort(chart) && (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS))) {
+    draw_comets(chart, date, 0);
+    compact_heap();
+  }
+  if (!poll_abort(chart) && class_shown(chart, CLASS_SATELLITES)) {
+    draw_satellites(chart, chart->tle_file_name, date, 0.0);
+    compact_heap();
+  }
+  if (erasable) set_erasable_drawing(dev, 0);
+  dev->drawing_phase = 0;
+}
+
+void free_star_size_table(OUTPUT_DEVICE* dev) {
+  if (dev->star_sizes) MEM_FREE(dev->star_sizes);
+  dev->star_sizes = nullptr;
+}
+
+}  // namespace
+
+int redraw_chart(CHART_INFO* chart) {
+  OUTPUT_DEVICE* dev = chart->device;
+  PROJECTION_INFO& proj = chart->projection;
+  const bool drawing = chart->identify_pass == 0;
+
+  if (trace_flag) debug_trace("Redrawing the sky: %d x %d\n", chart->width, chart->height);
+  compact_heap();
+  if (drawing) prepare_device(chart);
+
+  trace("Centering the view\n");
+  proj.centre_ra = wrap_angle_near(proj.centre_ra, kPi);
+  if (drawing) orient_projection(chart);
+
+  compute_all_bodies(chart, chart->drawn_dates[0]);
+
+  trace("Drawing the chart\n");
+  draw_chart_layers(chart);
+  trace("Chart drawn\n");
+  compact_heap();
+  trace("Garbage collected\n");
+
+  if (!chart->earth_map_mode) draw_moving_bodies(chart);
+
+  draw_centre_marks(chart);
+  place_label(dev, nullptr, 0, 0, -1, 0, 0);
+
+  trace("Drawing legend\n");
+  if (drawing && (chart->display_flags & MARKING_LEGEND)) draw_chart_legend(chart, nullptr, -1.0);
+  trace("Legend drawn\n");
+  draw_text_colour(dev, nullptr, 0, 0, -1);
+
+  if (drawing) {
+    set_colour(dev, PEN_RESTORE);
+    free_star_size_table(dev);
+  } else if (!chart->earth_map_mode) {
+    const double position[2] = {chart->found.ra, chart->found.dec};
+    set_selected_object(chart, chart->found.type, chart->found.number, position);
+  }
+
+  build_fastproj_grid(nullptr, nullptr, nullptr);
+  compact_heap();
+  if (check_heap() != 0) report_heap_blocks();
+  if (trace_flag)
+    debug_trace("\nNear memory: %lu allocations %lu bytes", static_cast<unsigned long>(heap_block_count),
+                static_cast<unsigned long>(heap_byte_count));
+  return 0;
+}
+
+void build_star_size_table(OUTPUT_DEVICE* dev) {
+  free_star_size_table(dev);
+  const int n = std::max(dev->star_size_count, 0);
+  const size_t bytes = (static_cast<size_t>(n) + 1) * sizeof(int32_t);
+  if (bytes > UINT32_MAX) return;
+  auto* sizes = static_cast<int32_t*>(MUST_FMALLOC(static_cast<uint32_t>(bytes)));
+  if (!sizes) return;
+
+  // Areas in the units of fill_disc: 0.2412 law^2 at the two ends.
+  const double law1 = std::max(static_cast<double>(dev->size_law[0]), 1.0);
+  const double law2 = std::max(static_cast<double>(dev->size_law[1]), 0.0);
+  const double q = n > 0 ? std::pow(law2 / law1, 2.0 / n) : 1.0;
+  double v = law1 * law1 * 0.0003141 * 768.0;
+  for (int i = 0; i <= n; ++i) {
+    const double area = std::min(std::trunc(v), static_cast<double>(INT32_MAX));
+    sizes[i] = std::max(static_cast<int32_t>(area), int32_t{1});
+    v *= q;
+  }
+  dev->star_sizes = sizes;
+}
+
+int advance_observer_offset(CHART_INFO* chart, double jd) {
+  if (jd == chart->view_stamp) return 0;
+  const double dt = jd - chart->view_stamp;
+  for (int axis = 0; axis < 3; ++axis) {
+    chart->view_offset[axis] += chart->view_velocity[axis] * dt + 0.5 * chart->view_acceleration[axis] * dt * dt;
+    chart->view_velocity[axis] += chart->view_acceleration[axis] * dt;
+  }
+  chart->view_stamp = jd;
+  return 0;
+}
+
+int animation_step(CHART_INFO* chart) {
+  if (!(chart->anim_flags & ANIMATION_ON)) return 0;
+  OUTPUT_DEVICE* dev = chart->device;
+  const bool real_time = (chart->anim_flags & ANIMATION_REAL_TIME) != 0;
+  const double old_date = chart->jd;
+  const double new_date = real_time ? get_current_jd() : old_date + chart->time_step;
+  if (real_time && std::fabs(new_date - old_date) < chart->anim_interval * kSecondsToDays) return 0;
+
+  chart->jd = new_date;
+  if (dev->dc) dev->dc->set_background_colour(dev->background_colour);
+  if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
+
+  if (class_shown(chart, CLASS_PLANETS) && animate_planets(chart, new_date) != 0) chart->jd = old_date;
+  if (class_shown(chart, CLASS_ASTEROIDS)) draw_asteroids(chart, chart->jd, 1);
+  if (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS)) {
+    draw_comets(chart, old_date, 1);
+    draw_comets(chart, chart->jd, 1);
+  }
+  if (class_shown(chart, CLASS_SATELLITES)) {
+    set_erasable_drawing(dev, 1);
+    draw_satellites(chart, chart->tle_file_name, chart->jd, old_date);
+  }
+
+  place_label(dev, nullptr, 0, 0, -1, 0, 0);
+  dev->drawing_phase = 0;
+  set_erasable_drawing(dev, 0);
+
+  if ((chart->display_flags & MARKING_LEGEND) && (chart->legend_flags & LEGEND_IN_ANIMATION)) {
+    const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+    draw_chart_legend(chart, centre, -1.0);
+  }
+  return 0;
+}
+
+int list_chart_objects(CHART_INFO* chart, int mag_limit, int with_count) {
+  std::FILE* file = platform::open_file(kRemarksFile, "wb");
+  if (!file) return -1;
+  chart->list_file = file;
+  if (with_count) std::fprintf(file, "%-*s\n", kCountLineWidth, "00000");
+
+  chart->list_pass_count = 0;
+  chart->list_mag_limit = mag_limit;
+  chart->identify_pass = 1;
+  redraw_chart(chart);
+  chart->identify_pass = 0;
+
+  if (with_count) {
+    char count[32];
+    std::snprintf(count, sizeof count, "%05d", chart->list_pass_count);
+    std::fseek(file, 0, SEEK_SET);
+    std::fprintf(file, "%-*s", kCountLineWidth, count);
+  }
+  const bool failed = std::ferror(file) != 0;
+  chart->list_file = nullptr;
+  return (std::fclose(file) != 0 || failed) ? -1 : 0;
+}
+
+int write_postscript_page(CHART_INFO* chart, const char* path, int landscape) {
+  std::FILE* file = platform::open_file(path, "w");
+  if (!file) return -1;
+  OUTPUT_DEVICE* dev = chart->device;
+  const auto& margins = chart->print_margins;  // left, top, right, bottom, 1/100 inch
+
+  // 1/600 inch on the page.
+  PS_PAGE page{};
+  page.width = 6 * (900 - margins[0] - margins[2]);
+  page.height = 6 * (1150 - margins[1] - margins[3]);
+  if (landscape) {
+    page.width += 1500;
+    page.height -= 1500;
+  }
+  page.x_offset = 6 * (margins[0] - 50);
+  page.y_offset = 6 * (margins[3] - 50);
+  page.landscape = landscape ? 1 : 0;
+
+  const int width = chart->width, height = chart->height;
+  const int32_t cell_width = dev->cell_width, cell_height = dev->cell_height;
+  const int32_t char_width = dev->char_avg_width, char_height = dev->char_text_height;
+  dev->cell_width = dev->char_avg_width = 60;
+  dev->cell_height = dev->char_text_height = 100;
+  set_chart_pixel_size(chart, page.width, page.height);
+
+  PS_SAVED_STATE saved{};
+  begin_ps_page(dev, file, page, &saved);
+  redraw_chart(chart);
+  end_ps_page(dev, saved);
+  const bool failed = std::ferror(file) != 0;
+  const bool closed = std::fclose(file) == 0;
+
+  set_chart_pixel_size(chart, width, height);
+  set_background_colour(chart);
+  dev->cell_width = cell_width;
+  dev->cell_height = cell_height;
+  dev->char_avg_width = char_width;
+  dev->char_text_height = char_height;
+  return (closed && !failed) ? 0 : -1;
+}

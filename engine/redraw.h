@@ -1,0 +1,37 @@
+// The redraw pipeline: one chart record turned into a picture on its
+// output device (or, without a device, an identify or list pass), the
+// animation step that moves the bodies alone, the PostScript page and the
+// moving viewpoint.
+#pragma once
+
+struct CHART_INFO;
+struct OUTPUT_DEVICE;
+
+// Prepares the device, centres and turns the projection, computes the
+// solar-system bodies, runs the chart layers, draws the moving bodies, the
+// centre marks and the legend, and cleans up.  With identify_pass set it
+// draws nothing: the layers hit-test (identify pass) or write list lines
+// (list file open).  0.
+int redraw_chart(CHART_INFO* chart);
+
+// Allocates and fills the device's star-size table: star_size_count + 1
+// disc areas growing geometrically from the first size-law value to the
+// second.  The table is null when no memory can be had.
+void build_star_size_table(OUTPUT_DEVICE* dev);
+
+// Moves the moving viewpoint (offset, velocity, acceleration) to jd.  0.
+int advance_observer_offset(CHART_INFO* chart, double jd);
+
+// One animation step: the chart's time moves on (by its time step, or to
+// the clock in real time) and the moving bodies are redrawn in XOR.  0.
+int animation_step(CHART_INFO* chart);
+
+// Lists every object of the field brighter than mag_limit (tenths) into
+// "remarks.txt" in the working folder, one line per object; with with_count
+// the first line is the number of lines.  0, or -1 when the file cannot be
+// created.
+int list_chart_objects(CHART_INFO* chart, int mag_limit, int with_count);
+
+// Writes the chart as one PostScript page to path, turned to landscape when
+// asked.  0, or -1 when the file cannot be created.
+int write_postscript_page(CHART_INFO* chart, const char* path, int landscape);

@@ -1,0 +1,358 @@
+#include "engine/redraw.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/heap.h"
+#include "engine/palette.h"
+#include "engine/settings.h"
+#include "platform/raster_context.h"
+#include "tests/engine/layer_fixture.h"
+#include "tests/support/ghostscript.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using layer_testing::events;
+using layer_testing::LayerChartTest;
+using layer_testing::objects;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// What a drawing pass offers the layers, seen from the markings slot.
+struct PASS_STATE {
+  bool star_sizes = false;
+  int line_width_unit = 0;
+  int width = 0;
+  int height = 0;
+};
+PASS_STATE pass_state;
+
+int note_pass_state(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC*) {
+  pass_state.star_sizes = chart->device->star_sizes != nullptr;
+  pass_state.line_width_unit = chart->line_width_unit;
+  pass_state.width = chart->width;
+  pass_state.height = chart->height;
+  return 0;
+}
+
+class RedrawTest : public LayerChartTest {
+ protected:
+  void SetUp() override {
+    LayerChartTest::SetUp();
+    pass_state = {};
+    CHART_LAYERS.draw_markings = note_pass_state;
+    set_up_field(1.0, 0.0);
+    // The centre and four objects 0.04 rad from it: 600 x 2 tan(0.02) =
+    // 24.003 pixels north, south, east and west of pixel (100, 50).
+    objects = {{1, 1.0, 0.0, "centre"},
+               {2, 1.0, 0.04, "north"},
+               {3, 1.0, -0.04, "south"},
+               {4, 1.04, 0.0, "east"},
+               {5, 0.96, 0.0, "west"}};
+  }
+};
+
+// ---------------------------------------------------------------- raster
+
+TEST_F(RedrawTest, ARasterShowsTheLayersPointsOnTheBackground) {
+  platform::RasterContext dc(200, 100, 0x123456);
+  chart_->device->dc = &dc;
+  chart_->zoom_level = 10.4;
+  chart_->jd = 2451545.25;
+  EXPECT_EQ(redraw_chart(chart_), 0);
+  chart_->device->dc = nullptr;
+
+  const uint32_t background = chart_->device->background_colour;
+  const uint32_t star = DISPLAY_PALETTE[15];
+  ASSERT_NE(background, star);
+  // 24.003 pixels off the centre; screen rows count downward and pixels
+  // truncate toward zero.
+  const std::set<std::pair<int, int>> want = {{100, 50}, {100, 25}, {100, 74}, {124, 50}, {75, 50}};
+  std::set<std::pair<int, int>> drawn;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const uint32_t pixel = dc.get_pixel(x, y);
+      if (pixel != background) {
+        drawn.insert({x, y});
+        EXPECT_EQ(pixel, star) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(drawn, want);
+
+  // The pass had its star sizes, and recorded what it showed.
+  EXPECT_TRUE(pass_state.star_sizes);
+  EXPECT_EQ(chart_->device->star_sizes, nullptr);
+  EXPECT_EQ(chart_->zoom_step, 10);
+  EXPECT_EQ(chart_->drawn_centre[0], 1.0);
+  EXPECT_EQ(chart_->drawn_dates[0], 2451545.25);
+  EXPECT_EQ(chart_->drawn_dates[1], 2451545.25);
+}
+
+TEST_F(RedrawTest, ADrawingPassCentresAndOrientsTheProjection) {
+  chart_->projection.centre_ra = -0.5;
+  chart_->projection.centre_dec = 0.3;
+  chart_->inversion_angle = 0.25;
+  chart_->zoom_step = 7;
+  chart_->view_value = 1;  // zoom_step stays
+  chart_->inversion = 2;
+  redraw_chart(chart_);
+  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, 2.0 * kPi - 0.5);
+  EXPECT_DOUBLE_EQ(chart_->projection.orientation, -std::cos(0.3));
+  EXPECT_DOUBLE_EQ(chart_->projection.rotation, 0.25);
+  EXPECT_EQ(chart_->zoom_step, 7);
+
+  // Zenith up on a geocentric chart: the user's angle alone.
+  chart_->zenith_mode = 1;
+  chart_->geocentric = 1;
+  chart_->inversion = 0;
+  redraw_chart(chart_);
+  EXPECT_DOUBLE_EQ(chart_->projection.rotation, 0.25);
+  EXPECT_DOUBLE_EQ(chart_->projection.orientation, std::cos(0.3));
+}
+
+TEST_F(RedrawTest, TheWholeEarthIsALinearMapByTheChartsShape) {
+  struct {
+    int width, height;
+    double level;
+    double want;
+  } const cases[] = {
+      {800, 400, 1.0, 3.7699111843077517 / 400},  // height / width 0.5: 1.2 pi over the height
+      {800, 600, 1.0, 6.283185307179586 / 800},   // 0.75: 2 pi over the width
+      {800, 400, 2.0, 0.0},                       // other levels: not linear
+  };
+  chart_->earth_map_mode = 1;
+  chart_->inversion_angle = 0.4;
+  for (const auto& c : cases) {
+    SetChartSize(handle_, c.width, c.height);
+    chart_->zoom_level = c.level;
+    redraw_chart(chart_);
+    EXPECT_DOUBLE_EQ(chart_->projection.linear_scale, c.want);
+    EXPECT_DOUBLE_EQ(chart_->projection.rotation, c.want != 0.0 ? 0.0 : 0.4);
+  }
+}
+
+TEST_F(RedrawTest, LineWidthsFollowTheDevice) {
+  chart_->galaxy_size_values_2[0] = 3;
+  chart_->printer_values = {0, 300, 650, 0};
+  redraw_chart(chart_);
+  EXPECT_EQ(pass_state.line_width_unit, 3);
+  chart_->device->output_kind = 1;  // a printer of 650 dots per inch
+  redraw_chart(chart_);
+  EXPECT_EQ(pass_state.line_width_unit, 18);
+  chart_->device->output_kind = 0;
+  ASSERT_EQ(write_postscript_page(chart_, "lines.ps", 0), 0);
+  EXPECT_EQ(pass_state.line_width_unit, 18);  // 3 x 6 on PostScript
+}
+
+TEST_F(RedrawTest, AnIdentifyPassDrawsNothingAndFindsTheNearestObject) {
+  chart_->identify_pass = 1;
+  chart_->found.click_x = 120;  // near "east" or "west" at x 124 or 75
+  chart_->found.click_y = 50;
+  chart_->lower_bound = 0.0;
+  chart_->drawn_centre = {2.0, 0.1};
+  redraw_chart(chart_);
+  EXPECT_FALSE(pass_state.star_sizes);
+  EXPECT_EQ(chart_->drawn_centre[0], 2.0);  // only drawing passes record what they show
+  ASSERT_EQ(events.size(), 5u);
+  int want = 0, best = 1 << 30;
+  for (const layer_testing::LAYER_EVENT& e : events) {
+    const int d = (e.x - 120) * (e.x - 120) + (e.y - 50) * (e.y - 50);
+    if (d < best) best = d, want = e.id;
+  }
+  EXPECT_TRUE(want == 4 || want == 5);  // "east" or "west", whichever is drawn at x 124
+  EXPECT_EQ(chart_->found.number, want);
+}
+
+// ---------------------------------------------------------------- list pass
+
+TEST_F(RedrawTest, AListPassWritesTheObjectsWithTheirCount) {
+  objects[1].name = "^Hidden//gr1,2^ north";
+  ASSERT_EQ(list_chart_objects(chart_, 65, 1), 0);
+  EXPECT_EQ(chart_->identify_pass, 0);
+  EXPECT_EQ(chart_->list_file, nullptr);
+  EXPECT_EQ(chart_->list_mag_limit, 65);
+  EXPECT_EQ(testing_support::read_file(work_.file("remarks.txt")),
+            "00005     \n"
+            "   1 centre\n"
+            "   2 Hidden//gr1,2 north\n"
+            "   3 south\n"
+            "   4 east\n"
+            "   5 west\n");
+
+  ASSERT_EQ(list_chart_objects(chart_, 65, 0), 0);
+  EXPECT_EQ(testing_support::read_file(work_.file("remarks.txt")).substr(0, 12), "   1 centre\n");
+}
+
+TEST_F(RedrawTest, AListOfAHundredThousandObjectsKeepsItsCountOffTheFirstLine) {
+  objects.assign(100001, layer_testing::TEST_OBJECT{0, 1.0, 0.0, "star"});
+  for (size_t i = 0; i < objects.size(); ++i) objects[i].id = static_cast<int>(i);
+  ASSERT_EQ(list_chart_objects(chart_, 65, 1), 0);
+  const std::string text = testing_support::read_file(work_.file("remarks.txt"));
+  const std::string start = "100001    \n   0 star\n";
+  EXPECT_EQ(text.substr(0, start.size()), start);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100002);
+}
+
+TEST_F(RedrawTest, AListThatCannotBeCreatedIsReported) {
+  work_.make_folder("remarks.txt");
+  EXPECT_EQ(list_chart_objects(chart_, 65, 1), -1);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(chart_->list_file, nullptr);
+}
+
+// ---------------------------------------------------------------- PostScript
+
+class PostScriptRedrawTest : public RedrawTest {
+ protected:
+  void SetUp() override {
+    RedrawTest::SetUp();
+    set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");  // text\header.ps
+    chart_->print_margins = {50, 50, 50, 50};
+    // The page derives its scale from the zoom level: level 10 is given the
+    // width whose scale on the 4800-unit side of a page is 20000 units per
+    // unit of the projection plane (4800 / (4 tan(a / 2)) with tan(a / 2)
+    // = 0.06).
+    chart_->zoom_widths[10] = chart_->zoom_widths[11] = 49444277;
+    layer_testing::disc_r2 = 900;        // discs of radius 30 (1/20 inch)
+  }
+  void TearDown() override {
+    get_setting(nullptr);  // the settings that the data folder gave
+    RedrawTest::TearDown();
+  }
+  std::string page_text(const char* name) { return testing_support::read_file(work_.file(name)); }
+  // The middle row of a disc of radius 30 at screen pixel (x, y) of a page
+  // of the given height.
+  static std::string disc_row(int x, int y, int page_height) {
+    return std::to_string(x - 29) + " " + std::to_string(page_height - y) + " moveto\n" + std::to_string(x + 30) +
+           " " + std::to_string(page_height - y) + " lineto\n";
+  }
+};
+
+TEST_F(PostScriptRedrawTest, ALandscapePageWithMarginsOf50) {
+  ASSERT_EQ(write_postscript_page(chart_, "landscape.ps", 1), 0);
+  const std::string text = page_text("landscape.ps");
+  const std::string start = "%!PS-Adobe-2.0\n/xclip 6300 def\n/yclip 4800 def\n/xoff 0 def\n/yoff 0 def\n%";
+  EXPECT_EQ(text.substr(0, start.size()), start);  // the prologue follows
+  EXPECT_NE(text.find("\nlandscape\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 16), "stroke\nshowpage\n");
+  // The layer drew on the page: 6300 x 4800, centre (3150, 2400).
+  EXPECT_EQ(pass_state.width, 6300);
+  EXPECT_EQ(pass_state.height, 4800);
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].x, 3150);
+  EXPECT_EQ(events[0].y, 2400);
+  for (const layer_testing::LAYER_EVENT& e : events)
+    EXPECT_NE(text.find(disc_row(e.x, e.y, 4800)), std::string::npos) << e.id;
+  // The chart and the device are given back.
+  EXPECT_EQ(chart_->width, 200);
+  EXPECT_EQ(chart_->height, 100);
+  EXPECT_EQ(chart_->device->ps_file, nullptr);
+  EXPECT_EQ(chart_->device->output_kind, 0);
+  EXPECT_EQ(chart_->device->cell_width, 8);
+  EXPECT_EQ(chart_->device->cell_height, 16);
+}
+
+TEST_F(PostScriptRedrawTest, APortraitPageShowsThePointsWhereTheLayerPutThem) {
+  ASSERT_EQ(write_postscript_page(chart_, "portrait.ps", 0), 0);
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(pass_state.width, 4800);
+  EXPECT_EQ(pass_state.height, 6300);
+  // 800.1 units of 1/600 inch off the centre (2400, 3150).
+  EXPECT_EQ(events[1].y, 3150 - 801);
+  EXPECT_EQ(events[2].y, 3150 + 800);
+
+  // Letter paper at 60 dots per inch: one chart unit is 1/10 pixel, and the
+  // chart's top-left corner lies 150/600 inch in from the paper's edges.
+  const std::string png = work_.file("portrait.png");
+  ASSERT_TRUE(testing_support::render_with_ghostscript(work_.file("portrait.ps"), png, 60, "pnggray",
+                                                       {"-sPAPERSIZE=letter", "-dFIXEDMEDIA"}));
+  QImage image(QString::fromStdString(png));
+  ASSERT_EQ(image.width(), 510);
+  ASSERT_EQ(image.height(), 660);
+  auto at = [&](int x, int y) { return qGray(image.pixel(15 + x / 10, 15 + y / 10)); };
+  for (const layer_testing::LAYER_EVENT& e : events) EXPECT_LT(at(e.x, e.y), 64) << e.id;
+  EXPECT_GT(at(2800, 3150), 192);  // between the centre and "east"
+  EXPECT_GT(at(2400, 2750), 192);  // between the centre and "north"
+}
+
+TEST_F(PostScriptRedrawTest, APageThatCannotBeCreatedIsReported) {
+  EXPECT_EQ(write_postscript_page(chart_, "no/such/folder/page.ps", 0), -1);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(chart_->width, 200);
+}
+
+// ---------------------------------------------------------------- star sizes, viewpoint, animation
+
+TEST(StarSizeTable, AreasGrowGeometricallyBetweenTheLawValues) {
+  struct {
+    int count, law1, law2;
+    std::vector<int32_t> want;
+  } const cases[] = {
+      // 0.2412 x 10^2 = 24.1 up to 0.2412 x 40^2 = 385.9, doubling
+      {4, 10, 40, {24, 48, 96, 192, 385}},
+      // a first value below 1 counts as 1; every area is at least 1
+      {2, 0, 0, {1, 1, 1}},
+      {0, 20, 5, {96}},
+      {-3, 20, 5, {96}},  // a negative count: the one entry
+  };
+  for (const auto& c : cases) {
+    OUTPUT_DEVICE dev{};
+    dev.star_size_count = c.count;
+    dev.size_law = {c.law1, c.law2};
+    build_star_size_table(&dev);
+    ASSERT_NE(dev.star_sizes, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(dev.star_sizes, dev.star_sizes + c.want.size()), c.want);
+    EXPECT_EQ(dev.size_law[0], c.law1);
+    MEM_FREE(dev.star_sizes);
+  }
+}
+
+TEST(ObserverOffset, TheViewpointMovesWithItsVelocityAndAcceleration) {
+  CHART_INFO chart{};
+  chart.view_stamp = 2451545.0;
+  chart.view_offset = {1.0, 0.0, -1.0};
+  chart.view_velocity = {1.0, -2.0, 0.0};
+  chart.view_acceleration = {2.0, 0.0, 0.5};
+  EXPECT_EQ(advance_observer_offset(&chart, 2451548.0), 0);  // 3 days on
+  EXPECT_EQ(chart.view_offset, (std::array<double, 3>{1.0 + 3.0 + 9.0, -6.0, -1.0 + 2.25}));
+  EXPECT_EQ(chart.view_velocity, (std::array<double, 3>{7.0, -2.0, 1.5}));
+  EXPECT_EQ(chart.view_stamp, 2451548.0);
+  EXPECT_EQ(advance_observer_offset(&chart, 2451548.0), 0);
+  EXPECT_EQ(chart.view_velocity, (std::array<double, 3>{7.0, -2.0, 1.5}));
+}
+
+TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {
+  chart_->jd = 2450000.0;
+  chart_->time_step = 0.5;
+  EXPECT_EQ(animation_step(chart_), 0);  // animation off
+  EXPECT_EQ(chart_->jd, 2450000.0);
+
+  chart_->anim_flags = 1;
+  animation_step(chart_);
+  EXPECT_EQ(chart_->jd, 2450000.5);
+
+  // Real time: the clock's date, then nothing until the interval has passed.
+  chart_->anim_flags = 3;
+  chart_->anim_interval = 60.0;
+  animation_step(chart_);
+  const double now = chart_->jd;
+  EXPECT_GT(now, 2459000.0);
+  animation_step(chart_);
+  EXPECT_EQ(chart_->jd, now);
+  EXPECT_EQ(chart_->device->xor_mode, 0);
+  EXPECT_EQ(chart_->device->drawing_phase, 0);
+}
+
+}  // namespace
