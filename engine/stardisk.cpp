@@ -17,10 +17,10 @@
 #include "engine/projection.h"
 #include "engine/settings.h"
 #include "engine/symbols.h"
+#include "engine/uiservices.h"
 #include "platform/draw_context.h"
 
 char fuzziness_setting[FUZZINESS_TEXT_SIZE] = "";
-int star_style_flags = 0;
 
 namespace {
 
@@ -94,25 +94,51 @@ const DiscTable& disc_table() {
 constexpr int MAX_REACH = 40;
 constexpr int CELL_SIDE = 2 * MAX_REACH + 1;
 
-// The palette index of each pixel of a disc drawn pixel by pixel.
+// The palette indexes of a disc drawn pixel by pixel, pixel after pixel
+// in disc order (counters instead of divisions: this runs for every pixel
+// of most stars).
 struct DiscColours {
   int hi;
   int lo;
   int period;
-  int area;       // A: pixels of the disc proper
-  int last;       // A': the last pixel
-  int rim_step;   // q of the fading rim, 0 without one
-  int last_shift; // (v mod 3) - 2
+  int area;        // A: pixels of the disc proper
+  int last;        // A': the last pixel
+  int rim_step;    // q of the fading rim, 0 without one
+  int last_shift;  // (v mod 3) - 2
   bool variable;
-  int ring_start; // variable stars: pixels before it are black
+  int ring_start;  // variable stars: pixels before it are black
+};
 
-  int operator()(int i) const {
-    if (variable) return i < ring_start ? 0 : lo;
-    int colour = i % period >= hi ? 12 : 15;
-    if (colour == 15 && rim_step > 0 && i >= area) colour -= 1 + (i - area) / rim_step;
-    if (i == last) colour += last_shift;
+class DiscColourWalk {
+ public:
+  explicit DiscColourWalk(const DiscColours& c) : c_(c) {}
+  // The colour of pixel i, for i = 0, 1, 2, ... in turn.
+  int next() {
+    int colour;
+    if (c_.variable) {
+      colour = i_ < c_.ring_start ? 0 : c_.lo;
+    } else {
+      colour = phase_ >= c_.hi ? 12 : 15;
+      if (++phase_ == c_.period) phase_ = 0;
+      if (c_.rim_step > 0 && i_ >= c_.area) {
+        if (i_ == c_.area || ++rim_count_ == c_.rim_step) {
+          ++rim_drop_;
+          rim_count_ = 0;
+        }
+        if (colour == 15) colour -= rim_drop_;
+      }
+      if (i_ == c_.last) colour += c_.last_shift;
+    }
+    ++i_;
     return colour;
   }
+
+ private:
+  const DiscColours& c_;
+  int i_ = 0;
+  int phase_ = 0;      // i mod period
+  int rim_drop_ = 0;   // shades below white in the rim
+  int rim_count_ = 0;  // pixels since the last drop
 };
 
 // The pixel-by-pixel disc: its pixels collected per row from the table and
@@ -126,38 +152,43 @@ int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colour
     const int reach = t.reach[size_t(last)];
     const int side = 2 * reach + 1;
     uint8_t cells[CELL_SIDE * CELL_SIDE];
-    int row_lo[CELL_SIDE], row_hi[CELL_SIDE];
-    std::fill(row_lo, row_lo + side, CELL_SIDE);
-    std::fill(row_hi, row_hi + side, -1);
+    // Set element by element: a block fill here stalls the loads below.
+    struct RowSpan {
+      int lo, hi;
+    } rows[CELL_SIDE];
+    for (int r = 0; r < side; ++r) rows[r] = {CELL_SIDE, -1};
+    DiscColourWalk walk(colours);
     for (int i = 0; i <= last; ++i) {
       const int cx = t.order[size_t(i)].dx + reach;
       const int cy = t.order[size_t(i)].dy + reach;
-      cells[cy * CELL_SIDE + cx] = uint8_t(colours(i));
-      row_lo[cy] = std::min(row_lo[cy], cx);
-      row_hi[cy] = std::max(row_hi[cy], cx);
+      cells[cy * CELL_SIDE + cx] = uint8_t(walk.next());
+      rows[cy].lo = std::min(rows[cy].lo, cx);
+      rows[cy].hi = std::max(rows[cy].hi, cx);
     }
     // Each row of a disc is one unbroken run of pixels.
     uint8_t bgr[CELL_SIDE * 3];
     for (int r = 0; r < side; ++r) {
-      if (row_lo[r] > row_hi[r]) continue;
-      const int n = row_hi[r] - row_lo[r] + 1;
-      const uint8_t* cell = cells + r * CELL_SIDE + row_lo[r];
+      if (rows[r].lo > rows[r].hi) continue;
+      const int n = rows[r].hi - rows[r].lo + 1;
+      const uint8_t* cell = cells + r * CELL_SIDE + rows[r].lo;
       for (int k = 0; k < n; ++k) {
         const uint32_t c = palette_entry(cell[k]);
         bgr[3 * k] = uint8_t(c >> 16);
         bgr[3 * k + 1] = uint8_t(c >> 8);
         bgr[3 * k + 2] = uint8_t(c);
       }
-      dc->blit_bgr24(x + row_lo[r] - reach, y + r - reach, n, 1, bgr, n * 3, platform::BlitMode::Copy);
+      dc->blit_bgr24(x + rows[r].lo - reach, y + r - reach, n, 1, bgr, n * 3, platform::BlitMode::Copy);
     }
     return t.max_dx[size_t(last)];
   }
   // A disc larger than the table: the lattice walk goes on point by point.
   int px = 0, py = 0, max_dx = 0;
+  DiscColourWalk walk(colours);
   for (int i = 0; i <= last; ++i) {
     if (i > 0) integer_circle_point(&px, &py);
     max_dx = std::max(max_dx, px);
-    if (dc) set_pixel_index(dev, x + px, y + py, colours(i));
+    const int colour = walk.next();
+    if (dc) set_pixel_index(dev, x + px, y + py, colour);
   }
   return max_dx;
 }
@@ -175,9 +206,9 @@ int64_t side_dist2(int64_t px, int64_t py, int64_t ax, int64_t ay, int64_t bx, i
   } else {
     const int64_t s = (bx - px) * dx + (by - py) * dy;
     if (s > 0) {
-      const double q = double(s) / double(dx * dx + dy * dy);
-      *fx = bx - int64_t(std::trunc(double(dx) * q));
-      *fy = by - int64_t(std::trunc(double(dy) * q));
+      const int64_t len2 = dx * dx + dy * dy;
+      *fx = bx - dx * s / len2;
+      *fy = by - dy * s / len2;
     } else {
       *fx = bx;
       *fy = by;

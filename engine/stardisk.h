@@ -45,10 +45,9 @@ const STAR_DISC_OFFSET* star_disc_order();
 constexpr int FUZZINESS_TEXT_SIZE = 64;
 extern char fuzziness_setting[FUZZINESS_TEXT_SIZE];
 void set_fuzziness_setting(const char* value);  // null: empty
-// Star display style toggled by the user interface (1, 2 or 4); 0 at start.
+// The star style of the user interface (star_style_flags, engine/uiservices.h):
 // 2, or any non-zero value while printing, draws every star as a white disc
 // of at least three pixels.
-extern int star_style_flags;
 
 // Star colour codes: hi = code >> 4, lo = code & 15.  Below hi 14, of every
 // hi + lo disc pixels hi are white (palette 15) and lo palette 12 (1:2 and
