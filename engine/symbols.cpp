@@ -46,12 +46,13 @@ const char* read_real(const char* p, double* out) {
   return end;
 }
 
-// Up to max numbers separated by single commas ("%d,%d,..."); the count
-// read.
-int read_ints(const char* p, int* out, int max) {
+// Up to max numbers separated by single commas ("%d,%d,..." or
+// "%lf,%lf,..."); the count read.
+template <typename T>
+int read_numbers(const char* p, T* out, int max, const char* (*read_one)(const char*, T*)) {
   int n = 0;
   while (n < max) {
-    const char* q = read_int(p, &out[n]);
+    const char* q = read_one(p, &out[n]);
     if (!q) break;
     ++n;
     p = q;
@@ -61,18 +62,8 @@ int read_ints(const char* p, int* out, int max) {
   return n;
 }
 
-int read_reals(const char* p, double* out, int max) {
-  int n = 0;
-  while (n < max) {
-    const char* q = read_real(p, &out[n]);
-    if (!q) break;
-    ++n;
-    p = q;
-    if (*p != ',') break;
-    ++p;
-  }
-  return n;
-}
+int read_ints(const char* p, int* out, int max) { return read_numbers(p, out, max, read_int); }
+int read_reals(const char* p, double* out, int max) { return read_numbers(p, out, max, read_real); }
 
 int clamp_pixel(int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); }
 

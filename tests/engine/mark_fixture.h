@@ -28,6 +28,7 @@
 #include "platform/draw_context.h"
 #include "platform/raster_context.h"
 #include "tests/engine/engine_files.h"
+#include "tests/support/ps_capture.h"
 
 namespace mark_testing {
 
@@ -64,25 +65,7 @@ inline PixelSet marked(const RasterContext& dc, Colour background) {
   return out;
 }
 
-// PostScript written to memory.
-class PsCapture {
- public:
-  PsCapture() : fp_(open_memstream(&buf_, &size_)) {}
-  ~PsCapture() {
-    if (fp_) std::fclose(fp_);
-    std::free(buf_);
-  }
-  std::FILE* file() const { return fp_; }
-  std::string text() const {
-    std::fflush(fp_);
-    return std::string(buf_, size_);
-  }
-
- private:
-  char* buf_ = nullptr;
-  size_t size_ = 0;
-  std::FILE* fp_;
-};
+using testing_support::PsCapture;
 
 class MarkTest : public EngineFilesTest {
  protected:
