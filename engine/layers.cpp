@@ -22,7 +22,7 @@
 #include "engine/markings.h"
 #include "engine/projection.h"
 #include "engine/settings.h"
-#include "engine/stars.h"
+#include "engine/stardisk.h"
 #include "engine/trace.h"
 #include "engine/zoom.h"
 #include "ephix/ephix.h"
@@ -154,7 +154,7 @@ int draw_chart_layers(CHART_INFO* chart) {
   const double high_corner[2] = {proj.ra_min, proj.dec_max};
   pack_ra_dec(&lo, low_corner);
   pack_ra_dec(&hi, high_corner);
-  std::snprintf(fuzziness_setting, sizeof fuzziness_setting, "%s", get_setting("FUZZINESS"));
+  set_fuzziness_setting(get_setting("FUZZINESS"));
 
   const bool drawing = chart->identify_pass == 0;
   if (drawing && !chart->wrap_pass && (chart->outline_value_1 & 1) && !chart->earth_map_mode)

@@ -18,7 +18,7 @@
 #include "engine/legend.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
-#include "engine/stars.h"
+#include "engine/stardisk.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "platform/draw_context.h"

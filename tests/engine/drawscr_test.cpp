@@ -19,6 +19,7 @@
 #include "platform/raster_context.h"
 #include "platform/recording_context.h"
 #include "tests/support/ghostscript.h"
+#include "tests/support/ps_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,25 +34,7 @@ constexpr Colour WHITE = 0xFFFFFF;
 constexpr std::array<uint32_t, 8> TEST_PALETTE = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000,
                                                   0x808080, 0x00FFFF, 0xFFFFFF, 0x123456};
 
-// PostScript written to memory.
-class PsCapture {
- public:
-  PsCapture() : fp_(open_memstream(&buf_, &size_)) {}
-  ~PsCapture() {
-    if (fp_) std::fclose(fp_);
-    std::free(buf_);
-  }
-  std::FILE* file() const { return fp_; }
-  std::string text() const {
-    std::fflush(fp_);
-    return std::string(buf_, size_);
-  }
-
- private:
-  char* buf_ = nullptr;
-  size_t size_ = 0;
-  std::FILE* fp_;
-};
+using testing_support::PsCapture;
 
 class DrawscrTest : public ::testing::Test {
  protected:

@@ -20,7 +20,7 @@
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/projection.h"
-#include "engine/stars.h"
+#include "engine/stardisk.h"
 #include "engine/zoom.h"
 #include "tests/engine/chart_fixture.h"
 

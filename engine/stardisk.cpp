@@ -1,0 +1,636 @@
+#include "engine/stardisk.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "catalogues/imagelist.h"
+#include "catalogues/ngc2000.h"
+#include "catalogues/skytiles.h"
+#include "engine/background.h"
+#include "engine/chart.h"
+#include "engine/drawscr.h"
+#include "engine/fastproj.h"
+#include "engine/layers.h"
+#include "engine/palette.h"
+#include "engine/projection.h"
+#include "engine/settings.h"
+#include "engine/symbols.h"
+#include "engine/uiservices.h"
+#include "platform/draw_context.h"
+
+char fuzziness_setting[FUZZINESS_TEXT_SIZE] = "";
+
+namespace {
+
+constexpr double PACK_FACTOR = 5729577.951308233;        // 180/pi x 1e5
+constexpr double UNPACK_FACTOR = 1.7453292519943294e-07;  // pi/180 x 1e-5
+
+// Numbers of the chart border and the CCD frame among the markings
+// (found type FOUND_MARKING).
+constexpr int32_t FOUND_NUMBER_BORDER = 10;
+constexpr int32_t FOUND_NUMBER_CCD = 11;
+
+// Element colours of the marks.
+constexpr int ELEMENT_BORDER = 11;
+constexpr int ELEMENT_EYEPIECE = 12;
+constexpr int ELEMENT_CCD = 14;
+constexpr int ELEMENT_CURSOR = 16;
+
+// Markings words.
+constexpr uint32_t MARK_CROSS_HAIR = 1;
+constexpr uint32_t MARK_BORDER = 4;
+constexpr uint32_t MARK2_CCD = 16;
+constexpr uint32_t MARK2_FINDER = 32;
+constexpr uint32_t MARK2_CCD_GRID = 64;
+constexpr int32_t CCD_FOLLOWS_CENTRE = 2;
+
+int32_t truncate_word(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return int32_t(v);
+}
+
+// The smallest integer r >= 1 with r * r >= n.
+int ceil_root(int64_t n) {
+  if (n <= 1) return 1;
+  int64_t r = int64_t(std::sqrt(double(n)));
+  while (r * r < n) ++r;
+  while (r > 1 && (r - 1) * (r - 1) >= n) --r;
+  return int(r);
+}
+
+bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
+
+uint32_t palette_entry(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
+
+// ---------------------------------------------------------------- disc table
+
+struct DiscTable {
+  std::array<STAR_DISC_OFFSET, STAR_DISC_TABLE_SIZE> order;
+  std::array<int8_t, STAR_DISC_TABLE_SIZE> max_dx;  // largest x offset of entries 0..i
+  std::array<int8_t, STAR_DISC_TABLE_SIZE> reach;   // largest |dx| or |dy| of entries 0..i
+};
+
+const DiscTable& disc_table() {
+  static const DiscTable table = [] {
+    DiscTable t{};
+    int x = 0, y = 0, max_dx = 0, reach = 0;
+    for (int i = 0; i < STAR_DISC_TABLE_SIZE; ++i) {
+      if (i > 0) integer_circle_point(&x, &y);
+      t.order[size_t(i)] = {int8_t(x), int8_t(y)};
+      max_dx = std::max(max_dx, x);
+      reach = std::max({reach, std::abs(x), std::abs(y)});
+      t.max_dx[size_t(i)] = int8_t(max_dx);
+      t.reach[size_t(i)] = int8_t(reach);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Room for the discs that the table covers.
+constexpr int MAX_REACH = 40;
+constexpr int CELL_SIDE = 2 * MAX_REACH + 1;
+
+// The palette indexes of a disc drawn pixel by pixel, pixel after pixel
+// in disc order (counters instead of divisions: this runs for every pixel
+// of most stars).
+struct DiscColours {
+  int hi;
+  int lo;
+  int period;
+  int area;        // A: pixels of the disc proper
+  int last;        // A': the last pixel
+  int rim_step;    // q of the fading rim, 0 without one
+  int last_shift;  // (v mod 3) - 2
+  bool variable;
+  int ring_start;  // variable stars: pixels before it are black
+};
+
+class DiscColourWalk {
+ public:
+  explicit DiscColourWalk(const DiscColours& c) : c_(c) {}
+  // The colour of pixel i, for i = 0, 1, 2, ... in turn.
+  int next() {
+    int colour;
+    if (c_.variable) {
+      colour = i_ < c_.ring_start ? 0 : c_.lo;
+    } else {
+      colour = phase_ >= c_.hi ? 12 : 15;
+      if (++phase_ == c_.period) phase_ = 0;
+      if (c_.rim_step > 0 && i_ >= c_.area) {
+        if (i_ == c_.area || ++rim_count_ == c_.rim_step) {
+          ++rim_drop_;
+          rim_count_ = 0;
+        }
+        if (colour == 15) colour -= rim_drop_;
+      }
+      if (i_ == c_.last) colour += c_.last_shift;
+    }
+    ++i_;
+    return colour;
+  }
+
+ private:
+  const DiscColours& c_;
+  int i_ = 0;
+  int phase_ = 0;      // i mod period
+  int rim_drop_ = 0;   // shades below white in the rim
+  int rim_count_ = 0;  // pixels since the last drop
+};
+
+// The pixel-by-pixel disc: its pixels collected per row from the table and
+// written as one row of colours each, or one by one past the table.
+int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colours) {
+  platform::DrawContext* dc = dev->ps_file ? nullptr : dev->dc;
+  const DiscTable& t = disc_table();
+  const int last = colours.last;
+  if (last < STAR_DISC_TABLE_SIZE && t.reach[size_t(last)] <= MAX_REACH) {
+    if (!dc) return t.max_dx[size_t(last)];
+    const int reach = t.reach[size_t(last)];
+    const int side = 2 * reach + 1;
+    uint8_t cells[CELL_SIDE * CELL_SIDE];
+    // Set element by element: a block fill here stalls the loads below.
+    struct RowSpan {
+      int lo, hi;
+    } rows[CELL_SIDE];
+    for (int r = 0; r < side; ++r) rows[r] = {CELL_SIDE, -1};
+    DiscColourWalk walk(colours);
+    for (int i = 0; i <= last; ++i) {
+      const int cx = t.order[size_t(i)].dx + reach;
+      const int cy = t.order[size_t(i)].dy + reach;
+      cells[cy * CELL_SIDE + cx] = uint8_t(walk.next());
+      rows[cy].lo = std::min(rows[cy].lo, cx);
+      rows[cy].hi = std::max(rows[cy].hi, cx);
+    }
+    // Each row of a disc is one unbroken run of pixels.
+    uint8_t bgr[CELL_SIDE * 3];
+    for (int r = 0; r < side; ++r) {
+      if (rows[r].lo > rows[r].hi) continue;
+      const int n = rows[r].hi - rows[r].lo + 1;
+      const uint8_t* cell = cells + r * CELL_SIDE + rows[r].lo;
+      for (int k = 0; k < n; ++k) {
+        const uint32_t c = palette_entry(cell[k]);
+        bgr[3 * k] = uint8_t(c >> 16);
+        bgr[3 * k + 1] = uint8_t(c >> 8);
+        bgr[3 * k + 2] = uint8_t(c);
+      }
+      dc->blit_bgr24(x + rows[r].lo - reach, y + r - reach, n, 1, bgr, n * 3, platform::BlitMode::Copy);
+    }
+    return t.max_dx[size_t(last)];
+  }
+  // A disc larger than the table: the lattice walk goes on point by point.
+  int px = 0, py = 0, max_dx = 0;
+  DiscColourWalk walk(colours);
+  for (int i = 0; i <= last; ++i) {
+    if (i > 0) integer_circle_point(&px, &py);
+    max_dx = std::max(max_dx, px);
+    const int colour = walk.next();
+    if (dc) set_pixel_index(dev, x + px, y + py, colour);
+  }
+  return max_dx;
+}
+
+// ---------------------------------------------------------------- CCD frames
+
+struct GUIDER_CHIP_DEFINITION {
+  double a, b;  // chip centre offset, in frame widths and heights
+  double w, h;  // chip size relative to the frame
+  int columns, rows;
+};
+
+bool parse_guider_chip(const char* text, GUIDER_CHIP_DEFINITION* chip) {
+  return text && std::sscanf(text, "%lf,%lf,%lf,%lf,%d,%d", &chip->a, &chip->b, &chip->w, &chip->h, &chip->columns,
+                             &chip->rows) == 6;
+}
+
+// The guider chip of the chart's camera: the GUIDER_CHIP setting, else the
+// built-in chip of the camera code.
+bool guider_chip_of(const CHART_INFO* chart, GUIDER_CHIP_DEFINITION* chip) {
+  const char* text = get_setting("GUIDER_CHIP");
+  if (!text || !*text) {
+    switch (chart->ccd2_ints[2]) {
+      case 701:
+      case 702: text = "0,1.3038,.3823,.5746,192,165"; break;
+      case 801:
+      case 802: text = "0,.9006,.1912,.2873,192,165"; break;
+      case 901: text = "0,.9082,.2581,.2581,192,165"; break;
+      default: return false;
+    }
+  }
+  return parse_guider_chip(text, chip);
+}
+
+struct FRAME_OUTLINE {
+  double corners[5][2];  // P0..P3, closed back to P0; y downward
+  int columns;
+  int rows;
+};
+
+// One clipped segment; false when it lies wholly outside.
+bool clipped(const double a[2], const double b[2], double width, double height, double seg[4]) {
+  seg[0] = a[0];
+  seg[1] = a[1];
+  seg[2] = b[0];
+  seg[3] = b[1];
+  return clip_segment(seg, width, height) == 0;
+}
+
+void draw_clipped_line(OUTPUT_DEVICE* dev, const double a[2], const double b[2]) {
+  double seg[4];
+  if (!clipped(a, b, dev->width, dev->height, seg)) return;
+  move_to(dev, int(std::trunc(seg[0])), int(std::trunc(seg[1])));
+  line_to(dev, int(std::trunc(seg[2])), int(std::trunc(seg[3])));
+}
+
+void draw_frame(OUTPUT_DEVICE* dev, const FRAME_OUTLINE& frame, int colour, bool grid) {
+  const auto& p = frame.corners;
+  if (grid && frame.columns > 1 && frame.rows > 1) {
+    select_pen(dev, make_pen_code(blend_colour(palette_entry(colour), dev->background_colour, 128), 0, 1));
+    for (int i = 1; i < frame.columns; ++i) {
+      const double t = double(i) / frame.columns;
+      const double a[2] = {p[0][0] + t * (p[3][0] - p[0][0]), p[0][1] + t * (p[3][1] - p[0][1])};
+      const double b[2] = {p[1][0] + t * (p[2][0] - p[1][0]), p[1][1] + t * (p[2][1] - p[1][1])};
+      draw_clipped_line(dev, a, b);
+    }
+    for (int j = 1; j < frame.rows; ++j) {
+      const double t = double(j) / frame.rows;
+      const double a[2] = {p[1][0] + t * (p[0][0] - p[1][0]), p[1][1] + t * (p[0][1] - p[1][1])};
+      const double b[2] = {p[2][0] + t * (p[3][0] - p[2][0]), p[2][1] + t * (p[3][1] - p[2][1])};
+      draw_clipped_line(dev, a, b);
+    }
+  }
+  set_colour(dev, colour);
+  for (int k = 0; k < 4; ++k) draw_clipped_line(dev, p[k], p[k + 1]);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- packed positions
+
+void pack_ra_dec(PACKED_RA_DEC* out, const double radec[2]) {
+  out->ra = int32_t(int64_t(PACKED_FULL_CIRCLE) - truncate_word(radec[0] * PACK_FACTOR));
+  out->dec = truncate_word(radec[1] * PACK_FACTOR);
+}
+
+void unpack_ra_dec(double out[2], const PACKED_RA_DEC* packed) {
+  out[0] = double(int64_t(PACKED_FULL_CIRCLE) - packed->ra) * UNPACK_FACTOR;
+  out[1] = double(packed->dec) * UNPACK_FACTOR;
+}
+
+// ---------------------------------------------------------------- star discs
+
+const STAR_DISC_OFFSET* star_disc_order() { return disc_table().order.data(); }
+
+void set_fuzziness_setting(const char* value) {
+  std::snprintf(fuzziness_setting, sizeof fuzziness_setting, "%s", value ? value : "");
+}
+
+int draw_star(OUTPUT_DEVICE* dev, int x, int y, int size_class, int colour_code) {
+  // 1. The disc's size from the star-size table.
+  const int count = std::max(dev->star_size_count, 0);
+  const int s = std::clamp(size_class, 0, count);
+  const uint32_t e = dev->star_sizes ? uint32_t(dev->star_sizes[s]) : 0u;
+  int v = int(e >> 8);
+  if (dev->font_index != 0) v *= 3;
+  int area = v / 3;
+
+  // 2. The dither ratio of the colour code.
+  int hi = colour_code >> 4;
+  int lo = colour_code & 15;
+  int period = hi + lo;
+  if (period == 3 && (hi == 1 || hi == 2)) {
+    hi = 2 * hi + 1;
+    period = 8;
+    lo = 8 - hi;
+  }
+
+  // 3. PostScript: a procedure of the prologue draws it.
+  if (dev->ps_file) {
+    const int r = ceil_root(int64_t(8) * area);
+    std::fprintf(dev->ps_file, "%d %d %d %s\n", x, dev->height - y, r, hi == 14 ? "vstar" : "ostar");
+    return r + 1;
+  }
+
+  // 4. A fixed palette colour, if any.
+  int c = -1;
+  if (dev->spectral_colours) {
+    c = colour_code + 16;
+  } else if (hi == 15 && lo > 0) {
+    c = lo == 2 ? 2 : 3;
+  }
+
+  // 5. A star fainter than one pixel, blended into it.
+  if (dev->true_colour && !printing(dev) && hi != 14 && e < 768) {
+    if (c < 0) c = lo > 0 ? 12 : 15;
+    blend_star_pixel(dev, x, y, int(e / 3), c);
+    return 1;
+  }
+
+  // 6. No dither on a two-colour device.
+  if (dev->colour_count == 2 && hi > 0 && hi < 6 && lo > 0 && lo < 6) {
+    hi = 1;
+    lo = 0;
+  }
+
+  // 7. Large stars of one colour are solid discs unless their rims fade.
+  const bool fuzzy = fuzziness_setting[0] != '\0';
+  if (!fuzzy && (hi == 0 || lo == 0) && area > 50 && hi < 14 && !dev->spectral_colours) c = hi > 0 ? 15 : 12;
+
+  // 8. The white-disc style.
+  if (star_style_flags == 2 || (star_style_flags != 0 && printing(dev))) {
+    area = std::max(area, 3);
+    c = 15;
+  }
+
+  // 9. The outline ring.
+  if (dev->outline_mode) {
+    int ring = 0;
+    if ((dev->colour_mode & 1) && c >= 0) {
+      const uint32_t p = palette_entry(c);
+      if ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) > 384) ring = 15;
+    }
+    draw_star_ring(dev, x, y, area / 3, ring);
+  }
+
+  // 10. A disc in one palette colour.
+  if (c >= 0) {
+    if (area < 3) {
+      set_pixel_index(dev, x, y, c);
+      return 0;
+    }
+    set_colour(dev, c);
+    return fill_disc(dev, x, y, area / 3);
+  }
+
+  // 11. Pixel by pixel in the disc order, dithered, with a fading rim or as
+  // a variable star's ring.
+  if (period <= 0) {  // code 0 has no ratio: a white disc
+    hi = 1;
+    period = 1;
+  }
+  DiscColours colours{hi, lo, period, area, area, 0, v % 3 - 2, hi == 14, 0};
+  if (fuzzy && lo == 0) {
+    colours.rim_step = ceil_root(int64_t(3) * v);
+    colours.last = area + 2 * colours.rim_step;
+  }
+  if (colours.variable) colours.ring_start = area - 3 * ceil_root(area);
+  return draw_disc_pixels(dev, x, y, colours);
+}
+
+void draw_star_ring(OUTPUT_DEVICE* dev, int x, int y, int32_t r2, int colour) {
+  if (!dev || dev->ps_file || !dev->dc) return;
+  const int q = r2 >= 1 ? int(std::ceil(std::sqrt(double(r2)))) : 0;
+  const bool thick = dev->font_index == 2;
+  int64_t err = int64_t(q) * q - r2;
+  int b = q + 1;
+  auto plot = [&](int dx, int dy, int ox, int oy) {
+    set_pixel_index(dev, x + dx, y + dy, colour);
+    if (thick) set_pixel_index(dev, x + dx + ox, y + dy + oy, colour);
+  };
+  for (int a = 0; a <= b; ++a) {
+    for (int sx : {1, -1}) {
+      for (int sy : {1, -1}) {
+        plot(sx * b, sy * a, sx, 0);
+        if (a != b) plot(sx * a, sy * b, 0, sy);
+      }
+    }
+    err += 2 * a + 1;
+    while (err > 0 && b >= 1) {
+      --b;
+      err -= 2 * b + 1;
+    }
+  }
+}
+
+void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colour) {
+  const uint32_t target = palette_entry(colour);
+  const uint32_t bg = dev->background_colour;
+  uint32_t mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int t = int((target >> shift) & 0xFF);
+    const int g = int((bg >> shift) & 0xFF);
+    const int channel = g + ((t - g) * intensity >> 8);
+    mixed |= uint32_t(channel & 0xFF) << shift;
+  }
+  set_pixel_rgb(dev, x, y, mixed);
+  if (dev->outline_mode) {
+    set_pixel_rgb(dev, x, y - 1, bg);
+    set_pixel_rgb(dev, x, y + 1, bg);
+    set_pixel_rgb(dev, x - 1, y, bg);
+    set_pixel_rgb(dev, x + 1, y, bg);
+  }
+}
+
+// ---------------------------------------------------------------- marks
+
+void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (!dev) return;
+  const char* text = get_setting(y == -2 ? "PICK_SYMBOL" : "XHAIR_SYMBOL");
+  if (!text || !*text) text = CROSS_MARK_SYMBOL;
+
+  int colour = chart->element_colours[ELEMENT_CURSOR];
+  const bool xor_drawing = !printing(dev);
+  if (xor_drawing) {
+    set_xor_mode(dev, 1);
+    if (dev->colour_mode & 1) colour = 0;
+  }
+  set_colour(dev, colour);
+
+  if (x == -1 && y == -1) {
+    x = chart->width / 2;
+    y = chart->height / 2;
+  } else if (x == -1 && y == -2) {
+    x = chart->found.found_x;
+    y = chart->height - chart->found.found_y;
+  }
+  draw_symbol(chart, text, x, y, 0.0, 0.0);
+  if (xor_drawing) set_xor_mode(dev, 0);
+}
+
+int clip_segment(double seg[4], double width, double height) {
+  // Against x >= 0, x <= width, y >= 0, y <= height in turn; an end beyond
+  // the edge moves to where the segment crosses it.
+  for (int edge = 0; edge < 4; ++edge) {
+    const int axis = edge / 2;  // 0: x, 1: y
+    const double limit = edge % 2 == 0 ? 0.0 : (axis == 0 ? width : height);
+    const bool low = edge % 2 == 0;
+    double* p1 = seg;
+    double* p2 = seg + 2;
+    const bool out1 = low ? p1[axis] < limit : p1[axis] > limit;
+    const bool out2 = low ? p2[axis] < limit : p2[axis] > limit;
+    if (out1 && out2) return -1;
+    if (!out1 && !out2) continue;
+    double* outer = out1 ? p1 : p2;
+    const double* inner = out1 ? p2 : p1;
+    const double t = (limit - inner[axis]) / (outer[axis] - inner[axis]);
+    outer[1 - axis] = inner[1 - axis] + t * (outer[1 - axis] - inner[1 - axis]);
+    outer[axis] = limit;
+  }
+  return 0;
+}
+
+void draw_ccd_frames(CHART_INFO* chart) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const PROJECTION_INFO& proj = chart->projection;
+  // 1. Half sizes in pixels and the centre.
+  double hw = chart->frame_values[2] * proj.scale * std::numbers::pi / 360.0;
+  double hh = chart->frame_values[3] * proj.scale * std::numbers::pi / 360.0;
+  if (chart->ccd_frame_flags & CCD_FOLLOWS_CENTRE) {
+    chart->frame_values[0] = proj.centre_ra;
+    chart->frame_values[1] = proj.centre_dec;
+  }
+  const double centre_radec[2] = {chart->frame_values[0], chart->frame_values[1]};
+  double xy[2];
+  if (project_point(&proj, xy, centre_radec) != 0) return;
+  double cx = xy[0];
+  double cy = chart->height - xy[1];
+
+  // 2. The frame's turn on the chart.
+  double phi = proj.rotation - chart->frame_value_5;
+  if (chart->inversion & 2) phi = -phi;
+  const double C = std::cos(phi), S = std::sin(phi);
+
+  // 3, 4. The CCD itself, then its guider chip.
+  FRAME_OUTLINE frames[2];
+  int frame_count = 0;
+  GUIDER_CHIP_DEFINITION chip{};
+  const bool has_chip = guider_chip_of(chart, &chip);
+  for (int k = 0; k < (has_chip ? 2 : 1); ++k) {
+    int columns = chart->ccd2_ints[0], rows = chart->ccd2_ints[1];
+    if (k == 1) {
+      cx += 2 * chip.a * hw * C + 2 * chip.b * hh * S;
+      cy += 2 * chip.a * hw * S - 2 * chip.b * hh * C;
+      hw *= chip.w;
+      hh *= chip.h;
+      columns = chip.columns;
+      rows = chip.rows;
+    }
+    // 5. Corners, used only when the frame may overlap the chart.
+    FRAME_OUTLINE f{};
+    const double d0x = C * hw - S * hh, d0y = C * hh + S * hw;
+    const double d1x = C * hw + S * hh, d1y = S * hw - C * hh;
+    const double corners[4][2] = {{cx + d0x, cy + d0y}, {cx + d1x, cy + d1y}, {cx - d0x, cy - d0y}, {cx - d1x, cy - d1y}};
+    for (int i = 0; i < 5; ++i) {
+      f.corners[i][0] = corners[i % 4][0];
+      f.corners[i][1] = corners[i % 4][1];
+    }
+    f.columns = columns;
+    f.rows = rows;
+    if (polygon_outcode(chart, 4, &f.corners[0][0]) == 15) frames[frame_count++] = f;
+  }
+
+  if (!chart->identify_pass) {
+    // 6. Drawing pass.
+    if (!dev || frame_count == 0) return;
+    const bool xor_drawing = !printing(dev);
+    int colour = chart->element_colours[ELEMENT_CCD];
+    if (xor_drawing) {
+      set_xor_mode(dev, 1);
+      if (dev->colour_mode & 1) colour = 0;
+    }
+    for (int k = 0; k < frame_count; ++k) draw_frame(dev, frames[k], colour, (chart->mark2_flags & MARK2_CCD_GRID) != 0);
+    if (xor_drawing) set_xor_mode(dev, 0);
+    return;
+  }
+
+  // 7. Identify pass: the side nearest to the click.
+  const int px = chart->found.click_x;
+  const int py = chart->height - chart->found.click_y;
+  int best = -1, best_x = 0, best_y = 0;
+  for (int k = 0; k < frame_count; ++k) {
+    for (int i = 0; i < 4; ++i) {
+      double seg[4];
+      if (!clipped(frames[k].corners[i], frames[k].corners[i + 1], chart->width, chart->height, seg)) continue;
+      int fx, fy;
+      const int d2 = point_segment_dist2(px, py, int(std::trunc(seg[0])), int(std::trunc(seg[1])),
+                                         int(std::trunc(seg[2])), int(std::trunc(seg[3])), &fx, &fy);
+      if (best < 0 || d2 < best) {
+        best = d2;
+        best_x = fx;
+        best_y = fy;
+      }
+    }
+  }
+  if (best < 0) return;
+  // A click right on a side (distance 0) is a hit like any other.
+  const double d = std::sqrt(1.0 + 1.1 * double(best));
+  if (d < chart->best_distance && d > chart->lower_bound) {
+    chart->best_distance = d;
+    chart->found.number = FOUND_NUMBER_CCD;
+    chart->found.type = FOUND_MARKING;
+    chart->found.hit_kind = -1;
+    chart->found.found_x = int16_t(std::clamp(best_x, -32767, 32767));
+    chart->found.found_y = int16_t(std::clamp(chart->height - best_y, -32767, 32767));
+  }
+}
+
+void draw_centre_marks(CHART_INFO* chart) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const bool identify = chart->identify_pass != 0;
+  const int cx = chart->width / 2, cy = chart->height / 2;
+
+  // 1. The chart border.
+  if (chart->display_flags & MARK_BORDER) {
+    if (identify) {
+      const FOUND_OBJECT& f = chart->found;
+      const double d = std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y});
+      if (d < chart->best_distance && d > chart->lower_bound) {
+        chart->best_distance = d;
+        chart->found.number = FOUND_NUMBER_BORDER;
+        chart->found.found_x = -1;
+        chart->found.found_y = -1;
+        chart->found.type = FOUND_MARKING;
+        chart->found.hit_kind = -1;
+      }
+    } else if (dev) {
+      draw_rect(dev, chart->element_colours[ELEMENT_BORDER], 0, 0, chart->width - 1, chart->height - 1);
+    }
+  }
+
+  // 2. Finder rings at the centre.
+  if ((chart->mark2_flags & MARK2_FINDER) && !identify) draw_finder_rings(chart, cx, cy, 1);
+
+  // 3. Eyepiece circles: the stereographic radius of each field's edge,
+  // half the field's diameter away from the centre.
+  if (!identify && dev) {
+    const int count = std::clamp(chart->aperture_count, 0, int(chart->aperture_list.size()));
+    for (int i = 0; i < count; ++i) {
+      const double diameter = chart->aperture_list[size_t(i)];
+      if (diameter == 0.0) continue;
+      if (chart->abort_callback && chart->abort_callback(chart) != 0) continue;
+      const double half = diameter * std::numbers::pi / 360.0;
+      const double r = 2.0 * std::sin(half) / (std::cos(half) + 1.0) * std::fabs(chart->projection.scale);
+      if (!(r < 32767.0)) continue;
+      set_colour(dev, chart->element_colours[ELEMENT_EYEPIECE]);
+      draw_circle(dev, cx, cy, int(r));
+    }
+  }
+
+  // 4. CCD frames.
+  if ((chart->mark2_flags & MARK2_CCD) && !chart->earth_map_mode) draw_ccd_frames(chart);
+
+  // 5. The cross-hair at the centre.
+  if ((chart->display_flags & MARK_CROSS_HAIR) && !identify) draw_cursor_symbol(chart, -1, -1);
+}
+
+// ---------------------------------------------------------------- selection
+
+void set_selected_object(CHART_INFO* chart, int type, int number, const double radec[2]) {
+  const std::array<double, 2> before = chart->selected_positions[1];
+  if (type != chart->selected_kinds[1] || number != chart->selected_numbers[1]) {
+    chart->selected_kinds[0] = chart->selected_kinds[1];
+    chart->selected_numbers[0] = chart->selected_numbers[1];
+    chart->selected_positions[0] = chart->selected_positions[1];
+  }
+  chart->selected_kinds[1] = type;
+  chart->selected_numbers[1] = number;
+  chart->selected_positions[1] = {radec[0], radec[1]};
+  chart->last_pick_position = before;
+  chart->last_approach_jd = 0.0;
+}
