@@ -1,6 +1,45 @@
 #include "catalogues/skytiles.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+
+#include "engine/chart.h"
+#include "engine/settings.h"
+#include "engine/stardisk.h"
+
+int list_sky_tiles(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int bands, int32_t* numbers,
+                   SKY_TILE_RECT* rects) {
+  if (bands < 1) return 0;
+  int count = 0;
+  int32_t first = 0;  // number of the band's first tile
+  const double pi = 3.14159265358979323846;
+  for (int i = 0; i < bands; ++i) {
+    const int tiles = static_cast<int>(std::floor(0.5 + 2.0 * bands * std::sin((i + 0.5) * pi / bands)));
+    const int32_t dec_low = int32_t(int64_t(i) * 18000000 / bands - 9000000);
+    const int32_t dec_high = int32_t((int64_t(i) * 18000000 + 18000000) / bands - 9000000);
+    if (tiles > 0 && dec_low < hi->dec && lo->dec < dec_high) {
+      const int32_t width = 36000000 / tiles;
+      for (int j = 0; j < tiles; ++j) {
+        const int32_t ra_low = j * width, ra_high = ra_low + width;
+        const int64_t centres = int64_t(ra_low) + ra_high - (int64_t(lo->ra) + hi->ra);
+        if (!(ra_low < hi->ra && lo->ra < ra_high && centres >= -36000000 && centres < 36000000)) continue;
+        if (numbers) numbers[count] = first + j;
+        if (rects) rects[count] = {ra_low, ra_high, dec_low, dec_high, first + j, first + j + 1, {}};
+        ++count;
+      }
+    }
+    first += tiles;
+  }
+  return count;
+}
+
+int upper_mag_text_limit(const CHART_INFO* chart) {
+  const char* value = get_setting("UPPER_MAG_TEXT");
+  if (!value || !*value) return -500;
+  if (*value == '-') return chart->mag_text + std::atoi(value);
+  return std::atoi(value);
+}
 
 int draw_image_tiles(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) {
   // TODO: not yet built
