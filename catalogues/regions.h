@@ -33,9 +33,9 @@ extern const char* const GSC_ZONE_NAMES[GSC_BAND_COUNT];
 extern const int GSC_LARGE_PER_BAND[12];
 // Two-bit split codes of the large regions, four a byte, region L's code at
 // bit 2(L - 1); a large region is cut into m x m small ones, m = 2 + code.
-extern const uint8_t GSC_SPLIT_CODES[(GSC_LARGE_REGION_COUNT + 3) / 4];
+extern const uint8_t (&GSC_SPLIT_CODES)[(GSC_LARGE_REGION_COUNT + 3) / 4];
 // First small region of each band, and 9538 behind the last band.
-extern const uint16_t GSC_BAND_FIRST_SMALL[GSC_BAND_COUNT + 1];
+extern const uint16_t (&GSC_BAND_FIRST_SMALL)[GSC_BAND_COUNT + 1];
 
 // m (2..4) of large region L (1..732).
 int gsc_split_of(int large);
@@ -115,6 +115,10 @@ int region_cache_lookup(int32_t key);
 
 // Empties every slot and frees the table (engine shutdown, tests).
 void free_region_cache();
+
+// Closes the index, zone, lmp and Tycho files and frees the cache: the
+// state of this module as at start-up (tests, shutdown).
+void close_region_files();
 
 // ---------------------------------------------------------------- GSC regions
 
