@@ -229,6 +229,15 @@ bool GscDataSet::add_region(const GscRegion& region) {
   return true;
 }
 
+void GscDataSet::add_empty_regions() {
+  for (int n = 1; n <= GSC_SMALL_REGION_COUNT; ++n) {
+    if (entries_.count(n)) continue;
+    GscRegion empty;
+    empty.region = n;
+    add_region(empty);
+  }
+}
+
 void GscDataSet::truncate_zone(int band, size_t length) {
   auto it = zones_.find(band);
   if (it != zones_.end() && it->second.size() > length) it->second.resize(length);

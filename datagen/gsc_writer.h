@@ -67,6 +67,9 @@ class GscDataSet {
  public:
   // False when the region cannot be coded or its number is out of range.
   bool add_region(const GscRegion& region);
+  // Adds a region without stars for every small region not yet added (the
+  // catalogue has data for every region of the sky).
+  void add_empty_regions();
   // Cuts the stored data of a region to `length` bytes in its zone file
   // while its index entry keeps the full length (a damaged file).
   void truncate_zone(int band, size_t length);

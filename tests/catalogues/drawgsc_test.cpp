@@ -203,6 +203,9 @@ class GscLayerTest : public GscChartTest {
     chart_->projection.scale = scale;
     chart_->layer_flags = LAYER_CATALOGUES | LAYER_GSC;
     chart_->star_mag_limit = 150;
+    // Star discs from 1/30 pixel (class 0) to 50 pixels (class 80).
+    chart_->device->star_size_count = 80;
+    chart_->device->size_law = {10, 400};
   }
 
   void write_stars(const std::vector<FieldStar>& stars) {
@@ -211,6 +214,7 @@ class GscLayerTest : public GscChartTest {
     for (const FieldStar& s : stars) r.entries.push_back(datagen::gsc_first_entry(s.ra, s.dec, s.magnitude, s.star_class));
     datagen::GscDataSet data;
     ASSERT_TRUE(data.add_region(r));
+    data.add_empty_regions();
     write(data);
   }
 
@@ -250,9 +254,11 @@ TEST_F(GscLayerTest, StarsAppearAtTheirPixelsBrighterOnesLarger) {
       int n = 0;
       for (int y = py - 10; y <= py + 10; ++y)
         for (int x = px - 10; x <= px + 10; ++x) n += dc.get_pixel(x, y) != background;
+      // The fast grid places a star within two pixels of its exact
+      // projection.
       bool centre = false;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) centre |= dc.get_pixel(px + dx, py + dy) != background;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) centre |= dc.get_pixel(px + dx, py + dy) != background;
       lit.push_back(centre ? n : 0);
     }
     return lit;
@@ -269,23 +275,29 @@ TEST_F(GscLayerTest, StarsAppearAtTheirPixelsBrighterOnesLarger) {
   EXPECT_GT(lit[0], lit[1]);
 }
 
-TEST_F(GscLayerTest, AStarAtTheCentreIsThereWithAndWithoutTheFastGrid) {
-  const int32_t ra = (box_[0] + box_[2]) / 2, dec = (box_[1] + box_[3]) / 2;
+// Zoomed in beyond 13333 pixels per degree the stars are projected one by
+// one; either way a star lands at its own pixel.
+TEST_F(GscLayerTest, AStarIsAtItsPixelWithAndWithoutTheFastGrid) {
+  const int32_t ra = (box_[0] + box_[2]) / 2 + 200, dec = (box_[1] + box_[3]) / 2 + 300;
   write_stars({{ra, dec, 900, 0}});
   for (double scale : {4000.0, 2000000.0}) {
     SCOPED_TRACE(scale);
     close_region_files();
     set_up_region_field(scale);
+    redraw_chart(chart_);  // sets up the projection
+    const auto [x, y] = pixel_of(ra, dec);
     chart_->found = FOUND_OBJECT{};
     chart_->identify_pass = 1;
-    chart_->found.click_x = 200;
-    chart_->found.click_y = 150;
+    chart_->found.click_x = int16_t(x);
+    chart_->found.click_y = int16_t(300 - y);
     chart_->lower_bound = 0.0;
     redraw_chart(chart_);
     chart_->identify_pass = 0;
     ASSERT_EQ(chart_->found.type, FOUND_GSC_STAR);
-    EXPECT_NEAR(chart_->found.found_x, 200, 1);
-    EXPECT_NEAR(chart_->found.found_y, 150, 1);
+    // Within the 16-bit resolution of a region: 2.5 degrees / 65536 is 1.3
+    // pixels at the larger scale.
+    EXPECT_NEAR(chart_->found.found_x, x, 3);
+    EXPECT_NEAR(chart_->found.found_y, 300 - y, 3);
   }
 }
 

@@ -257,16 +257,19 @@ TEST_F(GscLoadTest, TheCacheKeepsFiftyRegionsAndDropsTheLeastRecentlyUsed) {
 
 TEST_F(GscLoadTest, AFailedAllocationLeavesTheSlotEmpty) {
   datagen::GscDataSet data;
-  ASSERT_TRUE(data.add_region(make_region(1, {{datagen::gsc_first_entry(10, 10, 1000)}})));
+  std::vector<std::vector<GSC_ENTRY>> stars(99, {datagen::gsc_first_entry(10, 10, 1000)});
+  ASSERT_TRUE(data.add_region(make_region(1, stars)));
   write(data);
-  set_heap_fault_injector([](uint32_t size) { return size == 12; });  // the star block of two records
+  // The star block of 100 records.
+  set_heap_fault_injector([](uint32_t size) { return size == 600; });
   GSC_REGION_DESC d = desc_of(1);
   EXPECT_EQ(load_gsc_region(chart_, &d), -1);
   EXPECT_EQ(d.block1, nullptr);
-  EXPECT_EQ(region_cache_table[0].block1, nullptr);
+  // The cascade found nothing else to drop and freed the table itself.
+  EXPECT_EQ(region_cache_table, nullptr);
   set_heap_fault_injector(nullptr);
   EXPECT_EQ(load_gsc_region(chart_, &d), 0);
-  EXPECT_EQ(d.star_count, 1u);
+  EXPECT_EQ(d.star_count, 99u);
 }
 
 // Damaged data: the region is skipped, reported as missing, and nothing
