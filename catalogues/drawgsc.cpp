@@ -242,15 +242,8 @@ int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_D
   for (int i = 0; i < listed && result == 0; ++i) {
     if (poll_abort(chart)) break;
     const int region = list[i];
-    int32_t box[4];
-    GSC_REGION_DESC desc{};
-    desc.band = gsc_region_bounds(box, region);
-    desc.ra_low = box[0];
-    desc.dec_low = box[1];
-    desc.ra_high = box[2];
-    desc.dec_high = box[3];
-    desc.region = region;
-    const PACKED_RA_DEC corner_a{box[2], box[1]}, corner_b{box[0], box[3]};
+    GSC_REGION_DESC desc = gsc_region_desc(region);
+    const PACKED_RA_DEC corner_a{desc.ra_high, desc.dec_low}, corner_b{desc.ra_low, desc.dec_high};
     double a[2], b[2];
     unpack_ra_dec(a, &corner_a);
     unpack_ra_dec(b, &corner_b);

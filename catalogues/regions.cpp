@@ -520,6 +520,18 @@ uint16_t box_fraction(int32_t value, int32_t low, uint32_t width, uint32_t k) {
 
 }  // namespace
 
+GSC_REGION_DESC gsc_region_desc(int n) {
+  GSC_REGION_DESC d{};
+  int32_t box[4] = {};
+  d.band = gsc_region_bounds(box, n);
+  d.ra_low = box[0];
+  d.dec_low = box[1];
+  d.ra_high = box[2];
+  d.dec_high = box[3];
+  d.region = n;
+  return d;
+}
+
 int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
   if (region_cache_lookup(desc->region) == 0) {
     const REGION_CACHE& s = region_cache_table[0];

@@ -135,6 +135,9 @@ struct GSC_REGION_DESC {
   int32_t has_data;      // cleared when the region's data is missing
 };
 
+// A descriptor of small region n with its box, band and number filled.
+GSC_REGION_DESC gsc_region_desc(int n);
+
 // 0 with the count and the blocks filled (from the cache or the zone file);
 // -1 when the region has no data, is damaged, cannot be held in memory or
 // the abort callback stopped its decoding.

@@ -115,17 +115,7 @@ datagen::GscRegion make_region(int n, const std::vector<std::vector<GSC_ENTRY>>&
   return r;
 }
 
-GSC_REGION_DESC desc_of(int n) {
-  GSC_REGION_DESC d{};
-  int32_t box[4];
-  d.band = gsc_region_bounds(box, n);
-  d.ra_low = box[0];
-  d.dec_low = box[1];
-  d.ra_high = box[2];
-  d.dec_high = box[3];
-  d.region = n;
-  return d;
-}
+GSC_REGION_DESC desc_of(int n) { return gsc_region_desc(n); }
 
 class GscLoadTest : public GscChartTest {};
 
