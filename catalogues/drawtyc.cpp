@@ -6,7 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "catalogues/drawgsc.h"
 #include "catalogues/find_obj.h"
+#include "catalogues/regions.h"
 #include "catalogues/skytiles.h"
 #include "engine/chart.h"
 #include "engine/drawscr.h"
@@ -60,6 +62,9 @@ constexpr uint32_t LABEL_COMMON_NAME = 0x2000;
 constexpr int CLASS_NAME = 8;
 constexpr int CLASS_FLAMSTEED = 9;
 constexpr int CLASS_NUMBER = 10;
+
+// At most this many pieces are listed.
+constexpr int kMaxPieces = 32500;
 
 // NSV numbers above this one are stored one higher.
 constexpr int kNsvRenumbered = 10360;
@@ -132,6 +137,25 @@ void fill_found_object(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[
   std::memset(f.catalogue_code, 0, sizeof f.catalogue_code);
   if (s.constellation >= 1 && s.constellation <= CONSTELLATION_COUNT)
     std::memcpy(f.catalogue_code, CONSTELLATION_ABBREVS + 3 * (s.constellation - 1), 3);
+}
+
+// The whole of "comm_lab.nam" as a text, or null when it cannot be had.
+void* load_common_names() {
+  std::FILE* file = open_text_file("comm_lab.nam");
+  if (!file) return nullptr;
+  char* text = nullptr;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size >= 0 && size < 0x7FFFFFFF && std::fseek(file, 0, SEEK_SET) == 0) {
+      text = static_cast<char*>(MUST_FMALLOC(uint32_t(size) + 1));
+      if (text && std::fread(text, 1, size_t(size), file) != size_t(size)) {
+        MEM_FREE(text);
+        text = nullptr;
+      }
+    }
+  }
+  std::fclose(file);
+  return text;
 }
 
 // The star's label by the chart's active label flags, with its colour
@@ -344,8 +368,99 @@ int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection) {
   return marks == 15 ? 1 : 0;
 }
 
-int draw_tycho_level(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/,
-                     int /*level*/) {
-  // TODO: not yet built
+int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int level) {
+  if (level < 0 || level > 4) return -1;
+  // The pieces as {number, RA low, RA high, Dec low, Dec high}.
+  int count = 0;
+  int32_t* pieces = nullptr;
+  if (level <= 2) {
+    const int mode = level == 0 ? GSC_LIST_SMALL : GSC_LIST_LARGE;
+    const int n = list_gsc_regions(lo, hi, nullptr, kMaxPieces, mode);
+    auto* regions = static_cast<int16_t*>(MUST_FMALLOC(uint32_t(2 * (n > 0 ? n : 1))));
+    pieces = static_cast<int32_t*>(MUST_FMALLOC(uint32_t(20 * (n > 0 ? n : 1))));
+    if (!regions || !pieces) {
+      if (regions) MEM_FREE(regions);
+      if (pieces) MEM_FREE(pieces);
+      return -1;
+    }
+    const int listed = list_gsc_regions(lo, hi, regions, n, mode);
+    for (int i = 0; i < listed; ++i) {
+      int32_t box[4];  // RA low, Dec low, RA high, Dec high
+      if (gsc_region_bounds(box, regions[i]) < 0) continue;
+      int32_t* piece = pieces + 5 * count++;
+      piece[0] = std::abs(regions[i]);
+      piece[1] = box[0], piece[2] = box[2], piece[3] = box[1], piece[4] = box[3];
+    }
+    MEM_FREE(regions);
+  } else {
+    const int bands = level == 3 ? 6 : 4;
+    const int n = list_sky_tiles(lo, hi, bands, nullptr, nullptr);
+    auto* tiles = static_cast<SKY_TILE_RECT*>(MUST_FMALLOC(uint32_t(sizeof(SKY_TILE_RECT) * (n > 0 ? n : 1))));
+    pieces = static_cast<int32_t*>(MUST_FMALLOC(uint32_t(20 * (n > 0 ? n : 1))));
+    if (!tiles || !pieces) {
+      if (tiles) MEM_FREE(tiles);
+      if (pieces) MEM_FREE(pieces);
+      return -1;
+    }
+    count = list_sky_tiles(lo, hi, bands, nullptr, tiles);
+    for (int i = 0; i < count; ++i) {
+      int32_t* piece = pieces + 5 * i;
+      piece[0] = tiles[i].number_plus_one;
+      piece[1] = tiles[i].ra_low, piece[2] = tiles[i].ra_high, piece[3] = tiles[i].dec_low, piece[4] = tiles[i].dec_high;
+    }
+    MEM_FREE(tiles);
+  }
+
+  int result = 0;
+  for (int i = 0; i < count && result == 0; ++i) {
+    if (poll_abort(chart)) break;
+    const int32_t* piece = pieces + 5 * i;
+    if (tile_on_chart(piece + 1, &chart->projection)) result = draw_tycho_tile(chart, level, piece[0], nullptr);
+  }
+  MEM_FREE(pieces);
+  return result;
+}
+
+int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
+  const double epoch = data_edition < 8 ? TYCHO_OLD_EPOCH_JD : TYCHO_J2000_JD;
+  if (!chart->tycho_block && (chart->active_label_flags & LABEL_COMMON_NAME)) chart->tycho_block = load_common_names();
+
+  uint32_t bytes = 0;
+  const uint8_t* piece = load_tycho_region(level, number, &bytes);
+  if (!piece) return -1;
+  chart->tycho_motion_factor = (chart->jd - epoch) * TYCHO_MOTION_PER_DAY;
+
+  // The piece lives in slot 0 of the region cache: nothing allocated while
+  // its stars are drawn (labels) may drop it.
+  const int floor = region_cache_release_floor;
+  if (region_cache_release_floor < 1) region_cache_release_floor = 1;
+  for (uint32_t at = 0; at < bytes;) {
+    const size_t left = bytes - at;
+    if (mask && left >= 4) {
+      const int star = int16_t(piece[at + 2] | (piece[at + 3] << 8));
+      if (star >= 0 && star < 8 * GSC_MASK_BYTES) mask[star / 8] |= uint8_t(1u << (star % 8));
+    }
+    const int length = draw_tycho_star(chart, piece + at, left);
+    if (length == 0) {
+      debug_log("Tycho piece %d of level %d: damaged record at byte %u\n", number, level, at);
+      break;
+    }
+    at += uint32_t(length);
+  }
+  region_cache_release_floor = floor;
+  return 0;
+}
+
+int find_tycho_star(int region, int number, int component, TYCHO_STAR* out) {
+  uint32_t bytes = 0;
+  const uint8_t* piece = load_tycho_region(0, region, &bytes);
+  if (!piece) return -2;
+  for (uint32_t at = 0; at < bytes;) {
+    const int length = decode_tycho_record_within(piece + at, bytes - at, out, data_edition);
+    if (length == 0) break;
+    if (out->number == number && (component == 0 || out->ident[2] - '0' == component)) return 0;
+    at += uint32_t(length);
+  }
+  std::memset(out, 0, sizeof *out);
   return -1;
 }

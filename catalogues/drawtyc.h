@@ -43,11 +43,11 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
 
 // Draws (lists, hit-tests) the stars of one piece of a level: a small GSC
 // region (level 0), a large one (levels 1, 2) or a tile (levels 3, 4, 1-based
-// tile number).  With a mask, bit (star number) of it is set for every star
-// of the piece (byte number / 8, bit number mod 8; the mask holds
-// mask_bytes bytes and numbers beyond it are not marked), so that the GSC
-// layer leaves those stars out.  0, or -1 when the piece cannot be loaded.
-int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask, size_t mask_bytes = 2000);
+// tile number).  With a mask (GSC_MASK_BYTES bytes), bit (star number) of it
+// is set for every star of the piece (byte number / 8, bit number mod 8;
+// numbers beyond the mask are not marked), so that the GSC layer leaves
+// those stars out.  0, or -1 when the piece cannot be loaded.
+int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask);
 
 // Draws, lists or hit-tests the star of the packed record at p, of which
 // `size` bytes lie within its piece.  Returns the record's length, or 0 when

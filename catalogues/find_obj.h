@@ -1,5 +1,20 @@
-// Object search: finding an object by its catalogue designation or its name.
+// The object search: an object found by its catalogue designation or by its
+// name, with its J2000 position (the chart's reversed RA, radians).  With no
+// output pair the chart centre receives the position, so a successful
+// search centres the chart.
 #pragma once
+
+#include <cstdint>
+
+struct CHART_INFO;
+
+// Catalogue codes of find_object used outside the search.
+constexpr int32_t FIND_SOLAR_SYSTEM_BODY = 0x102E;  // body number 0..95
+
+// 0 found; -1 not found (or a missing file, or a designation out of
+// range); -2 an unknown code.  out is two doubles (RA, dec) or null for the
+// chart centre.  chart may be null.
+int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
 
 // Reads a variable-star designation ("R Leo", "V1234 Cyg", "alp Ori" ...):
 // its constellation number 0..87 and its sequence number in the

@@ -4,11 +4,24 @@
 
 #include "engine/chart.h"
 #include "engine/chartparam.h"
+#include "engine/drawscr.h"
 #include "engine/entry.h"
+#include "engine/fonts.h"
 #include "engine/heap.h"
+#include "engine/legend.h"
+#include "engine/markfile.h"
+#include "engine/markings.h"
+#include "engine/projection.h"
+#include "engine/redraw.h"
+#include "engine/stardisk.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
+#include "platform/draw_context.h"
 #include "platform/keyboard.h"
+#include "solar/drawast.h"
+#include "solar/drawsat.h"
+#include "solar/planets.h"
+#include "telescope/scope.h"
 
 CHART_INFO* CHART_TABLE[MAX_CHARTS] = {};
 int abort_flag = 0;
@@ -146,3 +159,372 @@ int32_t GetChartParam(int h, int id) { return load_param<int32_t>(h, id, -1); }
 void* SetChartParamDouble(int h, int id, double value) { return store_param(h, id, value); }
 
 double GetChartParamDouble(int h, int id) { return load_param<double>(h, id, -1.0); }
+
+// ---------------------------------------------------------------- drawing, geometry and files
+
+namespace {
+
+constexpr uint32_t MARKING_LEGEND = 0x4000;
+constexpr uint32_t MARKING_CROSS_HAIR = 1;
+constexpr uint32_t ANIMATION_REAL_TIME = 2;
+constexpr int32_t FOLLOW_SATELLITE = 999;
+constexpr int32_t FOLLOW_MINOR_BODY = -1;
+constexpr int32_t FOLLOW_HORIZON = -2;
+
+// The longest mark-file name the entries pass on, and the one buffer that
+// WriteMarkFile passes name and description in.
+constexpr size_t kMarkNameSize = 100;
+constexpr size_t kMarkBufferSize = 152;
+// The longest text DrawChartText draws.
+constexpr size_t kChartTextSize = 256;
+
+void trace(const char* text) {
+  if (trace_flag) debug_trace("%s", text);
+}
+
+// The chart of a handle, or null (traced) for a bad one.
+CHART_INFO* chart_of(int h) { return CheckChartHandle(h) == 0 ? CHART_TABLE[h] : nullptr; }
+
+// Copies at most size - 1 characters of text into out; returns the length.
+size_t copy_cut(char* out, size_t size, const char* text) {
+  size_t n = 0;
+  while (text[n] && n + 1 < size) {
+    out[n] = text[n];
+    ++n;
+  }
+  out[n] = '\0';
+  return n;
+}
+
+// The drawing on the caller's context framed by the default pen and the
+// context's own pen given back, whatever way the work ends.
+class ColourFrame {
+ public:
+  explicit ColourFrame(OUTPUT_DEVICE* dev) : dev_(dev) { set_colour(dev_, PEN_DEFAULT); }
+  ~ColourFrame() { set_colour(dev_, PEN_RESTORE); }
+  ColourFrame(const ColourFrame&) = delete;
+  ColourFrame& operator=(const ColourFrame&) = delete;
+
+ private:
+  OUTPUT_DEVICE* dev_;
+};
+
+// The clip of a context limited to a rectangle for the life of the scope.
+class ClipTo {
+ public:
+  ClipTo(platform::DrawContext* dc, const int32_t rect[4]) : dc_(rect ? dc : nullptr) {
+    if (!dc_) return;
+    saved_ = dc_->clip_box();
+    dc_->set_clip_rect({rect[0], rect[1], rect[2], rect[3]});
+  }
+  ~ClipTo() {
+    if (dc_) dc_->set_clip_rect(saved_);
+  }
+  ClipTo(const ClipTo&) = delete;
+  ClipTo& operator=(const ClipTo&) = delete;
+
+ private:
+  platform::DrawContext* dc_;
+  platform::Rect saved_{};
+};
+
+void set_centre(CHART_INFO* chart, const double radec[2]) {
+  chart->projection.centre_ra = radec[0];
+  chart->projection.centre_dec = radec[1];
+}
+
+// The record of a marking as the user interface numbers them (record 4 is
+// not shown to it), or -1.
+int marking_record(int k) {
+  const int record = k >= 4 ? k + 1 : k;
+  return record >= 0 && record < MARKING_COUNT ? record : -1;
+}
+
+}  // namespace
+
+int ReadMarkFile(int h, const char* name) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !name) return -1;
+    char copy[kMarkNameSize];
+    copy_cut(copy, sizeof copy, name);
+    if (trace_flag) debug_trace("Getting mark file %s\n", copy);
+    return read_mar_file(chart, copy);
+  });
+}
+
+int WriteMarkFile(int h, const char* name, const char* description) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !name) return -1;
+    char buffer[kMarkBufferSize];
+    const size_t name_length = copy_cut(buffer, kMarkNameSize, name);
+    char* copied_description = nullptr;
+    if (description) {
+      copied_description = buffer + name_length + 1;
+      copy_cut(copied_description, sizeof buffer - name_length - 1, description);
+    }
+    if (trace_flag) debug_trace("Writing mark file %s\n", buffer);
+    return write_mar_file(chart, buffer, copied_description);
+  });
+}
+
+int RedrawChart(int h, platform::DrawContext* dc) {
+  trace("Redrawing sky...\n");
+  const int result = run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    if (trace_flag) debug_trace("%d colors\n", dev->colour_count);
+    dev->dc = dc;
+    AbortCheck(nullptr);
+    draw_text_colour(dev, "", 0, 0, -2);
+    LoadChartFont(h, -1);
+    const int redrawn = redraw_chart(chart);
+    trace("Sky redrawn;");
+    return redrawn;
+  });
+  trace("'new' handlers restored\n");
+  return result;
+}
+
+int LoadChartFont(int h, int size) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    if (size < 0 || size > 2) size = dev->char_avg_width < 12 ? 0 : dev->char_avg_width < 24 ? 1 : 2;
+    const int index = size == 0 ? 0 : size + 1;
+    if (index != dev->font_index) {
+      if (trace_flag) debug_trace("Reloading font: %d\n", index);
+      if (dev->font_bitmap) MEM_FREE(dev->font_bitmap);
+      dev->font_bitmap = nullptr;
+      dev->font_bitmap = load_bitmap_font(index == 0 ? "bitfont" : "bigfont");
+      const int shift = index == 0 ? 0 : index - 1;
+      dev->cell_height = 16 << shift;
+      dev->cell_width = 8 << shift;
+      dev->font_index = index;
+      trace("Loaded new,");
+    }
+    trace("Done in font loading\n");
+    return 0;
+  });
+}
+
+int SkyToScreen(int h, double screen[2], const double radec[2]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  double xy[2];
+  const int result = project_point(&chart->projection, xy, radec);
+  screen[0] = xy[0];
+  screen[1] = chart->height - xy[1];
+  return result;
+}
+
+int ScreenToSky(int h, double radec[2], const double screen[2]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  const double xy[2] = {screen[0], chart->height - screen[1]};
+  return unproject_point(&chart->projection, radec, xy);
+}
+
+int SetChartCentre(int h, const double position[2], int frame) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  double radec[2];
+  if (frame == 0) {
+    ScreenToSky(h, radec, position);
+  } else if (frame >= FRAME_EQUATORIAL && frame <= FRAME_GALACTIC) {
+    const int converted = convert_frame(chart, radec, position, -frame);
+    if (converted != 0) return converted;
+  } else {
+    return -1;
+  }
+  set_centre(chart, radec);
+  // Screen and sky conversions before the next redraw see the new centre.
+  init_projection(&chart->projection);
+  return 0;
+}
+
+int GetChartCentre(int h, double position[2], int frame) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart || frame < 0 || frame > FRAME_GALACTIC) return -1;
+  const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+  if (frame == 0) {
+    position[0] = centre[0];
+    position[1] = centre[1];
+    return 0;
+  }
+  return convert_frame(chart, position, centre, frame);
+}
+
+int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !(chart->display_flags & MARKING_LEGEND)) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    if (dc) dc->set_background_colour(dev->background_colour);
+    struct KeepTransparency {
+      OUTPUT_DEVICE* dev;
+      int32_t saved;
+      ~KeepTransparency() { dev->transparent_text = saved; }
+    } keep{dev, dev->transparent_text};
+    dev->transparent_text = 0;
+    ClipTo clip(dc, rect);
+    draw_chart_legend(chart, position, level);
+    draw_text_colour(dev, nullptr, 0, 0, -1);
+    return 0;
+  });
+}
+
+int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour,
+                  int background_mode) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    struct KeepOutputKind {
+      OUTPUT_DEVICE* dev;
+      int32_t saved;
+      ~KeepOutputKind() {
+        set_text_background(dev, 0);
+        dev->output_kind = saved;
+      }
+    } keep{dev, dev->output_kind};
+    dev->output_kind = 2;
+    set_text_background(dev, background_mode);
+    char copy[kChartTextSize];
+    copy_cut(copy, sizeof copy, text ? text : "");
+    draw_text_colour(dev, copy, x, y, colour);
+    draw_text_colour(dev, nullptr, 0, 0, -1);
+    return 0;
+  });
+}
+
+int AnimateChart(int h, platform::DrawContext* dc) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    ColourFrame colours(dev);
+    animation_step(chart);
+    draw_text_colour(dev, nullptr, 0, 0, -1);
+    return 0;
+  });
+}
+
+int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, 0, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return 0;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    if (!erase) chart->display_flags ^= MARKING_CROSS_HAIR;
+    ColourFrame colours(dev);
+    draw_cursor_symbol(chart, -1, erase ? -2 : -1);
+    return 0;
+  });
+}
+
+int WritePostScript(int h, const char* file, int landscape) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return 0;
+    if (!file) return -1;
+    chart->device->dc = nullptr;
+    return write_postscript_page(chart, file, landscape);
+  });
+}
+
+double GetMarking(int h, int k, int32_t out[8]) {
+  const CHART_INFO* chart = chart_of(h);
+  const int record = marking_record(k);
+  if (!chart || record < 0) return 0.0;
+  const MARKING_INFO& marking = chart->markings[record];
+  out[0] = record;
+  out[1] = marking.epoch_kind;
+  out[2] = marking.frame;
+  out[3] = marking.style;
+  out[4] = marking.auto_step;
+  out[5] = marking.colour;
+  int i = 0, j = 0;
+  nearest_grid_spacing(&marking, marking.frame, &i, &j);
+  out[6] = i;
+  out[7] = j;
+  return marking.epoch;
+}
+
+int SetMarking(int h, const int32_t in[8], double epoch) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  const int record = in[0];
+  if (record < 0 || record >= MARKING_COUNT) return -2;
+  MARKING_INFO& marking = chart->markings[record];
+  marking.epoch_kind = in[1];
+  marking.frame = in[2];
+  marking.style = in[3];
+  marking.auto_step = in[4];
+  marking.colour = in[5];
+  set_marking_spacing(&marking, marking.frame, in[6], in[7]);
+  marking.epoch = epoch;
+  return 0;
+}
+
+int StepChartTime(int h) {
+  return run_entry(ENTRY_GUARDED, 0, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || chart->follow_object == 0) return 0;
+    const int32_t follow = chart->follow_object;
+    const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+    double horizon[2] = {0.0, 0.0};
+    if (follow == FOLLOW_HORIZON) convert_frame(chart, horizon, centre, FRAME_HORIZON);
+
+    chart->jd = (chart->anim_flags & ANIMATION_REAL_TIME) ? get_current_jd() : chart->jd + chart->time_step;
+    const double jd = chart->jd;
+    double position[2];
+    if (follow == FOLLOW_SATELLITE) {
+      get_satellite_loc(chart, jd, position);
+      set_centre(chart, position);
+    } else if (follow > 0) {
+      // Follow values are body numbers + 1; one past the bodies follows nothing.
+      if (follow <= BODY_COUNT && get_planet_loc(chart, follow - 1, jd, position) == 0) set_centre(chart, position);
+    } else if (follow == FOLLOW_MINOR_BODY) {
+      compute_all_bodies(chart, jd);
+      if (get_asteroid_loc(chart, -1, jd, position) == 0) set_centre(chart, position);
+    } else if (follow == FOLLOW_HORIZON) {
+      if (convert_frame(chart, position, horizon, -FRAME_HORIZON) == 0) set_centre(chart, position);
+    }
+    return 1;
+  });
+}
+
+// ---------------------------------------------------------------- telescope
+
+int AlignerSlew(int h, const double position[2], int a, int b, int c) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? run_scope_program(chart, position, a, b, c) : -1;
+  });
+}
+
+int AddAlignmentStar(int h, double encoder_1, double encoder_2) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? add_alignment_star(chart, encoder_1, encoder_2) : -1;
+  });
+}
+
+int EncodersToSky(int h, double encoder_1, double encoder_2, double radec[2]) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? encoders_to_sky(chart, encoder_1, encoder_2, radec) : -1;
+  });
+}
+
+int WriteSlewFile(int h, const double radec[2], int flag) {
+  CHART_INFO* chart = chart_of(h);
+  return chart ? write_slew_dat(chart, radec, flag) : -1;
+}

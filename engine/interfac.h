@@ -54,3 +54,89 @@ int32_t GetChartParam(int h, int id);
 void* SetChartParamDouble(int h, int id, double value);
 // The double; -1.0 when invalid.
 double GetChartParamDouble(int h, int id);
+
+// ---------------------------------------------------------------- drawing, geometry and files
+//
+// A screen point is (x, y) with y counted down from the top of the chart;
+// an RA/dec pair is the chart's reversed RA and the declination, radians.
+// Entries that take a drawing context keep it in the chart's device for the
+// one call only: it must not be used by the engine after the entry returns.
+
+namespace platform {
+class DrawContext;
+}
+
+// read_mar_file of the name (at most 99 characters are used): 0, or -1
+// when the file does not open; -1 for a bad handle.
+int ReadMarkFile(int h, const char* name);
+// write_mar_file with the name and the description (may be null): 0, or 1
+// when the file cannot be written; -1 for a bad handle.  Name and
+// description together use at most 152 bytes with their terminators; the
+// name keeps up to 99 characters and the description what is left.
+int WriteMarkFile(int h, const char* name, const char* description);
+// Redraws the chart into dc.  The redraw's result; -1 for a bad handle.
+int RedrawChart(int h, platform::DrawContext* dc);
+// Loads the bitmap font of size 0 (8 x 16), 1 (16 x 32) or 2 (32 x 64),
+// or with -1 the size that suits the device's character width, unless it
+// is loaded already.  0; -1 for a bad handle.
+int LoadChartFont(int h, int size);
+
+// Sky (RA/dec) to screen point: 0 visible, -1 behind the limb (the point is
+// written in both cases).  -1 for a bad handle, nothing written.
+int SkyToScreen(int h, double screen[2], const double radec[2]);
+// Screen point to sky: 0, or -1 outside the projected disc (the position is
+// the nearest rim point then).  -1 for a bad handle, nothing written.
+int ScreenToSky(int h, double radec[2], const double screen[2]);
+// Moves the chart centre to a screen point (frame 0) or to a sky position
+// in frame 1 equatorial, 2 horizon, 3 ecliptic, 4 galactic.  0; -1 for a
+// bad handle or a frame outside 0..4 (the centre stays).
+int SetChartCentre(int h, const double position[2], int frame);
+// The chart centre (frame 0: as stored) or the centre in frame 1..4.  0;
+// -1 for a bad handle or a frame outside 0..4 (nothing written).
+int GetChartCentre(int h, double position[2], int frame);
+
+// The legend panel drawn into rect (left, top, right, bottom; null: the
+// whole chart) for position (RA/dec; null: the chart centre) at zoom level
+// `level` (negative: the chart's own).  0; -1 for a bad handle or when the
+// legend is off.
+int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level);
+// One text at (x, y) in palette colour `colour`, its background by
+// background_mode (bit value 2 transparent).  0; -1 for a bad handle.
+int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour,
+                  int background_mode);
+// One animation step into dc.  0; -1 for a bad handle.
+int AnimateChart(int h, platform::DrawContext* dc);
+// erase 0: toggles the cross-hair and draws it (XOR); otherwise draws the
+// pick mark at the found object again, which takes it away.  0 (also for a
+// bad handle, which draws nothing).
+int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase);
+// The chart as one PostScript page into file, turned to landscape when
+// landscape is set.  0, or -1 when the file cannot be written; 0 for a bad
+// handle.
+int WritePostScript(int h, const char* file, int landscape);
+
+// Grid markings as the user interface numbers them: 0..3 are records 0..3,
+// 4..6 records 5..7.  out[0] = the record, out[1..5] = epoch kind, frame,
+// style, auto-step flag and colour, out[6], out[7] = the grid spacing table
+// entries nearest to its longitude and latitude steps.  The record's epoch;
+// 0.0 for a bad handle or index (nothing written).
+double GetMarking(int h, int k, int32_t out[8]);
+// Sets record in[0] (0..7, not mapped) from in[1..5], its steps from the
+// table entries in[6], in[7], and its epoch.  0; -1 for a bad handle; -2
+// for a record outside 0..7.
+int SetMarking(int h, const int32_t in[8], double epoch);
+
+// The real-time step of a chart that follows an object: the time moves on
+// (to the clock when the chart follows it, else by the time step) and the
+// centre goes with the followed body, satellite, minor body or horizon
+// position.  0 when the chart follows nothing (or for a bad handle); else 1.
+int StepChartTime(int h);
+
+// ---------------------------------------------------------------- telescope
+//
+// The telescope services' results; -1 for a bad handle.
+
+int AlignerSlew(int h, const double position[2], int a, int b, int c);
+int AddAlignmentStar(int h, double encoder_1, double encoder_2);
+int EncodersToSky(int h, double encoder_1, double encoder_2, double radec[2]);
+int WriteSlewFile(int h, const double radec[2], int flag);

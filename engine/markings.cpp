@@ -55,3 +55,13 @@ int draw_markings(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACK
   // TODO: not yet built
   return 0;
 }
+
+void set_marking_spacing(MARKING_INFO* /*record*/, int /*frame*/, int /*i*/, int /*j*/) {
+  // TODO: not yet built
+}
+
+void nearest_grid_spacing(const MARKING_INFO* /*steps*/, int /*frame*/, int* i, int* j) {
+  // TODO: not yet built
+  *i = 0;
+  *j = 0;
+}

@@ -45,3 +45,15 @@ int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3])
 // Draws the chart's grid markings over the view whose J2000 bounds are lo
 // and hi (lo below hi in both words).  0.
 int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
+
+// ---------------------------------------------------------------- grid spacing
+
+// Entries of the grid spacing table.
+constexpr int GRID_SPACING_COUNT = 11;
+
+// Sets the longitude step of the record from table entry i and its latitude
+// step from entry j; an index outside the table leaves that step unchanged.
+void set_marking_spacing(MARKING_INFO* record, int frame, int i, int j);
+// The table entries nearest to the record's longitude step (i) and latitude
+// step (j).
+void nearest_grid_spacing(const MARKING_INFO* steps, int frame, int* i, int* j);

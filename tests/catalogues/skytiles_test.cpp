@@ -4,56 +4,85 @@
 
 #include <vector>
 
+#include "engine/chart.h"
+#include "engine/settings.h"
 #include "engine/stardisk.h"
+#include "tests/engine/chart_fixture.h"
 
 namespace {
 
-TEST(SkyTiles, WholeSkyTilings) {
-  const PACKED_RA_DEC lo = {0, -9000000}, hi = {36000000, 9000000};
-  struct {
-    int bands, tiles;
-  } cases[] = {{10, 128}, {6, 46}, {4, 20}};
-  for (const auto& c : cases) {
-    std::vector<int32_t> numbers(200);
-    std::vector<SKY_TILE_RECT> rects(200);
-    ASSERT_EQ(list_sky_tiles(&lo, &hi, c.bands, numbers.data(), rects.data()), c.tiles) << c.bands;
-    for (int i = 0; i < c.tiles; ++i) {
-      EXPECT_EQ(numbers[i], i);
-      EXPECT_EQ(rects[i].index, i);
-      EXPECT_EQ(rects[i].number, i + 1);
-    }
-    EXPECT_EQ(rects[0].dec_low, -9000000);
-    EXPECT_EQ(rects[c.tiles - 1].dec_high, 9000000);
-    EXPECT_EQ(list_sky_tiles(&lo, &hi, c.bands, nullptr, nullptr), c.tiles);
+TEST(SkyTiles, TheWholeSkyOfTenBandsHas128Tiles) {
+  const PACKED_RA_DEC lo{0, -9000000}, hi{36000000, 9000000};
+  std::vector<int16_t> numbers(200);
+  std::vector<SKY_TILE_RECT> rects(200);
+  ASSERT_EQ(list_sky_tiles(&lo, &hi, 10, numbers.data(), rects.data()), 128);
+  for (int i = 0; i < 128; ++i) {
+    EXPECT_EQ(numbers[i], i);
+    EXPECT_EQ(rects[i].number, i);
+    EXPECT_EQ(rects[i].number_plus_one, i + 1);
   }
-  // The 10 bands hold 3, 9, 14, 18, 20, 20, 18, 14, 9, 3 tiles.
-  SKY_TILE_RECT rects[128];
-  list_sky_tiles(&lo, &hi, 10, nullptr, rects);
-  EXPECT_EQ(rects[3].dec_low, -7200000);
-  EXPECT_EQ(rects[3].ra_high, 36000000 / 9);
-  EXPECT_EQ(rects[12].dec_low, -5400000);
+  // Band 0 (the south cap) holds three tiles of 120 degrees.
+  EXPECT_EQ(rects[0].ra_high, 12000000);
+  EXPECT_EQ(rects[0].dec_low, -9000000);
+  EXPECT_EQ(rects[0].dec_high, -7200000);
+  EXPECT_EQ(rects[127].dec_high, 9000000);
+  EXPECT_EQ(list_sky_tiles(&lo, &hi, 18, nullptr, nullptr), 412);
 }
 
-TEST(SkyTiles, BoxAcrossRaZeroFindsOneSideOnly) {
-  // -1,000,000 .. 1,000,000 finds the tiles that start at 0; the same box
-  // above a full circle finds those that end at 36,000,000.
-  const PACKED_RA_DEC lo = {-1000000, -9000000}, hi = {1000000, 9000000};
-  SKY_TILE_RECT rects[128];
-  const int n = list_sky_tiles(&lo, &hi, 10, nullptr, rects);
-  EXPECT_EQ(n, 10);
+TEST(SkyTiles, ABoxAcrossRaZeroFindsOnlyTheTilesOnItsSide) {
+  const PACKED_RA_DEC lo{-1000000, -9000000}, hi{1000000, 9000000};
+  std::vector<SKY_TILE_RECT> rects(200);
+  const int n = list_sky_tiles(&lo, &hi, 10, nullptr, rects.data());
+  EXPECT_EQ(n, 10);  // one per band
   for (int i = 0; i < n; ++i) EXPECT_EQ(rects[i].ra_low, 0);
-  const PACKED_RA_DEC lo2 = {35000000, -9000000}, hi2 = {37000000, 9000000};
-  const int m = list_sky_tiles(&lo2, &hi2, 10, nullptr, rects);
+  const PACKED_RA_DEC lo2{35000000, -9000000}, hi2{37000000, 9000000};
+  const int m = list_sky_tiles(&lo2, &hi2, 10, nullptr, rects.data());
   EXPECT_EQ(m, 10);
-  for (int i = 0; i < m; ++i) EXPECT_NE(rects[i].ra_low, 0);
+  for (int i = 0; i < m; ++i) {
+    EXPECT_GT(rects[i].ra_low, 0);  // the last tile of each band
+    EXPECT_GT(rects[i].ra_high, 35000000);
+  }
 }
 
-TEST(SkyTiles, NorthCapInTheSixBandTiling) {
-  const PACKED_RA_DEC lo = {0, 8500000}, hi = {36000000, 9000000};
-  int32_t numbers[8];
-  ASSERT_EQ(list_sky_tiles(&lo, &hi, 6, numbers, nullptr), 3);
-  EXPECT_EQ(numbers[0], 43);
-  EXPECT_EQ(numbers[2], 45);
+TEST(FixedVectors, ARotationIsAFixedPointProduct) {
+  const int16_t m[9] = {32767, 0, 0, 0, -32768, 0, 100, 200, 300};
+  const int16_t in[3] = {1000, 2000, -3000};
+  int16_t out[3];
+  rotate_fixed_vector(m, out, in);
+  EXPECT_EQ(out[0], int16_t((32767 * 1000) >> 16));
+  EXPECT_EQ(out[1], int16_t((-32768 * 2000) >> 16));
+  EXPECT_EQ(out[2], int16_t((100 * 1000 + 200 * 2000 - 300 * 3000) >> 16));
+}
+
+class StarLabelTest : public ChartTest {};
+
+TEST_F(StarLabelTest, ZoomDependentLabelsWaitForTheirLevel) {
+  CHART_INFO chart{};
+  chart.display_flags = 0x1000 | 0x10 | 0x80 | 0x4000 | 0x1;
+  chart.zoomed_in_flags = 0x1000 | 0x80;
+  chart.zoom_step = 9;
+  set_star_label_flags(&chart);
+  EXPECT_EQ(chart.active_label_flags, 0x10u | 0x80u);  // 0x1000 needs level 10; other bits are not labels
+  chart.zoom_step = 10;
+  set_star_label_flags(&chart);
+  EXPECT_EQ(chart.active_label_flags, 0x10u | 0x80u | 0x1000u);
+  chart.zoom_step = 5;
+  set_star_label_flags(&chart);
+  EXPECT_EQ(chart.active_label_flags, 0x10u);
+}
+
+TEST_F(StarLabelTest, TheUpperMagnitudeLabelLimitFollowsTheSetting) {
+  CHART_INFO chart{};
+  chart.mag_text = 110;
+  struct Case {
+    const char* value;
+    int want;
+  };
+  for (const Case& c : {Case{"", -500}, Case{"-30", 80}, Case{"45", 45}}) {
+    set_setting("UPPER_MAG_TEXT", c.value);
+    EXPECT_EQ(upper_mag_text_limit(&chart), c.want) << c.value;
+  }
+  set_setting("UPPER_MAG_TEXT", "");
 }
 
 }  // namespace

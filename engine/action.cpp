@@ -1,0 +1,426 @@
+// The command executor: dispatch, the view commands and the time commands.
+#include "engine/action.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogues/find_obj.h"
+#include "engine/action2.h"
+#include "engine/chart.h"
+#include "engine/palette.h"
+#include "engine/projection.h"
+#include "engine/settings.h"
+#include "engine/textfmt.h"
+#include "engine/time_scales.h"
+#include "engine/zoom.h"
+#include "solar/planets.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kTwentyYearsSeconds = 631152000.0;
+
+// Texts shown when a command text does not read as what the command needs.
+// texts: 1531-1533
+constexpr int TEXT_BAD_FIELD_WIDTH = 1531;
+constexpr int TEXT_BAD_TIME_STEP = 1532;
+constexpr int TEXT_BAD_DATE = 1533;
+
+// The widest field a zoom level can be given: the whole circle.
+constexpr double kMaxFieldArcseconds = 1296000.0;
+
+bool is_blank_text(const char* text) {
+  while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+  return *text == '\0';
+}
+
+// The decimal value at the start of the text; false (value 0) when the
+// text starts with no finite number.
+bool read_decimal(const char* text, double* value) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || !std::isfinite(v)) {
+    *value = 0.0;
+    return false;
+  }
+  *value = v;
+  return true;
+}
+
+double text_decimal(const char* text) {
+  double value = 0.0;
+  read_decimal(text, &value);
+  return value;
+}
+
+void set_centre(CHART_INFO* chart, const double radec[2]) {
+  chart->projection.centre_ra = radec[0];
+  chart->projection.centre_dec = radec[1];
+}
+
+// ------------------------------------------------------------ zoom
+
+int zoom_result(int set_zoom_result) { return set_zoom_result == 0 ? 1 : 0; }
+
+// 107: the field width of the current zoom level, typed as an angular size.
+int set_level_width(CHART_INFO* chart, const char* text) {
+  if (is_blank_text(text)) return 0;
+  double number = 0.0;
+  if (!read_decimal(text, &number)) return TEXT_BAD_FIELD_WIDTH;
+  const double v = parse_angle_size(text);  // arcseconds
+  if (!std::isfinite(v) || v > kMaxFieldArcseconds) return TEXT_BAD_FIELD_WIDTH;
+  if (v <= 0.0005) return 0;
+  const int i = static_cast<int>(chart->zoom_level + 0.5);
+  if (i < 0 || i >= static_cast<int>(chart->zoom_widths.size())) return 0;
+  chart->zoom_widths[i] = static_cast<int32_t>(1000.0 * v + 0.5);
+  set_zoom(chart, 0.0, 1);
+  return 1;
+}
+
+// ------------------------------------------------------------ pan and centre
+
+// 2183-2191: the centre moves to a point of a 3 x 3 grid over the chart,
+// panning_step of the chart's size away from the middle.  The middle column
+// and row keep the centre's own coordinate, so 2187 keeps the centre and
+// the straight pans do not drift sideways.
+int pan_chart(CHART_INFO* chart, int k) {
+  const int column = k % 3, row = k / 3;
+  if (column == 1 && row == 1) return 1;
+  PROJECTION_INFO& proj = chart->projection;
+  const double f = chart->panning_step;
+  init_projection(&proj);
+  double pixel[2];
+  pixel[0] = column == 1 ? proj.centre_x : (chart->width - 1) * (0.5 + (column - 1) * f);
+  pixel[1] = row == 1 ? proj.centre_y : (chart->height - 1) * (0.5 + (row - 1) * f);
+  double radec[2];
+  unproject_point(&proj, radec, pixel);
+  set_centre(chart, radec);
+  init_projection(&proj);
+  return 1;
+}
+
+// 2200-2249, 2600-2649: centre on solar-system body b.
+int centre_on_body(CHART_INFO* chart, int body) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", body);
+  ACTION_HANDLERS.find(chart, FIND_SOLAR_SYSTEM_BODY, number, nullptr);
+  return 1;
+}
+
+// 2017: the point of the sky opposite the Sun.
+int centre_opposite_sun(CHART_INFO* chart) {
+  double sun[2] = {0.0, 0.0};
+  get_planet_loc(chart, BODY_SUN, chart->jd, sun);
+  chart->projection.centre_ra = sun[0] + kPi;
+  chart->projection.centre_dec = -sun[1];
+  return 1;
+}
+
+// 2134: zoom level 1 centred on the zenith.
+int centre_on_zenith(CHART_INFO* chart) {
+  set_zoom(chart, 1.0, 0);
+  const double zenith[2] = {0.0, kPi / 2.0};
+  double radec[2];
+  if (convert_frame(chart, radec, zenith, -FRAME_HORIZON) == 0) set_centre(chart, radec);
+  return 1;
+}
+
+// ------------------------------------------------------------ orientation
+
+// 2367, 2368: the chart turned by SPIN_STEP degrees (5 when unset).
+int spin_chart(CHART_INFO* chart, int sign) {
+  double step = text_decimal(get_setting("SPIN_STEP"));
+  if (step == 0.0) step = 5.0;
+  double angle = normalize_angle(chart->inversion_angle + sign * step * kDegree);
+  if (std::fabs(angle) < 0.0001) angle = 0.0;
+  chart->inversion_angle = angle;
+  return 1;
+}
+
+// ------------------------------------------------------------ moving viewpoint
+
+// 2126: sets or adds to the offset, velocity or acceleration of the
+// viewpoint along the view direction, or sets the time origin; 2127: the
+// offset is turned onto the view direction at its present distance.
+int move_viewpoint(CHART_INFO* chart, int id, const char* text) {
+  std::array<double, 3>* target = &chart->view_offset;
+  double v = 0.0;
+  int mode = 0;  // -1 nothing more, 0 set, 1 add
+  if (id == 2127) {
+    const auto& o = chart->view_offset;
+    v = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+  } else if (*text == '\0') {
+    chart->view_offset = {};
+    chart->view_velocity = {};
+    chart->view_acceleration = {};
+    mode = -1;
+  } else {
+    const char* p = text;
+    if (*p == 'v') {
+      target = &chart->view_velocity;
+      ++p;
+    }
+    if (*p == 'a') {
+      target = &chart->view_acceleration;
+      ++p;
+    }
+    if (*p == 'p') {
+      chart->view_time_origin = text_decimal(p + 1);
+      mode = -1;
+    } else {
+      if (*p == '+') {
+        mode = 1;
+        ++p;
+      }
+      v = text_decimal(p);
+    }
+  }
+  if (mode != -1) {
+    const auto& m0 = chart->view_vectors[0];
+    const double w[3] = {-v * m0[0], v * m0[1], -v * m0[2]};
+    for (int axis = 0; axis < 3; ++axis) (*target)[axis] = (mode == 1 ? (*target)[axis] : 0.0) + w[axis];
+  }
+  return 1;
+}
+
+// ------------------------------------------------------------ time
+
+// 2037: a date typed in the chart's display time scale.
+int set_typed_date(CHART_INFO* chart, const char* text) {
+  if (is_blank_text(text)) return 0;
+  const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
+  const double v = parse_date_text(t, text);
+  if (v == 0.0 || !std::isfinite(v)) return TEXT_BAD_DATE;
+  chart->jd = display_time_to_jd(chart->time_zone, chart->site_longitude, v);
+  return 1;
+}
+
+// 181: a time step typed as a number and an optional unit letter.
+int set_typed_step(CHART_INFO* chart, const char* text) {
+  if (is_blank_text(text)) return 0;
+  double value = 0.0;
+  char unit = 0;
+  const int read = std::sscanf(text, "%lf %c", &value, &unit);
+  if (read < 1 || !std::isfinite(value)) return TEXT_BAD_TIME_STEP;
+  switch (std::tolower(static_cast<unsigned char>(unit))) {
+    case 'h': value /= 24.0; break;
+    case 'm': value /= 1440.0; break;
+    case 's': value /= kSecondsPerDay; break;
+    case 'y': value *= 365.25; break;
+    default: break;
+  }
+  if (!std::isfinite(value)) return TEXT_BAD_TIME_STEP;
+  if (value != 0.0) chart->time_step = value;
+  return 0;
+}
+
+// The commands of this module, by id.
+int run_view_command(CHART_INFO* chart, int id, char* text) {
+  switch (id) {
+    case 107:
+      if (text[0] == 'm') return ACTION_HANDLERS.errata(chart, text);
+      return set_level_width(chart, text);
+    case 181: return set_typed_step(chart, text);
+    case 183: chart->time_step = -chart->time_step; return 0;
+    case 184: chart->time_step = step_time_faster(chart->time_step, 1); return 0;
+    case 185: chart->time_step = step_time_faster(chart->time_step, 0); return 0;
+    case 2006: chart->jd = get_current_jd(); return 1;
+    case 2016: chart->jd = std::floor(chart->jd) + 0.5; return 1;
+    case 2037: return set_typed_date(chart, text);
+    case 2017: return centre_opposite_sun(chart);
+    case 2018: chart->zenith_mode ^= 1; return 1;
+    case 2025: return zoom_result(set_zoom(chart, 1.0, 1));
+    case 2026: return zoom_result(set_zoom(chart, -1.0, 1));
+    case 2027: chart->whole_zoom_levels ^= 1; return 1;
+    case 2180: chart->fixed_mag_limits ^= 1; return 0;
+    case 2038: chart->inversion_angle = text_decimal(text) * kDegree; return 1;
+    case 2367: return spin_chart(chart, 1);
+    case 2368: return spin_chart(chart, -1);
+    case 2043: chart->rescale = text_decimal(text); return 0;
+    case 2126:
+    case 2127: return move_viewpoint(chart, id, text);
+    case 2134: return centre_on_zenith(chart);
+    default: break;
+  }
+  if (id >= 2083 && id <= 2088) {
+    chart->projection.type = id - 2082;
+    return 1;
+  }
+  if (id >= 2147 && id <= 2150) {
+    chart->inversion = id - 2147;
+    set_zoom(chart, 0.0, 1);
+    return 1;
+  }
+  if (id >= 2151 && id <= 2154) {
+    chart->zenith_mode = id - 2151;
+    return 1;
+  }
+  if (id >= 2183 && id <= 2191) return pan_chart(chart, id - 2183);
+  if ((id >= 2200 && id <= 2249) || (id >= 2600 && id <= 2649)) return centre_on_body(chart, (id - 2200) % 350);
+  return 0;
+}
+
+int hand_on(CHART_INFO* chart, ACTION_FAMILY family, int id, char* text) {
+  switch (family) {
+    case ACTION_VIEW: return run_view_command(chart, id, text);
+    case ACTION_OBSERVER: return ACTION_HANDLERS.observer(chart, id, text);
+    case ACTION_DISPLAY: return ACTION_HANDLERS.display(chart, id, text);
+    case ACTION_LANGUAGE: return ACTION_HANDLERS.language(chart, id, 0);
+    case ACTION_CATALOGUE: return ACTION_HANDLERS.catalogue(chart, id, text);
+    case ACTION_UNKNOWN: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- id map
+
+const ACTION_ID_RANGE ACTION_ID_MAP[] = {
+    {2, 3, ACTION_DISPLAY},
+    {5, 5, ACTION_DISPLAY},
+    {8, 10, ACTION_DISPLAY},
+    {101, 103, ACTION_OBSERVER},
+    {107, 107, ACTION_VIEW},
+    {141, 142, ACTION_DISPLAY},
+    {147, 147, ACTION_DISPLAY},
+    {181, 181, ACTION_VIEW},
+    {183, 185, ACTION_VIEW},
+    {188, 188, ACTION_DISPLAY},
+    {2006, 2006, ACTION_VIEW},
+    {2008, 2008, ACTION_CATALOGUE},
+    {2016, 2018, ACTION_VIEW},
+    {2019, 2019, ACTION_CATALOGUE},
+    {2021, 2021, ACTION_LANGUAGE},
+    {2023, 2023, ACTION_CATALOGUE},
+    {2025, 2027, ACTION_VIEW},
+    {2028, 2028, ACTION_LANGUAGE},
+    {2033, 2034, ACTION_LANGUAGE},
+    {2035, 2035, ACTION_CATALOGUE},
+    {2036, 2036, ACTION_DISPLAY},
+    {2037, 2038, ACTION_VIEW},
+    {2039, 2039, ACTION_DISPLAY},
+    {2041, 2041, ACTION_DISPLAY},
+    {2043, 2043, ACTION_VIEW},
+    {2046, 2046, ACTION_CATALOGUE},
+    {2047, 2047, ACTION_DISPLAY},
+    {2048, 2050, ACTION_CATALOGUE},
+    {2051, 2051, ACTION_DISPLAY},
+    {2052, 2054, ACTION_CATALOGUE},
+    {2057, 2057, ACTION_CATALOGUE},
+    {2066, 2082, ACTION_DISPLAY},
+    {2083, 2088, ACTION_VIEW},
+    {2090, 2090, ACTION_CATALOGUE},
+    {2091, 2094, ACTION_LANGUAGE},
+    {2095, 2114, ACTION_DISPLAY},
+    {2117, 2118, ACTION_DISPLAY},
+    {2119, 2120, ACTION_CATALOGUE},
+    {2126, 2127, ACTION_VIEW},
+    {2128, 2131, ACTION_DISPLAY},
+    {2134, 2134, ACTION_VIEW},
+    {2136, 2136, ACTION_DISPLAY},
+    {2139, 2145, ACTION_OBSERVER},
+    {2146, 2146, ACTION_CATALOGUE},
+    {2147, 2154, ACTION_VIEW},
+    {2155, 2155, ACTION_OBSERVER},
+    {2157, 2160, ACTION_OBSERVER},
+    {2161, 2161, ACTION_CATALOGUE},
+    {2162, 2178, ACTION_LANGUAGE},
+    {2180, 2180, ACTION_VIEW},
+    {2182, 2182, ACTION_DISPLAY},
+    {2183, 2191, ACTION_VIEW},
+    {2200, 2299, ACTION_VIEW},
+    {2307, 2307, ACTION_CATALOGUE},
+    {2309, 2309, ACTION_DISPLAY},
+    {2311, 2312, ACTION_CATALOGUE},
+    {2314, 2315, ACTION_DISPLAY},
+    {2316, 2317, ACTION_CATALOGUE},
+    {2351, 2351, ACTION_DISPLAY},
+    {2355, 2355, ACTION_CATALOGUE},
+    {2357, 2357, ACTION_OBSERVER},
+    {2358, 2358, ACTION_DISPLAY},
+    {2363, 2363, ACTION_OBSERVER},
+    {2364, 2365, ACTION_DISPLAY},
+    {2367, 2368, ACTION_VIEW},
+    {2375, 2375, ACTION_OBSERVER},
+    {2377, 2377, ACTION_OBSERVER},
+    {2378, 2378, ACTION_CATALOGUE},
+    {2380, 2399, ACTION_VIEW},
+    {2400, 2400, ACTION_OBSERVER},
+    {2401, 2404, ACTION_CATALOGUE},
+    {2406, 2409, ACTION_OBSERVER},
+    {2410, 2411, ACTION_CATALOGUE},
+    {2413, 2415, ACTION_CATALOGUE},
+    {2600, 2649, ACTION_VIEW},
+};
+const int ACTION_ID_MAP_SIZE = sizeof ACTION_ID_MAP / sizeof ACTION_ID_MAP[0];
+
+ACTION_FAMILY action_family(int id) {
+  for (int i = 0; i < ACTION_ID_MAP_SIZE; ++i) {
+    const ACTION_ID_RANGE& range = ACTION_ID_MAP[i];
+    if (id < range.first) break;
+    if (id <= range.last) return range.family;
+  }
+  return ACTION_UNKNOWN;
+}
+
+const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS = {
+    run_observer_command, run_display_command, run_language_command,
+    run_catalogue_command, write_errata_line, find_object,
+};
+ACTION_HANDLER_TABLE ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
+
+// ---------------------------------------------------------------- time steps
+
+double step_time_faster(double time_step, int faster) {
+  const double sign = time_step < 0.0 ? -1.0 : 1.0;
+  const double d = std::fabs(time_step) * kSecondsPerDay;
+  double seconds;
+  if (d > kTwentyYearsSeconds) {
+    seconds = faster ? 2.0 * d : d / 2.0;
+  } else if (d < 1.1) {
+    double f = 1.0;
+    while (f > 0.0 && 1.4 * d < f) f /= 2.0;
+    seconds = faster ? 2.0 * f : f / 2.0;
+  } else {
+    const auto s = static_cast<int64_t>(d + 0.5);
+    size_t nearest = 0;
+    for (size_t i = 1; i < STEP_TABLE.size(); ++i) {
+      if (std::abs(STEP_TABLE[i] - s) < std::abs(STEP_TABLE[nearest] - s)) nearest = i;
+    }
+    if (faster)
+      nearest = std::min(nearest + 1, STEP_TABLE.size() - 1);
+    else if (nearest > 0)
+      --nearest;
+    seconds = STEP_TABLE[nearest];
+  }
+  return sign * seconds / kSecondsPerDay;
+}
+
+// ---------------------------------------------------------------- executor
+
+int execute_action(CHART_INFO* chart, int id, char* text) {
+  char no_text[80] = "";
+  if (!text) text = no_text;
+
+  // The language letters j..z carry their letter in the id.
+  if (id >= 2162 && id <= 2178) return ACTION_HANDLERS.language(chart, 2162, id - 2056);
+
+  if ((id >= 2250 && id <= 2299) || (id >= 2380 && id <= 2399)) {
+    const bool relative = id <= 2299;
+    return zoom_result(set_zoom(chart, relative ? id - 2275 : id - 2379, relative ? 1 : 0));
+  }
+
+  // On the Earth map faster and slower step through the eclipses.
+  if (chart->earth_map_mode) {
+    if (id == 184) id = 2142;
+    else if (id == 185) id = 2143;
+  }
+  return hand_on(chart, action_family(id), id, text);
+}

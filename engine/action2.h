@@ -1,0 +1,28 @@
+// The command families that the command executor hands on: the observer,
+// event and Earth-map commands, the display, language, overlay and mark
+// commands, and the catalogue, image and outside-program commands.  Each
+// takes the ids that the executor's id map gives it, with the command text
+// (a writable buffer of at least 80 characters that some commands rewrite),
+// and answers with the executor's result: 0 done, 1 done and redraw, above
+// 1 a language text number to show, -1 a list command that did not apply.
+// An id that a family does not handle gives 0 and changes nothing.
+#pragma once
+
+struct CHART_INFO;
+
+// Site, height, observer body, atmosphere, conjunctions, eclipses and the
+// Earth map.
+int run_observer_command(CHART_INFO* chart, int id, char* text);
+// Flag words, colour modes, magnitude limits, grid markings, planet maps,
+// user overlays, saved mark files and stored settings.
+int run_display_command(CHART_INFO* chart, int id, char* text);
+// The language commands.  letter is the language letter for id 2162 (the
+// commands 2162-2178 arrive as 2162 with their letter), 0 for the others,
+// whose letters the family knows.
+int run_language_command(CHART_INFO* chart, int id, int letter);
+// Object search and lists, sky-survey images, USNO-A fields, user
+// catalogues, comet elements, astrometry and the outside programs.
+int run_catalogue_command(CHART_INFO* chart, int id, char* text);
+// Appends the found object's designation, position and the text to
+// "errata.dat".  1 when the found object is of a kind it writes, else 0.
+int write_errata_line(CHART_INFO* chart, const char* text);
