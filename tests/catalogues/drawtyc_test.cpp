@@ -5,17 +5,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "catalogues/regions.h"
+#include "datagen/gsc_writer.h"
+#include "datagen/tycho_writer.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
-#include "engine/texts.h"
 #include "engine/palette.h"
+#include "engine/redraw.h"
+#include "engine/texts.h"
+#include "platform/raster_context.h"
 #include "solar/planets.h"
+#include "tests/catalogues/gsc_fixture.h"
 #include "tests/catalogues/tycho_bytes.h"
-#include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -47,10 +54,10 @@ TYCHO_STAR stored_star(double ra_deg, double dec_deg, double pm_ra, double pm_de
   return s;
 }
 
-class TychoLayerTest : public layer_testing::LayerChartTest {
+class TychoLayerTest : public gsc_testing::GscChartTest {
  protected:
   void SetUp() override {
-    LayerChartTest::SetUp();
+    GscChartTest::SetUp();
     saved_edition_ = data_edition;
     data_edition = 8;
     if (!body_table) {
@@ -67,7 +74,7 @@ class TychoLayerTest : public layer_testing::LayerChartTest {
       MEM_FREE(body_table);
       body_table = nullptr;
     }
-    LayerChartTest::TearDown();
+    GscChartTest::TearDown();
   }
 
   // The observer (the Earth's heliocentric position, equatorial J2000, AU)
@@ -364,6 +371,268 @@ TEST_F(TychoStarPassTest, ListPassWritesOneLine) {
   EXPECT_NE(star.find("  27989  39801       \n"), std::string::npos) << star;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   get_text_ptr(-1);
+}
+
+// ---------------------------------------------------------------- the level files
+
+// A star of the region that holds its place, numbered as given.
+TYCHO_STAR file_star(double ra_deg, double dec_deg, int magnitude, int number, char component = 0) {
+  TYCHO_STAR s = stored_star(ra_deg, dec_deg, 0.0, 0.0, 0);
+  s.magnitude = int16_t(magnitude);
+  s.ra_epoch = s.dec_epoch = TYCHO_OLD_EPOCH_CODE;
+  s.region = int16_t(gsc_testing::region_at(int32_t(std::lround(ra_deg * 1e5)), int32_t(std::lround(dec_deg * 1e5))));
+  s.number = int16_t(number);
+  if (component) s.ident[2] = uint8_t(component);
+  return s;
+}
+
+// Charts over Tycho/Hipparcos files (and GSC ones) written into the working
+// folder.  Edition 7 keeps the magnitude as it is given; the chart's date
+// is the catalogue epoch, so that no star moves.
+class TychoFilesTest : public TychoLayerTest {
+ protected:
+  static constexpr double kCentreRa = 90.0, kCentreDec = 10.0;  // degrees, true RA
+
+  void SetUp() override {
+    TychoLayerTest::SetUp();
+    data_edition = 7;
+    set_up_field(2 * kPi - kCentreRa * kDegree, kCentreDec * kDegree, 400, 300);
+    chart_->jd = TYCHO_OLD_EPOCH_JD;
+    chart_->star_mag_limit = 95;
+  }
+
+  // Writes the set into the working folder, after any GSC data, and drops
+  // the working-folder copies made from earlier files.
+  void write_tycho(const datagen::TychoDataSet& data) {
+    close_region_files();
+    const std::filesystem::path root(work_.path());
+    std::filesystem::remove(root / "gscdata2.idx");
+    std::filesystem::remove(root / "sm_tycho.lmp");
+    ASSERT_TRUE(data.write(root));
+  }
+
+  // Screen pixel (row from the top) of a place.
+  std::pair<int, int> pixel_of(double ra_deg, double dec_deg) const {
+    init_projection(&chart_->projection);
+    int x = 0, y = 0;
+    layer_testing::screen_pixel(chart_, 2 * kPi - ra_deg * kDegree, dec_deg * kDegree, &x, &y);
+    return {x, y};
+  }
+
+  // An identify pass of the whole chart at the pixel: the found star's
+  // number and region, or 0.
+  int identify(std::pair<int, int> pixel) {
+    chart_->found = FOUND_OBJECT{};
+    chart_->identify_pass = 1;
+    chart_->lower_bound = 0.0;
+    chart_->found.click_x = int16_t(pixel.first);
+    chart_->found.click_y = int16_t(chart_->height - pixel.second);
+    draw_chart_layers(chart_);
+    chart_->identify_pass = 0;
+    if (chart_->found.type == FOUND_TYCHO_STAR) return chart_->found.aux[1];
+    if (chart_->found.type == FOUND_GSC_STAR) return -chart_->found.number;
+    return 0;
+  }
+};
+
+// A star 1 degree east of the centre (bright), one 2 degrees west (faint)
+// and, for the upper levels, one star in every piece of levels 1 to 4.
+datagen::TychoDataSet levelled_set(datagen::TYCHO_LEVEL_CUTS cuts, bool fill_upper_levels) {
+  datagen::TychoDataSet data(7, cuts);
+  EXPECT_TRUE(data.add_star(file_star(91.0, 10.0, 450, 11)));
+  EXPECT_TRUE(data.add_star(file_star(88.0, 10.5, 820, 22)));
+  if (fill_upper_levels) {
+    // One bright star near the middle of every large region, so that no
+    // piece of levels 1 to 4 is empty.
+    for (int L = 1; L <= GSC_LARGE_REGION_COUNT; ++L) {
+      int32_t box[4];
+      gsc_region_bounds(box, -L);
+      const double ra = (box[0] + box[2]) / 2 * 1e-5, dec = (box[1] + box[3]) / 2 * 1e-5;
+      EXPECT_TRUE(data.add_star(file_star(ra + 0.3, dec + 0.3, 100, 500 + L)));
+    }
+  }
+  return data;
+}
+
+TEST_F(TychoFilesTest, EachLevelHoldsTheStarsOfItsCut) {
+  datagen::TychoDataSet data = levelled_set({{32767, 1000, 850, 700, 550}}, true);
+  EXPECT_EQ(data.empty_pieces(1), 0);
+  EXPECT_EQ(data.empty_pieces(2), 0);
+  EXPECT_EQ(data.empty_pieces(3), 0);
+  EXPECT_EQ(data.empty_pieces(4), 0);
+  EXPECT_EQ(data.star_count(0), data.star_count(2));
+  write_tycho(data);
+  const auto bright = pixel_of(91.0, 10.0), faint = pixel_of(88.0, 10.5);
+  // Limit 9.5: level 0, both stars.
+  EXPECT_EQ(identify(bright), 11);
+  EXPECT_EQ(identify(faint), 22);
+  // Limit 8.5: level 2 holds the 8.2 star.
+  chart_->star_mag_limit = 85;
+  EXPECT_EQ(identify(faint), 22);
+  // Limit 7.0: level 3, which holds the 4.5 star but not the 8.2 one.
+  chart_->star_mag_limit = 70;
+  EXPECT_EQ(identify(bright), 11);
+  EXPECT_NE(identify(faint), 22);
+  // Limit 5.0: level 4.
+  chart_->star_mag_limit = 50;
+  EXPECT_EQ(identify(bright), 11);
+}
+
+TEST_F(TychoFilesTest, AMissingPieceHandsTheFieldToTheNextLevel) {
+  // A field of 3.8 degrees within one large region and one tile of each
+  // tiling, whose one star is left out of level 2: the level fails and the
+  // driver draws level 3 in its place.
+  set_up_field(2 * kPi - 88.0 * kDegree, 11.0 * kDegree, 400, 300);
+  chart_->projection.scale = 6000.0;
+  datagen::TychoDataSet data(7, {{32767, 32767, 400, 32767, 32767}});
+  ASSERT_TRUE(data.add_star(file_star(88.5, 11.0, 450, 11)));
+  write_tycho(data);
+  init_projection(&chart_->projection);
+  PACKED_RA_DEC lo, hi;
+  const double low[2] = {chart_->projection.ra_max, chart_->projection.dec_min};
+  const double high[2] = {chart_->projection.ra_min, chart_->projection.dec_max};
+  pack_ra_dec(&lo, low);
+  pack_ra_dec(&hi, high);
+  EXPECT_EQ(draw_tycho_level(chart_, &lo, &hi, 2), -1);
+  EXPECT_EQ(draw_tycho_level(chart_, &lo, &hi, 0), 0);  // empty small regions are no loss
+  chart_->star_mag_limit = 80;
+  EXPECT_EQ(identify(pixel_of(88.5, 11.0)), 11);
+  // Without the files every level fails.
+  close_region_files();
+  std::filesystem::remove_all(std::filesystem::path(work_.path()) / "hipp");
+  std::filesystem::remove(std::filesystem::path(work_.path()) / "sm_tycho.lmp");
+  EXPECT_EQ(draw_tycho_level(chart_, &lo, &hi, 3), -1);
+  EXPECT_EQ(identify(pixel_of(88.5, 11.0)), 0);
+}
+
+TEST_F(TychoFilesTest, AStoppedLayerDrawsNoMore) {
+  datagen::TychoDataSet data(7);
+  ASSERT_TRUE(data.add_star(file_star(91.0, 10.0, 450, 11)));
+  write_tycho(data);
+  init_projection(&chart_->projection);
+  const PACKED_RA_DEC lo{8000000, 0}, hi{10000000, 2000000};
+  chart_->abort_callback = [](CHART_INFO*) { return 1; };
+  chart_->identify_pass = 1;
+  chart_->best_distance = 10000.0;
+  chart_->lower_bound = -1.0;
+  const auto [x, y] = pixel_of(91.0, 10.0);
+  chart_->found.click_x = int16_t(x);
+  chart_->found.click_y = int16_t(chart_->height - y);
+  EXPECT_EQ(draw_tycho_level(chart_, &lo, &hi, 0), 0);
+  EXPECT_NE(chart_->found.type, FOUND_TYCHO_STAR);
+  chart_->abort_callback = nullptr;
+  EXPECT_EQ(draw_tycho_level(chart_, &lo, &hi, 0), 0);
+  EXPECT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+}
+
+TEST_F(TychoFilesTest, FindsAStarByRegionNumberAndComponent) {
+  datagen::TychoDataSet data(7);
+  const TYCHO_STAR first = file_star(91.0, 10.0, 450, 11, '1');
+  const TYCHO_STAR second = file_star(91.001, 10.0, 600, 11, '2');
+  ASSERT_TRUE(data.add_star(first));
+  ASSERT_TRUE(data.add_star(second));
+  ASSERT_TRUE(data.add_star(file_star(91.002, 10.0, 700, 12)));
+  write_tycho(data);
+  TYCHO_STAR s;
+  ASSERT_EQ(find_tycho_star(first.region, 11, 2, &s), 0);
+  EXPECT_EQ(s.magnitude, 600);
+  ASSERT_EQ(find_tycho_star(first.region, 11, 0, &s), 0);
+  EXPECT_EQ(s.magnitude, 450);
+  EXPECT_EQ(find_tycho_star(first.region, 11, 3, &s), -1);
+  EXPECT_EQ(find_tycho_star(first.region, 13, 0, &s), -1);
+  EXPECT_EQ(find_tycho_star(first.region + 1, 11, 0, &s), -1);  // an empty region
+  EXPECT_EQ(find_tycho_star(9538, 11, 0, &s), -2);
+}
+
+TEST_F(TychoFilesTest, ADamagedPieceKeepsTheStarsBeforeTheDamage) {
+  datagen::TychoDataSet data(7);
+  const TYCHO_STAR good = file_star(91.0, 10.0, 450, 11);
+  ASSERT_TRUE(data.add_star(good));
+  // A record whose name never ends.
+  data.append_raw(0, good.region, Bytes().head(good.region, 12, 300, good.ra, good.dec, TYCHO_HAS_NAME).u8('A').b);
+  write_tycho(data);
+  uint8_t mask[GSC_MASK_BYTES] = {};
+  chart_->identify_pass = 1;
+  EXPECT_EQ(draw_tycho_tile(chart_, 0, good.region, mask), 0);
+  chart_->identify_pass = 0;
+  EXPECT_EQ(mask[1], 0x18);  // stars 11 and 12 are marked
+  EXPECT_EQ(identify(pixel_of(91.0, 10.0)), 11);
+  EXPECT_EQ(region_cache_release_floor, 0);
+}
+
+TEST_F(TychoFilesTest, CommonNamesAreReadOnceWhenNamesAreLabelled) {
+  datagen::TychoDataSet data(7);
+  ASSERT_TRUE(data.add_star(file_star(91.0, 10.0, 450, 11)));
+  write_tycho(data);
+  ASSERT_TRUE(datagen::write_common_names(work_.path(), {{32349, "Sirius"}, {27989, "Betelgeuse"}}));
+  const int region = file_star(91.0, 10.0, 450, 11).region;
+  chart_->identify_pass = 1;
+  draw_tycho_tile(chart_, 0, region, nullptr);
+  EXPECT_EQ(chart_->tycho_block, nullptr);  // names are not labelled
+  chart_->active_label_flags = 0x2000;
+  draw_tycho_tile(chart_, 0, region, nullptr);
+  ASSERT_NE(chart_->tycho_block, nullptr);
+  char name[16];
+  EXPECT_TRUE(find_common_name(static_cast<const char*>(chart_->tycho_block), 27989, name, sizeof name));
+  EXPECT_STREQ(name, "Betelgeuse");
+  EXPECT_EQ(std::string(static_cast<const char*>(chart_->tycho_block)).substr(0, 8), "  27989 ");
+}
+
+TEST_F(TychoFilesTest, GscStarsOfTheTychoStarsAreNotDrawnTwice) {
+  // A GSC region whose star 5 is also Tycho star 5 (at its Tycho place, 1
+  // degree away from its GSC place); GSC star 6 is in GSC alone.
+  const int region = file_star(90.0, 10.0, 0, 0).region;
+  int32_t box[4];
+  gsc_region_bounds(box, region);
+  auto at = [&](double fx, double fy) {
+    return std::pair<double, double>((box[0] + fx * (box[2] - box[0])) * 1e-5, (box[1] + fy * (box[3] - box[1])) * 1e-5);
+  };
+  const auto gsc_place = at(0.2, 0.5), tycho_place = at(0.6, 0.5), gsc_only = at(0.4, 0.8);
+  datagen::GscRegion r;
+  r.region = region;
+  for (int s = 1; s <= 6; ++s) {
+    const auto place = s == 5 ? gsc_place : s == 6 ? gsc_only : at(0.1 * s, 0.1);
+    r.entries.push_back(datagen::gsc_first_entry(int32_t(std::lround(place.first * 1e5)),
+                                                 int32_t(std::lround(place.second * 1e5)), uint16_t(1000 + s)));
+  }
+  datagen::GscDataSet gsc;
+  ASSERT_TRUE(gsc.add_region(r));
+  gsc.add_empty_regions();
+  write(gsc);
+  datagen::TychoDataSet tycho(7);
+  TYCHO_STAR star = file_star(tycho_place.first, tycho_place.second, 900, 5);
+  ASSERT_EQ(star.region, region);
+  ASSERT_TRUE(tycho.add_star(star));
+  write_tycho(tycho);
+
+  set_up_field(2 * kPi - (box[0] + box[2]) / 2 * 1e-5 * kDegree, (box[1] + box[3]) / 2 * 1e-5 * kDegree, 400, 300);
+  chart_->projection.scale = 4000.0;
+  chart_->layer_flags = LAYER_CATALOGUES | LAYER_GSC;
+  chart_->star_mag_limit = 150;
+  chart_->jd = TYCHO_OLD_EPOCH_JD;
+  chart_->device->star_size_count = 80;
+  chart_->device->size_law = {10, 400};
+  for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+
+  EXPECT_EQ(identify(pixel_of(tycho_place.first, tycho_place.second)), 5);
+  EXPECT_EQ(identify(pixel_of(gsc_only.first, gsc_only.second)), -6);
+  EXPECT_NE(identify(pixel_of(gsc_place.first, gsc_place.second)), -5) << "GSC star 5 is left out";
+
+  platform::RasterContext dc(400, 300, 0x000000);
+  chart_->device->dc = &dc;
+  EXPECT_EQ(redraw_chart(chart_), 0);
+  chart_->device->dc = nullptr;
+  const uint32_t background = dc.get_pixel(0, 0);
+  auto lit = [&](std::pair<double, double> place) {
+    const auto [px, py] = pixel_of(place.first, place.second);
+    int n = 0;
+    for (int y = py - 3; y <= py + 3; ++y)
+      for (int x = px - 3; x <= px + 3; ++x) n += dc.get_pixel(x, y) != background;
+    return n;
+  };
+  EXPECT_GT(lit(tycho_place), 0);
+  EXPECT_GT(lit(gsc_only), 0);
+  EXPECT_EQ(lit(gsc_place), 0);
 }
 
 }  // namespace

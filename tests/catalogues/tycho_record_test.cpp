@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "datagen/tycho_writer.h"
 #include "tests/catalogues/tycho_bytes.h"
 
 namespace {
@@ -264,6 +265,73 @@ TEST(TychoRecord, ByteFormKeepsEveryFieldInPlace) {
   TYCHO_STAR back;
   read_tycho_star_bytes(bytes, &back);
   expect_same(back, full.want, "read back");
+}
+
+// The writer of the data sets: every star of the table, written again,
+// reads back the same, in no more bytes than the hand-made record.
+TEST(TychoRecordWriter, EncodedStarsDecodeToThemselves) {
+  for (const DecodeCase& c : decode_cases()) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(datagen::encode_tycho_record(bytes, c.want, c.edition)) << c.what;
+    EXPECT_LE(bytes.size(), c.record.size()) << c.what;
+    TYCHO_STAR got;
+    EXPECT_EQ(decode_tycho_record_within(bytes.data(), bytes.size(), &got, c.edition), int(bytes.size())) << c.what;
+    expect_same(got, c.want, c.what);
+  }
+  // The wide forms of the motions of both kinds of star.
+  TYCHO_STAR s;
+  std::memset(&s, 0, sizeof s);
+  s.magnitude = 700;
+  const int32_t motions[] = {0, 12600, -12600, 12700, -3276800, 3276700, 3276800, -100000000};
+  for (int hip : {0, 1}) {
+    for (int32_t m : motions) {
+      s.hip = uint32_t(hip);
+      s.pm_ra = m;
+      s.pm_dec = -m;
+      s.pm_ra_error = int16_t(m / 1000);
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(datagen::encode_tycho_record(bytes, s, 7));
+      TYCHO_STAR got;
+      decode_compressed_star_record(bytes.data(), &got, 7);
+      EXPECT_EQ(got.pm_ra, m) << hip;
+      EXPECT_EQ(got.pm_dec, -m) << hip;
+      EXPECT_EQ(got.pm_ra_error, s.pm_ra_error) << hip;
+    }
+  }
+  // Without a HIP number the motions are whole mas/yr.
+  s.hip = 0;
+  s.pm_ra = 1249;
+  s.pm_dec = -1251;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(datagen::encode_tycho_record(bytes, s, 6));
+  TYCHO_STAR got;
+  decode_compressed_star_record(bytes.data(), &got, 6);
+  EXPECT_EQ(got.pm_ra, 1200);
+  EXPECT_EQ(got.pm_dec, -1300);
+}
+
+TEST(TychoRecordWriter, RefusesValuesBeyondTheirFields) {
+  auto refused = [](void (*change)(TYCHO_STAR&), int edition) {
+    TYCHO_STAR s;
+    std::memset(&s, 0, sizeof s);
+    s.magnitude = 500;
+    change(s);
+    std::vector<uint8_t> bytes;
+    const bool ok = datagen::encode_tycho_record(bytes, s, edition);
+    return !ok && bytes.empty();
+  };
+  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.hd = 0x1000000; }, 6));
+  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.ppm = 0x1000000; }, 6));
+  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.sao = 0x1000000; }, 6));
+  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.hip = 0x100000; }, 6));
+  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.ra_epoch = 200; }, 8));
+  EXPECT_FALSE(refused([](TYCHO_STAR& s) { s.ra_epoch = 200; }, 7));  // not written before edition 8
+  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.spectral[0] = char(0xC1); }, 6));
+}
+
+TEST(TychoRecordWriter, NearestErrorCodes) {
+  const int cases[][2] = {{0, 0}, {14, 14}, {15, 15}, {16, 16}, {30, 23}, {29, 22}, {960, 63}, {5000, 63}};
+  for (const auto& c : cases) EXPECT_EQ(datagen::compress_error_code(c[0]), c[1]) << c[0];
 }
 
 }  // namespace
