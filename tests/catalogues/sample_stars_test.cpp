@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/regions.h"
 #include "tests/catalogues/tycho_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/kstars.h"
@@ -62,6 +63,10 @@ TEST(KstarsStarList, ReadsTheFixedColumns) {
   EXPECT_STREQ(s.spectral, "N?");
   EXPECT_EQ(s.genitive, "");
 
+  // Seconds rounded up to 60 count on into the next minute.
+  ASSERT_TRUE(parse_kstars_star_line("003260.00 +625554.4 +000004.0-000002.100000.8 04.1700.13B1 0", &s));
+  EXPECT_NEAR(s.ra, 15.0 * (33 / 60.0), 1e-12);
+
   ASSERT_TRUE(parse_kstars_star_line(kXiCyg, &s));
   EXPECT_EQ(s.genitive, "xi  Cyg");
   EXPECT_EQ(s.name, "");
@@ -75,6 +80,7 @@ TEST(KstarsStarList, RefusesCommentsAndDamagedLines) {
       "",
       good.substr(0, 40),                               // cut short
       "25" + good.substr(2),                            // 25 hours
+      good.substr(0, 4) + "61.00" + good.substr(9),     // 61 seconds
       good.substr(0, 10) + "*" + good.substr(11),       // no sign
       good.substr(0, 20) + "+0000x7.3" + good.substr(29),  // not a number
   };
@@ -148,6 +154,33 @@ TEST(SampleStars, CatalogueStarFromTheList) {
   EXPECT_EQ(s.bayer, 1);
   EXPECT_EQ(s.superscript, 1);
   EXPECT_EQ(s.constellation, 19);
+}
+
+TEST(SampleStars, StarsAreNumberedInTheirRegionsBrightestFirst) {
+  auto star = [](double ra, double dec, double v) {
+    KSTARS_STAR k;
+    k.ra = ra, k.dec = dec, k.v = v;
+    return tycho_star_from_kstars(k, 0);
+  };
+  std::vector<TYCHO_STAR> stars = {star(88.8, 7.1, 0.45), star(10.0, -80.0, 5.0), star(88.9, 7.2, 3.0),
+                                   star(88.7, 7.0, 0.10), star(359.99, 89.99, 2.0)};
+  number_tycho_stars(stars);
+  for (const TYCHO_STAR& s : stars) {
+    int32_t box[4];
+    ASSERT_GE(gsc_region_bounds(box, s.region), 0);
+    const int32_t ra = int32_t(s.ra / 100), dec = int32_t(s.dec / 100) - 9000000;
+    EXPECT_TRUE(box[0] <= ra && ra < box[2] && box[1] <= dec && dec < box[3]) << s.region;
+  }
+  // The three stars of one region, brightest first.
+  ASSERT_EQ(stars[0].region, stars[1].region);
+  ASSERT_EQ(stars[1].region, stars[2].region);
+  EXPECT_LT(stars[0].region, stars[3].region);
+  EXPECT_EQ(stars[0].number, 1);
+  EXPECT_EQ(stars[0].magnitude, 10);
+  EXPECT_EQ(stars[1].number, 2);
+  EXPECT_EQ(stars[2].number, 3);
+  EXPECT_EQ(stars[3].number, 1);
+  EXPECT_EQ(stars[4].number, 1);
 }
 
 // A binary star file of the layout the reader expects, with the stars given.

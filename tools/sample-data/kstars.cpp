@@ -63,7 +63,9 @@ bool parse_kstars_star_line(const std::string& raw, KSTARS_STAR* out) {
   if (!field(line, 0, 2, &h) || !field(line, 2, 2, &m) || !field(line, 4, 5, &sec)) return false;
   if (line.size() < 19 || (line[10] != '+' && line[10] != '-')) return false;
   if (!field(line, 11, 2, &d) || !field(line, 13, 2, &dm) || !field(line, 15, 4, &ds)) return false;
-  if (h >= 24 || m >= 60 || sec >= 60 || d > 90 || dm >= 60 || ds >= 60) return false;
+  // Seconds of 60.00 occur (values rounded up in the list): they count on
+  // into the next minute.
+  if (h >= 24 || m >= 60 || sec > 60 || d > 90 || dm >= 60 || ds > 60) return false;
   s.ra = 15.0 * (h + m / 60.0 + sec / 3600.0);
   s.dec = (line[10] == '-' ? -1.0 : 1.0) * (d + dm / 60.0 + ds / 3600.0);
   if (!field(line, 20, 9, &s.pm_ra) || !field(line, 29, 9, &s.pm_dec) || !field(line, 38, 7, &s.parallax) ||

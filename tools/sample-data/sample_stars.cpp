@@ -1,10 +1,13 @@
 #include "tools/sample-data/sample_stars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "catalogues/regions.h"
+#include "engine/stardisk.h"
 #include "engine/textfmt.h"
 
 namespace sample_data {
@@ -76,6 +79,24 @@ TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, uint32_t hd) {
   bayer_from_genitive(k.genitive, &s.bayer, &s.superscript, &s.constellation);
   std::strncpy(s.name, k.name.c_str(), TYCHO_NAME_CHARS);
   return s;
+}
+
+void number_tycho_stars(std::vector<TYCHO_STAR>& stars) {
+  for (TYCHO_STAR& s : stars) {
+    const PACKED_RA_DEC lo{int32_t(s.ra / 100), int32_t(s.dec / 100) - 9000000};
+    const PACKED_RA_DEC hi{lo.ra + 1, lo.dec + 1};
+    int16_t region = 0;
+    list_gsc_regions(&lo, &hi, &region, 1, GSC_LIST_SMALL);
+    s.region = region;
+  }
+  std::stable_sort(stars.begin(), stars.end(), [](const TYCHO_STAR& a, const TYCHO_STAR& b) {
+    return a.region != b.region ? a.region < b.region : a.magnitude < b.magnitude;
+  });
+  int number = 0;
+  for (size_t i = 0; i < stars.size(); ++i) {
+    number = i > 0 && stars[i].region == stars[i - 1].region ? number + 1 : 1;
+    stars[i].number = int16_t(number <= 32767 ? number : 0);
+  }
 }
 
 }  // namespace sample_data

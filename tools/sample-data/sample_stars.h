@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogues/tycho_record.h"
+#include "datagen/tycho_writer.h"
 #include "tools/sample-data/kstars.h"
 
 namespace sample_data {
@@ -34,6 +36,12 @@ bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* s
 // in whole mas/yr, the form of stars without one.
 TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& star, uint32_t hd);
 
+// Gives each star the small GSC region that holds its place and numbers
+// the stars of each region from 1, brightest first; the stars end up
+// sorted by region and number.  Stars of regions with more than 32767
+// stars (none in the sample) would keep number 0.
+void number_tycho_stars(std::vector<TYCHO_STAR>& stars);
+
 // Magnitude cuts of the five levels (hundredths): level k holds every star
 // of the catalogue not fainter than its cut.  The chart driver starts at
 // level 0 for magnitude limits fainter than 8.5, at level 2 for limits
@@ -41,6 +49,6 @@ TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& star, uint32_t hd);
 // for the rest, so each level holds the stars of the faintest limit that
 // selects it; level 1, which the driver passes over, keeps the stars to
 // 10.0.
-constexpr int16_t TYCHO_LEVEL_CUTS[5] = {32767, 1000, 850, 700, 550};
+constexpr datagen::TYCHO_LEVEL_CUTS SAMPLE_LEVEL_CUTS = {{32767, 1000, 850, 700, 550}};
 
 }  // namespace sample_data
