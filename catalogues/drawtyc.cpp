@@ -158,10 +158,10 @@ void* load_common_names() {
   return text;
 }
 
-// The star's label by the chart's active label flags, with its colour
-// class; false when it gets none.  *greek is set for a Bayer letter.
-bool make_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, char* text, size_t size, int* cls,
-                bool* greek) {
+}  // namespace
+
+bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, char* text, size_t size, int* cls,
+                      bool* greek) {
   const uint32_t flags = chart->active_label_flags;
   *greek = false;
   text[0] = '\0';
@@ -199,6 +199,8 @@ bool make_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, cha
   }
   return text[0] != '\0';
 }
+
+namespace {
 
 // The short line from the star's disc in the direction of its motion, as
 // long as the motion over the chart's years of motion lines.
@@ -308,7 +310,7 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
   char label[64];
   int cls = CLASS_NUMBER;
   bool greek = false;
-  if (make_label(chart, s, magnitude, label, sizeof label, &cls, &greek)) {
+  if (tycho_star_label(chart, s, magnitude, label, sizeof label, &cls, &greek)) {
     if (greek) dev->symbol_glyphs = 0;
     dev->text_align = 0x20;
     place_label_colour(dev, label, x, y, chart->element_colours[cls], radius, 0);

@@ -65,6 +65,17 @@ void tycho_motion_offsets(double factor, const TYCHO_STAR& star, double out[2]);
 // magnitude (hundredths) as seen from there.
 int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& star, double out[2]);
 
+// The star's label by the chart's active label flags (the first that
+// applies: Bayer letter, Flamsteed number, HR, HIP, SAO, HD, PPM or GSC star
+// number, else the magnitude in hundredths within the magnitude-label
+// limits), replaced by its common name from the chart's tycho_block when
+// names are labelled; *colour_class is the element colour (8 names and
+// Bayer letters, 9 Flamsteed numbers, 10 numbers) and *greek is set when
+// the label is a Bayer letter in the chart fonts' Greek characters.  False
+// when the star gets no label.
+bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& star, int magnitude, char* text, size_t size,
+                      int* colour_class, bool* greek);
+
 // 1 when the outline of the piece with rect = {RA low, RA high, Dec low,
 // Dec high} (1e-5 degree) meets the chart's pixel rectangle, else 0.
 int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection);

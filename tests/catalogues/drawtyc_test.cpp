@@ -373,6 +373,107 @@ TEST_F(TychoStarPassTest, ListPassWritesOneLine) {
   get_text_ptr(-1);
 }
 
+TEST_F(TychoStarPassTest, ARecordWithoutMagnitudeIsPassedOver) {
+  // Edition 8 with BT and VT both 0: magnitude 0.
+  const std::vector<uint8_t> r = Bytes().head(1, 2, 0, 0, 0, 0).extension(0, 0, 0, 0, 0, 0).u8(100).u8(100).u8(0).u8(0).u8(0).u8(0).b;
+  identify_at(100, 50);
+  EXPECT_EQ(draw_tycho_star(chart_, r.data(), r.size()), int(r.size()));
+  EXPECT_NE(chart_->found.type, FOUND_TYCHO_STAR);
+}
+
+TEST_F(TychoStarPassTest, AMotionLineLeadsTheWayTheStarMoves) {
+  // 10"/yr north: 1000 years are 2.8 degrees, 29 pixels at this scale.
+  Bytes b;
+  b.head(4662, 1, 0, uint32_t(std::llround((360.0 - 1.0 / kDegree) * 1e7)),
+         uint32_t(std::llround((0.5 / kDegree + 90.0) * 1e7)), TYCHO_HAS_HIP)
+      .extension(0, 0, 0, 0, 3000, 3000)
+      .u8(100)
+      .u8(100)
+      .u24(1)
+      .u16(0)
+      .u16(0x7FFF)
+      .u32(1000000)
+      .u16(0)
+      .u16(0);
+  DISPLAY_PALETTE[15] = 0xFFFFFF;
+  chart_->outline_value_5 = 1000;
+  platform::RasterContext dc(200, 100, 0x000000);
+  chart_->device->dc = &dc;
+  EXPECT_EQ(draw_tycho_star(chart_, b.b.data(), b.b.size()), int(b.b.size()));
+  chart_->device->dc = nullptr;
+  int above = 0, below = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 95; x <= 105; ++x) {
+      if (dc.get_pixel(x, y) == 0) continue;
+      if (y < 45) ++above;
+      if (y > 55) ++below;
+    }
+  }
+  EXPECT_GE(above, 20);
+  EXPECT_EQ(below, 0);
+  // The line starts beside the disc and is as long as the motion.
+  auto row_lit = [&](int y) {
+    int n = 0;
+    for (int x = 95; x <= 105; ++x) n += dc.get_pixel(x, y) == 0xFFFFFFu;
+    return n;
+  };
+  EXPECT_EQ(row_lit(50 - 25), 1);
+  EXPECT_EQ(row_lit(50 - 35), 0);
+}
+
+TEST_F(TychoStarPassTest, LabelsByTheActiveLabelFlags) {
+  TYCHO_STAR s = blank_star();
+  s.bayer = 1, s.superscript = 2, s.flamsteed = 58, s.bright_star = 2061, s.hip = 27989, s.sao = 113271;
+  s.hd = 39801, s.ppm = 149643, s.number = 1234, s.magnitude = 42;
+  static char names[] = "  24436 Rigel\r\n  27989 Betelgeuse\r\n";
+  const struct {
+    uint32_t flags;
+    int mag_text;
+    bool named;
+    const char* want;
+    int cls;
+  } cases[] = {
+      {0x10, 0, false, "\xE0\xD8", 8},  // alpha and a superscript 2 in the chart fonts
+      {0x20, 0, false, "58", 9},
+      {0x100 | 0x80, 0, false, "2061", 10},
+      {0x80, 0, false, "27989", 10},
+      {0x08, 0, false, "113271", 10},
+      {0x40, 0, false, "39801", 10},
+      {0x800, 0, false, "149643", 10},
+      {0x1000, 0, false, "1234", 10},
+      {0, 50, false, "42", 10},  // 4 tenths below the label limit of 5.0
+      {0, 4, false, "", 0},
+      {0x10 | 0x2000, 0, true, "Betelgeuse", 8},
+      {0x2000, 0, false, "", 0},  // no names loaded
+  };
+  for (const auto& c : cases) {
+    chart_->active_label_flags = c.flags;
+    chart_->mag_text = c.mag_text;
+    chart_->tycho_block = c.named ? names : nullptr;
+    char text[32];
+    int cls = 0;
+    bool greek = false;
+    const bool labelled = tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek);
+    EXPECT_EQ(labelled, c.want[0] != 0) << c.flags;
+    EXPECT_STREQ(text, c.want) << c.flags;
+    if (labelled) {
+      EXPECT_EQ(cls, c.cls) << c.flags;
+    }
+    EXPECT_EQ(greek, c.flags == 0x10) << c.flags;
+  }
+  // A star whose first identifier character is '2' or above keeps its
+  // letter.
+  s.ident[0] = '2';
+  chart_->active_label_flags = 0x10 | 0x2000;
+  chart_->tycho_block = names;
+  char text[32];
+  int cls = 0;
+  bool greek = false;
+  EXPECT_TRUE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek));
+  EXPECT_STREQ(text, "\xE0\xD8");
+  chart_->tycho_block = nullptr;
+}
+
 // ---------------------------------------------------------------- the level files
 
 // A star of the region that holds its place, numbered as given.
