@@ -22,6 +22,7 @@
 #include "engine/texts.h"
 #include "platform/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
+#include "tools/sample-data/sample_stars.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ class SampleSkyTest : public gsc_testing::GscChartTest {
         << "the sample data set is missing: build the sample_data target";
     set_data_dir_list(data);
     saved_edition_ = data_edition;
-    data_edition = 8;  // the sample data's edition
+    // The edition a chart finds without asteroid data reads the sample.
+    ASSERT_EQ(data_edition, sample_data::SAMPLE_DATA_EDITION);
     for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
     // Orion on 640 x 480 pixels, about 26 degrees across, at J2000.
     set_up_field(2 * kPi - 84.0 * kDegree, 0.0, 640, 480);
@@ -131,8 +133,10 @@ TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {
   EXPECT_EQ(f.messier, 1);  // alpha
   EXPECT_EQ(f.ids[2], 39801);  // HD, from the binary star files
   EXPECT_STREQ(f.text + TYCHO_STAR_SPECTRAL_OFFSET, "M2");
-  EXPECT_NEAR(f.ra, 2 * kPi - kOrion[1].ra * kDegree, 1e-8);
-  EXPECT_NEAR(f.dec, kOrion[1].dec * kDegree, 1e-8);
+  // The stored J1991.25 place and its motion in whole mas/yr bring the star
+  // back to its J2000 place within a few mas.
+  EXPECT_NEAR(f.ra, 2 * kPi - kOrion[1].ra * kDegree, 5e-8);
+  EXPECT_NEAR(f.dec, kOrion[1].dec * kDegree, 5e-8);
   // The star can be found again by its Tycho identifier.
   TYCHO_STAR s;
   ASSERT_EQ(find_tycho_star(f.aux[0], f.aux[1], 0, &s), 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -141,14 +142,20 @@ TEST(SampleStars, CatalogueStarFromTheList) {
   KSTARS_STAR k;
   ASSERT_TRUE(parse_kstars_star_line(kRigilKent, &k));
   const TYCHO_STAR s = tycho_star_from_kstars(k, 128620);
-  EXPECT_EQ(s.ra, uint32_t(std::llround(k.ra * 1e7)));
-  EXPECT_EQ(s.dec, uint32_t(std::llround((k.dec + 90.0) * 1e7)));
+  // The sample's edition holds places for J1991.25: the J2000 place carried
+  // back 8.75 years (about 0.018 degree in RA for this fast star).
+  const double years = -8.75;
+  const double ra = k.ra + k.pm_ra * years / std::cos(k.dec * std::numbers::pi / 180.0) / 3.6e6;
+  const double dec = k.dec + k.pm_dec * years / 3.6e6;
+  EXPECT_NEAR(double(s.ra), ra * 1e7, 2.0);
+  EXPECT_NEAR(double(s.dec), (dec + 90.0) * 1e7, 2.0);
+  EXPECT_GT(double(s.ra) - k.ra * 1e7, 180000.0);
   EXPECT_EQ(s.pm_ra, -367800);  // whole mas/yr in 0.01 mas/yr
   EXPECT_EQ(s.pm_dec, 48200);
   EXPECT_EQ(s.parallax, 742);
   EXPECT_EQ(s.magnitude, -1);
   EXPECT_EQ(s.hd, 128620u);
-  EXPECT_EQ(s.ra_epoch, 100);
+  EXPECT_EQ(s.ra_epoch, TYCHO_OLD_EPOCH_CODE);
   EXPECT_STREQ(s.spectral, "G2");
   EXPECT_STREQ(s.name, "Rigel Kentauru");
   EXPECT_EQ(s.bayer, 1);

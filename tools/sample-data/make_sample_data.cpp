@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kEdition = 8;
+constexpr int kEdition = sample_data::SAMPLE_DATA_EDITION;
 
 int build(const std::string& root, const std::string& kstars) {
   std::vector<sample_data::KSTARS_STAR> list;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 
+#include "catalogues/drawtyc.h"
 #include "catalogues/regions.h"
 #include "engine/stardisk.h"
 #include "engine/textfmt.h"
@@ -64,16 +66,26 @@ bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* s
 TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, uint32_t hd) {
   TYCHO_STAR s;
   std::memset(&s, 0, sizeof s);
-  double ra = std::fmod(k.ra, 360.0);
+  // Before edition 8 positions are for J1991.25: the list's J2000 places are
+  // carried back along their proper motion (8.75 years; near the poles the
+  // RA motion is left out rather than divided by a vanishing cos dec).
+  double ra = k.ra, dec = k.dec;
+  if (SAMPLE_DATA_EDITION < 8) {
+    const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / 365.25;
+    const double cos_dec = std::cos(dec * std::numbers::pi / 180.0);
+    if (cos_dec > 1e-6) ra += k.pm_ra * years / cos_dec / 3.6e6;
+    dec += k.pm_dec * years / 3.6e6;
+  }
+  ra = std::fmod(ra, 360.0);
   if (ra < 0.0) ra += 360.0;
   s.ra = uint32_t(std::llround(ra * 1e7)) % 3600000000u;
-  s.dec = uint32_t(std::llround((k.dec + 90.0) * 1e7));
+  s.dec = uint32_t(std::llround((std::clamp(dec, -90.0, 90.0) + 90.0) * 1e7));
   s.pm_ra = int32_t(std::lround(k.pm_ra)) * 100;
   s.pm_dec = int32_t(std::lround(k.pm_dec)) * 100;
   s.parallax = clamp16(std::lround(k.parallax));
   bt_vt_from_v_and_bv(k.v, k.b_v, &s.bt, &s.vt);
   s.magnitude = tycho_magnitude_from_bt_vt(s.bt, s.vt);
-  s.ra_epoch = s.dec_epoch = 100;
+  s.ra_epoch = s.dec_epoch = SAMPLE_DATA_EDITION < 8 ? TYCHO_OLD_EPOCH_CODE : 100;
   s.hd = hd;
   std::memcpy(s.spectral, k.spectral, 2);
   bayer_from_genitive(k.genitive, &s.bayer, &s.superscript, &s.constellation);

@@ -51,4 +51,10 @@ void number_tycho_stars(std::vector<TYCHO_STAR>& stars);
 // 10.0.
 constexpr datagen::TYCHO_LEVEL_CUTS SAMPLE_LEVEL_CUTS = {{32767, 1000, 850, 700, 550}};
 
+// The data edition of the sample's star files.  The program takes its
+// edition from the asteroid data it finds (none in the sample: edition 6),
+// so the star files are written in that edition: positions at the Tycho
+// epoch J1991.25, magnitudes without error codes, no parallaxes.
+constexpr int SAMPLE_DATA_EDITION = 6;
+
 }  // namespace sample_data
