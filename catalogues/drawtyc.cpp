@@ -10,3 +10,8 @@ int draw_tycho_level(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const P
   // TODO: not yet built
   return -1;
 }
+
+int draw_tycho_tile(CHART_INFO* /*chart*/, int /*level*/, int /*number*/, uint8_t* /*mask*/) {
+  // TODO: not yet built
+  return -1;
+}

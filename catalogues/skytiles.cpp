@@ -1,14 +1,72 @@
 #include "catalogues/skytiles.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+
+#include "engine/chart.h"
+#include "engine/settings.h"
+#include "engine/stardisk.h"
 
 int draw_image_tiles(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) {
   // TODO: not yet built
   return 0;
 }
 
-void set_star_label_flags(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
+int list_sky_tiles(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int n, int16_t* numbers, SKY_TILE_RECT* rects) {
+  constexpr double kPi = 3.14159265358979323846;
+  if (n <= 0) return 0;
+  int found = 0, number = 0;
+  for (int i = 0; i < n; ++i) {
+    const int tiles = int(std::floor(0.5 + 2.0 * n * std::sin((i + 0.5) * kPi / n)));
+    const int32_t dlo = int32_t(int64_t(i) * 18000000 / n - 9000000);
+    const int32_t dhi = int32_t((int64_t(i) * 18000000 + 18000000) / n - 9000000);
+    if (!(dlo < hi->dec && lo->dec < dhi) || tiles <= 0) {
+      number += tiles > 0 ? tiles : 0;
+      continue;
+    }
+    const int32_t s = PACKED_FULL_CIRCLE / tiles;
+    const int64_t box_sum = int64_t(lo->ra) + hi->ra;
+    for (int j = 0; j < tiles; ++j, ++number) {
+      const int32_t rlo = j * s;
+      const int32_t rhi = rlo + s;
+      const int64_t offset = int64_t(rlo) + rhi - box_sum;
+      if (!(rlo < hi->ra && lo->ra < rhi && offset >= -PACKED_FULL_CIRCLE && offset < PACKED_FULL_CIRCLE)) continue;
+      if (numbers) numbers[found] = int16_t(number);
+      if (rects) rects[found] = SKY_TILE_RECT{rlo, rhi, dlo, dhi, number, number + 1, {}};
+      ++found;
+    }
+  }
+  return found;
+}
+
+void rotate_fixed_vector(const int16_t m[9], int16_t out[3], const int16_t in[3]) {
+  for (int k = 0; k < 3; ++k) {
+    const int64_t sum = int64_t(m[3 * k]) * in[0] + int64_t(m[3 * k + 1]) * in[1] + int64_t(m[3 * k + 2]) * in[2];
+    out[k] = int16_t(sum >> 16);
+  }
+}
+
+void set_star_label_flags(CHART_INFO* chart) {
+  struct LabelLevel {
+    uint32_t bit;
+    int level;
+  };
+  static constexpr LabelLevel kLevels[] = {{0x10, 3}, {0x20, 3}, {0x2000, 3}, {0x100, 4}, {0x80, 6},
+                                           {0x08, 8}, {0x40, 8}, {0x800, 8},  {0x1000, 10}};
+  uint32_t active = 0;
+  for (const LabelLevel& l : kLevels) {
+    if (!(chart->display_flags & l.bit)) continue;
+    if (!(chart->zoomed_in_flags & l.bit) || chart->zoom_step >= l.level) active |= l.bit;
+  }
+  chart->active_label_flags = active;
+}
+
+int upper_mag_text_limit(const CHART_INFO* chart) {
+  const char* value = get_setting("UPPER_MAG_TEXT");
+  if (!value || !*value) return -500;
+  const int number = int(std::strtol(value, nullptr, 10));
+  return value[0] == '-' ? chart->mag_text + number : number;
 }
 
 void integer_circle_point(int* x, int* y) {

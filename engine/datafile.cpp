@@ -407,3 +407,20 @@ int update_list_index(int kind) {
   if (result == text) return 0;
   return platform::write_whole_file(info.list_name, result) ? 0 : -2;
 }
+
+bool read_line_capped(std::FILE* file, std::string& line, size_t limit, bool* too_long) {
+  line.clear();
+  if (too_long) *too_long = false;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < limit) {
+      line.push_back(static_cast<char>(c));
+    } else if (too_long) {
+      *too_long = true;
+    }
+  }
+  return any;
+}

@@ -105,6 +105,11 @@ bool read_rest_of_file(std::FILE* file, std::string& out);
 // at the end of the file, the buffer then empty.
 char* read_trimmed_line(char* buffer, int size, std::FILE* file);
 
+// Reads one line (up to LF, which is not kept) into `line`, keeping its
+// first `limit` bytes; the rest of a longer line is consumed and sets
+// *too_long when given.  False at the end of the file.
+bool read_line_capped(std::FILE* file, std::string& line, size_t limit, bool* too_long = nullptr);
+
 // Reads a whole file, opened through open_local_copy, into a zeroed block of
 // size + 1 bytes from MUST_FMALLOC (so a text is NUL-terminated); the caller
 // frees it with MEM_FREE.  Null, with *size 0, when the file does not open,

@@ -5,3 +5,9 @@ int place_label(OUTPUT_DEVICE* /*device*/, const char* /*text*/, int /*x*/, int 
   // TODO: not yet built
   return 0;
 }
+
+int place_label_colour(OUTPUT_DEVICE* /*device*/, const char* /*text*/, int /*x*/, int /*y*/, int /*colour*/,
+                       int /*dx*/, int /*dy*/) {
+  // TODO: not yet built
+  return 0;
+}

@@ -18,6 +18,7 @@
 #include "catalogues/ngc2000.h"
 #include "catalogues/skytiles.h"
 #include "engine/chart.h"
+#include "engine/datafile.h"
 #include "engine/fastproj.h"
 #include "engine/markings.h"
 #include "engine/projection.h"
@@ -120,17 +121,7 @@ void draw_sky_layers(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
 
 // Reads one line of the overlay list, keeping at most kOverlayLineChars
 // characters and dropping the rest of a longer line.  False at the end.
-bool read_list_line(std::FILE* file, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < kOverlayLineChars) line.push_back(static_cast<char>(c));
-  }
-  return any;
-}
+bool read_list_line(std::FILE* file, std::string& line) { return read_line_capped(file, line, kOverlayLineChars); }
 
 double field_at(const std::string& line, size_t column) {
   return line.size() > column ? std::atof(line.c_str() + column) : 0.0;

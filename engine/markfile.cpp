@@ -269,20 +269,10 @@ std::string mark_file_text(const CHART_INFO* chart, const char* description) {
 // line over LINE_LIMIT bytes (the whole line is consumed).  False at the
 // end of the file.
 bool read_mark_line(std::FILE* file, std::string& line, bool* too_long) {
-  line.clear();
-  *too_long = false;
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < LINE_LIMIT) {
-      line += c == '\0' ? ' ' : static_cast<char>(c);
-    } else {
-      *too_long = true;
-    }
+  if (!read_line_capped(file, line, LINE_LIMIT, too_long)) return false;
+  for (char& c : line) {
+    if (c == '\0') c = ' ';
   }
-  if (!any) return false;
   trim_right(line);
   return true;
 }

@@ -1,0 +1,45 @@
+// Charts over GSC data written by datagen into the test's working folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "catalogues/regions.h"
+#include "datagen/gsc_writer.h"
+#include "tests/engine/layer_fixture.h"
+
+namespace gsc_testing {
+
+// The small region whose box holds the point (true RA, Dec in 1e-5 degree).
+inline int region_at(int32_t ra, int32_t dec) {
+  const PACKED_RA_DEC lo{ra, dec}, hi{ra + 1, dec + 1};
+  int16_t n = 0;
+  return list_gsc_regions(&lo, &hi, &n, 1, GSC_LIST_SMALL) == 1 ? n : 0;
+}
+
+// The region's files are closed and its cache emptied at the end of each
+// test, so that nothing stays open in a folder that goes away and the heap
+// counters balance.
+class GscChartTest : public layer_testing::LayerChartTest {
+ protected:
+  void SetUp() override {
+    LayerChartTest::SetUp();
+    close_region_files();
+    CHART_LAYERS.draw_tycho_level = DEFAULT_CHART_LAYERS.draw_tycho_level;
+  }
+  void TearDown() override {
+    close_region_files();
+    LayerChartTest::TearDown();
+  }
+  // Writes the data set into the working folder (as its data tree), and
+  // drops the working-folder copy of the index made from an earlier one.
+  void write(const datagen::GscDataSet& data) {
+    close_region_files();
+    const std::filesystem::path root(work_.path());
+    std::filesystem::remove(root / "gscdata2.idx");
+    ASSERT_TRUE(data.write(root));
+  }
+};
+
+}  // namespace gsc_testing
