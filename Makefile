@@ -1,4 +1,4 @@
-# make run            set up, build, and draw a chart from the bundled sample data
+# make run            set up, build, and open Zorva7 on the chart of the sample data
 # make test           set up, build, and run the tests
 # make test-sanitize  the same tests under AddressSanitizer and UBSan
 # make theory-data    remake data/vsop/*.bin from the published series (needs npm)
@@ -29,8 +29,7 @@ startup-mar: build
 	$(BUILD)/bin/make_startup_mar data/startup.mar
 
 run: build
-	@if [ -x $(BUILD)/bin/Zorva7 ]; then $(BUILD)/bin/Zorva7; \
-	else echo "The window program is not built yet: only the libraries and their tests exist."; fi
+	$(BUILD)/bin/Zorva7
 
 theory-data:
 	tools/theory-data/build
