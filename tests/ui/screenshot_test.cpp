@@ -10,6 +10,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/shell_fixture.h"
 
 namespace {
 
@@ -23,16 +24,8 @@ std::string program_folder() {
 
 // The program's own start-up file with the chart border shown in white.
 std::string startup_mar_with_white_border() {
-  std::string text = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
-  const auto replace_line = [&](const std::string& prefix, const std::string& line) {
-    const size_t at = text.find("\n" + prefix);
-    if (at == std::string::npos) return false;
-    text.replace(at + 1, text.find('\n', at + 1) - at - 1, line + "\r");
-    return true;
-  };
-  EXPECT_TRUE(replace_line("5  markings", "5  markings 4"));
-  EXPECT_TRUE(replace_line("34 colors", "34 colors   0 0 0 0 0 0 0 0 0 0 0 15 0 0 0 0 0 0 0 0 "));
-  return text;
+  return shell_testing::startup_mar_with(
+      {{"5  markings", "5  markings 4"}, {"34 colors", "34 colors   0 0 0 0 0 0 0 0 0 0 0 15 0 0 0 0 0 0 0 0 "}});
 }
 
 TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {

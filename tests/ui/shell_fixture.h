@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/datafile.h"
 #include "engine/heap.h"
@@ -31,6 +33,20 @@ namespace shell_testing {
 
 // The application object of the test program.
 CZorva7App* app();
+
+// The program's own start-up mark file with the lines that start with the
+// given prefixes replaced.
+inline std::string startup_mar_with(const std::vector<std::pair<std::string, std::string>>& lines) {
+  std::string text = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  for (const auto& [prefix, replacement] : lines) {
+    const size_t at = text.find("\n" + prefix);
+    EXPECT_NE(at, std::string::npos) << prefix;
+    if (at == std::string::npos) continue;
+    const size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, replacement + "\r");
+  }
+  return text;
+}
 
 struct MESSAGE {
   QString title;

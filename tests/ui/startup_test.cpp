@@ -20,26 +20,10 @@ namespace {
 
 using shell_testing::app;
 using shell_testing::ShellTest;
+using shell_testing::startup_mar_with;
 
 constexpr int PARAM_JD = 2;
 constexpr int PARAM_ZOOM = 5;
-
-std::string data_file(const std::string& relative) {
-  return testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/" + relative);
-}
-
-// The program's own start-up mark file with some lines replaced.
-std::string startup_mar_with(const std::vector<std::pair<std::string, std::string>>& lines) {
-  std::string text = data_file("startup.mar");
-  for (const auto& [prefix, replacement] : lines) {
-    const size_t at = text.find("\n" + prefix);
-    EXPECT_NE(at, std::string::npos) << prefix;
-    if (at == std::string::npos) continue;
-    const size_t end = text.find('\n', at + 1);
-    text.replace(at + 1, end - at - 1, replacement + "\r");
-  }
-  return text;
-}
 
 QString text_of(int n) {
   const char* text = GetText(n);
