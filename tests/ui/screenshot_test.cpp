@@ -32,12 +32,16 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   testing_support::TempDir home;
   home.write("startup.mar", startup_mar_with_white_border());
   const std::string shot = home.file("shot.png");
+  // Under the leak checker: what the system's message-bus library keeps
+  // when the window system plugin starts is not the program's.
+  home.write("leaks.supp", "leak:libdbus-1.so\n");
   const std::optional<int> status = testing_support::run_program(
       {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7"}, 120,
       {{"ZORVA_HOME", home.path()},
        {"ZORVA_SCREENSHOT", shot},
        {"QT_QPA_PLATFORM", "xcb"},
-       {"XDG_RUNTIME_DIR", std::nullopt}});
+       {"XDG_RUNTIME_DIR", std::nullopt},
+       {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}});
   ASSERT_TRUE(status.has_value()) << "xvfb-run (Debian package xvfb) could not run Zorva7 in time";
   EXPECT_EQ(*status, 0);
 
