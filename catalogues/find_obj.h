@@ -15,3 +15,9 @@ constexpr int32_t FIND_SOLAR_SYSTEM_BODY = 0x102E;  // body number 0..95
 // range); -2 an unknown code.  out is two doubles (RA, dec) or null for the
 // chart centre.  chart may be null.
 int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
+
+// Reads a variable-star designation ("R Leo", "V1234 Cyg", "alp Ori" ...):
+// its constellation number 0..87 and its sequence number in the
+// constellation's designation scheme.  0; -1 not two words, -2 the letters
+// are not a variable-star designation, -3 unknown constellation.
+int parse_variable_designation(const char* text, int* constellation, int* number);

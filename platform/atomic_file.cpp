@@ -118,7 +118,10 @@ bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& 
 bool write_whole_file(std::string_view name, std::string_view contents, std::string* error) {
   return rewrite_file(
       name,
-      [&](std::FILE* out) { return std::fwrite(contents.data(), 1, contents.size(), out) == contents.size(); },
+      [&](std::FILE* out) {
+        // An empty text may have no buffer at all, which fwrite must not see.
+        return contents.empty() || std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
+      },
       error);
 }
 

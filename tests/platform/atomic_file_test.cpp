@@ -32,6 +32,13 @@ TEST(AtomicFile, CreatesAMissingFile) {
   EXPECT_EQ(dir.read("new.mar"), "x");
 }
 
+TEST(AtomicFile, AnEmptyTextEmptiesTheFile) {
+  TempDir dir;
+  dir.write("names.nam", "old");
+  ASSERT_TRUE(platform::write_whole_file(dir.file("names.nam"), std::string_view()));
+  EXPECT_EQ(dir.read("names.nam"), "");
+}
+
 TEST(AtomicFile, KeepsTheFileModeOfTheFileItReplaces) {
   TempDir dir;
   dir.write("list.nam", "a");

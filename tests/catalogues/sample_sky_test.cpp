@@ -1,0 +1,142 @@
+// Charts of the sample data set that the build makes from kstars-data.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogues/drawtyc.h"
+#include "catalogues/regions.h"
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/palette.h"
+#include "engine/projection.h"
+#include "engine/redraw.h"
+#include "engine/settings.h"
+#include "engine/texts.h"
+#include "platform/raster_context.h"
+#include "tests/catalogues/gsc_fixture.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+
+// The folder the program started in, taken before any test changes it.
+const std::filesystem::path kPictureDir = std::filesystem::current_path() / "pictures";
+
+struct OrionStar {
+  const char* name;
+  double ra, dec;  // J2000 place of the kstars list, degrees
+  double v;
+};
+
+double hms(int h, int m, double s) { return 15.0 * (h + m / 60.0 + s / 3600.0); }
+double dms(int sign, int d, int m, double s) { return sign * (d + m / 60.0 + s / 3600.0); }
+
+// Brightest first.
+const OrionStar kOrion[] = {
+    {"Rigel", hms(5, 14, 32.27), dms(-1, 8, 12, 5.9), 0.18},
+    {"Betelgeuse", hms(5, 55, 10.31), dms(1, 7, 24, 25.4), 0.45},
+    {"Alnilam", hms(5, 36, 12.81), dms(-1, 1, 12, 6.9), 1.69},
+    {"Alnitak", hms(5, 40, 45.52), dms(-1, 1, 56, 33.3), 1.74},
+    {"Mintaka", hms(5, 32, 0.40), dms(-1, 0, 17, 56.7), 2.25},
+};
+
+class SampleSkyTest : public gsc_testing::GscChartTest {
+ protected:
+  void SetUp() override {
+    GscChartTest::SetUp();
+    const std::string data = ZORVA_SAMPLE_DATA_DIR;
+    ASSERT_TRUE(std::filesystem::exists(data + "/hipp/lg_tycho.lmp"))
+        << "the sample data set is missing: build the sample_data target";
+    set_data_dir_list(data);
+    saved_edition_ = data_edition;
+    data_edition = 8;  // the sample data's edition
+    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    // Orion on 640 x 480 pixels, about 26 degrees across, at J2000.
+    set_up_field(2 * kPi - 84.0 * kDegree, 0.0, 640, 480);
+    chart_->projection.scale = 1400.0;
+    chart_->star_mag_limit = 60;
+    chart_->jd = TYCHO_J2000_JD;
+    chart_->device->star_size_count = 80;
+    chart_->device->size_law = {20, 1500};
+    init_projection(&chart_->projection);
+  }
+  void TearDown() override {
+    data_edition = saved_edition_;
+    get_setting(nullptr);  // the sample's settings files were read
+    get_text_ptr(-1);
+    GscChartTest::TearDown();
+  }
+
+  std::pair<int, int> pixel_of(const OrionStar& s) const {
+    const double radec[2] = {2 * kPi - s.ra * kDegree, s.dec * kDegree};
+    double xy[2];
+    EXPECT_EQ(project_point(&chart_->projection, xy, radec), 0);
+    return {int(std::trunc(xy[0])), int(std::trunc(chart_->height - xy[1]))};
+  }
+
+  int saved_edition_ = 6;
+};
+
+TEST_F(SampleSkyTest, OrionIsDrawnWhereTheProjectionPutsItsStars) {
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  chart_->device->dc = &dc;
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  chart_->device->dc = nullptr;
+  std::filesystem::create_directories(kPictureDir);
+  const std::string picture = (kPictureDir / "sample_orion.png").string();
+  EXPECT_TRUE(dc.image()->save(QString::fromStdString(picture), "PNG")) << picture;
+
+  const uint32_t background = dc.get_pixel(0, 0);
+  std::vector<int> areas;
+  for (const OrionStar& s : kOrion) {
+    SCOPED_TRACE(s.name);
+    const auto [x, y] = pixel_of(s);
+    ASSERT_TRUE(x >= 8 && x < chart_->width - 8 && y >= 8 && y < chart_->height - 8);
+    EXPECT_NE(dc.get_pixel(x, y), background) << "the disc covers the star's pixel";
+    // The disc's area: the lit pixels within 7 of the star (the neighbours
+    // of the belt stars lie farther away).
+    int area = 0;
+    for (int dy = -7; dy <= 7; ++dy)
+      for (int dx = -7; dx <= 7; ++dx)
+        if (dx * dx + dy * dy <= 49) area += dc.get_pixel(x + dx, y + dy) != background;
+    areas.push_back(area);
+  }
+  for (size_t i = 1; i < areas.size(); ++i) EXPECT_GE(areas[i - 1], areas[i]) << kOrion[i].name;
+  EXPECT_GT(areas[1], areas[4]) << "Betelgeuse is larger than Mintaka";
+  EXPECT_GT(areas[4], 0);
+}
+
+TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {
+  const auto [x, y] = pixel_of(kOrion[1]);
+  chart_->identify_pass = 1;
+  chart_->lower_bound = 0.0;
+  chart_->found.click_x = int16_t(x + 2);
+  chart_->found.click_y = int16_t(chart_->height - y - 1);
+  draw_chart_layers(chart_);
+  chart_->identify_pass = 0;
+  const FOUND_OBJECT& f = chart_->found;
+  ASSERT_EQ(f.type, FOUND_TYCHO_STAR);
+  EXPECT_STREQ(f.text + TYCHO_STAR_NAME_OFFSET, "Betelgeuse");
+  EXPECT_EQ(f.magnitude, 45);
+  EXPECT_STREQ(f.catalogue_code, "Ori");
+  EXPECT_EQ(f.messier, 1);  // alpha
+  EXPECT_EQ(f.ids[2], 39801);  // HD, from the binary star files
+  EXPECT_STREQ(f.text + TYCHO_STAR_SPECTRAL_OFFSET, "M2");
+  EXPECT_NEAR(f.ra, 2 * kPi - kOrion[1].ra * kDegree, 1e-8);
+  EXPECT_NEAR(f.dec, kOrion[1].dec * kDegree, 1e-8);
+  // The star can be found again by its Tycho identifier.
+  TYCHO_STAR s;
+  ASSERT_EQ(find_tycho_star(f.aux[0], f.aux[1], 0, &s), 0);
+  EXPECT_STREQ(s.name, "Betelgeuse");
+}
+
+}  // namespace

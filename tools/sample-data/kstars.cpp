@@ -1,0 +1,203 @@
+#include "tools/sample-data/kstars.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <utility>
+
+namespace sample_data {
+namespace {
+
+// The number in columns [from, from + width) of a line; false when the
+// field is missing or is not a number throughout (blanks around it allowed).
+bool field(const std::string& line, size_t from, size_t width, double* out) {
+  if (line.size() < from + width) return false;
+  std::string text = line.substr(from, width);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const char* begin = text.c_str() + first;
+  char* end = nullptr;
+  *out = std::strtod(begin, &end);
+  if (end == begin) return false;
+  for (; *end; ++end)
+    if (*end != ' ') return false;
+  return std::isfinite(*out);
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  const size_t b = s.find_last_not_of(" \r\n");
+  return s.substr(a, b - a + 1);
+}
+
+uint32_t le32(const std::string& d, size_t at) {
+  return uint32_t(uint8_t(d[at])) | (uint32_t(uint8_t(d[at + 1])) << 8) | (uint32_t(uint8_t(d[at + 2])) << 16) |
+         (uint32_t(uint8_t(d[at + 3])) << 24);
+}
+int16_t le16(const std::string& d, size_t at) { return int16_t(uint8_t(d[at]) | (uint8_t(d[at + 1]) << 8)); }
+
+constexpr size_t kDescriptionBytes = 124;
+constexpr size_t kFieldBytes = 16;
+constexpr size_t kIndexEntryBytes = 12;
+constexpr size_t kAfterIndexBytes = 5;
+constexpr size_t kRecordBytes = 32;
+
+// The field layout the reader relies on: name, size.
+constexpr std::pair<const char*, int> kFields[] = {
+    {"RA", 4}, {"Dec", 4}, {"dRA", 4}, {"dDec", 4}, {"parallax", 4}, {"HD", 4},
+    {"mag", 2}, {"bv_index", 2}, {"spec_type", 2}, {"flags", 1}, {"unused", 1},
+};
+
+}  // namespace
+
+bool parse_kstars_star_line(const std::string& raw, KSTARS_STAR* out) {
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (line.empty() || line[0] == '#') return false;
+  KSTARS_STAR s;
+  double h, m, sec, d, dm, ds;
+  if (!field(line, 0, 2, &h) || !field(line, 2, 2, &m) || !field(line, 4, 5, &sec)) return false;
+  if (line.size() < 19 || (line[10] != '+' && line[10] != '-')) return false;
+  if (!field(line, 11, 2, &d) || !field(line, 13, 2, &dm) || !field(line, 15, 4, &ds)) return false;
+  // Seconds of 60.00 occur (values rounded up in the list): they count on
+  // into the next minute.
+  if (h >= 24 || m >= 60 || sec > 60 || d > 90 || dm >= 60 || ds > 60) return false;
+  s.ra = 15.0 * (h + m / 60.0 + sec / 3600.0);
+  s.dec = (line[10] == '-' ? -1.0 : 1.0) * (d + dm / 60.0 + ds / 3600.0);
+  if (!field(line, 20, 9, &s.pm_ra) || !field(line, 29, 9, &s.pm_dec) || !field(line, 38, 7, &s.parallax) ||
+      !field(line, 45, 6, &s.v) || !field(line, 51, 5, &s.b_v))
+    return false;
+  if (line.size() >= 58) {
+    size_t n = 0;
+    for (size_t i = 56; i < 58; ++i)
+      if (line[i] != ' ') s.spectral[n++] = line[i];
+  }
+  s.multiple = line.size() > 59 && line[59] == '1';
+  if (line.size() > 72) {
+    const size_t comma = line.find(',', 60);
+    if (comma != std::string::npos) {
+      const std::string names = line.substr(comma + 1);
+      const size_t second = names.find(',');
+      s.genitive = trimmed(names.substr(0, second));
+      if (second != std::string::npos) s.name = trimmed(names.substr(second + 1));
+    }
+  }
+  *out = s;
+  return true;
+}
+
+bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, std::string* error, int* skipped) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  out->clear();
+  int bad = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    KSTARS_STAR s;
+    if (parse_kstars_star_line(line, &s))
+      out->push_back(s);
+    else
+      ++bad;
+  }
+  if (skipped) *skipped = bad;
+  if (in.bad()) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  if (out->empty()) {
+    *error = path + " holds no stars";
+    return false;
+  }
+  return true;
+}
+
+bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto fail = [&](const char* why) {
+    *error = path + ": " + why;
+    return false;
+  };
+  size_t at = kDescriptionBytes;
+  if (d.size() < at + 5 || d.compare(at, 2, "SK") != 0) return fail("not a star data file");
+  const size_t fields = size_t(uint8_t(d[at + 3])) | (size_t(uint8_t(d[at + 4])) << 8);
+  at += 5;
+  if (fields != std::size(kFields) || d.size() < at + fields * kFieldBytes + 4) return fail("unexpected fields");
+  for (const auto& [name, size] : kFields) {
+    if (std::strncmp(d.c_str() + at, name, 10) != 0 || uint8_t(d[at + 10]) != size) return fail("unexpected fields");
+    at += kFieldBytes;
+  }
+  const uint32_t entries = le32(d, at);
+  at += 4;
+  if (entries > (d.size() - at) / kIndexEntryBytes) return fail("index runs past the end");
+  const size_t index = at;
+  const size_t data = index + entries * kIndexEntryBytes + kAfterIndexBytes;
+  out->clear();
+  for (uint32_t e = 0; e < entries; ++e) {
+    const uint32_t offset = le32(d, index + e * kIndexEntryBytes + 4);
+    const uint32_t count = le32(d, index + e * kIndexEntryBytes + 8);
+    if (offset < data || offset > d.size() || count > (d.size() - offset) / kRecordBytes)
+      return fail("index entry outside the records");
+    for (uint32_t k = 0; k < count; ++k) {
+      const size_t r = offset + size_t(k) * kRecordBytes;
+      const int32_t hd = int32_t(le32(d, r + 20));
+      if (hd <= 0) continue;
+      KSTARS_HD_STAR s;
+      s.ra = int32_t(le32(d, r)) * 15e-6;
+      s.dec = int32_t(le32(d, r + 4)) * 1e-5;
+      s.v = le16(d, r + 24) * 0.01;
+      s.hd = uint32_t(hd);
+      out->push_back(s);
+    }
+  }
+  return true;
+}
+
+int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KSTARS_HD_STAR>& hd,
+                     std::vector<uint32_t>* numbers) {
+  // Cells of 10" in RA and Dec; a star is looked for in its cell and the
+  // eight around it.
+  constexpr double kCell = 10.0 / 3600.0;
+  constexpr double kNear = 2.0 / 3600.0;
+  constexpr double kMagnitude = 0.15;
+  auto key = [](double ra, double dec) {
+    return std::pair<long, long>(long(std::floor(ra / kCell)), long(std::floor(dec / kCell)));
+  };
+  std::multimap<std::pair<long, long>, size_t> cells;
+  for (size_t i = 0; i < hd.size(); ++i) cells.emplace(key(hd[i].ra, hd[i].dec), i);
+  numbers->assign(stars.size(), 0);
+  int matched = 0;
+  for (size_t i = 0; i < stars.size(); ++i) {
+    const KSTARS_STAR& s = stars[i];
+    const auto [cx, cy] = key(s.ra, s.dec);
+    double best = kNear;
+    for (long dx = -1; dx <= 1; ++dx) {
+      for (long dy = -1; dy <= 1; ++dy) {
+        const auto range = cells.equal_range({cx + dx, cy + dy});
+        for (auto it = range.first; it != range.second; ++it) {
+          const KSTARS_HD_STAR& h = hd[it->second];
+          const double sep = std::hypot((h.ra - s.ra) * std::cos(s.dec * M_PI / 180.0), h.dec - s.dec);
+          if (sep <= best && std::fabs(h.v - s.v) <= kMagnitude) {
+            best = sep;
+            (*numbers)[i] = h.hd;
+          }
+        }
+      }
+    }
+    if ((*numbers)[i]) ++matched;
+  }
+  return matched;
+}
+
+}  // namespace sample_data

@@ -1,0 +1,79 @@
+// Builds the sample data set from Debian's kstars-data into a data folder:
+//   make_sample_data <data folder> [<kstars folder, default /usr/share/kstars>]
+// It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
+// "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx" and the
+// common-name list "text\comm_lab.nam".
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "datagen/tycho_writer.h"
+#include "tools/sample-data/kstars.h"
+#include "tools/sample-data/sample_stars.h"
+
+namespace {
+
+constexpr int kEdition = 8;
+
+int build(const std::string& root, const std::string& kstars) {
+  std::vector<sample_data::KSTARS_STAR> list;
+  std::string error;
+  int skipped = 0;
+  if (!sample_data::read_kstars_stars(kstars + "/stars.dat", &list, &error, &skipped)) {
+    std::fprintf(stderr, "make_sample_data: %s (is kstars-data installed?)\n", error.c_str());
+    return 1;
+  }
+  if (skipped) std::fprintf(stderr, "make_sample_data: %d lines of stars.dat could not be read\n", skipped);
+
+  // HD numbers from the binary star files, where they can be had.
+  std::vector<sample_data::KSTARS_HD_STAR> hd;
+  for (const char* name : {"namedstars.dat", "unnamedstars.dat"}) {
+    std::vector<sample_data::KSTARS_HD_STAR> part;
+    if (sample_data::read_kstars_hd_numbers(kstars + "/" + name, &part, &error))
+      hd.insert(hd.end(), part.begin(), part.end());
+    else
+      std::fprintf(stderr, "make_sample_data: no HD numbers from %s\n", error.c_str());
+  }
+  std::vector<uint32_t> numbers;
+  const int matched = sample_data::match_hd_numbers(list, hd, &numbers);
+
+  std::vector<TYCHO_STAR> stars;
+  stars.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) stars.push_back(sample_data::tycho_star_from_kstars(list[i], numbers[i]));
+  sample_data::number_tycho_stars(stars);
+
+  datagen::TychoDataSet data(kEdition, sample_data::SAMPLE_LEVEL_CUTS);
+  size_t refused = 0;
+  for (const TYCHO_STAR& s : stars)
+    if (!data.add_star(s)) ++refused;
+  if (refused) std::fprintf(stderr, "make_sample_data: %zu stars could not be written\n", refused);
+  for (int level = 1; level <= 4; ++level) {
+    if (const int empty = data.empty_pieces(level))
+      std::fprintf(stderr, "make_sample_data: %d pieces of level %d hold no star\n", empty, level);
+  }
+  if (!data.write(root)) {
+    std::fprintf(stderr, "make_sample_data: cannot write the Tycho/Hipparcos files under %s\n", root.c_str());
+    return 1;
+  }
+  // The kstars list has no HIP numbers, by which the common names are
+  // listed: the list is written empty, and the proper names travel in the
+  // stars' own name field.
+  if (!datagen::write_common_names(root, {})) {
+    std::fprintf(stderr, "make_sample_data: cannot write the common-name list under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu stars (%d with HD numbers); levels 0-4 hold %zu, %zu, %zu, %zu, %zu\n", stars.size(),
+              matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
+              data.star_count(4));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: make_sample_data <data folder> [<kstars folder>]\n");
+    return 2;
+  }
+  return build(argv[1], argc == 3 ? argv[2] : "/usr/share/kstars");
+}

@@ -1,0 +1,102 @@
+#include "tools/sample-data/sample_stars.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "catalogues/regions.h"
+#include "engine/stardisk.h"
+#include "engine/textfmt.h"
+
+namespace sample_data {
+namespace {
+
+// The Greek letters of Bayer designations in letter order.
+constexpr const char* kGreek[24] = {"alp", "bet", "gam", "del", "eps", "zet", "eta", "the",
+                                    "iot", "kap", "lam", "mu",  "nu",  "xi",  "omi", "pi",
+                                    "rho", "sig", "tau", "ups", "phi", "chi", "psi", "ome"};
+
+int16_t clamp16(long v) { return int16_t(v < -32000 ? -32000 : v > 32000 ? 32000 : v); }
+
+}  // namespace
+
+void bt_vt_from_v_and_bv(double v, double b_v, int16_t* bt, int16_t* vt) {
+  long want = std::lround(v * 100.0);
+  if (want == 0) want = 1;
+  const long d = std::lround(b_v / 0.850 * 1000.0);
+  const long first = std::lround(v * 1000.0 + 0.090 * double(d));
+  long best = first;
+  bool found = false;
+  for (long step = 0; step <= 200 && !found; ++step) {
+    for (long candidate : {first - step, first + step}) {
+      const int16_t t = clamp16(candidate), b = clamp16(candidate + d);
+      if (t == 0 || b == 0) continue;  // a zero would stand for a missing magnitude
+      if (tycho_magnitude_from_bt_vt(b, t) == want) {
+        best = candidate;
+        found = true;
+        break;
+      }
+    }
+  }
+  *vt = clamp16(best);
+  *bt = clamp16(best + d);
+}
+
+bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* superscript, uint8_t* constellation) {
+  *bayer = *superscript = *constellation = 0;
+  if (genitive.size() != 7) return false;
+  std::string letter = genitive.substr(0, 3);
+  while (!letter.empty() && letter.back() == ' ') letter.pop_back();
+  int code = 0;
+  for (int i = 0; i < 24; ++i)
+    if (letter == kGreek[i]) code = i + 1;
+  const char digit = genitive[3];
+  const int c = find_constellation_abbrev(genitive.c_str() + 4);
+  if (code == 0 || c < 0 || (digit != ' ' && (digit < '1' || digit > '9'))) return false;
+  *bayer = uint8_t(code);
+  *superscript = uint8_t(digit == ' ' ? 0 : digit - '0');
+  *constellation = uint8_t(c + 1);
+  return true;
+}
+
+TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, uint32_t hd) {
+  TYCHO_STAR s;
+  std::memset(&s, 0, sizeof s);
+  double ra = std::fmod(k.ra, 360.0);
+  if (ra < 0.0) ra += 360.0;
+  s.ra = uint32_t(std::llround(ra * 1e7)) % 3600000000u;
+  s.dec = uint32_t(std::llround((k.dec + 90.0) * 1e7));
+  s.pm_ra = int32_t(std::lround(k.pm_ra)) * 100;
+  s.pm_dec = int32_t(std::lround(k.pm_dec)) * 100;
+  s.parallax = clamp16(std::lround(k.parallax));
+  bt_vt_from_v_and_bv(k.v, k.b_v, &s.bt, &s.vt);
+  s.magnitude = tycho_magnitude_from_bt_vt(s.bt, s.vt);
+  s.ra_epoch = s.dec_epoch = 100;
+  s.hd = hd;
+  std::memcpy(s.spectral, k.spectral, 2);
+  bayer_from_genitive(k.genitive, &s.bayer, &s.superscript, &s.constellation);
+  std::strncpy(s.name, k.name.c_str(), TYCHO_NAME_CHARS);
+  return s;
+}
+
+void number_tycho_stars(std::vector<TYCHO_STAR>& stars) {
+  for (TYCHO_STAR& s : stars) {
+    const PACKED_RA_DEC lo{int32_t(s.ra / 100), int32_t(s.dec / 100) - 9000000};
+    const PACKED_RA_DEC hi{lo.ra + 1, lo.dec + 1};
+    int16_t region = 0;
+    list_gsc_regions(&lo, &hi, &region, 1, GSC_LIST_SMALL);
+    s.region = region;
+  }
+  std::stable_sort(stars.begin(), stars.end(), [](const TYCHO_STAR& a, const TYCHO_STAR& b) {
+    return a.region != b.region ? a.region < b.region : a.magnitude < b.magnitude;
+  });
+  int number = 0;
+  for (size_t i = 0; i < stars.size(); ++i) {
+    number = i > 0 && stars[i].region == stars[i - 1].region ? number + 1 : 1;
+    stars[i].number = int16_t(number <= 32767 ? number : 0);
+  }
+}
+
+}  // namespace sample_data
