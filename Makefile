@@ -36,7 +36,7 @@ startup-mar: build
 	$(BUILD)/bin/make_startup_mar data/startup.mar
 
 run: build
-	$(BUILD)/bin/Zorva7
+	$(BUILD)/bin/Zorva7 -a2134,
 
 theory-data:
 	tools/theory-data/build
