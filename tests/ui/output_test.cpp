@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/interfac.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
+#include "platform/workdir.h"
 #include "tests/support/ghostscript.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
@@ -174,6 +176,58 @@ TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
 
   EXPECT_EQ(view()->DrawChart(&dc, 0, 0, work_file("none/chart.bmp").c_str()), -1);
   EXPECT_FALSE(view()->busy());
+}
+
+// Bright stars of the sample data (J2000 places of its kstars list).
+struct KNOWN_STAR {
+  const char* name;
+  double ra_hours, dec_degrees;
+};
+const KNOWN_STAR kOrionStars[] = {
+    {"Rigel", 5 + 14 / 60.0 + 32.27 / 3600.0, -(8 + 12 / 60.0 + 5.9 / 3600.0)},
+    {"Betelgeuse", 5 + 55 / 60.0 + 10.31 / 3600.0, 7 + 24 / 60.0 + 25.4 / 3600.0},
+    {"Bellatrix", 5 + 25 / 60.0 + 7.86 / 3600.0, 6 + 20 / 60.0 + 58.9 / 3600.0},
+};
+
+TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr double kDegree = kPi / 180.0;
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  // Orion at J2000, celestial north up, about 22 degrees across.
+  ASSERT_TRUE(start("-tJ2451545.0"));
+  ASSERT_TRUE(wait_for_drawing());
+  SetChartParam(chart(), 59, 0);
+  SetChartParamDouble(chart(), 5, 4.0);
+  const double centre[2] = {-84.0 * kDegree, 0.0};
+  ASSERT_EQ(SetChartCentre(chart(), centre, 1), 0);
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+
+  QImage canvas = view()->image().copy();
+  platform::RasterContext dc(&canvas);
+  const std::string file = work_file("orion.bmp");
+  ASSERT_EQ(view()->DrawChart(&dc, 0, 0, file.c_str()), 0);
+  const QImage back = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(back.size(), view()->size());
+  const QRgb background = back.pixel(0, 0) & 0xFFFFFF;
+  for (const KNOWN_STAR& star : kOrionStars) {
+    SCOPED_TRACE(star.name);
+    const double radec[2] = {2 * kPi - star.ra_hours * 15.0 * kDegree, star.dec_degrees * kDegree};
+    double screen[2];
+    ASSERT_EQ(SkyToScreen(chart(), screen, radec), 0);
+    const int x = static_cast<int>(screen[0]), y = static_cast<int>(screen[1]);
+    ASSERT_TRUE(x > 10 && y > 10 && x < back.width() - 10 && y < back.height() - 10) << x << "," << y;
+    EXPECT_NE(back.pixel(x, y) & 0xFFFFFF, background) << "the star's disc covers its pixel";
+    // A disc of a few pixels, with the dark sky round it.
+    for (const auto [dx, dy] : {std::pair{9, 0}, {-9, 0}, {0, 9}, {0, -9}})
+      EXPECT_EQ(back.pixel(x + dx, y + dy) & 0xFFFFFF, background) << dx << "," << dy;
+  }
+  long lit = 0;
+  for (int y = 0; y < back.height(); ++y)
+    for (int x = 0; x < back.width(); ++x) lit += (back.pixel(x, y) & 0xFFFFFF) != background;
+  EXPECT_GT(lit, 50);
+  EXPECT_LT(lit, back.width() * back.height() / 50) << "a night sky";
 }
 
 // ---------------------------------------------------------------- printing

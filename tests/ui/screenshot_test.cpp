@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fixture.h"
 
 namespace {
 
@@ -22,21 +23,50 @@ std::string program_folder() {
   return path.substr(0, path.rfind('/'));
 }
 
-// The program's own start-up file with the chart border shown in white.
-std::string startup_mar_with_white_border() {
-  return shell_testing::startup_mar_with(
-      {{"5  markings", "5  markings 4"}, {"34 colors", "34 colors   0 0 0 0 0 0 0 0 0 0 0 15 0 0 0 0 0 0 0 0 "}});
+// The lit pixels of a picture and the groups of touching lit pixels (the
+// star discs).
+struct LIT {
+  long pixels = 0;
+  int groups = 0;
+};
+LIT lit_pixels(const QImage& image) {
+  LIT lit;
+  const int w = image.width(), h = image.height();
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  const auto bright = [&](int x, int y) { return qGray(image.pixel(x, y)) > 64; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (seen[static_cast<size_t>(y) * w + x] || !bright(x, y)) continue;
+      ++lit.groups;
+      std::vector<std::pair<int, int>> stack = {{x, y}};
+      seen[static_cast<size_t>(y) * w + x] = 1;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++lit.pixels;
+        for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = px + dx, ny = py + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[static_cast<size_t>(ny) * w + nx] || !bright(nx, ny))
+            continue;
+          seen[static_cast<size_t>(ny) * w + nx] = 1;
+          stack.push_back({nx, ny});
+        }
+      }
+    }
+  }
+  return lit;
 }
 
 TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
+  // A first start (no start-up file of its own yet) on the sample data,
+  // centred on the zenith of now as `make run` starts it.
   testing_support::TempDir home;
-  home.write("startup.mar", startup_mar_with_white_border());
   const std::string shot = home.file("shot.png");
   // Under the leak checker: what the system's message-bus library keeps
   // when the window system plugin starts is not the program's.
   home.write("leaks.supp", "leak:libdbus-1.so\n");
   const std::optional<int> status = testing_support::run_program(
-      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7"}, 120,
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-a2134,"}, 120,
       {{"ZORVA_HOME", home.path()},
        {"ZORVA_SCREENSHOT", shot},
        {"QT_QPA_PLATFORM", "xcb"},
@@ -49,16 +79,15 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   ASSERT_FALSE(image.isNull()) << "no screenshot";
   EXPECT_GE(image.width(), 200);
   EXPECT_GE(image.height(), 200);
-  long white = 0, black = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = image.pixel(x, y) & 0xFFFFFF;
-      white += p == 0xFFFFFF;
-      black += p == 0;
-    }
-  }
-  EXPECT_GT(black, image.width() * image.height() / 2) << "the night sky";
-  EXPECT_GT(white, image.width()) << "the chart's border";
+  long black = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+  EXPECT_GT(black, image.width() * image.height() * 9 / 10) << "the night sky";
+  // The stars to magnitude 5.5 of the hemisphere above the site: some
+  // thousand discs, more than a few hundred of them apart.
+  const LIT lit = lit_pixels(image);
+  EXPECT_GT(lit.groups, 300);
+  EXPECT_GT(lit.pixels, 500);
   // The window state and the start-up file are written at the end.
   EXPECT_EQ(home.read("maximum.dat").size(), 162u);
   EXPECT_FALSE(home.read("startup.mar").empty());
