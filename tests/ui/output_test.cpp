@@ -220,7 +220,7 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
     ASSERT_TRUE(x > 10 && y > 10 && x < back.width() - 10 && y < back.height() - 10) << x << "," << y;
     EXPECT_NE(back.pixel(x, y) & 0xFFFFFF, background) << "the star's disc covers its pixel";
     // A disc of a few pixels, with the dark sky round it.
-    for (const auto [dx, dy] : {std::pair{9, 0}, {-9, 0}, {0, 9}, {0, -9}})
+    for (const auto& [dx, dy] : {std::pair{9, 0}, {-9, 0}, {0, 9}, {0, -9}})
       EXPECT_EQ(back.pixel(x + dx, y + dy) & 0xFFFFFF, background) << dx << "," << dy;
   }
   long lit = 0;

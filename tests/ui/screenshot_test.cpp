@@ -44,7 +44,7 @@ LIT lit_pixels(const QImage& image) {
         const auto [px, py] = stack.back();
         stack.pop_back();
         ++lit.pixels;
-        for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
           const int nx = px + dx, ny = py + dy;
           if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[static_cast<size_t>(ny) * w + nx] || !bright(nx, ny))
             continue;
