@@ -14,6 +14,7 @@
 #include "engine/time_scales.h"
 #include "platform/paths.h"
 #include "tests/ui/shell_fixture.h"
+#include "ui/commands.h"
 #include "ui/zorva7doc.h"
 
 namespace {
@@ -95,6 +96,22 @@ TEST_F(ShellTest, ASkyChartTakesTheTimeOfNowAndThenTheCommandLine) {
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}}));
   ASSERT_TRUE(start("-tJ2451000.5"));
   EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451000.5);
+}
+
+TEST_F(ShellTest, ANewDocumentReadsTheStartUpFileAgainIntoTheSameChart) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const int h = chart();
+  SetChartParamDouble(h, PARAM_JD, 2440000.5);
+  SetChartParamDouble(h, PARAM_ZOOM, 9.0);
+  // The command goes the way of a menu pick: to the main window, through
+  // the view to the application.
+  post_command(frame(), ID_FILE_NEW);
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_EQ(chart(), h);
+  EXPECT_GT(GetChartParamDouble(h, PARAM_JD), 2460000.0);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM), 1.0);
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ShellTest, BlocksLeftAtTheEndAreReported) {
