@@ -1,4 +1,4 @@
-# make run            set up, build, and draw a chart from the bundled sample data
+# make run            set up, build, and open Zorva7 on the chart of the sample data
 # make test           set up, build, and run the tests
 #                     (every build makes the sample data set, tools/sample-data, into
 #                     $(BUILD)/data when it is missing or older than its builder)
@@ -36,8 +36,7 @@ startup-mar: build
 	$(BUILD)/bin/make_startup_mar data/startup.mar
 
 run: build
-	@if [ -x $(BUILD)/bin/Zorva7 ]; then $(BUILD)/bin/Zorva7; \
-	else echo "The window program is not built yet: only the libraries and their tests exist."; fi
+	$(BUILD)/bin/Zorva7 -a2134,
 
 theory-data:
 	tools/theory-data/build

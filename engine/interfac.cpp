@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/action.h"
 #include "engine/chart.h"
 #include "engine/chartparam.h"
 #include "engine/drawscr.h"
@@ -11,9 +12,11 @@
 #include "engine/legend.h"
 #include "engine/markfile.h"
 #include "engine/markings.h"
+#include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
 #include "engine/stardisk.h"
+#include "engine/texts.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "platform/draw_context.h"
@@ -175,6 +178,8 @@ constexpr int32_t FOLLOW_HORIZON = -2;
 // WriteMarkFile passes name and description in.
 constexpr size_t kMarkNameSize = 100;
 constexpr size_t kMarkBufferSize = 152;
+// The command text buffer that the executor may rewrite.
+constexpr size_t kActionTextSize = 80;
 // The longest text DrawChartText draws.
 constexpr size_t kChartTextSize = 256;
 
@@ -498,6 +503,39 @@ int StepChartTime(int h) {
       if (convert_frame(chart, position, horizon, -FRAME_HORIZON) == 0) set_centre(chart, position);
     }
     return 1;
+  });
+}
+
+int DrawScopeMarker(int h, platform::DrawContext* dc, int on) {
+  return run_entry(ENTRY_POLL, 0, [&] {
+    CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+    if (!chart) return 0;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    ColourFrame colours(dev);
+    return update_scope_marker(chart, on);
+  });
+}
+
+int RebuildPalette(int h) {
+  return rebuild_palette(h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr);
+}
+
+// ---------------------------------------------------------------- time, texts and commands
+
+double GetCurrentJd(int /*h*/) { return get_current_jd(); }
+
+const char* GetText(int n) {
+  return run_entry<const char*>(ENTRY_GUARDED, nullptr, [&] { return get_text_ptr(n); });
+}
+
+int ChartAction(int h, int id, const char* text) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    char buffer[kActionTextSize];
+    copy_cut(buffer, sizeof buffer, text ? text : "");
+    return execute_action(chart, id, buffer);
   });
 }
 

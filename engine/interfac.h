@@ -132,6 +132,27 @@ int SetMarking(int h, const int32_t in[8], double epoch);
 // position.  0 when the chart follows nothing (or for a bad handle); else 1.
 int StepChartTime(int h);
 
+// The telescope marker: on 0 forgets where it was last drawn (a redraw
+// erased it); otherwise reads the telescope and draws the marker on dc.
+// 0, or -1 when the chart was recentred on the telescope and must be
+// redrawn.  dc may be null when on is 0.
+int DrawScopeMarker(int h, platform::DrawContext* dc, int on);
+// Builds the display palette for the chart's device and, unless it writes
+// PostScript, sets the night colours and the dialogs' colour scheme.  0.
+int RebuildPalette(int h);
+
+// ---------------------------------------------------------------- time, texts and commands
+
+// The current UT Julian date (the clock plus the TOFFSET setting).
+double GetCurrentJd(int h);
+// Language text n, or null when there is none; -1 frees the text table (and
+// gives null).  The text lives in the engine's table: copy it at once.
+const char* GetText(int n);
+// Runs command id with a copy of text (null: empty; at most 79 characters
+// are passed) through the command executor.  Its result: 0 done, 1 redraw,
+// above 1 a language text to show; -1 for a bad handle.
+int ChartAction(int h, int id, const char* text);
+
 // ---------------------------------------------------------------- telescope
 //
 // The telescope services' results; -1 for a bad handle.

@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/qt_text.h"
@@ -192,9 +194,27 @@ void PrinterContext::draw_text(int x, int y, std::string_view text) {
                  qt::to_qstring(text, font_.symbol));
 }
 
+void PrinterContext::set_mapping(int offset_x, int offset_y, double scale_x, double scale_y) {
+  if (!(scale_x > 0.0) || !(scale_y > 0.0)) return;
+  offset_x_ = offset_x;
+  offset_y_ = offset_y;
+  scale_x_ = scale_x;
+  scale_y_ = scale_y;
+  if (active()) painter_->setWorldTransform(QTransform(scale_x, 0, 0, scale_y, offset_x, offset_y));
+  set_clip_rect(device_bounds());
+}
+
+Rect PrinterContext::device_bounds() const {
+  return {static_cast<int>(std::ceil(-offset_x_ / scale_x_)), static_cast<int>(std::ceil(-offset_y_ / scale_y_)),
+          static_cast<int>(std::floor((width_ - offset_x_) / scale_x_)),
+          static_cast<int>(std::floor((height_ - offset_y_) / scale_y_))};
+}
+
 void PrinterContext::set_clip_rect(const Rect& rect) {
   Rect r = normalised(rect);
-  clip_ = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};
+  const Rect bounds = device_bounds();
+  clip_ = {std::max(r.left, bounds.left), std::max(r.top, bounds.top), std::min(r.right, bounds.right),
+           std::min(r.bottom, bounds.bottom)};
   if (clip_.right < clip_.left) clip_.right = clip_.left;
   if (clip_.bottom < clip_.top) clip_.bottom = clip_.top;
   if (active()) painter_->setClipRect(to_qrect(clip_));

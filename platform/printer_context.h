@@ -31,6 +31,12 @@ class PrinterContext final : public ContextState {
   static std::unique_ptr<PrinterContext> open_pdf(const std::string& path, double width_mm,
                                                   double height_mm, int dpi, std::string* error);
 
+  // From now on the drawing calls' (x, y) land on device pixel (offset_x +
+  // x * scale_x, offset_y + y * scale_y), scales above 0, and clip
+  // rectangles are given in the same units; the clip becomes the whole
+  // device.  Until it is called the mapping is the identity.
+  void set_mapping(int offset_x, int offset_y, double scale_x, double scale_y);
+
   // Starts the next page.  false when the device refuses.
   bool new_page();
   // Ends the painting and writes out the document; drawing afterwards
@@ -56,6 +62,8 @@ class PrinterContext final : public ContextState {
 
  private:
   bool active() const;
+  // The device's own bounds in the units of the mapping.
+  Rect device_bounds() const;
   void apply_pen();
   const QFont& text_font();
 
@@ -67,6 +75,10 @@ class PrinterContext final : public ContextState {
   int height_ = 0;
   int dpi_x_ = 0;
   int dpi_y_ = 0;
+  int offset_x_ = 0;
+  int offset_y_ = 0;
+  double scale_x_ = 1.0;
+  double scale_y_ = 1.0;
   std::unique_ptr<QFont> qfont_;
 };
 

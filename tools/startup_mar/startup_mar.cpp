@@ -49,6 +49,26 @@ class ScratchFolder {
   fs::path previous_;
 };
 
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+
+// What the program opens on at its first start: the stars of the catalogue
+// layers down to magnitude 5.5 on the whole sky above the observer (zoom
+// level 1, the zenith up), with discs that grow with brightness, for an
+// observer at the Royal Observatory, Greenwich.  Everything else is the new
+// chart's.
+void set_first_view(CHART_INFO* chart) {
+  chart->site_latitude = 51.4778 * kDegree;
+  chart->site_longitude = -0.0014 * kDegree;
+  chart->site_height = 46.0;
+  chart->zoom_level = 1.0;
+  chart->star_mag_limit = 55;
+  chart->zenith_mode = 1;
+  chart->layer_flags |= LAYER_CATALOGUES;
+  chart->device->star_size_count = 80;
+  chart->device->size_law = {20, 1500};
+}
+
 }  // namespace
 
 std::optional<std::string> default_startup_mark_file() {
@@ -74,6 +94,7 @@ std::optional<std::string> default_startup_mark_file() {
   if (init_chart_record(chart) == 0) {
     set_data_dir_list("");
     chart->data_drive = 0;
+    set_first_view(chart);
     if (write_mar_file(chart, "startup.mar", nullptr) == 0) {
       std::ifstream in("startup.mar", std::ios::binary);
       text = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

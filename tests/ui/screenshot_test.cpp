@@ -1,0 +1,96 @@
+// Zorva7 itself on a virtual X screen: it starts, draws its chart into its
+// window and takes a screenshot of that window, which must show the chart.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string program_folder() {
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return ".";
+  std::string path(exe, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+// The lit pixels of a picture and the groups of touching lit pixels (the
+// star discs).
+struct LIT {
+  long pixels = 0;
+  int groups = 0;
+};
+LIT lit_pixels(const QImage& image) {
+  LIT lit;
+  const int w = image.width(), h = image.height();
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  const auto bright = [&](int x, int y) { return qGray(image.pixel(x, y)) > 64; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (seen[static_cast<size_t>(y) * w + x] || !bright(x, y)) continue;
+      ++lit.groups;
+      std::vector<std::pair<int, int>> stack = {{x, y}};
+      seen[static_cast<size_t>(y) * w + x] = 1;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++lit.pixels;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = px + dx, ny = py + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[static_cast<size_t>(ny) * w + nx] || !bright(nx, ny))
+            continue;
+          seen[static_cast<size_t>(ny) * w + nx] = 1;
+          stack.push_back({nx, ny});
+        }
+      }
+    }
+  }
+  return lit;
+}
+
+TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
+  // A first start (no start-up file of its own yet) on the sample data,
+  // centred on the zenith of now as `make run` starts it.
+  testing_support::TempDir home;
+  const std::string shot = home.file("shot.png");
+  // Under the leak checker: what the system's message-bus library keeps
+  // when the window system plugin starts is not the program's.
+  home.write("leaks.supp", "leak:libdbus-1.so\n");
+  const std::optional<int> status = testing_support::run_program(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-a2134,"}, 120,
+      {{"ZORVA_HOME", home.path()},
+       {"ZORVA_SCREENSHOT", shot},
+       {"QT_QPA_PLATFORM", "xcb"},
+       {"XDG_RUNTIME_DIR", std::nullopt},
+       {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}});
+  ASSERT_TRUE(status.has_value()) << "xvfb-run (Debian package xvfb) could not run Zorva7 in time";
+  EXPECT_EQ(*status, 0);
+
+  const QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_GE(image.width(), 200);
+  EXPECT_GE(image.height(), 200);
+  long black = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+  EXPECT_GT(black, image.width() * image.height() * 9 / 10) << "the night sky";
+  // The stars to magnitude 5.5 of the hemisphere above the site: some
+  // thousand discs, more than a few hundred of them apart.
+  const LIT lit = lit_pixels(image);
+  EXPECT_GT(lit.groups, 300);
+  EXPECT_GT(lit.pixels, 500);
+  // The window state and the start-up file are written at the end.
+  EXPECT_EQ(home.read("maximum.dat").size(), 162u);
+  EXPECT_FALSE(home.read("startup.mar").empty());
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// A test scope for the window program's shell, in the test process: the
+// one application object (made once for the whole test program), a fresh
+// working folder made current, the window state at its defaults, message
+// boxes recorded instead of shown, and the engine's data folders as a first
+// start finds them (the program's own data tree).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/datafile.h"
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "tests/support/temp_dir.h"
+#include "ui/mainfrm.h"
+#include "ui/msgbox.h"
+#include "ui/winstate.h"
+#include "ui/zorva7.h"
+#include "ui/zorva7doc.h"
+#include "ui/zorva7view.h"
+
+namespace shell_testing {
+
+// The application object of the test program.
+CZorva7App* app();
+
+// The program's own start-up mark file with the lines that start with the
+// given prefixes replaced.
+inline std::string startup_mar_with(const std::vector<std::pair<std::string, std::string>>& lines) {
+  std::string text = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  for (const auto& [prefix, replacement] : lines) {
+    const size_t at = text.find("\n" + prefix);
+    EXPECT_NE(at, std::string::npos) << prefix;
+    if (at == std::string::npos) continue;
+    const size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, replacement + "\r");
+  }
+  return text;
+}
+
+struct MESSAGE {
+  QString title;
+  QString text;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(app(), nullptr);
+    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
+    set_data_dir_list("");
+    reset_window_state();
+    app()->set_command_line("");
+    set_message_box_hook([this](const QString& title, const QString& text) { messages_.push_back({title, text}); });
+    start_blocks_ = heap_block_count;
+    start_bytes_ = heap_byte_count;
+  }
+  void TearDown() override {
+    app()->CloseDocument();
+    set_message_box_hook({});
+    set_data_dir_list("");
+    reset_window_state();
+    here_.reset();
+    EXPECT_EQ(heap_block_count, start_blocks_) << "blocks left behind";
+    EXPECT_EQ(heap_byte_count, start_bytes_) << "bytes left behind";
+  }
+
+  // Runs the start-up; true when a main frame exists afterwards.
+  bool start(const std::string& command_line = "") {
+    app()->set_command_line(command_line);
+    app()->InitInstance();
+    return app()->main_frame() != nullptr;
+  }
+  CMainFrame* frame() const { return app()->main_frame(); }
+  CZorva7View* view() const { return frame() ? frame()->view() : nullptr; }
+  int chart() const { return app()->document() ? app()->document()->chart() : -1; }
+
+  // Runs the event loop until done() or the time-out; done()'s last answer.
+  static bool wait_until(const std::function<bool()>& done, int timeout_ms = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > timeout_ms) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+  }
+  // Waits for one more drawing of the chart than had been made.
+  bool wait_for_drawing() {
+    const int before = view() ? view()->drawn_count() : 0;
+    return wait_until([&] { return view() && view()->drawn_count() > before; });
+  }
+
+  std::string work_file(const std::string& name) const { return work_.file(name); }
+  std::string read_work(const std::string& name) const { return testing_support::read_file(work_.file(name)); }
+
+  testing_support::TempDir work_;
+  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
+  std::vector<MESSAGE> messages_;
+  uint32_t start_blocks_ = 0;
+  uint32_t start_bytes_ = 0;
+};
+
+}  // namespace shell_testing

@@ -1,0 +1,237 @@
+// Start-up and exit of the window program: the document's chart, the
+// start-up mark file, the command line, the toolbar merge and the files
+// written at exit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/time_scales.h"
+#include "platform/paths.h"
+#include "tests/ui/shell_fixture.h"
+#include "ui/commands.h"
+#include "ui/zorva7doc.h"
+
+namespace {
+
+using shell_testing::app;
+using shell_testing::ShellTest;
+using shell_testing::startup_mar_with;
+
+constexpr int PARAM_JD = 2;
+constexpr int PARAM_ZOOM = 5;
+
+QString text_of(int n) {
+  const char* text = GetText(n);
+  return text ? QString::fromUtf8(text) : QString();
+}
+
+// ---------------------------------------------------------------- with and without "startup.mar"
+
+TEST_F(ShellTest, AFirstStartShowsTheChartOfTheStartUpFileAtTheTimeOfNow) {
+  const double before = get_current_jd();
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(frame()->windowTitle(), "ZORVA 7.0");
+  EXPECT_GE(chart(), 0);
+  const double jd = GetChartParamDouble(chart(), PARAM_JD);
+  EXPECT_GE(jd, before - 1e-6);
+  EXPECT_LE(jd, get_current_jd() + 1e-6);
+
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_TRUE(view()->timer_running());
+  EXPECT_EQ(GetChartParam(chart(), 3), view()->width());
+  EXPECT_EQ(GetChartParam(chart(), 4), view()->height());
+  EXPECT_FALSE(view()->busy());
+
+  app()->CloseDocument();
+  EXPECT_TRUE(messages_.empty()) << "no blocks of the checked heap were left";
+  EXPECT_EQ(read_work("maximum.dat").size(), 162u);
+  // The start-up file is written back and starts the next run.
+  const std::string saved = read_work("startup.mar");
+  EXPECT_NE(saved.find("\n16 currtime"), std::string::npos);
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ShellTest, WithoutAStartUpFileTheStartFailsAndTheNextOneSucceeds) {
+  // A data-folder list of the program's own data without its start-up
+  // file's copy: the chart is made, but there is no "startup.mar".
+  set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
+  EXPECT_FALSE(start());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].title, "ZORVA");
+  EXPECT_EQ(messages_[0].text, text_of(407) + text_of(408));
+  EXPECT_FALSE(messages_[0].text.isEmpty());
+  GetText(-1);
+
+  EXPECT_EQ(read_work("maximum.dat").size(), 162u) << "the frame still wrote the window state";
+  EXPECT_NE(read_work("startup.mar").find("998 "), std::string::npos) << "the default chart was saved";
+
+  messages_.clear();
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(wait_for_drawing());
+}
+
+TEST_F(ShellTest, AnEarthMapKeepsTheTimeOfItsMarkFile) {
+  work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"},
+                                               {"56 ast labe", "56 ast labe 0 0 1 0 7"}}));
+  ASSERT_TRUE(start());
+  EXPECT_EQ(GetChartParam(chart(), 98), 1);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.25);
+}
+
+TEST_F(ShellTest, ASkyChartTakesTheTimeOfNowAndThenTheCommandLine) {
+  work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}}));
+  ASSERT_TRUE(start());
+  EXPECT_GT(GetChartParamDouble(chart(), PARAM_JD), 2460000.0);
+  app()->CloseDocument();
+
+  work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}}));
+  ASSERT_TRUE(start("-tJ2451000.5"));
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451000.5);
+}
+
+TEST_F(ShellTest, ANewDocumentReadsTheStartUpFileAgainIntoTheSameChart) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const int h = chart();
+  SetChartParamDouble(h, PARAM_JD, 2440000.5);
+  SetChartParamDouble(h, PARAM_ZOOM, 9.0);
+  // The command goes the way of a menu pick: to the main window, through
+  // the view to the application.
+  post_command(frame(), ID_FILE_NEW);
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_EQ(chart(), h);
+  EXPECT_GT(GetChartParamDouble(h, PARAM_JD), 2460000.0);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM), 1.0);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ShellTest, BlocksLeftAtTheEndAreReported) {
+  ASSERT_TRUE(start());
+  void* left = MEM_ALLOC(37);
+  app()->CloseDocument();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].title, "ZORVA");
+  EXPECT_EQ(messages_[0].text, "\nNear memory: 1 allocations 37 bytes");
+  MEM_FREE(left);
+}
+
+// ---------------------------------------------------------------- pending toolbar additions
+
+// A line of a numbered-record file: the number from column 1, the text
+// from column 27.
+std::string record(int number, const char* text) {
+  std::string line = " " + std::to_string(number);
+  line.resize(27, ' ');
+  return line + text + "\r\n";
+}
+
+TEST_F(ShellTest, PendingToolbarAdditionsAreMergedAtTheStart) {
+  work_.write("toolbar.dat", "0002\r\n" + record(10, "old ten") + record(12, "old twelve"));
+  work_.write("tool_add.dat", "A\r\n" + record(11, "new eleven") + record(12, "new twelve"));
+  ASSERT_TRUE(start());
+  EXPECT_EQ(read_work("toolbar.dat"),
+            "0003\r\n" + record(10, "old ten") + record(11, "new eleven") + record(12, "new twelve"));
+  EXPECT_FALSE(platform::path_exists("tool_add.dat")) << "the additions are used up";
+}
+
+TEST_F(ShellTest, AFailedToolbarMergeKeepsTheAdditionsForTheNextStart) {
+  work_.write("tool_add.dat", "A\r\n" + record(11, "new eleven"));
+  ASSERT_TRUE(start());
+  EXPECT_EQ(read_work("tool_add.dat"), "A\r\n" + record(11, "new eleven"));
+  EXPECT_FALSE(platform::path_exists("toolbar.dat"));
+}
+
+// ---------------------------------------------------------------- the command line
+
+TEST(CommandLine, OptionsAreCutAtTheNextDash) {
+  const struct {
+    const char* text;
+    std::vector<std::pair<char, std::string>> options;
+  } cases[] = {
+      {"", {}},
+      {"-m", {}},
+      {"-a12", {{'a', "12"}}},
+      {"-a2019,M 31 -o M13 ", {{'a', "2019,M 31"}, {'o', " M13"}}},
+      {"-tJ2451545.0-1", {{'t', "J2451545.0"}}},
+      {"-tJ2451545.0-1d", {{'t', "J2451545.0"}, {'1', "d"}}},
+      {"-mwinter -tJ2451545.0 -oM42", {{'m', "winter"}, {'t', "J2451545.0"}, {'o', "M42"}}},
+      {"x-my file", {{'m', "y file"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<char, std::string>> got;
+    for (const COMMAND_LINE_OPTION& option : parse_command_line(c.text)) got.emplace_back(option.letter, option.value);
+    EXPECT_EQ(got, c.options) << c.text;
+  }
+}
+
+TEST(CommandLine, ALongValueIsCut) {
+  const std::string text = "-o" + std::string(300, 'x');
+  const auto options = parse_command_line(text);
+  ASSERT_EQ(options.size(), 1u);
+  EXPECT_EQ(options[0].value, std::string(195, 'x'));
+}
+
+// The catalogue commands (object search) are recorded instead of run.
+class CommandLineRun : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    recorded_.clear();
+    saved_ = ACTION_HANDLERS;
+    ACTION_HANDLERS.catalogue = [](CHART_INFO*, int id, char* text) {
+      recorded_.emplace_back(id, text);
+      return 1;
+    };
+  }
+  void TearDown() override {
+    ACTION_HANDLERS = saved_;
+    ShellTest::TearDown();
+  }
+  static std::vector<std::pair<int, std::string>> recorded_;
+  ACTION_HANDLER_TABLE saved_{};
+};
+std::vector<std::pair<int, std::string>> CommandLineRun::recorded_;
+
+TEST_F(CommandLineRun, ObjectsAreFoundByTheirNamesAsTheyStand) {
+  ASSERT_TRUE(start("-a2019,M 31 -o M13 "));
+  const std::vector<std::pair<int, std::string>> expected = {{2019, "M 31"}, {2019, " M13"}};
+  EXPECT_EQ(recorded_, expected);
+}
+
+TEST_F(CommandLineRun, OptionsWithoutWhatTheyNeedDoNothing) {
+  const double before = get_current_jd();
+  ASSERT_TRUE(start("-a2019 -a0,M31 -m -x1 -t"));
+  EXPECT_TRUE(recorded_.empty());
+  EXPECT_GE(GetChartParamDouble(chart(), PARAM_JD), before - 1e-6);
+}
+
+TEST_F(CommandLineRun, ATimeCutAtADashIsStillRead) {
+  ASSERT_TRUE(start("-tJ2451545.0-1"));
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+}
+
+TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {
+  ASSERT_TRUE(start());
+  SetChartParamDouble(chart(), PARAM_JD, 2440000.5);
+  SetChartParamDouble(chart(), PARAM_ZOOM, 7.0);
+  ASSERT_EQ(WriteMarkFile(chart(), "winter", nullptr), 0);
+  app()->CloseDocument();
+
+  // A time before the mark file is overwritten by it; one after it holds.
+  ASSERT_TRUE(start("-tJ2451000.5 -mwinter -tJ2451545.0 -oM42"));
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM), 7.0);
+  const std::vector<std::pair<int, std::string>> expected = {{2019, "M42"}};
+  EXPECT_EQ(recorded_, expected);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Posted commands: a command id with the argument that goes with it (the
+// text a panel or another program hands over), delivered as a Qt event to
+// the main frame or the view, so that it runs from the event loop after the
+// code that posted it has returned.
+#pragma once
+
+#include <QEvent>
+#include <QString>
+
+class QObject;
+
+// The framework's command ids that the shell itself takes.
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_PRINT_SETUP = 57606;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+// Another program finished work for the chart: redraw it.
+constexpr int ID_REDRAW_REQUEST = 2999;
+
+class CommandEvent final : public QEvent {
+ public:
+  CommandEvent(int id, QString argument);
+  static QEvent::Type type_id();
+
+  int id() const { return id_; }
+  const QString& argument() const { return argument_; }
+
+ private:
+  int id_;
+  QString argument_;
+};
+
+// Posts command id with its argument to target.
+void post_command(QObject* target, int id, const QString& argument = QString());

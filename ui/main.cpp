@@ -1,0 +1,57 @@
+// Zorva7, the window program: the chart in its main window.
+//
+// With ZORVA_SCREENSHOT set to a file name, the program saves a screenshot
+// of its main window as a PNG file there once the chart has been drawn, and
+// ends (used by the tests that run it on a virtual screen).
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/workdir.h"
+#include "ui/mainfrm.h"
+#include "ui/zorva7.h"
+#include "ui/zorva7view.h"
+
+namespace {
+
+constexpr int kScreenshotPollMs = 100;
+constexpr int kScreenshotSettleMs = 300;
+
+void take_screenshot_when_drawn(CZorva7App& app, QString file) {
+  auto* poll = new QTimer(&app);
+  QObject::connect(poll, &QTimer::timeout, &app, [&app, poll, file] {
+    CMainFrame* frame = app.main_frame();
+    if (!frame || frame->view()->drawn_count() == 0) return;
+    poll->stop();
+    QTimer::singleShot(kScreenshotSettleMs, &app, [&app, file] {
+      CMainFrame* shown = app.main_frame();
+      if (!shown) return;
+      QScreen* screen = shown->screen();
+      const QPixmap shot = screen ? screen->grabWindow(shown->winId()) : shown->grab();
+      if (!shot.save(file, "PNG")) std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file));
+      shown->close();
+    });
+  });
+  poll->start(kScreenshotPollMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CZorva7App app(argc, argv);
+  std::string error;
+  if (!platform::enter_working_folder(&error)) {
+    std::fprintf(stderr, "Zorva7: %s\n", error.c_str());
+    return 1;
+  }
+  app.InitInstance();
+  if (!app.main_frame()) return 1;
+  if (const char* shot = std::getenv("ZORVA_SCREENSHOT"); shot && *shot) take_screenshot_when_drawn(app, shot);
+  const int result = CZorva7App::exec();
+  app.CloseDocument();
+  return result;
+}

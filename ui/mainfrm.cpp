@@ -1,0 +1,51 @@
+#include "ui/mainfrm.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+
+#include "ui/commands.h"
+#include "ui/menubar.h"
+#include "ui/winstate.h"
+#include "ui/zorva7.h"
+#include "ui/zorva7view.h"
+
+namespace {
+// The share of the screen that a new, not maximised main window takes.
+constexpr double kScreenShare = 0.8;
+}  // namespace
+
+CMainFrame::CMainFrame(CZorva7Doc* document) : view_(new CZorva7View(document, this)) {
+  setCentralWidget(view_);
+  // Until the first paint builds the real menu bar from the menu file, the
+  // bar holds one separator.
+  menuBar()->addSeparator();
+  auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+  QObject::connect(print, &QShortcut::activated, this, [this] { post_command(this, ID_FILE_PRINT); });
+  if (const QScreen* screen = this->screen()) {
+    const QSize available = screen->availableSize();
+    resize(static_cast<int>(available.width() * kScreenShare), static_cast<int>(available.height() * kScreenShare));
+  }
+}
+
+CMainFrame::~CMainFrame() { OnDestroy(); }
+
+void CMainFrame::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  write_window_state(WINDOW_STATE_FILE, windowState() & Qt::WindowMaximized);
+  LoadToolbarBitmap(nullptr);
+}
+
+bool CMainFrame::route_command(int id) { return view_->OnCmdMsg(id); }
+
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() == CommandEvent::type_id()) {
+    const auto* command = static_cast<CommandEvent*>(event);
+    OnCommand(command->id(), command->argument());
+    return true;
+  }
+  return QMainWindow::event(event);
+}

@@ -1,0 +1,20 @@
+// Message boxes of the user interface: an OK box with a title and a text.
+// Tests put a recorder in place of the box.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The title of the program's message boxes.
+constexpr const char* MESSAGE_BOX_TITLE = "ZORVA";
+
+using MESSAGE_BOX_HOOK = std::function<void(const QString& title, const QString& text)>;
+// While a hook is set it receives every message instead of a box (an empty
+// function removes it).
+void set_message_box_hook(MESSAGE_BOX_HOOK hook);
+
+// Shows the text in a modal box with an OK button; owner may be null.
+void show_message_box(QWidget* owner, const QString& title, const QString& text);

@@ -1,0 +1,132 @@
+#include "ui/zorva7.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPalette>
+#include <QPrinter>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "engine/namelists.h"
+#include "engine/uiservices.h"
+#include "platform/paths.h"
+#include "platform/startup.h"
+#include "ui/commands.h"
+#include "ui/mainfrm.h"
+#include "ui/winstate.h"
+#include "ui/zorva7doc.h"
+#include "ui/zorva7view.h"
+
+namespace {
+
+constexpr uint32_t kLightGrey = 0xC0C0C0;  // red, green and blue 192
+constexpr uint32_t kBlack = 0x000000;
+
+QColor to_qcolor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+void apply_dialog_scheme(int scheme) {
+  if (CZorva7App* app = the_app()) app->SetDialogColors(dialog_scheme_background(scheme), DIALOG_TEXT_COLOUR);
+}
+
+// The arguments after the program name, joined by blanks.
+std::string command_line_of(const QStringList& arguments) {
+  QStringList rest = arguments.mid(1);
+  return rest.join(QLatin1Char(' ')).toStdString();
+}
+
+// Replaces "toolbar.dat" by its merge with the pending additions of
+// "tool_add.dat"; on any failure the files stay for the next start.
+void merge_pending_toolbar_additions() {
+  std::FILE* additions = platform::open_file("tool_add.dat", "rb");
+  if (!additions) return;
+  std::fclose(additions);
+  if (merge_record_file("toolbar.dat", "tool_add.dat") != 0) return;
+  const auto merged = platform::map_path("scratch.nam");
+  const auto toolbar = platform::map_path("toolbar.dat");
+  // The rename replaces the old list in one step.
+  if (!merged || !toolbar || std::rename(merged->c_str(), toolbar->c_str()) != 0) return;
+  platform::remove_file("tool_add.dat");
+}
+
+}  // namespace
+
+CZorva7App* the_app() { return dynamic_cast<CZorva7App*>(QCoreApplication::instance()); }
+
+CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
+  platform::use_c_number_format();
+  setApplicationName(QStringLiteral("Zorva7"));
+  command_line_ = command_line_of(arguments());
+}
+
+CZorva7App::~CZorva7App() {
+  CloseDocument();
+  register_dialog_colour_scheme(nullptr);
+}
+
+bool CZorva7App::InitInstance() {
+  SetDialogColors(kLightGrey, kBlack);
+  register_dialog_colour_scheme(apply_dialog_scheme);
+  CommandLineText = command_line_;
+  MenuFileName = DEFAULT_MENU_FILE;
+  maximised_ = read_window_state(WINDOW_STATE_FILE);
+  merge_pending_toolbar_additions();
+  if (open_new_document()) frame_->setWindowTitle(QString::fromLatin1(MAIN_WINDOW_CAPTION));
+  return true;
+}
+
+bool CZorva7App::open_new_document() {
+  if (document_) {
+    // The one document is used again: the start-up state is read anew.
+    document_->OnNewDocument();
+    if (frame_) frame_->view()->Invalidate();
+    return frame_ != nullptr;
+  }
+  document_ = std::make_unique<CZorva7Doc>();
+  frame_ = new CMainFrame(document_.get());
+  if (!document_->OnNewDocument()) {
+    CloseDocument();
+    return false;
+  }
+  if (maximised_) {
+    frame_->showMaximized();
+  } else {
+    frame_->show();
+  }
+  return true;
+}
+
+void CZorva7App::CloseDocument() {
+  delete frame_;
+  frame_ = nullptr;
+  document_.reset();
+}
+
+void CZorva7App::SetDialogColors(uint32_t background, uint32_t text) {
+  QPalette palette = QApplication::palette();
+  palette.setColor(QPalette::Window, to_qcolor(background));
+  palette.setColor(QPalette::WindowText, to_qcolor(text));
+  QApplication::setPalette(palette, "QDialog");
+  QApplication::setPalette(palette, "QMessageBox");
+}
+
+bool CZorva7App::OnCmdMsg(int id) {
+  switch (id) {
+    case ID_FILE_NEW: OnFileNew(); return true;
+    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
+    default: return false;
+  }
+}
+
+void CZorva7App::OnFileNew() { open_new_document(); }
+
+void CZorva7App::OnFilePrintSetup() {
+  QPageSetupDialog dialog(printer(), frame_);
+  dialog.exec();
+}
+
+QPrinter* CZorva7App::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return printer_.get();
+}

@@ -1,0 +1,60 @@
+// The application: start-up (window state, pending toolbar additions, the
+// one document with its main frame and view, the caption) and the end of
+// the run.
+#pragma once
+
+#include <QApplication>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CZorva7Doc;
+class QPrinter;
+
+// The caption of the main window; other programs find the window by it.
+constexpr const char* MAIN_WINDOW_CAPTION = "ZORVA 7.0";
+
+class CZorva7App final : public QApplication {
+ public:
+  CZorva7App(int& argc, char** argv);
+  ~CZorva7App() override;
+
+  // The start-up sequence.  Always true; when the document cannot be opened
+  // no main frame exists afterwards and the program ends.
+  bool InitInstance();
+  // The end of the run: the main frame goes (writing the window state),
+  // then the document (writing the start-up mark file).
+  void CloseDocument();
+
+  CMainFrame* main_frame() const { return frame_; }
+  CZorva7Doc* document() const { return document_.get(); }
+
+  // The command line that InitInstance hands on (the arguments after the
+  // program name, joined by blanks).
+  void set_command_line(std::string text) { command_line_ = std::move(text); }
+
+  // The colours of dialogs and message boxes, 0x00BBGGRR.
+  void SetDialogColors(uint32_t background, uint32_t text);
+
+  // The application's commands; true when id is one of them.
+  bool OnCmdMsg(int id);
+  void OnFileNew();
+  void OnFilePrintSetup();
+
+  // The printer of the print set-up, used for printing and its preview.
+  QPrinter* printer();
+
+ private:
+  bool open_new_document();
+
+  std::string command_line_;
+  std::unique_ptr<CZorva7Doc> document_;
+  CMainFrame* frame_ = nullptr;
+  std::unique_ptr<QPrinter> printer_;
+  bool maximised_ = false;
+};
+
+// The application object of the process, or null.
+CZorva7App* the_app();

@@ -1,0 +1,87 @@
+#include "ui/zorva7doc.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/namelists.h"
+#include "ui/msgbox.h"
+#include "ui/winstate.h"
+
+namespace {
+
+// Chart parameters the document uses.
+constexpr int PARAM_JD = 2;
+constexpr int PARAM_EARTH_MAP = 98;
+
+// Engine commands of the command-line options.
+constexpr int ACTION_FIND_BY_NAME = 2019;
+constexpr int ACTION_TYPED_DATE = 2037;
+
+QString engine_text(int n) {
+  const char* text = GetText(n);  // texts: 407-408
+  return text ? QString::fromUtf8(text) : QString();
+}
+
+}  // namespace
+
+CZorva7Doc::CZorva7Doc() : chart_(InitChart()) {}
+
+CZorva7Doc::~CZorva7Doc() {
+  WriteMarkFile(chart_, "startup.mar", nullptr);
+  FreeChart(chart_);
+  ShutdownCharts();
+  if (heap_block_count != 0 || heap_byte_count != 0) {
+    const QString text = QString::asprintf("\nNear memory: %lu allocations %lu bytes",
+                                           static_cast<unsigned long>(heap_block_count),
+                                           static_cast<unsigned long>(heap_byte_count));
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, text);
+    report_heap_blocks();
+  }
+}
+
+bool CZorva7Doc::OnNewDocument() {
+  if (ReadMarkFile(chart_, "startup") != 0) {
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, engine_text(407) + engine_text(408));
+    return false;
+  }
+  if (GetChartParam(chart_, PARAM_EARTH_MAP) == 0) SetChartParamDouble(chart_, PARAM_JD, GetCurrentJd(chart_));
+  run_command_line(chart_, CommandLineText);
+  RebuildPalette(chart_);
+  if (!hotkey_table) hotkey_table = load_hotkey_table();
+  return true;
+}
+
+std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text) {
+  std::vector<COMMAND_LINE_OPTION> options;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '-' || i + 2 >= text.size()) continue;
+    size_t end = text.find('-', i + 2);
+    if (end == std::string_view::npos) end = text.size();
+    std::string value(text.substr(i + 2, end - (i + 2)));
+    if (value.size() > COMMAND_LINE_VALUE_LIMIT) value.resize(COMMAND_LINE_VALUE_LIMIT);
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    options.push_back({text[i + 1], std::move(value)});
+    i += 2;  // the loop's step makes it i + 3
+  }
+  return options;
+}
+
+void run_command_line(int chart, std::string_view text) {
+  for (const COMMAND_LINE_OPTION& option : parse_command_line(text)) {
+    switch (option.letter) {
+      case 'a': {
+        const size_t comma = option.value.find(',');
+        if (comma == std::string::npos) break;
+        const int number = std::atoi(option.value.substr(0, comma).c_str());
+        if (number > 0) ChartAction(chart, number, option.value.c_str() + comma + 1);
+        break;
+      }
+      case 'm': ReadMarkFile(chart, option.value.c_str()); break;
+      case 'o': ChartAction(chart, ACTION_FIND_BY_NAME, option.value.c_str()); break;
+      case 't': ChartAction(chart, ACTION_TYPED_DATE, option.value.c_str()); break;
+      default: break;
+    }
+  }
+}

@@ -1,0 +1,53 @@
+// The document: the user interface's one link to the chart engine.  It owns
+// the chart handle for the whole run: creates the chart, loads the start-up
+// mark file, sets the time to now, runs the command-line options, and at the
+// end saves the start-up mark file, frees the chart, shuts the engine down
+// and reports checked-heap blocks that were never freed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CZorva7Doc {
+ public:
+  // Creates the chart (handle -1 when it cannot be had).
+  CZorva7Doc();
+  // Writes "startup.mar", frees the chart and shuts the engine down; shows
+  // the leak message when checked-heap blocks are still live.
+  ~CZorva7Doc();
+  CZorva7Doc(const CZorva7Doc&) = delete;
+  CZorva7Doc& operator=(const CZorva7Doc&) = delete;
+
+  // Reads "startup.mar" into the chart, sets its time to now (unless it is
+  // an Earth map), runs the command line, rebuilds the palette and loads the
+  // hotkey table once.  False, after the start-up failure message, when the
+  // chart or "startup.mar" cannot be had.
+  bool OnNewDocument();
+
+  int chart() const { return chart_; }
+
+ private:
+  int chart_ = -1;
+};
+
+// One option of the command line: its letter and value.
+struct COMMAND_LINE_OPTION {
+  char letter;
+  std::string value;
+};
+
+// The longest option value; longer ones are cut.
+constexpr size_t COMMAND_LINE_VALUE_LIMIT = 195;
+
+// The options of a command-line text in the order they stand.  An option is
+// a '-' followed by at least two characters: its letter, and as its value
+// the characters up to the next '-' or the end, trailing blanks removed
+// (leading blanks kept).  Scanning goes on at the value's second character.
+std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text);
+
+// Runs the options on the chart: -a<number>,<text> runs command number
+// with the text (nothing without a ',' or for a number of 0 or less),
+// -m<name> loads a mark file, -o<name> centres on the named object, -t<time>
+// sets the time.  Other letters, failures and results are ignored.
+void run_command_line(int chart, std::string_view text);

@@ -1,0 +1,115 @@
+// The view: the one window in which the chart is shown.  It keeps the chart
+// in its own image; a drawing pass draws the chart into that image (or into
+// an off-screen bitmap first) through the engine, and a paint only copies
+// the image to the screen.  It also writes the drawn chart as a bitmap file
+// and prints it on one page.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class CZorva7Doc;
+class QPrinter;
+
+namespace platform {
+class RasterContext;
+}
+
+// A checked-heap copy of the folder that was current when the view was
+// made; null when there is none.
+extern char* StartDirectory;
+
+// Makes StartDirectory the current folder again (file dialogs may have
+// changed it), so that the engine's relative file names mean the working
+// folder.
+void RestoreStartDirectory();
+// Ends the wait cursor.
+void SetArrowCursor();
+
+class CZorva7View final : public QWidget {
+ public:
+  CZorva7View(CZorva7Doc* document, QWidget* parent = nullptr);
+  ~CZorva7View() override;
+  CZorva7View(const CZorva7View&) = delete;
+  CZorva7View& operator=(const CZorva7View&) = delete;
+
+  CZorva7Doc* GetDocument() const { return document_; }
+  int chart() const;
+
+  // Asks for a drawing pass: the next pass from the event loop draws the
+  // chart again.  Several requests before it make one pass.
+  void Invalidate();
+
+  // The paint entry of a drawing pass: the first one only rebuilds the menu
+  // bar; the later ones draw the chart.
+  void OnDraw(platform::RasterContext* dc);
+  // Draws the chart at width x height (both 0: the view's size) on dc (a
+  // context on the view's image), or with a file name into an off-screen
+  // bitmap that becomes that bitmap file.  0; -1 when the bitmap file could
+  // not be written.
+  int DrawChart(platform::RasterContext* dc, int width, int height, const char* file);
+
+  // Printing: the page count is 1 and the print dialog runs (false when the
+  // user cancels it); the chart is printed on one page of the printer.
+  bool OnPreparePrinting(QPrinter* printer);
+  void OnBeginPrinting() {}
+  void OnPrint(QPrinter* printer);
+  void OnEndPrinting() {}
+  // The framework's print and print-preview commands.
+  void OnFilePrint();
+  void OnFilePrintPreview();
+
+  // The view's command entry: the commands that reach the view; then the
+  // framework's own command handling.
+  void OnCommand(int id, const QString& text);
+  // The commands that the view's message map takes (printing); the rest go
+  // to the application.  True when one took it.
+  bool OnCmdMsg(int id);
+
+  // Timer 1 (every 500 ms from the first drawing).
+  void OnTimer(int id);
+  // Builds the menu bar from the menu file.  0.
+  int RebuildMenuBar();
+  // Adds or removes the telescope items of the menu bar.  0.
+  int UpdateScopeMenuItems();
+
+  // The view's image as last drawn.
+  const QImage& image() const { return image_; }
+  bool busy() const { return busy_ != 0; }
+  // Drawings of the chart completed so far.
+  int drawn_count() const { return drawn_count_; }
+  // True while the view's timer 1 runs.
+  bool timer_running() const { return timer_id_ != 0; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  void run_drawing_pass();
+  void fit_image_to_view();
+
+  CZorva7Doc* document_;
+  QImage image_;
+  bool draw_requested_ = false;
+  int timer_id_ = 0;
+  int drawn_count_ = 0;
+  // Process-wide in effect (there is one view a run): cleared once.
+  bool timer_start_flag_ = true;
+  bool first_paint_flag_ = true;
+
+  // Mouse state, kept for the mouse and timer handlers.
+  QPoint button_down_point_;
+  int pressed_buttons_ = 0;  // 1 left, 2 right, 4 middle
+  QPoint drag_point_;
+  QPoint last_mouse_point_;
+  QRect highlight_rect_;      // XOR frame round the chart button under the mouse; empty: none
+  int hovered_button_ = 0;    // legend item under the mouse; 0 none
+  int busy_ = 0;              // 1 while drawing, printing or handling a click
+  int scope_menu_bits_ = 0;   // telescope items on the menu bar
+};
