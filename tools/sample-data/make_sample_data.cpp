@@ -1,34 +1,19 @@
 // Builds the sample data set from Debian's kstars-data into a data folder:
 //   make_sample_data <data folder> [<kstars folder, default /usr/share/kstars>]
 // It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
-// "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
-// common-name list "text\comm_lab.nam" and the data edition's mark in
-// "asteroid\astnum".
+// "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx" and the
+// common-name list "text\comm_lab.nam".
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "datagen/tycho_writer.h"
-#include "platform/atomic_file.h"
 #include "tools/sample-data/kstars.h"
 #include "tools/sample-data/sample_stars.h"
 
 namespace {
 
 constexpr int kEdition = sample_data::SAMPLE_DATA_EDITION;
-
-// The program takes the edition of a data set from its asteroid counts
-// ("asteroid\astnum": record count, numbered count); 12656 numbered
-// asteroids or more mark edition 8, the layout of the star files written
-// here.  The set itself holds no asteroids.
-constexpr const char* kEditionMark = "0 12656\r\n";
-
-bool write_edition_mark(const std::string& root) {
-  std::error_code error;
-  std::filesystem::create_directories(root + "/asteroid", error);
-  return !error && platform::write_whole_file(root + "/asteroid/astnum", kEditionMark);
-}
 
 int build(const std::string& root, const std::string& kstars) {
   std::vector<sample_data::KSTARS_STAR> list;
@@ -75,10 +60,6 @@ int build(const std::string& root, const std::string& kstars) {
   // stars' own name field.
   if (!datagen::write_common_names(root, {})) {
     std::fprintf(stderr, "make_sample_data: cannot write the common-name list under %s\n", root.c_str());
-    return 1;
-  }
-  if (!write_edition_mark(root)) {
-    std::fprintf(stderr, "make_sample_data: cannot write the asteroid counts under %s\n", root.c_str());
     return 1;
   }
   std::printf("Sample data: %zu stars (%d with HD numbers); levels 0-4 hold %zu, %zu, %zu, %zu, %zu\n", stars.size(),
