@@ -183,10 +183,6 @@ constexpr size_t kActionTextSize = 80;
 // The longest text DrawChartText draws.
 constexpr size_t kChartTextSize = 256;
 
-void trace(const char* text) {
-  if (trace_flag) debug_trace("%s", text);
-}
-
 // The chart of a handle, or null (traced) for a bad one.
 CHART_INFO* chart_of(int h) { return CheckChartHandle(h) == 0 ? CHART_TABLE[h] : nullptr; }
 
@@ -275,7 +271,7 @@ int WriteMarkFile(int h, const char* name, const char* description) {
 }
 
 int RedrawChart(int h, platform::DrawContext* dc) {
-  trace("Redrawing sky...\n");
+  trace_text("Redrawing sky...\n");
   const int result = run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -286,10 +282,10 @@ int RedrawChart(int h, platform::DrawContext* dc) {
     draw_text_colour(dev, "", 0, 0, -2);
     LoadChartFont(h, -1);
     const int redrawn = redraw_chart(chart);
-    trace("Sky redrawn;");
+    trace_text("Sky redrawn;");
     return redrawn;
   });
-  trace("'new' handlers restored\n");
+  trace_text("'new' handlers restored\n");
   return result;
 }
 
@@ -309,9 +305,9 @@ int LoadChartFont(int h, int size) {
       dev->cell_height = 16 << shift;
       dev->cell_width = 8 << shift;
       dev->font_index = index;
-      trace("Loaded new,");
+      trace_text("Loaded new,");
     }
-    trace("Done in font loading\n");
+    trace_text("Done in font loading\n");
     return 0;
   });
 }

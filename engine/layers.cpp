@@ -61,10 +61,6 @@ constexpr int kFaintStarLimit = 110;
 // Lines of the overlay list are used up to this many characters.
 constexpr int kOverlayLineChars = 70;
 
-void trace(const char* text) {
-  if (trace_flag) debug_trace("%s", text);
-}
-
 int first_tycho_level(int mag_limit) {
   if (mag_limit > kTychoFaintLimit) return 0;
   const int level = (kTychoFaintLimit - mag_limit) / 15 + 2;
@@ -138,7 +134,7 @@ int poll_abort(CHART_INFO* chart) { return chart->abort_callback ? chart->abort_
 int draw_chart_layers(CHART_INFO* chart) {
   PROJECTION_INFO& proj = chart->projection;
   const double field = zoom_field_size(chart, chart->zoom_level);
-  trace("   Setting up the projection...");
+  trace_text("   Setting up the projection...");
   init_projection(&proj);
   PACKED_RA_DEC lo, hi;
   const double low_corner[2] = {proj.ra_max, proj.dec_min};
@@ -174,14 +170,14 @@ int draw_chart_layers(CHART_INFO* chart) {
     }
   }
 
-  trace("Checking shutoff\n");
+  trace_text("Checking shutoff\n");
   if (!(chart->layer_flags & LAYER_CATALOGUES)) return 0;
 
-  trace("Examining markings\n");
+  trace_text("Examining markings\n");
   if (!chart->wrap_pass) {
-    trace("   Showing markings...");
+    trace_text("   Showing markings...");
     CHART_LAYERS.draw_markings(chart, &lo, &hi);
-    trace(" markings shown\n");
+    trace_text(" markings shown\n");
     chart->drawn_overlay_bits = 0;
     CHART_LAYERS.set_star_label_flags(chart);
     set_view_vectors(chart);
@@ -201,7 +197,7 @@ int draw_chart_layers(CHART_INFO* chart) {
     if (proj.ra_max > kWrapHigh && proj.centre_ra < kWrapLowCentre) run_wrap_pass(chart, -kTwoPi);
     if (proj.ra_min < kArcsecond && proj.centre_ra >= -kArcsecond) run_wrap_pass(chart, kTwoPi);
   }
-  trace(" DONE\n");
+  trace_text(" DONE\n");
   return 0;
 }
 

@@ -50,10 +50,6 @@ constexpr int kCountLineWidth = 10;
 
 constexpr const char* kRemarksFile = "remarks.txt";
 
-void trace(const char* text) {
-  if (trace_flag) debug_trace("%s", text);
-}
-
 bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
 
 // XOR drawing and the transparent text mode, for bodies that the next
@@ -123,7 +119,7 @@ void orient_projection(CHART_INFO* chart) {
   chart->drawn_dates = {chart->jd, chart->jd};
 
   double rotation = chart_rotation(chart);
-  trace("Calc. aspect\n");
+  trace_text("Calc. aspect\n");
   proj.orientation = std::cos(proj.centre_dec);
   if (chart->inversion & 2) proj.orientation = -proj.orientation;
   if (!chart->view_value) chart->zoom_step = static_cast<int32_t>(std::trunc(chart->zoom_level + 0.5));
@@ -148,7 +144,7 @@ void draw_moving_bodies(CHART_INFO* chart) {
 
   if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
     draw_planets(chart, date, erasable ? 1 : 0);
-    trace("Planets drawn\n");
+    trace_text("Planets drawn\n");
     compact_heap();
   }
   if (erasable) set_erasable_drawing(dev, 1);
@@ -184,26 +180,26 @@ int redraw_chart(CHART_INFO* chart) {
   compact_heap();
   if (drawing) prepare_device(chart);
 
-  trace("Centering the view\n");
+  trace_text("Centering the view\n");
   proj.centre_ra = wrap_angle_near(proj.centre_ra, kPi);
   if (drawing) orient_projection(chart);
 
   compute_all_bodies(chart, chart->drawn_dates[0]);
 
-  trace("Drawing the chart\n");
+  trace_text("Drawing the chart\n");
   draw_chart_layers(chart);
-  trace("Chart drawn\n");
+  trace_text("Chart drawn\n");
   compact_heap();
-  trace("Garbage collected\n");
+  trace_text("Garbage collected\n");
 
   if (!chart->earth_map_mode) draw_moving_bodies(chart);
 
   draw_centre_marks(chart);
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
 
-  trace("Drawing legend\n");
+  trace_text("Drawing legend\n");
   if (drawing && (chart->display_flags & MARKING_LEGEND)) draw_chart_legend(chart, nullptr, -1.0);
-  trace("Legend drawn\n");
+  trace_text("Legend drawn\n");
   draw_text_colour(dev, nullptr, 0, 0, -1);
 
   if (drawing) {

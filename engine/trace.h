@@ -9,6 +9,11 @@ extern int trace_flag;
 // returns the number of characters written.
 int debug_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes a fixed text to the trace while the trace flag is set.
+inline void trace_text(const char* text) {
+  if (trace_flag) debug_trace("%s", text);
+}
+
 // Appends an entry (the local time, then the message) to the debug log, the
 // file named by the DEBUG_FILENAME setting; nothing when that is empty.
 // Returns 0.
