@@ -20,8 +20,6 @@ const char* const GSC_ZONE_NAMES[GSC_BAND_COUNT] = {
     "N6000", "N6730", "N7500", "N8230", "S0000", "S0730", "S1500", "S2230",
     "S3000", "S3730", "S4500", "S5230", "S6000", "S6730", "S7500", "S8230"};
 
-const int GSC_LARGE_PER_BAND[12] = {48, 47, 45, 43, 40, 36, 32, 27, 21, 15, 9, 3};
-
 namespace {
 
 // The split codes by band, one digit per large region in number order.

@@ -30,7 +30,7 @@ constexpr int32_t GSC_BAND_HEIGHT = 750000;  // 7.5 degrees
 // Zone names of the bands: 0..11 north from the equator, 12..23 south.
 extern const char* const GSC_ZONE_NAMES[GSC_BAND_COUNT];
 // Large regions per band, for bands 0..11 (and again for 12..23).
-extern const int GSC_LARGE_PER_BAND[12];
+inline constexpr int GSC_LARGE_PER_BAND[12] = {48, 47, 45, 43, 40, 36, 32, 27, 21, 15, 9, 3};
 // Two-bit split codes of the large regions, four a byte, region L's code at
 // bit 2(L - 1); a large region is cut into m x m small ones, m = 2 + code.
 extern const uint8_t (&GSC_SPLIT_CODES)[(GSC_LARGE_REGION_COUNT + 3) / 4];
