@@ -4,12 +4,12 @@
 // decoded from its zone file.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "catalogues/regions.h"
 #include "datagen/gsc_writer.h"
@@ -100,8 +100,6 @@ void BM_gsc_redraw(benchmark::State& state) {
   state.counters["regions"] = field.regions;
   state.SetLabel(cold ? "cold cache" : "warm cache");
 }
-BENCHMARK(BM_gsc_redraw)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gsc_redraw)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

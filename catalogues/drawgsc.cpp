@@ -170,8 +170,8 @@ struct RegionDraw {
   CHART_INFO* chart;
   OUTPUT_DEVICE* dev;
   int region;
-  double a[2];      // corner A: RA high, Dec low (the chart's lowest reversed RA)
-  double step[2];   // radians per unit of u and v
+  double a[2];     // corner A: RA high, Dec low (the chart's lowest reversed RA)
+  double step[2];  // radians per unit of u and v
   bool fast;
   int upper_label;
   int16_t* labels;  // star-number labels, or null
@@ -275,8 +275,8 @@ int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_D
       if (mask_bit(mask, s)) star_record(desc, s)->magnitude = 0;
     }
 
-    RegionDraw draw{chart, dev, region, {a[0], a[1]}, {(b[0] - a[0]) / 65536.0, (b[1] - a[1]) / 65536.0}, fast,
-                    upper_label, nullptr};
+    RegionDraw draw{chart, dev,         region, {a[0], a[1]}, {(b[0] - a[0]) / 65536.0, (b[1] - a[1]) / 65536.0},
+                    fast,  upper_label, nullptr};
     if ((chart->active_label_flags & kNumberLabels) && count > 0) {
       // One label per record of both blocks: index 10000 + k is block 2's
       // record k (star 10000 + k).

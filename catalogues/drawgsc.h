@@ -29,14 +29,14 @@ struct GSC_PLATE {
 // The fields of the header that are read (bytes 0..39, 60..63 and 66..73
 // are not).
 struct GSC_REGION_HEADER {
-  int32_t base_ra;          // byte 40: new stars are offsets from it
-  int32_t base_dec;         // 44
-  int32_t running_ra;       // 48: the previous entry's position
-  int32_t running_dec;      // 52
-  uint32_t total_length;    // 56: the region's bytes, header included
-  uint16_t star_count;      // 64: the highest star number; while decoding the running number
-  uint16_t mag_error_base;  // 74: a 3-bit code is added to it
-  uint16_t default_band;    // 76: band of entries without a band byte
+  int32_t base_ra;                    // byte 40: new stars are offsets from it
+  int32_t base_dec;                   // 44
+  int32_t running_ra;                 // 48: the previous entry's position
+  int32_t running_dec;                // 52
+  uint32_t total_length;              // 56: the region's bytes, header included
+  uint16_t star_count;                // 64: the highest star number; while decoding the running number
+  uint16_t mag_error_base;            // 74: a 3-bit code is added to it
+  uint16_t default_band;              // 76: band of entries without a band byte
   GSC_PLATE plates[GSC_PLATE_COUNT];  // 78..137
 };
 
@@ -47,7 +47,7 @@ void read_gsc_region_header(const uint8_t bytes[GSC_HEADER_BYTES], GSC_REGION_HE
 
 // One decoded entry.
 struct GSC_ENTRY {
-  int32_t ra;               // 1e-5 degree, 0..35999999
+  int32_t ra;  // 1e-5 degree, 0..35999999
   int32_t dec;
   uint16_t star_number;     // from 1 in each region
   uint16_t repeat;          // 1: another entry of the previous entry's star
@@ -62,7 +62,7 @@ struct GSC_ENTRY {
 };
 
 // Bits of the packed entry's flags byte.
-constexpr uint8_t GSC_PLATE_ESCAPE = 7;      // bits 0-2: plate index in an extra byte
+constexpr uint8_t GSC_PLATE_ESCAPE = 7;  // bits 0-2: plate index in an extra byte
 constexpr uint8_t GSC_HAS_CLASS = 0x08;
 constexpr uint8_t GSC_REPEAT = 0x10;
 constexpr uint8_t GSC_MAG_ERROR_ESCAPE = 7;  // bits 5-7
@@ -73,7 +73,7 @@ constexpr int GSC_MAG_ESCAPE = 1023;         // 10-bit magnitude code
 constexpr int GSC_MAG_OFFSET = 600;          // hundredths added to the 10-bit code
 constexpr int GSC_RA_DELTA_ESCAPE = 1023;
 constexpr int GSC_DEC_DELTA_ESCAPE = 255;
-constexpr int GSC_WIDE_DELTA = 32767;        // a 16-bit RA delta of this means 32-bit deltas follow
+constexpr int GSC_WIDE_DELTA = 32767;  // a 16-bit RA delta of this means 32-bit deltas follow
 
 // Decodes the entry at p, updating the running state; the entry's length
 // in bytes.  Reads at most GSC_MAX_ENTRY_BYTES; the caller checks the
@@ -82,10 +82,10 @@ int decode_packed_star_record(GSC_ENTRY* out, GSC_REGION_HEADER* state, const ui
 
 // One star of a loaded region.
 struct GSC_STAR {
-  uint16_t u;            // RA within the region box, growing with the chart's (reversed) RA
-  uint16_t v;            // Dec within the box
-  uint8_t magnitude;     // tenths, signed -20..235; 0 = none
-  uint8_t star_class;    // high nibble: entries classed 0; low: classed 3; 0xF0 + class otherwise
+  uint16_t u;          // RA within the region box, growing with the chart's (reversed) RA
+  uint16_t v;          // Dec within the box
+  uint8_t magnitude;   // tenths, signed -20..235; 0 = none
+  uint8_t star_class;  // high nibble: entries classed 0; low: classed 3; 0xF0 + class otherwise
 };
 static_assert(sizeof(GSC_STAR) == 6, "six bytes a star");
 

@@ -69,11 +69,8 @@ constexpr int kMaxPieces = 32500;
 // NSV numbers above this one are stored one higher.
 constexpr int kNsvRenumbered = 10360;
 
-
 // A magnitude in hundredths kept to its 16-bit field.
-int16_t clamp_magnitude(long m) {
-  return static_cast<int16_t>(m < -32768 ? -32768 : m > 32767 ? 32767 : m);
-}
+int16_t clamp_magnitude(long m) { return static_cast<int16_t>(m < -32768 ? -32768 : m > 32767 ? 32767 : m); }
 
 double wrap_turn(double a) {
   a = std::fmod(a, kTwoPi);
@@ -94,10 +91,8 @@ void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2]
   std::fprintf(out, "%4d %5d ", s.region, s.number);
   std::fprintf(out, "%-14s %-14s %2d.%02d %2s", ra, dec, magnitude / 100, std::abs(magnitude % 100), s.spectral);
   for (uint32_t id : {s.ppm, s.hip, s.hd, s.sao}) {
-    if (id)
-      std::fprintf(out, " %6ld", static_cast<long>(id));
-    else
-      std::fputs("       ", out);
+    if (id) std::fprintf(out, " %6ld", static_cast<long>(id));
+    else std::fputs("       ", out);
   }
   std::fputs("\n", out);
   count_list_line(chart);
@@ -183,8 +178,7 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
              ((flags & LABEL_PPM) && (number = s.ppm)) || ((flags & LABEL_STAR_NUMBER) && (number = s.number))) {
     std::snprintf(text, size, "%ld", number);
     *cls = CLASS_NUMBER;
-  } else if (chart->mag_text != 0 && magnitude / 10 < chart->mag_text &&
-             magnitude / 10 > upper_mag_text_limit(chart)) {
+  } else if (chart->mag_text != 0 && magnitude / 10 < chart->mag_text && magnitude / 10 > upper_mag_text_limit(chart)) {
     std::snprintf(text, size, "%ld", static_cast<long>(magnitude));
     *cls = CLASS_NUMBER;
   }
@@ -284,8 +278,7 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
   const int length = decode_tycho_record_within(p, size, &s, data_edition);
   if (length == 0 || s.magnitude == 0) return length;
   const bool listing = chart->list_file != nullptr;
-  if (s.magnitude > 10 * chart->star_mag_limit || (listing && s.magnitude > 10 * chart->list_mag_limit))
-    return length;
+  if (s.magnitude > 10 * chart->star_mag_limit || (listing && s.magnitude > 10 * chart->list_mag_limit)) return length;
 
   double pos[2];
   const int magnitude = tycho_star_position(chart, s, pos);
@@ -408,7 +401,8 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
     for (int i = 0; i < count; ++i) {
       int32_t* piece = pieces + 5 * i;
       piece[0] = tiles[i].number_plus_one;
-      piece[1] = tiles[i].ra_low, piece[2] = tiles[i].ra_high, piece[3] = tiles[i].dec_low, piece[4] = tiles[i].dec_high;
+      piece[1] = tiles[i].ra_low, piece[2] = tiles[i].ra_high, piece[3] = tiles[i].dec_low,
+      piece[4] = tiles[i].dec_high;
     }
     MEM_FREE(tiles);
   }

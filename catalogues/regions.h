@@ -127,12 +127,12 @@ void close_region_files();
 struct GSC_REGION_DESC {
   int32_t ra_low, ra_high, dec_low, dec_high;  // the small region's box
   int32_t band;
-  int32_t region;        // small region number
-  uint32_t star_count;   // out: the highest star number
+  int32_t region;       // small region number
+  uint32_t star_count;  // out: the highest star number
   uint32_t unused;
-  GSC_STAR* block1;      // out: stars 1..9999 at index number - 1
-  GSC_STAR* block2;      // out: stars from 10000 at index number - 10000
-  int32_t has_data;      // cleared when the region's data is missing
+  GSC_STAR* block1;  // out: stars 1..9999 at index number - 1
+  GSC_STAR* block2;  // out: stars from 10000 at index number - 10000
+  int32_t has_data;  // cleared when the region's data is missing
 };
 
 // A descriptor of small region n with its box, band and number filled.

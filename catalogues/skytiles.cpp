@@ -52,7 +52,7 @@ void set_star_label_flags(CHART_INFO* chart) {
     uint32_t bit;
     int level;
   };
-  static constexpr LabelLevel kLevels[] = {{0x10, 3}, {0x20, 3}, {0x2000, 3}, {0x100, 4}, {0x80, 6},
+  static constexpr LabelLevel kLevels[] = {{0x10, 3}, {0x20, 3}, {0x2000, 3}, {0x100, 4},  {0x80, 6},
                                            {0x08, 8}, {0x40, 8}, {0x800, 8},  {0x1000, 10}};
   uint32_t active = 0;
   for (const LabelLevel& l : kLevels) {

@@ -34,8 +34,7 @@ struct RecordReader {
   }
   uint32_t u32() {
     if (!take(4)) return 0;
-    return uint32_t(p[at - 4]) | (uint32_t(p[at - 3]) << 8) | (uint32_t(p[at - 2]) << 16) |
-           (uint32_t(p[at - 1]) << 24);
+    return uint32_t(p[at - 4]) | (uint32_t(p[at - 3]) << 8) | (uint32_t(p[at - 2]) << 16) | (uint32_t(p[at - 1]) << 24);
   }
   int32_t i32() { return static_cast<int32_t>(u32()); }
 
@@ -173,18 +172,12 @@ int16_t tycho_magnitude_from_bt_vt(int16_t bt, int16_t vt) {
   // 16-bit values throughout, as the file's producer computed them.
   const int16_t d = static_cast<int16_t>(bt - vt);
   int16_t v = static_cast<int16_t>(vt - 9 * d / 100);
-  if (d < 100)
-    v = static_cast<int16_t>(v + 7 * (100 - d) / 150);
-  else if (d < 500)
-    v = static_cast<int16_t>(v - (d - 100) / 80);
-  else if (d < 1400)
-    v = static_cast<int16_t>(v - 5);
-  else
-    v = static_cast<int16_t>(v - ((d - 1400) / 40 + 5));
-  if (bt == 0)
-    v = vt;
-  else if (vt == 0)
-    v = bt;
+  if (d < 100) v = static_cast<int16_t>(v + 7 * (100 - d) / 150);
+  else if (d < 500) v = static_cast<int16_t>(v - (d - 100) / 80);
+  else if (d < 1400) v = static_cast<int16_t>(v - 5);
+  else v = static_cast<int16_t>(v - ((d - 1400) / 40 + 5));
+  if (bt == 0) v = vt;
+  else if (vt == 0) v = bt;
   return static_cast<int16_t>(v / 10);
 }
 
@@ -222,8 +215,8 @@ void write_tycho_star_bytes(const TYCHO_STAR& s, uint8_t out[TYCHO_STAR_BYTES]) 
   w.u8(s.superscript);
   w.chars(s.spectral, sizeof s.spectral);
   w.chars(s.name, sizeof s.name);
-  for (int16_t v : {s.bright_star, s.parallax, s.parallax_error, s.pm_ra_error, s.pm_dec_error, s.ra_error,
-                    s.dec_error, s.bt, s.vt, s.bt_error, s.vt_error, s.ra_epoch, s.dec_epoch})
+  for (int16_t v : {s.bright_star, s.parallax, s.parallax_error, s.pm_ra_error, s.pm_dec_error, s.ra_error, s.dec_error,
+                    s.bt, s.vt, s.bt_error, s.vt_error, s.ra_epoch, s.dec_epoch})
     w.u16(uint16_t(v));
 }
 
@@ -250,8 +243,7 @@ void read_tycho_star_bytes(const uint8_t in[TYCHO_STAR_BYTES], TYCHO_STAR* s) {
   for (char& c : s->name) c = static_cast<char>(r.u8());
   s->spectral[sizeof s->spectral - 1] = '\0';
   s->name[sizeof s->name - 1] = '\0';
-  for (int16_t* v : {&s->bright_star, &s->parallax, &s->parallax_error, &s->pm_ra_error, &s->pm_dec_error,
-                     &s->ra_error, &s->dec_error, &s->bt, &s->vt, &s->bt_error, &s->vt_error, &s->ra_epoch,
-                     &s->dec_epoch})
+  for (int16_t* v : {&s->bright_star, &s->parallax, &s->parallax_error, &s->pm_ra_error, &s->pm_dec_error, &s->ra_error,
+                     &s->dec_error, &s->bt, &s->vt, &s->bt_error, &s->vt_error, &s->ra_epoch, &s->dec_epoch})
     *v = r.i16();
 }

@@ -67,44 +67,44 @@ constexpr int16_t TYCHO_OLD_EPOCH_CODE = 91;
 
 // A decoded star.  Every field the packed record does not carry is 0.
 struct TYCHO_STAR {
-  int16_t region;       // GSC region
-  int16_t number;       // star number in the region
-  int16_t magnitude;    // hundredths; 0 = no magnitude (the star is not drawn)
-  uint32_t ra;          // 1e-7 degree
-  uint32_t dec;         // Dec + 90 degrees, 1e-7 degree
+  int16_t region;     // GSC region
+  int16_t number;     // star number in the region
+  int16_t magnitude;  // hundredths; 0 = no magnitude (the star is not drawn)
+  uint32_t ra;        // 1e-7 degree
+  uint32_t dec;       // Dec + 90 degrees, 1e-7 degree
   uint32_t ppm;
   uint32_t hip;
   uint32_t hd;
   uint32_t sao;
-  int32_t pm_ra;        // mu_alpha cos delta, 0.01 mas/yr
-  int32_t pm_dec;       // 0.01 mas/yr
+  int32_t pm_ra;   // mu_alpha cos delta, 0.01 mas/yr
+  int32_t pm_dec;  // 0.01 mas/yr
   uint8_t flamsteed;
-  uint8_t ident[3];     // two flag characters and the component character ('1', '2', ...)
+  uint8_t ident[3];  // two flag characters and the component character ('1', '2', ...)
   uint8_t unused;
   uint8_t constellation;  // 1..88 (CONSTELLATION_ABBREVS index + 1), 0 = none
   uint8_t bayer;          // 1..24, 0 = none
   uint8_t superscript;    // 1..9, 0 = none
   char spectral[3];       // two characters and a NUL
   char name[TYCHO_NAME_CHARS + 1];
-  int16_t bright_star;    // HR number
-  int16_t parallax;       // mas
+  int16_t bright_star;  // HR number
+  int16_t parallax;     // mas
   int16_t parallax_error;
   int16_t pm_ra_error;
   int16_t pm_dec_error;
   int16_t ra_error;
   int16_t dec_error;
-  int16_t bt;             // thousandths
+  int16_t bt;  // thousandths
   int16_t vt;
-  int16_t bt_error;       // expanded from the edition-8 codes, else 0
+  int16_t bt_error;  // expanded from the edition-8 codes, else 0
   int16_t vt_error;
-  int16_t ra_epoch;       // epoch codes; 91 before edition 8
+  int16_t ra_epoch;  // epoch codes; 91 before edition 8
   int16_t dec_epoch;
 };
 
 // The decoded star as bytes, fields in order with no gaps (the form kept in
 // the found object's text area and read there by the information texts).
 constexpr size_t TYCHO_STAR_BYTES = 90;
-constexpr size_t TYCHO_STAR_IDENT_OFFSET = 39;     // the first flag character
+constexpr size_t TYCHO_STAR_IDENT_OFFSET = 39;  // the first flag character
 constexpr size_t TYCHO_STAR_SPECTRAL_OFFSET = 46;
 constexpr size_t TYCHO_STAR_NAME_OFFSET = 49;
 

@@ -32,13 +32,13 @@ void write_gsc_region_header(uint8_t bytes[GSC_HEADER_BYTES], const GSC_REGION_H
 
 // One small region's data.
 struct GscRegion {
-  int region = 0;                    // 1..9537
-  int32_t base_ra = 0, base_dec = 0; // defaults to the region's low corner when both are 0
+  int region = 0;                     // 1..9537
+  int32_t base_ra = 0, base_dec = 0;  // defaults to the region's low corner when both are 0
   uint16_t mag_error_base = 0;
   uint16_t default_band = 0;
   std::array<GSC_PLATE, GSC_PLATE_COUNT> plates{};
-  std::vector<GSC_ENTRY> entries;    // in stream order; repeat set on later entries of a star
-  int star_count_override = -1;      // >= 0: written as the header's star count instead
+  std::vector<GSC_ENTRY> entries;  // in stream order; repeat set on later entries of a star
+  int star_count_override = -1;    // >= 0: written as the header's star count instead
 };
 
 // The header and entries of a region.  Empty when an entry cannot be coded.
@@ -80,8 +80,8 @@ class GscDataSet {
   bool write(const std::filesystem::path& root) const;
 
  private:
-  std::map<int, std::vector<uint8_t>> zones_;               // band -> file bytes
-  std::map<int, std::pair<uint32_t, uint32_t>> entries_;    // region -> offset, length
+  std::map<int, std::vector<uint8_t>> zones_;             // band -> file bytes
+  std::map<int, std::pair<uint32_t, uint32_t>> entries_;  // region -> offset, length
 };
 
 }  // namespace datagen

@@ -108,10 +108,8 @@ bool encode_tycho_record(std::vector<uint8_t>& out, const TYCHO_STAR& s, int edi
   std::vector<uint8_t> r;
   put16(r, s.region);
   put16(r, s.number);
-  if (edition == 8)
-    put16(r, compress_error_code(s.vt_error) | (compress_error_code(s.bt_error) << 6));
-  else
-    put16(r, s.magnitude);
+  if (edition == 8) put16(r, compress_error_code(s.vt_error) | (compress_error_code(s.bt_error) << 6));
+  else put16(r, s.magnitude);
   put32(r, int32_t(s.ra));
   put32(r, int32_t(s.dec));
   put8(r, flags);
@@ -131,10 +129,8 @@ bool encode_tycho_record(std::vector<uint8_t>& out, const TYCHO_STAR& s, int edi
   }
   const int32_t motions[4] = {s.pm_ra, s.pm_dec, s.pm_ra_error, s.pm_dec_error};
   for (int i = 0; i < (edition == 6 ? 2 : 4); ++i) {
-    if (s.hip)
-      put_hip_motion(r, motions[i]);
-    else
-      put_small_motion(r, i < 2 ? whole_mas(motions[i]) : motions[i]);
+    if (s.hip) put_hip_motion(r, motions[i]);
+    else put_small_motion(r, i < 2 ? whole_mas(motions[i]) : motions[i]);
   }
   if (s.hd) put24(r, s.hd);
   if (bright) {
@@ -213,9 +209,9 @@ bool TychoDataSet::write(const std::filesystem::path& root) const {
         if (it != pieces_[level].end()) bytes.insert(bytes.end(), it->second.begin(), it->second.end());
       }
       // The end of the level's last piece.
-      put_u32le(&index[size_t(GSC_INDEX_TYCHO_TABLE) +
-                       4 * size_t(TYCHO_LEVEL_BASE[level] + TYCHO_LEVEL_PIECES[level] + 1)],
-                uint32_t(bytes.size()));
+      put_u32le(
+          &index[size_t(GSC_INDEX_TYCHO_TABLE) + 4 * size_t(TYCHO_LEVEL_BASE[level] + TYCHO_LEVEL_PIECES[level] + 1)],
+          uint32_t(bytes.size()));
     }
     if (!write_bytes(root / "hipp" / f.name, bytes)) return false;
   }

@@ -33,9 +33,8 @@ struct KNOWN_ASTEROID_FILE {
   uint16_t numbered_count;
 };
 constexpr KNOWN_ASTEROID_FILE KNOWN_ASTEROID_FILES[] = {
-    {31351, 7212}, {32561, 7367}, {34927, 7805}, {35679, 7974}, {37080, 8240}, {37617, 8319},
-    {37979, 8443}, {39659, 8777}, {40824, 8980}, {41552, 9142}, {42239, 9259}, {42267, 9259},
-    {0, 0},
+    {31351, 7212}, {32561, 7367}, {34927, 7805}, {35679, 7974}, {37080, 8240}, {37617, 8319}, {37979, 8443},
+    {39659, 8777}, {40824, 8980}, {41552, 9142}, {42239, 9259}, {42267, 9259}, {0, 0},
 };
 
 constexpr double MIN_ELEMENT_EPOCH = 2400000.0;
@@ -186,8 +185,7 @@ void shutdown_engine(CHART_INFO* chart) {
   hotkey_table = nullptr;
   clear_cache();
   touch_image_cache(chart ? chart->image_cache_size : 0, nullptr);
-  while (release_cache_memory() == 0) {
-  }
+  while (release_cache_memory() == 0) {}
   load_vsop(0);
   free_chart_record(chart);
   MEM_FREE(var_type_table);

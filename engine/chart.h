@@ -31,23 +31,23 @@ using ABORT_CALLBACK = int (*)(CHART_INFO* chart);
 // The drawing target of one chart: a device context for screen and printer,
 // or a PostScript file, with the state of the drawing primitives.
 struct OUTPUT_DEVICE {
-  int32_t star_size_count;   // entries of the star-size table
-  int32_t* star_sizes;       // the star-size table
+  int32_t star_size_count;  // entries of the star-size table
+  int32_t* star_sizes;      // the star-size table
   std::array<int32_t, 2> size_law;
   int32_t drawing_phase;
   int32_t spectral_colours;  // star colours by spectral class while set
   int32_t outline_mode;
-  int32_t colour_index;      // current palette index
-  int32_t cell_width;        // cell of the bitmap font, pixels
+  int32_t colour_index;  // current palette index
+  int32_t cell_width;    // cell of the bitmap font, pixels
   int32_t cell_height;
-  int32_t font_index;        // loaded bitmap font: 0 small, 2 medium, 3 large
-  int32_t symbol_glyphs;     // 0: codes 128-150 are planet glyphs; else accented letters
-  int32_t text_mode;         // text background mode
-  int32_t colour_count;      // 2 monochrome, 16, ...
+  int32_t font_index;     // loaded bitmap font: 0 small, 2 medium, 3 large
+  int32_t symbol_glyphs;  // 0: codes 128-150 are planet glyphs; else accented letters
+  int32_t text_mode;      // text background mode
+  int32_t colour_count;   // 2 monochrome, 16, ...
   int32_t line_style;
   int32_t device_flags;
-  int32_t output_kind;       // 1 while printing; 2 while a chart text is drawn for the caller
-  int32_t origin_x;          // device rectangle, pixels
+  int32_t output_kind;  // 1 while printing; 2 while a chart text is drawn for the caller
+  int32_t origin_x;     // device rectangle, pixels
   int32_t width;
   int32_t origin_y;
   int32_t height;
@@ -59,13 +59,13 @@ struct OUTPUT_DEVICE {
   int32_t transparent_text;  // nonzero: text always on a transparent background
   int32_t background_index;  // palette indexes of the background and of contrasting text
   int32_t foreground_index;
-  uint32_t background_colour;  // 0x00BBGGRR
-  uint32_t foreground_colour;  // 0x00BBGGRR
+  uint32_t background_colour;        // 0x00BBGGRR
+  uint32_t foreground_colour;        // 0x00BBGGRR
   std::array<int16_t, 4> label_box;  // left, top, right, bottom of the label being placed
-  uint8_t* font_bitmap;      // the loaded bitmap font
-  std::FILE* ps_file;        // PostScript output, or null
-  platform::DrawContext* dc;  // the caller's drawing context, borrowed for one call, or null
-  int32_t char_avg_width;    // of the real font measured last, pixels
+  uint8_t* font_bitmap;              // the loaded bitmap font
+  std::FILE* ps_file;                // PostScript output, or null
+  platform::DrawContext* dc;         // the caller's drawing context, borrowed for one call, or null
+  int32_t char_avg_width;            // of the real font measured last, pixels
   int32_t char_text_height;
 };
 
@@ -73,34 +73,34 @@ struct CHART_INFO {
   // observer, frame, selection, redraw, time
   double site_longitude;  // east positive
   double site_latitude;
-  std::array<double, 4> frame_values;  // the CCD or eyepiece frame
+  std::array<double, 4> frame_values;        // the CCD or eyepiece frame
   std::array<double, 2> last_pick_position;  // (RA, dec) of the selected object before the last selection
   std::array<std::array<double, 2>, 2> selected_positions;  // previous, current selected object
-  std::array<double, 2> drawn_centre;  // centre of the last drawn chart
-  double jd;              // time of the chart, UT
-  double time_step;       // step of the time commands and the animation, days
-  double zoom_level;      // 1..20, fractional between whole levels
-  double time_zone;       // hours added to UT for display, or a time-scale code
+  std::array<double, 2> drawn_centre;                       // centre of the last drawn chart
+  double jd;                                                // time of the chart, UT
+  double time_step;                                         // step of the time commands and the animation, days
+  double zoom_level;                                        // 1..20, fractional between whole levels
+  double time_zone;                                         // hours added to UT for display, or a time-scale code
   double motion_line_days;
-  double best_distance;   // best hit distance of an identify pass, pixels
-  double lower_bound;     // distance below which hits are ignored
+  double best_distance;                                 // best hit distance of an identify pass, pixels
+  double lower_bound;                                   // distance below which hits are ignored
   std::array<std::array<double, 2>, 3> display_limits;  // three (low, high) field-size ranges
-  void* tycho_block;      // block of the Tycho/Hipparcos layer, owned
+  void* tycho_block;                                    // block of the Tycho/Hipparcos layer, owned
   double tycho_motion_factor;
-  double last_approach_jd;  // 0 when none
+  double last_approach_jd;                     // 0 when none
   std::array<uint32_t, 3> background_colours;  // 0x00BBGGRR
   std::array<uint32_t, 3> planet_map_rgb;      // colour scaling of planet surface maps
   std::array<double, 2> astrometry_offsets;    // arcseconds, RA on the sky and dec
-  double panning_step;    // fraction of the field
-  double anim_interval;   // seconds between real-time animation steps
+  double panning_step;                         // fraction of the field
+  double anim_interval;                        // seconds between real-time animation steps
   double view_time_origin;
-  double view_stamp;      // JD to which the moving viewpoint was last advanced
-  double site_height;     // metres above sea level
-  double grs_longitude;   // longitude of Jupiter's Great Red Spot, degrees
+  double view_stamp;     // JD to which the moving viewpoint was last advanced
+  double site_height;    // metres above sea level
+  double grs_longitude;  // longitude of Jupiter's Great Red Spot, degrees
   int32_t overlay_value;
   std::array<double, 2> planet_values;
   double rescale;
-  double default_epoch;   // epoch of typed and listed positions
+  double default_epoch;  // epoch of typed and listed positions
   std::array<double, 2> usno_a_values;
   std::array<double, 3> view_offset;  // moving viewpoint
   std::array<double, 3> view_velocity;
@@ -108,23 +108,23 @@ struct CHART_INFO {
   std::array<std::array<double, 3>, 3> view_vectors;  // towards the centre, its east, its north
   std::array<double, 10> aperture_list;
   double frame_value_5;
-  double inversion_angle;  // rotation of the chart
+  double inversion_angle;             // rotation of the chart
   std::array<double, 2> drawn_dates;  // JD the bodies were last drawn for; JD of the last drawn chart
   double ccd2_value;
   std::array<int32_t, 3> ccd2_ints;
   int32_t aperture_count;  // entries used in aperture_list
   double temperature;      // degrees C
   double humidity;
-  double pressure;         // bar
+  double pressure;  // bar
   std::array<uint32_t, 2> asteroid_limits;
   uint32_t ephem_columns;  // column mask of ephemeris listings
   int32_t asteroid_epoch;  // 0: the fixed asteroid data set; else the JD of elements built from MPCORB
   void* held_block;
   BESSELIAN_ELEMENTS* eclipse_elements;  // owned, or null
-  double anim_value;       // minutes shown by the animation menu
+  double anim_value;                     // minutes shown by the animation menu
   double planet_contrast_value;
-  std::array<int32_t, 21> zoom_widths;  // field width of zoom level i, milli-arcseconds
-  int32_t tick_size;       // 1e-5 degree
+  std::array<int32_t, 21> zoom_widths;         // field width of zoom level i, milli-arcseconds
+  int32_t tick_size;                           // 1e-5 degree
   std::array<uint32_t, 2> encoder_resolution;  // steps per turn
   std::array<int32_t, 6> quick_info_values;
   int32_t anim_int;
@@ -133,10 +133,10 @@ struct CHART_INFO {
   int32_t image_cache_size;
   int32_t image_invert;
   std::array<int32_t, 2> image_limits;
-  void* comet_bitmap;      // comets drawn in the last redraw, owned by the comet layer
+  void* comet_bitmap;  // comets drawn in the last redraw, owned by the comet layer
   char current_overlay_file[13];
-  void* asteroid_list;     // asteroids drawn in the last redraw, owned by the asteroid layer
-  void* satellite_block;   // artificial-satellite data, owned
+  void* asteroid_list;    // asteroids drawn in the last redraw, owned by the asteroid layer
+  void* satellite_block;  // artificial-satellite data, owned
   int32_t label_value_1;
   int32_t colour_mode_2;
   int32_t legend_value_3;
@@ -146,23 +146,23 @@ struct CHART_INFO {
   int32_t list_pass_count;    // objects written by the current list pass
   int32_t planet_flags;
   int32_t ephem_value_2;
-  int32_t fixed_mag_limits;   // nonzero: the magnitude limits do not follow the zoom
+  int32_t fixed_mag_limits;  // nonzero: the magnitude limits do not follow the zoom
   int32_t label_value_4;
-  int32_t outline_value_4;    // upper blend weight (of 256) of nebula-outline shades
-  int32_t outline_value_3;    // lower blend weight
+  int32_t outline_value_4;  // upper blend weight (of 256) of nebula-outline shades
+  int32_t outline_value_3;  // lower blend weight
   int32_t planet_count_value;
-  int32_t geocentric;         // nonzero: the observer is at the Earth's centre
+  int32_t geocentric;  // nonzero: the observer is at the Earth's centre
   int32_t scope_baud;
   int32_t eclipse_flag;
-  int32_t no_abort;           // nonzero: the abort poll never stops this chart
-  int32_t earth_map_mode;     // nonzero: the chart is a map of the Earth
-  std::array<int32_t, 2> selected_kinds;    // previous, current selected object
+  int32_t no_abort;                       // nonzero: the abort poll never stops this chart
+  int32_t earth_map_mode;                 // nonzero: the chart is a map of the Earth
+  std::array<int32_t, 2> selected_kinds;  // previous, current selected object
   std::array<int32_t, 2> selected_numbers;
   uint32_t active_label_flags;
-  int32_t data_drive;         // letter of the first data drive
+  int32_t data_drive;  // letter of the first data drive
   int32_t mag_text;
   int32_t gsc_ppm_value;
-  int32_t legend_value_2;     // the legend layout word
+  int32_t legend_value_2;  // the legend layout word
   int32_t format_flags_2;
   std::array<int32_t, 2> anim_counts;
   std::array<uint32_t, 2> galaxy_size_values;
@@ -172,18 +172,18 @@ struct CHART_INFO {
   int32_t star_mag_limit;     // faintest star drawn, tenths of a magnitude
   int32_t width;              // chart size, pixels
   int32_t height;
-  uint32_t display_flags;     // the markings word: 1 cross-hair, 4 border, 0x4000 legend
+  uint32_t display_flags;  // the markings word: 1 cross-hair, 4 border, 0x4000 legend
   uint32_t zoomed_in_flags;
-  int32_t identify_pass;      // 1 during identify and list passes
-  int32_t wrap_pass;          // set during the second pass of a chart across RA 0
-  int32_t zenith_mode;        // 0 celestial north up, 1 zenith, 2 ecliptic north, 3 galactic north
-  int32_t julian_flag;        // calendar of dates
+  int32_t identify_pass;  // 1 during identify and list passes
+  int32_t wrap_pass;      // set during the second pass of a chart across RA 0
+  int32_t zenith_mode;    // 0 celestial north up, 1 zenith, 2 ecliptic north, 3 galactic north
+  int32_t julian_flag;    // calendar of dates
   int32_t format_flags_1;
-  int32_t home_body;          // body number of the observer's body (3 = Earth)
-  int32_t zoom_step;          // whole zoom level used by the layers
-  int32_t view_value;         // nonzero: drawing passes leave zoom_step unchanged
-  int32_t inversion;          // 1 mirrors the scale, 2 the orientation
-  uint32_t anim_flags;        // 2 the chart follows the clock, 4 telescope-marker updates
+  int32_t home_body;    // body number of the observer's body (3 = Earth)
+  int32_t zoom_step;    // whole zoom level used by the layers
+  int32_t view_value;   // nonzero: drawing passes leave zoom_step unchanged
+  int32_t inversion;    // 1 mirrors the scale, 2 the orientation
+  uint32_t anim_flags;  // 2 the chart follows the clock, 4 telescope-marker updates
   CLASS_DISPLAY class_display;
   std::array<int32_t, 4> printer_values;  // the second and third are dots per inch, x and y
   std::array<int32_t, 2> printer_box;     // the first is the landscape flag
@@ -192,37 +192,37 @@ struct CHART_INFO {
   int32_t scope_type;
   int32_t ccd_frame_flags;
   int32_t overlay_selected;
-  int32_t overlay_colour;     // colour of new overlay elements
+  int32_t overlay_colour;  // colour of new overlay elements
   int32_t overlay_mode;
   int32_t cursor_readout;
-  int32_t scope_cmd_delay;    // ms
+  int32_t scope_cmd_delay;  // ms
   int32_t overlay_value_2;
   uint32_t remarks_sections;  // sections already written by the current information text
   int32_t azimuth_convention;
-  int32_t scope_timeout;      // seconds
+  int32_t scope_timeout;  // seconds
   int32_t list_mag_limit;
   int32_t colour_by_spectrum;
   int32_t legend_flags;
-  int32_t follow_object;      // 0 none, body + 1, 999 satellite, -1 asteroid or comet, -2 horizon position
+  int32_t follow_object;  // 0 none, body + 1, 999 satellite, -1 asteroid or comet, -2 horizon position
   int32_t outline_value_1;
   std::array<int32_t, 2> printer_extra;  // the second is the PostScript interpreter's device index
-  uint32_t mark2_flags;       // 16 CCD frames, 32 finder rings, 64 CCD pixel grid
+  uint32_t mark2_flags;                  // 16 CCD frames, 32 finder rings, 64 CCD pixel grid
   uint32_t drawn_overlay_bits;
-  uint32_t layer_flags;       // 0x10 sky-survey images, 0x40 catalogue layers
+  uint32_t layer_flags;  // 0x10 sky-survey images, 0x40 catalogue layers
   ABORT_CALLBACK abort_callback;
   std::array<int32_t, 4> print_margins;  // hundredths of an inch
   std::array<int32_t, 20> element_colours;
-  int32_t default_epoch_kind;  // letter of the epoch system of default_epoch
+  int32_t default_epoch_kind;      // letter of the epoch system of default_epoch
   std::array<char*, 10> captions;  // owned caption texts
-  char* tle_file_name;        // owned name of the satellite-elements file
-  std::FILE* list_file;       // output of the current list pass, or null
+  char* tle_file_name;             // owned name of the satellite-elements file
+  std::FILE* list_file;            // output of the current list pass, or null
   char printer_name[20];
   char printer_port[30];
   std::array<int16_t, 9> orientation_vectors;  // view_vectors x 32767, truncated
   std::array<uint32_t, 2> galaxy_size_values_2;
-  int32_t line_width_unit;    // device pixels
-  int32_t outline_value_5;    // years of the proper-motion lines of Tycho/Hipparcos stars
-  FOUND_OBJECT found;         // result block of identify passes
+  int32_t line_width_unit;  // device pixels
+  int32_t outline_value_5;  // years of the proper-motion lines of Tycho/Hipparcos stars
+  FOUND_OBJECT found;       // result block of identify passes
   PROJECTION_INFO projection;
   std::array<MARKING_INFO, MARKING_COUNT> markings;
 };
@@ -237,7 +237,7 @@ static_assert(std::is_standard_layout_v<OUTPUT_DEVICE> && std::is_trivially_copy
 // The counts of the asteroid data set and the data edition (6, 7 or 8) by
 // which the catalogue readers pick their file versions.  A missing asteroid
 // file leaves them as they were.
-extern long asteroid_record_count;    // at most 32760
+extern long asteroid_record_count;  // at most 32760
 extern long numbered_asteroid_count;
 extern int data_edition;
 

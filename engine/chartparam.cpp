@@ -16,21 +16,30 @@ namespace {
 #define ELEMENT_SIZE(type, member) sizeof(std::declval<type&>().member[0])
 
 // A whole field of the record or of the device.
-#define R(id, member, type) \
-  {id, PARAM_RECORD, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(CHART_INFO, member) / type##_SIZE), \
-   offsetof(CHART_INFO, member)}
-#define D(id, member, type) \
-  {id, PARAM_DEVICE, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(OUTPUT_DEVICE, member) / type##_SIZE), \
-   offsetof(OUTPUT_DEVICE, member)}
+#define R(id, member, type)                                                                              \
+  {                                                                                                      \
+    id, PARAM_RECORD, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(CHART_INFO, member) / type##_SIZE), \
+        offsetof(CHART_INFO, member)                                                                     \
+  }
+#define D(id, member, type)                                                                                 \
+  {                                                                                                         \
+    id, PARAM_DEVICE, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(OUTPUT_DEVICE, member) / type##_SIZE), \
+        offsetof(OUTPUT_DEVICE, member)                                                                     \
+  }
 // One element of an array field.
-#define RI(id, member, index, type) \
-  {id, PARAM_RECORD, PARAM_##type, 1, \
-   static_cast<uint32_t>(offsetof(CHART_INFO, member) + (index) * ELEMENT_SIZE(CHART_INFO, member))}
-#define DI(id, member, index, type) \
-  {id, PARAM_DEVICE, PARAM_##type, 1, \
-   static_cast<uint32_t>(offsetof(OUTPUT_DEVICE, member) + (index) * ELEMENT_SIZE(OUTPUT_DEVICE, member))}
+#define RI(id, member, index, type)                                                                    \
+  {                                                                                                    \
+    id, PARAM_RECORD, PARAM_##type, 1,                                                                 \
+        static_cast<uint32_t>(offsetof(CHART_INFO, member) + (index)*ELEMENT_SIZE(CHART_INFO, member)) \
+  }
+#define DI(id, member, index, type)                                                                          \
+  {                                                                                                          \
+    id, PARAM_DEVICE, PARAM_##type, 1,                                                                       \
+        static_cast<uint32_t>(offsetof(OUTPUT_DEVICE, member) + (index)*ELEMENT_SIZE(OUTPUT_DEVICE, member)) \
+  }
 // The pointer held in a field; bytes of the block that may be moved.
-#define H(id, member, type, bytes) {id, PARAM_HELD, PARAM_##type, bytes, offsetof(CHART_INFO, member)}
+#define H(id, member, type, bytes) \
+  { id, PARAM_HELD, PARAM_##type, bytes, offsetof(CHART_INFO, member) }
 
 constexpr size_t I32_SIZE = 4, U32_SIZE = 4, F64_SIZE = 8, U16_SIZE = 2, TEXT_SIZE = 1;
 
@@ -215,19 +224,15 @@ uint32_t chart_param_width(const CHART_PARAM* param) {
 
 void* chart_param_address(CHART_INFO* chart, const CHART_PARAM* param) {
   switch (param->base) {
-    case PARAM_RECORD:
-      return reinterpret_cast<char*>(chart) + param->offset;
-    case PARAM_DEVICE:
-      return chart->device ? reinterpret_cast<char*>(chart->device) + param->offset : nullptr;
+    case PARAM_RECORD: return reinterpret_cast<char*>(chart) + param->offset;
+    case PARAM_DEVICE: return chart->device ? reinterpret_cast<char*>(chart->device) + param->offset : nullptr;
     case PARAM_HELD: {
       void* held;
       std::memcpy(&held, reinterpret_cast<char*>(chart) + param->offset, sizeof held);
       return held;
     }
-    case PARAM_DATA_DIRS:
-      return DATA_DIR_LIST;
-    case PARAM_PALETTE:
-      return DISPLAY_PALETTE;
+    case PARAM_DATA_DIRS: return DATA_DIR_LIST;
+    case PARAM_PALETTE: return DISPLAY_PALETTE;
   }
   return nullptr;
 }

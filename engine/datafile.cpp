@@ -277,7 +277,8 @@ constexpr LIST_KIND_INFO LIST_KINDS[2] = {
 };
 
 bool has_extension(std::string_view name, std::string_view extension) {
-  return name.size() > extension.size() && starts_with_ignoring_case(name.substr(name.size() - extension.size()), extension);
+  return name.size() > extension.size() &&
+         starts_with_ignoring_case(name.substr(name.size() - extension.size()), extension);
 }
 
 int compare_folded(std::string_view a, std::string_view b) {
@@ -382,10 +383,8 @@ int update_list_index(int kind) {
     const size_t name_end = kind == LIST_INDEX_MARKS ? 51 : 45;
     std::string shown = display_name_of(name, kind).substr(0, name_end - LIST_DISPLAY_COLUMN);
     record.replace(LIST_DISPLAY_COLUMN, shown.size(), shown);
-    if (kind == LIST_INDEX_MARKS)
-      record[51] = '!';
-    else
-      record.replace(45, 7, "181 0.0");
+    if (kind == LIST_INDEX_MARKS) record[51] = '!';
+    else record.replace(45, 7, "181 0.0");
     kept.push_back(record + line_end);
   }
 

@@ -34,15 +34,11 @@ bool have_kept_pen = false;
 
 // ---------------------------------------------------------------- helpers
 
-inline DrawContext* context_of(const OUTPUT_DEVICE* dev) {
-  return dev && !dev->ps_file ? dev->dc : nullptr;
-}
+inline DrawContext* context_of(const OUTPUT_DEVICE* dev) { return dev && !dev->ps_file ? dev->dc : nullptr; }
 
 inline std::FILE* ps_of(const OUTPUT_DEVICE* dev) { return dev ? dev->ps_file : nullptr; }
 
-uint32_t palette_colour(int index) {
-  return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0;
-}
+uint32_t palette_colour(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
 
 // The colour of the device's current colour index.  The index holds a pen
 // code while a layer draws in a colour of its own: its colour bits then.
@@ -276,10 +272,8 @@ void draw_circle(OUTPUT_DEVICE* dev, int x, int y, int r) {
     double theta = k * 2.0 * std::numbers::pi / n;
     int px = x - int(std::trunc(r * std::sin(theta)));
     int py = y - int(std::trunc(r * std::cos(theta)));
-    if (k % 2 == 0)
-      move_to(dev, px, py);
-    else
-      line_to(dev, px, py);
+    if (k % 2 == 0) move_to(dev, px, py);
+    else line_to(dev, px, py);
   }
 }
 
@@ -292,10 +286,8 @@ void draw_ellipse_arcs(OUTPUT_DEVICE* dev, int x, int y, int a, int b, int ratio
   for (int k = 0; k <= chords; ++k) {
     int px = x + int(std::trunc(c * a + s * b * q));
     int py = y + int(std::trunc(c * b - s * a * q));
-    if (k == 0)
-      move_to(dev, px, py);
-    else
-      line_to(dev, px, py);
+    if (k == 0) move_to(dev, px, py);
+    else line_to(dev, px, py);
     double c2 = c * cd - s * sd;
     s = s * cd + c * sd;
     c = c2;
@@ -462,16 +454,13 @@ void ps_show_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t co
       } else if (c >= 214 && c <= 223) {
         std::fprintf(ps, "(%d) supershow\n", c - 214);
       } else if (c >= 248) {
-        if (c <= 253)
-          std::fprintf(ps, "(%c) supershow\n", superscripts[c - 248]);
-        else
-          std::fputs("(\\000) supershow\n", ps);  // an empty glyph, written as an escape
+        if (c <= 253) std::fprintf(ps, "(%c) supershow\n", superscripts[c - 248]);
+        else std::fputs("(\\000) supershow\n", ps);  // an empty glyph, written as an escape
       } else if (c <= 150) {
         if (dev->symbol_glyphs == 0)
           std::fprintf(ps, "%d %d translate planet%d %d %d translate\n", x, dev->height - y, c - 128, -x,
                        y - dev->height);
-        else
-          std::fprintf(ps, "(\\%03o) show\n", unsigned(map_ps_char(c)) & 0xFFu);
+        else std::fprintf(ps, "(\\%03o) show\n", unsigned(map_ps_char(c)) & 0xFFu);
       }
       ++p;
       continue;

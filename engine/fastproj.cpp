@@ -105,8 +105,7 @@ void fill_orthographic(const double* lo, double dra, double ddec, const PROJECTI
   }
 }
 
-void fill_projected(const double* lo, double dra, double ddec, const PROJECTION_INFO* proj, uint32_t nx,
-                    uint32_t ny) {
+void fill_projected(const double* lo, double dra, double ddec, const PROJECTION_INFO* proj, uint32_t nx, uint32_t ny) {
   GRID_NODE* node = grid_nodes;
   for (uint32_t j = 0; j <= ny; ++j) {
     const double dec = lo[1] + j * ddec / ny;
@@ -152,8 +151,7 @@ int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INF
   if (proj->type == PROJECTION_ORTHOGRAPHIC && proj->rotation == 0.0 && !proj->frame_matrix &&
       proj->linear_scale == 0.0)
     fill_orthographic(lo, dra, ddec, proj, nx, ny);
-  else
-    fill_projected(lo, dra, ddec, proj, nx, ny);
+  else fill_projected(lo, dra, ddec, proj, nx, ny);
 
   // The sides on which no node lies inside.
   int met = 0;

@@ -103,8 +103,8 @@ void free_text_and_theory() {
 }  // namespace
 
 const char* heap_check_text(uint32_t code) {
-  static const char* const texts[] = {"OK", "Re-freed", "Header overwritten", "End overwritten", "Null pointer",
-                                      "Not allocated"};
+  static const char* const texts[] = {"OK",           "Re-freed",     "Header overwritten", "End overwritten",
+                                      "Null pointer", "Not allocated"};
   return code < 6 ? texts[code] : "?";
 }
 

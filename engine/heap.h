@@ -58,9 +58,9 @@ using HEAP_ERROR_HANDLER = void (*)(const HEAP_REPORT*);
 
 // ---------------------------------------------------------------- globals
 
-extern uint32_t heap_block_count;  // live blocks
-extern uint32_t heap_byte_count;   // sum of their user sizes
-extern std::FILE* heap_report_log; // where report_memory_problem writes; closed unless someone opens it
+extern uint32_t heap_block_count;   // live blocks
+extern uint32_t heap_byte_count;    // sum of their user sizes
+extern std::FILE* heap_report_log;  // where report_memory_problem writes; closed unless someone opens it
 
 // While the GSC star layer allocates the buffers of one region it raises
 // this to 1, so the cascade never drops slot 0 then.
@@ -106,11 +106,11 @@ void compact_heap();
 // next use.  Until an owner registers, its step of the cascade has nothing
 // to drop.
 struct REGION_CACHE_HOOKS {
-  int slot_count;                   // 50
-  bool (*table_exists)();           // the slot table is allocated
-  bool (*slot_holds_data)(int slot);// any of the slot's data buffers is held
-  void (*free_slot)(int slot);      // empty one slot
-  void (*free_table)();             // free the slot table itself
+  int slot_count;                     // 50
+  bool (*table_exists)();             // the slot table is allocated
+  bool (*slot_holds_data)(int slot);  // any of the slot's data buffers is held
+  void (*free_slot)(int slot);        // empty one slot
+  void (*free_table)();               // free the slot table itself
 };
 void register_region_cache(const REGION_CACHE_HOOKS* hooks);
 void register_overlay_cache(bool (*drop_one_entry)());

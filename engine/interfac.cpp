@@ -379,8 +379,7 @@ int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], con
   });
 }
 
-int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour,
-                  int background_mode) {
+int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -513,9 +512,7 @@ int DrawScopeMarker(int h, platform::DrawContext* dc, int on) {
   });
 }
 
-int RebuildPalette(int h) {
-  return rebuild_palette(h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr);
-}
+int RebuildPalette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr); }
 
 // ---------------------------------------------------------------- time, texts and commands
 

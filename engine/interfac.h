@@ -102,8 +102,7 @@ int GetChartCentre(int h, double position[2], int frame);
 int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level);
 // One text at (x, y) in palette colour `colour`, its background by
 // background_mode (bit value 2 transparent).  0; -1 for a bad handle.
-int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour,
-                  int background_mode);
+int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode);
 // One animation step into dc.  0; -1 for a bad handle.
 int AnimateChart(int h, platform::DrawContext* dc);
 // erase 0: toggles the cross-hair and draws it (XOR); otherwise draws the

@@ -1,7 +1,7 @@
 #include "engine/labels.h"
 
-int place_label(OUTPUT_DEVICE* /*device*/, const char* /*text*/, int /*x*/, int /*y*/, int32_t /*colorref*/,
-                int /*dx*/, int /*dy*/) {
+int place_label(OUTPUT_DEVICE* /*device*/, const char* /*text*/, int /*x*/, int /*y*/, int32_t /*colorref*/, int /*dx*/,
+                int /*dy*/) {
   // TODO: not yet built
   return 0;
 }

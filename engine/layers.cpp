@@ -31,9 +31,9 @@
 #include "solar/ovlfuncs.h"
 
 const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
-    draw_nebula_outlines, draw_image_tiles, draw_image_list,   draw_eclipse_map,        draw_markings,
-    set_star_label_flags, draw_tdf_catalogues, draw_geo_map,   compute_parallax_vector, draw_gsc_stars,
-    draw_tycho_level,     draw_usno_catalogues, draw_lmp_objects, draw_rngc_objects,    draw_overlay,
+    draw_nebula_outlines, draw_image_tiles,     draw_image_list,  draw_eclipse_map,        draw_markings,
+    set_star_label_flags, draw_tdf_catalogues,  draw_geo_map,     compute_parallax_vector, draw_gsc_stars,
+    draw_tycho_level,     draw_usno_catalogues, draw_lmp_objects, draw_rngc_objects,       draw_overlay,
 };
 
 CHART_LAYER_TABLE CHART_LAYERS = DEFAULT_CHART_LAYERS;

@@ -21,24 +21,24 @@ struct PACKED_RA_DEC;
 // What an identify pass found nearest to the click.  Pixels keep y counted
 // upward from the bottom edge.
 struct FOUND_OBJECT {
-  double ra;                 // position of the found object, radians
+  double ra;  // position of the found object, radians
   double dec;
-  int32_t ids[4];            // cross-identifications and type-specific words
-  int16_t click_x;           // the pixel that was clicked
+  int32_t ids[4];   // cross-identifications and type-specific words
+  int16_t click_x;  // the pixel that was clicked
   int16_t click_y;
-  int16_t found_x;           // a point hit: its pixel; a segment hit: its first end relative to the click
+  int16_t found_x;  // a point hit: its pixel; a segment hit: its first end relative to the click
   int16_t found_y;
-  int32_t number;            // object number in its own catalogue
-  int32_t type;              // FOUND_OBJECT_TYPES
-  int32_t magnitude;         // tenths (Tycho and Hipparcos: hundredths); 0 = none
-  int32_t kind;              // class or sub-kind, per type
-  int32_t hit_kind;          // -1 after a hit test, or a class of the layer's own
-  int32_t aux[4];            // per-type values
-  char catalogue_code[4];    // per type: constellation number, SAO number or abbreviation
-  uint8_t flamsteed;         // Flamsteed number, 0 = none
-  int8_t messier;            // Messier number, or Bayer letter 1-24 for Tycho/Hipparcos stars
-  char suffix;               // letter suffix of an NGC number, or Bayer superscript
-  char text[93];             // the name, NUL-terminated, with further texts at fixed places for some types
+  int32_t number;          // object number in its own catalogue
+  int32_t type;            // FOUND_OBJECT_TYPES
+  int32_t magnitude;       // tenths (Tycho and Hipparcos: hundredths); 0 = none
+  int32_t kind;            // class or sub-kind, per type
+  int32_t hit_kind;        // -1 after a hit test, or a class of the layer's own
+  int32_t aux[4];          // per-type values
+  char catalogue_code[4];  // per type: constellation number, SAO number or abbreviation
+  uint8_t flamsteed;       // Flamsteed number, 0 = none
+  int8_t messier;          // Messier number, or Bayer letter 1-24 for Tycho/Hipparcos stars
+  char suffix;             // letter suffix of an NGC number, or Bayer superscript
+  char text[93];           // the name, NUL-terminated, with further texts at fixed places for some types
 };
 
 // The type codes of FOUND_OBJECT, shared by every layer that can be
@@ -50,23 +50,23 @@ enum FOUND_OBJECT_TYPES : int32_t {
   FOUND_BODY = 10000,             // Sun, Moon or planet: number = body number 0..95
   FOUND_OVERLAY_ELEMENT = 10001,  // constellation figure or boundary
   FOUND_VARIABLE_STAR = 10002,
-  FOUND_GALAXY = 10003,           // from the variable-star and deep-sky files
+  FOUND_GALAXY = 10003,  // from the variable-star and deep-sky files
   FOUND_ASTEROID = 10004,
-  FOUND_DEEPSKY_OBJECT = 10005,   // from the variable-star and deep-sky files
+  FOUND_DEEPSKY_OBJECT = 10005,  // from the variable-star and deep-sky files
   FOUND_USER_OVERLAY_ELEMENT = 10006,
   FOUND_COMET = 10007,
   FOUND_USER_CATALOGUE_OBJECT = 10008,
   FOUND_IMAGE = 10009,
   FOUND_USNO_A_STAR = 10010,
   FOUND_DAILY_ALMANAC = 10011,
-  FOUND_TYCHO_STAR = 10012,       // Tycho or Hipparcos star
+  FOUND_TYCHO_STAR = 10012,  // Tycho or Hipparcos star
   FOUND_ARTIFICIAL_SATELLITE = 10013,
   FOUND_ECLIPSE_MAP_POINT = 10014,
   FOUND_SURFACE_FEATURE = 10015,
-  FOUND_MARKING = 10016,          // marking or CCD frame, number 0..11 (11 = CCD frame)
+  FOUND_MARKING = 10016,  // marking or CCD frame, number 0..11 (11 = CCD frame)
   FOUND_EARTH_MAP_FEATURE = 10017,
-  FOUND_STATION = 10018,          // place of a station list
-  FOUND_BRIGHT_STAR = 20000,      // by HR number
+  FOUND_STATION = 10018,      // place of a station list
+  FOUND_BRIGHT_STAR = 20000,  // by HR number
   FOUND_DATE = 20001,
 };
 
@@ -79,7 +79,7 @@ struct CLASS_DISPLAY {
   int32_t mag_limits[CLASS_COUNT];     // magnitude limit, tenths
   int32_t first_colours[CLASS_COUNT];  // palette indexes of the two columns
   int32_t second_colours[CLASS_COUNT];
-  uint16_t low_bounds[CLASS_COUNT];    // field-size range in which the class is drawn
+  uint16_t low_bounds[CLASS_COUNT];  // field-size range in which the class is drawn
   uint16_t high_bounds[CLASS_COUNT];
 };
 

@@ -1,12 +1,12 @@
 #include "engine/markfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -135,13 +135,13 @@ std::string mark_file_text(const CHART_INFO* chart, const char* description) {
   std::string port(field_text(chart->printer_port, sizeof chart->printer_port));
   if (printer.empty()) printer = "!";
   if (port.empty()) port = "!";
-  line(out, "22 printer  %d %d %s %s %d %d", chart->printer_box[0], chart->printer_box[1], printer.c_str(), port.c_str(),
-       chart->printer_extra[0], chart->printer_extra[1]);
+  line(out, "22 printer  %d %d %s %s %d %d", chart->printer_box[0], chart->printer_box[1], printer.c_str(),
+       port.c_str(), chart->printer_extra[0], chart->printer_extra[1]);
   line(out, "24 testflag %x", chart->layer_flags);
   for (int k = 0; k < MARKING_COUNT; ++k) {
     const MARKING_INFO& m = chart->markings[static_cast<size_t>(k)];
-    line(out, "25 marking  %d  %d %d %d %c%lf %lf %lf %d %.2lf", k, m.auto_step, m.style, m.frame, printable(m.epoch_kind),
-         m.epoch, m.long_step, m.lat_step, m.colour, m.pixel_step);
+    line(out, "25 marking  %d  %d %d %d %c%lf %lf %lf %d %.2lf", k, m.auto_step, m.style, m.frame,
+         printable(m.epoch_kind), m.epoch, m.long_step, m.lat_step, m.colour, m.pixel_step);
   }
   out += "26 ap dia   ";
   const int apertures = chart->aperture_count < 0 ? 0 : chart->aperture_count > 10 ? 10 : chart->aperture_count;
@@ -160,12 +160,13 @@ std::string mark_file_text(const CHART_INFO* chart, const char* description) {
   out += "34 colors   ";
   for (int32_t colour : chart->element_colours) append(out, "%d ", colour);
   end_line(out);
-  line(out, "35 legend   %ld %d %d", static_cast<long>(chart->legend_flags), chart->legend_value_2, chart->legend_value_3);
+  line(out, "35 legend   %ld %d %d", static_cast<long>(chart->legend_flags), chart->legend_value_2,
+       chart->legend_value_3);
   for (const char* caption : chart->captions) {
     if (caption && *caption) line(out, "36 caption  %s", caption);
   }
-  line(out, "37 Frame    %lf %lf %lf %lf %lf %d", chart->frame_values[0], chart->frame_values[1], chart->frame_values[2],
-       chart->frame_values[3], chart->frame_value_5, chart->ccd_frame_flags);
+  line(out, "37 Frame    %lf %lf %lf %lf %lf %d", chart->frame_values[0], chart->frame_values[1],
+       chart->frame_values[2], chart->frame_values[3], chart->frame_value_5, chart->ccd_frame_flags);
   line(out, "40 view off %lf %lf %lf", chart->view_offset[0], chart->view_offset[1], chart->view_offset[2]);
   line(out, "41 ast a li %lu %lu %ld", static_cast<unsigned long>(chart->asteroid_limits[0]),
        static_cast<unsigned long>(chart->asteroid_limits[1]), static_cast<long>(chart->asteroid_epoch));
@@ -237,15 +238,17 @@ std::string mark_file_text(const CHART_INFO* chart, const char* description) {
        chart->view_acceleration[2], chart->view_time_origin);
   line(out, "79 pl contr %d %d %.2lf %d", chart->planet_contrast[0], chart->planet_contrast[1],
        chart->planet_contrast_value, chart->planet_map_value);
-  line(out, "80 CCD2     %d %d %d %lf", chart->ccd2_ints[0], chart->ccd2_ints[1], chart->ccd2_ints[2], chart->ccd2_value);
+  line(out, "80 CCD2     %d %d %d %lf", chart->ccd2_ints[0], chart->ccd2_ints[1], chart->ccd2_ints[2],
+       chart->ccd2_value);
   out += "81 disp lim";
   for (const auto& range : chart->display_limits) append(out, " %.2lf %.2lf", range[0], range[1]);
   end_line(out);
   if (chart->eclipse_elements) {
     for (int i = 0; i < 2; ++i) {
       const auto n = static_cast<size_t>(i);
-      line(out, "82 ecl obj  %d %d %ld %lf %lf", i, chart->selected_kinds[n], static_cast<long>(chart->selected_numbers[n]),
-           chart->selected_positions[n][0], chart->selected_positions[n][1]);
+      line(out, "82 ecl obj  %d %d %ld %lf %lf", i, chart->selected_kinds[n],
+           static_cast<long>(chart->selected_numbers[n]), chart->selected_positions[n][0],
+           chart->selected_positions[n][1]);
     }
   }
   out += "83 data low";
@@ -629,8 +632,8 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
       return true;
     }
     case 11:
-      return all({degrees_slot(chart->site_longitude), degrees_slot(chart->site_latitude),
-                  i32_slot(chart->geocentric)});
+      return all(
+          {degrees_slot(chart->site_longitude), degrees_slot(chart->site_latitude), i32_slot(chart->geocentric)});
     case 12: return all({i32_slot(chart->zenith_mode)});
     case 13: return all({i32_slot(chart->format_flags_1), i32_slot(chart->format_flags_2)});
     case 14: {
@@ -707,8 +710,9 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
     case 40:
     case 77:
     case 78: {
-      std::array<double, 3>& vector =
-          number == 40 ? chart->view_offset : number == 77 ? chart->view_velocity : chart->view_acceleration;
+      std::array<double, 3>& vector = number == 40   ? chart->view_offset
+                                      : number == 77 ? chart->view_velocity
+                                                     : chart->view_acceleration;
       double read[3];
       if (!read_array(values, read, 3, [](Values& v, double& x) { return v.f64(x); })) return false;
       double origin = chart->view_time_origin;
@@ -742,7 +746,9 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
           if ((mode & 3) == 2) mode &= ~2;
         }
         classes.mode_words[c] = mode;
-        classes.mag_limits[c] = static_cast<int32_t>(limit < INT32_MIN ? INT32_MIN : limit > INT32_MAX ? INT32_MAX : limit);
+        classes.mag_limits[c] = static_cast<int32_t>(limit < INT32_MIN   ? INT32_MIN
+                                                     : limit > INT32_MAX ? INT32_MAX
+                                                                         : limit);
       }
       return true;
     }
@@ -819,8 +825,7 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
     case 73:
       return all({f64_slot(chart->temperature), f64_slot(chart->humidity), f64_slot(chart->pressure),
                   i32_slot(chart->image_limits[0]), i32_slot(chart->image_limits[1])});
-    case 74:
-      return all({i32_slot(USNO_A2_FLAG), f64_slot(chart->usno_a_values[0]), f64_slot(chart->usno_a_values[1])});
+    case 74: return all({i32_slot(USNO_A2_FLAG), f64_slot(chart->usno_a_values[0]), f64_slot(chart->usno_a_values[1])});
     case 75: return all({f64_slot(chart->panning_step)});
     case 76: {
       // Older writers wrote each byte sign-extended ("ffffff90"): the low
@@ -853,8 +858,8 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
     case 83: return read_bounds(chart->class_display.low_bounds, line);
     case 84: return read_bounds(chart->class_display.high_bounds, line);
     case 85:
-      return all({hex_slot(chart->planet_map_rgb[0]), hex_slot(chart->planet_map_rgb[1]),
-                  hex_slot(chart->planet_map_rgb[2])});
+      return all(
+          {hex_slot(chart->planet_map_rgb[0]), hex_slot(chart->planet_map_rgb[1]), hex_slot(chart->planet_map_rgb[2])});
     case 86: return all({i32_slot(chart->image_cache_size), i32_slot(chart->image_invert)});
     default:
       // Lines of the whole program (18, 51, 57, 65) and numbers this
@@ -906,8 +911,7 @@ bool read_global_line(int number, const std::string& line) {
 }
 
 void report_damaged_line(const char* file, long index, int number) {
-  debug_log("Mark file %s: line %ld (number %d) cannot be read; its values are left as they were", file, index,
-            number);
+  debug_log("Mark file %s: line %ld (number %d) cannot be read; its values are left as they were", file, index, number);
 }
 
 }  // namespace
@@ -973,7 +977,8 @@ int read_startup_globals() {
     int letter = 'e';
     while (read_mark_line(file, line, &too_long)) {
       if (line_number(line) != 51) continue;
-      if (line.size() > VALUE_COLUMN && line[VALUE_COLUMN] != ' ') letter = static_cast<unsigned char>(line[VALUE_COLUMN]);
+      if (line.size() > VALUE_COLUMN && line[VALUE_COLUMN] != ' ')
+        letter = static_cast<unsigned char>(line[VALUE_COLUMN]);
       break;
     }
     // A table loaded in another language is dropped.

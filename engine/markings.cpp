@@ -20,13 +20,10 @@ double besselian_to_julian_year(double besselian) {
 double chart_epoch(const CHART_INFO* chart) {
   switch (chart->default_epoch_kind) {
     case 'B':
-    case 'b':
-      return besselian_to_julian_year(chart->default_epoch);
+    case 'b': return besselian_to_julian_year(chart->default_epoch);
     case 'D':
-    case 'd':
-      return 2000.0 + (chart->jd - kJ2000) * kYearsPerDay;
-    default:
-      return chart->default_epoch;
+    case 'd': return 2000.0 + (chart->jd - kJ2000) * kYearsPerDay;
+    default: return chart->default_epoch;
   }
 }
 

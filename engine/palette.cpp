@@ -32,18 +32,17 @@ constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 // A colour of 6-bit channels, 0x00BBGGRR.
 constexpr uint32_t six_bit(int blue, int green, int red) {
-  return (static_cast<uint32_t>(blue) << 16) | (static_cast<uint32_t>(green) << 8) |
-         static_cast<uint32_t>(red);
+  return (static_cast<uint32_t>(blue) << 16) | (static_cast<uint32_t>(green) << 8) | static_cast<uint32_t>(red);
 }
 
 constexpr uint32_t SIX_BIT_WHITE = six_bit(63, 63, 63);
 
 // The base colours 0-15 as (blue, green, red).
 constexpr uint32_t BASE_COLOURS[16] = {
-    six_bit(0, 0, 0),    six_bit(0, 63, 0),  six_bit(0, 31, 63),  six_bit(63, 63, 0),
-    six_bit(0, 63, 63),  six_bit(0, 0, 63),  six_bit(0, 21, 42),  six_bit(63, 21, 63),
-    six_bit(63, 0, 0),   six_bit(42, 0, 42), six_bit(0, 31, 0),   six_bit(0, 47, 0),
-    six_bit(0, 63, 0),   six_bit(31, 31, 31), six_bit(47, 47, 47), six_bit(63, 63, 63),
+    six_bit(0, 0, 0),   six_bit(0, 63, 0),   six_bit(0, 31, 63),  six_bit(63, 63, 0),
+    six_bit(0, 63, 63), six_bit(0, 0, 63),   six_bit(0, 21, 42),  six_bit(63, 21, 63),
+    six_bit(63, 0, 0),  six_bit(42, 0, 42),  six_bit(0, 31, 0),   six_bit(0, 47, 0),
+    six_bit(0, 63, 0),  six_bit(31, 31, 31), six_bit(47, 47, 47), six_bit(63, 63, 63),
 };
 
 // The whole number a setting holds, held to lo..hi; 0 when it holds none.
@@ -194,8 +193,7 @@ int load_vsop(int on) {
   std::fclose(file);
   if (got != ephix::VSOP_BUFFER_SIZE) {
     MEM_FREE(buffer);
-    debug_log("vsop.bin: %zu bytes instead of %zu; the planetary series are not loaded", got,
-              ephix::VSOP_BUFFER_SIZE);
+    debug_log("vsop.bin: %zu bytes instead of %zu; the planetary series are not loaded", got, ephix::VSOP_BUFFER_SIZE);
     return -1;
   }
   buffer[ephix::VSOP_LOADED_MARK] = 0xFF;
@@ -216,27 +214,18 @@ const char* get_solar_body_name(int body) {
   if (body < 0 || body >= BODY_COUNT) return nullptr;
   if (body <= 71) {
     int text;
-    if (body <= 14)
-      text = 659 + body;
-    else if (body <= 22)
-      text = 877 + body;
-    else if (body <= 30)
-      text = 1022 + body;
-    else if (body == 31)
-      text = 1054;
-    else if (body <= 43)
-      text = 1338 + body;
-    else if (body <= 46)
-      text = 1398 + body;
-    else
-      text = 1369 + body;
+    if (body <= 14) text = 659 + body;
+    else if (body <= 22) text = 877 + body;
+    else if (body <= 30) text = 1022 + body;
+    else if (body == 31) text = 1054;
+    else if (body <= 43) text = 1338 + body;
+    else if (body <= 46) text = 1398 + body;
+    else text = 1369 + body;
     return get_text_ptr(text);
   }
   if (body == 72) return "S/1999 J 1";
-  if (body <= 84)
-    std::snprintf(numbered, sizeof numbered, "S/2000 S %d", body - 72);
-  else
-    std::snprintf(numbered, sizeof numbered, "S/2000 J %d", body - 84);
+  if (body <= 84) std::snprintf(numbered, sizeof numbered, "S/2000 S %d", body - 72);
+  else std::snprintf(numbered, sizeof numbered, "S/2000 J %d", body - 84);
   return numbered;
 }
 
@@ -248,9 +237,8 @@ int get_separation(const double p1[2], const double p2[2], double* distance, dou
     if (pa) *pa = 0.0;
     return -1;
   }
-  double h = ((1.0 - std::cos(p1[0] - p2[0])) * std::cos(p1[1]) * std::cos(p2[1]) +
-              (1.0 - std::cos(p1[1] - p2[1]))) /
-             2.0;
+  double h =
+      ((1.0 - std::cos(p1[0] - p2[0])) * std::cos(p1[1]) * std::cos(p2[1]) + (1.0 - std::cos(p1[1] - p2[1]))) / 2.0;
   if (h >= 1.0) {
     *distance = PI;
     if (pa) *pa = 0.0;
@@ -302,11 +290,24 @@ int clamp_to_short(double value) {
 void fold_accents(char* text) {
   for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
     switch (*p) {
-      case 0x94: case 0x99: case 0x95: case 0x93: case 0xA2: *p = 'o'; break;
-      case 0x89: case 0x8A: case 0x82: *p = 'e'; break;
-      case 0x8B: case 0xA1: case 0x8C: *p = 'i'; break;
-      case 0x81: case 0xA3: *p = 'u'; break;
-      case 0x84: case 0x8E: case 0x85: case 0x83: case 0xA0: *p = 'a'; break;
+      case 0x94:
+      case 0x99:
+      case 0x95:
+      case 0x93:
+      case 0xA2: *p = 'o'; break;
+      case 0x89:
+      case 0x8A:
+      case 0x82: *p = 'e'; break;
+      case 0x8B:
+      case 0xA1:
+      case 0x8C: *p = 'i'; break;
+      case 0x81:
+      case 0xA3: *p = 'u'; break;
+      case 0x84:
+      case 0x8E:
+      case 0x85:
+      case 0x83:
+      case 0xA0: *p = 'a'; break;
       case 0xA4: *p = 'n'; break;
       default: break;
     }

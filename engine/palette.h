@@ -28,7 +28,7 @@ constexpr int PALETTE_GREY_FIRST = 77;
 constexpr int PALETTE_GREY_COUNT = 15;
 
 // Palette mode flags (the device's colour_mode).
-constexpr int PALETTE_INVERTED = 1;   // white at 0, black at 15, the two greys swapped
+constexpr int PALETTE_INVERTED = 1;     // white at 0, black at 15, the two greys swapped
 constexpr int PALETTE_GREY_LEVELS = 2;  // every entry becomes the grey of its level
 constexpr int PALETTE_FILE_GREYS = 8;   // indexes 77-91 from "palette.dat"
 

@@ -179,9 +179,7 @@ int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const doub
     if (proj->type != PROJECTION_ORTHOGRAPHIC) {
       double rho2 = u * u + v * v;
       switch (proj->type) {
-        case PROJECTION_GNOMONIC:
-          k = 1.0 / std::sqrt(1.0 + rho2);
-          break;
+        case PROJECTION_GNOMONIC: k = 1.0 / std::sqrt(1.0 + rho2); break;
         case PROJECTION_AZIMUTHAL_EQUIDISTANT: {
           double rho = std::sqrt(rho2);
           if (rho > kEquidistantRim) {
@@ -288,10 +286,8 @@ int init_projection(PROJECTION_INFO* proj) {
     double pole[2] = {0.0, pole_dec};
     if (project_point(proj, pixel, pole) != 0) continue;
     if (pixel[0] > proj->left && pixel[0] < proj->right && pixel[1] > proj->bottom && pixel[1] < proj->top) {
-      if (pole_dec < 0.0)
-        proj->dec_min = -kHalfPi;
-      else
-        proj->dec_max = kHalfPi;
+      if (pole_dec < 0.0) proj->dec_min = -kHalfPi;
+      else proj->dec_max = kHalfPi;
       proj->ra_min = proj->centre_ra - kPi;
       proj->ra_max = proj->centre_ra + kPi;
     }
@@ -324,15 +320,12 @@ int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], in
       ephix::rotate_ra_dec(in, m, 1, pos);
       pos[0] = -pos[0];
       break;
-    case FRAME_GALACTIC:
-      ephix::equatorial_to_galactic(flipped[0], flipped[1], &pos[1], &pos[0]);
-      break;
+    case FRAME_GALACTIC: ephix::equatorial_to_galactic(flipped[0], flipped[1], &pos[1], &pos[0]); break;
     case -FRAME_GALACTIC:
       ephix::galactic_to_equatorial(in[1], in[0], &pos[0], &pos[1]);
       pos[0] = -pos[0];
       break;
-    default:
-      return -1;
+    default: return -1;
   }
   out[0] = wrap_angle_near(pos[0], kPi);
   out[1] = pos[1];

@@ -15,9 +15,9 @@ struct PROJECTION_INFO {
   double centre_y;    // height / 2
   double left;        // low corner of the pixel rectangle: 0, 0
   double bottom;
-  double right;       // high corner: the chart's pixel width and height
+  double right;  // high corner: the chart's pixel width and height
   double top;
-  double ra_min;      // bounds of the visible field
+  double ra_min;  // bounds of the visible field
   double dec_min;
   double ra_max;
   double dec_max;
@@ -27,13 +27,13 @@ struct PROJECTION_INFO {
   int32_t type;         // 2 orthographic, 3 gnomonic, 4 stereographic, 5 azimuthal equidistant (1 and 6 stored only)
   double rotation;      // turn of the chart about its centre
   const double* frame_matrix;  // 3 x 3 rotation applied before projecting, row by row, or null
-  double offset_x;      // translation added last
+  double offset_x;             // translation added last
   double offset_y;
   double cos_dec0;
   double sin_dec0;
   double cos_rot;
   double sin_rot;
-  double pixel_centre_ra;   // sky position under (centre_x, centre_y)
+  double pixel_centre_ra;  // sky position under (centre_x, centre_y)
   double pixel_centre_dec;
 };
 
@@ -50,9 +50,9 @@ constexpr int32_t PROJECTION_AZIMUTHAL_EQUIDISTANT = 5;
 // equatorial frame (reversed RA) into that frame, the negated code back.
 // Ecliptic and galactic longitudes are the true ones.
 constexpr int FRAME_EQUATORIAL = 1;
-constexpr int FRAME_HORIZON = 2;    // (azimuth from the north through the east, altitude)
-constexpr int FRAME_ECLIPTIC = 3;   // (longitude, latitude) of the chart's equinox
-constexpr int FRAME_GALACTIC = 4;   // (l, b)
+constexpr int FRAME_HORIZON = 2;   // (azimuth from the north through the east, altitude)
+constexpr int FRAME_ECLIPTIC = 3;  // (longitude, latitude) of the chart's equinox
+constexpr int FRAME_GALACTIC = 4;  // (l, b)
 
 // Sky position (ra, dec) to pixel (x, y).  0, or -1 when the point lies
 // behind the projection's limb; the pixel is written in both cases.

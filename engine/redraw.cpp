@@ -83,12 +83,10 @@ void prepare_device(CHART_INFO* chart) {
   build_star_size_table(dev);
 
   const int32_t base_width = static_cast<int32_t>(chart->galaxy_size_values_2[0]);
-  if (dev->ps_file)
-    chart->line_width_unit = base_width * 6;
+  if (dev->ps_file) chart->line_width_unit = base_width * 6;
   else if (is_printing(dev))
     chart->line_width_unit = base_width * (std::max(chart->printer_values[1], chart->printer_values[2]) / 100);
-  else
-    chart->line_width_unit = base_width;
+  else chart->line_width_unit = base_width;
 
   if ((chart->anim_flags & (ANIMATION_ON | ANIMATION_REAL_TIME)) == (ANIMATION_ON | ANIMATION_REAL_TIME))
     chart->jd = get_current_jd();
@@ -128,9 +126,8 @@ void orient_projection(CHART_INFO* chart) {
   if (chart->earth_map_mode && chart->zoom_step == 1 && chart->width > 0 && chart->height > 0) {
     rotation = 0.0;
     if (static_cast<double>(chart->height) / chart->width <= 0.6)
-      proj.linear_scale = 3.7699111843077517 / chart->height;  // 1.2 pi over the height
-    else
-      proj.linear_scale = 6.283185307179586 / chart->width;  // 2 pi over the width
+      proj.linear_scale = 3.7699111843077517 / chart->height;   // 1.2 pi over the height
+    else proj.linear_scale = 6.283185307179586 / chart->width;  // 2 pi over the width
   }
   proj.rotation = rotation;
 }

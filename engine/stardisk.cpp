@@ -26,7 +26,7 @@ char fuzziness_setting[FUZZINESS_TEXT_SIZE] = "";
 
 namespace {
 
-constexpr double PACK_FACTOR = 5729577.951308233;        // 180/pi x 1e5
+constexpr double PACK_FACTOR = 5729577.951308233;         // 180/pi x 1e5
 constexpr double UNPACK_FACTOR = 1.7453292519943294e-07;  // pi/180 x 1e-5
 
 // Numbers of the chart border and the CCD frame among the markings
@@ -515,7 +515,8 @@ void draw_ccd_frames(CHART_INFO* chart) {
     FRAME_OUTLINE f{};
     const double d0x = C * hw - S * hh, d0y = C * hh + S * hw;
     const double d1x = C * hw + S * hh, d1y = S * hw - C * hh;
-    const double corners[4][2] = {{cx + d0x, cy + d0y}, {cx + d1x, cy + d1y}, {cx - d0x, cy - d0y}, {cx - d1x, cy - d1y}};
+    const double corners[4][2] = {
+        {cx + d0x, cy + d0y}, {cx + d1x, cy + d1y}, {cx - d0x, cy - d0y}, {cx - d1x, cy - d1y}};
     for (int i = 0; i < 5; ++i) {
       f.corners[i][0] = corners[i % 4][0];
       f.corners[i][1] = corners[i % 4][1];
@@ -534,7 +535,8 @@ void draw_ccd_frames(CHART_INFO* chart) {
       set_xor_mode(dev, 1);
       if (dev->colour_mode & 1) colour = 0;
     }
-    for (int k = 0; k < frame_count; ++k) draw_frame(dev, frames[k], colour, (chart->mark2_flags & MARK2_CCD_GRID) != 0);
+    for (int k = 0; k < frame_count; ++k)
+      draw_frame(dev, frames[k], colour, (chart->mark2_flags & MARK2_CCD_GRID) != 0);
     if (xor_drawing) set_xor_mode(dev, 0);
     return;
   }

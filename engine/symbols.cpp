@@ -133,10 +133,8 @@ void draw_sky_box(const SymbolFrame& f, const char* p, bool north_aligned) {
     project_point(proj, xy, points[i]);
     const int x = clamp_to_short(xy[0]);
     const int y = clamp_to_short(f.chart->height - xy[1]);
-    if (i == 0)
-      move_to(f.dev, x, y);
-    else
-      line_to(f.dev, x, y);
+    if (i == 0) move_to(f.dev, x, y);
+    else line_to(f.dev, x, y);
   }
 }
 
@@ -195,46 +193,35 @@ int draw_symbol(CHART_INFO* chart, SYMBOL_STRING text, int x, int y, double size
       case 'B':
       case 'b':
         if (read_box(p, v)) {
-          if (c == 'B')
-            fill_rect(dev, f.px(v[0]), f.py(v[1]), f.px(v[2]), f.py(v[3]), current_colour(dev));
-          else
-            draw_box(dev, f.px(v[0]), f.py(v[1]), f.px(v[2]), f.py(v[3]));
+          if (c == 'B') fill_rect(dev, f.px(v[0]), f.py(v[1]), f.px(v[2]), f.py(v[3]), current_colour(dev));
+          else draw_box(dev, f.px(v[0]), f.py(v[1]), f.px(v[2]), f.py(v[3]));
         }
         break;
       case 'E':
       case 'e':
         if (read_ints(p, v, 3) == 3) {
           const int64_t r = std::min<int64_t>(std::llabs(f.offset(v[2])), 1 << 30);
-          if (c == 'E')
-            fill_disc(dev, f.px(v[0]), f.py(v[1]), int32_t(std::min<int64_t>(r * r, INT32_MAX)));
-          else
-            draw_circle(dev, f.px(v[0]), f.py(v[1]), int(r));
+          if (c == 'E') fill_disc(dev, f.px(v[0]), f.py(v[1]), int32_t(std::min<int64_t>(r * r, INT32_MAX)));
+          else draw_circle(dev, f.px(v[0]), f.py(v[1]), int(r));
         }
         break;
       case 'R':
-      case 'r':
-        draw_sky_box(f, p, c == 'r');
-        break;
+      case 'r': draw_sky_box(f, p, c == 'r'); break;
       case 'c':
         if (read_ints(p, v, 1) == 1) set_colour(dev, v[0]);
         break;
-      case 'f':
-        p = draw_filled_polygon(f, p);
-        break;
+      case 'f': p = draw_filled_polygon(f, p); break;
       case 'l':
       case 'm':
         if (read_ints(p, v, 2) == 2) {
-          if (c == 'l')
-            line_to(dev, f.px(v[0]), f.py(v[1]));
-          else
-            move_to(dev, f.px(v[0]), f.py(v[1]));
+          if (c == 'l') line_to(dev, f.px(v[0]), f.py(v[1]));
+          else move_to(dev, f.px(v[0]), f.py(v[1]));
         }
         break;
       case 's':
         if (read_ints(p, v, 1) == 1) set_line_style(dev, v[0]);
         break;
-      default:
-        break;
+      default: break;
     }
     // On to the character after the command's ';', or the end.
     while (*p && p[-1] != ';') ++p;

@@ -46,20 +46,20 @@ struct SYMBOL_SETTING {
 };
 
 inline constexpr SYMBOL_SETTING SYMBOL_SETTINGS[] = {
-    {"PICK_SYMBOL", CROSS_MARK_SYMBOL},     // mark at the picked object
-    {"XHAIR_SYMBOL", CROSS_MARK_SYMBOL},    // cross-hair at the chart centre
-    {"SCOPE_SYM", SCOPE_SYMBOL},            // telescope marker
-    {"SATELLITE_SYM", SATELLITE_SYMBOL},    // artificial satellite not drawn as a star
-    {"CAPITAL_SYM", CAPITAL_SYMBOL},        // capital on the Earth map
-    {"CITY_SYM", CITY_SYMBOL},              // other place on the Earth map
-    {"GLOB_CLUS_SYM", GLOB_CLUS_SYMBOL},    // globular cluster
-    {"OPEN_CLUS_SYM", OPEN_CLUS_SYMBOL},    // open cluster
+    {"PICK_SYMBOL", CROSS_MARK_SYMBOL},       // mark at the picked object
+    {"XHAIR_SYMBOL", CROSS_MARK_SYMBOL},      // cross-hair at the chart centre
+    {"SCOPE_SYM", SCOPE_SYMBOL},              // telescope marker
+    {"SATELLITE_SYM", SATELLITE_SYMBOL},      // artificial satellite not drawn as a star
+    {"CAPITAL_SYM", CAPITAL_SYMBOL},          // capital on the Earth map
+    {"CITY_SYM", CITY_SYMBOL},                // other place on the Earth map
+    {"GLOB_CLUS_SYM", GLOB_CLUS_SYMBOL},      // globular cluster
+    {"OPEN_CLUS_SYM", OPEN_CLUS_SYMBOL},      // open cluster
     {"OPEN_CLUS_NEB_SYM", OPEN_CLUS_SYMBOL},  // open cluster with nebula, after a cross drawn directly
-    {"DIFF_NEB_SYM", DIFF_NEB_SYMBOL},      // diffuse nebula
-    {"DARK_NEB_SYM", DARK_NEB_SYMBOL},      // dark nebula
-    {"PLANET_NEB_SYM", nullptr},            // planetary nebula
-    {"GALAXY_SYM", nullptr},                // galaxy
-    {"GALAXY_CLUS_SYM", nullptr},           // cluster of galaxies
+    {"DIFF_NEB_SYM", DIFF_NEB_SYMBOL},        // diffuse nebula
+    {"DARK_NEB_SYM", DARK_NEB_SYMBOL},        // dark nebula
+    {"PLANET_NEB_SYM", nullptr},              // planetary nebula
+    {"GALAXY_SYM", nullptr},                  // galaxy
+    {"GALAXY_CLUS_SYM", nullptr},             // cluster of galaxies
 };
 
 // The symbol text for a key of SYMBOL_SETTINGS: the setting's value when it

@@ -25,7 +25,7 @@ namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr double HOURS_PER_RADIAN = 3.819718634205488;  // 12 / pi
-const char PLUS_MINUS[] = " \xC2\xB1 ";                   // a blank, the plus-minus sign, a blank
+const char PLUS_MINUS[] = " \xC2\xB1 ";                 // a blank, the plus-minus sign, a blank
 
 // The number of decimal steps that a precision (in the formatter's unit)
 // asks for: the smallest n for which precision x 10^n reaches 5.

@@ -17,19 +17,19 @@
 #include <cstddef>
 
 // Angle style flags (format_angle, parse_angle_text).
-constexpr int ANGLE_DECIMAL = 0;         // bits 0-1: decimal degrees
-constexpr int ANGLE_MINUTES = 1;         //   degrees and decimal minutes
-constexpr int ANGLE_SECONDS = 2;         //   degrees, minutes and seconds (3 too)
-constexpr int ANGLE_SIGNED = 4;          // '+' or '-' instead of the north/south letter
-constexpr int ANGLE_LEADING_ZEROS = 8;   // leading zeros instead of leading blanks
-constexpr int ANGLE_NO_UNITS = 32;       // no unit marks
+constexpr int ANGLE_DECIMAL = 0;        // bits 0-1: decimal degrees
+constexpr int ANGLE_MINUTES = 1;        //   degrees and decimal minutes
+constexpr int ANGLE_SECONDS = 2;        //   degrees, minutes and seconds (3 too)
+constexpr int ANGLE_SIGNED = 4;         // '+' or '-' instead of the north/south letter
+constexpr int ANGLE_LEADING_ZEROS = 8;  // leading zeros instead of leading blanks
+constexpr int ANGLE_NO_UNITS = 32;      // no unit marks
 
 // Right-ascension style flags (format_ra): bits 6-7 the style (0 decimal
 // degrees, 1 hours and decimal minutes, 2 or 3 hours, minutes and seconds).
 constexpr int RA_STYLE_SHIFT = 6;
-constexpr int RA_LEADING_ZERO = 8;       // keep a leading zero
-constexpr int RA_NO_UNITS = 32;          // blank the unit letters
-constexpr int RA_DECIMAL_HOURS = 1024;   // decimal hours, whatever the style
+constexpr int RA_LEADING_ZERO = 8;      // keep a leading zero
+constexpr int RA_NO_UNITS = 32;         // blank the unit letters
+constexpr int RA_DECIMAL_HOURS = 1024;  // decimal hours, whatever the style
 
 // 1 only while format_lat_lon formats a longitude: degrees are 3 wide.
 extern int THREE_DIGIT_DEGREES;

@@ -85,8 +85,7 @@ std::optional<std::string> read_english_text(int n, std::FILE* file) {
   if (!file) return std::nullopt;
   std::string line;
   bool found = false;
-  for (int i = 1; i <= n && (found = read_text_line(file, line)); ++i) {
-  }
+  for (int i = 1; i <= n && (found = read_text_line(file, line)); ++i) {}
   std::fclose(file);
   if (!found) return std::nullopt;
   clean_text_line(line);
@@ -211,7 +210,12 @@ std::optional<std::string> format_signature(std::string_view format) {
     if (i >= format.size()) return std::nullopt;
     char conversion = format[i++];
     switch (conversion) {
-      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X':
         if (length.empty() || length == "h" || length == "hh") kinds += 'i';
         else if (length == "l") kinds += 'l';
         else if (length == "ll" || length == "q") kinds += 'q';
@@ -222,7 +226,14 @@ std::optional<std::string> format_signature(std::string_view format) {
         if (!length.empty()) return std::nullopt;
         kinds += 'i';
         break;
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
         if (length.empty() || length == "l") kinds += 'd';
         else if (length == "L") kinds += 'D';
         else return std::nullopt;
@@ -235,8 +246,7 @@ std::optional<std::string> format_signature(std::string_view format) {
         if (!length.empty()) return std::nullopt;
         kinds += 'p';
         break;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
   return kinds;
@@ -327,8 +337,7 @@ void clean_text_line(std::string& line) {
   replace_all(line, "\\n", "\n");
   for (;;) {
     size_t open = line.find("{%");
-    while (open != std::string::npos && line.find('}', open + 1) == std::string::npos)
-      open = line.find("{%", open + 1);
+    while (open != std::string::npos && line.find('}', open + 1) == std::string::npos) open = line.find("{%", open + 1);
     if (open == std::string::npos) break;
     line.erase(line.find('}', open + 1), 1);
     line.erase(open, 1);
@@ -400,12 +409,9 @@ int marking_name(std::string& buf, int code) {
   // texts: 692-698, 944, 80, 1242, 66, 68
   static const int others[] = {944, 80, 1242, 66, 68};
   int number;
-  if (code >= 0 && code <= 6)
-    number = 692 + code;
-  else if (code >= 7 && code <= 11)
-    number = others[code - 7];
-  else
-    return 0;
+  if (code >= 0 && code <= 6) number = 692 + code;
+  else if (code >= 7 && code <= 11) number = others[code - 7];
+  else return 0;
   std::string name = get_text(number).value_or(std::string());
   if (code <= 6) {
     // Cut the last four characters (the dialog ellipsis of the menu text).
@@ -418,9 +424,7 @@ int marking_name(std::string& buf, int code) {
   return number;
 }
 
-int oem_flag_of(int letter) {
-  return std::strchr("acjklm", letter) && letter != 0 ? 0 : 1;
-}
+int oem_flag_of(int letter) { return std::strchr("acjklm", letter) && letter != 0 ? 0 : 1; }
 
 std::string oem_fix_up(std::string_view bytes) {
   return platform::decode_to_utf8(bytes, OEM_TEXT_FLAG ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252);
@@ -503,8 +507,7 @@ int translate_list_names(int letter) {
   // The letters line is read whole even when it is longer than it may be.
   if (!std::strchr(first, '\n') && !std::feof(names)) {
     int c;
-    while ((c = std::getc(names)) != EOF && c != '\n') {
-    }
+    while ((c = std::getc(names)) != EOF && c != '\n') {}
   }
   trim_right(first);
   const int columns = static_cast<int>(std::strlen(first));

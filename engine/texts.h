@@ -50,8 +50,8 @@ extern int OEM_TEXT_FLAG;
 extern char HEMISPHERE_LETTERS[16];
 
 // Texts with fixed roles.
-constexpr int TEXT_PROBE = 1;             // the language file is usable when it exists
-constexpr int TEXT_FIRST_MONTH = 144;     // 144..155: January..December
+constexpr int TEXT_PROBE = 1;          // the language file is usable when it exists
+constexpr int TEXT_FIRST_MONTH = 144;  // 144..155: January..December
 constexpr int TEXT_HEMISPHERES = 877;
 
 // The longest line of a language file, before its line end.  A longer line is

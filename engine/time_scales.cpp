@@ -13,9 +13,9 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925287;
-constexpr double kGmstAtEpoch = 280.46061837;       // degrees at JD 2451545.0
-constexpr double kGmstRate = 360.98564736629;       // degrees per day
-constexpr double kUnixEpochJd = 2440587.5;           // 1970-01-01 0h UT
+constexpr double kGmstAtEpoch = 280.46061837;  // degrees at JD 2451545.0
+constexpr double kGmstRate = 360.98564736629;  // degrees per day
+constexpr double kUnixEpochJd = 2440587.5;     // 1970-01-01 0h UT
 
 double gmst_degrees(double jd) {
   double d = jd - 2451545.0;
@@ -37,39 +37,27 @@ double get_gmst_t_terms(double T) { return (0.000387933 - T * 2.5833118057349522
 
 double jd_to_display_time(double time_zone, double site_longitude, double jd) {
   switch (classify_time_zone(time_zone)) {
-    case TIME_ZONE_GREENWICH_SIDEREAL:
-      return 2451544.5 + gmst_degrees(jd) / 360.0;
-    case TIME_ZONE_LOCAL_SIDEREAL:
-      return 2451544.5 + gmst_degrees(jd) / 360.0 + site_longitude / kTwoPi;
-    case TIME_ZONE_DYNAMICAL:
-      return jd + ephix::delta_t(jd) / 86400.0;
-    case TIME_ZONE_LOCAL_MEAN:
-      return jd + site_longitude / kTwoPi;
-    case TIME_ZONE_UNIVERSAL:
-      return jd;
-    case TIME_ZONE_OFFSET:
-      break;
+    case TIME_ZONE_GREENWICH_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0;
+    case TIME_ZONE_LOCAL_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0 + site_longitude / kTwoPi;
+    case TIME_ZONE_DYNAMICAL: return jd + ephix::delta_t(jd) / 86400.0;
+    case TIME_ZONE_LOCAL_MEAN: return jd + site_longitude / kTwoPi;
+    case TIME_ZONE_UNIVERSAL: return jd;
+    case TIME_ZONE_OFFSET: break;
   }
   return jd + time_zone / 24.0;
 }
 
 double display_time_to_jd(double time_zone, double site_longitude, double t) {
   switch (classify_time_zone(time_zone)) {
-    case TIME_ZONE_LOCAL_SIDEREAL:
-      t -= site_longitude / kTwoPi;
-      [[fallthrough]];
+    case TIME_ZONE_LOCAL_SIDEREAL: t -= site_longitude / kTwoPi; [[fallthrough]];
     case TIME_ZONE_GREENWICH_SIDEREAL: {
       double d = ((t - 2451544.5) * 360.0 - kGmstAtEpoch) / kGmstRate;
       return d + 2451545.0 - get_gmst_t_terms(d / 36525.0) / 360.0;
     }
-    case TIME_ZONE_DYNAMICAL:
-      return t - ephix::delta_t(t) / 86400.0;
-    case TIME_ZONE_LOCAL_MEAN:
-      return t - site_longitude / kTwoPi;
-    case TIME_ZONE_UNIVERSAL:
-      return t;
-    case TIME_ZONE_OFFSET:
-      break;
+    case TIME_ZONE_DYNAMICAL: return t - ephix::delta_t(t) / 86400.0;
+    case TIME_ZONE_LOCAL_MEAN: return t - site_longitude / kTwoPi;
+    case TIME_ZONE_UNIVERSAL: return t;
+    case TIME_ZONE_OFFSET: break;
   }
   return t - time_zone / 24.0;
 }
@@ -96,8 +84,7 @@ double jd_to_date_time(double jd, int* year, int* month, int* day, int* hour, in
     n++;
   }
   long y = 0;
-  ephix::day_number_to_date(n, (flags & 1) ? ephix::CALENDAR_JULIAN : ephix::CALENDAR_GREGORIAN, day, month,
-                            &y);
+  ephix::day_number_to_date(n, (flags & 1) ? ephix::CALENDAR_JULIAN : ephix::CALENDAR_GREGORIAN, day, month, &y);
   *year = static_cast<int>(y);
   *hour = static_cast<int>(k / 36000);
   *minute = static_cast<int>((k % 36000) / 600);
@@ -107,12 +94,9 @@ double jd_to_date_time(double jd, int* year, int* month, int* day, int* hour, in
 int format_angle_size(char* out, size_t size, double a) {
   if (out == nullptr || size == 0) return 0;
   int n;
-  if (a > 1.0)
-    n = std::snprintf(out, size, "%.3lf", a);
-  else if (a > 1.0 / 60.0)
-    n = std::snprintf(out, size, "%.3lf'", a * 60.0);
-  else
-    n = std::snprintf(out, size, "%.3lf\"", a * 3600.0);
+  if (a > 1.0) n = std::snprintf(out, size, "%.3lf", a);
+  else if (a > 1.0 / 60.0) n = std::snprintf(out, size, "%.3lf'", a * 60.0);
+  else n = std::snprintf(out, size, "%.3lf\"", a * 3600.0);
   return n < 0 ? 0 : static_cast<int>(std::strlen(out));
 }
 

@@ -14,12 +14,12 @@
 // The display scales that a time_zone value selects.  A value strictly
 // between 0.0995 and 0.11 is a code; any other value is hours east of UT.
 enum TIME_ZONE_CODES : int {
-  TIME_ZONE_OFFSET = 0,           // zone time: jd + z / 24
-  TIME_ZONE_GREENWICH_SIDEREAL,   // above 0.0995 up to 0.1005
-  TIME_ZONE_LOCAL_SIDEREAL,       // above 0.1005, below 0.1015
-  TIME_ZONE_DYNAMICAL,            // 0.1015 to below 0.1025
-  TIME_ZONE_LOCAL_MEAN,           // 0.1025 to below 0.1035
-  TIME_ZONE_UNIVERSAL,            // 0.1035 to below 0.11
+  TIME_ZONE_OFFSET = 0,          // zone time: jd + z / 24
+  TIME_ZONE_GREENWICH_SIDEREAL,  // above 0.0995 up to 0.1005
+  TIME_ZONE_LOCAL_SIDEREAL,      // above 0.1005, below 0.1015
+  TIME_ZONE_DYNAMICAL,           // 0.1015 to below 0.1025
+  TIME_ZONE_LOCAL_MEAN,          // 0.1025 to below 0.1035
+  TIME_ZONE_UNIVERSAL,           // 0.1035 to below 0.11
 };
 
 // The values that the time dialog stores for the codes.

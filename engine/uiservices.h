@@ -32,8 +32,8 @@ extern int star_style_flags;
 // A font as the user chose it in the font dialog; the text output makes its
 // real and symbol fonts from it.  An empty face name means the default font.
 struct CHART_LOGFONT {
-  int32_t height;  // character height, device units; negative: without internal leading
-  int32_t width;   // average width, 0 = by the height
+  int32_t height;       // character height, device units; negative: without internal leading
+  int32_t width;        // average width, 0 = by the height
   int32_t escapement;   // tenths of a degree
   int32_t orientation;  // tenths of a degree
   int32_t weight;       // 0 default, 400 normal, 700 bold

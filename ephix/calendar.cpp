@@ -108,8 +108,7 @@ int format_date_time(char* out, size_t size, double jd, int flags) {
   }
   int day = 0, month = 0;
   long year = 0;
-  day_number_to_date(n, (flags & DATE_TEXT_JULIAN) ? CALENDAR_JULIAN : CALENDAR_GREGORIAN, &day, &month,
-                     &year);
+  day_number_to_date(n, (flags & DATE_TEXT_JULIAN) ? CALENDAR_JULIAN : CALENDAR_GREGORIAN, &day, &month, &year);
 
   char date[40];
   std::snprintf(date, sizeof date, "%2d %s%5ld", day, three_character_month(month).c_str(), year);
@@ -121,14 +120,10 @@ int format_date_time(char* out, size_t size, double jd, int flags) {
   bool date_shown = true, time_shown = true;
   size_t time_length = 11;
   if (!(flags & DATE_TEXT_FULL_WIDTH)) {
-    if (flags & DATE_TEXT_MINUTES)
-      time_length = 5;
-    else if (flags & DATE_TEXT_SECONDS)
-      time_length = 8;
-    if (flags & DATE_TEXT_DATE_ONLY)
-      time_shown = false;
-    else if (flags & DATE_TEXT_TIME_ONLY)
-      date_shown = false;
+    if (flags & DATE_TEXT_MINUTES) time_length = 5;
+    else if (flags & DATE_TEXT_SECONDS) time_length = 8;
+    if (flags & DATE_TEXT_DATE_ONLY) time_shown = false;
+    else if (flags & DATE_TEXT_TIME_ONLY) date_shown = false;
   }
   time[time_length] = '\0';
 

@@ -279,12 +279,11 @@ void equatorial_to_galactic(double ra, double dec, double* b, double* l);
 // positive, latitude) at the UT JD: horizon = (azimuth from the south,
 // geometric altitude), of_date = (reversed RA, dec) of the mean equator and
 // equinox of date (may be null).  Returns the meridian angle.
-double equatorial_to_horizon(const double pos[2], double longitude, double latitude, double jd,
-                             double horizon[2], double of_date[2]);
+double equatorial_to_horizon(const double pos[2], double longitude, double latitude, double jd, double horizon[2],
+                             double of_date[2]);
 // 26: horizon = (azimuth from the north, altitude) to the J2000 (reversed
 // RA, dec) for the site and UT JD.
-void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd,
-                           double out[2]);
+void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd, double out[2]);
 // Azimuth from the south and altitude of a place of date with local hour
 // angle h and declination dec, seen from latitude lat.
 void hour_angle_to_horizon(double h, double dec, double lat, double* azimuth, double* altitude);

@@ -71,10 +71,8 @@ void precess_ra_dec(double pos[2], double from_epoch, double to_epoch) {
 void rotate_ra_dec(const double in[2], const double m[3][3], int inverse, double out[2]) {
   double v[3];
   unit_vector(in[0], in[1], v);
-  if (inverse)
-    multiply_matrix_transpose_vector(m, v, v);
-  else
-    multiply_matrix_vector(m, v, v);
+  if (inverse) multiply_matrix_transpose_vector(m, v, v);
+  else multiply_matrix_vector(m, v, v);
   vector_to_angles(v, &out[0], &out[1]);
 }
 
@@ -110,8 +108,8 @@ void hour_angle_to_horizon(double h, double dec, double lat, double* azimuth, do
   *altitude = arc_sine(z);
 }
 
-double equatorial_to_horizon(const double pos[2], double longitude, double latitude, double jd,
-                             double horizon[2], double of_date[2]) {
+double equatorial_to_horizon(const double pos[2], double longitude, double latitude, double jd, double horizon[2],
+                             double of_date[2]) {
   double ra = 0.0, dec = 0.0;
   place_of_date(pos, jd, &ra, &dec);
   double local_sidereal = greenwich_mean_sidereal_time(jd) + longitude;
@@ -124,8 +122,7 @@ double equatorial_to_horizon(const double pos[2], double longitude, double latit
   return wrap_pi(-hour_angle);
 }
 
-void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd,
-                           double out[2]) {
+void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd, double out[2]) {
   double a = horizon[0] - kPi;  // from the south
   double h = horizon[1];
   double cl = std::cos(latitude), sl = std::sin(latitude);

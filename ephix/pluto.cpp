@@ -17,8 +17,8 @@ namespace {
 constexpr double DEG = 0.017453292519943295769;
 
 int32_t get_i32(const uint8_t* p) {
-  uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+               (static_cast<uint32_t>(p[3]) << 24);
   return static_cast<int32_t>(u);
 }
 
@@ -43,8 +43,8 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
   double sums[3] = {0.0, 0.0, 0.0};
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* t = buffer + offset + i * PLUTO_TERM_SIZE;
-    double alpha = (static_cast<int8_t>(t[0]) * j + static_cast<int8_t>(t[1]) * s +
-                    static_cast<int8_t>(t[2]) * p) * DEG;
+    double alpha =
+        (static_cast<int8_t>(t[0]) * j + static_cast<int8_t>(t[1]) * s + static_cast<int8_t>(t[2]) * p) * DEG;
     double sa = std::sin(alpha), ca = std::cos(alpha);
     for (int c = 0; c < 3; ++c) {
       int64_t a = get_i32(t + 3 + 8 * c);

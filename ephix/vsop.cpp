@@ -19,8 +19,8 @@ constexpr double TWO_PI = 6.283185307179586476925287;
 uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t get_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 double get_f64(const uint8_t* p) {
@@ -32,9 +32,7 @@ double get_f64(const uint8_t* p) {
 }
 
 // Index of a series in the directory: planet 0..7, coordinate 0..2, power.
-int series_index(int planet, int coordinate, int power) {
-  return (planet * 3 + coordinate) * VSOP_POWERS + power;
-}
+int series_index(int planet, int coordinate, int power) { return (planet * 3 + coordinate) * VSOP_POWERS + power; }
 
 double reduce_longitude(double l) {
   l = std::fmod(l, TWO_PI);
@@ -59,8 +57,8 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
 // the loaded mark.
 bool truncated_header_ok(const uint8_t* b, uint32_t* term_offset, uint32_t* term_count) {
   if (std::memcmp(b, VSOP_TRUNCATED_MAGIC, 8) != 0) return false;
-  if (get_u16(b + 8) != VSOP_FILE_VERSION || get_u16(b + 10) != VSOP_PLANETS ||
-      get_u16(b + 12) != VSOP_POWERS || get_u32(b + 28) != VSOP_BUFFER_SIZE)
+  if (get_u16(b + 8) != VSOP_FILE_VERSION || get_u16(b + 10) != VSOP_PLANETS || get_u16(b + 12) != VSOP_POWERS ||
+      get_u32(b + 28) != VSOP_BUFFER_SIZE)
     return false;
   uint32_t offset = get_u32(b + 20);
   uint32_t count = get_u32(b + 24);
@@ -74,8 +72,7 @@ bool truncated_header_ok(const uint8_t* b, uint32_t* term_offset, uint32_t* term
 }  // namespace
 
 double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold) {
-  if (!buffer || body < 1 || body > VSOP_PLANETS || coordinate < 0 || coordinate > 2 || !std::isfinite(T))
-    return 0.0;
+  if (!buffer || body < 1 || body > VSOP_PLANETS || coordinate < 0 || coordinate > 2 || !std::isfinite(T)) return 0.0;
   uint32_t term_offset = 0, term_count = 0;
   if (!truncated_header_ok(buffer, &term_offset, &term_count)) return 0.0;
   double limit = std::isfinite(threshold) && threshold > 0.0 ? threshold * VSOP_THRESHOLD_UNIT : 0.0;
@@ -113,8 +110,8 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
       get_u16(header + 10) == VSOP_PLANETS && get_u16(header + 12) == VSOP_POWERS && std::isfinite(T)) {
     uint64_t count = get_u32(header + 16);
     uint64_t offset = get_u32(header + 24);
-    bool ok = offset >= sizeof header + sizeof directory &&
-              offset + count * VSOP_TERM_SIZE <= static_cast<uint64_t>(size);
+    bool ok =
+        offset >= sizeof header + sizeof directory && offset + count * VSOP_TERM_SIZE <= static_cast<uint64_t>(size);
     for (int c = 0; ok && c < 3; ++c) {
       double power = 1.0;
       for (int alpha = 0; ok && alpha < VSOP_POWERS; ++alpha, power *= tau) {

@@ -42,8 +42,7 @@ class AtomicFile {
 
 // Runs `writer` on the temporary file and commits when it returns true and
 // every write succeeded.  On failure the reason goes to *error when given.
-bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& writer,
-                  std::string* error = nullptr);
+bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& writer, std::string* error = nullptr);
 
 // Replaces the file's contents with `contents`.
 bool write_whole_file(std::string_view name, std::string_view contents, std::string* error = nullptr);

@@ -45,19 +45,15 @@ Colour ContextState::set_text_colour(Colour colour) { return std::exchange(text_
 Colour ContextState::set_background_colour(Colour colour) {
   return std::exchange(background_colour_, colour & 0xFFFFFFu);
 }
-BackgroundMode ContextState::set_background_mode(BackgroundMode mode) {
-  return std::exchange(background_mode_, mode);
-}
+BackgroundMode ContextState::set_background_mode(BackgroundMode mode) { return std::exchange(background_mode_, mode); }
 FontSpec ContextState::select_font(const FontSpec& font) { return std::exchange(font_, font); }
 
 char32_t symbol_font_char(char32_t c) {
   // The Greek letter a symbol font places on each Latin letter, a to z.
-  static const char32_t lower[26] = {
-      U'α', U'β', U'χ', U'δ', U'ε', U'φ', U'γ', U'η', U'ι', U'ϕ', U'κ', U'λ', U'μ',
-      U'ν', U'ο', U'π', U'θ', U'ρ', U'σ', U'τ', U'υ', U'ϖ', U'ω', U'ξ', U'ψ', U'ζ'};
-  static const char32_t upper[26] = {
-      U'Α', U'Β', U'Χ', U'Δ', U'Ε', U'Φ', U'Γ', U'Η', U'Ι', U'ϑ', U'Κ', U'Λ', U'Μ',
-      U'Ν', U'Ο', U'Π', U'Θ', U'Ρ', U'Σ', U'Τ', U'Υ', U'ς', U'Ω', U'Ξ', U'Ψ', U'Ζ'};
+  static const char32_t lower[26] = {U'α', U'β', U'χ', U'δ', U'ε', U'φ', U'γ', U'η', U'ι', U'ϕ', U'κ', U'λ', U'μ',
+                                     U'ν', U'ο', U'π', U'θ', U'ρ', U'σ', U'τ', U'υ', U'ϖ', U'ω', U'ξ', U'ψ', U'ζ'};
+  static const char32_t upper[26] = {U'Α', U'Β', U'Χ', U'Δ', U'Ε', U'Φ', U'Γ', U'Η', U'Ι', U'ϑ', U'Κ', U'Λ', U'Μ',
+                                     U'Ν', U'Ο', U'Π', U'Θ', U'Ρ', U'Σ', U'Τ', U'Υ', U'ς', U'Ω', U'Ξ', U'Ψ', U'Ζ'};
   if (c >= U'a' && c <= U'z') return lower[c - U'a'];
   if (c >= U'A' && c <= U'Z') return upper[c - U'A'];
   return c;
@@ -127,8 +123,8 @@ TextExtent extent_of(const QFont& font, QPaintDevice* device, const QString& tex
   return {m.horizontalAdvance(text), m.ascent() + m.descent()};
 }
 
-void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, const TextStyle& style,
-                const Rect& clip, int x, int y, const QString& text) {
+void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, const TextStyle& style, const Rect& clip,
+                int x, int y, const QString& text) {
   if (text.isEmpty() || clip.right <= clip.left || clip.bottom <= clip.top) return;
   QFontMetrics m(font, device);
   painter.save();
@@ -136,8 +132,7 @@ void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, cons
   painter.translate(x, y);
   if (style.escapement % 3600 != 0) painter.rotate(-style.escapement / 10.0);
   if (style.mode == BackgroundMode::Opaque)
-    painter.fillRect(QRect(0, 0, m.horizontalAdvance(text), m.ascent() + m.descent()),
-                     to_qcolor(style.background));
+    painter.fillRect(QRect(0, 0, m.horizontalAdvance(text), m.ascent() + m.descent()), to_qcolor(style.background));
   painter.setFont(font);
   painter.setPen(to_qcolor(style.text));
   painter.drawText(QPoint(0, m.ascent()), text);

@@ -99,7 +99,7 @@ struct TextExtent {
 };
 
 struct DeviceFacts {
-  int width = 0;   // pixels
+  int width = 0;  // pixels
   int height = 0;
   long colour_count = 0;  // 2 for a black-and-white device
   bool true_colour = false;
@@ -141,12 +141,10 @@ class DrawContext {
 
   // Blits a one-bit image (rows of `stride` bytes, most significant bit
   // leftmost): 0 bits in the text colour, 1 bits in the background colour.
-  virtual void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride,
-                         BlitMode mode) = 0;
+  virtual void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode mode) = 0;
   // Blits a 24-bit image, three bytes blue, green, red a pixel, rows of
   // `stride` bytes from the top.
-  virtual void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
-                          BlitMode mode) = 0;
+  virtual void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) = 0;
 
   // Text.  Strings are UTF-8; (x, y) is the top-left corner of the text's
   // cell (for rotated fonts, the corner the text turns about).  An opaque

@@ -21,9 +21,7 @@ bool exists(const std::string& path) {
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -57,8 +55,8 @@ std::optional<std::string> map_path(std::string_view name) {
   std::string base;
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-    const char key[] = {'D', 'R', 'I', 'V', 'E', '_',
-                        static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))), '\0'};
+    const char key[] = {
+        'D', 'R', 'I', 'V', 'E', '_', static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))), '\0'};
     base = setting(key);
     if (base.empty()) return std::nullopt;
     rest = name.substr(2);

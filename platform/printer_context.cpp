@@ -22,16 +22,14 @@ namespace {
 QRect to_qrect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 Rect normalised(const Rect& r) {
-  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-          std::max(r.top, r.bottom)};
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 }  // namespace
 
 PrinterContext::PrinterContext(QPagedPaintDevice* device) : device_(device) {
   ensure_gui_application();
-  if (auto* printer = dynamic_cast<QPrinter*>(device))
-    grey_only_ = printer->colorMode() == QPrinter::GrayScale;
+  if (auto* printer = dynamic_cast<QPrinter*>(device)) grey_only_ = printer->colorMode() == QPrinter::GrayScale;
   painter_ = std::make_unique<QPainter>();
   if (!device_ || !painter_->begin(device_)) {
     painter_.reset();
@@ -48,8 +46,8 @@ PrinterContext::PrinterContext(QPagedPaintDevice* device) : device_(device) {
 
 PrinterContext::~PrinterContext() { finish(); }
 
-std::unique_ptr<PrinterContext> PrinterContext::open_pdf(const std::string& path, double width_mm,
-                                                         double height_mm, int dpi, std::string* error) {
+std::unique_ptr<PrinterContext> PrinterContext::open_pdf(const std::string& path, double width_mm, double height_mm,
+                                                         int dpi, std::string* error) {
   ensure_gui_application();
   auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
   writer->setResolution(dpi);
@@ -133,16 +131,14 @@ void PrinterContext::fill_rect(const Rect& rect, Colour colour) {
 }
 
 Colour PrinterContext::set_pixel(int x, int y, Colour colour) {
-  if (!active() || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom)
-    return INVALID_COLOUR;
+  if (!active() || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return INVALID_COLOUR;
   painter_->fillRect(QRect(x, y, 1, 1), qt::to_qcolor(colour));
   return colour & 0x00FFFFFFu;
 }
 
 Colour PrinterContext::get_pixel(int, int) const { return INVALID_COLOUR; }
 
-void PrinterContext::blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride,
-                               BlitMode) {
+void PrinterContext::blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode) {
   if (!active() || !bits || width <= 0 || height <= 0) return;
   QImage image(width, height, QImage::Format_RGB32);
   const QRgb colours[2] = {qt::to_qcolor(text_colour_).rgb(), qt::to_qcolor(background_colour_).rgb()};
@@ -154,8 +150,7 @@ void PrinterContext::blit_mono(int x, int y, int width, int height, const uint8_
   painter_->drawImage(QPoint(x, y), image);
 }
 
-void PrinterContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
-                                BlitMode) {
+void PrinterContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode) {
   if (!active() || !bgr || width <= 0 || height <= 0) return;
   QImage image(width, height, QImage::Format_RGB32);
   for (int r = 0; r < height; ++r) {

@@ -28,8 +28,8 @@ class PrinterContext final : public ContextState {
 
   // A context on a new PDF file of one page of width x height millimetres
   // at `dpi` dots per inch; null (with *error set) when it cannot be made.
-  static std::unique_ptr<PrinterContext> open_pdf(const std::string& path, double width_mm,
-                                                  double height_mm, int dpi, std::string* error);
+  static std::unique_ptr<PrinterContext> open_pdf(const std::string& path, double width_mm, double height_mm, int dpi,
+                                                  std::string* error);
 
   // From now on the drawing calls' (x, y) land on device pixel (offset_x +
   // x * scale_x, offset_y + y * scale_y), scales above 0, and clip
@@ -50,10 +50,8 @@ class PrinterContext final : public ContextState {
   void fill_rect(const Rect& rect, Colour colour) override;
   Colour set_pixel(int x, int y, Colour colour) override;
   Colour get_pixel(int x, int y) const override;
-  void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride,
-                 BlitMode mode) override;
-  void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
-                  BlitMode mode) override;
+  void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode mode) override;
+  void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) override;
   FontSpec select_font(const FontSpec& font) override;
   FontMetrics font_metrics() override;
   TextExtent text_extent(std::string_view text) override;

@@ -32,7 +32,7 @@ struct TextStyle {
 
 // Draws the text with its cell's top-left corner at (x, y), clipped to
 // `clip`, turned about (x, y) by the escapement.
-void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, const TextStyle& style,
-                const Rect& clip, int x, int y, const QString& text);
+void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, const TextStyle& style, const Rect& clip,
+                int x, int y, const QString& text);
 
 }  // namespace platform::qt

@@ -18,9 +18,7 @@ namespace {
 __extension__ typedef __int128 wide_int;
 
 // RGB32 pixels are 0xFFRRGGBB; our colours 0x00BBGGRR.
-inline uint32_t to_pixel(Colour c) {
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+inline uint32_t to_pixel(Colour c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 inline Colour from_pixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
 
 inline wide_int ceil_div(wide_int a, wide_int b) {  // b > 0
@@ -44,13 +42,11 @@ DashPattern pattern_of(const Pen& pen) {
 }
 
 Rect normalised(const Rect& r) {
-  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-          std::max(r.top, r.bottom)};
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 Rect intersect(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -71,8 +67,8 @@ void narrow_exact(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& 
 // The same for the minor axis of a line, whose offset after j major steps
 // is about j * minor / major; the range found is widened by `margin` and
 // the caller still tests each pixel.
-void narrow_minor(int64_t start, int64_t step, int64_t minor, int64_t major, int64_t lo, int64_t hi,
-                  int64_t margin, int64_t& jlo, int64_t& jhi) {
+void narrow_minor(int64_t start, int64_t step, int64_t minor, int64_t major, int64_t lo, int64_t hi, int64_t margin,
+                  int64_t& jlo, int64_t& jhi) {
   double klo = step > 0 ? double(lo - start) : double(start - hi + 1);
   double khi = step > 0 ? double(hi - start) : double(start - lo + 1);
   if (minor == 0) {
@@ -110,7 +106,8 @@ struct LineWalk {
     const int64_t major_lo = x_major ? c.left : c.top, major_hi = x_major ? c.right : c.bottom;
     const int64_t minor_lo = x_major ? c.top : c.left, minor_hi = x_major ? c.bottom : c.right;
     narrow_exact(major_start, major_step, major_lo - margin, major_hi + margin, jlo, jhi);
-    if (n > 0) narrow_minor(minor_start, minor_step, minor, n, minor_lo - margin, minor_hi + margin, margin + 2, jlo, jhi);
+    if (n > 0)
+      narrow_minor(minor_start, minor_step, minor, n, minor_lo - margin, minor_hi + margin, margin + 2, jlo, jhi);
     jlo = std::max<int64_t>(jlo, 0);
   }
 
@@ -125,10 +122,8 @@ struct LineWalk {
     for (int64_t j = jlo; j < jhi; ++j) {
       const int64_t a = major_start + major_step * j;
       const int64_t b = minor_start + minor_step * kk;
-      if (x_major)
-        f(a, b, j);
-      else
-        f(b, a, j);
+      if (x_major) f(a, b, j);
+      else f(b, a, j);
       e -= 2 * minor;
       if (e < 0) {
         ++kk;
@@ -380,8 +375,7 @@ Colour RasterContext::get_pixel(int x, int y) const {
   return from_pixel(row[x]);
 }
 
-void RasterContext::blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride,
-                              BlitMode mode) {
+void RasterContext::blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode mode) {
   refresh();
   if (!bits || !bits_ || width <= 0 || height <= 0) return;
   const uint32_t colours[2] = {to_pixel(text_colour_), to_pixel(background_colour_)};
@@ -396,8 +390,7 @@ void RasterContext::blit_mono(int x, int y, int width, int height, const uint8_t
   }
 }
 
-void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
-                               BlitMode mode) {
+void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) {
   refresh();
   if (!bgr || !bits_ || width <= 0 || height <= 0) return;
   const BlockClip b = clip_block(clip_, x, y, width, height);
@@ -438,8 +431,8 @@ void RasterContext::draw_text(int x, int y, std::string_view text) {
   if (!bits_ || text.empty()) return;
   const QFont& font = text_font();
   QPainter painter(image_);
-  qt::paint_text(painter, image_, font, {text_colour_, background_colour_, background_mode_, font_.escapement},
-                 clip_, x, y, qt::to_qstring(text, font_.symbol));
+  qt::paint_text(painter, image_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_,
+                 x, y, qt::to_qstring(text, font_.symbol));
   painter.end();
 }
 

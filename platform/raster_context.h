@@ -38,10 +38,8 @@ class RasterContext final : public ContextState {
   void fill_rect(const Rect& rect, Colour colour) override;
   Colour set_pixel(int x, int y, Colour colour) override;
   Colour get_pixel(int x, int y) const override;
-  void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride,
-                 BlitMode mode) override;
-  void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
-                  BlitMode mode) override;
+  void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode mode) override;
+  void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) override;
   FontSpec select_font(const FontSpec& font) override;
   FontMetrics font_metrics() override;
   TextExtent text_extent(std::string_view text) override;
@@ -67,9 +65,9 @@ class RasterContext final : public ContextState {
   int64_t stride_ = 0;  // in pixels
   int width_ = 0;
   int height_ = 0;
-  int64_t dash_phase_ = 0;  // pixels of the pen's pattern already used
+  int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
   std::unique_ptr<QFont> qfont_;  // the font of font_, made on first use
-  std::vector<Span> rows_;       // scratch rows of wide lines
+  std::vector<Span> rows_;        // scratch rows of wide lines
 };
 
 }  // namespace platform

@@ -56,8 +56,9 @@ RecordingContext::RecordingContext(const DeviceFacts& facts) : facts_(facts) {
 }
 
 int RecordingContext::count(std::string_view prefix) const {
-  return int(std::count_if(calls_.begin(), calls_.end(),
-                           [&](const std::string& c) { return std::string_view(c).substr(0, prefix.size()) == prefix; }));
+  return int(std::count_if(calls_.begin(), calls_.end(), [&](const std::string& c) {
+    return std::string_view(c).substr(0, prefix.size()) == prefix;
+  }));
 }
 
 Pen RecordingContext::select_pen(const Pen& pen) {
@@ -105,14 +106,12 @@ Colour RecordingContext::set_pixel(int x, int y, Colour colour) {
 
 Colour RecordingContext::get_pixel(int, int) const { return INVALID_COLOUR; }
 
-void RecordingContext::blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride,
-                                 BlitMode mode) {
+void RecordingContext::blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode mode) {
   record("blit_mono" + ints({x, y, width, height}) + (mode == BlitMode::Invert ? " invert " : " copy ") +
          (bits ? hex_bytes(bits, (width + 7) / 8, height, stride) : std::string()));
 }
 
-void RecordingContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
-                                  BlitMode mode) {
+void RecordingContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) {
   record("blit_bgr24" + ints({x, y, width, height}) + (mode == BlitMode::Invert ? " invert " : " copy ") +
          (bgr ? hex_bytes(bgr, 3 * width, height, stride) : std::string()));
 }
@@ -148,9 +147,7 @@ FontMetrics RecordingContext::font_metrics() {
   return m;
 }
 
-TextExtent RecordingContext::text_extent(std::string_view text) {
-  return {int(text.size()) * char_width, char_height};
-}
+TextExtent RecordingContext::text_extent(std::string_view text) { return {int(text.size()) * char_width, char_height}; }
 
 void RecordingContext::draw_text(int x, int y, std::string_view text) {
   record("text" + ints({x, y}) + " " + std::string(text));

@@ -35,10 +35,8 @@ class RecordingContext final : public ContextState {
   void fill_rect(const Rect& rect, Colour colour) override;
   Colour set_pixel(int x, int y, Colour colour) override;
   Colour get_pixel(int x, int y) const override;
-  void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride,
-                 BlitMode mode) override;
-  void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride,
-                  BlitMode mode) override;
+  void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode mode) override;
+  void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) override;
   Colour set_text_colour(Colour colour) override;
   Colour set_background_colour(Colour colour) override;
   BackgroundMode set_background_mode(BackgroundMode mode) override;

@@ -10,19 +10,19 @@ struct CHART_INFO;
 // radians, distances in AU, times as Julian dates.  For an artificial
 // satellite the solar-system code keeps its element set here instead.
 struct ORBIT_ELEMENTS {
-  double perihelion_jd;          // T
-  double perihelion_distance;    // q
-  double eccentricity;           // e
-  double inclination;            // i
-  double arg_perihelion;         // omega
-  double ascending_node;         // Omega
+  double perihelion_jd;        // T
+  double perihelion_distance;  // q
+  double eccentricity;         // e
+  double inclination;          // i
+  double arg_perihelion;       // omega
+  double ascending_node;       // Omega
   double epoch;
-  double semimajor_axis;         // a
-  double days_per_radian;        // of mean motion
-  double abs_magnitude;          // H
-  double slope;                  // G
-  int32_t kind;                  // 0 = comet
-  int32_t central_body;          // body number the orbit refers to
+  double semimajor_axis;   // a
+  double days_per_radian;  // of mean motion
+  double abs_magnitude;    // H
+  double slope;            // G
+  int32_t kind;            // 0 = comet
+  int32_t central_body;    // body number the orbit refers to
 };
 
 extern ORBIT_ELEMENTS current_orbit;

@@ -5,8 +5,7 @@ int draw_satellites(CHART_INFO* /*chart*/, const char* /*element_file*/, double 
   return -1;
 }
 
-int find_satellite_by_name(CHART_INFO* /*chart*/, const char* /*element_file*/, const char* /*name*/,
-                           double* /*out*/) {
+int find_satellite_by_name(CHART_INFO* /*chart*/, const char* /*element_file*/, const char* /*name*/, double* /*out*/) {
   // TODO: not yet built
   return -1;
 }

@@ -30,8 +30,7 @@ int get_shadow_axis_point(const BESSELIAN_ELEMENTS* /*elements*/, double /*jd*/,
   return -1;
 }
 
-int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, double /*lon*/, double /*lat*/,
-                              double* /*out*/) {
+int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, double /*lon*/, double /*lat*/, double* /*out*/) {
   // TODO: not yet built
   return 2;
 }

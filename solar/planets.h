@@ -18,16 +18,16 @@ constexpr int BODY_MOON = 10;
 // One solar-system body as last computed for a chart.  The solar-system
 // code keeps further values of its own behind these.
 struct BODY_RECORD {
-  double ecliptic_lon;    // heliocentric ecliptic longitude, radians
-  double ecliptic_lat;    // heliocentric ecliptic latitude, radians
-  double r;               // heliocentric distance, AU (0 for the Sun)
-  double relative[3];     // position relative to the observer, AU
-  double distance;        // distance from the observer, AU
-  double position[3];     // heliocentric equatorial J2000 position, AU
-  double computed_jd;     // JD of the last computation, 0 = none
-  double ra;              // seen by the observer
+  double ecliptic_lon;  // heliocentric ecliptic longitude, radians
+  double ecliptic_lat;  // heliocentric ecliptic latitude, radians
+  double r;             // heliocentric distance, AU (0 for the Sun)
+  double relative[3];   // position relative to the observer, AU
+  double distance;      // distance from the observer, AU
+  double position[3];   // heliocentric equatorial J2000 position, AU
+  double computed_jd;   // JD of the last computation, 0 = none
+  double ra;            // seen by the observer
   double dec;
-  double disc_x;          // centre of the disc on the chart, pixels
+  double disc_x;  // centre of the disc on the chart, pixels
   double disc_y;
   double disc_radius;     // pixels
   int32_t body;           // the body number

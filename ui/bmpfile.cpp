@@ -29,33 +29,15 @@ void put32(std::string& out, uint32_t value) {
 // depth.
 QImage fetchable(const QImage& bitmap, int* bits) {
   switch (bitmap.format()) {
-    case QImage::Format_Mono:
-      *bits = 1;
-      return bitmap;
-    case QImage::Format_MonoLSB:
-      *bits = 1;
-      return bitmap.convertToFormat(QImage::Format_Mono);
-    case QImage::Format_Indexed8:
-      *bits = 8;
-      return bitmap;
-    case QImage::Format_RGB555:
-      *bits = 16;
-      return bitmap;
-    case QImage::Format_RGB16:
-      *bits = 16;
-      return bitmap.convertToFormat(QImage::Format_RGB555);
-    case QImage::Format_BGR888:
-      *bits = 24;
-      return bitmap;
-    case QImage::Format_RGB888:
-      *bits = 24;
-      return bitmap.convertToFormat(QImage::Format_BGR888);
-    case QImage::Format_RGB32:
-      *bits = 32;
-      return bitmap;
-    default:
-      *bits = 32;
-      return bitmap.convertToFormat(QImage::Format_RGB32);
+    case QImage::Format_Mono: *bits = 1; return bitmap;
+    case QImage::Format_MonoLSB: *bits = 1; return bitmap.convertToFormat(QImage::Format_Mono);
+    case QImage::Format_Indexed8: *bits = 8; return bitmap;
+    case QImage::Format_RGB555: *bits = 16; return bitmap;
+    case QImage::Format_RGB16: *bits = 16; return bitmap.convertToFormat(QImage::Format_RGB555);
+    case QImage::Format_BGR888: *bits = 24; return bitmap;
+    case QImage::Format_RGB888: *bits = 24; return bitmap.convertToFormat(QImage::Format_BGR888);
+    case QImage::Format_RGB32: *bits = 32; return bitmap;
+    default: *bits = 32; return bitmap.convertToFormat(QImage::Format_RGB32);
   }
 }
 

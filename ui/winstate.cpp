@@ -89,8 +89,7 @@ void write_font(std::string& out, CHART_LOGFONT& font) {
   out.append(reinterpret_cast<const char*>(font_tail(font)), kFontTailBytes);
 }
 
-static_assert(offsetof(CHART_LOGFONT, face_name) + sizeof(CHART_LOGFONT::face_name) -
-                      offsetof(CHART_LOGFONT, italic) ==
+static_assert(offsetof(CHART_LOGFONT, face_name) + sizeof(CHART_LOGFONT::face_name) - offsetof(CHART_LOGFONT, italic) ==
                   kFontTailBytes,
               "the font's byte fields and face name are the 40 bytes of the file");
 

@@ -33,9 +33,9 @@ CZorva7Doc::~CZorva7Doc() {
   FreeChart(chart_);
   ShutdownCharts();
   if (heap_block_count != 0 || heap_byte_count != 0) {
-    const QString text = QString::asprintf("\nNear memory: %lu allocations %lu bytes",
-                                           static_cast<unsigned long>(heap_block_count),
-                                           static_cast<unsigned long>(heap_byte_count));
+    const QString text =
+        QString::asprintf("\nNear memory: %lu allocations %lu bytes", static_cast<unsigned long>(heap_block_count),
+                          static_cast<unsigned long>(heap_byte_count));
     show_message_box(nullptr, MESSAGE_BOX_TITLE, text);
     report_heap_blocks();
   }

@@ -108,8 +108,8 @@ class CZorva7View final : public QWidget {
   int pressed_buttons_ = 0;  // 1 left, 2 right, 4 middle
   QPoint drag_point_;
   QPoint last_mouse_point_;
-  QRect highlight_rect_;      // XOR frame round the chart button under the mouse; empty: none
-  int hovered_button_ = 0;    // legend item under the mouse; 0 none
-  int busy_ = 0;              // 1 while drawing, printing or handling a click
-  int scope_menu_bits_ = 0;   // telescope items on the menu bar
+  QRect highlight_rect_;     // XOR frame round the chart button under the mouse; empty: none
+  int hovered_button_ = 0;   // legend item under the mouse; 0 none
+  int busy_ = 0;             // 1 while drawing, printing or handling a click
+  int scope_menu_bits_ = 0;  // telescope items on the menu bar
 };

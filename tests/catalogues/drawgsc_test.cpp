@@ -65,8 +65,8 @@ TEST(GscPackedRecord, EveryEscapeSurvivesEncodeThenDecode) {
   const Case cases[] = {
       {"first entry, all short", entry(false, 1000000 + 0x654321, 500000 + 0x51234, 1234, 23, 4, 1, 0, 2), 8},
       {"repeat, short deltas", entry(true, 1000000 + 0x654321 + 100, 500000 + 0x51234 - 50, 1240, 20, 0, 1, 0, 2), 5},
-      {"plate, class, mag error, band and position error bytes",
-       entry(false, 1200000, 600000, 1622, 200, 9, 5, 3, 9), 13},
+      {"plate, class, mag error, band and position error bytes", entry(false, 1200000, 600000, 1622, 200, 9, 5, 3, 9),
+       13},
       {"wide mag error, big-endian magnitude, wide position error",
        entry(false, 1300000, 700000, 1700, 1000, 300, 1, 0, 0), 16},
       {"magnitude below 6.00", entry(false, 1300001, 700001, 500, 26, 6, 1, 0, 6), 10},
@@ -135,8 +135,8 @@ TEST(GscPackedRecord, HandMadeBytesDecodeAsTheFormatSays) {
 
   // A repeat entry with RA code 1023 and delta bytes FF FF: two 32-bit
   // deltas follow, 5 + 10 bytes in all.
-  const uint8_t wide[15 + GSC_MAX_ENTRY_BYTES] = {0x10, 0x00, 0xC0, 0xFF, 0x00, 0xFF, 0xFF,
-                                                  0x10, 0x27, 0x00, 0x00, 0xF6, 0xFF, 0xFF, 0xFF};
+  const uint8_t wide[15 + GSC_MAX_ENTRY_BYTES] = {0x10, 0x00, 0xC0, 0xFF, 0x00, 0xFF, 0xFF, 0x10,
+                                                  0x27, 0x00, 0x00, 0xF6, 0xFF, 0xFF, 0xFF};
   ASSERT_EQ(decode_packed_star_record(&e, &state, wide), 15);
   EXPECT_EQ(e.ra, 1000000 + 0x654321 + 10000);
   EXPECT_EQ(e.dec, 500000 + 0x51234 - 10);
@@ -211,7 +211,8 @@ class GscLayerTest : public GscChartTest {
   void write_stars(const std::vector<FieldStar>& stars) {
     datagen::GscRegion r;
     r.region = region_;
-    for (const FieldStar& s : stars) r.entries.push_back(datagen::gsc_first_entry(s.ra, s.dec, s.magnitude, s.star_class));
+    for (const FieldStar& s : stars)
+      r.entries.push_back(datagen::gsc_first_entry(s.ra, s.dec, s.magnitude, s.star_class));
     datagen::GscDataSet data;
     ASSERT_TRUE(data.add_region(r));
     data.add_empty_regions();
@@ -303,7 +304,8 @@ TEST_F(GscLayerTest, AStarIsAtItsPixelWithAndWithoutTheFastGrid) {
 
 TEST_F(GscLayerTest, IdentifyFindsTheNearestStarOfARegion) {
   set_up_region_field(4000.0);
-  write_stars({{at_ra(0.3), at_dec(0.3), 800, 0}, {at_ra(0.6), at_dec(0.4), 1200, 0}, {at_ra(0.4), at_dec(0.6), 1300, 1}});
+  write_stars(
+      {{at_ra(0.3), at_dec(0.3), 800, 0}, {at_ra(0.6), at_dec(0.4), 1200, 0}, {at_ra(0.4), at_dec(0.6), 1300, 1}});
   const auto [x, y] = pixel_of(at_ra(0.6), at_dec(0.4));
   chart_->identify_pass = 1;
   chart_->found.click_x = int16_t(x + 2);
@@ -337,7 +339,8 @@ TEST_F(GscLayerTest, IdentifyReachesTheLastStarOfARegionOf12000) {
 
 TEST_F(GscLayerTest, AListPassWritesTheStarsWithinTheListLimit) {
   set_up_region_field(4000.0);
-  write_stars({{at_ra(0.3), at_dec(0.3), 800, 0}, {at_ra(0.6), at_dec(0.4), 1200, 0}, {at_ra(0.4), at_dec(0.6), 1300, 0}});
+  write_stars(
+      {{at_ra(0.3), at_dec(0.3), 800, 0}, {at_ra(0.6), at_dec(0.4), 1200, 0}, {at_ra(0.4), at_dec(0.6), 1300, 0}});
   ASSERT_EQ(list_chart_objects(chart_, 125, 0), 0);
   const std::string text = testing_support::read_file(work_.path() + "/remarks.txt");
   char want1[32], want2[32];

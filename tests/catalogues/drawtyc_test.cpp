@@ -105,8 +105,8 @@ struct MotionCase {
   double ra, dec, pm_ra, pm_dec;  // degrees; mas/yr, the RA motion times cos dec
   int parallax;                   // mas
   double years;
-  bool observer;                  // seen from (0.3, -0.9, -0.4) AU, else from the Sun
-  double want_ra, want_dec;       // radians
+  bool observer;             // seen from (0.3, -0.9, -0.4) AU, else from the Sun
+  double want_ra, want_dec;  // radians
 };
 
 // Reference places from ERFA (python3-erfa 2.0.0.1): erfa.pmsafe from JD
@@ -127,10 +127,8 @@ const MotionCase kNearStars[] = {
 TEST_F(TychoLayerTest, NearStarsMoveInSpaceAndShowTheirParallax) {
   for (const MotionCase& c : kNearStars) {
     SCOPED_TRACE(std::string(c.star) + (c.observer ? " seen from the observer " : " ") + std::to_string(c.years));
-    if (c.observer)
-      set_observer(0.3, -0.9, -0.4, c.years);
-    else
-      set_observer(0.0, 0.0, 0.0, c.years);
+    if (c.observer) set_observer(0.3, -0.9, -0.4, c.years);
+    else set_observer(0.0, 0.0, 0.0, c.years);
     double ra = 0, dec = 0;
     place(stored_star(c.ra, c.dec, c.pm_ra, c.pm_dec, c.parallax), &ra, &dec);
     // The straight-line form leaves out second-order terms of 0.2 mas.
@@ -375,7 +373,8 @@ TEST_F(TychoStarPassTest, ListPassWritesOneLine) {
 
 TEST_F(TychoStarPassTest, ARecordWithoutMagnitudeIsPassedOver) {
   // Edition 8 with BT and VT both 0: magnitude 0.
-  const std::vector<uint8_t> r = Bytes().head(1, 2, 0, 0, 0, 0).extension(0, 0, 0, 0, 0, 0).u8(100).u8(100).u8(0).u8(0).u8(0).u8(0).b;
+  const std::vector<uint8_t> r =
+      Bytes().head(1, 2, 0, 0, 0, 0).extension(0, 0, 0, 0, 0, 0).u8(100).u8(100).u8(0).u8(0).u8(0).u8(0).b;
   identify_at(100, 50);
   EXPECT_EQ(draw_tycho_star(chart_, r.data(), r.size()), int(r.size()));
   EXPECT_NE(chart_->found.type, FOUND_TYCHO_STAR);
@@ -686,7 +685,8 @@ TEST_F(TychoFilesTest, GscStarsOfTheTychoStarsAreNotDrawnTwice) {
   int32_t box[4];
   gsc_region_bounds(box, region);
   auto at = [&](double fx, double fy) {
-    return std::pair<double, double>((box[0] + fx * (box[2] - box[0])) * 1e-5, (box[1] + fy * (box[3] - box[1])) * 1e-5);
+    return std::pair<double, double>((box[0] + fx * (box[2] - box[0])) * 1e-5,
+                                     (box[1] + fy * (box[3] - box[1])) * 1e-5);
   };
   const auto gsc_place = at(0.2, 0.5), tycho_place = at(0.6, 0.5), gsc_only = at(0.4, 0.8);
   datagen::GscRegion r;

@@ -235,13 +235,11 @@ TEST_F(GscLoadTest, TheCacheKeepsFiftyRegionsAndDropsTheLeastRecentlyUsed) {
   ASSERT_EQ(release_cache_memory(), 0);
   EXPECT_FALSE(cached().count(key49));
   region_cache_release_floor = 1;
-  while (release_cache_memory() == 0) {
-  }
+  while (release_cache_memory() == 0) {}
   region_cache_release_floor = 0;
   EXPECT_NE(region_cache_table, nullptr);  // slot 0 was kept, so the table too
   EXPECT_EQ(cached(), std::set<int>{1});
-  while (release_cache_memory() == 0) {
-  }
+  while (release_cache_memory() == 0) {}
   EXPECT_EQ(region_cache_table, nullptr);
 }
 
@@ -266,8 +264,8 @@ TEST_F(GscLoadTest, AFailedAllocationLeavesTheSlotEmpty) {
 // outside the data is read.
 TEST_F(GscLoadTest, DamagedRegionsAreSkipped) {
   enum Damage { ZONE_CUT_SHORT, LENGTH_CUTS_AN_ENTRY, STAR_BEYOND_COUNT, LENGTH_BELOW_HEADER, OFFSET_BEYOND_FILE };
-  for (Damage damage : {ZONE_CUT_SHORT, LENGTH_CUTS_AN_ENTRY, STAR_BEYOND_COUNT, LENGTH_BELOW_HEADER,
-                        OFFSET_BEYOND_FILE}) {
+  for (Damage damage :
+       {ZONE_CUT_SHORT, LENGTH_CUTS_AN_ENTRY, STAR_BEYOND_COUNT, LENGTH_BELOW_HEADER, OFFSET_BEYOND_FILE}) {
     SCOPED_TRACE(int(damage));
     close_region_files();
     datagen::GscRegion r = make_region(1, {{datagen::gsc_first_entry(10, 10, 1000)},

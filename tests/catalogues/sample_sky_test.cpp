@@ -130,7 +130,7 @@ TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {
   EXPECT_STREQ(f.text + TYCHO_STAR_NAME_OFFSET, "Betelgeuse");
   EXPECT_EQ(f.magnitude, 45);
   EXPECT_STREQ(f.catalogue_code, "Ori");
-  EXPECT_EQ(f.messier, 1);  // alpha
+  EXPECT_EQ(f.messier, 1);     // alpha
   EXPECT_EQ(f.ids[2], 39801);  // HD, from the binary star files
   EXPECT_STREQ(f.text + TYCHO_STAR_SPECTRAL_OFFSET, "M2");
   // The stored J1991.25 place and its motion in whole mas/yr bring the star

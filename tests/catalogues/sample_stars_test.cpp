@@ -22,10 +22,8 @@ const char* kBetelgeuse =
     "055510.31 +072425.4 +000027.3+000010.900007.6 00.4501.50M2 0            , alp Ori, Betelgeuse";
 const char* kRigilKent =
     "143936.50 -605002.3 -003678.2+000481.800742.1 -0.0100.71G2 1            , alp1Cen, Rigel Kentaurus";
-const char* kAltair =
-    "195047.00 +085206.0 +000536.8+000385.500194.4 00.7600.22A7 0 0.05   7.94, alp Aql, Altair";
-const char* kAtlas =
-    "034909.74 +240312.3 +000017.8-000044.700008.6 03.62-0.07B8 1            ,        , Atlas";
+const char* kAltair = "195047.00 +085206.0 +000536.8+000385.500194.4 00.7600.22A7 0 0.05   7.94, alp Aql, Altair";
+const char* kAtlas = "034909.74 +240312.3 +000017.8-000044.700008.6 03.62-0.07B8 1            ,        , Atlas";
 const char* kUnnamed = "050905.45 +390008.2 -000020.7-000039.100039.5 08.9903.16N? 0";
 const char* kXiCyg = "210455.87 +435540.3 +000008.6+000000.300002.8 03.7201.61K5 0            , xi  Cyg";
 
@@ -79,10 +77,10 @@ TEST(KstarsStarList, RefusesCommentsAndDamagedLines) {
   const std::string bad[] = {
       "# Star catalog derived from the Hipparcos and Tycho star catalogs.",
       "",
-      good.substr(0, 40),                               // cut short
-      "25" + good.substr(2),                            // 25 hours
-      good.substr(0, 4) + "61.00" + good.substr(9),     // 61 seconds
-      good.substr(0, 10) + "*" + good.substr(11),       // no sign
+      good.substr(0, 40),                                  // cut short
+      "25" + good.substr(2),                               // 25 hours
+      good.substr(0, 4) + "61.00" + good.substr(9),        // 61 seconds
+      good.substr(0, 10) + "*" + good.substr(11),          // no sign
       good.substr(0, 20) + "+0000x7.3" + good.substr(29),  // not a number
   };
   for (const std::string& line : bad) EXPECT_FALSE(parse_kstars_star_line(line, &s)) << line;
@@ -125,9 +123,9 @@ TEST(SampleStars, BayerDesignationFromTheGenitive) {
     const char* text;
     int bayer, superscript, constellation;
   } cases[] = {
-      {"alp Ori", 1, 0, 60}, {"alp1Cen", 1, 1, 19}, {"pi 2Cyg", 16, 2, 31}, {"mu  Cep", 12, 0, 20},
-      {"ome CMa", 24, 0, 14}, {"zet Ori", 6, 0, 60}, {"xyz Ori", 0, 0, 0}, {"alp Xyz", 0, 0, 0},
-      {"alp0Ori", 0, 0, 0},  {"", 0, 0, 0},          {"alp Orion", 0, 0, 0},
+      {"alp Ori", 1, 0, 60},  {"alp1Cen", 1, 1, 19}, {"pi 2Cyg", 16, 2, 31}, {"mu  Cep", 12, 0, 20},
+      {"ome CMa", 24, 0, 14}, {"zet Ori", 6, 0, 60}, {"xyz Ori", 0, 0, 0},   {"alp Xyz", 0, 0, 0},
+      {"alp0Ori", 0, 0, 0},   {"", 0, 0, 0},         {"alp Orion", 0, 0, 0},
   };
   for (const auto& c : cases) {
     uint8_t b = 9, s = 9, k = 9;
@@ -197,8 +195,8 @@ std::string binary_star_file(const std::vector<KSTARS_HD_STAR>& stars) {
   description.resize(124, '\0');
   for (char c : description) b.u8(c);
   b.u8('S').u8('K').u8(1).u16(11);
-  const std::pair<const char*, int> fields[] = {{"RA", 4}, {"Dec", 4}, {"dRA", 4}, {"dDec", 4},
-                                                {"parallax", 4}, {"HD", 4}, {"mag", 2}, {"bv_index", 2},
+  const std::pair<const char*, int> fields[] = {{"RA", 4},        {"Dec", 4},   {"dRA", 4},   {"dDec", 4},
+                                                {"parallax", 4},  {"HD", 4},    {"mag", 2},   {"bv_index", 2},
                                                 {"spec_type", 2}, {"flags", 1}, {"unused", 1}};
   for (const auto& [name, size] : fields) {
     char n[10] = {};
@@ -213,10 +211,16 @@ std::string binary_star_file(const std::vector<KSTARS_HD_STAR>& stars) {
   for (const KSTARS_HD_STAR& s : stars) {
     b.u32(uint32_t(int32_t(std::lround(s.ra / 15.0 * 1e6))))
         .u32(uint32_t(int32_t(std::lround(s.dec * 1e5))))
-        .u32(0).u32(0).u32(0)
+        .u32(0)
+        .u32(0)
+        .u32(0)
         .u32(s.hd)
         .u16(int(std::lround(s.v * 100)))
-        .u16(0).u8('A').u8('0').u8(0).u8(0);
+        .u16(0)
+        .u8('A')
+        .u8('0')
+        .u8(0)
+        .u8(0);
   }
   return std::string(b.b.begin(), b.b.end());
 }

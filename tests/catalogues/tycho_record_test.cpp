@@ -69,8 +69,8 @@ std::vector<DecodeCase> decode_cases() {
     TYCHO_STAR w = blank_star();
     w.region = 4662, w.number = 17, w.magnitude = 845, w.ra = 3599999999u, w.dec = 1799999999u;
     w.pm_ra = 1200, w.pm_dec = -12600, w.ra_epoch = w.dec_epoch = 91;
-    cases.push_back({"edition 6, bare", 6,
-                     Bytes().head(4662, 17, 845, 3599999999u, 1799999999u, 0).u8(12).u8(-126).b, w});
+    cases.push_back(
+        {"edition 6, bare", 6, Bytes().head(4662, 17, 845, 3599999999u, 1799999999u, 0).u8(12).u8(-126).b, w});
   }
   {
     // Edition 6, the wide forms of the small motions.
@@ -85,8 +85,8 @@ std::vector<DecodeCase> decode_cases() {
     TYCHO_STAR w = blank_star();
     w.region = 1, w.number = 3, w.magnitude = 500, w.pm_ra = 700000 * 100, w.pm_dec = -127 * 100;
     w.ra_epoch = w.dec_epoch = 91;
-    cases.push_back({"edition 6, -128 escape", 6,
-                     Bytes().head(1, 3, 500, 0, 0, 0).u8(-128).u32(700000).u8(127).u16(-127).b, w});
+    cases.push_back(
+        {"edition 6, -128 escape", 6, Bytes().head(1, 3, 500, 0, 0, 0).u8(-128).u32(700000).u8(127).u16(-127).b, w});
   }
   {
     // Edition 6, a HIP star whose HIP word announces a name; i16 motions
@@ -123,15 +123,25 @@ std::vector<DecodeCase> decode_cases() {
                      Bytes()
                          .head(1234, 567, 42, 884561000u, 974069000u, 0xFF)
                          .extension(8, 1, 12, 9, 2287, 498)
-                         .u8(' ').u8(' ').u8('1')
+                         .u8(' ')
+                         .u8(' ')
+                         .u8('1')
                          .u24(149643)
                          .u24(27989)
                          .text("Betelgeuse")
-                         .u16(2733).u16(1095).u16(230).u16(115)
+                         .u16(2733)
+                         .u16(1095)
+                         .u16(230)
+                         .u16(115)
                          .u24(39801)
-                         .u16(2061).u8(58).u8(1).u8(0).u8(60)
+                         .u16(2061)
+                         .u8(58)
+                         .u8(1)
+                         .u8(0)
+                         .u8(60)
                          .u24(113271)
-                         .u8('M' | 0x80).u8('2')
+                         .u8('M' | 0x80)
+                         .u8('2')
                          .b,
                      w});
   }
@@ -149,8 +159,13 @@ std::vector<DecodeCase> decode_cases() {
                      Bytes()
                          .head(9537, 1, 23 | (63 << 6), 5, 6, TYCHO_HAS_SPECTRUM)
                          .extension(0, 0, 0, 0, 1500, 1000)
-                         .u8(100).u8(-2)
-                         .u8(-5).u8(3).u8(7).u8(127).u16(400)
+                         .u8(100)
+                         .u8(-2)
+                         .u8(-5)
+                         .u8(3)
+                         .u8(7)
+                         .u8(127)
+                         .u16(400)
                          .u8('K')
                          .b,
                      w});
@@ -162,8 +177,8 @@ std::vector<DecodeCase> decode_cases() {
     w.region = 7, w.number = 8, w.magnitude = 1;
     std::strcpy(w.name, "Rigel Kentauru");
     w.ra_epoch = w.dec_epoch = 91;
-    cases.push_back({"long name", 6, Bytes().head(7, 8, 1, 0, 0, TYCHO_HAS_NAME).text("Rigel Kentaurus A").u8(0).u8(0).b,
-                     w});
+    cases.push_back(
+        {"long name", 6, Bytes().head(7, 8, 1, 0, 0, TYCHO_HAS_NAME).text("Rigel Kentaurus A").u8(0).u8(0).b, w});
   }
   return cases;
 }
@@ -212,13 +227,13 @@ TEST(TychoRecord, EditionEightMagnitudeFromBtAndVt) {
   struct {
     int bt, vt, want;
   } cases[] = {
-      {1500, 1000, 95},  // d = 500: 1000 - 45 - 5
-      {0, 8000, 800},    // VT alone
-      {8000, 0, 800},    // BT alone
-      {1000, 1000, 100}, // d = 0: 1000 + 700 / 150
-      {1300, 1000, 97},  // d = 300: 1000 - 27 - 2
-      {3000, 1000, 80},  // d = 2000: 1000 - 180 - (600 / 40 + 5)
-      {-200, 200, 25},   // d = -400: 200 + 36 + 7 * 500 / 150
+      {1500, 1000, 95},   // d = 500: 1000 - 45 - 5
+      {0, 8000, 800},     // VT alone
+      {8000, 0, 800},     // BT alone
+      {1000, 1000, 100},  // d = 0: 1000 + 700 / 150
+      {1300, 1000, 97},   // d = 300: 1000 - 27 - 2
+      {3000, 1000, 80},   // d = 2000: 1000 - 180 - (600 / 40 + 5)
+      {-200, 200, 25},    // d = -400: 200 + 36 + 7 * 500 / 150
   };
   for (const auto& c : cases)
     EXPECT_EQ(tycho_magnitude_from_bt_vt(int16_t(c.bt), int16_t(c.vt)), c.want) << c.bt << " " << c.vt;
@@ -234,8 +249,8 @@ TEST(TychoRecord, ColourCodeBySpectrumOrColour) {
     const char* spectral;
     int bt, vt, want;
   } cases[] = {
-      {"K5", 0, 0, 55}, {"M", 0, 0, 59},     {"A0", 0, 0, 20},   {"B9", 0, 0, 19},   {"O", 900, 100, 0},
-      {"X", 700, 700, 15}, {"X", 0, 700, 16}, {"", 700, 0, 16},  {"", 100, 500, 0},  {"", 500, 700, 5},
+      {"K5", 0, 0, 55},    {"M", 0, 0, 59},     {"A0", 0, 0, 20},    {"B9", 0, 0, 19},  {"O", 900, 100, 0},
+      {"X", 700, 700, 15}, {"X", 0, 700, 16},   {"", 700, 0, 16},    {"", 100, 500, 0}, {"", 500, 700, 5},
       {"", 1100, 700, 35}, {"", 2000, 700, 50}, {"", 3000, 700, 59},
   };
   for (const auto& c : cases) {

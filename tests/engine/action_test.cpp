@@ -33,7 +33,7 @@ constexpr double kDay = 86400.0;
 struct HAND_ON {
   std::string family;
   int id;
-  int value;          // the language letter, or the find code
+  int value;  // the language letter, or the find code
   std::string text;
   const double* out;  // find only
 };
@@ -85,8 +85,7 @@ class ActionTest : public LayerChartTest {
     LayerChartTest::SetUp();
     handed_on.clear();
     hand_on_result = 0;
-    ACTION_HANDLERS = {record_observer, record_display, record_language, record_catalogue, record_errata,
-                       record_find};
+    ACTION_HANDLERS = {record_observer, record_display, record_language, record_catalogue, record_errata, record_find};
     set_up_field(1.0, 0.3);
     set_zoom(chart_, 10.0, 0);
     init_projection(&chart_->projection);
@@ -131,8 +130,7 @@ const char* const kCatalogueIds =
 
 TEST_F(ActionTest, EveryIdReachesItsHandlerAndNoOtherIdDoesAnything) {
   const std::set<int> view = ids_of(kViewIds), observer = ids_of(kObserverIds), display = ids_of(kDisplayIds),
-                      language = ids_of(kLanguageIds), letters = ids_of(kLetterIds),
-                      catalogue = ids_of(kCatalogueIds);
+                      language = ids_of(kLanguageIds), letters = ids_of(kLetterIds), catalogue = ids_of(kCatalogueIds);
   hand_on_result = 4242;
   CHART_INFO before;
   std::memcpy(&before, chart_, sizeof before);
@@ -260,8 +258,8 @@ TEST_F(ActionTest, ZoomCommandsReportWhetherTheLevelChanged) {
     int result;
     double after;
   } cases[] = {
-      {20.0, 2025, 0, 20.0}, {1.0, 2026, 0, 1.0},   {3.0, 2250, 1, 1.0},  {1.0, 2250, 0, 1.0},
-      {5.0, 2276, 1, 6.0},   {5.0, 2299, 1, 20.0},  {5.0, 2380, 1, 1.0},  {5.0, 2384, 0, 5.0},
+      {20.0, 2025, 0, 20.0}, {1.0, 2026, 0, 1.0},   {3.0, 2250, 1, 1.0}, {1.0, 2250, 0, 1.0},
+      {5.0, 2276, 1, 6.0},   {5.0, 2299, 1, 20.0},  {5.0, 2380, 1, 1.0}, {5.0, 2384, 0, 5.0},
       {5.0, 2399, 1, 20.0},  {20.0, 2399, 0, 20.0}, {5.0, 2275, 0, 5.0},
   };
   for (const auto& c : cases) {
@@ -484,9 +482,9 @@ TEST_F(ActionTest, FasterAndSlowerStepThroughTheTable) {
   const struct {
     double seconds, faster, slower;
   } cases[] = {
-      {3 * kDay, 5 * kDay, 1 * kDay},     // between table entries
-      {10, 15, 2},                        // equally near 5 and 15: the earlier is taken
-      {1, 2, 0.5},                        // below 1.1 s: powers of two
+      {3 * kDay, 5 * kDay, 1 * kDay},  // between table entries
+      {10, 15, 2},                     // equally near 5 and 15: the earlier is taken
+      {1, 2, 0.5},                     // below 1.1 s: powers of two
       {0.3, 0.5, 0.125},
       {1.1, 2, 1},                        // the first entry: none below it
       {20 * year, 40 * year, 8 * year},   // the last but one
@@ -523,9 +521,9 @@ TEST_F(ActionTest, ATextThatDoesNotReadGivesATextNumberAndChangesNothing) {
     const char* text;
     int result;
   } cases[] = {
-      {107, "abc", 1531},  {107, "wide", 1531},  {107, "1e9", 1531},  {107, "nan'", 1531},
-      {181, "abc", 1532},  {181, "h 2", 1532},   {181, "nan", 1532},  {181, "1e308 y", 1532},
-      {181, "inf", 1532},  {2037, "xyz", 1533},  {2037, "?", 1533},
+      {107, "abc", 1531}, {107, "wide", 1531}, {107, "1e9", 1531}, {107, "nan'", 1531},
+      {181, "abc", 1532}, {181, "h 2", 1532},  {181, "nan", 1532}, {181, "1e308 y", 1532},
+      {181, "inf", 1532}, {2037, "xyz", 1533}, {2037, "?", 1533},
   };
   for (const auto& c : cases) {
     CHART_INFO before;

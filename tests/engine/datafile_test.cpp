@@ -31,7 +31,8 @@ TEST_F(DataFileTest, DataFolderEntries) {
     int n;
     int result;
     const char* entry;
-  } cases[] = {{0, 0, "D:\\"}, {1, 0, ""}, {2, 0, "folder\\"}, {3, 0, "\\"}, {4, 0, "last\\"}, {5, -1, ""}, {-1, -1, ""}};
+  } cases[] = {{0, 0, "D:\\"},   {1, 0, ""},  {2, 0, "folder\\"}, {3, 0, "\\"},
+               {4, 0, "last\\"}, {5, -1, ""}, {-1, -1, ""}};
   for (const Case& c : cases) {
     std::string out = "untouched";
     EXPECT_EQ(get_data_dir(out, c.n), c.result) << c.n;
@@ -191,10 +192,8 @@ std::string record(const std::string& file, const std::string& shown, bool overl
   r.replace(0, file.size(), file);
   r[13] = '*';
   r.replace(15, shown.size(), shown);
-  if (overlay)
-    r.replace(45, 7, "180 0.0");
-  else
-    r[51] = '!';
+  if (overlay) r.replace(45, 7, "180 0.0");
+  else r[51] = '!';
   return r + "\n";
 }
 

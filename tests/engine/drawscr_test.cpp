@@ -185,8 +185,8 @@ TEST_F(DrawscrTest, PolygonColoursFollowTheDevice) {
   dev_.colour_index = 4;
   draw_polygon(&dev_, -1, 3, square, 0);  // the colour of the colour index
   EXPECT_EQ(rec.calls(), (std::vector<std::string>{"select_pen null 1 0x000000", "select_brush 0x808080",
-                                                    "polygon 3 fill 0x808080 pen null 1 1 5 1 5 5",
-                                                    "select_brush 0xffffff", "select_pen solid 1 0x000000"}));
+                                                   "polygon 3 fill 0x808080 pen null 1 1 5 1 5 5",
+                                                   "select_brush 0xffffff", "select_pen solid 1 0x000000"}));
   rec.clear();
   dev_.colour_mode = 2;  // palette indexes only
   draw_polygon(&dev_, 0x123456, 3, square, 0);
@@ -253,7 +253,7 @@ TEST_F(DrawscrTest, RectangleFillsAndPixels) {
   set_pixel_rgb(&dev_, 4, 5, 0xABCDEF);
   set_pixel_index(&dev_, 6, 7, 2);
   EXPECT_EQ(rec.calls(), (std::vector<std::string>{"fill_rect 2 3 10 8 0x123456", "fill_rect 0 0 1 1 0x000056",
-                                                    "set_pixel 4 5 0xabcdef", "set_pixel 6 7 0x00ff00"}));
+                                                   "set_pixel 4 5 0xabcdef", "set_pixel 6 7 0x00ff00"}));
 }
 
 // ---------------------------------------------------------------- pens
@@ -318,7 +318,7 @@ TEST_F(DrawscrTest, TwoColourDevicesDrawIndexTwoDashedAndSevenDotted) {
   set_colour(&dev_, 7);
   set_colour(&dev_, 3);
   EXPECT_EQ(rec.calls(), (std::vector<std::string>{"select_pen dash 1 0x00ff00", "select_pen dot 1 0x123456",
-                                                    "select_pen solid 1 0xff0000"}));
+                                                   "select_pen solid 1 0xff0000"}));
 }
 
 TEST_F(DrawscrTest, StyledLinesUseAPenOfTheirOwn) {
@@ -333,10 +333,9 @@ TEST_F(DrawscrTest, StyledLinesUseAPenOfTheirOwn) {
   line_to(&dev_, 9, 20);
   set_line_style(&dev_, 0);
   line_to(&dev_, 1, 20);
-  EXPECT_EQ(rec.calls(),
-            (std::vector<std::string>{"move_to 1 1", "select_pen dash 1 0xff0000", "line_to 9 9",
-                                      "select_pen solid 1 0xff0000", "select_pen dot 1 0xff0000", "line_to 9 20",
-                                      "select_pen solid 1 0xff0000", "line_to 1 20"}));
+  EXPECT_EQ(rec.calls(), (std::vector<std::string>{"move_to 1 1", "select_pen dash 1 0xff0000", "line_to 9 9",
+                                                   "select_pen solid 1 0xff0000", "select_pen dot 1 0xff0000",
+                                                   "line_to 9 20", "select_pen solid 1 0xff0000", "line_to 1 20"}));
   EXPECT_EQ(platform::live_pen_count() - pens_at_start_, 1);  // only the cached pen of colour 3
 }
 
@@ -440,12 +439,18 @@ TEST_F(PostScriptTest, PolygonsSetTheirGreyAndLeaveColourOne) {
 }
 
 TEST_F(PostScriptTest, TextRunsGreekLettersAndEscapes) {
-  ps_show_text(&dev_, "A\xE0" "B", 10, 4, 0x0000FF);
+  ps_show_text(&dev_,
+               "A\xE0"
+               "B",
+               10, 4, 0x0000FF);
   EXPECT_EQ(ps_.text(), "stroke 0 setgray\nsolidline\n10 32 moveto\n(A) show\n(a) grshow\n(B) show\n");
 
   PsCapture more;
   dev_.ps_file = more.file();
-  ps_show_text(&dev_, "a(b)\\c\x01\xF7\xD6\xDF\xF8\xFB\xFE\x97" "d", 0, 0, 0);
+  ps_show_text(&dev_,
+               "a(b)\\c\x01\xF7\xD6\xDF\xF8\xFB\xFE\x97"
+               "d",
+               0, 0, 0);
   EXPECT_EQ(more.text(),
             "stroke 1 setgray\nsolidline\n0 36 moveto\n(a\\(b\\)\\\\c) show\n(w) grshow\n(0) supershow\n"
             "(9) supershow\n(o) supershow\n(h) supershow\n(\\000) supershow\n(d) show\n");
@@ -455,8 +460,7 @@ TEST_F(PostScriptTest, LongRunsAreSplitAfter99Bytes) {
   std::string text(150, 'x');
   ps_show_text(&dev_, text.c_str(), 0, 0, 1);
   const std::string out = ps_.text();
-  EXPECT_NE(out.find("(" + std::string(99, 'x') + ") show\n(" + std::string(51, 'x') + ") show\n"),
-            std::string::npos);
+  EXPECT_NE(out.find("(" + std::string(99, 'x') + ") show\n(" + std::string(51, 'x') + ") show\n"), std::string::npos);
 }
 
 TEST_F(PostScriptTest, PlanetGlyphsOrAccentedLetters) {
@@ -585,19 +589,19 @@ TEST_F(PostScriptPageTest, APortraitPageAsTextAndAsPixels) {
   ASSERT_FALSE(image.isNull());
   ASSERT_EQ(image.width(), 170);
   ASSERT_EQ(image.height(), 220);
-  EXPECT_LT(qGray(image.pixel(45, 45)), 64);    // the square
-  EXPECT_GT(qGray(image.pixel(70, 45)), 192);   // right of it
-  EXPECT_GT(qGray(image.pixel(45, 70)), 192);   // below it
-  EXPECT_LT(qGray(image.pixel(10, 115)), 64);   // the polygon inside the frame
-  EXPECT_GT(qGray(image.pixel(2, 115)), 192);   // clipped at the frame's left edge
+  EXPECT_LT(qGray(image.pixel(45, 45)), 64);   // the square
+  EXPECT_GT(qGray(image.pixel(70, 45)), 192);  // right of it
+  EXPECT_GT(qGray(image.pixel(45, 70)), 192);  // below it
+  EXPECT_LT(qGray(image.pixel(10, 115)), 64);  // the polygon inside the frame
+  EXPECT_GT(qGray(image.pixel(2, 115)), 192);  // clipped at the frame's left edge
 }
 
 TEST_F(PostScriptPageTest, ALandscapePageTurnsTheChartOnThePaper) {
   dev_.width = 6300;
   dev_.height = 4800;
   const DEVICE_POINT corner[] = {{0, 0}, {600, 0}, {600, 600}, {0, 600}};
-  std::string text = write_page("landscape.ps", {6300, 4800, 0, 0, 1},
-                                [&] { draw_polygon(&dev_, 0x0000FF, 4, corner, 0); });
+  std::string text =
+      write_page("landscape.ps", {6300, 4800, 0, 0, 1}, [&] { draw_polygon(&dev_, 0x0000FF, 4, corner, 0); });
   EXPECT_NE(text.find("\nlandscape\n"), std::string::npos);
   // The chart's top-left corner is the paper's lower left.
   QImage image = render("landscape.ps", 20);
@@ -634,8 +638,9 @@ TEST_F(PostScriptPageTest, ThePrologueDefinesEveryProcedureThePagesUse) {
 TEST_F(PostScriptPageTest, WithoutThePrologueThePageHasNoProcedures) {
   set_data_dir_list(dir_.file("empty") + "/");
   std::string text = write_page("bare.ps", {4800, 6300, 60, -30, 1}, [] {});
-  EXPECT_EQ(text, "%!PS-Adobe-2.0\n/xclip 4800 def\n/yclip 6300 def\n/xoff 60 def\n/yoff -30 def\nlandscape\n"
-                  "stroke\nshowpage\n");
+  EXPECT_EQ(text,
+            "%!PS-Adobe-2.0\n/xclip 4800 def\n/yclip 6300 def\n/xoff 60 def\n/yoff -30 def\nlandscape\n"
+            "stroke\nshowpage\n");
 }
 
 }  // namespace

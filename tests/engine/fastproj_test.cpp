@@ -60,11 +60,16 @@ struct FieldCase {
 // Orthographic without a turn takes the shortcut of the grid builder; the
 // turned and mirrored cases go through project_point node by node.
 const FieldCase kFieldCases[] = {
-    {PROJECTION_ORTHOGRAPHIC, 0.0, false, 83.6, 22.0},   {PROJECTION_ORTHOGRAPHIC, 0.0, true, 200.0, 60.0},
-    {PROJECTION_ORTHOGRAPHIC, 0.3, false, 10.0, -40.0},  {PROJECTION_GNOMONIC, 0.0, false, 83.6, 22.0},
-    {PROJECTION_GNOMONIC, -0.7, true, 200.0, 70.0},      {PROJECTION_STEREOGRAPHIC, 0.0, false, 83.6, 22.0},
-    {PROJECTION_STEREOGRAPHIC, 0.5, true, 300.0, -65.0}, {PROJECTION_AZIMUTHAL_EQUIDISTANT, 0.0, false, 83.6, 45.0},
-    {PROJECTION_AZIMUTHAL_EQUIDISTANT, 1.0, false, 150.0, -10.0}, {PROJECTION_PLATE_CARREE, 0.0, false, 83.6, 22.0},
+    {PROJECTION_ORTHOGRAPHIC, 0.0, false, 83.6, 22.0},
+    {PROJECTION_ORTHOGRAPHIC, 0.0, true, 200.0, 60.0},
+    {PROJECTION_ORTHOGRAPHIC, 0.3, false, 10.0, -40.0},
+    {PROJECTION_GNOMONIC, 0.0, false, 83.6, 22.0},
+    {PROJECTION_GNOMONIC, -0.7, true, 200.0, 70.0},
+    {PROJECTION_STEREOGRAPHIC, 0.0, false, 83.6, 22.0},
+    {PROJECTION_STEREOGRAPHIC, 0.5, true, 300.0, -65.0},
+    {PROJECTION_AZIMUTHAL_EQUIDISTANT, 0.0, false, 83.6, 45.0},
+    {PROJECTION_AZIMUTHAL_EQUIDISTANT, 1.0, false, 150.0, -10.0},
+    {PROJECTION_PLATE_CARREE, 0.0, false, 83.6, 22.0},
     {PROJECTION_PLATE_CARREE, 0.2, true, 250.0, -30.0},
 };
 
@@ -81,9 +86,8 @@ const LevelCase kLevels[] = {{2, 10.0, 10.0}, {5, 10.0, 4.0}, {8, 4.0, 4.0}, {11
 TEST_F(FastprojTest, GridPlacesPointsWithinOnePixelOfTheProjection) {
   for (const FieldCase& f : kFieldCases) {
     for (const LevelCase& l : kLevels) {
-      SCOPED_TRACE(testing::Message() << "type " << f.type << " rotation " << f.rotation << " mirrored "
-                                      << f.mirrored << " centre " << f.alpha0 << "," << f.delta0 << " level "
-                                      << l.level);
+      SCOPED_TRACE(testing::Message() << "type " << f.type << " rotation " << f.rotation << " mirrored " << f.mirrored
+                                      << " centre " << f.alpha0 << "," << f.delta0 << " level " << l.level);
       auto chart = make_chart(f.type, l.level, f.alpha0, f.delta0, f.rotation, f.mirrored);
       const PROJECTION_INFO& p = chart->projection;
       // A tile whose low corner lies a little off the centre, so that the
@@ -124,15 +128,13 @@ TEST_F(FastprojTest, GridCellsFollowTheTileSize) {
     int columns, rows;
   };
   const Case cases[] = {
-      {10.0, 2.0, 64, 8},    // base 1: 16 >= 10, 2 >= 2
-      {4.0, 8.0, 8, 16},     // base 3: 6 >= 4, 12 >= 8
-      {1.0, 1.0, 4, 4},      // exactly the base
-      {1.01, 0.5, 8, 4},     // just over it
-      {-10.0, -2.0, 64, 8},  // corners the other way round
-      {0.0, 0.0, 4, 4},
-      {12.0, 5.0, 64, 32},   // 5 degrees tall is not tall yet
-      {11.0, 5.01, 16, 8},
-      {360.0, 4.9, 2048, 32},
+      {10.0, 2.0, 64, 8},                         // base 1: 16 >= 10, 2 >= 2
+      {4.0, 8.0, 8, 16},                          // base 3: 6 >= 4, 12 >= 8
+      {1.0, 1.0, 4, 4},                           // exactly the base
+      {1.01, 0.5, 8, 4},                          // just over it
+      {-10.0, -2.0, 64, 8},                       // corners the other way round
+      {0.0, 0.0, 4, 4},     {12.0, 5.0, 64, 32},  // 5 degrees tall is not tall yet
+      {11.0, 5.01, 16, 8},  {360.0, 4.9, 2048, 32},
   };
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 3, 83.6, 22.0);
   const PROJECTION_INFO& p = chart->projection;
@@ -210,10 +212,9 @@ TEST_F(FastprojTest, TilesOffTheChartReportTheirSides) {
     int mask;
   };
   const Case cases[] = {
-      {-0.5, -0.5, 0},  // over the centre
+      {-0.5, -0.5, 0},   // over the centre
       {-30.0, -0.5, 1},  // left: lower reversed RA is to the left
-      {-0.5, -20.0, 2}, {25.0, -0.5, 4}, {-0.5, 15.0, 8},
-      {-30.0, 15.0, 9}, {25.0, -20.0, 6},
+      {-0.5, -20.0, 2}, {25.0, -0.5, 4}, {-0.5, 15.0, 8}, {-30.0, 15.0, 9}, {25.0, -20.0, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dra << ", " << c.ddec);
@@ -263,14 +264,10 @@ TEST(ProjectToPixel, TruncatesTowardZeroClampsAndCountsRowsFromTheTop) {
     int x, y;
   };
   const Case cases[] = {
-      {0.0057, 0.0, 5, 100},
-      {-0.0057, 0.0, -5, 100},
-      {0.0, 0.005, 0, 94},     // projected y 6: row 94
-      {0.0, 0.1, 0, -20},      // projected y 120 lies above the top
-      {0.0, 0.09125, 0, -9},   // 100 - 109.5 = -9.5 truncates to -9
-      {40.0, 0.0, 32767, 100},
-      {-40.0, 30.0, -32767, -32767},
-      {0.0, -30.0, 0, 32767},
+      {0.0057, 0.0, 5, 100},   {-0.0057, 0.0, -5, 100},       {0.0, 0.005, 0, 94},  // projected y 6: row 94
+      {0.0, 0.1, 0, -20},     // projected y 120 lies above the top
+      {0.0, 0.09125, 0, -9},  // 100 - 109.5 = -9.5 truncates to -9
+      {40.0, 0.0, 32767, 100}, {-40.0, 30.0, -32767, -32767}, {0.0, -30.0, 0, 32767},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ra << ", " << c.dec);
@@ -298,9 +295,19 @@ TEST(IntHypot, FloorsTheRootAndSaturates) {
     int dx, dy, d;
   };
   const Case cases[] = {
-      {0, 0, 0},          {3, 4, 5},           {-3, -4, 5},        {1, 1, 1},          {100, 100, 141},
-      {-5, 12, 13},       {32700, 0, 32700},   {0, -32700, 32700}, {23170, 23170, 32767},  // 32767.3
-      {30000, 30000, 32767}, {40000, 0, 32700}, {0, -32701, 32700}, {5, -40000, 32700},
+      {0, 0, 0},
+      {3, 4, 5},
+      {-3, -4, 5},
+      {1, 1, 1},
+      {100, 100, 141},
+      {-5, 12, 13},
+      {32700, 0, 32700},
+      {0, -32700, 32700},
+      {23170, 23170, 32767},  // 32767.3
+      {30000, 30000, 32767},
+      {40000, 0, 32700},
+      {0, -32701, 32700},
+      {5, -40000, 32700},
   };
   for (const Case& c : cases) EXPECT_EQ(int_hypot(c.dx, c.dy), c.d) << c.dx << ", " << c.dy;
 }
@@ -321,8 +328,8 @@ TEST(SegmentDistances, NearestPointOfASegment) {
       {-32767, -32767, 32767, 32767, 32767, 32767, 1073676289, 32767, 32767},  // clamped
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "P " << c.px << "," << c.py << " A " << c.ax << "," << c.ay << " B "
-                                    << c.bx << "," << c.by);
+    SCOPED_TRACE(testing::Message() << "P " << c.px << "," << c.py << " A " << c.ax << "," << c.ay << " B " << c.bx
+                                    << "," << c.by);
     int fx = -99, fy = -99;
     EXPECT_EQ(point_segment_dist2(c.px, c.py, c.ax, c.ay, c.bx, c.by, &fx, &fy), c.d2);
     EXPECT_EQ(fx, c.fx);
@@ -336,12 +343,12 @@ TEST(SegmentDistances, DistanceOfTheOriginFromASegment) {
     int x1, y1, x2, y2, d2;
   };
   const Case cases[] = {
-      {-5, 3, 5, 3, 9},      // crosses above the origin
-      {2, 1, 6, 4, 5},       // pointing away: the first end
-      {6, 4, 2, 1, 5},       // pointing at the origin: the second end
-      {-5, 0, 5, 0, 0},      // through the origin
-      {3, 4, 3, 4, 25},      // a point
-      {-10, 7, 10, 8, 56},   // 22500 / 401 = 56.1
+      {-5, 3, 5, 3, 9},     // crosses above the origin
+      {2, 1, 6, 4, 5},      // pointing away: the first end
+      {6, 4, 2, 1, 5},      // pointing at the origin: the second end
+      {-5, 0, 5, 0, 0},     // through the origin
+      {3, 4, 3, 4, 25},     // a point
+      {-10, 7, 10, 8, 56},  // 22500 / 401 = 56.1
       {-65534, 40000, 65534, 40000, 1073676289},
       {65534, 65534, 65534, 65534, 1073676289},
   };
@@ -429,9 +436,9 @@ TEST_F(HitTest, SegmentThroughTheClickScoresOne) {
 
 // Points and segments are scored on one scale and share the epsilon.
 TEST_F(HitTest, PointsAndSegmentsCompeteOnOneScale) {
-  EXPECT_EQ(hit_test_point(chart_.get(), 102, 100), 1);        // 2 + 1e-5
+  EXPECT_EQ(hit_test_point(chart_.get(), 102, 100), 1);           // 2 + 1e-5
   EXPECT_EQ(hit_test_segment(chart_.get(), 99, 90, 99, 110), 1);  // sqrt(2.1) + 2e-5 = 1.449
-  EXPECT_EQ(hit_test_point(chart_.get(), 101, 100), 1);        // 1 + 3e-5
+  EXPECT_EQ(hit_test_point(chart_.get(), 101, 100), 1);           // 1 + 3e-5
   EXPECT_DOUBLE_EQ(hit_test_epsilon, 3e-5);
   EXPECT_EQ(chart_->found.found_x, 101);
 }

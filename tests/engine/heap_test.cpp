@@ -19,9 +19,7 @@ using testing_support::TempDir;
 // Collects what report_memory_problem writes, through the heap-report log.
 class ReportLog {
  public:
-  ReportLog() {
-    heap_report_log = open_memstream(&buffer_, &size_);
-  }
+  ReportLog() { heap_report_log = open_memstream(&buffer_, &size_); }
   ~ReportLog() {
     std::fclose(heap_report_log);
     heap_report_log = nullptr;
@@ -318,16 +316,14 @@ TEST_F(CascadeTest, NothingRegisteredMeansNothingToFree) {
 }
 
 TEST_F(CascadeTest, ReleaseStepsRunInTheirOrder) {
-  while (release_cache_memory() == 0) {
-  }
+  while (release_cache_memory() == 0) {}
   const std::vector<std::string> expected = {"slot 49", "slot 7", "slot 0", "overlay 1", "overlay 0", "table"};
   EXPECT_EQ(dropped, expected);
 }
 
 TEST_F(CascadeTest, TheReleaseFloorProtectsTheLowSlots) {
   region_cache_release_floor = 1;
-  while (release_cache_memory() == 0) {
-  }
+  while (release_cache_memory() == 0) {}
   const std::vector<std::string> expected = {"slot 49", "slot 7", "overlay 1", "overlay 0", "table"};
   EXPECT_EQ(dropped, expected);
 }

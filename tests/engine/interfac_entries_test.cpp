@@ -132,8 +132,8 @@ class GeometryTest : public LayerChartTest {
 };
 
 TEST_F(GeometryTest, ScreenPointsGoToTheSkyAndBack) {
-  for (int type : {PROJECTION_ORTHOGRAPHIC, PROJECTION_GNOMONIC, PROJECTION_STEREOGRAPHIC,
-                   PROJECTION_AZIMUTHAL_EQUIDISTANT}) {
+  for (int type :
+       {PROJECTION_ORTHOGRAPHIC, PROJECTION_GNOMONIC, PROJECTION_STEREOGRAPHIC, PROJECTION_AZIMUTHAL_EQUIDISTANT}) {
     chart_->projection.type = type;
     init_projection(&chart_->projection);
     const double points[][2] = {{100, 50}, {0, 0}, {199, 99}, {13.25, 80.5}, {150, 10}};

@@ -191,10 +191,11 @@ void counting_handler() {
 TEST(EntryConventions, GuardedWorkFailsWithTheEntrysValueAndRestoresTheHandler) {
   std::set_new_handler(counting_handler);
   std::new_handler during = counting_handler;
-  EXPECT_EQ(run_entry(ENTRY_GUARDED, -7, [&]() -> int {
-              during = std::get_new_handler();
-              throw std::bad_alloc();
-            }),
+  EXPECT_EQ(run_entry(ENTRY_GUARDED, -7,
+                      [&]() -> int {
+                        during = std::get_new_handler();
+                        throw std::bad_alloc();
+                      }),
             -7);
   EXPECT_EQ(during, nullptr) << "the caller's handler was in place during the work";
   EXPECT_EQ(std::get_new_handler(), &counting_handler);
@@ -336,8 +337,7 @@ TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
         EXPECT_GE(at, reinterpret_cast<char*>(c->device));
         EXPECT_LE(at + width, reinterpret_cast<char*>(c->device + 1));
         break;
-      default:
-        break;
+      default: break;
     }
     if (width >= 4) {
       const int32_t value = 0x5A000000 | id;

@@ -64,7 +64,6 @@ inline bool screen_pixel(const CHART_INFO* chart, double ra, double dec, int* x,
   return visible;
 }
 
-
 inline int test_star_layer(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int /*level*/) {
   boxes.push_back(*lo);
   boxes.push_back(*hi);

@@ -90,8 +90,8 @@ int rec_overlay(CHART_INFO*, const char* name) {
 }
 
 const CHART_LAYER_TABLE RECORDING_LAYERS = {
-    rec_nebula, rec_tiles, rec_image_list, rec_eclipse, rec_markings, rec_label_flags, rec_tdf,    rec_geo,
-    rec_parallax, rec_gsc, rec_tycho,     rec_usno,    rec_lmp,      rec_rngc,        rec_overlay,
+    rec_nebula,   rec_tiles, rec_image_list, rec_eclipse, rec_markings, rec_label_flags, rec_tdf,     rec_geo,
+    rec_parallax, rec_gsc,   rec_tycho,      rec_usno,    rec_lmp,      rec_rngc,        rec_overlay,
 };
 
 class LayerOrderTest : public LayerChartTest {
@@ -119,28 +119,97 @@ struct ORDER_CASE {
 
 TEST_F(LayerOrderTest, LayersComeInTheirFixedOrderAsTheChartAsks) {
   const std::vector<ORDER_CASE> cases = {
-      {"only the images without the catalogue flag", LAYER_IMAGES, 60, -1, -1, 0, 10.0, 10,
+      {"only the images without the catalogue flag",
+       LAYER_IMAGES,
+       60,
+       -1,
+       -1,
+       0,
+       10.0,
+       10,
        {"image tiles", "image list realsky.dat", "image list images.dat"}},
-      {"faint limit: GSC draws the stars, USNO-A follows", LAYER_CATALOGUES | LAYER_GSC, 110, 0, -1, 0, 10.0, 10,
+      {"faint limit: GSC draws the stars, USNO-A follows",
+       LAYER_CATALOGUES | LAYER_GSC,
+       110,
+       0,
+       -1,
+       0,
+       10.0,
+       10,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "gsc", "usno", "objects 1"}},
-      {"GSC missing: the Tycho levels from 0, never 1", LAYER_CATALOGUES | LAYER_GSC, 110, -1, -1, 0, 10.0, 10,
+      {"GSC missing: the Tycho levels from 0, never 1",
+       LAYER_CATALOGUES | LAYER_GSC,
+       110,
+       -1,
+       -1,
+       0,
+       10.0,
+       10,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "gsc", "tycho 0", "tycho 2", "tycho 3",
         "tycho 4", "usno", "objects 1"}},
-      {"GSC layer off: no GSC at a faint limit", LAYER_CATALOGUES, 110, 0, 0, 0, 10.0, 10,
+      {"GSC layer off: no GSC at a faint limit",
+       LAYER_CATALOGUES,
+       110,
+       0,
+       0,
+       0,
+       10.0,
+       10,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 0", "usno", "objects 1"}},
-      {"limit 8.5 starts at level 2", LAYER_CATALOGUES, 85, 0, -1, 0, 10.0, 10,
-       {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 2", "tycho 3", "tycho 4",
-        "objects 1"}},
-      {"limit 8.6 starts at level 0 and stops at the first level drawn", LAYER_CATALOGUES, 86, 0, 0, 0, 10.0, 10,
+      {"limit 8.5 starts at level 2",
+       LAYER_CATALOGUES,
+       85,
+       0,
+       -1,
+       0,
+       10.0,
+       10,
+       {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 2", "tycho 3", "tycho 4", "objects 1"}},
+      {"limit 8.6 starts at level 0 and stops at the first level drawn",
+       LAYER_CATALOGUES,
+       86,
+       0,
+       0,
+       0,
+       10.0,
+       10,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 0", "objects 1"}},
-      {"limit 4.0 starts at level 4", LAYER_CATALOGUES, 40, 0, -1, 0, 10.0, 10,
+      {"limit 4.0 starts at level 4",
+       LAYER_CATALOGUES,
+       40,
+       0,
+       -1,
+       0,
+       10.0,
+       10,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 4", "objects 1"}},
-      {"limit 7.0 starts at level 3", LAYER_CATALOGUES, 70, 0, 0, 0, 10.0, 10,
+      {"limit 7.0 starts at level 3",
+       LAYER_CATALOGUES,
+       70,
+       0,
+       0,
+       0,
+       10.0,
+       10,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 3", "objects 1"}},
-      {"object tiles missing: the small set, then NGC 2000 (class shown)", LAYER_CATALOGUES, 40, 0, 0, -3, 10.0, 10,
+      {"object tiles missing: the small set, then NGC 2000 (class shown)",
+       LAYER_CATALOGUES,
+       40,
+       0,
+       0,
+       -3,
+       10.0,
+       10,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 4", "objects 1", "objects 0",
         "ngc 2000"}},
-      {"at zoom step 5 the small set is asked at once", LAYER_CATALOGUES, 40, 0, 0, -3, 5.0, 5,
+      {"at zoom step 5 the small set is asked at once",
+       LAYER_CATALOGUES,
+       40,
+       0,
+       0,
+       -3,
+       5.0,
+       5,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 4", "objects 0", "ngc 2000"}},
   };
   for (const ORDER_CASE& c : cases) {
@@ -257,7 +326,9 @@ class IdentifyTest : public LayerChartTest {
     set_up_field(1.0, 0.0);
     // Around the centre (100, 50), in whole pixels from it: 25 north, 12
     // south, and two at 18 (north and south).
-    objects = {{1, 1.0, 0.04, "north"}, {2, 1.0, -0.02, "south"}, {3, 1.0, 0.0292, "near north"},
+    objects = {{1, 1.0, 0.04, "north"},
+               {2, 1.0, -0.02, "south"},
+               {3, 1.0, 0.0292, "near north"},
                {4, 1.0, -0.0308, "near south"}};
     chart_->identify_pass = 1;
   }
@@ -314,7 +385,9 @@ class Ra0Test : public LayerChartTest {
     // A field of about +-0.17 rad around RA 0.005: objects on both sides of
     // RA 0 (stored RA 6.25 is just below 2 pi).
     set_up_field(0.005, 0.0);
-    objects = {{1, 6.25, 0.01, "below 2 pi"}, {2, 0.03, -0.01, "above 0"}, {3, 0.005, 0.0, "centre"},
+    objects = {{1, 6.25, 0.01, "below 2 pi"},
+               {2, 0.03, -0.01, "above 0"},
+               {3, 0.005, 0.0, "centre"},
                {4, 6.2, 0.0, "farther below 2 pi"}};
   }
 };
@@ -478,10 +551,11 @@ TEST_F(LayerChartTest, ViewVectorsPointToTheCentreItsEastAndItsNorth) {
   EXPECT_NEAR(dot(u, n), 0.0, 1e-15);
   EXPECT_NEAR(dot(e, n), 0.0, 1e-15);
   EXPECT_NEAR(dot(n, n), 1.0, 1e-15);
-  EXPECT_NEAR(e[2], 0.0, 1e-15);          // on the equator
+  EXPECT_NEAR(e[2], 0.0, 1e-15);            // on the equator
   EXPECT_NEAR(n[2], std::cos(0.4), 1e-15);  // towards the pole
   for (int k = 0; k < 9; ++k)
-    EXPECT_EQ(chart_->orientation_vectors[k], static_cast<int16_t>(std::trunc(chart_->view_vectors[k / 3][k % 3] * 32767.0)));
+    EXPECT_EQ(chart_->orientation_vectors[k],
+              static_cast<int16_t>(std::trunc(chart_->view_vectors[k / 3][k % 3] * 32767.0)));
 
   // Turned by 30 degrees, then mirrored.
   chart_->projection.rotation = kPi / 6.0;

@@ -105,7 +105,7 @@ TEST_F(PaletteTest, PaletteFileReplacesTheGreys) {
   for (int i = 0; i < 15; ++i) lines += std::to_string(i) + " " + std::to_string(2 * i) + " 63\r\n";
   write_work("palette.dat", lines);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0xFC0000u);              // red 0, green 0, blue 63
+  EXPECT_EQ(DISPLAY_PALETTE[77], 0xFC0000u);  // red 0, green 0, blue 63
   EXPECT_EQ(DISPLAY_PALETTE[91], 0xFC7038u);  // red 14, green 28, blue 63
   // Without the flag the file is not read.
   build_palette(16, 0);
@@ -116,11 +116,11 @@ TEST_F(PaletteTest, DamagedPaletteFileKeepsTheGreys) {
   std::string good_lines;
   for (int i = 0; i < 14; ++i) good_lines += "1 2 3\n";
   const std::string damaged[] = {
-      "1 2 3\r\n",                 // too few lines
-      good_lines + "1 two 3\n",     // not a number
-      good_lines + "1 2 64\n",      // out of range
-      good_lines + "1 2\n",         // two numbers
-      good_lines + "1 2 3 4\n",     // four
+      "1 2 3\r\n",               // too few lines
+      good_lines + "1 two 3\n",  // not a number
+      good_lines + "1 2 64\n",   // out of range
+      good_lines + "1 2\n",      // two numbers
+      good_lines + "1 2 3 4\n",  // four
   };
   for (const std::string& text : damaged) {
     write_work("palette.dat", text);
@@ -149,7 +149,7 @@ TEST(BlendColour, MixesEachChannel) {
   // A channel moving down rounds down: 255 + (-255 x 128 >> 8) = 127.
   EXPECT_EQ(blend_colour(0xFFFFFF, 0x000000, 128), 0x7F7F7Fu);
   EXPECT_EQ(blend_colour(0x0000FF, 0x00FF00, 64), 0x003FBFu);  // 255 - 64, 0 + 63
-  EXPECT_EQ(blend_colour(0x10, 0x20, 1000), 0x20u);  // held to 0..256
+  EXPECT_EQ(blend_colour(0x10, 0x20, 1000), 0x20u);            // held to 0..256
   EXPECT_EQ(blend_colour(0x10, 0x20, -5), 0x10u);
 }
 
@@ -322,10 +322,10 @@ TEST_F(TheoryBufferTest, MissingShortOrUnallocatableFileLeavesNoBuffer) {
 TEST_F(EngineFilesTest, SolarBodyNames) {
   write_data("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
   const std::pair<int, const char*> cases[] = {
-      {0, "Sun"},       {3, "Earth"},       {10, "Moon"},      {14, "Callisto"},    {15, "Mimas"},
-      {22, "Iapetus"},  {23, "Ariel"},      {30, "Triton"},    {31, "Charon"},      {32, "Himalia"},
-      {43, "Nereid"},   {44, "Prospero"},   {46, "Stephano"},  {47, "Amalthea"},    {71, "Naiad"},
-      {72, "S/1999 J 1"}, {73, "S/2000 S 1"}, {80, "S/2000 S 8"}, {84, "S/2000 S 12"}, {85, "S/2000 J 1"},
+      {0, "Sun"},          {3, "Earth"},       {10, "Moon"},       {14, "Callisto"},    {15, "Mimas"},
+      {22, "Iapetus"},     {23, "Ariel"},      {30, "Triton"},     {31, "Charon"},      {32, "Himalia"},
+      {43, "Nereid"},      {44, "Prospero"},   {46, "Stephano"},   {47, "Amalthea"},    {71, "Naiad"},
+      {72, "S/1999 J 1"},  {73, "S/2000 S 1"}, {80, "S/2000 S 8"}, {84, "S/2000 S 12"}, {85, "S/2000 J 1"},
       {95, "S/2000 J 11"},
   };
   for (const auto& [body, name] : cases) {
@@ -368,11 +368,8 @@ TEST(Separation, SpecialPoints) {
     int result;
     double distance;
   } cases[] = {
-      {{0, 0}, {kPi / 2, 0}, 0, kPi / 2},
-      {{1.0, kPi / 2}, {2.0, 0}, 0, kPi / 2},
-      {{0.3, 0.2}, {0.3, 0.2}, -1, 0.0},
-      {{0, 0}, {kPi, 0}, 0, kPi},
-      {{0.5, 0.4}, {0.5 + kPi, -0.4}, 0, kPi},
+      {{0, 0}, {kPi / 2, 0}, 0, kPi / 2}, {{1.0, kPi / 2}, {2.0, 0}, 0, kPi / 2},  {{0.3, 0.2}, {0.3, 0.2}, -1, 0.0},
+      {{0, 0}, {kPi, 0}, 0, kPi},         {{0.5, 0.4}, {0.5 + kPi, -0.4}, 0, kPi},
   };
   for (const CASE& c : cases) {
     double d = -1, pa = -1;
@@ -423,8 +420,8 @@ TEST(Angles, NormalizeAndWrap) {
 
 TEST(Angles, ClampToShort) {
   const std::pair<double, int> cases[] = {
-      {-40000.7, -32767}, {-2.9, -2}, {2.9, 2},     {32767.0, 32767}, {1e300, 32767},
-      {-32767.0, -32767}, {-32767.5, -32767}, {-32766.9, -32766}, {0.0, 0}, {std::nan(""), 0},
+      {-40000.7, -32767}, {-2.9, -2},         {2.9, 2},           {32767.0, 32767}, {1e300, 32767},
+      {-32767.0, -32767}, {-32767.5, -32767}, {-32766.9, -32766}, {0.0, 0},         {std::nan(""), 0},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(clamp_to_short(in), out) << in;
 }

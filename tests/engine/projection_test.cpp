@@ -155,7 +155,7 @@ TEST(ProjectPoint, BehindTheLimbByLaw) {
     double distance_deg;
     int result;
   } cases[] = {
-      {2, 90.0, 0},  {2, 91.0, 0},  {2, 92.0, -1}, {3, 91.0, 0},    {3, 92.0, -1},   {4, 126.0, 0},
+      {2, 90.0, 0},   {2, 91.0, 0},   {2, 92.0, -1}, {3, 91.0, 0},  {3, 92.0, -1}, {4, 126.0, 0},
       {4, 127.0, -1}, {4, 180.0, -1}, {5, 179.0, 0}, {5, 180.0, 0}, {5, 120.0, 0},
   };
   for (const auto& c : cases) {
@@ -441,8 +441,8 @@ TEST(ConvertFrame, GalacticAgainstAstropy) {
   // through FK5 J2000, the library takes the ICRS as J2000: they differ by
   // the frame bias, a few hundredths of an arcsecond.
   const double cases[][4] = {
-      {83.6331, 22.0145, 184.5574661925, -5.7843436521},  {279.2347, 38.7837, 67.4482093974, 19.2372815260},
-      {10.0, -70.0, 304.3680915356, -47.0963445414},      {201.298, -11.161, 316.1120761234, 50.8449175861},
+      {83.6331, 22.0145, 184.5574661925, -5.7843436521}, {279.2347, 38.7837, 67.4482093974, 19.2372815260},
+      {10.0, -70.0, 304.3680915356, -47.0963445414},     {201.298, -11.161, 316.1120761234, 50.8449175861},
       {0.5, 0.0, 97.2653213225, -60.3845401303},
   };
   auto chart = make_chart();
@@ -612,9 +612,12 @@ TEST(ChartEpoch, ByTheEquinoxLetter) {
   const struct {
     int letter;
     double epoch;
-  } cases[] = {{'B', 1950.0 - 0.00020944558521560574}, {'b', 1950.0 - 0.00020944558521560574},
-               {'D', 2010.0}, {'d', 2010.0},
-               {'J', 1950.0},          {'j', 1950.0}};
+  } cases[] = {{'B', 1950.0 - 0.00020944558521560574},
+               {'b', 1950.0 - 0.00020944558521560574},
+               {'D', 2010.0},
+               {'d', 2010.0},
+               {'J', 1950.0},
+               {'j', 1950.0}};
   for (const auto& c : cases) {
     chart->default_epoch_kind = c.letter;
     EXPECT_NEAR(chart_epoch(chart.get()), c.epoch, 1e-9) << static_cast<char>(c.letter);
@@ -625,8 +628,7 @@ TEST(EclipticMatrix, AtJ2000TurnsByTheObliquity) {
   double m[3][3];
   ecliptic_matrix(m, 2451545.0);
   const double eps = 84381.448 / 3600.0 * kDeg;  // IAU 1980 obliquity at J2000
-  const double expected[3][3] = {
-      {1, 0, 0}, {0, std::cos(eps), std::sin(eps)}, {0, -std::sin(eps), std::cos(eps)}};
+  const double expected[3][3] = {{1, 0, 0}, {0, std::cos(eps), std::sin(eps)}, {0, -std::sin(eps), std::cos(eps)}};
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) EXPECT_NEAR(m[i][j], expected[i][j], 1e-15) << i << j;
 }

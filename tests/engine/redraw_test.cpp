@@ -225,7 +225,7 @@ class PostScriptRedrawTest : public RedrawTest {
     // unit of the projection plane (4800 / (4 tan(a / 2)) with tan(a / 2)
     // = 0.06).
     chart_->zoom_widths[10] = chart_->zoom_widths[11] = 49444277;
-    layer_testing::disc_r2 = 900;        // discs of radius 30 (1/20 inch)
+    layer_testing::disc_r2 = 900;  // discs of radius 30 (1/20 inch)
   }
   void TearDown() override {
     get_setting(nullptr);  // the settings that the data folder gave
@@ -235,8 +235,8 @@ class PostScriptRedrawTest : public RedrawTest {
   // The middle row of a disc of radius 30 at screen pixel (x, y) of a page
   // of the given height.
   static std::string disc_row(int x, int y, int page_height) {
-    return std::to_string(x - 29) + " " + std::to_string(page_height - y) + " moveto\n" + std::to_string(x + 30) +
-           " " + std::to_string(page_height - y) + " lineto\n";
+    return std::to_string(x - 29) + " " + std::to_string(page_height - y) + " moveto\n" + std::to_string(x + 30) + " " +
+           std::to_string(page_height - y) + " lineto\n";
   }
 };
 

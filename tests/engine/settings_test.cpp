@@ -31,9 +31,18 @@ TEST_F(SettingsTest, LookupRules) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"Key_Mixed", "mixed"},   {"KEY_MIXED", ""},   {"key_mixed", ""},     {"KEYNOEQ", ""},
-      {"EMPTY", ""},            {"FIRST", "one"},    {"FIRS", ""},          {"SHARED", "from first"},
-      {"ONLY2", "second only"}, {"DELTA_T", ""},     {"MISSING", ""},       {"SPACED", " keeps its blank"},
+      {"Key_Mixed", "mixed"},
+      {"KEY_MIXED", ""},
+      {"key_mixed", ""},
+      {"KEYNOEQ", ""},
+      {"EMPTY", ""},
+      {"FIRST", "one"},
+      {"FIRS", ""},
+      {"SHARED", "from first"},
+      {"ONLY2", "second only"},
+      {"DELTA_T", ""},
+      {"MISSING", ""},
+      {"SPACED", " keeps its blank"},
   };
   for (const Case& c : cases) EXPECT_STREQ(get_setting(c.key), c.value) << c.key;
   // The delta T search finds the key inside another line.

@@ -42,14 +42,13 @@ std::vector<Offset> defined_disc_order(size_t count) {
 }
 
 TEST(StarDiscOrder, TheTableFollowsTheDefinition) {
-  const std::vector<Offset> first = {{0, 0},  {1, 0},   {0, -1},  {-1, 0}, {0, 1},  {1, 1},   {1, -1},
-                                     {-1, -1}, {-1, 1}, {2, 0},   {0, -2}, {-2, 0}, {0, 2},   {2, 1},
-                                     {1, -2}, {-2, -1}, {-1, 2},  {1, 2},  {2, -1}, {-1, -2}};
+  const std::vector<Offset> first = {{0, 0},   {1, 0},   {0, -1}, {-1, 0}, {0, 1},  {1, 1},  {1, -1},
+                                     {-1, -1}, {-1, 1},  {2, 0},  {0, -2}, {-2, 0}, {0, 2},  {2, 1},
+                                     {1, -2},  {-2, -1}, {-1, 2}, {1, 2},  {2, -1}, {-1, -2}};
   const STAR_DISC_OFFSET* table = star_disc_order();
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Offset(table[i].dx, table[i].dy), first[i]) << i;
   const std::vector<Offset> defined = defined_disc_order(STAR_DISC_TABLE_SIZE);
-  for (size_t i = 0; i < defined.size(); ++i)
-    ASSERT_EQ(Offset(table[i].dx, table[i].dy), defined[i]) << i;
+  for (size_t i = 0; i < defined.size(); ++i) ASSERT_EQ(Offset(table[i].dx, table[i].dy), defined[i]) << i;
 }
 
 TEST(StarDiscOrder, TheLatticeStepGoesOnPastTheTable) {
@@ -162,7 +161,8 @@ TEST_F(StarTest, SpansMatchTheDiscPixelByPixelAtEverySize) {
     }
     EXPECT_EQ(r, max_dx);
     ASSERT_EQ(marked(dc, BLACK), marked(want, BLACK));
-    for (auto [px, py] : marked(want, BLACK)) ASSERT_EQ(dc.get_pixel(px, py), want.get_pixel(px, py)) << px << "," << py;
+    for (auto [px, py] : marked(want, BLACK))
+      ASSERT_EQ(dc.get_pixel(px, py), want.get_pixel(px, py)) << px << "," << py;
   }
 }
 
@@ -274,8 +274,8 @@ TEST_F(StarTest, BlendingGoesBothWaysAndClearsTheNeighboursInOutlineMode) {
 }
 
 TEST_F(StarTest, RingsCircleTheDiscAndThickenOnTheLargeFont) {
-  const PixelSet ring4 = {{3, 0},  {-3, 0}, {0, 3},  {0, -3}, {2, 1},   {2, -1},  {-2, 1},  {-2, -1},
-                          {1, 2},  {1, -2}, {-1, 2}, {-1, -2}, {2, 2},  {2, -2},  {-2, 2},  {-2, -2}};
+  const PixelSet ring4 = {{3, 0}, {-3, 0}, {0, 3},  {0, -3},  {2, 1}, {2, -1}, {-2, 1}, {-2, -1},
+                          {1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2}};
   RasterContext dc(50, 50, BLACK);
   attach(&dc);
   draw_star_ring(&dev_, 25, 25, 4, 5);
@@ -337,8 +337,8 @@ TEST_F(StarTest, PostScriptStarsAreProcedures) {
   dev_.ps_file = ps.file();
   dev_.font_index = 1;
   use_sizes({0, 8 << 8});
-  EXPECT_EQ(draw_star(&dev_, 10, 50, 0, STAR_WHITE), 2);   // area 0: radius 1
-  EXPECT_EQ(draw_star(&dev_, 20, 60, 1, 0xE2), 9);         // A = 8: r^2 >= 64
+  EXPECT_EQ(draw_star(&dev_, 10, 50, 0, STAR_WHITE), 2);  // area 0: radius 1
+  EXPECT_EQ(draw_star(&dev_, 20, 60, 1, 0xE2), 9);        // A = 8: r^2 >= 64
   EXPECT_EQ(ps.text(), "10 150 1 ostar\n20 140 8 vstar\n");
   dev_.ps_file = nullptr;
 }
@@ -417,17 +417,17 @@ TEST(ClipSegment, EachEdge) {
     double out[4];
   } cases[] = {
       {{10, 10, 50, 50}, 0, {10, 10, 50, 50}},
-      {{-10, 10, 10, 30}, 0, {0, 20, 10, 30}},     // left
-      {{90, 10, 110, 30}, 0, {90, 10, 100, 20}},   // right
-      {{10, -10, 30, 10}, 0, {20, 0, 30, 10}},     // top
-      {{10, 70, 30, 90}, 0, {10, 70, 20, 80}},     // bottom
-      {{-10, 40, 110, 40}, 0, {0, 40, 100, 40}},   // both ends
+      {{-10, 10, 10, 30}, 0, {0, 20, 10, 30}},    // left
+      {{90, 10, 110, 30}, 0, {90, 10, 100, 20}},  // right
+      {{10, -10, 30, 10}, 0, {20, 0, 30, 10}},    // top
+      {{10, 70, 30, 90}, 0, {10, 70, 20, 80}},    // bottom
+      {{-10, 40, 110, 40}, 0, {0, 40, 100, 40}},  // both ends
       {{50, -20, 50, 120}, 0, {50, 0, 50, 80}},
-      {{-10, 0, -5, 50}, -1, {}},                  // wholly beyond each edge
+      {{-10, 0, -5, 50}, -1, {}},  // wholly beyond each edge
       {{101, 0, 150, 50}, -1, {}},
       {{0, -1, 50, -30}, -1, {}},
       {{0, 81, 50, 90}, -1, {}},
-      {{-10, 5, 5, -10}, -1, {}},                  // past a corner
+      {{-10, 5, 5, -10}, -1, {}},  // past a corner
   };
   for (const Case& c : cases) {
     double seg[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};

@@ -66,17 +66,23 @@ TEST_F(SymbolTest, EachBuiltInSymbolDrawsItsShape) {
        TEST_PALETTE[3]},
       {"XHAIR_SYMBOL", {{100, 80}, {80, 60}}, {{80, 80}, {84, 80}}, TEST_PALETTE[3]},
       // Cross of 72 units and a circle of 48, in colour 5.
-      {"SCOPE_SYM", {{8, 80}, {151, 80}, {80, 8}, {80, 151}, {128, 80}}, {{80, 152}, {100, 100}, {60, 60}},
+      {"SCOPE_SYM",
+       {{8, 80}, {151, 80}, {80, 8}, {80, 151}, {128, 80}},
+       {{80, 152}, {100, 100}, {60, 60}},
        TEST_PALETTE[5]},
       // Triangle with its apex below the position.
       {"SATELLITE_SYM", {{80, 80}, {80, 92}, {67, 74}, {93, 74}}, {{80, 71}, {90, 90}, {80, 97}}, TEST_PALETTE[3]},
       {"CAPITAL_SYM", {{94, 80}, {66, 80}, {80, 94}, {90, 90}}, {{95, 80}, {92, 92}, {80, 96}}, TEST_PALETTE[5]},
       {"CITY_SYM", {{89, 80}, {71, 80}, {87, 87}}, {{90, 80}, {88, 88}, {80, 91}}, TEST_PALETTE[5]},
       // Circle of 32 units with a full cross through the middle.
-      {"GLOB_CLUS_SYM", {{80, 80}, {112, 80}, {49, 80}, {80, 112}, {80, 49}}, {{90, 95}, {85, 85}, {70, 75}},
+      {"GLOB_CLUS_SYM",
+       {{80, 80}, {112, 80}, {49, 80}, {80, 112}, {80, 49}},
+       {{90, 95}, {85, 85}, {70, 75}},
        TEST_PALETTE[3]},
       // Outline square of side 64 units.
-      {"DIFF_NEB_SYM", {{48, 48}, {112, 48}, {112, 112}, {48, 112}, {80, 48}, {112, 80}}, {{80, 80}, {113, 80}, {47, 80}},
+      {"DIFF_NEB_SYM",
+       {{48, 48}, {112, 48}, {112, 112}, {48, 112}, {80, 48}, {112, 80}},
+       {{80, 80}, {113, 80}, {47, 80}},
        TEST_PALETTE[3]},
   };
   for (const BuiltinCase& c : cases) {
@@ -97,16 +103,16 @@ TEST_F(SymbolTest, CirclesOfTheBuiltInSymbolsLieAtTheirRadius) {
     RasterContext dc(160, 160, WHITE);
     draw_at_middle(dc, get_symbol_text(key));
     const int d = int(std::lround(r / std::sqrt(2.0)));
-    for (auto [sx, sy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) EXPECT_TRUE(near_mark(dc, 80 + sx * d, 80 + sy * d));
+    for (auto [sx, sy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}})
+      EXPECT_TRUE(near_mark(dc, 80 + sx * d, 80 + sy * d));
   }
 }
 
 TEST_F(SymbolTest, DottedSymbolsDrawFewerPixelsAndRestoreTheLineStyle) {
   // The open cluster and the dark nebula are the dotted forms of a circle
   // and of the diffuse nebula's square.
-  const std::pair<const char*, const char*> pairs[] = {{"OPEN_CLUS_SYM", "e0,0,32;"},
-                                                       {"OPEN_CLUS_NEB_SYM", "e0,0,32;"},
-                                                       {"DARK_NEB_SYM", "b32;"}};
+  const std::pair<const char*, const char*> pairs[] = {
+      {"OPEN_CLUS_SYM", "e0,0,32;"}, {"OPEN_CLUS_NEB_SYM", "e0,0,32;"}, {"DARK_NEB_SYM", "b32;"}};
   for (auto [key, solid] : pairs) {
     SCOPED_TRACE(key);
     RasterContext dotted(160, 160, WHITE), full(160, 160, WHITE);
@@ -147,7 +153,8 @@ TEST_F(SymbolTest, ASettingReplacesTheBuiltInPickMark) {
   save_picture(dc, "symbol_setting_PICK_SYMBOL");
   // A square of side 20 around (40, 50), drawn in XOR over white.
   const Colour xored = WHITE ^ TEST_PALETTE[3];
-  for (auto [x, y] : {std::pair{30, 40}, {50, 40}, {50, 60}, {30, 60}, {40, 40}, {30, 50}}) EXPECT_EQ(dc.get_pixel(x, y), xored);
+  for (auto [x, y] : {std::pair{30, 40}, {50, 40}, {50, 60}, {30, 60}, {40, 40}, {30, 50}})
+    EXPECT_EQ(dc.get_pixel(x, y), xored);
   EXPECT_EQ(dc.get_pixel(40, 50), WHITE);
   EXPECT_EQ(dev_.xor_mode, 0);
   // The second call erases it.

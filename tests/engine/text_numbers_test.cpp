@@ -63,7 +63,8 @@ std::vector<TEXT_USE> scan_text_uses(const std::string& text, const std::string&
   std::vector<std::string> comments;
   std::vector<bool> in_literal;
   split_code(text, code, in_literal, comments);
-  static const std::regex call(R"re(\b(get_text|get_text_ptr|copy_text|format_text)\s*\(\s*(\d+)\s*(,\s*"((?:[^"\\]|\\.)*)")?)re");
+  static const std::regex call(
+      R"re(\b(get_text|get_text_ptr|copy_text|format_text)\s*\(\s*(\d+)\s*(,\s*"((?:[^"\\]|\\.)*)")?)re");
   for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     if (in_literal[static_cast<size_t>(m.position(0))]) continue;
@@ -174,7 +175,8 @@ TEST(TextNumbersTest, FormatTextsCarryTheirCallersConversions) {
   }
   for (const TEXT_USE& use : program_text_uses()) {
     if (!use.is_format) continue;
-    ASSERT_TRUE(table.count(use.number)) << "text " << use.number << " of " << use.where << " is not in the format table";
+    ASSERT_TRUE(table.count(use.number)) << "text " << use.number << " of " << use.where
+                                         << " is not in the format table";
     EXPECT_EQ(format_signature(table[use.number]), format_signature(use.conversions))
         << "text " << use.number << " in " << use.where;
     ASSERT_LE(use.number, static_cast<int>(lines.size()));

@@ -164,11 +164,7 @@ TEST_F(TextFormatTest, FormatRa) {
 
 TEST_F(TextFormatTest, BlankUnitMarks) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12h30m15s", "12 30 15"},
-      {"12 30' 15\"", "12 30  15"},
-      {"5.0 deg", "5.0   "},
-      {"N12", "N12"},
-      {"", ""},
+      {"12h30m15s", "12 30 15"}, {"12 30' 15\"", "12 30  15"}, {"5.0 deg", "5.0   "}, {"N12", "N12"}, {"", ""},
   };
   for (const auto& [in, out] : cases) {
     char text[32];
@@ -334,14 +330,10 @@ TEST_F(TextFormatTest, FormatValueWithError) {
     double value, error;
     const char* text;
   } cases[] = {
-      {12.3456, 0.5, "12.35 \xC2\xB1 0.50"},
-      {12.3456, 0.05, "12.346 \xC2\xB1 0.050"},
-      {12.3456, 1.0, "12.3 \xC2\xB1 1.0"},
-      {123.4, 10.0, "123 \xC2\xB1 10"},
-      {123.4, 5.0, "123.4 \xC2\xB1 5.0"},
-      {12.3, 50.0, "12 \xC2\xB1 50"},
-      {1234.5, 150.0, "1230 \xC2\xB1 150"},
-      {123456.0, 1500.0, "123500 \xC2\xB1 1500"},
+      {12.3456, 0.5, "12.35 \xC2\xB1 0.50"}, {12.3456, 0.05, "12.346 \xC2\xB1 0.050"},
+      {12.3456, 1.0, "12.3 \xC2\xB1 1.0"},   {123.4, 10.0, "123 \xC2\xB1 10"},
+      {123.4, 5.0, "123.4 \xC2\xB1 5.0"},    {12.3, 50.0, "12 \xC2\xB1 50"},
+      {1234.5, 150.0, "1230 \xC2\xB1 150"},  {123456.0, 1500.0, "123500 \xC2\xB1 1500"},
   };
   for (const auto& c : cases) {
     char text[48];
@@ -355,9 +347,9 @@ TEST_F(TextFormatTest, FormatTimeSpan) {
     double seconds;
     const char* text;
   } cases[] = {
-      {90.0, " 1.5 minutes"},   {2.0, " 2 seconds"},   {-0.25, "-0.25 seconds"}, {0.0, " 0 seconds"},
-      {7200.0, " 2 hours"},     {5400.0, " 1.5 hours"}, {172800.0, " 2 days"},   {-3 * 31557600.0, "-3 years"},
-      {31536000.0, " 1 years"},
+      {90.0, " 1.5 minutes"}, {2.0, " 2 seconds"},           {-0.25, "-0.25 seconds"},
+      {0.0, " 0 seconds"},    {7200.0, " 2 hours"},          {5400.0, " 1.5 hours"},
+      {172800.0, " 2 days"},  {-3 * 31557600.0, "-3 years"}, {31536000.0, " 1 years"},
   };
   for (const auto& c : cases) {
     char text[40];

@@ -259,12 +259,12 @@ std::string list_of(const std::vector<std::string>& records) {
 TEST_F(TextsTest, LanguageSwitchTranslatesListNames) {
   std::vector<std::pair<int, std::string>> french = {{1, "Francais"}, {877, "NEOS"}};
   write_french(french, 877);
-  write_data("text/swapname.dat", "ef  \r\n" + swap_entry("Moon") + swap_entry("Lune") + swap_entry("Sun") +
-                                      swap_entry(""));
+  write_data("text/swapname.dat",
+             "ef  \r\n" + swap_entry("Moon") + swap_entry("Lune") + swap_entry("Sun") + swap_entry(""));
   write_data("text/cd_data.fdf", "definitions");
   write_data("text/skyfetch.fdf", "fetcher");
-  const std::string marks = list_of({list_record("a.mar", "Moon"), list_record("b.mar", "Sun"),
-                                     list_record("c.mar", "Mars")});
+  const std::string marks =
+      list_of({list_record("a.mar", "Moon"), list_record("b.mar", "Sun"), list_record("c.mar", "Mars")});
   write_work("marks.nam", marks);
   write_work("overlays.nam", list_of({list_record("moon", "Moon")}));
 
@@ -273,8 +273,8 @@ TEST_F(TextsTest, LanguageSwitchTranslatesListNames) {
   EXPECT_EQ(LANGUAGE_LETTER, 'f');
   EXPECT_STREQ(HEMISPHERE_LETTERS, "NEOS");
   EXPECT_EQ(get_text(1), "Francais");
-  EXPECT_EQ(read_work("marks.nam"), list_of({list_record("a.mar", "Lune"), list_record("b.mar", "Sun"),
-                                             list_record("c.mar", "Mars")}));
+  EXPECT_EQ(read_work("marks.nam"),
+            list_of({list_record("a.mar", "Lune"), list_record("b.mar", "Sun"), list_record("c.mar", "Mars")}));
   EXPECT_EQ(read_work("overlays.nam"), list_of({list_record("moon", "Lune")}));
   EXPECT_EQ(read_work("cd_data.fdf"), "definitions");
   EXPECT_EQ(read_work("skyfetch.fdf"), "fetcher");
@@ -302,8 +302,10 @@ TEST_F(TextsTest, TextFilesInTheirLanguageVariant) {
     int letter;
     const char* name;
     const char* contents;
-  } cases[] = {{'e', "names.nam", "english"},         {'f', "names.nam", "french"},
-               {'m', "names.nam", "for the letter m"}, {'d', "names.nam", "english"},
+  } cases[] = {{'e', "names.nam", "english"},
+               {'f', "names.nam", "french"},
+               {'m', "names.nam", "for the letter m"},
+               {'d', "names.nam", "english"},
                {'f', "other\\names.nam", "with a folder"}};
   for (const Case& c : cases) {
     LANGUAGE_LETTER = c.letter;
@@ -324,7 +326,7 @@ TEST_F(TextsTest, MarkingNamesFromTheShippedLanguageFile) {
     int code;
     int number;
     const char* name;
-  } cases[] = {{0, 692, "Grid 1"},        {5, 697, "Horizon"},          {6, 698, "Grid 6"},
+  } cases[] = {{0, 692, "Grid 1"},       {5, 697, "Horizon"},         {6, 698, "Grid 6"},
                {7, 944, "Finder rings"}, {8, 80, "Eyepiece circles"}, {9, 1242, "Centre cross-hair"},
                {10, 66, "Chart border"}, {11, 68, "CCD frames"}};
   for (const Case& c : cases) {

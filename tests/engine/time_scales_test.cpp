@@ -17,9 +17,8 @@ constexpr double kPi = 3.14159265358979323846;
 class ScopedClockOffset {
  public:
   explicit ScopedClockOffset(std::string value) {
-    platform::set_setting_reader([value](const char* key) {
-      return std::string(key) == "TOFFSET" ? value : std::string();
-    });
+    platform::set_setting_reader(
+        [value](const char* key) { return std::string(key) == "TOFFSET" ? value : std::string(); });
   }
   ~ScopedClockOffset() { platform::set_setting_reader(nullptr); }
 };

@@ -42,7 +42,8 @@ TEST(ZoomFieldSize, InterpolatesTheWidthsLogarithmically) {
       {20.0, 1235.0 / 3600000.0},  // 0.000343
       {23.0, 1235.0 / 3600000.0},
   };
-  for (const Case& c : cases) EXPECT_NEAR(zoom_field_size(chart.get(), c.level), c.degrees, 1e-9 * c.degrees) << c.level;
+  for (const Case& c : cases)
+    EXPECT_NEAR(zoom_field_size(chart.get(), c.level), c.degrees, 1e-9 * c.degrees) << c.level;
 
   chart->zoom_widths[8] = 0;
   EXPECT_EQ(zoom_field_size(chart.get(), 7.5), 0.0);
@@ -131,9 +132,9 @@ TEST(SetZoom, ClampsRoundsAndReportsAnUnchangedLevel) {
     int result;
   };
   const Case cases[] = {
-      {0, 25.0, 0, 20.0, 0}, {0, 0.3, 0, 1.0, 0},   {0, 5.4, 0, 5.4, 0},  {1, 5.4, 0, 5.0, -1},
-      {1, 5.5, 0, 6.0, 0},   {0, 2.0, 1, 7.0, 0},   {0, -10.0, 1, 1.0, 0}, {1, 0.6, 1, 6.0, 0},
-      {0, 5.0, 0, 5.0, -1},  {0, 0.0, 1, 5.0, -1},  {1, 30.0, 1, 20.0, 0},
+      {0, 25.0, 0, 20.0, 0}, {0, 0.3, 0, 1.0, 0},  {0, 5.4, 0, 5.4, 0},   {1, 5.4, 0, 5.0, -1},
+      {1, 5.5, 0, 6.0, 0},   {0, 2.0, 1, 7.0, 0},  {0, -10.0, 1, 1.0, 0}, {1, 0.6, 1, 6.0, 0},
+      {0, 5.0, 0, 5.0, -1},  {0, 0.0, 1, 5.0, -1}, {1, 30.0, 1, 20.0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "whole " << c.whole_levels << " level " << c.level << " relative "
@@ -172,8 +173,8 @@ TEST(SetZoom, MovesTheMagnitudeLimitsWithTheLevel) {
     int shift;
   };
   const Case cases[] = {
-      {0, 5.0, 7.0, 26}, {0, 7.0, 5.0, -26}, {0, 5.0, 5.5, 7}, {0, 5.0, 5.0, 0},
-      {0, 5.0, 30.0, 195},  // clamped to 20 first
+      {0, 5.0, 7.0, 26}, {0, 7.0, 5.0, -26},  {0, 5.0, 5.5, 7},
+      {0, 5.0, 5.0, 0},  {0, 5.0, 30.0, 195},  // clamped to 20 first
       {1, 5.0, 7.0, 0},
   };
   for (const Case& c : cases) {

@@ -19,10 +19,10 @@ struct CalendarCase {
 // (1957 Oct 4.81) and 7.b (333 Jan 27.5, Julian calendar) and the table of
 // dates that follows them; the Gregorian reform day 1582 Oct 15.
 const CalendarCase kCalendarCases[] = {
-    {1957, 10, 4.81, 0, 2436116.31}, {333, 1, 27.5, 1, 1842713.0},  {2000, 1, 1.5, 0, 2451545.0},
-    {1987, 1, 27.0, 0, 2446822.5},   {1988, 6, 19.5, 0, 2447332.0}, {1900, 1, 1.0, 0, 2415020.5},
+    {1957, 10, 4.81, 0, 2436116.31}, {333, 1, 27.5, 1, 1842713.0},   {2000, 1, 1.5, 0, 2451545.0},
+    {1987, 1, 27.0, 0, 2446822.5},   {1988, 6, 19.5, 0, 2447332.0},  {1900, 1, 1.0, 0, 2415020.5},
     {1600, 1, 1.0, 0, 2305447.5},    {1600, 12, 31.0, 0, 2305812.5}, {837, 4, 10.3, 1, 2026871.8},
-    {-123, 12, 31.0, 1, 1676496.5},  {-122, 1, 1.0, 1, 1676497.5},  {-1000, 7, 12.5, 1, 1356001.0},
+    {-123, 12, 31.0, 1, 1676496.5},  {-122, 1, 1.0, 1, 1676497.5},   {-1000, 7, 12.5, 1, 1356001.0},
     {-1000, 2, 29.0, 1, 1355866.5},  {-1001, 8, 17.9, 1, 1355671.4}, {-4712, 1, 1.5, 1, 0.0},
     {1582, 10, 15.0, 0, 2299160.5},  {1582, 10, 4.0, 1, 2299159.5},
 };
@@ -136,8 +136,13 @@ TEST(DateText, RoundsToHundredthsAndCarriesIntoTheNextDay) {
 TEST(DateText, MonthNamesFromTheLanguageFile) {
   ASSERT_EQ(ephix::set_month_name(10, "Oktober"), 0);
   EXPECT_EQ(date_text(kSputnik, ephix::DATE_TEXT_DATE_ONLY), " 4 Okt 1957");
-  ASSERT_EQ(ephix::set_month_name(10, "\xc3\x9c" "b"), 0);  // two characters, the first of two bytes
-  EXPECT_EQ(date_text(kSputnik, ephix::DATE_TEXT_DATE_ONLY), " 4 \xc3\x9c" "b  1957");
+  ASSERT_EQ(ephix::set_month_name(10,
+                                  "\xc3\x9c"
+                                  "b"),
+            0);  // two characters, the first of two bytes
+  EXPECT_EQ(date_text(kSputnik, ephix::DATE_TEXT_DATE_ONLY),
+            " 4 \xc3\x9c"
+            "b  1957");
   EXPECT_EQ(ephix::set_month_name(13, "Smarch"), -1);
   EXPECT_EQ(ephix::set_month_name(1, nullptr), -1);
   ephix::set_month_name(10, "Oct");

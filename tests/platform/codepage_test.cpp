@@ -29,12 +29,9 @@ TEST(CodePage, KnownCharacters) {
   const Case cases[] = {
       {CodePage::Oem437, 0xF1, U'\u00B1'},  // the plus-minus sign of printed texts
       {CodePage::Oem437, 0xF8, U'\u00B0'},  // degree
-      {CodePage::Oem437, 0xE1, U'\u00DF'},
-      {CodePage::Oem437, 0x82, U'\u00E9'},
-      {CodePage::Oem437, 0xC4, U'\u2500'},
-      {CodePage::Oem437, 0x0D, U'\r'},
-      {CodePage::Ansi1252, 0x80, U'\u20AC'},
-      {CodePage::Ansi1252, 0xE9, U'\u00E9'},
+      {CodePage::Oem437, 0xE1, U'\u00DF'},   {CodePage::Oem437, 0x82, U'\u00E9'},
+      {CodePage::Oem437, 0xC4, U'\u2500'},   {CodePage::Oem437, 0x0D, U'\r'},
+      {CodePage::Ansi1252, 0x80, U'\u20AC'}, {CodePage::Ansi1252, 0xE9, U'\u00E9'},
       {CodePage::Ansi1252, 0x81, U'\u0081'},  // unassigned: its own control character
   };
   for (const Case& c : cases) {
@@ -44,9 +41,15 @@ TEST(CodePage, KnownCharacters) {
 }
 
 TEST(CodePage, CharactersThePageLacksBecomeTheReplacement) {
-  EXPECT_EQ(platform::encode_from_utf8("a\xE2\x82\xAC" "b", CodePage::Oem437), "a?b");  // euro sign
-  EXPECT_EQ(platform::encode_from_utf8("a\xFF" "b", CodePage::Ansi1252, '#'), "a#b");   // malformed
-  EXPECT_EQ(platform::encode_from_utf8("\xC3", CodePage::Ansi1252), "?");               // cut short
+  EXPECT_EQ(platform::encode_from_utf8("a\xE2\x82\xAC"
+                                       "b",
+                                       CodePage::Oem437),
+            "a?b");  // euro sign
+  EXPECT_EQ(platform::encode_from_utf8("a\xFF"
+                                       "b",
+                                       CodePage::Ansi1252, '#'),
+            "a#b");                                                        // malformed
+  EXPECT_EQ(platform::encode_from_utf8("\xC3", CodePage::Ansi1252), "?");  // cut short
   EXPECT_EQ(platform::unicode_to_byte(CodePage::Oem437, U'\u20AC'), -1);
 }
 

@@ -20,9 +20,8 @@ class MapPathTest : public ::testing::Test {
     dir.write("Text/strings.dat", "texts");
     dir.write("drive/USNO/Zone0000.cat", "zone");
     std::string drive = dir.file("drive");
-    platform::set_setting_reader([drive](const char* key) -> std::string {
-      return std::string(key) == "DRIVE_E" ? drive : std::string();
-    });
+    platform::set_setting_reader(
+        [drive](const char* key) -> std::string { return std::string(key) == "DRIVE_E" ? drive : std::string(); });
   }
   void TearDown() override { platform::set_setting_reader(nullptr); }
 
@@ -36,13 +35,13 @@ TEST_F(MapPathTest, MapsProgramNamesToFiles) {
     std::string expected;
   };
   const Case cases[] = {
-      {"text\\gscdata2.idx", "Text/GSCdata2.IDX"},   // folded match in each component
+      {"text\\gscdata2.idx", "Text/GSCdata2.IDX"},  // folded match in each component
       {"TEXT\\STRINGS.DAT", "Text/strings.dat"},
       {"Text/strings.dat", "Text/strings.dat"},     // exact match, Linux separators
       {"text\\\\strings.dat", "Text/strings.dat"},  // doubled separator
       {".\\text\\strings.dat", "Text/strings.dat"},
-      {"text\\missing.dat", "Text/missing.dat"},    // a new file keeps its name
-      {"nofolder\\Sub\\x.dat", "nofolder/Sub/x.dat"}, // missing folder: rest as written
+      {"text\\missing.dat", "Text/missing.dat"},       // a new file keeps its name
+      {"nofolder\\Sub\\x.dat", "nofolder/Sub/x.dat"},  // missing folder: rest as written
   };
   for (const Case& c : cases) {
     auto mapped = platform::map_path(c.name);

@@ -30,7 +30,7 @@ TEST(PrinterContext, WritesAPdfThatGhostscriptReads) {
   EXPECT_NEAR(f.width, 1200, 2);
   EXPECT_NEAR(f.height, 900, 2);
 
-  dc->fill_rect({0, 0, 600, 450}, 0x0000FF);  // red, top-left quadrant
+  dc->fill_rect({0, 0, 600, 450}, 0x0000FF);                  // red, top-left quadrant
   dc->select_pen({platform::PenStyle::Solid, 30, 0xFF0000});  // blue
   dc->move_to(600, 700);
   dc->line_to(1100, 700);
@@ -55,10 +55,10 @@ TEST(PrinterContext, WritesAPdfThatGhostscriptReads) {
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.width(), 200);
   EXPECT_EQ(image.height(), 150);
-  EXPECT_TRUE(near_colour(image.pixel(50, 37), 255, 0, 0));     // inside the red quadrant
+  EXPECT_TRUE(near_colour(image.pixel(50, 37), 255, 0, 0));       // inside the red quadrant
   EXPECT_TRUE(near_colour(image.pixel(115, 37), 255, 255, 255));  // between it and the triangle
-  EXPECT_TRUE(near_colour(image.pixel(150, 30), 0, 255, 0));    // the triangle
-  EXPECT_TRUE(near_colour(image.pixel(140, 116), 0, 0, 255));   // the wide line
+  EXPECT_TRUE(near_colour(image.pixel(150, 30), 0, 255, 0));      // the triangle
+  EXPECT_TRUE(near_colour(image.pixel(140, 116), 0, 0, 255));     // the wide line
   EXPECT_TRUE(near_colour(image.pixel(140, 125), 255, 255, 255));
   int dark = 0;
   for (int y = 83; y < 100; ++y)

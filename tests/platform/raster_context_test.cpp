@@ -22,7 +22,7 @@ using platform::Rect;
 
 constexpr Colour WHITE = 0xFFFFFF;
 constexpr Colour BLACK = 0x000000;
-constexpr Colour RED = 0x0000FF;    // 0x00BBGGRR
+constexpr Colour RED = 0x0000FF;  // 0x00BBGGRR
 constexpr Colour GREEN = 0x00FF00;
 constexpr Colour BLUE = 0xFF0000;
 
@@ -77,7 +77,7 @@ std::set<std::pair<int, int>> reference_line(long x0, long y0, long x1, long y1,
 TEST(RasterContext, LinesLeaveOutTheirEndPixel) {
   struct Case {
     int x0, y0, x1, y1;
-  } cases[] = {{2, 5, 12, 5},  {12, 5, 2, 5}, {5, 1, 5, 14}, {5, 14, 5, 1},
+  } cases[] = {{2, 5, 12, 5},  {12, 5, 2, 5},  {5, 1, 5, 14}, {5, 14, 5, 1},
                {1, 1, 13, 13}, {13, 1, 1, 13}, {1, 2, 15, 7}, {3, 15, 6, 0}};
   for (const Case& c : cases) {
     RasterContext dc(16, 16);
@@ -100,8 +100,10 @@ TEST(RasterContext, ALineFromFarAwayHasThePixelsOfTheWholeLine) {
   // ones the whole line would give.
   struct Case {
     long x0, y0, x1, y1;
-  } cases[] = {{-100000, -50001, 100003, 49999}, {40, -2000000000, 7, 2000000000},
-               {-2000000000, 30, 2000000000, 2}, {1999999999, 1999999990, -1999999999, -1999999990}};
+  } cases[] = {{-100000, -50001, 100003, 49999},
+               {40, -2000000000, 7, 2000000000},
+               {-2000000000, 30, 2000000000, 2},
+               {1999999999, 1999999990, -1999999999, -1999999990}};
   for (const Case& c : cases) {
     RasterContext dc(64, 48);
     dc.move_to(int(c.x0), int(c.y0));

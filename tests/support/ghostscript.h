@@ -14,8 +14,7 @@ namespace testing_support {
 // or "pnggray"), with `extra` options before the input; true when gs ran
 // and ended with status 0 within 60 s.
 inline bool render_with_ghostscript(const std::string& input, const std::string& png, int dpi,
-                                    const std::string& device = "png16m",
-                                    const std::vector<std::string>& extra = {}) {
+                                    const std::string& device = "png16m", const std::vector<std::string>& extra = {}) {
   std::vector<std::string> args = {"gs",
                                    "-dSAFER",
                                    "-dBATCH",

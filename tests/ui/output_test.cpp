@@ -80,18 +80,14 @@ TEST(BitmapFile, TheLayoutFollowsTheBitmapsDepth) {
   const struct {
     QImage::Format format;
     int width, height;
-    uint32_t bits;       // of the file
-    uint32_t offset;     // of the pixel rows
+    uint32_t bits;    // of the file
+    uint32_t offset;  // of the pixel rows
     uint32_t row_bytes;
   } cases[] = {
-      {QImage::Format_RGB32, 5, 3, 32, 54, 20},
-      {QImage::Format_RGB32, 1, 2, 32, 54, 4},
-      {QImage::Format_BGR888, 5, 2, 24, 54, 16},
-      {QImage::Format_RGB555, 1, 3, 24, 54, 4},
-      {QImage::Format_RGB555, 6, 2, 24, 54, 20},
-      {QImage::Format_RGB16, 3, 2, 24, 54, 12},
-      {QImage::Format_Indexed8, 3, 2, 8, 54 + 1024, 4},
-      {QImage::Format_Mono, 9, 2, 1, 54 + 8, 4},
+      {QImage::Format_RGB32, 5, 3, 32, 54, 20},         {QImage::Format_RGB32, 1, 2, 32, 54, 4},
+      {QImage::Format_BGR888, 5, 2, 24, 54, 16},        {QImage::Format_RGB555, 1, 3, 24, 54, 4},
+      {QImage::Format_RGB555, 6, 2, 24, 54, 20},        {QImage::Format_RGB16, 3, 2, 24, 54, 12},
+      {QImage::Format_Indexed8, 3, 2, 8, 54 + 1024, 4}, {QImage::Format_Mono, 9, 2, 1, 54 + 8, 4},
   };
   testing_support::TempDir dir;
   for (const auto& c : cases) {
@@ -134,14 +130,18 @@ TEST(BitmapFile, TheLayoutFollowsTheBitmapsDepth) {
 TEST(BitmapFile, SixteenBitPixelsAreWidenedChannelByChannel) {
   QImage image(2, 1, QImage::Format_RGB555);
   auto* row = reinterpret_cast<uint16_t*>(image.scanLine(0));
-  row[0] = 0x7FFF;                           // white
-  row[1] = (3u << 10) | (17u << 5) | 30u;    // red 3, green 17, blue 30
+  row[0] = 0x7FFF;                         // white
+  row[1] = (3u << 10) | (17u << 5) | 30u;  // red 3, green 17, blue 30
   testing_support::TempDir dir;
   const std::string file = dir.file("sixteen.bmp");
   ASSERT_EQ(WriteBmp(image, file.c_str()), 0);
   const std::string b = testing_support::read_file(file);
   ASSERT_EQ(b.size(), 54u + 8u);
-  const std::string expected("\xF8\xF8\xF8" "\xF0\x88\x18" "\0\0", 8);  // blue, green, red
+  const std::string expected(
+      "\xF8\xF8\xF8"
+      "\xF0\x88\x18"
+      "\0\0",
+      8);  // blue, green, red
   EXPECT_EQ(b.substr(54), expected);
 }
 

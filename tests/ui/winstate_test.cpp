@@ -39,9 +39,7 @@ void set_every_field() {
   TEXT_VARIANT = 1;
 }
 
-void expect_fonts_equal(const CHART_LOGFONT& a, const CHART_LOGFONT& b) {
-  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-}
+void expect_fonts_equal(const CHART_LOGFONT& a, const CHART_LOGFONT& b) { EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0); }
 
 class WindowStateTest : public ::testing::Test {
  protected:

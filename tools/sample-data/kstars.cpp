@@ -48,7 +48,7 @@ constexpr size_t kRecordBytes = 32;
 
 // The field layout the reader relies on: name, size.
 constexpr std::pair<const char*, int> kFields[] = {
-    {"RA", 4}, {"Dec", 4}, {"dRA", 4}, {"dDec", 4}, {"parallax", 4}, {"HD", 4},
+    {"RA", 4},  {"Dec", 4},      {"dRA", 4},       {"dDec", 4},  {"parallax", 4}, {"HD", 4},
     {"mag", 2}, {"bv_index", 2}, {"spec_type", 2}, {"flags", 1}, {"unused", 1},
 };
 
@@ -101,10 +101,8 @@ bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, s
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     KSTARS_STAR s;
-    if (parse_kstars_star_line(line, &s))
-      out->push_back(s);
-    else
-      ++bad;
+    if (parse_kstars_star_line(line, &s)) out->push_back(s);
+    else ++bad;
   }
   if (skipped) *skipped = bad;
   if (in.bad()) {

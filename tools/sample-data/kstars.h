@@ -34,17 +34,17 @@
 namespace sample_data {
 
 struct KSTARS_STAR {
-  double ra = 0.0;      // degrees, J2000
-  double dec = 0.0;     // degrees
-  double pm_ra = 0.0;   // mu_alpha cos delta, mas/yr
-  double pm_dec = 0.0;  // mas/yr
+  double ra = 0.0;        // degrees, J2000
+  double dec = 0.0;       // degrees
+  double pm_ra = 0.0;     // mu_alpha cos delta, mas/yr
+  double pm_dec = 0.0;    // mas/yr
   double parallax = 0.0;  // mas
   double v = 0.0;         // magnitude
   double b_v = 0.0;
   char spectral[3] = {};  // as given, blanks removed
   bool multiple = false;
-  std::string genitive;   // "alp2Cen", or empty
-  std::string name;       // proper name, or empty
+  std::string genitive;  // "alp2Cen", or empty
+  std::string name;      // proper name, or empty
 };
 
 // One data line of stars.dat; false for a comment or a line whose columns
@@ -59,7 +59,7 @@ bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, s
 
 // An HD number at a position of a binary star file.
 struct KSTARS_HD_STAR {
-  double ra = 0.0;   // degrees, J2000
+  double ra = 0.0;  // degrees, J2000
   double dec = 0.0;
   double v = 0.0;
   uint32_t hd = 0;

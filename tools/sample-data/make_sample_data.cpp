@@ -31,8 +31,7 @@ int build(const std::string& root, const std::string& kstars) {
     std::vector<sample_data::KSTARS_HD_STAR> part;
     if (sample_data::read_kstars_hd_numbers(kstars + "/" + name, &part, &error))
       hd.insert(hd.end(), part.begin(), part.end());
-    else
-      std::fprintf(stderr, "make_sample_data: no HD numbers from %s\n", error.c_str());
+    else std::fprintf(stderr, "make_sample_data: no HD numbers from %s\n", error.c_str());
   }
   std::vector<uint32_t> numbers;
   const int matched = sample_data::match_hd_numbers(list, hd, &numbers);

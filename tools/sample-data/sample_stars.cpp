@@ -16,9 +16,8 @@ namespace sample_data {
 namespace {
 
 // The Greek letters of Bayer designations in letter order.
-constexpr const char* kGreek[24] = {"alp", "bet", "gam", "del", "eps", "zet", "eta", "the",
-                                    "iot", "kap", "lam", "mu",  "nu",  "xi",  "omi", "pi",
-                                    "rho", "sig", "tau", "ups", "phi", "chi", "psi", "ome"};
+constexpr const char* kGreek[24] = {"alp", "bet", "gam", "del", "eps", "zet", "eta", "the", "iot", "kap", "lam", "mu",
+                                    "nu",  "xi",  "omi", "pi",  "rho", "sig", "tau", "ups", "phi", "chi", "psi", "ome"};
 
 int16_t clamp16(long v) { return int16_t(v < -32000 ? -32000 : v > 32000 ? 32000 : v); }
 
