@@ -5,11 +5,13 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/trace.h"
+#include "platform/workdir.h"
 
 uint32_t heap_block_count = 0;
 uint32_t heap_byte_count = 0;
@@ -310,7 +312,9 @@ void* must_calloc(uint32_t size, uint32_t line, const char* file) {
 }
 
 void log_heap_failure(const char* format, ...) {
-  std::FILE* out = std::fopen("heapdump.txt", "wb");
+  // The working folder, not whatever folder the process happens to be in.
+  const std::string path = platform::working_folder() + "/heapdump.txt";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return;
   va_list args;
   va_start(args, format);

@@ -135,7 +135,7 @@ void* must_calloc(uint32_t size, uint32_t line, const char* file);
 #define MUST_FMALLOC(size) must_fmalloc((size), __LINE__, __FILE_NAME__)
 #define MUST_CALLOC(size) must_calloc((size), __LINE__, __FILE_NAME__)
 
-// Creates "heapdump.txt" in the current folder anew with the message, so it
+// Creates "heapdump.txt" in the working folder anew with the message, so it
 // holds only the latest failure.
 void log_heap_failure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

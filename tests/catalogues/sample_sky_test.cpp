@@ -29,8 +29,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 
-// The folder the program started in, taken before any test changes it.
-const std::filesystem::path kPictureDir = std::filesystem::current_path() / "pictures";
+const std::filesystem::path kPictureDir = ZORVA_PICTURE_DIR;
 
 struct OrionStar {
   const char* name;

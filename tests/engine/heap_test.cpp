@@ -307,6 +307,8 @@ class CascadeTest : public HeapTest {
     set_heap_fault_injector([](uint32_t size) { return size == kBig; });
   }
   TempDir dir;
+  // "heapdump.txt" goes to the working folder.
+  testing_support::ScopedEnv home{"ZORVA_HOME", dir.path().c_str()};
 };
 
 TEST_F(CascadeTest, NothingRegisteredMeansNothingToFree) {
@@ -377,6 +379,14 @@ TEST_F(CascadeTest, HeapdumpHoldsOnlyTheLatestFailure) {
   EXPECT_EQ(MUST_FMALLOC(7000000), nullptr);
   EXPECT_EQ(MUST_FMALLOC(1234567), nullptr);
   EXPECT_EQ(dir.read("heapdump.txt"), "MUST_FMALLOC failure on 1234567 bytes\n");
+}
+
+TEST_F(CascadeTest, HeapdumpGoesToTheWorkingFolderNotTheCurrentOne) {
+  TempDir elsewhere;
+  ScopedCurrentDir here(elsewhere.path());
+  log_heap_failure("MUST_FMALLOC failure on %u bytes\n", 42u);
+  EXPECT_EQ(dir.read("heapdump.txt"), "MUST_FMALLOC failure on 42 bytes\n");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.file("heapdump.txt")));
 }
 
 TEST_F(CascadeTest, MustCallocWaitsForACacheToGo) {

@@ -1,8 +1,8 @@
 // A chart with a small device for the tests of symbols, star discs and the
 // chart marks: a test palette, a zeroed chart record whose device the
 // tests attach to a raster or a recording, and the engine's file services
-// (so that settings can be given).  Pictures go to "pictures" in the
-// folder the test program was started in, for a person to look at.
+// (so that settings can be given).  Pictures go to the build tree's
+// "pictures" folder, for a person to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,8 +45,7 @@ constexpr std::array<uint32_t, 16> TEST_PALETTE = {0x101010, 0x0000FF, 0x00FF00,
                                                    0xFF00FF, 0xFFFF00, 0x404040, 0x000080, 0x008000, 0x800000,
                                                    0x0066CC, 0x999999, 0xCCCCCC, 0xFEFEFE};
 
-// The folder the program started in, taken before any test changes it.
-inline const std::filesystem::path PICTURE_DIR = std::filesystem::current_path() / "pictures";
+inline const std::filesystem::path PICTURE_DIR = ZORVA_PICTURE_DIR;
 
 inline void save_picture(RasterContext& dc, const std::string& name) {
   std::filesystem::create_directories(PICTURE_DIR);
