@@ -32,7 +32,6 @@ namespace {
 
 // 1e-7 degree in radians: the unit of the stored positions.
 constexpr double kPositionUnit = angles::RADIANS_PER_DEGREE * 1e-7;
-constexpr double kArcminute = angles::RADIANS_PER_DEGREE / 60.0;
 // 8.75 years of motion in units of stored proper motion: J1991.25 to J2000.0.
 constexpr double kOldEpochShift = 8.75e-5 * angles::RADIANS_PER_ARCSECOND;
 // 0.01 mas in radians: the motion line's factor per year.
@@ -241,8 +240,8 @@ int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& s, double out
   tycho_motion_offsets(chart->tycho_motion_factor, s, shift);
   long magnitude = s.magnitude;
   const double cos_dec = std::cos(dec);
-  if (std::fabs(shift[0]) < kArcminute && std::fabs(shift[1]) < kArcminute && s.parallax <= kNearParallax &&
-      cos_dec > 1e-9) {
+  if (std::fabs(shift[0]) < angles::RADIANS_PER_ARCMINUTE && std::fabs(shift[1]) < angles::RADIANS_PER_ARCMINUTE &&
+      s.parallax <= kNearParallax && cos_dec > 1e-9) {
     ra += shift[0] / cos_dec;
     dec += shift[1];
   } else {

@@ -17,6 +17,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 TEST(AngleConstants, AgreeWithEachOther) {
   EXPECT_DOUBLE_EQ(angles::DEGREES_PER_RADIAN * angles::RADIANS_PER_DEGREE, 1.0);
   EXPECT_DOUBLE_EQ(angles::ARCSECONDS_PER_RADIAN, 3600.0 * angles::DEGREES_PER_RADIAN);
+  EXPECT_DOUBLE_EQ(angles::RADIANS_PER_ARCMINUTE, 60.0 * angles::RADIANS_PER_ARCSECOND);
   EXPECT_DOUBLE_EQ(angles::RADIANS_PER_HOUR, 15.0 * angles::RADIANS_PER_DEGREE);
   EXPECT_DOUBLE_EQ(angles::HOURS_PER_RADIAN * angles::RADIANS_PER_HOUR, 1.0);
   EXPECT_EQ(angles::HALF_PI * 4.0, TWO_PI);
