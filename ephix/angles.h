@@ -59,7 +59,7 @@ inline double wrap_near(double a, double centre) {
   else if (r >= hi) r -= TWO_PI;
   if ((r >= lo && r < hi) || std::isnan(r)) return r;
   // A huge angle, whose count of turns the product above cannot hold:
-  // reduce its distance from the centre exactly instead.
+  // reduce its offset from the centre by the exact remainder instead.
   r = centre + wrap_pi(a - centre);
   return std::clamp(r, lo, std::nextafter(hi, lo));
 }
