@@ -9,10 +9,9 @@
 #include "bench/bench_projection.h"
 #include "engine/fastproj.h"
 #include "engine/projection.h"
+#include "ephix/angles.h"
 
 namespace {
-
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // A chart of about 10 degrees; orthographic without a turn takes the
 // builder's shortcut.
@@ -21,7 +20,7 @@ PROJECTION_INFO tile_chart(int type, double rotation) { return bench_projection(
 // Arguments: projection type, turned (0/1), tile side in tenths of a degree.
 void BM_BuildFastprojGrid(benchmark::State& state) {
   const PROJECTION_INFO p = tile_chart(static_cast<int>(state.range(0)), state.range(1) ? 0.2 : 0.0);
-  const double side = state.range(2) / 10.0 * kDeg;
+  const double side = state.range(2) / 10.0 * angles::RADIANS_PER_DEGREE;
   const double lo[2] = {p.centre_ra - side / 2, p.centre_dec - side / 2};
   const double hi[2] = {lo[0] + side, lo[1] + side};
   for (auto _ : state) {
@@ -42,8 +41,9 @@ BENCHMARK(BM_BuildFastprojGrid)
 
 void BM_ProjectFastprojPoint(benchmark::State& state) {
   const PROJECTION_INFO p = tile_chart(PROJECTION_STEREOGRAPHIC, 0.0);
-  const double lo[2] = {p.centre_ra - 1.0 * kDeg, p.centre_dec - 1.0 * kDeg};
-  const double hi[2] = {lo[0] + 2.0 * kDeg, lo[1] + 2.0 * kDeg};
+  const double lo[2] = {p.centre_ra - 1.0 * angles::RADIANS_PER_DEGREE,
+                        p.centre_dec - 1.0 * angles::RADIANS_PER_DEGREE};
+  const double hi[2] = {lo[0] + 2.0 * angles::RADIANS_PER_DEGREE, lo[1] + 2.0 * angles::RADIANS_PER_DEGREE};
   build_fastproj_grid(lo, hi, &p);
   // Offsets scattered over the tile, as the stars of a region are.
   std::vector<uint16_t> offsets;

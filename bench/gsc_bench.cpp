@@ -19,11 +19,10 @@
 #include "engine/layers.h"
 #include "engine/redraw.h"
 #include "engine/stardisk.h"
+#include "ephix/angles.h"
 #include "platform/raster_context.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The field: true RA 172.5..187.5, Dec -4.5..+4.5, centred on RA 180.
 struct GscField {
@@ -58,9 +57,9 @@ struct GscField {
     chart = CHART_TABLE[handle];
     SetChartSize(handle, 1920, 1080);
     chart->zoom_level = 8.0;
-    chart->projection.centre_ra = 2 * kPi - kPi;
+    chart->projection.centre_ra = angles::TWO_PI - angles::PI;
     chart->projection.centre_dec = 0.0;
-    chart->projection.scale = 1920 / (15.0 * kPi / 180);  // 15 degrees across
+    chart->projection.scale = 1920 / (15.0 * angles::RADIANS_PER_DEGREE);  // 15 degrees across
     chart->layer_flags = LAYER_CATALOGUES | LAYER_GSC;
     chart->star_mag_limit = 150;
     chart->abort_callback = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/labels.h"
 #include "engine/layers.h"
 #include "engine/stardisk.h"
+#include "ephix/angles.h"
 
 // ---------------------------------------------------------------- the record format
 
@@ -141,7 +142,7 @@ void sort_gsc_records_by_mag(GSC_STAR* a, int n, int16_t* idx) {
 namespace {
 
 // Fast projection is too coarse beyond 13333.33 pixels per degree.
-constexpr double kFastProjectionScaleLimit = 763943.7268410977;
+constexpr double kFastProjectionScaleLimit = 40000.0 / 3.0 * angles::DEGREES_PER_RADIAN;
 constexpr int kMaxRegions = 32500;
 constexpr int kAbortEvery = 50;
 constexpr uint32_t kNumberLabels = 0x1000;

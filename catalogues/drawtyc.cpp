@@ -22,6 +22,7 @@
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "engine/trace.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/planets.h"
 
@@ -29,20 +30,17 @@ double TYCHO_PARALLAX_VECTOR[3] = {0.0, 0.0, 0.0};
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 // 1e-7 degree in radians: the unit of the stored positions.
-constexpr double kPositionUnit = 1.7453292519943295e-09;
-constexpr double kArcminute = 0.0002908882086657216;
+constexpr double kPositionUnit = angles::RADIANS_PER_DEGREE * 1e-7;
 // 8.75 years of motion in units of stored proper motion: J1991.25 to J2000.0.
-constexpr double kOldEpochShift = 4.2421197097084396e-10;
+constexpr double kOldEpochShift = 8.75e-5 * angles::RADIANS_PER_ARCSECOND;
 // 0.01 mas in radians: the motion line's factor per year.
-constexpr double kMotionPerYear = 4.8481368110953605e-11;
-// Five times the decimal logarithm, as a factor of the natural one.
-constexpr double kFiveLog10 = 2.1714724972150865;
+constexpr double kMotionPerYear = angles::RADIANS_PER_ARCSECOND * 1e-5;
+// Five times the decimal logarithm, as a factor of the natural one, with
+// ln 10 to seven figures (the magnitudes it gives are kept to 0.01).
+constexpr double kFiveLog10 = 5.0 / 2.302585;
 // Precision of the list pass's positions: 0.1 arcsecond.
-constexpr double kListPrecision = 4.848136811095359e-07;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kListPrecision = angles::RADIANS_PER_ARCSECOND / 10.0;
 
 // Stars nearer than 20 pc always move rigorously, with their parallax.
 constexpr int kNearParallax = 50;
@@ -72,11 +70,6 @@ constexpr int kNsvRenumbered = 10360;
 // A magnitude in hundredths kept to its 16-bit field.
 int16_t clamp_magnitude(long m) { return static_cast<int16_t>(m < -32768 ? -32768 : m > 32767 ? 32767 : m); }
 
-double wrap_turn(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0.0 ? a + kTwoPi : a;
-}
-
 void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int magnitude) {
   std::FILE* out = chart->list_file;
   if (chart->list_pass_count == 0) {
@@ -86,8 +79,8 @@ void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2]
     }
   }
   char ra[40], dec[40];
-  format_ra(ra, sizeof ra, pos[0] * kDegreesPerRadian, chart->format_flags_1, kListPrecision);
-  format_angle(dec, sizeof dec, pos[1] * kDegreesPerRadian, chart->format_flags_1, kListPrecision);
+  format_ra(ra, sizeof ra, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
+  format_angle(dec, sizeof dec, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
   std::fprintf(out, "%4d %5d ", s.region, s.number);
   std::fprintf(out, "%-14s %-14s %2d.%02d %2s", ra, dec, magnitude / 100, std::abs(magnitude % 100), s.spectral);
   for (uint32_t id : {s.ppm, s.hip, s.hd, s.sao}) {
@@ -242,13 +235,13 @@ void tycho_motion_offsets(double factor, const TYCHO_STAR& s, double out[2]) {
 
 int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& s, double out[2]) {
   double ra = -static_cast<double>(s.ra) * kPositionUnit;
-  double dec = static_cast<double>(s.dec) * kPositionUnit - kPi / 2.0;
+  double dec = static_cast<double>(s.dec) * kPositionUnit - angles::HALF_PI;
   double shift[2];
   tycho_motion_offsets(chart->tycho_motion_factor, s, shift);
   long magnitude = s.magnitude;
   const double cos_dec = std::cos(dec);
-  if (std::fabs(shift[0]) < kArcminute && std::fabs(shift[1]) < kArcminute && s.parallax <= kNearParallax &&
-      cos_dec > 1e-9) {
+  if (std::fabs(shift[0]) < angles::RADIANS_PER_ARCMINUTE && std::fabs(shift[1]) < angles::RADIANS_PER_ARCMINUTE &&
+      s.parallax <= kNearParallax && cos_dec > 1e-9) {
     ra += shift[0] / cos_dec;
     dec += shift[1];
   } else {
@@ -268,7 +261,7 @@ int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& s, double out
     dec = ephix::arc_sine(z / r);
     if (r > 1.01 || r < 0.99) magnitude += static_cast<long>(std::log(r) * kFiveLog10 * 100.0);
   }
-  out[0] = wrap_turn(ra);
+  out[0] = angles::wrap_two_pi(ra);
   out[1] = dec;
   return clamp_magnitude(magnitude);
 }

@@ -7,6 +7,7 @@
 #include "engine/chart.h"
 #include "engine/settings.h"
 #include "engine/stardisk.h"
+#include "ephix/angles.h"
 
 int draw_image_tiles(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) {
   // TODO: not yet built
@@ -14,11 +15,10 @@ int draw_image_tiles(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const P
 }
 
 int list_sky_tiles(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int n, int16_t* numbers, SKY_TILE_RECT* rects) {
-  constexpr double kPi = 3.14159265358979323846;
   if (n <= 0) return 0;
   int found = 0, number = 0;
   for (int i = 0; i < n; ++i) {
-    const int tiles = int(std::floor(0.5 + 2.0 * n * std::sin((i + 0.5) * kPi / n)));
+    const int tiles = int(std::floor(0.5 + 2.0 * n * std::sin((i + 0.5) * angles::PI / n)));
     const int32_t dlo = int32_t(int64_t(i) * 18000000 / n - 9000000);
     const int32_t dhi = int32_t((int64_t(i) * 18000000 + 18000000) / n - 9000000);
     if (!(dlo < hi->dec && lo->dec < dhi) || tiles <= 0) {

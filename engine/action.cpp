@@ -17,12 +17,11 @@
 #include "engine/textfmt.h"
 #include "engine/time_scales.h"
 #include "engine/zoom.h"
+#include "ephix/angles.h"
 #include "solar/planets.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kTwentyYearsSeconds = 631152000.0;
 
@@ -117,7 +116,7 @@ int centre_on_body(CHART_INFO* chart, int body) {
 int centre_opposite_sun(CHART_INFO* chart) {
   double sun[2] = {0.0, 0.0};
   get_planet_loc(chart, BODY_SUN, chart->jd, sun);
-  chart->projection.centre_ra = sun[0] + kPi;
+  chart->projection.centre_ra = sun[0] + angles::PI;
   chart->projection.centre_dec = -sun[1];
   return 1;
 }
@@ -125,7 +124,7 @@ int centre_opposite_sun(CHART_INFO* chart) {
 // 2134: zoom level 1 centred on the zenith.
 int centre_on_zenith(CHART_INFO* chart) {
   set_zoom(chart, 1.0, 0);
-  const double zenith[2] = {0.0, kPi / 2.0};
+  const double zenith[2] = {0.0, angles::HALF_PI};
   double radec[2];
   if (convert_frame(chart, radec, zenith, -FRAME_HORIZON) == 0) set_centre(chart, radec);
   return 1;
@@ -137,7 +136,7 @@ int centre_on_zenith(CHART_INFO* chart) {
 int spin_chart(CHART_INFO* chart, int sign) {
   double step = text_decimal(get_setting("SPIN_STEP"));
   if (step == 0.0) step = 5.0;
-  double angle = normalize_angle(chart->inversion_angle + sign * step * kDegree);
+  double angle = normalize_angle(chart->inversion_angle + sign * step * angles::RADIANS_PER_DEGREE);
   if (std::fabs(angle) < 0.0001) angle = 0.0;
   chart->inversion_angle = angle;
   return 1;
@@ -239,7 +238,7 @@ int run_view_command(CHART_INFO* chart, int id, char* text) {
     case 2026: return zoom_result(set_zoom(chart, -1.0, 1));
     case 2027: chart->whole_zoom_levels ^= 1; return 1;
     case 2180: chart->fixed_mag_limits ^= 1; return 0;
-    case 2038: chart->inversion_angle = text_decimal(text) * kDegree; return 1;
+    case 2038: chart->inversion_angle = text_decimal(text) * angles::RADIANS_PER_DEGREE; return 1;
     case 2367: return spin_chart(chart, 1);
     case 2368: return spin_chart(chart, -1);
     case 2043: chart->rescale = text_decimal(text); return 0;

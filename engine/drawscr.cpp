@@ -217,7 +217,7 @@ void draw_polygon(OUTPUT_DEVICE* dev, int32_t colorref, int n, const DEVICE_POIN
 
   if (ps) {
     uint32_t r = (colorref == -1 ? index_colour(dev) : uint32_t(colorref)) & 0xFF;
-    std::fprintf(ps, "stroke %.2lf setgray\n", 1.0 - r * 0.00392156862745098);
+    std::fprintf(ps, "stroke %.2lf setgray\n", 1.0 - r * (1.0 / 255.0));
     std::fprintf(ps, "%d %d moveto\n", points[0].x, dev->height - points[0].y);
     for (int i = 1; i < n; ++i) std::fprintf(ps, "%d %d lineto\n", points[i].x, dev->height - points[i].y);
     std::fputs(outline ? "closepath stroke\n" : "closepath fill\n", ps);

@@ -15,6 +15,7 @@
 #include "engine/chart.h"
 #include "engine/heap.h"
 #include "engine/projection.h"
+#include "ephix/angles.h"
 
 double hit_test_epsilon = 0.0;
 
@@ -25,9 +26,9 @@ struct GRID_NODE {
   int32_t y;  // upward from the bottom edge
 };
 
-constexpr double kOneDegree = 0.017453292519943295;
-constexpr double kThreeDegrees = 0.05235987755982988;
-constexpr double kFiveDegrees = 0.08726646259971647;
+constexpr double kOneDegree = angles::RADIANS_PER_DEGREE;
+constexpr double kThreeDegrees = 3.0 * angles::PI / 180.0;
+constexpr double kFiveDegrees = 5.0 * angles::RADIANS_PER_DEGREE;
 // Beyond this a span is wider than any tile (a cell of a whole turn's grid
 // is already well under a degree): it gets no finer grid, which keeps the
 // block's size and the shifts of the interpolation in range.

@@ -26,6 +26,7 @@
 #include "engine/stardisk.h"
 #include "engine/trace.h"
 #include "engine/zoom.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/paths.h"
 #include "solar/ovlfuncs.h"
@@ -40,15 +41,13 @@ CHART_LAYER_TABLE CHART_LAYERS = DEFAULT_CHART_LAYERS;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kArcsecond = 4.84813681109536e-06;
-constexpr double kMasToDegrees = 2.7777777777777776e-7;
+constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
+constexpr double kMasToDegrees = 1.0 / 3.6e6;
 
 // A field whose RA bounds come within 1" of RA 0 (or 2 pi) gets a second
 // pass with the centre moved by a whole turn.
-constexpr double kWrapHigh = kTwoPi - kArcsecond;  // 6.283180459042775
-constexpr double kWrapLowCentre = kTwoPi + kArcsecond;
+constexpr double kWrapHigh = angles::TWO_PI - kArcsecond;
+constexpr double kWrapLowCentre = angles::TWO_PI + kArcsecond;
 
 // Tycho/Hipparcos levels: limits fainter than 8.5 start at level 0; brighter
 // limits start one level higher per 1.5 magnitudes, from level 2.
@@ -194,8 +193,8 @@ int draw_chart_layers(CHART_INFO* chart) {
   }
 
   if (!chart->wrap_pass) {
-    if (proj.ra_max > kWrapHigh && proj.centre_ra < kWrapLowCentre) run_wrap_pass(chart, -kTwoPi);
-    if (proj.ra_min < kArcsecond && proj.centre_ra >= -kArcsecond) run_wrap_pass(chart, kTwoPi);
+    if (proj.ra_max > kWrapHigh && proj.centre_ra < kWrapLowCentre) run_wrap_pass(chart, -angles::TWO_PI);
+    if (proj.ra_min < kArcsecond && proj.centre_ra >= -kArcsecond) run_wrap_pass(chart, angles::TWO_PI);
   }
   trace_text(" DONE\n");
   return 0;
@@ -231,8 +230,8 @@ void set_view_vectors(CHART_INFO* chart) {
   const PROJECTION_INFO& proj = chart->projection;
   auto& [u, e, n] = chart->view_vectors;
   ephix::unit_vector(proj.centre_ra, proj.centre_dec, u.data());
-  ephix::unit_vector(proj.centre_ra + kPi / 2.0, 0.0, e.data());
-  ephix::unit_vector(proj.centre_ra + kPi, kPi / 2.0 - proj.centre_dec, n.data());
+  ephix::unit_vector(proj.centre_ra + angles::HALF_PI, 0.0, e.data());
+  ephix::unit_vector(proj.centre_ra + angles::PI, angles::HALF_PI - proj.centre_dec, n.data());
   if (proj.rotation != 0.0) {
     const double c = std::cos(proj.rotation), s = std::sin(proj.rotation);
     for (int i = 0; i < 3; ++i) {

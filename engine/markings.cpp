@@ -3,18 +3,22 @@
 #include "engine/markings.h"
 
 #include "engine/chart.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kJ2000 = 2451545.0;
-constexpr double kYearsPerDay = 0.0027378507871321013;  // 1 / 365.25
+constexpr double kYearsPerDay = 1.0 / 365.25;
+// A Besselian year is a tropical year of 365.2421988 days; B1950.0 fell
+// 0.0765 days before J1950.0.
+constexpr double kBesselianYearInJulianYears = 365.2421988 / 365.25;
+constexpr double kB1950BeforeJ1950 = 0.0765 / 365.25;  // Julian years
 
 }  // namespace
 
 double besselian_to_julian_year(double besselian) {
-  return 1950.0 + (besselian - 1950.0) * 0.9999786414784394 - 0.00020944558521560574;
+  return 1950.0 + (besselian - 1950.0) * kBesselianYearInJulianYears - kB1950BeforeJ1950;
 }
 
 double chart_epoch(const CHART_INFO* chart) {
@@ -39,8 +43,8 @@ int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3])
   // Row 0 onto the observer's meridian, then up to the south point with row
   // 2 at the zenith, then row 0 to the north point and row 1 to the east.
   ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
-  ephix::rotate_matrix_rows(m, 0, 2, kPi / 2.0 - chart->site_latitude);
-  ephix::rotate_matrix_rows(m, 0, 1, kPi);
+  ephix::rotate_matrix_rows(m, 0, 2, angles::HALF_PI - chart->site_latitude);
+  ephix::rotate_matrix_rows(m, 0, 1, angles::PI);
   int result = ephix::transpose_matrix(m);
   // The east column becomes the west one: a rotation of a right-handed
   // (north, west, zenith) frame.

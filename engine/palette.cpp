@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 #include "catalogues/ngc2000.h"
 #include "engine/chart.h"
@@ -17,6 +16,7 @@
 #include "engine/texts.h"
 #include "engine/trace.h"
 #include "engine/uiservices.h"
+#include "ephix/angles.h"
 #include "ephix/vsop_files.h"
 #include "platform/paths.h"
 #include "solar/planets.h"
@@ -26,9 +26,6 @@ uint8_t* EPHIX_DATA_HANDLE = nullptr;
 BODY_RECORD* body_table = nullptr;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
-constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 // A colour of 6-bit channels, 0x00BBGGRR.
 constexpr uint32_t six_bit(int blue, int green, int red) {
@@ -240,15 +237,15 @@ int get_separation(const double p1[2], const double p2[2], double* distance, dou
   double h =
       ((1.0 - std::cos(p1[0] - p2[0])) * std::cos(p1[1]) * std::cos(p2[1]) + (1.0 - std::cos(p1[1] - p2[1]))) / 2.0;
   if (h >= 1.0) {
-    *distance = PI;
+    *distance = angles::PI;
     if (pa) *pa = 0.0;
     return 0;
   }
   double dist = 2.0 * std::asin(std::sqrt(std::max(h, 0.0)));
   *distance = dist;
   if (pa) {
-    double c1 = PI / 2.0 - p1[1];
-    double c2 = PI / 2.0 - p2[1];
+    double c1 = angles::HALF_PI - p1[1];
+    double c2 = angles::HALF_PI - p2[1];
     double s = (dist + c1 + c2) / 2.0;
     double denominator = std::sin(dist) * std::sin(c1);
     if (denominator == 0.0) {
@@ -257,26 +254,15 @@ int get_separation(const double p1[2], const double p2[2], double* distance, dou
       // Rounding can take the quotient a hair outside 0..1 near 0 and 180 degrees.
       double q = std::clamp(std::sin(s - dist) * std::sin(s - c1) / denominator, 0.0, 1.0);
       double a = 2.0 * std::asin(std::sqrt(q));
-      *pa = std::sin(p1[0] - p2[0]) < 0.0 ? TWO_PI - a : a;
+      *pa = std::sin(p1[0] - p2[0]) < 0.0 ? angles::TWO_PI - a : a;
     }
   }
   return 0;
 }
 
-double normalize_angle(double angle) {
-  double r = std::fmod(angle, TWO_PI);
-  if (r > PI) r -= TWO_PI;
-  if (r < -PI) r += TWO_PI;
-  return r;
-}
+double normalize_angle(double angle) { return angles::wrap_pi(angle); }
 
-double wrap_angle_near(double angle, double reference) {
-  // Most angles are already near; they skip the division (the projection
-  // calls this for every point).
-  if (angle >= reference - PI && angle < reference + PI) return angle;
-  double turns = std::floor((angle - reference + PI) / TWO_PI);
-  return angle - turns * TWO_PI;
-}
+double wrap_angle_near(double angle, double reference) { return angles::wrap_near(angle, reference); }
 
 int clamp_to_short(double value) {
   if (std::isnan(value)) return 0;

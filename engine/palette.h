@@ -75,9 +75,10 @@ const char* get_solar_body_name(int body);
 // of point 2 seen from point 1 when pa is not null.  0; -1 for identical
 // points (distance 0).
 int get_separation(const double p1[2], const double p2[2], double* distance, double* pa);
-// The angle reduced into -pi..pi.
+// The angle reduced into (-pi, pi]; NaN for a NaN or an infinity.
 double normalize_angle(double angle);
-// The angle moved by whole turns into reference - pi .. reference + pi.
+// The angle moved by whole turns into [reference - pi, reference + pi); NaN
+// for a NaN or an infinity.
 double wrap_angle_near(double angle, double reference);
 // 32767 at or above 32767, -32767 below -32767, else truncated toward zero
 // (0 for a value that is not a number).

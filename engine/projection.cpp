@@ -14,18 +14,20 @@
 #include "engine/chart.h"
 #include "engine/markings.h"
 #include "engine/palette.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kHalfPi = kPi / 2.0;
 constexpr double kJ2000 = 2451545.0;
 
 // Beyond this many radians from the centre the azimuthal equidistant plane
 // holds no more sky: its rim is the antipode.
-constexpr double kEquidistantRim = kPi;
+constexpr double kEquidistantRim = angles::PI;
+
+// The linear map stretches declination by this factor against right
+// ascension, so that a half turn of declination fills 1.2 pi of scale.
+constexpr double kLinearDecStretch = 1.2;
 
 using Matrix = const double (*)[3];
 
@@ -49,7 +51,9 @@ double radial_factor(int32_t type, double x, double y, double z, int* result) {
     default:  // stereographic
       if (z < -0.6) *result = -1;
       if (z >= -0.9) return 2.0 / (1.0 + z);
-      return 20.0 * std::sqrt(0.18999999999999995 / (1.00001 - z * z));
+      // Nearer the antipode the factor grows as 1 / sqrt(1 - z^2) instead,
+      // taking over from 2 / (1 + z) = 20 at z = -0.9.
+      return 20.0 * std::sqrt((1.0 - 0.9 * 0.9) / (1.00001 - z * z));
   }
 }
 
@@ -104,13 +108,13 @@ void leave_frame(const PROJECTION_INFO* proj, double pos[2]) {
 
 int unproject_plate_carree(const PROJECTION_INFO* proj, double out[2], double u, double v) {
   int result = 0;
-  if (u > kPi || u < -kPi) {
-    u = u > 0.0 ? kPi : -kPi;
+  if (u > angles::PI || u < -angles::PI) {
+    u = u > 0.0 ? angles::PI : -angles::PI;
     result = -1;
   }
   double dec = proj->centre_dec + v;
-  if (dec > kHalfPi || dec < -kHalfPi) {
-    dec = dec > 0.0 ? kHalfPi : -kHalfPi;
+  if (dec > angles::HALF_PI || dec < -angles::HALF_PI) {
+    dec = dec > 0.0 ? angles::HALF_PI : -angles::HALF_PI;
     result = -1;
   }
   out[0] = proj->centre_ra + u;
@@ -123,7 +127,7 @@ int unproject_plate_carree(const PROJECTION_INFO* proj, double out[2], double u,
 int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in_radec[2]) {
   if (proj->linear_scale != 0.0) {
     out_xy[0] = in_radec[0] / proj->linear_scale + proj->centre_x;
-    out_xy[1] = proj->centre_y + 1.2 * in_radec[1] / proj->linear_scale;
+    out_xy[1] = proj->centre_y + kLinearDecStretch * in_radec[1] / proj->linear_scale;
     return 0;
   }
   if (proj->type == PROJECTION_PLATE_CARREE) return project_plate_carree(proj, out_xy, in_radec);
@@ -164,7 +168,7 @@ int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in
 int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]) {
   if (proj->linear_scale != 0.0) {
     out_radec[0] = (in_xy[0] - proj->centre_x) * proj->linear_scale;
-    out_radec[1] = (in_xy[1] - proj->centre_y) * proj->linear_scale * 0.8333333333333334;
+    out_radec[1] = (in_xy[1] - proj->centre_y) * proj->linear_scale * (1.0 / kLinearDecStretch);
     return 0;
   }
   double u = 0.0, v = 0.0;
@@ -190,7 +194,7 @@ int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const doub
             result = -1;
           }
           k = rho == 0.0 ? 1.0 : std::sin(rho) / rho;
-          far_side = k < 0.6366197723675814;
+          far_side = k < 2.0 / angles::PI;  // sin(rho) / rho at a quarter turn
           break;
         }
         default:  // stereographic
@@ -223,10 +227,10 @@ int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const doub
 
 int init_projection(PROJECTION_INFO* proj) {
   if (proj->linear_scale != 0.0) {
-    proj->ra_min = -kPi;
-    proj->dec_min = -kHalfPi;
-    proj->ra_max = kPi;
-    proj->dec_max = kHalfPi;
+    proj->ra_min = -angles::PI;
+    proj->dec_min = -angles::HALF_PI;
+    proj->ra_max = angles::PI;
+    proj->dec_max = angles::HALF_PI;
     return 0;
   }
   proj->cos_dec0 = std::cos(proj->centre_dec);
@@ -249,7 +253,7 @@ int init_projection(PROJECTION_INFO* proj) {
 
   // The position under the centre pixel; in a frame it is wrapped into
   // 0..2 pi, and the other inverses of the block are wrapped near it.
-  proj->pixel_centre_ra = kPi;
+  proj->pixel_centre_ra = angles::PI;
   double centre_pixel[2] = {proj->centre_x, proj->centre_y};
   double pos[2];
   unproject_point(proj, pos, centre_pixel);
@@ -282,14 +286,14 @@ int init_projection(PROJECTION_INFO* proj) {
   }
 
   // A pole on the chart opens the field to the whole circle of RA.
-  for (double pole_dec : {-kHalfPi, kHalfPi}) {
+  for (double pole_dec : {-angles::HALF_PI, angles::HALF_PI}) {
     double pole[2] = {0.0, pole_dec};
     if (project_point(proj, pixel, pole) != 0) continue;
     if (pixel[0] > proj->left && pixel[0] < proj->right && pixel[1] > proj->bottom && pixel[1] < proj->top) {
-      if (pole_dec < 0.0) proj->dec_min = -kHalfPi;
-      else proj->dec_max = kHalfPi;
-      proj->ra_min = proj->centre_ra - kPi;
-      proj->ra_max = proj->centre_ra + kPi;
+      if (pole_dec < 0.0) proj->dec_min = -angles::HALF_PI;
+      else proj->dec_max = angles::HALF_PI;
+      proj->ra_min = proj->centre_ra - angles::PI;
+      proj->ra_max = proj->centre_ra + angles::PI;
     }
   }
   return 0;
@@ -327,7 +331,7 @@ int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], in
       break;
     default: return -1;
   }
-  out[0] = wrap_angle_near(pos[0], kPi);
+  out[0] = wrap_angle_near(pos[0], angles::PI);
   out[1] = pos[1];
   return 0;
 }

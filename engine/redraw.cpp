@@ -21,6 +21,7 @@
 #include "engine/stardisk.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
+#include "ephix/angles.h"
 #include "platform/draw_context.h"
 #include "platform/paths.h"
 #include "solar/drawast.h"
@@ -30,8 +31,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSecondsToDays = 1.1574074074074073e-05;
+constexpr double kSecondsToDays = 1.0 / 86400.0;
 
 // Animation flags: bit value 1 animation on, 2 real time (the chart follows
 // the clock).
@@ -65,7 +65,7 @@ double chart_rotation(const CHART_INFO* chart) {
   double rotation = 0.0;
   const bool zenith_of_geocentric = chart->zenith_mode == 1 && chart->geocentric;
   if (chart->zenith_mode != 0 && !chart->earth_map_mode && !zenith_of_geocentric) {
-    const double up[2] = {0.0, kPi / 2.0};
+    const double up[2] = {0.0, angles::HALF_PI};
     double pole[2];
     if (convert_frame(chart, pole, up, -1 - chart->zenith_mode) == 0) {
       const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
@@ -126,8 +126,8 @@ void orient_projection(CHART_INFO* chart) {
   if (chart->earth_map_mode && chart->zoom_step == 1 && chart->width > 0 && chart->height > 0) {
     rotation = 0.0;
     if (static_cast<double>(chart->height) / chart->width <= 0.6)
-      proj.linear_scale = 3.7699111843077517 / chart->height;   // 1.2 pi over the height
-    else proj.linear_scale = 6.283185307179586 / chart->width;  // 2 pi over the width
+      proj.linear_scale = 1.2 * angles::PI / chart->height;  // 1.2 pi over the height
+    else proj.linear_scale = angles::TWO_PI / chart->width;  // 2 pi over the width
   }
   proj.rotation = rotation;
 }
@@ -178,7 +178,7 @@ int redraw_chart(CHART_INFO* chart) {
   if (drawing) prepare_device(chart);
 
   trace_text("Centering the view\n");
-  proj.centre_ra = wrap_angle_near(proj.centre_ra, kPi);
+  proj.centre_ra = wrap_angle_near(proj.centre_ra, angles::PI);
   if (drawing) orient_projection(chart);
 
   compute_all_bodies(chart, chart->drawn_dates[0]);

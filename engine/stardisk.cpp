@@ -20,14 +20,15 @@
 #include "engine/settings.h"
 #include "engine/symbols.h"
 #include "engine/uiservices.h"
+#include "ephix/angles.h"
 #include "platform/draw_context.h"
 
 char fuzziness_setting[FUZZINESS_TEXT_SIZE] = "";
 
 namespace {
 
-constexpr double PACK_FACTOR = 5729577.951308233;         // 180/pi x 1e5
-constexpr double UNPACK_FACTOR = 1.7453292519943294e-07;  // pi/180 x 1e-5
+constexpr double PACK_FACTOR = angles::DEGREES_PER_RADIAN * 1e5;
+constexpr double UNPACK_FACTOR = angles::PI / 180e5;
 
 // Numbers of the chart border and the CCD frame among the markings
 // (found type FOUND_MARKING).

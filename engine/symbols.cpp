@@ -13,12 +13,12 @@
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/settings.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace {
 
 constexpr int MAX_POLYGON_POINTS = 50;
-constexpr double DEGREE = std::numbers::pi / 180.0;
 
 // One decimal integer as "%d" reads it: leading white space, a sign, the
 // digits.  The value saturates at the int range.  Null when no number is
@@ -108,8 +108,8 @@ bool read_box(const char* p, int corners[4]) {
 void draw_sky_box(const SymbolFrame& f, const char* p, bool north_aligned) {
   double v[3] = {0, 0, 0};
   if (read_reals(p, v, 3) < 3) return;
-  const double w = v[1] != 0.0 ? v[1] * DEGREE : f.size;
-  const double h = v[2] != 0.0 ? v[2] * DEGREE : f.size2;
+  const double w = v[1] != 0.0 ? v[1] * angles::RADIANS_PER_DEGREE : f.size;
+  const double h = v[2] != 0.0 ? v[2] * angles::RADIANS_PER_DEGREE : f.size2;
   const PROJECTION_INFO* proj = &f.chart->projection;
   const double pixel[2] = {double(f.x0), double(f.chart->height - f.y0)};
   double centre[2];

@@ -11,6 +11,7 @@
 
 #include "engine/texts.h"
 #include "engine/time_scales.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/paths.h"
 
@@ -23,9 +24,7 @@ const char CONSTELLATION_ABBREVS[3 * CONSTELLATION_COUNT + 1] =
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-constexpr double HOURS_PER_RADIAN = 3.819718634205488;  // 12 / pi
-const char PLUS_MINUS[] = " \xC2\xB1 ";                 // a blank, the plus-minus sign, a blank
+const char PLUS_MINUS[] = " \xC2\xB1 ";  // a blank, the plus-minus sign, a blank
 
 // The number of decimal steps that a precision (in the formatter's unit)
 // asks for: the smallest n for which precision x 10^n reaches 5.
@@ -145,7 +144,7 @@ int format_angle(char* buf, size_t size, double degrees, int flags, double preci
   } else {
     sign = flags & ANGLE_SIGNED ? "+" : hemisphere_letter(0);
   }
-  const int n = decimal_steps(precision * DEGREES_PER_RADIAN);
+  const int n = decimal_steps(precision * angles::DEGREES_PER_RADIAN);
   const int width = THREE_DIGIT_DEGREES ? 3 : 2;
   const int style = flags & 3;
   const bool units = !(flags & ANGLE_NO_UNITS);
@@ -213,10 +212,9 @@ int format_lat_lon(char* buf, size_t size, double degrees, int flags, double pre
 }
 
 int format_ra(char* buf, size_t size, double degrees, int flags, double precision) {
-  double ra = std::fmod(-degrees, 360.0);
-  if (!(ra >= 0.0)) ra = ra < 0.0 ? ra + 360.0 : 0.0;
-  if (ra >= 360.0) ra -= 360.0;
-  const int n = decimal_steps(precision * HOURS_PER_RADIAN);
+  double ra = angles::wrap_360(-degrees);
+  if (std::isnan(ra)) ra = 0.0;  // no direction: shown as 0h
+  const int n = decimal_steps(precision * angles::HOURS_PER_RADIAN);
   const int style = (flags >> RA_STYLE_SHIFT) & 3;
 
   std::string text;
@@ -526,7 +524,7 @@ void format_time_span(char* buf, size_t size, double seconds) {
     number = printf_text("%.0f", s / 86400.0);
     unit = 3;
   } else {
-    number = printf_text("%.0f", std::floor(s * 3.168808781402895e-8 + 0.5));
+    number = printf_text("%.0f", std::floor(s * (1.0 / (365.25 * 86400.0)) + 0.5));
     unit = 4;
   }
   if (number.find('.') != std::string::npos) {

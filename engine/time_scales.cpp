@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/clock.h"
 #include "platform/settings_source.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925287;
 constexpr double kGmstAtEpoch = 280.46061837;  // degrees at JD 2451545.0
 constexpr double kGmstRate = 360.98564736629;  // degrees per day
 constexpr double kUnixEpochJd = 2440587.5;     // 1970-01-01 0h UT
@@ -33,14 +33,14 @@ TIME_ZONE_CODES classify_time_zone(double z) {
   return TIME_ZONE_UNIVERSAL;
 }
 
-double get_gmst_t_terms(double T) { return (0.000387933 - T * 2.5833118057349522e-8) * T * T; }
+double get_gmst_t_terms(double T) { return (0.000387933 - T * (1.0 / 38710000.0)) * T * T; }
 
 double jd_to_display_time(double time_zone, double site_longitude, double jd) {
   switch (classify_time_zone(time_zone)) {
     case TIME_ZONE_GREENWICH_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0;
-    case TIME_ZONE_LOCAL_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0 + site_longitude / kTwoPi;
+    case TIME_ZONE_LOCAL_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0 + site_longitude / angles::TWO_PI;
     case TIME_ZONE_DYNAMICAL: return jd + ephix::delta_t(jd) / 86400.0;
-    case TIME_ZONE_LOCAL_MEAN: return jd + site_longitude / kTwoPi;
+    case TIME_ZONE_LOCAL_MEAN: return jd + site_longitude / angles::TWO_PI;
     case TIME_ZONE_UNIVERSAL: return jd;
     case TIME_ZONE_OFFSET: break;
   }
@@ -49,13 +49,13 @@ double jd_to_display_time(double time_zone, double site_longitude, double jd) {
 
 double display_time_to_jd(double time_zone, double site_longitude, double t) {
   switch (classify_time_zone(time_zone)) {
-    case TIME_ZONE_LOCAL_SIDEREAL: t -= site_longitude / kTwoPi; [[fallthrough]];
+    case TIME_ZONE_LOCAL_SIDEREAL: t -= site_longitude / angles::TWO_PI; [[fallthrough]];
     case TIME_ZONE_GREENWICH_SIDEREAL: {
       double d = ((t - 2451544.5) * 360.0 - kGmstAtEpoch) / kGmstRate;
       return d + 2451545.0 - get_gmst_t_terms(d / 36525.0) / 360.0;
     }
     case TIME_ZONE_DYNAMICAL: return t - ephix::delta_t(t) / 86400.0;
-    case TIME_ZONE_LOCAL_MEAN: return t - site_longitude / kTwoPi;
+    case TIME_ZONE_LOCAL_MEAN: return t - site_longitude / angles::TWO_PI;
     case TIME_ZONE_UNIVERSAL: return t;
     case TIME_ZONE_OFFSET: break;
   }

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "engine/chart.h"
+#include "ephix/angles.h"
 
 namespace {
 
-constexpr double kMasToHalfRadians = 2.42406840554768e-9;  // half a width, mas to radians
-constexpr double kMasToDegrees = 2.7777777777777776e-7;
+constexpr double kMasToHalfRadians = angles::RADIANS_PER_ARCSECOND / 1000.0 / 2.0;  // half a width, mas to radians
+constexpr double kMasToDegrees = 1.0 / 3.6e6;
 
 int table_index(int i) { return std::clamp(i, 0, 20); }
 

@@ -1,7 +1,10 @@
-// The angle constants every module uses, each defined once here.  Angles
-// are radians unless a name says otherwise.
+// The angle constants every module uses, each defined once here, and the
+// helpers that bring an angle into a range.  Angles are radians unless a
+// name says otherwise.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace angles {
@@ -12,10 +15,63 @@ inline constexpr double HALF_PI = std::numbers::pi / 2.0;
 
 inline constexpr double DEGREES_PER_RADIAN = 180.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_DEGREE = std::numbers::pi / 180.0;
+inline constexpr double RADIANS_PER_ARCMINUTE = std::numbers::pi / (180.0 * 60.0);
 inline constexpr double ARCSECONDS_PER_RADIAN = 180.0 * 3600.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_ARCSECOND = std::numbers::pi / (180.0 * 3600.0);
 // Right ascension: 15 degrees an hour.
 inline constexpr double HOURS_PER_RADIAN = 12.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_HOUR = std::numbers::pi / 12.0;
+
+// Every helper below gives a result inside its stated range for a finite
+// angle, and NaN for a NaN or an infinity (an infinity has no direction).
+
+// The angle in [0, 2 pi).
+inline double wrap_two_pi(double a) {
+  double r = std::fmod(a, TWO_PI);  // exact, in (-2 pi, 2 pi)
+  if (r < 0.0) {
+    r += TWO_PI;
+    // A remainder of a few units in the last place below zero rounds up to
+    // 2 pi itself: that direction is 0.
+    if (r >= TWO_PI) r = 0.0;
+  }
+  return r;
+}
+
+// The angle in (-pi, pi]: a half turn is +pi.
+inline double wrap_pi(double a) {
+  double r = std::fmod(a, TWO_PI);
+  // Both corrections are exact: r and 2 pi lie within a factor of two.
+  if (r > PI) r -= TWO_PI;
+  else if (r <= -PI) r += TWO_PI;
+  return r;
+}
+
+// The angle in [centre - pi, centre + pi): the turn of it nearest the
+// centre.  An angle already inside comes back unchanged, without a division
+// (projections call this for every point).
+inline double wrap_near(double a, double centre) {
+  const double lo = centre - PI;
+  const double hi = centre + PI;
+  if (a >= lo && a < hi) return a;
+  double r = a - std::floor((a - centre + PI) / TWO_PI) * TWO_PI;
+  // The quotient can round across a whole number at either end.
+  if (r < lo) r += TWO_PI;
+  else if (r >= hi) r -= TWO_PI;
+  if ((r >= lo && r < hi) || std::isnan(r)) return r;
+  // A huge angle, whose count of turns the product above cannot hold:
+  // reduce its offset from the centre by the exact remainder instead.
+  r = centre + wrap_pi(a - centre);
+  return std::clamp(r, lo, std::nextafter(hi, lo));
+}
+
+// An angle in degrees in [0, 360).
+inline double wrap_360(double degrees) {
+  double r = std::fmod(degrees, 360.0);
+  if (r < 0.0) {
+    r += 360.0;
+    if (r >= 360.0) r = 0.0;
+  }
+  return r;
+}
 
 }  // namespace angles

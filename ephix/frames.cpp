@@ -1,5 +1,6 @@
 // Precession, the galactic frame, rotations of sky positions, horizon
 // coordinates and refraction.
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 #include <erfa.h>
@@ -9,23 +10,6 @@
 namespace ephix {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925287;
-constexpr double kPi = 3.141592653589793238462643;
-constexpr double kDegree = kPi / 180.0;
-
-double wrap_two_pi(double a) {
-  a = std::fmod(a, kTwoPi);
-  if (a < 0.0) a += kTwoPi;
-  if (a >= kTwoPi) a = 0.0;
-  return a;
-}
-
-double wrap_pi(double a) {
-  a = wrap_two_pi(a);
-  if (a > kPi) a -= kTwoPi;
-  return a;
-}
-
 double epoch_to_jd(double epoch) { return 2451545.0 + (epoch - 2000.0) * 365.25; }
 
 double jd_to_epoch(double jd) { return 2000.0 + (jd - 2451545.0) / 365.25; }
@@ -33,7 +17,7 @@ double jd_to_epoch(double jd) { return 2000.0 + (jd - 2451545.0) / 365.25; }
 // Longitude-like and latitude-like angles of a vector.
 void vector_to_angles(const double v[3], double* lon, double* lat) {
   double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  *lon = (v[0] == 0.0 && v[1] == 0.0) ? 0.0 : wrap_two_pi(std::atan2(v[1], v[0]));
+  *lon = (v[0] == 0.0 && v[1] == 0.0) ? 0.0 : angles::wrap_two_pi(std::atan2(v[1], v[0]));
   *lat = (r == 0.0) ? 0.0 : arc_sine(v[2] / r);
 }
 
@@ -64,7 +48,7 @@ void precess_ra_dec(double pos[2], double from_epoch, double to_epoch) {
   multiply_matrix_vector(m, v, v);
   double ra = 0.0, dec = 0.0;
   vector_to_angles(v, &ra, &dec);
-  pos[0] = wrap_two_pi(-ra);
+  pos[0] = angles::wrap_two_pi(-ra);
   pos[1] = dec;
 }
 
@@ -79,7 +63,7 @@ void rotate_ra_dec(const double in[2], const double m[3][3], int inverse, double
 void galactic_matrix(double m[3][3]) {
   // Rows: the galactic x axis (l = 0, b = 0), y axis (l = 90 deg) and the
   // north galactic pole, written in J2000 coordinates.
-  const double axes[3][2] = {{0.0, 0.0}, {kPi / 2.0, 0.0}, {0.0, kPi / 2.0}};
+  const double axes[3][2] = {{0.0, 0.0}, {angles::HALF_PI, 0.0}, {0.0, angles::HALF_PI}};
   for (int i = 0; i < 3; i++) {
     double ra = 0.0, dec = 0.0;
     eraG2icrs(axes[i][0], axes[i][1], &ra, &dec);
@@ -89,12 +73,12 @@ void galactic_matrix(double m[3][3]) {
 
 void galactic_to_equatorial(double b, double l, double* ra, double* dec) {
   eraG2icrs(l, b, ra, dec);
-  *ra = wrap_two_pi(*ra);
+  *ra = angles::wrap_two_pi(*ra);
 }
 
 void equatorial_to_galactic(double ra, double dec, double* b, double* l) {
   eraIcrs2g(ra, dec, l, b);
-  *l = wrap_two_pi(*l);
+  *l = angles::wrap_two_pi(*l);
 }
 
 void hour_angle_to_horizon(double h, double dec, double lat, double* azimuth, double* altitude) {
@@ -116,14 +100,14 @@ double equatorial_to_horizon(const double pos[2], double longitude, double latit
   double hour_angle = local_sidereal - ra;
   hour_angle_to_horizon(hour_angle, dec, latitude, &horizon[0], &horizon[1]);
   if (of_date) {
-    of_date[0] = wrap_two_pi(-ra);
+    of_date[0] = angles::wrap_two_pi(-ra);
     of_date[1] = dec;
   }
-  return wrap_pi(-hour_angle);
+  return angles::wrap_pi(-hour_angle);
 }
 
 void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd, double out[2]) {
-  double a = horizon[0] - kPi;  // from the south
+  double a = horizon[0] - angles::PI;  // from the south
   double h = horizon[1];
   double cl = std::cos(latitude), sl = std::sin(latitude);
   double ch = std::cos(h), sh = std::sin(h);
@@ -140,14 +124,14 @@ void horizon_to_equatorial(const double horizon[2], double longitude, double lat
   multiply_matrix_transpose_vector(m, w, w);
   double ra = 0.0;
   vector_to_angles(w, &ra, &out[1]);
-  out[0] = wrap_two_pi(-ra);
+  out[0] = angles::wrap_two_pi(-ra);
 }
 
 double standard_refraction(double altitude) {
-  double h = altitude / kDegree;
+  double h = altitude / angles::RADIANS_PER_DEGREE;
   if (h < -1.9) h = -1.9;
-  double arcmin = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * kDegree) + 0.0019279;
-  return arcmin / 60.0 * kDegree;
+  double arcmin = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * angles::RADIANS_PER_DEGREE) + 0.0019279;
+  return arcmin / 60.0 * angles::RADIANS_PER_DEGREE;
 }
 
 double refraction(double altitude, double pressure_mbar, double temperature_k, double /*humidity*/) {

@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
 
 namespace ephix {
 
 namespace {
-
-constexpr double DEG = 0.017453292519943295769;
 
 int32_t get_i32(const uint8_t* p) {
   uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -43,8 +42,8 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
   double sums[3] = {0.0, 0.0, 0.0};
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* t = buffer + offset + i * PLUTO_TERM_SIZE;
-    double alpha =
-        (static_cast<int8_t>(t[0]) * j + static_cast<int8_t>(t[1]) * s + static_cast<int8_t>(t[2]) * p) * DEG;
+    double alpha = (static_cast<int8_t>(t[0]) * j + static_cast<int8_t>(t[1]) * s + static_cast<int8_t>(t[2]) * p) *
+                   angles::RADIANS_PER_DEGREE;
     double sa = std::sin(alpha), ca = std::cos(alpha);
     for (int c = 0; c < 3; ++c) {
       int64_t a = get_i32(t + 3 + 8 * c);
@@ -56,10 +55,9 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
   double l = 238.958116 + 144.96 * T + sums[0] * 1e-6;
   double b = -3.908239 + sums[1] * 1e-6;
   double r = 40.7241346 + sums[2] * 1e-7;
-  l = std::fmod(l, 360.0);
-  if (l < 0.0) l += 360.0;
-  out[0] = l * DEG;
-  out[1] = b * DEG;
+  l = angles::wrap_360(l);
+  out[0] = l * angles::RADIANS_PER_DEGREE;
+  out[1] = b * angles::RADIANS_PER_DEGREE;
   out[2] = r;
   return 0;
 }

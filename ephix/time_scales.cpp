@@ -1,4 +1,5 @@
 // Delta T, the user's own delta T, sidereal time, obliquity and nutation.
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 #include <erfa.h>
@@ -9,8 +10,6 @@
 
 namespace ephix {
 namespace {
-
-constexpr double kArcsecPerRadian = 206264.80624709636;
 
 bool user_delta_t_set = false;
 double user_delta_t_seconds = 0.0;
@@ -114,8 +113,8 @@ double mean_obliquity(double T) { return eraObl80(2451545.0, T * 36525.0); }
 double nutation(double T, double* obliquity) {
   double dpsi = 0.0, deps = 0.0;
   eraNut80(2451545.0, T * 36525.0, &dpsi, &deps);
-  if (obliquity) *obliquity = deps * kArcsecPerRadian;
-  return dpsi * kArcsecPerRadian;
+  if (obliquity) *obliquity = deps * angles::ARCSECONDS_PER_RADIAN;
+  return dpsi * angles::ARCSECONDS_PER_RADIAN;
 }
 
 }  // namespace ephix

@@ -7,14 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
 
 namespace ephix {
 
 namespace {
-
-constexpr double TWO_PI = 6.283185307179586476925287;
 
 uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -33,11 +32,6 @@ double get_f64(const uint8_t* p) {
 
 // Index of a series in the directory: planet 0..7, coordinate 0..2, power.
 int series_index(int planet, int coordinate, int power) { return (planet * 3 + coordinate) * VSOP_POWERS + power; }
-
-double reduce_longitude(double l) {
-  l = std::fmod(l, TWO_PI);
-  return l < 0.0 ? l + TWO_PI : l;
-}
 
 // sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
 // sum stops at the first term whose |A| weight is below it (the terms stand
@@ -88,7 +82,7 @@ double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double 
     if (limit > 0.0 && weight == 0.0) continue;
     value += power * sum_terms(buffer + term_offset + first * VSOP_TERM_SIZE, count, tau, weight, limit);
   }
-  return coordinate == 0 ? reduce_longitude(value) : value;
+  return coordinate == 0 ? angles::wrap_two_pi(value) : value;
 }
 
 int vsop87_full(const char* file, int body, double out[3], double T) {
@@ -133,7 +127,7 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
       }
     }
     if (ok) {
-      out[0] = reduce_longitude(values[0]);
+      out[0] = angles::wrap_two_pi(values[0]);
       out[1] = values[1];
       out[2] = values[2];
       result = 0;

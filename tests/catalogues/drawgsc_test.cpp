@@ -11,6 +11,7 @@
 #include "catalogues/regions.h"
 #include "engine/palette.h"
 #include "engine/redraw.h"
+#include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -19,8 +20,6 @@ namespace {
 
 using gsc_testing::GscChartTest;
 using gsc_testing::region_at;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------- the packed record
 
@@ -197,9 +196,9 @@ class GscLayerTest : public GscChartTest {
 
   // A 400 x 300 chart centred on the region at the given scale.
   void set_up_region_field(double scale) {
-    const double ra = (box_[0] + box_[2]) / 2 * 1e-5 * kPi / 180;
-    const double dec = (box_[1] + box_[3]) / 2 * 1e-5 * kPi / 180;
-    set_up_field(2 * kPi - ra, dec, 400, 300);
+    const double ra = (box_[0] + box_[2]) / 2 * 1e-5 * angles::RADIANS_PER_DEGREE;
+    const double dec = (box_[1] + box_[3]) / 2 * 1e-5 * angles::RADIANS_PER_DEGREE;
+    set_up_field(angles::TWO_PI - ra, dec, 400, 300);
     chart_->projection.scale = scale;
     chart_->layer_flags = LAYER_CATALOGUES | LAYER_GSC;
     chart_->star_mag_limit = 150;
@@ -222,7 +221,8 @@ class GscLayerTest : public GscChartTest {
   // Screen pixel (row from the top) of a star.
   std::pair<int, int> pixel_of(int32_t ra, int32_t dec) const {
     int x, y;
-    layer_testing::screen_pixel(chart_, 2 * kPi - ra * 1e-5 * kPi / 180, dec * 1e-5 * kPi / 180, &x, &y);
+    layer_testing::screen_pixel(chart_, angles::TWO_PI - ra * 1e-5 * angles::RADIANS_PER_DEGREE,
+                                dec * 1e-5 * angles::RADIANS_PER_DEGREE, &x, &y);
     return {x, y};
   }
 
@@ -317,8 +317,8 @@ TEST_F(GscLayerTest, IdentifyFindsTheNearestStarOfARegion) {
   EXPECT_EQ(chart_->found.aux[0], region_);
   EXPECT_EQ(chart_->found.magnitude, 120);
   EXPECT_EQ(chart_->found.kind, 0x10);
-  EXPECT_NEAR(chart_->found.ra, 2 * kPi - at_ra(0.6) * 1e-5 * kPi / 180, 1e-5);
-  EXPECT_NEAR(chart_->found.dec, at_dec(0.4) * 1e-5 * kPi / 180, 1e-5);
+  EXPECT_NEAR(chart_->found.ra, angles::TWO_PI - at_ra(0.6) * 1e-5 * angles::RADIANS_PER_DEGREE, 1e-5);
+  EXPECT_NEAR(chart_->found.dec, at_dec(0.4) * 1e-5 * angles::RADIANS_PER_DEGREE, 1e-5);
 }
 
 TEST_F(GscLayerTest, IdentifyReachesTheLastStarOfARegionOf12000) {

@@ -19,6 +19,7 @@
 #include "engine/palette.h"
 #include "engine/redraw.h"
 #include "engine/texts.h"
+#include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "solar/planets.h"
 #include "tests/catalogues/gsc_fixture.h"
@@ -29,9 +30,6 @@ namespace {
 
 using tycho_testing::Bytes;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMas = 4.84813681109536e-09;
-constexpr double kDegree = kPi / 180.0;
 constexpr double kJulianYear = 365.25;
 
 TYCHO_STAR blank_star() {
@@ -92,7 +90,7 @@ class TychoLayerTest : public gsc_testing::GscChartTest {
     double pos[2];
     const int m = tycho_star_position(chart_, s, pos);
     if (magnitude) *magnitude = m;
-    *ra = 2.0 * kPi - pos[0];
+    *ra = angles::TWO_PI - pos[0];
     *dec = pos[1];
   }
 
@@ -132,8 +130,8 @@ TEST_F(TychoLayerTest, NearStarsMoveInSpaceAndShowTheirParallax) {
     double ra = 0, dec = 0;
     place(stored_star(c.ra, c.dec, c.pm_ra, c.pm_dec, c.parallax), &ra, &dec);
     // The straight-line form leaves out second-order terms of 0.2 mas.
-    EXPECT_NEAR((ra - c.want_ra) * std::cos(dec), 0.0, 1.0 * kMas);
-    EXPECT_NEAR(dec - c.want_dec, 0.0, 1.0 * kMas);
+    EXPECT_NEAR((ra - c.want_ra) * std::cos(dec), 0.0, 1.0 * TYCHO_MAS);
+    EXPECT_NEAR(dec - c.want_dec, 0.0, 1.0 * TYCHO_MAS);
   }
 }
 
@@ -149,8 +147,8 @@ TEST_F(TychoLayerTest, SmallShiftsAreAddedToThePlace) {
     set_observer(0.3, -0.9, -0.4, c.years);
     double ra = 0, dec = 0;
     place(stored_star(150.0, 60.0, 500.0, -300.0, 10), &ra, &dec);
-    EXPECT_NEAR((ra - c.want_ra) * std::cos(dec), 0.0, 5.0 * kMas) << c.years;
-    EXPECT_NEAR(dec - c.want_dec, 0.0, 5.0 * kMas) << c.years;
+    EXPECT_NEAR((ra - c.want_ra) * std::cos(dec), 0.0, 5.0 * TYCHO_MAS) << c.years;
+    EXPECT_NEAR(dec - c.want_dec, 0.0, 5.0 * TYCHO_MAS) << c.years;
   }
 }
 
@@ -159,22 +157,22 @@ TEST_F(TychoLayerTest, ParallaxCountsAboveFiftyMilliarcseconds) {
   const TYCHO_STAR far = stored_star(100.0, -20.0, 0.0, 0.0, 50);
   double ra = 0, dec = 0;
   place(far, &ra, &dec);
-  EXPECT_DOUBLE_EQ(ra, 100.0 * kDegree);
-  EXPECT_NEAR(dec, -20.0 * kDegree, 1e-15);
+  EXPECT_DOUBLE_EQ(ra, 100.0 * angles::RADIANS_PER_DEGREE);
+  EXPECT_NEAR(dec, -20.0 * angles::RADIANS_PER_DEGREE, 1e-15);
 
   // 51 mas: erfa.pmpx(ra, dec, 0, 0, 0.051, 0, 0, observer) gives
   // 1.745329288610 -0.349065678103 (7.1 and 35.5 mas from the catalogue).
   place(stored_star(100.0, -20.0, 0.0, 0.0, 51), &ra, &dec);
-  EXPECT_NEAR((ra - 1.745329288610) * std::cos(dec), 0.0, 0.1 * kMas);
-  EXPECT_NEAR(dec - -0.349065678103, 0.0, 0.1 * kMas);
+  EXPECT_NEAR((ra - 1.745329288610) * std::cos(dec), 0.0, 0.1 * TYCHO_MAS);
+  EXPECT_NEAR(dec - -0.349065678103, 0.0, 0.1 * TYCHO_MAS);
 
   // A star of 50 mas whose shift reaches 1' moves rigorously (the
   // tangent-plane sum would be 0.16" off after 61 Cygni A's 50 years) but
   // without its parallax.
   set_observer(0.3, -0.9, -0.4, 50.0);
   place(stored_star(316.7247500, 38.7494170, 4107.40, 3143.72, 50), &ra, &dec);
-  EXPECT_NEAR((ra - 5.529167158863) * std::cos(dec), 0.0, 1.0 * kMas);
-  EXPECT_NEAR(dec - 0.677066570533, 0.0, 1.0 * kMas);
+  EXPECT_NEAR((ra - 5.529167158863) * std::cos(dec), 0.0, 1.0 * TYCHO_MAS);
+  EXPECT_NEAR(dec - 0.677066570533, 0.0, 1.0 * TYCHO_MAS);
 }
 
 TEST_F(TychoLayerTest, EditionEightPlacesOfJ1991AreCarriedToJ2000) {
@@ -186,12 +184,12 @@ TEST_F(TychoLayerTest, EditionEightPlacesOfJ1991AreCarriedToJ2000) {
   s.ra_epoch = s.dec_epoch = 0;
   double ra = 0, dec = 0;
   place(s, &ra, &dec);
-  EXPECT_NEAR((ra - 0.785447146217) * std::cos(dec), 0.0, 1.0 * kMas);
-  EXPECT_NEAR(dec - 0.523564838121, 0.0, 1.0 * kMas);
+  EXPECT_NEAR((ra - 0.785447146217) * std::cos(dec), 0.0, 1.0 * TYCHO_MAS);
+  EXPECT_NEAR(dec - 0.523564838121, 0.0, 1.0 * TYCHO_MAS);
   // The same codes in edition 7 mean nothing: the chart's factor alone.
   data_edition = 7;
   place(s, &ra, &dec);
-  EXPECT_NEAR(ra, 45.0 * kDegree, 1e-12);
+  EXPECT_NEAR(ra, 45.0 * angles::RADIANS_PER_DEGREE, 1e-12);
 }
 
 TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
@@ -205,7 +203,7 @@ TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
     int want;
   } cases[] = {{10000.0, 945}, {-10000.0, 955}, {0.0, 950}};
   for (const auto& c : cases) {
-    TYCHO_PARALLAX_VECTOR[0] = c.x * kMas;
+    TYCHO_PARALLAX_VECTOR[0] = c.x * TYCHO_MAS;
     double ra = 0, dec = 0;
     int magnitude = 0;
     place(s, &ra, &dec, &magnitude);
@@ -215,14 +213,14 @@ TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
 
 TEST_F(TychoLayerTest, ParallaxVectorFollowsAMovingViewpoint) {
   set_observer(1.0, 2.0, 3.0, 0.0);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 2.0 * kMas);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 2.0 * TYCHO_MAS);
   // Scaled away from the viewpoint's offset by view_time_origin - 1.
   chart_->view_time_origin = 3.0;
   chart_->view_offset = {1.0, 1.0, 1.0};
   compute_parallax_vector(chart_);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 1.0 * kMas);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 4.0 * kMas);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 7.0 * kMas);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 1.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 4.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 7.0 * TYCHO_MAS);
 }
 
 TEST(TychoCommonNames, LooksUpSortedNumbers) {
@@ -275,8 +273,8 @@ class TychoStarPassTest : public TychoLayerTest {
   }
   // An edition-8 record of a named bright star at the chart centre.
   std::vector<uint8_t> record(const char* name, int flags) {
-    const uint32_t ra = uint32_t(std::llround((360.0 - 1.0 / kDegree) * 1e7));
-    const uint32_t dec = uint32_t(std::llround((0.5 / kDegree + 90.0) * 1e7));
+    const uint32_t ra = uint32_t(std::llround((360.0 - 1.0 / angles::RADIANS_PER_DEGREE) * 1e7));
+    const uint32_t dec = uint32_t(std::llround((0.5 / angles::RADIANS_PER_DEGREE + 90.0) * 1e7));
     Bytes b;
     b.head(4662, 1234, 0, ra, dec, flags | TYCHO_HAS_HIP | TYCHO_HAS_HD | TYCHO_HAS_BRIGHT_STAR | TYCHO_HAS_SPECTRUM)
         .extension(8, 1, 0, 0, 2287, 498)
@@ -383,8 +381,8 @@ TEST_F(TychoStarPassTest, ARecordWithoutMagnitudeIsPassedOver) {
 TEST_F(TychoStarPassTest, AMotionLineLeadsTheWayTheStarMoves) {
   // 10"/yr north: 1000 years are 2.8 degrees, 29 pixels at this scale.
   Bytes b;
-  b.head(4662, 1, 0, uint32_t(std::llround((360.0 - 1.0 / kDegree) * 1e7)),
-         uint32_t(std::llround((0.5 / kDegree + 90.0) * 1e7)), TYCHO_HAS_HIP)
+  b.head(4662, 1, 0, uint32_t(std::llround((360.0 - 1.0 / angles::RADIANS_PER_DEGREE) * 1e7)),
+         uint32_t(std::llround((0.5 / angles::RADIANS_PER_DEGREE + 90.0) * 1e7)), TYCHO_HAS_HIP)
       .extension(0, 0, 0, 0, 3000, 3000)
       .u8(100)
       .u8(100)
@@ -496,7 +494,8 @@ class TychoFilesTest : public TychoLayerTest {
   void SetUp() override {
     TychoLayerTest::SetUp();
     data_edition = 7;
-    set_up_field(2 * kPi - kCentreRa * kDegree, kCentreDec * kDegree, 400, 300);
+    set_up_field(angles::TWO_PI - kCentreRa * angles::RADIANS_PER_DEGREE, kCentreDec * angles::RADIANS_PER_DEGREE, 400,
+                 300);
     chart_->jd = TYCHO_OLD_EPOCH_JD;
     chart_->star_mag_limit = 95;
   }
@@ -515,7 +514,8 @@ class TychoFilesTest : public TychoLayerTest {
   std::pair<int, int> pixel_of(double ra_deg, double dec_deg) const {
     init_projection(&chart_->projection);
     int x = 0, y = 0;
-    layer_testing::screen_pixel(chart_, 2 * kPi - ra_deg * kDegree, dec_deg * kDegree, &x, &y);
+    layer_testing::screen_pixel(chart_, angles::TWO_PI - ra_deg * angles::RADIANS_PER_DEGREE,
+                                dec_deg * angles::RADIANS_PER_DEGREE, &x, &y);
     return {x, y};
   }
 
@@ -582,7 +582,7 @@ TEST_F(TychoFilesTest, AMissingPieceHandsTheFieldToTheNextLevel) {
   // A field of 3.8 degrees within one large region and one tile of each
   // tiling, whose one star is left out of level 2: the level fails and the
   // driver draws level 3 in its place.
-  set_up_field(2 * kPi - 88.0 * kDegree, 11.0 * kDegree, 400, 300);
+  set_up_field(angles::TWO_PI - 88.0 * angles::RADIANS_PER_DEGREE, 11.0 * angles::RADIANS_PER_DEGREE, 400, 300);
   chart_->projection.scale = 6000.0;
   datagen::TychoDataSet data(7, {{32767, 32767, 400, 32767, 32767}});
   ASSERT_TRUE(data.add_star(file_star(88.5, 11.0, 450, 11)));
@@ -706,7 +706,8 @@ TEST_F(TychoFilesTest, GscStarsOfTheTychoStarsAreNotDrawnTwice) {
   ASSERT_TRUE(tycho.add_star(star));
   write_tycho(tycho);
 
-  set_up_field(2 * kPi - (box[0] + box[2]) / 2 * 1e-5 * kDegree, (box[1] + box[3]) / 2 * 1e-5 * kDegree, 400, 300);
+  set_up_field(angles::TWO_PI - (box[0] + box[2]) / 2 * 1e-5 * angles::RADIANS_PER_DEGREE,
+               (box[1] + box[3]) / 2 * 1e-5 * angles::RADIANS_PER_DEGREE, 400, 300);
   chart_->projection.scale = 4000.0;
   chart_->layer_flags = LAYER_CATALOGUES | LAYER_GSC;
   chart_->star_mag_limit = 150;

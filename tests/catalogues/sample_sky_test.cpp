@@ -20,14 +20,12 @@
 #include "engine/redraw.h"
 #include "engine/settings.h"
 #include "engine/texts.h"
+#include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tools/sample-data/sample_stars.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
 
 const std::filesystem::path kPictureDir = ZORVA_PICTURE_DIR;
 
@@ -62,7 +60,7 @@ class SampleSkyTest : public gsc_testing::GscChartTest {
     ASSERT_EQ(data_edition, sample_data::SAMPLE_DATA_EDITION);
     for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
     // Orion on 640 x 480 pixels, about 26 degrees across, at J2000.
-    set_up_field(2 * kPi - 84.0 * kDegree, 0.0, 640, 480);
+    set_up_field(angles::TWO_PI - 84.0 * angles::RADIANS_PER_DEGREE, 0.0, 640, 480);
     chart_->projection.scale = 1400.0;
     chart_->star_mag_limit = 60;
     chart_->jd = TYCHO_J2000_JD;
@@ -78,7 +76,7 @@ class SampleSkyTest : public gsc_testing::GscChartTest {
   }
 
   std::pair<int, int> pixel_of(const OrionStar& s) const {
-    const double radec[2] = {2 * kPi - s.ra * kDegree, s.dec * kDegree};
+    const double radec[2] = {angles::TWO_PI - s.ra * angles::RADIANS_PER_DEGREE, s.dec * angles::RADIANS_PER_DEGREE};
     double xy[2];
     EXPECT_EQ(project_point(&chart_->projection, xy, radec), 0);
     return {int(std::trunc(xy[0])), int(std::trunc(chart_->height - xy[1]))};
@@ -134,8 +132,8 @@ TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {
   EXPECT_STREQ(f.text + TYCHO_STAR_SPECTRAL_OFFSET, "M2");
   // The stored J1991.25 place and its motion in whole mas/yr bring the star
   // back to its J2000 place within a few mas.
-  EXPECT_NEAR(f.ra, 2 * kPi - kOrion[1].ra * kDegree, 5e-8);
-  EXPECT_NEAR(f.dec, kOrion[1].dec * kDegree, 5e-8);
+  EXPECT_NEAR(f.ra, angles::TWO_PI - kOrion[1].ra * angles::RADIANS_PER_DEGREE, 5e-8);
+  EXPECT_NEAR(f.dec, kOrion[1].dec * angles::RADIANS_PER_DEGREE, 5e-8);
   // The star can be found again by its Tycho identifier.
   TYCHO_STAR s;
   ASSERT_EQ(find_tycho_star(f.aux[0], f.aux[1], 0, &s), 0);

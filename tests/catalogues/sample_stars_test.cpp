@@ -4,11 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "catalogues/regions.h"
+#include "ephix/angles.h"
 #include "tests/catalogues/tycho_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/kstars.h"
@@ -143,7 +143,7 @@ TEST(SampleStars, CatalogueStarFromTheList) {
   // The sample's edition holds places for J1991.25: the J2000 place carried
   // back 8.75 years (about 0.018 degree in RA for this fast star).
   const double years = -8.75;
-  const double ra = k.ra + k.pm_ra * years / std::cos(k.dec * std::numbers::pi / 180.0) / 3.6e6;
+  const double ra = k.ra + k.pm_ra * years / std::cos(k.dec * angles::PI / 180.0) / 3.6e6;
   const double dec = k.dec + k.pm_dec * years / 3.6e6;
   EXPECT_NEAR(double(s.ra), ra * 1e7, 2.0);
   EXPECT_NEAR(double(s.dec), (dec + 90.0) * 1e7, 2.0);

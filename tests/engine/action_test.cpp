@@ -17,6 +17,7 @@
 #include "engine/redraw.h"
 #include "engine/time_scales.h"
 #include "engine/zoom.h"
+#include "ephix/angles.h"
 #include "solar/planets.h"
 #include "tests/engine/layer_fixture.h"
 
@@ -26,7 +27,6 @@ using layer_testing::events;
 using layer_testing::LayerChartTest;
 using layer_testing::objects;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDay = 86400.0;
 
 // What the hand-on points were asked.
@@ -343,7 +343,7 @@ TEST_F(ActionTest, CentreOppositeTheSunAndOnTheZenith) {
   double sun[2];
   get_planet_loc(chart_, 0, chart_->jd, sun);
   EXPECT_EQ(run(2017), 1);
-  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, sun[0] + kPi);
+  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, sun[0] + angles::PI);
   EXPECT_DOUBLE_EQ(chart_->projection.centre_dec, -sun[1]);
 
   chart_->site_latitude = 0.7;
@@ -353,7 +353,7 @@ TEST_F(ActionTest, CentreOppositeTheSunAndOnTheZenith) {
   const double centre[2] = {chart_->projection.centre_ra, chart_->projection.centre_dec};
   double horizon[2];
   convert_frame(chart_, horizon, centre, FRAME_HORIZON);
-  EXPECT_NEAR(horizon[1], kPi / 2.0, 1e-9);
+  EXPECT_NEAR(horizon[1], angles::HALF_PI, 1e-9);
 }
 
 // ---------------------------------------------------------------- projection and orientation
@@ -382,21 +382,21 @@ TEST_F(ActionTest, ProjectionAndOrientationCommands) {
   EXPECT_GT(chart_->projection.scale, 0.0);
 
   EXPECT_EQ(run(2038, "30"), 1);
-  EXPECT_DOUBLE_EQ(chart_->inversion_angle, 30.0 * kPi / 180.0);
+  EXPECT_DOUBLE_EQ(chart_->inversion_angle, 30.0 * angles::RADIANS_PER_DEGREE);
   EXPECT_EQ(run(2043, "1.5"), 0);
   EXPECT_EQ(chart_->rescale, 1.5);
 }
 
 TEST_F(ActionTest, SpinningTurnsByFiveDegreesAndLandsOnZero) {
-  const double five = 5.0 * kPi / 180.0;
+  const double five = 5.0 * angles::RADIANS_PER_DEGREE;
   chart_->inversion_angle = five;
   EXPECT_EQ(run(2368), 1);
   EXPECT_EQ(chart_->inversion_angle, 0.0);
   EXPECT_EQ(run(2367), 1);
   EXPECT_DOUBLE_EQ(chart_->inversion_angle, five);
-  chart_->inversion_angle = 178.0 * kPi / 180.0;
+  chart_->inversion_angle = 178.0 * angles::RADIANS_PER_DEGREE;
   EXPECT_EQ(run(2367), 1);
-  EXPECT_NEAR(chart_->inversion_angle, -177.0 * kPi / 180.0, 1e-12);
+  EXPECT_NEAR(chart_->inversion_angle, -177.0 * angles::RADIANS_PER_DEGREE, 1e-12);
 }
 
 TEST_F(ActionTest, TheMovingViewpointAlongTheViewDirection) {

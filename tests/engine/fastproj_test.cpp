@@ -10,11 +10,9 @@
 #include "engine/heap.h"
 #include "engine/projection.h"
 #include "engine/zoom.h"
+#include "ephix/angles.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 
 // A zeroed 1920 x 1080 chart at a whole zoom level, centred on the true
 // (alpha, delta) in degrees.
@@ -26,8 +24,8 @@ std::unique_ptr<CHART_INFO> make_chart(int type, int level, double alpha0, doubl
   chart->zoom_widths = ZOOM_WIDTHS;
   PROJECTION_INFO& p = chart->projection;
   p.type = type;
-  p.centre_ra = 2 * kPi - alpha0 * kDeg;
-  p.centre_dec = delta0 * kDeg;
+  p.centre_ra = angles::TWO_PI - alpha0 * angles::RADIANS_PER_DEGREE;
+  p.centre_dec = delta0 * angles::RADIANS_PER_DEGREE;
   p.centre_x = 960.0;
   p.centre_y = 540.0;
   p.right = 1920.0;
@@ -92,8 +90,10 @@ TEST_F(FastprojTest, GridPlacesPointsWithinOnePixelOfTheProjection) {
       const PROJECTION_INFO& p = chart->projection;
       // A tile whose low corner lies a little off the centre, so that the
       // centre falls inside a cell.
-      const double lo[2] = {p.centre_ra - 0.37 * l.tile_ra * kDeg, p.centre_dec - 0.41 * l.tile_dec * kDeg};
-      const double hi[2] = {lo[0] + l.tile_ra * kDeg, lo[1] + l.tile_dec * kDeg};
+      const double lo[2] = {p.centre_ra - 0.37 * l.tile_ra * angles::RADIANS_PER_DEGREE,
+                            p.centre_dec - 0.41 * l.tile_dec * angles::RADIANS_PER_DEGREE};
+      const double hi[2] = {lo[0] + l.tile_ra * angles::RADIANS_PER_DEGREE,
+                            lo[1] + l.tile_dec * angles::RADIANS_PER_DEGREE};
       ASSERT_EQ(build_fastproj_grid(lo, hi, &p), 0);
 
       int compared = 0;
@@ -142,7 +142,7 @@ TEST_F(FastprojTest, GridCellsFollowTheTileSize) {
     SCOPED_TRACE(testing::Message() << c.ra_deg << " x " << c.dec_deg);
     // From (0, 0), so that the spans are the exact multiples of a degree.
     const double lo[2] = {0.0, 0.0};
-    const double hi[2] = {c.ra_deg * kDeg, c.dec_deg * kDeg};
+    const double hi[2] = {c.ra_deg * angles::RADIANS_PER_DEGREE, c.dec_deg * angles::RADIANS_PER_DEGREE};
     build_fastproj_grid(lo, hi, &p);
     int columns = -1, rows = -1;
     get_fastproj_grid_size(&columns, &rows);
@@ -156,8 +156,9 @@ TEST_F(FastprojTest, GridCellsFollowTheTileSize) {
 TEST_F(FastprojTest, OffsetsSpanTheTileFromItsLowCorner) {
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 6, 83.6, 22.0, 0.2);
   const PROJECTION_INFO& p = chart->projection;
-  const double lo[2] = {p.centre_ra - 0.5 * kDeg, p.centre_dec - 0.5 * kDeg};
-  const double hi[2] = {lo[0] + kDeg, lo[1] + kDeg};
+  const double lo[2] = {p.centre_ra - 0.5 * angles::RADIANS_PER_DEGREE,
+                        p.centre_dec - 0.5 * angles::RADIANS_PER_DEGREE};
+  const double hi[2] = {lo[0] + angles::RADIANS_PER_DEGREE, lo[1] + angles::RADIANS_PER_DEGREE};
   ASSERT_EQ(build_fastproj_grid(lo, hi, &p), 0);
 
   double exact[2];
@@ -185,8 +186,8 @@ TEST_F(FastprojTest, WideCellsInterpolateWithoutOverflow) {
   PROJECTION_INFO& p = chart->projection;
   p.scale = 2.0e7;  // 350000 pixels per degree: each 0.25 degree cell saturates
   init_projection(&p);
-  const double lo[2] = {p.centre_ra - 0.125 * kDeg, p.centre_dec};
-  const double hi[2] = {lo[0] + 1.0 * kDeg, lo[1] + 1.0 * kDeg};
+  const double lo[2] = {p.centre_ra - 0.125 * angles::RADIANS_PER_DEGREE, p.centre_dec};
+  const double hi[2] = {lo[0] + 1.0 * angles::RADIANS_PER_DEGREE, lo[1] + 1.0 * angles::RADIANS_PER_DEGREE};
   ASSERT_EQ(build_fastproj_grid(lo, hi, &p), 0);
   int32_t first[2], last[2];
   project_fastproj_point(first, 0, 0);
@@ -218,8 +219,9 @@ TEST_F(FastprojTest, TilesOffTheChartReportTheirSides) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dra << ", " << c.ddec);
-    const double lo[2] = {p.centre_ra + c.dra * kDeg, p.centre_dec + c.ddec * kDeg};
-    const double hi[2] = {lo[0] + kDeg, lo[1] + kDeg};
+    const double lo[2] = {p.centre_ra + c.dra * angles::RADIANS_PER_DEGREE,
+                          p.centre_dec + c.ddec * angles::RADIANS_PER_DEGREE};
+    const double hi[2] = {lo[0] + angles::RADIANS_PER_DEGREE, lo[1] + angles::RADIANS_PER_DEGREE};
     EXPECT_EQ(build_fastproj_grid(lo, hi, &p), c.mask);
   }
 }
@@ -231,8 +233,8 @@ TEST_F(FastprojTest, GridIsOneBlockAndFailsAsOffTheChart) {
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 5, 83.6, 22.0);
   const PROJECTION_INFO& p = chart->projection;
   const double lo[2] = {p.centre_ra, p.centre_dec};
-  const double hi[2] = {lo[0] + kDeg, lo[1] + kDeg};
-  const double wide[2] = {lo[0] + 4 * kDeg, lo[1] + kDeg};
+  const double hi[2] = {lo[0] + angles::RADIANS_PER_DEGREE, lo[1] + angles::RADIANS_PER_DEGREE};
+  const double wide[2] = {lo[0] + 4 * angles::RADIANS_PER_DEGREE, lo[1] + angles::RADIANS_PER_DEGREE};
   ASSERT_EQ(build_fastproj_grid(lo, hi, &p), 0);
   EXPECT_EQ(heap_block_count, start_blocks_ + 1);
   ASSERT_EQ(build_fastproj_grid(lo, wide, &p), 0);
@@ -281,7 +283,7 @@ TEST(ProjectToPixel, TruncatesTowardZeroClampsAndCountsRowsFromTheTop) {
 
 TEST(ProjectToPixel, PassesOnTheLimbResult) {
   auto chart = make_chart(PROJECTION_ORTHOGRAPHIC, 3, 83.6, 22.0);
-  const double behind[2] = {chart->projection.centre_ra + kPi, -chart->projection.centre_dec};
+  const double behind[2] = {chart->projection.centre_ra + angles::PI, -chart->projection.centre_dec};
   int x = 0, y = 0;
   EXPECT_EQ(project_to_pixel(chart.get(), behind, &x, &y), -1);
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};

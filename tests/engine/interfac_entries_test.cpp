@@ -16,6 +16,7 @@
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/time_scales.h"
+#include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "solar/drawast.h"
 #include "solar/drawsat.h"
@@ -28,8 +29,6 @@ namespace {
 using layer_testing::events;
 using layer_testing::LayerChartTest;
 using layer_testing::objects;
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool file_exists(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/heap.h"
+#include "ephix/angles.h"
 #include "solar/ovlfuncs.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -19,8 +20,6 @@ namespace {
 using layer_testing::events;
 using layer_testing::LayerChartTest;
 using layer_testing::objects;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------- the fixed order
 
@@ -306,10 +305,10 @@ TEST_F(LayerOrderTest, TheFieldBoxHoldsThePackedBounds) {
   draw_chart_layers(chart_);
   const PROJECTION_INFO& p = chart_->projection;
   // 1e-5 degree units, RA as 36000000 - RA
-  EXPECT_EQ(lo.ra, 36000000 - static_cast<int32_t>(std::trunc(p.ra_max * 180.0 / kPi * 1e5)));
-  EXPECT_EQ(hi.ra, 36000000 - static_cast<int32_t>(std::trunc(p.ra_min * 180.0 / kPi * 1e5)));
-  EXPECT_EQ(lo.dec, static_cast<int32_t>(std::trunc(p.dec_min * 180.0 / kPi * 1e5)));
-  EXPECT_EQ(hi.dec, static_cast<int32_t>(std::trunc(p.dec_max * 180.0 / kPi * 1e5)));
+  EXPECT_EQ(lo.ra, 36000000 - static_cast<int32_t>(std::trunc(p.ra_max * 180.0 / angles::PI * 1e5)));
+  EXPECT_EQ(hi.ra, 36000000 - static_cast<int32_t>(std::trunc(p.ra_min * 180.0 / angles::PI * 1e5)));
+  EXPECT_EQ(lo.dec, static_cast<int32_t>(std::trunc(p.dec_min * 180.0 / angles::PI * 1e5)));
+  EXPECT_EQ(hi.dec, static_cast<int32_t>(std::trunc(p.dec_max * 180.0 / angles::PI * 1e5)));
   EXPECT_LT(lo.ra, hi.ra);
   EXPECT_LT(lo.dec, hi.dec);
   // (1, 0.2) lies in the box
@@ -558,11 +557,11 @@ TEST_F(LayerChartTest, ViewVectorsPointToTheCentreItsEastAndItsNorth) {
               static_cast<int16_t>(std::trunc(chart_->view_vectors[k / 3][k % 3] * 32767.0)));
 
   // Turned by 30 degrees, then mirrored.
-  chart_->projection.rotation = kPi / 6.0;
+  chart_->projection.rotation = angles::PI / 6.0;
   set_view_vectors(chart_);
-  EXPECT_NEAR(dot(chart_->view_vectors[1], e), std::cos(kPi / 6.0), 1e-15);
-  EXPECT_NEAR(dot(chart_->view_vectors[1], n), std::sin(kPi / 6.0), 1e-15);
-  EXPECT_NEAR(dot(chart_->view_vectors[2], e), -std::sin(kPi / 6.0), 1e-15);
+  EXPECT_NEAR(dot(chart_->view_vectors[1], e), std::cos(angles::PI / 6.0), 1e-15);
+  EXPECT_NEAR(dot(chart_->view_vectors[1], n), std::sin(angles::PI / 6.0), 1e-15);
+  EXPECT_NEAR(dot(chart_->view_vectors[2], e), -std::sin(angles::PI / 6.0), 1e-15);
   chart_->inversion = 2;
   chart_->projection.rotation = 0.0;
   set_view_vectors(chart_);

@@ -25,6 +25,7 @@
 #include "engine/palette.h"
 #include "engine/stardisk.h"
 #include "engine/uiservices.h"
+#include "ephix/angles.h"
 #include "platform/draw_context.h"
 #include "platform/raster_context.h"
 #include "tests/engine/engine_files.h"
@@ -35,8 +36,6 @@ namespace mark_testing {
 using platform::Colour;
 using platform::RasterContext;
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEG = PI / 180.0;
 constexpr Colour WHITE = 0xFFFFFF;
 constexpr Colour BLACK = 0x000000;
 

@@ -14,13 +14,11 @@
 #include "engine/heap.h"
 #include "engine/palette.h"
 #include "engine/uiservices.h"
+#include "ephix/angles.h"
 #include "ephix/vsop_files.h"
 #include "tests/engine/engine_files.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 
 // ---------------------------------------------------------------- palette
 
@@ -355,11 +353,11 @@ TEST(BodyTable, AllocatedOnceZeroed) {
 // Meeus, Astronomical Algorithms (2nd ed.), example 17.a: Arcturus
 // (213.9154, +19.1825) and Spica (201.2983, -11.1614) are 32.7930 deg apart.
 TEST(Separation, ArcturusAndSpica) {
-  const double arcturus[2] = {213.9154 * kDeg, 19.1825 * kDeg};
-  const double spica[2] = {201.2983 * kDeg, -11.1614 * kDeg};
+  const double arcturus[2] = {213.9154 * angles::RADIANS_PER_DEGREE, 19.1825 * angles::RADIANS_PER_DEGREE};
+  const double spica[2] = {201.2983 * angles::RADIANS_PER_DEGREE, -11.1614 * angles::RADIANS_PER_DEGREE};
   double d = 0;
   EXPECT_EQ(get_separation(arcturus, spica, &d, nullptr), 0);
-  EXPECT_NEAR(d / kDeg, 32.7930, 0.00005);
+  EXPECT_NEAR(d / angles::RADIANS_PER_DEGREE, 32.7930, 0.00005);
 }
 
 TEST(Separation, SpecialPoints) {
@@ -368,8 +366,11 @@ TEST(Separation, SpecialPoints) {
     int result;
     double distance;
   } cases[] = {
-      {{0, 0}, {kPi / 2, 0}, 0, kPi / 2}, {{1.0, kPi / 2}, {2.0, 0}, 0, kPi / 2},  {{0.3, 0.2}, {0.3, 0.2}, -1, 0.0},
-      {{0, 0}, {kPi, 0}, 0, kPi},         {{0.5, 0.4}, {0.5 + kPi, -0.4}, 0, kPi},
+      {{0, 0}, {angles::HALF_PI, 0}, 0, angles::HALF_PI},
+      {{1.0, angles::HALF_PI}, {2.0, 0}, 0, angles::HALF_PI},
+      {{0.3, 0.2}, {0.3, 0.2}, -1, 0.0},
+      {{0, 0}, {angles::PI, 0}, 0, angles::PI},
+      {{0.5, 0.4}, {0.5 + angles::PI, -0.4}, 0, angles::PI},
   };
   for (const CASE& c : cases) {
     double d = -1, pa = -1;
@@ -389,32 +390,32 @@ TEST(Separation, PositionAngle) {
   get_separation(centre, north, &d, &pa);
   EXPECT_NEAR(pa, 0.0, 1e-6);
   get_separation(centre, larger, &d, &pa);
-  EXPECT_NEAR(pa, 1.5 * kPi, 0.01);
+  EXPECT_NEAR(pa, 1.5 * angles::PI, 0.01);
   get_separation(centre, smaller, &d, &pa);
-  EXPECT_NEAR(pa, 0.5 * kPi, 0.01);
+  EXPECT_NEAR(pa, 0.5 * angles::PI, 0.01);
   // Identical points: position angle 0 too.
   get_separation(centre, centre, &d, &pa);
   EXPECT_EQ(pa, 0.0);
 }
 
 TEST(Angles, NormalizeAndWrap) {
-  EXPECT_NEAR(normalize_angle(3 * kPi), kPi, 1e-12);
-  EXPECT_NEAR(normalize_angle(-3 * kPi / 2), kPi / 2, 1e-12);
+  EXPECT_NEAR(normalize_angle(3 * angles::PI), angles::PI, 1e-12);
+  EXPECT_NEAR(normalize_angle(-3 * angles::HALF_PI), angles::HALF_PI, 1e-12);
   EXPECT_NEAR(normalize_angle(0.5), 0.5, 0);
-  EXPECT_NEAR(normalize_angle(-7.0), -7.0 + 2 * kPi, 1e-12);
-  EXPECT_NEAR(normalize_angle(100.0), std::remainder(100.0, 2 * kPi), 1e-12);
+  EXPECT_NEAR(normalize_angle(-7.0), -7.0 + angles::TWO_PI, 1e-12);
+  EXPECT_NEAR(normalize_angle(100.0), std::remainder(100.0, angles::TWO_PI), 1e-12);
 
   const double cases[][3] = {
-      {0.1, 2 * kPi, 0.1 + 2 * kPi},
-      {-7.0, 0.0, -7.0 + 2 * kPi},
+      {0.1, angles::TWO_PI, 0.1 + angles::TWO_PI},
+      {-7.0, 0.0, -7.0 + angles::TWO_PI},
       {3.0, 3.0, 3.0},
-      {20.0, -1.0, 20.0 - 6 * kPi},
-      {1.0, 1.0 + 3 * 2 * kPi, 1.0 + 3 * 2 * kPi},
+      {20.0, -1.0, 20.0 - 6 * angles::PI},
+      {1.0, 1.0 + 3 * 2 * angles::PI, 1.0 + 3 * 2 * angles::PI},
   };
   for (const auto& c : cases) {
     double w = wrap_angle_near(c[0], c[1]);
     EXPECT_NEAR(w, c[2], 1e-9) << c[0] << " near " << c[1];
-    EXPECT_LE(std::fabs(w - c[1]), kPi + 1e-12);
+    EXPECT_LE(std::fabs(w - c[1]), angles::PI + 1e-12);
   }
 }
 

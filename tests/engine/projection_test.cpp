@@ -7,15 +7,13 @@
 
 #include "engine/chart.h"
 #include "engine/markings.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
-
 // The chart's reversed RA of a true right ascension in degrees.
-double reversed(double alpha_deg) { return 2 * kPi - alpha_deg * kDeg; }
+double reversed(double alpha_deg) { return angles::TWO_PI - alpha_deg * angles::RADIANS_PER_DEGREE; }
 
 // Angular distance of two (RA, dec) positions.
 double separation(const double a[2], const double b[2]) {
@@ -33,7 +31,7 @@ PROJECTION_INFO make_projection(int type, double alpha0, double delta0, double s
   PROJECTION_INFO p{};
   p.type = type;
   p.centre_ra = reversed(alpha0);
-  p.centre_dec = delta0 * kDeg;
+  p.centre_dec = delta0 * angles::RADIANS_PER_DEGREE;
   p.centre_x = 400.0;
   p.centre_y = 300.0;
   p.right = 800.0;
@@ -100,7 +98,7 @@ const LawCase kLawCases[] = {
 TEST(ProjectPoint, AzimuthalLawsMatchTheReferencePixels) {
   for (const auto& c : kLawCases) {
     PROJECTION_INFO p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
-    const double sky[2] = {reversed(c.alpha), c.delta * kDeg};
+    const double sky[2] = {reversed(c.alpha), c.delta * angles::RADIANS_PER_DEGREE};
     double xy[2];
     SCOPED_TRACE(testing::Message() << "type " << c.type << " centre " << c.alpha0 << " " << c.delta0 << " point "
                                     << c.alpha << " " << c.delta);
@@ -113,23 +111,23 @@ TEST(ProjectPoint, AzimuthalLawsMatchTheReferencePixels) {
 TEST(UnprojectPoint, RoundTripsEveryReferencePoint) {
   for (const auto& c : kLawCases) {
     PROJECTION_INFO p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
-    const double sky[2] = {reversed(c.alpha), c.delta * kDeg};
+    const double sky[2] = {reversed(c.alpha), c.delta * angles::RADIANS_PER_DEGREE};
     const double xy[2] = {c.x, c.y};
     double back[2];
     SCOPED_TRACE(testing::Message() << "type " << c.type << " point " << c.alpha << " " << c.delta);
     EXPECT_EQ(unproject_point(&p, back, xy), 0);
     EXPECT_LT(separation(back, sky), 1e-8);
     // The RA comes back within half a turn of the centre.
-    EXPECT_LE(std::fabs(back[0] - p.centre_ra), kPi + 1e-12);
+    EXPECT_LE(std::fabs(back[0] - p.centre_ra), angles::PI + 1e-12);
   }
 }
 
 TEST(ProjectPoint, RightAscensionZeroAndFullTurnAreOnePoint) {
   PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 2.0, -30.0, 500.0);
-  const double ras[] = {0.0, 2 * kPi, -2 * kPi};
+  const double ras[] = {0.0, angles::TWO_PI, -angles::TWO_PI};
   double first[2];
   for (double ra : ras) {
-    const double sky[2] = {ra, -28.0 * kDeg};
+    const double sky[2] = {ra, -28.0 * angles::RADIANS_PER_DEGREE};
     double xy[2];
     EXPECT_EQ(project_point(&p, xy, sky), 0);
     if (ra == 0.0) {
@@ -144,8 +142,8 @@ TEST(ProjectPoint, RightAscensionZeroAndFullTurnAreOnePoint) {
   // A pixel across the seam comes back near the centre's RA, not wrapped.
   double back[2];
   EXPECT_EQ(unproject_point(&p, back, first), 0);
-  EXPECT_NEAR(back[0], 2 * kPi, 1e-9);
-  EXPECT_NEAR(back[1], -28.0 * kDeg, 1e-9);
+  EXPECT_NEAR(back[0], angles::TWO_PI, 1e-9);
+  EXPECT_NEAR(back[1], -28.0 * angles::RADIANS_PER_DEGREE, 1e-9);
 }
 
 TEST(ProjectPoint, BehindTheLimbByLaw) {
@@ -160,7 +158,7 @@ TEST(ProjectPoint, BehindTheLimbByLaw) {
   };
   for (const auto& c : cases) {
     PROJECTION_INFO p = make_projection(c.type, 0.0, 0.0, 100.0);
-    const double sky[2] = {c.distance_deg * kDeg, 0.0};
+    const double sky[2] = {c.distance_deg * angles::RADIANS_PER_DEGREE, 0.0};
     double xy[2] = {NAN, NAN};
     EXPECT_EQ(project_point(&p, xy, sky), c.result) << c.type << " " << c.distance_deg;
     EXPECT_TRUE(std::isfinite(xy[0]) && std::isfinite(xy[1]));
@@ -171,14 +169,14 @@ TEST(ProjectPoint, RadialFactorsAtTheirSwitches) {
   // Points on the central meridian below the centre (0, 0): y = -k sin(d) scale.
   auto radial = [](int type, double distance) {
     PROJECTION_INFO p = make_projection(type, 0.0, 0.0, 1.0);
-    const double sky[2] = {2 * kPi, -distance};
+    const double sky[2] = {angles::TWO_PI, -distance};
     double xy[2];
     project_point(&p, xy, sky);
     return (300.0 - xy[1]) / std::sin(distance);
   };
   // Stereographic antipode: Z = -1.
   PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 0.0, 0.0, 1.0);
-  const double antipode[2] = {kPi, 0.0};
+  const double antipode[2] = {angles::PI, 0.0};
   double xy[2];
   EXPECT_EQ(project_point(&p, xy, antipode), -1);
   EXPECT_NEAR(20.0 * std::sqrt(0.18999999999999995 / 0.00001), 2756.809, 1e-3);
@@ -209,7 +207,7 @@ TEST(UnprojectPoint, OrthographicOutsideTheDiscGivesTheRim) {
   for (const auto& px : pixels) {
     double sky[2];
     EXPECT_EQ(unproject_point(&p, sky, px), -1);
-    EXPECT_NEAR(separation(sky, centre), kPi / 2, 1e-12);
+    EXPECT_NEAR(separation(sky, centre), angles::HALF_PI, 1e-12);
     // On the rim in the direction of the pixel.
     double xy[2];
     project_point(&p, xy, sky);
@@ -228,13 +226,13 @@ TEST(UnprojectPoint, EquidistantOutsideTheDiscGivesTheAntipode) {
   EXPECT_NEAR(separation(sky, centre), 3.0, 1e-12);
   const double outside[2] = {400.0, 300.0 + 100.0 * 3.5};
   EXPECT_EQ(unproject_point(&p, sky, outside), -1);
-  EXPECT_NEAR(separation(sky, centre), kPi, 1e-9);
+  EXPECT_NEAR(separation(sky, centre), angles::PI, 1e-9);
 }
 
 TEST(UnprojectPoint, MirroredChartsRoundTrip) {
   for (int type = 2; type <= 5; type++) {
     PROJECTION_INFO p = make_projection(type, 300.0, 10.0, 900.0, 0.8, true);
-    const double sky[2] = {reversed(310.0), 18.0 * kDeg};
+    const double sky[2] = {reversed(310.0), 18.0 * angles::RADIANS_PER_DEGREE};
     double xy[2], back[2];
     EXPECT_EQ(project_point(&p, xy, sky), 0);
     // East (larger true RA) lies to the right on a mirrored chart.
@@ -252,7 +250,7 @@ TEST(ProjectPoint, ChartTurnedByHalfATurn) {
   // A negative scale turns the chart about its centre.
   PROJECTION_INFO up = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 20.0, 500.0);
   PROJECTION_INFO down = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 20.0, -500.0);
-  const double sky[2] = {reversed(95.0), 30.0 * kDeg};
+  const double sky[2] = {reversed(95.0), 30.0 * angles::RADIANS_PER_DEGREE};
   double a[2], b[2], back[2];
   project_point(&up, a, sky);
   project_point(&down, b, sky);
@@ -267,27 +265,27 @@ TEST(LinearProjection, WholeEarthMap) {
   PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 30.0, 500.0, 1.0);
   p.linear_scale = 0.01;
   EXPECT_EQ(init_projection(&p), 0);
-  EXPECT_DOUBLE_EQ(p.ra_min, -kPi);
-  EXPECT_DOUBLE_EQ(p.ra_max, kPi);
-  EXPECT_DOUBLE_EQ(p.dec_min, -kPi / 2);
-  EXPECT_DOUBLE_EQ(p.dec_max, kPi / 2);
-  const double edge[2] = {kPi, kPi / 2};
+  EXPECT_DOUBLE_EQ(p.ra_min, -angles::PI);
+  EXPECT_DOUBLE_EQ(p.ra_max, angles::PI);
+  EXPECT_DOUBLE_EQ(p.dec_min, -angles::HALF_PI);
+  EXPECT_DOUBLE_EQ(p.dec_max, angles::HALF_PI);
+  const double edge[2] = {angles::PI, angles::HALF_PI};
   double xy[2], back[2];
   EXPECT_EQ(project_point(&p, xy, edge), 0);
-  EXPECT_NEAR(xy[0], 400.0 + kPi / 0.01, 1e-9);
-  EXPECT_NEAR(xy[1], 300.0 + 0.6 * kPi / 0.01, 1e-9);
+  EXPECT_NEAR(xy[0], 400.0 + angles::PI / 0.01, 1e-9);
+  EXPECT_NEAR(xy[1], 300.0 + 0.6 * angles::PI / 0.01, 1e-9);
   EXPECT_EQ(unproject_point(&p, back, xy), 0);
-  EXPECT_NEAR(back[0], kPi, 1e-12);
-  EXPECT_NEAR(back[1], kPi / 2, 1e-12);
+  EXPECT_NEAR(back[0], angles::PI, 1e-12);
+  EXPECT_NEAR(back[1], angles::HALF_PI, 1e-12);
 }
 
 TEST(PlateCarree, OffsetsFromTheCentreScaleLinearly) {
   PROJECTION_INFO p = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 100.0);
-  const double sky[2] = {reversed(5.0), 25.0 * kDeg};
+  const double sky[2] = {reversed(5.0), 25.0 * angles::RADIANS_PER_DEGREE};
   double xy[2], back[2];
   EXPECT_EQ(project_point(&p, xy, sky), 0);
-  EXPECT_NEAR(xy[0], 400.0 + 5.0 * kDeg * 100.0, 1e-9);
-  EXPECT_NEAR(xy[1], 300.0 + 5.0 * kDeg * 100.0, 1e-9);
+  EXPECT_NEAR(xy[0], 400.0 + 5.0 * angles::RADIANS_PER_DEGREE * 100.0, 1e-9);
+  EXPECT_NEAR(xy[1], 300.0 + 5.0 * angles::RADIANS_PER_DEGREE * 100.0, 1e-9);
   EXPECT_EQ(unproject_point(&p, back, xy), 0);
   EXPECT_NEAR(back[0], sky[0], 1e-12);
   EXPECT_NEAR(back[1], sky[1], 1e-12);
@@ -295,12 +293,12 @@ TEST(PlateCarree, OffsetsFromTheCentreScaleLinearly) {
   PROJECTION_INFO q = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 1000.0);
   EXPECT_NEAR(q.ra_min, reversed(10.0) - 0.4, 1e-12);
   EXPECT_NEAR(q.ra_max, reversed(10.0) + 0.4, 1e-12);
-  EXPECT_NEAR(q.dec_min, 20.0 * kDeg - 0.3, 1e-12);
-  EXPECT_NEAR(q.dec_max, 20.0 * kDeg + 0.3, 1e-12);
+  EXPECT_NEAR(q.dec_min, 20.0 * angles::RADIANS_PER_DEGREE - 0.3, 1e-12);
+  EXPECT_NEAR(q.dec_max, 20.0 * angles::RADIANS_PER_DEGREE + 0.3, 1e-12);
   // Pixels beyond the poles are held there.
   const double beyond[2] = {400.0, 300.0 + 2.0 * 1000.0};
   EXPECT_EQ(unproject_point(&q, back, beyond), -1);
-  EXPECT_DOUBLE_EQ(back[1], kPi / 2);
+  EXPECT_DOUBLE_EQ(back[1], angles::HALF_PI);
 }
 
 }  // namespace
@@ -319,7 +317,7 @@ TEST(InitProjection, CentreLandsOnTheCentrePixel) {
     EXPECT_NEAR(xy[1], 300.0, 1e-9) << type;
     EXPECT_NEAR(p.pixel_centre_ra, p.centre_ra, 1e-12);
     EXPECT_NEAR(p.pixel_centre_dec, p.centre_dec, 1e-12);
-    EXPECT_DOUBLE_EQ(p.cos_dec0, std::cos(-40.0 * kDeg));
+    EXPECT_DOUBLE_EQ(p.cos_dec0, std::cos(-40.0 * angles::RADIANS_PER_DEGREE));
     EXPECT_DOUBLE_EQ(p.sin_rot, type == 3 ? -std::sin(0.9) : std::sin(0.9));
   }
 }
@@ -346,8 +344,8 @@ TEST(InitProjection, BoundsCoverTheWholeRectangle) {
   PROJECTION_INFO p = make_projection(PROJECTION_GNOMONIC, 150.0, 50.0, 1200.0, 0.6);
   EXPECT_LT(p.ra_min, p.ra_max);
   EXPECT_LT(p.dec_min, p.dec_max);
-  EXPECT_GE(p.ra_min, p.centre_ra - kPi);
-  EXPECT_LE(p.ra_max, p.centre_ra + kPi);
+  EXPECT_GE(p.ra_min, p.centre_ra - angles::PI);
+  EXPECT_LE(p.ra_max, p.centre_ra + angles::PI);
   for (int i = 0; i <= 16; i++) {
     for (int j = 0; j <= 12; j++) {
       const double px[2] = {50.0 * i, 50.0 * j};
@@ -374,19 +372,19 @@ TEST(InitProjection, APoleOnTheChartOpensTheWholeCircle) {
     PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 30.0, c.delta0, 1000.0);
     SCOPED_TRACE(c.delta0);
     if (c.north || c.south) {
-      EXPECT_DOUBLE_EQ(p.ra_min, p.centre_ra - kPi);
-      EXPECT_DOUBLE_EQ(p.ra_max, p.centre_ra + kPi);
+      EXPECT_DOUBLE_EQ(p.ra_min, p.centre_ra - angles::PI);
+      EXPECT_DOUBLE_EQ(p.ra_max, p.centre_ra + angles::PI);
     } else {
-      EXPECT_GT(p.ra_min, p.centre_ra - kPi / 2);
-      EXPECT_LT(p.ra_max, p.centre_ra + kPi / 2);
+      EXPECT_GT(p.ra_min, p.centre_ra - angles::HALF_PI);
+      EXPECT_LT(p.ra_max, p.centre_ra + angles::HALF_PI);
     }
-    EXPECT_EQ(p.dec_max == kPi / 2, c.north);
-    EXPECT_EQ(p.dec_min == -kPi / 2, c.south);
+    EXPECT_EQ(p.dec_max == angles::HALF_PI, c.north);
+    EXPECT_EQ(p.dec_min == -angles::HALF_PI, c.south);
   }
   // A whole-sky field holds both poles.
   PROJECTION_INFO all = make_projection(PROJECTION_AZIMUTHAL_EQUIDISTANT, 30.0, 0.0, 100.0);
-  EXPECT_DOUBLE_EQ(all.dec_min, -kPi / 2);
-  EXPECT_DOUBLE_EQ(all.dec_max, kPi / 2);
+  EXPECT_DOUBLE_EQ(all.dec_min, -angles::HALF_PI);
+  EXPECT_DOUBLE_EQ(all.dec_max, angles::HALF_PI);
 }
 
 // ---------------------------------------------------------------- frame matrix
@@ -403,24 +401,24 @@ TEST(FrameMatrix, GalacticGridPointsLandOnTheirEquatorialPixels) {
   CHART_INFO chart{};
   const double galactic[][2] = {{0.0, 0.0}, {10.0, -5.0}, {355.0, 3.0}, {30.0, 40.0}};
   for (const auto& g : galactic) {
-    const double lb[2] = {g[0] * kDeg, g[1] * kDeg};
+    const double lb[2] = {g[0] * angles::RADIANS_PER_DEGREE, g[1] * angles::RADIANS_PER_DEGREE};
     double equatorial[2];
     ASSERT_EQ(convert_frame(&chart, equatorial, lb, -FRAME_GALACTIC), 0);
     double a[2], b[2];
-    const double reversed_lb[2] = {2 * kPi - lb[0], lb[1]};
+    const double reversed_lb[2] = {angles::TWO_PI - lb[0], lb[1]};
     EXPECT_EQ(project_point(&framed, a, reversed_lb), project_point(&plain, b, equatorial));
     EXPECT_NEAR(a[0], b[0], 1e-8);
     EXPECT_NEAR(a[1], b[1], 1e-8);
     // And back to the (reversed) galactic position, near the one under the centre.
     double back[2];
     EXPECT_EQ(unproject_point(&framed, back, a), 0);
-    EXPECT_LE(std::fabs(back[0] - framed.pixel_centre_ra), kPi);
+    EXPECT_LE(std::fabs(back[0] - framed.pixel_centre_ra), angles::PI);
     EXPECT_LT(separation(back, reversed_lb), 1e-10);
   }
   // The galactic centre is the chart centre, near l = 0.
   EXPECT_NEAR(std::cos(framed.pixel_centre_ra), 1.0, 1e-4);
   EXPECT_GE(framed.pixel_centre_ra, 0.0);
-  EXPECT_LE(framed.pixel_centre_ra, 2 * kPi);
+  EXPECT_LE(framed.pixel_centre_ra, angles::TWO_PI);
   EXPECT_NEAR(framed.pixel_centre_dec, 0.0, 1e-3);
 }
 
@@ -447,26 +445,26 @@ TEST(ConvertFrame, GalacticAgainstAstropy) {
   };
   auto chart = make_chart();
   for (const auto& c : cases) {
-    const double eq[2] = {reversed(c[0]), c[1] * kDeg};
+    const double eq[2] = {reversed(c[0]), c[1] * angles::RADIANS_PER_DEGREE};
     double lb[2], back[2];
     ASSERT_EQ(convert_frame(chart.get(), lb, eq, FRAME_GALACTIC), 0);
-    const double expected[2] = {c[2] * kDeg, c[3] * kDeg};
-    EXPECT_LT(separation(lb, expected), 0.1 / 3600 * kDeg) << c[0];
+    const double expected[2] = {c[2] * angles::RADIANS_PER_DEGREE, c[3] * angles::RADIANS_PER_DEGREE};
+    EXPECT_LT(separation(lb, expected), 0.1 / 3600 * angles::RADIANS_PER_DEGREE) << c[0];
     EXPECT_GE(lb[0], 0.0);
-    EXPECT_LE(lb[0], 2 * kPi);
+    EXPECT_LE(lb[0], angles::TWO_PI);
     ASSERT_EQ(convert_frame(chart.get(), back, lb, -FRAME_GALACTIC), 0);
     EXPECT_LT(separation(back, eq), 1e-12);
     EXPECT_GE(back[0], 0.0);
-    EXPECT_LE(back[0], 2 * kPi);
+    EXPECT_LE(back[0], angles::TWO_PI);
   }
   // The north galactic pole, astropy: SkyCoord(0, 90, frame='galactic').icrs.
-  const double pole[2] = {0.0, kPi / 2};
+  const double pole[2] = {0.0, angles::HALF_PI};
   double ngp[2], b90[2];
   ASSERT_EQ(convert_frame(chart.get(), ngp, pole, -FRAME_GALACTIC), 0);
-  const double astropy_ngp[2] = {reversed(192.8594778948), 27.1282524150 * kDeg};
-  EXPECT_LT(separation(ngp, astropy_ngp), 0.1 / 3600 * kDeg);
+  const double astropy_ngp[2] = {reversed(192.8594778948), 27.1282524150 * angles::RADIANS_PER_DEGREE};
+  EXPECT_LT(separation(ngp, astropy_ngp), 0.1 / 3600 * angles::RADIANS_PER_DEGREE);
   ASSERT_EQ(convert_frame(chart.get(), b90, ngp, FRAME_GALACTIC), 0);
-  EXPECT_NEAR(b90[1], kPi / 2, 1e-9);
+  EXPECT_NEAR(b90[1], angles::HALF_PI, 1e-9);
 }
 
 TEST(ConvertFrame, EclipticOfDateAgainstAstropy) {
@@ -491,14 +489,14 @@ TEST(ConvertFrame, EclipticOfDateAgainstAstropy) {
   chart->default_epoch_kind = 'D';
   for (const auto& c : cases) {
     chart->jd = c[0];
-    const double eq[2] = {reversed(c[1]), c[2] * kDeg};
+    const double eq[2] = {reversed(c[1]), c[2] * angles::RADIANS_PER_DEGREE};
     double ecl[2], back[2];
     ASSERT_EQ(convert_frame(chart.get(), ecl, eq, FRAME_ECLIPTIC), 0);
-    const double expected[2] = {c[3] * kDeg, c[4] * kDeg};
+    const double expected[2] = {c[3] * angles::RADIANS_PER_DEGREE, c[4] * angles::RADIANS_PER_DEGREE};
     double tolerance = std::fabs(c[0] - 2451545.0) > 20000.0 ? 0.5 : 0.1;
-    EXPECT_LT(separation(ecl, expected), tolerance / 3600 * kDeg) << c[0] << " " << c[1];
+    EXPECT_LT(separation(ecl, expected), tolerance / 3600 * angles::RADIANS_PER_DEGREE) << c[0] << " " << c[1];
     EXPECT_GE(ecl[0], 0.0);
-    EXPECT_LE(ecl[0], 2 * kPi);
+    EXPECT_LE(ecl[0], angles::TWO_PI);
     ASSERT_EQ(convert_frame(chart.get(), back, ecl, -FRAME_ECLIPTIC), 0);
     EXPECT_LT(separation(back, eq), 1e-12);
   }
@@ -527,38 +525,38 @@ TEST(ConvertFrame, HorizonAgainstAstropyAndTheMeanPlaceModel) {
   };
   auto chart = make_chart();
   for (const auto& c : cases) {
-    chart->site_longitude = c[0] * kDeg;
-    chart->site_latitude = c[1] * kDeg;
+    chart->site_longitude = c[0] * angles::RADIANS_PER_DEGREE;
+    chart->site_latitude = c[1] * angles::RADIANS_PER_DEGREE;
     chart->jd = c[2];
-    const double eq[2] = {reversed(c[3]), c[4] * kDeg};
+    const double eq[2] = {reversed(c[3]), c[4] * angles::RADIANS_PER_DEGREE};
     double hor[2], back[2];
     SCOPED_TRACE(testing::Message() << c[0] << " " << c[3]);
     ASSERT_EQ(convert_frame(chart.get(), hor, eq, FRAME_HORIZON), 0);
-    const double astropy[2] = {c[5] * kDeg, c[6] * kDeg};
-    const double model[2] = {c[7] * kDeg, c[8] * kDeg};
-    EXPECT_LT(separation(hor, astropy), 40.0 / 3600 * kDeg);
+    const double astropy[2] = {c[5] * angles::RADIANS_PER_DEGREE, c[6] * angles::RADIANS_PER_DEGREE};
+    const double model[2] = {c[7] * angles::RADIANS_PER_DEGREE, c[8] * angles::RADIANS_PER_DEGREE};
+    EXPECT_LT(separation(hor, astropy), 40.0 / 3600 * angles::RADIANS_PER_DEGREE);
     EXPECT_LT(separation(hor, model), 1e-9);
     EXPECT_NEAR(hor[1], model[1], 1e-9);
     ASSERT_EQ(convert_frame(chart.get(), back, hor, -FRAME_HORIZON), 0);
     EXPECT_LT(separation(back, eq), 1e-12);
     EXPECT_GE(back[0], 0.0);
-    EXPECT_LE(back[0], 2 * kPi);
+    EXPECT_LE(back[0], angles::TWO_PI);
     // The library's own horizon routine counts its azimuth from the south.
     double from_south[2];
     ephix::equatorial_to_horizon(eq, chart->site_longitude, chart->site_latitude, chart->jd, from_south, nullptr);
-    EXPECT_NEAR(std::remainder(hor[0] - (from_south[0] + kPi), 2 * kPi), 0.0, 1e-9);
+    EXPECT_NEAR(std::remainder(hor[0] - (from_south[0] + angles::PI), angles::TWO_PI), 0.0, 1e-9);
   }
   // The zenith: RA = the local mean sidereal time on the equator of date.
-  chart->site_longitude = 149.0 * kDeg;
-  chart->site_latitude = -35.3 * kDeg;
+  chart->site_longitude = 149.0 * angles::RADIANS_PER_DEGREE;
+  chart->site_latitude = -35.3 * angles::RADIANS_PER_DEGREE;
   chart->jd = 2455000.1;
-  const double up[2] = {0.0, kPi / 2};
+  const double up[2] = {0.0, angles::HALF_PI};
   double zenith[2];
   ASSERT_EQ(convert_frame(chart.get(), zenith, up, -FRAME_HORIZON), 0);
   double of_date[2] = {zenith[0], zenith[1]};
   ephix::precess_ra_dec(of_date, 2000.0, 2000.0 + (chart->jd - 2451545.0) / 365.25);
   double lmst = ephix::greenwich_mean_sidereal_time(chart->jd) + chart->site_longitude;
-  EXPECT_NEAR(std::remainder(2 * kPi - of_date[0] - lmst, 2 * kPi), 0.0, 1e-9);
+  EXPECT_NEAR(std::remainder(angles::TWO_PI - of_date[0] - lmst, angles::TWO_PI), 0.0, 1e-9);
   EXPECT_NEAR(of_date[1], chart->site_latitude, 1e-9);
 }
 
@@ -567,11 +565,11 @@ TEST(ConvertFrame, EquatorialIsACopyWithTheLongitudeWrapped) {
   const double in[2] = {-0.5, 0.3};
   double out[2];
   ASSERT_EQ(convert_frame(chart.get(), out, in, FRAME_EQUATORIAL), 0);
-  EXPECT_NEAR(out[0], 2 * kPi - 0.5, 1e-15);
+  EXPECT_NEAR(out[0], angles::TWO_PI - 0.5, 1e-15);
   EXPECT_EQ(out[1], 0.3);
-  const double turns[2] = {7 * kPi, -0.3};
+  const double turns[2] = {7 * angles::PI, -0.3};
   ASSERT_EQ(convert_frame(chart.get(), out, turns, -FRAME_EQUATORIAL), 0);
-  EXPECT_NEAR(out[0], kPi, 1e-12);
+  EXPECT_NEAR(out[0], angles::PI, 1e-12);
 }
 
 TEST(ConvertFrame, UnknownFramesLeaveTheOutputAlone) {
@@ -627,7 +625,7 @@ TEST(ChartEpoch, ByTheEquinoxLetter) {
 TEST(EclipticMatrix, AtJ2000TurnsByTheObliquity) {
   double m[3][3];
   ecliptic_matrix(m, 2451545.0);
-  const double eps = 84381.448 / 3600.0 * kDeg;  // IAU 1980 obliquity at J2000
+  const double eps = 84381.448 / 3600.0 * angles::RADIANS_PER_DEGREE;  // IAU 1980 obliquity at J2000
   const double expected[3][3] = {{1, 0, 0}, {0, std::cos(eps), std::sin(eps)}, {0, -std::sin(eps), std::cos(eps)}};
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) EXPECT_NEAR(m[i][j], expected[i][j], 1e-15) << i << j;
@@ -635,8 +633,8 @@ TEST(EclipticMatrix, AtJ2000TurnsByTheObliquity) {
 
 TEST(HorizonMatrix, IsARotationWithTheZenithInItsLastColumn) {
   auto chart = make_chart();
-  chart->site_longitude = -70.0 * kDeg;
-  chart->site_latitude = -30.0 * kDeg;
+  chart->site_longitude = -70.0 * angles::RADIANS_PER_DEGREE;
+  chart->site_latitude = -30.0 * angles::RADIANS_PER_DEGREE;
   double m[3][3];
   EXPECT_EQ(horizon_matrix(3, chart.get(), 2458000.3, m), 0);
   double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -664,7 +662,7 @@ namespace {
 
 TEST(ProjectPoint, TypesWithoutALawOfTheirOwnDrawStereographic) {
   PROJECTION_INFO stereo = make_projection(PROJECTION_STEREOGRAPHIC, 50.0, 10.0, 900.0, 0.3);
-  const double sky[2] = {reversed(70.0), -20.0 * kDeg};
+  const double sky[2] = {reversed(70.0), -20.0 * angles::RADIANS_PER_DEGREE};
   double expected[2];
   int expected_result = project_point(&stereo, expected, sky);
   for (int type : {0, 6, 7}) {

@@ -17,6 +17,7 @@
 #include "engine/heap.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
+#include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/ghostscript.h"
@@ -27,8 +28,6 @@ namespace {
 using layer_testing::events;
 using layer_testing::LayerChartTest;
 using layer_testing::objects;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // What a drawing pass offers the layers, seen from the markings slot.
 struct PASS_STATE {
@@ -108,7 +107,7 @@ TEST_F(RedrawTest, ADrawingPassCentresAndOrientsTheProjection) {
   chart_->view_value = 1;  // zoom_step stays
   chart_->inversion = 2;
   redraw_chart(chart_);
-  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, 2.0 * kPi - 0.5);
+  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, angles::TWO_PI - 0.5);
   EXPECT_DOUBLE_EQ(chart_->projection.orientation, -std::cos(0.3));
   EXPECT_DOUBLE_EQ(chart_->projection.rotation, 0.25);
   EXPECT_EQ(chart_->zoom_step, 7);

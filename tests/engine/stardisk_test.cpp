@@ -374,11 +374,11 @@ TEST(PackedPositions, RoundTripAtTheEndsOfTheRanges) {
     int32_t word0, word1;
   } cases[] = {
       {0.0, 0.0, 36000000, 0},
-      {2 * PI, 0.0, 0, 0},
-      {1.0, PI / 2, 36000000 - 5729577, 9000000},
-      {1.0, -PI / 2, 36000000 - 5729577, -9000000},
-      {0.0, -0.000001 * DEG, 36000000, 0},  // truncated toward zero
-      {2 * PI - 123.45678 * DEG, 0.5 * DEG, 12345678, 50000},
+      {angles::TWO_PI, 0.0, 0, 0},
+      {1.0, angles::HALF_PI, 36000000 - 5729577, 9000000},
+      {1.0, -angles::HALF_PI, 36000000 - 5729577, -9000000},
+      {0.0, -0.000001 * angles::RADIANS_PER_DEGREE, 36000000, 0},  // truncated toward zero
+      {angles::TWO_PI - 123.45678 * angles::RADIANS_PER_DEGREE, 0.5 * angles::RADIANS_PER_DEGREE, 12345678, 50000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.ra << " " << c.dec);
@@ -397,10 +397,10 @@ TEST(PackedPositions, RoundTripAtTheEndsOfTheRanges) {
   double back[2];
   unpack_ra_dec(back, &zero);
   EXPECT_EQ(back[0], 0.0);
-  EXPECT_NEAR(back[1], PI / 2, 1e-15);
+  EXPECT_NEAR(back[1], angles::HALF_PI, 1e-15);
   unpack_ra_dec(back, &full);
-  EXPECT_NEAR(back[0], 2 * PI, 1e-15);
-  EXPECT_NEAR(back[1], -PI / 2, 1e-15);
+  EXPECT_NEAR(back[0], angles::TWO_PI, 1e-15);
+  EXPECT_NEAR(back[1], -angles::HALF_PI, 1e-15);
   // Values beyond the words saturate instead of wrapping.
   const double wild[2] = {1e12, -1e12};
   PACKED_RA_DEC packed;
@@ -493,17 +493,18 @@ class CcdTest : public MarkTest {
 };
 
 TEST_F(CcdTest, TheFrameIsARectangleTurnedByRotationLessPositionAngle) {
-  const double hw = 2.0 * 2000.0 * PI / 360.0, hh = 1.0 * 2000.0 * PI / 360.0;
+  const double hw = 2.0 * 2000.0 * angles::PI / 360.0, hh = 1.0 * 2000.0 * angles::PI / 360.0;
   struct Case {
     double rotation, pa;
     int inversion;
     double screen_angle;  // of the long sides, y downward
   } cases[] = {
       {0.0, 0.0, 0, 0.0},
-      {0.0, 30 * DEG, 0, -30 * DEG},
-      {0.0, 90 * DEG, 0, -90 * DEG},
-      {0.2, 30 * DEG, 0, 0.2 - 30 * DEG},
-      {0.2, 30 * DEG, 2, 30 * DEG - 0.2},  // mirrored: the turn is negated
+      {0.0, 30 * angles::RADIANS_PER_DEGREE, 0, -30 * angles::RADIANS_PER_DEGREE},
+      {0.0, 90 * angles::RADIANS_PER_DEGREE, 0, -90 * angles::RADIANS_PER_DEGREE},
+      {0.2, 30 * angles::RADIANS_PER_DEGREE, 0, 0.2 - 30 * angles::RADIANS_PER_DEGREE},
+      {0.2, 30 * angles::RADIANS_PER_DEGREE, 2,
+       30 * angles::RADIANS_PER_DEGREE - 0.2},  // mirrored: the turn is negated
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.rotation << " " << c.pa << " " << c.inversion);
@@ -528,7 +529,7 @@ TEST_F(CcdTest, TheFrameIsARectangleTurnedByRotationLessPositionAngle) {
       EXPECT_NEAR(length(s), i % 2 == 0 ? 2 * hh : 2 * hw, 1.5) << i;
       if (i % 2 == 1) {
         const double angle = std::atan2(s[3] - s[1], s[2] - s[0]);
-        EXPECT_NEAR(std::remainder(angle - c.screen_angle, PI), 0.0, 0.05) << i;
+        EXPECT_NEAR(std::remainder(angle - c.screen_angle, angles::PI), 0.0, 0.05) << i;
       }
     }
   }
@@ -542,7 +543,7 @@ TEST_F(CcdTest, TheGuiderChipOfTheCameraOrOfTheSetting) {
   ASSERT_EQ(sides.size(), 8u);
   // Camera 701: a = 0, b = 1.3038 frame heights above the centre, chip
   // 0.3823 x 0.5746 of the frame.
-  const double hw = 2.0 * 2000.0 * PI / 360.0, hh = 1.0 * 2000.0 * PI / 360.0;
+  const double hw = 2.0 * 2000.0 * angles::PI / 360.0, hh = 1.0 * 2000.0 * angles::PI / 360.0;
   int min_y = 1000, max_y = -1000, min_x = 1000, max_x = -1000;
   for (size_t i = 4; i < 8; ++i) {
     min_x = std::min({min_x, sides[i][0], sides[i][2]});
@@ -580,8 +581,8 @@ TEST_F(CcdTest, ThePixelGridInAHalfToneOfTheFrameColour) {
   EXPECT_EQ(rec_.count("select_pen solid 1 0xe5e5e5"), 1);  // halfway from 0xCCCCCC to white
   // Lines of the grid join opposite sides: the first runs from P0 + (P3 - P0)/4.
   const auto s = segments();
-  EXPECT_NEAR(length(s[0]), 2 * 1.0 * 2000.0 * PI / 360.0, 1.5);
-  EXPECT_NEAR(length(s[3]), 2 * 2.0 * 2000.0 * PI / 360.0, 1.5);
+  EXPECT_NEAR(length(s[0]), 2 * 1.0 * 2000.0 * angles::PI / 360.0, 1.5);
+  EXPECT_NEAR(length(s[3]), 2 * 2.0 * 2000.0 * angles::PI / 360.0, 1.5);
 }
 
 TEST_F(CcdTest, FramesOffTheChartOrBehindTheLimbAreNotDrawn) {
@@ -596,7 +597,7 @@ TEST_F(CcdTest, FramesOffTheChartOrBehindTheLimbAreNotDrawn) {
   ASSERT_TRUE(xy[0] < -40 || xy[0] > 240) << xy[0];
   EXPECT_EQ(segments().size(), 0u);
   // Behind the limb.
-  chart_->frame_values[0] = chart_->projection.centre_ra + PI;
+  chart_->frame_values[0] = chart_->projection.centre_ra + angles::PI;
   chart_->frame_values[1] = -0.3;
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(rec_.calls().size(), 0u);
@@ -612,7 +613,7 @@ TEST_F(CcdTest, FramesOffTheChartOrBehindTheLimbAreNotDrawn) {
 
 TEST_F(CcdTest, TheIdentifyPassHitsTheNearestSide) {
   chart_->identify_pass = 1;
-  const double hh = 1.0 * 2000.0 * PI / 360.0;
+  const double hh = 1.0 * 2000.0 * angles::PI / 360.0;
   const int top = int(std::trunc(100.0 - hh));  // the upper long side, y downward
   // A click 3 pixels below the upper side (click y counts from the bottom).
   chart_->found.click_x = 100;
@@ -685,7 +686,7 @@ TEST_F(StarTest, EyepieceCirclesShowTheFieldAroundTheCentre) {
   // The 1.5 degree field's edge lies where the projection puts a point
   // 0.75 degree from the centre.
   double xy[2];
-  const double edge[2] = {1.0, 0.3 + 0.75 * DEG};
+  const double edge[2] = {1.0, 0.3 + 0.75 * angles::RADIANS_PER_DEGREE};
   project_point(&chart_->projection, xy, edge);
   const double r = xy[1] - 100.0;
   EXPECT_NEAR(r, 26.2, 0.1);

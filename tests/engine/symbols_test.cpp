@@ -343,7 +343,7 @@ TEST_F(SymbolTest, OffsetPointsMatchAnIndependentSphericalOffset) {
     double out[2];
     const double centre[2] = {c.ra, c.dec};
     sky_offset_point(out, centre, c.dist, c.pa);
-    EXPECT_NEAR(std::remainder(out[0] - c.ra1, 2 * PI), 0.0, 1e-9);
+    EXPECT_NEAR(std::remainder(out[0] - c.ra1, angles::TWO_PI), 0.0, 1e-9);
     EXPECT_NEAR(out[1], c.dec1, 1e-9);
   }
 }

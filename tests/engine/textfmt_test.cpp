@@ -12,16 +12,12 @@
 
 #include "engine/datafile.h"
 #include "engine/texts.h"
+#include "ephix/angles.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEGREE = PI / 180.0;
-constexpr double ARCMIN = DEGREE / 60.0;
-constexpr double ARCSEC = DEGREE / 3600.0;
-constexpr double HOUR = PI / 12.0;  // of time, as an angle
-constexpr double SECOND_OF_TIME = HOUR / 3600.0;
+constexpr double SECOND_OF_TIME = angles::RADIANS_PER_HOUR / 3600.0;
 
 // A working folder of its own and the English texts of the program's data
 // tree; the letters north, east, west, south.
@@ -53,31 +49,31 @@ struct ANGLE_CASE {
 
 TEST_F(TextFormatTest, FormatAngle) {
   const ANGLE_CASE cases[] = {
-      {12.5, ANGLE_DECIMAL, 0.1 * DEGREE, "N12.50 deg"},
-      {-12.5, ANGLE_DECIMAL | ANGLE_SIGNED, 0.1 * DEGREE, "-12.50 deg"},
-      {12.5, ANGLE_SIGNED, 0.1 * DEGREE, "+12.50 deg"},
+      {12.5, ANGLE_DECIMAL, 0.1 * angles::RADIANS_PER_DEGREE, "N12.50 deg"},
+      {-12.5, ANGLE_DECIMAL | ANGLE_SIGNED, 0.1 * angles::RADIANS_PER_DEGREE, "-12.50 deg"},
+      {12.5, ANGLE_SIGNED, 0.1 * angles::RADIANS_PER_DEGREE, "+12.50 deg"},
       // One arcminute asks for three steps: whole seconds.
-      {12.5, ANGLE_SECONDS, ARCMIN, "N12 30' 00\""},
+      {12.5, ANGLE_SECONDS, angles::RADIANS_PER_ARCMINUTE, "N12 30' 00\""},
       // One arcsecond asks for five: one decimal of the second.
-      {12.5125, ANGLE_SECONDS, ARCSEC, "N12 30' 45.0\""},
-      {12.5125, 3, 0.01 * ARCSEC, "N12 30' 45.000\""},
-      {-45.0 - 1.0 / 7200.0, ANGLE_SECONDS, 0.1 * ARCSEC, "S45 00' 00.50\""},
-      {7.25, ANGLE_MINUTES, ARCMIN, "N 7 15.0'"},
-      {7.25, ANGLE_MINUTES | ANGLE_LEADING_ZEROS, ARCMIN, "N07 15.0'"},
-      {7.25, ANGLE_MINUTES, 0.1 * DEGREE, "N 7 15'"},
-      {7.25, ANGLE_SECONDS, 0.1 * DEGREE, "N 7 15'"},
-      {7.2525, ANGLE_MINUTES, 0.01 * ARCMIN, "N 7 15.150'"},
-      {7.2525, ANGLE_MINUTES, 0.001 * ARCMIN, "N 7 15.1500'"},
+      {12.5125, ANGLE_SECONDS, angles::RADIANS_PER_ARCSECOND, "N12 30' 45.0\""},
+      {12.5125, 3, 0.01 * angles::RADIANS_PER_ARCSECOND, "N12 30' 45.000\""},
+      {-45.0 - 1.0 / 7200.0, ANGLE_SECONDS, 0.1 * angles::RADIANS_PER_ARCSECOND, "S45 00' 00.50\""},
+      {7.25, ANGLE_MINUTES, angles::RADIANS_PER_ARCMINUTE, "N 7 15.0'"},
+      {7.25, ANGLE_MINUTES | ANGLE_LEADING_ZEROS, angles::RADIANS_PER_ARCMINUTE, "N07 15.0'"},
+      {7.25, ANGLE_MINUTES, 0.1 * angles::RADIANS_PER_DEGREE, "N 7 15'"},
+      {7.25, ANGLE_SECONDS, 0.1 * angles::RADIANS_PER_DEGREE, "N 7 15'"},
+      {7.2525, ANGLE_MINUTES, 0.01 * angles::RADIANS_PER_ARCMINUTE, "N 7 15.150'"},
+      {7.2525, ANGLE_MINUTES, 0.001 * angles::RADIANS_PER_ARCMINUTE, "N 7 15.1500'"},
       // Five degrees or more: whole degrees in every style.
-      {3.7, ANGLE_DECIMAL, 5 * DEGREE, "N 4 deg"},
-      {3.7, ANGLE_MINUTES, 5 * DEGREE, "N 4 deg"},
-      {3.7, ANGLE_SECONDS, 10 * DEGREE, "N 4 deg"},
-      {-0.5, ANGLE_SECONDS | ANGLE_NO_UNITS, ARCMIN, "S 0 30 00"},
-      {-0.5, ANGLE_DECIMAL | ANGLE_NO_UNITS | ANGLE_LEADING_ZEROS, 0.1 * DEGREE, "S00.50"},
+      {3.7, ANGLE_DECIMAL, 5 * angles::RADIANS_PER_DEGREE, "N 4 deg"},
+      {3.7, ANGLE_MINUTES, 5 * angles::RADIANS_PER_DEGREE, "N 4 deg"},
+      {3.7, ANGLE_SECONDS, 10 * angles::RADIANS_PER_DEGREE, "N 4 deg"},
+      {-0.5, ANGLE_SECONDS | ANGLE_NO_UNITS, angles::RADIANS_PER_ARCMINUTE, "S 0 30 00"},
+      {-0.5, ANGLE_DECIMAL | ANGLE_NO_UNITS | ANGLE_LEADING_ZEROS, 0.1 * angles::RADIANS_PER_DEGREE, "S00.50"},
       // Rounding carries into the minutes and degrees.
-      {29.9999999, ANGLE_SECONDS, ARCMIN, "N30 00' 00\""},
+      {29.9999999, ANGLE_SECONDS, angles::RADIANS_PER_ARCMINUTE, "N30 00' 00\""},
       // Seconds are cut, not rounded, to the steps shown.
-      {29.99999, ANGLE_SECONDS, ARCMIN, "N29 59' 59\""},
+      {29.99999, ANGLE_SECONDS, angles::RADIANS_PER_ARCMINUTE, "N29 59' 59\""},
   };
   for (const ANGLE_CASE& c : cases) {
     char text[40];
@@ -89,7 +85,7 @@ TEST_F(TextFormatTest, FormatAngle) {
 TEST_F(TextFormatTest, FormatAngleTakesTheLanguagesLetters) {
   std::strcpy(HEMISPHERE_LETTERS, "NOWS");
   char text[40];
-  format_angle(text, sizeof text, -1.0, ANGLE_DECIMAL, DEGREE);
+  format_angle(text, sizeof text, -1.0, ANGLE_DECIMAL, angles::RADIANS_PER_DEGREE);
   EXPECT_STREQ(text, "S 1.0 deg");
 }
 
@@ -104,17 +100,17 @@ struct LAT_LON_CASE {
 TEST_F(TextFormatTest, FormatLatLon) {
   const LAT_LON_CASE cases[] = {
       // Longitude 0 is not east: it carries the west letter.
-      {0.0, 0, DEGREE, 0, "W  0.0 deg"},
-      {12.5, 2 << 2, ARCMIN, 0, "E 12 30' 00\""},
-      {-122.5, 1 << 2, ARCMIN, 0, "W122 30.0'"},
+      {0.0, 0, angles::RADIANS_PER_DEGREE, 0, "W  0.0 deg"},
+      {12.5, 2 << 2, angles::RADIANS_PER_ARCMINUTE, 0, "E 12 30' 00\""},
+      {-122.5, 1 << 2, angles::RADIANS_PER_ARCMINUTE, 0, "W122 30.0'"},
       // Mode 1: signs, west positive.
-      {12.5, 1, 0.1 * DEGREE, 0, "- 12.50 deg"},
-      {-122.5, 1, 0.1 * DEGREE, 0, "+122.50 deg"},
-      {-33.25, 1 << 2, ARCMIN, 1, "S33 15.0'"},
-      {45.0, 2, DEGREE, 1, "+45.0 deg"},
-      {45.0, 0, DEGREE, 1, "N45.0 deg"},
+      {12.5, 1, 0.1 * angles::RADIANS_PER_DEGREE, 0, "- 12.50 deg"},
+      {-122.5, 1, 0.1 * angles::RADIANS_PER_DEGREE, 0, "+122.50 deg"},
+      {-33.25, 1 << 2, angles::RADIANS_PER_ARCMINUTE, 1, "S33 15.0'"},
+      {45.0, 2, angles::RADIANS_PER_DEGREE, 1, "+45.0 deg"},
+      {45.0, 0, angles::RADIANS_PER_DEGREE, 1, "N45.0 deg"},
       // Mode 3: letters, and a longitude keeps the north/south one.
-      {12.5, 3, DEGREE, 0, "N 12.5 deg"},
+      {12.5, 3, angles::RADIANS_PER_DEGREE, 0, "N 12.5 deg"},
   };
   for (const LAT_LON_CASE& c : cases) {
     char text[40];
@@ -136,8 +132,8 @@ TEST_F(TextFormatTest, FormatRa) {
   const int hms = 2 << RA_STYLE_SHIFT;
   const RA_CASE cases[] = {
       // A stored 0 with fewer than two steps: blank, 0, h, 00, m.
-      {0.0, hm, HOUR, " 0h00m"},
-      {0.0, hm | RA_LEADING_ZERO, HOUR, "00h00m"},
+      {0.0, hm, angles::RADIANS_PER_HOUR, " 0h00m"},
+      {0.0, hm | RA_LEADING_ZERO, angles::RADIANS_PER_HOUR, "00h00m"},
       // A value that rounds up to 24 h is 0 h.
       {-359.99999999, hms, SECOND_OF_TIME, " 0h00m00.0s"},
       {0.00000001, hms, SECOND_OF_TIME, " 0h00m00.0s"},
@@ -145,13 +141,13 @@ TEST_F(TextFormatTest, FormatRa) {
       {-187.5, hms, 10 * SECOND_OF_TIME, "12h30m00s"},
       {-187.5635416666667, hms, 0.1 * SECOND_OF_TIME, "12h30m15.25s"},
       {-187.5635416666667, 3 << RA_STYLE_SHIFT, 0.001 * SECOND_OF_TIME, "12h30m15.2500s"},
-      {-76.875, hm, 0.1 * HOUR / 60.0, " 5h07.500m"},
-      {-76.875, hm | RA_LEADING_ZERO, HOUR, "05h07m"},
-      {-76.875, hm | RA_NO_UNITS, HOUR, " 5 07"},
-      {-187.5, RA_DECIMAL_HOURS, 0.01 * HOUR, "12.5000h"},
-      {-187.5, RA_DECIMAL_HOURS | hms, 0.01 * HOUR, "12.5000h"},
-      {-187.5, 0, 0.01 * DEGREE, "187.5000 deg"},
-      {-5.0, RA_LEADING_ZERO, 10 * DEGREE, "005.0 deg"},
+      {-76.875, hm, 0.1 * angles::RADIANS_PER_HOUR / 60.0, " 5h07.500m"},
+      {-76.875, hm | RA_LEADING_ZERO, angles::RADIANS_PER_HOUR, "05h07m"},
+      {-76.875, hm | RA_NO_UNITS, angles::RADIANS_PER_HOUR, " 5 07"},
+      {-187.5, RA_DECIMAL_HOURS, 0.01 * angles::RADIANS_PER_HOUR, "12.5000h"},
+      {-187.5, RA_DECIMAL_HOURS | hms, 0.01 * angles::RADIANS_PER_HOUR, "12.5000h"},
+      {-187.5, 0, 0.01 * angles::RADIANS_PER_DEGREE, "187.5000 deg"},
+      {-5.0, RA_LEADING_ZERO, 10 * angles::RADIANS_PER_DEGREE, "005.0 deg"},
       // The stored value is reversed: a stored 90 degrees is 18 h.
       {90.0, hms, SECOND_OF_TIME, "18h00m00.0s"},
   };
@@ -401,7 +397,7 @@ TEST_F(TextFormatTest, ConstellationAbbreviations) {
 }
 
 TEST_F(TextFormatTest, TangentAndVectorLength) {
-  EXPECT_NEAR(tangent(PI / 4), 1.0, 1e-15);
+  EXPECT_NEAR(tangent(angles::PI / 4), 1.0, 1e-15);
   const double v[3] = {2.0, 3.0, 6.0};
   EXPECT_DOUBLE_EQ(vector_length(v), 7.0);
 }

@@ -5,13 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/clock.h"
 #include "platform/settings_source.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Installs a settings reader with one TOFFSET value for a test.
 class ScopedClockOffset {
@@ -68,14 +67,14 @@ TEST(DisplayTime, SiderealScales) {
   EXPECT_NEAR((turns - std::floor(turns)) * 360.0, 128.7378734, 1e-6);
   EXPECT_NEAR(turns, (280.46061837 + (2446896.30625 - 2451545.0) * 360.98564736629) / 360, 1e-6);
   // Local sidereal time adds the east longitude.
-  EXPECT_NEAR(jd_to_display_time(0.101, kPi / 2, 2451545.0), 2451544.5 + 280.46061837 / 360 + 0.25, 1e-9);
+  EXPECT_NEAR(jd_to_display_time(0.101, angles::HALF_PI, 2451545.0), 2451544.5 + 280.46061837 / 360 + 0.25, 1e-9);
 }
 
 TEST(DisplayTime, DynamicalAndLocalMeanTime) {
   double delta_t = ephix::delta_t(2451545.0);
   EXPECT_NEAR(delta_t, 63.86, 0.05);
   EXPECT_DOUBLE_EQ(jd_to_display_time(0.102, 0.0, 2451545.0), 2451545.0 + delta_t / 86400);
-  EXPECT_DOUBLE_EQ(jd_to_display_time(0.103, -kPi / 2, 2451545.0), 2451545.0 - 0.25);
+  EXPECT_DOUBLE_EQ(jd_to_display_time(0.103, -angles::HALF_PI, 2451545.0), 2451545.0 - 0.25);
 }
 
 TEST(DisplayTime, EveryScaleRoundTrips) {

@@ -7,10 +7,9 @@
 
 #include "engine/chart.h"
 #include "engine/projection.h"
+#include "ephix/angles.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A zeroed 800 x 600 chart at level 5 with the default widths, a star limit
 // of 8.0 and the object classes in modes 0..3 in turn.
@@ -69,7 +68,7 @@ TEST(ScaleAtLevel, HalfTheWidthReachesTheEdgeOfTheSmallerSide) {
       p.orientation = 1.0;
       p.scale = scale_at_level(chart.get(), level);
       init_projection(&p);
-      const double half_width = chart->zoom_widths[level] / 3600000.0 / 2.0 * kPi / 180.0;
+      const double half_width = chart->zoom_widths[level] / 3600000.0 / 2.0 * angles::RADIANS_PER_DEGREE;
       const double point[2] = {p.centre_ra, half_width};
       double xy[2];
       project_point(&p, xy, point);

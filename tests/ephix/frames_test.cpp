@@ -2,18 +2,16 @@
 
 #include <cmath>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
-constexpr double kArcsec = kDeg / 3600.0;
-constexpr double kEpsilonJ2000 = 84381.448 * kArcsec;
+constexpr double kEpsilonJ2000 = 84381.448 * angles::RADIANS_PER_ARCSECOND;
 
-double hms(double h, double m, double s) { return (h + m / 60.0 + s / 3600.0) * 15.0 * kDeg; }
-double dms(double d, double m, double s) { return (d + m / 60.0 + s / 3600.0) * kDeg; }
-double reversed(double ra) { return 2 * kPi - ra; }
+double hms(double h, double m, double s) { return (h + m / 60.0 + s / 3600.0) * 15.0 * angles::RADIANS_PER_DEGREE; }
+double dms(double d, double m, double s) { return (d + m / 60.0 + s / 3600.0) * angles::RADIANS_PER_DEGREE; }
+double reversed(double ra) { return angles::TWO_PI - ra; }
 
 void expect_vector_near(const double a[3], const double b[3], double tolerance) {
   for (int i = 0; i < 3; i++) EXPECT_NEAR(a[i], b[i], tolerance) << "component " << i;
@@ -21,15 +19,15 @@ void expect_vector_near(const double a[3], const double b[3], double tolerance) 
 
 TEST(Vectors, ArcFunctionsClampTheirArgument) {
   EXPECT_DOUBLE_EQ(ephix::arc_cosine(1.0000001), 0.0);
-  EXPECT_DOUBLE_EQ(ephix::arc_cosine(-1.5), kPi);
-  EXPECT_DOUBLE_EQ(ephix::arc_sine(1.2), kPi / 2);
-  EXPECT_DOUBLE_EQ(ephix::arc_sine(-7.0), -kPi / 2);
+  EXPECT_DOUBLE_EQ(ephix::arc_cosine(-1.5), angles::PI);
+  EXPECT_DOUBLE_EQ(ephix::arc_sine(1.2), angles::HALF_PI);
+  EXPECT_DOUBLE_EQ(ephix::arc_sine(-7.0), -angles::HALF_PI);
   EXPECT_DOUBLE_EQ(ephix::arc_cosine(0.5), std::acos(0.5));
 }
 
 TEST(Vectors, UnitVectorAndTranspose) {
   double v[3];
-  ephix::unit_vector(kPi / 2, 0.0, v);
+  ephix::unit_vector(angles::HALF_PI, 0.0, v);
   const double y[3] = {0, 1, 0};
   expect_vector_near(v, y, 1e-15);
   double m[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
@@ -90,8 +88,8 @@ TEST(Precession, MeeusExample21bThetaPersei) {
   double years = (2462088.69 - 2451545.0) / 365.25;
   double pos[2] = {reversed(hms(2, 44, 11.986 + 0.03425 * years)), dms(49, 13, 42.48 - 0.0895 * years)};
   ephix::precess_ra_dec(pos, 2000.0, 2000.0 + years);
-  EXPECT_NEAR(reversed(pos[0]), hms(2, 46, 11.331), 0.01 * 15 * kArcsec);
-  EXPECT_NEAR(pos[1], dms(49, 20, 54.54), 0.05 * kArcsec);
+  EXPECT_NEAR(reversed(pos[0]), hms(2, 46, 11.331), 0.01 * 15 * angles::RADIANS_PER_ARCSECOND);
+  EXPECT_NEAR(pos[1], dms(49, 20, 54.54), 0.05 * angles::RADIANS_PER_ARCSECOND);
   // python3-erfa, the IAU 1976 angles of erfa.prec76 from JD 2451545.0 to
   // 2462088.69: 0.725135654852666, 0.8612934937310366 rad.
   EXPECT_NEAR(reversed(pos[0]), 0.725135654852666, 1e-12);
@@ -103,14 +101,14 @@ TEST(Precession, BetweenTwoEpochsNeitherOfThemJ2000) {
   // python3-erfa, the IAU 1976 angles of erfa.prec76 between the two
   // epochs: (4.885285850855237, 0.6781955790352773) rad; python3-astropy
   // (FK5, IAU 2006 precession) agrees within 0.15".
-  double pos[2] = {reversed(279.23473479 * kDeg), 38.78368896 * kDeg};
+  double pos[2] = {reversed(279.23473479 * angles::RADIANS_PER_DEGREE), 38.78368896 * angles::RADIANS_PER_DEGREE};
   ephix::precess_ra_dec(pos, 1950.0, 2030.0);
   EXPECT_NEAR(reversed(pos[0]), 4.885285850855237, 1e-12);
   EXPECT_NEAR(pos[1], 0.6781955790352773, 1e-12);
-  EXPECT_NEAR(reversed(pos[0]), 4.885285162415341, 0.15 * kArcsec);
-  EXPECT_NEAR(pos[1], 0.6781955985009686, 0.15 * kArcsec);
+  EXPECT_NEAR(reversed(pos[0]), 4.885285162415341, 0.15 * angles::RADIANS_PER_ARCSECOND);
+  EXPECT_NEAR(pos[1], 0.6781955985009686, 0.15 * angles::RADIANS_PER_ARCSECOND);
   EXPECT_GE(pos[0], 0.0);
-  EXPECT_LT(pos[0], 2 * kPi);
+  EXPECT_LT(pos[0], angles::TWO_PI);
 }
 
 TEST(Precession, RotateRaDecUsesTheMatrixOrItsInverse) {
@@ -147,27 +145,28 @@ TEST(Galactic, PoleAndRoundTrip) {
   // The north galactic pole at 12h51m26.27s +27 07' 41.7" (J2000; the
   // Hipparcos definition; python3-astropy: 192.85947789 deg, +27.12825241).
   double ra = 0, dec = 0;
-  ephix::galactic_to_equatorial(kPi / 2, 0.0, &ra, &dec);
-  EXPECT_NEAR(ra, 192.85947789477606 * kDeg, 2e-7);
-  EXPECT_NEAR(dec, 27.128252414968028 * kDeg, 2e-7);
+  ephix::galactic_to_equatorial(angles::HALF_PI, 0.0, &ra, &dec);
+  EXPECT_NEAR(ra, 192.85947789477606 * angles::RADIANS_PER_DEGREE, 2e-7);
+  EXPECT_NEAR(dec, 27.128252414968028 * angles::RADIANS_PER_DEGREE, 2e-7);
   double b = 0, l = 0;
   ephix::equatorial_to_galactic(ra, dec, &b, &l);
-  EXPECT_NEAR(b, kPi / 2, 1e-12);
+  EXPECT_NEAR(b, angles::HALF_PI, 1e-12);
 
   // Vega: python3-astropy ICRS (279.23473479, +38.78368896) deg gives
   // l = 1.1771933065895142, b = 0.335753391143161 rad.
-  ephix::equatorial_to_galactic(279.23473479 * kDeg, 38.78368896 * kDeg, &b, &l);
+  ephix::equatorial_to_galactic(279.23473479 * angles::RADIANS_PER_DEGREE, 38.78368896 * angles::RADIANS_PER_DEGREE, &b,
+                                &l);
   EXPECT_NEAR(l, 1.1771933065895142, 2e-7);
   EXPECT_NEAR(b, 0.335753391143161, 2e-7);
   ephix::galactic_to_equatorial(b, l, &ra, &dec);
-  EXPECT_NEAR(ra, 279.23473479 * kDeg, 1e-12);
-  EXPECT_NEAR(dec, 38.78368896 * kDeg, 1e-12);
+  EXPECT_NEAR(ra, 279.23473479 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_NEAR(dec, 38.78368896 * angles::RADIANS_PER_DEGREE, 1e-12);
 }
 
 TEST(Galactic, MatrixAgreesWithTheConversions) {
   double m[3][3];
   ephix::galactic_matrix(m);
-  double in[2] = {279.23473479 * kDeg, 38.78368896 * kDeg}, out[2];
+  double in[2] = {279.23473479 * angles::RADIANS_PER_DEGREE, 38.78368896 * angles::RADIANS_PER_DEGREE}, out[2];
   ephix::rotate_ra_dec(in, m, 0, out);
   double b = 0, l = 0;
   ephix::equatorial_to_galactic(in[0], in[1], &b, &l);
@@ -183,9 +182,10 @@ TEST(Horizon, MeeusExample13b) {
   // 77 03' 56" W): hour angle 64.352133 deg, dec -6 43' 11.61" give azimuth
   // 68.0337 deg (from the south) and altitude 15.1249 deg.
   double azimuth = 0, altitude = 0;
-  ephix::hour_angle_to_horizon(64.352133 * kDeg, -dms(6, 43, 11.61), dms(38, 55, 17), &azimuth, &altitude);
-  EXPECT_NEAR(azimuth / kDeg, 68.0337, 0.0001);
-  EXPECT_NEAR(altitude / kDeg, 15.1249, 0.0001);
+  ephix::hour_angle_to_horizon(64.352133 * angles::RADIANS_PER_DEGREE, -dms(6, 43, 11.61), dms(38, 55, 17), &azimuth,
+                               &altitude);
+  EXPECT_NEAR(azimuth / angles::RADIANS_PER_DEGREE, 68.0337, 0.0001);
+  EXPECT_NEAR(altitude / angles::RADIANS_PER_DEGREE, 15.1249, 0.0001);
 }
 
 TEST(Horizon, StarFromASiteAndItsWayBack) {
@@ -194,9 +194,10 @@ TEST(Horizon, StarFromASiteAndItsWayBack) {
   // date (erfa.prec76), erfa.gmst82, and Meeus 13.5 and 13.6 with tangents:
   // azimuth -0.43596080933290005, altitude 1.3593076185617503, place of date
   // (4.876958451468495, 0.6772678306697253), meridian angle 0.11399613099563233.
-  const double pos[2] = {reversed(279.23473479 * kDeg), 38.78368896 * kDeg};
+  const double pos[2] = {reversed(279.23473479 * angles::RADIANS_PER_DEGREE), 38.78368896 * angles::RADIANS_PER_DEGREE};
   double horizon[2], of_date[2];
-  double meridian = ephix::equatorial_to_horizon(pos, 10 * kDeg, 50 * kDeg, 2460000.8, horizon, of_date);
+  double meridian = ephix::equatorial_to_horizon(pos, 10 * angles::RADIANS_PER_DEGREE, 50 * angles::RADIANS_PER_DEGREE,
+                                                 2460000.8, horizon, of_date);
   EXPECT_NEAR(horizon[0], -0.43596080933290005, 1e-11);
   EXPECT_NEAR(horizon[1], 1.3593076185617503, 1e-11);
   EXPECT_NEAR(of_date[0], reversed(4.876958451468495), 1e-11);
@@ -204,16 +205,21 @@ TEST(Horizon, StarFromASiteAndItsWayBack) {
   EXPECT_NEAR(meridian, 0.11399613099563233, 1e-11);
 
   // The meridian angle shrinks with time and is 0 at transit.
-  double later = ephix::equatorial_to_horizon(pos, 10 * kDeg, 50 * kDeg, 2460000.81, horizon, nullptr);
+  double later = ephix::equatorial_to_horizon(pos, 10 * angles::RADIANS_PER_DEGREE, 50 * angles::RADIANS_PER_DEGREE,
+                                              2460000.81, horizon, nullptr);
   EXPECT_LT(later, meridian);
-  double transit = 2460000.8 + meridian / (2 * kPi * 1.00273790935);
-  EXPECT_NEAR(ephix::equatorial_to_horizon(pos, 10 * kDeg, 50 * kDeg, transit, horizon, nullptr), 0.0, 1e-6);
+  double transit = 2460000.8 + meridian / (angles::TWO_PI * 1.00273790935);
+  EXPECT_NEAR(ephix::equatorial_to_horizon(pos, 10 * angles::RADIANS_PER_DEGREE, 50 * angles::RADIANS_PER_DEGREE,
+                                           transit, horizon, nullptr),
+              0.0, 1e-6);
   EXPECT_NEAR(horizon[0], 0.0, 1e-5);  // Vega culminates south of the zenith at 50 deg N
 
   // 26 takes the azimuth from the north, as its callers hand it over.
-  ephix::equatorial_to_horizon(pos, 10 * kDeg, 50 * kDeg, 2460000.8, horizon, nullptr);
-  double from_north[2] = {horizon[0] + kPi, horizon[1]}, back[2];
-  ephix::horizon_to_equatorial(from_north, 10 * kDeg, 50 * kDeg, 2460000.8, back);
+  ephix::equatorial_to_horizon(pos, 10 * angles::RADIANS_PER_DEGREE, 50 * angles::RADIANS_PER_DEGREE, 2460000.8,
+                               horizon, nullptr);
+  double from_north[2] = {horizon[0] + angles::PI, horizon[1]}, back[2];
+  ephix::horizon_to_equatorial(from_north, 10 * angles::RADIANS_PER_DEGREE, 50 * angles::RADIANS_PER_DEGREE, 2460000.8,
+                               back);
   EXPECT_NEAR(back[0], pos[0], 1e-10);
   EXPECT_NEAR(back[1], pos[1], 1e-10);
 }
@@ -223,17 +229,18 @@ TEST(Refraction, SaemundssonValues) {
   // R = 1.02' / tan(h + 10.3 / (h + 5.11)) for a true altitude h in degrees:
   // 28.98' at the horizon, 0.99' at 45 deg, 0 at the zenith (with Meeus'
   // correction of +0.0019279').
-  EXPECT_NEAR(ephix::standard_refraction(0.0) / kDeg * 60, 28.98, 0.05);
-  EXPECT_NEAR(ephix::standard_refraction(kPi / 2) / kArcsec, 0.0, 0.01);
-  EXPECT_NEAR(ephix::standard_refraction(45 * kDeg) / kDeg * 60, 1.0, 0.02);
+  EXPECT_NEAR(ephix::standard_refraction(0.0) / angles::RADIANS_PER_DEGREE * 60, 28.98, 0.05);
+  EXPECT_NEAR(ephix::standard_refraction(angles::HALF_PI) / angles::RADIANS_PER_ARCSECOND, 0.0, 0.01);
+  EXPECT_NEAR(ephix::standard_refraction(45 * angles::RADIANS_PER_DEGREE) / angles::RADIANS_PER_DEGREE * 60, 1.0, 0.02);
   // Below the formula's turning point the value stays put.
-  EXPECT_DOUBLE_EQ(ephix::standard_refraction(-10 * kDeg), ephix::standard_refraction(-1.9 * kDeg));
+  EXPECT_DOUBLE_EQ(ephix::standard_refraction(-10 * angles::RADIANS_PER_DEGREE),
+                   ephix::standard_refraction(-1.9 * angles::RADIANS_PER_DEGREE));
   // Pressure and temperature scale it.
-  double r = ephix::standard_refraction(5 * kDeg);
-  EXPECT_NEAR(ephix::refraction(5 * kDeg, 1010.0, 283.0, 0.5), r, 1e-15);
-  EXPECT_NEAR(ephix::refraction(5 * kDeg, 505.0, 283.0, 0.5), r / 2, 1e-15);
-  EXPECT_NEAR(ephix::refraction(5 * kDeg, 1010.0, 303.0, 0.5), r * 283.0 / 303.0, 1e-15);
-  EXPECT_EQ(ephix::refraction(5 * kDeg, 0.0, 293.0, 0.0), 0.0);
+  double r = ephix::standard_refraction(5 * angles::RADIANS_PER_DEGREE);
+  EXPECT_NEAR(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 1010.0, 283.0, 0.5), r, 1e-15);
+  EXPECT_NEAR(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 505.0, 283.0, 0.5), r / 2, 1e-15);
+  EXPECT_NEAR(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 1010.0, 303.0, 0.5), r * 283.0 / 303.0, 1e-15);
+  EXPECT_EQ(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 0.0, 293.0, 0.0), 0.0);
 }
 
 }  // namespace

@@ -2,28 +2,27 @@
 
 #include <cmath>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
-constexpr double kArcsec = kDeg / 3600.0;
-
-double hms(double h, double m, double s) { return (h + m / 60.0 + s / 3600.0) * 15.0 * kDeg; }
+double hms(double h, double m, double s) { return (h + m / 60.0 + s / 3600.0) * 15.0 * angles::RADIANS_PER_DEGREE; }
 
 TEST(SiderealTime, MeeusExamples12aAnd12b) {
   // Meeus, Astronomical Algorithms, 12.a: 1987 Apr 10 0h UT, 13h10m46.3668s;
   // 12.b: 1987 Apr 10 19h21m00s UT, 8h34m57.0896s.
-  EXPECT_NEAR(ephix::greenwich_mean_sidereal_time(2446895.5), hms(13, 10, 46.3668), 0.001 * 15 * kArcsec);
-  EXPECT_NEAR(ephix::greenwich_mean_sidereal_time(2446896.30625), hms(8, 34, 57.0896), 0.001 * 15 * kArcsec);
+  EXPECT_NEAR(ephix::greenwich_mean_sidereal_time(2446895.5), hms(13, 10, 46.3668),
+              0.001 * 15 * angles::RADIANS_PER_ARCSECOND);
+  EXPECT_NEAR(ephix::greenwich_mean_sidereal_time(2446896.30625), hms(8, 34, 57.0896),
+              0.001 * 15 * angles::RADIANS_PER_ARCSECOND);
 }
 
 TEST(SiderealTime, StaysWithinOneTurn) {
   for (double jd = 2400000.5; jd < 2500000.0; jd += 12345.678) {
     double g = ephix::greenwich_mean_sidereal_time(jd);
     EXPECT_GE(g, 0.0);
-    EXPECT_LT(g, 2 * kPi);
+    EXPECT_LT(g, angles::TWO_PI);
   }
 }
 
@@ -34,11 +33,12 @@ TEST(Nutation, MeeusExample22a) {
   double deps = 0.0;
   EXPECT_NEAR(ephix::nutation(T, &deps), -3.788, 0.001);
   EXPECT_NEAR(deps, 9.443, 0.001);
-  EXPECT_NEAR(ephix::mean_obliquity(T), (23 + 26 / 60.0 + 27.407 / 3600.0) * kDeg, 0.001 * kArcsec);
+  EXPECT_NEAR(ephix::mean_obliquity(T), (23 + 26 / 60.0 + 27.407 / 3600.0) * angles::RADIANS_PER_DEGREE,
+              0.001 * angles::RADIANS_PER_ARCSECOND);
   EXPECT_NEAR(ephix::nutation(T, nullptr), -3.788, 0.001);
 }
 
-TEST(Obliquity, AtJ2000) { EXPECT_NEAR(ephix::mean_obliquity(0.0), 84381.448 * kArcsec, 1e-12); }
+TEST(Obliquity, AtJ2000) { EXPECT_NEAR(ephix::mean_obliquity(0.0), 84381.448 * angles::RADIANS_PER_ARCSECOND, 1e-12); }
 
 TEST(DeltaT, ModelAgainstPublishedValues) {
   ASSERT_EQ(ephix::set_user_delta_t(nullptr), 0);

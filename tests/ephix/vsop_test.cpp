@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
-constexpr double kArcsec = kDeg / 3600.0;
 
 const std::string kFullFile = std::string(ZORVA_SOURCE_DIR) + "/data/vsop/big_vsop.bin";
 const std::string kTruncatedFile = std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin";
@@ -28,7 +25,7 @@ std::vector<uint8_t> truncated_buffer() {
 
 double centuries(double jd) { return (jd - 2451545.0) / 36525.0; }
 
-double longitude_difference(double a, double b) { return std::remainder(a - b, 2 * kPi); }
+double longitude_difference(double a, double b) { return std::remainder(a - b, angles::TWO_PI); }
 
 void truncated_position(const std::vector<uint8_t>& buffer, int body, double T, double threshold, double out[3]) {
   for (int c = 0; c < 3; ++c) out[c] = ephix::vsop87_truncated(buffer.data(), body, c, T, threshold);
@@ -47,8 +44,8 @@ TEST(Vsop, VenusOfMeeusExampleFromBothSeries) {
   std::vector<uint8_t> buffer = truncated_buffer();
   truncated_position(buffer, 2, T, 0.0, cut);
   for (const double* lbr : {full, cut}) {
-    EXPECT_NEAR(lbr[0] / kDeg, 26.11428, 0.0003);
-    EXPECT_NEAR(lbr[1] / kDeg, -2.62070, 0.0002);
+    EXPECT_NEAR(lbr[0] / angles::RADIANS_PER_DEGREE, 26.11428, 0.0003);
+    EXPECT_NEAR(lbr[1] / angles::RADIANS_PER_DEGREE, -2.62070, 0.0002);
     EXPECT_NEAR(lbr[2], 0.724603, 3e-6);
   }
 }
@@ -111,9 +108,11 @@ TEST(Vsop, BothSeriesAgreeWithPlan94) {
     for (const double* lbr : {full, cut}) {
       SCOPED_TRACE(testing::Message() << "JD " << c.jd << " body " << c.body << (lbr == full ? " full" : " cut"));
       EXPECT_GE(lbr[0], 0.0);
-      EXPECT_LT(lbr[0], 2 * kPi);
-      EXPECT_NEAR(longitude_difference(lbr[0], c.l * kDeg) * std::cos(lbr[1]) / kArcsec, 0.0, tolerance[0]);
-      EXPECT_NEAR((lbr[1] - c.b * kDeg) / kArcsec, 0.0, tolerance[1]);
+      EXPECT_LT(lbr[0], angles::TWO_PI);
+      EXPECT_NEAR(longitude_difference(lbr[0], c.l * angles::RADIANS_PER_DEGREE) * std::cos(lbr[1]) /
+                      angles::RADIANS_PER_ARCSECOND,
+                  0.0, tolerance[0]);
+      EXPECT_NEAR((lbr[1] - c.b * angles::RADIANS_PER_DEGREE) / angles::RADIANS_PER_ARCSECOND, 0.0, tolerance[1]);
       EXPECT_NEAR(lbr[2], c.r, tolerance[2]);
     }
   }
@@ -124,7 +123,7 @@ TEST(Vsop, BothSeriesAgreeWithPlan94) {
 TEST(Vsop, TruncationStaysWithinItsErrorBudget) {
   std::vector<uint8_t> buffer = truncated_buffer();
   for (int body = 1; body <= 8; ++body) {
-    double angle_limit = (body <= 4 ? 1.0 : 3.0) * kArcsec;
+    double angle_limit = (body <= 4 ? 1.0 : 3.0) * angles::RADIANS_PER_ARCSECOND;
     double radius_limit = body <= 4 ? 1e-6 : 1e-4;
     double worst = 0.0;
     for (double T = -1.0; T <= 1.0001; T += 0.0173) {  // 1900..2100, every 1.73 years
@@ -156,7 +155,7 @@ TEST(Vsop, ThresholdLeavesOutSmallTerms) {
     double rough_error = std::fabs(longitude_difference(all[0], rough[0]));
     double middle_error = std::fabs(longitude_difference(all[0], middle[0]));
     EXPECT_GT(rough_error, 0.0) << "body " << body;
-    EXPECT_LT(rough_error, 120 * kArcsec) << "body " << body;
+    EXPECT_LT(rough_error, 120 * angles::RADIANS_PER_ARCSECOND) << "body " << body;
     EXPECT_LT(middle_error, rough_error) << "body " << body;
     EXPECT_LT(std::fabs(all[2] - rough[2]), 2e-3) << "body " << body;
   }
@@ -239,16 +238,16 @@ TEST(Pluto, MeeusExample) {
   double out[3];
   double T = centuries(2448908.5);
   ASSERT_EQ(ephix::pluto_position(buffer.data(), out, T, 0), 0);
-  EXPECT_NEAR(out[0] / kDeg, 232.74071, 2e-5);
-  EXPECT_NEAR(out[1] / kDeg, 14.58782, 2e-5);
+  EXPECT_NEAR(out[0] / angles::RADIANS_PER_DEGREE, 232.74071, 2e-5);
+  EXPECT_NEAR(out[1] / angles::RADIANS_PER_DEGREE, 14.58782, 2e-5);
   EXPECT_NEAR(out[2], 29.711111, 2e-6);
 
   // The rough pass's threshold of 1000 (0.001 deg) stays close.
   double rough[3];
   ASSERT_EQ(ephix::pluto_position(buffer.data(), rough, T, 1000), 0);
   EXPECT_GT(std::fabs(rough[0] - out[0]), 0.0);
-  EXPECT_LT(std::fabs(rough[0] - out[0]) / kDeg, 0.01);
-  EXPECT_LT(std::fabs(rough[1] - out[1]) / kDeg, 0.01);
+  EXPECT_LT(std::fabs(rough[0] - out[0]) / angles::RADIANS_PER_DEGREE, 0.01);
+  EXPECT_LT(std::fabs(rough[1] - out[1]) / angles::RADIANS_PER_DEGREE, 0.01);
   EXPECT_LT(std::fabs(rough[2] - out[2]), 0.005);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/interfac.h"
+#include "ephix/angles.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
 #include "platform/workdir.h"
@@ -190,8 +191,6 @@ const KNOWN_STAR kOrionStars[] = {
 };
 
 TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
-  constexpr double kPi = 3.14159265358979323846;
-  constexpr double kDegree = kPi / 180.0;
   ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
       << "the sample data set is missing: build the sample_data target";
   // Orion at J2000, celestial north up, about 22 degrees across.
@@ -199,7 +198,7 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   ASSERT_TRUE(wait_for_drawing());
   SetChartParam(chart(), 59, 0);
   SetChartParamDouble(chart(), 5, 4.0);
-  const double centre[2] = {-84.0 * kDegree, 0.0};
+  const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
   ASSERT_EQ(SetChartCentre(chart(), centre, 1), 0);
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
@@ -213,7 +212,8 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   const QRgb background = back.pixel(0, 0) & 0xFFFFFF;
   for (const KNOWN_STAR& star : kOrionStars) {
     SCOPED_TRACE(star.name);
-    const double radec[2] = {2 * kPi - star.ra_hours * 15.0 * kDegree, star.dec_degrees * kDegree};
+    const double radec[2] = {angles::TWO_PI - star.ra_hours * 15.0 * angles::RADIANS_PER_DEGREE,
+                             star.dec_degrees * angles::RADIANS_PER_DEGREE};
     double screen[2];
     ASSERT_EQ(SkyToScreen(chart(), screen, radec), 0);
     const int x = static_cast<int>(screen[0]), y = static_cast<int>(screen[1]);

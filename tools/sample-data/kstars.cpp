@@ -8,6 +8,8 @@
 #include <map>
 #include <utility>
 
+#include "ephix/angles.h"
+
 namespace sample_data {
 namespace {
 
@@ -185,7 +187,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
         const auto range = cells.equal_range({cx + dx, cy + dy});
         for (auto it = range.first; it != range.second; ++it) {
           const KSTARS_HD_STAR& h = hd[it->second];
-          const double sep = std::hypot((h.ra - s.ra) * std::cos(s.dec * M_PI / 180.0), h.dec - s.dec);
+          const double sep = std::hypot((h.ra - s.ra) * std::cos(s.dec * angles::PI / 180.0), h.dec - s.dec);
           if (sep <= best && std::fabs(h.v - s.v) <= kMagnitude) {
             best = sep;
             (*numbers)[i] = h.hd;

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <numbers>
 
 #include "catalogues/drawtyc.h"
 #include "catalogues/regions.h"
 #include "engine/stardisk.h"
 #include "engine/textfmt.h"
+#include "ephix/angles.h"
 
 namespace sample_data {
 namespace {
@@ -71,7 +71,7 @@ TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, uint32_t hd) {
   double ra = k.ra, dec = k.dec;
   if (SAMPLE_DATA_EDITION < 8) {
     const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / 365.25;
-    const double cos_dec = std::cos(dec * std::numbers::pi / 180.0);
+    const double cos_dec = std::cos(dec * angles::PI / 180.0);
     if (cos_dec > 1e-6) ra += k.pm_ra * years / cos_dec / 3.6e6;
     dec += k.pm_dec * years / 3.6e6;
   }

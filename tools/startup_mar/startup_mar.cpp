@@ -15,6 +15,7 @@
 #include "engine/heap.h"
 #include "engine/markfile.h"
 #include "engine/texts.h"
+#include "ephix/angles.h"
 #include "solar/drawcom.h"
 #include "solar/planets.h"
 #include "telescope/scope.h"
@@ -49,17 +50,14 @@ class ScratchFolder {
   fs::path previous_;
 };
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
-
 // What the program opens on at its first start: the stars of the catalogue
 // layers down to magnitude 5.5 on the whole sky above the observer (zoom
 // level 1, the zenith up), with discs that grow with brightness, for an
 // observer at the Royal Observatory, Greenwich.  Everything else is the new
 // chart's.
 void set_first_view(CHART_INFO* chart) {
-  chart->site_latitude = 51.4778 * kDegree;
-  chart->site_longitude = -0.0014 * kDegree;
+  chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
   chart->site_height = 46.0;
   chart->zoom_level = 1.0;
   chart->star_mag_limit = 55;
