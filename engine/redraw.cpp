@@ -209,10 +209,7 @@ int redraw_chart(CHART_INFO* chart) {
 
   build_fastproj_grid(nullptr, nullptr, nullptr);
   compact_heap();
-  if (check_heap() != 0) report_heap_blocks();
-  if (trace_flag)
-    debug_trace("\nNear memory: %lu allocations %lu bytes", static_cast<unsigned long>(heap_block_count),
-                static_cast<unsigned long>(heap_byte_count));
+  check_and_report_heap();
   return 0;
 }
 

@@ -34,17 +34,6 @@ char* StartDirectory = nullptr;
 
 namespace {
 
-// Chart parameters the view sets for its device.
-constexpr int PARAM_COLOURS = 1;
-constexpr int PARAM_STAR_SIZE_LAW_1 = 26;
-constexpr int PARAM_STAR_SIZE_LAW_2 = 27;
-constexpr int PARAM_COLOUR_MODE = 63;
-constexpr int PARAM_OUTPUT_KIND = 72;
-constexpr int PARAM_PRINT_MARGINS = 73;
-constexpr int PARAM_TRUE_COLOUR = 76;
-constexpr int PARAM_PRINTER_DPI_X = 77;
-constexpr int PARAM_PRINTER_DPI_Y = 78;
-
 constexpr int kScreenColours = 16;
 constexpr int kSmallestDrawnSide = 10;
 constexpr int kTimerMilliseconds = 500;
