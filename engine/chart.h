@@ -232,6 +232,15 @@ static_assert(std::is_standard_layout_v<CHART_INFO> && std::is_trivially_copyabl
 static_assert(std::is_standard_layout_v<OUTPUT_DEVICE> && std::is_trivially_copyable_v<OUTPUT_DEVICE>,
               "the output device is plain data");
 
+// Entries of the chart's element colours (element_colours).
+constexpr int ELEMENT_STAR_NAME = 8;     // Bayer letters and common names of stars
+constexpr int ELEMENT_FLAMSTEED = 9;     // Flamsteed numbers
+constexpr int ELEMENT_STAR_NUMBER = 10;  // catalogue numbers and magnitudes of stars
+constexpr int ELEMENT_BORDER = 11;
+constexpr int ELEMENT_EYEPIECE = 12;
+constexpr int ELEMENT_CCD = 14;
+constexpr int ELEMENT_CURSOR = 16;
+
 // ---------------------------------------------------------------- asteroid data
 
 // The counts of the asteroid data set and the data edition (6, 7 or 8) by

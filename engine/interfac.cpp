@@ -169,9 +169,6 @@ double GetChartParamDouble(int h, int id) { return load_param<double>(h, id, -1.
 
 namespace {
 
-constexpr uint32_t MARKING_LEGEND = 0x4000;
-constexpr uint32_t MARKING_CROSS_HAIR = 1;
-constexpr uint32_t ANIMATION_REAL_TIME = 2;
 constexpr int32_t FOLLOW_SATELLITE = 999;
 constexpr int32_t FOLLOW_MINOR_BODY = -1;
 constexpr int32_t FOLLOW_HORIZON = -2;

@@ -33,12 +33,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSecondsToDays = 1.1574074074074073e-05;
 
-// Animation flags: bit value 1 animation on, 2 real time (the chart follows
-// the clock).
-constexpr uint32_t ANIMATION_ON = 1;
-constexpr uint32_t ANIMATION_REAL_TIME = 2;
-
-constexpr uint32_t MARKING_LEGEND = 0x4000;
 constexpr int32_t LEGEND_IN_ANIMATION = 1;
 
 // Drawing phase while the moving bodies are drawn on a screen.

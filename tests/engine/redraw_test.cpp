@@ -339,12 +339,12 @@ TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {
   EXPECT_EQ(animation_step(chart_), 0);  // animation off
   EXPECT_EQ(chart_->jd, 2450000.0);
 
-  chart_->anim_flags = 1;
+  chart_->anim_flags = ANIMATION_ON;
   animation_step(chart_);
   EXPECT_EQ(chart_->jd, 2450000.5);
 
   // Real time: the clock's date, then nothing until the interval has passed.
-  chart_->anim_flags = 3;
+  chart_->anim_flags = ANIMATION_ON | ANIMATION_REAL_TIME;
   chart_->anim_interval = 60.0;
   animation_step(chart_);
   const double now = chart_->jd;

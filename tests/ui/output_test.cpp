@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/chart.h"
 #include "engine/interfac.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
@@ -23,9 +24,6 @@
 namespace {
 
 using shell_testing::ShellTest;
-
-constexpr uint32_t MARK_BORDER = 4;
-constexpr int ELEMENT_BORDER = 11;
 
 uint32_t u32_at(const std::string& b, size_t at) {
   uint32_t v = 0;
@@ -145,7 +143,7 @@ TEST(BitmapFile, AFileThatCannotBeMadeIsReported) {
 TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARK_BORDER);
+  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
   static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
@@ -257,7 +255,7 @@ class PrintTest : public ShellTest {
 TEST_F(PrintTest, APrintedPageTakesThePageLessTheMarginsAndTheScreenComesBack) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARK_BORDER);
+  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
   static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
   const int32_t law_1 = GetChartParam(chart(), PARAM_STAR_SIZE_LAW_1);
   const int32_t law_2 = GetChartParam(chart(), PARAM_STAR_SIZE_LAW_2);
