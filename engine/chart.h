@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "engine/chartparam.h"
 #include "engine/layers.h"
 #include "engine/markings.h"
 #include "engine/projection.h"
@@ -46,7 +47,7 @@ struct OUTPUT_DEVICE {
   int32_t colour_count;   // 2 monochrome, 16, ...
   int32_t line_style;
   int32_t device_flags;
-  int32_t output_kind;  // 1 while printing; 2 while a chart text is drawn for the caller
+  int32_t output_kind;  // OUTPUT_SCREEN, OUTPUT_PRINTER or OUTPUT_CALLER_TEXT
   int32_t origin_x;     // device rectangle, pixels
   int32_t width;
   int32_t origin_y;

@@ -172,6 +172,11 @@ enum CHART_PARAM_ID : int {
   PARAM_PLANET_MAP_VALUE = 150,
 };
 
+// Values of PARAM_OUTPUT_KIND, the device's output_kind.
+constexpr int32_t OUTPUT_SCREEN = 0;
+constexpr int32_t OUTPUT_PRINTER = 1;      // printing, or writing a PostScript page
+constexpr int32_t OUTPUT_CALLER_TEXT = 2;  // a chart text drawn for the caller
+
 struct CHART_PARAM {
   int16_t id;  // a CHART_PARAM_ID
   PARAM_BASE base;

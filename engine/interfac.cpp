@@ -392,7 +392,7 @@ int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int
         dev->output_kind = saved;
       }
     } keep{dev, dev->output_kind};
-    dev->output_kind = 2;
+    dev->output_kind = OUTPUT_CALLER_TEXT;
     set_text_background(dev, background_mode);
     char copy[kChartTextSize];
     copy_cut(copy, sizeof copy, text ? text : "");

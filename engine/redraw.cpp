@@ -44,7 +44,7 @@ constexpr int kCountLineWidth = 10;
 
 constexpr const char* kRemarksFile = "remarks.txt";
 
-bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
+bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
 // XOR drawing and the transparent text mode, for bodies that the next
 // animation step erases by drawing them again.

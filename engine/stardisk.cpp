@@ -51,7 +51,7 @@ int ceil_root(int64_t n) {
   return int(r);
 }
 
-bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
+bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
 uint32_t palette_entry(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
 

@@ -405,10 +405,10 @@ TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
   EXPECT_EQ(dc.clip_box().right, clip.right);
   EXPECT_EQ(dc.clip_box().bottom, clip.bottom);
 
-  dev->output_kind = 0;
+  dev->output_kind = OUTPUT_SCREEN;
   EXPECT_EQ(DrawChartText(handle_, &dc, "Polaris", 10, 10, 15, 2), 0);
   EXPECT_EQ(DrawChartText(handle_, &dc, nullptr, 10, 10, 15, 0), 0);
-  EXPECT_EQ(dev->output_kind, 0);
+  EXPECT_EQ(dev->output_kind, OUTPUT_SCREEN);
 
   // The cross-hair switch flips only when the mark is drawn, not erased.
   chart_->display_flags = 0;

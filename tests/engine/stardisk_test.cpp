@@ -253,7 +253,7 @@ TEST_F(StarTest, FaintStarsBlendIntoOnePixelOnTrueColourScreens) {
   // (v mod 3 = 2: the partial pixel keeps its colour).
   EXPECT_EQ(draw_star(&dev_, 40, 10, 0, 0xE5), 0);
   EXPECT_EQ(dc.get_pixel(40, 10), TEST_PALETTE[5]);
-  dev_.output_kind = 1;
+  dev_.output_kind = OUTPUT_PRINTER;
   EXPECT_EQ(draw_star(&dev_, 30, 10, 0, STAR_WHITE), 0);
   EXPECT_EQ(dc.get_pixel(30, 10), TEST_PALETTE[15]);
 }
@@ -327,7 +327,7 @@ TEST_F(StarTest, TheWhiteDiscStyle) {
   EXPECT_EQ(draw_star(&dev_, 20, 10, 0, 0x01), 1);  // two pixels in colour 12, the last two shades darker
   EXPECT_EQ(dc.get_pixel(20, 10), TEST_PALETTE[12]);
   EXPECT_EQ(dc.get_pixel(21, 10), TEST_PALETTE[10]);
-  dev_.output_kind = 1;
+  dev_.output_kind = OUTPUT_PRINTER;
   EXPECT_EQ(draw_star(&dev_, 30, 10, 0, 0x01), 1);
   EXPECT_EQ(dc.get_pixel(30, 10), TEST_PALETTE[15]);
 }

@@ -195,7 +195,7 @@ TEST_F(SymbolTest, ThePickMarkOfAnObjectOffTheChartIsDrawnThereAndErasedAgain) {
 TEST_F(SymbolTest, PrintingDrawsTheMarkWithoutXor) {
   RecordingContext rec;
   attach(&rec);
-  dev_.output_kind = 1;
+  dev_.output_kind = OUTPUT_PRINTER;
   chart_->element_colours[ELEMENT_CURSOR] = 3;
   draw_cursor_symbol(chart_.get(), -1, -1);
   EXPECT_EQ(rec.count("raster_op"), 0);

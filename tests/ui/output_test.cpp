@@ -268,7 +268,7 @@ TEST_F(PrintTest, APrintedPageTakesThePageLessTheMarginsAndTheScreenComesBack) {
   EXPECT_EQ(GetChartParam(chart(), PARAM_PRINTER_DPI_Y), dpi_);
   EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_SIZE_LAW_1), law_1);
   EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_SIZE_LAW_2), law_2);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_OUTPUT_KIND), 0);
+  EXPECT_EQ(GetChartParam(chart(), PARAM_OUTPUT_KIND), OUTPUT_SCREEN);
   EXPECT_EQ(GetChartParam(chart(), PARAM_TRUE_COLOUR), 0);
   EXPECT_FALSE(view()->busy());
 
