@@ -557,7 +557,7 @@ TEST_F(PostScriptPageTest, APortraitPageAsTextAndAsPixels) {
   const DEVICE_POINT over_edge[] = {{-600, 3000}, {300, 3000}, {300, 3600}, {-600, 3600}};
   std::string text = write_page("portrait.ps", {4800, 6300, 0, 0, 0}, [&] {
     EXPECT_EQ(dev_.font_index, 1);
-    EXPECT_EQ(dev_.output_kind, OUTPUT_PRINTER);
+    EXPECT_EQ(dev_.output_kind, 1);
     set_colour(&dev_, -2);
     draw_polygon(&dev_, 0x0000FF, 4, square, 0);
     draw_polygon(&dev_, 0x0000FF, 4, over_edge, 0);
@@ -567,7 +567,7 @@ TEST_F(PostScriptPageTest, APortraitPageAsTextAndAsPixels) {
   });
   // font_index is given back, not cleared
   EXPECT_EQ(dev_.font_index, 2);
-  EXPECT_EQ(dev_.output_kind, OUTPUT_SCREEN);
+  EXPECT_EQ(dev_.output_kind, 0);
   EXPECT_EQ(dev_.ps_file, nullptr);
   const std::string start = "%!PS-Adobe-2.0\n/xclip 4800 def\n/yclip 6300 def\n/xoff 0 def\n/yoff 0 def\n";
   ASSERT_EQ(text.substr(0, start.size()), start);

@@ -15,7 +15,6 @@
 #include "engine/interfac.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
-#include "engine/redraw.h"
 #include "engine/time_scales.h"
 #include "platform/raster_context.h"
 #include "solar/drawast.h"
@@ -323,7 +322,7 @@ TEST_F(GeometryTest, StepChartTimeFollowsWhatTheChartFollows) {
   EXPECT_NEAR(after[1], before[1], 1e-9);
 
   // Following the clock: the time is now, not one step on.
-  chart_->anim_flags = ANIMATION_REAL_TIME;
+  chart_->anim_flags = 2;
   chart_->follow_object = 4;
   chart_->jd = 2400000.5;
   EXPECT_EQ(StepChartTime(handle_), 1);
@@ -396,7 +395,7 @@ TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
   chart_->display_flags = 0;
   const int32_t rect[4] = {5, 5, 60, 40};
   EXPECT_EQ(DrawChartLegend(handle_, &dc, rect, nullptr, -1.0), -1);
-  chart_->display_flags = MARKING_LEGEND;
+  chart_->display_flags = 0x4000;
   dev->transparent_text = 1;
   const platform::Rect clip = dc.clip_box();
   EXPECT_EQ(DrawChartLegend(handle_, &dc, rect, nullptr, -1.0), 0);
@@ -405,22 +404,22 @@ TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
   EXPECT_EQ(dc.clip_box().right, clip.right);
   EXPECT_EQ(dc.clip_box().bottom, clip.bottom);
 
-  dev->output_kind = OUTPUT_SCREEN;
+  dev->output_kind = 0;
   EXPECT_EQ(DrawChartText(handle_, &dc, "Polaris", 10, 10, 15, 2), 0);
   EXPECT_EQ(DrawChartText(handle_, &dc, nullptr, 10, 10, 15, 0), 0);
-  EXPECT_EQ(dev->output_kind, OUTPUT_SCREEN);
+  EXPECT_EQ(dev->output_kind, 0);
 
   // The cross-hair switch flips only when the mark is drawn, not erased.
   chart_->display_flags = 0;
   EXPECT_EQ(DrawCursorSymbols(handle_, &dc, 0), 0);
-  EXPECT_EQ(chart_->display_flags, MARKING_CROSS_HAIR);
+  EXPECT_EQ(chart_->display_flags, 1u);
   EXPECT_EQ(DrawCursorSymbols(handle_, &dc, 1), 0);
-  EXPECT_EQ(chart_->display_flags, MARKING_CROSS_HAIR);
+  EXPECT_EQ(chart_->display_flags, 1u);
   EXPECT_EQ(DrawCursorSymbols(handle_, &dc, 0), 0);
   EXPECT_EQ(chart_->display_flags, 0u);
 
   // One animation step moves the time by the step.
-  chart_->anim_flags = ANIMATION_ON;
+  chart_->anim_flags = 1;
   chart_->jd = 2451545.0;
   chart_->time_step = 0.5;
   EXPECT_EQ(AnimateChart(handle_, &dc), 0);

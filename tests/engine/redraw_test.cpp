@@ -148,10 +148,10 @@ TEST_F(RedrawTest, LineWidthsFollowTheDevice) {
   chart_->printer_values = {0, 300, 650, 0};
   redraw_chart(chart_);
   EXPECT_EQ(pass_state.line_width_unit, 3);
-  chart_->device->output_kind = OUTPUT_PRINTER;  // a printer of 650 dots per inch
+  chart_->device->output_kind = 1;  // a printer of 650 dots per inch
   redraw_chart(chart_);
   EXPECT_EQ(pass_state.line_width_unit, 18);
-  chart_->device->output_kind = OUTPUT_SCREEN;
+  chart_->device->output_kind = 0;
   ASSERT_EQ(write_postscript_page(chart_, "lines.ps", 0), 0);
   EXPECT_EQ(pass_state.line_width_unit, 18);  // 3 x 6 on PostScript
 }
@@ -259,7 +259,7 @@ TEST_F(PostScriptRedrawTest, ALandscapePageWithMarginsOf50) {
   EXPECT_EQ(chart_->width, 200);
   EXPECT_EQ(chart_->height, 100);
   EXPECT_EQ(chart_->device->ps_file, nullptr);
-  EXPECT_EQ(chart_->device->output_kind, OUTPUT_SCREEN);
+  EXPECT_EQ(chart_->device->output_kind, 0);
   EXPECT_EQ(chart_->device->cell_width, 8);
   EXPECT_EQ(chart_->device->cell_height, 16);
 }
@@ -339,12 +339,12 @@ TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {
   EXPECT_EQ(animation_step(chart_), 0);  // animation off
   EXPECT_EQ(chart_->jd, 2450000.0);
 
-  chart_->anim_flags = ANIMATION_ON;
+  chart_->anim_flags = 1;
   animation_step(chart_);
   EXPECT_EQ(chart_->jd, 2450000.5);
 
   // Real time: the clock's date, then nothing until the interval has passed.
-  chart_->anim_flags = ANIMATION_ON | ANIMATION_REAL_TIME;
+  chart_->anim_flags = 3;
   chart_->anim_interval = 60.0;
   animation_step(chart_);
   const double now = chart_->jd;

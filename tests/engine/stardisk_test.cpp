@@ -253,7 +253,7 @@ TEST_F(StarTest, FaintStarsBlendIntoOnePixelOnTrueColourScreens) {
   // (v mod 3 = 2: the partial pixel keeps its colour).
   EXPECT_EQ(draw_star(&dev_, 40, 10, 0, 0xE5), 0);
   EXPECT_EQ(dc.get_pixel(40, 10), TEST_PALETTE[5]);
-  dev_.output_kind = OUTPUT_PRINTER;
+  dev_.output_kind = 1;
   EXPECT_EQ(draw_star(&dev_, 30, 10, 0, STAR_WHITE), 0);
   EXPECT_EQ(dc.get_pixel(30, 10), TEST_PALETTE[15]);
 }
@@ -327,7 +327,7 @@ TEST_F(StarTest, TheWhiteDiscStyle) {
   EXPECT_EQ(draw_star(&dev_, 20, 10, 0, 0x01), 1);  // two pixels in colour 12, the last two shades darker
   EXPECT_EQ(dc.get_pixel(20, 10), TEST_PALETTE[12]);
   EXPECT_EQ(dc.get_pixel(21, 10), TEST_PALETTE[10]);
-  dev_.output_kind = OUTPUT_PRINTER;
+  dev_.output_kind = 1;
   EXPECT_EQ(draw_star(&dev_, 30, 10, 0, 0x01), 1);
   EXPECT_EQ(dc.get_pixel(30, 10), TEST_PALETTE[15]);
 }
@@ -463,7 +463,7 @@ class CcdTest : public MarkTest {
     use_projection(1.0, 0.3, 2000.0);
     chart_->frame_values = {0.0, 0.0, 2.0, 1.0};  // width 2, height 1 degree
     chart_->ccd_frame_flags = 2;                  // the frame follows the chart centre
-    chart_->element_colours[ELEMENT_CCD] = 3;
+    chart_->element_colours[14] = 3;
     DISPLAY_PALETTE[3] = 0xCCCCCC;
     dev_.background_colour = 0xFFFFFF;
     attach(&rec_);
@@ -574,7 +574,7 @@ TEST_F(CcdTest, TheGuiderChipOfTheCameraOrOfTheSetting) {
 
 TEST_F(CcdTest, ThePixelGridInAHalfToneOfTheFrameColour) {
   chart_->ccd2_ints = {4, 3, 0};
-  chart_->mark2_flags = MARK2_CCD_GRID;
+  chart_->mark2_flags = 64;
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(segments().size(), 3u + 2u + 4u);
   EXPECT_EQ(rec_.count("select_pen solid 1 0xe5e5e5"), 1);  // halfway from 0xCCCCCC to white
@@ -648,8 +648,8 @@ TEST_F(CcdTest, TheIdentifyPassHitsTheNearestSide) {
 TEST_F(StarTest, TheBorderIsDrawnOrHit) {
   RasterContext dc(200, 200, WHITE);
   attach(&dc);
-  chart_->display_flags = MARKING_BORDER;
-  chart_->element_colours[ELEMENT_BORDER] = 3;
+  chart_->display_flags = 4;
+  chart_->element_colours[11] = 3;
   draw_centre_marks(chart_.get());
   for (auto [x, y] : {Offset{0, 0}, {199, 0}, {0, 199}, {199, 199}, {100, 0}, {199, 120}})
     EXPECT_EQ(dc.get_pixel(x, y), TEST_PALETTE[3]) << x << "," << y;
@@ -672,7 +672,7 @@ TEST_F(StarTest, EyepieceCirclesShowTheFieldAroundTheCentre) {
   use_projection(1.0, 0.3, 2000.0);
   RasterContext dc(200, 200, WHITE);
   attach(&dc);
-  chart_->element_colours[ELEMENT_EYEPIECE] = 5;
+  chart_->element_colours[12] = 5;
   chart_->aperture_list = {0.0, 1.5, 3.0};
   chart_->aperture_count = 3;
   static int calls;
@@ -701,8 +701,8 @@ TEST_F(StarTest, CentreMarksInTheirOrderAndTheirPasses) {
   use_projection(1.0, 0.3, 2000.0);
   RecordingContext rec;
   attach(&rec);
-  chart_->display_flags = MARKING_CROSS_HAIR;
-  chart_->mark2_flags = MARK2_CCD | MARK2_FINDER;
+  chart_->display_flags = 1;  // cross-hair
+  chart_->mark2_flags = 16 | 32;
   chart_->frame_values = {0, 0, 2.0, 1.0};
   chart_->ccd_frame_flags = 2;
   draw_centre_marks(chart_.get());

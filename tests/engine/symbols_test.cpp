@@ -146,7 +146,7 @@ TEST_F(SymbolTest, ASettingReplacesTheBuiltInPickMark) {
 
   RasterContext dc(160, 160, WHITE);
   attach(&dc);
-  chart_->element_colours[ELEMENT_CURSOR] = 3;
+  chart_->element_colours[16] = 3;
   chart_->found.found_x = 40;
   chart_->found.found_y = 160 - 50;  // counted from the bottom
   draw_cursor_symbol(chart_.get(), -1, -2);
@@ -165,7 +165,7 @@ TEST_F(SymbolTest, ASettingReplacesTheBuiltInPickMark) {
 TEST_F(SymbolTest, TheCrossHairStandsAtTheCentreOrAtTheGivenPoint) {
   RasterContext dc(160, 160, WHITE);
   attach(&dc);
-  chart_->element_colours[ELEMENT_CURSOR] = 5;
+  chart_->element_colours[16] = 5;
   draw_cursor_symbol(chart_.get(), -1, -1);
   EXPECT_EQ(dc.get_pixel(100, 80), WHITE ^ TEST_PALETTE[5]);
   EXPECT_EQ(dc.get_pixel(80, 80), WHITE);
@@ -183,7 +183,7 @@ TEST_F(SymbolTest, TheCrossHairStandsAtTheCentreOrAtTheGivenPoint) {
 TEST_F(SymbolTest, ThePickMarkOfAnObjectOffTheChartIsDrawnThereAndErasedAgain) {
   RasterContext dc(160, 160, WHITE);
   attach(&dc);
-  chart_->element_colours[ELEMENT_CURSOR] = 3;
+  chart_->element_colours[16] = 3;
   chart_->found.found_x = 170;  // just beyond the right edge: the left arm shows
   chart_->found.found_y = 80;
   draw_cursor_symbol(chart_.get(), -1, -2);
@@ -195,8 +195,8 @@ TEST_F(SymbolTest, ThePickMarkOfAnObjectOffTheChartIsDrawnThereAndErasedAgain) {
 TEST_F(SymbolTest, PrintingDrawsTheMarkWithoutXor) {
   RecordingContext rec;
   attach(&rec);
-  dev_.output_kind = OUTPUT_PRINTER;
-  chart_->element_colours[ELEMENT_CURSOR] = 3;
+  dev_.output_kind = 1;
+  chart_->element_colours[16] = 3;
   draw_cursor_symbol(chart_.get(), -1, -1);
   EXPECT_EQ(rec.count("raster_op"), 0);
   EXPECT_EQ(rec.count("line_to"), 4);
