@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "engine/chartparam.h"
 #include "engine/entry.h"
@@ -122,6 +123,23 @@ TEST_F(ChartTest, BadHandlesGiveEachEntrysFailureValue) {
     EXPECT_EQ(GetChartParamDouble(bad, PARAM_JD), -1.0);
   }
   EXPECT_EQ(std::memcmp(&before, CHART_TABLE[h], sizeof before), 0) << "a bad handle changed a chart";
+}
+
+int held_block_reports = 0;
+
+TEST_F(ChartTest, HeldMemoryIsReportedWithItsCounts) {
+  void* left = MEM_ALLOC(37);
+  const HEAP_ERROR_HANDLER saved = get_heap_error_handler();
+  held_block_reports = 0;
+  set_heap_error_handler([](const HEAP_REPORT*) { ++held_block_reports; });
+  const uint32_t blocks = heap_block_count, bytes = heap_byte_count;
+  const char* text = ReportHeldMemory();
+  set_heap_error_handler(saved);
+  MEM_FREE(left);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text),
+            "\nNear memory: " + std::to_string(blocks) + " allocations " + std::to_string(bytes) + " bytes");
+  EXPECT_EQ(held_block_reports, static_cast<int>(blocks)) << "every live block goes to the report callback";
 }
 
 // ---------------------------------------------------------------- the abort poll
