@@ -145,8 +145,6 @@ namespace {
 constexpr double kFastProjectionScaleLimit = 40000.0 / 3.0 * angles::DEGREES_PER_RADIAN;
 constexpr int kMaxRegions = 32500;
 constexpr int kAbortEvery = 50;
-constexpr uint32_t kNumberLabels = 0x1000;
-constexpr int kStarLabelColour = 10;
 
 bool mask_bit(const std::array<uint8_t, GSC_MASK_BYTES>& mask, uint32_t s) {
   return s / 8 < GSC_MASK_BYTES && (mask[s / 8] >> (s % 8)) & 1;
@@ -184,7 +182,7 @@ struct RegionDraw {
   void visit(const GSC_STAR& r, uint32_t star, int label_at) {
     const int m = gsc_star_magnitude(r);
     if (!(m < chart->star_mag_limit && m != 0 && m > 70)) return;
-    if ((r.star_class >> 4) == 0 && !(chart->mark2_flags & 1)) return;
+    if ((r.star_class >> 4) == 0 && !(chart->mark2_flags & MARK2_NON_STELLAR)) return;
     int x, y;
     if (fast) {
       int32_t xy[2];
@@ -221,7 +219,7 @@ struct RegionDraw {
         } else if (chart->mag_text != 0 && m < chart->mag_text && m > upper_label) {
           std::snprintf(text, sizeof text, "%d", m);
         }
-        if (text[0]) place_label_colour(dev, text, x, row, chart->element_colours[kStarLabelColour], radius, 1);
+        if (text[0]) place_label_colour(dev, text, x, row, chart->element_colours[ELEMENT_STAR_NUMBER], radius, 1);
       }
     }
     if (visited++ % kAbortEvery == 0 && poll_abort(chart)) stopped = true;
@@ -278,7 +276,7 @@ int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_D
 
     RegionDraw draw{chart, dev,         region, {a[0], a[1]}, {(b[0] - a[0]) / 65536.0, (b[1] - a[1]) / 65536.0},
                     fast,  upper_label, nullptr};
-    if ((chart->active_label_flags & kNumberLabels) && count > 0) {
+    if ((chart->active_label_flags & LABEL_STAR_NUMBER) && count > 0) {
       // One label per record of both blocks: index 10000 + k is block 2's
       // record k (star 10000 + k).
       draw.labels = static_cast<int16_t*>(MUST_FMALLOC(2 * (count + 1)));

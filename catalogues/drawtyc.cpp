@@ -45,22 +45,6 @@ constexpr double kListPrecision = angles::RADIANS_PER_ARCSECOND / 10.0;
 // Stars nearer than 20 pc always move rigorously, with their parallax.
 constexpr int kNearParallax = 50;
 
-// Active label flags of the layer.
-constexpr uint32_t LABEL_BAYER = 0x10;
-constexpr uint32_t LABEL_FLAMSTEED = 0x20;
-constexpr uint32_t LABEL_SAO = 0x08;
-constexpr uint32_t LABEL_HD = 0x40;
-constexpr uint32_t LABEL_HIP = 0x80;
-constexpr uint32_t LABEL_BRIGHT_STAR = 0x100;
-constexpr uint32_t LABEL_PPM = 0x800;
-constexpr uint32_t LABEL_STAR_NUMBER = 0x1000;
-constexpr uint32_t LABEL_COMMON_NAME = 0x2000;
-
-// Element colours of the label classes.
-constexpr int CLASS_NAME = 8;
-constexpr int CLASS_FLAMSTEED = 9;
-constexpr int CLASS_NUMBER = 10;
-
 // At most this many pieces are listed.
 constexpr int kMaxPieces = 32500;
 
@@ -162,18 +146,18 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
     if (s.superscript >= 1 && s.superscript <= 9) text[n++] = static_cast<char>('0' + s.superscript - 90);
     text[n] = '\0';
     *greek = true;
-    *cls = CLASS_NAME;
+    *cls = ELEMENT_STAR_NAME;
   } else if ((flags & LABEL_FLAMSTEED) && s.flamsteed) {
     std::snprintf(text, size, "%ld", static_cast<long>(s.flamsteed));
-    *cls = CLASS_FLAMSTEED;
+    *cls = ELEMENT_FLAMSTEED;
   } else if (((flags & LABEL_BRIGHT_STAR) && (number = s.bright_star)) || ((flags & LABEL_HIP) && (number = s.hip)) ||
              ((flags & LABEL_SAO) && (number = s.sao)) || ((flags & LABEL_HD) && (number = s.hd)) ||
              ((flags & LABEL_PPM) && (number = s.ppm)) || ((flags & LABEL_STAR_NUMBER) && (number = s.number))) {
     std::snprintf(text, size, "%ld", number);
-    *cls = CLASS_NUMBER;
+    *cls = ELEMENT_STAR_NUMBER;
   } else if (chart->mag_text != 0 && magnitude / 10 < chart->mag_text && magnitude / 10 > upper_mag_text_limit(chart)) {
     std::snprintf(text, size, "%ld", static_cast<long>(magnitude));
-    *cls = CLASS_NUMBER;
+    *cls = ELEMENT_STAR_NUMBER;
   }
 
   if ((flags & LABEL_COMMON_NAME) && s.hip && s.ident[0] < 50 && chart->tycho_block) {
@@ -181,7 +165,7 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
     if (find_common_name(static_cast<const char*>(chart->tycho_block), s.hip, name, sizeof name)) {
       std::snprintf(text, size, "%s", name);
       *greek = false;
-      *cls = CLASS_NAME;
+      *cls = ELEMENT_STAR_NAME;
     }
   }
   return text[0] != '\0';
@@ -294,7 +278,7 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
   const int radius = draw_star(dev, x, y, chart->star_mag_limit - (magnitude + 5) / 10, colour);
 
   char label[64];
-  int cls = CLASS_NUMBER;
+  int cls = ELEMENT_STAR_NUMBER;
   bool greek = false;
   if (tycho_star_label(chart, s, magnitude, label, sizeof label, &cls, &greek)) {
     if (greek) dev->symbol_glyphs = 0;

@@ -52,8 +52,9 @@ void set_star_label_flags(CHART_INFO* chart) {
     uint32_t bit;
     int level;
   };
-  static constexpr LabelLevel kLevels[] = {{0x10, 3}, {0x20, 3}, {0x2000, 3}, {0x100, 4},  {0x80, 6},
-                                           {0x08, 8}, {0x40, 8}, {0x800, 8},  {0x1000, 10}};
+  static constexpr LabelLevel kLevels[] = {{LABEL_BAYER, 3},       {LABEL_FLAMSTEED, 3}, {LABEL_COMMON_NAME, 3},
+                                           {LABEL_BRIGHT_STAR, 4}, {LABEL_HIP, 6},       {LABEL_SAO, 8},
+                                           {LABEL_HD, 8},          {LABEL_PPM, 8},       {LABEL_STAR_NUMBER, 10}};
   uint32_t active = 0;
   for (const LabelLevel& l : kLevels) {
     if (!(chart->display_flags & l.bit)) continue;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "engine/chartparam.h"
 #include "engine/layers.h"
 #include "engine/markings.h"
 #include "engine/projection.h"
@@ -46,7 +47,7 @@ struct OUTPUT_DEVICE {
   int32_t colour_count;   // 2 monochrome, 16, ...
   int32_t line_style;
   int32_t device_flags;
-  int32_t output_kind;  // 1 while printing; 2 while a chart text is drawn for the caller
+  int32_t output_kind;  // OUTPUT_SCREEN, OUTPUT_PRINTER or OUTPUT_CALLER_TEXT
   int32_t origin_x;     // device rectangle, pixels
   int32_t width;
   int32_t origin_y;
@@ -231,6 +232,15 @@ static_assert(std::is_standard_layout_v<CHART_INFO> && std::is_trivially_copyabl
               "the chart record is plain data");
 static_assert(std::is_standard_layout_v<OUTPUT_DEVICE> && std::is_trivially_copyable_v<OUTPUT_DEVICE>,
               "the output device is plain data");
+
+// Entries of the chart's element colours (element_colours).
+constexpr int ELEMENT_STAR_NAME = 8;     // Bayer letters and common names of stars
+constexpr int ELEMENT_FLAMSTEED = 9;     // Flamsteed numbers
+constexpr int ELEMENT_STAR_NUMBER = 10;  // catalogue numbers and magnitudes of stars
+constexpr int ELEMENT_BORDER = 11;
+constexpr int ELEMENT_EYEPIECE = 12;
+constexpr int ELEMENT_CCD = 14;
+constexpr int ELEMENT_CURSOR = 16;
 
 // ---------------------------------------------------------------- asteroid data
 

@@ -262,7 +262,6 @@ namespace {
 // The layout of a new list: records of 53 bytes with their line end.
 constexpr int LIST_RECORD_LENGTH = 53;
 constexpr int LIST_NAME_WIDTH = 12;  // file name, columns 0-11
-constexpr int LIST_DISPLAY_COLUMN = 15;
 
 struct LIST_KIND_INFO {
   const char* list_name;
@@ -272,8 +271,8 @@ struct LIST_KIND_INFO {
 };
 
 constexpr LIST_KIND_INFO LIST_KINDS[2] = {
-    {"marks.nam", ".mar", 0, 2},
-    {"overlays.nam", ".uov", 4, 4},
+    {MARK_LIST_FILE, ".mar", 0, 2},
+    {OVERLAY_LIST_FILE, ".uov", 4, 4},
 };
 
 bool has_extension(std::string_view name, std::string_view extension) {

@@ -78,6 +78,12 @@ int find_ephemeris_files();
 
 enum LIST_INDEX_KIND { LIST_INDEX_MARKS = 0, LIST_INDEX_OVERLAYS = 1 };
 
+// The list files of the working folder.  A record holds a file name, and
+// from column LIST_DISPLAY_COLUMN the name shown for it.
+constexpr const char* MARK_LIST_FILE = "marks.nam";
+constexpr const char* OVERLAY_LIST_FILE = "overlays.nam";
+constexpr int LIST_DISPLAY_COLUMN = 15;
+
 // Brings marks.nam (kind 0) or overlays.nam (kind 1) in step with the
 // working folder: records of files that no longer exist are dropped (marks
 // from the first record, overlays after the four built-in ones), a record is

@@ -503,7 +503,7 @@ void begin_ps_page(OUTPUT_DEVICE* dev, std::FILE* fp, const PS_PAGE& page, PS_SA
   std::fputs(page.landscape ? "landscape\n" : "portrait\n", fp);
   if (saved) saved->font_index = dev->font_index;
   dev->font_index = 1;
-  dev->output_kind = 1;
+  dev->output_kind = OUTPUT_PRINTER;
 }
 
 void end_ps_page(OUTPUT_DEVICE* dev, const PS_SAVED_STATE& saved) {
@@ -511,5 +511,5 @@ void end_ps_page(OUTPUT_DEVICE* dev, const PS_SAVED_STATE& saved) {
   std::fputs("stroke\nshowpage\n", dev->ps_file);
   dev->ps_file = nullptr;
   dev->font_index = saved.font_index;
-  dev->output_kind = 0;
+  dev->output_kind = OUTPUT_SCREEN;
 }

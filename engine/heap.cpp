@@ -225,6 +225,18 @@ void report_memory_problem(const HEAP_REPORT* r) {
 
 void compact_heap() { ::malloc_trim(0); }
 
+std::string near_memory_report() {
+  char text[64];
+  std::snprintf(text, sizeof text, "\nNear memory: %lu allocations %lu bytes",
+                static_cast<unsigned long>(heap_block_count), static_cast<unsigned long>(heap_byte_count));
+  return text;
+}
+
+void check_and_report_heap() {
+  if (check_heap() != 0) report_heap_blocks();
+  if (trace_flag) debug_trace("%s", near_memory_report().c_str());
+}
+
 // ---------------------------------------------------------------- the cache cascade
 
 void register_region_cache(const REGION_CACHE_HOOKS* hooks) { region_cache = hooks; }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 // ---------------------------------------------------------------- records
 
@@ -94,6 +95,12 @@ uint32_t report_heap_blocks();
 void report_memory_problem(const HEAP_REPORT* report);
 // Gives free heap memory back to the system.
 void compact_heap();
+// "\nNear memory: %lu allocations %lu bytes" with the live block and byte
+// counts.
+std::string near_memory_report();
+// Checks the heap, reports the live blocks when it is damaged, and traces
+// the near-memory report while the trace flag is set.
+void check_and_report_heap();
 
 #define MEM_ALLOC(size) mem_alloc((size), __LINE__, __FILE_NAME__)
 #define MEM_CALLOC(size) mem_calloc((size), __LINE__, __FILE_NAME__)

@@ -1,5 +1,6 @@
 #include "engine/interfac.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/action.h"
@@ -34,15 +35,6 @@ namespace {
 bool key_hit(int key) {
   const uint16_t wanted = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
   return (platform::async_key_state(key) & wanted) == wanted;
-}
-
-// Checks the heap and reports the live blocks when it is damaged.
-void check_and_report_heap() {
-  if (check_heap() != 0) report_heap_blocks();
-  if (trace_flag) {
-    debug_trace("\nNear memory: %lu allocations %lu bytes", static_cast<unsigned long>(heap_block_count),
-                static_cast<unsigned long>(heap_byte_count));
-  }
 }
 
 // The address of a parameter that a move of `bytes` may use, or null.
@@ -115,7 +107,7 @@ int InitChart() {
 
     CHART_TABLE[slot] = chart;
     release.chart = nullptr;
-    SetChartParam(slot, 1, 16);
+    SetChartParam(slot, PARAM_COLOURS, 16);
     if (!chart->earth_map_mode) chart->jd = get_current_jd();
     chart->abort_callback = AbortCheck;
     if (trace_flag) debug_trace("Returning handle %d; pointer %p\n", slot, static_cast<void*>(chart));
@@ -136,6 +128,16 @@ int FreeChart(int h) {
 }
 
 void ShutdownCharts() { shutdown_engine(nullptr); }
+
+const char* ReportHeldMemory() {
+  return run_entry<const char*>(ENTRY_GUARDED, nullptr, []() -> const char* {
+    if (heap_block_count == 0 && heap_byte_count == 0) return nullptr;
+    static char text[64];
+    std::snprintf(text, sizeof text, "%s", near_memory_report().c_str());
+    report_heap_blocks();
+    return text;
+  });
+}
 
 int SetChartSize(int h, int width, int height) {
   if (trace_flag) debug_trace("Setting chart %d,  size: %d x %d\n", h, width, height);
@@ -167,9 +169,6 @@ double GetChartParamDouble(int h, int id) { return load_param<double>(h, id, -1.
 
 namespace {
 
-constexpr uint32_t MARKING_LEGEND = 0x4000;
-constexpr uint32_t MARKING_CROSS_HAIR = 1;
-constexpr uint32_t ANIMATION_REAL_TIME = 2;
 constexpr int32_t FOLLOW_SATELLITE = 999;
 constexpr int32_t FOLLOW_MINOR_BODY = -1;
 constexpr int32_t FOLLOW_HORIZON = -2;
@@ -393,7 +392,7 @@ int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int
         dev->output_kind = saved;
       }
     } keep{dev, dev->output_kind};
-    dev->output_kind = 2;
+    dev->output_kind = OUTPUT_CALLER_TEXT;
     set_text_background(dev, background_mode);
     char copy[kChartTextSize];
     copy_cut(copy, sizeof copy, text ? text : "");

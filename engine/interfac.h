@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/chartparam.h"
+
 struct CHART_INFO;
 
 constexpr int MAX_CHARTS = 20;
@@ -32,11 +34,17 @@ int CheckChartHandle(int h);
 int FreeChart(int h);
 // Releases the engine at program end, after the last FreeChart.
 void ShutdownCharts();
+// After ShutdownCharts: null when the engine holds no blocks any more; else
+// passes every live block to the heap's report callback and returns the
+// near-memory report ("\nNear memory: %lu allocations %lu bytes"), which
+// stays valid until the next call.
+const char* ReportHeldMemory();
 // 0; -1 for a bad handle.
 int SetChartSize(int h, int width, int height);
 
 // ---------------------------------------------------------------- parameters
 //
+// The ids are the CHART_PARAM_ID names of engine/chartparam.h.
 // GetChartParam, SetChartParam and XorChartParam move 32 bits, the double
 // entries 64 bits, at the parameter's address; a parameter narrower than
 // the move is refused like an invalid id.

@@ -111,7 +111,7 @@ void draw_sky_layers(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
     if (result != 0 && (class_shown(chart, CLASS_MESSIER) || class_shown(chart, CLASS_NGC)) && !poll_abort(chart))
       CHART_LAYERS.draw_rngc_objects(chart);
   }
-  if (!chart->wrap_pass && !poll_abort(chart)) draw_listed_overlays(chart, "overlays.nam");
+  if (!chart->wrap_pass && !poll_abort(chart)) draw_listed_overlays(chart, OVERLAY_LIST_FILE);
 }
 
 // Reads one line of the overlay list, keeping at most kOverlayLineChars

@@ -22,6 +22,28 @@ struct MARKING_INFO {
 constexpr int MARKING_COUNT = 8;
 constexpr double DEFAULT_MARKING_PIXEL_STEP = 130.0;
 
+// Bits of the chart's markings word (display_flags).
+constexpr uint32_t MARKING_CROSS_HAIR = 1;
+constexpr uint32_t MARKING_BORDER = 4;
+constexpr uint32_t MARKING_LEGEND = 0x4000;
+// Its star-label bits, which the star layers read from the active label
+// flags (active_label_flags) derived from it.
+constexpr uint32_t LABEL_SAO = 0x08;
+constexpr uint32_t LABEL_BAYER = 0x10;
+constexpr uint32_t LABEL_FLAMSTEED = 0x20;
+constexpr uint32_t LABEL_HD = 0x40;
+constexpr uint32_t LABEL_HIP = 0x80;
+constexpr uint32_t LABEL_BRIGHT_STAR = 0x100;
+constexpr uint32_t LABEL_PPM = 0x800;
+constexpr uint32_t LABEL_STAR_NUMBER = 0x1000;
+constexpr uint32_t LABEL_COMMON_NAME = 0x2000;
+
+// Bits of the chart's second markings word (mark2_flags).
+constexpr uint32_t MARK2_NON_STELLAR = 1;  // non-stellar objects of the GSC layer shown
+constexpr uint32_t MARK2_CCD = 16;         // CCD frames
+constexpr uint32_t MARK2_FINDER = 32;      // finder rings
+constexpr uint32_t MARK2_CCD_GRID = 64;    // CCD pixel grid
+
 // ---------------------------------------------------------------- frames and epochs
 
 // The equinox of the chart's coordinates as a Julian year, by the chart's

@@ -137,5 +137,5 @@ int merge_record_file(const char* target, const char* changes) {
   char head[32];
   std::snprintf(head, sizeof head, "%04lu", static_cast<unsigned long>(count < 0 ? 0 : count));
   const std::string out = std::string(head) + count_line_end + records;
-  return platform::write_whole_file("scratch.nam", out) ? 0 : -3;
+  return platform::write_whole_file(MERGE_RESULT_FILE, out) ? 0 : -3;
 }

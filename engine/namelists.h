@@ -22,6 +22,9 @@ extern HOTKEY_ENTRY* hotkey_table;
 // never an entry.
 HOTKEY_ENTRY* load_hotkey_table();
 
+// Where merge_record_file writes its result.
+constexpr const char* MERGE_RESULT_FILE = "scratch.nam";
+
 // Merges a change file into a numbered-record file (a count line, then one
 // record per line: its number from column 1, its text from column 27) and
 // writes the result to "scratch.nam"; the target itself is never touched.

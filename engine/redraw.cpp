@@ -33,12 +33,6 @@ namespace {
 
 constexpr double kSecondsToDays = 1.0 / 86400.0;
 
-// Animation flags: bit value 1 animation on, 2 real time (the chart follows
-// the clock).
-constexpr uint32_t ANIMATION_ON = 1;
-constexpr uint32_t ANIMATION_REAL_TIME = 2;
-
-constexpr uint32_t MARKING_LEGEND = 0x4000;
 constexpr int32_t LEGEND_IN_ANIMATION = 1;
 
 // Drawing phase while the moving bodies are drawn on a screen.
@@ -50,7 +44,7 @@ constexpr int kCountLineWidth = 10;
 
 constexpr const char* kRemarksFile = "remarks.txt";
 
-bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
+bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
 // XOR drawing and the transparent text mode, for bodies that the next
 // animation step erases by drawing them again.
@@ -209,10 +203,7 @@ int redraw_chart(CHART_INFO* chart) {
 
   build_fastproj_grid(nullptr, nullptr, nullptr);
   compact_heap();
-  if (check_heap() != 0) report_heap_blocks();
-  if (trace_flag)
-    debug_trace("\nNear memory: %lu allocations %lu bytes", static_cast<unsigned long>(heap_block_count),
-                static_cast<unsigned long>(heap_byte_count));
+  check_and_report_heap();
   return 0;
 }
 

@@ -4,8 +4,14 @@
 // moving viewpoint.
 #pragma once
 
+#include <cstdint>
+
 struct CHART_INFO;
 struct OUTPUT_DEVICE;
+
+// Bits of the chart's animation flags (anim_flags).
+constexpr uint32_t ANIMATION_ON = 1;
+constexpr uint32_t ANIMATION_REAL_TIME = 2;  // the chart follows the clock
 
 // Prepares the device, centres and turns the projection, computes the
 // solar-system bodies, runs the chart layers, draws the moving bodies, the

@@ -35,18 +35,6 @@ constexpr double UNPACK_FACTOR = angles::PI / 180e5;
 constexpr int32_t FOUND_NUMBER_BORDER = 10;
 constexpr int32_t FOUND_NUMBER_CCD = 11;
 
-// Element colours of the marks.
-constexpr int ELEMENT_BORDER = 11;
-constexpr int ELEMENT_EYEPIECE = 12;
-constexpr int ELEMENT_CCD = 14;
-constexpr int ELEMENT_CURSOR = 16;
-
-// Markings words.
-constexpr uint32_t MARK_CROSS_HAIR = 1;
-constexpr uint32_t MARK_BORDER = 4;
-constexpr uint32_t MARK2_CCD = 16;
-constexpr uint32_t MARK2_FINDER = 32;
-constexpr uint32_t MARK2_CCD_GRID = 64;
 constexpr int32_t CCD_FOLLOWS_CENTRE = 2;
 
 int32_t truncate_word(double v) {
@@ -64,7 +52,7 @@ int ceil_root(int64_t n) {
   return int(r);
 }
 
-bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == 1; }
+bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
 uint32_t palette_entry(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
 
@@ -579,7 +567,7 @@ void draw_centre_marks(CHART_INFO* chart) {
   const int cx = chart->width / 2, cy = chart->height / 2;
 
   // 1. The chart border.
-  if (chart->display_flags & MARK_BORDER) {
+  if (chart->display_flags & MARKING_BORDER) {
     if (identify) {
       const FOUND_OBJECT& f = chart->found;
       const double d = std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y});
@@ -619,7 +607,7 @@ void draw_centre_marks(CHART_INFO* chart) {
   if ((chart->mark2_flags & MARK2_CCD) && !chart->earth_map_mode) draw_ccd_frames(chart);
 
   // 5. The cross-hair at the centre.
-  if ((chart->display_flags & MARK_CROSS_HAIR) && !identify) draw_cursor_symbol(chart, -1, -1);
+  if ((chart->display_flags & MARKING_CROSS_HAIR) && !identify) draw_cursor_symbol(chart, -1, -1);
 }
 
 // ---------------------------------------------------------------- selection

@@ -468,18 +468,17 @@ namespace {
 
 constexpr int SWAP_ENTRY_SIZE = 33;
 constexpr int SWAP_NAME_SIZE = 30;
-constexpr int LIST_NAME_COLUMN = 15;
 
 // Translates the names of one list file in memory; true when any changed.
 bool translate_list(std::string& list, const std::string& groups, int columns, int column) {
   size_t newline = list.find('\n');
   if (newline == std::string::npos) return false;
   const size_t record_length = newline + 1;
-  if (record_length < LIST_NAME_COLUMN + SWAP_NAME_SIZE) return false;
+  if (record_length < LIST_DISPLAY_COLUMN + SWAP_NAME_SIZE) return false;
   const size_t group_size = static_cast<size_t>(columns) * SWAP_ENTRY_SIZE;
   bool any = false;
   for (size_t at = record_length; at + record_length <= list.size(); at += record_length) {
-    char* field = list.data() + at + LIST_NAME_COLUMN;
+    char* field = list.data() + at + LIST_DISPLAY_COLUMN;
     for (size_t group = 0; group + group_size <= groups.size(); group += group_size) {
       const char* target = groups.data() + group + static_cast<size_t>(column) * SWAP_ENTRY_SIZE;
       if (target[0] == ' ') continue;
@@ -519,7 +518,7 @@ int translate_list_names(int letter) {
   if (!read) return -1;
   if (columns == 0) return 0;
 
-  for (const char* list_name : {"marks.nam", "overlays.nam"}) {
+  for (const char* list_name : {MARK_LIST_FILE, OVERLAY_LIST_FILE}) {
     std::FILE* file = platform::open_file(list_name, "rb");
     if (!file) continue;
     std::string list;

@@ -13,4 +13,6 @@ void SetDialogColorScheme(int scheme) {
   if (dialog_colour_hook) dialog_colour_hook(scheme);
 }
 
-uint32_t dialog_scheme_background(int scheme) { return scheme == 2 || scheme == 3 ? 0x0000C0u : 0xC0C0C0u; }
+uint32_t dialog_scheme_background(int scheme) {
+  return scheme == 2 || scheme == 3 ? DIALOG_NIGHT_BACKGROUND_COLOUR : DIALOG_BACKGROUND_COLOUR;
+}

@@ -19,6 +19,8 @@ void SetDialogColorScheme(int scheme);
 // The dialog background of a scheme, 0x00BBGGRR: RGB(192, 0, 0) for the
 // night schemes 2 and 3, else light grey 0xC0C0C0.
 uint32_t dialog_scheme_background(int scheme);
+constexpr uint32_t DIALOG_BACKGROUND_COLOUR = 0xC0C0C0;        // light grey
+constexpr uint32_t DIALOG_NIGHT_BACKGROUND_COLOUR = 0x0000C0;  // RGB(192, 0, 0)
 constexpr uint32_t DIALOG_TEXT_COLOUR = 0x000000;
 
 // ---------------------------------------------------------------- star style

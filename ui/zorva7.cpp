@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kLightGrey = 0xC0C0C0;  // red, green and blue 192
-constexpr uint32_t kBlack = 0x000000;
-
 QColor to_qcolor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 void apply_dialog_scheme(int scheme) {
@@ -36,18 +33,21 @@ std::string command_line_of(const QStringList& arguments) {
   return rest.join(QLatin1Char(' ')).toStdString();
 }
 
+constexpr const char* kToolbarFile = "toolbar.dat";
+constexpr const char* kToolbarAdditionsFile = "tool_add.dat";
+
 // Replaces "toolbar.dat" by its merge with the pending additions of
 // "tool_add.dat"; on any failure the files stay for the next start.
 void merge_pending_toolbar_additions() {
-  std::FILE* additions = platform::open_file("tool_add.dat", "rb");
+  std::FILE* additions = platform::open_file(kToolbarAdditionsFile, "rb");
   if (!additions) return;
   std::fclose(additions);
-  if (merge_record_file("toolbar.dat", "tool_add.dat") != 0) return;
-  const auto merged = platform::map_path("scratch.nam");
-  const auto toolbar = platform::map_path("toolbar.dat");
+  if (merge_record_file(kToolbarFile, kToolbarAdditionsFile) != 0) return;
+  const auto merged = platform::map_path(MERGE_RESULT_FILE);
+  const auto toolbar = platform::map_path(kToolbarFile);
   // The rename replaces the old list in one step.
   if (!merged || !toolbar || std::rename(merged->c_str(), toolbar->c_str()) != 0) return;
-  platform::remove_file("tool_add.dat");
+  platform::remove_file(kToolbarAdditionsFile);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ CZorva7App::~CZorva7App() {
 }
 
 bool CZorva7App::InitInstance() {
-  SetDialogColors(kLightGrey, kBlack);
+  SetDialogColors(DIALOG_BACKGROUND_COLOUR, DIALOG_TEXT_COLOUR);
   register_dialog_colour_scheme(apply_dialog_scheme);
   CommandLineText = command_line_;
   MenuFileName = DEFAULT_MENU_FILE;

@@ -3,17 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/namelists.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"
 
 namespace {
-
-// Chart parameters the document uses.
-constexpr int PARAM_JD = 2;
-constexpr int PARAM_EARTH_MAP = 98;
 
 // Engine commands of the command-line options.
 constexpr int ACTION_FIND_BY_NAME = 2019;
@@ -32,13 +27,7 @@ CZorva7Doc::~CZorva7Doc() {
   WriteMarkFile(chart_, "startup.mar", nullptr);
   FreeChart(chart_);
   ShutdownCharts();
-  if (heap_block_count != 0 || heap_byte_count != 0) {
-    const QString text =
-        QString::asprintf("\nNear memory: %lu allocations %lu bytes", static_cast<unsigned long>(heap_block_count),
-                          static_cast<unsigned long>(heap_byte_count));
-    show_message_box(nullptr, MESSAGE_BOX_TITLE, text);
-    report_heap_blocks();
-  }
+  if (const char* report = ReportHeldMemory()) show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromUtf8(report));
 }
 
 bool CZorva7Doc::OnNewDocument() {

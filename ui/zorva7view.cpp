@@ -34,17 +34,6 @@ char* StartDirectory = nullptr;
 
 namespace {
 
-// Chart parameters the view sets for its device.
-constexpr int PARAM_COLOURS = 1;
-constexpr int PARAM_STAR_SIZE_LAW_1 = 26;
-constexpr int PARAM_STAR_SIZE_LAW_2 = 27;
-constexpr int PARAM_COLOUR_MODE = 63;
-constexpr int PARAM_OUTPUT_KIND = 72;
-constexpr int PARAM_PRINT_MARGINS = 73;
-constexpr int PARAM_TRUE_COLOUR = 76;
-constexpr int PARAM_PRINTER_DPI_X = 77;
-constexpr int PARAM_PRINTER_DPI_Y = 78;
-
 constexpr int kScreenColours = 16;
 constexpr int kSmallestDrawnSide = 10;
 constexpr int kTimerMilliseconds = 500;
@@ -223,7 +212,7 @@ void CZorva7View::OnPrint(QPrinter* printer) {
   SetChartParam(h, PARAM_PRINTER_DPI_Y, static_cast<int32_t>(dpi_y));
   SetChartParam(h, PARAM_STAR_SIZE_LAW_1, static_cast<int32_t>(d * old_law_1 / kSizeLawDpi + 1));
   SetChartParam(h, PARAM_STAR_SIZE_LAW_2, static_cast<int32_t>(d * old_law_2 / kSizeLawDpi + 1));
-  SetChartParam(h, PARAM_OUTPUT_KIND, 1);
+  SetChartParam(h, PARAM_OUTPUT_KIND, OUTPUT_PRINTER);
 
   int32_t margins[4] = {kMarginAllowance, kMarginAllowance, kMarginAllowance, kMarginAllowance};
   if (const void* at = GetChartParamPtr(h, PARAM_PRINT_MARGINS)) std::memcpy(margins, at, sizeof margins);
@@ -256,7 +245,7 @@ void CZorva7View::OnPrint(QPrinter* printer) {
 
   SetChartParam(h, PARAM_STAR_SIZE_LAW_1, old_law_1);
   SetChartParam(h, PARAM_STAR_SIZE_LAW_2, old_law_2);
-  SetChartParam(h, PARAM_OUTPUT_KIND, 0);
+  SetChartParam(h, PARAM_OUTPUT_KIND, OUTPUT_SCREEN);
   SetChartParam(h, PARAM_TRUE_COLOUR, 0);
   SetArrowCursor();
   busy_ = 0;

@@ -50,7 +50,7 @@ TEST_F(ChartActionTest, TheTextReachesTheExecutorCutTo79Characters) {
 TEST_F(ChartActionTest, ATypedDateSetsTheChartsTime) {
   const int h = new_chart();
   EXPECT_EQ(ChartAction(h, 2037, "J2451545.5"), 1);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, 2), 2451545.5);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), 2451545.5);
 }
 
 TEST_F(ChartTest, TheClockAndTheTextsNeedNoChart) {
@@ -64,11 +64,11 @@ TEST_F(ChartTest, TheClockAndTheTextsNeedNoChart) {
 
 TEST_F(ChartTest, RebuildPaletteFollowsTheDevice) {
   const int h = new_chart();
-  SetChartParam(h, 1, 2);
+  SetChartParam(h, PARAM_COLOURS, 2);
   EXPECT_EQ(RebuildPalette(h), 0);
   EXPECT_EQ(DISPLAY_PALETTE[0], 0xFFFFFFu);
   EXPECT_EQ(DISPLAY_PALETTE[15], 0u) << "a two-colour device draws everything in black";
-  SetChartParam(h, 1, 16);
+  SetChartParam(h, PARAM_COLOURS, 16);
   RebuildPalette(h);
   EXPECT_EQ(DISPLAY_PALETTE[15], 0xFFFFFFu);
   EXPECT_EQ(RebuildPalette(-1), 0);

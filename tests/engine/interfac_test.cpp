@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "engine/chartparam.h"
 #include "engine/entry.h"
@@ -101,8 +102,8 @@ TEST_F(ChartTest, FreeChartReportsADamagedRecord) {
 TEST_F(ChartTest, SetChartSizeResizesTheChart) {
   const int h = new_chart();
   EXPECT_EQ(SetChartSize(h, 800, 600), 0);
-  EXPECT_EQ(GetChartParam(h, 3), 800);
-  EXPECT_EQ(GetChartParam(h, 4), 600);
+  EXPECT_EQ(GetChartParam(h, PARAM_WIDTH), 800);
+  EXPECT_EQ(GetChartParam(h, PARAM_HEIGHT), 600);
   EXPECT_EQ(CHART_TABLE[h]->projection.centre_x, 400.0);
 }
 
@@ -114,14 +115,31 @@ TEST_F(ChartTest, BadHandlesGiveEachEntrysFailureValue) {
     EXPECT_EQ(CheckChartHandle(bad), -1);
     EXPECT_EQ(FreeChart(bad), -1);
     EXPECT_EQ(SetChartSize(bad, 100, 100), -1);
-    EXPECT_EQ(GetChartParamPtr(bad, 2), nullptr);
-    EXPECT_EQ(SetChartParam(bad, 3, 7), nullptr);
-    EXPECT_EQ(XorChartParam(bad, 22, 1), -1);
-    EXPECT_EQ(GetChartParam(bad, 3), -1);
-    EXPECT_EQ(SetChartParamDouble(bad, 2, 1.0), nullptr);
-    EXPECT_EQ(GetChartParamDouble(bad, 2), -1.0);
+    EXPECT_EQ(GetChartParamPtr(bad, PARAM_JD), nullptr);
+    EXPECT_EQ(SetChartParam(bad, PARAM_WIDTH, 7), nullptr);
+    EXPECT_EQ(XorChartParam(bad, PARAM_DISPLAY_FLAGS, 1), -1);
+    EXPECT_EQ(GetChartParam(bad, PARAM_WIDTH), -1);
+    EXPECT_EQ(SetChartParamDouble(bad, PARAM_JD, 1.0), nullptr);
+    EXPECT_EQ(GetChartParamDouble(bad, PARAM_JD), -1.0);
   }
   EXPECT_EQ(std::memcmp(&before, CHART_TABLE[h], sizeof before), 0) << "a bad handle changed a chart";
+}
+
+int held_block_reports = 0;
+
+TEST_F(ChartTest, HeldMemoryIsReportedWithItsCounts) {
+  void* left = MEM_ALLOC(37);
+  const HEAP_ERROR_HANDLER saved = get_heap_error_handler();
+  held_block_reports = 0;
+  set_heap_error_handler([](const HEAP_REPORT*) { ++held_block_reports; });
+  const uint32_t blocks = heap_block_count, bytes = heap_byte_count;
+  const char* text = ReportHeldMemory();
+  set_heap_error_handler(saved);
+  MEM_FREE(left);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text),
+            "\nNear memory: " + std::to_string(blocks) + " allocations " + std::to_string(bytes) + " bytes");
+  EXPECT_EQ(held_block_reports, static_cast<int>(blocks)) << "every live block goes to the report callback";
 }
 
 // ---------------------------------------------------------------- the abort poll
@@ -254,52 +272,73 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
   const int h = new_chart();
   CHART_INFO* c = CHART_TABLE[h];
   OUTPUT_DEVICE* d = c->device;
-  const std::map<int, const void*> fields = {
-      {1, &d->colour_count},
-      {2, &c->jd},
-      {9, &c->projection.scale},
-      {17, &d->outline_mode},
-      {27, &d->size_law[1]},
-      {29, &c->asteroid_limits[1]},
-      {32, &c->site_longitude},
-      {51, &c->class_display.mode_words[0]},
-      {52, &c->class_display.mag_limits[0]},
-      {60, &c->zoom_widths[0]},
-      {61, DATA_DIR_LIST},
-      {62, d},
-      {65, DISPLAY_PALETTE},
-      {67, c->found.text},
-      {69, &c->frame_values[2]},
-      {70, &c->frame_values[0]},
-      {71, &c->projection.linear_scale},
-      {74, &c->class_display.first_colours[0]},
-      {75, &c->class_display.second_colours[0]},
-      {77, &c->printer_values[1]},
-      {78, &c->printer_values[2]},
-      {80, &c->found.aux[0]},
-      {82, &c->projection.type},
-      {87, &c->found.ra},
-      {90, &c->found.number},
-      {95, &d->background_colour},
-      {107, &c->background_colours[2]},
-      {110, c->tle_file_name},
-      {125, &c->found.ids[1]},
-      {126, &c->found.hit_kind},
-      {130, &c->ccd2_ints[2]},
-      {132, &c->display_limits[0][0]},
-      {133, c->zone_name},
-      {136, c->home_object_name},
-      {138, &c->class_display.high_bounds[0]},
-      {139, &c->class_display.low_bounds[0]},
-      {144, &c->galaxy_size_values[0]},
-      {145, &c->track_frequency[1]},
-      {150, &c->planet_map_value},
+  // Each name stands for its fixed number, and that id hands out its field.
+  struct Case {
+    int id;
+    int number;
+    const void* field;
   };
-  for (const auto& [id, field] : fields) EXPECT_EQ(GetChartParamPtr(h, id), field) << "id " << id;
-  EXPECT_EQ(chart_param_width(find_chart_param(60)), 21u * 4);
-  EXPECT_EQ(chart_param_width(find_chart_param(132)), 6u * 8);
-  EXPECT_EQ(chart_param_width(find_chart_param(138)), 15u * 2);
-  EXPECT_EQ(chart_param_width(find_chart_param(136)), 50u);
+  const Case cases[] = {
+      {PARAM_COLOURS, 1, &d->colour_count},
+      {PARAM_JD, 2, &c->jd},
+      {PARAM_WIDTH, 3, &c->width},
+      {PARAM_HEIGHT, 4, &c->height},
+      {PARAM_ZOOM_LEVEL, 5, &c->zoom_level},
+      {PARAM_PROJECTION_SCALE, 9, &c->projection.scale},
+      {PARAM_OUTLINE_MODE, 17, &d->outline_mode},
+      {PARAM_DISPLAY_FLAGS, 22, &c->display_flags},
+      {PARAM_STAR_SIZE_LAW_1, 26, &d->size_law[0]},
+      {PARAM_STAR_SIZE_LAW_2, 27, &d->size_law[1]},
+      {PARAM_ASTEROID_LIMIT_2, 29, &c->asteroid_limits[1]},
+      {PARAM_SITE_LONGITUDE, 32, &c->site_longitude},
+      {PARAM_CLASS_MODE_WORDS, 51, &c->class_display.mode_words[0]},
+      {PARAM_CLASS_MAG_LIMITS, 52, &c->class_display.mag_limits[0]},
+      {PARAM_ZENITH_MODE, 59, &c->zenith_mode},
+      {PARAM_ZOOM_WIDTHS, 60, &c->zoom_widths[0]},
+      {PARAM_DATA_DIR_LIST, 61, DATA_DIR_LIST},
+      {PARAM_OUTPUT_DEVICE, 62, d},
+      {PARAM_COLOUR_MODE, 63, &d->colour_mode},
+      {PARAM_DISPLAY_PALETTE, 65, DISPLAY_PALETTE},
+      {PARAM_ELEMENT_COLOURS, 66, &c->element_colours[0]},
+      {PARAM_FOUND_TEXT, 67, c->found.text},
+      {PARAM_FRAME_VALUE_3, 69, &c->frame_values[2]},
+      {PARAM_FRAME_VALUE_1, 70, &c->frame_values[0]},
+      {PARAM_PROJECTION_LINEAR_SCALE, 71, &c->projection.linear_scale},
+      {PARAM_OUTPUT_KIND, 72, &d->output_kind},
+      {PARAM_PRINT_MARGINS, 73, &c->print_margins[0]},
+      {PARAM_CLASS_FIRST_COLOURS, 74, &c->class_display.first_colours[0]},
+      {PARAM_CLASS_SECOND_COLOURS, 75, &c->class_display.second_colours[0]},
+      {PARAM_TRUE_COLOUR, 76, &d->true_colour},
+      {PARAM_PRINTER_DPI_X, 77, &c->printer_values[1]},
+      {PARAM_PRINTER_DPI_Y, 78, &c->printer_values[2]},
+      {PARAM_FOUND_AUX_1, 80, &c->found.aux[0]},
+      {PARAM_PROJECTION_TYPE, 82, &c->projection.type},
+      {PARAM_FOUND_RA_DEC, 87, &c->found.ra},
+      {PARAM_FOUND_NUMBER, 90, &c->found.number},
+      {PARAM_BACKGROUND_COLOUR, 95, &d->background_colour},
+      {PARAM_EARTH_MAP, 98, &c->earth_map_mode},
+      {PARAM_BACKGROUND_COLOURS_3, 107, &c->background_colours[2]},
+      {PARAM_TLE_FILE_NAME, 110, c->tle_file_name},
+      {PARAM_FOUND_ID_2, 125, &c->found.ids[1]},
+      {PARAM_FOUND_HIT_KIND, 126, &c->found.hit_kind},
+      {PARAM_CCD2_INT_3, 130, &c->ccd2_ints[2]},
+      {PARAM_DISPLAY_LIMITS, 132, &c->display_limits[0][0]},
+      {PARAM_ZONE_NAME, 133, c->zone_name},
+      {PARAM_HOME_OBJECT_NAME, 136, c->home_object_name},
+      {PARAM_CLASS_HIGH_BOUNDS, 138, &c->class_display.high_bounds[0]},
+      {PARAM_CLASS_LOW_BOUNDS, 139, &c->class_display.low_bounds[0]},
+      {PARAM_GALAXY_SIZE_VALUE_1, 144, &c->galaxy_size_values[0]},
+      {PARAM_TRACK_FREQUENCY_2, 145, &c->track_frequency[1]},
+      {PARAM_PLANET_MAP_VALUE, 150, &c->planet_map_value},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.id, k.number);
+    EXPECT_EQ(GetChartParamPtr(h, k.id), k.field) << "id " << k.number;
+  }
+  EXPECT_EQ(chart_param_width(find_chart_param(PARAM_ZOOM_WIDTHS)), 21u * 4);
+  EXPECT_EQ(chart_param_width(find_chart_param(PARAM_DISPLAY_LIMITS)), 6u * 8);
+  EXPECT_EQ(chart_param_width(find_chart_param(PARAM_CLASS_HIGH_BOUNDS)), 15u * 2);
+  EXPECT_EQ(chart_param_width(find_chart_param(PARAM_HOME_OBJECT_NAME)), 50u);
 }
 
 TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
@@ -357,7 +396,7 @@ TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
       EXPECT_EQ(SetChartParamDouble(h, id, 5.0), nullptr);
       EXPECT_EQ(GetChartParamDouble(h, id), -1.0);
     }
-    if (p->base == PARAM_DEVICE || p->id == 62) {
+    if (p->base == PARAM_DEVICE || p->id == PARAM_OUTPUT_DEVICE) {
       *c->device = saved_device;
     }
   }
@@ -371,38 +410,38 @@ TEST_F(ChartTest, SpecifiedParameterCases) {
   CHART_INFO* c = CHART_TABLE[h];
   EXPECT_EQ(GetChartParam(h, 13), -1);
   EXPECT_EQ(GetChartParamPtr(h, 151), nullptr);
-  EXPECT_EQ(GetChartParamDouble(h, 2), c->jd);
+  EXPECT_EQ(GetChartParamDouble(h, PARAM_JD), c->jd);
 
   c->display_flags = 0x1234;
-  EXPECT_EQ(XorChartParam(h, 22, 0x4000), 0x5234);
-  EXPECT_EQ(XorChartParam(h, 22, 0x4000), 0x1234);
+  EXPECT_EQ(XorChartParam(h, PARAM_DISPLAY_FLAGS, 0x4000), 0x5234);
+  EXPECT_EQ(XorChartParam(h, PARAM_DISPLAY_FLAGS, 0x4000), 0x1234);
   EXPECT_EQ(c->display_flags, 0x1234u);
 
   // A double never lands on a 32-bit parameter and its neighbour.
   const int32_t width = c->width, height = c->height;
-  EXPECT_EQ(SetChartParamDouble(h, 3, 1e300), nullptr);
+  EXPECT_EQ(SetChartParamDouble(h, PARAM_WIDTH, 1e300), nullptr);
   EXPECT_EQ(c->width, width);
   EXPECT_EQ(c->height, height);
 
   // The eclipse elements are handed out only while the chart has them.
-  EXPECT_EQ(GetChartParamPtr(h, 97), nullptr);
-  EXPECT_EQ(GetChartParamDouble(h, 97), -1.0);
+  EXPECT_EQ(GetChartParamPtr(h, PARAM_ECLIPSE_ELEMENTS), nullptr);
+  EXPECT_EQ(GetChartParamDouble(h, PARAM_ECLIPSE_ELEMENTS), -1.0);
   c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-  EXPECT_EQ(GetChartParamPtr(h, 97), c->eclipse_elements);
-  EXPECT_NE(SetChartParamDouble(h, 97, 2451545.0), nullptr);
+  EXPECT_EQ(GetChartParamPtr(h, PARAM_ECLIPSE_ELEMENTS), c->eclipse_elements);
+  EXPECT_NE(SetChartParamDouble(h, PARAM_ECLIPSE_ELEMENTS, 2451545.0), nullptr);
   EXPECT_EQ(c->eclipse_elements->poly[0][0], 2451545.0);
 
-  // The held block of id 113 has no known size: only its address.
-  EXPECT_EQ(GetChartParamPtr(h, 113), nullptr);
+  // The held block has no known size: only its address.
+  EXPECT_EQ(GetChartParamPtr(h, PARAM_HELD_BLOCK), nullptr);
   int32_t block[4] = {1, 2, 3, 4};
   c->held_block = block;
-  EXPECT_EQ(GetChartParamPtr(h, 113), block);
-  EXPECT_EQ(SetChartParam(h, 113, 9), nullptr);
+  EXPECT_EQ(GetChartParamPtr(h, PARAM_HELD_BLOCK), block);
+  EXPECT_EQ(SetChartParam(h, PARAM_HELD_BLOCK, 9), nullptr);
   EXPECT_EQ(block[0], 1);
   c->held_block = nullptr;
 
-  EXPECT_EQ(GetChartParam(h, 1), 16);
-  EXPECT_EQ(GetChartParam(h, 62), c->device->star_size_count);
+  EXPECT_EQ(GetChartParam(h, PARAM_COLOURS), 16);
+  EXPECT_EQ(GetChartParam(h, PARAM_OUTPUT_DEVICE), c->device->star_size_count);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/chart.h"
 #include "engine/interfac.h"
 #include "ephix/angles.h"
 #include "platform/paths.h"
@@ -24,20 +25,6 @@
 namespace {
 
 using shell_testing::ShellTest;
-
-constexpr int PARAM_WIDTH = 3;
-constexpr int PARAM_HEIGHT = 4;
-constexpr int PARAM_MARKINGS = 22;
-constexpr int PARAM_LAW_1 = 26;
-constexpr int PARAM_LAW_2 = 27;
-constexpr int PARAM_ELEMENT_COLOURS = 66;
-constexpr int PARAM_OUTPUT_KIND = 72;
-constexpr int PARAM_MARGINS = 73;
-constexpr int PARAM_TRUE_COLOUR = 76;
-constexpr int PARAM_PRINTER_DPI_X = 77;
-constexpr int PARAM_PRINTER_DPI_Y = 78;
-constexpr uint32_t MARK_BORDER = 4;
-constexpr int ELEMENT_BORDER = 11;
 
 uint32_t u32_at(const std::string& b, size_t at) {
   uint32_t v = 0;
@@ -157,7 +144,7 @@ TEST(BitmapFile, AFileThatCannotBeMadeIsReported) {
 TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  SetChartParam(chart(), PARAM_MARKINGS, GetChartParam(chart(), PARAM_MARKINGS) | MARK_BORDER);
+  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
   static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
@@ -196,8 +183,8 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   // Orion at J2000, celestial north up, about 22 degrees across.
   ASSERT_TRUE(start("-tJ2451545.0"));
   ASSERT_TRUE(wait_for_drawing());
-  SetChartParam(chart(), 59, 0);
-  SetChartParamDouble(chart(), 5, 4.0);
+  SetChartParam(chart(), PARAM_ZENITH_MODE, 0);
+  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 4.0);
   const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
   ASSERT_EQ(SetChartCentre(chart(), centre, 1), 0);
   view()->Invalidate();
@@ -237,7 +224,7 @@ class PrintTest : public ShellTest {
   // Prints the chart with the margins into a PDF file of an A4 page; the
   // chart's size while printing is kept.
   std::string print(int margin) {
-    int32_t* margins = static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_MARGINS));
+    int32_t* margins = static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_PRINT_MARGINS));
     for (int i = 0; i < 4; ++i) margins[i] = margin;
     const std::string file = work_file("page" + std::to_string(margin) + ".pdf");
     QPrinter printer(QPrinter::HighResolution);
@@ -268,10 +255,10 @@ class PrintTest : public ShellTest {
 TEST_F(PrintTest, APrintedPageTakesThePageLessTheMarginsAndTheScreenComesBack) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  SetChartParam(chart(), PARAM_MARKINGS, GetChartParam(chart(), PARAM_MARKINGS) | MARK_BORDER);
+  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
   static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
-  const int32_t law_1 = GetChartParam(chart(), PARAM_LAW_1);
-  const int32_t law_2 = GetChartParam(chart(), PARAM_LAW_2);
+  const int32_t law_1 = GetChartParam(chart(), PARAM_STAR_SIZE_LAW_1);
+  const int32_t law_2 = GetChartParam(chart(), PARAM_STAR_SIZE_LAW_2);
 
   const std::string whole = print(50);
   EXPECT_EQ(testing_support::read_file(whole).substr(0, 5), "%PDF-");
@@ -279,9 +266,9 @@ TEST_F(PrintTest, APrintedPageTakesThePageLessTheMarginsAndTheScreenComesBack) {
   EXPECT_EQ(printed_height_, page_height_);
   EXPECT_EQ(GetChartParam(chart(), PARAM_PRINTER_DPI_X), dpi_);
   EXPECT_EQ(GetChartParam(chart(), PARAM_PRINTER_DPI_Y), dpi_);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_LAW_1), law_1);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_LAW_2), law_2);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_OUTPUT_KIND), 0);
+  EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_SIZE_LAW_1), law_1);
+  EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_SIZE_LAW_2), law_2);
+  EXPECT_EQ(GetChartParam(chart(), PARAM_OUTPUT_KIND), OUTPUT_SCREEN);
   EXPECT_EQ(GetChartParam(chart(), PARAM_TRUE_COLOUR), 0);
   EXPECT_FALSE(view()->busy());
 

@@ -23,9 +23,6 @@ using shell_testing::app;
 using shell_testing::ShellTest;
 using shell_testing::startup_mar_with;
 
-constexpr int PARAM_JD = 2;
-constexpr int PARAM_ZOOM = 5;
-
 QString text_of(int n) {
   const char* text = GetText(n);
   return text ? QString::fromUtf8(text) : QString();
@@ -45,8 +42,8 @@ TEST_F(ShellTest, AFirstStartShowsTheChartOfTheStartUpFileAtTheTimeOfNow) {
 
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_TRUE(view()->timer_running());
-  EXPECT_EQ(GetChartParam(chart(), 3), view()->width());
-  EXPECT_EQ(GetChartParam(chart(), 4), view()->height());
+  EXPECT_EQ(GetChartParam(chart(), PARAM_WIDTH), view()->width());
+  EXPECT_EQ(GetChartParam(chart(), PARAM_HEIGHT), view()->height());
   EXPECT_FALSE(view()->busy());
 
   app()->CloseDocument();
@@ -83,7 +80,7 @@ TEST_F(ShellTest, AnEarthMapKeepsTheTimeOfItsMarkFile) {
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"},
                                                {"56 ast labe", "56 ast labe 0 0 1 0 7"}}));
   ASSERT_TRUE(start());
-  EXPECT_EQ(GetChartParam(chart(), 98), 1);
+  EXPECT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 1);
   EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.25);
 }
 
@@ -103,14 +100,14 @@ TEST_F(ShellTest, ANewDocumentReadsTheStartUpFileAgainIntoTheSameChart) {
   ASSERT_TRUE(wait_for_drawing());
   const int h = chart();
   SetChartParamDouble(h, PARAM_JD, 2440000.5);
-  SetChartParamDouble(h, PARAM_ZOOM, 9.0);
+  SetChartParamDouble(h, PARAM_ZOOM_LEVEL, 9.0);
   // The command goes the way of a menu pick: to the main window, through
   // the view to the application.
   post_command(frame(), ID_FILE_NEW);
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_EQ(chart(), h);
   EXPECT_GT(GetChartParamDouble(h, PARAM_JD), 2460000.0);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM), 1.0);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM_LEVEL), 1.0);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -222,14 +219,14 @@ TEST_F(CommandLineRun, ATimeCutAtADashIsStillRead) {
 TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {
   ASSERT_TRUE(start());
   SetChartParamDouble(chart(), PARAM_JD, 2440000.5);
-  SetChartParamDouble(chart(), PARAM_ZOOM, 7.0);
+  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 7.0);
   ASSERT_EQ(WriteMarkFile(chart(), "winter", nullptr), 0);
   app()->CloseDocument();
 
   // A time before the mark file is overwritten by it; one after it holds.
   ASSERT_TRUE(start("-tJ2451000.5 -mwinter -tJ2451545.0 -oM42"));
   EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM), 7.0);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), 7.0);
   const std::vector<std::pair<int, std::string>> expected = {{2019, "M42"}};
   EXPECT_EQ(recorded_, expected);
 }
