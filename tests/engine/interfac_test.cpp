@@ -9,11 +9,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/bodies.h"
 #include "engine/chartparam.h"
 #include "engine/entry.h"
 #include "engine/palette.h"
 #include "platform/keyboard.h"
-#include "solar/ovlfuncs.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/bodies.h"
 #include "engine/heap.h"
-#include "solar/ovlfuncs.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 
