@@ -225,6 +225,23 @@ TEST_F(TychoLayerTest, ParallaxVectorFollowsAMovingViewpoint) {
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 7.0 * kMas);
 }
 
+int observer_off_the_body(CHART_INFO* /*chart*/, double jd, double out[3]) {
+  out[0] = 0.5;
+  out[1] = jd == TYCHO_J2000_JD ? -1.0 : 99.0;
+  out[2] = 0.25;
+  return 0;
+}
+
+TEST_F(TychoLayerTest, ParallaxVectorAddsTheObserversPlaceFromTheMovingBodies) {
+  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  MOVING_BODIES.get_observer_loc = observer_off_the_body;
+  set_observer(1.0, 2.0, 3.0, 0.0);
+  MOVING_BODIES = saved;
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 1.5 * kMas);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 1.0 * kMas);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 3.25 * kMas);
+}
+
 TEST(TychoCommonNames, LooksUpSortedNumbers) {
   const char* text =
       "   7588 Achernar\r\n"
