@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +281,42 @@ TEST_F(LayeringTest, ARegisteredObjectSearchCentresOnABody) {
   EXPECT_EQ(found_text, "5");
   EXPECT_EQ(chart_->projection.centre_ra, 2.0);
   EXPECT_EQ(chart_->projection.centre_dec, 0.5);
+}
+
+// ---------------------------------------------------------------- the code
+
+// No library includes a header of a library above it or beside it, so none
+// can call one.
+TEST(LayeringCode, NoLibraryIncludesAHeaderAboveOrBesideIt) {
+  const struct {
+    const char* folder;
+    std::vector<std::string> forbidden;
+  } libraries[] = {
+      {"platform", {"ephix/", "engine/", "catalogues/", "solar/", "telescope/", "ui/"}},
+      {"ephix", {"engine/", "catalogues/", "solar/", "telescope/", "ui/"}},
+      {"engine", {"catalogues/", "solar/", "telescope/", "ui/"}},
+      {"catalogues", {"solar/", "telescope/", "ui/"}},
+      {"solar", {"catalogues/", "telescope/", "ui/"}},
+      {"telescope", {"catalogues/", "solar/", "ui/"}},
+  };
+  int files = 0;
+  for (const auto& library : libraries) {
+    const std::filesystem::path folder = std::filesystem::path(ZORVA_SOURCE_DIR) / library.folder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".cpp" && extension != ".h") continue;
+      ++files;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        if (line.rfind("#include \"", 0) != 0) continue;
+        const std::string header = line.substr(10);
+        for (const std::string& prefix : library.forbidden)
+          EXPECT_NE(header.rfind(prefix, 0), 0u) << entry.path().string() << ":" << number << ": " << line;
+      }
+    }
+  }
+  EXPECT_GT(files, 50);
 }
 
 }  // namespace
