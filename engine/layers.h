@@ -123,9 +123,9 @@ struct CHART_LAYER_TABLE {
 
 // The engine's own layers only: the markings and the eclipse map
 // (eclipse_map_layer) are drawn; every catalogue layer draws nothing and
-// reports its data missing (-1; 0 for the image tiles, the user catalogues
-// and the USNO-A stars, which report nothing else) and the label flags are
-// left as they are.
+// reports its data missing (-1; 0 for the image tiles, the user catalogues,
+// the USNO-A stars and the parallax vector, which report nothing else) and
+// the label flags are left as they are.
 extern const CHART_LAYER_TABLE EMPTY_CHART_LAYERS;
 extern CHART_LAYER_TABLE CHART_LAYERS;
 
