@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "catalogues/chart_layers.h"
 #include "catalogues/regions.h"
 #include "datagen/gsc_writer.h"
 #include "engine/chart.h"
@@ -31,6 +32,7 @@ struct GscField {
     root = mkdtemp(name);
     std::filesystem::current_path(root);
     std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    register_catalogue_layers();
     const PACKED_RA_DEC lo{17250000, -450000}, hi{18750000, 450000};
     int16_t list[200];
     const int n = list_gsc_regions(&lo, &hi, list, 200, GSC_LIST_SMALL);

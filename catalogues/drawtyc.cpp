@@ -10,6 +10,7 @@
 #include "catalogues/find_obj.h"
 #include "catalogues/regions.h"
 #include "catalogues/skytiles.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/drawscr.h"
 #include "engine/fastproj.h"
@@ -24,7 +25,6 @@
 #include "engine/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "solar/planets.h"
 
 double TYCHO_PARALLAX_VECTOR[3] = {0.0, 0.0, 0.0};
 
@@ -194,7 +194,7 @@ void draw_motion_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2
 
 int compute_parallax_vector(CHART_INFO* chart) {
   double p[3] = {0.0, 0.0, 0.0};
-  get_observer_loc(chart, chart->jd, p);
+  MOVING_BODIES.get_observer_loc(chart, chart->jd, p);
   if (body_table && chart->home_body >= 0 && chart->home_body < BODY_COUNT) {
     const BODY_RECORD& home = body_table[chart->home_body];
     for (int i = 0; i < 3; ++i) p[i] += home.position[i];

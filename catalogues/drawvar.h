@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-// The 220-entry variable-star type table (from the checked heap), built on
-// the first variable star drawn; null until then and after shutdown.
-extern uint8_t* var_type_table;
+#include "engine/layers.h"  // var_type_table, which the engine frees at shutdown
 
 struct CHART_INFO;
 struct PACKED_RA_DEC;

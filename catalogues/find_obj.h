@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
+#include "engine/layers.h"  // the catalogue codes used outside the search
 
-// Catalogue codes of find_object used outside the search.
-constexpr int32_t FIND_SOLAR_SYSTEM_BODY = 0x102E;  // body number 0..95
+struct CHART_INFO;
 
 // 0 found; -1 not found (or a missing file, or a designation out of
 // range); -2 an unknown code.  out is two doubles (RA, dec) or null for the

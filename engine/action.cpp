@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalogues/find_obj.h"
 #include "engine/action2.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
+#include "engine/layers.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/settings.h"
@@ -18,7 +19,6 @@
 #include "engine/time_scales.h"
 #include "engine/zoom.h"
 #include "ephix/angles.h"
-#include "solar/planets.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int centre_on_body(CHART_INFO* chart, int body) {
 // 2017: the point of the sky opposite the Sun.
 int centre_opposite_sun(CHART_INFO* chart) {
   double sun[2] = {0.0, 0.0};
-  get_planet_loc(chart, BODY_SUN, chart->jd, sun);
+  MOVING_BODIES.get_planet_loc(chart, BODY_SUN, chart->jd, sun);
   chart->projection.centre_ra = sun[0] + angles::PI;
   chart->projection.centre_dec = -sun[1];
   return 1;
@@ -318,6 +318,15 @@ ACTION_FAMILY action_family(int id) {
   }
   return ACTION_UNKNOWN;
 }
+
+namespace {
+
+// The object search of the registered catalogue library.
+int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) {
+  return CATALOGUE_SERVICES.find_object(chart, code, text, out);
+}
+
+}  // namespace
 
 const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS = {
     run_observer_command,  run_display_command, run_language_command,

@@ -2,23 +2,19 @@
 
 #include <cstring>
 
-#include "catalogues/drawimg.h"
-#include "catalogues/drawvar.h"
+#include "engine/bodies.h"
 #include "engine/datafile.h"
 #include "engine/fastproj.h"
 #include "engine/fonts.h"
 #include "engine/heap.h"
 #include "engine/labels.h"
+#include "engine/layers.h"
 #include "engine/markfile.h"
 #include "engine/namelists.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
 #include "engine/texts.h"
 #include "engine/zoom.h"
-#include "solar/drawast.h"
-#include "solar/drawcom.h"
-#include "solar/ovlfuncs.h"
-#include "solar/planets.h"
 
 long asteroid_record_count = 0;
 long numbered_asteroid_count = 0;
@@ -78,7 +74,7 @@ int setup_asteroid_numbering(CHART_INFO* chart) {
   int result = 0;
   if (chart->asteroid_epoch) {
     long records = 0, numbered = 0;
-    const double epoch = build_asteroid_files(&records, &numbered);
+    const double epoch = MOVING_BODIES.build_asteroid_files(&records, &numbered);
     if (epoch > MIN_ELEMENT_EPOCH) {
       chart->asteroid_epoch = static_cast<int32_t>(epoch);
       asteroid_record_count = records;
@@ -154,8 +150,8 @@ int init_chart_record(CHART_INFO* chart) {
 void free_chart_record(CHART_INFO* chart) {
   if (!chart) return;
   build_fastproj_grid(nullptr, nullptr, nullptr);
-  draw_asteroids(chart, chart->jd, -1);
-  draw_comets(chart, chart->jd, -1);
+  MOVING_BODIES.draw_asteroids(chart, chart->jd, -1);
+  MOVING_BODIES.draw_comets(chart, chart->jd, -1);
 
   MEM_FREE(chart->satellite_block);
   chart->satellite_block = nullptr;
@@ -184,7 +180,7 @@ void shutdown_engine(CHART_INFO* chart) {
   MEM_FREE(hotkey_table);
   hotkey_table = nullptr;
   clear_cache();
-  touch_image_cache(chart ? chart->image_cache_size : 0, nullptr);
+  CATALOGUE_SERVICES.touch_image_cache(chart ? chart->image_cache_size : 0, nullptr);
   while (release_cache_memory() == 0) {}
   load_vsop(0);
   free_chart_record(chart);
@@ -193,7 +189,7 @@ void shutdown_engine(CHART_INFO* chart) {
   get_text_ptr(-1);
   MEM_FREE(body_table);
   body_table = nullptr;
-  get_observer_object_loc(nullptr, 0.0, nullptr);
+  MOVING_BODIES.get_observer_object_loc(nullptr, 0.0, nullptr);
   get_setting(nullptr);
 }
 

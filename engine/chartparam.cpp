@@ -5,10 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/palette.h"
-#include "solar/ovlfuncs.h"
 
 namespace {
 

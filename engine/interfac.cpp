@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/action.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/chartparam.h"
 #include "engine/drawscr.h"
@@ -16,16 +17,13 @@
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
+#include "engine/scope_services.h"
 #include "engine/stardisk.h"
 #include "engine/texts.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "platform/draw_context.h"
 #include "platform/keyboard.h"
-#include "solar/drawast.h"
-#include "solar/drawsat.h"
-#include "solar/planets.h"
-#include "telescope/scope.h"
 
 CHART_INFO* CHART_TABLE[MAX_CHARTS] = {};
 int abort_flag = 0;
@@ -485,14 +483,15 @@ int StepChartTime(int h) {
     const double jd = chart->jd;
     double position[2];
     if (follow == FOLLOW_SATELLITE) {
-      get_satellite_loc(chart, jd, position);
+      MOVING_BODIES.get_satellite_loc(chart, jd, position);
       set_centre(chart, position);
     } else if (follow > 0) {
       // Follow values are body numbers + 1; one past the bodies follows nothing.
-      if (follow <= BODY_COUNT && get_planet_loc(chart, follow - 1, jd, position) == 0) set_centre(chart, position);
+      if (follow <= BODY_COUNT && MOVING_BODIES.get_planet_loc(chart, follow - 1, jd, position) == 0)
+        set_centre(chart, position);
     } else if (follow == FOLLOW_MINOR_BODY) {
-      compute_all_bodies(chart, jd);
-      if (get_asteroid_loc(chart, -1, jd, position) == 0) set_centre(chart, position);
+      MOVING_BODIES.compute_all_bodies(chart, jd);
+      if (MOVING_BODIES.get_asteroid_loc(chart, -1, jd, position) == 0) set_centre(chart, position);
     } else if (follow == FOLLOW_HORIZON) {
       if (convert_frame(chart, position, horizon, -FRAME_HORIZON) == 0) set_centre(chart, position);
     }
@@ -507,7 +506,7 @@ int DrawScopeMarker(int h, platform::DrawContext* dc, int on) {
     OUTPUT_DEVICE* dev = chart->device;
     dev->dc = dc;
     ColourFrame colours(dev);
-    return update_scope_marker(chart, on);
+    return SCOPE_SERVICES.update_scope_marker(chart, on);
   });
 }
 
@@ -536,25 +535,25 @@ int ChartAction(int h, int id, const char* text) {
 int AlignerSlew(int h, const double position[2], int a, int b, int c) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? run_scope_program(chart, position, a, b, c) : -1;
+    return chart ? SCOPE_SERVICES.run_scope_program(chart, position, a, b, c) : -1;
   });
 }
 
 int AddAlignmentStar(int h, double encoder_1, double encoder_2) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? add_alignment_star(chart, encoder_1, encoder_2) : -1;
+    return chart ? SCOPE_SERVICES.add_alignment_star(chart, encoder_1, encoder_2) : -1;
   });
 }
 
 int EncodersToSky(int h, double encoder_1, double encoder_2, double radec[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? encoders_to_sky(chart, encoder_1, encoder_2, radec) : -1;
+    return chart ? SCOPE_SERVICES.encoders_to_sky(chart, encoder_1, encoder_2, radec) : -1;
   });
 }
 
 int WriteSlewFile(int h, const double radec[2], int flag) {
   CHART_INFO* chart = chart_of(h);
-  return chart ? write_slew_dat(chart, radec, flag) : -1;
+  return chart ? SCOPE_SERVICES.write_slew_dat(chart, radec, flag) : -1;
 }

@@ -7,16 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogues/drawgeo.h"
-#include "catalogues/drawgsc.h"
-#include "catalogues/drawimg.h"
-#include "catalogues/drawovl.h"
-#include "catalogues/drawtdf.h"
-#include "catalogues/drawtyc.h"
-#include "catalogues/drawusno.h"
-#include "catalogues/drawvar.h"
-#include "catalogues/ngc2000.h"
-#include "catalogues/skytiles.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/fastproj.h"
@@ -29,15 +20,56 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/paths.h"
-#include "solar/ovlfuncs.h"
 
-const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
-    draw_nebula_outlines, draw_image_tiles,     draw_image_list,  draw_eclipse_map,        draw_markings,
-    set_star_label_flags, draw_tdf_catalogues,  draw_geo_map,     compute_parallax_vector, draw_gsc_stars,
-    draw_tycho_level,     draw_usno_catalogues, draw_lmp_objects, draw_rngc_objects,       draw_overlay,
+uint8_t* var_type_table = nullptr;
+
+namespace {
+
+// The layers of a program without its catalogue library.
+int no_layer(CHART_INFO* /*chart*/) { return -1; }
+int no_box_layer(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) { return -1; }
+int no_image_tiles(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) { return 0; }
+int no_named_layer(CHART_INFO* /*chart*/, const char* /*name*/) { return -1; }
+int no_image_list(CHART_INFO* /*chart*/, const char* /*list_name*/, int /*use_chart_range*/) { return -1; }
+void no_label_flags(CHART_INFO* /*chart*/) {}
+int no_user_catalogues(CHART_INFO* /*chart*/, const char* /*pattern*/) { return 0; }
+int no_level_layer(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/, int /*level*/) {
+  return -1;
+}
+int no_parallax(CHART_INFO* /*chart*/) { return 0; }
+int no_usno_stars(CHART_INFO* /*chart*/) { return 0; }
+
+int no_object_search(CHART_INFO* /*chart*/, int32_t /*code*/, const char* /*text*/, double* /*out*/) { return -1; }
+int no_image_cache(int /*capacity*/, const char* /*name*/) { return 0; }
+
+}  // namespace
+
+const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
+    .draw_nebula_outlines = no_layer,
+    .draw_image_tiles = no_image_tiles,
+    .draw_image_list = no_image_list,
+    .draw_eclipse_map = eclipse_map_layer,
+    .draw_markings = draw_markings,
+    .set_star_label_flags = no_label_flags,
+    .draw_tdf_catalogues = no_user_catalogues,
+    .draw_geo_map = no_level_layer,
+    .compute_parallax_vector = no_parallax,
+    .draw_gsc_stars = no_box_layer,
+    .draw_tycho_level = no_level_layer,
+    .draw_usno_catalogues = no_usno_stars,
+    .draw_lmp_objects = no_level_layer,
+    .draw_rngc_objects = no_layer,
+    .draw_overlay = no_named_layer,
 };
 
-CHART_LAYER_TABLE CHART_LAYERS = DEFAULT_CHART_LAYERS;
+CHART_LAYER_TABLE CHART_LAYERS = EMPTY_CHART_LAYERS;
+
+const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
+    .find_object = no_object_search,
+    .touch_image_cache = no_image_cache,
+};
+
+CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
 
 namespace {
 

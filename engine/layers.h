@@ -101,7 +101,8 @@ constexpr uint32_t LAYER_CATALOGUES = 0x40;
 
 // The layers the driver calls, in one table so that a layer can be put in
 // place of another (tests put in layers that draw known objects).  The
-// table starts as DEFAULT_CHART_LAYERS.
+// table starts as EMPTY_CHART_LAYERS; the catalogue library puts its layers
+// in when it is registered.
 struct CHART_LAYER_TABLE {
   int (*draw_nebula_outlines)(CHART_INFO* chart);
   int (*draw_image_tiles)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
@@ -120,8 +121,35 @@ struct CHART_LAYER_TABLE {
   int (*draw_overlay)(CHART_INFO* chart, const char* name);
 };
 
-extern const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS;
+// The engine's own layers only: the markings and the eclipse map
+// (eclipse_map_layer) are drawn; every catalogue layer draws nothing and
+// reports its data missing (-1; 0 for the image tiles, the user catalogues,
+// the USNO-A stars and the parallax vector, which report nothing else) and
+// the label flags are left as they are.
+extern const CHART_LAYER_TABLE EMPTY_CHART_LAYERS;
 extern CHART_LAYER_TABLE CHART_LAYERS;
+
+// What the engine calls of the catalogue library outside the layer walk.
+// Each slot keeps the contract of the catalogue function of the same name.
+struct CATALOGUE_SERVICE_TABLE {
+  // The object search: 0 found; -1 not found; -2 an unknown code.
+  int (*find_object)(CHART_INFO* chart, int32_t code, const char* text, double* out);
+  // A null name writes the expanded-plate cache and frees it.  0.
+  int (*touch_image_cache)(int capacity, const char* name);
+};
+
+// With nothing registered no object is found (-1) and there is no image
+// cache to write (0).
+extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
+// The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
+extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;
+
+// Catalogue codes of find_object used outside the search.
+constexpr int32_t FIND_SOLAR_SYSTEM_BODY = 0x102E;  // body number 0..95
+
+// The 220-entry variable-star type table (from the checked heap), built on
+// the first variable star drawn; null until then and after shutdown.
+extern uint8_t* var_type_table;
 
 // The layers' abort poll: the chart's abort callback, 0 without one.
 int poll_abort(CHART_INFO* chart);

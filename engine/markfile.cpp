@@ -14,21 +14,19 @@
 #include <string>
 #include <string_view>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
+#include "engine/scope_services.h"
 #include "engine/texts.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "engine/zoom.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
-#include "solar/drawcom.h"
-#include "solar/ovlfuncs.h"
-#include "solar/planets.h"
-#include "telescope/scope.h"
 
 int16_t VIDEO_MODE = -1;
 int USNO_A2_FLAG = 0;

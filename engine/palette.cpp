@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalogues/ngc2000.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/device_colours.h"
@@ -19,11 +19,23 @@
 #include "ephix/angles.h"
 #include "ephix/vsop_files.h"
 #include "platform/paths.h"
-#include "solar/planets.h"
 
 uint32_t DISPLAY_PALETTE[PALETTE_SIZE] = {};
 uint8_t* EPHIX_DATA_HANDLE = nullptr;
 BODY_RECORD* body_table = nullptr;
+
+uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
+  if (t < 0) t = 0;
+  if (t > 256) t = 256;
+  uint32_t result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    int a = static_cast<int>((c0 >> shift) & 0xFF);
+    int b = static_cast<int>((c1 >> shift) & 0xFF);
+    int mixed = (((b - a) * t) >> 8) + a;
+    result |= static_cast<uint32_t>(mixed) << shift;
+  }
+  return result;
+}
 
 namespace {
 

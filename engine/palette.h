@@ -21,6 +21,13 @@ struct CHART_INFO;
 constexpr int PALETTE_SIZE = 93;
 extern uint32_t DISPLAY_PALETTE[PALETTE_SIZE];
 
+// c0 + (c1 - c0) t / 256 in each of the three channels of two 0x00BBGGRR
+// colours (arithmetic shift, so a channel moving down rounds down as well);
+// t 0 gives c0, 256 gives c1, and t is held to 0..256.  The top byte of
+// the result is 0.  The palette, the star discs and the layers' shades mix
+// with it.
+uint32_t blend_colour(uint32_t c0, uint32_t c1, int t);
+
 constexpr int PALETTE_RAMP_FIRST = 16;
 constexpr int PALETTE_RAMP_COUNT = 60;
 constexpr int PALETTE_GREEN = 76;

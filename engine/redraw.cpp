@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/background.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/drawscr.h"
 #include "engine/fastproj.h"
@@ -24,10 +25,6 @@
 #include "ephix/angles.h"
 #include "platform/draw_context.h"
 #include "platform/paths.h"
-#include "solar/drawast.h"
-#include "solar/drawcom.h"
-#include "solar/drawsat.h"
-#include "solar/planets.h"
 
 namespace {
 
@@ -134,21 +131,21 @@ void draw_moving_bodies(CHART_INFO* chart) {
   if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
 
   if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
-    draw_planets(chart, date, erasable ? 1 : 0);
+    MOVING_BODIES.draw_planets(chart, date, erasable ? 1 : 0);
     trace_text("Planets drawn\n");
     compact_heap();
   }
   if (erasable) set_erasable_drawing(dev, 1);
   if (!poll_abort(chart) && class_shown(chart, CLASS_ASTEROIDS)) {
-    draw_asteroids(chart, date, 0);
+    MOVING_BODIES.draw_asteroids(chart, date, 0);
     compact_heap();
   }
   if (!poll_abort(chart) && (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS))) {
-    draw_comets(chart, date, 0);
+    MOVING_BODIES.draw_comets(chart, date, 0);
     compact_heap();
   }
   if (!poll_abort(chart) && class_shown(chart, CLASS_SATELLITES)) {
-    draw_satellites(chart, chart->tle_file_name, date, 0.0);
+    MOVING_BODIES.draw_satellites(chart, chart->tle_file_name, date, 0.0);
     compact_heap();
   }
   if (erasable) set_erasable_drawing(dev, 0);
@@ -175,7 +172,7 @@ int redraw_chart(CHART_INFO* chart) {
   proj.centre_ra = wrap_angle_near(proj.centre_ra, angles::PI);
   if (drawing) orient_projection(chart);
 
-  compute_all_bodies(chart, chart->drawn_dates[0]);
+  MOVING_BODIES.compute_all_bodies(chart, chart->drawn_dates[0]);
 
   trace_text("Drawing the chart\n");
   draw_chart_layers(chart);
@@ -251,15 +248,15 @@ int animation_step(CHART_INFO* chart) {
   if (dev->dc) dev->dc->set_background_colour(dev->background_colour);
   if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
 
-  if (class_shown(chart, CLASS_PLANETS) && animate_planets(chart, new_date) != 0) chart->jd = old_date;
-  if (class_shown(chart, CLASS_ASTEROIDS)) draw_asteroids(chart, chart->jd, 1);
+  if (class_shown(chart, CLASS_PLANETS) && MOVING_BODIES.animate_planets(chart, new_date) != 0) chart->jd = old_date;
+  if (class_shown(chart, CLASS_ASTEROIDS)) MOVING_BODIES.draw_asteroids(chart, chart->jd, 1);
   if (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS)) {
-    draw_comets(chart, old_date, 1);
-    draw_comets(chart, chart->jd, 1);
+    MOVING_BODIES.draw_comets(chart, old_date, 1);
+    MOVING_BODIES.draw_comets(chart, chart->jd, 1);
   }
   if (class_shown(chart, CLASS_SATELLITES)) {
     set_erasable_drawing(dev, 1);
-    draw_satellites(chart, chart->tle_file_name, chart->jd, old_date);
+    MOVING_BODIES.draw_satellites(chart, chart->tle_file_name, chart->jd, old_date);
   }
 
   place_label(dev, nullptr, 0, 0, -1, 0, 0);

@@ -30,14 +30,21 @@ void unpack_ra_dec(double out[2], const PACKED_RA_DEC* packed);
 
 // STAR_DISC_ORDER: the order in which a star disc's pixels are set, the
 // centre first and then the lattice points by increasing distance (y
-// downward).  The first offsets, as a table; integer_circle_point
-// (catalogues/tiles.h) continues it.
+// downward).  The first offsets, as a table; integer_circle_point continues
+// it.
 struct STAR_DISC_OFFSET {
   int8_t dx;
   int8_t dy;
 };
 constexpr int STAR_DISC_TABLE_SIZE = 4096;
 const STAR_DISC_OFFSET* star_disc_order();
+// One step along the lattice points of the plane in order of distance from
+// the origin: (x, y) becomes the next point of STAR_DISC_ORDER.  Within a group of points at one
+// distance the step is a quarter turn (x, y) -> (y, -x), then the mirrored
+// group; after the last point of a distance it goes on at the next larger
+// one, smaller x first.  (0, 0) becomes (1, 0).  A point with no successor
+// within the search becomes (0, 0).
+void integer_circle_point(int* x, int* y);
 
 // The FUZZINESS setting as the chart driver read it for the current redraw
 // (a copy, cut to the buffer): any non-empty value gives white discs a
@@ -78,6 +85,11 @@ void draw_cursor_symbol(CHART_INFO* chart, int x, int y);
 // Clips the segment x1, y1, x2, y2 in place to 0..width x 0..height.  -1
 // when it lies wholly beyond one edge (seg is then partly clipped), else 0.
 int clip_segment(double seg[4], double width, double height);
+// The outcode of a polygon of n pixel points (x, y pairs, y counted down
+// from the top): the OR over the points of 1 (x > 0), 2 (y > 0),
+// 4 (x < chart width) and 8 (y < chart height).  15 means the polygon may
+// overlap the chart; a missing bit names a side beyond which all of it lies.
+int polygon_outcode(const CHART_INFO* chart, int n, const double* points);
 // The CCD frame and, when the camera has one, its guider chip, with the
 // pixel grid when asked for; in an identify pass the hit test of their
 // sides instead.

@@ -1,7 +1,6 @@
 #include "solar/drawcom.h"
 
 ORBIT_ELEMENTS current_orbit = {};
-uint32_t COMET_CHECKSUM = 0x0FFFFFFF;
 
 int draw_comets(CHART_INFO* /*chart*/, double /*jd*/, int /*mode*/) {
   // TODO: not yet built

@@ -1,8 +1,12 @@
 // Comets: the current orbit record shared with the asteroid and satellite
-// code, the comet layer, the comet search and the element-file import.
+// code, the comet layer, the comet search and the element-file import.  The
+// comet checksum of the start-up mark file is the engine's
+// (engine/bodies.h).
 #pragma once
 
 #include <cstdint>
+
+#include "engine/bodies.h"
 
 struct CHART_INFO;
 
@@ -26,9 +30,6 @@ struct ORBIT_ELEMENTS {
 };
 
 extern ORBIT_ELEMENTS current_orbit;
-
-// The comet checksum carried by the start-up mark file.
-extern uint32_t COMET_CHECKSUM;
 
 // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's comet record (0), 2
 // and 3 write list lines.  -1 without a comet file.

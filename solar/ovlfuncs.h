@@ -1,15 +1,11 @@
 // Close approaches, eclipses and occultations of a selected pair of
-// objects, the eclipse elements and the eclipse tables.
+// objects, the eclipse map and the eclipse tables.  The eclipse elements
+// are the engine's (engine/bodies.h).
 #pragma once
 
-struct CHART_INFO;
+#include "engine/bodies.h"
 
-// Eight cubic polynomials in the order X, Y, d, M, L1, L2, f1, f2 (d and M
-// in radians), then the reference time t0 (Julian date).
-struct BESSELIAN_ELEMENTS {
-  double poly[8][4];
-  double t0;
-};
+struct CHART_INFO;
 
 int check_approach_pair(CHART_INFO* chart);
 double get_approach_period(CHART_INFO* chart);

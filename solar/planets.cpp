@@ -1,7 +1,6 @@
 #include "solar/planets.h"
 
 BODY_RECORD CURRENT_MINOR_BODY = {};
-uint8_t PLANET_MAP_CHOICES[BODY_COUNT] = {};
 
 int compute_all_bodies(CHART_INFO* /*chart*/, double /*jd*/) {
   // TODO: not yet built

@@ -1,5 +1,7 @@
-// The solar-system bodies: their records, positions for the chart's
-// observer, magnitudes, rise and set, drawing, and the Moon's events.
+// The solar-system bodies: positions for the chart's observer, magnitudes,
+// rise and set, drawing, and the Moon's events.  The body records are the
+// engine's (engine/bodies.h).
+//
 // Right ascensions exchanged here are the chart's reversed form (2 pi - RA,
 // radians); Julian dates are UT.
 #pragma once
@@ -7,42 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/bodies.h"
+
 struct CHART_INFO;
 struct OUTPUT_DEVICE;
-
-constexpr int BODY_COUNT = 96;
-constexpr int BODY_SUN = 0;
-constexpr int BODY_EARTH = 3;
-constexpr int BODY_MOON = 10;
-
-// One solar-system body as last computed for a chart.  The solar-system
-// code keeps further values of its own behind these.
-struct BODY_RECORD {
-  double ecliptic_lon;  // heliocentric ecliptic longitude, radians
-  double ecliptic_lat;  // heliocentric ecliptic latitude, radians
-  double r;             // heliocentric distance, AU (0 for the Sun)
-  double relative[3];   // position relative to the observer, AU
-  double distance;      // distance from the observer, AU
-  double position[3];   // heliocentric equatorial J2000 position, AU
-  double computed_jd;   // JD of the last computation, 0 = none
-  double ra;            // seen by the observer
-  double dec;
-  double disc_x;  // centre of the disc on the chart, pixels
-  double disc_y;
-  double disc_radius;     // pixels
-  int32_t body;           // the body number
-  int32_t computed_pass;  // pass of the last computation, 0 = none
-  int32_t in_view;        // 1 when the body was drawn on the chart
-  int32_t file_missing;   // 1 when its tabulated file gave no exact value
-};
 
 // The current minor-body record: the comet or asteroid get_asteroid_loc
 // last computed.
 extern BODY_RECORD CURRENT_MINOR_BODY;
-
-// One byte per body: low four bits the surface-map variant shown, bit value
-// 16 surface features drawn.
-extern uint8_t PLANET_MAP_CHOICES[BODY_COUNT];
 
 // ---------------------------------------------------------------- bodies and observer
 

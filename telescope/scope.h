@@ -1,21 +1,16 @@
 // Telescope control: the services that the chart engine and its handle
 // interface call (the outside telescope program, encoder alignment and the
-// telescope marker), and the telescope values that belong to the whole
-// program rather than to one chart.
+// telescope marker).  The telescope values that belong to the whole program
+// rather than to one chart are the engine's (engine/scope_services.h).
 #pragma once
 
-#include <cstdint>
+#include "engine/scope_services.h"
 
 struct CHART_INFO;
 
-// The second telescope protocol's settings, kept for the whole program and
-// saved in the start-up mark file beside the chart's own telescope fields.
-struct SCOPE_GLOBALS {
-  int32_t second_protocol_value;  // the protocol's own value
-  int32_t second_baud;            // its serial speed
-};
-constexpr int32_t DEFAULT_SECOND_BAUD = 2400;
-extern SCOPE_GLOBALS scope_globals;
+// Puts these services into the engine's telescope table.  Calling it again
+// changes nothing.
+void register_telescope();
 
 // Writes the target file of the outside telescope program for the position
 // ra_dec (reversed RA and dec, radians).  0, or -1 on failure.

@@ -9,10 +9,13 @@
 
 #include <cstdio>
 
+#include "catalogues/chart_layers.h"
 #include "engine/namelists.h"
 #include "engine/uiservices.h"
 #include "platform/paths.h"
 #include "platform/startup.h"
+#include "solar/solar_system.h"
+#include "telescope/scope.h"
 #include "ui/commands.h"
 #include "ui/mainfrm.h"
 #include "ui/winstate.h"
@@ -56,6 +59,11 @@ CZorva7App* the_app() { return dynamic_cast<CZorva7App*>(QCoreApplication::insta
 
 CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   platform::use_c_number_format();
+  // The engine reaches the layers above it through these tables; they are
+  // filled before the first chart is made.
+  register_catalogue_layers();
+  register_solar_system();
+  register_telescope();
   setApplicationName(QStringLiteral("Zorva7"));
   command_line_ = command_line_of(arguments());
 }

@@ -13,6 +13,7 @@
 #include "catalogues/regions.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/tycho_writer.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
@@ -21,7 +22,6 @@
 #include "engine/texts.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
-#include "solar/planets.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tests/catalogues/tycho_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -221,6 +221,23 @@ TEST_F(TychoLayerTest, ParallaxVectorFollowsAMovingViewpoint) {
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 1.0 * TYCHO_MAS);
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 4.0 * TYCHO_MAS);
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 7.0 * TYCHO_MAS);
+}
+
+int observer_off_the_body(CHART_INFO* /*chart*/, double jd, double out[3]) {
+  out[0] = 0.5;
+  out[1] = jd == TYCHO_J2000_JD ? -1.0 : 99.0;
+  out[2] = 0.25;
+  return 0;
+}
+
+TEST_F(TychoLayerTest, ParallaxVectorAddsTheObserversPlaceFromTheMovingBodies) {
+  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  MOVING_BODIES.get_observer_loc = observer_off_the_body;
+  set_observer(1.0, 2.0, 3.0, 0.0);
+  MOVING_BODIES = saved;
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 1.5 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 1.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 3.25 * TYCHO_MAS);
 }
 
 TEST(TychoCommonNames, LooksUpSortedNumbers) {

@@ -1,7 +1,8 @@
 // A test scope in which charts can be created: a fresh working folder is
 // current (charts keep their list indexes and copies there), the data-folder
-// list is set (as the start-up mark file would set it) and every chart left
-// in the table is freed at the end.
+// list is set (as the start-up mark file would set it), the layers above the
+// engine are registered (as the program's start-up registers them) and
+// every chart left in the table is freed at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,15 +10,21 @@
 #include <cstring>
 #include <memory>
 
+#include "catalogues/chart_layers.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "solar/solar_system.h"
+#include "telescope/scope.h"
 #include "tests/support/temp_dir.h"
 
 class ChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    register_catalogue_layers();
+    register_solar_system();
+    register_telescope();
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
     start_blocks_ = heap_block_count;

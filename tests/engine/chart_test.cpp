@@ -8,12 +8,12 @@
 #include <ctime>
 #include <string>
 
-#include "catalogues/drawvar.h"
+#include "engine/bodies.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/layers.h"
 #include "engine/namelists.h"
 #include "engine/palette.h"
-#include "solar/ovlfuncs.h"
 #include "tests/engine/chart_fixture.h"
 #include "tests/support/temp_dir.h"
 

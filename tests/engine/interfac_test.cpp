@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/bodies.h"
 #include "engine/chartparam.h"
 #include "engine/entry.h"
 #include "engine/palette.h"
 #include "platform/keyboard.h"
-#include "solar/ovlfuncs.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

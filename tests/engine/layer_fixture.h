@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/chart_layers.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/drawscr.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/bodies.h"
 #include "engine/heap.h"
 #include "ephix/angles.h"
-#include "solar/ovlfuncs.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
+#include "engine/scope_services.h"
 #include "engine/settings.h"
 #include "engine/texts.h"
-#include "solar/drawcom.h"
-#include "solar/ovlfuncs.h"
-#include "solar/planets.h"
-#include "telescope/scope.h"
 #include "tests/engine/chart_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/startup_mar/startup_mar.h"

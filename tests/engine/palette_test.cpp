@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/ngc2000.h"
 #include "engine/chart.h"
 #include "engine/device_colours.h"
 #include "engine/heap.h"

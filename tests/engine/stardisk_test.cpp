@@ -9,8 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "catalogues/imagelist.h"
-#include "catalogues/skytiles.h"
 #include "platform/recording_context.h"
 #include "tests/engine/mark_fixture.h"
 

@@ -10,15 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/markfile.h"
+#include "engine/scope_services.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
-#include "solar/drawcom.h"
-#include "solar/planets.h"
-#include "telescope/scope.h"
 
 namespace {
 

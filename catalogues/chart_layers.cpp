@@ -1,0 +1,41 @@
+#include "catalogues/chart_layers.h"
+
+#include "catalogues/drawgeo.h"
+#include "catalogues/drawgsc.h"
+#include "catalogues/drawimg.h"
+#include "catalogues/drawovl.h"
+#include "catalogues/drawtdf.h"
+#include "catalogues/drawtyc.h"
+#include "catalogues/drawusno.h"
+#include "catalogues/drawvar.h"
+#include "catalogues/find_obj.h"
+#include "catalogues/ngc2000.h"
+#include "catalogues/skytiles.h"
+#include "engine/bodies.h"
+#include "engine/markings.h"
+
+const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
+    .draw_nebula_outlines = draw_nebula_outlines,
+    .draw_image_tiles = draw_image_tiles,
+    .draw_image_list = draw_image_list,
+    .draw_eclipse_map = eclipse_map_layer,
+    .draw_markings = draw_markings,
+    .set_star_label_flags = set_star_label_flags,
+    .draw_tdf_catalogues = draw_tdf_catalogues,
+    .draw_geo_map = draw_geo_map,
+    .compute_parallax_vector = compute_parallax_vector,
+    .draw_gsc_stars = draw_gsc_stars,
+    .draw_tycho_level = draw_tycho_level,
+    .draw_usno_catalogues = draw_usno_catalogues,
+    .draw_lmp_objects = draw_lmp_objects,
+    .draw_rngc_objects = draw_rngc_objects,
+    .draw_overlay = draw_overlay,
+};
+
+void register_catalogue_layers() {
+  CHART_LAYERS = DEFAULT_CHART_LAYERS;
+  CATALOGUE_SERVICES = {
+      .find_object = find_object,
+      .touch_image_cache = touch_image_cache,
+  };
+}

@@ -1,0 +1,61 @@
+// The moving-body table and the body values the engine keeps.
+#include "engine/bodies.h"
+
+uint8_t PLANET_MAP_CHOICES[BODY_COUNT] = {};
+uint32_t COMET_CHECKSUM = 0x0FFFFFFF;
+
+namespace {
+
+int no_bodies(CHART_INFO* /*chart*/, double /*jd*/) { return 0; }
+
+int no_planet_loc(CHART_INFO* /*chart*/, int /*body*/, double /*jd*/, double out[2]) {
+  out[0] = out[1] = 0.0;
+  return 0;
+}
+
+int no_observer_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[3]) {
+  out[0] = out[1] = out[2] = 0.0;
+  return 0;
+}
+
+int no_observer_object_loc(CHART_INFO* /*chart*/, double /*jd*/, double* /*out*/) { return 0; }
+
+int no_planets_drawn(CHART_INFO* /*chart*/, double /*jd*/, int /*xor_mode*/) { return 0; }
+
+int no_animation(CHART_INFO* /*chart*/, double /*jd*/) { return -1; }
+
+int no_minor_bodies(CHART_INFO* /*chart*/, double /*jd*/, int /*mode*/) { return -1; }
+
+int no_asteroid_loc(CHART_INFO* /*chart*/, long /*number*/, double /*jd*/, double* /*out*/) { return -1; }
+
+double no_asteroid_files(long* /*record_count*/, long* /*numbered_count*/) { return 0.0; }
+
+int no_satellites(CHART_INFO* /*chart*/, const char* /*element_file*/, double /*jd*/, double /*previous_jd*/) {
+  return -1;
+}
+
+void no_satellite_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[2]) { out[0] = out[1] = 0.0; }
+
+int no_eclipse_map(CHART_INFO* /*chart*/) { return -1; }
+
+}  // namespace
+
+const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
+    .compute_all_bodies = no_bodies,
+    .get_planet_loc = no_planet_loc,
+    .get_observer_loc = no_observer_loc,
+    .get_observer_object_loc = no_observer_object_loc,
+    .draw_planets = no_planets_drawn,
+    .animate_planets = no_animation,
+    .draw_asteroids = no_minor_bodies,
+    .get_asteroid_loc = no_asteroid_loc,
+    .build_asteroid_files = no_asteroid_files,
+    .draw_comets = no_minor_bodies,
+    .draw_satellites = no_satellites,
+    .get_satellite_loc = no_satellite_loc,
+    .draw_eclipse_map = no_eclipse_map,
+};
+
+MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;
+
+int eclipse_map_layer(CHART_INFO* chart) { return MOVING_BODIES.draw_eclipse_map(chart); }

@@ -1,0 +1,92 @@
+// The moving bodies as the engine sees them: the body records and the
+// eclipse elements that charts and the mark file keep, and the table
+// through which the engine reaches the solar-system code above it (the
+// drawing of planets, asteroids, comets and artificial satellites with their
+// list and identify passes, the body positions, the asteroid files and the
+// observer's place).  The solar-system library fills the table when it is
+// registered; until then every slot gives what a body that cannot be
+// computed gives.
+//
+// Right ascensions exchanged here are the chart's reversed form (2 pi - RA,
+// radians); Julian dates are UT.
+#pragma once
+
+#include <cstdint>
+
+struct CHART_INFO;
+
+constexpr int BODY_COUNT = 96;
+constexpr int BODY_SUN = 0;
+constexpr int BODY_EARTH = 3;
+constexpr int BODY_MOON = 10;
+
+// One solar-system body as last computed for a chart.  The solar-system
+// code keeps further values of its own behind these.
+struct BODY_RECORD {
+  double ecliptic_lon;  // heliocentric ecliptic longitude, radians
+  double ecliptic_lat;  // heliocentric ecliptic latitude, radians
+  double r;             // heliocentric distance, AU (0 for the Sun)
+  double relative[3];   // position relative to the observer, AU
+  double distance;      // distance from the observer, AU
+  double position[3];   // heliocentric equatorial J2000 position, AU
+  double computed_jd;   // JD of the last computation, 0 = none
+  double ra;            // seen by the observer
+  double dec;
+  double disc_x;  // centre of the disc on the chart, pixels
+  double disc_y;
+  double disc_radius;     // pixels
+  int32_t body;           // the body number
+  int32_t computed_pass;  // pass of the last computation, 0 = none
+  int32_t in_view;        // 1 when the body was drawn on the chart
+  int32_t file_missing;   // 1 when its tabulated file gave no exact value
+};
+
+// One byte per body: low four bits the surface-map variant shown, bit value
+// 16 surface features drawn.
+extern uint8_t PLANET_MAP_CHOICES[BODY_COUNT];
+
+// Eight cubic polynomials in the order X, Y, d, M, L1, L2, f1, f2 (d and M
+// in radians), then the reference time t0 (Julian date).
+struct BESSELIAN_ELEMENTS {
+  double poly[8][4];
+  double t0;
+};
+
+// The comet checksum carried by the start-up mark file.
+extern uint32_t COMET_CHECKSUM;
+
+// What the engine calls of the solar-system code.  Each slot keeps the
+// contract of the solar-system function of the same name.
+struct MOVING_BODY_TABLE {
+  int (*compute_all_bodies)(CHART_INFO* chart, double jd);
+  // out: reversed RA and dec of the body seen by the chart's observer.
+  int (*get_planet_loc)(CHART_INFO* chart, int body, double jd, double out[2]);
+  // The observer's heliocentric position (equatorial J2000, AU).
+  int (*get_observer_loc)(CHART_INFO* chart, double jd, double out[3]);
+  // With a null chart it frees its cached record of the object the observer rides on.
+  int (*get_observer_object_loc)(CHART_INFO* chart, double jd, double* out);
+  int (*draw_planets)(CHART_INFO* chart, double jd, int xor_mode);
+  int (*animate_planets)(CHART_INFO* chart, double jd);
+  // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's remembered list, 2 writes list lines.
+  int (*draw_asteroids)(CHART_INFO* chart, double jd, int mode);
+  // number -1 uses the current orbit record; out (reversed RA, dec) may be null.
+  int (*get_asteroid_loc)(CHART_INFO* chart, long number, double jd, double* out);
+  // The epoch (JD) of the rebuilt asteroid element files, above 2400000 on success.
+  double (*build_asteroid_files)(long* record_count, long* numbered_count);
+  // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's comet record, 2 and 3 write list lines.
+  int (*draw_comets)(CHART_INFO* chart, double jd, int mode);
+  int (*draw_satellites)(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
+  void (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
+  int (*draw_eclipse_map)(CHART_INFO* chart);
+};
+
+// The table with nothing registered: no body is computed or drawn (the
+// drawing slots give -1, draw_planets and compute_all_bodies 0), positions
+// are (0, 0) with result 0 (the asteroid's -1), the asteroid files give no
+// epoch (0.0) and the eclipse map is not drawn (-1).
+extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
+// The table in use; it starts as EMPTY_MOVING_BODIES.
+extern MOVING_BODY_TABLE MOVING_BODIES;
+
+// The eclipse-map layer of the chart layers: MOVING_BODIES.draw_eclipse_map.
+int eclipse_map_layer(CHART_INFO* chart);

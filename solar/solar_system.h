@@ -1,0 +1,8 @@
+// The solar system's place in the program: what it hands the chart engine.
+#pragma once
+
+// Puts the solar-system functions into the engine's moving-body table
+// (engine/bodies.h): the body positions, the observer's place, the planet,
+// asteroid, comet and satellite layers, the asteroid files and the eclipse
+// map.  Calling it again changes nothing.
+void register_solar_system();
