@@ -19,6 +19,7 @@
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
+#include "engine/startup.h"
 #include "engine/texts.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
@@ -30,7 +31,6 @@
 #include "solar/planets.h"
 #include "telescope/scope.h"
 
-int16_t VIDEO_MODE = -1;
 int USNO_A2_FLAG = 0;
 
 namespace {
@@ -49,9 +49,6 @@ constexpr uint32_t OLD_DISPLAY_BITS = 0x2000 | 0x100 | 0x80 | 0x40;
 // stored by number.
 constexpr int FIRST_OLD_ZONE_TEXT = 156;
 constexpr int OLD_ZONE_COUNT = 10;
-
-const char STARTUP_FILE[] = "startup.mar";
-const char THEORY_FILE[] = "vsop\\vsop.bin";
 
 // ---------------------------------------------------------------- names
 
@@ -868,11 +865,7 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
   }
 }
 
-// ---------------------------------------------------------------- start-up globals
-
-// The language letter is taken from the start-up file once; a letter of 0
-// asks for it again.
-bool language_read = false;
+// ---------------------------------------------------------------- program-wide lines
 
 bool read_global_line(int number, const std::string& line) {
   switch (number) {
@@ -961,52 +954,27 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   return 0;
 }
 
-int read_startup_globals() {
-  // A first start uses the start-up file of the data folders; the program
-  // writes its own copy in the working folder at exit.
-  copy_from_data_path(STARTUP_FILE);
-  std::FILE* file = platform::open_file(STARTUP_FILE, "rb");
-  if (!file) return -1;
-
-  set_heap_error_handler(report_memory_problem);
-  if (!body_table) body_table = static_cast<BODY_RECORD*>(MUST_CALLOC(BODY_COUNT * sizeof(BODY_RECORD)));
-
+int mark_file_language_letter(std::FILE* file) {
   std::string line;
   bool too_long = false;
-  if (!language_read || LANGUAGE_LETTER == 0) {
-    int letter = 'e';
-    while (read_mark_line(file, line, &too_long)) {
-      if (line_number(line) != 51) continue;
-      if (line.size() > VALUE_COLUMN && line[VALUE_COLUMN] != ' ')
-        letter = static_cast<unsigned char>(line[VALUE_COLUMN]);
-      break;
-    }
-    // A table loaded in another language is dropped.
-    if (letter != LANGUAGE_LETTER) get_text_ptr(-1);
-    LANGUAGE_LETTER = letter;
-    OEM_TEXT_FLAG = oem_flag_of(letter);
-    language_read = true;
-    std::rewind(file);
+  int letter = 'e';
+  while (read_mark_line(file, line, &too_long)) {
+    if (line_number(line) != 51) continue;
+    if (line.size() > VALUE_COLUMN && line[VALUE_COLUMN] != ' ')
+      letter = static_cast<unsigned char>(line[VALUE_COLUMN]);
+    break;
   }
+  return letter;
+}
 
+void read_program_wide_lines(std::FILE* file, const char* name) {
+  std::string line;
+  bool too_long = false;
   for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
     const int number = line_number(line);
     if (number != 18 && number != 51 && number != 57 && number != 65) continue;
-    if (too_long || !read_global_line(number, line)) report_damaged_line(STARTUP_FILE, index, number);
+    if (too_long || !read_global_line(number, line)) report_damaged_line(name, index, number);
   }
-  std::fclose(file);
-  for (CHART_INFO* chart : CHART_TABLE) {
-    if (chart) chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
-  }
-
-  int result = 0;
-  if (std::FILE* theory = open_data_file(THEORY_FILE, "rb")) {
-    std::fclose(theory);
-  } else {
-    result = -2;
-  }
-  refresh_language_names();
-  return result;
 }
 
 void set_tle_file_name(CHART_INFO* chart, const char* name) {

@@ -17,6 +17,7 @@
 #include "engine/interfac.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
+#include "engine/startup.h"
 #include "engine/texts.h"
 #include "solar/drawcom.h"
 #include "solar/ovlfuncs.h"

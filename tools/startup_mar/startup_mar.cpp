@@ -14,6 +14,7 @@
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/markfile.h"
+#include "engine/startup.h"
 #include "engine/texts.h"
 #include "solar/drawcom.h"
 #include "solar/planets.h"
