@@ -1,5 +1,6 @@
 #include "engine/markfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -46,6 +47,17 @@ constexpr uint32_t OLD_DISPLAY_BITS = 0x2000 | 0x100 | 0x80 | 0x40;
 // stored by number.
 constexpr int FIRST_OLD_ZONE_TEXT = 156;
 constexpr int OLD_ZONE_COUNT = 10;
+
+// The zoom levels a file may hold: 1 to 20, and the 0 of a chart that was
+// never zoomed.  Applying a level far outside would overflow the magnitude
+// shift of set_zoom.
+constexpr double LOWEST_FILE_ZOOM = 0.0;
+constexpr double HIGHEST_FILE_ZOOM = 20.0;
+
+// The magnitude limits (tenths) a file may hold: far beyond any object of
+// the sky, and far enough inside the int range that the shifts of zooming
+// cannot overflow them.
+constexpr long long MAG_LIMIT_BOUND = 100000;
 
 // ---------------------------------------------------------------- names
 
@@ -568,6 +580,21 @@ void write_fields(WRITING& w, const ROW& row) {
 
 // ---------------------------------------------------------------- version rules and checks
 
+ADJUST zoom_level_in_range(READING&, std::span<VALUE> values) {
+  const double level = values[0].f;
+  if (level >= LOWEST_FILE_ZOOM && level <= HIGHEST_FILE_ZOOM) return ADJUST::STORE;
+  debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, LOWEST_FILE_ZOOM, HIGHEST_FILE_ZOOM);
+  return ADJUST::REFUSE;
+}
+
+ADJUST star_limit_in_range(READING&, std::span<VALUE> values) {
+  const long long limit = values[0].i;
+  if (limit >= -MAG_LIMIT_BOUND && limit <= MAG_LIMIT_BOUND) return ADJUST::STORE;
+  debug_log("Mark file line 4: the magnitude limit %lld is outside %lld to %lld", limit, -MAG_LIMIT_BOUND,
+            MAG_LIMIT_BOUND);
+  return ADJUST::REFUSE;
+}
+
 ADJUST old_display_bits(READING& r, std::span<VALUE> values) {
   if (r.version == 0) values[0].i &= ~static_cast<long long>(OLD_DISPLAY_BITS);
   return ADJUST::STORE;
@@ -583,7 +610,8 @@ ADJUST widths_in_arcseconds(READING& r, std::span<VALUE> values) {
   return ADJUST::STORE;
 }
 
-// Older files kept the class limits relative to the star limit.
+// Older files kept the class limits relative to the star limit.  Every
+// limit is held within MAG_LIMIT_BOUND.
 ADJUST relative_class_limits(READING& r, std::span<VALUE> values) {
   for (size_t c = 0; c < CLASS_COUNT; ++c) {
     VALUE& mode = values[2 * c];
@@ -592,7 +620,7 @@ ADJUST relative_class_limits(READING& r, std::span<VALUE> values) {
       limit.i += r.chart->star_mag_limit;
       if ((mode.i & 3) == 2) mode.i &= ~2LL;
     }
-    limit.i = limit.i < INT32_MIN ? INT32_MIN : limit.i > INT32_MAX ? INT32_MAX : limit.i;
+    limit.i = std::clamp(limit.i, -MAG_LIMIT_BOUND, MAG_LIMIT_BOUND);
   }
   return ADJUST::STORE;
 }
@@ -862,8 +890,11 @@ constexpr ROW MARK_LINES[] = {
     {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
     {.number = 1, .head = "1  ra       ", .fields = {CH(DEGREES, projection.centre_ra, "%f")}},
     {.number = 2, .head = "2  dec      ", .fields = {CH(DEGREES, projection.centre_dec, "%f")}},
-    {.number = 3, .head = "3  level    ", .fields = {CH(F64, zoom_level, "%f")}},
-    {.number = 4, .head = "4  mag0     ", .fields = {CH(I32, star_mag_limit, "%d"), CH(I32, fixed_mag_limits, "%d")}},
+    {.number = 3, .head = "3  level    ", .fields = {CH(F64, zoom_level, "%f")}, .adjust = zoom_level_in_range},
+    {.number = 4,
+     .head = "4  mag0     ",
+     .fields = {CH(I32, star_mag_limit, "%d"), CH(I32, fixed_mag_limits, "%d")},
+     .adjust = star_limit_in_range},
     {.number = 5, .head = "5  markings ", .fields = {CH(HEX, display_flags, "%x")}, .adjust = old_display_bits},
     {.number = 6, .head = "6  automark ", .fields = {CH(HEX, zoomed_in_flags, "%x")}, .adjust = old_display_bits},
     {.number = 11,

@@ -19,6 +19,7 @@
 #include "engine/settings.h"
 #include "engine/startup.h"
 #include "engine/texts.h"
+#include "engine/zoom.h"
 #include "solar/drawcom.h"
 #include "solar/ovlfuncs.h"
 #include "solar/planets.h"
@@ -508,6 +509,68 @@ TEST_F(MarkFileTest, NamesAndMissingFiles) {
   work_.write("empty.mar", "");
   EXPECT_EQ(read_mar_file(c, "empty"), 0);
   EXPECT_EQ(c->captions[0], nullptr);
+}
+
+// A version line and the zoom widths of a new chart as line 33 writes them,
+// which makes the reader apply the level again.
+std::string default_widths_line() {
+  std::string text = "998 created 2451545.000000 702\r\n33 sizes    ";
+  for (int32_t width : ZOOM_WIDTHS) text += std::to_string(width) + " ";
+  return text + "\r\n";
+}
+
+TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
+  const struct {
+    const char* level;
+    double read;         // the level after the read; 5 where the line is refused
+    int32_t star_limit;  // 60, moved 13 tenths a level when the level read is applied
+  } cases[] = {
+      {"1000000000.000000", 5.0, 60}, {"-1000000000.000000", 5.0, 60}, {"20.500000", 5.0, 60},
+      {"-0.500000", 5.0, 60},         {"0.000000", 1.0, 73},  // a new chart's level: applied as level 1
+      {"20.000000", 20.0, 60},        {"7.500000", 7.5, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    const int h = new_chart();
+    CHART_INFO* chart = this->chart(h);
+    chart->whole_zoom_levels = 0;
+    chart->zoom_level = 5.0;
+    chart->star_mag_limit = 60;
+    work_.write("zoom.mar", std::string("3  level    ") + c.level + "\r\n" + default_widths_line());
+    ASSERT_EQ(read_mar_file(chart, "zoom"), 0);
+    EXPECT_EQ(chart->zoom_level, c.read);
+    EXPECT_EQ(chart->star_mag_limit, c.star_limit);
+    FreeChart(h);
+  }
+}
+
+TEST_F(MarkFileTest, MagnitudeLimitsThatZoomingWouldOverflowAreNotTaken) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  std::string classes = "46 data     ";
+  for (int k = 0; k < CLASS_COUNT; ++k) classes += k == 3 ? "0 2147483647 " : k == 4 ? "0 -2147483648 " : "0 50 ";
+  work_.write("limits.mar", "4  mag0     2147483647 0\r\n" + classes + "\r\n" + default_widths_line());
+  ASSERT_EQ(read_mar_file(c, "limits"), 0);
+  // The new chart's level 0 becomes 1: every limit moves by 13 tenths.
+  EXPECT_EQ(c->star_mag_limit, 13);
+  EXPECT_EQ(c->class_display.mag_limits[3], 100000 + 13);
+  EXPECT_EQ(c->class_display.mag_limits[4], -100000 + 13);
+  EXPECT_EQ(c->class_display.mag_limits[5], 50 + 13);
+}
+
+TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
+  for (const char* width : {"9223372036854775807", "2147484"}) {
+    SCOPED_TRACE(width);
+    const int h = new_chart();
+    CHART_INFO* c = chart(h);
+    // A version-0 file keeps the widths in arcseconds.
+    std::string line = std::string("33 sizes    ") + width + " ";
+    for (int i = 1; i <= 20; ++i) line += "1 ";
+    work_.write("old.mar", line + "\r\n");
+    ASSERT_EQ(read_mar_file(c, "old"), 0);
+    EXPECT_EQ(c->zoom_widths, ZOOM_WIDTHS);
+    FreeChart(h);
+  }
 }
 
 // ---------------------------------------------------------------- start-up globals
