@@ -710,17 +710,6 @@ bool read_data_folders(READING&, const std::string& line) {
   return true;
 }
 
-bool read_home(READING& r, const std::string& line) {
-  CHART_INFO* chart = r.chart;
-  Values values(text_from(line, VALUE_COLUMN));
-  int32_t body;
-  if (!values.i32(body)) return false;
-  chart->home_body = body;
-  const char* name = std::strlen(text_from(line, VALUE_COLUMN)) > 4 ? text_from(line, 16) : "";
-  copy_field(chart->home_object_name, sizeof chart->home_object_name, name, 20);
-  return true;
-}
-
 // An empty printer name or port is written as "!", so that the values
 // after it keep their places.
 void write_printer(WRITING& w) {
@@ -922,10 +911,8 @@ constexpr ROW MARK_LINES[] = {
      .flags = PROGRAM_WIDE,
      .read = read_data_folders},
     {.number = 19, .head = "19 julian   ", .fields = {CH(I32, julian_flag, "%d")}},
-    {.number = 20,
-     .head = "20 home     ",
-     .fields = {CH(I32, home_body, "%3d"), CH_TEXT(home_object_name)},
-     .read = read_home},
+    // The name follows the body number, however wide the number is.
+    {.number = 20, .head = "20 home     ", .fields = {CH(I32, home_body, "%3d"), CH_TEXT(home_object_name)}},
     {.number = 21, .head = "21 inversn  ", .fields = {CH(I32, inversion, "%d"), CH(DEGREES, inversion_angle, "%f")}},
     {.number = 22, .head = "22 printer  ", .read = read_printer, .write = write_printer},
     {.number = 24, .head = "24 testflag ", .fields = {CH(HEX, layer_flags, "%x")}},

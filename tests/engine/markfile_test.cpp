@@ -573,6 +573,39 @@ TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
   }
 }
 
+TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {
+  const struct {
+    const char* line;
+    int32_t body;
+    const char* name;
+  } cases[] = {
+      {"20 home       5 CHalley", 5, "CHalley"},
+      {"20 home     1234 CHalley", 1234, "CHalley"},
+      {"20 home     -12 AVesta", -12, "AVesta"},
+      {"20 home       3", 3, ""},
+  };
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.line);
+    std::strcpy(c->home_object_name, "old");
+    work_.write("home.mar", std::string(test.line) + "\r\n");
+    ASSERT_EQ(read_mar_file(c, "home"), 0);
+    EXPECT_EQ(c->home_body, test.body);
+    EXPECT_STREQ(c->home_object_name, test.name);
+  }
+
+  // Saved and read again, the name stays what it was.
+  c->home_body = 1234;
+  std::strcpy(c->home_object_name, "CHalley");
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(write_mar_file(c, "home", nullptr), 0);
+    ASSERT_EQ(read_mar_file(c, "home"), 0);
+  }
+  EXPECT_STREQ(c->home_object_name, "CHalley");
+  EXPECT_NE(work_file("home.mar").find("\r\n20 home     1234 CHalley\r\n"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- start-up globals
 
 class StartupGlobalsTest : public MarkFileTest {
