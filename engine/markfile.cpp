@@ -59,6 +59,13 @@ constexpr double HIGHEST_FILE_ZOOM = 20.0;
 // cannot overflow them.
 constexpr long long MAG_LIMIT_BOUND = 100000;
 
+// The nine rows of line 72 (the bits of BESSELIAN_ELEMENTS::unknown_rows).
+constexpr uint16_t ALL_ECLIPSE_ROWS = 0x1FF;
+
+// The lines read after the others that one read keeps, at most: a file of
+// the program's has eleven.
+constexpr size_t MAX_LATER_LINES = 64;
+
 // ---------------------------------------------------------------- names
 
 // The file of a mark-file name: ".mar" added to a name without '.'; nullopt
@@ -387,6 +394,7 @@ constexpr uint8_t INTERLEAVED =
 // Line flags.
 constexpr uint8_t PROGRAM_WIDE = 1;  // read only by read_program_wide_lines
 constexpr uint8_t WITH_ECLIPSE = 2;  // written and read only while the chart has eclipse elements
+constexpr uint8_t AFTER_OTHERS = 4;  // read once every other line is in, whatever their order
 
 // One numbered line.  head is written before the values (the number, the
 // tag and the blanks up to where the values start); the values are read
@@ -811,21 +819,25 @@ bool read_tle_name(READING& r, const std::string& line) {
 }
 
 // The eclipse elements, when the chart has them: the eight polynomial rows,
-// then the reference time with the eclipse flag.
+// then the reference time with the eclipse flag; of elements read from a
+// file only the rows it held.
 void write_eclipse_rows(WRITING& w) {
   const BESSELIAN_ELEMENTS* elements = w.chart->eclipse_elements;
   if (!elements) return;
   for (int k = 0; k < 8; ++k) {
+    if (elements->unknown_rows & (1u << k)) continue;
     append(w.out, "72 ecl elem %d  ", k);
     for (double value : elements->poly[k]) append(w.out, "%13.8lf", value);
     end_line(w.out);
   }
-  append(w.out, "72 ecl elem 8  %lf   %d\r\n", elements->t0, w.chart->eclipse_flag);
+  if (!(elements->unknown_rows & (1u << 8)))
+    append(w.out, "72 ecl elem 8  %lf   %d\r\n", elements->t0, w.chart->eclipse_flag);
 }
 
 // A row of the eclipse elements, read only into a chart that is an Earth
-// map; the record is made when the chart has none.  Row 8 is the
-// reference time, which becomes the chart's time too.
+// map once the whole file is in; the record is made when the chart has
+// none, with every row unknown until read.  Row 8 is the reference time,
+// which becomes the chart's time too.
 bool read_eclipse_row(READING& r, const std::string& line) {
   CHART_INFO* chart = r.chart;
   if (!chart->earth_map_mode) return true;
@@ -844,8 +856,10 @@ bool read_eclipse_row(READING& r, const std::string& line) {
   }
   if (!chart->eclipse_elements) {
     chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+    chart->eclipse_elements->unknown_rows = ALL_ECLIPSE_ROWS;
   }
   BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+  elements->unknown_rows &= static_cast<uint16_t>(~(1u << k));
   if (k < 8) {
     std::memcpy(elements->poly[k], row, sizeof row);
   } else {
@@ -1022,7 +1036,11 @@ constexpr ROW MARK_LINES[] = {
      .head = "71 ephemer  ",
      .fields = {CH(HEX, ephem_columns, "%x"), CH(I32, ephem_value_2, "%d"), CH(I32, whole_zoom_levels, "%d"),
                 DEV(I32, device_flags, "%d", 1, 0, nullptr, 2)}},
-    {.number = 72, .head = "72 ecl elem ", .read = read_eclipse_row, .write = write_eclipse_rows},
+    {.number = 72,
+     .head = "72 ecl elem ",
+     .flags = AFTER_OTHERS,
+     .read = read_eclipse_row,
+     .write = write_eclipse_rows},
     {.number = 73,
      .head = "73 temp/hum ",
      .fields = {CH(F64, temperature, "%.2f"), CH(F64, humidity, "%f"), CH(F64, pressure, "%f"),
@@ -1056,7 +1074,7 @@ constexpr ROW MARK_LINES[] = {
      .fields = {CH(I32, selected_kinds[p.index], "%d"), CH(I32, selected_numbers[p.index], "%d"),
                 CH(F64, selected_positions[p.index][i], "%f", 2)},
      .repeat = 2,
-     .flags = WITH_ECLIPSE},
+     .flags = WITH_ECLIPSE | AFTER_OTHERS},
     {.number = 83,
      .head = "83 data low ",
      .fields = {CH(U16, class_display.low_bounds[i], "%d", CLASS_COUNT)},
@@ -1174,6 +1192,12 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   }
 
   READING reader{chart, chart->device};
+  struct LATER_LINE {
+    long index;
+    const ROW* row;
+    std::string line;
+  };
+  std::vector<LATER_LINE> later;
   std::string line;
   bool too_long = false;
   for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
@@ -1182,9 +1206,21 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
     // Lines of the whole program, the description and numbers this version
     // does not know are passed over.
     if (!row || (row->flags & PROGRAM_WIDE) || (!row->read && !field_count(*row))) continue;
-    if (too_long || !read_row(reader, *row, line)) report_damaged_line(path->c_str(), index, number);
+    if (!too_long && (row->flags & AFTER_OTHERS) && later.size() < MAX_LATER_LINES) {
+      later.push_back({index, row, line});
+      continue;
+    }
+    if (too_long || (row->flags & AFTER_OTHERS) || !read_row(reader, *row, line))
+      report_damaged_line(path->c_str(), index, number);
   }
   std::fclose(file);
+  // The eclipse rows follow the Earth-map switch the file leaves, and the
+  // selected objects the elements, wherever their lines stand.
+  for (const ROW& row : MARK_LINES) {
+    for (const LATER_LINE& l : later) {
+      if (l.row == &row && !read_row(reader, row, l.line)) report_damaged_line(path->c_str(), l.index, row.number);
+    }
+  }
 
   // Only once every line is in: the whole-levels switch of line 71 must be
   // the file's own when the level is applied again, or a fractional level

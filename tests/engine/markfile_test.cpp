@@ -606,6 +606,72 @@ TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {
   EXPECT_NE(work_file("home.mar").find("\r\n20 home     1234 CHalley\r\n"), std::string::npos);
 }
 
+TEST_F(MarkFileTest, OnlyTheEclipseRowsAFileHeldAreWrittenBack) {
+  const int a = new_chart(), b = new_chart();
+  work_.write("rows.mar",
+              "16 currtime 2451000.500000\r\n"
+              "56 ast labe 0 0 1 0 7\r\n"
+              "72 ecl elem 2    1.00000000   2.00000000   3.00000000   4.00000000\r\n");
+  ASSERT_EQ(read_mar_file(chart(a), "rows"), 0);
+  ASSERT_NE(chart(a)->eclipse_elements, nullptr);
+  EXPECT_EQ(chart(a)->jd, 2451000.5);
+
+  ASSERT_EQ(write_mar_file(chart(a), "again", nullptr), 0);
+  const std::string again = work_file("again.mar");
+  EXPECT_NE(again.find("\r\n72 ecl elem 2     1.00000000   2.00000000"), std::string::npos);
+  EXPECT_EQ(again.find("72 ecl elem 0"), std::string::npos);
+  EXPECT_EQ(again.find("72 ecl elem 8"), std::string::npos) << "a reference time the file did not hold";
+
+  // Read again, the chart keeps its time.
+  ASSERT_EQ(read_mar_file(chart(b), "again"), 0);
+  EXPECT_EQ(chart(b)->jd, 2451000.5);
+  EXPECT_EQ(chart(b)->eclipse_elements->poly[2][3], 4.0);
+}
+
+TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
+  // The shipped start-up file leaves the Earth map off; the lines added
+  // after it decide.
+  const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  const std::string map_on = "56 ast labe 0 0 1 0 7\r\n";
+  const std::string map_off = "56 ast labe 0 0 0 0 7\r\n";
+  const std::string rows =
+      "82 ecl obj  1 7 42 1.500000 -0.250000\r\n"
+      "72 ecl elem 0    1.00000000   2.00000000   3.00000000   4.00000000\r\n"
+      "72 ecl elem 8  2451545.500000   1\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool elements;
+  } cases[] = {
+      {"switched on before", map_on + rows, true},
+      {"switched on after", rows + map_on, true},
+      {"switched off after", map_on + rows + map_off, false},
+      {"never switched on", rows, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int h = new_chart();
+    CHART_INFO* chart = this->chart(h);
+    work_.write("map.mar", shipped + c.text);
+    ASSERT_EQ(read_mar_file(chart, "map"), 0);
+    ASSERT_EQ(chart->eclipse_elements != nullptr, c.elements);
+    if (c.elements) {
+      EXPECT_EQ(chart->eclipse_elements->poly[0][3], 4.0);
+      EXPECT_EQ(chart->jd, 2451545.5);
+      EXPECT_EQ(chart->selected_numbers[1], 42);
+    }
+    // What the chart holds is what its file gives back.
+    ASSERT_EQ(write_mar_file(chart, "one", nullptr), 0);
+    const int again = new_chart();
+    ASSERT_EQ(read_mar_file(this->chart(again), "one"), 0);
+    EXPECT_EQ(this->chart(again)->eclipse_elements != nullptr, c.elements);
+    ASSERT_EQ(write_mar_file(this->chart(again), "two", nullptr), 0);
+    EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
+    FreeChart(again);
+    FreeChart(h);
+  }
+}
+
 // ---------------------------------------------------------------- start-up globals
 
 class StartupGlobalsTest : public MarkFileTest {
