@@ -672,6 +672,99 @@ TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
   }
 }
 
+TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("long.mar",
+              "998 created 2451545.000000 702\r\n"
+              "17 zonename ABCDEFGHIJKLMNOP\r\n"
+              "20 home       5 C" +
+                  std::string(60, 'x') + "\r\n22 printer  0 0 " + std::string(25, 'p') + " " + std::string(40, 'q') +
+                  " 0 0\r\n");
+  ASSERT_EQ(read_mar_file(c, "long"), 0);
+  EXPECT_EQ(std::string(c->zone_name), "ABCDEFGHI");
+  EXPECT_EQ(std::string(c->home_object_name), "C" + std::string(48, 'x'));
+  EXPECT_EQ(std::string(c->printer_name), std::string(19, 'p'));
+  EXPECT_EQ(std::string(c->printer_port), std::string(29, 'q'));
+
+  // Never inside a character of more than one byte.
+  work_.write("long.mar", "998 created 2451545.000000 702\r\n17 zonename ABCDEFGH\xC3\xA9\r\n");
+  ASSERT_EQ(read_mar_file(c, "long"), 0);
+  EXPECT_STREQ(c->zone_name, "ABCDEFGH");
+}
+
+// Values at the edges of what the fields hold.
+void change_to_edge_values(CHART_INFO* c) {
+  c->home_body = 1234;
+  std::memset(c->home_object_name, 0, sizeof c->home_object_name);
+  std::memset(c->home_object_name, 'h', sizeof c->home_object_name - 1);
+  std::strcpy(c->zone_name, "ABCDEFGHI");
+  c->printer_name[0] = '\0';
+  c->printer_port[0] = '\0';
+  c->site_latitude = -89.5 * DEG;
+  c->site_longitude = 179.999 * DEG;
+  c->projection.centre_ra = 359.999999 * DEG;
+  c->projection.centre_dec = -90.0 * DEG;
+  c->inversion_angle = -45.0 * DEG;
+  c->time_zone = -12.75;
+  c->display_flags = 0xFFFFFFFFu;
+  c->layer_flags = 0x80000000u;
+  c->aperture_count = 10;
+  for (int i = 0; i < 10; ++i) c->aperture_list[static_cast<size_t>(i)] = 10.5 * (i + 1);
+  for (size_t i = 0; i < c->captions.size(); ++i) {
+    c->captions[i] = caption_copy(("Caption " + std::to_string(i)).c_str());
+  }
+  c->zoom_level = 20.0;
+  c->star_mag_limit = -15;
+  c->default_epoch_kind = 0;
+  for (MARKING_INFO& m : c->markings) m.epoch_kind = 0;
+  c->data_drive = 0;
+  c->background_colours = {0xFFFFFF, 0, 0xABCDEF};
+  for (uint8_t& choice : PLANET_MAP_CHOICES) choice = 0xFF;
+  scope_globals = {-1, 115200};
+}
+
+// An Earth map that holds only the first row of eclipse elements.
+void change_to_partial_eclipse(CHART_INFO* c) {
+  c->earth_map_mode = 1;
+  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse_elements->poly[0][1] = 0.5;
+  c->eclipse_elements->unknown_rows = 0x1FE;
+  c->selected_kinds = {3, 10};
+  c->selected_numbers = {0, 1};
+}
+
+TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
+  const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  const struct {
+    const char* name;
+    void (*change)(CHART_INFO*);
+  } cases[] = {
+      {"the start-up chart", [](CHART_INFO*) {}},
+      {"every field changed",
+       [](CHART_INFO* c) {
+         change_every_field(c);
+         change_every_global();
+       }},
+      {"values at the edges", change_to_edge_values},
+      {"part of the eclipse elements", change_to_partial_eclipse},
+  };
+  work_.write("shipped.mar", shipped);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const int a = new_chart(), b = new_chart();
+    ASSERT_EQ(read_mar_file(chart(a), "shipped"), 0);
+    test.change(chart(a));
+    ASSERT_EQ(write_mar_file(chart(a), "one", "A chart"), 0);
+    ASSERT_EQ(read_mar_file(chart(b), "one"), 0);
+    ASSERT_EQ(write_mar_file(chart(b), "two", "A chart"), 0);
+    EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
+    FreeChart(a);
+    FreeChart(b);
+    reset_globals();
+  }
+}
+
 // ---------------------------------------------------------------- start-up globals
 
 class StartupGlobalsTest : public MarkFileTest {
