@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/chart.h"
@@ -262,48 +263,10 @@ enum class KIND : uint8_t {
   TEXT,     // a char array; the rest of the line
 };
 
+// The type each kind is stored in, in the order of KIND.
 template <KIND K>
-struct STORAGE;
-template <>
-struct STORAGE<KIND::I32> {
-  using type = int32_t;
-};
-template <>
-struct STORAGE<KIND::I16> {
-  using type = int16_t;
-};
-template <>
-struct STORAGE<KIND::U16> {
-  using type = uint16_t;
-};
-template <>
-struct STORAGE<KIND::U32> {
-  using type = uint32_t;
-};
-template <>
-struct STORAGE<KIND::HEX> {
-  using type = uint32_t;
-};
-template <>
-struct STORAGE<KIND::HEX8> {
-  using type = uint8_t;
-};
-template <>
-struct STORAGE<KIND::F64> {
-  using type = double;
-};
-template <>
-struct STORAGE<KIND::DEGREES> {
-  using type = double;
-};
-template <>
-struct STORAGE<KIND::CHAR> {
-  using type = int32_t;
-};
-template <>
-struct STORAGE<KIND::TEXT> {
-  using type = char;
-};
+using STORAGE = std::tuple_element_t<static_cast<size_t>(K), std::tuple<int32_t, int16_t, uint16_t, uint32_t, uint32_t,
+                                                                        uint8_t, double, double, int32_t, char>>;
 
 // Where the fields of one line live: the chart, its device (a spare one
 // when the chart has none) and, for a line written once per record, the
@@ -337,7 +300,7 @@ struct FIELD {
 // Makes at() of a field checked against the kind: the place must have the
 // kind's storage type.
 template <KIND K>
-constexpr void* typed(typename STORAGE<K>::type* at) {
+constexpr void* typed(STORAGE<K>* at) {
   return at;
 }
 
@@ -388,8 +351,9 @@ enum class ADJUST : uint8_t { STORE, REFUSE, DISCARD };
 // Line layouts.
 constexpr uint8_t SPACED = 0;    // one blank between values
 constexpr uint8_t TRAILING = 1;  // a blank after every value
-constexpr uint8_t INTERLEAVED =
-    2;  // with TRAILING: the fields' values taken in turn (field 0 value 0, field 1 value 0, ...)
+// With TRAILING: the values of the fields taken in turn (field 0 value 0,
+// field 1 value 0, field 0 value 1, ...).
+constexpr uint8_t INTERLEAVED = 2;
 
 // Line flags.
 constexpr uint8_t PROGRAM_WIDE = 1;  // read only by read_program_wide_lines
@@ -455,14 +419,14 @@ bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE&
   }
   int32_t i32 = 0;
   uint32_t u32 = 0;
-  bool ok = true;
+  bool ok = false;
   switch (field.kind) {
-    case KIND::I32: ok = values.i32(i32), v.i = i32; break;
-    case KIND::I16: ok = values.i32(i32) && i32 >= INT16_MIN && i32 <= INT16_MAX, v.i = i32; break;
-    case KIND::U16: ok = values.i32(i32) && i32 >= 0 && i32 <= UINT16_MAX, v.i = i32; break;
-    case KIND::U32: ok = values.u32(u32), v.i = u32; break;
+    case KIND::I32: ok = values.i32(i32); break;
+    case KIND::I16: ok = values.i32(i32) && i32 >= INT16_MIN && i32 <= INT16_MAX; break;
+    case KIND::U16: ok = values.i32(i32) && i32 >= 0 && i32 <= UINT16_MAX; break;
+    case KIND::U32: ok = values.u32(u32); break;
     case KIND::HEX:
-    case KIND::HEX8: ok = values.hex(u32), v.i = u32; break;
+    case KIND::HEX8: ok = values.hex(u32); break;
     case KIND::F64:
     case KIND::DEGREES: ok = values.f64(v.f); break;
     case KIND::CHAR:
@@ -470,11 +434,17 @@ bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE&
         ok = values.character_after_blank(i32);
       } else {
         i32 = values.character_here();
+        ok = true;
       }
-      v.i = i32 == ' ' ? 0 : i32;
+      if (i32 == ' ') i32 = 0;
       break;
-    case KIND::TEXT: v.text = after_separator ? values.text_after_blank() : std::string_view(values.rest()); break;
+    case KIND::TEXT:
+      v.text = after_separator ? values.text_after_blank() : std::string_view(values.rest());
+      ok = true;
+      break;
   }
+  const bool is_unsigned = field.kind == KIND::U32 || field.kind == KIND::HEX || field.kind == KIND::HEX8;
+  v.i = is_unsigned ? static_cast<long long>(u32) : static_cast<long long>(i32);
   return ok;
 }
 

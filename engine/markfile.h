@@ -9,7 +9,9 @@
 // conversions their writers need.  Lines with other numbers are skipped, so
 // lines may be added or left out.  A line whose values cannot all be read
 // is skipped whole (the fields keep what they held) and the debug log says
-// which line it was.
+// which line it was.  The eclipse lines (72 and 82) are read once all the
+// others are in: the rows only when the file leaves the chart an Earth map,
+// the selected objects only when the chart then has eclipse elements.
 //
 // Lines 18 (data folders), 51 (language), 57 (video mode) and 65 (comet
 // checksum) hold settings of the whole program: only the start-up globals
