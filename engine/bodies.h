@@ -46,10 +46,13 @@ struct BODY_RECORD {
 extern uint8_t PLANET_MAP_CHOICES[BODY_COUNT];
 
 // Eight cubic polynomials in the order X, Y, d, M, L1, L2, f1, f2 (d and M
-// in radians), then the reference time t0 (Julian date).
+// in radians), then the reference time t0 (Julian date).  unknown_rows has
+// bit k set for each row k (8: t0) that the elements were made without: 0
+// for computed elements, the rows missing from a mark file for read ones.
 struct BESSELIAN_ELEMENTS {
   double poly[8][4];
   double t0;
+  uint16_t unknown_rows;
 };
 
 // The comet checksum carried by the start-up mark file.

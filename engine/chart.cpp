@@ -13,6 +13,7 @@
 #include "engine/namelists.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
+#include "engine/startup.h"
 #include "engine/texts.h"
 #include "engine/zoom.h"
 

@@ -1,18 +1,19 @@
 #include "engine/markfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "engine/bodies.h"
 #include "engine/chart.h"
@@ -21,20 +22,18 @@
 #include "engine/interfac.h"
 #include "engine/palette.h"
 #include "engine/scope_services.h"
+#include "engine/startup.h"
 #include "engine/texts.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "engine/zoom.h"
+#include "ephix/angles.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
-int16_t VIDEO_MODE = -1;
 int USNO_A2_FLAG = 0;
 
 namespace {
-
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
 
 constexpr size_t VALUE_COLUMN = 12;
 // Lines longer than this are not the program's and are skipped.
@@ -48,8 +47,23 @@ constexpr uint32_t OLD_DISPLAY_BITS = 0x2000 | 0x100 | 0x80 | 0x40;
 constexpr int FIRST_OLD_ZONE_TEXT = 156;
 constexpr int OLD_ZONE_COUNT = 10;
 
-const char STARTUP_FILE[] = "startup.mar";
-const char THEORY_FILE[] = "vsop\\vsop.bin";
+// The zoom levels a file may hold: 1 to 20, and the 0 of a chart that was
+// never zoomed.  Applying a level far outside would overflow the magnitude
+// shift of set_zoom.
+constexpr double LOWEST_FILE_ZOOM = 0.0;
+constexpr double HIGHEST_FILE_ZOOM = 20.0;
+
+// The magnitude limits (tenths) a file may hold: far beyond any object of
+// the sky, and far enough inside the int range that the shifts of zooming
+// cannot overflow them.
+constexpr long long MAG_LIMIT_BOUND = 100000;
+
+// The nine rows of line 72 (the bits of BESSELIAN_ELEMENTS::unknown_rows).
+constexpr uint16_t ALL_ECLIPSE_ROWS = 0x1FF;
+
+// The lines read after the others that one read keeps, at most: a file of
+// the program's has eleven.
+constexpr size_t MAX_LATER_LINES = 64;
 
 // ---------------------------------------------------------------- names
 
@@ -62,7 +76,7 @@ std::optional<std::string> mark_file_path(const char* name) {
   return path;
 }
 
-// ---------------------------------------------------------------- writing
+// ---------------------------------------------------------------- text helpers
 
 void append_v(std::string& out, const char* format, va_list args) {
   char text[512];
@@ -78,17 +92,16 @@ void append(std::string& out, const char* format, ...) {
   va_end(args);
 }
 
-void end_line(std::string& out) { out += "\r\n"; }
-
-// One whole line.
-void line(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void line(std::string& out, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  append_v(out, format, args);
-  va_end(args);
-  end_line(out);
+// One value by a format of the line table, which holds exactly one
+// conversion of the value's type (checked when the table is compiled).
+template <typename T>
+void append_value(std::string& out, const char* format, T value) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, format, value);
+  if (n > 0) out.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
 }
+
+void end_line(std::string& out) { out += "\r\n"; }
 
 // A one-character value: a printable character as it is, anything else
 // (the zero of "none" above all) as a blank, which reads back as 0.
@@ -97,172 +110,32 @@ int printable(int32_t c) { return c > ' ' && c < 127 ? c : ' '; }
 // A text field of fixed width: its bytes up to the first NUL.
 std::string_view field_text(const char* field, size_t width) { return {field, strnlen(field, width)}; }
 
-std::string mark_file_text(const CHART_INFO* chart, const char* description) {
-  const OUTPUT_DEVICE* device = chart->device;
-  const OUTPUT_DEVICE none{};
-  if (!device) device = &none;
-  std::string out;
-
-  if (description && *description) line(out, "999 name    %s", description);
-  line(out, "998 created %lf %d", get_current_jd(), MARK_FILE_VERSION);
-  line(out, "1  ra       %lf", chart->projection.centre_ra * DEGREES_PER_RADIAN);
-  line(out, "2  dec      %lf", chart->projection.centre_dec * DEGREES_PER_RADIAN);
-  line(out, "3  level    %lf", chart->zoom_level);
-  line(out, "4  mag0     %d %d", chart->star_mag_limit, chart->fixed_mag_limits);
-  line(out, "5  markings %x", chart->display_flags);
-  line(out, "6  automark %x", chart->zoomed_in_flags);
-  line(out, "11 lat/lon  %lf %lf %d", chart->site_longitude * DEGREES_PER_RADIAN,
-       chart->site_latitude * DEGREES_PER_RADIAN, chart->geocentric);
-  line(out, "12 zenith   %d", chart->zenith_mode);
-  line(out, "13 strfmt   %d %d", chart->format_flags_1, chart->format_flags_2);
-  line(out, "14 defepoch %c%lf", printable(chart->default_epoch_kind), chart->default_epoch);
-  line(out, "15 timezone %.3lf", chart->time_zone);
-  line(out, "16 currtime %lf", chart->jd);
-  const std::string_view zone = field_text(chart->zone_name, sizeof chart->zone_name);
-  line(out, "17 zonename %.*s", static_cast<int>(zone.size()), zone.data());
-  line(out, "51 language %c %d", printable(LANGUAGE_LETTER), TEXT_VARIANT);
-  const std::string_view folders = field_text(DATA_DIR_LIST, sizeof DATA_DIR_LIST);
-  line(out, "18 drive    %.*s", static_cast<int>(folders.size()), folders.data());
-  line(out, "19 julian   %d", chart->julian_flag);
-  const std::string_view home = field_text(chart->home_object_name, sizeof chart->home_object_name);
-  line(out, "20 home     %3d %.*s", chart->home_body, static_cast<int>(home.size()), home.data());
-  line(out, "21 inversn  %d %lf", chart->inversion, chart->inversion_angle * DEGREES_PER_RADIAN);
-  // An empty printer name or port is written as "!", so that the values
-  // after it keep their places.
-  std::string printer(field_text(chart->printer_name, sizeof chart->printer_name));
-  std::string port(field_text(chart->printer_port, sizeof chart->printer_port));
-  if (printer.empty()) printer = "!";
-  if (port.empty()) port = "!";
-  line(out, "22 printer  %d %d %s %s %d %d", chart->printer_box[0], chart->printer_box[1], printer.c_str(),
-       port.c_str(), chart->printer_extra[0], chart->printer_extra[1]);
-  line(out, "24 testflag %x", chart->layer_flags);
-  for (int k = 0; k < MARKING_COUNT; ++k) {
-    const MARKING_INFO& m = chart->markings[static_cast<size_t>(k)];
-    line(out, "25 marking  %d  %d %d %d %c%lf %lf %lf %d %.2lf", k, m.auto_step, m.style, m.frame,
-         printable(m.epoch_kind), m.epoch, m.long_step, m.lat_step, m.colour, m.pixel_step);
+// Copies text into a fixed-size field, cut (never inside a UTF-8
+// character) to fit; a cut is reported to the debug log.
+void copy_field(char* field, size_t width, std::string_view text, int number) {
+  size_t n = text.size() < width - 1 ? text.size() : width - 1;
+  if (n < text.size()) {
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    debug_log("Mark file line %d: \"%.*s\" is cut to the %zu characters of its field", number,
+              static_cast<int>(text.size()), text.data(), n);
   }
-  out += "26 ap dia   ";
-  const int apertures = chart->aperture_count < 0 ? 0 : chart->aperture_count > 10 ? 10 : chart->aperture_count;
-  for (int i = 0; i < apertures; ++i) append(out, " %lf", chart->aperture_list[static_cast<size_t>(i)]);
-  end_line(out);
-  line(out, "27 mark2    %x", chart->mark2_flags);
-  line(out, "28 altitude %.2lf", chart->site_height);
-  line(out, "29 mag rang %d", device->star_size_count);
-  line(out, "30 az convn %d", chart->azimuth_convention);
-  line(out, "31 margins  %d %d %d %d", chart->print_margins[0], chart->print_margins[1], chart->print_margins[2],
-       chart->print_margins[3]);
-  line(out, "32 rescale  %lf", chart->rescale);
-  out += "33 sizes    ";
-  for (int32_t width : chart->zoom_widths) append(out, "%ld ", static_cast<long>(width));
-  end_line(out);
-  out += "34 colors   ";
-  for (int32_t colour : chart->element_colours) append(out, "%d ", colour);
-  end_line(out);
-  line(out, "35 legend   %ld %d %d", static_cast<long>(chart->legend_flags), chart->legend_value_2,
-       chart->legend_value_3);
-  for (const char* caption : chart->captions) {
-    if (caption && *caption) line(out, "36 caption  %s", caption);
-  }
-  line(out, "37 Frame    %lf %lf %lf %lf %lf %d", chart->frame_values[0], chart->frame_values[1],
-       chart->frame_values[2], chart->frame_values[3], chart->frame_value_5, chart->ccd_frame_flags);
-  line(out, "40 view off %lf %lf %lf", chart->view_offset[0], chart->view_offset[1], chart->view_offset[2]);
-  line(out, "41 ast a li %lu %lu %ld", static_cast<unsigned long>(chart->asteroid_limits[0]),
-       static_cast<unsigned long>(chart->asteroid_limits[1]), static_cast<long>(chart->asteroid_epoch));
-  line(out, "42 lx200 pr %d", chart->scope_port);
-  line(out, "43 track fr %d %d", chart->track_frequency[0], chart->track_frequency[1]);
-  line(out, "44 col spec %d", chart->colour_by_spectrum);
-  line(out, "45 dpi, inv %d %d %d %d", chart->printer_values[1], chart->printer_values[2], chart->printer_values[3],
-       chart->printer_values[0]);
-  out += "46 data     ";
-  for (int c = 0; c < CLASS_COUNT; ++c)
-    append(out, "%d %d ", chart->class_display.mode_words[c], chart->class_display.mag_limits[c]);
-  end_line(out);
-  line(out, "47 anim spd %.13lf %lf %lf %d %d %d", chart->time_step, chart->anim_interval, chart->anim_value,
-       chart->anim_int, chart->anim_counts[0], chart->anim_counts[1]);
-  line(out, "48 outlined %d %d %d %d %d", device->outline_mode, chart->outline_value_1, chart->outline_value_3,
-       chart->outline_value_4, chart->outline_value_5);
-  line(out, "49 lx delay %d %d %d %d %d", chart->scope_timeout, chart->scope_cmd_delay, chart->scope_baud,
-       scope_globals.second_protocol_value, scope_globals.second_baud);
-  line(out, "50 enc syst %d", chart->scope_type);
-  line(out, "53 curs rdt %d", chart->cursor_readout);
-  line(out, "54 starsize %d %d", device->size_law[0], device->size_law[1]);
-  line(out, "55 mag text %d", chart->mag_text);
-  line(out, "56 ast labe %d %d %d %d %d", chart->label_value_1, chart->label_value_2, chart->earth_map_mode,
-       chart->label_value_4, chart->label_option);
-  line(out, "57 video    %d", VIDEO_MODE);
-  line(out, "58 gsc ppm  %d", chart->gsc_ppm_value);
-  line(out, "59 gal size %u %u %lu %lu", chart->galaxy_size_values_2[0], chart->galaxy_size_values_2[1],
-       static_cast<unsigned long>(chart->galaxy_size_values[0]),
-       static_cast<unsigned long>(chart->galaxy_size_values[1]));
-  line(out, "60 GRS lon  %lf", chart->grs_longitude);
-  out += "61 quickinf ";
-  for (int32_t value : chart->quick_info_values) append(out, "%d ", value);
-  end_line(out);
-  out += "62 datacols ";
-  for (int c = 0; c < CLASS_COUNT; ++c)
-    append(out, "%d %d ", chart->class_display.first_colours[c], chart->class_display.second_colours[c]);
-  end_line(out);
-  line(out, "63 real CD  %c", printable(chart->data_drive));
-  line(out, "64 line var %.3lf", chart->motion_line_days);
-  line(out, "65 cometcrc %8lx", static_cast<unsigned long>(COMET_CHECKSUM));
-  line(out, "66 color mo %d %d %06lx %06lx %06lx", device->colour_mode, chart->colour_mode_2,
-       static_cast<unsigned long>(chart->background_colours[0]),
-       static_cast<unsigned long>(chart->background_colours[1]),
-       static_cast<unsigned long>(chart->background_colours[2]));
-  line(out, "67 projecti %d", chart->projection.type);
-  line(out, "68 planets  %d %d %lf %lf", chart->planet_flags, chart->planet_count_value, chart->planet_values[0],
-       chart->planet_values[1]);
-  if (chart->tle_file_name && *chart->tle_file_name) line(out, "69 TLE name %s", chart->tle_file_name);
-  line(out, "70 encoders %u %u", chart->encoder_resolution[0], chart->encoder_resolution[1]);
-  line(out, "71 ephemer  %lx %d %d %d", static_cast<unsigned long>(chart->ephem_columns), chart->ephem_value_2,
-       chart->whole_zoom_levels, device->device_flags & 2);
-  if (const BESSELIAN_ELEMENTS* elements = chart->eclipse_elements) {
-    for (int k = 0; k < 8; ++k) {
-      append(out, "72 ecl elem %d  ", k);
-      for (double value : elements->poly[k]) append(out, "%13.8lf", value);
-      end_line(out);
-    }
-    line(out, "72 ecl elem 8  %lf   %d", elements->t0, chart->eclipse_flag);
-  }
-  line(out, "73 temp/hum %.2lf %lf %lf %d %d", chart->temperature, chart->humidity, chart->pressure,
-       chart->image_limits[0], chart->image_limits[1]);
-  line(out, "74 A1.0/2.0 %d %lf %lf", USNO_A2_FLAG, chart->usno_a_values[0], chart->usno_a_values[1]);
-  line(out, "75 panning  %lf", chart->panning_step);
-  out += "76 pl maps  ";
-  for (uint8_t choice : PLANET_MAP_CHOICES) append(out, "%x ", static_cast<unsigned>(choice));
-  end_line(out);
-  line(out, "77 view vel %lf %lf %lf", chart->view_velocity[0], chart->view_velocity[1], chart->view_velocity[2]);
-  line(out, "78 view acc %lf %lf %lf %lf", chart->view_acceleration[0], chart->view_acceleration[1],
-       chart->view_acceleration[2], chart->view_time_origin);
-  line(out, "79 pl contr %d %d %.2lf %d", chart->planet_contrast[0], chart->planet_contrast[1],
-       chart->planet_contrast_value, chart->planet_map_value);
-  line(out, "80 CCD2     %d %d %d %lf", chart->ccd2_ints[0], chart->ccd2_ints[1], chart->ccd2_ints[2],
-       chart->ccd2_value);
-  out += "81 disp lim";
-  for (const auto& range : chart->display_limits) append(out, " %.2lf %.2lf", range[0], range[1]);
-  end_line(out);
-  if (chart->eclipse_elements) {
-    for (int i = 0; i < 2; ++i) {
-      const auto n = static_cast<size_t>(i);
-      line(out, "82 ecl obj  %d %d %ld %lf %lf", i, chart->selected_kinds[n],
-           static_cast<long>(chart->selected_numbers[n]), chart->selected_positions[n][0],
-           chart->selected_positions[n][1]);
-    }
-  }
-  out += "83 data low";
-  for (uint16_t bound : chart->class_display.low_bounds) append(out, " %d", bound);
-  end_line(out);
-  out += "84 data hi ";
-  for (uint16_t bound : chart->class_display.high_bounds) append(out, " %d", bound);
-  end_line(out);
-  out += "85 rgbs    ";
-  for (uint32_t rgb : chart->planet_map_rgb) append(out, " %06lx", static_cast<unsigned long>(rgb));
-  end_line(out);
-  line(out, "86 cache    %d %d", chart->image_cache_size, chart->image_invert);
-  return out;
+  if (n) std::memcpy(field, text.data(), n);
+  field[n] = '\0';
 }
 
-// ---------------------------------------------------------------- reading lines
+// The next blank-separated word of a text, advancing it.
+std::string_view next_word(std::string_view& text) {
+  size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    text = {};
+    return {};
+  }
+  size_t end = text.find_first_of(" \t", start);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view word = text.substr(start, end - start);
+  text.remove_prefix(end);
+  return word;
+}
 
 // One line of a mark file without its line end; NUL bytes (which old
 // writers put where a character value was zero) read as blanks, and
@@ -308,7 +181,6 @@ class Values {
     out = static_cast<uint32_t>(v);
     return true;
   }
-  bool i64(long long& out) { return integer(out, 10); }
   bool hex(uint32_t& out) {
     long long v;
     if (!integer(v, 16) || v < 0 || v > UINT32_MAX) return false;
@@ -325,14 +197,28 @@ class Values {
     p_ = end;
     return true;
   }
+  // The character where the values stand (a blank at the end of the line).
+  int32_t character_here() {
+    const int32_t c = *p_ ? static_cast<unsigned char>(*p_) : ' ';
+    if (*p_) ++p_;
+    return c;
+  }
   // The character right after the next blank (the one-character values
   // written as "%c" behind a blank); the value that follows it starts right
   // behind it.
   bool character_after_blank(int32_t& out) {
     if (*p_ != ' ' || p_[1] == '\0') return false;
-    out = p_[1] == ' ' ? 0 : static_cast<unsigned char>(p_[1]);
+    out = static_cast<unsigned char>(p_[1]);
     p_ += 2;
     return true;
+  }
+  // The rest of the line, after the one blank that separates it from the
+  // value before it.
+  std::string_view text_after_blank() {
+    if (*p_ == ' ') ++p_;
+    std::string_view text(p_);
+    p_ += text.size();
+    return text;
   }
   bool at_end() {
     skip_blanks();
@@ -359,112 +245,420 @@ class Values {
   const char* p_;
 };
 
-// The values of a line, read into their fields only when all of them can
-// be read.
-struct SLOT {
-  enum KIND { I32, U32, HEX, F64, DEGREES } kind;
-  void* at;
+// ---------------------------------------------------------------- the line table
+
+// The kinds of value a mark file holds: how each is stored, written and read.
+enum class KIND : uint8_t {
+  I32,      // int32_t, decimal
+  I16,      // int16_t, decimal
+  U16,      // uint16_t, decimal
+  U32,      // uint32_t, decimal
+  HEX,      // uint32_t, hexadecimal
+  HEX8,     // uint8_t, hexadecimal; the low byte is read (older writers sign-extended it)
+  F64,      // double
+  DEGREES,  // double kept in radians, written in degrees
+  CHAR,     // int32_t holding a character; a blank stands for 0
+  TEXT,     // a char array; the rest of the line
 };
-SLOT i32_slot(int32_t& field) { return {SLOT::I32, &field}; }
-SLOT u32_slot(uint32_t& field) { return {SLOT::U32, &field}; }
-SLOT hex_slot(uint32_t& field) { return {SLOT::HEX, &field}; }
-SLOT f64_slot(double& field) { return {SLOT::F64, &field}; }
-SLOT degrees_slot(double& field) { return {SLOT::DEGREES, &field}; }
 
-bool read_slots(Values& values, std::initializer_list<SLOT> slots) {
-  union VALUE {
-    int32_t i;
-    uint32_t u;
-    double f;
-  };
-  VALUE read[24];
-  size_t n = 0;
-  for (const SLOT& slot : slots) {
-    if (n == std::size(read)) return false;
-    VALUE& v = read[n++];
-    bool ok = false;
-    switch (slot.kind) {
-      case SLOT::I32: ok = values.i32(v.i); break;
-      case SLOT::U32: ok = values.u32(v.u); break;
-      case SLOT::HEX: ok = values.hex(v.u); break;
-      case SLOT::F64:
-      case SLOT::DEGREES: ok = values.f64(v.f); break;
-    }
-    if (!ok) return false;
-  }
-  n = 0;
-  for (const SLOT& slot : slots) {
-    const VALUE& v = read[n++];
-    switch (slot.kind) {
-      case SLOT::I32: *static_cast<int32_t*>(slot.at) = v.i; break;
-      case SLOT::U32:
-      case SLOT::HEX: *static_cast<uint32_t*>(slot.at) = v.u; break;
-      case SLOT::F64: *static_cast<double*>(slot.at) = v.f; break;
-      case SLOT::DEGREES: *static_cast<double*>(slot.at) = v.f * RADIANS_PER_DEGREE; break;
-    }
-  }
-  return true;
-}
+// The type each kind is stored in, in the order of KIND.
+template <KIND K>
+using STORAGE = std::tuple_element_t<static_cast<size_t>(K), std::tuple<int32_t, int16_t, uint16_t, uint32_t, uint32_t,
+                                                                        uint8_t, double, double, int32_t, char>>;
 
-// Integers into out, all or none.
-bool read_i32s(Values& values, std::span<int32_t> out) {
-  int32_t read[2 * CLASS_COUNT];
-  if (out.size() > std::size(read)) return false;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (!values.i32(read[i])) return false;
-  }
-  std::copy(read, read + out.size(), out.begin());
-  return true;
-}
-
-// n values of one kind into a temporary array; false when any is missing.
-template <typename T, size_t N, typename READ>
-bool read_array(Values& values, T (&out)[N], size_t n, READ read) {
-  for (size_t i = 0; i < n; ++i) {
-    if (!read(values, out[i])) return false;
-  }
-  return true;
-}
-
-// Copies text into a fixed-size field, cut (never inside a UTF-8
-// character) to fit.
-void copy_field(char* field, size_t width, std::string_view text) {
-  size_t n = text.size() < width - 1 ? text.size() : width - 1;
-  if (n < text.size()) {
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
-  if (n) std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
-// The next blank-separated word of a text, advancing it.
-std::string_view next_word(std::string_view& text) {
-  size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    text = {};
-    return {};
-  }
-  size_t end = text.find_first_of(" \t", start);
-  if (end == std::string_view::npos) end = text.size();
-  std::string_view word = text.substr(start, end - start);
-  text.remove_prefix(end);
-  return word;
-}
-
-// ---------------------------------------------------------------- reading the chart lines
-
-struct MARK_READER {
+// Where the fields of one line live: the chart, its device (a spare one
+// when the chart has none) and, for a line written once per record, the
+// record's index.
+struct PLACE {
   CHART_INFO* chart;
+  OUTPUT_DEVICE* device;
+  size_t index;
+};
+
+// Field flags.
+constexpr uint8_t OPTIONAL = 1;     // may be missing at the end of the line: the field keeps its value
+constexpr uint8_t NOT_WRITTEN = 2;  // read when present, never written
+constexpr uint8_t NOT_READ = 4;     // written; its place is passed over when the line is read
+
+// One field of a line: count values of one kind.  at(place, i) is the
+// place of value i; format (one printf conversion) writes each value.
+struct FIELD {
+  KIND kind;
+  void* (*at)(const PLACE& place, size_t i);
+  const char* format;
+  uint8_t count = 1;
+  uint8_t flags = 0;
+  // Written before the field when it is not the first of its line; null
+  // for one blank.  "" joins the field to the one before it.
+  const char* separator = nullptr;
+  int32_t mask = 0;   // I32 only: the bits the field keeps (written as value & mask; read as set or clear)
+  uint8_t width = 0;  // TEXT only: the size of the array, with its NUL
+};
+
+// Makes at() of a field checked against the kind: the place must have the
+// kind's storage type.
+template <KIND K>
+constexpr void* typed(STORAGE<K>* at) {
+  return at;
+}
+
+#define FIELD_AT(KIND_, WHERE) \
+  [](const PLACE& p [[maybe_unused]], size_t i [[maybe_unused]]) -> void* { return typed<KIND::KIND_>(&(WHERE)); }
+// A field of the chart, of its device, or a global of the whole program.
+#define CH(KIND_, MEMBER, ...) \
+  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.chart->MEMBER), __VA_ARGS__ }
+#define DEV(KIND_, MEMBER, ...) \
+  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.device->MEMBER), __VA_ARGS__ }
+#define GLOBAL(KIND_, WHERE, ...) \
+  FIELD { KIND::KIND_, FIELD_AT(KIND_, WHERE), __VA_ARGS__ }
+#define CH_TEXT(MEMBER) \
+  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(CHART_INFO::MEMBER) }
+#define GLOBAL_TEXT(WHERE) \
+  FIELD { KIND::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
+
+// A value of a line read and not yet stored: the values of a line are
+// stored only when all of them can be read.
+struct VALUE {
+  long long i = 0;  // integers and characters
+  double f = 0.0;
+  std::string_view text;
+  bool present = false;
+};
+
+// The most values one line holds (line 76: one per body).
+constexpr size_t MAX_LINE_VALUES = 100;
+
+struct READING {
+  CHART_INFO* chart;  // null while the program-wide lines are read
   OUTPUT_DEVICE* device;
   int version = 0;
   int captions = 0;
   bool reapply_zoom = false;  // new zoom widths: the scale is derived again at the end
 };
 
-bool read_zone_name(MARK_READER& r, const std::string& line) {
+struct WRITING {
+  std::string& out;
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* device;
+  const char* description;
+};
+
+// What a line's check makes of its values once all are read.
+enum class ADJUST : uint8_t { STORE, REFUSE, DISCARD };
+
+// Line layouts.
+constexpr uint8_t SPACED = 0;    // one blank between values
+constexpr uint8_t TRAILING = 1;  // a blank after every value
+// With TRAILING: the values of the fields taken in turn (field 0 value 0,
+// field 1 value 0, field 0 value 1, ...).
+constexpr uint8_t INTERLEAVED = 2;
+
+// Line flags.
+constexpr uint8_t PROGRAM_WIDE = 1;  // read only by read_program_wide_lines
+constexpr uint8_t WITH_ECLIPSE = 2;  // written and read only while the chart has eclipse elements
+constexpr uint8_t AFTER_OTHERS = 4;  // read once every other line is in, whatever their order
+
+// One numbered line.  head is written before the values (the number, the
+// tag and the blanks up to where the values start); the values are read
+// from column.  A line with repeat > 0 is written for records 0 to
+// repeat - 1, each line's first value the record's index.  Lines whose
+// values are not plain fields have their own read or write (or both).
+struct ROW {
+  int16_t number;
+  const char* head;
+  std::array<FIELD, 9> fields{};
+  uint8_t layout = SPACED;
+  uint8_t column = VALUE_COLUMN;
+  uint8_t repeat = 0;
+  uint8_t flags = 0;
+  int16_t since_version = 0;  // read only from files of this version or later
+  // May change the values read (version rules) or refuse them.
+  ADJUST (*adjust)(READING& r, std::span<VALUE> values) = nullptr;
+  // After the values are stored.
+  void (*then)(READING& r) = nullptr;
+  bool (*read)(READING& r, const std::string& line) = nullptr;
+  void (*write)(WRITING& w) = nullptr;
+};
+
+constexpr size_t field_count(const ROW& row) {
+  size_t n = 0;
+  while (n < row.fields.size() && row.fields[n].at) ++n;
+  return n;
+}
+
+// Visits the values of a line in the order they are written; stops at the
+// first visit that returns false.
+template <typename VISIT>
+constexpr bool each_value(const ROW& row, VISIT visit) {
+  const size_t n = field_count(row);
+  if (row.layout & INTERLEAVED) {
+    for (size_t i = 0; n && i < row.fields[0].count; ++i) {
+      for (size_t f = 0; f < n; ++f) {
+        if (!visit(row.fields[f], i)) return false;
+      }
+    }
+    return true;
+  }
+  for (size_t f = 0; f < n; ++f) {
+    for (size_t i = 0; i < row.fields[f].count; ++i) {
+      if (!visit(row.fields[f], i)) return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- reading and writing values
+
+bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE& v) {
+  v.present = true;
+  if ((field.flags & OPTIONAL) && values.at_end()) {
+    v.present = false;
+    return true;
+  }
+  int32_t i32 = 0;
+  uint32_t u32 = 0;
+  bool ok = false;
+  switch (field.kind) {
+    case KIND::I32: ok = values.i32(i32); break;
+    case KIND::I16: ok = values.i32(i32) && i32 >= INT16_MIN && i32 <= INT16_MAX; break;
+    case KIND::U16: ok = values.i32(i32) && i32 >= 0 && i32 <= UINT16_MAX; break;
+    case KIND::U32: ok = values.u32(u32); break;
+    case KIND::HEX:
+    case KIND::HEX8: ok = values.hex(u32); break;
+    case KIND::F64:
+    case KIND::DEGREES: ok = values.f64(v.f); break;
+    case KIND::CHAR:
+      if (after_separator) {
+        ok = values.character_after_blank(i32);
+      } else {
+        i32 = values.character_here();
+        ok = true;
+      }
+      if (i32 == ' ') i32 = 0;
+      break;
+    case KIND::TEXT:
+      v.text = after_separator ? values.text_after_blank() : std::string_view(values.rest());
+      ok = true;
+      break;
+  }
+  const bool is_unsigned = field.kind == KIND::U32 || field.kind == KIND::HEX || field.kind == KIND::HEX8;
+  v.i = is_unsigned ? static_cast<long long>(u32) : static_cast<long long>(i32);
+  return ok;
+}
+
+void store_value(const FIELD& field, const PLACE& place, size_t i, const VALUE& v, int number) {
+  if (!v.present || (field.flags & NOT_READ)) return;
+  void* at = field.at(place, i);
+  switch (field.kind) {
+    case KIND::I32: {
+      auto& value = *static_cast<int32_t*>(at);
+      if (field.mask) {
+        value = v.i ? value | field.mask : value & ~field.mask;
+      } else {
+        value = static_cast<int32_t>(v.i);
+      }
+      break;
+    }
+    case KIND::I16: *static_cast<int16_t*>(at) = static_cast<int16_t>(v.i); break;
+    case KIND::U16: *static_cast<uint16_t*>(at) = static_cast<uint16_t>(v.i); break;
+    case KIND::U32:
+    case KIND::HEX: *static_cast<uint32_t*>(at) = static_cast<uint32_t>(v.i); break;
+    case KIND::HEX8: *static_cast<uint8_t*>(at) = static_cast<uint8_t>(v.i & 0xFF); break;
+    case KIND::F64: *static_cast<double*>(at) = v.f; break;
+    case KIND::DEGREES: *static_cast<double*>(at) = v.f * angles::RADIANS_PER_DEGREE; break;
+    case KIND::CHAR: *static_cast<int32_t*>(at) = static_cast<int32_t>(v.i); break;
+    case KIND::TEXT: copy_field(static_cast<char*>(at), field.width, v.text, number); break;
+  }
+}
+
+void write_value(std::string& out, const FIELD& field, const PLACE& place, size_t i) {
+  const void* at = field.at(place, i);
+  switch (field.kind) {
+    case KIND::I32: {
+      const int32_t value = *static_cast<const int32_t*>(at);
+      append_value(out, field.format, field.mask ? value & field.mask : value);
+      break;
+    }
+    case KIND::I16: append_value(out, field.format, static_cast<int>(*static_cast<const int16_t*>(at))); break;
+    case KIND::U16: append_value(out, field.format, static_cast<int>(*static_cast<const uint16_t*>(at))); break;
+    case KIND::U32:
+    case KIND::HEX: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint32_t*>(at))); break;
+    case KIND::HEX8: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint8_t*>(at))); break;
+    case KIND::F64: append_value(out, field.format, *static_cast<const double*>(at)); break;
+    case KIND::DEGREES:
+      append_value(out, field.format, *static_cast<const double*>(at) * angles::DEGREES_PER_RADIAN);
+      break;
+    case KIND::CHAR: append_value(out, field.format, printable(*static_cast<const int32_t*>(at))); break;
+    case KIND::TEXT: out += field_text(static_cast<const char*>(at), field.width); break;
+  }
+}
+
+// Reads the plain fields of a line: all of them, or none when one is
+// missing, out of range or refused by the line's check.
+bool read_fields(READING& r, const ROW& row, const std::string& line) {
+  OUTPUT_DEVICE spare{};
+  PLACE place{r.chart, r.device ? r.device : &spare, 0};
+  Values values(text_from(line, row.column));
+  bool first = true;
+  if (row.repeat) {
+    int32_t k;
+    if (!values.i32(k) || k < 0 || k >= row.repeat) return false;
+    place.index = static_cast<size_t>(k);
+    first = false;
+  }
+  std::array<VALUE, MAX_LINE_VALUES> read;
+  size_t n = 0;
+  const bool all = each_value(row, [&](const FIELD& field, size_t i) {
+    const bool joined = i == 0 && field.separator && !*field.separator;
+    const bool after_separator = !first && !joined;
+    first = false;
+    return read_value(values, field, after_separator, read[n++]);
+  });
+  if (!all) return false;
+  if (row.adjust) {
+    switch (row.adjust(r, std::span<VALUE>(read.data(), n))) {
+      case ADJUST::STORE: break;
+      case ADJUST::REFUSE: return false;
+      case ADJUST::DISCARD: return true;
+    }
+  }
+  n = 0;
+  each_value(row, [&](const FIELD& field, size_t i) {
+    store_value(field, place, i, read[n++], row.number);
+    return true;
+  });
+  if (row.then) row.then(r);
+  return true;
+}
+
+void write_fields(WRITING& w, const ROW& row) {
+  OUTPUT_DEVICE spare{};
+  const int records = row.repeat ? row.repeat : 1;
+  for (int k = 0; k < records; ++k) {
+    const PLACE place{w.chart, w.device ? w.device : &spare, static_cast<size_t>(k)};
+    w.out += row.head;
+    bool first = true;
+    if (row.repeat) {
+      append(w.out, "%d", k);
+      first = false;
+    }
+    each_value(row, [&](const FIELD& field, size_t i) {
+      if (field.flags & NOT_WRITTEN) return true;
+      if (!(row.layout & TRAILING) && !first) w.out += i == 0 && field.separator ? field.separator : " ";
+      first = false;
+      write_value(w.out, field, place, i);
+      if (row.layout & TRAILING) w.out += ' ';
+      return true;
+    });
+    end_line(w.out);
+  }
+}
+
+// ---------------------------------------------------------------- version rules and checks
+
+ADJUST zoom_level_in_range(READING&, std::span<VALUE> values) {
+  const double level = values[0].f;
+  if (level >= LOWEST_FILE_ZOOM && level <= HIGHEST_FILE_ZOOM) return ADJUST::STORE;
+  debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, LOWEST_FILE_ZOOM, HIGHEST_FILE_ZOOM);
+  return ADJUST::REFUSE;
+}
+
+ADJUST star_limit_in_range(READING&, std::span<VALUE> values) {
+  const long long limit = values[0].i;
+  if (limit >= -MAG_LIMIT_BOUND && limit <= MAG_LIMIT_BOUND) return ADJUST::STORE;
+  debug_log("Mark file line 4: the magnitude limit %lld is outside %lld to %lld", limit, -MAG_LIMIT_BOUND,
+            MAG_LIMIT_BOUND);
+  return ADJUST::REFUSE;
+}
+
+ADJUST old_display_bits(READING& r, std::span<VALUE> values) {
+  if (r.version == 0) values[0].i &= ~static_cast<long long>(OLD_DISPLAY_BITS);
+  return ADJUST::STORE;
+}
+
+// Older files kept the zoom widths in arcseconds.
+ADJUST widths_in_arcseconds(READING& r, std::span<VALUE> values) {
+  if (r.version >= 603) return ADJUST::STORE;
+  for (VALUE& v : values) {
+    v.i *= 1000;
+    if (v.i < INT32_MIN || v.i > INT32_MAX) return ADJUST::REFUSE;
+  }
+  return ADJUST::STORE;
+}
+
+// Older files kept the class limits relative to the star limit.  Every
+// limit is held within MAG_LIMIT_BOUND.
+ADJUST relative_class_limits(READING& r, std::span<VALUE> values) {
+  for (size_t c = 0; c < CLASS_COUNT; ++c) {
+    VALUE& mode = values[2 * c];
+    VALUE& limit = values[2 * c + 1];
+    if (r.version < 701) {
+      limit.i += r.chart->star_mag_limit;
+      if ((mode.i & 3) == 2) mode.i &= ~2LL;
+    }
+    limit.i = std::clamp(limit.i, -MAG_LIMIT_BOUND, MAG_LIMIT_BOUND);
+  }
+  return ADJUST::STORE;
+}
+
+// Older files kept the star-size law in tenths.
+ADJUST size_law_in_tenths(READING& r, std::span<VALUE> values) {
+  if (r.version >= 605) return ADJUST::STORE;
+  for (VALUE& v : values) {
+    if (v.i < INT32_MIN / 10 || v.i > INT32_MAX / 10) return ADJUST::REFUSE;
+    v.i *= 10;
+  }
+  return ADJUST::STORE;
+}
+
+// The video mode of the first start-up file read stays.
+ADJUST video_mode_once(READING&, std::span<VALUE>) { return VIDEO_MODE == -1 ? ADJUST::STORE : ADJUST::DISCARD; }
+
+void zoom_again(READING& r) { r.reapply_zoom = true; }
+
+void set_class_colours_from_elements(READING& r) {
+  CHART_INFO* chart = r.chart;
+  std::array<int32_t, 20>& colours = chart->element_colours;
+  if (colours[17] == 0) colours[17] = 5;
+  if (colours[16] == 0) colours[16] = 15;
+  CLASS_DISPLAY& classes = chart->class_display;
+  for (int c = 0; c < CLASS_COUNT; ++c) {
+    int32_t colour = colours[3];
+    if (c == 8) colour = colours[2];
+    if (c == 4 || c == 10) colour = colours[0];
+    if (c == 5 || c == 6) colour = 15;
+    classes.first_colours[c] = colour;
+    classes.second_colours[c] = colour;
+  }
+}
+
+void number_asteroids(READING& r) { setup_asteroid_numbering(r.chart); }
+
+void default_planet_contrast(READING& r) {
+  if (r.chart->planet_contrast_value == 0.0) r.chart->planet_contrast_value = 10.0;
+}
+
+// ---------------------------------------------------------------- lines of their own
+
+void write_description(WRITING& w) {
+  if (w.description && *w.description) append(w.out, "999 name    %s\r\n", w.description);
+}
+
+void write_created(WRITING& w) { append(w.out, "998 created %lf %d\r\n", get_current_jd(), MARK_FILE_VERSION); }
+
+bool read_created(READING& r, const std::string& line) {
+  Values values(text_from(line, VALUE_COLUMN));
+  double created;
+  int32_t version;
+  if (!values.f64(created) || !values.i32(version)) return false;
+  r.version = version;
+  return true;
+}
+
+bool read_zone_name(READING& r, const std::string& line) {
   CHART_INFO* chart = r.chart;
   if (r.version >= 702) {
-    copy_field(chart->zone_name, sizeof chart->zone_name, text_from(line, VALUE_COLUMN));
+    copy_field(chart->zone_name, sizeof chart->zone_name, text_from(line, VALUE_COLUMN), 17);
     return true;
   }
   Values values(text_from(line, VALUE_COLUMN));
@@ -475,11 +669,37 @@ bool read_zone_name(MARK_READER& r, const std::string& line) {
     // texts: 156-165
     if (auto zone = get_text(FIRST_OLD_ZONE_TEXT + n); zone && zone->size() > 4) name = zone->substr(4);
   }
-  copy_field(chart->zone_name, sizeof chart->zone_name, name);
+  copy_field(chart->zone_name, sizeof chart->zone_name, name, 17);
   return true;
 }
 
-bool read_printer(CHART_INFO* chart, const std::string& line) {
+bool read_data_folders(READING&, const std::string& line) {
+  std::string list = text_from(line, VALUE_COLUMN);
+  if (list.size() > DATA_DIR_LIST_SIZE - 1) {
+    debug_log("Mark file line 18: the data-folder list is cut to %d characters", DATA_DIR_LIST_SIZE - 1);
+    list.resize(DATA_DIR_LIST_SIZE - 1);
+  }
+  // An empty list keeps the program's own data tree.
+  if (list.size() == 1) list += ":\\";
+  if (!list.empty() && list.back() != '\\') list += '\\';
+  set_data_dir_list(list);
+  return true;
+}
+
+// An empty printer name or port is written as "!", so that the values
+// after it keep their places.
+void write_printer(WRITING& w) {
+  const CHART_INFO* chart = w.chart;
+  std::string printer(field_text(chart->printer_name, sizeof chart->printer_name));
+  std::string port(field_text(chart->printer_port, sizeof chart->printer_port));
+  if (printer.empty()) printer = "!";
+  if (port.empty()) port = "!";
+  append(w.out, "22 printer  %d %d %s %s %d %d\r\n", chart->printer_box[0], chart->printer_box[1], printer.c_str(),
+         port.c_str(), chart->printer_extra[0], chart->printer_extra[1]);
+}
+
+bool read_printer(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
   Values values(text_from(line, VALUE_COLUMN));
   int32_t box[2];
   if (!values.i32(box[0]) || !values.i32(box[1])) return false;
@@ -511,59 +731,103 @@ bool read_printer(CHART_INFO* chart, const std::string& line) {
   if (name == "!") name = {};
   if (port == "!") port = {};
   chart->printer_box = {box[0], box[1]};
-  copy_field(chart->printer_name, sizeof chart->printer_name, name);
-  copy_field(chart->printer_port, sizeof chart->printer_port, port);
+  copy_field(chart->printer_name, sizeof chart->printer_name, name, 22);
+  copy_field(chart->printer_port, sizeof chart->printer_port, port, 22);
   chart->printer_extra = {extra[0], extra[1]};
   return true;
 }
 
-bool read_marking(CHART_INFO* chart, const std::string& line) {
+// The aperture list: as many values as are in use, at most ten.
+void write_apertures(WRITING& w) {
+  const CHART_INFO* chart = w.chart;
+  w.out += "26 ap dia   ";
+  const int apertures = chart->aperture_count < 0 ? 0 : chart->aperture_count > 10 ? 10 : chart->aperture_count;
+  for (int i = 0; i < apertures; ++i) append(w.out, " %lf", chart->aperture_list[static_cast<size_t>(i)]);
+  end_line(w.out);
+}
+
+bool read_apertures(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
   Values values(text_from(line, VALUE_COLUMN));
-  int32_t k;
-  if (!values.i32(k) || k < 0 || k >= MARKING_COUNT) return false;
-  MARKING_INFO m = chart->markings[static_cast<size_t>(k)];
-  if (!values.i32(m.auto_step) || !values.i32(m.style) || !values.i32(m.frame)) return false;
-  if (!values.character_after_blank(m.epoch_kind)) return false;
-  // The epoch follows its kind directly.
-  Values epoch(values.rest());
-  if (!epoch.f64(m.epoch) || !epoch.f64(m.long_step) || !epoch.f64(m.lat_step) || !epoch.i32(m.colour) ||
-      !epoch.f64(m.pixel_step))
-    return false;
-  chart->markings[static_cast<size_t>(k)] = m;
+  double apertures[10];
+  int n = 0;
+  while (n < 10 && values.f64(apertures[n])) ++n;
+  for (int i = 0; i < n; ++i) chart->aperture_list[static_cast<size_t>(i)] = apertures[i];
+  chart->aperture_count = n;
   return true;
 }
 
-void set_class_colours_from_elements(CHART_INFO* chart) {
-  std::array<int32_t, 20>& colours = chart->element_colours;
-  if (colours[17] == 0) colours[17] = 5;
-  if (colours[16] == 0) colours[16] = 15;
-  CLASS_DISPLAY& classes = chart->class_display;
-  for (int c = 0; c < CLASS_COUNT; ++c) {
-    int32_t colour = colours[3];
-    if (c == 8) colour = colours[2];
-    if (c == 4 || c == 10) colour = colours[0];
-    if (c == 5 || c == 6) colour = 15;
-    classes.first_colours[c] = colour;
-    classes.second_colours[c] = colour;
+// One line per caption in use, in slot order; read into the slots in turn.
+void write_captions(WRITING& w) {
+  for (const char* caption : w.chart->captions) {
+    if (caption && *caption) append(w.out, "36 caption  %s\r\n", caption);
   }
 }
 
-bool read_eclipse_row(CHART_INFO* chart, const std::string& line) {
+bool read_caption(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
+  const char* text = text_from(line, VALUE_COLUMN);
+  if (r.captions >= static_cast<int>(chart->captions.size()) || !*text) return true;
+  const size_t length = std::strlen(text);
+  auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(length + 1)));
+  if (!copy) return false;
+  std::memcpy(copy, text, length + 1);
+  chart->captions[static_cast<size_t>(r.captions++)] = copy;
+  return true;
+}
+
+void write_tle_name(WRITING& w) {
+  const CHART_INFO* chart = w.chart;
+  if (chart->tle_file_name && *chart->tle_file_name) append(w.out, "69 TLE name %s\r\n", chart->tle_file_name);
+}
+
+bool read_tle_name(READING& r, const std::string& line) {
+  if (const char* name = text_from(line, VALUE_COLUMN); *name) set_tle_file_name(r.chart, name);
+  return true;
+}
+
+// The eclipse elements, when the chart has them: the eight polynomial rows,
+// then the reference time with the eclipse flag; of elements read from a
+// file only the rows it held.
+void write_eclipse_rows(WRITING& w) {
+  const BESSELIAN_ELEMENTS* elements = w.chart->eclipse_elements;
+  if (!elements) return;
+  for (int k = 0; k < 8; ++k) {
+    if (elements->unknown_rows & (1u << k)) continue;
+    append(w.out, "72 ecl elem %d  ", k);
+    for (double value : elements->poly[k]) append(w.out, "%13.8lf", value);
+    end_line(w.out);
+  }
+  if (!(elements->unknown_rows & (1u << 8)))
+    append(w.out, "72 ecl elem 8  %lf   %d\r\n", elements->t0, w.chart->eclipse_flag);
+}
+
+// A row of the eclipse elements, read only into a chart that is an Earth
+// map once the whole file is in; the record is made when the chart has
+// none, with every row unknown until read.  Row 8 is the reference time,
+// which becomes the chart's time too.
+bool read_eclipse_row(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
+  if (!chart->earth_map_mode) return true;
   Values values(text_from(line, VALUE_COLUMN));
   int32_t k;
   if (!values.i32(k) || k < 0 || k > 8) return false;
   double row[4];
   int32_t flag = chart->eclipse_flag;
   if (k < 8) {
-    if (!read_array(values, row, 4, [](Values& v, double& x) { return v.f64(x); })) return false;
+    for (double& value : row) {
+      if (!values.f64(value)) return false;
+    }
   } else {
     if (!values.f64(row[0])) return false;
     if (!values.at_end() && !values.i32(flag)) return false;
   }
   if (!chart->eclipse_elements) {
     chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+    chart->eclipse_elements->unknown_rows = ALL_ECLIPSE_ROWS;
   }
   BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+  elements->unknown_rows &= static_cast<uint16_t>(~(1u << k));
   if (k < 8) {
     std::memcpy(elements->poly[k], row, sizeof row);
   } else {
@@ -576,336 +840,296 @@ bool read_eclipse_row(CHART_INFO* chart, const std::string& line) {
 
 // The six display limits: each is read only while its text starts with a
 // digit; from the first that does not, the rest keep their values.
-void read_display_limits(CHART_INFO* chart, const std::string& line) {
+bool read_display_limits(READING& r, const std::string& line) {
   const char* p = text_from(line, VALUE_COLUMN - 1);
   for (int i = 0; i < 6; ++i) {
     while (*p == ' ') ++p;
-    if (static_cast<unsigned char>(*p) <= '/') return;
+    if (static_cast<unsigned char>(*p) <= '/') return true;
     char* end = nullptr;
     const double value = std::strtod(p, &end);
-    if (end == p || !std::isfinite(value)) return;
-    chart->display_limits[static_cast<size_t>(i / 2)][static_cast<size_t>(i % 2)] = value;
+    if (end == p || !std::isfinite(value)) return true;
+    r.chart->display_limits[static_cast<size_t>(i / 2)][static_cast<size_t>(i % 2)] = value;
     p = end;
   }
-}
-
-bool read_bounds(uint16_t (&bounds)[CLASS_COUNT], const std::string& line) {
-  Values values(text_from(line, VALUE_COLUMN - 1));
-  int32_t read[CLASS_COUNT];
-  for (int32_t& value : read) {
-    if (!values.i32(value) || value < 0 || value > UINT16_MAX) return false;
-  }
-  for (int c = 0; c < CLASS_COUNT; ++c) bounds[c] = static_cast<uint16_t>(read[c]);
   return true;
 }
 
-// One numbered line; false when its values cannot be read (the fields keep
-// what they held).
-bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
-  CHART_INFO* chart = r.chart;
-  OUTPUT_DEVICE* device = r.device;
-  OUTPUT_DEVICE spare{};
-  if (!device) device = &spare;
-  Values values(text_from(line, VALUE_COLUMN));
-  auto all = [&values](std::initializer_list<SLOT> slots) { return read_slots(values, slots); };
-  auto i32s = [&values](std::span<int32_t> out) { return read_i32s(values, out); };
+// ---------------------------------------------------------------- the lines, in the order they are written
 
-  switch (number) {
-    case 998: {
-      double created;
-      int32_t version;
-      if (!values.f64(created) || !values.i32(version)) return false;
-      r.version = version;
-      return true;
-    }
-    case 1: return all({degrees_slot(chart->projection.centre_ra)});
-    case 2: return all({degrees_slot(chart->projection.centre_dec)});
-    case 3: return all({f64_slot(chart->zoom_level)});
-    case 4: return all({i32_slot(chart->star_mag_limit), i32_slot(chart->fixed_mag_limits)});
-    case 5:
-    case 6: {
-      uint32_t& flags = number == 5 ? chart->display_flags : chart->zoomed_in_flags;
-      if (!all({hex_slot(flags)})) return false;
-      if (r.version == 0) flags &= ~OLD_DISPLAY_BITS;
-      return true;
-    }
-    case 11:
-      return all(
-          {degrees_slot(chart->site_longitude), degrees_slot(chart->site_latitude), i32_slot(chart->geocentric)});
-    case 12: return all({i32_slot(chart->zenith_mode)});
-    case 13: return all({i32_slot(chart->format_flags_1), i32_slot(chart->format_flags_2)});
-    case 14: {
-      // The kind is one character (a blank for none), the epoch follows it
-      // directly.
-      const int kind = line.size() > VALUE_COLUMN ? static_cast<unsigned char>(line[VALUE_COLUMN]) : ' ';
-      Values epoch(text_from(line, VALUE_COLUMN + 1));
-      double value;
-      if (!epoch.f64(value)) return false;
-      chart->default_epoch_kind = kind == ' ' ? 0 : kind;
-      chart->default_epoch = value;
-      return true;
-    }
-    case 15: return all({f64_slot(chart->time_zone)});
-    case 16: return all({f64_slot(chart->jd)});
-    case 17: return read_zone_name(r, line);
-    case 19: return all({i32_slot(chart->julian_flag)});
-    case 20: {
-      int32_t body;
-      if (!values.i32(body)) return false;
-      chart->home_body = body;
-      const char* name = std::strlen(text_from(line, VALUE_COLUMN)) > 4 ? text_from(line, 16) : "";
-      copy_field(chart->home_object_name, sizeof chart->home_object_name, name);
-      return true;
-    }
-    case 21: return all({i32_slot(chart->inversion), degrees_slot(chart->inversion_angle)});
-    case 22: return read_printer(chart, line);
-    case 24: return all({hex_slot(chart->layer_flags)});
-    case 25: return read_marking(chart, line);
-    case 26: {
-      double apertures[10];
-      int n = 0;
-      while (n < 10 && values.f64(apertures[n])) ++n;
-      for (int i = 0; i < n; ++i) chart->aperture_list[static_cast<size_t>(i)] = apertures[i];
-      chart->aperture_count = n;
-      return true;
-    }
-    case 27: return all({hex_slot(chart->mark2_flags)});
-    case 28: return all({f64_slot(chart->site_height)});
-    case 29: return all({i32_slot(device->star_size_count)});
-    case 30: return all({i32_slot(chart->azimuth_convention)});
-    case 31: return i32s(chart->print_margins);
-    case 32: return all({f64_slot(chart->rescale)});
-    case 33: {
-      long long widths[21];
-      for (long long& width : widths) {
-        if (!values.i64(width)) return false;
-        if (r.version < 603) width *= 1000;
-        if (width < INT32_MIN || width > INT32_MAX) return false;
-      }
-      for (size_t i = 0; i < 21; ++i) chart->zoom_widths[i] = static_cast<int32_t>(widths[i]);
-      r.reapply_zoom = true;
-      return true;
-    }
-    case 34:
-      if (!i32s(chart->element_colours)) return false;
-      set_class_colours_from_elements(chart);
-      return true;
-    case 35:
-      return all({i32_slot(chart->legend_flags), i32_slot(chart->legend_value_2), i32_slot(chart->legend_value_3)});
-    case 36: {
-      const char* text = text_from(line, VALUE_COLUMN);
-      if (r.captions >= static_cast<int>(chart->captions.size()) || !*text) return true;
-      const size_t length = std::strlen(text);
-      auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(length + 1)));
-      if (!copy) return false;
-      std::memcpy(copy, text, length + 1);
-      chart->captions[static_cast<size_t>(r.captions++)] = copy;
-      return true;
-    }
-    case 37:
-      return all({f64_slot(chart->frame_values[0]), f64_slot(chart->frame_values[1]), f64_slot(chart->frame_values[2]),
-                  f64_slot(chart->frame_values[3]), f64_slot(chart->frame_value_5), i32_slot(chart->ccd_frame_flags)});
-    case 40:
-    case 77:
-    case 78: {
-      std::array<double, 3>& vector = number == 40   ? chart->view_offset
-                                      : number == 77 ? chart->view_velocity
-                                                     : chart->view_acceleration;
-      double read[3];
-      if (!read_array(values, read, 3, [](Values& v, double& x) { return v.f64(x); })) return false;
-      double origin = chart->view_time_origin;
-      if (!values.at_end() && !values.f64(origin)) return false;
-      vector = {read[0], read[1], read[2]};
-      chart->view_time_origin = origin;
-      return true;
-    }
-    case 41:
-      if (!all({u32_slot(chart->asteroid_limits[0]), u32_slot(chart->asteroid_limits[1]),
-                i32_slot(chart->asteroid_epoch)}))
-        return false;
-      setup_asteroid_numbering(chart);
-      return true;
-    case 42: return all({i32_slot(chart->scope_port)});
-    case 43: return i32s(chart->track_frequency);
-    case 44: return all({i32_slot(chart->colour_by_spectrum)});
-    case 45:
-      return all({i32_slot(chart->printer_values[1]), i32_slot(chart->printer_values[2]),
-                  i32_slot(chart->printer_values[3]), i32_slot(chart->printer_values[0])});
-    case 46: {
-      int32_t read[2 * CLASS_COUNT];
-      if (!i32s(read)) return false;
-      CLASS_DISPLAY& classes = chart->class_display;
-      for (int c = 0; c < CLASS_COUNT; ++c) {
-        int32_t mode = read[2 * c];
-        long long limit = read[2 * c + 1];
-        if (r.version < 701) {
-          // Older files kept the class limits relative to the star limit.
-          limit += chart->star_mag_limit;
-          if ((mode & 3) == 2) mode &= ~2;
-        }
-        classes.mode_words[c] = mode;
-        classes.mag_limits[c] = static_cast<int32_t>(limit < INT32_MIN   ? INT32_MIN
-                                                     : limit > INT32_MAX ? INT32_MAX
-                                                                         : limit);
-      }
-      return true;
-    }
-    case 47:
-      return all({f64_slot(chart->time_step), f64_slot(chart->anim_interval), f64_slot(chart->anim_value),
-                  i32_slot(chart->anim_int), i32_slot(chart->anim_counts[0]), i32_slot(chart->anim_counts[1])});
-    case 48:
-      return all({i32_slot(device->outline_mode), i32_slot(chart->outline_value_1), i32_slot(chart->outline_value_3),
-                  i32_slot(chart->outline_value_4), i32_slot(chart->outline_value_5)});
-    case 49:
-      return all({i32_slot(chart->scope_timeout), i32_slot(chart->scope_cmd_delay), i32_slot(chart->scope_baud),
-                  i32_slot(scope_globals.second_protocol_value), i32_slot(scope_globals.second_baud)});
-    case 50: return all({i32_slot(chart->scope_type)});
-    case 53: return all({i32_slot(chart->cursor_readout)});
-    case 54: {
-      int32_t law[2];
-      if (!i32s(law)) return false;
-      if (r.version < 605) {
-        // Older files kept the law in tenths.
-        for (int32_t& value : law) {
-          if (value < INT32_MIN / 10 || value > INT32_MAX / 10) return false;
-          value *= 10;
-        }
-      }
-      device->size_law = {law[0], law[1]};
-      return true;
-    }
-    case 55: return all({i32_slot(chart->mag_text)});
-    case 56:
-      return all({i32_slot(chart->label_value_1), i32_slot(chart->label_value_2), i32_slot(chart->earth_map_mode),
-                  i32_slot(chart->label_value_4), i32_slot(chart->label_option)});
-    case 58: return all({i32_slot(chart->gsc_ppm_value)});
-    case 59:
-      return all({u32_slot(chart->galaxy_size_values_2[0]), u32_slot(chart->galaxy_size_values_2[1]),
-                  u32_slot(chart->galaxy_size_values[0]), u32_slot(chart->galaxy_size_values[1])});
-    case 60: return all({f64_slot(chart->grs_longitude)});
-    case 61: return i32s(chart->quick_info_values);
-    case 62: {
-      int32_t read[2 * CLASS_COUNT];
-      if (!i32s(read)) return false;
-      for (int c = 0; c < CLASS_COUNT; ++c) {
-        chart->class_display.first_colours[c] = read[2 * c];
-        chart->class_display.second_colours[c] = read[2 * c + 1];
-      }
-      return true;
-    }
-    case 63:
-      if (r.version > 601) {
-        const int drive = line.size() > VALUE_COLUMN ? static_cast<unsigned char>(line[VALUE_COLUMN]) : ' ';
-        chart->data_drive = drive == ' ' ? 0 : drive;
-      }
-      return true;
-    case 64: return all({f64_slot(chart->motion_line_days)});
-    case 66:
-      return all({i32_slot(device->colour_mode), i32_slot(chart->colour_mode_2), hex_slot(chart->background_colours[0]),
-                  hex_slot(chart->background_colours[1]), hex_slot(chart->background_colours[2])});
-    case 67: return all({i32_slot(chart->projection.type)});
-    case 68:
-      return all({i32_slot(chart->planet_flags), i32_slot(chart->planet_count_value), f64_slot(chart->planet_values[0]),
-                  f64_slot(chart->planet_values[1])});
-    case 69:
-      if (const char* name = text_from(line, VALUE_COLUMN); *name) set_tle_file_name(chart, name);
-      return true;
-    case 70: return all({u32_slot(chart->encoder_resolution[0]), u32_slot(chart->encoder_resolution[1])});
-    case 71: {
-      int32_t device_bit = 0;
-      if (!all({hex_slot(chart->ephem_columns), i32_slot(chart->ephem_value_2), i32_slot(chart->whole_zoom_levels),
-                i32_slot(device_bit)}))
-        return false;
-      device->device_flags = device_bit ? device->device_flags | 2 : device->device_flags & ~2;
-      return true;
-    }
-    case 72: return chart->earth_map_mode ? read_eclipse_row(chart, line) : true;
-    case 73:
-      return all({f64_slot(chart->temperature), f64_slot(chart->humidity), f64_slot(chart->pressure),
-                  i32_slot(chart->image_limits[0]), i32_slot(chart->image_limits[1])});
-    case 74: return all({i32_slot(USNO_A2_FLAG), f64_slot(chart->usno_a_values[0]), f64_slot(chart->usno_a_values[1])});
-    case 75: return all({f64_slot(chart->panning_step)});
-    case 76: {
-      // Older writers wrote each byte sign-extended ("ffffff90"): the low
-      // byte is the choice.
-      uint32_t read[BODY_COUNT];
-      for (uint32_t& choice : read) {
-        if (!values.hex(choice)) return false;
-      }
-      for (int i = 0; i < BODY_COUNT; ++i) PLANET_MAP_CHOICES[i] = static_cast<uint8_t>(read[i] & 0xFF);
-      return true;
-    }
-    case 79:
-      if (!all({i32_slot(chart->planet_contrast[0]), i32_slot(chart->planet_contrast[1]),
-                f64_slot(chart->planet_contrast_value), i32_slot(chart->planet_map_value)}))
-        return false;
-      if (chart->planet_contrast_value == 0.0) chart->planet_contrast_value = 10.0;
-      return true;
-    case 80:
-      return all({i32_slot(chart->ccd2_ints[0]), i32_slot(chart->ccd2_ints[1]), i32_slot(chart->ccd2_ints[2]),
-                  f64_slot(chart->ccd2_value)});
-    case 81: read_display_limits(chart, line); return true;
-    case 82: {
-      if (!chart->eclipse_elements) return true;
-      int32_t i;
-      if (!values.i32(i) || (i != 0 && i != 1)) return false;
-      const auto n = static_cast<size_t>(i);
-      return all({i32_slot(chart->selected_kinds[n]), i32_slot(chart->selected_numbers[n]),
-                  f64_slot(chart->selected_positions[n][0]), f64_slot(chart->selected_positions[n][1])});
-    }
-    case 83: return read_bounds(chart->class_display.low_bounds, line);
-    case 84: return read_bounds(chart->class_display.high_bounds, line);
-    case 85:
-      return all(
-          {hex_slot(chart->planet_map_rgb[0]), hex_slot(chart->planet_map_rgb[1]), hex_slot(chart->planet_map_rgb[2])});
-    case 86: return all({i32_slot(chart->image_cache_size), i32_slot(chart->image_invert)});
-    default:
-      // Lines of the whole program (18, 51, 57, 65) and numbers this
-      // version does not know.
-      return true;
-  }
+constexpr ROW MARK_LINES[] = {
+    {.number = 999, .head = "999 name    ", .write = write_description},
+    {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
+    {.number = 1, .head = "1  ra       ", .fields = {CH(DEGREES, projection.centre_ra, "%f")}},
+    {.number = 2, .head = "2  dec      ", .fields = {CH(DEGREES, projection.centre_dec, "%f")}},
+    {.number = 3, .head = "3  level    ", .fields = {CH(F64, zoom_level, "%f")}, .adjust = zoom_level_in_range},
+    {.number = 4,
+     .head = "4  mag0     ",
+     .fields = {CH(I32, star_mag_limit, "%d"), CH(I32, fixed_mag_limits, "%d")},
+     .adjust = star_limit_in_range},
+    {.number = 5, .head = "5  markings ", .fields = {CH(HEX, display_flags, "%x")}, .adjust = old_display_bits},
+    {.number = 6, .head = "6  automark ", .fields = {CH(HEX, zoomed_in_flags, "%x")}, .adjust = old_display_bits},
+    {.number = 11,
+     .head = "11 lat/lon  ",
+     .fields = {CH(DEGREES, site_longitude, "%f"), CH(DEGREES, site_latitude, "%f"), CH(I32, geocentric, "%d")}},
+    {.number = 12, .head = "12 zenith   ", .fields = {CH(I32, zenith_mode, "%d")}},
+    {.number = 13, .head = "13 strfmt   ", .fields = {CH(I32, format_flags_1, "%d"), CH(I32, format_flags_2, "%d")}},
+    // The kind is one character (a blank for none), the epoch follows it
+    // directly.
+    {.number = 14,
+     .head = "14 defepoch ",
+     .fields = {CH(CHAR, default_epoch_kind, "%c"), CH(F64, default_epoch, "%f", 1, 0, "")}},
+    {.number = 15, .head = "15 timezone ", .fields = {CH(F64, time_zone, "%.3f")}},
+    {.number = 16, .head = "16 currtime ", .fields = {CH(F64, jd, "%f")}},
+    {.number = 17, .head = "17 zonename ", .fields = {CH_TEXT(zone_name)}, .read = read_zone_name},
+    // The letter is taken by mark_file_language_letter, before the other
+    // program-wide lines.
+    {.number = 51,
+     .head = "51 language ",
+     .fields = {GLOBAL(CHAR, LANGUAGE_LETTER, "%c", 1, NOT_READ), GLOBAL(I32, TEXT_VARIANT, "%d")},
+     .flags = PROGRAM_WIDE},
+    {.number = 18,
+     .head = "18 drive    ",
+     .fields = {GLOBAL_TEXT(DATA_DIR_LIST)},
+     .flags = PROGRAM_WIDE,
+     .read = read_data_folders},
+    {.number = 19, .head = "19 julian   ", .fields = {CH(I32, julian_flag, "%d")}},
+    // The name follows the body number, however wide the number is.
+    {.number = 20, .head = "20 home     ", .fields = {CH(I32, home_body, "%3d"), CH_TEXT(home_object_name)}},
+    {.number = 21, .head = "21 inversn  ", .fields = {CH(I32, inversion, "%d"), CH(DEGREES, inversion_angle, "%f")}},
+    {.number = 22, .head = "22 printer  ", .read = read_printer, .write = write_printer},
+    {.number = 24, .head = "24 testflag ", .fields = {CH(HEX, layer_flags, "%x")}},
+    {.number = 25,
+     .head = "25 marking  ",
+     .fields = {CH(I32, markings[p.index].auto_step, "%d", 1, 0, "  "), CH(I32, markings[p.index].style, "%d"),
+                CH(I32, markings[p.index].frame, "%d"), CH(CHAR, markings[p.index].epoch_kind, "%c"),
+                CH(F64, markings[p.index].epoch, "%f", 1, 0, ""), CH(F64, markings[p.index].long_step, "%f"),
+                CH(F64, markings[p.index].lat_step, "%f"), CH(I32, markings[p.index].colour, "%d"),
+                CH(F64, markings[p.index].pixel_step, "%.2f")},
+     .repeat = MARKING_COUNT},
+    {.number = 26, .head = "26 ap dia   ", .read = read_apertures, .write = write_apertures},
+    {.number = 27, .head = "27 mark2    ", .fields = {CH(HEX, mark2_flags, "%x")}},
+    {.number = 28, .head = "28 altitude ", .fields = {CH(F64, site_height, "%.2f")}},
+    {.number = 29, .head = "29 mag rang ", .fields = {DEV(I32, star_size_count, "%d")}},
+    {.number = 30, .head = "30 az convn ", .fields = {CH(I32, azimuth_convention, "%d")}},
+    {.number = 31, .head = "31 margins  ", .fields = {CH(I32, print_margins[i], "%d", 4)}},
+    {.number = 32, .head = "32 rescale  ", .fields = {CH(F64, rescale, "%f")}},
+    {.number = 33,
+     .head = "33 sizes    ",
+     .fields = {CH(I32, zoom_widths[i], "%d", 21)},
+     .layout = TRAILING,
+     .adjust = widths_in_arcseconds,
+     .then = zoom_again},
+    {.number = 34,
+     .head = "34 colors   ",
+     .fields = {CH(I32, element_colours[i], "%d", 20)},
+     .layout = TRAILING,
+     .then = set_class_colours_from_elements},
+    {.number = 35,
+     .head = "35 legend   ",
+     .fields = {CH(I32, legend_flags, "%d"), CH(I32, legend_value_2, "%d"), CH(I32, legend_value_3, "%d")}},
+    {.number = 36, .head = "36 caption  ", .read = read_caption, .write = write_captions},
+    {.number = 37,
+     .head = "37 Frame    ",
+     .fields = {CH(F64, frame_values[i], "%f", 4), CH(F64, frame_value_5, "%f"), CH(I32, ccd_frame_flags, "%d")}},
+    // Lines 40, 77 and 78 may carry the time origin of the moving viewpoint
+    // as a fourth value; line 78 writes it.
+    {.number = 40,
+     .head = "40 view off ",
+     .fields = {CH(F64, view_offset[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, OPTIONAL | NOT_WRITTEN)}},
+    {.number = 41,
+     .head = "41 ast a li ",
+     .fields = {CH(U32, asteroid_limits[i], "%u", 2), CH(I32, asteroid_epoch, "%d")},
+     .then = number_asteroids},
+    {.number = 42, .head = "42 lx200 pr ", .fields = {CH(I32, scope_port, "%d")}},
+    {.number = 43, .head = "43 track fr ", .fields = {CH(I32, track_frequency[i], "%d", 2)}},
+    {.number = 44, .head = "44 col spec ", .fields = {CH(I32, colour_by_spectrum, "%d")}},
+    // The printer values second, third, fourth, then the first.
+    {.number = 45, .head = "45 dpi, inv ", .fields = {CH(I32, printer_values[(i + 1) % 4], "%d", 4)}},
+    {.number = 46,
+     .head = "46 data     ",
+     .fields = {CH(I32, class_display.mode_words[i], "%d", CLASS_COUNT),
+                CH(I32, class_display.mag_limits[i], "%d", CLASS_COUNT)},
+     .layout = TRAILING | INTERLEAVED,
+     .adjust = relative_class_limits},
+    {.number = 47,
+     .head = "47 anim spd ",
+     .fields = {CH(F64, time_step, "%.13f"), CH(F64, anim_interval, "%f"), CH(F64, anim_value, "%f"),
+                CH(I32, anim_int, "%d"), CH(I32, anim_counts[i], "%d", 2)}},
+    {.number = 48,
+     .head = "48 outlined ",
+     .fields = {DEV(I32, outline_mode, "%d"), CH(I32, outline_value_1, "%d"), CH(I32, outline_value_3, "%d"),
+                CH(I32, outline_value_4, "%d"), CH(I32, outline_value_5, "%d")}},
+    {.number = 49,
+     .head = "49 lx delay ",
+     .fields = {CH(I32, scope_timeout, "%d"), CH(I32, scope_cmd_delay, "%d"), CH(I32, scope_baud, "%d"),
+                GLOBAL(I32, scope_globals.second_protocol_value, "%d"), GLOBAL(I32, scope_globals.second_baud, "%d")}},
+    {.number = 50, .head = "50 enc syst ", .fields = {CH(I32, scope_type, "%d")}},
+    {.number = 53, .head = "53 curs rdt ", .fields = {CH(I32, cursor_readout, "%d")}},
+    {.number = 54, .head = "54 starsize ", .fields = {DEV(I32, size_law[i], "%d", 2)}, .adjust = size_law_in_tenths},
+    {.number = 55, .head = "55 mag text ", .fields = {CH(I32, mag_text, "%d")}},
+    {.number = 56,
+     .head = "56 ast labe ",
+     .fields = {CH(I32, label_value_1, "%d"), CH(I32, label_value_2, "%d"), CH(I32, earth_map_mode, "%d"),
+                CH(I32, label_value_4, "%d"), CH(I32, label_option, "%d")}},
+    {.number = 57,
+     .head = "57 video    ",
+     .fields = {GLOBAL(I16, VIDEO_MODE, "%d")},
+     .flags = PROGRAM_WIDE,
+     .adjust = video_mode_once},
+    {.number = 58, .head = "58 gsc ppm  ", .fields = {CH(I32, gsc_ppm_value, "%d")}},
+    {.number = 59,
+     .head = "59 gal size ",
+     .fields = {CH(U32, galaxy_size_values_2[i], "%u", 2), CH(U32, galaxy_size_values[i], "%u", 2)}},
+    {.number = 60, .head = "60 GRS lon  ", .fields = {CH(F64, grs_longitude, "%f")}},
+    {.number = 61, .head = "61 quickinf ", .fields = {CH(I32, quick_info_values[i], "%d", 6)}, .layout = TRAILING},
+    {.number = 62,
+     .head = "62 datacols ",
+     .fields = {CH(I32, class_display.first_colours[i], "%d", CLASS_COUNT),
+                CH(I32, class_display.second_colours[i], "%d", CLASS_COUNT)},
+     .layout = TRAILING | INTERLEAVED},
+    {.number = 63, .head = "63 real CD  ", .fields = {CH(CHAR, data_drive, "%c")}, .since_version = 602},
+    {.number = 64, .head = "64 line var ", .fields = {CH(F64, motion_line_days, "%.3f")}},
+    {.number = 65, .head = "65 cometcrc ", .fields = {GLOBAL(HEX, COMET_CHECKSUM, "%8x")}, .flags = PROGRAM_WIDE},
+    {.number = 66,
+     .head = "66 color mo ",
+     .fields = {DEV(I32, colour_mode, "%d"), CH(I32, colour_mode_2, "%d"), CH(HEX, background_colours[i], "%06x", 3)}},
+    {.number = 67, .head = "67 projecti ", .fields = {CH(I32, projection.type, "%d")}},
+    {.number = 68,
+     .head = "68 planets  ",
+     .fields = {CH(I32, planet_flags, "%d"), CH(I32, planet_count_value, "%d"), CH(F64, planet_values[i], "%f", 2)}},
+    {.number = 69, .head = "69 TLE name ", .read = read_tle_name, .write = write_tle_name},
+    {.number = 70, .head = "70 encoders ", .fields = {CH(U32, encoder_resolution[i], "%u", 2)}},
+    // The fourth value is the device's bit value 2 (0 or 2).
+    {.number = 71,
+     .head = "71 ephemer  ",
+     .fields = {CH(HEX, ephem_columns, "%x"), CH(I32, ephem_value_2, "%d"), CH(I32, whole_zoom_levels, "%d"),
+                DEV(I32, device_flags, "%d", 1, 0, nullptr, 2)}},
+    {.number = 72,
+     .head = "72 ecl elem ",
+     .flags = AFTER_OTHERS,
+     .read = read_eclipse_row,
+     .write = write_eclipse_rows},
+    {.number = 73,
+     .head = "73 temp/hum ",
+     .fields = {CH(F64, temperature, "%.2f"), CH(F64, humidity, "%f"), CH(F64, pressure, "%f"),
+                CH(I32, image_limits[i], "%d", 2)}},
+    {.number = 74,
+     .head = "74 A1.0/2.0 ",
+     .fields = {GLOBAL(I32, USNO_A2_FLAG, "%d"), CH(F64, usno_a_values[i], "%f", 2)}},
+    {.number = 75, .head = "75 panning  ", .fields = {CH(F64, panning_step, "%f")}},
+    {.number = 76,
+     .head = "76 pl maps  ",
+     .fields = {GLOBAL(HEX8, PLANET_MAP_CHOICES[i], "%x", BODY_COUNT)},
+     .layout = TRAILING},
+    {.number = 77,
+     .head = "77 view vel ",
+     .fields = {CH(F64, view_velocity[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, OPTIONAL | NOT_WRITTEN)}},
+    {.number = 78,
+     .head = "78 view acc ",
+     .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, OPTIONAL)}},
+    {.number = 79,
+     .head = "79 pl contr ",
+     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f"),
+                CH(I32, planet_map_value, "%d")},
+     .then = default_planet_contrast},
+    {.number = 80, .head = "80 CCD2     ", .fields = {CH(I32, ccd2_ints[i], "%d", 3), CH(F64, ccd2_value, "%f")}},
+    {.number = 81,
+     .head = "81 disp lim ",
+     .fields = {CH(F64, display_limits[i / 2][i % 2], "%.2f", 6)},
+     .read = read_display_limits},
+    {.number = 82,
+     .head = "82 ecl obj  ",
+     .fields = {CH(I32, selected_kinds[p.index], "%d"), CH(I32, selected_numbers[p.index], "%d"),
+                CH(F64, selected_positions[p.index][i], "%f", 2)},
+     .repeat = 2,
+     .flags = WITH_ECLIPSE | AFTER_OTHERS},
+    {.number = 83,
+     .head = "83 data low ",
+     .fields = {CH(U16, class_display.low_bounds[i], "%d", CLASS_COUNT)},
+     .column = VALUE_COLUMN - 1},
+    {.number = 84,
+     .head = "84 data hi  ",
+     .fields = {CH(U16, class_display.high_bounds[i], "%d", CLASS_COUNT)},
+     .column = VALUE_COLUMN - 1},
+    {.number = 85, .head = "85 rgbs     ", .fields = {CH(HEX, planet_map_rgb[i], "%06x", 3)}},
+    {.number = 86, .head = "86 cache    ", .fields = {CH(I32, image_cache_size, "%d"), CH(I32, image_invert, "%d")}},
+};
+
+#undef CH
+#undef DEV
+#undef GLOBAL
+#undef CH_TEXT
+#undef GLOBAL_TEXT
+#undef FIELD_AT
+
+// The conversion letter of a format that is one printf conversion ("%06x",
+// "%.2f"); 0 for any other text.
+constexpr char conversion_of(const char* format) {
+  if (!format || format[0] != '%') return 0;
+  size_t k = 1;
+  while (format[k] == '.' || (format[k] >= '0' && format[k] <= '9')) ++k;
+  return format[k] && !format[k + 1] ? format[k] : 0;
 }
 
-// ---------------------------------------------------------------- start-up globals
-
-// The language letter is taken from the start-up file once; a letter of 0
-// asks for it again.
-bool language_read = false;
-
-bool read_global_line(int number, const std::string& line) {
-  switch (number) {
-    case 18: {
-      std::string list = text_from(line, VALUE_COLUMN);
-      if (list.size() > DATA_DIR_LIST_SIZE - 1) list.resize(DATA_DIR_LIST_SIZE - 1);
-      // An empty list keeps the program's own data tree.
-      if (list.size() == 1) list += ":\\";
-      if (!list.empty() && list.back() != '\\') list += '\\';
-      set_data_dir_list(list);
-      return true;
+// Each format fits the type its kind passes to it, and no line holds more
+// values than a read can hold.
+constexpr bool table_is_sound() {
+  for (const ROW& row : MARK_LINES) {
+    size_t values = 0;
+    for (size_t f = 0; f < field_count(row); ++f) {
+      const FIELD& field = row.fields[f];
+      const char c = conversion_of(field.format);
+      bool fits = false;
+      switch (field.kind) {
+        case KIND::I32:
+        case KIND::I16:
+        case KIND::U16: fits = c == 'd'; break;
+        case KIND::U32: fits = c == 'u'; break;
+        case KIND::HEX:
+        case KIND::HEX8: fits = c == 'x'; break;
+        case KIND::F64:
+        case KIND::DEGREES: fits = c == 'f'; break;
+        case KIND::CHAR: fits = c == 'c'; break;
+        case KIND::TEXT: fits = !field.format && field.width > 0 && f + 1 == field_count(row); break;
+      }
+      if (!fits || field.count == 0) return false;
+      if ((row.layout & INTERLEAVED) && field.count != row.fields[0].count) return false;
+      values += field.count;
     }
-    case 51: {
-      Values values(text_from(line, VALUE_COLUMN + 1));
-      int32_t variant;
-      if (!values.i32(variant)) return false;
-      TEXT_VARIANT = variant;
-      return true;
-    }
-    case 57: {
-      Values values(text_from(line, VALUE_COLUMN));
-      int32_t mode;
-      if (!values.i32(mode) || mode < INT16_MIN || mode > INT16_MAX) return false;
-      if (VIDEO_MODE == -1) VIDEO_MODE = static_cast<int16_t>(mode);
-      return true;
-    }
-    case 65: {
-      Values values(text_from(line, VALUE_COLUMN));
-      uint32_t checksum;
-      if (!values.hex(checksum)) return false;
-      COMET_CHECKSUM = checksum;
-      return true;
-    }
-    default: return true;
+    if (values > MAX_LINE_VALUES) return false;
   }
+  return true;
+}
+static_assert(table_is_sound(), "a field of the mark-file table does not fit its format");
+
+const ROW* find_row(int number) {
+  for (const ROW& row : MARK_LINES) {
+    if (row.number == number) return &row;
+  }
+  return nullptr;
+}
+
+// One line of a chart; false when its values cannot be read (the fields
+// keep what they held).
+bool read_row(READING& r, const ROW& row, const std::string& line) {
+  if (r.version < row.since_version) return true;
+  if ((row.flags & WITH_ECLIPSE) && !r.chart->eclipse_elements) return true;
+  if (row.read) return row.read(r, line);
+  return read_fields(r, row, line);
+}
+
+std::string mark_file_text(CHART_INFO* chart, const char* description) {
+  std::string out;
+  WRITING w{out, chart, chart->device, description};
+  for (const ROW& row : MARK_LINES) {
+    if (row.flags & WITH_ECLIPSE && !chart->eclipse_elements) continue;
+    if (row.write) {
+      row.write(w);
+    } else {
+      write_fields(w, row);
+    }
+  }
+  return out;
 }
 
 void report_damaged_line(const char* file, long index, int number) {
@@ -935,15 +1159,36 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
     caption = nullptr;
   }
 
-  MARK_READER reader{chart, chart->device};
+  READING reader{chart, chart->device};
+  struct LATER_LINE {
+    long index;
+    const ROW* row;
+    std::string line;
+  };
+  std::vector<LATER_LINE> later;
   std::string line;
   bool too_long = false;
   for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
     const int number = line_number(line);
-    if (number < 1 || number == 999 || number > 998 || (number > 86 && number < 998)) continue;
-    if (too_long || !read_chart_line(reader, number, line)) report_damaged_line(path->c_str(), index, number);
+    const ROW* row = find_row(number);
+    // Lines of the whole program, the description and numbers this version
+    // does not know are passed over.
+    if (!row || (row->flags & PROGRAM_WIDE) || (!row->read && !field_count(*row))) continue;
+    if (!too_long && (row->flags & AFTER_OTHERS) && later.size() < MAX_LATER_LINES) {
+      later.push_back({index, row, line});
+      continue;
+    }
+    if (too_long || (row->flags & AFTER_OTHERS) || !read_row(reader, *row, line))
+      report_damaged_line(path->c_str(), index, number);
   }
   std::fclose(file);
+  // The eclipse rows follow the Earth-map switch the file leaves, and the
+  // selected objects the elements, wherever their lines stand.
+  for (const ROW& row : MARK_LINES) {
+    for (const LATER_LINE& l : later) {
+      if (l.row == &row && !read_row(reader, row, l.line)) report_damaged_line(path->c_str(), l.index, row.number);
+    }
+  }
 
   // Only once every line is in: the whole-levels switch of line 71 must be
   // the file's own when the level is applied again, or a fractional level
@@ -959,52 +1204,29 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   return 0;
 }
 
-int read_startup_globals() {
-  // A first start uses the start-up file of the data folders; the program
-  // writes its own copy in the working folder at exit.
-  copy_from_data_path(STARTUP_FILE);
-  std::FILE* file = platform::open_file(STARTUP_FILE, "rb");
-  if (!file) return -1;
-
-  set_heap_error_handler(report_memory_problem);
-  if (!body_table) body_table = static_cast<BODY_RECORD*>(MUST_CALLOC(BODY_COUNT * sizeof(BODY_RECORD)));
-
+int mark_file_language_letter(std::FILE* file) {
+  const size_t column = find_row(51)->column;
   std::string line;
   bool too_long = false;
-  if (!language_read || LANGUAGE_LETTER == 0) {
-    int letter = 'e';
-    while (read_mark_line(file, line, &too_long)) {
-      if (line_number(line) != 51) continue;
-      if (line.size() > VALUE_COLUMN && line[VALUE_COLUMN] != ' ')
-        letter = static_cast<unsigned char>(line[VALUE_COLUMN]);
-      break;
-    }
-    // A table loaded in another language is dropped.
-    if (letter != LANGUAGE_LETTER) get_text_ptr(-1);
-    LANGUAGE_LETTER = letter;
-    OEM_TEXT_FLAG = oem_flag_of(letter);
-    language_read = true;
-    std::rewind(file);
+  int letter = 'e';
+  while (read_mark_line(file, line, &too_long)) {
+    if (line_number(line) != 51) continue;
+    if (line.size() > column && line[column] != ' ') letter = static_cast<unsigned char>(line[column]);
+    break;
   }
+  return letter;
+}
 
+void read_program_wide_lines(std::FILE* file, const char* name) {
+  READING reader{nullptr, nullptr};
+  std::string line;
+  bool too_long = false;
   for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
     const int number = line_number(line);
-    if (number != 18 && number != 51 && number != 57 && number != 65) continue;
-    if (too_long || !read_global_line(number, line)) report_damaged_line(STARTUP_FILE, index, number);
+    const ROW* row = find_row(number);
+    if (!row || !(row->flags & PROGRAM_WIDE)) continue;
+    if (too_long || !read_row(reader, *row, line)) report_damaged_line(name, index, number);
   }
-  std::fclose(file);
-  for (CHART_INFO* chart : CHART_TABLE) {
-    if (chart) chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
-  }
-
-  int result = 0;
-  if (std::FILE* theory = open_data_file(THEORY_FILE, "rb")) {
-    std::fclose(theory);
-  } else {
-    result = -2;
-  }
-  refresh_language_names();
-  return result;
 }
 
 void set_tle_file_name(CHART_INFO* chart, const char* name) {

@@ -9,14 +9,17 @@
 // conversions their writers need.  Lines with other numbers are skipped, so
 // lines may be added or left out.  A line whose values cannot all be read
 // is skipped whole (the fields keep what they held) and the debug log says
-// which line it was.
+// which line it was.  The eclipse lines (72 and 82) are read once all the
+// others are in: the rows only when the file leaves the chart an Earth map,
+// the selected objects only when the chart then has eclipse elements.
 //
 // Lines 18 (data folders), 51 (language), 57 (video mode) and 65 (comet
 // checksum) hold settings of the whole program: only the start-up globals
-// reader takes them, so loading a named mark file never changes them.
+// reader takes them (engine/startup.h), so loading a named mark file never changes them.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct CHART_INFO;
 
@@ -24,9 +27,6 @@ constexpr int MARK_FILE_VERSION = 702;
 
 // The longest mark-file name, before ".mar" is added.
 constexpr int MARK_FILE_NAME_LIMIT = 95;
-
-// The video mode of the start-up mark file; -1 until one is read.
-extern int16_t VIDEO_MODE;
 
 // 1 when the USNO-A data in use is edition A2.0, 0 for A1.0.  Set by the
 // USNO-A extraction commands; carried by mark-file line 74.
@@ -44,16 +44,15 @@ int write_mar_file(CHART_INFO* chart, const char* name, const char* description)
 // chart is unchanged then).
 int read_mar_file(CHART_INFO* chart, const char* name);
 
-// Reads the program-wide lines of "startup.mar" before the first chart is
-// made: the language letter (only the first time, or while LANGUAGE_LETTER
-// is 0), the language variant, the data-folder list (copied into the
-// data_drive of every chart in the table), the video mode and the comet
-// checksum.  The working-folder copy of "startup.mar" is made from the data
-// folders when missing.  Also installs the engine's heap report, allocates
-// the body-record table and refreshes the hemisphere letters and month
-// names of the language.  0; -1 when "startup.mar" does not open; -2 when
-// "vsop\vsop.bin" is not found in the data folders.
-int read_startup_globals();
+// The language letter of an open mark file: the character in column 12 of
+// its first line 51, or 'e' when it has none (or a blank there).  Reads on
+// from where the file stands.
+int mark_file_language_letter(std::FILE* file);
+
+// Reads the program-wide lines (18, 51, 57, 65) of an open mark file into
+// their globals, from where the file stands to its end; a line that cannot
+// be read is reported to the debug log under the file's name.
+void read_program_wide_lines(std::FILE* file, const char* name);
 
 // Replaces the chart's satellite-elements file name by a copy of name with
 // trailing blanks and control characters cut.  When the copy cannot be

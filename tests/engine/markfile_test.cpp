@@ -19,7 +19,9 @@
 #include "engine/palette.h"
 #include "engine/scope_services.h"
 #include "engine/settings.h"
+#include "engine/startup.h"
 #include "engine/texts.h"
+#include "engine/zoom.h"
 #include "tests/engine/chart_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/startup_mar/startup_mar.h"
@@ -505,6 +507,260 @@ TEST_F(MarkFileTest, NamesAndMissingFiles) {
   work_.write("empty.mar", "");
   EXPECT_EQ(read_mar_file(c, "empty"), 0);
   EXPECT_EQ(c->captions[0], nullptr);
+}
+
+// A version line and the zoom widths of a new chart as line 33 writes them,
+// which makes the reader apply the level again.
+std::string default_widths_line() {
+  std::string text = "998 created 2451545.000000 702\r\n33 sizes    ";
+  for (int32_t width : ZOOM_WIDTHS) text += std::to_string(width) + " ";
+  return text + "\r\n";
+}
+
+TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
+  const struct {
+    const char* level;
+    double read;         // the level after the read; 5 where the line is refused
+    int32_t star_limit;  // 60, moved 13 tenths a level when the level read is applied
+  } cases[] = {
+      {"1000000000.000000", 5.0, 60}, {"-1000000000.000000", 5.0, 60}, {"20.500000", 5.0, 60},
+      {"-0.500000", 5.0, 60},         {"0.000000", 1.0, 73},  // a new chart's level: applied as level 1
+      {"20.000000", 20.0, 60},        {"7.500000", 7.5, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    const int h = new_chart();
+    CHART_INFO* chart = this->chart(h);
+    chart->whole_zoom_levels = 0;
+    chart->zoom_level = 5.0;
+    chart->star_mag_limit = 60;
+    work_.write("zoom.mar", std::string("3  level    ") + c.level + "\r\n" + default_widths_line());
+    ASSERT_EQ(read_mar_file(chart, "zoom"), 0);
+    EXPECT_EQ(chart->zoom_level, c.read);
+    EXPECT_EQ(chart->star_mag_limit, c.star_limit);
+    FreeChart(h);
+  }
+}
+
+TEST_F(MarkFileTest, MagnitudeLimitsThatZoomingWouldOverflowAreNotTaken) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  std::string classes = "46 data     ";
+  for (int k = 0; k < CLASS_COUNT; ++k) classes += k == 3 ? "0 2147483647 " : k == 4 ? "0 -2147483648 " : "0 50 ";
+  work_.write("limits.mar", "4  mag0     2147483647 0\r\n" + classes + "\r\n" + default_widths_line());
+  ASSERT_EQ(read_mar_file(c, "limits"), 0);
+  // The new chart's level 0 becomes 1: every limit moves by 13 tenths.
+  EXPECT_EQ(c->star_mag_limit, 13);
+  EXPECT_EQ(c->class_display.mag_limits[3], 100000 + 13);
+  EXPECT_EQ(c->class_display.mag_limits[4], -100000 + 13);
+  EXPECT_EQ(c->class_display.mag_limits[5], 50 + 13);
+}
+
+TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
+  for (const char* width : {"9223372036854775807", "2147484"}) {
+    SCOPED_TRACE(width);
+    const int h = new_chart();
+    CHART_INFO* c = chart(h);
+    // A version-0 file keeps the widths in arcseconds.
+    std::string line = std::string("33 sizes    ") + width + " ";
+    for (int i = 1; i <= 20; ++i) line += "1 ";
+    work_.write("old.mar", line + "\r\n");
+    ASSERT_EQ(read_mar_file(c, "old"), 0);
+    EXPECT_EQ(c->zoom_widths, ZOOM_WIDTHS);
+    FreeChart(h);
+  }
+}
+
+TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {
+  const struct {
+    const char* line;
+    int32_t body;
+    const char* name;
+  } cases[] = {
+      {"20 home       5 CHalley", 5, "CHalley"},
+      {"20 home     1234 CHalley", 1234, "CHalley"},
+      {"20 home     -12 AVesta", -12, "AVesta"},
+      {"20 home       3", 3, ""},
+  };
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.line);
+    std::strcpy(c->home_object_name, "old");
+    work_.write("home.mar", std::string(test.line) + "\r\n");
+    ASSERT_EQ(read_mar_file(c, "home"), 0);
+    EXPECT_EQ(c->home_body, test.body);
+    EXPECT_STREQ(c->home_object_name, test.name);
+  }
+
+  // Saved and read again, the name stays what it was.
+  c->home_body = 1234;
+  std::strcpy(c->home_object_name, "CHalley");
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(write_mar_file(c, "home", nullptr), 0);
+    ASSERT_EQ(read_mar_file(c, "home"), 0);
+  }
+  EXPECT_STREQ(c->home_object_name, "CHalley");
+  EXPECT_NE(work_file("home.mar").find("\r\n20 home     1234 CHalley\r\n"), std::string::npos);
+}
+
+TEST_F(MarkFileTest, OnlyTheEclipseRowsAFileHeldAreWrittenBack) {
+  const int a = new_chart(), b = new_chart();
+  work_.write("rows.mar",
+              "16 currtime 2451000.500000\r\n"
+              "56 ast labe 0 0 1 0 7\r\n"
+              "72 ecl elem 2    1.00000000   2.00000000   3.00000000   4.00000000\r\n");
+  ASSERT_EQ(read_mar_file(chart(a), "rows"), 0);
+  ASSERT_NE(chart(a)->eclipse_elements, nullptr);
+  EXPECT_EQ(chart(a)->jd, 2451000.5);
+
+  ASSERT_EQ(write_mar_file(chart(a), "again", nullptr), 0);
+  const std::string again = work_file("again.mar");
+  EXPECT_NE(again.find("\r\n72 ecl elem 2     1.00000000   2.00000000"), std::string::npos);
+  EXPECT_EQ(again.find("72 ecl elem 0"), std::string::npos);
+  EXPECT_EQ(again.find("72 ecl elem 8"), std::string::npos) << "a reference time the file did not hold";
+
+  // Read again, the chart keeps its time.
+  ASSERT_EQ(read_mar_file(chart(b), "again"), 0);
+  EXPECT_EQ(chart(b)->jd, 2451000.5);
+  EXPECT_EQ(chart(b)->eclipse_elements->poly[2][3], 4.0);
+}
+
+TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
+  // The shipped start-up file leaves the Earth map off; the lines added
+  // after it decide.
+  const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  const std::string map_on = "56 ast labe 0 0 1 0 7\r\n";
+  const std::string map_off = "56 ast labe 0 0 0 0 7\r\n";
+  const std::string rows =
+      "82 ecl obj  1 7 42 1.500000 -0.250000\r\n"
+      "72 ecl elem 0    1.00000000   2.00000000   3.00000000   4.00000000\r\n"
+      "72 ecl elem 8  2451545.500000   1\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool elements;
+  } cases[] = {
+      {"switched on before", map_on + rows, true},
+      {"switched on after", rows + map_on, true},
+      {"switched off after", map_on + rows + map_off, false},
+      {"never switched on", rows, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int h = new_chart();
+    CHART_INFO* chart = this->chart(h);
+    work_.write("map.mar", shipped + c.text);
+    ASSERT_EQ(read_mar_file(chart, "map"), 0);
+    ASSERT_EQ(chart->eclipse_elements != nullptr, c.elements);
+    if (c.elements) {
+      EXPECT_EQ(chart->eclipse_elements->poly[0][3], 4.0);
+      EXPECT_EQ(chart->jd, 2451545.5);
+      EXPECT_EQ(chart->selected_numbers[1], 42);
+    }
+    // What the chart holds is what its file gives back.
+    ASSERT_EQ(write_mar_file(chart, "one", nullptr), 0);
+    const int again = new_chart();
+    ASSERT_EQ(read_mar_file(this->chart(again), "one"), 0);
+    EXPECT_EQ(this->chart(again)->eclipse_elements != nullptr, c.elements);
+    ASSERT_EQ(write_mar_file(this->chart(again), "two", nullptr), 0);
+    EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
+    FreeChart(again);
+    FreeChart(h);
+  }
+}
+
+TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("long.mar",
+              "998 created 2451545.000000 702\r\n"
+              "17 zonename ABCDEFGHIJKLMNOP\r\n"
+              "20 home       5 C" +
+                  std::string(60, 'x') + "\r\n22 printer  0 0 " + std::string(25, 'p') + " " + std::string(40, 'q') +
+                  " 0 0\r\n");
+  ASSERT_EQ(read_mar_file(c, "long"), 0);
+  EXPECT_EQ(std::string(c->zone_name), "ABCDEFGHI");
+  EXPECT_EQ(std::string(c->home_object_name), "C" + std::string(48, 'x'));
+  EXPECT_EQ(std::string(c->printer_name), std::string(19, 'p'));
+  EXPECT_EQ(std::string(c->printer_port), std::string(29, 'q'));
+
+  // Never inside a character of more than one byte.
+  work_.write("long.mar", "998 created 2451545.000000 702\r\n17 zonename ABCDEFGH\xC3\xA9\r\n");
+  ASSERT_EQ(read_mar_file(c, "long"), 0);
+  EXPECT_STREQ(c->zone_name, "ABCDEFGH");
+}
+
+// Values at the edges of what the fields hold.
+void change_to_edge_values(CHART_INFO* c) {
+  c->home_body = 1234;
+  std::memset(c->home_object_name, 0, sizeof c->home_object_name);
+  std::memset(c->home_object_name, 'h', sizeof c->home_object_name - 1);
+  std::strcpy(c->zone_name, "ABCDEFGHI");
+  c->printer_name[0] = '\0';
+  c->printer_port[0] = '\0';
+  c->site_latitude = -89.5 * DEG;
+  c->site_longitude = 179.999 * DEG;
+  c->projection.centre_ra = 359.999999 * DEG;
+  c->projection.centre_dec = -90.0 * DEG;
+  c->inversion_angle = -45.0 * DEG;
+  c->time_zone = -12.75;
+  c->display_flags = 0xFFFFFFFFu;
+  c->layer_flags = 0x80000000u;
+  c->aperture_count = 10;
+  for (int i = 0; i < 10; ++i) c->aperture_list[static_cast<size_t>(i)] = 10.5 * (i + 1);
+  for (size_t i = 0; i < c->captions.size(); ++i) {
+    c->captions[i] = caption_copy(("Caption " + std::to_string(i)).c_str());
+  }
+  c->zoom_level = 20.0;
+  c->star_mag_limit = -15;
+  c->default_epoch_kind = 0;
+  for (MARKING_INFO& m : c->markings) m.epoch_kind = 0;
+  c->data_drive = 0;
+  c->background_colours = {0xFFFFFF, 0, 0xABCDEF};
+  for (uint8_t& choice : PLANET_MAP_CHOICES) choice = 0xFF;
+  scope_globals = {-1, 115200};
+}
+
+// An Earth map that holds only the first row of eclipse elements.
+void change_to_partial_eclipse(CHART_INFO* c) {
+  c->earth_map_mode = 1;
+  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse_elements->poly[0][1] = 0.5;
+  c->eclipse_elements->unknown_rows = 0x1FE;
+  c->selected_kinds = {3, 10};
+  c->selected_numbers = {0, 1};
+}
+
+TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
+  const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  const struct {
+    const char* name;
+    void (*change)(CHART_INFO*);
+  } cases[] = {
+      {"the start-up chart", [](CHART_INFO*) {}},
+      {"every field changed",
+       [](CHART_INFO* c) {
+         change_every_field(c);
+         change_every_global();
+       }},
+      {"values at the edges", change_to_edge_values},
+      {"part of the eclipse elements", change_to_partial_eclipse},
+  };
+  work_.write("shipped.mar", shipped);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const int a = new_chart(), b = new_chart();
+    ASSERT_EQ(read_mar_file(chart(a), "shipped"), 0);
+    test.change(chart(a));
+    ASSERT_EQ(write_mar_file(chart(a), "one", "A chart"), 0);
+    ASSERT_EQ(read_mar_file(chart(b), "one"), 0);
+    ASSERT_EQ(write_mar_file(chart(b), "two", "A chart"), 0);
+    EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
+    FreeChart(a);
+    FreeChart(b);
+    reset_globals();
+  }
 }
 
 // ---------------------------------------------------------------- start-up globals

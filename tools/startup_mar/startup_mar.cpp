@@ -16,6 +16,7 @@
 #include "engine/heap.h"
 #include "engine/markfile.h"
 #include "engine/scope_services.h"
+#include "engine/startup.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
 

@@ -1,0 +1,61 @@
+#include "engine/startup.h"
+
+#include <cstdio>
+
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/markfile.h"
+#include "engine/palette.h"
+#include "engine/texts.h"
+#include "platform/paths.h"
+
+int16_t VIDEO_MODE = -1;
+
+namespace {
+
+const char STARTUP_FILE[] = "startup.mar";
+const char THEORY_FILE[] = "vsop\\vsop.bin";
+
+// The language letter is taken from the start-up file once; a letter of 0
+// asks for it again.
+bool language_read = false;
+
+}  // namespace
+
+int read_startup_globals() {
+  // A first start uses the start-up file of the data folders; the program
+  // writes its own copy in the working folder at exit.
+  copy_from_data_path(STARTUP_FILE);
+  std::FILE* file = platform::open_file(STARTUP_FILE, "rb");
+  if (!file) return -1;
+
+  set_heap_error_handler(report_memory_problem);
+  allocate_body_table();
+
+  if (!language_read || LANGUAGE_LETTER == 0) {
+    const int letter = mark_file_language_letter(file);
+    // A table loaded in another language is dropped.
+    if (letter != LANGUAGE_LETTER) get_text_ptr(-1);
+    LANGUAGE_LETTER = letter;
+    OEM_TEXT_FLAG = oem_flag_of(letter);
+    language_read = true;
+    std::rewind(file);
+  }
+
+  read_program_wide_lines(file, STARTUP_FILE);
+  std::fclose(file);
+  for (CHART_INFO* chart : CHART_TABLE) {
+    if (chart) chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
+  }
+
+  int result = 0;
+  if (std::FILE* theory = open_data_file(THEORY_FILE, "rb")) {
+    std::fclose(theory);
+  } else {
+    result = -2;
+  }
+  refresh_language_names();
+  return result;
+}

@@ -1,0 +1,20 @@
+// The start-up globals: the settings of the whole program that the
+// start-up mark file ("startup.mar") carries, read once before the first
+// chart is made.
+#pragma once
+
+#include <cstdint>
+
+// The video mode of the start-up mark file; -1 until one is read.
+extern int16_t VIDEO_MODE;
+
+// Reads the program-wide lines of "startup.mar" before the first chart is
+// made: the language letter (only the first time, or while LANGUAGE_LETTER
+// is 0), the language variant, the data-folder list (copied into the
+// data_drive of every chart in the table), the video mode and the comet
+// checksum.  The working-folder copy of "startup.mar" is made from the data
+// folders when missing.  Also installs the engine's heap report, allocates
+// the body-record table and refreshes the hemisphere letters and month
+// names of the language.  0; -1 when "startup.mar" does not open; -2 when
+// "vsop\vsop.bin" is not found in the data folders.
+int read_startup_globals();
