@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "datagen/gsc_writer.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"

@@ -7,7 +7,7 @@
 
 #include "catalogues/bytes.h"
 #include "catalogues/drawtyc.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
 #include "engine/chart.h"
 #include "engine/fastproj.h"

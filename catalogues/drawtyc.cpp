@@ -8,7 +8,7 @@
 
 #include "catalogues/drawgsc.h"
 #include "catalogues/find_obj.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
 #include "engine/chart.h"
 #include "engine/drawscr.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "catalogues/bytes.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "engine/stardisk.h"
 
 namespace datagen {

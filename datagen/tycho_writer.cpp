@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "catalogues/bytes.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
 #include "datagen/gsc_writer.h"
 #include "engine/stardisk.h"

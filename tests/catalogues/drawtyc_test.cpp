@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/tycho_writer.h"
 #include "engine/chart.h"

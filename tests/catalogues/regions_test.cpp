@@ -1,4 +1,4 @@
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 
 #include <gtest/gtest.h>
 
