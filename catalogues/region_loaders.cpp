@@ -11,6 +11,7 @@
 #include "engine/stardisk.h"
 #include "engine/textfmt.h"
 #include "engine/trace.h"
+#include "ephix/angles.h"
 
 // ---------------------------------------------------------------- open files
 
@@ -347,8 +348,9 @@ void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* e) {
   unpack_ra_dec(radec, &p);
   if (project_point(&chart->projection, xy, radec) != 0) return;
   if (!(xy[0] >= 0 && xy[0] <= chart->width && xy[1] >= 0 && xy[1] <= chart->height)) return;
-  constexpr double precision = 1.7453292519943297e-07;
-  constexpr double degrees = 180.0 / 3.14159265358979323846;
+  // The catalogue's positions are whole units of 1e-5 degree.
+  constexpr double precision = 1e-5 * angles::RADIANS_PER_DEGREE;
+  constexpr double degrees = angles::DEGREES_PER_RADIAN;
   char ra_text[40], dec_text[40];
   format_ra(ra_text, sizeof ra_text, radec[0] * degrees, chart->format_flags_1, precision);
   format_angle(dec_text, sizeof dec_text, radec[1] * degrees, chart->format_flags_1, precision);
