@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogues/bytes.h"
 #include "catalogues/drawtyc.h"
 #include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
@@ -15,6 +14,7 @@
 #include "engine/labels.h"
 #include "engine/layers.h"
 #include "engine/stardisk.h"
+#include "platform/bytes.h"
 
 // ---------------------------------------------------------------- the record format
 

@@ -23,6 +23,7 @@
 #include "engine/texts.h"
 #include "engine/trace.h"
 #include "ephix/ephix.h"
+#include "platform/bytes.h"
 #include "solar/planets.h"
 
 double TYCHO_PARALLAX_VECTOR[3] = {0.0, 0.0, 0.0};
@@ -433,7 +434,7 @@ int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
   for (uint32_t at = 0; at < bytes;) {
     const size_t left = bytes - at;
     if (mask && left >= 4) {
-      const int star = int16_t(piece[at + 2] | (piece[at + 3] << 8));
+      const int star = get_i16le(piece + at + 2);
       if (star >= 0 && star < 8 * GSC_MASK_BYTES) mask[star / 8] |= uint8_t(1u << (star % 8));
     }
     const int length = draw_tycho_star(chart, piece + at, left);

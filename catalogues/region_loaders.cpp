@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "catalogues/bytes.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
@@ -12,6 +11,7 @@
 #include "engine/textfmt.h"
 #include "engine/trace.h"
 #include "ephix/angles.h"
+#include "platform/bytes.h"
 
 // ---------------------------------------------------------------- open files
 
