@@ -1,5 +1,6 @@
 #include "catalogues/tycho_record.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -95,8 +96,13 @@ int decode(const uint8_t* p, size_t size, TYCHO_STAR* s, int edition) {
   const int motions = edition == 6 ? 2 : 4;
   for (int i = 0; i < motions; ++i) motion[i] = has_hip ? r.hip_motion() : r.small_motion();
   if (!has_hip) {
-    motion[0] *= 100;
-    motion[1] *= 100;
+    // Whole mas/yr to 0.01 mas/yr; a motion whose hundredfold does not fit
+    // the star's field is damage, not a star.
+    for (int i = 0; i < 2; ++i) {
+      const int64_t hundredths = int64_t(motion[i]) * 100;
+      if (hundredths < INT32_MIN || hundredths > INT32_MAX) r.bad = true;
+      else motion[i] = int32_t(hundredths);
+    }
   }
   s->pm_ra = motion[0];
   s->pm_dec = motion[1];
