@@ -375,7 +375,12 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count) {
   }
   *count = 0;
   if ((kind != LMP_VARIABLE && kind != LMP_SM_VAR) || t < 0) return nullptr;
-  const int32_t key = (kind == LMP_VARIABLE ? REGION_KEY_VARIABLE_LMP : REGION_KEY_SM_VAR_LMP) + t;
+  // A tile beyond its file's key range would be served the cached piece of
+  // another file under the same key.
+  const int32_t key_base = kind == LMP_VARIABLE ? REGION_KEY_VARIABLE_LMP : REGION_KEY_SM_VAR_LMP;
+  const int32_t key_end = kind == LMP_VARIABLE ? REGION_KEY_SM_VAR_LMP : REGION_KEY_TYCHO;
+  if (t >= key_end - key_base) return nullptr;
+  const int32_t key = key_base + t;
   if (region_cache_lookup(key) == 0) {
     *count = region_cache_table[0].count;
     return static_cast<uint8_t*>(region_cache_table[0].block1) + 2;

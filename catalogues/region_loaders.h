@@ -85,7 +85,9 @@ constexpr int LMP_VARIABLE = 5;  // "variable\variable.lmp"
 constexpr int LMP_SM_VAR = 6;    // "variable\sm_var.lmp"
 
 // The object bytes of tile t (behind its u16 count), with the object count,
-// or null; a null count pointer closes the open lmp file.
+// or null; a null count pointer closes the open lmp file.  Tiles are
+// 0..414 of variable.lmp and 0..3584 of sm_var.lmp (the keys of the
+// region cache).
 uint8_t* load_lmp_region(int kind, int t, uint32_t* count);
 
 // The Tycho/Hipparcos file of kind 0 ("hipp\lg_tycho.lmp") or 1
