@@ -240,6 +240,12 @@ GSC_REGION_DESC gsc_region_desc(int n) {
 }
 
 int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
+  // Only a small region's number is its key: any other would find another
+  // file's piece in the cache.
+  if (desc->region < 1 || desc->region > GSC_SMALL_REGION_COUNT) {
+    clear_desc(desc);
+    return -1;
+  }
   if (region_cache_lookup(desc->region) == 0) {
     const REGION_CACHE& s = region_cache_table[0];
     desc->star_count = s.count;

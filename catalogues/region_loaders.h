@@ -65,8 +65,9 @@ struct GSC_REGION_DESC {
 GSC_REGION_DESC gsc_region_desc(int n);
 
 // 0 with the count and the blocks filled (from the cache or the zone file);
-// -1 when the region has no data, is damaged, cannot be held in memory or
-// the abort callback stopped its decoding.
+// -1 when the region number is outside 1..9537, the region has no data, is
+// damaged, cannot be held in memory or the abort callback stopped its
+// decoding.
 int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc);
 
 // The entries of star s of small region n, copied one after another into

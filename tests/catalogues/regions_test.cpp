@@ -368,9 +368,9 @@ TEST_F(GscLoadTest, LmpTilesAndTychoPiecesComeFromTheirTables) {
   load_lmp_region(LMP_VARIABLE, 0, nullptr);
 }
 
-// Each lmp file has its own range of cache keys: a tile number beyond it
-// is refused rather than served another file's cached tile.
-TEST_F(GscLoadTest, AnLmpTileBeyondItsKeyRangeIsRefused) {
+// Each file has its own range of cache keys: a tile or region number
+// beyond it is refused rather than served another file's cached piece.
+TEST_F(GscLoadTest, ANumberBeyondItsKeyRangeIsNotServedAnotherPiece) {
   namespace fs = std::filesystem;
   const fs::path root(work_.path());
   // variable.lmp tile 415 and sm_var.lmp tile 0 (its own table: the pair
@@ -408,6 +408,12 @@ TEST_F(GscLoadTest, AnLmpTileBeyondItsKeyRangeIsRefused) {
     EXPECT_EQ(count, 0u);
   }
   EXPECT_EQ(load_lmp_region(LMP_SM_VAR, 0, &count), objects);  // still cached
+  // A GSC region numbered as the cached tile's key, with a good box.
+  GSC_REGION_DESC d = desc_of(1);
+  d.region = REGION_KEY_SM_VAR_LMP;
+  EXPECT_EQ(load_gsc_region(chart_, &d), -1);
+  EXPECT_EQ(d.block1, nullptr);
+  EXPECT_EQ(d.has_data, 0);
   load_lmp_region(LMP_VARIABLE, 0, nullptr);
 }
 
