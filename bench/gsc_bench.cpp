@@ -12,7 +12,7 @@
 #include <string>
 
 #include "catalogues/chart_layers.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "datagen/gsc_writer.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogues/bytes.h"
 #include "catalogues/drawtyc.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
 #include "engine/chart.h"
 #include "engine/fastproj.h"
@@ -16,6 +15,7 @@
 #include "engine/layers.h"
 #include "engine/stardisk.h"
 #include "ephix/angles.h"
+#include "platform/bytes.h"
 
 // ---------------------------------------------------------------- the record format
 

@@ -8,7 +8,7 @@
 
 #include "catalogues/drawgsc.h"
 #include "catalogues/find_obj.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
 #include "engine/bodies.h"
 #include "engine/chart.h"
@@ -25,6 +25,7 @@
 #include "engine/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "platform/bytes.h"
 
 double TYCHO_PARALLAX_VECTOR[3] = {0.0, 0.0, 0.0};
 
@@ -410,7 +411,7 @@ int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
   for (uint32_t at = 0; at < bytes;) {
     const size_t left = bytes - at;
     if (mask && left >= 4) {
-      const int star = int16_t(piece[at + 2] | (piece[at + 3] << 8));
+      const int star = get_i16le(piece + at + 2);
       if (star >= 0 && star < 8 * GSC_MASK_BYTES) mask[star / 8] |= uint8_t(1u << (star % 8));
     }
     const int length = draw_tycho_star(chart, piece + at, left);

@@ -1,7 +1,10 @@
 #include "catalogues/tycho_record.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+#include "platform/bytes.h"
 
 namespace {
 
@@ -23,19 +26,10 @@ struct RecordReader {
   }
   uint8_t u8() { return take(1) ? p[at - 1] : 0; }
   int8_t i8() { return static_cast<int8_t>(u8()); }
-  uint16_t u16() {
-    if (!take(2)) return 0;
-    return static_cast<uint16_t>(p[at - 2] | (p[at - 1] << 8));
-  }
+  uint16_t u16() { return take(2) ? get_u16le(p + at - 2) : 0; }
   int16_t i16() { return static_cast<int16_t>(u16()); }
-  uint32_t u24() {
-    if (!take(3)) return 0;
-    return uint32_t(p[at - 3]) | (uint32_t(p[at - 2]) << 8) | (uint32_t(p[at - 1]) << 16);
-  }
-  uint32_t u32() {
-    if (!take(4)) return 0;
-    return uint32_t(p[at - 4]) | (uint32_t(p[at - 3]) << 8) | (uint32_t(p[at - 2]) << 16) | (uint32_t(p[at - 1]) << 24);
-  }
+  uint32_t u24() { return take(3) ? get_u24le(p + at - 3) : 0; }
+  uint32_t u32() { return take(4) ? get_u32le(p + at - 4) : 0; }
   int32_t i32() { return static_cast<int32_t>(u32()); }
 
   // One motion value of a HIP star: an i16, or the escape and an i32.
@@ -102,8 +96,13 @@ int decode(const uint8_t* p, size_t size, TYCHO_STAR* s, int edition) {
   const int motions = edition == 6 ? 2 : 4;
   for (int i = 0; i < motions; ++i) motion[i] = has_hip ? r.hip_motion() : r.small_motion();
   if (!has_hip) {
-    motion[0] *= 100;
-    motion[1] *= 100;
+    // Whole mas/yr to 0.01 mas/yr; a motion whose hundredfold does not fit
+    // the star's field is damage, not a star.
+    for (int i = 0; i < 2; ++i) {
+      const int64_t hundredths = int64_t(motion[i]) * 100;
+      if (hundredths < INT32_MIN || hundredths > INT32_MAX) r.bad = true;
+      else motion[i] = int32_t(hundredths);
+    }
   }
   s->pm_ra = motion[0];
   s->pm_dec = motion[1];
@@ -138,11 +137,12 @@ struct ByteWriter {
   size_t at = 0;
   void u8(uint8_t v) { p[at++] = v; }
   void u16(uint16_t v) {
-    u8(uint8_t(v));
-    u8(uint8_t(v >> 8));
+    put_u16le(p + at, v);
+    at += 2;
   }
   void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
+    put_u32le(p + at, v);
+    at += 4;
   }
   void chars(const char* s, size_t n) {
     std::memcpy(p + at, s, n);

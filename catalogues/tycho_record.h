@@ -113,8 +113,10 @@ void read_tycho_star_bytes(const uint8_t in[TYCHO_STAR_BYTES], TYCHO_STAR* star)
 
 // Decodes the packed record at p for a data edition (6, 7 or 8; other
 // values read as 6) into *out, which is cleared first.  Returns the record's
-// length in bytes.  Reads the record whole, wherever it ends: readers of a
-// piece use decode_tycho_record_within.
+// length in bytes, or 0 (and *out cleared) for a damaged record: a motion of
+// a star without a HIP number whose 0.01 mas/yr do not fit in 32 bits.
+// Reads the record whole, wherever it ends: readers of a piece use
+// decode_tycho_record_within.
 int decode_compressed_star_record(const uint8_t* p, TYCHO_STAR* out, int edition);
 
 // The same for a record that must lie within the `size` bytes at p: 0 (and

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogues/bytes.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "engine/stardisk.h"
+#include "platform/bytes.h"
 
 namespace datagen {
 

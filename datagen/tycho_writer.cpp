@@ -8,48 +8,36 @@
 #include <iterator>
 #include <system_error>
 
-#include "catalogues/bytes.h"
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
 #include "datagen/gsc_writer.h"
 #include "engine/stardisk.h"
 #include "platform/atomic_file.h"
+#include "platform/bytes.h"
 
 namespace datagen {
 namespace {
 
-void put8(std::vector<uint8_t>& out, int v) { out.push_back(uint8_t(v)); }
-void put16(std::vector<uint8_t>& out, int v) {
-  put8(out, v & 0xFF);
-  put8(out, (v >> 8) & 0xFF);
-}
-void put24(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 3; ++i) put8(out, int(v >> (8 * i)) & 0xFF);
-}
-void put32(std::vector<uint8_t>& out, int32_t v) {
-  for (int i = 0; i < 4; ++i) put8(out, int(uint32_t(v) >> (8 * i)) & 0xFF);
-}
-
 // A motion value of a HIP star: an i16, or the escape and an i32.
 void put_hip_motion(std::vector<uint8_t>& out, int32_t v) {
   if (v >= -32768 && v < TYCHO_HIP_MOTION_ESCAPE) {
-    put16(out, v);
+    append_u16le(out, v);
   } else {
-    put16(out, TYCHO_HIP_MOTION_ESCAPE);
-    put32(out, v);
+    append_u16le(out, TYCHO_HIP_MOTION_ESCAPE);
+    append_u32le(out, v);
   }
 }
 
 // A motion value of a star without a HIP number.
 void put_small_motion(std::vector<uint8_t>& out, int32_t v) {
   if (v >= -TYCHO_SMALL_MOTION_LIMIT && v <= TYCHO_SMALL_MOTION_LIMIT) {
-    put8(out, v);
+    append_u8(out, v);
   } else if (v >= -32768 && v <= 32767) {
-    put8(out, TYCHO_MOTION_I16_ESCAPE);
-    put16(out, v);
+    append_u8(out, TYCHO_MOTION_I16_ESCAPE);
+    append_u16le(out, v);
   } else {
-    put8(out, TYCHO_MOTION_I32_ESCAPE);
-    put32(out, v);
+    append_u8(out, TYCHO_MOTION_I32_ESCAPE);
+    append_u32le(out, v);
   }
 }
 
@@ -106,44 +94,44 @@ bool encode_tycho_record(std::vector<uint8_t>& out, const TYCHO_STAR& s, int edi
   if (named && !s.hip) flags |= TYCHO_HAS_NAME;
 
   std::vector<uint8_t> r;
-  put16(r, s.region);
-  put16(r, s.number);
-  if (edition == 8) put16(r, compress_error_code(s.vt_error) | (compress_error_code(s.bt_error) << 6));
-  else put16(r, s.magnitude);
-  put32(r, int32_t(s.ra));
-  put32(r, int32_t(s.dec));
-  put8(r, flags);
+  append_u16le(r, s.region);
+  append_u16le(r, s.number);
+  if (edition == 8) append_u16le(r, compress_error_code(s.vt_error) | (compress_error_code(s.bt_error) << 6));
+  else append_u16le(r, s.magnitude);
+  append_u32le(r, s.ra);
+  append_u32le(r, s.dec);
+  append_u8(r, flags);
   if (edition >= 7)
-    for (int16_t v : {s.parallax, s.parallax_error, s.ra_error, s.dec_error, s.bt, s.vt}) put16(r, v);
+    for (int16_t v : {s.parallax, s.parallax_error, s.ra_error, s.dec_error, s.bt, s.vt}) append_u16le(r, v);
   if (edition == 8) {
-    put8(r, s.ra_epoch);
-    put8(r, s.dec_epoch);
+    append_u8(r, s.ra_epoch);
+    append_u8(r, s.dec_epoch);
   }
   if (has_ident)
-    for (uint8_t c : s.ident) put8(r, c);
-  if (s.ppm) put24(r, s.ppm);
-  if (s.hip) put24(r, s.hip | (named ? TYCHO_HIP_NAME_BIT : 0));
+    for (uint8_t c : s.ident) append_u8(r, c);
+  if (s.ppm) append_u24le(r, s.ppm);
+  if (s.hip) append_u24le(r, s.hip | (named ? TYCHO_HIP_NAME_BIT : 0));
   if (named) {
-    for (const char* c = s.name; *c && c < s.name + TYCHO_NAME_CHARS; ++c) put8(r, uint8_t(*c));
-    put8(r, 0);
+    for (const char* c = s.name; *c && c < s.name + TYCHO_NAME_CHARS; ++c) append_u8(r, uint8_t(*c));
+    append_u8(r, 0);
   }
   const int32_t motions[4] = {s.pm_ra, s.pm_dec, s.pm_ra_error, s.pm_dec_error};
   for (int i = 0; i < (edition == 6 ? 2 : 4); ++i) {
     if (s.hip) put_hip_motion(r, motions[i]);
     else put_small_motion(r, i < 2 ? whole_mas(motions[i]) : motions[i]);
   }
-  if (s.hd) put24(r, s.hd);
+  if (s.hd) append_u24le(r, s.hd);
   if (bright) {
-    put16(r, s.bright_star);
-    put8(r, s.flamsteed);
-    put8(r, s.bayer);
-    put8(r, s.superscript);
-    put8(r, s.constellation);
+    append_u16le(r, s.bright_star);
+    append_u8(r, s.flamsteed);
+    append_u8(r, s.bayer);
+    append_u8(r, s.superscript);
+    append_u8(r, s.constellation);
   }
-  if (s.sao) put24(r, s.sao);
+  if (s.sao) append_u24le(r, s.sao);
   if (s.spectral[0]) {
-    put8(r, s.spectral[0] | (s.spectral[1] ? TYCHO_SPECTRUM_MORE : 0));
-    if (s.spectral[1]) put8(r, s.spectral[1]);
+    append_u8(r, s.spectral[0] | (s.spectral[1] ? TYCHO_SPECTRUM_MORE : 0));
+    if (s.spectral[1]) append_u8(r, s.spectral[1]);
   }
   out.insert(out.end(), r.begin(), r.end());
   return true;

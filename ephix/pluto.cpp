@@ -10,26 +10,20 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
+#include "platform/bytes.h"
 
 namespace ephix {
 
 namespace {
 
-int32_t get_i32(const uint8_t* p) {
-  uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-               (static_cast<uint32_t>(p[3]) << 24);
-  return static_cast<int32_t>(u);
-}
-
-uint32_t get_u32(const uint8_t* p) { return static_cast<uint32_t>(get_i32(p)); }
 
 }  // namespace
 
 int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold) {
   out[0] = out[1] = out[2] = 0.0;
   if (!buffer || !std::isfinite(T) || std::memcmp(buffer, VSOP_TRUNCATED_MAGIC, 8) != 0) return -1;
-  uint32_t count = static_cast<uint32_t>(buffer[14] | (buffer[15] << 8));
-  uint32_t offset = get_u32(buffer + 16);
+  uint32_t count = get_u16le(buffer + 14);
+  uint32_t offset = get_u32le(buffer + 16);
   if (count > PLUTO_MAX_TERMS || offset < VSOP_HEADER_SIZE || offset > VSOP_LOADED_MARK ||
       count * PLUTO_TERM_SIZE > VSOP_LOADED_MARK - offset)
     return -1;
@@ -46,8 +40,8 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
                    angles::RADIANS_PER_DEGREE;
     double sa = std::sin(alpha), ca = std::cos(alpha);
     for (int c = 0; c < 3; ++c) {
-      int64_t a = get_i32(t + 3 + 8 * c);
-      int64_t b = get_i32(t + 7 + 8 * c);
+      int64_t a = get_i32le(t + 3 + 8 * c);
+      int64_t b = get_i32le(t + 7 + 8 * c);
       if (limit > 0 && std::llabs(a) < limit && std::llabs(b) < limit) continue;
       sums[c] += static_cast<double>(a) * sa + static_cast<double>(b) * ca;
     }

@@ -10,25 +10,12 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
+#include "platform/bytes.h"
 
 namespace ephix {
 
 namespace {
 
-uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t get_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-double get_f64(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 // Index of a series in the directory: planet 0..7, coordinate 0..2, power.
 int series_index(int planet, int coordinate, int power) { return (planet * 3 + coordinate) * VSOP_POWERS + power; }
@@ -40,9 +27,9 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
   double sum = 0.0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* t = terms + i * VSOP_TERM_SIZE;
-    double a = get_f64(t);
+    double a = get_f64le(t);
     if (limit > 0.0 && std::fabs(a) * weight < limit) break;
-    sum += a * std::cos(get_f64(t + 8) + get_f64(t + 16) * tau);
+    sum += a * std::cos(get_f64le(t + 8) + get_f64le(t + 16) * tau);
   }
   return sum;
 }
@@ -51,11 +38,11 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
 // the loaded mark.
 bool truncated_header_ok(const uint8_t* b, uint32_t* term_offset, uint32_t* term_count) {
   if (std::memcmp(b, VSOP_TRUNCATED_MAGIC, 8) != 0) return false;
-  if (get_u16(b + 8) != VSOP_FILE_VERSION || get_u16(b + 10) != VSOP_PLANETS || get_u16(b + 12) != VSOP_POWERS ||
-      get_u32(b + 28) != VSOP_BUFFER_SIZE)
+  if (get_u16le(b + 8) != VSOP_FILE_VERSION || get_u16le(b + 10) != VSOP_PLANETS || get_u16le(b + 12) != VSOP_POWERS ||
+      get_u32le(b + 28) != VSOP_BUFFER_SIZE)
     return false;
-  uint32_t offset = get_u32(b + 20);
-  uint32_t count = get_u32(b + 24);
+  uint32_t offset = get_u32le(b + 20);
+  uint32_t count = get_u32le(b + 24);
   if (offset < VSOP_HEADER_SIZE + VSOP_SERIES * 4 || offset > VSOP_LOADED_MARK) return false;
   if (count > (VSOP_LOADED_MARK - offset) / VSOP_TERM_SIZE) return false;
   *term_offset = offset;
@@ -75,8 +62,8 @@ double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double 
   double power = 1.0;
   for (int alpha = 0; alpha < VSOP_POWERS; ++alpha, power *= tau) {
     const uint8_t* entry = buffer + VSOP_HEADER_SIZE + series_index(body - 1, coordinate, alpha) * 4;
-    uint32_t first = get_u16(entry);
-    uint32_t count = get_u16(entry + 2);
+    uint32_t first = get_u16le(entry);
+    uint32_t count = get_u16le(entry + 2);
     if (first > term_count || count > term_count - first) return 0.0;  // damaged directory
     double weight = std::fabs(power);
     if (limit > 0.0 && weight == 0.0) continue;
@@ -100,18 +87,18 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
   double tau = T / 10.0;
   if (size >= static_cast<long>(sizeof header + sizeof directory) && std::fseek(f, 0, SEEK_SET) == 0 &&
       std::fread(header, sizeof header, 1, f) == 1 && std::fread(directory, sizeof directory, 1, f) == 1 &&
-      std::memcmp(header, VSOP_FULL_MAGIC, 8) == 0 && get_u16(header + 8) == VSOP_FILE_VERSION &&
-      get_u16(header + 10) == VSOP_PLANETS && get_u16(header + 12) == VSOP_POWERS && std::isfinite(T)) {
-    uint64_t count = get_u32(header + 16);
-    uint64_t offset = get_u32(header + 24);
+      std::memcmp(header, VSOP_FULL_MAGIC, 8) == 0 && get_u16le(header + 8) == VSOP_FILE_VERSION &&
+      get_u16le(header + 10) == VSOP_PLANETS && get_u16le(header + 12) == VSOP_POWERS && std::isfinite(T)) {
+    uint64_t count = get_u32le(header + 16);
+    uint64_t offset = get_u32le(header + 24);
     bool ok =
         offset >= sizeof header + sizeof directory && offset + count * VSOP_TERM_SIZE <= static_cast<uint64_t>(size);
     for (int c = 0; ok && c < 3; ++c) {
       double power = 1.0;
       for (int alpha = 0; ok && alpha < VSOP_POWERS; ++alpha, power *= tau) {
         const uint8_t* entry = directory + series_index(body - 1, c, alpha) * 8;
-        uint64_t first = get_u32(entry);
-        uint64_t n = get_u32(entry + 4);
+        uint64_t first = get_u32le(entry);
+        uint64_t n = get_u32le(entry + 4);
         if (first > count || n > count - first) {
           ok = false;
           break;

@@ -9,21 +9,12 @@
 
 #include "engine/trace.h"
 #include "platform/atomic_file.h"
+#include "platform/bytes.h"
 
 namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
-
-void put16(std::string& out, uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void put32(std::string& out, uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
 
 // The bitmap in a format whose rows the file takes as they are, and its
 // depth.
@@ -96,20 +87,20 @@ int WriteBmp(const QImage& bitmap, const char* file) {
   std::string head;
   head.reserve(offset);
   head += "BM";
-  put32(head, image_size + offset);
-  put32(head, 0);
-  put32(head, offset);
-  put32(head, kInfoHeaderBytes);
-  put32(head, static_cast<uint32_t>(width));
-  put32(head, static_cast<uint32_t>(height));
-  put16(head, 1);
-  put16(head, static_cast<uint32_t>(file_bits));
-  put32(head, 0);  // no compression
-  put32(head, image_size);
-  put32(head, 0);
-  put32(head, 0);
-  put32(head, 0);
-  put32(head, 0);
+  append_u32le(head, image_size + offset);
+  append_u32le(head, 0);
+  append_u32le(head, offset);
+  append_u32le(head, kInfoHeaderBytes);
+  append_u32le(head, static_cast<uint32_t>(width));
+  append_u32le(head, static_cast<uint32_t>(height));
+  append_u16le(head, 1);
+  append_u16le(head, static_cast<uint32_t>(file_bits));
+  append_u32le(head, 0);  // no compression
+  append_u32le(head, image_size);
+  append_u32le(head, 0);
+  append_u32le(head, 0);
+  append_u32le(head, 0);
+  append_u32le(head, 0);
   const QList<QRgb> table = image.colorTable();
   for (uint32_t i = 0; i < palette_entries; ++i) {
     const QRgb c = i < static_cast<uint32_t>(table.size()) ? table[i] : 0;

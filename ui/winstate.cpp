@@ -7,6 +7,7 @@
 #include "engine/texts.h"
 #include "engine/uiservices.h"
 #include "platform/atomic_file.h"
+#include "platform/bytes.h"
 #include "platform/paths.h"
 
 std::string CommandLineText;
@@ -34,13 +35,13 @@ class Reader {
   }
   bool int16(int16_t* out) {
     if (left() < 2) return false;
-    *out = static_cast<int16_t>(get(0) | get(1) << 8);
+    *out = get_i16le(bytes_.data() + at_);
     at_ += 2;
     return true;
   }
   bool int32(int32_t* out) {
     if (left() < 4) return false;
-    *out = static_cast<int32_t>(get(0) | get(1) << 8 | get(2) << 16 | get(3) << 24);
+    *out = get_i32le(bytes_.data() + at_);
     at_ += 4;
     return true;
   }
@@ -54,20 +55,9 @@ class Reader {
   void skip(size_t n) { at_ += std::min(n, left()); }
 
  private:
-  uint32_t get(size_t i) const { return static_cast<uint8_t>(bytes_[at_ + i]); }
   std::string_view bytes_;
   size_t at_ = 0;
 };
-
-void put16(std::string& out, int32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void put32(std::string& out, int32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, (value >> 16) & 0xFFFF);
-}
 
 // The 40 bytes behind a font's five leading fields, in file order.
 uint8_t* font_tail(CHART_LOGFONT& font) { return &font.italic; }
@@ -85,7 +75,8 @@ void read_font(Reader& in, CHART_LOGFONT& font) {
 }
 
 void write_font(std::string& out, CHART_LOGFONT& font) {
-  for (int32_t value : {font.height, font.width, font.escapement, font.orientation, font.weight}) put16(out, value);
+  for (int32_t value : {font.height, font.width, font.escapement, font.orientation, font.weight})
+    append_u16le(out, value);
   out.append(reinterpret_cast<const char*>(font_tail(font)), kFontTailBytes);
 }
 
@@ -141,9 +132,9 @@ std::string encode_window_state(bool maximised) {
   write_font(out, CHART_LOGFONTS[0]);
   write_font(out, CHART_LOGFONTS[1]);
   for (int32_t side : {HelpWindowRect.left, HelpWindowRect.right, HelpWindowRect.bottom, HelpWindowRect.top})
-    put32(out, side);
-  for (const DIALOG_PLACE& place : DialogPlaces) put16(out, place.x);
-  for (const DIALOG_PLACE& place : DialogPlaces) put16(out, place.y);
+    append_u32le(out, side);
+  for (const DIALOG_PLACE& place : DialogPlaces) append_u16le(out, place.x);
+  for (const DIALOG_PLACE& place : DialogPlaces) append_u16le(out, place.y);
   out.push_back(static_cast<char>(ToolbarMode));
   out.push_back(static_cast<char>(MenuTitleLength));
   out.push_back(static_cast<char>(TEXT_VARIANT & 0xFF));

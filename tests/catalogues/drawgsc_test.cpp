@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "engine/palette.h"
 #include "engine/redraw.h"
 #include "ephix/angles.h"

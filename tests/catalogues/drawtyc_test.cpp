@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/tycho_writer.h"
 #include "engine/bodies.h"
@@ -675,6 +675,61 @@ TEST_F(TychoFilesTest, ADamagedPieceKeepsTheStarsBeforeTheDamage) {
   EXPECT_EQ(mask[1], 0x18);  // stars 11 and 12 are marked
   EXPECT_EQ(identify(pixel_of(91.0, 10.0)), 11);
   EXPECT_EQ(region_cache_release_floor, 0);
+}
+
+// A star without a HIP number whose 32-bit RA motion overflows when read
+// as hundredths: the piece's stars up to it are drawn and found, the rest
+// of the piece is lost, for the small-region pieces of level 0 and the
+// large-region pieces of level 1 alike.
+TEST_F(TychoFilesTest, AnOverflowingMotionEndsThePieceOnEveryLevel) {
+  const TYCHO_STAR good = file_star(91.0, 10.0, 450, 11);
+  const TYCHO_STAR behind = file_star(90.2, 11.0, 450, 13);
+  ASSERT_EQ(behind.region, good.region);
+  int32_t where[4];
+  ASSERT_GE(gsc_region_locate(good.region, where), 0);
+  std::vector<uint8_t> behind_bytes;
+  ASSERT_TRUE(datagen::encode_tycho_record(behind_bytes, behind, 7));
+  const std::vector<uint8_t> overflowing = Bytes()
+                                               .head(good.region, 12, 300, good.ra, good.dec, 0)
+                                               .extension(0, 0, 0, 0, 0, 0)
+                                               .u8(TYCHO_MOTION_I32_ESCAPE)
+                                               .u32(0x7FFFFFFF)
+                                               .u8(0)
+                                               .u8(0)
+                                               .u8(0)
+                                               .b;
+  // The star within a few pixels of the pixel that a pass over the piece
+  // found, or 0.
+  auto found_at = [&](int level, int number, std::pair<int, int> pixel) {
+    chart_->found = FOUND_OBJECT{};
+    chart_->identify_pass = 1;
+    chart_->best_distance = 4.0;
+    chart_->lower_bound = -1.0;
+    chart_->found.click_x = int16_t(pixel.first);
+    chart_->found.click_y = int16_t(chart_->height - pixel.second);
+    EXPECT_EQ(draw_tycho_tile(chart_, level, number, nullptr), 0);
+    chart_->identify_pass = 0;
+    return chart_->found.type == FOUND_TYCHO_STAR ? int(chart_->found.aux[1]) : 0;
+  };
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    const int number = level == 0 ? good.region : where[1];
+    datagen::TychoDataSet data(7);
+    ASSERT_TRUE(data.add_star(good));
+    data.append_raw(level, number, overflowing);
+    data.append_raw(level, number, behind_bytes);
+    write_tycho(data);
+    init_projection(&chart_->projection);
+    const auto at_good = pixel_of(91.0, 10.0), at_behind = pixel_of(90.2, 11.0);
+    ASSERT_GT(std::abs(at_good.first - at_behind.first) + std::abs(at_good.second - at_behind.second), 8);
+    EXPECT_EQ(found_at(level, number, at_good), 11);
+    EXPECT_EQ(found_at(level, number, at_behind), 0);
+    EXPECT_EQ(region_cache_release_floor, 0);
+  }
+  TYCHO_STAR s;
+  EXPECT_EQ(find_tycho_star(good.region, 11, 0, &s), 0);
+  EXPECT_EQ(find_tycho_star(good.region, 12, 0, &s), -1);
+  EXPECT_EQ(find_tycho_star(good.region, 13, 0, &s), -1);
 }
 
 TEST_F(TychoFilesTest, CommonNamesAreReadOnceWhenNamesAreLabelled) {

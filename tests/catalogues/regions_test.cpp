@@ -1,4 +1,4 @@
-#include "catalogues/regions.h"
+#include "catalogues/region_loaders.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +365,55 @@ TEST_F(GscLoadTest, LmpTilesAndTychoPiecesComeFromTheirTables) {
   EXPECT_EQ(region_cache_table[0].key, REGION_KEY_TYCHO + 1);
   EXPECT_EQ(load_tycho_region(1, 733, &bytes), nullptr);
   load_tycho_region(0, 0, nullptr);
+  load_lmp_region(LMP_VARIABLE, 0, nullptr);
+}
+
+// Each file has its own range of cache keys: a tile or region number
+// beyond it is refused rather than served another file's cached piece.
+TEST_F(GscLoadTest, ANumberBeyondItsKeyRangeIsNotServedAnotherPiece) {
+  namespace fs = std::filesystem;
+  const fs::path root(work_.path());
+  // variable.lmp tile 415 and sm_var.lmp tile 0 (its own table: the pair
+  // of tile t at byte 16 + 22t) each hold one object.
+  std::vector<uint8_t> variable(30, 0), sm_var(50, 0);
+  const uint8_t variable_tile[] = {1, 0, 'w', 'x'}, sm_var_tile[] = {1, 0, 'a', 'b'};
+  std::copy(std::begin(variable_tile), std::end(variable_tile), variable.begin() + 20);
+  std::copy(std::begin(sm_var_tile), std::end(sm_var_tile), sm_var.begin() + 40);
+  sm_var[16] = 40;
+  sm_var[20] = sizeof sm_var_tile;
+  datagen::GscIndex index;
+  index.set_lmp_tile(415, 20, sizeof variable_tile);
+  fs::create_directories(root / "text");
+  fs::create_directories(root / "variable");
+  auto put = [](const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  put(root / "text" / "gscdata2.idx", index.bytes());
+  put(root / "variable" / "variable.lmp", variable);
+  put(root / "variable" / "sm_var.lmp", sm_var);
+
+  uint32_t count = 0;
+  const uint8_t* objects = load_lmp_region(LMP_SM_VAR, 0, &count);
+  ASSERT_NE(objects, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(objects), 2), "ab");
+  struct {
+    int kind, tile;
+  } beyond[] = {{LMP_VARIABLE, 415}, {LMP_VARIABLE, 2147483647}, {LMP_SM_VAR, 3585}, {LMP_SM_VAR, 2147483647}};
+  for (const auto& c : beyond) {
+    count = 7;
+    EXPECT_EQ(load_lmp_region(c.kind, c.tile, &count), nullptr) << c.kind << " " << c.tile;
+    EXPECT_EQ(count, 0u);
+  }
+  EXPECT_EQ(load_lmp_region(LMP_SM_VAR, 0, &count), objects);  // still cached
+  // A GSC region numbered as the cached tile's key, with a good box.
+  GSC_REGION_DESC d = desc_of(1);
+  d.region = REGION_KEY_SM_VAR_LMP;
+  EXPECT_EQ(load_gsc_region(chart_, &d), -1);
+  EXPECT_EQ(d.block1, nullptr);
+  EXPECT_EQ(d.has_data, 0);
   load_lmp_region(LMP_VARIABLE, 0, nullptr);
 }
 

@@ -223,6 +223,55 @@ TEST(TychoRecord, ARecordThatRunsPastItsPieceIsRefused) {
   EXPECT_EQ(decode_tycho_record_within(open_name.data(), open_name.size(), &got, 6), 0);
 }
 
+// A star without a HIP number keeps whole mas/yr, read as hundredths: a
+// 32-bit motion whose hundredfold leaves the star's field is damage.
+TEST(TychoRecord, AMotionBeyondItsFieldIsADamagedRecord) {
+  struct {
+    int edition;
+    bool hip;
+    int escape;     // the byte (or HIP word) before the wide value
+    bool dec;       // the value is the Dec motion, else the RA motion
+    int32_t value;  // as stored
+    bool accepted;
+    int32_t want_motion;  // decoded, 0.01 mas/yr
+  } cases[] = {
+      {6, false, TYCHO_MOTION_I32_ESCAPE, false, 21474836, true, 2147483600},
+      {6, false, -128, false, -21474836, true, -2147483600},
+      {6, false, TYCHO_MOTION_I32_ESCAPE, false, 21474837, false, 0},
+      {6, false, TYCHO_MOTION_I32_ESCAPE, true, INT32_MAX, false, 0},
+      {7, false, -128, true, INT32_MIN, false, 0},
+      {8, false, TYCHO_MOTION_I32_ESCAPE, false, -21474837, false, 0},
+      {7, true, TYCHO_HIP_MOTION_ESCAPE, false, INT32_MAX, true, INT32_MAX},  // HIP motions are hundredths already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "edition " << c.edition << (c.hip ? " HIP " : " ") << c.value);
+    Bytes r;
+    r.head(1, 2, 500, 10, 20, c.hip ? TYCHO_HAS_HIP : 0);
+    if (c.edition >= 7) r.extension(0, 0, 0, 0, 0, 0);
+    if (c.edition == 8) r.u8(100).u8(100);
+    if (c.hip) r.u24(70890);
+    const int motions = c.edition == 6 ? 2 : 4;
+    for (int i = 0; i < motions; ++i) {
+      const bool wide = i == (c.dec ? 1 : 0);
+      if (!wide) c.hip ? r.u16(5) : r.u8(5);
+      else if (c.hip) r.u16(c.escape).u32(uint32_t(c.value));
+      else r.u8(c.escape).u32(uint32_t(c.value));
+    }
+    TYCHO_STAR got;
+    const int n = decode_tycho_record_within(r.b.data(), r.b.size(), &got, c.edition);
+    if (!c.accepted) {
+      EXPECT_EQ(n, 0);
+      EXPECT_EQ(got.magnitude, 0);
+      EXPECT_EQ(got.pm_ra, 0);
+      EXPECT_EQ(got.pm_dec, 0);
+    } else {
+      ASSERT_EQ(n, int(r.b.size()));
+      EXPECT_EQ(c.dec ? got.pm_dec : got.pm_ra, c.want_motion);
+      EXPECT_EQ(c.dec ? got.pm_ra : got.pm_dec, c.hip ? 5 : 500);
+    }
+  }
+}
+
 TEST(TychoRecord, EditionEightMagnitudeFromBtAndVt) {
   struct {
     int bt, vt, want;

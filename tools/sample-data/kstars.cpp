@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ephix/angles.h"
+#include "platform/bytes.h"
 
 namespace sample_data {
 namespace {
@@ -36,11 +37,8 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-uint32_t le32(const std::string& d, size_t at) {
-  return uint32_t(uint8_t(d[at])) | (uint32_t(uint8_t(d[at + 1])) << 8) | (uint32_t(uint8_t(d[at + 2])) << 16) |
-         (uint32_t(uint8_t(d[at + 3])) << 24);
-}
-int16_t le16(const std::string& d, size_t at) { return int16_t(uint8_t(d[at]) | (uint8_t(d[at + 1]) << 8)); }
+uint32_t le32(const std::string& d, size_t at) { return get_u32le(d.data() + at); }
+int16_t le16(const std::string& d, size_t at) { return get_i16le(d.data() + at); }
 
 constexpr size_t kDescriptionBytes = 124;
 constexpr size_t kFieldBytes = 16;
@@ -131,7 +129,7 @@ bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>
   };
   size_t at = kDescriptionBytes;
   if (d.size() < at + 5 || d.compare(at, 2, "SK") != 0) return fail("not a star data file");
-  const size_t fields = size_t(uint8_t(d[at + 3])) | (size_t(uint8_t(d[at + 4])) << 8);
+  const size_t fields = get_u16le(d.data() + at + 3);
   at += 5;
   if (fields != std::size(kFields) || d.size() < at + fields * kFieldBytes + 4) return fail("unexpected fields");
   for (const auto& [name, size] : kFields) {
