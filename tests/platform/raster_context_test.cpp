@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -129,6 +130,29 @@ TEST(RasterContext, RectanglesAndPolygonsAreHalfOpen) {
   Point square[] = {{2, 1}, {6, 1}, {6, 5}, {2, 5}};
   poly.polygon(square, 4);
   EXPECT_EQ(marked(poly), rect);
+}
+
+TEST(RasterContext, AFilledRowCoversExactlyItsPixelsWhateverItsLength) {
+  // Rows are filled several pixels at a time: every length and start, and
+  // the clip cutting either end, must still give exactly the row.
+  const Rect clips[] = {{0, 0, 40, 3}, {5, 0, 30, 3}};
+  for (const Rect& clip : clips) {
+    for (int start = 0; start < 9; ++start) {
+      for (int length = 0; length <= 26; ++length) {
+        RasterContext dc(40, 3);
+        dc.set_clip_rect(clip);
+        dc.fill_rect({start, 1, start + length, 2}, BLUE);
+        std::set<std::pair<int, int>> want;
+        for (int x = std::max(start, clip.left); x < std::min(start + length, clip.right); ++x) want.insert({x, 1});
+        SCOPED_TRACE(testing::Message() << "clip " << clip.left << ".." << clip.right << ", start " << start
+                                        << ", length " << length);
+        EXPECT_EQ(marked(dc), want);
+        if (!want.empty()) {
+          EXPECT_EQ(dc.get_pixel(want.begin()->first, 1), BLUE);
+        }
+      }
+    }
+  }
 }
 
 TEST(RasterContext, PolygonsFillOddEvenWithoutOutline) {
