@@ -252,11 +252,15 @@ int release_cache_memory() {
   return 1;
 }
 
-void* alloc_largest(uint32_t* out_size, uint32_t line, const char* file) {
+namespace {
+
+// The largest block of 16383, 8191, ... , 1 or 0 bytes that can be had,
+// zeroed when asked.
+void* largest_block(uint32_t* out_size, bool zeroed, uint32_t line, const char* file) {
   uint32_t size = 16383;
   void* block = nullptr;
   for (;;) {
-    block = mem_calloc(size, line, file);
+    block = zeroed ? mem_calloc(size, line, file) : mem_alloc(size, line, file);
     if (block || size == 0) break;
     size /= 2;
   }
@@ -264,11 +268,18 @@ void* alloc_largest(uint32_t* out_size, uint32_t line, const char* file) {
   return block;
 }
 
+}  // namespace
+
+void* alloc_largest(uint32_t* out_size, uint32_t line, const char* file) {
+  return largest_block(out_size, true, line, file);
+}
+
 void* must_fmalloc(uint32_t size, uint32_t line, const char* file) {
   // Holding back about 128 KB makes the cascade start early; what the
-  // reserve gives back serves the final attempt.
+  // reserve gives back serves the final attempt.  Its bytes are never read,
+  // so they are not cleared (128 KB of clearing on every call).
   void* reserve[8];
-  for (void*& block : reserve) block = alloc_largest(nullptr, line, file);
+  for (void*& block : reserve) block = largest_block(nullptr, false, line, file);
 
   void* block = mem_calloc(size, line, file);
   while (!block && release_cache_memory() == 0) block = mem_calloc(size, line, file);
