@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -36,25 +37,27 @@ std::unordered_set<const void*>& live_blocks() {
 // freed long ago is still refused, only with the other code.
 constexpr size_t kFreedMemory = 8192;
 struct FreedBlocks {
-  std::unordered_set<const void*> set;
+  // Each remembered block with its place in the ring, which holds it once.
+  std::unordered_map<const void*, size_t> slot_of;
   std::vector<const void*> ring = std::vector<const void*>(kFreedMemory, nullptr);
   size_t next = 0;
 
   void add(const void* block) {
-    if (const void* oldest = ring[next]) set.erase(oldest);
+    if (const void* oldest = ring[next]) slot_of.erase(oldest);
     ring[next] = block;
+    slot_of[block] = next;
     next = (next + 1) % kFreedMemory;
-    set.insert(block);
   }
-  // A new block at this address: it is no longer a freed one.
+  // A new block at this address: it is no longer a freed one.  Nearly every
+  // allocation lands on a recently freed address, so its ring place is
+  // looked up rather than searched for.
   void reuse(const void* block) {
-    if (set.erase(block)) {
-      for (auto& entry : ring) {
-        if (entry == block) entry = nullptr;
-      }
-    }
+    const auto found = slot_of.find(block);
+    if (found == slot_of.end()) return;
+    ring[found->second] = nullptr;
+    slot_of.erase(found);
   }
-  bool contains(const void* block) const { return set.count(block) != 0; }
+  bool contains(const void* block) const { return slot_of.count(block) != 0; }
 };
 FreedBlocks& freed_blocks() {
   static FreedBlocks freed;
