@@ -370,8 +370,14 @@ void RasterContext::fill_rect(const Rect& rect, Colour colour) {
   refresh();
   if (!bits_) return;
   Rect r = intersect(normalised(rect), clip_);
-  const uint32_t pixel = to_pixel(colour);
-  for (int y = r.top; y < r.bottom; ++y) span(y, r.left, r.right, pixel, false);
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  // The first row is filled and copied into the others: a copy from a row
+  // in the cache is nearly twice as fast as filling each row again, which
+  // counts for the clear of a whole frame.
+  span(r.top, r.left, r.right, to_pixel(colour), false);
+  const uint32_t* first = bits_ + int64_t(r.top) * stride_ + r.left;
+  const size_t bytes = size_t(r.right - r.left) * sizeof(uint32_t);
+  for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(bits_ + int64_t(y) * stride_ + r.left, first, bytes);
 }
 
 Colour RasterContext::set_pixel(int x, int y, Colour colour) {

@@ -132,24 +132,24 @@ TEST(RasterContext, RectanglesAndPolygonsAreHalfOpen) {
   EXPECT_EQ(marked(poly), rect);
 }
 
-TEST(RasterContext, AFilledRowCoversExactlyItsPixelsWhateverItsLength) {
-  // Rows are filled several pixels at a time: every length and start, and
-  // the clip cutting either end, must still give exactly the row.
-  const Rect clips[] = {{0, 0, 40, 3}, {5, 0, 30, 3}};
+TEST(RasterContext, AFilledRectangleCoversExactlyItsPixelsWhateverItsWidth) {
+  // Rows are filled several pixels at a time and the first row is copied
+  // into the others: every width and start, and a clip cutting either end
+  // and the first row off, must still give exactly the rectangle.
+  const Rect clips[] = {{0, 0, 40, 4}, {5, 2, 30, 4}};
   for (const Rect& clip : clips) {
     for (int start = 0; start < 9; ++start) {
-      for (int length = 0; length <= 26; ++length) {
-        RasterContext dc(40, 3);
+      for (int width = 0; width <= 26; ++width) {
+        RasterContext dc(40, 4);
         dc.set_clip_rect(clip);
-        dc.fill_rect({start, 1, start + length, 2}, BLUE);
+        dc.fill_rect({start, 1, start + width, 3}, BLUE);
         std::set<std::pair<int, int>> want;
-        for (int x = std::max(start, clip.left); x < std::min(start + length, clip.right); ++x) want.insert({x, 1});
-        SCOPED_TRACE(testing::Message() << "clip " << clip.left << ".." << clip.right << ", start " << start
-                                        << ", length " << length);
+        for (int y = std::max(1, clip.top); y < 3; ++y)
+          for (int x = std::max(start, clip.left); x < std::min(start + width, clip.right); ++x) want.insert({x, y});
+        SCOPED_TRACE(testing::Message() << "clip " << clip.left << "," << clip.top << " start " << start << " width "
+                                        << width);
         EXPECT_EQ(marked(dc), want);
-        if (!want.empty()) {
-          EXPECT_EQ(dc.get_pixel(want.begin()->first, 1), BLUE);
-        }
+        for (const auto& [x, y] : want) ASSERT_EQ(dc.get_pixel(x, y), BLUE);
       }
     }
   }
