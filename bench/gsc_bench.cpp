@@ -1,7 +1,8 @@
 // A whole redraw of a 1920 x 1080 chart over generated GSC fields of 10^4,
 // 10^5 and 10^6 stars: the region cache warm (the field's regions fit in
 // it), so the figure is projection and drawing; and cold, with every region
-// decoded from its zone file.
+// decoded from its zone file.  The empty field (the same regions, no stars
+// in them) measures what a redraw costs beyond its stars.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -102,5 +103,15 @@ void BM_gsc_redraw(benchmark::State& state) {
   state.SetLabel(cold ? "cold cache" : "warm cache");
 }
 BENCHMARK(BM_gsc_redraw)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The fixed cost of a redraw: the frame cleared, the field's regions
+// visited, nothing in them to draw.
+void BM_gsc_redraw_empty_field(benchmark::State& state) {
+  GscField field(0);
+  redraw_chart(field.chart);
+  for (auto _ : state) redraw_chart(field.chart);
+  state.counters["regions"] = field.regions;
+}
+BENCHMARK(BM_gsc_redraw_empty_field)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

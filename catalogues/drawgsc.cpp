@@ -236,6 +236,7 @@ int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_D
   const int listed = list_gsc_regions(lo, hi, list, n, GSC_LIST_SMALL);
   const bool fast = std::fabs(chart->projection.scale) <= kFastProjectionScaleLimit;
   OUTPUT_DEVICE* dev = chart->device;
+  const TYCHO_FILE_PASS tycho_pass;
 
   int result = 0;
   for (int i = 0; i < listed && result == 0; ++i) {

@@ -385,6 +385,7 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
     MEM_FREE(tiles);
   }
 
+  const TYCHO_FILE_PASS tycho_pass;
   int result = 0;
   for (int i = 0; i < count && result == 0; ++i) {
     if (poll_abort(chart)) break;

@@ -45,6 +45,11 @@ OpenFile zone_file;
 OpenFile lmp_file;
 OpenFile tycho_file;
 
+// The open TYCHO_FILE_PASS objects, and the Tycho kinds that one of them
+// did not find (bit k for kind k).
+int tycho_pass_depth = 0;
+unsigned tycho_kinds_missing = 0;
+
 // Reads n bytes at offset, wholly within the file; false otherwise.
 bool read_at(const OpenFile& f, long offset, void* out, size_t n) {
   if (!f.file || offset < 0 || offset > f.size || long(n) > f.size - offset) return false;
@@ -131,6 +136,7 @@ void close_region_files() {
   zone_file.close();
   lmp_file.close();
   tycho_file.close();
+  tycho_kinds_missing = 0;
   free_region_cache();
 }
 
@@ -426,11 +432,23 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count) {
 
 // ---------------------------------------------------------------- Tycho/Hipparcos pieces
 
+TYCHO_FILE_PASS::TYCHO_FILE_PASS() {
+  if (tycho_pass_depth++ == 0) tycho_kinds_missing = 0;
+}
+
+TYCHO_FILE_PASS::~TYCHO_FILE_PASS() {
+  if (--tycho_pass_depth == 0) tycho_kinds_missing = 0;
+}
+
 std::FILE* open_tycho_file(int kind) {
   if (kind == tycho_file.which && tycho_file.file) return tycho_file.file;
+  const unsigned bit = kind == 0 || kind == 1 ? 1u << kind : 0u;
+  if (tycho_pass_depth > 0 && (tycho_kinds_missing & bit)) return nullptr;
   tycho_file.close();
   if (kind == 0) tycho_file.take(open_data_file("hipp\\lg_tycho.lmp", "rb"), 0);
   else if (kind == 1) tycho_file.take(open_local_copy("hipp\\sm_tycho.lmp", "rb"), 1);
+  else tycho_kinds_missing = 0;
+  if (tycho_pass_depth > 0 && !tycho_file.file) tycho_kinds_missing |= bit;
   return tycho_file.file;
 }
 

@@ -93,7 +93,22 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count);
 
 // The Tycho/Hipparcos file of kind 0 ("hipp\lg_tycho.lmp") or 1
 // ("hipp\sm_tycho.lmp"), opened when it is not the open one; -1 closes it.
+// Inside a TYCHO_FILE_PASS a kind that could not be opened is not looked
+// for again.
 std::FILE* open_tycho_file(int kind);
+
+// One pass of a layer over many regions holds one of these while it draws:
+// a Tycho/Hipparcos file that is missing is then looked for once in the
+// pass rather than once for each region (each search walks the working
+// folder and every data folder).  A pass that begins looks again for what
+// an earlier one did not find; outside a pass every open looks.
+class TYCHO_FILE_PASS {
+ public:
+  TYCHO_FILE_PASS();
+  ~TYCHO_FILE_PASS();
+  TYCHO_FILE_PASS(const TYCHO_FILE_PASS&) = delete;
+  TYCHO_FILE_PASS& operator=(const TYCHO_FILE_PASS&) = delete;
+};
 
 // The bytes of a piece of level 0..4 (small region, large region or tile
 // number) with their count, or null; a null count pointer closes the Tycho

@@ -46,9 +46,12 @@ int grid_ex = 0;
 int grid_ey = 0;
 uint32_t grid_stride = 0;  // nodes per row: 2^ex + 1
 
-// Row tables of the orthographic shortcut.
+// Row tables of the orthographic shortcut and of the azimuthal laws, and
+// column tables of the latter.
 std::array<double, (1 << kMaxExponent) + 1> row_cos;
 std::array<double, (1 << kMaxExponent) + 1> row_sin;
+std::array<double, (1 << kMaxExponent) + 1> column_sin;
+std::array<double, (1 << kMaxExponent) + 1> column_cos;
 
 // A pixel truncated toward zero into -32767..32767; not-a-number goes to
 // the low end.
@@ -106,6 +109,32 @@ void fill_orthographic(const double* lo, double dra, double ddec, const PROJECTI
   }
 }
 
+// The azimuthal laws without a frame: the nodes of a row share their dec
+// and those of a column their RA, so the sines and cosines are taken once
+// a row and once a column, from the very angles project_point would take
+// them of.
+void fill_azimuthal(const double* lo, double dra, double ddec, const PROJECTION_INFO* proj, uint32_t nx, uint32_t ny) {
+  for (uint32_t j = 0; j <= ny; ++j) {
+    const double dec = lo[1] + j * ddec / ny;
+    row_cos[j] = std::cos(dec);
+    row_sin[j] = std::sin(dec);
+  }
+  for (uint32_t i = 0; i <= nx; ++i) {
+    const double delta = (lo[0] + i * dra / nx) - proj->centre_ra;
+    column_sin[i] = std::sin(delta);
+    column_cos[i] = std::cos(delta);
+  }
+  GRID_NODE* node = grid_nodes;
+  for (uint32_t j = 0; j <= ny; ++j) {
+    for (uint32_t i = 0; i <= nx; ++i, ++node) {
+      double xy[2];
+      project_point_from_terms(proj, xy, row_cos[j], row_sin[j], column_sin[i], column_cos[i]);
+      node->x = round_node(xy[0]);
+      node->y = round_node(xy[1]);
+    }
+  }
+}
+
 void fill_projected(const double* lo, double dra, double ddec, const PROJECTION_INFO* proj, uint32_t nx, uint32_t ny) {
   GRID_NODE* node = grid_nodes;
   for (uint32_t j = 0; j <= ny; ++j) {
@@ -152,6 +181,8 @@ int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INF
   if (proj->type == PROJECTION_ORTHOGRAPHIC && proj->rotation == 0.0 && !proj->frame_matrix &&
       proj->linear_scale == 0.0)
     fill_orthographic(lo, dra, ddec, proj, nx, ny);
+  else if (proj->linear_scale == 0.0 && proj->type != PROJECTION_PLATE_CARREE && !proj->frame_matrix)
+    fill_azimuthal(lo, dra, ddec, proj, nx, ny);
   else fill_projected(lo, dra, ddec, proj, nx, ny);
 
   // The sides on which no node lies inside.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -38,25 +39,27 @@ std::unordered_set<const void*>& live_blocks() {
 // freed long ago is still refused, only with the other code.
 constexpr size_t kFreedMemory = 8192;
 struct FreedBlocks {
-  std::unordered_set<const void*> set;
+  // Each remembered block with its place in the ring, which holds it once.
+  std::unordered_map<const void*, size_t> slot_of;
   std::vector<const void*> ring = std::vector<const void*>(kFreedMemory, nullptr);
   size_t next = 0;
 
   void add(const void* block) {
-    if (const void* oldest = ring[next]) set.erase(oldest);
+    if (const void* oldest = ring[next]) slot_of.erase(oldest);
     ring[next] = block;
+    slot_of[block] = next;
     next = (next + 1) % kFreedMemory;
-    set.insert(block);
   }
-  // A new block at this address: it is no longer a freed one.
+  // A new block at this address: it is no longer a freed one.  Nearly every
+  // allocation lands on a recently freed address, so its ring place is
+  // looked up rather than searched for.
   void reuse(const void* block) {
-    if (set.erase(block)) {
-      for (auto& entry : ring) {
-        if (entry == block) entry = nullptr;
-      }
-    }
+    const auto found = slot_of.find(block);
+    if (found == slot_of.end()) return;
+    ring[found->second] = nullptr;
+    slot_of.erase(found);
   }
-  bool contains(const void* block) const { return set.count(block) != 0; }
+  bool contains(const void* block) const { return slot_of.count(block) != 0; }
 };
 FreedBlocks& freed_blocks() {
   static FreedBlocks freed;
@@ -266,11 +269,15 @@ int release_cache_memory() {
   return 1;
 }
 
-void* alloc_largest(uint32_t* out_size, uint32_t line, const char* file) {
+namespace {
+
+// The largest block of 16383, 8191, ... , 1 or 0 bytes that can be had,
+// zeroed when asked.
+void* largest_block(uint32_t* out_size, bool zeroed, uint32_t line, const char* file) {
   uint32_t size = 16383;
   void* block = nullptr;
   for (;;) {
-    block = mem_calloc(size, line, file);
+    block = zeroed ? mem_calloc(size, line, file) : mem_alloc(size, line, file);
     if (block || size == 0) break;
     size /= 2;
   }
@@ -278,11 +285,18 @@ void* alloc_largest(uint32_t* out_size, uint32_t line, const char* file) {
   return block;
 }
 
+}  // namespace
+
+void* alloc_largest(uint32_t* out_size, uint32_t line, const char* file) {
+  return largest_block(out_size, true, line, file);
+}
+
 void* must_fmalloc(uint32_t size, uint32_t line, const char* file) {
   // Holding back about 128 KB makes the cascade start early; what the
-  // reserve gives back serves the final attempt.
+  // reserve gives back serves the final attempt.  Its bytes are never read,
+  // so they are not cleared (128 KB of clearing on every call).
   void* reserve[8];
-  for (void*& block : reserve) block = alloc_largest(nullptr, line, file);
+  for (void*& block : reserve) block = largest_block(nullptr, false, line, file);
 
   void* block = mem_calloc(size, line, file);
   while (!block && release_cache_memory() == 0) block = mem_calloc(size, line, file);

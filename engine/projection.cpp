@@ -124,6 +124,29 @@ int unproject_plate_carree(const PROJECTION_INFO* proj, double out[2], double u,
 
 }  // namespace
 
+namespace {
+
+// The azimuthal laws from the point's cos dec sin(delta), cos dec
+// cos(delta) and sin dec.
+int project_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_sin, double cos_cos, double sin_dec) {
+  if (proj->orientation < 0.0) cos_sin = -cos_sin;
+
+  double x = cos_sin;
+  double y = sin_dec * proj->cos_dec0 - cos_cos * proj->sin_dec0;
+  double z = sin_dec * proj->sin_dec0 + cos_cos * proj->cos_dec0;
+  int result = 0;
+  double k = radial_factor(proj->type, x, y, z, &result) * proj->scale;
+  place_on_chart(proj, k * x, k * y, out_xy);
+  return result;
+}
+
+}  // namespace
+
+int project_point_from_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_dec, double sin_dec,
+                             double sin_delta, double cos_delta) {
+  return project_terms(proj, out_xy, cos_dec * sin_delta, cos_dec * cos_delta, sin_dec);
+}
+
 int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in_radec[2]) {
   if (proj->linear_scale != 0.0) {
     out_xy[0] = in_radec[0] / proj->linear_scale + proj->centre_x;
@@ -154,15 +177,7 @@ int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in
     cos_sin = cos_dec * std::sin(delta);
     cos_cos = cos_dec * std::cos(delta);
   }
-  if (proj->orientation < 0.0) cos_sin = -cos_sin;
-
-  double x = cos_sin;
-  double y = sin_dec * proj->cos_dec0 - cos_cos * proj->sin_dec0;
-  double z = sin_dec * proj->sin_dec0 + cos_cos * proj->cos_dec0;
-  int result = 0;
-  double k = radial_factor(proj->type, x, y, z, &result) * proj->scale;
-  place_on_chart(proj, k * x, k * y, out_xy);
-  return result;
+  return project_terms(proj, out_xy, cos_sin, cos_cos, sin_dec);
 }
 
 int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]) {

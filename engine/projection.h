@@ -57,6 +57,14 @@ constexpr int FRAME_GALACTIC = 4;  // (l, b)
 // Sky position (ra, dec) to pixel (x, y).  0, or -1 when the point lies
 // behind the projection's limb; the pixel is written in both cases.
 int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in_radec[2]);
+// The same for a projection that project_point takes through its azimuthal
+// laws without a frame matrix (linear_scale 0, not the plate carree, no
+// frame_matrix), from the point's cos(dec), sin(dec) and the sine and
+// cosine of delta = ra - centre_ra: the pixel is the one project_point
+// gives, to the bit.  A grid of points on a few rows and columns needs the
+// trigonometry of each row and column once.
+int project_point_from_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_dec, double sin_dec,
+                             double sin_delta, double cos_delta);
 // Pixel (x, y) to sky position.  0, or -1 when the pixel lies outside the
 // projected disc; the position is then the nearest point of the rim.
 int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]);

@@ -2,6 +2,8 @@
 
 #include "ephix/ephix.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -27,6 +29,28 @@ SETTINGS_TEXT settings_text[2];
 // Set while the files load: opening them may map a drive letter, which asks
 // for a DRIVE_X setting; that question reads "" instead of loading again.
 bool settings_loading = false;
+
+// Where the files were looked for when one of them could not be had: the
+// data-folder list and the working folder.  The missing file is looked for
+// again only when the settings are freed or either of these has changed,
+// not on every lookup: a search walks the working folder and every data
+// folder, several times over, and a redraw asks for several keys.
+struct MISSING_FILE_SEARCH {
+  bool made = false;
+  std::string data_dirs;
+  std::string work_folder;
+};
+MISSING_FILE_SEARCH missing_file_search;
+
+std::string working_folder() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+bool searched_here() {
+  return missing_file_search.made && missing_file_search.data_dirs == DATA_DIR_LIST &&
+         missing_file_search.work_folder == working_folder();
+}
 
 constexpr char DELTA_T_MARK[] = "DELTA_T=";
 std::optional<std::string> handed_delta_t;
@@ -56,6 +80,7 @@ void free_settings() {
     if (text.block) MEM_FREE(text.block);
     text = SETTINGS_TEXT();
   }
+  missing_file_search = MISSING_FILE_SEARCH();
 }
 
 const char* find_in(const SETTINGS_TEXT& text, const char* key, size_t key_length) {
@@ -90,7 +115,7 @@ const char* get_setting(const char* key) {
   }
   if (settings_loading) return "";
   bool fresh = false;
-  if (!settings_text[0].block || !settings_text[1].block) {
+  if ((!settings_text[0].block || !settings_text[1].block) && !searched_here()) {
     static bool reader_installed = false;
     if (!reader_installed) {
       install_setting_reader();
@@ -101,6 +126,8 @@ const char* get_setting(const char* key) {
       if (!settings_text[i].block && load_settings_file(settings_text[i], SETTINGS_FILES[i])) fresh = true;
     }
     settings_loading = false;
+    if (!settings_text[0].block || !settings_text[1].block)
+      missing_file_search = {true, std::string(DATA_DIR_LIST), working_folder()};
     if (fresh) {
       const SETTINGS_TEXT* with_delta_t = settings_text[0].delta_t_at >= 0   ? &settings_text[0]
                                           : settings_text[1].delta_t_at >= 0 ? &settings_text[1]

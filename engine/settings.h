@@ -16,6 +16,8 @@
 // first line (in zorva.dat, then zorva2.dat) that begins with the key exactly
 // (case-sensitive) followed by '='.  "" when absent; never null.  When
 // zorva.dat cannot be had every key reads "".
+// A file that cannot be had is looked for again only after the files are
+// freed, or when the data-folder list or the working folder has changed.
 // With a null key both files are freed and null is returned.
 // The pointer stays valid until the files are freed: the next successful
 // set_setting, a null key, or shutdown.

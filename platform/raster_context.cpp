@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "platform/qt_text.h"
@@ -20,6 +22,16 @@ __extension__ typedef __int128 wide_int;
 // RGB32 pixels are 0xFFRRGGBB; our colours 0x00BBGGRR.
 inline uint32_t to_pixel(Colour c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 inline Colour from_pixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
+
+// Sets the pixels [p, end) to one value, 8 at a time through 32-byte
+// copies, which the compiler makes vector stores (std::fill is left a store
+// a pixel): a whole-frame clear is 2 million pixels.
+inline void fill_pixels(uint32_t* p, uint32_t* end, uint32_t pixel) {
+  uint32_t block[8];
+  std::fill(std::begin(block), std::end(block), pixel);
+  for (; end - p >= 8; p += 8) std::memcpy(p, block, sizeof block);
+  std::fill(p, end, pixel);
+}
 
 inline wide_int ceil_div(wide_int a, wide_int b) {  // b > 0
   return a >= 0 ? (a + b - 1) / b : -((-a) / b);
@@ -216,7 +228,7 @@ void RasterContext::span(int y, int64_t x0, int64_t x1, uint32_t pixel, bool xor
     uint32_t x = pixel & 0x00FFFFFFu;
     for (; p < end; ++p) *p ^= x;
   } else {
-    std::fill(p, end, pixel);
+    fill_pixels(p, end, pixel);
   }
 }
 
@@ -358,8 +370,14 @@ void RasterContext::fill_rect(const Rect& rect, Colour colour) {
   refresh();
   if (!bits_) return;
   Rect r = intersect(normalised(rect), clip_);
-  const uint32_t pixel = to_pixel(colour);
-  for (int y = r.top; y < r.bottom; ++y) span(y, r.left, r.right, pixel, false);
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  // The first row is filled and copied into the others: a copy from a row
+  // in the cache is nearly twice as fast as filling each row again, which
+  // counts for the clear of a whole frame.
+  span(r.top, r.left, r.right, to_pixel(colour), false);
+  const uint32_t* first = bits_ + int64_t(r.top) * stride_ + r.left;
+  const size_t bytes = size_t(r.right - r.left) * sizeof(uint32_t);
+  for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(bits_ + int64_t(y) * stride_ + r.left, first, bytes);
 }
 
 Colour RasterContext::set_pixel(int x, int y, Colour colour) {

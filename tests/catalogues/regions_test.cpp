@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -415,6 +416,76 @@ TEST_F(GscLoadTest, ANumberBeyondItsKeyRangeIsNotServedAnotherPiece) {
   EXPECT_EQ(d.block1, nullptr);
   EXPECT_EQ(d.has_data, 0);
   load_lmp_region(LMP_VARIABLE, 0, nullptr);
+}
+
+TEST_F(GscLoadTest, AMissingTychoFileIsLookedForOnceAPass) {
+  namespace fs = std::filesystem;
+  const fs::path root(work_.path());
+  // lg_tycho.lmp: small regions 1..9 of large region 1 hold 1..9 bytes.
+  datagen::GscIndex index;
+  uint32_t at = 0;
+  for (int n = 1; n <= 10; ++n) {
+    index.set_tycho_offset(n, at);
+    at += uint32_t(n);
+  }
+  std::vector<uint8_t> tycho(at);
+  for (size_t i = 0; i < tycho.size(); ++i) tycho[i] = uint8_t(i);
+  fs::create_directories(root / "text");
+  fs::create_directories(root / "hipp");
+  auto put = [](const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  put(root / "text" / "gscdata2.idx", index.bytes());
+  const fs::path tycho_path = root / "hipp" / "lg_tycho.lmp";
+
+  // Each case: the file is missing when a load first looks, then put in
+  // place; the second load is made after `then`, and finds it or not.
+  struct Case {
+    const char* what;
+    bool in_pass;
+    void (*then)(std::optional<TYCHO_FILE_PASS>& pass);
+    bool found;
+  } cases[] = {
+      {"no pass: every load looks", false, [](std::optional<TYCHO_FILE_PASS>&) {}, true},
+      {"the same pass does not look again", true, [](std::optional<TYCHO_FILE_PASS>&) {}, false},
+      {"nor does a pass inside it", true,
+       [](std::optional<TYCHO_FILE_PASS>&) {
+         const TYCHO_FILE_PASS inner;
+         uint32_t bytes = 0;
+         EXPECT_EQ(load_tycho_region(0, 4, &bytes), nullptr);
+       },
+       false},
+      {"after the pass", true, [](std::optional<TYCHO_FILE_PASS>& pass) { pass.reset(); }, true},
+      {"in the next pass", true,
+       [](std::optional<TYCHO_FILE_PASS>& pass) {
+         pass.reset();
+         pass.emplace();
+       },
+       true},
+      {"the Tycho file closed", true, [](std::optional<TYCHO_FILE_PASS>&) { load_tycho_region(0, 0, nullptr); }, true},
+      {"the region files closed", true, [](std::optional<TYCHO_FILE_PASS>&) { close_region_files(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    close_region_files();
+    fs::remove(tycho_path);
+    std::optional<TYCHO_FILE_PASS> pass;
+    if (c.in_pass) pass.emplace();
+    uint32_t bytes = 0;
+    EXPECT_EQ(load_tycho_region(0, 4, &bytes), nullptr);
+    put(tycho_path, tycho);
+    c.then(pass);
+    const uint8_t* piece = load_tycho_region(0, 4, &bytes);
+    EXPECT_EQ(piece != nullptr, c.found);
+    if (piece) {
+      // Small region 4 starts at byte 1 + 2 + 3 = 6 and holds 4 bytes.
+      EXPECT_EQ(bytes, 4u);
+      EXPECT_EQ(piece[0], 6);
+    }
+  }
 }
 
 }  // namespace

@@ -120,6 +120,48 @@ TEST_F(FastprojTest, GridPlacesPointsWithinOnePixelOfTheProjection) {
   }
 }
 
+// Every node of the grid is the projection's pixel of its sky point rounded
+// to the nearest, to the bit, whichever way the builder gets there (a
+// table of row and column sines for the azimuthal laws, the projection
+// node by node for the rest).  The unturned orthographic case has its own
+// law and is held to the pixel by the test above.
+TEST_F(FastprojTest, GridNodesAreTheProjectionsPixelsRounded) {
+  auto rounded = [](double v) {
+    const double r = std::floor(v + 0.5);
+    return r >= 32767 ? 32767 : r > -32767 ? int32_t(r) : -32767;
+  };
+  for (const FieldCase& f : kFieldCases) {
+    if (f.type == PROJECTION_ORTHOGRAPHIC && f.rotation == 0.0) continue;
+    for (const LevelCase& l : kLevels) {
+      SCOPED_TRACE(testing::Message() << "type " << f.type << " rotation " << f.rotation << " mirrored " << f.mirrored
+                                      << " centre " << f.alpha0 << "," << f.delta0 << " level " << l.level);
+      auto chart = make_chart(f.type, l.level, f.alpha0, f.delta0, f.rotation, f.mirrored);
+      const PROJECTION_INFO& p = chart->projection;
+      const double lo[2] = {p.centre_ra - 0.37 * l.tile_ra * angles::RADIANS_PER_DEGREE,
+                            p.centre_dec - 0.41 * l.tile_dec * angles::RADIANS_PER_DEGREE};
+      const double hi[2] = {lo[0] + l.tile_ra * angles::RADIANS_PER_DEGREE,
+                            lo[1] + l.tile_dec * angles::RADIANS_PER_DEGREE};
+      build_fastproj_grid(lo, hi, &p);
+      int columns = 0, rows = 0;
+      get_fastproj_grid_size(&columns, &rows);
+      ASSERT_GT(columns, 0);
+      const int ex = int(std::log2(columns)), ey = int(std::log2(rows));
+      for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+          const double sky[2] = {lo[0] + uint32_t(i) * (hi[0] - lo[0]) / uint32_t(columns),
+                                 lo[1] + uint32_t(j) * (hi[1] - lo[1]) / uint32_t(rows)};
+          double exact[2];
+          project_point(&p, exact, sky);
+          int32_t node[2];
+          project_fastproj_point(node, uint16_t(i << (16 - ex)), uint16_t(j << (16 - ey)));
+          ASSERT_EQ(node[0], rounded(exact[0])) << "node " << i << "," << j;
+          ASSERT_EQ(node[1], rounded(exact[1])) << "node " << i << "," << j;
+        }
+      }
+    }
+  }
+}
+
 // The grid's cells: a quarter of the base step at most, the base being
 // 1 degree, or 3 degrees for a tile more than 5 degrees tall.
 TEST_F(FastprojTest, GridCellsFollowTheTileSize) {

@@ -164,6 +164,35 @@ TEST_F(HeapTest, AnAddressHandedOutAgainIsLiveAgain) {
   }
 }
 
+TEST_F(HeapTest, FreedBlocksAreRememberedForTheLast8192Frees) {
+  // A block freed, handed out again and freed again is remembered from its
+  // last free; one that 8192 later frees have pushed out reads as a pointer
+  // that never was a block.  The other frees are of another size, so that
+  // none of them lands on the block's address.  (Where the allocator does
+  // not hand an address out again, the cases still hold for the second.)
+  auto free_others = [](int n) {
+    for (int i = 0; i < n; ++i) {
+      void* other = MEM_ALLOC(1000);
+      ASSERT_EQ(MEM_FREE(other), 0u);
+    }
+  };
+  struct Case {
+    int frees_after;
+    uint32_t code;
+  } cases[] = {{0, HEAP_BLOCK_REFREED}, {8191, HEAP_BLOCK_REFREED}, {8192, HEAP_HEADER_OVERWRITTEN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frees_after);
+    void* first = MEM_ALLOC(16);
+    ASSERT_EQ(MEM_FREE(first), 0u);
+    free_others(100);
+    void* again = MEM_ALLOC(16);
+    ASSERT_EQ(check_heap_block(again), HEAP_BLOCK_OK);
+    ASSERT_EQ(MEM_FREE(again), 0u);
+    free_others(c.frees_after);
+    EXPECT_EQ(check_heap_block(again), c.code);
+  }
+}
+
 TEST_F(HeapTest, CheckHeapComparesTheWalkWithTheCounters) {
   void* p = MEM_ALLOC(5);
   EXPECT_EQ(check_heap(), 0);

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine/heap.h"
@@ -145,6 +147,69 @@ TEST_F(SettingsTest, FailedWriteLeavesEverySettingAsItWas) {
   EXPECT_EQ(read_work("zorva.dat"), old_text);
   EXPECT_EQ(get_setting("A"), value);  // still loaded, not reloaded
   EXPECT_STREQ(value, "1");
+}
+
+TEST_F(SettingsTest, AMissingFileIsLookedForAgainOnlyWhenWhereItIsLookedForChanges) {
+  // One of the two files is missing at the first lookup and then put in the
+  // data folder; whether the next lookup sees it depends on what happened
+  // between the two.
+  struct Places {
+    std::string data, other_data, other_work;
+  };
+  root_.make_folder("other_data");
+  root_.make_folder("other_work");
+  const Places places{data_path(), root_.file("other_data"), root_.file("other_work")};
+  struct Case {
+    const char* what;
+    std::function<std::string(const Places&, const char*)> then_look;
+    bool seen;
+  } cases[] = {
+      {"nothing", [](const Places&, const char* key) { return std::string(get_setting(key)); }, false},
+      {"the files freed",
+       [](const Places&, const char* key) {
+         get_setting(nullptr);
+         return std::string(get_setting(key));
+       },
+       true},
+      {"a setting written",
+       [](const Places&, const char* key) {
+         EXPECT_EQ(set_setting("WRITTEN", "1"), 0);
+         return std::string(get_setting(key));
+       },
+       true},
+      {"another data-folder list",
+       [](const Places& places, const char* key) {
+         set_data_dir_list(places.other_data + ";" + places.data);
+         return std::string(get_setting(key));
+       },
+       true},
+      {"another working folder",
+       [](const Places& places, const char* key) {
+         testing_support::ScopedCurrentDir in_other(places.other_work);
+         return std::string(get_setting(key));
+       },
+       true},
+  };
+  for (const bool first_missing : {false, true}) {
+    const std::string missing = first_missing ? "zorva.dat" : "zorva2.dat";
+    const std::string present = first_missing ? "zorva2.dat" : "zorva.dat";
+    const char* key = first_missing ? "IN_FIRST" : "IN_SECOND";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(missing + " missing, then " + c.what);
+      get_setting(nullptr);
+      set_data_dir_list(data_path());
+      for (const char* name : {"zorva.dat", "zorva2.dat"}) {
+        std::remove(work_path(name).c_str());
+        std::remove(root_.file(std::string("other_work/") + name).c_str());
+        std::remove(data_path(std::string("text/") + name).c_str());
+      }
+      write_data("text/" + present, "PRESENT=yes\n");
+      EXPECT_STREQ(get_setting(key), "");
+      write_data("text/" + missing, std::string(key) + "=found\n");
+      EXPECT_EQ(c.then_look(places, key), c.seen ? "found" : "");
+    }
+  }
+  get_setting(nullptr);
 }
 
 TEST_F(SettingsTest, PlatformLayerReadsSettingsThroughTheEngine) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -129,6 +130,29 @@ TEST(RasterContext, RectanglesAndPolygonsAreHalfOpen) {
   Point square[] = {{2, 1}, {6, 1}, {6, 5}, {2, 5}};
   poly.polygon(square, 4);
   EXPECT_EQ(marked(poly), rect);
+}
+
+TEST(RasterContext, AFilledRectangleCoversExactlyItsPixelsWhateverItsWidth) {
+  // Rows are filled several pixels at a time and the first row is copied
+  // into the others: every width and start, and a clip cutting either end
+  // and the first row off, must still give exactly the rectangle.
+  const Rect clips[] = {{0, 0, 40, 4}, {5, 2, 30, 4}};
+  for (const Rect& clip : clips) {
+    for (int start = 0; start < 9; ++start) {
+      for (int width = 0; width <= 26; ++width) {
+        RasterContext dc(40, 4);
+        dc.set_clip_rect(clip);
+        dc.fill_rect({start, 1, start + width, 3}, BLUE);
+        std::set<std::pair<int, int>> want;
+        for (int y = std::max(1, clip.top); y < 3; ++y)
+          for (int x = std::max(start, clip.left); x < std::min(start + width, clip.right); ++x) want.insert({x, y});
+        SCOPED_TRACE(testing::Message() << "clip " << clip.left << "," << clip.top << " start " << start << " width "
+                                        << width);
+        EXPECT_EQ(marked(dc), want);
+        for (const auto& [x, y] : want) ASSERT_EQ(dc.get_pixel(x, y), BLUE);
+      }
+    }
+  }
 }
 
 TEST(RasterContext, PolygonsFillOddEvenWithoutOutline) {
