@@ -29,8 +29,6 @@ using layer_testing::events;
 using layer_testing::LayerChartTest;
 using layer_testing::objects;
 
-constexpr double kPi = 3.14159265358979323846;
-
 bool file_exists(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file) std::fclose(file);
