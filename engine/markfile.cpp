@@ -681,7 +681,11 @@ bool read_chart_line(MARK_READER& r, int number, const std::string& line) {
       long long widths[21];
       for (long long& width : widths) {
         if (!values.i64(width)) return false;
-        if (r.version < 603) width *= 1000;
+        // Older files hold thousandths; a width that cannot be one is damage.
+        if (r.version < 603) {
+          if (width < INT32_MIN / 1000 || width > INT32_MAX / 1000) return false;
+          width *= 1000;
+        }
         if (width < INT32_MIN || width > INT32_MAX) return false;
       }
       for (size_t i = 0; i < 21; ++i) chart->zoom_widths[i] = static_cast<int32_t>(widths[i]);

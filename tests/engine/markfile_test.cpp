@@ -451,6 +451,30 @@ TEST_F(MarkFileTest, ADamagedLineIsSkippedWhole) {
   EXPECT_EQ(c->image_invert, 1);
 }
 
+TEST_F(MarkFileTest, AnOldZoomWidthTooLargeForThousandthsIsADamagedLine) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  const auto widths = c->zoom_widths;
+  // Without line 998 the file is version 0, whose widths are scaled by 1000.
+  // 18446744073709552 thousandths are 2^64 + 384 units.
+  for (const char* first : {"18446744073709552", "-99999999999999999", "2147484", "-2147484"}) {
+    SCOPED_TRACE(first);
+    std::string line = std::string("33 sizes    ") + first;
+    for (int i = 1; i <= 20; ++i) line += " 1";
+    work_.write("sizes.mar", line + "\r\n86 cache    33 1\r\n");
+    ASSERT_EQ(read_mar_file(c, "sizes"), 0);
+    EXPECT_EQ(c->zoom_widths, widths);
+    EXPECT_EQ(c->image_cache_size, 33);
+  }
+  // The largest width that fits is read.
+  std::string line = "33 sizes    2147483";
+  for (int i = 1; i <= 20; ++i) line += " 1";
+  work_.write("sizes.mar", line + "\r\n");
+  ASSERT_EQ(read_mar_file(c, "sizes"), 0);
+  EXPECT_EQ(c->zoom_widths[0], 2147483000);
+  EXPECT_EQ(c->zoom_widths[20], 1000);
+}
+
 TEST_F(MarkFileTest, DisplayLimitsStopAtTheFirstValueThatIsNotADigit) {
   const int h = new_chart();
   CHART_INFO* c = chart(h);
