@@ -13,7 +13,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
-FUZZ_JOBS ?= 1
+FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build
@@ -48,11 +48,13 @@ fuzz: fuzz-build
 	$(MAKE) --no-print-directory -j $(FUZZ_JOBS) $(addprefix fuzz-run-,$(subst ;, ,$(file <$(FUZZ_BUILD)/fuzz-harnesses.txt)))
 
 # One harness: new inputs it finds go to corpus/<harness> (kept for the next
-# run), a crashing input to artifacts/.
+# run), a crashing input to artifacts/.  Its working folder is made in tmp/,
+# where a crashed run leaves it.
 fuzz-run-%:
-	@mkdir -p $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/artifacts
+	@rm -rf $(FUZZ_DIR)/tmp/$*
+	@mkdir -p $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/artifacts $(FUZZ_DIR)/tmp/$*
 	@echo "fuzz_$*: $(FUZZ_SECONDS) s"
-	@$(FUZZ_DIR)/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	@TMPDIR=$(FUZZ_DIR)/tmp/$* $(FUZZ_DIR)/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_DIR)/artifacts/$*- $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/seeds/$* \
 	  > $(FUZZ_DIR)/fuzz_$*.log 2>&1 || { tail -n 60 $(FUZZ_DIR)/fuzz_$*.log; echo "fuzz_$*: crashed, see $(FUZZ_DIR)/fuzz_$*.log"; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_DIR)/fuzz_$*.log | sed 's/^/fuzz_$*: /'

@@ -112,11 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("startup.mar", data, size);
   LANGUAGE_LETTER = 0;
   read_startup_globals();
-  // Its language, settings and month names go again.
+  // Its language table and settings go again.
   get_text_ptr(-1);
   get_setting(nullptr);
   reset_globals();
-  refresh_language_names();
-  get_text_ptr(-1);
   return 0;
 }
