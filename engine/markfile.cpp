@@ -429,11 +429,13 @@ bool read_array(Values& values, T (&out)[N], size_t n, READ read) {
 }
 
 // Copies text into a fixed-size field, cut (never inside a UTF-8
-// character) to fit.
+// character) to fit.  A cut text loses the blanks it then ends with, as a
+// line read from a file does, so that the field reads back as written.
 void copy_field(char* field, size_t width, std::string_view text) {
   size_t n = text.size() < width - 1 ? text.size() : width - 1;
   if (n < text.size()) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= ' ') --n;
   }
   if (n) std::memcpy(field, text.data(), n);
   field[n] = '\0';

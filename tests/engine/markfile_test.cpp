@@ -475,6 +475,19 @@ TEST_F(MarkFileTest, AnOldZoomWidthTooLargeForThousandthsIsADamagedLine) {
   EXPECT_EQ(c->zoom_widths[20], 1000);
 }
 
+TEST_F(MarkFileTest, AZoneNameCutToItsFieldReadsBackAsWritten) {
+  const int a = new_chart(), b = new_chart();
+  // The field holds nine characters: the cut ends in blanks, which a line
+  // read back would not keep.
+  work_.write("zone.mar", "998 created 2451545.000000 702\r\n17 zonename Central  Europe\r\n");
+  ASSERT_EQ(read_mar_file(chart(a), "zone"), 0);
+  EXPECT_STREQ(chart(a)->zone_name, "Central");
+  ASSERT_EQ(write_mar_file(chart(a), "first", nullptr), 0);
+  ASSERT_EQ(read_mar_file(chart(b), "first"), 0);
+  EXPECT_STREQ(chart(b)->zone_name, "Central");
+  EXPECT_NE(work_file("first.mar").find("\r\n17 zonename Central\r\n"), std::string::npos);
+}
+
 TEST_F(MarkFileTest, DisplayLimitsStopAtTheFirstValueThatIsNotADigit) {
   const int h = new_chart();
   CHART_INFO* c = chart(h);
