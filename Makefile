@@ -6,11 +6,17 @@
 # make test-sanitize  the same tests under AddressSanitizer and UBSan
 # make theory-data    remake data/vsop/*.bin from the published series (needs npm)
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
+# make fuzz           build the libFuzzer harnesses of the file readers with clang in
+#                     $(FUZZ_BUILD), write their seed corpora there and run each for
+#                     FUZZ_SECONDS seconds (FUZZ_JOBS at a time); the first crash fails
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data
+.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build
 
 deps:
 	@tools/install-deps
@@ -28,6 +34,31 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# The harnesses change into a temporary folder of their own, so every path
+# handed to them is absolute.
+FUZZ_DIR = $(abspath $(FUZZ_BUILD))
+
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVA_FUZZ=ON -DZORVA_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	rm -rf $(FUZZ_BUILD)/seeds
+	$(FUZZ_BUILD)/bin/make_fuzz_seeds $(FUZZ_DIR)/seeds data
+
+fuzz: fuzz-build
+	$(MAKE) --no-print-directory -j $(FUZZ_JOBS) $(addprefix fuzz-run-,$(subst ;, ,$(file <$(FUZZ_BUILD)/fuzz-harnesses.txt)))
+
+# One harness: new inputs it finds go to corpus/<harness> (kept for the next
+# run), a crashing input to artifacts/.  Its working folder is made in tmp/,
+# where a crashed run leaves it.
+fuzz-run-%:
+	@rm -rf $(FUZZ_DIR)/tmp/$*
+	@mkdir -p $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/artifacts $(FUZZ_DIR)/tmp/$*
+	@echo "fuzz_$*: $(FUZZ_SECONDS) s"
+	@TMPDIR=$(FUZZ_DIR)/tmp/$* $(FUZZ_DIR)/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_DIR)/artifacts/$*- $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/seeds/$* \
+	  > $(FUZZ_DIR)/fuzz_$*.log 2>&1 || { tail -n 60 $(FUZZ_DIR)/fuzz_$*.log; echo "fuzz_$*: crashed, see $(FUZZ_DIR)/fuzz_$*.log"; exit 1; }
+	@grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_DIR)/fuzz_$*.log | sed 's/^/fuzz_$*: /'
+
 sample-data: build
 	rm -f $(BUILD)/data/hipp/lg_tycho.lmp
 	cmake --build $(BUILD) --target sample_data
@@ -42,4 +73,4 @@ theory-data:
 	tools/theory-data/build
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -111,11 +111,14 @@ int printable(int32_t c) { return c > ' ' && c < 127 ? c : ' '; }
 std::string_view field_text(const char* field, size_t width) { return {field, strnlen(field, width)}; }
 
 // Copies text into a fixed-size field, cut (never inside a UTF-8
-// character) to fit; a cut is reported to the debug log.
+// character) to fit; a cut is reported to the debug log.  A cut text loses
+// the blanks it then ends with, as a line read from a file does, so that
+// the field reads back as written.
 void copy_field(char* field, size_t width, std::string_view text, int number) {
   size_t n = text.size() < width - 1 ? text.size() : width - 1;
   if (n < text.size()) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= ' ') --n;
     debug_log("Mark file line %d: \"%.*s\" is cut to the %zu characters of its field", number,
               static_cast<int>(text.size()), text.data(), n);
   }
@@ -861,7 +864,13 @@ constexpr ROW MARK_LINES[] = {
     {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
     {.number = 1, .head = "1  ra       ", .fields = {CH(DEGREES, projection.centre_ra, "%f")}},
     {.number = 2, .head = "2  dec      ", .fields = {CH(DEGREES, projection.centre_dec, "%f")}},
-    {.number = 3, .head = "3  level    ", .fields = {CH(F64, zoom_level, "%f")}, .adjust = zoom_level_in_range},
+    // The level is applied again once the file is in, under the file's own
+    // whole-levels switch, whether or not the file holds the zoom widths.
+    {.number = 3,
+     .head = "3  level    ",
+     .fields = {CH(F64, zoom_level, "%f")},
+     .adjust = zoom_level_in_range,
+     .then = zoom_again},
     {.number = 4,
      .head = "4  mag0     ",
      .fields = {CH(I32, star_mag_limit, "%d"), CH(I32, fixed_mag_limits, "%d")},

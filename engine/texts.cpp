@@ -197,7 +197,14 @@ std::optional<std::string> format_signature(std::string_view format) {
         return true;
       }
       size_t start = i;
-      while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
+      // A huge width would make a huge text: the digits stop counting
+      // once they pass the limit.
+      int value = 0;
+      while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+        if (value <= FORMAT_FIELD_LIMIT) value = value * 10 + (format[i] - '0');
+        ++i;
+      }
+      if (value > FORMAT_FIELD_LIMIT) return false;
       return !(i < format.size() && format[i] == '$' && i > start);
     };
     if (!field()) return std::nullopt;

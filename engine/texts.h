@@ -88,10 +88,15 @@ std::span<const TEXT_FORMAT> format_text_table();
 // Replaces the table (tests); an empty span restores the program's own.
 void set_format_text_table(std::span<const TEXT_FORMAT> table);
 
+// The widest field width or precision a text may write in its format: no
+// field of a shown text is wider than a text line.
+constexpr int FORMAT_FIELD_LIMIT = TEXT_LINE_LIMIT;
+
 // The argument kinds of a printf format, one letter per argument ('i' int,
 // 'l' long, 'q' long long, 'z' size_t, 'd' double, 'D' long double, 's'
 // string, 'p' pointer); "%%" takes none.  nullopt for what no text may hold:
-// %n, numbered arguments, wide strings, an unknown or unfinished conversion.
+// %n, numbered arguments, wide strings, an unknown or unfinished conversion,
+// a field width or precision written above FORMAT_FIELD_LIMIT.
 std::optional<std::string> format_signature(std::string_view format);
 
 // The file name of a letter's language file: "strings.dat" for 'e',

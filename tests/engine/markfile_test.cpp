@@ -451,6 +451,43 @@ TEST_F(MarkFileTest, ADamagedLineIsSkippedWhole) {
   EXPECT_EQ(c->image_invert, 1);
 }
 
+TEST_F(MarkFileTest, AnOldZoomWidthTooLargeForThousandthsIsADamagedLine) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  const auto widths = c->zoom_widths;
+  // Without line 998 the file is version 0, whose widths are scaled by 1000.
+  // 18446744073709552 thousandths are 2^64 + 384 units.
+  for (const char* first : {"18446744073709552", "-99999999999999999", "2147484", "-2147484"}) {
+    SCOPED_TRACE(first);
+    std::string line = std::string("33 sizes    ") + first;
+    for (int i = 1; i <= 20; ++i) line += " 1";
+    work_.write("sizes.mar", line + "\r\n86 cache    33 1\r\n");
+    ASSERT_EQ(read_mar_file(c, "sizes"), 0);
+    EXPECT_EQ(c->zoom_widths, widths);
+    EXPECT_EQ(c->image_cache_size, 33);
+  }
+  // The largest width that fits is read.
+  std::string line = "33 sizes    2147483";
+  for (int i = 1; i <= 20; ++i) line += " 1";
+  work_.write("sizes.mar", line + "\r\n");
+  ASSERT_EQ(read_mar_file(c, "sizes"), 0);
+  EXPECT_EQ(c->zoom_widths[0], 2147483000);
+  EXPECT_EQ(c->zoom_widths[20], 1000);
+}
+
+TEST_F(MarkFileTest, AZoneNameCutToItsFieldReadsBackAsWritten) {
+  const int a = new_chart(), b = new_chart();
+  // The field holds nine characters: the cut ends in blanks, which a line
+  // read back would not keep.
+  work_.write("zone.mar", "998 created 2451545.000000 702\r\n17 zonename Central  Europe\r\n");
+  ASSERT_EQ(read_mar_file(chart(a), "zone"), 0);
+  EXPECT_STREQ(chart(a)->zone_name, "Central");
+  ASSERT_EQ(write_mar_file(chart(a), "first", nullptr), 0);
+  ASSERT_EQ(read_mar_file(chart(b), "first"), 0);
+  EXPECT_STREQ(chart(b)->zone_name, "Central");
+  EXPECT_NE(work_file("first.mar").find("\r\n17 zonename Central\r\n"), std::string::npos);
+}
+
 TEST_F(MarkFileTest, DisplayLimitsStopAtTheFirstValueThatIsNotADigit) {
   const int h = new_chart();
   CHART_INFO* c = chart(h);
@@ -569,6 +606,23 @@ TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
     EXPECT_EQ(c->zoom_widths, ZOOM_WIDTHS);
     FreeChart(h);
   }
+}
+
+// A file without zoom widths still has its level applied under its own
+// whole-levels switch, so that saving and reading it again changes nothing.
+TEST_F(MarkFileTest, AFractionalLevelUnderWholeLevelsIsRoundedWhenTheFileIsRead) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("whole.mar", "998 created 2451545.000000 702\r\n3  level    3.500000\r\n71 ephemer  0 0 1 0\r\n");
+  ASSERT_EQ(read_mar_file(c, "whole"), 0);
+  EXPECT_EQ(c->zoom_level, 4.0);
+  ASSERT_EQ(write_mar_file(c, "first", nullptr), 0);
+  const int again = new_chart();
+  ASSERT_EQ(read_mar_file(chart(again), "first"), 0);
+  EXPECT_EQ(chart(again)->zoom_level, 4.0);
+  EXPECT_EQ(chart(again)->star_mag_limit, c->star_mag_limit);
+  FreeChart(again);
+  FreeChart(h);
 }
 
 TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {

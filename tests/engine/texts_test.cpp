@@ -204,6 +204,30 @@ TEST_F(TextsTest, FormatSignatures) {
   for (const Case& c : cases) EXPECT_EQ(format_signature(c.format), c.kinds) << c.format;
 }
 
+TEST_F(TextsTest, FieldWidthsAndPrecisionsHaveALimit) {
+  const std::string limit = std::to_string(FORMAT_FIELD_LIMIT);
+  const std::string above = std::to_string(FORMAT_FIELD_LIMIT + 1);
+  struct Case {
+    std::string format;
+    std::optional<std::string> kinds;
+  } cases[] = {
+      {"%" + limit + "d", "i"},          {"%-" + limit + "." + limit + "lf", "d"},
+      {"%" + above + "d", std::nullopt}, {"%." + above + "s", std::nullopt},
+      {"%2000000000d", std::nullopt},    {"%99999999999999999999999d", std::nullopt},
+      {"%0000000000000000000005d", "i"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_signature(c.format), c.kinds) << c.format;
+
+  // A language text with a huge field is refused at load, and the English
+  // text serves in its place.
+  const TEXT_FORMAT table[] = {{3, "%d %s"}};
+  set_format_text_table(table);
+  write_french({{1, "Francais"}, {3, "%2000000000d de %s"}}, 3);
+  LANGUAGE_LETTER = 'f';
+  EXPECT_EQ(get_text(3), "%d of %s");
+  EXPECT_EQ(format_text(3, "%d %s", 5, "x"), "5 of x");
+}
+
 TEST_F(TextsTest, FormatTextsAreCheckedAtLoad) {
   const TEXT_FORMAT table[] = {{3, "%d %s"}, {4, "%s"}};
   set_format_text_table(table);

@@ -1,0 +1,33 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "tests/support/temp_dir.h"
+
+namespace fuzzing {
+
+const std::string& enter_work_folder() {
+  // Kept to the end of the program: the destructors remove the folder and
+  // go back to the folder the harness was started in.
+  static testing_support::TempDir folder;
+  static testing_support::ScopedCurrentDir here(folder.path());
+  return folder.path();
+}
+
+std::string source_data_folder() { return std::string(ZORVA_SOURCE_DIR) + "/data"; }
+
+void write_file(const std::string& name, const uint8_t* data, size_t size) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (!file) fail("cannot write an input file in the working folder");
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) fail("cannot write an input file in the working folder");
+  std::fclose(file);
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "fuzz harness: %s\n", what);
+  std::abort();
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,37 @@
+// What the fuzz harnesses share: a temporary working folder that is the
+// current folder for the whole run, and the bytes of an input as a file or
+// a text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzzing {
+
+// Makes a fresh temporary folder the current folder (on the first call; the
+// later ones return the same folder) and returns its path.  The folder goes
+// when the program ends.
+const std::string& enter_work_folder();
+
+// The program's own data tree in the source tree; harnesses only read it.
+std::string source_data_folder();
+
+// Writes the bytes to a file (a name in the working folder), replacing it.
+void write_file(const std::string& name, const uint8_t* data, size_t size);
+inline void write_file(const std::string& name, std::string_view text) {
+  write_file(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The bytes as a text (cut at the first NUL, as a C reader sees it).
+inline std::string text_of(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
+  return text;
+}
+
+// Stops the run with a message: a property of the reader that does not hold.
+[[noreturn]] void fail(const char* what);
+
+}  // namespace fuzzing

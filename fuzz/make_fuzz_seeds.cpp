@@ -1,0 +1,298 @@
+// Writes the seed corpora of the fuzz harnesses, one folder per harness
+// below the folder given, from the shipped data tree and the data writers:
+//
+//   make_fuzz_seeds <corpus folder> <data folder>
+//
+// Every run writes the same files anew.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "catalogues/drawgsc.h"
+#include "catalogues/region_loaders.h"
+#include "catalogues/tycho_record.h"
+#include "datagen/gsc_writer.h"
+#include "datagen/tycho_writer.h"
+#include "ephix/vsop_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+fs::path corpus_root;
+fs::path data_root;
+bool failed = false;
+
+Bytes read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "make_fuzz_seeds: cannot read %s\n", path.c_str());
+    failed = true;
+    return {};
+  }
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void seed(const std::string& harness, const std::string& name, const Bytes& bytes) {
+  const fs::path folder = corpus_root / harness;
+  fs::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "make_fuzz_seeds: cannot write %s/%s\n", folder.c_str(), name.c_str());
+    failed = true;
+  }
+}
+
+void seed(const std::string& harness, const std::string& name, const std::string& text) {
+  seed(harness, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes with_prefix(std::initializer_list<uint8_t> prefix, const Bytes& bytes) {
+  Bytes out(prefix);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+
+void mark_files() {
+  seed("markfile", "startup.mar", read_bytes(data_root / "startup.mar"));
+  // Lines the start-up file leaves out: captions, an Earth map with its
+  // eclipse rows, old zones and a fractional zoom level.
+  seed("markfile", "earth_map.mar",
+       "998 created 2451545.000000 702\r\n"
+       "3  level    3.500000\r\n"
+       "20 home       3 Earth\r\n"
+       "36 caption  First caption\r\n"
+       "36 caption  Second caption\r\n"
+       "56 ast labe 0 0 1 0 7\r\n"
+       "71 whole    1\r\n"
+       "72 ecl elem 0    1.00000000   2.00000000   3.00000000   4.00000000\r\n"
+       "72 ecl elem 8  2451545.500000   1\r\n"
+       "82 ecl obj  1 7 42 1.500000 -0.250000\r\n"
+       "84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n"
+       "86 cache    33 1\r\n");
+  seed("markfile", "old_version.mar",
+       "1  ra       123.250000\r\n"
+       "2  dec      -45.500000\r\n"
+       "5  markings 2fc0\r\n"
+       "15 timezone 3\r\n"
+       "18 drive    X:\\zorva\\\r\n"
+       "51 language f 1\r\n"
+       "57 video    3\r\n"
+       "65 comet    1234abcd\r\n");
+}
+
+void settings_files() {
+  const Bytes first = read_bytes(data_root / "text" / "zorva.dat");
+  const Bytes second = read_bytes(data_root / "text" / "zorva2.dat");
+  // The first byte cuts the rest: zorva.dat is its first 1 + (n - 1) x b / 256 bytes.
+  auto cut_byte = [](size_t first_size, size_t total) {
+    return static_cast<uint8_t>(total <= 1 ? 0 : (first_size * 256 + total - 2) / (total - 1));
+  };
+  Bytes both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  seed("settings", "shipped", with_prefix({cut_byte(first.size(), both.size() + 1)}, both));
+  const std::string own = "DELTA_T=65.5\r\nDRIVE_D=/media/cdrom\r\nFADED_STARS=128\r\nTOFFSET=-3600\r\n";
+  const std::string other = "FUZZINESS=2\nHOME=1\n SPIN_STEP=5\n";
+  const std::string text = own + other;
+  seed("settings", "keys", with_prefix({cut_byte(own.size(), text.size() + 1)}, Bytes(text.begin(), text.end())));
+}
+
+void language_files() {
+  seed("texts", "strings.dat", read_bytes(data_root / "text" / "strings.dat"));
+  seed("texts", "formats.dat",
+       "English\r\n%d stars\r\nName: %s\r\n%5d of %-12s\r\n%.3lf degrees\r\n%ld (%c)\r\n%zu files\r\n"
+       "%lld\r\n%Lf\r\n%*d wide\r\n%s and %s: %d, %lf\r\n&First&Second <1>one<2>two\r\n^link^ text [] comment\r\n"
+       "{%d} braces\\n and a break\r\n");
+}
+
+void window_states() {
+  Bytes state(162, 0);
+  state[0] = '1';
+  state[1] = '1';
+  state[2] = 'g';
+  const char face[] = "Sans";
+  for (int font = 0; font < 2; ++font) {
+    uint8_t* f = state.data() + 3 + 50 * font;
+    f[0] = 0xF4, f[1] = 0xFF;  // height -12
+    f[8] = 0x90, f[9] = 0x01;  // weight 400
+    std::memcpy(f + 18, face, sizeof face);
+  }
+  for (int i = 0; i < 16; ++i) state[103 + i] = static_cast<uint8_t>(i * 7);
+  for (int i = 0; i < 40; ++i) state[119 + i] = static_cast<uint8_t>(200 - i);
+  state[159] = 2;
+  state[160] = 5;
+  state[161] = 1;
+  seed("winstate", "maximum.dat", state);
+  seed("winstate", "short.dat", Bytes(state.begin(), state.begin() + 60));
+}
+
+void palette_files() {
+  if (fs::exists(data_root / "palette.dat")) seed("palette", "shipped", read_bytes(data_root / "palette.dat"));
+  std::string text;
+  for (int i = 0; i < 15; ++i)
+    text += std::to_string(i * 4) + " " + std::to_string(63 - i * 4) + ", " + std::to_string(i) + "\n";
+  seed("palette", "palette.dat", text);
+  seed("palette", "short.dat", "1 2 3\n4 5\n");
+}
+
+void theory_files() {
+  seed("vsop_buffer", "vsop.bin", read_bytes(data_root / "vsop" / "vsop.bin"));
+
+  // The whole series, cut to a few terms a series so that one run stays
+  // short: the same header and directory layout, a shorter term table.
+  const Bytes full = read_bytes(data_root / "vsop" / "big_vsop.bin");
+  const size_t header = ephix::VSOP_HEADER_SIZE, directory = ephix::VSOP_SERIES * 8;
+  if (full.size() < header + directory) {
+    failed = true;
+    return;
+  }
+  auto u32 = [](const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  };
+  auto put32 = [](uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+  };
+  const uint32_t offset = u32(full.data() + 24);
+  Bytes cut(full.begin(), full.begin() + header + directory);
+  Bytes terms;
+  for (int s = 0; s < ephix::VSOP_SERIES; ++s) {
+    uint8_t* entry = cut.data() + header + 8 * s;
+    const uint32_t first = u32(entry), count = u32(entry + 4);
+    const uint32_t kept = count < 3 ? count : 3;
+    const size_t from = offset + size_t(first) * ephix::VSOP_TERM_SIZE;
+    if (from + kept * ephix::VSOP_TERM_SIZE > full.size()) {
+      failed = true;
+      return;
+    }
+    put32(entry, uint32_t(terms.size() / ephix::VSOP_TERM_SIZE));
+    put32(entry + 4, kept);
+    terms.insert(terms.end(), full.begin() + long(from), full.begin() + long(from + kept * ephix::VSOP_TERM_SIZE));
+  }
+  put32(cut.data() + 16, uint32_t(terms.size() / ephix::VSOP_TERM_SIZE));
+  put32(cut.data() + 24, uint32_t(cut.size()));
+  cut.insert(cut.end(), terms.begin(), terms.end());
+  seed("vsop_full", "big_vsop_cut.bin", cut);
+  seed("vsop_full", "header_only.bin", Bytes(full.begin(), full.begin() + header + directory));
+}
+
+GSC_ENTRY repeat_of(GSC_ENTRY e, int32_t dra, int32_t ddec) {
+  e.repeat = 1;
+  e.ra += dra;
+  e.dec += ddec;
+  return e;
+}
+
+void gsc_regions() {
+  const int n = 4662;
+  int32_t box[4];
+  gsc_region_bounds(box, n);
+  datagen::GscRegion region;
+  region.region = n;
+  region.mag_error_base = 20;
+  region.default_band = 6;
+  for (int i = 0; i < GSC_PLATE_COUNT; ++i) {
+    std::memcpy(region.plates[size_t(i)].name, "XP00", 4);
+    region.plates[size_t(i)].name[3] = char('0' + i % 10);
+    region.plates[size_t(i)].code = uint8_t(i);
+  }
+  GSC_ENTRY a = datagen::gsc_first_entry(box[0] + 1000, box[1] + 2000, 950);
+  GSC_ENTRY b = datagen::gsc_first_entry(box[0] + 50000, box[1] + 70000, 1650, 3);
+  b.plate_index = 9;                                                     // the escaped plate index
+  b.band = 18;                                                           // a band byte
+  b.position_error = 40;                                                 // the escaped position error
+  b.mag_error = 300;                                                     // the escaped magnitude error
+  GSC_ENTRY c = datagen::gsc_first_entry(box[0] + 7, box[1] + 9, 2100);  // the escaped magnitude
+  region.entries = {a, repeat_of(a, 30, -40), b, repeat_of(b, 2000, 3000), repeat_of(b, 200000, -100000), c};
+  const std::vector<uint8_t> bytes = datagen::encode_gsc_region(region);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "make_fuzz_seeds: the GSC region cannot be coded\n");
+    failed = true;
+    return;
+  }
+  seed("gsc_record", "region", bytes);
+  // The region harness takes the region number (less 1, modulo 9537) first.
+  seed("gsc_region", "region", with_prefix({uint8_t((n - 1) & 0xFF), uint8_t((n - 1) >> 8)}, bytes));
+  datagen::GscRegion empty;
+  empty.region = 1;
+  seed("gsc_region", "empty", with_prefix({0, 0}, datagen::encode_gsc_region(empty)));
+}
+
+TYCHO_STAR blank_star() {
+  TYCHO_STAR s;
+  std::memset(&s, 0, sizeof s);
+  return s;
+}
+
+void tycho_records() {
+  std::vector<TYCHO_STAR> stars;
+  TYCHO_STAR plain = blank_star();
+  plain.region = 4662, plain.number = 17, plain.magnitude = 845, plain.ra = 1234567890u, plain.dec = 987654321u;
+  plain.pm_ra = 1200, plain.pm_dec = -12600, plain.bt = 9100, plain.vt = 8450;
+  stars.push_back(plain);
+  TYCHO_STAR wide = plain;
+  wide.pm_ra = 300 * 100, wide.pm_dec = -100000 * 100;
+  stars.push_back(wide);
+  TYCHO_STAR named = plain;
+  named.hip = 32349, named.hd = 48915, named.sao = 151881, named.ppm = 217626;
+  named.pm_ra = -54601, named.pm_dec = -122307;
+  std::strcpy(named.name, "Sirius");
+  std::strcpy(named.spectral, "A1");
+  named.bright_star = 2491, named.flamsteed = 9, named.bayer = 1, named.constellation = 18;
+  named.ident[0] = 'H', named.ident[1] = ' ', named.ident[2] = '1';
+  named.parallax = 379, named.parallax_error = 2;
+  stars.push_back(named);
+  for (int edition : {6, 7, 8}) {
+    Bytes piece{uint8_t(edition - 5)};  // the harness's edition byte
+    for (const TYCHO_STAR& star : stars) {
+      TYCHO_STAR s = star;
+      if (edition < 8) s.ra_epoch = s.dec_epoch = TYCHO_OLD_EPOCH_CODE;
+      else s.ra_epoch = 91, s.dec_epoch = 92;
+      if (!datagen::encode_tycho_record(piece, s, edition)) {
+        std::fprintf(stderr, "make_fuzz_seeds: a Tycho star of edition %d cannot be coded\n", edition);
+        failed = true;
+      }
+    }
+    seed("tycho_record", "edition" + std::to_string(edition), piece);
+  }
+}
+
+void typed_texts() {
+  // The first byte: bit 0 declination, bit 1 latitude, bits 2-3 the chart time.
+  const char* const texts[] = {"12 30 45",           "-45d 30' 15\"", "N51 28 40",  "S33.5", "12h 30m 15s", "187.5deg",
+                               "E0 7' 39\"",         "W71 07 30",     "J2451545.0", "+2h",   "-1w",         "15.3",
+                               "15/3/2001 20:30:15", "20:15",         "1.5'",       "30\"",  "0.25"};
+  int k = 0;
+  for (const char* text : texts) {
+    const std::string bytes = std::string(1, char(k % 16)) + text;
+    seed("text_parsers", "text" + std::to_string(k++), bytes);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
+    return 2;
+  }
+  corpus_root = argv[1];
+  data_root = argv[2];
+  mark_files();
+  settings_files();
+  language_files();
+  window_states();
+  palette_files();
+  theory_files();
+  gsc_regions();
+  tycho_records();
+  typed_texts();
+  return failed ? 1 : 0;
+}
