@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int SIZE_CLASSES = 20;
+constexpr int kSizeClasses = 20;
 
 struct StarScreen {
   explicit StarScreen(bool true_colour) : dc(1920, 1080, 0x000000) {
-    for (int s = 0; s < SIZE_CLASSES; ++s) {
+    for (int s = 0; s < kSizeClasses; ++s) {
       // Three times the area, times 256: 1/4 pixel up to 300 pixels.
       const double area = 0.25 * double(1 << (s / 2)) * (s % 2 ? 1.41 : 1.0);
       sizes.push_back(int32_t(area * 3 * 256));
@@ -28,7 +28,7 @@ struct StarScreen {
     dev.colour_count = 256;
     dev.true_colour = true_colour ? 1 : 0;
     dev.star_sizes = sizes.data();
-    dev.star_size_count = SIZE_CLASSES - 1;
+    dev.star_size_count = kSizeClasses - 1;
     dev.dc = &dc;
     for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = uint32_t(i * 0x030507);
     set_colour(&dev, -2);
@@ -54,7 +54,7 @@ void BM_draw_star(benchmark::State& state) {
   }
   state.SetLabel(code == STAR_WHITE ? "white" : "dithered 1:2");
 }
-BENCHMARK(BM_draw_star)->ArgsProduct({benchmark::CreateDenseRange(0, SIZE_CLASSES - 1, 1), {STAR_WHITE, 0x12}});
+BENCHMARK(BM_draw_star)->ArgsProduct({benchmark::CreateDenseRange(0, kSizeClasses - 1, 1), {STAR_WHITE, 0x12}});
 
 // White stars with a fading rim: every disc is set pixel by pixel.
 void BM_draw_star_fuzzy(benchmark::State& state) {
@@ -67,6 +67,6 @@ void BM_draw_star_fuzzy(benchmark::State& state) {
     benchmark::DoNotOptimize(draw_star(&s.dev, 60 + i % 1800, 60 + i / 1800, size_class, STAR_WHITE));
   }
 }
-BENCHMARK(BM_draw_star_fuzzy)->DenseRange(0, SIZE_CLASSES - 1, 1);
+BENCHMARK(BM_draw_star_fuzzy)->DenseRange(0, kSizeClasses - 1, 1);
 
 }  // namespace

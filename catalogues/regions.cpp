@@ -50,9 +50,9 @@ constexpr SplitTable make_split_table() {
   }
   return t;
 }
-constexpr SplitTable SPLIT_TABLE = make_split_table();
+constexpr SplitTable kSplitTable = make_split_table();
 
-constexpr int split_of(int large) { return 2 + ((SPLIT_TABLE.codes[(large - 1) / 4] >> (2 * ((large - 1) % 4))) & 3); }
+constexpr int split_of(int large) { return 2 + ((kSplitTable.codes[(large - 1) / 4] >> (2 * ((large - 1) % 4))) & 3); }
 
 // Per large region (index L): its band, its index within the band and its
 // first small region; first_large[b] is the first large region of band b.
@@ -84,18 +84,18 @@ constexpr RegionTables make_region_tables() {
   t.first_small[large] = uint16_t(small);
   return t;
 }
-constexpr RegionTables TABLES = make_region_tables();
-static_assert(TABLES.first_large[GSC_BAND_COUNT] == GSC_LARGE_REGION_COUNT + 1);
-static_assert(TABLES.band_first_small[GSC_BAND_COUNT] == GSC_SMALL_REGION_COUNT + 1);
-static_assert(TABLES.band_first_small[12] == 4663 && TABLES.band_first_small[23] == 9490);
+constexpr RegionTables kTables = make_region_tables();
+static_assert(kTables.first_large[GSC_BAND_COUNT] == GSC_LARGE_REGION_COUNT + 1);
+static_assert(kTables.band_first_small[GSC_BAND_COUNT] == GSC_SMALL_REGION_COUNT + 1);
+static_assert(kTables.band_first_small[12] == 4663 && kTables.band_first_small[23] == 9490);
 
 // Declination range [d0, d0 + 750000) of band b.
 constexpr int32_t band_dec_low(int b) { return b < 12 ? GSC_BAND_HEIGHT * b : GSC_BAND_HEIGHT * (11 - b); }
 
 void large_box(int large, int32_t* r0, int32_t* r1, int32_t* d0) {
-  const int b = TABLES.band_of[large];
+  const int b = kTables.band_of[large];
   const int64_t n = GSC_LARGE_PER_BAND[b % 12];
-  const int64_t j = TABLES.index_in_band[large];
+  const int64_t j = kTables.index_in_band[large];
   *r0 = int32_t(j * PACKED_FULL_CIRCLE / n);
   *r1 = int32_t((j + 1) * PACKED_FULL_CIRCLE / n);
   *d0 = band_dec_low(b);
@@ -103,8 +103,8 @@ void large_box(int large, int32_t* r0, int32_t* r1, int32_t* d0) {
 
 }  // namespace
 
-const uint8_t (&GSC_SPLIT_CODES)[(GSC_LARGE_REGION_COUNT + 3) / 4] = SPLIT_TABLE.codes;
-const uint16_t (&GSC_BAND_FIRST_SMALL)[GSC_BAND_COUNT + 1] = TABLES.band_first_small;
+const uint8_t (&GSC_SPLIT_CODES)[(GSC_LARGE_REGION_COUNT + 3) / 4] = kSplitTable.codes;
+const uint16_t (&GSC_BAND_FIRST_SMALL)[GSC_BAND_COUNT + 1] = kTables.band_first_small;
 
 int gsc_split_of(int large) {
   if (large < 1 || large > GSC_LARGE_REGION_COUNT) return 0;
@@ -118,7 +118,7 @@ int list_gsc_regions(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int16_t* 
     const int32_t d0 = band_dec_low(b);
     if (!(d0 < hi->dec && lo->dec < d0 + GSC_BAND_HEIGHT)) continue;
     const bool south = b >= 12;
-    for (int large = TABLES.first_large[b]; large < TABLES.first_large[b + 1]; ++large) {
+    for (int large = kTables.first_large[b]; large < kTables.first_large[b + 1]; ++large) {
       int32_t r0, r1, dl;
       large_box(large, &r0, &r1, &dl);
       if (!(lo->ra < r1 && r0 < hi->ra && count < max)) continue;
@@ -136,7 +136,7 @@ int list_gsc_regions(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int16_t* 
           const int32_t s_r1 = r0 + int32_t(int64_t(c + 1) * (r1 - r0) / m);
           if (s_r0 < hi->ra && lo->ra < s_r1 && s_d0 < hi->dec && lo->dec < s_d1) {
             const int r = south ? m - 1 - row : row;
-            if (out) out[count] = int16_t(TABLES.first_small[large] + r * m + c);
+            if (out) out[count] = int16_t(kTables.first_small[large] + r * m + c);
             ++count;
           }
         }
@@ -149,13 +149,13 @@ int list_gsc_regions(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int16_t* 
 int gsc_region_locate(int n, int32_t* out) {
   if (n < 1 || n > GSC_SMALL_REGION_COUNT) return -1;
   int b = GSC_BAND_COUNT - 1;
-  while (TABLES.band_first_small[b] > n) --b;
-  int large = TABLES.first_large[b];
-  while (TABLES.first_small[large + 1] <= n) ++large;
+  while (kTables.band_first_small[b] > n) --b;
+  int large = kTables.first_large[b];
+  while (kTables.first_small[large + 1] <= n) ++large;
   if (out) {
     out[0] = b;
     out[1] = large;
-    out[2] = n - TABLES.first_small[large];
+    out[2] = n - kTables.first_small[large];
     out[3] = split_of(large);
   }
   return b;
@@ -176,7 +176,7 @@ int gsc_region_bounds(int32_t box[4], int region) {
   }
   int32_t r0, r1, d0;
   large_box(large, &r0, &r1, &d0);
-  const int b = TABLES.band_of[large];
+  const int b = kTables.band_of[large];
   if (k < 0) {
     box[0] = r0;
     box[1] = d0;

@@ -27,9 +27,9 @@ constexpr double kTwentyYearsSeconds = 631152000.0;
 
 // Texts shown when a command text does not read as what the command needs.
 // texts: 1531-1533
-constexpr int TEXT_BAD_FIELD_WIDTH = 1531;
-constexpr int TEXT_BAD_TIME_STEP = 1532;
-constexpr int TEXT_BAD_DATE = 1533;
+constexpr int kTextBadFieldWidth = 1531;
+constexpr int kTextBadTimeStep = 1532;
+constexpr int kTextBadDate = 1533;
 
 // The widest field a zoom level can be given: the whole circle.
 constexpr double kMaxFieldArcseconds = 1296000.0;
@@ -71,9 +71,9 @@ int zoom_result(int set_zoom_result) { return set_zoom_result == 0 ? 1 : 0; }
 int set_level_width(CHART_INFO* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   double number = 0.0;
-  if (!read_decimal(text, &number)) return TEXT_BAD_FIELD_WIDTH;
+  if (!read_decimal(text, &number)) return kTextBadFieldWidth;
   const double v = parse_angle_size(text);  // arcseconds
-  if (!std::isfinite(v) || v > kMaxFieldArcseconds) return TEXT_BAD_FIELD_WIDTH;
+  if (!std::isfinite(v) || v > kMaxFieldArcseconds) return kTextBadFieldWidth;
   if (v <= 0.0005) return 0;
   const int i = static_cast<int>(chart->zoom_level + 0.5);
   if (i < 0 || i >= static_cast<int>(chart->zoom_widths.size())) return 0;
@@ -195,7 +195,7 @@ int set_typed_date(CHART_INFO* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
   const double v = parse_date_text(t, text);
-  if (v == 0.0 || !std::isfinite(v)) return TEXT_BAD_DATE;
+  if (v == 0.0 || !std::isfinite(v)) return kTextBadDate;
   chart->jd = display_time_to_jd(chart->time_zone, chart->site_longitude, v);
   return 1;
 }
@@ -206,7 +206,7 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
   double value = 0.0;
   char unit = 0;
   const int read = std::sscanf(text, "%lf %c", &value, &unit);
-  if (read < 1 || !std::isfinite(value)) return TEXT_BAD_TIME_STEP;
+  if (read < 1 || !std::isfinite(value)) return kTextBadTimeStep;
   switch (std::tolower(static_cast<unsigned char>(unit))) {
     case 'h': value /= 24.0; break;
     case 'm': value /= 1440.0; break;
@@ -214,7 +214,7 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
     case 'y': value *= 365.25; break;
     default: break;
   }
-  if (!std::isfinite(value)) return TEXT_BAD_TIME_STEP;
+  if (!std::isfinite(value)) return kTextBadTimeStep;
   if (value != 0.0) chart->time_step = value;
   return 0;
 }

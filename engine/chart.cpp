@@ -29,12 +29,12 @@ struct KNOWN_ASTEROID_FILE {
   uint16_t record_count;
   uint16_t numbered_count;
 };
-constexpr KNOWN_ASTEROID_FILE KNOWN_ASTEROID_FILES[] = {
+constexpr KNOWN_ASTEROID_FILE kKnownAsteroidFiles[] = {
     {31351, 7212}, {32561, 7367}, {34927, 7805}, {35679, 7974}, {37080, 8240}, {37617, 8319}, {37979, 8443},
     {39659, 8777}, {40824, 8980}, {41552, 9142}, {42239, 9259}, {42267, 9259}, {0, 0},
 };
 
-constexpr double MIN_ELEMENT_EPOCH = 2400000.0;
+constexpr double kMinElementEpoch = 2400000.0;
 
 int edition_for(long numbered) {
   if (numbered >= 12656) return 8;
@@ -45,7 +45,7 @@ int edition_for(long numbered) {
 }  // namespace
 
 long known_numbered_count(long record_count) {
-  for (const KNOWN_ASTEROID_FILE* known = KNOWN_ASTEROID_FILES; known->record_count; ++known) {
+  for (const KNOWN_ASTEROID_FILE* known = kKnownAsteroidFiles; known->record_count; ++known) {
     if (known->record_count == record_count) return known->numbered_count;
   }
   return -1;
@@ -76,7 +76,7 @@ int setup_asteroid_numbering(CHART_INFO* chart) {
   if (chart->asteroid_epoch) {
     long records = 0, numbered = 0;
     const double epoch = MOVING_BODIES.build_asteroid_files(&records, &numbered);
-    if (epoch > MIN_ELEMENT_EPOCH) {
+    if (epoch > kMinElementEpoch) {
       chart->asteroid_epoch = static_cast<int32_t>(epoch);
       asteroid_record_count = records;
       numbered_asteroid_count = numbered;

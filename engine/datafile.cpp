@@ -260,8 +260,8 @@ char* load_whole_file(std::string_view name, uint32_t* size) {
 namespace {
 
 // The layout of a new list: records of 53 bytes with their line end.
-constexpr int LIST_RECORD_LENGTH = 53;
-constexpr int LIST_NAME_WIDTH = 12;  // file name, columns 0-11
+constexpr int kListRecordLength = 53;
+constexpr int kListNameWidth = 12;  // file name, columns 0-11
 
 struct LIST_KIND_INFO {
   const char* list_name;
@@ -270,7 +270,7 @@ struct LIST_KIND_INFO {
   int fixed_records;      // leading records never sorted
 };
 
-constexpr LIST_KIND_INFO LIST_KINDS[2] = {
+constexpr LIST_KIND_INFO kListKinds[2] = {
     {MARK_LIST_FILE, ".mar", 0, 2},
     {OVERLAY_LIST_FILE, ".uov", 4, 4},
 };
@@ -322,7 +322,7 @@ std::string display_name_of(const std::string& file_name, int kind) {
 
 int update_list_index(int kind) {
   if (kind != LIST_INDEX_MARKS && kind != LIST_INDEX_OVERLAYS) return -1;
-  const LIST_KIND_INFO& info = LIST_KINDS[kind];
+  const LIST_KIND_INFO& info = kListKinds[kind];
 
   // The list whole: the record length is that of its count line.
   std::string text;
@@ -331,7 +331,7 @@ int update_list_index(int kind) {
     std::fclose(file);
     if (!read) return -1;
   }
-  size_t record_length = LIST_RECORD_LENGTH;
+  size_t record_length = kListRecordLength;
   std::string line_end = "\n";
   std::vector<std::string> records;
   if (!text.empty()) {
@@ -339,7 +339,7 @@ int update_list_index(int kind) {
     if (newline == std::string::npos) return -1;
     record_length = newline + 1;
     line_end = newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
-    if (record_length < LIST_RECORD_LENGTH - 1 + line_end.size()) return -1;
+    if (record_length < kListRecordLength - 1 + line_end.size()) return -1;
     long count = std::strtol(text.c_str(), nullptr, 10);
     for (long i = 0; i < count; ++i) {
       size_t at = (static_cast<size_t>(i) + 1) * record_length;
@@ -352,7 +352,7 @@ int update_list_index(int kind) {
   // Drop the records whose files are gone.
   std::vector<std::string> kept;
   for (size_t i = 0; i < records.size(); ++i) {
-    std::string name = records[i].substr(0, LIST_NAME_WIDTH);
+    std::string name = records[i].substr(0, kListNameWidth);
     trim_right(name);
     if (static_cast<int>(i) < info.kept_records || working_file_exists(name)) kept.push_back(records[i]);
   }
@@ -363,7 +363,7 @@ int update_list_index(int kind) {
   if (DIR* dir = ::opendir(".")) {
     while (const dirent* entry = ::readdir(dir)) {
       std::string name = entry->d_name;
-      if (!has_extension(name, info.extension) || name.size() > LIST_NAME_WIDTH) continue;
+      if (!has_extension(name, info.extension) || name.size() > kListNameWidth) continue;
       if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; })) continue;
       struct stat st;
       if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

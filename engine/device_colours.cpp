@@ -12,7 +12,7 @@ uint32_t saved_colours[WINDOW_COLOUR_ROLE_COUNT];
 int night_state = 0;
 
 // {code page 437, ISO 8859-1}, the letters of the language files.
-constexpr uint8_t PS_CHAR_MAP[][2] = {
+constexpr uint8_t kPsCharMap[][2] = {
     {134, 229}, {143, 197}, {132, 228}, {142, 196}, {133, 224}, {131, 226}, {160, 225}, {144, 201}, {137, 235},
     {138, 232}, {136, 234}, {130, 233}, {139, 239}, {141, 236}, {140, 238}, {161, 237}, {148, 246}, {153, 214},
     {149, 242}, {147, 244}, {162, 243}, {129, 252}, {154, 220}, {151, 249}, {150, 251}, {163, 250}, {164, 241},
@@ -40,7 +40,7 @@ void set_night_colours(int flags) {
 int night_colours_on() { return night_state; }
 
 int map_ps_char(int c) {
-  for (const auto& pair : PS_CHAR_MAP)
+  for (const auto& pair : kPsCharMap)
     if (pair[0] == c) return pair[1];
   return c;
 }

@@ -24,11 +24,11 @@ struct PEN_CACHE_ENTRY {
   platform::Pen* pen;
 };
 
-constexpr int PEN_CACHE_SIZE = 5;
-std::array<PEN_CACHE_ENTRY, PEN_CACHE_SIZE> pen_cache{};
+constexpr int kPenCacheSize = 5;
+std::array<PEN_CACHE_ENTRY, kPenCacheSize> pen_cache{};
 int32_t last_pen_code = -1;
 // A code no caller passes: the next select_pen always selects.
-constexpr int32_t PEN_UNKNOWN = -3;
+constexpr int32_t kPenUnknown = -3;
 platform::Pen kept_pen;  // the pen that select_pen(-2) replaced
 bool have_kept_pen = false;
 
@@ -224,7 +224,7 @@ void draw_polygon(OUTPUT_DEVICE* dev, int32_t colorref, int n, const DEVICE_POIN
     dev->colour_index = 0;
     // The grey above was set behind the pen state's back: make set_colour
     // write its pen again even when its code is the last one.
-    last_pen_code = PEN_UNKNOWN;
+    last_pen_code = kPenUnknown;
     set_colour(dev, 1);
     return;
   }
@@ -395,7 +395,7 @@ platform::Pen* get_cached_pen(int style, int width, uint32_t colorref) {
     }
     return nullptr;
   }
-  for (int i = 0; i < PEN_CACHE_SIZE; ++i) {
+  for (int i = 0; i < kPenCacheSize; ++i) {
     PEN_CACHE_ENTRY e = pen_cache[size_t(i)];
     if (e.pen && e.style == style && e.width == width && e.colorref == colorref) {
       for (int j = i; j > 0; --j) pen_cache[size_t(j)] = pen_cache[size_t(j - 1)];
@@ -403,8 +403,8 @@ platform::Pen* get_cached_pen(int style, int width, uint32_t colorref) {
       return e.pen;
     }
   }
-  platform::delete_pen(pen_cache[PEN_CACHE_SIZE - 1].pen);
-  for (int j = PEN_CACHE_SIZE - 1; j > 0; --j) pen_cache[size_t(j)] = pen_cache[size_t(j - 1)];
+  platform::delete_pen(pen_cache[kPenCacheSize - 1].pen);
+  for (int j = kPenCacheSize - 1; j > 0; --j) pen_cache[size_t(j)] = pen_cache[size_t(j - 1)];
   pen_cache[0] = {style, width, colorref, platform::create_pen(style_of_kind(style), width, colorref)};
   return pen_cache[0].pen;
 }
@@ -499,7 +499,7 @@ void begin_ps_page(OUTPUT_DEVICE* dev, std::FILE* fp, const PS_PAGE& page, PS_SA
     std::fclose(header);
   }
   dev->ps_file = fp;
-  last_pen_code = PEN_UNKNOWN;  // the page starts with the prologue's pen
+  last_pen_code = kPenUnknown;  // the page starts with the prologue's pen
   std::fputs(page.landscape ? "landscape\n" : "portrait\n", fp);
   if (saved) saved->font_index = dev->font_index;
   dev->font_index = 1;

@@ -167,9 +167,9 @@ double GetChartParamDouble(int h, int id) { return load_param<double>(h, id, -1.
 
 namespace {
 
-constexpr int32_t FOLLOW_SATELLITE = 999;
-constexpr int32_t FOLLOW_MINOR_BODY = -1;
-constexpr int32_t FOLLOW_HORIZON = -2;
+constexpr int32_t kFollowSatellite = 999;
+constexpr int32_t kFollowMinorBody = -1;
+constexpr int32_t kFollowHorizon = -2;
 
 // The longest mark-file name the entries pass on, and the one buffer that
 // WriteMarkFile passes name and description in.
@@ -477,22 +477,22 @@ int StepChartTime(int h) {
     const int32_t follow = chart->follow_object;
     const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
     double horizon[2] = {0.0, 0.0};
-    if (follow == FOLLOW_HORIZON) convert_frame(chart, horizon, centre, FRAME_HORIZON);
+    if (follow == kFollowHorizon) convert_frame(chart, horizon, centre, FRAME_HORIZON);
 
     chart->jd = (chart->anim_flags & ANIMATION_REAL_TIME) ? get_current_jd() : chart->jd + chart->time_step;
     const double jd = chart->jd;
     double position[2];
-    if (follow == FOLLOW_SATELLITE) {
+    if (follow == kFollowSatellite) {
       MOVING_BODIES.get_satellite_loc(chart, jd, position);
       set_centre(chart, position);
     } else if (follow > 0) {
       // Follow values are body numbers + 1; one past the bodies follows nothing.
       if (follow <= BODY_COUNT && MOVING_BODIES.get_planet_loc(chart, follow - 1, jd, position) == 0)
         set_centre(chart, position);
-    } else if (follow == FOLLOW_MINOR_BODY) {
+    } else if (follow == kFollowMinorBody) {
       MOVING_BODIES.compute_all_bodies(chart, jd);
       if (MOVING_BODIES.get_asteroid_loc(chart, -1, jd, position) == 0) set_centre(chart, position);
-    } else if (follow == FOLLOW_HORIZON) {
+    } else if (follow == kFollowHorizon) {
       if (convert_frame(chart, position, horizon, -FRAME_HORIZON) == 0) set_centre(chart, position);
     }
     return 1;

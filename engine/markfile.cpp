@@ -35,35 +35,35 @@ int USNO_A2_FLAG = 0;
 
 namespace {
 
-constexpr size_t VALUE_COLUMN = 12;
+constexpr size_t kValueColumn = 12;
 // Lines longer than this are not the program's and are skipped.
-constexpr size_t LINE_LIMIT = 4096;
+constexpr size_t kLineLimit = 4096;
 
 // Bits of the display flag words that version-0 files used otherwise.
-constexpr uint32_t OLD_DISPLAY_BITS = 0x2000 | 0x100 | 0x80 | 0x40;
+constexpr uint32_t kOldDisplayBits = 0x2000 | 0x100 | 0x80 | 0x40;
 
 // Language texts 156 to 165: the time zones that files before version 702
 // stored by number.
-constexpr int FIRST_OLD_ZONE_TEXT = 156;
-constexpr int OLD_ZONE_COUNT = 10;
+constexpr int kFirstOldZoneText = 156;
+constexpr int kOldZoneCount = 10;
 
 // The zoom levels a file may hold: 1 to 20, and the 0 of a chart that was
 // never zoomed.  Applying a level far outside would overflow the magnitude
 // shift of set_zoom.
-constexpr double LOWEST_FILE_ZOOM = 0.0;
-constexpr double HIGHEST_FILE_ZOOM = 20.0;
+constexpr double kLowestFileZoom = 0.0;
+constexpr double kHighestFileZoom = 20.0;
 
 // The magnitude limits (tenths) a file may hold: far beyond any object of
 // the sky, and far enough inside the int range that the shifts of zooming
 // cannot overflow them.
-constexpr long long MAG_LIMIT_BOUND = 100000;
+constexpr long long kMagLimitBound = 100000;
 
 // The nine rows of line 72 (the bits of BESSELIAN_ELEMENTS::unknown_rows).
-constexpr uint16_t ALL_ECLIPSE_ROWS = 0x1FF;
+constexpr uint16_t kAllEclipseRows = 0x1FF;
 
 // The lines read after the others that one read keeps, at most: a file of
 // the program's has eleven.
-constexpr size_t MAX_LATER_LINES = 64;
+constexpr size_t kMaxLaterLines = 64;
 
 // ---------------------------------------------------------------- names
 
@@ -143,10 +143,10 @@ std::string_view next_word(std::string_view& text) {
 // One line of a mark file without its line end; NUL bytes (which old
 // writers put where a character value was zero) read as blanks, and
 // trailing blanks and control characters are cut.  *too_long is set for a
-// line over LINE_LIMIT bytes (the whole line is consumed).  False at the
+// line over kLineLimit bytes (the whole line is consumed).  False at the
 // end of the file.
 bool read_mark_line(std::FILE* file, std::string& line, bool* too_long) {
-  if (!read_line_capped(file, line, LINE_LIMIT, too_long)) return false;
+  if (!read_line_capped(file, line, kLineLimit, too_long)) return false;
   for (char& c : line) {
     if (c == '\0') c = ' ';
   }
@@ -279,9 +279,9 @@ struct PLACE {
 };
 
 // Field flags.
-constexpr uint8_t OPTIONAL = 1;     // may be missing at the end of the line: the field keeps its value
-constexpr uint8_t NOT_WRITTEN = 2;  // read when present, never written
-constexpr uint8_t NOT_READ = 4;     // written; its place is passed over when the line is read
+constexpr uint8_t kOptional = 1;    // may be missing at the end of the line: the field keeps its value
+constexpr uint8_t kNotWritten = 2;  // read when present, never written
+constexpr uint8_t kNotRead = 4;     // written; its place is passed over when the line is read
 
 // One field of a line: count values of one kind.  at(place, i) is the
 // place of value i; format (one printf conversion) writes each value.
@@ -329,7 +329,7 @@ struct VALUE {
 };
 
 // The most values one line holds (line 76: one per body).
-constexpr size_t MAX_LINE_VALUES = 100;
+constexpr size_t kMaxLineValues = 100;
 
 struct READING {
   CHART_INFO* chart;  // null while the program-wide lines are read
@@ -350,16 +350,16 @@ struct WRITING {
 enum class ADJUST : uint8_t { STORE, REFUSE, DISCARD };
 
 // Line layouts.
-constexpr uint8_t SPACED = 0;    // one blank between values
-constexpr uint8_t TRAILING = 1;  // a blank after every value
-// With TRAILING: the values of the fields taken in turn (field 0 value 0,
+constexpr uint8_t SPACED = 0;     // one blank between values
+constexpr uint8_t kTrailing = 1;  // a blank after every value
+// With kTrailing: the values of the fields taken in turn (field 0 value 0,
 // field 1 value 0, field 0 value 1, ...).
-constexpr uint8_t INTERLEAVED = 2;
+constexpr uint8_t kInterleaved = 2;
 
 // Line flags.
-constexpr uint8_t PROGRAM_WIDE = 1;  // read only by read_program_wide_lines
-constexpr uint8_t WITH_ECLIPSE = 2;  // written and read only while the chart has eclipse elements
-constexpr uint8_t AFTER_OTHERS = 4;  // read once every other line is in, whatever their order
+constexpr uint8_t kProgramWide = 1;  // read only by read_program_wide_lines
+constexpr uint8_t kWithEclipse = 2;  // written and read only while the chart has eclipse elements
+constexpr uint8_t kAfterOthers = 4;  // read once every other line is in, whatever their order
 
 // One numbered line.  head is written before the values (the number, the
 // tag and the blanks up to where the values start); the values are read
@@ -371,7 +371,7 @@ struct ROW {
   const char* head;
   std::array<FIELD, 9> fields{};
   uint8_t layout = SPACED;
-  uint8_t column = VALUE_COLUMN;
+  uint8_t column = kValueColumn;
   uint8_t repeat = 0;
   uint8_t flags = 0;
   int16_t since_version = 0;  // read only from files of this version or later
@@ -394,7 +394,7 @@ constexpr size_t field_count(const ROW& row) {
 template <typename VISIT>
 constexpr bool each_value(const ROW& row, VISIT visit) {
   const size_t n = field_count(row);
-  if (row.layout & INTERLEAVED) {
+  if (row.layout & kInterleaved) {
     for (size_t i = 0; n && i < row.fields[0].count; ++i) {
       for (size_t f = 0; f < n; ++f) {
         if (!visit(row.fields[f], i)) return false;
@@ -414,7 +414,7 @@ constexpr bool each_value(const ROW& row, VISIT visit) {
 
 bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE& v) {
   v.present = true;
-  if ((field.flags & OPTIONAL) && values.at_end()) {
+  if ((field.flags & kOptional) && values.at_end()) {
     v.present = false;
     return true;
   }
@@ -450,7 +450,7 @@ bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE&
 }
 
 void store_value(const FIELD& field, const PLACE& place, size_t i, const VALUE& v, int number) {
-  if (!v.present || (field.flags & NOT_READ)) return;
+  if (!v.present || (field.flags & kNotRead)) return;
   void* at = field.at(place, i);
   switch (field.kind) {
     case KIND::I32: {
@@ -509,7 +509,7 @@ bool read_fields(READING& r, const ROW& row, const std::string& line) {
     place.index = static_cast<size_t>(k);
     first = false;
   }
-  std::array<VALUE, MAX_LINE_VALUES> read;
+  std::array<VALUE, kMaxLineValues> read;
   size_t n = 0;
   const bool all = each_value(row, [&](const FIELD& field, size_t i) {
     const bool joined = i == 0 && field.separator && !*field.separator;
@@ -546,11 +546,11 @@ void write_fields(WRITING& w, const ROW& row) {
       first = false;
     }
     each_value(row, [&](const FIELD& field, size_t i) {
-      if (field.flags & NOT_WRITTEN) return true;
-      if (!(row.layout & TRAILING) && !first) w.out += i == 0 && field.separator ? field.separator : " ";
+      if (field.flags & kNotWritten) return true;
+      if (!(row.layout & kTrailing) && !first) w.out += i == 0 && field.separator ? field.separator : " ";
       first = false;
       write_value(w.out, field, place, i);
-      if (row.layout & TRAILING) w.out += ' ';
+      if (row.layout & kTrailing) w.out += ' ';
       return true;
     });
     end_line(w.out);
@@ -561,21 +561,21 @@ void write_fields(WRITING& w, const ROW& row) {
 
 ADJUST zoom_level_in_range(READING&, std::span<VALUE> values) {
   const double level = values[0].f;
-  if (level >= LOWEST_FILE_ZOOM && level <= HIGHEST_FILE_ZOOM) return ADJUST::STORE;
-  debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, LOWEST_FILE_ZOOM, HIGHEST_FILE_ZOOM);
+  if (level >= kLowestFileZoom && level <= kHighestFileZoom) return ADJUST::STORE;
+  debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, kLowestFileZoom, kHighestFileZoom);
   return ADJUST::REFUSE;
 }
 
 ADJUST star_limit_in_range(READING&, std::span<VALUE> values) {
   const long long limit = values[0].i;
-  if (limit >= -MAG_LIMIT_BOUND && limit <= MAG_LIMIT_BOUND) return ADJUST::STORE;
-  debug_log("Mark file line 4: the magnitude limit %lld is outside %lld to %lld", limit, -MAG_LIMIT_BOUND,
-            MAG_LIMIT_BOUND);
+  if (limit >= -kMagLimitBound && limit <= kMagLimitBound) return ADJUST::STORE;
+  debug_log("Mark file line 4: the magnitude limit %lld is outside %lld to %lld", limit, -kMagLimitBound,
+            kMagLimitBound);
   return ADJUST::REFUSE;
 }
 
 ADJUST old_display_bits(READING& r, std::span<VALUE> values) {
-  if (r.version == 0) values[0].i &= ~static_cast<long long>(OLD_DISPLAY_BITS);
+  if (r.version == 0) values[0].i &= ~static_cast<long long>(kOldDisplayBits);
   return ADJUST::STORE;
 }
 
@@ -590,7 +590,7 @@ ADJUST widths_in_arcseconds(READING& r, std::span<VALUE> values) {
 }
 
 // Older files kept the class limits relative to the star limit.  Every
-// limit is held within MAG_LIMIT_BOUND.
+// limit is held within kMagLimitBound.
 ADJUST relative_class_limits(READING& r, std::span<VALUE> values) {
   for (size_t c = 0; c < CLASS_COUNT; ++c) {
     VALUE& mode = values[2 * c];
@@ -599,7 +599,7 @@ ADJUST relative_class_limits(READING& r, std::span<VALUE> values) {
       limit.i += r.chart->star_mag_limit;
       if ((mode.i & 3) == 2) mode.i &= ~2LL;
     }
-    limit.i = std::clamp(limit.i, -MAG_LIMIT_BOUND, MAG_LIMIT_BOUND);
+    limit.i = std::clamp(limit.i, -kMagLimitBound, kMagLimitBound);
   }
   return ADJUST::STORE;
 }
@@ -650,7 +650,7 @@ void write_description(WRITING& w) {
 void write_created(WRITING& w) { append(w.out, "998 created %lf %d\r\n", get_current_jd(), MARK_FILE_VERSION); }
 
 bool read_created(READING& r, const std::string& line) {
-  Values values(text_from(line, VALUE_COLUMN));
+  Values values(text_from(line, kValueColumn));
   double created;
   int32_t version;
   if (!values.f64(created) || !values.i32(version)) return false;
@@ -661,23 +661,23 @@ bool read_created(READING& r, const std::string& line) {
 bool read_zone_name(READING& r, const std::string& line) {
   CHART_INFO* chart = r.chart;
   if (r.version >= 702) {
-    copy_field(chart->zone_name, sizeof chart->zone_name, text_from(line, VALUE_COLUMN), 17);
+    copy_field(chart->zone_name, sizeof chart->zone_name, text_from(line, kValueColumn), 17);
     return true;
   }
-  Values values(text_from(line, VALUE_COLUMN));
+  Values values(text_from(line, kValueColumn));
   int32_t n;
   if (!values.i32(n)) return false;
   std::string name;
-  if (n >= 0 && n < OLD_ZONE_COUNT) {
+  if (n >= 0 && n < kOldZoneCount) {
     // texts: 156-165
-    if (auto zone = get_text(FIRST_OLD_ZONE_TEXT + n); zone && zone->size() > 4) name = zone->substr(4);
+    if (auto zone = get_text(kFirstOldZoneText + n); zone && zone->size() > 4) name = zone->substr(4);
   }
   copy_field(chart->zone_name, sizeof chart->zone_name, name, 17);
   return true;
 }
 
 bool read_data_folders(READING&, const std::string& line) {
-  std::string list = text_from(line, VALUE_COLUMN);
+  std::string list = text_from(line, kValueColumn);
   if (list.size() > DATA_DIR_LIST_SIZE - 1) {
     debug_log("Mark file line 18: the data-folder list is cut to %d characters", DATA_DIR_LIST_SIZE - 1);
     list.resize(DATA_DIR_LIST_SIZE - 1);
@@ -703,7 +703,7 @@ void write_printer(WRITING& w) {
 
 bool read_printer(READING& r, const std::string& line) {
   CHART_INFO* chart = r.chart;
-  Values values(text_from(line, VALUE_COLUMN));
+  Values values(text_from(line, kValueColumn));
   int32_t box[2];
   if (!values.i32(box[0]) || !values.i32(box[1])) return false;
   std::string_view rest = values.rest();
@@ -751,7 +751,7 @@ void write_apertures(WRITING& w) {
 
 bool read_apertures(READING& r, const std::string& line) {
   CHART_INFO* chart = r.chart;
-  Values values(text_from(line, VALUE_COLUMN));
+  Values values(text_from(line, kValueColumn));
   double apertures[10];
   int n = 0;
   while (n < 10 && values.f64(apertures[n])) ++n;
@@ -769,7 +769,7 @@ void write_captions(WRITING& w) {
 
 bool read_caption(READING& r, const std::string& line) {
   CHART_INFO* chart = r.chart;
-  const char* text = text_from(line, VALUE_COLUMN);
+  const char* text = text_from(line, kValueColumn);
   if (r.captions >= static_cast<int>(chart->captions.size()) || !*text) return true;
   const size_t length = std::strlen(text);
   auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(length + 1)));
@@ -785,7 +785,7 @@ void write_tle_name(WRITING& w) {
 }
 
 bool read_tle_name(READING& r, const std::string& line) {
-  if (const char* name = text_from(line, VALUE_COLUMN); *name) set_tle_file_name(r.chart, name);
+  if (const char* name = text_from(line, kValueColumn); *name) set_tle_file_name(r.chart, name);
   return true;
 }
 
@@ -812,7 +812,7 @@ void write_eclipse_rows(WRITING& w) {
 bool read_eclipse_row(READING& r, const std::string& line) {
   CHART_INFO* chart = r.chart;
   if (!chart->earth_map_mode) return true;
-  Values values(text_from(line, VALUE_COLUMN));
+  Values values(text_from(line, kValueColumn));
   int32_t k;
   if (!values.i32(k) || k < 0 || k > 8) return false;
   double row[4];
@@ -827,7 +827,7 @@ bool read_eclipse_row(READING& r, const std::string& line) {
   }
   if (!chart->eclipse_elements) {
     chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-    chart->eclipse_elements->unknown_rows = ALL_ECLIPSE_ROWS;
+    chart->eclipse_elements->unknown_rows = kAllEclipseRows;
   }
   BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
   elements->unknown_rows &= static_cast<uint16_t>(~(1u << k));
@@ -844,7 +844,7 @@ bool read_eclipse_row(READING& r, const std::string& line) {
 // The six display limits: each is read only while its text starts with a
 // digit; from the first that does not, the rest keep their values.
 bool read_display_limits(READING& r, const std::string& line) {
-  const char* p = text_from(line, VALUE_COLUMN - 1);
+  const char* p = text_from(line, kValueColumn - 1);
   for (int i = 0; i < 6; ++i) {
     while (*p == ' ') ++p;
     if (static_cast<unsigned char>(*p) <= '/') return true;
@@ -859,7 +859,7 @@ bool read_display_limits(READING& r, const std::string& line) {
 
 // ---------------------------------------------------------------- the lines, in the order they are written
 
-constexpr ROW MARK_LINES[] = {
+constexpr ROW kMarkLines[] = {
     {.number = 999, .head = "999 name    ", .write = write_description},
     {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
     {.number = 1, .head = "1  ra       ", .fields = {CH(DEGREES, projection.centre_ra, "%f")}},
@@ -894,12 +894,12 @@ constexpr ROW MARK_LINES[] = {
     // program-wide lines.
     {.number = 51,
      .head = "51 language ",
-     .fields = {GLOBAL(CHAR, LANGUAGE_LETTER, "%c", 1, NOT_READ), GLOBAL(I32, TEXT_VARIANT, "%d")},
-     .flags = PROGRAM_WIDE},
+     .fields = {GLOBAL(CHAR, LANGUAGE_LETTER, "%c", 1, kNotRead), GLOBAL(I32, TEXT_VARIANT, "%d")},
+     .flags = kProgramWide},
     {.number = 18,
      .head = "18 drive    ",
      .fields = {GLOBAL_TEXT(DATA_DIR_LIST)},
-     .flags = PROGRAM_WIDE,
+     .flags = kProgramWide,
      .read = read_data_folders},
     {.number = 19, .head = "19 julian   ", .fields = {CH(I32, julian_flag, "%d")}},
     // The name follows the body number, however wide the number is.
@@ -925,13 +925,13 @@ constexpr ROW MARK_LINES[] = {
     {.number = 33,
      .head = "33 sizes    ",
      .fields = {CH(I32, zoom_widths[i], "%d", 21)},
-     .layout = TRAILING,
+     .layout = kTrailing,
      .adjust = widths_in_arcseconds,
      .then = zoom_again},
     {.number = 34,
      .head = "34 colors   ",
      .fields = {CH(I32, element_colours[i], "%d", 20)},
-     .layout = TRAILING,
+     .layout = kTrailing,
      .then = set_class_colours_from_elements},
     {.number = 35,
      .head = "35 legend   ",
@@ -944,7 +944,7 @@ constexpr ROW MARK_LINES[] = {
     // as a fourth value; line 78 writes it.
     {.number = 40,
      .head = "40 view off ",
-     .fields = {CH(F64, view_offset[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, OPTIONAL | NOT_WRITTEN)}},
+     .fields = {CH(F64, view_offset[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional | kNotWritten)}},
     {.number = 41,
      .head = "41 ast a li ",
      .fields = {CH(U32, asteroid_limits[i], "%u", 2), CH(I32, asteroid_epoch, "%d")},
@@ -958,7 +958,7 @@ constexpr ROW MARK_LINES[] = {
      .head = "46 data     ",
      .fields = {CH(I32, class_display.mode_words[i], "%d", CLASS_COUNT),
                 CH(I32, class_display.mag_limits[i], "%d", CLASS_COUNT)},
-     .layout = TRAILING | INTERLEAVED,
+     .layout = kTrailing | kInterleaved,
      .adjust = relative_class_limits},
     {.number = 47,
      .head = "47 anim spd ",
@@ -983,22 +983,22 @@ constexpr ROW MARK_LINES[] = {
     {.number = 57,
      .head = "57 video    ",
      .fields = {GLOBAL(I16, VIDEO_MODE, "%d")},
-     .flags = PROGRAM_WIDE,
+     .flags = kProgramWide,
      .adjust = video_mode_once},
     {.number = 58, .head = "58 gsc ppm  ", .fields = {CH(I32, gsc_ppm_value, "%d")}},
     {.number = 59,
      .head = "59 gal size ",
      .fields = {CH(U32, galaxy_size_values_2[i], "%u", 2), CH(U32, galaxy_size_values[i], "%u", 2)}},
     {.number = 60, .head = "60 GRS lon  ", .fields = {CH(F64, grs_longitude, "%f")}},
-    {.number = 61, .head = "61 quickinf ", .fields = {CH(I32, quick_info_values[i], "%d", 6)}, .layout = TRAILING},
+    {.number = 61, .head = "61 quickinf ", .fields = {CH(I32, quick_info_values[i], "%d", 6)}, .layout = kTrailing},
     {.number = 62,
      .head = "62 datacols ",
      .fields = {CH(I32, class_display.first_colours[i], "%d", CLASS_COUNT),
                 CH(I32, class_display.second_colours[i], "%d", CLASS_COUNT)},
-     .layout = TRAILING | INTERLEAVED},
+     .layout = kTrailing | kInterleaved},
     {.number = 63, .head = "63 real CD  ", .fields = {CH(CHAR, data_drive, "%c")}, .since_version = 602},
     {.number = 64, .head = "64 line var ", .fields = {CH(F64, motion_line_days, "%.3f")}},
-    {.number = 65, .head = "65 cometcrc ", .fields = {GLOBAL(HEX, COMET_CHECKSUM, "%8x")}, .flags = PROGRAM_WIDE},
+    {.number = 65, .head = "65 cometcrc ", .fields = {GLOBAL(HEX, COMET_CHECKSUM, "%8x")}, .flags = kProgramWide},
     {.number = 66,
      .head = "66 color mo ",
      .fields = {DEV(I32, colour_mode, "%d"), CH(I32, colour_mode_2, "%d"), CH(HEX, background_colours[i], "%06x", 3)}},
@@ -1015,7 +1015,7 @@ constexpr ROW MARK_LINES[] = {
                 DEV(I32, device_flags, "%d", 1, 0, nullptr, 2)}},
     {.number = 72,
      .head = "72 ecl elem ",
-     .flags = AFTER_OTHERS,
+     .flags = kAfterOthers,
      .read = read_eclipse_row,
      .write = write_eclipse_rows},
     {.number = 73,
@@ -1029,13 +1029,13 @@ constexpr ROW MARK_LINES[] = {
     {.number = 76,
      .head = "76 pl maps  ",
      .fields = {GLOBAL(HEX8, PLANET_MAP_CHOICES[i], "%x", BODY_COUNT)},
-     .layout = TRAILING},
+     .layout = kTrailing},
     {.number = 77,
      .head = "77 view vel ",
-     .fields = {CH(F64, view_velocity[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, OPTIONAL | NOT_WRITTEN)}},
+     .fields = {CH(F64, view_velocity[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional | kNotWritten)}},
     {.number = 78,
      .head = "78 view acc ",
-     .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, OPTIONAL)}},
+     .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional)}},
     {.number = 79,
      .head = "79 pl contr ",
      .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f"),
@@ -1051,15 +1051,15 @@ constexpr ROW MARK_LINES[] = {
      .fields = {CH(I32, selected_kinds[p.index], "%d"), CH(I32, selected_numbers[p.index], "%d"),
                 CH(F64, selected_positions[p.index][i], "%f", 2)},
      .repeat = 2,
-     .flags = WITH_ECLIPSE | AFTER_OTHERS},
+     .flags = kWithEclipse | kAfterOthers},
     {.number = 83,
      .head = "83 data low ",
      .fields = {CH(U16, class_display.low_bounds[i], "%d", CLASS_COUNT)},
-     .column = VALUE_COLUMN - 1},
+     .column = kValueColumn - 1},
     {.number = 84,
      .head = "84 data hi  ",
      .fields = {CH(U16, class_display.high_bounds[i], "%d", CLASS_COUNT)},
-     .column = VALUE_COLUMN - 1},
+     .column = kValueColumn - 1},
     {.number = 85, .head = "85 rgbs     ", .fields = {CH(HEX, planet_map_rgb[i], "%06x", 3)}},
     {.number = 86, .head = "86 cache    ", .fields = {CH(I32, image_cache_size, "%d"), CH(I32, image_invert, "%d")}},
 };
@@ -1083,7 +1083,7 @@ constexpr char conversion_of(const char* format) {
 // Each format fits the type its kind passes to it, and no line holds more
 // values than a read can hold.
 constexpr bool table_is_sound() {
-  for (const ROW& row : MARK_LINES) {
+  for (const ROW& row : kMarkLines) {
     size_t values = 0;
     for (size_t f = 0; f < field_count(row); ++f) {
       const FIELD& field = row.fields[f];
@@ -1102,17 +1102,17 @@ constexpr bool table_is_sound() {
         case KIND::TEXT: fits = !field.format && field.width > 0 && f + 1 == field_count(row); break;
       }
       if (!fits || field.count == 0) return false;
-      if ((row.layout & INTERLEAVED) && field.count != row.fields[0].count) return false;
+      if ((row.layout & kInterleaved) && field.count != row.fields[0].count) return false;
       values += field.count;
     }
-    if (values > MAX_LINE_VALUES) return false;
+    if (values > kMaxLineValues) return false;
   }
   return true;
 }
 static_assert(table_is_sound(), "a field of the mark-file table does not fit its format");
 
 const ROW* find_row(int number) {
-  for (const ROW& row : MARK_LINES) {
+  for (const ROW& row : kMarkLines) {
     if (row.number == number) return &row;
   }
   return nullptr;
@@ -1122,7 +1122,7 @@ const ROW* find_row(int number) {
 // keep what they held).
 bool read_row(READING& r, const ROW& row, const std::string& line) {
   if (r.version < row.since_version) return true;
-  if ((row.flags & WITH_ECLIPSE) && !r.chart->eclipse_elements) return true;
+  if ((row.flags & kWithEclipse) && !r.chart->eclipse_elements) return true;
   if (row.read) return row.read(r, line);
   return read_fields(r, row, line);
 }
@@ -1130,8 +1130,8 @@ bool read_row(READING& r, const ROW& row, const std::string& line) {
 std::string mark_file_text(CHART_INFO* chart, const char* description) {
   std::string out;
   WRITING w{out, chart, chart->device, description};
-  for (const ROW& row : MARK_LINES) {
-    if (row.flags & WITH_ECLIPSE && !chart->eclipse_elements) continue;
+  for (const ROW& row : kMarkLines) {
+    if (row.flags & kWithEclipse && !chart->eclipse_elements) continue;
     if (row.write) {
       row.write(w);
     } else {
@@ -1182,18 +1182,18 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
     const ROW* row = find_row(number);
     // Lines of the whole program, the description and numbers this version
     // does not know are passed over.
-    if (!row || (row->flags & PROGRAM_WIDE) || (!row->read && !field_count(*row))) continue;
-    if (!too_long && (row->flags & AFTER_OTHERS) && later.size() < MAX_LATER_LINES) {
+    if (!row || (row->flags & kProgramWide) || (!row->read && !field_count(*row))) continue;
+    if (!too_long && (row->flags & kAfterOthers) && later.size() < kMaxLaterLines) {
       later.push_back({index, row, line});
       continue;
     }
-    if (too_long || (row->flags & AFTER_OTHERS) || !read_row(reader, *row, line))
+    if (too_long || (row->flags & kAfterOthers) || !read_row(reader, *row, line))
       report_damaged_line(path->c_str(), index, number);
   }
   std::fclose(file);
   // The eclipse rows follow the Earth-map switch the file leaves, and the
   // selected objects the elements, wherever their lines stand.
-  for (const ROW& row : MARK_LINES) {
+  for (const ROW& row : kMarkLines) {
     for (const LATER_LINE& l : later) {
       if (l.row == &row && !read_row(reader, row, l.line)) report_damaged_line(path->c_str(), l.index, row.number);
     }
@@ -1233,7 +1233,7 @@ void read_program_wide_lines(std::FILE* file, const char* name) {
   for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
     const int number = line_number(line);
     const ROW* row = find_row(number);
-    if (!row || !(row->flags & PROGRAM_WIDE)) continue;
+    if (!row || !(row->flags & kProgramWide)) continue;
     if (too_long || !read_row(reader, *row, line)) report_damaged_line(name, index, number);
   }
 }

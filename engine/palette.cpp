@@ -44,10 +44,10 @@ constexpr uint32_t six_bit(int blue, int green, int red) {
   return (static_cast<uint32_t>(blue) << 16) | (static_cast<uint32_t>(green) << 8) | static_cast<uint32_t>(red);
 }
 
-constexpr uint32_t SIX_BIT_WHITE = six_bit(63, 63, 63);
+constexpr uint32_t kSixBitWhite = six_bit(63, 63, 63);
 
 // The base colours 0-15 as (blue, green, red).
-constexpr uint32_t BASE_COLOURS[16] = {
+constexpr uint32_t kBaseColours[16] = {
     six_bit(0, 0, 0),   six_bit(0, 63, 0),   six_bit(0, 31, 63),  six_bit(63, 63, 0),
     six_bit(0, 63, 63), six_bit(0, 0, 63),   six_bit(0, 21, 42),  six_bit(63, 21, 63),
     six_bit(63, 0, 0),  six_bit(42, 0, 42),  six_bit(0, 31, 0),   six_bit(0, 47, 0),
@@ -133,7 +133,7 @@ int build_palette(int colour_count, int flags) {
   }
   if (fade != 0)
     for (int i = PALETTE_RAMP_FIRST; i < PALETTE_RAMP_FIRST + PALETTE_RAMP_COUNT; ++i)
-      colours[i] = blend_colour(colours[i], SIX_BIT_WHITE, fade);
+      colours[i] = blend_colour(colours[i], kSixBitWhite, fade);
 
   colours[PALETTE_GREEN] = six_bit(0, 63, 0);
   for (int i = 0; i < PALETTE_GREY_COUNT; ++i) {
@@ -142,8 +142,8 @@ int build_palette(int colour_count, int flags) {
   }
   if (flags & PALETTE_FILE_GREYS) read_palette_file(colours + PALETTE_GREY_FIRST);
 
-  std::copy(BASE_COLOURS, BASE_COLOURS + 16, colours);
-  if (colour_count == 2) colours[1] = SIX_BIT_WHITE;
+  std::copy(kBaseColours, kBaseColours + 16, colours);
+  if (colour_count == 2) colours[1] = kSixBitWhite;
 
   for (int i = 0; i < PALETTE_SIZE - 1; ++i) DISPLAY_PALETTE[i] = colours[i] << 2;
 

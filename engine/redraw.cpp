@@ -30,10 +30,10 @@ namespace {
 
 constexpr double kSecondsToDays = 1.0 / 86400.0;
 
-constexpr int32_t LEGEND_IN_ANIMATION = 1;
+constexpr int32_t kLegendInAnimation = 1;
 
 // Drawing phase while the moving bodies are drawn on a screen.
-constexpr int32_t PHASE_MOVING_BODIES = 3;
+constexpr int32_t kPhaseMovingBodies = 3;
 
 // The count line of a list pass: five digits, and room behind them so that
 // counts of any size fit without running into the first listed line.
@@ -128,7 +128,7 @@ void draw_moving_bodies(CHART_INFO* chart) {
   OUTPUT_DEVICE* dev = chart->device;
   const double date = chart->drawn_dates[0];
   const bool erasable = (chart->anim_flags & ANIMATION_ON) && chart->follow_object == 0;
-  if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
+  if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
 
   if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
     MOVING_BODIES.draw_planets(chart, date, erasable ? 1 : 0);
@@ -246,7 +246,7 @@ int animation_step(CHART_INFO* chart) {
 
   chart->jd = new_date;
   if (dev->dc) dev->dc->set_background_colour(dev->background_colour);
-  if (!is_printing(dev)) dev->drawing_phase = PHASE_MOVING_BODIES;
+  if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
 
   if (class_shown(chart, CLASS_PLANETS) && MOVING_BODIES.animate_planets(chart, new_date) != 0) chart->jd = old_date;
   if (class_shown(chart, CLASS_ASTEROIDS)) MOVING_BODIES.draw_asteroids(chart, chart->jd, 1);
@@ -263,7 +263,7 @@ int animation_step(CHART_INFO* chart) {
   dev->drawing_phase = 0;
   set_erasable_drawing(dev, 0);
 
-  if ((chart->display_flags & MARKING_LEGEND) && (chart->legend_flags & LEGEND_IN_ANIMATION)) {
+  if ((chart->display_flags & MARKING_LEGEND) && (chart->legend_flags & kLegendInAnimation)) {
     const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
     draw_chart_legend(chart, centre, -1.0);
   }

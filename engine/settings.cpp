@@ -52,7 +52,7 @@ bool searched_here() {
          missing_file_search.work_folder == working_folder();
 }
 
-constexpr char DELTA_T_MARK[] = "DELTA_T=";
+constexpr char kDeltaTMark[] = "DELTA_T=";
 std::optional<std::string> handed_delta_t;
 
 // The user's delta T text (or null: none given) for the library's delta T.
@@ -67,8 +67,8 @@ bool load_settings_file(SETTINGS_TEXT& text, const char* name) {
   // The delta T search looks at the raw text, so "DELTA_T=" is found even
   // after other characters of a line.
   std::string_view raw(text.block, text.size);
-  size_t at = raw.find(DELTA_T_MARK);
-  text.delta_t_at = at == std::string_view::npos ? -1 : static_cast<long>(at + std::strlen(DELTA_T_MARK));
+  size_t at = raw.find(kDeltaTMark);
+  text.delta_t_at = at == std::string_view::npos ? -1 : static_cast<long>(at + std::strlen(kDeltaTMark));
   for (uint32_t i = 0; i < text.size; ++i) {
     if (text.block[i] == '\r' || text.block[i] == '\n') text.block[i] = '\0';
   }

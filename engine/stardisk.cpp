@@ -24,15 +24,15 @@ char fuzziness_setting[FUZZINESS_TEXT_SIZE] = "";
 
 namespace {
 
-constexpr double PACK_FACTOR = angles::DEGREES_PER_RADIAN * 1e5;
-constexpr double UNPACK_FACTOR = angles::PI / 180e5;
+constexpr double kPackFactor = angles::DEGREES_PER_RADIAN * 1e5;
+constexpr double kUnpackFactor = angles::PI / 180e5;
 
 // Numbers of the chart border and the CCD frame among the markings
 // (found type FOUND_MARKING).
-constexpr int32_t FOUND_NUMBER_BORDER = 10;
-constexpr int32_t FOUND_NUMBER_CCD = 11;
+constexpr int32_t kFoundNumberBorder = 10;
+constexpr int32_t kFoundNumberCcd = 11;
 
-constexpr int32_t CCD_FOLLOWS_CENTRE = 2;
+constexpr int32_t kCcdFollowsCentre = 2;
 
 int32_t truncate_word(double v) {
   if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
@@ -79,8 +79,8 @@ const DiscTable& disc_table() {
 }
 
 // Room for the discs that the table covers.
-constexpr int MAX_REACH = 40;
-constexpr int CELL_SIDE = 2 * MAX_REACH + 1;
+constexpr int kMaxReach = 40;
+constexpr int kCellSide = 2 * kMaxReach + 1;
 
 // The palette indexes of a disc drawn pixel by pixel, pixel after pixel
 // in disc order (counters instead of divisions: this runs for every pixel
@@ -135,30 +135,30 @@ int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colour
   platform::DrawContext* dc = dev->ps_file ? nullptr : dev->dc;
   const DiscTable& t = disc_table();
   const int last = colours.last;
-  if (last < STAR_DISC_TABLE_SIZE && t.reach[size_t(last)] <= MAX_REACH) {
+  if (last < STAR_DISC_TABLE_SIZE && t.reach[size_t(last)] <= kMaxReach) {
     if (!dc) return t.max_dx[size_t(last)];
     const int reach = t.reach[size_t(last)];
     const int side = 2 * reach + 1;
-    uint8_t cells[CELL_SIDE * CELL_SIDE];
+    uint8_t cells[kCellSide * kCellSide];
     // Set element by element: a block fill here stalls the loads below.
     struct RowSpan {
       int lo, hi;
-    } rows[CELL_SIDE];
-    for (int r = 0; r < side; ++r) rows[r] = {CELL_SIDE, -1};
+    } rows[kCellSide];
+    for (int r = 0; r < side; ++r) rows[r] = {kCellSide, -1};
     DiscColourWalk walk(colours);
     for (int i = 0; i <= last; ++i) {
       const int cx = t.order[size_t(i)].dx + reach;
       const int cy = t.order[size_t(i)].dy + reach;
-      cells[cy * CELL_SIDE + cx] = uint8_t(walk.next());
+      cells[cy * kCellSide + cx] = uint8_t(walk.next());
       rows[cy].lo = std::min(rows[cy].lo, cx);
       rows[cy].hi = std::max(rows[cy].hi, cx);
     }
     // Each row of a disc is one unbroken run of pixels.
-    uint8_t bgr[CELL_SIDE * 3];
+    uint8_t bgr[kCellSide * 3];
     for (int r = 0; r < side; ++r) {
       if (rows[r].lo > rows[r].hi) continue;
       const int n = rows[r].hi - rows[r].lo + 1;
-      const uint8_t* cell = cells + r * CELL_SIDE + rows[r].lo;
+      const uint8_t* cell = cells + r * kCellSide + rows[r].lo;
       for (int k = 0; k < n; ++k) {
         const uint32_t c = palette_entry(cell[k]);
         bgr[3 * k] = uint8_t(c >> 16);
@@ -259,13 +259,13 @@ void draw_frame(OUTPUT_DEVICE* dev, const FRAME_OUTLINE& frame, int colour, bool
 // ---------------------------------------------------------------- packed positions
 
 void pack_ra_dec(PACKED_RA_DEC* out, const double radec[2]) {
-  out->ra = int32_t(int64_t(PACKED_FULL_CIRCLE) - truncate_word(radec[0] * PACK_FACTOR));
-  out->dec = truncate_word(radec[1] * PACK_FACTOR);
+  out->ra = int32_t(int64_t(PACKED_FULL_CIRCLE) - truncate_word(radec[0] * kPackFactor));
+  out->dec = truncate_word(radec[1] * kPackFactor);
 }
 
 void unpack_ra_dec(double out[2], const PACKED_RA_DEC* packed) {
-  out[0] = double(int64_t(PACKED_FULL_CIRCLE) - packed->ra) * UNPACK_FACTOR;
-  out[1] = double(packed->dec) * UNPACK_FACTOR;
+  out[0] = double(int64_t(PACKED_FULL_CIRCLE) - packed->ra) * kUnpackFactor;
+  out[1] = double(packed->dec) * kUnpackFactor;
 }
 
 // ---------------------------------------------------------------- star discs
@@ -467,7 +467,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
   // 1. Half sizes in pixels and the centre.
   double hw = chart->frame_values[2] * proj.scale * std::numbers::pi / 360.0;
   double hh = chart->frame_values[3] * proj.scale * std::numbers::pi / 360.0;
-  if (chart->ccd_frame_flags & CCD_FOLLOWS_CENTRE) {
+  if (chart->ccd_frame_flags & kCcdFollowsCentre) {
     chart->frame_values[0] = proj.centre_ra;
     chart->frame_values[1] = proj.centre_dec;
   }
@@ -550,7 +550,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
   const double d = std::sqrt(1.0 + 1.1 * double(best));
   if (d < chart->best_distance && d > chart->lower_bound) {
     chart->best_distance = d;
-    chart->found.number = FOUND_NUMBER_CCD;
+    chart->found.number = kFoundNumberCcd;
     chart->found.type = FOUND_MARKING;
     chart->found.hit_kind = -1;
     chart->found.found_x = int16_t(std::clamp(best_x, -32767, 32767));
@@ -570,7 +570,7 @@ void draw_centre_marks(CHART_INFO* chart) {
       const double d = std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y});
       if (d < chart->best_distance && d > chart->lower_bound) {
         chart->best_distance = d;
-        chart->found.number = FOUND_NUMBER_BORDER;
+        chart->found.number = kFoundNumberBorder;
         chart->found.found_x = -1;
         chart->found.found_y = -1;
         chart->found.type = FOUND_MARKING;

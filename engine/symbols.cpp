@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int MAX_POLYGON_POINTS = 50;
+constexpr int kMaxPolygonPoints = 50;
 
 // One decimal integer as "%d" reads it: leading white space, a sign, the
 // digits.  The value saturates at the int range.  Null when no number is
@@ -143,8 +143,8 @@ void draw_sky_box(const SymbolFrame& f, const char* p, bool north_aligned) {
 const char* draw_filled_polygon(const SymbolFrame& f, const char* p) {
   int n = 0;
   if (read_ints(p, &n, 1) < 1 || n <= 0) return p;
-  n = std::min(n, MAX_POLYGON_POINTS);
-  DEVICE_POINT points[MAX_POLYGON_POINTS];
+  n = std::min(n, kMaxPolygonPoints);
+  DEVICE_POINT points[kMaxPolygonPoints];
   int count = 0;
   while (count < n) {
     while (*p && *p != ';') ++p;

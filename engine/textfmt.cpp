@@ -225,8 +225,8 @@ int format_ra(char* buf, size_t size, double degrees, int flags, double precisio
   } else {
     // Units of 0.0001 second and of 1e-6 minute of time; a value that
     // rounds up to a full turn is 0.
-    constexpr long long SECOND_TURN = 864000000, MINUTE_TURN = 1440000000;
-    const long long a = rounded_units(ra / 360.0, SECOND_TURN) % SECOND_TURN;
+    constexpr long long kSecondTurn = 864000000, MINUTE_TURN = 1440000000;
+    const long long a = rounded_units(ra / 360.0, kSecondTurn) % kSecondTurn;
     const long long b = rounded_units(ra / 360.0, MINUTE_TURN) % MINUTE_TURN;
     if (n < 2) {
       text = printf_text("%02lldh%02lldm", a / 36000000, a / 600000 % 60);
@@ -283,14 +283,14 @@ int parse_dms(const char* text, double* value) {
 }
 
 int parse_angle_text(const char* text, int is_dec, double* value, int* style) {
-  constexpr char DEGREE_MARK = '\x01';
+  constexpr char kDegreeMark = '\x01';
   char work[32];
   const size_t length = std::strlen(text);
   if (length >= sizeof work) return 1;
   std::string copy;
   for (size_t i = 0; i < length; ++i) {
     if (text[i] == 'd' || text[i] == 'D') {
-      copy += DEGREE_MARK;
+      copy += kDegreeMark;
       if (i + 2 < length && std::tolower(static_cast<unsigned char>(text[i + 1])) == 'e' &&
           std::tolower(static_cast<unsigned char>(text[i + 2])) == 'g')
         i += 2;
@@ -340,7 +340,7 @@ int parse_angle_text(const char* text, int is_dec, double* value, int* style) {
     // degree mark; minutes end with "'", seconds with '"'.
     const char* number_end = p;
     while (*p == ' ') ++p;
-    if (*p == DEGREE_MARK) ++p;
+    if (*p == kDegreeMark) ++p;
     if (p == number_end && *p != '\0') {
       result = 1;
     } else {
@@ -351,7 +351,7 @@ int parse_angle_text(const char* text, int is_dec, double* value, int* style) {
     // seconds with 's'.
     const char* q = *p == ' ' ? p + 1 : p;
     if (only_blanks(p)) {
-    } else if (*q == DEGREE_MARK) {
+    } else if (*q == kDegreeMark) {
       sum /= 15.0;
       if (!only_blanks(q + 1)) result = 1;
     } else if (*p != 'h' && *p != 'H') {
@@ -390,13 +390,13 @@ double parse_lat_lon(const char* text, int* status, int is_latitude) {
   }
   const char* p = text + letter;
   static constexpr const char* UNIT_MARKS[3] = {"dD", "'", "\""};
-  static constexpr double DIVISORS[3] = {1.0, 60.0, 3600.0};
+  static constexpr double kDivisors[3] = {1.0, 60.0, 3600.0};
   double sum = 0.0;
   int count = 0;
   for (; count < 3; ++count) {
     double part;
     if (!read_number(p, &part, &p)) break;
-    sum += part / DIVISORS[count];
+    sum += part / kDivisors[count];
     if (*p && std::strchr(UNIT_MARKS[count], *p)) ++p;
   }
   const double value = sign * sum;
@@ -546,17 +546,17 @@ void format_time_span(char* buf, size_t size, double seconds) {
 }
 
 int make_unique_file_name(const char* name, char* buf, size_t size) {
-  constexpr size_t STEM = 8;
+  constexpr size_t kStem = 8;
   const char* dot = std::strchr(buf, '.');
   const std::string extension = dot ? dot : "";
-  if (STEM + extension.size() + 1 > size) return 0;
+  if (kStem + extension.size() + 1 > size) return 0;
   const std::string template_text = buf;
 
   std::string stem;
-  for (const char* p = name; *p && *p != '.' && stem.size() < STEM; ++p) {
+  for (const char* p = name; *p && *p != '.' && stem.size() < kStem; ++p) {
     if (std::isalnum(static_cast<unsigned char>(*p))) stem += *p;
   }
-  stem.resize(STEM, '_');
+  stem.resize(kStem, '_');
   for (int c = 0; c < 1000; ++c) {
     std::string candidate = stem;
     if (c > 0) candidate[7] = static_cast<char>('0' + c % 10);

@@ -25,7 +25,7 @@ namespace {
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
 // (Raise the count with each entry added.)
-constexpr std::array<TEXT_FORMAT, 0> FORMAT_TEXTS = {};
+constexpr std::array<TEXT_FORMAT, 0> kFormatTexts = {};
 
 std::span<const TEXT_FORMAT> format_table_in_use;
 
@@ -175,7 +175,7 @@ void hand_month_name_to_library(int month, const char* name) { ephix::set_month_
 
 std::span<const TEXT_FORMAT> format_text_table() {
   if (!format_table_in_use.empty()) return format_table_in_use;
-  return std::span<const TEXT_FORMAT>(FORMAT_TEXTS.data(), FORMAT_TEXTS.size());
+  return std::span<const TEXT_FORMAT>(kFormatTexts.data(), kFormatTexts.size());
 }
 
 void set_format_text_table(std::span<const TEXT_FORMAT> table) { format_table_in_use = table; }
@@ -473,27 +473,27 @@ int apply_language() {
 
 namespace {
 
-constexpr int SWAP_ENTRY_SIZE = 33;
-constexpr int SWAP_NAME_SIZE = 30;
+constexpr int kSwapEntrySize = 33;
+constexpr int kSwapNameSize = 30;
 
 // Translates the names of one list file in memory; true when any changed.
 bool translate_list(std::string& list, const std::string& groups, int columns, int column) {
   size_t newline = list.find('\n');
   if (newline == std::string::npos) return false;
   const size_t record_length = newline + 1;
-  if (record_length < LIST_DISPLAY_COLUMN + SWAP_NAME_SIZE) return false;
-  const size_t group_size = static_cast<size_t>(columns) * SWAP_ENTRY_SIZE;
+  if (record_length < LIST_DISPLAY_COLUMN + kSwapNameSize) return false;
+  const size_t group_size = static_cast<size_t>(columns) * kSwapEntrySize;
   bool any = false;
   for (size_t at = record_length; at + record_length <= list.size(); at += record_length) {
     char* field = list.data() + at + LIST_DISPLAY_COLUMN;
     for (size_t group = 0; group + group_size <= groups.size(); group += group_size) {
-      const char* target = groups.data() + group + static_cast<size_t>(column) * SWAP_ENTRY_SIZE;
+      const char* target = groups.data() + group + static_cast<size_t>(column) * kSwapEntrySize;
       if (target[0] == ' ') continue;
       for (int i = 0; i < columns; ++i) {
         if (i == column) continue;
-        const char* entry = groups.data() + group + static_cast<size_t>(i) * SWAP_ENTRY_SIZE;
-        if (std::memcmp(entry, field, SWAP_NAME_SIZE) == 0) {
-          std::memcpy(field, target, SWAP_NAME_SIZE);
+        const char* entry = groups.data() + group + static_cast<size_t>(i) * kSwapEntrySize;
+        if (std::memcmp(entry, field, kSwapNameSize) == 0) {
+          std::memcpy(field, target, kSwapNameSize);
           any = true;
           break;
         }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr long INDEX_SIZE = GSC_INDEX_TYCHO_TABLE + 4L * (TYCHO_TABLE_LAST_ENTRY + 1);
+constexpr long kIndexSize = GSC_INDEX_TYCHO_TABLE + 4L * (TYCHO_TABLE_LAST_ENTRY + 1);
 const char INDEX_FILE[] = "gscdata2.idx";
 
 // Sets the index pair {offset, length} of small region n.
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   // Zone files and index live in the working folder alone.
   set_data_dir_list(fuzzing::enter_work_folder());
-  const std::vector<uint8_t> empty(static_cast<size_t>(INDEX_SIZE), 0);
+  const std::vector<uint8_t> empty(static_cast<size_t>(kIndexSize), 0);
   fuzzing::write_file(INDEX_FILE, empty.data(), empty.size());
   return 0;
 }

@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr std::array<TEXT_FORMAT, 10> FORMATS = {{{2, "%d"},
-                                                  {3, "%s"},
-                                                  {4, "%d %s"},
-                                                  {5, "%lf"},
-                                                  {6, "%ld %c"},
-                                                  {7, "%zu"},
-                                                  {8, "%lld"},
-                                                  {9, "%Lf"},
-                                                  {10, "%*d"},
-                                                  {11, "%s %s %d %lf"}}};
+constexpr std::array<TEXT_FORMAT, 10> kFormats = {{{2, "%d"},
+                                                   {3, "%s"},
+                                                   {4, "%d %s"},
+                                                   {5, "%lf"},
+                                                   {6, "%ld %c"},
+                                                   {7, "%zu"},
+                                                   {8, "%lld"},
+                                                   {9, "%Lf"},
+                                                   {10, "%*d"},
+                                                   {11, "%s %s %d %lf"}}};
 
 // The formats can give any length up to what their holes allow.
 void format_each() {
@@ -43,7 +43,7 @@ void format_each() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   set_data_dir_list(fuzzing::source_data_folder());
-  set_format_text_table(FORMATS);
+  set_format_text_table(kFormats);
   return 0;
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 // Engine commands of the command-line options.
-constexpr int ACTION_FIND_BY_NAME = 2019;
-constexpr int ACTION_TYPED_DATE = 2037;
+constexpr int kActionFindByName = 2019;
+constexpr int kActionTypedDate = 2037;
 
 QString engine_text(int n) {
   const char* text = GetText(n);  // texts: 407-408
@@ -68,8 +68,8 @@ void run_command_line(int chart, std::string_view text) {
         break;
       }
       case 'm': ReadMarkFile(chart, option.value.c_str()); break;
-      case 'o': ChartAction(chart, ACTION_FIND_BY_NAME, option.value.c_str()); break;
-      case 't': ChartAction(chart, ACTION_TYPED_DATE, option.value.c_str()); break;
+      case 'o': ChartAction(chart, kActionFindByName, option.value.c_str()); break;
+      case 't': ChartAction(chart, kActionTypedDate, option.value.c_str()); break;
       default: break;
     }
   }

@@ -22,6 +22,7 @@
 #include "engine/startup.h"
 #include "engine/texts.h"
 #include "engine/zoom.h"
+#include "ephix/angles.h"
 #include "tests/engine/chart_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/startup_mar/startup_mar.h"
@@ -29,8 +30,6 @@
 namespace {
 
 using testing_support::read_file;
-
-constexpr double DEG = 0.017453292519943295;
 
 // Charts in a working folder of their own, with the program's own data
 // tree as the data folder (for the language texts), and the program-wide
@@ -79,15 +78,15 @@ char* caption_copy(const char* text) {
 // Gives every field that a mark file carries a value other than its default.
 void change_every_field(CHART_INFO* c) {
   OUTPUT_DEVICE* d = c->device;
-  c->projection.centre_ra = 123.25 * DEG;
-  c->projection.centre_dec = -12.5 * DEG;
+  c->projection.centre_ra = 123.25 * angles::RADIANS_PER_DEGREE;
+  c->projection.centre_dec = -12.5 * angles::RADIANS_PER_DEGREE;
   c->zoom_level = 7.5;
   c->star_mag_limit = 95;
   c->fixed_mag_limits = 1;
   c->display_flags = 0x61c5;
   c->zoomed_in_flags = 0x2a;
-  c->site_longitude = -71.125 * DEG;
-  c->site_latitude = 42.375 * DEG;
+  c->site_longitude = -71.125 * angles::RADIANS_PER_DEGREE;
+  c->site_latitude = 42.375 * angles::RADIANS_PER_DEGREE;
   c->geocentric = 1;
   c->zenith_mode = 1;
   c->format_flags_1 = 0x25;
@@ -101,7 +100,7 @@ void change_every_field(CHART_INFO* c) {
   c->home_body = 5;
   std::strcpy(c->home_object_name, "Halley");
   c->inversion = 2;
-  c->inversion_angle = 30.0 * DEG;
+  c->inversion_angle = 30.0 * angles::RADIANS_PER_DEGREE;
   c->printer_box = {1, 2};
   std::strcpy(c->printer_name, "laser");
   std::strcpy(c->printer_port, "lpt1");
@@ -279,9 +278,9 @@ TEST_F(MarkFileTest, EveryFieldSurvivesAWriteAndARead) {
   EXPECT_EQ(without_writing_time(work_file("again.mar")), without_writing_time(full));
 
   // Angles went through degrees, lines by CR LF.
-  EXPECT_NEAR(read->projection.centre_ra, 123.25 * DEG, 1e-12);
-  EXPECT_NEAR(read->site_longitude, -71.125 * DEG, 1e-12);
-  EXPECT_NEAR(read->inversion_angle, 30.0 * DEG, 1e-12);
+  EXPECT_NEAR(read->projection.centre_ra, 123.25 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_NEAR(read->site_longitude, -71.125 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_NEAR(read->inversion_angle, 30.0 * angles::RADIANS_PER_DEGREE, 1e-12);
   EXPECT_EQ(full.substr(0, full.find('\n') + 1), "999 name    Every field changed\r\n");
   EXPECT_STREQ(read->captions[0], "First caption");
   EXPECT_STREQ(read->captions[1], "Second caption");
@@ -356,7 +355,7 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
     work_.write("old.mar", old_mark_file(version));
     ASSERT_EQ(read_mar_file(c, "old"), 0);
 
-    EXPECT_NEAR(c->projection.centre_ra, 90.0 * DEG, 1e-12);
+    EXPECT_NEAR(c->projection.centre_ra, 90.0 * angles::RADIANS_PER_DEGREE, 1e-12);
     EXPECT_EQ(c->display_flags, version == 0 ? 0x1u : 0x21c1u);
     EXPECT_EQ(c->zoomed_in_flags, version == 0 ? 0x0u : 0x2040u);
     EXPECT_EQ(c->default_epoch_kind, 0);
@@ -753,11 +752,11 @@ void change_to_edge_values(CHART_INFO* c) {
   std::strcpy(c->zone_name, "ABCDEFGHI");
   c->printer_name[0] = '\0';
   c->printer_port[0] = '\0';
-  c->site_latitude = -89.5 * DEG;
-  c->site_longitude = 179.999 * DEG;
-  c->projection.centre_ra = 359.999999 * DEG;
-  c->projection.centre_dec = -90.0 * DEG;
-  c->inversion_angle = -45.0 * DEG;
+  c->site_latitude = -89.5 * angles::RADIANS_PER_DEGREE;
+  c->site_longitude = 179.999 * angles::RADIANS_PER_DEGREE;
+  c->projection.centre_ra = 359.999999 * angles::RADIANS_PER_DEGREE;
+  c->projection.centre_dec = -90.0 * angles::RADIANS_PER_DEGREE;
+  c->inversion_angle = -45.0 * angles::RADIANS_PER_DEGREE;
   c->time_zone = -12.75;
   c->display_flags = 0xFFFFFFFFu;
   c->layer_flags = 0x80000000u;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double SECOND_OF_TIME = angles::RADIANS_PER_HOUR / 3600.0;
+constexpr double kSecondOfTime = angles::RADIANS_PER_HOUR / 3600.0;
 
 // A working folder of its own and the English texts of the program's data
 // tree; the letters north, east, west, south.
@@ -135,12 +135,12 @@ TEST_F(TextFormatTest, FormatRa) {
       {0.0, hm, angles::RADIANS_PER_HOUR, " 0h00m"},
       {0.0, hm | RA_LEADING_ZERO, angles::RADIANS_PER_HOUR, "00h00m"},
       // A value that rounds up to 24 h is 0 h.
-      {-359.99999999, hms, SECOND_OF_TIME, " 0h00m00.0s"},
-      {0.00000001, hms, SECOND_OF_TIME, " 0h00m00.0s"},
+      {-359.99999999, hms, kSecondOfTime, " 0h00m00.0s"},
+      {0.00000001, hms, kSecondOfTime, " 0h00m00.0s"},
       // Ten seconds of time ask for four steps: whole seconds.
-      {-187.5, hms, 10 * SECOND_OF_TIME, "12h30m00s"},
-      {-187.5635416666667, hms, 0.1 * SECOND_OF_TIME, "12h30m15.25s"},
-      {-187.5635416666667, 3 << RA_STYLE_SHIFT, 0.001 * SECOND_OF_TIME, "12h30m15.2500s"},
+      {-187.5, hms, 10 * kSecondOfTime, "12h30m00s"},
+      {-187.5635416666667, hms, 0.1 * kSecondOfTime, "12h30m15.25s"},
+      {-187.5635416666667, 3 << RA_STYLE_SHIFT, 0.001 * kSecondOfTime, "12h30m15.2500s"},
       {-76.875, hm, 0.1 * angles::RADIANS_PER_HOUR / 60.0, " 5h07.500m"},
       {-76.875, hm | RA_LEADING_ZERO, angles::RADIANS_PER_HOUR, "05h07m"},
       {-76.875, hm | RA_NO_UNITS, angles::RADIANS_PER_HOUR, " 5 07"},
@@ -149,7 +149,7 @@ TEST_F(TextFormatTest, FormatRa) {
       {-187.5, 0, 0.01 * angles::RADIANS_PER_DEGREE, "187.5000 deg"},
       {-5.0, RA_LEADING_ZERO, 10 * angles::RADIANS_PER_DEGREE, "005.0 deg"},
       // The stored value is reversed: a stored 90 degrees is 18 h.
-      {90.0, hms, SECOND_OF_TIME, "18h00m00.0s"},
+      {90.0, hms, kSecondOfTime, "18h00m00.0s"},
   };
   for (const RA_CASE& c : cases) {
     char text[40];

@@ -23,9 +23,9 @@ using platform::Rect;
 
 constexpr Colour WHITE = 0xFFFFFF;
 constexpr Colour BLACK = 0x000000;
-constexpr Colour RED = 0x0000FF;  // 0x00BBGGRR
-constexpr Colour GREEN = 0x00FF00;
-constexpr Colour BLUE = 0xFF0000;
+constexpr Colour kRed = 0x0000FF;  // 0x00BBGGRR
+constexpr Colour kGreen = 0x00FF00;
+constexpr Colour kBlue = 0xFF0000;
 
 // The pixels of a context that are not `background`.
 std::set<std::pair<int, int>> marked(const RasterContext& dc, Colour background = WHITE) {
@@ -142,14 +142,14 @@ TEST(RasterContext, AFilledRectangleCoversExactlyItsPixelsWhateverItsWidth) {
       for (int width = 0; width <= 26; ++width) {
         RasterContext dc(40, 4);
         dc.set_clip_rect(clip);
-        dc.fill_rect({start, 1, start + width, 3}, BLUE);
+        dc.fill_rect({start, 1, start + width, 3}, kBlue);
         std::set<std::pair<int, int>> want;
         for (int y = std::max(1, clip.top); y < 3; ++y)
           for (int x = std::max(start, clip.left); x < std::min(start + width, clip.right); ++x) want.insert({x, y});
         SCOPED_TRACE(testing::Message() << "clip " << clip.left << "," << clip.top << " start " << start << " width "
                                         << width);
         EXPECT_EQ(marked(dc), want);
-        for (const auto& [x, y] : want) ASSERT_EQ(dc.get_pixel(x, y), BLUE);
+        for (const auto& [x, y] : want) ASSERT_EQ(dc.get_pixel(x, y), kBlue);
       }
     }
   }
@@ -159,24 +159,24 @@ TEST(RasterContext, PolygonsFillOddEvenWithoutOutline) {
   // A pentagram: its middle is covered twice and stays empty.
   RasterContext dc(40, 40);
   dc.select_pen({PenStyle::Null, 1, 0});
-  dc.select_brush({true, RED});
+  dc.select_brush({true, kRed});
   Point star[] = {{20, 2}, {31, 36}, {2, 14}, {38, 14}, {9, 36}};
   dc.polygon(star, 5);
   EXPECT_EQ(dc.get_pixel(20, 21), WHITE);  // the centre
-  EXPECT_EQ(dc.get_pixel(20, 8), RED);     // the top point
-  EXPECT_EQ(dc.get_pixel(6, 15), RED);     // the left point
+  EXPECT_EQ(dc.get_pixel(20, 8), kRed);    // the top point
+  EXPECT_EQ(dc.get_pixel(6, 15), kRed);    // the left point
   // no outline: the vertices on the right and bottom edges stay empty
   EXPECT_EQ(dc.get_pixel(38, 14), WHITE);
   EXPECT_EQ(dc.get_pixel(31, 36), WHITE);
-  for (auto [x, y] : marked(dc)) EXPECT_EQ(dc.get_pixel(x, y), RED);
+  for (auto [x, y] : marked(dc)) EXPECT_EQ(dc.get_pixel(x, y), kRed);
 
   // with a pen the same polygon gets its closed outline too
   RasterContext outlined(40, 40);
-  outlined.select_pen({PenStyle::Solid, 1, BLUE});
+  outlined.select_pen({PenStyle::Solid, 1, kBlue});
   outlined.select_brush({false, 0});
   outlined.polygon(star, 5);
-  EXPECT_EQ(outlined.get_pixel(20, 2), BLUE);
-  EXPECT_EQ(outlined.get_pixel(38, 14), BLUE);
+  EXPECT_EQ(outlined.get_pixel(20, 2), kBlue);
+  EXPECT_EQ(outlined.get_pixel(38, 14), kBlue);
   EXPECT_EQ(outlined.get_pixel(20, 21), WHITE);
 }
 
@@ -211,15 +211,15 @@ TEST(RasterContext, XorTwiceRestoresEveryPixel) {
 TEST(RasterContext, XorLeavesPixelsFillsAndBlitsAlone) {
   RasterContext dc(8, 8, 0x0F0F0F);
   dc.set_raster_op(RasterOp::Xor);
-  EXPECT_EQ(dc.set_pixel(1, 1, RED), RED);
-  EXPECT_EQ(dc.get_pixel(1, 1), RED);
-  dc.fill_rect({2, 2, 4, 4}, GREEN);
-  EXPECT_EQ(dc.get_pixel(3, 3), GREEN);
+  EXPECT_EQ(dc.set_pixel(1, 1, kRed), kRed);
+  EXPECT_EQ(dc.get_pixel(1, 1), kRed);
+  dc.fill_rect({2, 2, 4, 4}, kGreen);
+  EXPECT_EQ(dc.get_pixel(3, 3), kGreen);
   const uint8_t bits[2] = {0x00, 0x00};
-  dc.set_text_colour(BLUE);
+  dc.set_text_colour(kBlue);
   dc.blit_mono(5, 5, 2, 1, bits, 2, BlitMode::Copy);
-  EXPECT_EQ(dc.get_pixel(5, 5), BLUE);
-  EXPECT_EQ(dc.set_pixel(8, 0, RED), platform::INVALID_COLOUR);
+  EXPECT_EQ(dc.get_pixel(5, 5), kBlue);
+  EXPECT_EQ(dc.set_pixel(8, 0, kRed), platform::INVALID_COLOUR);
 }
 
 TEST(RasterContext, StyledPensDrawTheirPatterns) {
@@ -250,33 +250,33 @@ TEST(RasterContext, StyledPensDrawTheirPatterns) {
 }
 
 TEST(RasterContext, MonoBlitsTakeTextColourForZeroBits) {
-  RasterContext dc(16, 2, GREEN);
-  dc.set_text_colour(RED);
-  dc.set_background_colour(BLUE);
+  RasterContext dc(16, 2, kGreen);
+  dc.set_text_colour(kRed);
+  dc.set_background_colour(kBlue);
   const uint8_t row[2] = {0xF0, 0x80};  // 1111 0000 1000 0000
   dc.blit_mono(0, 0, 9, 1, row, 2, BlitMode::Copy);
-  for (int x = 0; x < 4; ++x) EXPECT_EQ(dc.get_pixel(x, 0), BLUE) << x;
-  for (int x = 4; x < 8; ++x) EXPECT_EQ(dc.get_pixel(x, 0), RED) << x;
-  EXPECT_EQ(dc.get_pixel(8, 0), BLUE);
-  EXPECT_EQ(dc.get_pixel(9, 0), GREEN);  // beyond the blit's width
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(dc.get_pixel(x, 0), kBlue) << x;
+  for (int x = 4; x < 8; ++x) EXPECT_EQ(dc.get_pixel(x, 0), kRed) << x;
+  EXPECT_EQ(dc.get_pixel(8, 0), kBlue);
+  EXPECT_EQ(dc.get_pixel(9, 0), kGreen);  // beyond the blit's width
 
   // inverting: destination XOR source colour; twice gives the original
   dc.blit_mono(0, 1, 9, 1, row, 2, BlitMode::Invert);
-  EXPECT_EQ(dc.get_pixel(0, 1), GREEN ^ BLUE);
-  EXPECT_EQ(dc.get_pixel(4, 1), GREEN ^ RED);
+  EXPECT_EQ(dc.get_pixel(0, 1), kGreen ^ kBlue);
+  EXPECT_EQ(dc.get_pixel(4, 1), kGreen ^ kRed);
   dc.blit_mono(0, 1, 9, 1, row, 2, BlitMode::Invert);
-  for (int x = 0; x < 16; ++x) EXPECT_EQ(dc.get_pixel(x, 1), GREEN);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(dc.get_pixel(x, 1), kGreen);
 }
 
 TEST(RasterContext, ColourBlitsCopyOrInvertAndClip) {
   RasterContext dc(4, 2, WHITE);
   const uint8_t bgr[] = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 1, 2, 3, 9, 9, 9};
   dc.blit_bgr24(-1, 0, 5, 1, bgr, 15, BlitMode::Copy);  // the first pixel falls off the left
-  EXPECT_EQ(dc.get_pixel(0, 0), GREEN);
-  EXPECT_EQ(dc.get_pixel(1, 0), RED);
+  EXPECT_EQ(dc.get_pixel(0, 0), kGreen);
+  EXPECT_EQ(dc.get_pixel(1, 0), kRed);
   EXPECT_EQ(dc.get_pixel(2, 0), 0x010203u);
   dc.blit_bgr24(0, 1, 1, 1, bgr, 3, BlitMode::Invert);
-  EXPECT_EQ(dc.get_pixel(0, 1), WHITE ^ BLUE);
+  EXPECT_EQ(dc.get_pixel(0, 1), WHITE ^ kBlue);
 }
 
 TEST(RasterContext, TheClipLimitsDrawingAndCanBeSetBack) {
@@ -299,7 +299,7 @@ TEST(RasterContext, TheClipLimitsDrawingAndCanBeSetBack) {
 }
 
 TEST(RasterContext, TextHasMetricsAndAnOpaqueOrTransparentBackground) {
-  RasterContext dc(200, 60, GREEN);
+  RasterContext dc(200, 60, kGreen);
   dc.select_font({"", -20, 400, false, 0, false});
   platform::FontMetrics m = dc.font_metrics();
   EXPECT_GT(m.ascent, 10);
@@ -309,8 +309,8 @@ TEST(RasterContext, TextHasMetricsAndAnOpaqueOrTransparentBackground) {
   EXPECT_GT(e.width, 3 * m.average_width);
   EXPECT_EQ(e.height, m.height);
 
-  dc.set_text_colour(RED);
-  dc.set_background_colour(BLUE);
+  dc.set_text_colour(kRed);
+  dc.set_background_colour(kBlue);
   dc.set_background_mode(platform::BackgroundMode::Opaque);
   dc.draw_text(10, 5, "Zorva");
   int red = 0, blue = 0;
@@ -319,23 +319,23 @@ TEST(RasterContext, TextHasMetricsAndAnOpaqueOrTransparentBackground) {
       Colour c = dc.get_pixel(x, y);
       bool inside = x >= 10 && x < 10 + e.width && y >= 5 && y < 5 + e.height;
       if (!inside) {
-        EXPECT_EQ(c, GREEN) << x << "," << y;
+        EXPECT_EQ(c, kGreen) << x << "," << y;
       }
-      red += c == RED;
-      blue += c == BLUE;
+      red += c == kRed;
+      blue += c == kBlue;
     }
   EXPECT_GT(red, 20);
   EXPECT_GT(blue, red);
 
-  RasterContext clear(200, 60, GREEN);
+  RasterContext clear(200, 60, kGreen);
   clear.select_font({"", -20, 400, false, 0, false});
-  clear.set_text_colour(RED);
+  clear.set_text_colour(kRed);
   clear.set_background_mode(platform::BackgroundMode::Transparent);
   clear.draw_text(10, 5, "Zorva");
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 200; ++x) {
       Colour c = clear.get_pixel(x, y);
-      EXPECT_TRUE(c == GREEN || c == RED) << x << "," << y;
+      EXPECT_TRUE(c == kGreen || c == kRed) << x << "," << y;
     }
 }
 
@@ -375,7 +375,7 @@ TEST(RasterContext, DrawsOnTheCallersImage) {
     EXPECT_EQ(dc.width(), 6);
     dc.move_to(0, 2);
     dc.line_to(6, 2);
-    dc.set_pixel(1, 0, RED);
+    dc.set_pixel(1, 0, kRed);
     platform::DeviceFacts f = dc.facts();
     EXPECT_TRUE(f.true_colour);
     EXPECT_FALSE(f.printing);
