@@ -1,13 +1,16 @@
 #include "engine/startup.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/markfile.h"
 #include "engine/palette.h"
+#include "engine/scope_services.h"
 #include "engine/texts.h"
 #include "platform/paths.h"
 
@@ -58,4 +61,15 @@ int read_startup_globals() {
   }
   refresh_language_names();
   return result;
+}
+
+void reset_program_wide_values() {
+  LANGUAGE_LETTER = 'e';
+  TEXT_VARIANT = 0;
+  OEM_TEXT_FLAG = 1;
+  VIDEO_MODE = -1;
+  COMET_CHECKSUM = 0x0FFFFFFF;
+  USNO_A2_FLAG = 0;
+  std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
+  scope_globals = {0, DEFAULT_SECOND_BAUD};
 }

@@ -18,3 +18,9 @@ extern int16_t VIDEO_MODE;
 // names of the language.  0; -1 when "startup.mar" does not open; -2 when
 // "vsop\vsop.bin" is not found in the data folders.
 int read_startup_globals();
+
+// Sets the program-wide values that a mark file can change (language letter,
+// variant and code page, video mode, comet checksum, USNO flag, planet-map
+// choices, telescope settings) back to what a first start has.  The
+// data-folder list is left as it is.
+void reset_program_wide_values();

@@ -26,14 +26,7 @@ std::string data_folders;
 // The program-wide values a mark file can change, as at start-up.
 void reset_globals() {
   set_data_dir_list(data_folders);
-  LANGUAGE_LETTER = 'e';
-  TEXT_VARIANT = 0;
-  OEM_TEXT_FLAG = 1;
-  VIDEO_MODE = -1;
-  COMET_CHECKSUM = 0x0FFFFFFF;
-  USNO_A2_FLAG = 0;
-  std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
-  scope_globals = {0, DEFAULT_SECOND_BAUD};
+  reset_program_wide_values();
 }
 
 // A new chart as the program makes one: with the start-up mark file read.

@@ -14,6 +14,15 @@
 namespace {
 
 using gsc_testing::GscChartTest;
+
+// Writes a whole file of bytes.
+void put(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
 using gsc_testing::region_at;
 
 // ---------------------------------------------------------------- the region scheme
@@ -329,12 +338,6 @@ TEST_F(GscLoadTest, LmpTilesAndTychoPiecesComeFromTheirTables) {
   fs::create_directories(root / "text");
   fs::create_directories(root / "variable");
   fs::create_directories(root / "hipp");
-  auto put = [](const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  };
   put(root / "text" / "gscdata2.idx", index.bytes());
   put(root / "variable" / "variable.lmp", lmp);
   put(root / "hipp" / "lg_tycho.lmp", tycho);
@@ -386,12 +389,6 @@ TEST_F(GscLoadTest, ANumberBeyondItsKeyRangeIsNotServedAnotherPiece) {
   index.set_lmp_tile(415, 20, sizeof variable_tile);
   fs::create_directories(root / "text");
   fs::create_directories(root / "variable");
-  auto put = [](const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  };
   put(root / "text" / "gscdata2.idx", index.bytes());
   put(root / "variable" / "variable.lmp", variable);
   put(root / "variable" / "sm_var.lmp", sm_var);
@@ -432,12 +429,6 @@ TEST_F(GscLoadTest, AMissingTychoFileIsLookedForOnceAPass) {
   for (size_t i = 0; i < tycho.size(); ++i) tycho[i] = uint8_t(i);
   fs::create_directories(root / "text");
   fs::create_directories(root / "hipp");
-  auto put = [](const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  };
   put(root / "text" / "gscdata2.idx", index.bytes());
   const fs::path tycho_path = root / "hipp" / "lg_tycho.lmp";
 

@@ -79,6 +79,15 @@ struct LevelCase {
 };
 const LevelCase kLevels[] = {{2, 10.0, 10.0}, {5, 10.0, 4.0}, {8, 4.0, 4.0}, {11, 2.0, 2.0}};
 
+// A tile of the level's size whose low corner lies a little off the chart
+// centre, so that the centre falls inside a cell.
+void tile_off_centre(const PROJECTION_INFO& p, const LevelCase& l, double lo[2], double hi[2]) {
+  lo[0] = p.centre_ra - 0.37 * l.tile_ra * angles::RADIANS_PER_DEGREE;
+  lo[1] = p.centre_dec - 0.41 * l.tile_dec * angles::RADIANS_PER_DEGREE;
+  hi[0] = lo[0] + l.tile_ra * angles::RADIANS_PER_DEGREE;
+  hi[1] = lo[1] + l.tile_dec * angles::RADIANS_PER_DEGREE;
+}
+
 // Over a tile around the chart centre, every offset that lands on the chart
 // is placed by the grid within one pixel of the exact projection's pixel.
 TEST_F(FastprojTest, GridPlacesPointsWithinOnePixelOfTheProjection) {
@@ -88,12 +97,8 @@ TEST_F(FastprojTest, GridPlacesPointsWithinOnePixelOfTheProjection) {
                                       << " centre " << f.alpha0 << "," << f.delta0 << " level " << l.level);
       auto chart = make_chart(f.type, l.level, f.alpha0, f.delta0, f.rotation, f.mirrored);
       const PROJECTION_INFO& p = chart->projection;
-      // A tile whose low corner lies a little off the centre, so that the
-      // centre falls inside a cell.
-      const double lo[2] = {p.centre_ra - 0.37 * l.tile_ra * angles::RADIANS_PER_DEGREE,
-                            p.centre_dec - 0.41 * l.tile_dec * angles::RADIANS_PER_DEGREE};
-      const double hi[2] = {lo[0] + l.tile_ra * angles::RADIANS_PER_DEGREE,
-                            lo[1] + l.tile_dec * angles::RADIANS_PER_DEGREE};
+      double lo[2], hi[2];
+      tile_off_centre(p, l, lo, hi);
       ASSERT_EQ(build_fastproj_grid(lo, hi, &p), 0);
 
       int compared = 0;
@@ -137,10 +142,8 @@ TEST_F(FastprojTest, GridNodesAreTheProjectionsPixelsRounded) {
                                       << " centre " << f.alpha0 << "," << f.delta0 << " level " << l.level);
       auto chart = make_chart(f.type, l.level, f.alpha0, f.delta0, f.rotation, f.mirrored);
       const PROJECTION_INFO& p = chart->projection;
-      const double lo[2] = {p.centre_ra - 0.37 * l.tile_ra * angles::RADIANS_PER_DEGREE,
-                            p.centre_dec - 0.41 * l.tile_dec * angles::RADIANS_PER_DEGREE};
-      const double hi[2] = {lo[0] + l.tile_ra * angles::RADIANS_PER_DEGREE,
-                            lo[1] + l.tile_dec * angles::RADIANS_PER_DEGREE};
+      double lo[2], hi[2];
+      tile_off_centre(p, l, lo, hi);
       build_fastproj_grid(lo, hi, &p);
       int columns = 0, rows = 0;
       get_fastproj_grid_size(&columns, &rows);

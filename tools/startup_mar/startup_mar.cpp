@@ -73,14 +73,7 @@ std::optional<std::string> default_startup_mark_file() {
   ScratchFolder scratch;
   if (!scratch.ok()) return std::nullopt;
 
-  // The program-wide values as a first start has them.
-  LANGUAGE_LETTER = 'e';
-  TEXT_VARIANT = 0;
-  VIDEO_MODE = -1;
-  COMET_CHECKSUM = 0x0FFFFFFF;
-  USNO_A2_FLAG = 0;
-  std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
-  scope_globals = {0, DEFAULT_SECOND_BAUD};
+  reset_program_wide_values();
 
   // The working folder stands in as the data-folder list while the chart
   // is made, so that no start-up file is looked for; the shipped file
