@@ -14,11 +14,6 @@
 
 namespace ephix {
 
-namespace {
-
-
-}  // namespace
-
 int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold) {
   out[0] = out[1] = out[2] = 0.0;
   if (!buffer || !std::isfinite(T) || std::memcmp(buffer, VSOP_TRUNCATED_MAGIC, 8) != 0) return -1;

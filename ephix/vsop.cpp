@@ -16,7 +16,6 @@ namespace ephix {
 
 namespace {
 
-
 // Index of a series in the directory: planet 0..7, coordinate 0..2, power.
 int series_index(int planet, int coordinate, int power) { return (planet * 3 + coordinate) * VSOP_POWERS + power; }
 

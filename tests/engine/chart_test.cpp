@@ -198,10 +198,14 @@ TEST_F(AsteroidNumberingTest, CountFileGivesCountsAndEdition) {
     int edition;
   };
   const Case cases[] = {
-      {"20000 5000 0 0", 20000, 5000, 6},       {"31351 7000 1 2", 31351, 7212, 6},  // a known data set: its numbered
-                                                                                     // count wins
-      {"42267 1 0 0", 32760, 9259, 7},  // capped record count; looked up before the cap
-      {"50000 9141 0 0", 32760, 9141, 6},       {"50000 9142 0 0", 32760, 9142, 7}, {"50000 12655", 32760, 12655, 7},
+      {"20000 5000 0 0", 20000, 5000, 6},
+      // a known data set: its numbered count wins
+      {"31351 7000 1 2", 31351, 7212, 6},
+      // capped record count; looked up before the cap
+      {"42267 1 0 0", 32760, 9259, 7},
+      {"50000 9141 0 0", 32760, 9141, 6},
+      {"50000 9142 0 0", 32760, 9142, 7},
+      {"50000 12655", 32760, 12655, 7},
       {"50000 12656 3 4\r\n", 32760, 12656, 8},
   };
   for (const Case& k : cases) {
