@@ -16,6 +16,7 @@
 
 #include "catalogues/tycho_record.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 
 struct CHART_INFO;
 struct PACKED_RA_DEC;
@@ -30,9 +31,9 @@ extern double TYCHO_PARALLAX_VECTOR[3];
 constexpr double TYCHO_MAS = angles::RADIANS_PER_ARCSECOND / 1000.0;
 // Epochs of the positions: J1991.25 before data edition 8, J2000.0 from it.
 constexpr double TYCHO_OLD_EPOCH_JD = 2448349.0625;
-constexpr double TYCHO_J2000_JD = 2451545.0;
+constexpr double TYCHO_J2000_JD = epochs::J2000_JD;
 // Radians per day per unit of stored proper motion (0.01 mas/yr).
-constexpr double TYCHO_MOTION_PER_DAY = TYCHO_MAS / 100.0 / 365.25;
+constexpr double TYCHO_MOTION_PER_DAY = TYCHO_MAS / 100.0 / epochs::DAYS_PER_JULIAN_YEAR;
 
 // Sets TYCHO_PARALLAX_VECTOR for the chart's observer and date.  0.
 int compute_parallax_vector(CHART_INFO* chart);

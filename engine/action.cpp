@@ -19,10 +19,10 @@
 #include "engine/time_scales.h"
 #include "engine/zoom.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 constexpr double kTwentyYearsSeconds = 631152000.0;
 
 // Texts shown when a command text does not read as what the command needs.
@@ -210,7 +210,7 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
   switch (std::tolower(static_cast<unsigned char>(unit))) {
     case 'h': value /= 24.0; break;
     case 'm': value /= 1440.0; break;
-    case 's': value /= kSecondsPerDay; break;
+    case 's': value /= epochs::SECONDS_PER_DAY; break;
     case 'y': value *= 365.25; break;
     default: break;
   }
@@ -338,7 +338,7 @@ ACTION_HANDLER_TABLE ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
 
 double step_time_faster(double time_step, int faster) {
   const double sign = time_step < 0.0 ? -1.0 : 1.0;
-  const double d = std::fabs(time_step) * kSecondsPerDay;
+  const double d = std::fabs(time_step) * epochs::SECONDS_PER_DAY;
   double seconds;
   if (d > kTwentyYearsSeconds) {
     seconds = faster ? 2.0 * d : d / 2.0;
@@ -356,7 +356,7 @@ double step_time_faster(double time_step, int faster) {
     else if (nearest > 0) --nearest;
     seconds = STEP_TABLE[nearest];
   }
-  return sign * seconds / kSecondsPerDay;
+  return sign * seconds / epochs::SECONDS_PER_DAY;
 }
 
 // ---------------------------------------------------------------- executor

@@ -74,7 +74,6 @@ CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
 namespace {
 
 constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
-constexpr double kMasToDegrees = 1.0 / 3.6e6;
 
 // A field whose RA bounds come within 1" of RA 0 (or 2 pi) gets a second
 // pass with the centre moved by a whole turn.
@@ -238,7 +237,7 @@ int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
   double level = std::trunc(chart->zoom_level + 0.5);
   if (!(level >= 0.0)) level = 0.0;  // also a level that is not a number
   if (level > 20.0) level = 20.0;
-  const double field = chart->zoom_widths[static_cast<size_t>(level)] * kMasToDegrees;
+  const double field = chart->zoom_widths[static_cast<size_t>(level)] * angles::DEGREES_PER_MILLIARCSECOND;
   const int selected = chart->overlay_selected < 3 ? -1 : chart->overlay_selected;
 
   std::string line;

@@ -5,10 +5,10 @@
 #include "engine/chart.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 namespace {
 
-constexpr double kJ2000 = 2451545.0;
 constexpr double kYearsPerDay = 1.0 / 365.25;
 // A Besselian year is a tropical year of 365.2421988 days; B1950.0 fell
 // 0.0765 days before J1950.0.
@@ -26,13 +26,13 @@ double chart_epoch(const CHART_INFO* chart) {
     case 'B':
     case 'b': return besselian_to_julian_year(chart->default_epoch);
     case 'D':
-    case 'd': return 2000.0 + (chart->jd - kJ2000) * kYearsPerDay;
+    case 'd': return 2000.0 + (chart->jd - epochs::J2000_JD) * kYearsPerDay;
     default: return chart->default_epoch;
   }
 }
 
 void ecliptic_matrix(double m[3][3], double jd) {
-  double years = (jd - kJ2000) * kYearsPerDay;
+  double years = (jd - epochs::J2000_JD) * kYearsPerDay;
   ephix::precession_matrix(2000.0, 2000.0 + years, m);
   // The equator of date turned about the equinox onto the ecliptic.
   ephix::rotate_matrix_rows(m, 1, 2, -ephix::mean_obliquity(years / 100.0));

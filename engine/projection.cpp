@@ -16,10 +16,9 @@
 #include "engine/palette.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 namespace {
-
-constexpr double kJ2000 = 2451545.0;
 
 // Beyond this many radians from the centre the azimuthal equidistant plane
 // holds no more sky: its rim is the antipode.
@@ -331,11 +330,11 @@ int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], in
       pos[0] = -pos[0];
       break;
     case FRAME_ECLIPTIC:
-      ecliptic_matrix(m, kJ2000 + 365.25 * (chart_epoch(chart) - 2000.0));
+      ecliptic_matrix(m, epochs::epoch_to_jd(chart_epoch(chart)));
       ephix::rotate_ra_dec(flipped, m, 0, pos);
       break;
     case -FRAME_ECLIPTIC:
-      ecliptic_matrix(m, kJ2000 + 365.25 * (chart_epoch(chart) - 2000.0));
+      ecliptic_matrix(m, epochs::epoch_to_jd(chart_epoch(chart)));
       ephix::rotate_ra_dec(in, m, 1, pos);
       pos[0] = -pos[0];
       break;

@@ -23,12 +23,13 @@
 #include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 #include "platform/draw_context.h"
 #include "platform/paths.h"
 
 namespace {
 
-constexpr double kSecondsToDays = 1.0 / 86400.0;
+constexpr double kSecondsToDays = 1.0 / epochs::SECONDS_PER_DAY;
 
 constexpr int32_t kLegendInAnimation = 1;
 

@@ -8,6 +8,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/clock.h"
 #include "platform/settings_source.h"
 
@@ -39,7 +40,7 @@ double jd_to_display_time(double time_zone, double site_longitude, double jd) {
   switch (classify_time_zone(time_zone)) {
     case TIME_ZONE_GREENWICH_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0;
     case TIME_ZONE_LOCAL_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0 + site_longitude / angles::TWO_PI;
-    case TIME_ZONE_DYNAMICAL: return jd + ephix::delta_t(jd) / 86400.0;
+    case TIME_ZONE_DYNAMICAL: return jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
     case TIME_ZONE_LOCAL_MEAN: return jd + site_longitude / angles::TWO_PI;
     case TIME_ZONE_UNIVERSAL: return jd;
     case TIME_ZONE_OFFSET: break;
@@ -54,7 +55,7 @@ double display_time_to_jd(double time_zone, double site_longitude, double t) {
       double d = ((t - 2451544.5) * 360.0 - kGmstAtEpoch) / kGmstRate;
       return d + 2451545.0 - get_gmst_t_terms(d / 36525.0) / 360.0;
     }
-    case TIME_ZONE_DYNAMICAL: return t - ephix::delta_t(t) / 86400.0;
+    case TIME_ZONE_DYNAMICAL: return t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY;
     case TIME_ZONE_LOCAL_MEAN: return t - site_longitude / angles::TWO_PI;
     case TIME_ZONE_UNIVERSAL: return t;
     case TIME_ZONE_OFFSET: break;
@@ -67,7 +68,7 @@ double get_current_jd() {
   std::string offset = platform::setting("TOFFSET");
   double correction = std::strtod(offset.c_str(), nullptr);
   if (std::isfinite(correction)) seconds += correction;
-  return kUnixEpochJd + seconds / 86400.0;
+  return kUnixEpochJd + seconds / epochs::SECONDS_PER_DAY;
 }
 
 double jd_to_date_time(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {

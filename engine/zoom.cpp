@@ -9,7 +9,6 @@
 namespace {
 
 constexpr double kMasToHalfRadians = angles::RADIANS_PER_ARCSECOND / 1000.0 / 2.0;  // half a width, mas to radians
-constexpr double kMasToDegrees = 1.0 / 3.6e6;
 
 int table_index(int i) { return std::clamp(i, 0, 20); }
 
@@ -43,7 +42,7 @@ double zoom_field_size(const CHART_INFO* chart, double level) {
     const double b = chart->zoom_widths[table_index(i + 1)];
     width = (a == 0.0 || b == 0.0) ? 0.0 : a * std::pow(b / a, level - i);
   }
-  return std::fabs(width) * kMasToDegrees;
+  return std::fabs(width) * angles::DEGREES_PER_MILLIARCSECOND;
 }
 
 double zoom_from_scale(const CHART_INFO* chart, double scale) {

@@ -17,6 +17,7 @@ inline constexpr double DEGREES_PER_RADIAN = 180.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_DEGREE = std::numbers::pi / 180.0;
 inline constexpr double RADIANS_PER_ARCMINUTE = std::numbers::pi / (180.0 * 60.0);
 inline constexpr double ARCSECONDS_PER_RADIAN = 180.0 * 3600.0 / std::numbers::pi;
+inline constexpr double DEGREES_PER_MILLIARCSECOND = 1.0 / 3.6e6;
 inline constexpr double RADIANS_PER_ARCSECOND = std::numbers::pi / (180.0 * 3600.0);
 // Right ascension: 15 degrees an hour.
 inline constexpr double HOURS_PER_RADIAN = 12.0 / std::numbers::pi;

@@ -2,6 +2,7 @@
 // coordinates and refraction.
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 #include <erfa.h>
 
@@ -9,10 +10,6 @@
 
 namespace ephix {
 namespace {
-
-double epoch_to_jd(double epoch) { return 2451545.0 + (epoch - 2000.0) * 365.25; }
-
-double jd_to_epoch(double jd) { return 2000.0 + (jd - 2451545.0) / 365.25; }
 
 // Longitude-like and latitude-like angles of a vector.
 void vector_to_angles(const double v[3], double* lon, double* lat) {
@@ -24,7 +21,7 @@ void vector_to_angles(const double v[3], double* lon, double* lat) {
 // The mean place of date (true RA) of a J2000 (reversed RA, dec), for a JD.
 void place_of_date(const double pos[2], double jd, double* ra, double* dec) {
   double m[3][3], v[3];
-  precession_matrix(2000.0, jd_to_epoch(jd), m);
+  precession_matrix(2000.0, epochs::jd_to_epoch(jd), m);
   unit_vector(-pos[0], pos[1], v);
   multiply_matrix_vector(m, v, v);
   vector_to_angles(v, ra, dec);
@@ -34,7 +31,7 @@ void place_of_date(const double pos[2], double jd, double* ra, double* dec) {
 
 void precession_matrix(double from_epoch, double to_epoch, double m[3][3]) {
   double zeta = 0.0, z = 0.0, theta = 0.0;
-  eraPrec76(epoch_to_jd(from_epoch), 0.0, epoch_to_jd(to_epoch), 0.0, &zeta, &z, &theta);
+  eraPrec76(epochs::epoch_to_jd(from_epoch), 0.0, epochs::epoch_to_jd(to_epoch), 0.0, &zeta, &z, &theta);
   eraIr(m);
   eraRz(-zeta, m);
   eraRy(theta, m);
@@ -119,7 +116,7 @@ void horizon_to_equatorial(const double horizon[2], double longitude, double lat
   double ra_of_date = greenwich_mean_sidereal_time(jd) + longitude - hour_angle;
 
   double m[3][3], w[3];
-  precession_matrix(2000.0, jd_to_epoch(jd), m);
+  precession_matrix(2000.0, epochs::jd_to_epoch(jd), m);
   unit_vector(ra_of_date, dec, w);
   multiply_matrix_transpose_vector(m, w, w);
   double ra = 0.0;

@@ -3,19 +3,18 @@
 #include <cmath>
 
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 namespace ephix {
 namespace {
 
 constexpr int kEarth = 3;
 
-double jd_to_epoch(double jd) { return 2000.0 + (jd - 2451545.0) / 365.25; }
-
 // The Earth: the mean equator and equinox of date turned by the mean
 // sidereal time, with y towards 90 degrees west.
 void earth_orientation(double jd, double m[3][3]) {
   double p[3][3];
-  precession_matrix(2000.0, jd_to_epoch(jd), p);
+  precession_matrix(2000.0, epochs::jd_to_epoch(jd), p);
   double theta = greenwich_mean_sidereal_time(jd);
   double c = std::cos(theta), s = std::sin(theta);
   for (int k = 0; k < 3; k++) {

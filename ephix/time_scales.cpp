@@ -1,6 +1,7 @@
 // Delta T, the user's own delta T, sidereal time, obliquity and nutation.
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 #include <erfa.h>
 
@@ -84,7 +85,7 @@ double delta_t_model(double y) {
 
 double delta_t(double jd) {
   if (user_delta_t_set) return user_delta_t_seconds;
-  return delta_t_model(2000.0 + (jd - 2451545.0) / 365.25);
+  return delta_t_model(epochs::jd_to_epoch(jd));
 }
 
 int set_user_delta_t(const char* text) {
