@@ -8,12 +8,15 @@
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
 # make fuzz           build the libFuzzer harnesses of the file readers with clang in
 #                     $(FUZZ_BUILD), write their seed corpora there and run each for
-#                     FUZZ_SECONDS seconds (FUZZ_JOBS at a time); the first crash fails
+#                     FUZZ_SECONDS seconds (FUZZ_JOBS at a time); the first crash fails;
+#                     FUZZ_SEED fixes libFuzzer's random seed (1, so that runs repeat
+#                     one another; 0 takes a new seed each run)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_JOBS ?= 4
+FUZZ_SEED ?= 1
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build
@@ -54,7 +57,7 @@ fuzz-run-%:
 	@rm -rf $(FUZZ_DIR)/tmp/$*
 	@mkdir -p $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/artifacts $(FUZZ_DIR)/tmp/$*
 	@echo "fuzz_$*: $(FUZZ_SECONDS) s"
-	@TMPDIR=$(FUZZ_DIR)/tmp/$* $(FUZZ_DIR)/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	@TMPDIR=$(FUZZ_DIR)/tmp/$* $(FUZZ_DIR)/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -seed=$(FUZZ_SEED) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_DIR)/artifacts/$*- $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/seeds/$* \
 	  > $(FUZZ_DIR)/fuzz_$*.log 2>&1 || { tail -n 60 $(FUZZ_DIR)/fuzz_$*.log; echo "fuzz_$*: crashed, see $(FUZZ_DIR)/fuzz_$*.log"; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_DIR)/fuzz_$*.log | sed 's/^/fuzz_$*: /'

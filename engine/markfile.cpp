@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -798,7 +799,14 @@ void write_eclipse_rows(WRITING& w) {
   for (int k = 0; k < 8; ++k) {
     if (elements->unknown_rows & (1u << k)) continue;
     append(w.out, "72 ecl elem %d  ", k);
-    for (double value : elements->poly[k]) append(w.out, "%13.8lf", value);
+    for (double value : elements->poly[k]) {
+      // Columns of 13; a value wider than its column still gets a blank
+      // before it, or it would run into the one before.
+      char text[64];
+      std::snprintf(text, sizeof text, "%13.8lf", value);
+      if (text[0] != ' ') w.out += ' ';
+      w.out += text;
+    }
     end_line(w.out);
   }
   if (!(elements->unknown_rows & (1u << 8)))

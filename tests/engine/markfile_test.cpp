@@ -785,6 +785,17 @@ void change_to_partial_eclipse(CHART_INFO* c) {
   c->selected_numbers = {0, 1};
 }
 
+// Eclipse values wider than their column, which must still stand apart.
+void change_to_wide_eclipse_values(CHART_INFO* c) {
+  change_to_partial_eclipse(c);
+  c->eclipse_elements->unknown_rows = 0;
+  c->eclipse_elements->poly[0][2] = 3.0;
+  c->eclipse_elements->poly[0][3] = 4500000000.0;
+  c->eclipse_elements->poly[1][0] = 1234.5;
+  c->eclipse_elements->poly[1][1] = -123.25;
+  c->eclipse_elements->t0 = c->jd = 2451545.5;  // reading row 8 sets the chart's time too
+}
+
 TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
   const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
   const struct {
@@ -799,6 +810,7 @@ TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
        }},
       {"values at the edges", change_to_edge_values},
       {"part of the eclipse elements", change_to_partial_eclipse},
+      {"eclipse values wider than their column", change_to_wide_eclipse_values},
   };
   work_.write("shipped.mar", shipped);
   for (const auto& test : cases) {
