@@ -39,6 +39,9 @@ namespace {
 constexpr size_t kValueColumn = 12;
 // Lines longer than this are not the program's and are skipped.
 constexpr size_t kLineLimit = 4096;
+// Doubles in a mark file stay below this size: written with "%f" they keep
+// to a few tens of characters.
+constexpr double kLargestFileValue = 1e15;
 
 // Bits of the display flag words that version-0 files used otherwise.
 constexpr uint32_t kOldDisplayBits = 0x2000 | 0x100 | 0x80 | 0x40;
@@ -196,7 +199,9 @@ class Values {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(p_, &end);
-    if (end == p_ || !ends_value(end) || !std::isfinite(v)) return false;
+    // A value the writer could not write back in its fixed-point form
+    // (which would run to hundreds of digits) is damage, like a non-number.
+    if (end == p_ || !ends_value(end) || !std::isfinite(v) || std::fabs(v) >= kLargestFileValue) return false;
     out = v;
     p_ = end;
     return true;

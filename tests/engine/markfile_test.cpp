@@ -624,6 +624,25 @@ TEST_F(MarkFileTest, AFractionalLevelUnderWholeLevelsIsRoundedWhenTheFileIsRead)
   FreeChart(h);
 }
 
+// A number too large to be written back in fixed-point form is a damaged
+// value: the line is not taken, and the chart keeps what it had.
+TEST_F(MarkFileTest, NumbersTooLargeToWriteBackAreRefused) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  c->jd = 2451545.0;
+  c->earth_map_mode = 1;
+  const std::string huge(70, '8');
+  work_.write("huge.mar", "16 currtime 1e20\r\n72 ecl elem 0     1.0   2.0   3.0 " + huge + ".0\r\n" +
+                              "72 ecl elem 1     1.0   2.0   3.0   999999999999999.0\r\n67 projecti 4\r\n");
+  ASSERT_EQ(read_mar_file(c, "huge"), 0);
+  EXPECT_EQ(c->jd, 2451545.0);
+  ASSERT_NE(c->eclipse_elements, nullptr);
+  EXPECT_TRUE(c->eclipse_elements->unknown_rows & 1u) << "row 0 was taken";
+  EXPECT_FALSE(c->eclipse_elements->unknown_rows & 2u);
+  EXPECT_EQ(c->eclipse_elements->poly[1][3], 999999999999999.0);
+  FreeChart(h);
+}
+
 TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {
   const struct {
     const char* line;
@@ -790,7 +809,7 @@ void change_to_wide_eclipse_values(CHART_INFO* c) {
   change_to_partial_eclipse(c);
   c->eclipse_elements->unknown_rows = 0;
   c->eclipse_elements->poly[0][2] = 3.0;
-  c->eclipse_elements->poly[0][3] = 4500000000.0;
+  c->eclipse_elements->poly[0][3] = 45000.0;
   c->eclipse_elements->poly[1][0] = 1234.5;
   c->eclipse_elements->poly[1][1] = -123.25;
   c->eclipse_elements->t0 = c->jd = 2451545.5;  // reading row 8 sets the chart's time too
