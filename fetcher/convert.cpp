@@ -1,0 +1,160 @@
+#include "fetcher/convert.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int FIELD_COUNT = 22;
+constexpr std::array<size_t, FIELD_COUNT> FIELD_WIDTH = {14, 12, 12, 8, 8, 11, 13, 13, 10, 10, 5,
+                                                         5,  5,  5,  5, 5, 5,  5,  6,  6,  6,  1};
+// Field 0 is written left-justified in this many columns.
+constexpr size_t FIRST_FIELD_COLUMNS = 15;
+constexpr size_t MAGNITUDE_COLUMNS = 8;
+
+char band_letter(int field) {
+  switch (field) {
+    case 10: return 'F';
+    case 12: return 'J';
+    case 14: return 'V';
+    case 16: return 'N';
+    default: return 0;
+  }
+}
+
+bool begins_with_blank(const std::string& field) { return !field.empty() && field[0] == ' '; }
+
+// The number at the start of a field (0 when there is none).  The field is
+// copied so that the number ends with the field.
+double field_number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
+
+// "%6.2f" of a value, of which only the first six characters are kept.
+std::string six_columns(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%6.2f", value);
+  return std::string(text).substr(0, 6);
+}
+
+std::string right_justified(const std::string& field, size_t columns) {
+  if (field.size() >= columns) return field;
+  return std::string(columns - field.size(), ' ') + field;
+}
+
+}  // namespace
+
+std::string convert_query_line(std::string_view line) {
+  std::string out;
+  std::string magnitude(MAGNITUDE_COLUMNS, ' ');
+  bool magnitude_taken = false;
+  double x = 0;
+  size_t pos = 0;
+  std::string rest;
+  bool converted_whole = true;
+  for (int i = 0; i < FIELD_COUNT; ++i) {
+    const size_t tab = line.find('\t', pos);
+    const bool followed_by_tab = tab != std::string_view::npos;
+    std::string field(line.substr(pos, followed_by_tab ? tab - pos : std::string_view::npos));
+    const size_t width = FIELD_WIDTH[static_cast<size_t>(i)];
+    // An over-long field shows as question marks of the field's width.
+    if (field.size() > width) field.assign(width, '?');
+    if (!followed_by_tab) {
+      rest = field;
+      converted_whole = false;
+      break;
+    }
+    if (i >= 6 && i <= 9 && field == "0.00000000") field.assign(10, ' ');
+    if (i >= 10 && i <= 19 && field.size() == 5 && field.compare(0, 3, "99.") == 0) field.assign(5, ' ');
+    if (i == 18 && !begins_with_blank(field)) x = field_number(field);
+    if (i == 19) {
+      const bool derive = x != 0 && !begins_with_blank(field);
+      field = derive ? six_columns((1 - field_number(field)) * x) : std::string(6, ' ');
+    } else if (i == 20) {
+      std::string angle(6, ' ');
+      if (!begins_with_blank(field)) {
+        double y = field_number(field) + 90;
+        if (y >= 180) y -= 180;
+        angle = six_columns(y);
+      }
+      field = angle;
+    }
+    if (const char band = band_letter(i); band && field.size() == 5 && field[2] == '.') {
+      if (!magnitude_taken || i == 14) {
+        magnitude = " " + field + band + " ";
+        magnitude_taken = true;
+      }
+    }
+    if (i == 0) {
+      out += field;
+      out.append(FIRST_FIELD_COLUMNS > field.size() ? FIRST_FIELD_COLUMNS - field.size() : 0, ' ');
+    } else {
+      out += right_justified(field, width + 1);
+    }
+    pos = tab + 1;
+  }
+  if (converted_whole) rest = std::string(line.substr(pos));
+  out += magnitude;
+  out += rest;
+  return out;
+}
+
+std::string convert_query_text(std::string_view answer) {
+  std::string out;
+  size_t pos = 0;
+  int line_number = 0;
+  while (pos < answer.size()) {
+    const size_t end = answer.find('\n', pos);
+    const size_t next = end == std::string_view::npos ? answer.size() : end + 1;
+    const std::string_view line = answer.substr(pos, next - pos);
+    pos = next;
+    if (++line_number <= 2) continue;
+    if (line.substr(0, 5) == "[EOD]") break;
+    std::string converted = convert_query_line(line);
+    // A last line without its line end gets one, so that the next answer
+    // appended to the catalogue starts on a line of its own.
+    if (converted.empty() || converted.back() != '\n') converted += '\n';
+    out += converted;
+  }
+  return out;
+}
+
+int ConvertQueryResult(const char* output, const char* input, const char* mode) {
+  std::FILE* in = platform::open_file(input, "rb");
+  if (!in) {
+    std::fprintf(stderr, "skyfetch: cannot open the query result %s\n", input);
+    return CONVERT_INPUT_FAILED;
+  }
+  std::string answer;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) answer.append(block, got);
+  const bool read_failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (read_failed) {
+    std::fprintf(stderr, "skyfetch: cannot read the query result %s\n", input);
+    return CONVERT_INPUT_FAILED;
+  }
+
+  std::string old_contents;
+  if (mode && mode[0] == 'a') {
+    if (std::FILE* old = platform::open_file(output, "rb")) {
+      while ((got = std::fread(block, 1, sizeof block, old)) > 0) old_contents.append(block, got);
+      const bool old_failed = std::ferror(old) != 0;
+      std::fclose(old);
+      if (old_failed) {
+        std::fprintf(stderr, "skyfetch: cannot read %s\n", output);
+        return CONVERT_OUTPUT_FAILED;
+      }
+    }
+  }
+  std::string error;
+  if (!platform::write_whole_file(output, old_contents + convert_query_text(answer), &error)) {
+    std::fprintf(stderr, "skyfetch: cannot write %s: %s\n", output, error.c_str());
+    return CONVERT_OUTPUT_FAILED;
+  }
+  return 0;
+}

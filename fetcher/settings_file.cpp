@@ -1,0 +1,51 @@
+#include "fetcher/settings_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/paths.h"
+#include "platform/settings_source.h"
+
+namespace {
+
+const char* const SETTINGS_FILES[] = {"text\\zorva.dat", "text\\zorva2.dat"};
+
+std::string read_whole(const char* name, bool* found) {
+  std::string text;
+  std::FILE* file = platform::open_file(name, "rb");
+  *found = file != nullptr;
+  if (!file) return text;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+std::string read_fetch_setting(const char* key) {
+  const std::string_view wanted(key);
+  for (const char* name : SETTINGS_FILES) {
+    bool found = false;
+    const std::string text = read_whole(name, &found);
+    if (!found) continue;
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + pos, end - pos);
+      pos = end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.size() > wanted.size() && line.substr(0, wanted.size()) == wanted && line[wanted.size()] == '=') {
+        return std::string(line.substr(wanted.size() + 1));
+      }
+    }
+  }
+  return "";
+}
+
+void install_fetch_settings() {
+  platform::set_setting_reader([](const char* key) { return read_fetch_setting(key); });
+}

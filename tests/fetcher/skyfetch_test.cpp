@@ -1,0 +1,124 @@
+// The program skyfetch, run as the window program runs it: in the working
+// folder, against the loopback server, with the redraw notice caught on a
+// local socket of the test's own.
+#include <gtest/gtest.h>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <string>
+#include <vector>
+
+#include "fetcher/convert.h"
+#include "tests/fetcher/query_server.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class SkyfetchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new fetch_testing::QueryServer; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server_->running());
+    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
+    notify_name_ = work_.file("notify");
+    ASSERT_TRUE(listener_.listen(QString::fromStdString(notify_name_)));
+    work_.write("skyfetch.dat", "old line\n");
+  }
+  // Writes the settings with both services answering `kind`.
+  void services(const std::string& kind) {
+    work_.write("text/zorva.dat", "GSC_QUERY_SERVER=" + server_->server(kind) + "\r\nUSNOA_QUERY_SERVER=" +
+                                      server_->server(kind) + "\r\nSKYFETCH_TIMEOUT_MS=2000\r\n");
+  }
+  std::optional<int> run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> line = {SKYFETCH_PROGRAM};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return testing_support::run_program(line, 60, {{"ZORVA_NOTIFY", notify_name_}});
+  }
+  // The notices received since the last call.
+  std::vector<std::string> notices() {
+    std::vector<std::string> got;
+    while (listener_.waitForNewConnection(200)) {
+      QLocalSocket* socket = listener_.nextPendingConnection();
+      while (socket->bytesAvailable() < 5 && socket->waitForReadyRead(1000)) {}
+      got.push_back(socket->readAll().toStdString());
+      delete socket;
+    }
+    return got;
+  }
+
+  static fetch_testing::QueryServer* server_;
+  testing_support::TempDir work_;
+  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
+  std::string notify_name_;
+  QLocalServer listener_;
+};
+
+fetch_testing::QueryServer* SkyfetchTest::server_ = nullptr;
+
+TEST_F(SkyfetchTest, RegionQueryAddsTheConvertedAnswerAndNotifies) {
+  services("good");
+  EXPECT_EQ(run({"160", "-15.5", "7.3"}), 0);
+  const std::string answer = work_.read("temp.dat");
+  EXPECT_EQ(answer, testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/tests/fetcher/answers/good.txt"));
+  EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n" + convert_query_text(answer));
+  EXPECT_EQ(notices(), std::vector<std::string>{"2999\n"});
+}
+
+TEST_F(SkyfetchTest, TheQueryArrivesAsEncoded) {
+  services("echo");
+  EXPECT_EQ(run({"160", "-15.5", "7.3"}), 0);
+  // The HTTP layer sends an encoded '-' (an unreserved character) plain,
+  // which means the same to every server; the rest arrives as built.
+  EXPECT_EQ(work_.read("temp.dat"),
+            "/echo/cgi-bin/skyfetchquery.exe?ra=10%3A40%3A00&dec=-15%3A30%3A00&r1=0&r2=7.3&m1=0.0&m2=19.5&n=5000&"
+            "submit2=Submit+Request\n");
+  // The window program's query text goes to the service unchanged.
+  EXPECT_EQ(run({"-g", "!ra=10+40+00&dec=%2D15+30+00&object=&radmax=7.30", "eso_a2.dat"}), 0);
+  EXPECT_EQ(work_.read("eso_a2.dat"),
+            "/echo/skycat/servers/usnoa_res?catalogue=usnoa&epoch=2000.0&chart=0&ra=10+40+00&dec=-15+30+00&object=&"
+            "radmax=7.30&magbright=0&magfaint=100.&format=1&sort=mr&nout=1000\n");
+}
+
+TEST_F(SkyfetchTest, FailedRegionQueriesAddNothingAndDoNotNotify) {
+  struct CASE {
+    const char* kind;
+    int exit_code;
+  };
+  for (const CASE& c : {CASE{"auth", 1}, CASE{"missing", 2}, CASE{"broken", 2}, CASE{"slow", 2}}) {
+    services(c.kind);
+    EXPECT_EQ(run({"160", "-15.5", "7.3"}), c.exit_code) << c.kind;
+    EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n") << c.kind;
+    EXPECT_TRUE(notices().empty()) << c.kind;
+  }
+}
+
+TEST_F(SkyfetchTest, RawModeAppendsTheUsnoaAnswer) {
+  services("good");
+  work_.write("eso_a2.dat", "before\n");
+  const std::string query = "ra=10+40+00&dec=%2D15+30+00&object=&radmax=7.30";
+  EXPECT_EQ(run({"-ga", "!" + query, "eso_a2.dat"}), 0);
+  EXPECT_EQ(work_.read("eso_a2.dat"),
+            "before\n" + testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/tests/fetcher/answers/good.txt"));
+  EXPECT_EQ(notices().size(), 1u);
+  services("broken");
+  EXPECT_EQ(run({"-g", "!" + query, "eso_a2.dat"}), 2);
+  EXPECT_EQ(work_.read("eso_a2.dat").substr(0, 7), "before\n");
+  EXPECT_TRUE(notices().empty());
+}
+
+TEST_F(SkyfetchTest, UsageAndMissingSettings) {
+  EXPECT_EQ(run({"160", "-15.5"}), 0);
+  EXPECT_EQ(run({"160", "-15.5", "7.3"}), 1);  // no server is set
+  services("good");
+  EXPECT_EQ(run({"0", "1e300", "7.3"}), 1);  // not a place in the sky
+  EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n");
+  EXPECT_TRUE(notices().empty());
+}
+
+}  // namespace
