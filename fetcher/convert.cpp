@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int FIELD_COUNT = 22;
-constexpr std::array<size_t, FIELD_COUNT> FIELD_WIDTH = {14, 12, 12, 8, 8, 11, 13, 13, 10, 10, 5,
+constexpr int kFieldCount = 22;
+constexpr std::array<size_t, kFieldCount> kFieldWidth = {14, 12, 12, 8, 8, 11, 13, 13, 10, 10, 5,
                                                          5,  5,  5,  5, 5, 5,  5,  6,  6,  6,  1};
 // Field 0 is written left-justified in this many columns.
-constexpr size_t FIRST_FIELD_COLUMNS = 15;
-constexpr size_t MAGNITUDE_COLUMNS = 8;
+constexpr size_t kFirstFieldColumns = 15;
+constexpr size_t kMagnitudeColumns = 8;
 
 char band_letter(int field) {
   switch (field) {
@@ -49,17 +49,17 @@ std::string right_justified(const std::string& field, size_t columns) {
 
 std::string convert_query_line(std::string_view line) {
   std::string out;
-  std::string magnitude(MAGNITUDE_COLUMNS, ' ');
+  std::string magnitude(kMagnitudeColumns, ' ');
   bool magnitude_taken = false;
   double x = 0;
   size_t pos = 0;
   std::string rest;
   bool converted_whole = true;
-  for (int i = 0; i < FIELD_COUNT; ++i) {
+  for (int i = 0; i < kFieldCount; ++i) {
     const size_t tab = line.find('\t', pos);
     const bool followed_by_tab = tab != std::string_view::npos;
     std::string field(line.substr(pos, followed_by_tab ? tab - pos : std::string_view::npos));
-    const size_t width = FIELD_WIDTH[static_cast<size_t>(i)];
+    const size_t width = kFieldWidth[static_cast<size_t>(i)];
     // An over-long field shows as question marks of the field's width.
     if (field.size() > width) field.assign(width, '?');
     if (!followed_by_tab) {
@@ -90,7 +90,7 @@ std::string convert_query_line(std::string_view line) {
     }
     if (i == 0) {
       out += field;
-      out.append(FIRST_FIELD_COLUMNS > field.size() ? FIRST_FIELD_COLUMNS - field.size() : 0, ' ');
+      out.append(kFirstFieldColumns > field.size() ? kFirstFieldColumns - field.size() : 0, ' ');
     } else {
       out += right_justified(field, width + 1);
     }

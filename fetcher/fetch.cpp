@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int BLOCK_BYTES = 1024;
+constexpr int kBlockBytes = 1024;
 
 bool is_web_url(const QUrl& url) {
   return url.isValid() && !url.host().isEmpty() &&
@@ -73,7 +73,7 @@ ANSWER get(QNetworkAccessManager& manager, const QUrl& url, std::FILE* out, cons
       reply->readAll();
       return;
     }
-    char block[BLOCK_BYTES];
+    char block[kBlockBytes];
     qint64 got = 0;
     while ((got = reply->read(block, sizeof block)) > 0) {
       answer.bytes += got;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const SETTINGS_FILES[] = {"text\\zorva.dat", "text\\zorva2.dat"};
+const char* const kSettingsFiles[] = {"text\\zorva.dat", "text\\zorva2.dat"};
 
 std::string read_whole(const char* name, bool* found) {
   std::string text;
@@ -27,7 +27,7 @@ std::string read_whole(const char* name, bool* found) {
 
 std::string read_fetch_setting(const char* key) {
   const std::string_view wanted(key);
-  for (const char* name : SETTINGS_FILES) {
+  for (const char* name : kSettingsFiles) {
     bool found = false;
     const std::string text = read_whole(name, &found);
     if (!found) continue;

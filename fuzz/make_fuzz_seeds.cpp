@@ -278,6 +278,13 @@ void typed_texts() {
 
 }  // namespace
 
+// The canned answers of the query services that the fetcher's tests use.
+void query_results() {
+  const fs::path answers = data_root / ".." / "tests" / "fetcher" / "answers";
+  for (const char* name : {"good.txt", "empty.txt", "damaged.txt"})
+    seed("query_result", name, read_bytes(answers / name));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -294,5 +301,6 @@ int main(int argc, char** argv) {
   gsc_regions();
   tycho_records();
   typed_texts();
+  query_results();
   return failed ? 1 : 0;
 }

@@ -17,6 +17,7 @@
 #include "solar/solar_system.h"
 #include "telescope/scope.h"
 #include "ui/commands.h"
+#include "ui/fetch_link.h"
 #include "ui/mainfrm.h"
 #include "ui/winstate.h"
 #include "ui/zorva7doc.h"
@@ -80,7 +81,14 @@ bool CZorva7App::InitInstance() {
   MenuFileName = DEFAULT_MENU_FILE;
   maximised_ = read_window_state(WINDOW_STATE_FILE);
   merge_pending_toolbar_additions();
-  if (open_new_document()) frame_->setWindowTitle(QString::fromLatin1(MAIN_WINDOW_CAPTION));
+  if (open_new_document()) {
+    frame_->setWindowTitle(QString::fromLatin1(MAIN_WINDOW_CAPTION));
+    if (!fetch_notices_) {
+      fetch_notices_ = std::make_unique<FetchNoticeListener>([this] {
+        if (frame_) post_command(frame_->view(), ID_REDRAW_REQUEST);
+      });
+    }
+  }
   return true;
 }
 
@@ -106,6 +114,7 @@ bool CZorva7App::open_new_document() {
 }
 
 void CZorva7App::CloseDocument() {
+  fetch_notices_.reset();
   delete frame_;
   frame_ = nullptr;
   document_.reset();

@@ -10,6 +10,7 @@
 #include <string>
 
 class CMainFrame;
+class FetchNoticeListener;
 class CZorva7Doc;
 class QPrinter;
 
@@ -53,6 +54,8 @@ class CZorva7App final : public QApplication {
   std::unique_ptr<CZorva7Doc> document_;
   CMainFrame* frame_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
+  // Redraw requests of a skyfetch started by hand, while a main frame exists.
+  std::unique_ptr<FetchNoticeListener> fetch_notices_;
   bool maximised_ = false;
 };
 

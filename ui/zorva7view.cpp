@@ -289,6 +289,11 @@ bool CZorva7View::event(QEvent* event) {
   }
   if (event->type() == CommandEvent::type_id()) {
     const auto* command = static_cast<CommandEvent*>(event);
+    // Another program has written new data for the chart.
+    if (command->id() == ID_REDRAW_REQUEST) {
+      Invalidate();
+      return true;
+    }
     OnCommand(command->id(), command->argument());
     return true;
   }

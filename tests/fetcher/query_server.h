@@ -13,13 +13,13 @@
 namespace fetch_testing {
 
 inline void ensure_application() {
+  // Loopback requests never go through a proxy.
+  setenv("no_proxy", "127.0.0.1,localhost", 1);
   if (QCoreApplication::instance()) return;
   static int argc = 1;
   static char name[] = "fetcher_tests";
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
-  // Loopback requests never go through a proxy.
-  setenv("no_proxy", "127.0.0.1,localhost", 1);
 }
 
 class QueryServer {

@@ -1,0 +1,27 @@
+// The converter of a region query's answer: any bytes as the service's
+// table, converted as a text and through the files skyfetch uses.
+#include <cstdint>
+#include <string>
+
+#include "fetcher/convert.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::enter_work_folder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string answer(reinterpret_cast<const char*>(data), size);
+  const std::string converted = convert_query_text(answer);
+  if (!converted.empty() && converted.back() != '\n') fuzzing::fail("a converted line has no line end");
+  size_t input_lines = 0;
+  for (const char c : answer) input_lines += c == '\n';
+  size_t output_lines = 0;
+  for (const char c : converted) output_lines += c == '\n';
+  if (output_lines > input_lines + 1) fuzzing::fail("the conversion made more lines than the answer has");
+
+  fuzzing::write_file("temp.dat", data, size);
+  if (ConvertQueryResult("skyfetch.dat", "temp.dat", "wb") != 0) fuzzing::fail("a readable answer was refused");
+  return 0;
+}
