@@ -102,22 +102,60 @@ std::string convert_query_line(std::string_view line) {
   return out;
 }
 
+namespace {
+
+// Takes the answer's lines one at a time (each with its line end, if any)
+// and hands on the converted data lines; false once the data have ended.
+class QueryLineConverter {
+ public:
+  bool take(std::string_view line, std::string* converted) {
+    converted->clear();
+    if (++line_number_ <= 2) return true;
+    if (line.substr(0, 5) == "[EOD]") return false;
+    *converted = convert_query_line(line);
+    // A last line without its line end gets one, so that the next answer
+    // added to the catalogue starts on a line of its own.
+    if (converted->empty() || converted->back() != '\n') *converted += '\n';
+    return true;
+  }
+
+ private:
+  int line_number_ = 0;
+};
+
+// The next line of a file with its line end; false at the end of the file.
+bool read_line(std::FILE* in, std::string* line) {
+  line->clear();
+  int c = 0;
+  while ((c = std::fgetc(in)) != EOF) {
+    *line += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return !line->empty();
+}
+
+bool copy_file_contents(std::FILE* from, std::FILE* to) {
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, from)) > 0) {
+    if (std::fwrite(block, 1, got, to) != got) return false;
+  }
+  return std::ferror(from) == 0;
+}
+
+}  // namespace
+
 std::string convert_query_text(std::string_view answer) {
   std::string out;
+  std::string converted;
+  QueryLineConverter converter;
   size_t pos = 0;
-  int line_number = 0;
   while (pos < answer.size()) {
     const size_t end = answer.find('\n', pos);
     const size_t next = end == std::string_view::npos ? answer.size() : end + 1;
-    const std::string_view line = answer.substr(pos, next - pos);
-    pos = next;
-    if (++line_number <= 2) continue;
-    if (line.substr(0, 5) == "[EOD]") break;
-    std::string converted = convert_query_line(line);
-    // A last line without its line end gets one, so that the next answer
-    // appended to the catalogue starts on a line of its own.
-    if (converted.empty() || converted.back() != '\n') converted += '\n';
+    if (!converter.take(answer.substr(pos, next - pos), &converted)) break;
     out += converted;
+    pos = next;
   }
   return out;
 }
@@ -128,32 +166,28 @@ int ConvertQueryResult(const char* output, const char* input, const char* mode) 
     std::fprintf(stderr, "skyfetch: cannot open the query result %s\n", input);
     return CONVERT_INPUT_FAILED;
   }
-  std::string answer;
-  char block[4096];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0) answer.append(block, got);
+  platform::AtomicFile out(output);
+  bool ok = out.ok();
+  if (ok && mode && mode[0] == 'a') {
+    if (std::FILE* old = platform::open_file(output, "rb")) {
+      ok = copy_file_contents(old, out.file());
+      std::fclose(old);
+    }
+  }
+  QueryLineConverter converter;
+  std::string line;
+  std::string converted;
+  while (ok && read_line(in, &line) && converter.take(line, &converted)) {
+    ok = std::fwrite(converted.data(), 1, converted.size(), out.file()) == converted.size();
+  }
   const bool read_failed = std::ferror(in) != 0;
   std::fclose(in);
   if (read_failed) {
     std::fprintf(stderr, "skyfetch: cannot read the query result %s\n", input);
     return CONVERT_INPUT_FAILED;
   }
-
-  std::string old_contents;
-  if (mode && mode[0] == 'a') {
-    if (std::FILE* old = platform::open_file(output, "rb")) {
-      while ((got = std::fread(block, 1, sizeof block, old)) > 0) old_contents.append(block, got);
-      const bool old_failed = std::ferror(old) != 0;
-      std::fclose(old);
-      if (old_failed) {
-        std::fprintf(stderr, "skyfetch: cannot read %s\n", output);
-        return CONVERT_OUTPUT_FAILED;
-      }
-    }
-  }
-  std::string error;
-  if (!platform::write_whole_file(output, old_contents + convert_query_text(answer), &error)) {
-    std::fprintf(stderr, "skyfetch: cannot write %s: %s\n", output, error.c_str());
+  if (!ok || !out.commit()) {
+    std::fprintf(stderr, "skyfetch: cannot write %s: %s\n", output, out.error().c_str());
     return CONVERT_OUTPUT_FAILED;
   }
   return 0;

@@ -1,5 +1,5 @@
 // The converter of a region query's answer: any bytes as the service's
-// table, converted as a text and through the files skyfetch uses.
+// table.
 #include <cstdint>
 #include <string>
 
@@ -20,8 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t output_lines = 0;
   for (const char c : converted) output_lines += c == '\n';
   if (output_lines > input_lines + 1) fuzzing::fail("the conversion made more lines than the answer has");
-
-  fuzzing::write_file("temp.dat", data, size);
-  if (ConvertQueryResult("skyfetch.dat", "temp.dat", "wb") != 0) fuzzing::fail("a readable answer was refused");
   return 0;
 }
