@@ -24,12 +24,14 @@ int scope_read_timeout_ms() {
 }
 
 COM_PORT open_com_port(int port, int baud, char parity) {
+  // Read first: loading the settings is what lets the platform read the
+  // port's device name from them.
+  const int stop_bits = get_setting("SKY_TRACKER")[0] == '2' ? 2 : 1;
   const std::string path = platform::serial_port_path(port);
   if (path.empty()) {
     debug_log("Invalid handle value\n");
     return nullptr;
   }
-  const int stop_bits = get_setting("SKY_TRACKER")[0] == '2' ? 2 : 1;
   std::string error;
   COM_PORT handle = platform::SerialPort::open(path, {baud, parity, stop_bits}, scope_read_timeout_ms(), &error);
   if (!handle) debug_log("Invalid handle value\n%s\n", error.c_str());

@@ -173,11 +173,12 @@ TEST_F(ScopeTest, PortInUseOrMissing) {
   EXPECT_EQ(slew_scope(1, SLEW_LX200_GOTO, position), SCOPE_PORT_NOT_OPENED);
   EXPECT_EQ(send_scope_string(1, ":FQ#"), SCOPE_PORT_NOT_OPENED);
   held.reset();
-  EXPECT_EQ(get_scope_loc(2, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED) << "port 2 is /dev/ttyS1";
+  use(mount, "SERIAL_PORT_2=" + work_.file("no-such-device") + "\n");
+  EXPECT_EQ(get_scope_loc(2, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED) << "a missing device";
   EXPECT_EQ(get_scope_loc(0, SCOPE_LX200, position), -1) << "no port";
   SetChartParam(0, PARAM_SCOPE_BAUD, 0);
   EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED) << "a zero baud rate is refused";
-  EXPECT_TRUE(mount.received().empty());
+  EXPECT_EQ(mount.received(), "");
 }
 
 TEST_F(ScopeTest, Lx200GotoAcceptedAndRefused) {
