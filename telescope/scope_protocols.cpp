@@ -330,12 +330,13 @@ int parse_lx200_position(double position[2], const char* reply) {
   const long minutes_at = long_form ? n - 5 : n - 2;
   if (minutes_at < 3 || !two_digits(reply + minutes_at) || (long_form && !two_digits(reply + n - 2))) return -1;
   char* end = nullptr;
-  const long whole_degrees = std::labs(std::strtol(reply + 1, &end, 10));
-  if (end == reply + 1 || end >= reply + minutes_at) return -1;
+  const long signed_degrees = std::strtol(reply + 1, &end, 10);
+  if (end == reply + 1 || end >= reply + minutes_at || signed_degrees < -90 || signed_degrees > 90) return -1;
+  const long whole_degrees = signed_degrees < 0 ? -signed_degrees : signed_degrees;
   const double dec_minutes = (reply[minutes_at] - '0') * 10 + (reply[minutes_at + 1] - '0');
   const double dec_seconds = long_form ? (reply[n - 2] - '0') * 10 + (reply[n - 1] - '0') : 0.0;
   double degrees = static_cast<double>(whole_degrees) + dec_minutes / 60.0 + dec_seconds / 3600.0;
-  if (whole_degrees > 90 || dec_minutes >= 60 || dec_seconds >= 60 || degrees > 90.0) return -1;
+  if (dec_minutes >= 60 || dec_seconds >= 60 || degrees > 90.0) return -1;
   if (reply[0] == '-' || reply[1] == '-') degrees = -degrees;
 
   // The RA reply: two digits of hours, a separator, the minutes with their

@@ -383,7 +383,8 @@ TEST(Lx200Parse, RefusesWhatIsNoWholeReply) {
       "+45*30#12#",   // a short RA reply
       "+4a*3b#12:34.5#",  "+45*30#1x:34.5#",
       "+45*30:15#12:34#",  // a long dec with a short RA
-      "+95*00#12:34.5#",  "+45*30#25:00.0#",
+      "+95*00#12:34.5#",  "-99999999999999999999999*00#12:34.5#",
+      "+45*30#25:00.0#",
   };
   for (const char* reply : bad) {
     LongPositionFormat = 1;
