@@ -121,7 +121,13 @@ int SerialPort::read_char(unsigned char* c) {
   for (;;) {
     const int ready = poll(&p, 1, read_timeout_ms_);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || !(p.revents & POLLIN)) return 0;
+    if (ready <= 0) return 0;
+    if (!(p.revents & POLLIN)) {
+      // A device that hung up answers at once; wait out the time-out so
+      // that a caller's reply loop does not spin until its deadline.
+      poll(nullptr, 0, read_timeout_ms_);
+      return 0;
+    }
     const ssize_t n = ::read(fd_, c, 1);
     if (n < 0 && errno == EINTR) continue;
     return n == 1 ? 1 : 0;
