@@ -1,5 +1,7 @@
 #include "engine/uiservices.h"
 
+#include "engine/trace.h"
+
 int star_style_flags = 0;
 CHART_LOGFONT CHART_LOGFONTS[2] = {};
 
@@ -15,4 +17,18 @@ void SetDialogColorScheme(int scheme) {
 
 uint32_t dialog_scheme_background(int scheme) {
   return scheme == 2 || scheme == 3 ? DIALOG_NIGHT_BACKGROUND_COLOUR : DIALOG_BACKGROUND_COLOUR;
+}
+
+namespace {
+MESSAGE_BOX_CALLBACK message_box_callback = nullptr;
+}
+
+void register_message_box(MESSAGE_BOX_CALLBACK callback) { message_box_callback = callback; }
+
+void ShowMessageBox(const char* title, const char* text) {
+  if (message_box_callback) {
+    message_box_callback(title, text);
+  } else {
+    debug_log("%s: %s\n", title, text);
+  }
 }

@@ -55,3 +55,14 @@ constexpr int CHART_FONT_PRINTER = 1;
 // The screen and the printing font, kept by the user interface in its
 // window-state file.
 extern CHART_LOGFONT CHART_LOGFONTS[2];
+
+// ---------------------------------------------------------------- message boxes
+
+// The user interface registers how it shows a message in an OK box; tests
+// register a recorder.  Null removes it.
+using MESSAGE_BOX_CALLBACK = void (*)(const char* title, const char* text);
+void register_message_box(MESSAGE_BOX_CALLBACK callback);
+
+// Shows the text in an OK box with the title, through the registered
+// callback; without one the text goes to the debug log.
+void ShowMessageBox(const char* title, const char* text);

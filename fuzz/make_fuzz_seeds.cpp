@@ -276,6 +276,17 @@ void typed_texts() {
   }
 }
 
+void scope_replies() {
+  // The first byte: 0 LX200, 1 SkyComm, 2 the outside program's answer line.
+  const char* const texts[] = {"\0+45*30#12:34.5#", "\0-45*30:15#12:34:56#", "\1R05.123 -05.000", "\2J 10.0 20.0\n",
+                               "\2E 10.0 20.0\n"};
+  int k = 0;
+  for (const char* text : texts) {
+    const std::string bytes = std::string(1, text[0]) + (text + 1);
+    seed("scope_replies", "reply" + std::to_string(k++), bytes);
+  }
+}
+
 }  // namespace
 
 // The canned answers of the query services that the fetcher's tests use.
@@ -295,6 +306,7 @@ int main(int argc, char** argv) {
   mark_files();
   settings_files();
   language_files();
+  scope_replies();
   window_states();
   palette_files();
   theory_files();

@@ -19,6 +19,7 @@
 #include "ui/commands.h"
 #include "ui/fetch_link.h"
 #include "ui/mainfrm.h"
+#include "ui/msgbox.h"
 #include "ui/winstate.h"
 #include "ui/zorva7doc.h"
 #include "ui/zorva7view.h"
@@ -26,6 +27,11 @@
 namespace {
 
 QColor to_qcolor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The engine's and the telescope's messages, in the program's OK box.
+void show_engine_message(const char* title, const char* text) {
+  show_message_box(nullptr, QString::fromLatin1(title), QString::fromLatin1(text));
+}
 
 void apply_dialog_scheme(int scheme) {
   if (CZorva7App* app = the_app()) app->SetDialogColors(dialog_scheme_background(scheme), DIALOG_TEXT_COLOUR);
@@ -72,11 +78,13 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
 CZorva7App::~CZorva7App() {
   CloseDocument();
   register_dialog_colour_scheme(nullptr);
+  register_message_box(nullptr);
 }
 
 bool CZorva7App::InitInstance() {
   SetDialogColors(DIALOG_BACKGROUND_COLOUR, DIALOG_TEXT_COLOUR);
   register_dialog_colour_scheme(apply_dialog_scheme);
+  register_message_box(show_engine_message);
   CommandLineText = command_line_;
   MenuFileName = DEFAULT_MENU_FILE;
   maximised_ = read_window_state(WINDOW_STATE_FILE);

@@ -1,0 +1,82 @@
+#include "telescope/comport.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/chartparam.h"
+#include "engine/interfac.h"
+#include "engine/settings.h"
+#include "engine/trace.h"
+
+int scope_read_timeout_ms() {
+  const char* text = get_setting("SCOPE_TIMEOUT_MS");
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  // 0, a negative value or a text that is no number would mean a read that
+  // never times out, which every reply loop here relies on.
+  if (end == text || errno == ERANGE || value <= 0 || value > INT_MAX) return DEFAULT_SCOPE_TIMEOUT_MS;
+  return static_cast<int>(value);
+}
+
+COM_PORT open_com_port(int port, int baud, char parity) {
+  // Read first: loading the settings is what lets the platform read the
+  // port's device name from them.
+  const int stop_bits = get_setting("SKY_TRACKER")[0] == '2' ? 2 : 1;
+  const std::string path = platform::serial_port_path(port);
+  if (path.empty()) {
+    debug_log("Invalid handle value\n");
+    return nullptr;
+  }
+  std::string error;
+  COM_PORT handle = platform::SerialPort::open(path, {baud, parity, stop_bits}, scope_read_timeout_ms(), &error);
+  if (!handle) debug_log("Invalid handle value\n%s\n", error.c_str());
+  return handle;
+}
+
+void close_com_port(COM_PORT& port) {
+  delay_ms(GetChartParam(0, PARAM_SCOPE_CMD_DELAY));
+  port.reset();
+}
+
+int send_char(platform::SerialPort* port, unsigned char c) { return port->send_char(c) ? 0 : 1; }
+
+int read_char(platform::SerialPort* port, unsigned char* c) { return port->read_char(c); }
+
+int send_string(platform::SerialPort* port, const char* text, const platform::Deadline& deadline) {
+  if (deadline.expired()) return static_cast<unsigned char>(text[0]);
+  for (const char* p = text; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    // Past the deadline every character still gets one attempt.
+    bool taken = send_char(port, c) == 0;
+    while (!taken && !deadline.expired()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      taken = send_char(port, c) == 0;
+    }
+    if (!taken) return c;
+  }
+  return 0;
+}
+
+int delay_ms(int ms) {
+  if (ms <= 0) return 0;
+  const platform::Deadline done(ms);
+  while (!done.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(done.remaining_ms()));
+  return 0;
+}
+
+void spin_delay(int ms) { delay_ms(ms); }
+
+platform::Deadline scope_deadline() {
+  const int32_t seconds = GetChartParam(0, PARAM_SCOPE_TIMEOUT);
+  return platform::Deadline(static_cast<int64_t>(seconds > 0 ? seconds : DEFAULT_SCOPE_DEADLINE_S) * 1000);
+}
+
+void drain_port(platform::SerialPort* port, const platform::Deadline& deadline) {
+  unsigned char c = 0;
+  while (!deadline.expired() && read_char(port, &c) == 1) {}
+}

@@ -1,0 +1,54 @@
+// The serial exchanges of the telescope protocols: a protocol operation
+// opens its port with the line it needs, exchanges characters against one
+// deadline and closes the port again after the chart's inter-command delay.
+// No port stays open between two operations.
+#pragma once
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+
+// An open port; null stands for "none" (the port could not be opened).
+using COM_PORT = std::unique_ptr<platform::SerialPort>;
+
+// The read time-out of every open, milliseconds: the setting
+// SCOPE_TIMEOUT_MS, or 500 when it is missing, not a positive number or
+// larger than an int.
+int scope_read_timeout_ms();
+constexpr int DEFAULT_SCOPE_TIMEOUT_MS = 500;
+
+// Opens COM port 1..4 at the baud rate with parity 'n' (none) or 'e' (even),
+// 8 data bits, 1 stop bit (2 when the setting SKY_TRACKER begins with '2').
+// Null after a line in the debug log when the port cannot be opened or set.
+COM_PORT open_com_port(int port, int baud, char parity);
+
+// Waits the inter-command delay (chart parameter 86 of the first chart), then
+// closes the port (nothing to close when it is null).
+void close_com_port(COM_PORT& port);
+
+// 0 when the device took the character, 1 when it refused it.
+int send_char(platform::SerialPort* port, unsigned char c);
+
+// Reads one byte, waiting at most the read time-out: 1 with the byte, else 0.
+int read_char(platform::SerialPort* port, unsigned char* c);
+
+// Sends the text character by character, each retried until the device
+// takes it or the deadline passes.  The first character not sent, or 0 when
+// all went out (at once when the deadline has already passed).
+int send_string(platform::SerialPort* port, const char* text, const platform::Deadline& deadline);
+
+// Waits the milliseconds on the steady clock; 0.
+int delay_ms(int ms);
+
+// Waits about the milliseconds on the steady clock; for the byte-by-byte
+// pacing of the slower protocols.
+void spin_delay(int ms);
+
+// A deadline of chart parameter 37 (telescope time-out, seconds) of the
+// first chart from now; 15 s when that is not a positive number.
+platform::Deadline scope_deadline();
+constexpr int DEFAULT_SCOPE_DEADLINE_S = 15;
+
+// Reads until a read brings no byte or the deadline passes.
+void drain_port(platform::SerialPort* port, const platform::Deadline& deadline);

@@ -1,0 +1,467 @@
+#include "telescope/scope_protocols.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/chart.h"
+#include "engine/chartparam.h"
+#include "engine/datafile.h"
+#include "engine/interfac.h"
+#include "engine/settings.h"
+#include "engine/uiservices.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "platform/clock.h"
+#include "telescope/comport.h"
+#include "tests/support/temp_dir.h"
+#include "tests/telescope/scope_simulator.h"
+
+namespace {
+
+using testing_support::ScopeSimulator;
+using Mode = ScopeSimulator::Mode;
+
+std::vector<std::string>& messages() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+void record_message(const char* title, const char* text) { messages().push_back(std::string(title) + "|" + text); }
+
+constexpr double kArcsec = angles::RADIANS_PER_ARCSECOND;
+
+// (reversed RA, dec) of an RA in hours and a dec in degrees.
+std::vector<double> sky(double ra_hours, double dec_degrees) {
+  return {-ra_hours * angles::PI / 12.0, dec_degrees * angles::RADIANS_PER_DEGREE};
+}
+
+// The difference of two angles, reduced into -pi..pi.
+double angle_gap(double a, double b) { return std::remainder(a - b, angles::TWO_PI); }
+
+// Waits a little for the mount to have received the characters.
+std::string received_when(const ScopeSimulator& mount, size_t count) {
+  const platform::Deadline wait(500);
+  while (mount.received().size() < count && !wait.expired()) usleep(5000);
+  return mount.received();
+}
+
+class ScopeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
+    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    get_setting(nullptr);
+    register_message_box(record_message);
+    messages().clear();
+    chart_ = InitChart();
+    ASSERT_EQ(chart_, 0);
+    SetChartParam(0, PARAM_SCOPE_TIMEOUT, 1);
+    SetChartParam(0, PARAM_SCOPE_CMD_DELAY, 0);
+    SetChartParam(0, PARAM_SCOPE_PORT, 1);
+    LongPositionFormat = 0;
+    SkyCommBaud = 2400;
+  }
+  void TearDown() override {
+    for (int h = 0; h < MAX_CHARTS; ++h) {
+      if (CHART_TABLE[h]) FreeChart(h);
+    }
+    get_setting(nullptr);
+    register_message_box(nullptr);
+    DATA_DIR_LIST[0] = '\0';
+    LongPositionFormat = 0;
+    SkyCommBaud = 2400;
+  }
+  // Port 1 is the mount's device; the telescope works in J2000 unless the
+  // extra lines say otherwise.
+  void use(const ScopeSimulator& mount, const std::string& extra = "") {
+    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" +
+                                 (extra.find("SCOPE_EPOCH") == std::string::npos ? "SCOPE_EPOCH=2000\n" : "") + extra);
+    get_setting(nullptr);
+  }
+
+  testing_support::TempDir work_;
+  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
+  int chart_ = -1;
+};
+
+TEST_F(ScopeTest, Lx200PositionShortAndLong) {
+  struct Case {
+    bool long_format;
+    double ra_hours, dec_degrees;
+  };
+  for (const Case& c :
+       {Case{false, 12.575, 45.5}, Case{true, 12 + 34 / 60.0 + 56 / 3600.0, -(45 + 30 / 60.0 + 15 / 3600.0)}}) {
+    ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+    use(mount);
+    mount.set_long_format(c.long_format);
+    mount.set_position(c.ra_hours, c.dec_degrees);
+    LongPositionFormat = c.long_format ? 0 : 1;
+    double position[2] = {9, 9};
+    ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
+    const std::vector<double> want = sky(c.ra_hours, c.dec_degrees);
+    EXPECT_NEAR(angle_gap(position[0], want[0]), 0, 1e-9);
+    EXPECT_NEAR(position[1], want[1], 1e-9);
+    EXPECT_EQ(LongPositionFormat, c.long_format ? 1 : 0);
+    EXPECT_EQ(mount.received(), "#:GD##:GR#");
+    EXPECT_TRUE(messages().empty());
+  }
+}
+
+TEST_F(ScopeTest, PositionIsTakenInTheScopeEpoch) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+  use(mount, "SCOPE_EPOCH=2050\n");
+  mount.set_position(6.0, 20.0);
+  double position[2] = {0, 0};
+  ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
+  std::vector<double> want = sky(6.0, 20.0);
+  ephix::precess_ra_dec(want.data(), 2050.0, 2000.0);
+  EXPECT_NEAR(angle_gap(position[0], want[0]), 0, 1e-9);
+  EXPECT_NEAR(position[1], want[1], 1e-9);
+  EXPECT_GT(std::fabs(angle_gap(position[0], sky(6.0, 20.0)[0])), 100 * kArcsec) << "precessed over fifty years";
+}
+
+TEST_F(ScopeTest, SlowMountIsStillRead) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+  use(mount);
+  mount.set_mode(Mode::SLOW);
+  mount.set_position(1.5, -10.0);
+  double position[2] = {0, 0};
+  ASSERT_EQ(get_scope_loc(1, SCOPE_LX200_1200, position), 0);
+  EXPECT_NEAR(position[1], -10.0 * angles::RADIANS_PER_DEGREE, 1e-9);
+  EXPECT_EQ(mount.line_speed(), 1200);
+}
+
+// A mount that does not answer, a garbled, a cut-short or an unterminated
+// reply: the position is not taken and the user is told there was no
+// proper reply.
+TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
+  for (Mode mode : {Mode::SILENT, Mode::GARBLE, Mode::CUT_SHORT, Mode::UNTERMINATED}) {
+    ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+    use(mount);
+    mount.set_mode(mode);
+    mount.set_position(3.0, 30.0);
+    double position[2] = {7, 8};
+    const int64_t start = platform::steady_ms();
+    EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_NO_REPLY) << static_cast<int>(mode);
+    const int64_t took = platform::steady_ms() - start;
+    EXPECT_EQ(position[0], 7);
+    EXPECT_EQ(position[1], 8);
+    if (mode == Mode::SILENT || mode == Mode::UNTERMINATED) {
+      EXPECT_GE(took, 1000) << "waited the time-out";
+      EXPECT_LT(took, 2500) << "and no longer";
+    }
+    if (mode == Mode::SILENT) {
+      EXPECT_EQ(mount.received(), "#:GD#") << "the second query is not sent";
+    }
+  }
+}
+
+TEST_F(ScopeTest, PortInUseOrMissing) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+  use(mount);
+  COM_PORT held = open_com_port(1, 9600, 'n');
+  ASSERT_TRUE(held);
+  double position[2] = {0, 0};
+  EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED);
+  EXPECT_EQ(slew_scope(1, SLEW_LX200_GOTO, position), SCOPE_PORT_NOT_OPENED);
+  EXPECT_EQ(send_scope_string(1, ":FQ#"), SCOPE_PORT_NOT_OPENED);
+  held.reset();
+  use(mount, "SERIAL_PORT_2=" + work_.file("no-such-device") + "\n");
+  EXPECT_EQ(get_scope_loc(2, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED) << "a missing device";
+  EXPECT_EQ(get_scope_loc(0, SCOPE_LX200, position), -1) << "no port";
+  SetChartParam(0, PARAM_SCOPE_BAUD, 0);
+  EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED) << "a zero baud rate is refused";
+  EXPECT_EQ(mount.received(), "");
+}
+
+TEST_F(ScopeTest, Lx200GotoAcceptedAndRefused) {
+  struct Case {
+    int horizon;
+    int result;
+  };
+  for (const Case& c : {Case{-90, 0}, Case{30, SCOPE_BELOW_HORIZON}}) {
+    ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+    use(mount);
+    mount.set_horizon_dec(c.horizon);
+    const std::vector<double> target = sky(5.5, 20.0);
+    EXPECT_EQ(slew_scope(1, SLEW_LX200_GOTO, target.data()), c.result);
+    EXPECT_EQ(mount.received(),
+              "#:Sr 05:30.0##:Sd +20\xDF"
+              "00##:MS#");
+  }
+}
+
+TEST_F(ScopeTest, Lx200GotoOtherReplies) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+  use(mount);
+  mount.set_mode(Mode::SILENT);
+  const std::vector<double> target = sky(5.5, 20.0);
+  EXPECT_EQ(slew_scope(1, SLEW_LX200_GOTO, target.data()), SCOPE_NO_REPLY);
+  EXPECT_EQ(slew_scope(1, SLEW_LX200_TARGET_ONLY, target.data()), 0) << "no reply awaited";
+  EXPECT_EQ(mount.received(),
+            "#:Sr 05:30.0##:Sd +20\xDF"
+            "00##:MS#"
+            "#:Sr 05:30.0##:Sd +20\xDF"
+            "00#");
+}
+
+TEST_F(ScopeTest, Lx200ExchangesAt1200BaudForType7) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+  use(mount);
+  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200_1200);
+  const std::vector<double> target = sky(1.0, 1.0);
+  EXPECT_EQ(slew_scope(1, SLEW_LX200_TARGET_ONLY, target.data()), 0);
+  EXPECT_EQ(mount.line_speed(), 1200);
+  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
+  EXPECT_EQ(send_scope_string(1, ":FQ#"), 0);
+  EXPECT_EQ(mount.line_speed(), 9600);
+  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200_1200);
+  EXPECT_EQ(send_scope_string(1, ":F+#"), 0);
+  EXPECT_EQ(mount.line_speed(), 1200);
+}
+
+TEST_F(ScopeTest, SkyCommPositionOnTheBus) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::SKYCOMM);
+  use(mount, "SKY_TRACKER=1\n");
+  mount.set_position(5.123, -5.0);
+  double position[2] = {0, 0};
+  ASSERT_EQ(get_scope_loc(1, SCOPE_SKYCOMM, position), 0);
+  EXPECT_NEAR(angle_gap(position[0], sky(5.123, 0)[0]), 0, 1e-9);
+  EXPECT_NEAR(position[1], -5.0 * angles::RADIANS_PER_DEGREE, 1e-9);
+  EXPECT_EQ(received_when(mount, 3), "Q\rq");
+  EXPECT_EQ(mount.line_speed(), 2400);
+}
+
+TEST_F(ScopeTest, SkyCommBusGrantIsTheLastCharacter) {
+  struct Case {
+    const char* grant;
+    int result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"xA", 0, nullptr},
+      {"Ax", -1, "ZORVA|Reply for bus grant: 120 ('x')"},
+      {"", -1, "ZORVA|Timed out on bus grant"},
+  };
+  for (const Case& c : cases) {
+    ScopeSimulator mount(ScopeSimulator::Protocol::SKYCOMM);
+    use(mount, "SKY_TRACKER=1\n");
+    mount.set_bus_grant(c.grant);
+    mount.set_position(1.0, 2.0);
+    messages().clear();
+    double position[2] = {7, 8};
+    EXPECT_EQ(get_scope_loc(1, SCOPE_SKYCOMM, position), c.result) << c.grant;
+    if (c.message) {
+      EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+      EXPECT_EQ(position[0], 7) << "no position without the bus";
+    } else {
+      EXPECT_TRUE(messages().empty());
+    }
+  }
+}
+
+TEST_F(ScopeTest, SkyCommShortOrGarbledPosition) {
+  struct Case {
+    Mode mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Mode::CUT_SHORT, "ZORVA|Error reading port 1!\n7 characters read:\nR01.000"},
+      {Mode::GARBLE, "ZORVA|Error reading port 1!\n15 characters read:\nRab.aaa +ac.aaa"},
+      {Mode::SILENT, "ZORVA|Error reading port 1!\n0 characters read:\n"},
+  };
+  for (const Case& c : cases) {
+    ScopeSimulator mount(ScopeSimulator::Protocol::SKYCOMM);
+    use(mount);
+    mount.set_mode(c.mode);
+    mount.set_position(1.0, 2.0);
+    messages().clear();
+    double position[2] = {7, 8};
+    EXPECT_EQ(get_scope_loc(1, SCOPE_SKYCOMM, position), SCOPE_NO_REPLY);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(position[1], 8);
+  }
+}
+
+TEST_F(ScopeTest, SkyCommGotoAndSync) {
+  struct Case {
+    int type;
+    double ra_hours, dec_degrees;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {SLEW_SKYCOMM_GOTO, 5.123, -5.0, "QL99 05.123 -05.000\rqG"},
+      {SLEW_SKYCOMM_SYNC, 23.99999, 45.25, "QL99 00.000 +45.250\rNq"},
+      {SLEW_SKYCOMM_GOTO, 24.0, 0.0, "QL99 00.000 +00.000\rqG"},
+  };
+  for (const Case& c : cases) {
+    ScopeSimulator mount(ScopeSimulator::Protocol::SKYCOMM);
+    use(mount);
+    const std::vector<double> target = sky(c.ra_hours, c.dec_degrees);
+    EXPECT_EQ(slew_scope(1, c.type, target.data()), 0);
+    EXPECT_EQ(received_when(mount, std::strlen(c.sent)), c.sent);
+  }
+}
+
+TEST_F(ScopeTest, SkyCommGotoRefusedIsNoSuccess) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::SKYCOMM);
+  use(mount);
+  mount.set_bus_grant("N");
+  const std::vector<double> target = sky(1.0, 1.0);
+  EXPECT_EQ(slew_scope(1, SLEW_SKYCOMM_GOTO, target.data()), -1);
+  EXPECT_EQ(messages(), std::vector<std::string>{"ZORVA|Reply for bus grant: 78 ('N')"});
+  EXPECT_EQ(mount.received(), "Q");
+}
+
+TEST_F(ScopeTest, SkyCommGotoSentInTheFrameOfTheDate) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::SKYCOMM);
+  use(mount, "SCOPE_EPOCH=2100\n");
+  const std::vector<double> target = sky(6.0, 0.0);
+  EXPECT_EQ(slew_scope(1, SLEW_SKYCOMM_GOTO, target.data()), 0);
+  std::vector<double> dated = target;
+  ephix::precess_ra_dec(dated.data(), 2000.0, 2100.0);
+  char line[40];
+  const double dec = dated[1] * angles::DEGREES_PER_RADIAN;
+  std::snprintf(line, sizeof line, "QL99 %06.3f %c%06.3f\rqG",
+                std::fmod(-dated[0] + angles::TWO_PI, angles::TWO_PI) * 12 / angles::PI, dec < 0 ? '-' : '+',
+                std::fabs(dec));
+  EXPECT_EQ(received_when(mount, std::strlen(line)), line);
+}
+
+TEST(Lx200Goto, Commands) {
+  struct Case {
+    double ra_hours, dec_arcsec;
+    int long_format;
+    const char *ra, *dec;
+  };
+  const Case cases[] = {
+      {24.0, 0, 0, "#:Sr 00:00.0#",
+       "#:Sd +00\xDF"
+       "00#"},
+      {0.0, -0.5, 0, "#:Sr 00:00.0#",
+       "#:Sd +00\xDF"
+       "00#"},
+      {12 + 34.5 / 60, 45.5 * 3600, 0, "#:Sr 12:34.5#",
+       "#:Sd +45\xDF"
+       "30#"},
+      {12 + 34 / 60.0 + 56.5 / 3600, -(45 * 3600 + 30 * 60 + 15.5), 1, "#:Sr 12:34:56#",
+       "#:Sd -45\xDF"
+       "30:15#"},
+      {-1.0, -90 * 3600.0, 0, "#:Sr 23:00.0#",
+       "#:Sd -90\xDF"
+       "00#"},
+  };
+  for (const Case& c : cases) {
+    LongPositionFormat = c.long_format;
+    const double position[2] = {-c.ra_hours * angles::PI / 12 - 1e-12, c.dec_arcsec * kArcsec};
+    char buffer[LX200_GOTO_BUFFER];
+    std::memset(buffer, 'z', sizeof buffer);
+    format_lx200_goto(position, buffer);
+    const char* dec = buffer + std::strlen(buffer) + 1;
+    const char* slew = dec + std::strlen(dec) + 1;
+    EXPECT_STREQ(buffer, c.ra);
+    EXPECT_STREQ(dec, c.dec);
+    EXPECT_STREQ(slew, "#:MS#");
+  }
+  LongPositionFormat = 0;
+}
+
+TEST(Lx200Parse, RefusesWhatIsNoWholeReply) {
+  const char* bad[] = {
+      "+45*30",       // no end mark
+      "#12:34.5#",    // an empty dec reply
+      "+4#12:34.5#",  // cut short
+      "+45*30#",      // no RA reply
+      "+45*30#12:3",  // an RA reply without its end
+      "+45*30#12#",   // a short RA reply
+      "+4a*3b#12:34.5#",  "+45*30#1x:34.5#",
+      "+45*30:15#12:34#",  // a long dec with a short RA
+      "+95*00#12:34.5#",  "-99999999999999999999999*00#12:34.5#",
+      "+45*30#25:00.0#",
+  };
+  for (const char* reply : bad) {
+    LongPositionFormat = 1;
+    double position[2] = {7, 8};
+    EXPECT_EQ(parse_lx200_position(position, reply), -1) << reply;
+    EXPECT_EQ(position[0], 7) << reply;
+    EXPECT_EQ(LongPositionFormat, 1) << reply;
+  }
+  double position[2] = {0, 0};
+  EXPECT_EQ(parse_lx200_position(position, "-05*30#00:00.0#"), 0);
+  EXPECT_NEAR(position[1], -5.5 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_EQ(parse_lx200_position(position, " -05*30#00:00.0#"), 0) << "a sign at the second character";
+  EXPECT_NEAR(position[1], -5.5 * angles::RADIANS_PER_DEGREE, 1e-12);
+  LongPositionFormat = 0;
+}
+
+TEST_F(ScopeTest, ReadTimeoutSetting) {
+  struct Case {
+    const char* line;
+    int ms;
+  };
+  const Case cases[] = {{"", 500},
+                        {"SCOPE_TIMEOUT_MS=0\n", 500},
+                        {"SCOPE_TIMEOUT_MS=abc\n", 500},
+                        {"SCOPE_TIMEOUT_MS=-5\n", 500},
+                        {"SCOPE_TIMEOUT_MS=99999999999\n", 500},
+                        {"SCOPE_TIMEOUT_MS=250\n", 250}};
+  for (const Case& c : cases) {
+    work_.write("zorva.dat", c.line);
+    get_setting(nullptr);
+    EXPECT_EQ(scope_read_timeout_ms(), c.ms) << c.line;
+  }
+}
+
+TEST_F(ScopeTest, TwoStopBitsForEveryTypeWithATracker) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+  for (const char* tracker : {"", "2"}) {
+    use(mount, std::string("SKY_TRACKER=") + tracker + "\n");
+    COM_PORT port = open_com_port(1, 9600, 'n');
+    ASSERT_TRUE(port);
+    termios t{};
+    const int fd = ::open(mount.path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    ::close(fd);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, tracker[0] == '2');
+  }
+}
+
+TEST_F(ScopeTest, OutsideProgramAnswerFile) {
+  SetChartParam(0, PARAM_LAYER_FLAGS, GetChartParam(0, PARAM_LAYER_FLAGS) | SCOPE_READS_SLEW_OUT);
+  work_.write("zorva.dat", "SCOPE_EPOCH=2000\n");
+  get_setting(nullptr);
+  double position[2] = {7, 8};
+  EXPECT_EQ(get_scope_loc(0, SCOPE_OUTSIDE_PROGRAM, position), -1) << "no file";
+  work_.write("slew_out.dat", "J garbage\n");
+  EXPECT_EQ(get_scope_loc(0, SCOPE_OUTSIDE_PROGRAM, position), SCOPE_NO_REPLY) << "damaged";
+  EXPECT_EQ(position[0], 7);
+  work_.write("slew_out.dat", "J 10.0 20.0\n");
+  ASSERT_EQ(get_scope_loc(0, SCOPE_OUTSIDE_PROGRAM, position), 0);
+  EXPECT_NEAR(angle_gap(position[0], -10.0 * angles::RADIANS_PER_DEGREE), 0, 1e-12);
+  EXPECT_NEAR(position[1], 20.0 * angles::RADIANS_PER_DEGREE, 1e-12);
+}
+
+TEST_F(ScopeTest, DispatcherKeepsTheRealTimeFlags) {
+  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+  use(mount);
+  mount.set_position(2.0, 3.0);
+  SetChartParam(0, PARAM_ANIM_FLAGS, 5);
+  double position[2] = {7, 8};
+  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_CODED_COMMANDS);
+  EXPECT_EQ(read_scope_position(0, position), -1) << "a send-only mount has no position";
+  EXPECT_EQ(position[0], 7);
+  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
+  EXPECT_EQ(read_scope_position(0, position), 0);
+  EXPECT_NEAR(position[1], 3.0 * angles::RADIANS_PER_DEGREE, 1e-9);
+  EXPECT_EQ(GetChartParam(0, PARAM_ANIM_FLAGS), 5);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "tests/telescope/scope_simulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace testing_support {
+
+ScopeSimulator::ScopeSimulator(Protocol protocol) : protocol_(protocol) {
+  char name[256] = {};
+  termios raw{};
+  cfmakeraw(&raw);
+  if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+  // The device reached through the simulator's own descriptor, so that the
+  // name is that of this very terminal wherever the pty folder is mounted.
+  (void)name;
+  path_ = "/proc/self/fd/" + std::to_string(slave_);
+  thread_ = std::thread([this] { run(); });
+}
+
+ScopeSimulator::~ScopeSimulator() {
+  stop_ = true;
+  thread_.join();
+  ::close(master_);
+  ::close(slave_);
+}
+
+void ScopeSimulator::set_position(double ra_hours, double dec_degrees) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ra_hours_ = ra_hours;
+  dec_degrees_ = dec_degrees;
+}
+
+void ScopeSimulator::set_bus_grant(const std::string& reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bus_grant_ = reply;
+}
+
+std::string ScopeSimulator::received() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+int ScopeSimulator::line_speed() const {
+  termios t{};
+  if (tcgetattr(slave_, &t) != 0) return -1;
+  switch (cfgetospeed(&t)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    default: return 0;
+  }
+}
+
+void ScopeSimulator::run() {
+  while (!stop_) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
+    unsigned char c = 0;
+    if (::read(master_, &c, 1) != 1) continue;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_ += static_cast<char>(c);
+    }
+    if (mode_ != Mode::SILENT) handle(c);
+  }
+}
+
+void ScopeSimulator::reply(const std::string& text) {
+  for (char c : text) {
+    if (mode_ == Mode::SLOW) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    (void)::write(master_, &c, 1);
+  }
+}
+
+// A whole position reply as the mode gives it.
+std::string ScopeSimulator::position_reply(const std::string& whole) const {
+  switch (mode_.load()) {
+    case Mode::GARBLE: {
+      std::string text = whole;
+      for (char& c : text) {
+        if (c >= '0' && c <= '9') c = static_cast<char>('a' + (c - '0'));
+      }
+      return text;
+    }
+    case Mode::CUT_SHORT: return whole.substr(0, whole.size() / 2) + (protocol_ == Protocol::LX200 ? "#" : "");
+    case Mode::UNTERMINATED: return whole.substr(0, whole.size() / 2);
+    default: return whole;
+  }
+}
+
+void ScopeSimulator::lx200_command(const std::string& command) {
+  double ra = 0, dec = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ra = ra_hours_;
+    dec = dec_degrees_;
+  }
+  char text[40];
+  if (command == "GD") {
+    const long seconds = std::lround(std::fabs(dec) * 3600.0);
+    const char sign = dec < 0 ? '-' : '+';
+    if (long_format_) {
+      std::snprintf(text, sizeof text, "%c%02ld*%02ld:%02ld#", sign, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    } else {
+      std::snprintf(text, sizeof text, "%c%02ld*%02ld#", sign, seconds / 3600, seconds / 60 % 60);
+    }
+    reply(position_reply(text));
+  } else if (command == "GR") {
+    if (long_format_) {
+      const long seconds = std::lround(ra * 3600.0);
+      std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld#", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    } else {
+      const long tenths = std::lround(ra * 600.0);
+      std::snprintf(text, sizeof text, "%02ld:%02ld.%ld#", tenths / 600, tenths / 10 % 60, tenths % 10);
+    }
+    reply(position_reply(text));
+  } else if (command.rfind("Sr", 0) == 0) {
+    reply("1");
+  } else if (command.rfind("Sd", 0) == 0) {
+    // "Sd sDD\xDFMM", with the sign at 3.
+    if (command.size() >= 6) {
+      const int degrees = std::atoi(command.c_str() + 4);
+      target_dec_ = command[3] == '-' ? -degrees : degrees;
+    }
+    reply("1");
+  } else if (command == "MS") {
+    reply(target_dec_ < horizon_dec_ ? "1" : "0");
+  }
+}
+
+void ScopeSimulator::handle(unsigned char c) {
+  if (protocol_ == Protocol::LX200) {
+    if (c == '#') {
+      if (!pending_.empty() && pending_[0] == ':') lx200_command(pending_.substr(1));
+      pending_.clear();
+    } else {
+      pending_ += static_cast<char>(c);
+    }
+    return;
+  }
+  // SkyComm: single characters, and the target line from 'L' to CR.
+  if (!pending_.empty()) {
+    if (c == '\r') {
+      pending_.clear();
+      reply("A");
+    } else {
+      pending_ += static_cast<char>(c);
+    }
+    return;
+  }
+  if (c == 'L') {
+    pending_ = "L";
+  } else if (c == 'Q') {
+    std::string grant;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      grant = bus_grant_;
+    }
+    reply(grant);
+  } else if (c == '\r') {
+    double ra = 0, dec = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ra = ra_hours_;
+      dec = dec_degrees_;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "R%06.3f %+07.3f", ra, dec);
+    reply(position_reply(text));
+  }
+}
+
+}  // namespace testing_support

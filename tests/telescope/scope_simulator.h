@@ -1,0 +1,74 @@
+// A telescope on the far side of a pseudo-terminal: it answers as an LX200
+// mount or as a SkyComm controller, the way a real one does or slowly,
+// not at all, with garbled or with cut-short replies.  Everything it
+// receives is recorded.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+class ScopeSimulator {
+ public:
+  enum class Protocol { LX200, SKYCOMM };
+  enum class Mode {
+    NORMAL,
+    SLOW,          // every reply byte after a pause
+    SILENT,        // nothing is answered
+    GARBLE,        // the digits of a position are replaced by junk
+    CUT_SHORT,     // a position reply stops half way, with its end mark
+    UNTERMINATED,  // a position reply stops half way, without its end mark
+  };
+
+  explicit ScopeSimulator(Protocol protocol);
+  ~ScopeSimulator();
+  ScopeSimulator(const ScopeSimulator&) = delete;
+  ScopeSimulator& operator=(const ScopeSimulator&) = delete;
+
+  // The device a program opens to talk to the mount.
+  const std::string& path() const { return path_; }
+
+  void set_mode(Mode mode) { mode_ = mode; }
+  // The position the mount reports, in the frame it works in.
+  void set_position(double ra_hours, double dec_degrees);
+  // LX200: replies with seconds.
+  void set_long_format(bool on) { long_format_ = on; }
+  // LX200: a go-to whose target dec lies below this is refused with '1'.
+  void set_horizon_dec(int degrees) { horizon_dec_ = degrees; }
+  // SkyComm: the characters sent for a bus request.
+  void set_bus_grant(const std::string& reply);
+
+  // Everything received so far.
+  std::string received() const;
+  // The line speed (bits per second) the device is set to now.
+  int line_speed() const;
+
+ private:
+  void run();
+  void handle(unsigned char c);
+  void reply(const std::string& text);
+  std::string position_reply(const std::string& whole) const;
+  void lx200_command(const std::string& command);
+
+  Protocol protocol_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::atomic<Mode> mode_{Mode::NORMAL};
+  std::atomic<bool> long_format_{false};
+  std::atomic<int> horizon_dec_{-90};
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  double ra_hours_ = 0;
+  double dec_degrees_ = 0;
+  std::string bus_grant_ = "A";
+  std::string received_;
+  std::string pending_;  // the command being received
+  int target_dec_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace testing_support
