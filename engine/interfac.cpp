@@ -11,9 +11,11 @@
 #include "engine/entry.h"
 #include "engine/fonts.h"
 #include "engine/heap.h"
+#include "engine/layers.h"
 #include "engine/legend.h"
 #include "engine/markfile.h"
 #include "engine/markings.h"
+#include "engine/namelists.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
@@ -556,4 +558,21 @@ int EncodersToSky(int h, double encoder_1, double encoder_2, double radec[2]) {
 int WriteSlewFile(int h, const double radec[2], int flag) {
   CHART_INFO* chart = chart_of(h);
   return chart ? SCOPE_SERVICES.write_slew_dat(chart, radec, flag) : -1;
+}
+
+// ---------------------------------------------------------------- objects and lists
+
+int GetObjectPosition(int h, int code, const char* text, double position[2]) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  return CATALOGUE_SERVICES.find_object(chart, code, text ? text : "", position);
+}
+
+int ListComets(int h) {
+  // TODO: not yet built
+  return h < 0 ? -1 : 0;
+}
+
+char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed) {
+  return load_name_list(file, column, width, count, indexed);
 }

@@ -168,3 +168,17 @@ int AlignerSlew(int h, const double position[2], int a, int b, int c);
 int AddAlignmentStar(int h, double encoder_1, double encoder_2);
 int EncodersToSky(int h, double encoder_1, double encoder_2, double radec[2]);
 int WriteSlewFile(int h, const double radec[2], int flag);
+
+// ---------------------------------------------------------------- objects and lists
+
+// The object search of the catalogues: code is a catalogue code (-1: by
+// name), text the designation.  0 found (position written, J2000, the
+// chart's reversed RA); -1 not found; -2 an unknown code; -1 for a bad
+// handle.
+int GetObjectPosition(int h, int code, const char* text, double position[2]);
+// Writes the comets of the chart's element file as the list "scratch.nam".
+// The number listed; 0 or less: none.
+int ListComets(int h);
+// load_name_list (engine/namelists.h): the entries of a list file for the
+// list picker, or null.
+char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed = nullptr);

@@ -132,6 +132,11 @@ void window_states() {
   state[161] = 1;
   seed("winstate", "maximum.dat", state);
   seed("winstate", "short.dat", Bytes(state.begin(), state.begin() + 60));
+  seed("namelists", "hotkey.dat", with_prefix({0x28}, read_bytes(data_root / "text" / "hotkey.dat")));
+  seed("namelists", "comets.nam",
+       std::string("\x05") + "3    Comets\r\nWirtanen  46P\r\nEncke     2P\nWirtanen  46P\r\nshort");
+  seed("namelists", "change.dat",
+       std::string("\x50") + "A add\r\n 30                        new\r\n 12     x\r\n 40 y\n");
 }
 
 void palette_files() {

@@ -1,7 +1,539 @@
 // The command dispatcher of the view.
+#include "ui/dispatch.h"
+
+#include <QKeyEvent>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogues/picklist.h"
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/namelists.h"
+#include "engine/textfmt.h"
+#include "engine/trace.h"
+#include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/listdlg.h"
+#include "ui/msgbox.h"
 #include "ui/zorva7view.h"
 
-void CZorva7View::OnCommand(int id, const QString& /*text*/) {
-  // TODO: not yet built
+int32_t CommandArgument = 0;
+QWidget* TimeStepPanel = nullptr;
+QWidget* CcdFramePanel = nullptr;
+QWidget* ScopePadPanel = nullptr;
+QWidget* OverlayEditorPanel = nullptr;
+
+// texts: 98, 100-104, 106, 605-607, 593, 794, 946, 1139, 620-627, 640-644, 783, 1137, 1121
+const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
+    {42, 0x1000, 101}, {43, 0x1001, 102}, {44, 0x1002, 605}, {53, 0x1036, 1139}, {45, 0x1003, 607}, {22, 0x1004, 98},
+    {23, 0x1005, 100}, {24, 0x1006, 593}, {30, 0x1007, 106}, {46, 0x1008, 104},  {49, 0x1009, 606}, {48, 0x100A, 103},
+    {51, 0x100B, 794}, {52, 0x1035, 946}, {62, 0x100C, 621}, {63, 0x100D, 622},  {64, 0x100E, 623}, {65, 0x100F, 624},
+    {66, 0x1010, 625}, {70, 0x1011, 783}, {61, 0x1022, 620}, {71, 0x1012, 1137}, {67, 0x1023, 626}, {68, 0x1024, 627},
+    {80, 0x1025, 640}, {81, 0x1026, 641}, {82, 0x1027, 642}, {83, 0x1028, 643},  {84, 0x1029, 644}, {86, 0x102A, 626},
+    {2019, -1, 1121},  {-1, 0, 0},
+};
+
+// texts: 901-911, 913, 914, 1148
+const LIST_PICK_ROW LIST_PICK_TABLE[LIST_PICK_ROWS + 1] = {
+    {28, 0x1031, 901, 27, 32}, {50, 0x1032, 906, 4, 30},  {26, 0x1033, 910, 1, 24},   {41, -1, 905, 22, 20},
+    {1, -1, 904, 15, 30},      {-2, -1, 903, 13, 30},     {6, -1, 913, 15, 30},       {-32767, -1, 902, 15, 32},
+    {-32765, -1, 914, 15, 32}, {27, 0x102D, 911, 19, 24}, {47, 0x102F, 909, 22, 24},  {85, 0x102B, 907, 25, 30},
+    {69, 0x102C, 908, 25, 30}, {25, 0x1030, 905, 22, 20}, {54, 0x1037, 1148, 32, 24}, {-1, 0, 0, 0, 0},
+};
+
+// Row 6 shows the same list as row 5.
+const char* const LIST_PICK_STEMS[LIST_PICK_ROWS] = {
+    "scratch", "double",   "openclus", "constell", "z",        "overlays", "overlays", "marks",
+    "z",       "globular", "common2",  "nebula",   "gal_name", "constell", "nearby",
+};
+
+// texts: 822, 33, 823, 824, 646, 647, 139, 141, 860, 861, 214, 27, 30, 1025, 180, 1034, 29, 1081-1085, 1088
+// texts: 1191, 981, 1391, 1406
+const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
+    {5, 822},     {-32766, 33}, {2, 823},     {3, 824},     {101, 646},   {102, 647},   {103, 139},   {123, 141},
+    {124, 860},   {125, 861},   {181, 214},   {107, 27},    {2008, 30},   {2032, 1025}, {2037, 180},  {2051, 1034},
+    {2053, 29},   {2058, 1081}, {2059, 1082}, {2060, 1082}, {2061, 1083}, {2062, 1084}, {2063, 1085}, {2064, 1081},
+    {2065, 1081}, {2066, 1088}, {2120, 1191}, {2126, 981},  {2301, 1083}, {2357, 1391}, {2363, 1406}, {-1, 0},
+};
+
+const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
+    {128, 22, 0x8, 62}, {126, 22, 0x10, 60}, {127, 22, 0x20, 61}, {129, 22, 0x800, 69}, {130, 22, 0x1000, 70},
+    {143, 22, 0x4, 66}, {172, 24, 0x1, -1},  {121, 16, 0x1, 135}, {122, 17, 0x1, 134},  {182, 53, 0x1, -1},
+    {186, 53, 0x2, -1}, {2027, 12, 0x1, -1}, {-1, 0, 0, -1},
+};
+
+namespace {
+
+int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
+
+// The first table rows: the three-state display flags.
+constexpr int kThreeStateRows = 5;
+constexpr int kDisplayFlags = 22;
+constexpr int kAutoDisplayFlags = 23;
+constexpr int kClockCommand = 186;
+constexpr int kClockBit = 0x2;
+constexpr int kClockIntervalParam = 116;
+constexpr int kClockPrompt = 1349;  // texts: 1349
+constexpr int kTimeStepRefresh = 2001;
+
+constexpr int kNoComets = 916;        // texts: 916
+constexpr int kDoubleStarText = 713;  // texts: 713
+constexpr int kClusterNumber = 870;   // texts: 870
+constexpr int kBayerTitle = 918;      // texts: 918
+constexpr size_t kConstellationColumn = 43;
+constexpr size_t kEngineText = 79;
+constexpr int kDriveLetterParam = 109;
+constexpr int kEquatorial = 1;
+
+constexpr int kDriveCommand = 2998;
+constexpr int kIdentifyRedraw = 9999;
+
+// The constellation abbreviation at column 43 of a line: its index 0..87,
+// or -1.
+int constellation_at(const std::string& line) {
+  if (line.size() < kConstellationColumn + 3) return -1;
+  for (int k = 0; k < CONSTELLATION_COUNT; ++k) {
+    if (std::memcmp(CONSTELLATION_ABBREVS + 3 * k, line.data() + kConstellationColumn, 3) == 0) return k;
+  }
+  return -1;
+}
+
+bool in(int n, int first, int last) { return n >= first && n <= last; }
+
+}  // namespace
+
+const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
+    ChartAction,       GetChartParam,  SetChartParam, XorChartParam,         SetChartParamDouble,
+    GetObjectPosition, SetChartCentre, ListComets,    find_object_by_number,
+};
+DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
+
+COMMAND_FAMILY command_family(int n) {
+  switch (n) {
+    case 2022:
+    case 2023:
+    case 2035:
+    case 2049:
+    case 2052:
+    case 2055:
+    case 2056:
+    case 2057:
+    case 2118:
+    case 2119:
+    case 2146:
+    case 2355:
+    case 2374:
+    case 2376:
+    case 2505:
+    case 2506: return FAMILY_FILES;
+    case 188:
+    case 189:
+    case 190:
+    case 2008:
+    case 2115:
+    case 2135:
+    case 2138:
+    case 2301:
+    case 2312:
+    case 2316:
+    case 2359:
+    case 2361:
+    case 2362: return FAMILY_INFO;
+    case 11:
+    case 19:
+    case 21:
+    case 29:
+    case 31:
+    case 105:
+    case 106:
+    case 181:
+    case 2007:
+    case 2029:
+    case 2030:
+    case 2114:
+    case 2116:
+    case 2156:
+    case 2310:
+    case 2311:
+    case 2317:
+    case 2366:
+    case 2412:
+    case 2503:
+    case 2504:
+    case 2507:
+    case 2508: return FAMILY_POSITION;
+    case 140:
+    case 144:
+    case 146:
+    case 148:
+    case 2009:
+    case 2020:
+    case 2021:
+    case 2028:
+    case 2031:
+    case 2032:
+    case 2033:
+    case 2034:
+    case 2137:
+    case 2181:
+    case 2308:
+    case 2318:
+    case 2358:
+    case 2379:
+    case 2400:
+    case 2405:
+    case 2502:
+    case 2509: return FAMILY_DISPLAY;
+    case 108:
+    case 2010:
+    case 2011:
+    case 2132:
+    case 2133:
+    case 2179:
+    case 2500:
+    case 2501: return FAMILY_SCOPE;
+    case 2:
+    case 3:
+    case 4:
+    case 12:
+    case 145:
+    case 2013:
+    case 2040:
+    case 2313:
+    case 2356:
+    case 32770: return FAMILY_OVERLAY;
+    default: break;
+  }
+  if (in(n, 2000, 2005) || in(n, 2058, 2065)) return FAMILY_INFO;
+  // The language menu items run from 2162 to 2178.
+  if (in(n, 2091, 2094) || in(n, 2140, 2143) || in(n, 2162, 2178)) return FAMILY_DISPLAY;
+  if (in(n, 2369, 2373)) return FAMILY_SCOPE;
+  return FAMILY_NONE;
+}
+
+void CZorva7View::OnCommand(int id, const QString& text) {
+  // A command posted by a panel or another program brings its argument with
+  // it; one that arrives inside the dialog of a running command leaves that
+  // command's argument and help topic as they were.
+  const char* saved_topic = HelpTopic;
+  int32_t argument = CommandArgument;
+  // One character is that character (a drive letter), a longer text a
+  // decimal number.
+  if (text.size() == 1) {
+    argument = text.at(0).unicode();
+  } else if (!text.isEmpty()) {
+    bool number = false;
+    const int value = text.toInt(&number);
+    argument = number ? value : 0;
+  }
+  if (id == kDriveCommand) CommandArgument = argument;
+  ExecuteCommand(id, argument);
+  HelpTopic = saved_topic;
   OnCmdMsg(id);
+}
+
+void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
+  const LIST_PICK_ROW& row = LIST_PICK_TABLE[k];
+  const int h = chart();
+  run.n = 0;
+  const std::string file = std::string(LIST_PICK_STEMS[k]) + ".nam";
+  if (k == 0 && DISPATCH.list_comets(h) <= 0) {
+    run.message = kNoComets;
+    return;
+  }
+  if ((k == 4 || k == 8) && make_pick_list_file(k == 4 ? 1 : 0) != 0) {
+    debug_log("the pick list %s could not be written\n", file.c_str());
+    return;
+  }
+  char topic[] = "@ListDlgA";
+  topic[sizeof topic - 2] = static_cast<char>('A' + k);
+  HelpTopic = topic;
+  std::string line;
+  int i = PickLineFromListFile(language_text(row.title), file, line, row.column, row.width);
+  HelpTopic = nullptr;
+  if (i < 0) return;
+  if (k == 3 || k == 13) {
+    i = constellation_at(line);
+    if (i < 0) {
+      debug_log("%s: no constellation at column %zu of the chosen line\n", file.c_str(), kConstellationColumn);
+      return;
+    }
+  }
+  switch (k) {
+    case 1: {
+      std::string typed;
+      if (AskString(typed, kDoubleStarText, 0) != 0) return;
+      line = line.substr(0, 3) + typed;
+      break;
+    }
+    case 2: {
+      if (line.starts_with('!')) {
+        line += " 0";
+      } else {
+        std::string typed;
+        const std::string prompt =
+            (line.empty() ? std::string() : line.substr(1)) + " " + language_text(kClusterNumber);
+        if (AskStringWithPrompt(typed, prompt, "@OpenClusNumDlg") != 0) return;
+        line += " " + typed;
+      }
+      if (!line.empty()) line.erase(0, 1);
+      break;
+    }
+    case 3: {
+      int count = 0;
+      BAYER_LABEL* labels = get_bayer_labels(i, &count);
+      if (!labels) return;
+      std::vector<std::string> shown;
+      for (int s = 0; s < count; ++s)
+        shown.emplace_back(labels[s].label, strnlen(labels[s].label, sizeof labels[s].label));
+      HelpTopic = "@BayerFlDlg";
+      const DIALOG_ANSWER answer = RunListDialog(language_text(kBayerTitle), shown);
+      HelpTopic = nullptr;
+      if (answer.ok && answer.selection >= 0 && answer.selection < count) {
+        DISPATCH.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
+        run.redraw = 1;
+      }
+      MEM_FREE(labels);
+      return;
+    }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: OverlayListFollowUp(k, i, line, run); break;
+    default: break;
+  }
+  if (i >= 0 && row.catalogue != -1) {
+    double position[2] = {0.0, 0.0};
+    if (DISPATCH.get_object_position(h, row.catalogue, line.c_str(), position) == 0) {
+      DISPATCH.set_chart_centre(h, position, kEquatorial);
+      run.redraw = 1;
+    }
+  }
+}
+
+void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
+  const FLAG_TOGGLE_ROW& flag = FLAG_TOGGLE_TABLE[row];
+  const int h = chart();
+  run.redraw = flag.command == kClockCommand || flag.command == 2027 ? 0 : 1;
+  if (row < kThreeStateRows) {
+    // Off, on and automatic, on and fixed, off (the automatic bit stays).
+    int32_t shown = DISPATCH.get_param(h, kDisplayFlags);
+    int32_t automatic = DISPATCH.get_param(h, kAutoDisplayFlags);
+    if (!(shown & flag.mask)) {
+      shown |= flag.mask;
+      automatic |= flag.mask;
+    } else {
+      automatic ^= flag.mask;
+      if (automatic & flag.mask) shown &= ~flag.mask;
+    }
+    DISPATCH.set_param(h, kDisplayFlags, shown);
+    DISPATCH.set_param(h, kAutoDisplayFlags, automatic);
+  } else {
+    DISPATCH.xor_param(h, flag.param, flag.mask);
+  }
+  if (flag.command == kClockCommand) {
+    if (DISPATCH.get_param(h, flag.param) & kClockBit) {
+      std::string seconds;
+      if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
+        DISPATCH.set_param_double(h, kClockIntervalParam, std::atof(seconds.c_str()));
+      }
+    }
+    if (TimeStepPanel) post_command(TimeStepPanel, kTimeStepRefresh);
+  }
+  run.n = 0;
+}
+
+int CZorva7View::ExecuteCommand(int n, int32_t argument) {
+  COMMAND_RUN run;
+  run.n = n;
+  run.argument = argument;
+  const int h = chart();
+  bool cancelled = false;
+
+  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
+    if (!command_matches(row->command, run.n)) continue;
+    run.redraw = DISPATCH.find_object_by_number(this, row->catalogue, row->prompt);
+    run.n = 0;
+  }
+  for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
+    if (command_matches(LIST_PICK_TABLE[k].command, run.n)) list_pick(k, run);
+  }
+  for (int k = 0; ASK_FIRST_TABLE[k].command != -1 && !cancelled; ++k) {
+    const ASK_FIRST_ROW& row = ASK_FIRST_TABLE[k];
+    if (!command_matches(row.command, run.n)) continue;
+    // Cancel ends the command: it never runs on an empty text.
+    if (AskString(run.text, row.prompt, k == 0 ? 0 : row.prompt + 2000) != 0) cancelled = true;
+  }
+  if (!cancelled) {
+    for (int k = 0; FLAG_TOGGLE_TABLE[k].command >= 0; ++k) {
+      if (FLAG_TOGGLE_TABLE[k].command == static_cast<int16_t>(run.n & 0xFFFF)) toggle_flag(k, run);
+    }
+  }
+
+  if (!cancelled && run.n != 0) {
+    switch (run.n) {
+      case kDriveCommand:
+        // The catalogue disc's drive letter; '0' to '3' only redraw.
+        if (run.argument >= 'A' && run.argument <= 'Z') {
+          DISPATCH.set_param(h, kDriveLetterParam, run.argument);
+          run.redraw = 1;
+        } else if (run.argument >= '0' && run.argument <= '3') {
+          run.redraw = 1;
+        } else {
+          debug_log("command 2998: %d is no drive letter\n", static_cast<int>(run.argument));
+        }
+        break;
+      case ID_REDRAW_REQUEST:
+      case kIdentifyRedraw: run.redraw = 1; break;
+      default:
+        switch (command_family(run.n)) {
+          case FAMILY_FILES: FileCommand(run); break;
+          case FAMILY_INFO: InfoCommand(run); break;
+          case FAMILY_POSITION: PositionCommand(run); break;
+          case FAMILY_DISPLAY: DisplayCommand(run); break;
+          case FAMILY_SCOPE: ScopeCommand(run); break;
+          case FAMILY_OVERLAY: OverlayCommand(run); break;
+          case FAMILY_NONE: {
+            const std::string text = run.text.substr(0, kEngineText);
+            const int r = DISPATCH.chart_action(h, run.n, text.c_str());
+            if (r > 1) {
+              run.message = r;
+            } else if (r < 0) {
+              debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
+            } else {
+              run.redraw = r;
+            }
+            break;
+          }
+        }
+        break;
+    }
+  }
+
+  HelpTopic = nullptr;
+  if (run.message == 1) {
+    run.message = 0;
+    run.redraw = 1;
+  }
+  if (run.redraw) Invalidate();
+  if (run.message > 1) {
+    if (const char* text = GetText(run.message)) {
+      show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text));
+    } else {
+      debug_log("command %d: language text %d is missing\n", n, run.message);
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- the families of the switch
+
+void CZorva7View::FileCommand(COMMAND_RUN& /*run*/) {
+  // TODO: not yet built
+}
+
+void CZorva7View::InfoCommand(COMMAND_RUN& /*run*/) {
+  // TODO: not yet built
+}
+
+void CZorva7View::PositionCommand(COMMAND_RUN& /*run*/) {
+  // TODO: not yet built
+}
+
+void CZorva7View::DisplayCommand(COMMAND_RUN& /*run*/) {
+  // TODO: not yet built
+}
+
+void CZorva7View::ScopeCommand(COMMAND_RUN& /*run*/) {
+  // TODO: not yet built
+}
+
+void CZorva7View::OverlayCommand(COMMAND_RUN& /*run*/) {
+  // TODO: not yet built
+}
+
+void CZorva7View::OverlayListFollowUp(int /*k*/, int& index, std::string& /*line*/, COMMAND_RUN& /*run*/) {
+  // TODO: not yet built
+  index = -1;
+}
+
+// ---------------------------------------------------------------- hotkeys
+
+void CZorva7View::post_hotkeys(int code, bool every_match) {
+  for (const HOTKEY_ENTRY* entry = hotkey_table; entry && entry->key != 0; ++entry) {
+    if (entry->key != code) continue;
+    // The id is an unsigned 16-bit number: 65534 stays 65534.
+    post_command(this, static_cast<int>(entry->command));
+    if (!every_match) return;
+  }
+}
+
+void CZorva7View::OnChar(int character) {
+  if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
+  post_hotkeys(character, false);
+}
+
+void CZorva7View::OnKeyDown(int virtual_key, bool shift, bool control) {
+  post_hotkeys(virtual_key + (shift ? 256 : (control ? 512 : 0)) + 512, true);
+}
+
+void CZorva7View::OnSysKeyDown(int virtual_key) { post_hotkeys(virtual_key + 1280, true); }
+
+namespace {
+
+// The virtual-key code of a key, 0 for a key without one.
+int virtual_key_of(const QKeyEvent* event) {
+  const int key = event->key();
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+    if ((event->modifiers() & Qt::KeypadModifier) && key <= Qt::Key_9) return 0x60 + (key - Qt::Key_0);
+    return key;
+  }
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Asterisk: return 0x6A;
+    case Qt::Key_Plus: return 0x6B;
+    case Qt::Key_Minus: return 0x6D;
+    case Qt::Key_Slash: return 0x6F;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void CZorva7View::keyPressEvent(QKeyEvent* event) {
+  const int key = virtual_key_of(event);
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  if (modifiers & Qt::AltModifier) {
+    if (key) OnSysKeyDown(key);
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // One press gives a key-down and, for a printable key, a character: both
+  // are looked up.
+  if (key) OnKeyDown(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
+  const QString text = event->text();
+  if (text.size() == 1 && text.at(0).unicode() >= 0x20 && !(modifiers & Qt::ControlModifier)) {
+    OnChar(text.at(0).unicode());
+  }
+  QWidget::keyPressEvent(event);
 }

@@ -52,12 +52,14 @@ void merge_pending_toolbar_additions() {
   std::FILE* additions = platform::open_file(kToolbarAdditionsFile, "rb");
   if (!additions) return;
   std::fclose(additions);
-  if (merge_record_file(kToolbarFile, kToolbarAdditionsFile) != 0) return;
+  int unapplied = 0;
+  if (merge_record_file(kToolbarFile, kToolbarAdditionsFile, &unapplied) != 0) return;
   const auto merged = platform::map_path(MERGE_RESULT_FILE);
   const auto toolbar = platform::map_path(kToolbarFile);
   // The rename replaces the old list in one step.
   if (!merged || !toolbar || std::rename(merged->c_str(), toolbar->c_str()) != 0) return;
-  platform::remove_file(kToolbarAdditionsFile);
+  // A change that found no record stays pending.
+  if (unapplied == 0) platform::remove_file(kToolbarAdditionsFile);
 }
 
 }  // namespace

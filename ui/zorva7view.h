@@ -10,8 +10,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+#include <string>
+
 class CZorva7Doc;
+class QKeyEvent;
 class QPrinter;
+struct COMMAND_RUN;
 
 namespace platform {
 class RasterContext;
@@ -64,6 +69,21 @@ class CZorva7View final : public QWidget {
   // The view's command entry: the commands that reach the view; then the
   // framework's own command handling.
   void OnCommand(int id, const QString& text);
+  // Runs one command: the find-by-number, list-pick, ask-first and
+  // flag-toggle tables, the view's own cases, else the engine; then the
+  // redraw or the message of its result.  argument: the command's argument
+  // (CommandArgument of the sender).  0.
+  int ExecuteCommand(int n, int32_t argument);
+  // Asks a catalogue number (or name, code -1) with the prompt text, finds
+  // the object and centres the chart on it.  1 centred, 0 not.
+  int FindObjectByNumber(int code, int prompt);
+
+  // Key handlers: the hotkey table's commands for a typed character, a key
+  // (with Shift or Ctrl) and Alt with a key.
+  void OnChar(int character);
+  void OnKeyDown(int virtual_key, bool shift, bool control);
+  void OnSysKeyDown(int virtual_key);
+
   // The commands that the view's message map takes (printing); the rest go
   // to the application.  True when one took it.
   bool OnCmdMsg(int id);
@@ -78,6 +98,8 @@ class CZorva7View final : public QWidget {
   // The view's image as last drawn.
   const QImage& image() const { return image_; }
   bool busy() const { return busy_ != 0; }
+  // True while a drawing pass has been asked for and not yet run.
+  bool redraw_pending() const { return draw_requested_; }
   // Drawings of the chart completed so far.
   int drawn_count() const { return drawn_count_; }
   // True while the view's timer 1 runs.
@@ -89,8 +111,23 @@ class CZorva7View final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The families of the switch of ExecuteCommand.
+  void FileCommand(COMMAND_RUN& run);
+  void InfoCommand(COMMAND_RUN& run);
+  void PositionCommand(COMMAND_RUN& run);
+  void DisplayCommand(COMMAND_RUN& run);
+  void ScopeCommand(COMMAND_RUN& run);
+  void OverlayCommand(COMMAND_RUN& run);
+  // What follows the pick of line `index` (record text `line`) of list-pick
+  // row k, 4 to 8: overlays and marks.
+  void OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run);
+  void list_pick(int k, COMMAND_RUN& run);
+  void toggle_flag(int row, COMMAND_RUN& run);
+  void post_hotkeys(int code, bool every_match);
+
   void run_drawing_pass();
   void fit_image_to_view();
 

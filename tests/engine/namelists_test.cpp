@@ -2,6 +2,7 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ std::string hotkey_line(char modifier, int key, int command) {
   std::string number = std::to_string(key);
   number.resize(4, ' ');
   line += number + std::to_string(command);
-  line.resize(34, ' ');
+  if (line.size() < 34) line.resize(34, ' ');  // a five-digit command reaches column 34 itself
   return line + "* hotkey\r\n";
 }
 
@@ -48,6 +49,25 @@ TEST_F(HotkeyTable, EntryLinesBecomeKeyCodesAndCommands) {
   MEM_FREE(table);
 }
 
+TEST_F(HotkeyTable, AKeyCodeOfZeroIsSkippedNotTheEndAndIdsStayUnsigned) {
+  write_data("text/hotkey.dat", hotkey_line(' ', 0, 5) + hotkey_line('B', 116, 65534) + hotkey_line(' ', 65, 7));
+  HOTKEY_ENTRY* table = load_hotkey_table();
+  ASSERT_NE(table, nullptr);
+  const std::vector<std::pair<int, int>> expected = {{628, 65534}, {65, 7}};
+  EXPECT_EQ(entries_of(table), expected);
+  MEM_FREE(table);
+}
+
+TEST_F(HotkeyTable, ALongerFileIsCutAtTheCap) {
+  std::string text;
+  for (int k = 0; k < MAX_HOTKEYS + 5; ++k) text += hotkey_line('B', 1 + k % 200, 100 + k % 50);
+  write_data("text/hotkey.dat", text);
+  HOTKEY_ENTRY* table = load_hotkey_table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(entries_of(table).size(), static_cast<size_t>(MAX_HOTKEYS));
+  MEM_FREE(table);
+}
+
 TEST_F(HotkeyTable, AMissingFileGivesNoTable) { EXPECT_EQ(load_hotkey_table(), nullptr); }
 
 // ---------------------------------------------------------------- record files
@@ -66,16 +86,23 @@ TEST_F(RecordMerge, AddModeInsertsNewRecordsBeforeTheOneTheyStandBefore) {
   write_work("tool_add.dat", "A add\r\n" + record(30, "new a") + record(31, "new b") + record(12, "twelve again") +
                                  record(40, "after the last match"));
   ASSERT_EQ(merge_record_file("toolbar.dat", "tool_add.dat"), 0);
-  EXPECT_EQ(read_work("scratch.nam"), "0005\r\n" + record(10, "ten") + record(30, "new a") + record(31, "new b") +
-                                          record(12, "twelve again") + record(14, "fourteen"));
+  int unapplied = -1;
+  ASSERT_EQ(merge_record_file("toolbar.dat", "tool_add.dat", &unapplied), 0);
+  // A new record behind the last matched line is not lost: it goes at the end.
+  EXPECT_EQ(read_work("scratch.nam"), "0006\r\n" + record(10, "ten") + record(30, "new a") + record(31, "new b") +
+                                          record(12, "twelve again") + record(14, "fourteen") +
+                                          record(40, "after the last match"));
+  EXPECT_EQ(unapplied, 0);
   EXPECT_EQ(read_work("toolbar.dat"), target) << "the target itself is never changed";
 }
 
 TEST_F(RecordMerge, ReplaceModeChangesTheTextsOfRecords) {
   write_work("toolbar.dat", "0002\r\n" + record(10, "ten") + record(12, "twelve"));
   write_work("tool_add.dat", "R\r\n" + record(30, "not added") + record(10, "TEN"));
-  ASSERT_EQ(merge_record_file("toolbar.dat", "tool_add.dat"), 0);
+  int unapplied = -1;
+  ASSERT_EQ(merge_record_file("toolbar.dat", "tool_add.dat", &unapplied), 0);
   EXPECT_EQ(read_work("scratch.nam"), "0002\r\n" + record(10, "TEN") + record(12, "twelve"));
+  EXPECT_EQ(unapplied, 1) << "record 30 was not applied: the change file must be kept";
 }
 
 TEST_F(RecordMerge, MissingFilesAreReported) {
@@ -83,6 +110,106 @@ TEST_F(RecordMerge, MissingFilesAreReported) {
   write_work("tool_add.dat", "A\r\n" + record(10, "x"));
   EXPECT_EQ(merge_record_file("toolbar.dat", "tool_add.dat"), -2);
   EXPECT_EQ(read_work("scratch.nam"), "");
+}
+
+// ---------------------------------------------------------------- name lists and sorting
+
+std::vector<std::string> entries(char** list, int count) { return {list, list + count}; }
+
+using NameList = EngineFilesTest;
+
+TEST_F(NameList, EntriesAreTheirColumnsWithoutBlanksOrLineEnds) {
+  // Mixed line ends, and a count line that promises more records than there are.
+  write_data("text/stars.nam", "5\r\nxx Vega    1\r\nxx Deneb\nxx Altair   \r\n");
+  int count = -1;
+  char** list = load_name_list("stars.nam", 3, 6, &count);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(entries(list, count), (std::vector<std::string>{"Vega", "Deneb", "Altair"}));
+  MEM_FREE(list);
+  EXPECT_EQ(load_name_list("missing.nam", 0, 10, &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(NameList, ACometListIsSortedWithoutDuplicatesAndKeepsRecordIndexes) {
+  write_data("text/scratch.nam", "4    Comets\r\nWirtanen\r\nEncke\r\nWirtanen\r\nBorrelly\r\n");
+  int count = 0;
+  bool indexed = false;
+  char** list = load_name_list("scratch.nam", 0, 20, &count, &indexed);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(indexed);
+  ASSERT_EQ(entries(list, count), (std::vector<std::string>{"Borrelly", "Encke", "Wirtanen"}));
+  EXPECT_EQ(name_list_index(list[0]), 3);
+  EXPECT_EQ(name_list_index(list[1]), 1);
+  EXPECT_TRUE(name_list_index(list[2]) == 0 || name_list_index(list[2]) == 2);
+  MEM_FREE(list);
+}
+
+TEST_F(NameList, CometsDatHasTwoMoreRecordsThanItsCountLine) {
+  write_data("text/comets.dat", "1\r\na\r\nb\r\nc\r\nd\r\n");
+  int count = 0;
+  char** list = load_name_list("comets.dat", 0, 5, &count);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(count, 3);
+  MEM_FREE(list);
+}
+
+std::string sorted_file(const std::string& text, int count, int skip, int key_col) {
+  const testing_support::TempDir dir;
+  dir.write("list.txt", text);
+  std::FILE* file = std::fopen(dir.file("list.txt").c_str(), "rb+");
+  EXPECT_NE(file, nullptr);
+  if (!file) return {};
+  EXPECT_EQ(sort_file_lines(file, count, skip, key_col), 0);
+  std::fclose(file);
+  return testing_support::read_file(dir.file("list.txt"));
+}
+
+TEST(SortFileLines, SortsInPlaceWithEveryKindOfLineEnd) {
+  const struct {
+    const char* name;
+    std::string text;
+    int count, skip, key_col;
+    std::string expected;
+  } cases[] = {
+      {"CR LF, header kept", "0003\r\n b\r\n C\r\n a\r\n", 3, 1, 1, "0003\r\n a\r\n b\r\n C\r\n"},
+      {"LF only", "zeta\nalpha\nmu\n", 3, 0, 0, "alpha\nmu\nzeta\n"},
+      {"mixed ends stay with their lines", "b\r\na\n", 2, 0, 0, "a\nb\r\n"},
+      {"the last line without a line end", "b\na", 2, 0, 0, "a\nb"},
+      {"a count beyond the end sorts what is there", "x\n2\n1\n", 10, 1, 0, "x\n1\n2\n"},
+      {"a key column past a short line", "ab\nb\naa\n", 3, 0, 1, "b\naa\nab\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sorted_file(c.text, c.count, c.skip, c.key_col), c.expected) << c.name;
+}
+
+TEST(SortFileLines, ALineLongerThanTheBufferIsRefusedAndTheFileKept) {
+  const testing_support::TempDir dir;
+  const std::string text = "b\n" + std::string(MAX_SORTED_LINE + 10, 'x') + "\na\n";
+  dir.write("list.txt", text);
+  std::FILE* file = std::fopen(dir.file("list.txt").c_str(), "rb+");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(sort_file_lines(file, 3, 0, 0), -1);
+  std::fclose(file);
+  EXPECT_EQ(testing_support::read_file(dir.file("list.txt")), text);
+}
+
+struct NODE {
+  LIST_NODE link;
+  int key;
+  int order;
+};
+int by_key(const LIST_NODE* a, const LIST_NODE* b) {
+  return reinterpret_cast<const NODE*>(a)->key - reinterpret_cast<const NODE*>(b)->key;
+}
+
+TEST(SortList, MergeSortIsStable) {
+  EXPECT_EQ(sort_list(nullptr, by_key), nullptr);
+  NODE nodes[5] = {{{}, 3, 0}, {{}, 1, 1}, {{}, 3, 2}, {{}, 0, 3}, {{}, 1, 4}};
+  for (int k = 0; k < 4; ++k) nodes[k].link.next = &nodes[k + 1].link;
+  nodes[4].link.next = nullptr;
+  std::vector<int> order;
+  for (LIST_NODE* p = sort_list(&nodes[0].link, by_key); p; p = p->next)
+    order.push_back(reinterpret_cast<NODE*>(p)->order);
+  EXPECT_EQ(order, (std::vector<int>{3, 1, 4, 0, 2}));
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The command dispatcher's tables and the engine entries it calls.  Every
+// command number ends in CZorva7View::ExecuteCommand, which runs the four
+// tables below, then its own cases, and hands every other number to the
+// chart engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+// The argument of the command being run (a drive letter for 2998, a value
+// the panels hand over with their commands).
+extern int32_t CommandArgument;
+
+// The modeless panels that commands open and drive; null when closed.
+extern QWidget* TimeStepPanel;
+extern QWidget* CcdFramePanel;
+extern QWidget* ScopePadPanel;
+extern QWidget* OverlayEditorPanel;
+
+// Commands compared with the low 16 bits of a command number; the stored
+// values are signed, so -2 stands for 65534.
+struct FIND_BY_NUMBER_ROW {
+  int16_t command;  // negative ends the table
+  int16_t catalogue;
+  int16_t prompt;
+};
+struct LIST_PICK_ROW {
+  int16_t command;  // -1 ends the table
+  int16_t catalogue;
+  int16_t title;
+  int16_t column;
+  int16_t width;
+};
+struct ASK_FIRST_ROW {
+  int16_t command;  // -1 ends the table
+  int16_t prompt;
+};
+// The command is compared with the low 16 bits read as a signed number.
+struct FLAG_TOGGLE_ROW {
+  int32_t command;  // negative ends the table
+  int32_t param;
+  int32_t mask;
+  int32_t label;  // menu label text, -1 none
+};
+
+constexpr int FIND_BY_NUMBER_ROWS = 31;
+constexpr int LIST_PICK_ROWS = 15;
+constexpr int ASK_FIRST_ROWS = 31;
+constexpr int FLAG_TOGGLE_ROWS = 12;
+
+// Each table with its ending row.
+extern const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1];
+extern const LIST_PICK_ROW LIST_PICK_TABLE[LIST_PICK_ROWS + 1];
+extern const char* const LIST_PICK_STEMS[LIST_PICK_ROWS];
+extern const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1];
+extern const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1];
+
+// True when a table's 16-bit command stands for command number n.
+inline bool command_matches(int16_t stored, int n) {
+  return static_cast<uint16_t>(stored) == (static_cast<uint32_t>(n) & 0xFFFFu);
+}
+
+class CZorva7View;
+
+// The engine and view entries the dispatcher calls; tests put recorders in
+// their place.  They start as the real ones.
+struct DISPATCH_SERVICES {
+  int (*chart_action)(int h, int id, const char* text);
+  int32_t (*get_param)(int h, int id);
+  void* (*set_param)(int h, int id, int32_t value);
+  int32_t (*xor_param)(int h, int id, int32_t mask);
+  void* (*set_param_double)(int h, int id, double value);
+  int (*get_object_position)(int h, int code, const char* text, double position[2]);
+  int (*set_chart_centre)(int h, const double position[2], int frame);
+  int (*list_comets)(int h);
+  int (*find_object_by_number)(CZorva7View* view, int code, int prompt);
+};
+extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
+extern DISPATCH_SERVICES DISPATCH;
+
+// The family of the switch that handles command n (0: none).
+enum COMMAND_FAMILY {
+  FAMILY_NONE = 0,
+  FAMILY_FILES,     // files and output
+  FAMILY_INFO,      // help pages, information texts and computed lists
+  FAMILY_POSITION,  // position, time and observer
+  FAMILY_DISPLAY,   // display settings and menus
+  FAMILY_SCOPE,     // telescope and modem
+  FAMILY_OVERLAY,   // overlays, marks and the CCD frame
+};
+COMMAND_FAMILY command_family(int n);
+
+// One run of a command: what the stages hand on to each other.
+struct COMMAND_RUN {
+  int n = 0;             // the command; 0 once a stage took it
+  int32_t argument = 0;  // CommandArgument at entry
+  std::string text;      // the text handed to the engine
+  int redraw = 0;        // invalidate the view at the end
+  int message = 0;       // a language text to show at the end
+};
