@@ -82,21 +82,6 @@ bool has_line_end(std::string_view line) { return !line.empty() && line.back() =
 constexpr int kNameListLineSize = 204;
 constexpr int kCometColumn = 5;
 
-// One line of a text file without its line end (CR LF, LF or none), at
-// most limit characters kept; false at the end of the file.
-bool read_line(std::FILE* file, std::string& line, size_t limit) {
-  line.clear();
-  int c = 0;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < limit) line.push_back(static_cast<char>(c));
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
-}
-
 // The entry text of a record line: columns column .. column + length - 1,
 // trailing blanks removed.
 std::string entry_of(const std::string& line, int column, int length) {
@@ -247,7 +232,7 @@ char** load_name_list(const char* file, int column, int length, int* count, bool
   std::FILE* in = open_text_file(file);
   if (!in) return nullptr;
   std::string line;
-  read_line(in, line, kNameListLineSize - 1);
+  read_list_line(in, line, kNameListLineSize - 1);
   long wanted = number_at(line.c_str());
   if (std::strncmp(file, "comets.dat", 10) == 0) wanted += 2;
   const bool comets = line.size() >= kCometColumn + 5 && line.compare(kCometColumn, 5, "Comet") == 0;
@@ -258,7 +243,7 @@ char** load_name_list(const char* file, int column, int length, int* count, bool
   std::vector<std::string> entries;
   // The file may hold fewer records than its count line says: the list
   // stops at its end.
-  for (long i = 0; i < wanted && read_line(in, line, kNameListLineSize - 1); ++i) {
+  for (long i = 0; i < wanted && read_list_line(in, line, kNameListLineSize - 1); ++i) {
     if (line.size() > static_cast<size_t>(column + length)) line.resize(column + length);
     entries.push_back(entry_of(line, column, length));
   }
@@ -365,4 +350,10 @@ LIST_NODE* sort_list(LIST_NODE* head, int (*cmp)(const LIST_NODE*, const LIST_NO
   for (LIST_NODE* p = head; p; p = p->next) ++n;
   if (n < 2) return head;
   return merge_sort(head, n, cmp);
+}
+
+bool read_list_line(std::FILE* file, std::string& line, size_t limit) {
+  if (!read_line_capped(file, line, limit)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }

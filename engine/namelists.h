@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct HOTKEY_ENTRY {
   uint16_t key;      // key code; 0 ends the table
@@ -85,3 +86,8 @@ struct LIST_NODE {
 // Stable merge sort of a linked list: cmp(a, b) > 0 puts b before a.  The
 // new head.
 LIST_NODE* sort_list(LIST_NODE* head, int (*cmp)(const LIST_NODE*, const LIST_NODE*));
+
+// One line of a list or text file without its line end, whatever it is
+// (CR LF, LF or none), at most limit characters kept; false at the end of
+// the file.
+bool read_list_line(std::FILE* file, std::string& line, size_t limit);

@@ -28,21 +28,6 @@ namespace {
 constexpr int kWidth = 138 * 2;
 constexpr int kHeight = 138 * 2;
 
-// One line of a text file without its line end, whatever it is (CR LF, LF
-// or none); false at the end of the file.
-bool read_record_line(std::FILE* file, std::string& line) {
-  line.clear();
-  int c = 0;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < LIST_RECORD_LINE) line.push_back(static_cast<char>(c));
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
-}
-
 QString shown_line(const std::string& line) {
   const std::string part = line.substr(0, LIST_SHOWN_LINE);
   const auto page = ListOemToAnsi ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252;
@@ -159,7 +144,7 @@ int PickLineFromListFile(const std::string& title, const std::string& file, std:
   if (std::FILE* in = open_text_file(file)) {
     std::string line;
     bool found = false;
-    for (int k = 0; k <= i + 1 && (found = read_record_line(in, line)); ++k) {}
+    for (int k = 0; k <= i + 1 && (found = read_list_line(in, line, LIST_RECORD_LINE)); ++k) {}
     std::fclose(in);
     // The file changed while the list was open: the index is still the one
     // chosen, with no record.
