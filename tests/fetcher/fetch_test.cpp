@@ -11,15 +11,11 @@
 
 namespace {
 
-class FetchTest : public ::testing::Test {
+class FetchTest : public fetch_testing::QueryServerTest {
  protected:
-  static void SetUpTestSuite() { server_ = new fetch_testing::QueryServer; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(server_->running());
+    QueryServerTest::SetUp();
+    if (HasFatalFailure()) return;
     dir_.write("out.dat", "old contents\n");
   }
   int fetch(const std::string& kind, const FETCH_OPTIONS& options = {}) {
@@ -30,11 +26,8 @@ class FetchTest : public ::testing::Test {
     return testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/tests/fetcher/answers/" + name);
   }
 
-  static fetch_testing::QueryServer* server_;
   testing_support::TempDir dir_;
 };
-
-fetch_testing::QueryServer* FetchTest::server_ = nullptr;
 
 TEST_F(FetchTest, GoodAnswerReplacesOrExtendsTheFile) {
   ASSERT_EQ(fetch("good"), FETCH_OK);

@@ -2,6 +2,8 @@
 // object, and the one QCoreApplication that fetches need.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
@@ -55,6 +57,19 @@ class QueryServer {
  private:
   QProcess server_;
   int port_ = 0;
+};
+
+// Tests that share one server for their whole suite.
+class QueryServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new QueryServer; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(server_->running()); }
+
+  static inline QueryServer* server_ = nullptr;
 };
 
 }  // namespace fetch_testing

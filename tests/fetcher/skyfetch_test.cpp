@@ -16,15 +16,11 @@
 
 namespace {
 
-class SkyfetchTest : public ::testing::Test {
+class SkyfetchTest : public fetch_testing::QueryServerTest {
  protected:
-  static void SetUpTestSuite() { server_ = new fetch_testing::QueryServer; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(server_->running());
+    QueryServerTest::SetUp();
+    if (HasFatalFailure()) return;
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     notify_name_ = work_.file("notify");
     ASSERT_TRUE(listener_.listen(QString::fromStdString(notify_name_)));
@@ -52,14 +48,11 @@ class SkyfetchTest : public ::testing::Test {
     return got;
   }
 
-  static fetch_testing::QueryServer* server_;
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
   std::string notify_name_;
   QLocalServer listener_;
 };
-
-fetch_testing::QueryServer* SkyfetchTest::server_ = nullptr;
 
 TEST_F(SkyfetchTest, RegionQueryAddsTheConvertedAnswerAndNotifies) {
   services("good");
