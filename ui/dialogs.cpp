@@ -32,9 +32,7 @@ DIALOG_ANSWER show_edit_dialog(const DIALOG_REQUEST& request) {
   prompt->setWordWrap(true);
   auto* field = new QLineEdit(QString::fromStdString(request.text), &dialog);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  // texts: 800, 801
-  buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(language_text(800)));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(language_text(801)));
+  label_ok_cancel(buttons);
   layout->addWidget(prompt);
   layout->addWidget(field);
   layout->addWidget(buttons);
@@ -74,6 +72,12 @@ DIALOG_ANSWER run_dialog(const DIALOG_REQUEST& request,
 std::string language_text(int n) {
   const char* text = GetText(n);
   return text ? std::string(text) : std::string();
+}
+
+void label_ok_cancel(QDialogButtonBox* buttons) {
+  const std::string ok = language_text(800), cancel = language_text(801);  // texts: 800, 801
+  if (!ok.empty()) buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(ok));
+  if (!cancel.empty()) buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(cancel));
 }
 
 int AskString(std::string& out, int prompt, int key, size_t max_length) {

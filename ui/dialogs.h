@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+
+class QDialogButtonBox;
 #include <vector>
 
 class QWidget;
@@ -54,3 +56,7 @@ int AskStringWithPrompt(std::string& out, const std::string& prompt, const char*
 
 // A language text as the dialogs show it (empty when there is none).
 std::string language_text(int n);
+
+// Labels the OK and Cancel buttons of a button box with their language
+// texts; a button whose text is missing keeps its own label.
+void label_ok_cancel(QDialogButtonBox* buttons);

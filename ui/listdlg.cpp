@@ -16,6 +16,7 @@
 #include "engine/namelists.h"
 #include "engine/texts.h"
 #include "platform/codepage.h"
+#include "ui/dialogs.h"
 
 int ListOemToAnsi = 1;
 int ListTopIndex = -1;
@@ -85,12 +86,7 @@ void CListDlg::OnInitDialog() {
   }
   result = -1;
   title_label_->setText(QString::fromStdString(title));
-  if (auto* ok = findChild<QDialogButtonBox*>()) {
-    const char* ok_text = GetText(800);  // texts: 800, 801
-    const char* cancel_text = GetText(801);
-    if (ok_text) ok->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(ok_text));
-    if (cancel_text) ok->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(cancel_text));
-  }
+  if (auto* buttons = findChild<QDialogButtonBox*>()) label_ok_cancel(buttons);
   if (ListDlgPlace[0] >= 0) {
     move(ListDlgPlace[0], ListDlgPlace[1]);
   } else if (const QScreen* screen = this->screen()) {

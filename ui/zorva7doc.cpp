@@ -5,6 +5,7 @@
 
 #include "engine/interfac.h"
 #include "engine/namelists.h"
+#include "ui/dialogs.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"
 
@@ -14,10 +15,7 @@ namespace {
 constexpr int kActionFindByName = 2019;
 constexpr int kActionTypedDate = 2037;
 
-QString engine_text(int n) {
-  const char* text = GetText(n);  // texts: 407-408
-  return text ? QString::fromUtf8(text) : QString();
-}
+QString engine_text(int n) { return QString::fromStdString(language_text(n)); }  // texts: 407-408
 
 }  // namespace
 
