@@ -28,9 +28,10 @@ namespace {
 
 QColor to_qcolor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The engine's and the telescope's messages, in the program's OK box.
+// The engine's and the telescope's messages (language texts, UTF-8 once
+// loaded), in the program's OK box.
 void show_engine_message(const char* title, const char* text) {
-  show_message_box(nullptr, QString::fromLatin1(title), QString::fromLatin1(text));
+  show_message_box(nullptr, QString::fromUtf8(title), QString::fromUtf8(text));
 }
 
 void apply_dialog_scheme(int scheme) {
