@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ephix/angles.h"
 #include "platform/settings_source.h"
 
 std::string percent_encode(const std::string& text) {
@@ -46,8 +47,7 @@ std::string two_digits(long value) {
 
 std::optional<std::string> region_query(double ra_degrees, double dec_degrees, const std::string& radius) {
   if (!std::isfinite(ra_degrees) || !std::isfinite(dec_degrees) || std::fabs(dec_degrees) > 90) return std::nullopt;
-  double ra = std::fmod(ra_degrees, 360.0);
-  if (ra < 0) ra += 360.0;
+  const double ra = angles::wrap_360(ra_degrees);
   // Seconds of time, truncated; a value that rounds up to 360 degrees is 0 h.
   long s = static_cast<long>(ra * 240.0);
   if (s >= 86400) s -= 86400;

@@ -193,8 +193,7 @@ int slew_skycomm(int port_number, int type, const double target[2]) {
   if (request_bus(port.get(), deadline)) {
     // The RA in thousandths of an hour, reduced into 0..24 h after rounding
     // so that neither 24.000 nor a value outside the day is sent.
-    double ra = std::fmod(-target[0], angles::TWO_PI);
-    if (ra < 0) ra += angles::TWO_PI;
+    const double ra = angles::wrap_two_pi(-target[0]);
     long long thousandths = std::llround(ra * 12.0 / angles::PI * 1000.0) % 24000;
     const double dec = target[1] * angles::DEGREES_PER_RADIAN;
     char line[40];
