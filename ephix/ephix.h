@@ -11,19 +11,29 @@
 //    1     arc_cosine
 //    2     arc_sine
 //    3     vsop87_full
+//    6     galilean_satellites
+//    7     satellite_by_index
 //    8     body_orientation
 //    9     pluto_position
+//   10     saturn_satellite
 //   11     vsop87_truncated
+//   14     elp82_moon
 //   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
 //   21     multiply_matrix_transpose_vector
 //   23     date_to_day_number
+//   24     satellite_by_id
 //   26     horizon_to_equatorial
 //   27     format_date_time
 //   28     equatorial_to_horizon
 //   29     galactic_to_equatorial
+//   32     ps1996_evaluate
 //   33     greenwich_mean_sidereal_time
 //   34     transpose_matrix
 //   35     galactic_matrix
+//   36     ps1996_open
+//   37     moon_arguments
+//   38     moon_latitude
+//   39     moon_longitude
 //   41     mean_obliquity
 //   42     nutation
 //   43     unit_vector
@@ -40,6 +50,7 @@
 //   61     set_month_name
 //   62     rotate_matrix_rows
 //   63     delta_t
+//   64     ps1996_free
 //
 // ---------------------------------------------------------------- decisions
 //
@@ -204,6 +215,62 @@ double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double 
 // terms whose coefficients are both below threshold (1e-6 degree, 1e-7 AU)
 // left out.  0, or -1 for a buffer without the series.
 int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold);
+
+// ---------------------------------------------------------------- PS-1996 series
+
+// One opened PS-1996 series of a body for a span of dates.
+struct PS1996_SERIES;
+
+// 36: opens the series of body (1..9) that covers the TD date jd from
+// `file` (null: "vsop\ps_1996.dat" under the current folder).  The series,
+// or null when the file, the body or the date is not covered.
+PS1996_SERIES* ps1996_open(const char* file, double jd, int body);
+// 32: out = the body's heliocentric rectangular position (AU), equatorial
+// J2000, at the TD date jd.  0, or nonzero when jd lies outside the series.
+int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int flags);
+// 64: frees a series from 36 (null is allowed).
+void ps1996_free(PS1996_SERIES* series);
+
+// ---------------------------------------------------------------- Moon
+
+// 14: out = the geocentric Moon (km), rectangular, ecliptic and equinox of
+// J2000, from the ELP series in `file` (null: "vsop\elp82.dat" under the
+// current folder), for T in Julian centuries of TD.  0, or nonzero when the
+// series cannot be read (out is zero then).
+int elp82_moon(const char* file, double T, int unused1, int unused2, double out[3]);
+
+// The fundamental arguments of the short Moon theory for one T.
+struct MOON_ARGUMENTS {
+  double T;
+  double values[8];
+};
+// 37: the fundamental arguments for T in Julian centuries of TD.
+void moon_arguments(double T, MOON_ARGUMENTS* arguments);
+// 38: the Moon's geocentric ecliptic latitude of date in degrees.
+double moon_latitude(const MOON_ARGUMENTS* arguments);
+// 39: the Moon's geocentric ecliptic longitude of date in degrees; the
+// distance of the centres in km goes to *distance_km when it is not null.
+double moon_longitude(const MOON_ARGUMENTS* arguments, double* distance_km);
+
+// ---------------------------------------------------------------- satellites
+
+// 6: out[k] = satellite k + 1 (Io, Europa, Ganymede, Callisto) of the
+// satellites whose bit k is set in mask, relative to Jupiter's centre, in
+// Jupiter radii of 71,398 km, ecliptic and equinox of date, at the TD date
+// jd.  0, or nonzero for a date that is not finite.
+int galilean_satellites(double jd, double out[4][3], int mask, int flags);
+// 10: out = Saturn satellite index 0..7 (Mimas .. Iapetus) relative to
+// Saturn's centre, AU, ecliptic and equinox of date, at the TD date jd.  0,
+// or nonzero for an unknown index.
+int saturn_satellite(double jd, double out[3], int index, int flags);
+// 7: out = satellite index 0..8 (Ariel, Umbriel, Titania, Oberon, Miranda,
+// Phobos, Deimos, Triton, Charon) relative to its planet's centre, AU,
+// equatorial J2000, at the TD date jd.  0, or nonzero for an unknown index.
+int satellite_by_index(int index, double jd, double out[3]);
+// 24: out = the satellite of the standard id (planet x 100 + number)
+// relative to its planet's centre, km, equatorial J2000, at the TD date jd.
+// 0, or nonzero for an id the library has no orbit of (out is zero then).
+int satellite_by_id(double jd, int id, double out[3]);
 
 // ---------------------------------------------------------------- bodies
 
