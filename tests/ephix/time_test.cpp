@@ -68,6 +68,50 @@ TEST(DeltaT, LongTermParabolaOutsideThePolynomials) {
   EXPECT_NEAR(ephix::delta_t_model(3000), -20 + 32 * 11.8 * 11.8, 1e-6);
 }
 
+TEST(DeltaT, ObservedValuesFrom1990To2026) {
+  ASSERT_EQ(ephix::set_user_delta_t(nullptr), 0);
+  // US Naval Observatory, yearly delta T (deltat.data), at January 1 of each
+  // year, rounded to 0.1 s; 2025 and 2026 from IERS Bulletin A.
+  const double observed[] = {56.9, 57.6, 58.3, 59.1, 60.0, 60.8, 61.6, 62.3, 63.0, 63.5, 63.8, 64.1, 64.3,
+                             64.5, 64.6, 64.7, 64.8, 65.1, 65.5, 65.8, 66.1, 66.3, 66.6, 66.9, 67.3, 67.6,
+                             68.1, 68.6, 69.0, 69.2, 69.4, 69.4, 69.3, 69.2, 69.2, 69.1, 68.9};
+  for (int i = 0; i < 37; ++i) {
+    int year = 1990 + i;
+    double jd = static_cast<double>(ephix::date_to_day_number(1, 1, year, 0)) - 0.5;
+    EXPECT_NEAR(ephix::delta_t(jd), observed[i], 1.0) << year;
+    // Between the yearly values the curve stays between its neighbours.
+    if (i + 1 < 37) {
+      double mid = ephix::delta_t(jd + 182.6);
+      EXPECT_NEAR(mid, 0.5 * (observed[i] + observed[i + 1]), 1.0) << year << ".5";
+    }
+  }
+  // The forecast of 2006 gave 75.1 s for 2026.0; the observed value is 68.9 s.
+  EXPECT_NEAR(ephix::delta_t_of_year(2026.0), 68.9, 0.2);
+}
+
+TEST(DeltaT, SmoothWhereTheTableMeetsTheForecastAndThePolynomials) {
+  // No step at the table's ends nor where the forecast meets the
+  // polynomials, and no kink after the last observed year.
+  for (double y : {1620.0, 2026.0, 2100.0}) {
+    EXPECT_NEAR(ephix::delta_t_of_year(y - 1e-7), ephix::delta_t_of_year(y + 1e-7), 1e-3) << y;
+  }
+  double before = (ephix::delta_t_of_year(2026.0) - ephix::delta_t_of_year(2025.99)) / 0.01;
+  double after = (ephix::delta_t_of_year(2026.01) - ephix::delta_t_of_year(2026.0)) / 0.01;
+  EXPECT_NEAR(before, after, 0.05);
+  // The forecast grows from today's value towards the polynomials' 2100.
+  EXPECT_GT(ephix::delta_t_of_year(2060.0), 69.0);
+  EXPECT_LT(ephix::delta_t_of_year(2060.0), ephix::delta_t_model(2060.0));
+  // Outside the table and its joins the polynomials stand unchanged.
+  for (double y : {-1000.0, 1000.0, 1519.0, 2100.0, 2200.0})
+    EXPECT_DOUBLE_EQ(ephix::delta_t_of_year(y), ephix::delta_t_model(y)) << y;
+  // Meeus, table 10.A: 1700 7 s, 1800 13.1 s, 1900 -2.8 s, 1950 29.1 s.
+  EXPECT_NEAR(ephix::delta_t_of_year(1700.0), 7.0, 1e-9);
+  EXPECT_NEAR(ephix::delta_t_of_year(1801.0), 12.8, 0.2);
+  EXPECT_NEAR(ephix::delta_t_of_year(1900.0), -2.8, 1e-9);
+  EXPECT_NEAR(ephix::delta_t_of_year(1951.0), 29.55, 0.1);
+  EXPECT_TRUE(std::isnan(ephix::delta_t_of_year(std::nan(""))));
+}
+
 TEST(DeltaT, UserValueOverridesTheModel) {
   EXPECT_EQ(ephix::set_user_delta_t(" 69.184\r\nLANGUAGE=E\r\n"), 0);  // the rest of the file follows
   EXPECT_DOUBLE_EQ(ephix::delta_t(2451545.0), 69.184);
