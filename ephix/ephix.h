@@ -110,9 +110,17 @@
 // of 41 and 42 and the epochs of 44 and 57 are dynamical time; UT in their
 // place changes nothing of note.  28 and 26 take the UT JD for both.
 //
-// Delta T (63): the polynomials of Espenak and Meeus (NASA, 2006) for the
-// years -500 to 2150, and outside them their long-term parabola
-// -20 + 32 u^2 s, u = (year - 1820) / 100.  The year of a JD is
+// Delta T (63): from 1620 to the last year of its table (2026) the observed
+// values (the Astronomical Almanac's every second year to 1972, the US
+// Naval Observatory's and IERS's yearly values after it), joined by cubic
+// Hermite curves.  After the table a cubic carries the last value and the
+// trend of its last three years into the polynomials, meeting them in value
+// and slope in 2100.  Elsewhere the polynomials of Espenak and Meeus (NASA,
+// 2006) for the years -500 to 2150, and outside them their long-term
+// parabola -20 + 32 u^2 s, u = (year - 1820) / 100; before 1620 they are
+// shifted to meet the table's first value, the shift fading out over the
+// century before it.  (Their 2005-2050 branch, a forecast of 2006, ran
+// some 6 s ahead of the observed values by 2026.)  The year of a JD is
 // 2000 + (JD - 2451545) / 365.25.  50 takes the text after "DELTA_T=": a
 // constant in seconds (a decimal number, blanks around it allowed, ended by
 // the end of the text or of its line); while it is set 63 returns that
@@ -174,6 +182,23 @@
 // ephix/vsop_files.h.  The buffer is the VSOP_BUFFER_SIZE bytes of
 // "vsop\vsop.bin"; a buffer that is not such a file gives 0 from 11 and -1
 // from 9, with zeros.
+//
+// PS-1996 (36, 32, 64): "vsop\ps_1996.dat" holds Chebyshev pieces of
+// Pluto's heliocentric position, mean equator and equinox of J2000, for TD
+// 1700.0 to 2302, fitted within 6e-6 AU to the Pluto of astronomy-engine
+// 2.1.19 (layout in ephix/ps1996.cpp).  The planets 1..8 are not in the
+// file (that source computes them from a shortened VSOP87): 36 gives null
+// for them, as for a date outside the pieces, and the callers use VSOP87.
+//
+// Moon (14, 37-39).  14 sums the ELP/MPP02 series (Chapront and Francou,
+// 2003, constants fitted to DE405) of "vsop\elp82.dat", truncated to 0.08"
+// and 0.11 km of the whole series over 1800-2200 (layout in
+// ephix/moon.cpp); the file is read once and kept while its name, size and
+// change time stay the same.  37 to 39 are the short theory of Meeus,
+// Astronomical Algorithms, chapter 47 (about 10" in longitude, 4" in
+// latitude): 37 computes the fundamental arguments, 38 and 39 sum the
+// periodic terms; geometric coordinates of the mean equinox of date,
+// without nutation.
 #pragma once
 
 #include <cstddef>
@@ -283,7 +308,10 @@ int body_orientation(int body, int kind, double jd, double m[3][3]);
 
 // 63: TD - UT in seconds for a JD (the user's value while one is set).
 double delta_t(double jd);
-// The delta T model alone for a decimal year.
+// Delta T for a decimal year without the user's value: the observed values
+// where the table holds them, the forecast after it, the polynomials before.
+double delta_t_of_year(double year);
+// The Espenak-Meeus polynomials alone for a decimal year.
 double delta_t_model(double year);
 // 50: 0 when the text was taken (or the override removed), -1 when it is
 // not a number (the override is removed then as well).
