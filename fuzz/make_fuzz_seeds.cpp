@@ -4,6 +4,7 @@
 //   make_fuzz_seeds <corpus folder> <data folder>
 //
 // Every run writes the same files anew.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,48 @@ void theory_files() {
   cut.insert(cut.end(), terms.begin(), terms.end());
   seed("vsop_full", "big_vsop_cut.bin", cut);
   seed("vsop_full", "header_only.bin", Bytes(full.begin(), full.begin() + header + directory));
+
+  // The lunar series, cut to two terms a series: the header and directory
+  // of the file, a short term table.
+  const Bytes elp = read_bytes(data_root / "vsop" / "elp82.dat");
+  const size_t elp_header = 160, elp_term = 36;
+  if (elp.size() < elp_header) {
+    failed = true;
+    return;
+  }
+  Bytes elp_cut(elp.begin(), elp.begin() + elp_header);
+  Bytes elp_terms;
+  for (int s = 0; s < 12; ++s) {
+    uint8_t* entry = elp_cut.data() + 64 + 8 * s;
+    const uint32_t first = u32(entry), count = u32(entry + 4);
+    const uint32_t kept = count < 2 ? count : 2;
+    const size_t from = elp_header + size_t(first) * elp_term;
+    if (from + kept * elp_term > elp.size()) {
+      failed = true;
+      return;
+    }
+    put32(entry, uint32_t(elp_terms.size() / elp_term));
+    put32(entry + 4, kept);
+    elp_terms.insert(elp_terms.end(), elp.begin() + long(from), elp.begin() + long(from + kept * elp_term));
+  }
+  put32(elp_cut.data() + 12, uint32_t(elp_terms.size() / elp_term));
+  put32(elp_cut.data() + 20, uint32_t(elp_header + elp_terms.size()));
+  elp_cut.insert(elp_cut.end(), elp_terms.begin(), elp_terms.end());
+  seed("elp_series", "elp82_cut.dat", elp_cut);
+
+  // Pluto's pieces, the shipped file and one cut to its first two pieces.
+  const Bytes ps = read_bytes(data_root / "vsop" / "ps_1996.dat");
+  seed("ps1996", "ps_1996.dat", ps);
+  const size_t ps_entry_end = 48;
+  if (ps.size() < ps_entry_end) {
+    failed = true;
+    return;
+  }
+  const size_t piece = size_t(ps[18] | ps[19] << 8) * 3 * 8;
+  Bytes ps_cut(ps.begin(), ps.begin() + long(std::min(ps.size(), ps_entry_end + 2 * piece)));
+  put32(ps_cut.data() + 12, uint32_t(ps_cut.size()));
+  put32(ps_cut.data() + 20, 2);
+  seed("ps1996", "ps_1996_cut.dat", ps_cut);
 }
 
 GSC_ENTRY repeat_of(GSC_ENTRY e, int32_t dra, int32_t ddec) {
