@@ -4,7 +4,7 @@
 #                     $(BUILD)/data when it is missing or older than its builder)
 # make sample-data    make the sample data set again
 # make test-sanitize  the same tests under AddressSanitizer and UBSan
-# make theory-data    remake data/vsop/*.bin from the published series (needs npm)
+# make theory-data    remake the theory files of data/vsop/ from the published series (needs npm, node)
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
 # make fuzz           build the libFuzzer harnesses of the file readers with clang in
 #                     $(FUZZ_BUILD), write their seed corpora there and run each for
