@@ -251,7 +251,8 @@ struct PS1996_SERIES;
 // or null when the file, the body or the date is not covered.
 PS1996_SERIES* ps1996_open(const char* file, double jd, int body);
 // 32: out = the body's heliocentric rectangular position (AU), equatorial
-// J2000, at the TD date jd.  0, or nonzero when jd lies outside the series.
+// J2000, at the TD date jd.  0, or nonzero when jd lies outside the piece
+// of the series that 36 opened (the 2000 days about its date).
 int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int flags);
 // 64: frees a series from 36 (null is allowed).
 void ps1996_free(PS1996_SERIES* series);

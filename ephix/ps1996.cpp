@@ -79,14 +79,19 @@ PS1996_SERIES* ps1996_open(const char* file, double jd, int body) {
         break;  // a damaged entry: the body is not served
       double end = start + length * static_cast<double>(p);
       if (jd < start || jd > end) break;
-      std::vector<uint8_t> raw(bytes);
-      if (!read_at(f, static_cast<long>(offset), raw.data(), raw.size())) break;
+      // Only the piece that covers the date is read: the callers open a
+      // series for one evaluation.
+      uint64_t piece = static_cast<uint64_t>((jd - start) / length);
+      if (piece >= p) piece = p - 1;  // the last piece's end
+      uint64_t piece_bytes = 3 * static_cast<uint64_t>(c) * 8;
+      std::vector<uint8_t> raw(piece_bytes);
+      if (!read_at(f, static_cast<long>(offset + piece * piece_bytes), raw.data(), raw.size())) break;
       auto* series = new (std::nothrow) PS1996_SERIES;
       if (!series) break;
       series->body = body;
       series->coefficients = c;
-      series->pieces = static_cast<uint32_t>(p);
-      series->start = start;
+      series->pieces = 1;
+      series->start = start + length * static_cast<double>(piece);
       series->length = length;
       series->values.resize(raw.size() / 8);
       bool finite = true;

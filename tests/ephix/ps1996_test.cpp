@@ -88,9 +88,12 @@ TEST(Ps1996, ServesPlutoInsideItsYearsOnly) {
     EXPECT_EQ(ephix::ps1996_open(kPsFile.c_str(), jd, 9), nullptr) << jd;
   for (int body : {0, 1, 3, 5, 8, 10, -1})
     EXPECT_EQ(ephix::ps1996_open(kPsFile.c_str(), 2451545.0, body), nullptr) << body;
-  // An opened series refuses a date outside its span.
+  // An opened series holds the piece of its date (JD 2449972.5 to
+  // 2451972.5) and refuses a date outside it.
   ephix::PS1996_SERIES* s = ephix::ps1996_open(kPsFile.c_str(), 2451545.0, 9);
   ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ephix::ps1996_evaluate(2451545.0 - 1500.0, s, v, 0), 0);
+  EXPECT_NE(ephix::ps1996_evaluate(2451545.0 + 500.0, s, v, 0), 0);
   EXPECT_NE(ephix::ps1996_evaluate(2300000.5, s, v, 0), 0);
   EXPECT_EQ(v[0], 0.0);
   EXPECT_NE(ephix::ps1996_evaluate(std::nan(""), s, v, 0), 0);
@@ -121,7 +124,8 @@ TEST(Ps1996, MissingOrDamagedFileFails) {
       {"pieces", put(whole, 20, 1000000, 4)},
       {"length", put(whole, 32, 0, 8)},
       {"offset", put(whole, 40, whole.size() - 8, 4)},
-      {"nan", put(whole, 48 + 8 * 100, nan_bits, 8)},
+      // In the piece of J2000.0, the 55th of 288 bytes each.
+      {"nan", put(whole, 48 + 54 * 288 + 8 * 5, nan_bits, 8)},
       {"header", whole.substr(0, 20)},
   };
   for (const auto& d : damaged) {
