@@ -196,9 +196,9 @@
 // ephix/moon.cpp); the file is read once and kept while its name, size and
 // change time stay the same.  37 to 39 are the short theory of Meeus,
 // Astronomical Algorithms, chapter 47 (about 10" in longitude, 4" in
-// latitude): 37 computes the fundamental arguments, 38 and 39 sum the
-// periodic terms; geometric coordinates of the mean equinox of date,
-// without nutation.
+// latitude): 37 computes the fundamental arguments and sums the periodic
+// terms, 38 and 39 return the results; geometric coordinates of the mean
+// equinox of date, without nutation.
 #pragma once
 
 #include <cstddef>
@@ -265,12 +265,17 @@ void ps1996_free(PS1996_SERIES* series);
 // series cannot be read (out is zero then).
 int elp82_moon(const char* file, double T, int unused1, int unused2, double out[3]);
 
-// The fundamental arguments of the short Moon theory for one T.
+// The short Moon theory for one T: its fundamental arguments (radians:
+// L', D, M, M', F, A1, A2, A3) and the results they give.
 struct MOON_ARGUMENTS {
   double T;
   double values[8];
+  double latitude;     // degrees
+  double longitude;    // degrees, 0..360
+  double distance_km;  // of the centres
 };
-// 37: the fundamental arguments for T in Julian centuries of TD.
+// 37: the fundamental arguments for T in Julian centuries of TD, and from
+// them the Moon's place, which 38 and 39 then return.
 void moon_arguments(double T, MOON_ARGUMENTS* arguments);
 // 38: the Moon's geocentric ecliptic latitude of date in degrees.
 double moon_latitude(const MOON_ARGUMENTS* arguments);

@@ -311,6 +311,34 @@ double term_angle(const MOON_ARGUMENTS* a, int d, int m, int mp, int f) {
 
 double radians_of(double degrees) { return angles::wrap_360(degrees) * angles::RADIANS_PER_DEGREE; }
 
+// Table 47.B and the additive terms: the latitude in degrees.
+double sum_latitude(const MOON_ARGUMENTS* a) {
+  const double* v = a->values;
+  double sum = 0.0;
+  for (const LatitudeTerm& t : TABLE_47B)
+    sum += t.sigma_b * eccentricity_factor(a->T, t.m) * std::sin(term_angle(a, t.d, t.m, t.mp, t.f));
+  sum += -2235.0 * std::sin(v[ARG_L]) + 382.0 * std::sin(v[ARG_A3]) + 175.0 * std::sin(v[ARG_A1] - v[ARG_F]) +
+         175.0 * std::sin(v[ARG_A1] + v[ARG_F]) + 127.0 * std::sin(v[ARG_L] - v[ARG_MP]) -
+         115.0 * std::sin(v[ARG_L] + v[ARG_MP]);
+  return sum * 1e-6;
+}
+
+// Table 47.A and the additive terms: the longitude in degrees and the
+// distance in km.
+double sum_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
+  const double* v = a->values;
+  double sum_l = 0.0, sum_r = 0.0;
+  for (const LongitudeTerm& t : TABLE_47A) {
+    double e = eccentricity_factor(a->T, t.m);
+    double angle = term_angle(a, t.d, t.m, t.mp, t.f);
+    sum_l += t.sigma_l * e * std::sin(angle);
+    sum_r += t.sigma_r * e * std::cos(angle);
+  }
+  sum_l += 3958.0 * std::sin(v[ARG_A1]) + 1962.0 * std::sin(v[ARG_L] - v[ARG_F]) + 318.0 * std::sin(v[ARG_A2]);
+  *distance_km = 385000.56 + sum_r / 1000.0;
+  return angles::wrap_360(v[ARG_L] * angles::DEGREES_PER_RADIAN + sum_l * 1e-6);
+}
+
 }  // namespace
 
 void moon_arguments(double T, MOON_ARGUMENTS* arguments) {
@@ -330,31 +358,15 @@ void moon_arguments(double T, MOON_ARGUMENTS* arguments) {
   v[ARG_A1] = radians_of(119.75 + 131.849 * T);
   v[ARG_A2] = radians_of(53.09 + 479264.290 * T);
   v[ARG_A3] = radians_of(313.45 + 481266.484 * T);
+  arguments->latitude = sum_latitude(arguments);
+  arguments->longitude = sum_longitude(arguments, &arguments->distance_km);
 }
 
-double moon_latitude(const MOON_ARGUMENTS* a) {
-  const double* v = a->values;
-  double sum = 0.0;
-  for (const LatitudeTerm& t : TABLE_47B)
-    sum += t.sigma_b * eccentricity_factor(a->T, t.m) * std::sin(term_angle(a, t.d, t.m, t.mp, t.f));
-  sum += -2235.0 * std::sin(v[ARG_L]) + 382.0 * std::sin(v[ARG_A3]) + 175.0 * std::sin(v[ARG_A1] - v[ARG_F]) +
-         175.0 * std::sin(v[ARG_A1] + v[ARG_F]) + 127.0 * std::sin(v[ARG_L] - v[ARG_MP]) -
-         115.0 * std::sin(v[ARG_L] + v[ARG_MP]);
-  return sum * 1e-6;
-}
+double moon_latitude(const MOON_ARGUMENTS* a) { return a->latitude; }
 
 double moon_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
-  const double* v = a->values;
-  double sum_l = 0.0, sum_r = 0.0;
-  for (const LongitudeTerm& t : TABLE_47A) {
-    double e = eccentricity_factor(a->T, t.m);
-    double angle = term_angle(a, t.d, t.m, t.mp, t.f);
-    sum_l += t.sigma_l * e * std::sin(angle);
-    sum_r += t.sigma_r * e * std::cos(angle);
-  }
-  sum_l += 3958.0 * std::sin(v[ARG_A1]) + 1962.0 * std::sin(v[ARG_L] - v[ARG_F]) + 318.0 * std::sin(v[ARG_A2]);
-  if (distance_km) *distance_km = 385000.56 + sum_r / 1000.0;
-  return angles::wrap_360(v[ARG_L] * angles::DEGREES_PER_RADIAN + sum_l * 1e-6);
+  if (distance_km) *distance_km = a->distance_km;
+  return a->longitude;
 }
 
 }  // namespace ephix

@@ -70,7 +70,7 @@ TEST(Ps1996, AgreesWithMeeusPlutoSeries) {
   compare(2448908.5, &angle, &dr);
   EXPECT_LT(angle, 2.5);
   EXPECT_NEAR(dr, 0.0, 5e-4);
-  // Over the series' years the two theories part by up to 10" in direction
+  // Over the series' years the two theories differ by up to 12" in direction
   // and 0.003 AU in distance (Meeus' series drifts towards its ends).
   for (double jd = 2415020.5; jd < 2488069.5; jd += 365.25 * 3.7) {
     compare(jd, &angle, &dr);
