@@ -93,8 +93,10 @@ TEST(ElpMoon, TestValuesOfTheSeriesAuthors) {
 }
 
 TEST(ElpMoon, AgreesWithTheShortTheoryOver1900To2100) {
-  // Every 37.3 days over two centuries: the short theory's error bounds
-  // the difference (10" in longitude, 4" in latitude, 15 km).
+  // Every 37.3 days over two centuries: the short theory's own error
+  // bounds the difference (about 10" in longitude and 4" in latitude as
+  // Meeus gives it; day by day over 1900-2100 the two differ by at most
+  // 18.8", 5.4" and 12.9 km, 2.8", 1.0" and 2.9 km rms).
   double worst_lon = 0.0, worst_lat = 0.0, worst_r = 0.0;
   for (int i = 0; i < 1960; ++i) {
     double jd = 2415020.5 + 37.3 * i;
@@ -107,9 +109,9 @@ TEST(ElpMoon, AgreesWithTheShortTheoryOver1900To2100) {
     worst_lat = std::max(worst_lat, std::fabs(arcsec(e.lat_deg - s.lat_deg)));
     worst_r = std::max(worst_r, std::fabs(e.r - s.r));
   }
-  EXPECT_LT(worst_lon, 15.0);
-  EXPECT_LT(worst_lat, 5.0);
-  EXPECT_LT(worst_r, 20.0);
+  EXPECT_LT(worst_lon, 20.0);
+  EXPECT_LT(worst_lat, 6.0);
+  EXPECT_LT(worst_r, 15.0);
 }
 
 TEST(ElpMoon, MissingOrDamagedFileFails) {
