@@ -3,10 +3,12 @@
 #include "solar/body_positions.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "engine/astrometry.h"
@@ -223,13 +225,49 @@ void set_spherical(BODY_RECORD* record, const double v[3]) {
   record->r = r;
 }
 
+// Where each tabulated file was found (or that it was found nowhere), for as
+// long as the working folder and the data-folder list stay the same: a
+// table of 96 bodies computed for each new date would otherwise search the
+// folders for 39 files twice a date.
+struct FOLDER_LOOKUP {
+  bool found;
+  std::string folder;
+};
+std::string lookup_context;
+std::map<int, FOLDER_LOOKUP> folder_lookups;
+
+bool known_tabulated_folder(int number, std::string& folder, bool search_again) {
+  char cwd[4096];
+  std::string context = ::getcwd(cwd, sizeof(cwd)) ? cwd : "";
+  context += '\n';
+  context += DATA_DIR_LIST;
+  if (context != lookup_context) {
+    folder_lookups.clear();
+    lookup_context = context;
+  }
+  auto known = folder_lookups.find(number);
+  if (known == folder_lookups.end() || search_again) {
+    FOLDER_LOOKUP lookup;
+    lookup.found = tabulated_file_folder(number, lookup.folder);
+    known = folder_lookups.insert_or_assign(number, lookup).first;
+  }
+  folder = known->second.folder;
+  return known->second.found;
+}
+
 // The satellite vector of a tabulated file (AU, equatorial J2000); the
 // reader's result (2 when the file is found nowhere).
 int tabulated_vector(int number, double t, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   std::string folder;
-  if (!tabulated_file_folder(number, folder)) return 2;
-  const int result = jsat_positions(number, t, 32, out, folder.c_str());
+  if (!known_tabulated_folder(number, folder, false)) return 2;
+  int result = jsat_positions(number, t, 32, out, folder.c_str());
+  if (result == 2) {
+    // The file went away where it was found (the cache folder is emptied at
+    // shutdown, a data folder may go): look once more.
+    if (!known_tabulated_folder(number, folder, true)) return 2;
+    result = jsat_positions(number, t, 32, out, folder.c_str());
+  }
   if (result != 0 && result != 5) out[0] = out[1] = out[2] = 0.0;
   return result;
 }

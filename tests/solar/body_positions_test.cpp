@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/astrometry.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
@@ -162,6 +163,27 @@ TEST_F(BodyPositionsTest, PlanetsSunAndPlutoAgreeWithTheReferenceEphemeris) {
               worst[1] / kArcsecond, worst[0] / kArcsecond);
 }
 
+// The Moon's place as get_planet_loc gives it for an observer on the Earth
+// leaves out the annual aberration that the chart adds to every place
+// later; the comparisons with geometric places put it back.  (ra, dec) are
+// true J2000 values.
+void moon_with_aberration(const double relative[3], double td, double* ra, double* dec) {
+  const double T = (td - epochs::J2000_JD) / 36525.0;
+  double m[3][3];
+  ephix::precession_matrix(2000.0 + 100.0 * T, 2000.0, m);
+  double w[3];
+  ephix::multiply_matrix_transpose_vector(m, relative, w);
+  ephix::rotate_vector_about_x(w, -ephix::mean_obliquity(T));
+  const double place[2] = {std::atan2(w[1], w[0]), std::asin(w[2] / norm(w))};
+  double correction[2];
+  annual_aberration(td, place, correction);
+  ephix::unit_vector(place[0] + correction[0], place[1] + correction[1], w);
+  ephix::rotate_vector_about_x(w, ephix::mean_obliquity(T));
+  ephix::multiply_matrix_vector(m, w, w);
+  *ra = angles::wrap_two_pi(std::atan2(w[1], w[0]));
+  *dec = std::asin(w[2]);
+}
+
 TEST_F(BodyPositionsTest, DISABLED_MoonAgreesWithTheReferenceEphemeris) {
   chart_->planet_flags = PLANET_HIGH_PRECISION;
   for (const REFERENCE_CASE& c : kReference) {
@@ -169,8 +191,11 @@ TEST_F(BodyPositionsTest, DISABLED_MoonAgreesWithTheReferenceEphemeris) {
     clear_records();
     double place[2];
     get_planet_loc(chart_.get(), c.body, c.jd, place);
-    const double off = separation(true_ra(place), place[1], c.ra_deg * angles::RADIANS_PER_DEGREE,
-                                  c.dec_deg * angles::RADIANS_PER_DEGREE);
+    double ra, dec;
+    moon_with_aberration(body_table[BODY_MOON].relative, c.jd + ephix::delta_t(c.jd) / epochs::SECONDS_PER_DAY, &ra,
+                         &dec);
+    const double off =
+        separation(ra, dec, c.ra_deg * angles::RADIANS_PER_DEGREE, c.dec_deg * angles::RADIANS_PER_DEGREE);
     EXPECT_LT(off, 5.0 * kArcsecond) << c.jd;
     EXPECT_NEAR(body_table[c.body].distance * KM_PER_AU, c.distance * KM_PER_AU, 5.0) << c.jd;
   }
@@ -235,14 +260,24 @@ TEST_F(BodyPositionsTest, VenusOfMeeusExample33a) {
 // without nutation) and distance 368409.7 km.  The lunar series and the
 // short theory agree with it to about 10".
 TEST_F(BodyPositionsTest, DISABLED_MoonOfMeeusExample47a) {
+  const double jde = 2448724.5;
+  const double jd = ut_of(jde);
+  load_vsop(1);
   for (int flags : {PLANET_HIGH_PRECISION, 0}) {
     chart_->planet_flags = flags;
     clear_records();
-    const double jde = 2448724.5;
-    double place[2];
-    get_planet_loc(chart_.get(), BODY_MOON, ut_of(jde), place);
+    // The example's figures are of the moment itself: no light time.
+    for (int pass = 1; pass <= 2; ++pass) compute_body_position(chart_.get(), BODY_EARTH, jd, pass);
+    compute_body_position(chart_.get(), BODY_MOON, jd, 2);
+    double geocentric[3];
+    for (int k = 0; k < 3; ++k) geocentric[k] = body_table[BODY_MOON].position[k] - body_table[BODY_EARTH].position[k];
+    double ra, dec;
+    moon_with_aberration(geocentric, jde, &ra, &dec);
+    double direction[3];
+    ephix::unit_vector(ra, dec, direction);
+    for (double& c : direction) c *= norm(geocentric);
     double lbr[3];
-    ecliptic_of_date(body_table[BODY_MOON].relative, jde, lbr);
+    ecliptic_of_date(direction, jde, lbr);
     EXPECT_NEAR(lbr[0], 133.162655, flags ? 10.0 / 3600.0 : 1e-5) << flags;
     EXPECT_NEAR(lbr[1], -3.229126, flags ? 10.0 / 3600.0 : 1e-5) << flags;
     EXPECT_NEAR(lbr[2] * KM_PER_AU, 368409.7, flags ? 20.0 : 0.5) << flags;
@@ -659,6 +694,19 @@ TEST_F(BodyPositionsTest, TabulatedFileFolderIsWhereTheFileOpens) {
   root_.write("data/jsats/508.b32", "y");
   ASSERT_TRUE(tabulated_file_folder(508, folder));
   EXPECT_EQ(folder, "jsats\\");
+}
+
+// The place a tabulated file was found is remembered; when the file is gone
+// from there (the cache folder emptied) it is looked for again.
+TEST_F(BodyPositionsTest, TabulatedFileIsLookedForAgainWhenItsCopyIsGone) {
+  root_.write("data/jsats/506.b32", std::string(300, 'c'));
+  double place[2];
+  get_planet_loc(chart_.get(), 32, 2459000.5, place);
+  const std::string copy = root_.file("work/cache/506.b32");
+  ASSERT_EQ(testing_support::read_file(copy).size(), 300u);
+  std::remove(copy.c_str());
+  get_planet_loc(chart_.get(), 32, 2459001.5, place);
+  EXPECT_EQ(testing_support::read_file(copy).size(), 300u);
 }
 
 // Bodies 44 and 65 both carry satellite id 718: the tabulated file for the
