@@ -647,6 +647,35 @@ TEST_F(BodyPositionsTest, MissingTheoryBufferGivesNoPlanetPosition) {
   EXPECT_TRUE(std::isfinite(place[0]) && std::isfinite(place[1]));
 }
 
+// Dates that are not finite or far outside every theory, body numbers
+// outside the table and an observer's body outside it give finite places
+// (or none) and nothing worse.
+TEST_F(BodyPositionsTest, BadDatesAndNumbersGiveFinitePlaces) {
+  chart_->geocentric = 0;
+  chart_->planet_flags = PLANET_HIGH_PRECISION;
+  const double dates[] = {std::nan(""), INFINITY, -1e300, 1e300, 0.0};
+  for (double jd : dates) {
+    for (int body : {0, 3, 5, 9, 10, 12, 20, 25, 32, 50}) {
+      double place[2] = {7.0, 7.0};
+      get_planet_loc(chart_.get(), body, jd, place);
+      EXPECT_TRUE(std::isfinite(place[0]) && std::isfinite(place[1])) << body << " " << jd;
+    }
+  }
+  for (int body : {-1, 96, 1000}) {
+    double place[2] = {7.0, 7.0};
+    get_planet_loc(chart_.get(), body, 2451545.0, place);
+    EXPECT_EQ(place[0], 0.0);
+    EXPECT_EQ(place[1], 0.0);
+  }
+  chart_->home_body = 200;  // taken as the Earth
+  double from_bad[2], from_earth[2];
+  get_planet_loc(chart_.get(), 5, 2451545.0, from_bad);
+  chart_->home_body = BODY_EARTH;
+  clear_records();
+  get_planet_loc(chart_.get(), 5, 2451545.0, from_earth);
+  EXPECT_NEAR(from_bad[0], from_earth[0], 1e-9);
+}
+
 // ---------------------------------------------------------------- satellites
 
 // A satellite whose tabulated file is missing sits at its planet's centre
