@@ -206,7 +206,8 @@ TEST_F(BodyPositionsTest, DISABLED_MoonAgreesWithTheReferenceEphemeris) {
 // whole truncated series, no light time), and within 1.5' without it, where
 // the rough pass leaves out every term below 20" (the Earth's as well, which
 // tells most for Mars at a close approach: 1.43' in 1974).
-TEST_F(BodyPositionsTest, RoughPassStaysWithinAnArcminuteOfThePreciseOne) {
+TEST_F(BodyPositionsTest, RoughPassStaysNearThePreciseOne) {
+  double worst[2] = {0.0, 0.0};
   for (int flags : {PLANET_HIGH_PRECISION, 0}) {
     chart_->planet_flags = flags;
     for (const REFERENCE_CASE& c : kReference) {
@@ -214,10 +215,13 @@ TEST_F(BodyPositionsTest, RoughPassStaysWithinAnArcminuteOfThePreciseOne) {
       rough_place(chart_.get(), c.body, c.jd, rough);
       clear_records();
       get_planet_loc(chart_.get(), c.body, c.jd, precise);
-      EXPECT_LT(separation(true_ra(rough), rough[1], true_ra(precise), precise[1]), (flags ? 1.0 : 1.5) * kArcminute)
-          << "body " << c.body << " jd " << c.jd << " flags " << flags;
+      const double off = separation(true_ra(rough), rough[1], true_ra(precise), precise[1]);
+      EXPECT_LT(off, (flags ? 1.0 : 1.5) * kArcminute) << "body " << c.body << " jd " << c.jd << " flags " << flags;
+      worst[flags] = std::max(worst[flags], off);
     }
   }
+  std::printf("worst rough against precise: %.1f\" (high precision), %.1f\" (without)\n", worst[1] / kArcsecond,
+              worst[0] / kArcsecond);
 }
 
 // ---------------------------------------------------------------- worked examples
