@@ -7,25 +7,14 @@ int compute_all_bodies(CHART_INFO* /*chart*/, double /*jd*/) {
   return 0;
 }
 
-int get_planet_loc(CHART_INFO* /*chart*/, int /*body*/, double /*jd*/, double out[2]) {
-  // TODO: not yet built
-  out[0] = out[1] = 0.0;
-  return 0;
-}
-
 double get_planet_magnitude(CHART_INFO* /*chart*/, double /*jd*/, int /*body*/) {
   // TODO: not yet built
   return 99.0;
 }
 
-int get_observer_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[3]) {
+int get_observer_object_loc(CHART_INFO* /*chart*/, double /*jd*/, double* out) {
   // TODO: not yet built
-  out[0] = out[1] = out[2] = 0.0;
-  return 0;
-}
-
-int get_observer_object_loc(CHART_INFO* /*chart*/, double /*jd*/, double* /*out*/) {
-  // TODO: not yet built
+  if (out) out[0] = out[1] = out[2] = 0.0;
   return 0;
 }
 

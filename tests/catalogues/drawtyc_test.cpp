@@ -212,15 +212,17 @@ TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
 }
 
 TEST_F(TychoLayerTest, ParallaxVectorFollowsAMovingViewpoint) {
+  chart_->geocentric = 1;  // no surface offset
   set_observer(1.0, 2.0, 3.0, 0.0);
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 2.0 * TYCHO_MAS);
-  // Scaled away from the viewpoint's offset by view_time_origin - 1.
+  // The observer's place carries the viewpoint's offset, (1 1 1) + (1 2 3),
+  // and is scaled away from that offset by view_time_origin - 1.
   chart_->view_time_origin = 3.0;
   chart_->view_offset = {1.0, 1.0, 1.0};
   compute_parallax_vector(chart_);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 1.0 * TYCHO_MAS);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 4.0 * TYCHO_MAS);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 7.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 4.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 7.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 10.0 * TYCHO_MAS);
 }
 
 int observer_off_the_body(CHART_INFO* /*chart*/, double jd, double out[3]) {
