@@ -172,7 +172,8 @@
 // planets 1..8 (Mercury .. Neptune; 3 is the Earth itself, not the
 // Earth-Moon barycentre) in the dynamical ecliptic and equinox of date, for
 // T in Julian centuries of TD.  Callers add the FK5 correction themselves.
-// 3 reads the whole series from a file, "big_vsop.bin" in the current folder
+// 3 reads the whole series from a file (and keeps it while the file's name,
+// size and change time stay the same), "big_vsop.bin" in the current folder
 // when the name is null (the engine's callers pass 0 there, and their two
 // trailing zeros have no counterpart here).  11 sums the truncated series of
 // the theory buffer, one coordinate a call, leaving out the terms below the
@@ -234,7 +235,7 @@ void rotate_vector_about_x(double v[3], double angle);
 int vsop87_full(const char* file, int body, double out[3], double T);
 // 11: coordinate 0 (L), 1 (B) or 2 (R) of planet body (1..8) from the
 // truncated series in the theory buffer, terms below threshold (units of
-// 1e-10 rad or AU) left out.
+// 1e-11 rad or AU) left out.
 double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold);
 // 9: out = Pluto's L, B (radians), R (AU), ecliptic and equinox of J2000,
 // terms whose coefficients are both below threshold (1e-6 degree, 1e-7 AU)

@@ -22,8 +22,6 @@
 // the inertial mean ecliptic of date and the departure point of J2000; the
 // Laskar precession polynomials P and Q carry the vector to the ecliptic
 // and equinox of J2000.
-#include <sys/stat.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +31,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/file_cache.h"
 #include "platform/bytes.h"
 
 namespace ephix {
@@ -59,18 +58,10 @@ struct ElpSeries {
   uint32_t count[ELP_SERIES] = {};
 };
 
-// The last file read, kept while its name, size and change time stay the
-// same: the precise pass asks for the Moon and the Earth at every date.
-struct ElpCache {
-  std::string path;
-  long long size = -1;
-  long long mtime_ns = -1;
-  bool valid = false;
-  ElpSeries series;
-};
-
-ElpCache& elp_cache() {
-  static ElpCache cache;
+// The last file read: the precise pass asks for the Moon and the Earth at
+// every date.
+CachedFile<ElpSeries>& elp_cache() {
+  static CachedFile<ElpSeries> cache;
   return cache;
 }
 
@@ -118,31 +109,7 @@ bool decode_elp(const std::vector<uint8_t>& bytes, ElpSeries* out) {
 // The series of the file, from the cache when the file is unchanged; null
 // when it cannot be read or is damaged.
 const ElpSeries* load_elp(const char* path) {
-  ElpCache& cache = elp_cache();
-  struct stat st {};
-  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  long long mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  if (cache.path == path && cache.size == st.st_size && cache.mtime_ns == mtime_ns)
-    return cache.valid ? &cache.series : nullptr;
-  cache.path = path;
-  cache.size = st.st_size;
-  cache.mtime_ns = mtime_ns;
-  cache.valid = false;
-  cache.series = ElpSeries{};
-  if (st.st_size < static_cast<off_t>(ELP_HEADER_SIZE) ||
-      st.st_size > static_cast<off_t>(ELP_HEADER_SIZE + ELP_TERM_SIZE * ELP_MAX_TERMS))
-    return nullptr;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return nullptr;
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fgetc(f) == EOF;
-  std::fclose(f);
-  if (!read || !decode_elp(bytes, &cache.series)) {
-    cache.series = ElpSeries{};
-    return nullptr;
-  }
-  cache.valid = true;
-  return &cache.series;
+  return elp_cache().load(path, ELP_HEADER_SIZE, ELP_HEADER_SIZE + ELP_TERM_SIZE * ELP_MAX_TERMS, decode_elp);
 }
 
 double polynomial(const double* c, int n, double t) {

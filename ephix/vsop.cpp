@@ -9,6 +9,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/file_cache.h"
 #include "ephix/vsop_files.h"
 #include "platform/bytes.h"
 
@@ -71,56 +72,73 @@ double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double 
   return coordinate == 0 ? angles::wrap_two_pi(value) : value;
 }
 
+namespace {
+
+// The whole series of a file: the directory and the term table.
+struct FullSeries {
+  uint32_t first[VSOP_SERIES] = {};
+  uint32_t count[VSOP_SERIES] = {};
+  std::vector<uint8_t> terms;
+};
+
+// Larger than any whole series; a bigger file is not one.
+constexpr size_t kLargestFullFile = 64u << 20;
+
+bool decode_full(const std::vector<uint8_t>& bytes, FullSeries* out) {
+  const uint8_t* header = bytes.data();
+  const size_t directory_size = VSOP_SERIES * 8;
+  if (bytes.size() < VSOP_HEADER_SIZE + directory_size) return false;
+  if (std::memcmp(header, VSOP_FULL_MAGIC, 8) != 0 || get_u16le(header + 8) != VSOP_FILE_VERSION ||
+      get_u16le(header + 10) != VSOP_PLANETS || get_u16le(header + 12) != VSOP_POWERS)
+    return false;
+  const uint64_t count = get_u32le(header + 16);
+  const uint64_t offset = get_u32le(header + 24);
+  if (offset < VSOP_HEADER_SIZE + directory_size || offset + count * VSOP_TERM_SIZE > bytes.size()) return false;
+  for (int s = 0; s < VSOP_SERIES; ++s) {
+    const uint8_t* entry = header + VSOP_HEADER_SIZE + s * 8;
+    const uint64_t first = get_u32le(entry);
+    const uint64_t n = get_u32le(entry + 4);
+    if (first > count || n > count - first) return false;
+    out->first[s] = static_cast<uint32_t>(first);
+    out->count[s] = static_cast<uint32_t>(n);
+  }
+  out->terms.assign(bytes.begin() + static_cast<long>(offset),
+                    bytes.begin() + static_cast<long>(offset + count * VSOP_TERM_SIZE));
+  return true;
+}
+
+// The last file read: the precise pass of every planet sums the whole series.
+CachedFile<FullSeries>& full_cache() {
+  static CachedFile<FullSeries> cache;
+  return cache;
+}
+
+}  // namespace
+
 int vsop87_full(const char* file, int body, double out[3], double T) {
   out[0] = out[1] = out[2] = 0.0;
   if (body < 1 || body > VSOP_PLANETS) return -3;
-  std::FILE* f = std::fopen(file ? file : "big_vsop.bin", "rb");
+  const char* path = file ? file : "big_vsop.bin";
+  std::FILE* f = std::fopen(path, "rb");
   if (!f) return -1;
-  int result = -2;
-  uint8_t header[VSOP_HEADER_SIZE];
-  uint8_t directory[VSOP_SERIES * 8];
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  std::vector<uint8_t> terms;
+  std::fclose(f);
+  const FullSeries* series = full_cache().load(path, 0, kLargestFullFile, decode_full);
+  if (!series || !std::isfinite(T)) return -2;
   double values[3] = {0.0, 0.0, 0.0};
-  double tau = T / 10.0;
-  if (size >= static_cast<long>(sizeof header + sizeof directory) && std::fseek(f, 0, SEEK_SET) == 0 &&
-      std::fread(header, sizeof header, 1, f) == 1 && std::fread(directory, sizeof directory, 1, f) == 1 &&
-      std::memcmp(header, VSOP_FULL_MAGIC, 8) == 0 && get_u16le(header + 8) == VSOP_FILE_VERSION &&
-      get_u16le(header + 10) == VSOP_PLANETS && get_u16le(header + 12) == VSOP_POWERS && std::isfinite(T)) {
-    uint64_t count = get_u32le(header + 16);
-    uint64_t offset = get_u32le(header + 24);
-    bool ok =
-        offset >= sizeof header + sizeof directory && offset + count * VSOP_TERM_SIZE <= static_cast<uint64_t>(size);
-    for (int c = 0; ok && c < 3; ++c) {
-      double power = 1.0;
-      for (int alpha = 0; ok && alpha < VSOP_POWERS; ++alpha, power *= tau) {
-        const uint8_t* entry = directory + series_index(body - 1, c, alpha) * 8;
-        uint64_t first = get_u32le(entry);
-        uint64_t n = get_u32le(entry + 4);
-        if (first > count || n > count - first) {
-          ok = false;
-          break;
-        }
-        if (n == 0) continue;
-        terms.resize(n * VSOP_TERM_SIZE);
-        if (std::fseek(f, static_cast<long>(offset + first * VSOP_TERM_SIZE), SEEK_SET) != 0 ||
-            std::fread(terms.data(), terms.size(), 1, f) != 1) {
-          ok = false;
-          break;
-        }
-        values[c] += power * sum_terms(terms.data(), static_cast<uint32_t>(n), tau, 1.0, 0.0);
-      }
-    }
-    if (ok) {
-      out[0] = angles::wrap_two_pi(values[0]);
-      out[1] = values[1];
-      out[2] = values[2];
-      result = 0;
+  const double tau = T / 10.0;
+  for (int c = 0; c < 3; ++c) {
+    double power = 1.0;
+    for (int alpha = 0; alpha < VSOP_POWERS; ++alpha, power *= tau) {
+      const int s = series_index(body - 1, c, alpha);
+      if (series->count[s] == 0) continue;
+      values[c] += power * sum_terms(series->terms.data() + static_cast<size_t>(series->first[s]) * VSOP_TERM_SIZE,
+                                     series->count[s], tau, 1.0, 0.0);
     }
   }
-  std::fclose(f);
-  return result;
+  out[0] = angles::wrap_two_pi(values[0]);
+  out[1] = values[1];
+  out[2] = values[2];
+  return 0;
 }
 
 }  // namespace ephix

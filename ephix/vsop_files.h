@@ -50,10 +50,12 @@
 // seen from the Earth (tools/theory-data prints the table when it runs).
 //
 // Thresholds.  The truncated series takes a threshold in units of
-// VSOP_THRESHOLD_UNIT (1e-10 radian for L and B, 1e-10 AU for R): a term is
+// VSOP_THRESHOLD_UNIT (1e-11 radian for L and B, 1e-11 AU for R): a term is
 // left out when |A| |tau|^alpha, its size at that date, is below threshold x
-// 1e-10.  0 takes every term of the file; the rough pass's 1,000,000 leaves
-// out everything below 1e-4 (20").  The Pluto series takes a whole-number
+// 1e-11.  0 takes every term of the file; the rough pass's 1,000,000 leaves
+// out everything below 1e-5 (2"), which keeps the rough place of every
+// planet within an arcminute of the precise one (a cut at 20" let the
+// Earth's and Mars' small terms add up to 1.4' at a close approach).  The Pluto series takes a whole-number
 // threshold in the table's own units (1e-6 degree for L and B, 1e-7 AU for
 // R): a term is left out when both its coefficients for that coordinate are
 // smaller than it in size; 0 takes all, the rough pass's 1000 leaves out
@@ -67,7 +69,7 @@ namespace ephix {
 
 constexpr size_t VSOP_BUFFER_SIZE = 60874;
 constexpr size_t VSOP_LOADED_MARK = 60468;
-constexpr double VSOP_THRESHOLD_UNIT = 1e-10;
+constexpr double VSOP_THRESHOLD_UNIT = 1e-11;
 
 constexpr char VSOP_FULL_MAGIC[9] = "ZVSOPFL1";
 constexpr char VSOP_TRUNCATED_MAGIC[9] = "ZVSOPTR1";

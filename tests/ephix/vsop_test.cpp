@@ -142,8 +142,8 @@ TEST(Vsop, TruncationStaysWithinItsErrorBudget) {
   }
 }
 
-// The rough pass's threshold (1e6 units of 1e-10: terms below 1e-4 go)
-// stays within a couple of arcminutes, and a threshold between keeps more.
+// The rough pass's threshold (1e6 units of 1e-11: terms below 1e-5 go)
+// stays within an arcminute, and a threshold between keeps more.
 TEST(Vsop, ThresholdLeavesOutSmallTerms) {
   std::vector<uint8_t> buffer = truncated_buffer();
   double T = centuries(2460000.5);
@@ -155,7 +155,7 @@ TEST(Vsop, ThresholdLeavesOutSmallTerms) {
     double rough_error = std::fabs(longitude_difference(all[0], rough[0]));
     double middle_error = std::fabs(longitude_difference(all[0], middle[0]));
     EXPECT_GT(rough_error, 0.0) << "body " << body;
-    EXPECT_LT(rough_error, 120 * angles::RADIANS_PER_ARCSECOND) << "body " << body;
+    EXPECT_LT(rough_error, 60 * angles::RADIANS_PER_ARCSECOND) << "body " << body;
     EXPECT_LT(middle_error, rough_error) << "body " << body;
     EXPECT_LT(std::fabs(all[2] - rough[2]), 2e-3) << "body " << body;
   }

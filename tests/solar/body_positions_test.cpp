@@ -214,10 +214,9 @@ TEST_F(BodyPositionsTest, MoonAgreesWithTheReferenceEphemeris) {
 }
 
 // The rough pass stays near the precise one for every body of the
-// reference table: within an arcminute with the high-precision bit (the
-// whole truncated series, no light time), and within 1.5' without it, where
-// the rough pass leaves out every term below 20" (the Earth's as well, which
-// tells most for Mars at a close approach: 1.43' in 1974).
+// reference table: within an arcminute, with the high-precision bit (the
+// whole truncated series, no light time) and without it (the terms below 2"
+// left out).
 TEST_F(BodyPositionsTest, RoughPassStaysNearThePreciseOne) {
   double worst[2] = {0.0, 0.0};
   for (int flags : {PLANET_HIGH_PRECISION, 0}) {
@@ -228,7 +227,7 @@ TEST_F(BodyPositionsTest, RoughPassStaysNearThePreciseOne) {
       clear_records();
       get_planet_loc(chart_.get(), c.body, c.jd, precise);
       const double off = separation(true_ra(rough), rough[1], true_ra(precise), precise[1]);
-      EXPECT_LT(off, (flags ? 1.0 : 1.5) * kArcminute) << "body " << c.body << " jd " << c.jd << " flags " << flags;
+      EXPECT_LT(off, 1.0 * kArcminute) << "body " << c.body << " jd " << c.jd << " flags " << flags;
       worst[flags] = std::max(worst[flags], off);
     }
   }

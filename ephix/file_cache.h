@@ -1,0 +1,59 @@
+// One decoded data file kept in memory while its name, size and change time
+// stay the same, so that a series read at every date is decoded once.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ephix {
+
+template <typename T>
+class CachedFile {
+ public:
+  CachedFile() = default;
+  CachedFile(const CachedFile&) = delete;
+  CachedFile& operator=(const CachedFile&) = delete;
+
+  using Decoder = bool (*)(const std::vector<uint8_t>& bytes, T* out);
+
+  // The decoded contents of the file at path, from the cache when the file
+  // is unchanged; null when it is missing, not a plain file, smaller than
+  // min_size or larger than max_size bytes, short, or refused by decode.
+  const T* load(const char* path, size_t min_size, size_t max_size, Decoder decode) {
+    struct stat st {};
+    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const long long mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (path_ == path && size_ == st.st_size && mtime_ns_ == mtime_ns) return valid_ ? &value_ : nullptr;
+    path_ = path;
+    size_ = st.st_size;
+    mtime_ns_ = mtime_ns;
+    valid_ = false;
+    value_ = T{};
+    if (st.st_size < static_cast<off_t>(min_size) || st.st_size > static_cast<off_t>(max_size)) return nullptr;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fgetc(f) == EOF;
+    std::fclose(f);
+    if (!read || !decode(bytes, &value_)) {
+      value_ = T{};
+      return nullptr;
+    }
+    valid_ = true;
+    return &value_;
+  }
+
+ private:
+  std::string path_;
+  long long size_ = -1;
+  long long mtime_ns_ = -1;
+  bool valid_ = false;
+  T value_{};
+};
+
+}  // namespace ephix
