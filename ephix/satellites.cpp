@@ -12,6 +12,11 @@
 // the Laplace plane on the J2000 equator.  Where the table has no apsidal
 // or nodal period the rates are those of the planet's oblateness (J2) on
 // that orbit.  Orbits referred to the ecliptic carry the ecliptic's pole.
+// Every pole is the one about which the satellite's orbit runs forwards
+// (for Uranus the opposite of the IAU north pole; Triton's and Prospero's
+// inclinations above 90 degrees make them retrograde).  The mean anomalies
+// at the epoch of Phobos, Deimos and Uranus' five are those that bring the
+// orbits into agreement with python3-ephem (tools/satellite-reference).
 #include <array>
 #include <cmath>
 
