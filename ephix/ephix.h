@@ -109,8 +109,10 @@
 // model (body numbers 11-20, 22-31, 40, 47-64, 66-71; not Hyperion, which
 // tumbles, nor the irregular outer satellites).  The kind picks the
 // rotation system of Jupiter and Saturn: 1 System I, 2 System II, 0 and 3
-// System III; Saturn has no System II in the models, so its kind 2 gives
-// System III.  Other bodies have one system and ignore the kind.
+// System III.  Saturn's System II (the classical 10 h 38 m 25.4 s of its
+// temperate belts) has no zero point in the models: it is taken to
+// coincide with System III at J2000.0.  Other bodies have one system and
+// ignore the kind.
 //
 // Satellites (6, 10, 7, 24).  6 is J. Meeus' higher-accuracy method
 // (Astronomical Algorithms, chapter 44, after Lieske's E5), 10 his

@@ -398,11 +398,14 @@ constexpr Model kProteus{299.27, 0, 42.91, 0, 93.38, 320.7654228, 0, 0, {{kNeptu
                          2};
 constexpr Model kCharon{132.993, 0, -6.163, 0, 122.695, 56.3625225, 0, 0, {}, 0};
 
-// Jupiter's Systems I and II and Saturn's System I: other prime meridians
-// on the same pole.
+// Jupiter's Systems I and II and Saturn's Systems I and II: other prime
+// meridians on the same pole.  Saturn's System II, the classical period of
+// its temperate belts (10 h 38 m 25.4 s), has no zero point in the models;
+// it is taken to coincide with System III at J2000.0.
 constexpr double kJupiterSystemI[2] = {67.1, 877.900};
 constexpr double kJupiterSystemII[2] = {43.3, 870.270};
 constexpr double kSaturnSystemI[2] = {227.2037, 844.3};
+constexpr double kSaturnSystemII[2] = {38.90, 360.0 * 86400.0 / 38305.4};
 
 // The model of a body number, or null for a body without one (the Earth
 // has its own branch; Hyperion tumbles; the outer irregular satellites
@@ -480,8 +483,9 @@ void rotation_elements(int body, int kind, double jd_td, double* ra, double* dec
   if (body == 5 && (kind == 1 || kind == 2)) {
     const double* s = kind == 1 ? kJupiterSystemI : kJupiterSystemII;
     W = s[0] + s[1] * d;
-  } else if (body == 6 && kind == 1) {
-    W = kSaturnSystemI[0] + kSaturnSystemI[1] * d;
+  } else if (body == 6 && (kind == 1 || kind == 2)) {
+    const double* s = kind == 1 ? kSaturnSystemI : kSaturnSystemII;
+    W = s[0] + s[1] * d;
   }
   for (int i = 0; i < model->term_count; i++) {
     const Term& term = model->terms[i];
