@@ -65,9 +65,10 @@ Times times_at(double jd) {
   return t;
 }
 
-// The orbit of satellites V to VIII from their elements: mean longitude,
-// longitude of the pericentre, eccentricity, semi-major axis, inclination
-// and node on Saturn's equator of B1950... as the theory gives them.
+// The orbit of satellites V to VIII from their elements as the theory
+// gives them: mean longitude, longitude of the pericentre, eccentricity,
+// semi-major axis, and inclination and node on the ecliptic of B1950
+// (degrees); the result is referred to Saturn's equator.
 Orbit from_elements(double lambda_mean, double p, double e, double a, double i, double node) {
   double M = (lambda_mean - p) * kDeg;
   double e2 = e * e, e3 = e2 * e, e4 = e3 * e, e5 = e4 * e;

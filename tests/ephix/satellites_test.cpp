@@ -4,7 +4,9 @@
 // against known orbital facts and an independent ephemeris.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ephix/angles.h"
