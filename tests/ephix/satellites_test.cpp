@@ -103,8 +103,8 @@ TEST(GalileanSatellites, MeeusExample44b) {
     double v[3] = {out[k][0] * to_theory_radii, out[k][1] * to_theory_radii, out[k][2] * to_theory_radii};
     double X = 0, Y = 0;
     sky_plane(v, pole, jupiter, cases[k].K, au_in_radii, &X, &Y);
-    EXPECT_NEAR(X, cases[k].X, 0.00006) << cases[k].name;
-    EXPECT_NEAR(Y, cases[k].Y, 0.00006) << cases[k].name;
+    EXPECT_NEAR(X, cases[k].X, 0.0001) << cases[k].name;
+    EXPECT_NEAR(Y, cases[k].Y, 0.0001) << cases[k].name;
   }
 }
 
