@@ -102,7 +102,26 @@
 // longitude.  The frame is left-handed; callers that need a rotation change
 // the sign of the y axis.  The Earth's prime meridian stands at the
 // Greenwich mean sidereal time (33) on the mean equator of date (57, UT for
-// both), as in 28.
+// both), as in 28.  Every other body with a model follows the IAU rotation
+// models (WGCCRE 2009 report: pole right ascension and declination in the
+// ICRF, prime-meridian angle W), evaluated at the TD of the UT date (63
+// inside): the Sun, the planets, Pluto, the Moon and the satellites with a
+// model (body numbers 11-20, 22-31, 40, 47-64, 66-71; not Hyperion, which
+// tumbles, nor the irregular outer satellites).  The kind picks the
+// rotation system of Jupiter and Saturn: 1 System I, 2 System II, 0 and 3
+// System III.  Saturn's System II (the classical 10 h 38 m 25.4 s of its
+// temperate belts) has no zero point in the models: it is taken to
+// coincide with System III at J2000.0.  Other bodies have one system and
+// ignore the kind.
+//
+// Satellites (6, 10, 7, 24).  6 is J. Meeus' higher-accuracy method
+// (Astronomical Algorithms, chapter 44, after Lieske's E5), 10 his
+// chapter 46 (Dourneau's theories); both give the ecliptic and equinox of
+// date.  6 counts in Jupiter radii of 0.0004773506334013981 AU (71,410.6
+// km: the factor its caller turns them into AU with), converted from the
+// theory's own 71,398 km.  7 and 24 are precessing Keplerian mean orbits
+// about each planet's Laplace plane; their elements, sources and accuracy
+// stand in ephix/satellites.cpp and data/README.
 //
 // Sidereal time and Earth orientation: 33 is the IAU 1982 Greenwich mean
 // sidereal time of a UT JD, in 0..2 pi; 41 the IAU 1980 mean obliquity
@@ -287,9 +306,10 @@ double moon_longitude(const MOON_ARGUMENTS* arguments, double* distance_km);
 // ---------------------------------------------------------------- satellites
 
 // 6: out[k] = satellite k + 1 (Io, Europa, Ganymede, Callisto) of the
-// satellites whose bit k is set in mask, relative to Jupiter's centre, in
-// Jupiter radii of 71,398 km, ecliptic and equinox of date, at the TD date
-// jd.  0, or nonzero for a date that is not finite.
+// satellites whose bit k is set in mask (the others zero), relative to
+// Jupiter's centre, in Jupiter radii of 0.0004773506334013981 AU, ecliptic
+// and equinox of date, at the TD date jd.  0, or nonzero for a date that is
+// not finite.
 int galilean_satellites(double jd, double out[4][3], int mask, int flags);
 // 10: out = Saturn satellite index 0..7 (Mimas .. Iapetus) relative to
 // Saturn's centre, AU, ecliptic and equinox of date, at the TD date jd.  0,
@@ -306,9 +326,10 @@ int satellite_by_id(double jd, int id, double out[3]);
 
 // ---------------------------------------------------------------- bodies
 
-// 8: m := the orientation of body (3 = the Earth) at the UT date jd in the
-// rotation system kind (0 = the body's own).  0, or -1 when the body's
-// orientation is not known (m is then unchanged).
+// 8: m := the orientation of body (a body number 0..95; 3 = the Earth) at
+// the UT date jd in the rotation system kind (0 = the body's own; 1-3 the
+// Systems I-III of Jupiter and Saturn).  0, or -1 when the body has no
+// rotation model or jd is not finite (m is then unchanged).
 int body_orientation(int body, int kind, double jd, double m[3][3]);
 
 // ---------------------------------------------------------------- time

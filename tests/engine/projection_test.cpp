@@ -652,7 +652,7 @@ TEST(HorizonMatrix, IsARotationWithTheZenithInItsLastColumn) {
   EXPECT_NEAR(m[2][1], 0.0, 0.01);
   // On a body whose orientation is not known the equator's axes stand in.
   double other[3][3];
-  EXPECT_EQ(horizon_matrix(4, chart.get(), 2458000.3, other), 0);
+  EXPECT_EQ(horizon_matrix(21, chart.get(), 2458000.3, other), 0);
   EXPECT_NEAR(other[2][2], std::sin(chart->site_latitude), 1e-15);
 }
 
