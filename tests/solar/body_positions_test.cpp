@@ -19,6 +19,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "ephix/satellite_theories.h"
 #include "platform/paths.h"
 #include "solar/planets.h"
 #include "tests/support/temp_dir.h"
@@ -339,7 +340,7 @@ TEST_F(BodyPositionsTest, PlutoOfMeeusExample37aThroughPs1996) {
 // 71,398 km): Io X = -3.4502, Y = +0.2137.  Here the projection is taken in
 // the plane of the sky: the apparent distance from Jupiter, which needs no
 // pole, and the side.
-TEST_F(BodyPositionsTest, DISABLED_IoOfMeeusExample44b) {
+TEST_F(BodyPositionsTest, IoOfMeeusExample44b) {
   chart_->planet_flags = PLANET_HIGH_PRECISION;
   const double jde = 2448972.50068;
   double io[2], jupiter[2];
@@ -354,17 +355,17 @@ TEST_F(BodyPositionsTest, DISABLED_IoOfMeeusExample44b) {
   EXPECT_GT(true_ra(io), true_ra(jupiter));
 }
 
-// Meeus, example 46.a: Saturn's satellites at JDE 2444238.5 (1979
-// December 1.0), projected on the sky in Saturn radii of 60,330 km: Mimas
-// X = +3.102, Y = -0.204 (X positive towards the west).  The check takes the
-// apparent distance from Saturn, which needs no pole, and the side.
-TEST_F(BodyPositionsTest, DISABLED_MimasOfMeeusExample46a) {
+// Meeus, example 46.a: Saturn's satellites at JDE 2451439.50074, projected
+// on the sky in the theory's Saturn radii: Mimas X = +3.102, Y = -0.204 (X
+// positive towards the west).  The check takes the apparent distance from
+// Saturn, which needs no pole, and the side.
+TEST_F(BodyPositionsTest, MimasOfMeeusExample46a) {
   chart_->planet_flags = PLANET_HIGH_PRECISION;
-  const double jde = 2444238.5;
+  const double jde = 2451439.50074;
   double mimas[2], saturn[2];
   get_planet_loc(chart_.get(), 15, ut_of(jde), mimas);
   get_planet_loc(chart_.get(), 6, ut_of(jde), saturn);
-  const double saturn_radius = 60330.0 * AU_PER_KM;
+  const double saturn_radius = ephix::SATURN_THEORY_RADIUS_KM * AU_PER_KM;
   const double sep = separation(true_ra(mimas), mimas[1], true_ra(saturn), saturn[1]);
   EXPECT_NEAR(sep * body_table[6].distance / saturn_radius, std::hypot(3.102, 0.204), 0.005);
   EXPECT_LT(true_ra(mimas), true_ra(saturn));  // west of Saturn
