@@ -63,9 +63,16 @@ BoundaryPoint boundary_point(const uint8_t* p) {
 
 // The constellation east of the nearest boundary crossing west of (r, d),
 // the ray toward smaller RA; -1 when the ray crosses nothing.
+//
+// A segment counts when it crosses the declination just above d (the lower
+// end is in, the upper end out).  Two segments that meet at a corner on the
+// ray cross it at the same x; just above d the one that runs further east
+// per arc-minute north is the nearer, and gives the answer whatever the
+// order of the records.
 int cast_ray(const uint8_t* data, uint32_t size, int r, int d) {
   constexpr uint32_t point_bytes = 2 * OVERLAY_WIDE_POINT_WORDS;
   long best = 0;
+  double best_slope = 0.0;
   int answer = -1;
   uint32_t pos = 0;
   while (pos + 4 <= size) {
@@ -89,8 +96,11 @@ int cast_ray(const uint8_t* data, uint32_t size, int r, int d) {
       if (!down && !(p1.dec <= d && d < p2.dec)) continue;
       if (p1.ra >= r && p2.ra >= r) continue;
       const long x = static_cast<long>(d - p1.dec) * (p2.ra - p1.ra) / (p2.dec - p1.dec) + p1.ra;
-      if (best < x && x < r) {
+      if (x <= 0 || x >= r || x < best) continue;
+      const double slope = static_cast<double>(p2.ra - p1.ra) / (p2.dec - p1.dec);
+      if (x > best || (answer >= 0 && slope > best_slope)) {
         best = x;
+        best_slope = slope;
         answer = down ? p2.sides >> 8 : p2.sides & 0xFF;
       }
     }

@@ -201,6 +201,24 @@ TEST_F(ConstellationFixtureTest, ThePolarCapsAnswerWhereNoBoundaryIsCrossed) {
   EXPECT_EQ(at(120, -79.9), -41);
 }
 
+TEST_F(ConstellationFixtureTest, ARayThroughACornerTakesTheSegmentNearerJustAboveIt) {
+  // And to the north-west of a corner at (50, +10): a boundary falling one
+  // arc-minute from RA 40 to the corner, then rising along RA 50.  The ray
+  // of a point east of the corner at its declination meets both segments at
+  // the corner; the point is in Ori, whichever segment comes first.
+  const auto sides = static_cast<uint16_t>(constellation("Ori") | constellation("And") << 8);
+  for (bool corner_first : {true, false}) {
+    empty_overlay_cache();
+    datagen::OVERLAY_RECORD falling = line_record({{40, 10 + 1 / 60.0}, {50, 10}});
+    datagen::OVERLAY_RECORD rising = line_record({{50, 10}, {50, 30}});
+    falling.points[1].extra = rising.points[1].extra = sides;
+    write("constbnd",
+          datagen::encode_overlay(corner_first ? std::vector{falling, rising} : std::vector{rising, falling}, true));
+    EXPECT_EQ(at(70, 10.001), constellation("Ori")) << corner_first;
+    EXPECT_EQ(at(70, 20), constellation("Ori")) << corner_first;
+  }
+}
+
 TEST_F(ConstellationFixtureTest, DamagedBoundaryDataGivesNoConstellationAndNoOverrun) {
   datagen::OVERLAY_RECORD r = line_record({{100, 30}, {100, -30}});
   r.points[1].extra = 200 << 8;  // not a constellation
