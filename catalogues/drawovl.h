@@ -1,13 +1,49 @@
 // Overlay files: fixed line drawings on the sky (constellation lines and
 // boundaries, labels); user overlays are handed on by their extension.
+//
+// An overlay file "text\<name>.ove" is a sequence of records of
+// little-endian 16-bit words: the point count N, the colour and style code
+// C, N points, and when N is 1 the byte length of a label and the label
+// with its terminating zero.  A point is 5 words (RA in 1/14400 of a circle,
+// declination in arc-minutes, a unit vector in 1/32768) or, in "constbnd"
+// and "constlin", 6 words: the boundary points add a word whose low and
+// high bytes are the constellations (0..87) to the right and to the left of
+// the segment that ends at the point, walking it in the plane of RA (x) and
+// declination (y); the line points are a vector and its motion vector.
 #pragma once
 
+#include <cstdint>
+
 struct CHART_INFO;
+
+constexpr int OVERLAY_CACHE_SIZE = 7;
+constexpr int OVERLAY_POINT_WORDS = 5;
+constexpr int OVERLAY_WIDE_POINT_WORDS = 6;
+constexpr int OVERLAY_RA_UNITS = 14400;  // per circle
+
+// One loaded overlay: an owned copy of its name, its whole file and the
+// file's size.  A name with size 0 stands for a file that does not exist.
+struct OVERLAY_CACHE_ENTRY {
+  char* name;
+  uint8_t* data;
+  uint32_t size;
+};
+// Most recently used first.
+extern OVERLAY_CACHE_ENTRY overlay_cache[OVERLAY_CACHE_SIZE];
+
+// Makes the named overlay the first cache entry, reading its file when no
+// entry holds it (into the least recently used entry); returns 0.  With
+// null, frees the least recently used entry that holds anything and
+// returns 1, or returns 0 when every entry is empty.
+int load_overlay(const char* name);
+// Frees an entry's name and contents and clears it.
+void free_overlay(int entry);
 
 // Draws, or in an identify pass tests, one overlay: 1 when something was
 // drawn, 0 when nothing was, -1 when the overlay is empty or missing.
 int draw_overlay(CHART_INFO* chart, const char* name);
-// The constellation (0..87) of a position (RA, declination, radians, in the
-// frame of the boundary overlay); -1 when the boundary overlay cannot be
-// had, -41 when no boundary is crossed and the position is in no polar cap.
+// The constellation (0..87) of a position (true RA and declination,
+// radians, J2000, the frame of the boundary overlay "constbnd"); -1 when
+// the boundary overlay cannot be had, -41 when no boundary is crossed and
+// the position is in no polar cap (or is not a number).
 int constellation_of_position(double ra, double dec);

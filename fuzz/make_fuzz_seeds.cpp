@@ -18,6 +18,8 @@
 #include "catalogues/region_loaders.h"
 #include "catalogues/tycho_record.h"
 #include "datagen/gsc_writer.h"
+#include "datagen/overlay_writer.h"
+#include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "ephix/vsop_files.h"
 
@@ -344,6 +346,55 @@ void query_results() {
     seed("query_result", name, read_bytes(answers / name));
 }
 
+// Records with every form of the coding: blank runs short and long, digit
+// pairs, escaped bytes, repeated characters and an empty record.
+const std::vector<std::string> kTextRecords = {
+    "NGC 224    00 42 44.3 +41 16 09   3.4  Sb   M 31, Andromeda galaxy",
+    "",
+    "IC 1613" + std::string(300, ' ') + "far column",
+    "vwxyz \xF1 \xFF 0.5 .. 12.25",
+    "-----------------------------------------------------",
+};
+
+void text_record_files() {
+  // The harness takes the index span and buffer size first: span 4 and a
+  // 377-byte buffer (29 x 13), then span 1 and a 13-byte buffer.
+  const Bytes file = datagen::encode_compressed_text_file(kTextRecords);
+  seed("compressed_text", "records", with_prefix({uint8_t(3 | 29 << 3)}, file));
+  seed("compressed_text", "short_buffer", with_prefix({uint8_t(0 | 1 << 3)}, file));
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back(kTextRecords[size_t(i) % kTextRecords.size()] + std::to_string(i));
+  seed("compressed_text", "many", with_prefix({uint8_t(7 | 31 << 3)}, datagen::encode_compressed_text_file(many)));
+  // Width 0 (the file's), then a narrower one.
+  const Bytes columns = datagen::encode_column_record_file(many, 40, 16);
+  seed("column_records", "records", with_prefix({0}, columns));
+  seed("column_records", "narrow", with_prefix({12}, columns));
+}
+
+void overlay_files() {
+  // Two constellations split at RA 100 and 340 degrees, with polar caps.
+  using Outline = datagen::CONSTELLATION_OUTLINE;
+  const std::vector<Outline> outlines = {
+      {83, {{0, 87}, {0, 90}, {24, 90}, {24, 87}, {16, 87}, {8, 87}, {0, 87}}},
+      {57, {{0, -82}, {8, -82}, {16, -82}, {24, -82}, {24, -90}, {0, -90}, {0, -82}}},
+      {0, {{-20 / 15.0, 87}, {-20 / 15.0, -82}, {100 / 15.0, -82}, {100 / 15.0, 87}, {-20 / 15.0, 87}}},
+      {59,
+       {{100 / 15.0, 87},
+        {100 / 15.0, -82},
+        {14.5, -82},
+        {340 / 15.0, -82},
+        {340 / 15.0, 87},
+        {14.5, 87},
+        {100 / 15.0, 87}}},
+  };
+  seed("overlay", "constbnd.ove", datagen::encode_overlay(datagen::boundary_overlay_records(outlines), true));
+  datagen::OVERLAY_RECORD label;
+  label.colour = 1;
+  label.points.push_back({83.8, -5.4, 0});
+  label.label = "Ori";
+  seed("overlay", "label.ove", datagen::encode_overlay({label}, true));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -362,5 +413,7 @@ int main(int argc, char** argv) {
   tycho_records();
   typed_texts();
   query_results();
+  text_record_files();
+  overlay_files();
   return failed ? 1 : 0;
 }

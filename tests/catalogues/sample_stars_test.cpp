@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogues/regions.h"
+#include "engine/textfmt.h"
 #include "ephix/angles.h"
 #include "tests/catalogues/tycho_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -261,6 +262,39 @@ TEST(KstarsBinaryStars, HdNumbersByPosition) {
   dir.write("short.dat", good.substr(0, 100));
   EXPECT_FALSE(read_kstars_hd_numbers(dir.file("short.dat"), &read, &error));
   EXPECT_FALSE(read_kstars_hd_numbers(dir.file("none.dat"), &read, &error));
+}
+
+const char* kNames =
+    "C Western\n"
+    "012000+410000And ANDROMEDA\r\n"
+    "154000+080000SCp SERPENS CAPUT\n"
+    "180000-053000SCd SERPENS CAUDA\n"
+    "C Chinese\n"
+    "232514+510902    CLIMBING SERPENT\n";
+
+TEST(KstarsBoundaries, OutlinesByConstellation) {
+  testing_support::TempDir dir;
+  dir.write("cnames.dat", kNames);
+  dir.write("cbounds.dat",
+            ":Andromeda\n  -0.5698071   53.1870041 1\n  -1.0438099   53.1680298 1\n   1.0   22.0 0\n"
+            "  -0.5698071   53.1870041 1\n:Serpens Cauda\n 18.0 5.0 1\n 18.5 5.0 1\n 18.5 -5.0 1\n 18.0 5.0 1\n");
+  std::vector<datagen::CONSTELLATION_OUTLINE> outlines;
+  std::string error;
+  ASSERT_TRUE(read_kstars_boundaries(dir.file("cbounds.dat"), dir.file("cnames.dat"), &outlines, &error)) << error;
+  ASSERT_EQ(outlines.size(), 2u);
+  EXPECT_EQ(outlines[0].constellation, find_constellation_abbrev("And"));
+  ASSERT_EQ(outlines[0].points.size(), 4u);
+  EXPECT_DOUBLE_EQ(outlines[0].points[1].first, -1.0438099);
+  EXPECT_DOUBLE_EQ(outlines[0].points[1].second, 53.1680298);
+  EXPECT_EQ(outlines[1].constellation, find_constellation_abbrev("Ser"));
+
+  dir.write("cbounds.dat", ":Climbing Serpent\n 1 2 1\n 2 2 1\n 2 3 1\n");  // not a western name
+  EXPECT_FALSE(read_kstars_boundaries(dir.file("cbounds.dat"), dir.file("cnames.dat"), &outlines, &error));
+  dir.write("cbounds.dat", ":Andromeda\n 1 2 1\n 2 2 1\n:Serpens Cauda\n 1 2 1\n 2 2 1\n 2 3 1\n");
+  EXPECT_FALSE(read_kstars_boundaries(dir.file("cbounds.dat"), dir.file("cnames.dat"), &outlines, &error));
+  dir.write("cbounds.dat", ":Andromeda\n 1 2 1\n 2 95 1\n 2 3 1\n");
+  EXPECT_FALSE(read_kstars_boundaries(dir.file("cbounds.dat"), dir.file("cnames.dat"), &outlines, &error));
+  EXPECT_FALSE(read_kstars_boundaries(dir.file("none.dat"), dir.file("cnames.dat"), &outlines, &error));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tools/sample-data/kstars.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/textfmt.h"
 #include "ephix/angles.h"
 #include "platform/bytes.h"
 
@@ -196,6 +199,91 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
     if ((*numbers)[i]) ++matched;
   }
   return matched;
+}
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Name in capitals -> constellation index, from the western section of
+// cnames.dat.
+bool read_constellation_names(const std::string& path, std::map<std::string, int>* out, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::string line;
+  bool western = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("C ", 0) == 0) {
+      western = line == "C Western";
+      continue;
+    }
+    if (!western || line.size() < 18) continue;
+    std::string abbr = line.substr(13, 3);
+    if (abbr == "SCp" || abbr == "SCd") abbr = "Ser";
+    const int index = find_constellation_abbrev(abbr.c_str());
+    if (index >= 0) (*out)[upper(trimmed(line.substr(16)))] = index;
+  }
+  if (out->empty()) {
+    *error = "no western constellation names in " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_kstars_boundaries(const std::string& cbounds, const std::string& cnames,
+                            std::vector<datagen::CONSTELLATION_OUTLINE>* out, std::string* error) {
+  std::map<std::string, int> names;
+  if (!read_constellation_names(cnames, &names, error)) return false;
+  std::ifstream in(cbounds);
+  if (!in) {
+    *error = "cannot read " + cbounds;
+    return false;
+  }
+  out->clear();
+  std::string line, name;
+  auto finish = [&] {
+    if (!out->empty() && out->back().points.size() < 3) {
+      *error = "the outline of " + name + " in " + cbounds + " has fewer than three points";
+      return false;
+    }
+    return true;
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (trimmed(line).empty()) continue;
+    if (line[0] == ':') {
+      if (!finish()) return false;
+      name = trimmed(line.substr(1));
+      const auto it = names.find(upper(name));
+      if (it == names.end()) {
+        *error = "unknown constellation \"" + name + "\" in " + cbounds;
+        return false;
+      }
+      out->push_back({it->second, {}});
+      continue;
+    }
+    double ra, dec;
+    if (out->empty() || std::sscanf(line.c_str(), "%lf %lf", &ra, &dec) != 2 || !std::isfinite(ra) ||
+        !std::isfinite(dec) || std::fabs(dec) > 90.0 || std::fabs(ra) > 48.0) {
+      *error = "cannot read the line \"" + line + "\" of " + cbounds;
+      return false;
+    }
+    out->back().points.emplace_back(ra, dec);
+  }
+  if (out->empty()) {
+    *error = "no outlines in " + cbounds;
+    return false;
+  }
+  return finish();
 }
 
 }  // namespace sample_data

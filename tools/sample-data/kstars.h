@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "datagen/overlay_writer.h"
+
 namespace sample_data {
 
 struct KSTARS_STAR {
@@ -74,5 +76,18 @@ bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>
 // 2" of it and within 0.15 magnitude.  Returns the number of stars given one.
 int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KSTARS_HD_STAR>& hd,
                      std::vector<uint32_t>* numbers);
+
+// The constellation outlines of "cbounds.dat": a line ":<name>" starts the
+// outline of a constellation (Serpens in its two parts, "Serpens Caput" and
+// "Serpens Cauda"), each further line holds the RA (hours, J2000; below 0
+// or past 24 along an outline that crosses 0 h), the declination (degrees)
+// and a drawing flag; an outline ends where it began, and an outline around
+// a pole reaches it along 0 h.  The names are those of the "C Western"
+// section of "cnames.dat" (lines "hhmmss+ddmmss" then the abbreviation and
+// the name in capitals; the Serpens parts are "SCp" and "SCd"), which gives
+// their abbreviations.  False with the reason in *error when a file cannot
+// be read, a name is unknown or an outline has fewer than three points.
+bool read_kstars_boundaries(const std::string& cbounds, const std::string& cnames,
+                            std::vector<datagen::CONSTELLATION_OUTLINE>* out, std::string* error);
 
 }  // namespace sample_data

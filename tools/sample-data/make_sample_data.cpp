@@ -1,12 +1,14 @@
 // Builds the sample data set from Debian's kstars-data into a data folder:
 //   make_sample_data <data folder> [<kstars folder, default /usr/share/kstars>]
 // It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
-// "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx" and the
-// common-name list "text\comm_lab.nam".
+// "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
+// common-name list "text\comm_lab.nam" and the constellation boundary
+// overlay "text\constbnd.ove".
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "datagen/overlay_writer.h"
 #include "datagen/tycho_writer.h"
 #include "tools/sample-data/kstars.h"
 #include "tools/sample-data/sample_stars.h"
@@ -14,6 +16,29 @@
 namespace {
 
 constexpr int kEdition = sample_data::SAMPLE_DATA_EDITION;
+
+// The boundary overlay from the constellation outlines (J2000).
+int build_boundaries(const std::string& root, const std::string& kstars) {
+  std::vector<datagen::CONSTELLATION_OUTLINE> outlines;
+  std::string error;
+  if (!sample_data::read_kstars_boundaries(kstars + "/cbounds.dat", kstars + "/cnames.dat", &outlines, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
+  }
+  int unresolved = 0;
+  const auto records = datagen::boundary_overlay_records(outlines, &unresolved);
+  if (unresolved)
+    std::fprintf(stderr, "make_sample_data: %d boundary segments with a side no outline holds\n", unresolved);
+  if (!datagen::write_overlay(root, "constbnd", records, true)) {
+    std::fprintf(stderr, "make_sample_data: cannot write the boundary overlay under %s\n", root.c_str());
+    return 1;
+  }
+  size_t points = 0;
+  for (const auto& r : records) points += r.points.size();
+  std::printf("Sample data: %zu constellation outlines, %zu boundary records of %zu points\n", outlines.size(),
+              records.size(), points);
+  return 0;
+}
 
 int build(const std::string& root, const std::string& kstars) {
   std::vector<sample_data::KSTARS_STAR> list;
@@ -64,7 +89,7 @@ int build(const std::string& root, const std::string& kstars) {
   std::printf("Sample data: %zu stars (%d with HD numbers); levels 0-4 hold %zu, %zu, %zu, %zu, %zu\n", stars.size(),
               matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
               data.star_count(4));
-  return 0;
+  return build_boundaries(root, kstars);
 }
 
 }  // namespace
