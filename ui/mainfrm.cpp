@@ -21,6 +21,7 @@ CMainFrame::CMainFrame(CZorva7Doc* document) : view_(new CZorva7View(document, t
   setCentralWidget(view_);
   // Until the first paint builds the real menu bar from the menu file, the
   // bar holds one separator.
+  menuBar()->setNativeMenuBar(false);
   menuBar()->addSeparator();
   auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   QObject::connect(print, &QShortcut::activated, this, [this] { post_command(this, ID_FILE_PRINT); });
