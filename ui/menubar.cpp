@@ -287,11 +287,16 @@ void CMainFrame::OnInitMenuPopup(QMenu* menu) {
 
 void CMainFrame::install_menu_bar(QMenuBar* bar) {
   setMenuBar(bar);  // the old bar goes
-  QObject::connect(bar, &QMenuBar::triggered, this, [this](QAction* action) {
-    const int id = menu_item_command(action);
-    if (id != 0) post_command(this, id);
-  });
+  // Each item posts its command to the frame, as a menu pick would.
+  auto connect_items = [this](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      const int id = menu_item_command(action);
+      if (id != 0) QObject::connect(action, &QAction::triggered, this, [this, id] { post_command(this, id); });
+    }
+  };
+  connect_items(bar->actions());
   for (QMenu* menu : bar->findChildren<QMenu*>()) {
+    connect_items(menu->actions());
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnInitMenuPopup(menu); });
   }
 }
