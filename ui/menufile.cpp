@@ -195,6 +195,10 @@ std::vector<TOOLBAR_BUTTON> read_toolbar_file(std::FILE* file, bool earth_map_mo
     button.id = leading_int(std::string(line, 1, kModeColumn - 1).c_str());
     const size_t end = line.find(' ', kNameColumn);
     button.bitmap = line.substr(kNameColumn, end == std::string::npos ? std::string::npos : end - kNameColumn);
+    if (button.bitmap.empty()) {
+      debug_log("toolbar file line %d: no bitmap name at column 9\n", k + 2);
+      continue;
+    }
     buttons.push_back(button);
   }
   return buttons;

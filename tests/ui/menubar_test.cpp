@@ -139,8 +139,9 @@ TEST(MenuFile, TitlesShortenedWithTheirMnemonics) {
 
 TEST(ToolbarFile, ShownButtonsThatFitTheMode) {
   const std::string text =
-      "5\r\n"
+      "6\r\n"
       " 2025    !zoomin.bmp  comment\r\n"
+      " 2007     !now.bmp\r\n"  // column 9 is blank: no picture name
       "#2026    !zoomout.bmp\r\n"
       " 2141   g!earth.bmp\r\n"
       " 2140   G$map.bmp\r\n"
@@ -480,6 +481,28 @@ TEST_F(MenuBarTest, NightVisionMakesTheToolbarPicturesAnew) {
   const QColor night = background_of_first_button();
   EXPECT_EQ(night.red(), day.red());
   EXPECT_EQ(night.blue(), 0);
+}
+
+TEST_F(MenuBarTest, ToolbarPicturesFromFilesAndPacks) {
+  // With the second set chosen and neither its folder nor its pack there,
+  // the pictures come from the first set; a '$' picture is a file of the
+  // text folder; a picture that is nowhere leaves its button out.
+  work_.write("own.bmp", small_bmp());
+  work_.write("toolbar.dat",
+              "4\r\n"
+              " 2025    !zoomin.bmp\r\n"
+              " 2026    $own.bmp\r\n"
+              " 2006    !nowhere.bmp\r\n"
+              " 2134    $nowhere.bmp\r\n");
+  ToolbarMode = 2;
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  std::vector<int> ids;
+  for (QAction* a : buttons()) ids.push_back(menu_item_command(a));
+  EXPECT_EQ(ids, (std::vector<int>{2025, 2026}));
+  ASSERT_EQ(buttons().size(), 2u);
+  EXPECT_EQ(buttons()[0]->icon().pixmap(16, 15).size(), QSize(16, 15));
+  EXPECT_EQ(buttons()[1]->icon().availableSizes().value(0), QSize(3, 2));
 }
 
 TEST_F(MenuBarTest, ChartButtonsFromTheirFile) {
