@@ -101,7 +101,9 @@ std::FILE* open_set_bitmap(const std::string& rest, int mode, long* size) {
 int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size) {
   std::string bytes;
   if (!read_bitmap_bytes(file, size, bytes)) return 0;
-  const bool night = (GetChartParam(kChartZero, PARAM_COLOUR_MODE) & kNightBit) != 0;
+  // Without chart 0 (a failed read gives -1) the picture keeps its colours.
+  const int32_t colour_mode = GetChartParam(kChartZero, PARAM_COLOUR_MODE);
+  const bool night = colour_mode > 0 && (colour_mode & kNightBit) != 0;
   const QImage image = decode_toolbar_bitmap(bytes, night);
   if (image.isNull()) return 0;
   *bitmap = QPixmap::fromImage(image);

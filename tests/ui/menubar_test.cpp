@@ -505,6 +505,32 @@ TEST_F(MenuBarTest, ToolbarPicturesFromFilesAndPacks) {
   EXPECT_EQ(buttons()[1]->icon().availableSizes().value(0), QSize(3, 2));
 }
 
+TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const size_t sky_menus = pull_downs().size();
+  const size_t sky_buttons = buttons().size();
+  SetChartParam(chart(), PARAM_EARTH_MAP, 1);
+  view()->RebuildMenuBar();
+  EXPECT_EQ(MenuFileName, "win_meng.dat");
+  EXPECT_EQ(pull_downs().size(), 3u);
+  std::vector<int> ids;
+  for (QAction* a : buttons()) ids.push_back(menu_item_command(a));
+  // The rows marked 'g' and 'G' of the shipped toolbar file.
+  EXPECT_EQ(ids, (std::vector<int>{2006, 105, 147, 2141, 2025, 2026, 57607, 2000}));
+  SetChartParam(chart(), PARAM_EARTH_MAP, 0);
+  view()->RebuildMenuBar();
+  EXPECT_EQ(MenuFileName, "win_menu.dat");
+  EXPECT_EQ(pull_downs().size(), sky_menus);
+  EXPECT_EQ(buttons().size(), sky_buttons);
+  // The second menu set stays in both modes.
+  MenuFileName = "win_men2.dat";
+  SetChartParam(chart(), PARAM_EARTH_MAP, 1);
+  view()->RebuildMenuBar();
+  EXPECT_EQ(MenuFileName, "win_men2.dat");
+  SetChartParam(chart(), PARAM_EARTH_MAP, 0);
+}
+
 TEST_F(MenuBarTest, ChartButtonsFromTheirFile) {
   std::string text = "# button left right middle\n12 2025 2026 2019\nnot a record\n 7 1 2\n";
   for (int k = 0; k < 30; ++k) text += std::to_string(100 + k) + " 1 2 3\n";
