@@ -1,4 +1,5 @@
 #include "catalogues/chart_layers.h"
+#include "catalogues/describe.h"
 
 #include "catalogues/drawgeo.h"
 #include "catalogues/drawgsc.h"
@@ -10,9 +11,11 @@
 #include "catalogues/drawvar.h"
 #include "catalogues/find_obj.h"
 #include "catalogues/ngc2000.h"
+#include "catalogues/picklist.h"
 #include "catalogues/skytiles.h"
 #include "engine/bodies.h"
 #include "engine/markings.h"
+#include "engine/menulabel.h"
 
 const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
     .draw_nebula_outlines = draw_nebula_outlines,
@@ -38,4 +41,7 @@ void register_catalogue_layers() {
       .find_object = find_object,
       .touch_image_cache = touch_image_cache,
   };
+  MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
+  MENU_LABEL_SERVICES.edit_overlay_list_field = edit_overlay_list_field;
+  MENU_LABEL_SERVICES.format_zoom_level_text = format_zoom_level_text;
 }

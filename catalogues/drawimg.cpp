@@ -9,3 +9,8 @@ int draw_image_list(CHART_INFO* /*chart*/, const char* /*list_name*/, int /*use_
   // TODO: not yet built
   return -1;
 }
+
+int find_realsky_plate(char* /*record*/, const double* /*position*/, double* /*centre*/) {
+  // TODO: not yet built
+  return -1;
+}

@@ -15,6 +15,7 @@
 #include "engine/legend.h"
 #include "engine/markfile.h"
 #include "engine/markings.h"
+#include "engine/menulabel.h"
 #include "engine/namelists.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
@@ -520,6 +521,14 @@ double GetCurrentJd(int /*h*/) { return get_current_jd(); }
 
 const char* GetText(int n) {
   return run_entry<const char*>(ENTRY_GUARDED, nullptr, [&] { return get_text_ptr(n); });
+}
+
+int GetMenuItemLabel(int h, char* out, int id) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !out) return -1;
+    return menu_item_label(chart, out, id);
+  });
 }
 
 int ChartAction(int h, int id, const char* text) {

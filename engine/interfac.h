@@ -155,6 +155,11 @@ double GetCurrentJd(int h);
 // Language text n, or null when there is none; -1 frees the text table (and
 // gives null).  The text lives in the engine's table: copy it at once.
 const char* GetText(int n);
+// The menu label of text id `id` (engine/menulabel.h) into out, which holds
+// MENU_LABEL_SIZE (256) bytes: the text with its current value, after a
+// leading '@' when the item is grey and '$' when it is ticked.  0; -1 for a
+// bad handle.
+int GetMenuItemLabel(int h, char* out, int id);
 // Runs command id with a copy of text (null: empty; at most 79 characters
 // are passed) through the command executor.  Its result: 0 done, 1 redraw,
 // above 1 a language text to show; -1 for a bad handle.

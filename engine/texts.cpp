@@ -25,7 +25,20 @@ namespace {
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
 // (Raise the count with each entry added.)
-constexpr std::array<TEXT_FORMAT, 0> kFormatTexts = {};
+constexpr std::array<TEXT_FORMAT, 12> kFormatTexts = {{
+    {91, "%lf"},
+    {94, "%d"},
+    {114, "%s"},
+    {115, "%s"},
+    {116, "%s"},
+    {122, "%s"},
+    {818, "%s"},
+    {856, "%d %d"},
+    {857, "%d %d"},
+    {858, "%d %d"},
+    {1087, "%lf"},
+    {1199, "%d %c"},
+}};
 
 std::span<const TEXT_FORMAT> format_table_in_use;
 

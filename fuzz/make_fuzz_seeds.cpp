@@ -17,6 +17,7 @@
 #include "catalogues/drawgsc.h"
 #include "catalogues/region_loaders.h"
 #include "catalogues/tycho_record.h"
+#include "datagen/bitmap_pack_writer.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/overlay_writer.h"
 #include "datagen/textrec_writer.h"
@@ -395,6 +396,20 @@ void overlay_files() {
   seed("overlay", "label.ove", datagen::encode_overlay({label}, true));
 }
 
+// The menu bar's files: the first byte picks the reader of the harness.
+void menu_bar_files() {
+  seed("menufiles", "win_menu.dat", with_prefix({0}, read_bytes(data_root / "text" / "win_menu.dat")));
+  seed("menufiles", "win_meng.dat", with_prefix({8}, read_bytes(data_root / "text" / "win_meng.dat")));
+  seed("menufiles", "nested.dat", with_prefix({0}, Bytes({'{', '\n', '{', '\n', '5', ' ', '1', '\n', '}', '\n'})));
+  seed("menufiles", "toolbar.dat", with_prefix({1}, read_bytes(data_root / "text" / "toolbar.dat")));
+  const std::string bmp = datagen::bmp_file_bytes(3, 2, {0xFFFFFF, 0x4080C0}, {0, 1, 0, 1, 1, 1});
+  seed("menufiles", "picture.bmp", with_prefix({2}, Bytes(bmp.begin(), bmp.end())));
+  seed("menufiles", "night.bmp", with_prefix({10}, Bytes(bmp.begin(), bmp.end())));
+  const std::string pack = datagen::bitmap_pack_bytes({{"north.bmp", bmp}, {"zoomin.bmp", bmp}});
+  seed("menufiles", "bitmaps.lmp", with_prefix({3}, Bytes(pack.begin(), pack.end())));
+  seed("menufiles", "legend.dat", "\x04# button left right middle\n12 2025 2026 2019\n7 1 2\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -415,5 +430,6 @@ int main(int argc, char** argv) {
   query_results();
   text_record_files();
   overlay_files();
+  menu_bar_files();
   return failed ? 1 : 0;
 }

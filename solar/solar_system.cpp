@@ -1,6 +1,7 @@
 #include "solar/solar_system.h"
 
 #include "engine/bodies.h"
+#include "engine/menulabel.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
 #include "solar/drawsat.h"
@@ -23,4 +24,8 @@ void register_solar_system() {
       .get_satellite_loc = get_satellite_loc,
       .draw_eclipse_map = draw_eclipse_map,
   };
+  MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
+  MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;
+  MENU_LABEL_SERVICES.get_approach_period = get_approach_period;
+  MENU_LABEL_SERVICES.open_mpcorb = open_mpcorb;
 }

@@ -15,6 +15,14 @@ constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+constexpr int ID_APP_EXIT = 57665;
+// F1: help on the dialog or window now open.
+constexpr int ID_HELP = 57670;
+// Command ids below this one, and the three mark-list ids, are the view's:
+// the main frame hands them on to it.
+constexpr int ID_VIEW_COMMAND_LIMIT = 3000;
+constexpr int ID_MARK_FIRST = 32769;
+constexpr int ID_MARK_LAST = 32771;
 // Another program finished work for the chart: redraw it.
 constexpr int ID_REDRAW_REQUEST = 2999;
 

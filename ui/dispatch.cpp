@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogues/picklist.h"
+#include "engine/action.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/namelists.h"
@@ -87,6 +88,9 @@ constexpr size_t kConstellationColumn = 43;
 constexpr size_t kEngineText = 79;
 constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
+
+// Shown for a command whose code is not in this version.
+constexpr int kNotAvailable = 1601;  // texts: 1601
 
 constexpr int kDriveCommand = 2998;
 constexpr int kIdentifyRedraw = 9999;
@@ -212,6 +216,34 @@ COMMAND_FAMILY command_family(int n) {
   if (in(n, 2091, 2094) || in(n, 2140, 2143) || in(n, 2162, 2178)) return FAMILY_DISPLAY;
   if (in(n, 2369, 2373)) return FAMILY_SCOPE;
   return FAMILY_NONE;
+}
+
+bool command_is_routed(int n) {
+  switch (n) {
+    case ID_FILE_NEW:
+    case ID_FILE_PRINT_SETUP:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_APP_EXIT:
+    case ID_HELP: return true;
+    default: break;
+  }
+  // The main frame hands the view nothing else from 3000 on.
+  if (n < 0 || (n >= ID_VIEW_COMMAND_LIMIT && (n < ID_MARK_FIRST || n > ID_MARK_LAST))) return false;
+  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
+    if (command_matches(row->command, n)) return true;
+  }
+  for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
+    if (command_matches(LIST_PICK_TABLE[k].command, n)) return true;
+  }
+  for (int k = 0; ASK_FIRST_TABLE[k].command != -1; ++k) {
+    if (command_matches(ASK_FIRST_TABLE[k].command, n)) return true;
+  }
+  for (int k = 0; FLAG_TOGGLE_TABLE[k].command >= 0; ++k) {
+    if (FLAG_TOGGLE_TABLE[k].command == static_cast<int16_t>(n & 0xFFFF)) return true;
+  }
+  if (n == kDriveCommand || n == ID_REDRAW_REQUEST || n == kIdentifyRedraw) return true;
+  return command_family(n) != FAMILY_NONE || action_family(n) != ACTION_UNKNOWN;
 }
 
 void CZorva7View::OnCommand(int id, const QString& text) {
@@ -432,28 +464,34 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 
 // ---------------------------------------------------------------- the families of the switch
 
-void CZorva7View::FileCommand(COMMAND_RUN& /*run*/) {
+void CZorva7View::FileCommand(COMMAND_RUN& run) {
   // TODO: not yet built
+  run.message = kNotAvailable;
 }
 
-void CZorva7View::InfoCommand(COMMAND_RUN& /*run*/) {
+void CZorva7View::InfoCommand(COMMAND_RUN& run) {
   // TODO: not yet built
+  run.message = kNotAvailable;
 }
 
-void CZorva7View::PositionCommand(COMMAND_RUN& /*run*/) {
+void CZorva7View::PositionCommand(COMMAND_RUN& run) {
   // TODO: not yet built
+  run.message = kNotAvailable;
 }
 
-void CZorva7View::DisplayCommand(COMMAND_RUN& /*run*/) {
+void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
   // TODO: not yet built
+  run.message = kNotAvailable;
 }
 
-void CZorva7View::ScopeCommand(COMMAND_RUN& /*run*/) {
+void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
   // TODO: not yet built
+  run.message = kNotAvailable;
 }
 
-void CZorva7View::OverlayCommand(COMMAND_RUN& /*run*/) {
+void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
   // TODO: not yet built
+  run.message = kNotAvailable;
 }
 
 void CZorva7View::OverlayListFollowUp(int /*k*/, int& index, std::string& /*line*/, COMMAND_RUN& /*run*/) {

@@ -92,6 +92,12 @@ enum COMMAND_FAMILY {
 };
 COMMAND_FAMILY command_family(int n);
 
+// True when command n, picked from a menu or the toolbar, reaches code that
+// takes it: a command of the main frame or the application, a row of the
+// four tables, a case of the switch, or a command of the engine's id map.
+// Ids from 3000 on that the frame does not hand to the view are not.
+bool command_is_routed(int n);
+
 // One run of a command: what the stages hand on to each other.
 struct COMMAND_RUN {
   int n = 0;             // the command; 0 once a stage took it

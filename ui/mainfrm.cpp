@@ -21,9 +21,14 @@ CMainFrame::CMainFrame(CZorva7Doc* document) : view_(new CZorva7View(document, t
   setCentralWidget(view_);
   // Until the first paint builds the real menu bar from the menu file, the
   // bar holds one separator.
+  menuBar()->setNativeMenuBar(false);
   menuBar()->addSeparator();
   auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   QObject::connect(print, &QShortcut::activated, this, [this] { post_command(this, ID_FILE_PRINT); });
+  // F1: help on the window or dialog now open.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::ApplicationShortcut);
+  QObject::connect(help, &QShortcut::activated, this, [this] { post_command(this, ID_HELP); });
   if (const QScreen* screen = this->screen()) {
     const QSize available = screen->availableSize();
     resize(static_cast<int>(available.width() * kScreenShare), static_cast<int>(available.height() * kScreenShare));

@@ -6,6 +6,8 @@
 #include <QString>
 
 class CZorva7Doc;
+class QMenu;
+class QMenuBar;
 class CZorva7View;
 
 class CMainFrame final : public QMainWindow {
@@ -18,8 +20,17 @@ class CMainFrame final : public QMainWindow {
 
   CZorva7View* view() const { return view_; }
 
-  // A command that reached the main window.
+  // A command that reached the main window (a menu pick, a toolbar button,
+  // a posted command): ids of the view are handed on to it, then the
+  // framework's routing runs; F1 shows the help topic of the dialog now
+  // open.  True.
   bool OnCommand(int id, const QString& text);
+  // A pull-down is about to open: its items get their current labels and
+  // their grey and check marks.
+  void OnInitMenuPopup(QMenu* menu);
+  // Makes bar the frame's menu bar (the old one goes) and connects its
+  // items and pull-downs.
+  void install_menu_bar(QMenuBar* bar);
   // The framework's routing of a command: the view's and then the
   // application's message maps.  True when one took it.
   bool route_command(int id);

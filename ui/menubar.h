@@ -1,9 +1,49 @@
 // The menu bar, the toolbar buttons on it and the states of its items, all
 // built from data files; the main frame's command entry.
+//
+// The menu file is "text\" + MenuFileName (ui/winstate.h), its labels are
+// language texts; the toolbar buttons of "text\toolbar.dat" are appended to
+// the menu bar when ToolbarMode is not 0, with their pictures from the
+// bitmap packs "text\bitmaps.lmp" (ToolbarMode 1) and "text\bitmap2.lmp"
+// (ToolbarMode 2) or from files.  Each time a pull-down opens, its items
+// get their current labels, grey and check marks from the chart engine.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+
+class QAction;
+class QMenuBar;
 class QPixmap;
 
-// The toolbar bitmap of that name from the bitmap packs (kept in a cache),
-// or null; with no name frees the whole cache and gives null.
+// The letters A to Z marked by '&' in the shortened titles of the menu
+// bar's pull-downs; cleared at the start of each build.  Alt with such a
+// letter opens its menu rather than running a hotkey.
+extern bool MenuMnemonics[26];
+
+// Builds the pull-downs of the menu file into the menu bar.  0; -3 when the
+// menu file cannot be opened (the bar then stays empty).
+int BuildMenuBar(QMenuBar* menu);
+// Appends the toolbar buttons that fit the chart's mode.  0.
+int AppendToolbarItems(QMenuBar* menu);
+
+// The toolbar bitmap of that name (kept in a cache), or null; with no name
+// frees the whole cache and gives null.  A name starting with '$' is a .bmp
+// file in the text folder, one starting with '!' a bitmap of the set that
+// ToolbarMode chooses.  A picture that cannot be had is not tried again.
 QPixmap* LoadToolbarBitmap(const char* name);
+// Reads a BMP file (size 0: the whole file, else size bytes from the
+// current position) into bitmap.  In night vision (bit value 2 of chart
+// 0's colour mode) the picture shows in reds only.  1 loaded, 0 not.
+int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size);
+
+// The command id of a menu item or toolbar button; 0 for none.
+int menu_item_command(const QAction* action);
+
+// A command and the language text of its menu label.
+struct COMMAND_TEXT_PAIR {
+  uint16_t command;  // 0 ends the table
+  uint16_t text;
+};
+constexpr int COMMAND_TEXT_PAIR_COUNT = 51;
+extern const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1];

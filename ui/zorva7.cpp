@@ -6,10 +6,12 @@
 #include <QPalette>
 #include <QPrinter>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 
 #include "catalogues/chart_layers.h"
+#include "engine/menulabel.h"
 #include "engine/namelists.h"
 #include "engine/uiservices.h"
 #include "platform/paths.h"
@@ -19,6 +21,7 @@
 #include "ui/commands.h"
 #include "ui/fetch_link.h"
 #include "ui/mainfrm.h"
+#include "ui/menubar.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"
 #include "ui/zorva7doc.h"
@@ -34,9 +37,28 @@ void show_engine_message(const char* title, const char* text) {
   show_message_box(nullptr, QString::fromUtf8(title), QString::fromUtf8(text));
 }
 
+// The colour scheme the toolbar pictures were made for; -1 none yet.
+int toolbar_scheme = -1;
+
 void apply_dialog_scheme(int scheme) {
-  if (CZorva7App* app = the_app()) app->SetDialogColors(dialog_scheme_background(scheme), DIALOG_TEXT_COLOUR);
+  CZorva7App* app = the_app();
+  if (!app) return;
+  app->SetDialogColors(dialog_scheme_background(scheme), DIALOG_TEXT_COLOUR);
+  // The toolbar pictures are tinted for night vision when they load: a new
+  // scheme drops them, and the menu bar is built again with pictures made
+  // anew (once the engine's call that changed the scheme has returned).
+  if (scheme != toolbar_scheme) {
+    const bool rebuild = toolbar_scheme != -1 && ToolbarMode != 0;
+    toolbar_scheme = scheme;
+    LoadToolbarBitmap(nullptr);
+    if (rebuild && app->main_frame()) {
+      CZorva7View* view = app->main_frame()->view();
+      QTimer::singleShot(0, view, [view] { view->RebuildMenuBar(); });
+    }
+  }
 }
+
+int draw_direct() { return DrawDirectFlag; }
 
 // The arguments after the program name, joined by blanks.
 std::string command_line_of(const QStringList& arguments) {
@@ -74,6 +96,7 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   register_catalogue_layers();
   register_solar_system();
   register_telescope();
+  MENU_LABEL_SERVICES.draw_direct = draw_direct;
   setApplicationName(QStringLiteral("Zorva7"));
   command_line_ = command_line_of(arguments());
 }
@@ -143,6 +166,9 @@ bool CZorva7App::OnCmdMsg(int id) {
   switch (id) {
     case ID_FILE_NEW: OnFileNew(); return true;
     case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
+    case ID_APP_EXIT:
+      if (frame_) frame_->close();
+      return true;
     default: return false;
   }
 }

@@ -90,8 +90,13 @@ class CZorva7View final : public QWidget {
 
   // Timer 1 (every 500 ms from the first drawing).
   void OnTimer(int id);
-  // Builds the menu bar from the menu file.  0.
+  // Builds the menu bar from the menu file, with the toolbar buttons when
+  // ToolbarMode is not 0.  0.
   int RebuildMenuBar();
+  // The current label of command id's menu item into out, with its leading
+  // '@' (grey) and '$' (ticked) marks.  0; -1 when the command has no label
+  // text (out is then empty).
+  int GetCommandText(int id, std::string& out);
   // Adds or removes the telescope items of the menu bar.  0.
   int UpdateScopeMenuItems();
 

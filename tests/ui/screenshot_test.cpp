@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,26 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   ASSERT_FALSE(image.isNull()) << "no screenshot";
   EXPECT_GE(image.width(), 200);
   EXPECT_GE(image.height(), 200);
+  // Kept in the build tree, to be looked at.
+  std::filesystem::create_directories(ZORVA_PICTURE_DIR);
+  const std::string kept = std::string(ZORVA_PICTURE_DIR) + "/zorva7_window.png";
+  EXPECT_TRUE(image.save(QString::fromStdString(kept), "PNG")) << kept;
+
+  // The menu bar across the top, from the menu file, with the toolbar
+  // buttons from the bitmap pack on it: the star picture's yellow and the
+  // help picture's blue are there, and nowhere in the chart below.
+  const auto count_colour = [&](QRgb colour, int from_row, int to_row) {
+    long n = 0;
+    for (int y = from_row; y < to_row; ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  };
+  constexpr int kBarRows = 30;
+  EXPECT_GT(count_colour(qRgb(255, 220, 0), 0, kBarRows), 10) << "the toolbar's star picture";
+  EXPECT_GT(count_colour(qRgb(0, 0, 160), 0, kBarRows), 10) << "the toolbar's help picture";
+  long light = 0;
+  for (int x = 0; x < image.width(); ++x) light += qGray(image.pixel(x, 2)) > 128;
+  EXPECT_GT(light, image.width() / 2) << "the menu bar";
   long black = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) black += (image.pixel(x, y) & 0xFFFFFF) == 0;

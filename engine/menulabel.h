@@ -1,0 +1,62 @@
+// Menu item labels: the label of a menu command as the menus show it, built
+// from the command's language text and the chart record.  A label may
+// start with two markers, which the user interface takes away before it
+// sets the item's text: '@' first when the item is grey (cannot be used
+// now), then '$' when it is ticked.  Items that show a setting carry its
+// value inside the text, or a state word for the three- and four-state
+// display options.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct CHART_INFO;
+
+// Room for a label with its markers and value, terminator included.
+constexpr size_t MENU_LABEL_SIZE = 256;
+
+constexpr char MENU_GREY_MARK = '@';
+constexpr char MENU_TICK_MARK = '$';
+
+// The label of text id `id` (the menu code maps a command to its text id)
+// into out (MENU_LABEL_SIZE bytes).  0.
+int menu_item_label(CHART_INFO* chart, char* out, int id);
+
+// Language text 818 formatted with the name of palette colour `colour` (its
+// low four bits) into out (MENU_LABEL_SIZE bytes).  0.
+int colour_label(char* out, int colour);
+
+// What the labels ask of the layers above the engine and of the user
+// interface.  Each slot keeps the contract of the function of the same name;
+// the solar system, the catalogues and the user interface fill their slots
+// when they are registered.
+struct MENU_LABEL_SERVICE_TABLE {
+  // 0; -2 when the found object has no ephemeris.
+  int (*make_ephemeris)(CHART_INFO* chart, int as_text, int steps);
+  // 0 when no pair of objects is selected for a close approach.
+  int (*check_approach_pair)(CHART_INFO* chart);
+  // 0.0 when no approach period is known.
+  double (*get_approach_period)(CHART_INFO* chart);
+  // The MPCORB orbit file, or null when there is none.
+  std::FILE* (*open_mpcorb)();
+  // The disc number of the sky-survey plate nearest to position (reversed
+  // RA, dec); record (81 characters) and centre may be null.  -1 when the
+  // plate list cannot be opened, -2 when no plate lies near.
+  int (*find_realsky_plate)(char* record, const double position[2], double* centre);
+  // Column 0: the overlay-list record of index into text (80 characters).
+  // 0; -1 unsupported column, -2 no list, -3 index out of range.
+  int (*edit_overlay_list_field)(char* text, int index, int column);
+  // The caption of zoom level `level` (below -0.9: the chart's own) into
+  // text (MENU_LABEL_SIZE bytes).
+  void (*format_zoom_level_text)(CHART_INFO* chart, char* text, double level);
+  // Nonzero while the view draws the chart straight into its window.
+  int (*draw_direct)();
+};
+
+// With nothing registered: no ephemeris (-2), no approach pair (0), no
+// period (0.0), no orbit file, no plate list (-1), no overlay list (-2), an
+// empty zoom caption and drawing through the off-screen bitmap (0).
+extern const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES;
+// The table in use; it starts as EMPTY_MENU_LABEL_SERVICES.
+extern MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES;
