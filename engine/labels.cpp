@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "engine/chart.h"
 #include "engine/drawscr.h"
@@ -34,11 +35,58 @@ constexpr size_t kLabelTextLimit = LABEL_ARENA_BLOCK - offsetof(LABEL_ENTRY, tex
 // Drawing phase bit value 2: labels placed then do not block later ones.
 constexpr int32_t kPhaseNonBlocking = 2;
 
+// The blocking entries by the cells of a uniform grid over the device, so
+// that a box is tested only against the entries near it.  An entry sits in
+// every cell its box touches (coordinates off the device count as its edge
+// cells); a box looks in every cell that it, widened by the character width
+// on both sides, touches.  That finds every entry the scan of the whole
+// list would find.
+constexpr int kCellSize = 64;
+struct OverlapGrid {
+  int width = -1, height = -1;  // the device size the grid was made for
+  int cols = 0, rows = 0;
+  std::vector<std::vector<const LABEL_ENTRY*>> cells;
+};
+
 struct PlacedLabels {
   LABEL_ENTRY* head = nullptr;
   STACK_BLOCK* arena = nullptr;
+  OverlapGrid grid;
 };
 PlacedLabels placed_label_list;
+bool grid_in_use = true;
+
+int cell_of(int v, int count) { return std::clamp(v / kCellSize - (v < 0 && v % kCellSize ? 1 : 0), 0, count - 1); }
+
+void add_to_grid(OverlapGrid& grid, const LABEL_ENTRY* e) {
+  if (e->kind == LABEL_KIND_NON_BLOCKING || grid.cols == 0) return;
+  const int c0 = cell_of(std::min(e->left, e->right), grid.cols), c1 = cell_of(std::max(e->left, e->right), grid.cols);
+  const int r0 = cell_of(std::min(e->top, e->bottom), grid.rows), r1 = cell_of(std::max(e->top, e->bottom), grid.rows);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)].push_back(e);
+}
+
+// The grid for the device's size, made anew from the list when the size
+// differs from the one it was made for.
+OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
+  OverlapGrid& grid = placed_label_list.grid;
+  if (grid.width == dev->width && grid.height == dev->height) return grid;
+  grid = {};
+  grid.width = dev->width;
+  grid.height = dev->height;
+  grid.cols = std::max(dev->width, 0) / kCellSize + 1;
+  grid.rows = std::max(dev->height, 0) / kCellSize + 1;
+  grid.cells.resize(size_t(grid.cols) * size_t(grid.rows));
+  std::vector<const LABEL_ENTRY*> entries;
+  for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) entries.push_back(e);
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) add_to_grid(grid, *it);
+  return grid;
+}
+
+bool blocks(const LABEL_ENTRY* e, int left, int top, int right, int bottom, int cw) {
+  return e->kind != LABEL_KIND_NON_BLOCKING && left < e->right + cw && top < e->bottom && right > e->left - cw &&
+         bottom > e->top;
+}
 
 LABEL_ENTRY* new_entry(size_t text_length) {
   if (!placed_label_list.arena) placed_label_list.arena = stack_block_new(LABEL_ARENA_BLOCK);
@@ -49,6 +97,12 @@ LABEL_ENTRY* new_entry(size_t text_length) {
   entry->next = placed_label_list.head;
   placed_label_list.head = entry;
   return entry;
+}
+
+// Puts a filled-in entry into the grid, when there is one.
+void index_entry(const LABEL_ENTRY* entry) {
+  OverlapGrid& grid = placed_label_list.grid;
+  if (grid.cols) add_to_grid(grid, entry);
 }
 
 void reset_labels() {
@@ -83,15 +137,26 @@ void flush_labels(OUTPUT_DEVICE* dev) {
 
 }  // namespace
 
+void use_label_grid(bool on) { grid_in_use = on; }
+
 int label_box_free(const OUTPUT_DEVICE* dev) {
   const int left = dev->label_box[0], top = dev->label_box[1];
   const int right = dev->label_box[2], bottom = dev->label_box[3];
   if (left < 0 || right > dev->width || top < 0 || bottom > dev->height) return 1;
   const int cw = dev->char_avg_width;
-  for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
-    if (e->kind == LABEL_KIND_NON_BLOCKING) continue;
-    if (left < e->right + cw && top < e->bottom && right > e->left - cw && bottom > e->top) return 1;
+  if (!grid_in_use) {
+    for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next)
+      if (blocks(e, left, top, right, bottom, cw)) return 1;
+    return 0;
   }
+  const OverlapGrid& grid = grid_for(dev);
+  const int c0 = cell_of(std::min(left - cw, right + cw), grid.cols);
+  const int c1 = cell_of(std::max(left - cw, right + cw), grid.cols);
+  const int r0 = cell_of(std::min(top, bottom), grid.rows), r1 = cell_of(std::max(top, bottom), grid.rows);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      for (const LABEL_ENTRY* e : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
+        if (blocks(e, left, top, right, bottom, cw)) return 1;
   return 0;
 }
 
@@ -107,6 +172,7 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
       e->right = clamp16(dx);
       e->bottom = clamp16(dy);
       e->kind = LABEL_KIND_OBSTACLE;
+      index_entry(e);
     } else {
       reset_labels();
     }
@@ -121,11 +187,18 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
   if (!dev->dc) return 0;
   if (!placed_label_list.arena) placed_label_list.arena = stack_block_new(LABEL_ARENA_BLOCK);
 
+  // A text longer than an entry's room in an arena block is cut; the cut
+  // text is what is measured and drawn.
+  const size_t length = std::min(strnlen(text, kLabelTextLimit + 1), kLabelTextLimit);
+  char cut[kLabelTextLimit + 1];
+  std::memcpy(cut, text, length);
+  cut[length] = '\0';
+
   // The label's size, measured with bottom-left alignment.
   const int32_t align = dev->text_align;
   dev->text_align = 0x20;
   dev->measuring = 1;
-  draw_text(dev, text, 0, 0, colorref);
+  draw_text(dev, cut, 0, 0, colorref);
   const int w = dev->label_box[2];
   const int h = dev->label_box[3] - dev->label_box[1];
 
@@ -145,7 +218,6 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
     }
     dev->label_box = {clamp16(x1), clamp16(y2 - h), clamp16(x1 + w), clamp16(y2)};
     if (label_box_free(dev) == 0) {
-      const size_t length = std::min(strnlen(text, kLabelTextLimit + 1), kLabelTextLimit);
       LABEL_ENTRY* e = new_entry(length);
       e->left = dev->label_box[0];
       e->top = dev->label_box[1];
@@ -157,8 +229,9 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
       e->transparent = dev->transparent_text;
       e->phase = dev->drawing_phase;
       e->text_mode = dev->text_mode;
-      std::memcpy(e->text, text, length);
+      std::memcpy(e->text, cut, length);
       e->text[length] = '\0';
+      index_entry(e);
       kept = true;
     }
     if (first_only) break;

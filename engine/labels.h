@@ -36,6 +36,10 @@ int drop_labels_near(int x, int y, int r);
 // kept entry, else 1.
 int label_box_free(const OUTPUT_DEVICE* device);
 
+// Whether label_box_free finds the entries near a box through a grid of
+// cells (the default) or scans the whole list; both give the same answers.
+void use_label_grid(bool on);
+
 // The next output file name for printing to a file: the last run of decimal
 // digits of the file name (not of its folders) goes up by one at the same
 // width ("99" becomes "00").  Device names (beginning with com, lpt or prn,
