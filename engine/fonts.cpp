@@ -21,10 +21,14 @@ namespace {
 
 constexpr const char* kCaption = "Zorva";
 
-// The block holds the glyphs and, behind them, the number of whole glyphs
-// the file gave (4 bytes, little-endian), so that glyphs past a short file
-// are not drawn.
+// Both fonts come in blocks of one size: the glyphs, zeros up to the size
+// of the big font, then the number of whole glyphs the file gave (4 bytes,
+// little-endian, so that glyphs past a short file are not drawn) and the
+// kind of font ('s' small, 'g' big), so that a block is never read as a
+// font of the other size.
 constexpr int kCountBytes = 4;
+constexpr uint32_t kTailOffset = BIGFONT_BYTES;
+constexpr uint32_t kBlockBytes = kTailOffset + kCountBytes + 1;
 
 // Rows of 32 bits: enough for the doubled big font (32 x 64).
 constexpr int kImageRows = 64;
@@ -59,8 +63,7 @@ int glyph_bytes(int font_index) { return is_big(font_index) ? 64 : 16; }
 // has room for.
 int glyph_count(const OUTPUT_DEVICE* dev) {
   const bool big = is_big(dev->font_index);
-  const int size = big ? BIGFONT_BYTES : BITFONT_BYTES;
-  const uint8_t* tail = dev->font_bitmap + size;
+  const uint8_t* tail = dev->font_bitmap + kTailOffset;
   const uint32_t count = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
   const uint32_t limit = big ? BIGFONT_GLYPHS : BITFONT_GLYPHS;
   return int(count < limit ? count : limit);
@@ -70,9 +73,7 @@ int glyph_count(const OUTPUT_DEVICE* dev) {
 // index says otherwise (a failed reload) must not read past it.
 bool block_matches(const OUTPUT_DEVICE* dev) {
   if (!dev->font_bitmap) return false;
-  const uint8_t* tail = dev->font_bitmap + (is_big(dev->font_index) ? BIGFONT_BYTES : BITFONT_BYTES);
-  // The byte behind the count marks the kind: 'g' for the big font.
-  return tail[kCountBytes] == (is_big(dev->font_index) ? 'g' : 's');
+  return dev->font_bitmap[kTailOffset + kCountBytes] == (is_big(dev->font_index) ? 'g' : 's');
 }
 
 // The glyph of a code-page extra for the small font with the real font.
@@ -253,7 +254,7 @@ uint8_t* load_bitmap_font(const char* name) {
     debug_log("Bitmap font %s not found", path.c_str());
     return nullptr;
   }
-  auto* block = static_cast<uint8_t*>(MUST_FMALLOC(size + kCountBytes + 1));
+  auto* block = static_cast<uint8_t*>(MUST_FMALLOC(kBlockBytes));
   if (!block) {
     std::fclose(file);
     return nullptr;
@@ -262,8 +263,8 @@ uint8_t* load_bitmap_font(const char* name) {
   std::fclose(file);
   if (read < size) debug_log("Bitmap font %s is short: %u of %u bytes", path.c_str(), unsigned(read), unsigned(size));
   const uint32_t glyphs = uint32_t(read) / uint32_t(glyph_bytes(big ? 2 : 0));
-  for (int i = 0; i < kCountBytes; ++i) block[size + i] = uint8_t(glyphs >> (8 * i));
-  block[size + kCountBytes] = big ? 'g' : 's';
+  for (int i = 0; i < kCountBytes; ++i) block[kTailOffset + i] = uint8_t(glyphs >> (8 * i));
+  block[kTailOffset + kCountBytes] = big ? 'g' : 's';
   if (!big) std::memset(block + 16 * GLYPH_SOLID_BLOCK + kSolidFirstRow, 0xFF, kSolidRows);
   return block;
 }
