@@ -391,7 +391,10 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
           write_run(dev, &resources.symbol_font, letter, &x, y, true);
           continue;
         }
-        if (dev->real_font && OEM_TEXT_FLAG && !glyph_text) {
+        // The Greek bytes stay Greek letters: code page 437 gives 0xE1 as
+        // the sharp s, which is not beta.
+        const bool greek = c >= GLYPH_GREEK_ALPHA && c < GLYPH_GREEK_ALPHA + kGreekLetters;
+        if (dev->real_font && OEM_TEXT_FLAG && !glyph_text && !greek) {
           const int mapped = map_ps_char(c);
           if (mapped != c && mapped != 0) {
             std::string one;

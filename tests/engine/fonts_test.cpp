@@ -185,6 +185,13 @@ TEST_F(FontsTest, SpecialCharactersGoGlyphByGlyphBetweenPrintableRuns) {
   const std::vector<std::string> expected = {"text 0 0 ab",         "text 16 0 \xC3\xA9", "text 32 0 c",
                                              "blit_mono 40 0 8 16", "text 48 0 d10",      "text 72 0 \xC2\xB0"};
   EXPECT_EQ(drawn, expected);
+
+  // Beta (0xE1) is a Greek glyph, not code page 437's sharp s of the same
+  // byte written in the real font.
+  dc.clear();
+  draw_text(&dev_, "\xE1", 0, 0, 0xFFFFFF);
+  EXPECT_EQ(dc.count("text "), 0);
+  EXPECT_EQ(dc.count("blit_mono 0 0 8 16"), 1);
 }
 
 TEST_F(FontsTest, GreekLetterAndPlanetSignArePixelsOfTheBitfont) {
