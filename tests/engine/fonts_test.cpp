@@ -240,6 +240,31 @@ TEST_F(FontsTest, GreekLetterAndPlanetSignArePixelsOfTheBitfont) {
   EXPECT_NE(ps.text().find(" planet4 "), std::string::npos) << ps.text();
 }
 
+TEST_F(FontsTest, CodePageExtrasFollowTheLanguage) {
+  RecordingContext dc;
+  dev_.dc = &dc;
+  load_small_font();
+  dev_.drawing_phase = 1;
+  auto image_of = [&](int letter, int ch) {
+    LANGUAGE_LETTER = letter;
+    dc.clear();
+    draw_glyph(&dev_, ch, 0, 0);
+    return dc.calls().empty() ? std::string() : dc.calls().back();
+  };
+  // Cyrillic A (1251's 0xC0) looks like the Latin A, 1250's e acute (0xE9)
+  // like code page 437's (130); 1251's capital Io (0xA8) is a letter of its
+  // own, not the plain E.
+  EXPECT_EQ(image_of('c', 0xC0), image_of('e', 'A'));
+  EXPECT_EQ(image_of('j', 0xE9), image_of('e', 130));
+  EXPECT_NE(image_of('e', 130), image_of('e', 'e'));
+  EXPECT_NE(image_of('c', 0xA8), image_of('e', 'E'));
+  EXPECT_FALSE(image_of('c', 0xA8).empty());
+  // Without the real-font flag the bytes are the chart's own glyphs.
+  dev_.real_font = 0;
+  EXPECT_NE(image_of('c', 0xC0), image_of('e', 'A'));
+  EXPECT_EQ(image_of('c', 0xE0), image_of('e', 0xE0)) << "alpha in every language";
+}
+
 TEST_F(FontsTest, GlyphsOfTheSmallFontAndTheBigFontDoubled) {
   RasterContext dc(200, 100, kBlack);
   dev_.dc = &dc;
