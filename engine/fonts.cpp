@@ -375,7 +375,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
         char32_t u = 0;
         if (const int n = utf8_length(p, &u)) {
           if (glyph_text) {
-            draw_glyph(dev, glyph_of_unicode(u), x, y);
+            if (!dev->measuring) draw_glyph(dev, glyph_of_unicode(u), x, y);
             x += dev->cell_width;
           } else {
             std::string one;
