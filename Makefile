@@ -5,6 +5,8 @@
 # make sample-data    make the sample data set again
 # make test-sanitize  the same tests under AddressSanitizer and UBSan
 # make theory-data    remake the theory files of data/vsop/ from the published series (needs npm, node)
+# make font-data      remake data/text/bitfont and bigfont from Debian's console fonts
+#                     (package console-setup-linux)
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
 # make fuzz           build the libFuzzer harnesses of the file readers with clang in
 #                     $(FUZZ_BUILD), write their seed corpora there and run each for
@@ -19,7 +21,7 @@ FUZZ_JOBS ?= 4
 FUZZ_SEED ?= 1
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build
+.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data
 
 deps:
 	@tools/install-deps
@@ -71,6 +73,9 @@ startup-mar: build
 
 run: build
 	$(BUILD)/bin/Zorva7 -a2134,
+
+font-data:
+	python3 tools/font-data/make_fonts.py data/text
 
 theory-data:
 	tools/theory-data/build

@@ -161,9 +161,18 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
     *cls = ELEMENT_STAR_NUMBER;
   }
 
-  if ((flags & LABEL_COMMON_NAME) && s.hip && s.ident[0] < 50 && chart->tycho_block) {
+  if ((flags & LABEL_COMMON_NAME) && s.ident[0] < 50) {
     char name[64];
-    if (find_common_name(static_cast<const char*>(chart->tycho_block), s.hip, name, sizeof name)) {
+    bool named = s.hip && chart->tycho_block &&
+                 find_common_name(static_cast<const char*>(chart->tycho_block), s.hip, name, sizeof name);
+    // A star the list does not name shows the proper name its record
+    // carries, where it has one (the stars of data without HIP numbers,
+    // such as the sample data set, carry their names there).
+    if (!named && s.name[0]) {
+      std::snprintf(name, sizeof name, "%.*s", int(sizeof s.name), s.name);
+      named = true;
+    }
+    if (named) {
       std::snprintf(text, size, "%s", name);
       *greek = false;
       *cls = ELEMENT_STAR_NAME;

@@ -109,6 +109,7 @@ int init_chart_record(CHART_INFO* chart) {
   device->colour_count = 16;
   device->symbol_glyphs = 1;
   device->transparent_text = 1;
+  device->real_font = 1;
 
   chart->planet_count_value = 50;
   setup_asteroid_numbering(chart);

@@ -68,6 +68,7 @@ struct OUTPUT_DEVICE {
   platform::DrawContext* dc;         // the caller's drawing context, borrowed for one call, or null
   int32_t char_avg_width;            // of the real font measured last, pixels
   int32_t char_text_height;
+  int32_t real_font;  // nonzero: printable text in the chart's real font (Greek and extras as glyphs)
 };
 
 struct CHART_INFO {

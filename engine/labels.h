@@ -1,15 +1,47 @@
-// Label placement: labels that do not overlap each other or the legend.
+// Label placement: labels that do not overlap each other, the legend boxes
+// or the chart's edges.  Layers offer each label with its point and a gap;
+// the first free one of eight positions around the point is kept, and the
+// kept labels are drawn in one flush after the chart's bodies.  On
+// PostScript labels are written at once.
 #pragma once
 
 #include <cstdint>
 
 struct OUTPUT_DEVICE;
 
-// With a text: places a label for (x, y); 1 when kept or written, else 0.
-// Without a text: colorref > 0 adds an obstacle box, -1 flushes the kept
-// labels, 0 or below resets (frees the list); 0.
+// The kind of a kept entry: a position 0..7, or one of these.
+constexpr int32_t LABEL_KIND_NON_BLOCKING = -9998;  // placed in drawing phase bit value 2
+constexpr int32_t LABEL_KIND_OBSTACLE = -9999;
+
+// Bytes of each block of the label arena.
+constexpr uint32_t LABEL_ARENA_BLOCK = 2000;
+
+// With a text: places a label for (x, y) with the gaps dx, dy; 1 when kept
+// or written, else 0 (dx = -1: only the first position is tried, and the
+// result is 1).  Without a text: colorref > 0 adds the obstacle box (x, y)
+// to (dx, dy) (left, top, right, bottom); -1 flushes the kept labels (drawn
+// once; their boxes keep blocking); 0 or below resets (frees the list).
+// Those give 0.
 int place_label(OUTPUT_DEVICE* device, const char* text, int x, int y, int32_t colorref, int dx, int dy);
 
 // place_label with the text colour given as a palette index (a negative
 // value passes unchanged).
 int place_label_colour(OUTPUT_DEVICE* device, const char* text, int x, int y, int colour, int dx, int dy);
+
+// Withdraws every label still to be drawn whose top-left or bottom-right
+// corner lies strictly within r pixels of (x, y); 0.
+int drop_labels_near(int x, int y, int r);
+
+// 0 when the device's label box lies on the device and is not blocked by a
+// kept entry, else 1.
+int label_box_free(const OUTPUT_DEVICE* device);
+
+// Whether label_box_free finds the entries near a box through a grid of
+// cells (the default) or scans the whole list; both give the same answers.
+void use_label_grid(bool on);
+
+// The next output file name for printing to a file: the last run of decimal
+// digits of the file name (not of its folders) goes up by one at the same
+// width ("99" becomes "00").  Device names (beginning with com, lpt or prn,
+// in any case) and names without digits stay as they are.
+void bump_file_number(char* name);

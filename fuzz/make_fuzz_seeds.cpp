@@ -152,6 +152,12 @@ void palette_files() {
   seed("palette", "short.dat", "1 2 3\n4 5\n");
 }
 
+void bitmap_fonts() {
+  seed("bitmap_font", "bitfont", with_prefix({0}, read_bytes(data_root / "text" / "bitfont")));
+  seed("bitmap_font", "bigfont", with_prefix({1}, read_bytes(data_root / "text" / "bigfont")));
+  seed("bitmap_font", "short", Bytes{0, 0xFF, 0x81, 0x42});
+}
+
 void theory_files() {
   seed("vsop_buffer", "vsop.bin", read_bytes(data_root / "vsop" / "vsop.bin"));
 
@@ -423,6 +429,7 @@ int main(int argc, char** argv) {
   scope_replies();
   window_states();
   palette_files();
+  bitmap_fonts();
   theory_files();
   gsc_regions();
   tycho_records();

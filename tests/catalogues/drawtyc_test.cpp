@@ -488,6 +488,22 @@ TEST_F(TychoStarPassTest, LabelsByTheActiveLabelFlags) {
   EXPECT_TRUE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek));
   EXPECT_STREQ(text, "\xE0\xD8");
   chart_->tycho_block = nullptr;
+
+  // A star the list does not name shows the name its record carries; the
+  // list's name comes first.
+  s.ident[0] = 0;
+  std::snprintf(s.name, sizeof s.name, "%s", "Alpha Ori");
+  EXPECT_TRUE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek));
+  EXPECT_STREQ(text, "Alpha Ori");
+  EXPECT_EQ(cls, 8);
+  EXPECT_FALSE(greek);
+  chart_->tycho_block = names;
+  EXPECT_TRUE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek));
+  EXPECT_STREQ(text, "Betelgeuse");
+  chart_->tycho_block = nullptr;
+  chart_->active_label_flags = 0x10;
+  EXPECT_TRUE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek));
+  EXPECT_STREQ(text, "\xE0\xD8") << "without the name bit the letter stays";
 }
 
 // ---------------------------------------------------------------- the level files

@@ -15,6 +15,9 @@
 #include "catalogues/regions.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/drawscr.h"
+#include "engine/fonts.h"
+#include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
@@ -23,6 +26,7 @@
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
+#include "tests/support/ghostscript.h"
 #include "tools/sample-data/sample_stars.h"
 
 namespace {
@@ -112,6 +116,76 @@ TEST_F(SampleSkyTest, OrionIsDrawnWhereTheProjectionPutsItsStars) {
   for (size_t i = 1; i < areas.size(); ++i) EXPECT_GE(areas[i - 1], areas[i]) << kOrion[i].name;
   EXPECT_GT(areas[1], areas[4]) << "Betelgeuse is larger than Mintaka";
   EXPECT_GT(areas[4], 0);
+}
+
+// Orion with its stars' names and Bayer letters, as a screen picture and as
+// a PostScript page rendered by gs; both are saved for a person to look at.
+TEST_F(SampleSkyTest, OrionIsLabelledOnScreenAndOnPaper) {
+  chart_->display_flags |= LABEL_BAYER | LABEL_COMMON_NAME;
+  chart_->element_colours[ELEMENT_STAR_NAME] = 15;
+  std::filesystem::create_directories(kPictureDir);
+
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  OUTPUT_DEVICE* dev = chart_->device;
+  // The chart was made before the data folder was the sample's.
+  if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
+  ASSERT_NE(dev->font_bitmap, nullptr);
+  dev->dc = &dc;
+  draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
+  ASSERT_GT(dev->char_avg_width, 0);
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  dev->dc = nullptr;
+  const std::string picture = (kPictureDir / "sample_orion_labels.png").string();
+  EXPECT_TRUE(dc.image()->save(QString::fromStdString(picture), "PNG")) << picture;
+
+  // Text lies to the right of Betelgeuse and Rigel (their labels' first
+  // positions), in the label colour, which no star disc has.
+  const uint32_t label_colour = DISPLAY_PALETTE[15];
+  for (const OrionStar& s : {kOrion[0], kOrion[1]}) {
+    SCOPED_TRACE(s.name);
+    const auto [x, y] = pixel_of(s);
+    int text = 0;
+    for (int dy = -30; dy <= 30; ++dy)
+      for (int dx = -60; dx <= 90; ++dx) text += dc.get_pixel(x + dx, y + dy) == label_colour;
+    EXPECT_GT(text, 20);
+  }
+
+  // The same chart as a PostScript page.
+  const std::string page = (kPictureDir / "sample_orion_labels.ps").string();
+  std::FILE* fp = std::fopen(page.c_str(), "w");
+  ASSERT_TRUE(fp);
+  PS_SAVED_STATE saved{};
+  const int32_t width = chart_->width, height = chart_->height;
+  // 640 x 480 pixels become 6400 x 4800 units of 1/600 inch.
+  // (The new size takes the scale of the zoom level; the test's own scale
+  // is set again after it.)
+  const double scale = chart_->projection.scale;
+  set_chart_pixel_size(chart_, width * 10, height * 10);
+  chart_->projection.scale = scale * 10.0;
+  init_projection(&chart_->projection);
+  begin_ps_page(dev, fp, {width * 10, height * 10, 0, 0, 1}, &saved);
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  end_ps_page(dev, saved);
+  std::fclose(fp);
+  set_chart_pixel_size(chart_, width, height);
+  chart_->projection.scale = scale;
+  init_projection(&chart_->projection);
+  std::FILE* in = std::fopen(page.c_str(), "r");
+  ASSERT_TRUE(in);
+  std::string text;
+  for (int ch; (ch = std::fgetc(in)) != EOF;) text += char(ch);
+  std::fclose(in);
+  EXPECT_NE(text.find("(Betelgeuse) show"), std::string::npos);
+  EXPECT_NE(text.find("(Rigel) show"), std::string::npos);
+  const std::string png = (kPictureDir / "sample_orion_labels_page.png").string();
+  ASSERT_TRUE(
+      testing_support::render_with_ghostscript(page, png, 72, "pnggray", {"-sPAPERSIZE=letter", "-dFIXEDMEDIA"}));
+  const QImage paper(QString::fromStdString(png));
+  ASSERT_FALSE(paper.isNull());
+  long ink = 0;
+  for (int y = 0; y < paper.height(); ++y)
+    for (int x = 0; x < paper.width(); ++x) ink += qGray(paper.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 500) << "stars and labels on the page";
 }
 
 TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {

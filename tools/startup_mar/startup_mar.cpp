@@ -15,6 +15,7 @@
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/markfile.h"
+#include "engine/markings.h"
 #include "engine/scope_services.h"
 #include "engine/startup.h"
 #include "engine/texts.h"
@@ -53,8 +54,8 @@ class ScratchFolder {
 // What the program opens on at its first start: the stars of the catalogue
 // layers down to magnitude 5.5 on the whole sky above the observer (zoom
 // level 1, the zenith up), with discs that grow with brightness, for an
-// observer at the Royal Observatory, Greenwich.  Everything else is the new
-// chart's.
+// observer at the Royal Observatory, Greenwich, with the stars' names in
+// light grey.  Everything else is the new chart's.
 void set_first_view(CHART_INFO* chart) {
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
@@ -65,6 +66,8 @@ void set_first_view(CHART_INFO* chart) {
   chart->layer_flags |= LAYER_CATALOGUES;
   chart->device->star_size_count = 80;
   chart->device->size_law = {20, 1500};
+  chart->display_flags |= LABEL_COMMON_NAME;
+  chart->element_colours[ELEMENT_STAR_NAME] = 14;
 }
 
 }  // namespace
