@@ -10,6 +10,7 @@
 #include "catalogues/drawvar.h"
 #include "catalogues/find_obj.h"
 #include "catalogues/ngc2000.h"
+#include "catalogues/remarks_writers.h"
 #include "catalogues/skytiles.h"
 #include "engine/bodies.h"
 #include "engine/markings.h"
@@ -38,4 +39,5 @@ void register_catalogue_layers() {
       .find_object = find_object,
       .touch_image_cache = touch_image_cache,
   };
+  register_catalogue_remarks();
 }

@@ -7,6 +7,7 @@
 #include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/chartparam.h"
+#include "engine/describe.h"
 #include "engine/drawscr.h"
 #include "engine/entry.h"
 #include "engine/fonts.h"
@@ -19,6 +20,7 @@
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
+#include "engine/remarks.h"
 #include "engine/scope_services.h"
 #include "engine/stardisk.h"
 #include "engine/texts.h"
@@ -530,6 +532,87 @@ int ChartAction(int h, int id, const char* text) {
     copy_cut(buffer, sizeof buffer, text ? text : "");
     return execute_action(chart, id, buffer);
   });
+}
+
+// ---------------------------------------------------------------- identification and texts
+
+int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next, size_t size) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    double screen[2] = {point[0], point[1]};
+    if (point_is_sky) SkyToScreen(h, screen, point);
+    chart->device->dc = nullptr;
+    if (!next) {
+      chart->found.click_x = static_cast<int16_t>(clamp_to_short(screen[0]));
+      chart->found.click_y = static_cast<int16_t>(clamp_to_short(chart->height - screen[1]));
+      chart->lower_bound = 0.0;
+    } else {
+      chart->lower_bound = chart->best_distance;
+    }
+    chart->identify_pass = 1;
+    chart->found.hit_kind = -1;
+    struct EndPass {
+      CHART_INFO* chart;
+      ~EndPass() { chart->identify_pass = 0; }
+    } end_pass{chart};
+    AbortCheck(nullptr);
+    redraw_chart(chart);
+    if (!text || size == 0) return 0;
+    char* block = static_cast<char*>(MUST_CALLOC(static_cast<uint32_t>(size)));
+    if (!block) {
+      text[0] = '\0';
+      return 0;
+    }
+    describe_picked_object(chart, block, size);
+    copy_cut(text, size, block);
+    MEM_FREE(block);
+    return 0;
+  });
+}
+
+int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next) {
+  return GetObjectInfoAtPoint(h, point, point_is_sky, text, next, OBJECT_INFO_SIZE);
+}
+
+int ShowObjectRemarks(int h) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? show_remarks(chart) : -1;
+  });
+}
+
+int AddChartCaption(int h, const char* text) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    auto& captions = chart->captions;
+    if (text) {
+      for (char*& slot : captions) {
+        if (slot) continue;
+        const size_t length = std::strlen(text);
+        slot = static_cast<char*>(MUST_CALLOC(static_cast<uint32_t>(length + 1)));
+        if (slot) std::memcpy(slot, text, length + 1);
+        break;
+      }
+      return 0;
+    }
+    if (!captions[0]) return 679;
+    for (char*& slot : captions) {
+      if (!slot) break;
+      MEM_FREE(slot);
+      slot = nullptr;
+    }
+    return 0;
+  });
+}
+
+int GetDistanceText(int h, const double a[2], const double b[2], char* text, size_t size) {
+  return distance_text(CHART_TABLE[h], a, b, text, size);
+}
+
+double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {
+  return jd_to_date_time(jd, year, month, day, hour, minute, flags);
 }
 
 // ---------------------------------------------------------------- telescope

@@ -25,7 +25,12 @@ namespace {
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
 // (Raise the count with each entry added.)
-constexpr std::array<TEXT_FORMAT, 0> kFormatTexts = {};
+constexpr std::array<TEXT_FORMAT, 25> kFormatTexts = {{
+    {185, "%d %d"},  {199, "%lf %lf"},  {287, "%s"},  {288, "%s"},   {295, "%s"},   {803, "%d"},   {988, "%d %d"},
+    {989, "%d %d"},  {1144, "%s %s"},   {1145, "%s"}, {1146, "%s"},  {1153, "%s"},  {1154, "%s"},  {1156, "%s"},
+    {1157, "%s"},    {1171, "%lf %lf"}, {1248, "%s"}, {1289, "%lf"}, {1308, "%lf"}, {1309, "%lf"}, {1312, "%lf"},
+    {1336, "%s %s"}, {1353, "%s"},      {1354, "%s"}, {1407, "%lf"},
+}};
 
 std::span<const TEXT_FORMAT> format_table_in_use;
 
