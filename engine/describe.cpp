@@ -612,6 +612,7 @@ void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, do
   std::snprintf(number, sizeof number, "%.3lf", value + 0.0004);
   strip_trailing_zeros(number);
   // texts: 804-806
+  if (!out.empty() && out.back() != ' ') out += ' ';
   append(out, "%s %s", number, get_text(unit).value_or("").c_str());
   if (width == 1000 || width == 60000 || width == 3600000) out.pop_back();
   copy_bounded(text, size, out);
