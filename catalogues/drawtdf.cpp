@@ -85,7 +85,7 @@ void append_bounded(char* text, size_t size, const std::string& add) {
 int format_record_template(char* text, size_t size, const char* record, std::FILE* file, const double* position,
                            int own_template) {
   if (!file) return 0;
-  const std::string rec = copy_without_marks(record ? record : "");
+  const std::string rec = record ? record : "";
   bool went_to_top = false;
   char buffer[kTemplateLineChars + 1];
   while (read_trimmed_line(buffer, sizeof buffer, file)) {
@@ -119,7 +119,7 @@ int format_record_template(char* text, size_t size, const char* record, std::FIL
       if (width == 0) {
         use = rec[static_cast<size_t>(column) - 1] == test;
       } else if (width > 0) {
-        field = trim(rec.substr(static_cast<size_t>(column) - 1, static_cast<size_t>(width)));
+        field = copy_without_marks(trim(rec.substr(static_cast<size_t>(column) - 1, static_cast<size_t>(width))));
         use = !field.empty();
       }
     }
