@@ -9,9 +9,11 @@
 #include "catalogues/drawusno.h"
 #include "catalogues/drawvar.h"
 #include "catalogues/find_obj.h"
+#include "catalogues/listfile.h"
 #include "catalogues/ngc2000.h"
 #include "catalogues/remarks_writers.h"
 #include "catalogues/skytiles.h"
+#include "catalogues/useroverlay.h"
 #include "engine/bodies.h"
 #include "engine/markings.h"
 
@@ -38,6 +40,9 @@ void register_catalogue_layers() {
   CATALOGUE_SERVICES = {
       .find_object = find_object,
       .touch_image_cache = touch_image_cache,
+      .add_drawn_overlay_element = add_drawn_overlay_element,
+      .set_overlay_element_colour = set_overlay_element_colour,
+      .edit_overlay_list_field = edit_overlay_list_field,
   };
   register_catalogue_remarks();
 }

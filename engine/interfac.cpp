@@ -2,20 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/action.h"
 #include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/chartparam.h"
+#include "engine/cmdstring.h"
 #include "engine/describe.h"
 #include "engine/drawscr.h"
 #include "engine/entry.h"
 #include "engine/fonts.h"
 #include "engine/heap.h"
+#include "engine/helptext.h"
 #include "engine/layers.h"
 #include "engine/legend.h"
 #include "engine/markfile.h"
 #include "engine/markings.h"
+#include "engine/menulabel.h"
 #include "engine/namelists.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
@@ -181,6 +185,8 @@ constexpr size_t kMarkNameSize = 100;
 constexpr size_t kMarkBufferSize = 152;
 // The command text buffer that the executor may rewrite.
 constexpr size_t kActionTextSize = 80;
+// The overlay file name at the start of an overlay-list record.
+constexpr size_t kOverlayNameField = 12;
 // The longest text DrawChartText draws.
 constexpr size_t kChartTextSize = 256;
 
@@ -611,6 +617,50 @@ int GetDistanceText(int h, const double a[2], const double b[2], char* text, siz
   return distance_text(CHART_TABLE[h], a, b, text, size);
 }
 
+int RunCommandString(int h, const char* text) { return run_command_string(CHART_TABLE[h], text ? text : ""); }
+
+int ExtractHelp(const char* topic) {
+  return run_entry(ENTRY_GUARDED, 0, [&] { return extract_help_topic(topic); });
+}
+
+int GetMenuItemLabel(int h, char* text, int id) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? menu_item_label(chart, text, id) : -1;
+  });
+}
+
+int AddOverlayElement(int h, const int16_t points[4], const char* text, platform::DrawContext* dc) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    // The file of the selected overlay: the first 12 characters of its
+    // record in the overlay list.
+    char name[64] = "";
+    CATALOGUE_SERVICES.edit_overlay_list_field(name, chart->overlay_selected, 0);
+    name[kOverlayNameField] = '\0';
+    copy_cut(chart->current_overlay_file, sizeof chart->current_overlay_file, name);
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    LoadChartFont(h, -1);
+    draw_text_colour(dev, "", 0, 0, -2);
+    {
+      ColourFrame colours(dev);
+      std::string copy = text ? text : "";
+      CATALOGUE_SERVICES.add_drawn_overlay_element(chart, points, copy.c_str());
+    }
+    draw_text_colour(dev, nullptr, 0, 0, -1);
+    return 0;
+  });
+}
+
+int SetOverlayElementColour(int h, int code) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? CATALOGUE_SERVICES.set_overlay_element_colour(chart, code) : -1;
+  });
+}
+
 double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {
   return jd_to_date_time(jd, year, month, day, hour, minute, flags);
 }
@@ -646,9 +696,21 @@ int WriteSlewFile(int h, const double radec[2], int flag) {
 // ---------------------------------------------------------------- objects and lists
 
 int GetObjectPosition(int h, int code, const char* text, double position[2]) {
-  CHART_INFO* chart = chart_of(h);
-  if (!chart) return -1;
-  return CATALOGUE_SERVICES.find_object(chart, code, text ? text : "", position);
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    if (trace_flag) debug_trace("In GetObjectPosition: ");
+    // The search may change its text; the caller's stays as it is.
+    std::string name = text ? text : "";
+    double found[2] = {0.0, 0.0};
+    const int result = CATALOGUE_SERVICES.find_object(chart, code, name.data(), found);
+    if (result == 0) {
+      position[0] = found[0];
+      position[1] = found[1];
+      if (trace_flag) debug_trace("point copied\n");
+    }
+    return result;
+  });
 }
 
 int ListComets(int h) {
@@ -657,5 +719,6 @@ int ListComets(int h) {
 }
 
 char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed) {
-  return load_name_list(file, column, width, count, indexed);
+  return run_entry<char**>(ENTRY_GUARDED | ENTRY_POLL, nullptr,
+                           [&] { return load_name_list(file, column, width, count, indexed); });
 }

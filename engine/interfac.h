@@ -184,6 +184,21 @@ int AddChartCaption(int h, const char* text);
 // The distance text between two RA/dec points (size bytes).  0, or -1 when
 // it cannot be computed.  The handle is not checked.
 int GetDistanceText(int h, const double a[2], const double b[2], char* text, size_t size = OBJECT_INFO_SIZE);
+// Runs a command string of a link (the text after its "//").  Its result.
+// The handle is not checked.
+int RunCommandString(int h, const char* text);
+// Writes the help topic (or "!OBJ", the information text) into
+// "temphelp.txt".  The number of lines written.
+int ExtractHelp(const char* topic);
+// The menu label of command id into text.  0; -1 for a bad handle.
+int GetMenuItemLabel(int h, char* text, int id);
+// The mouse-drawn figure between two pixel points (x1, y1, x2, y2; y from
+// the top) with its text (null: none) as an element of the selected user
+// overlay, drawn on dc.  0; -1 for a bad handle.
+int AddOverlayElement(int h, const int16_t points[4], const char* text, platform::DrawContext* dc);
+// Recolours (negative code: deletes) the picked user-overlay element.  1, or
+// 0 when its file cannot be opened; -1 for a bad handle.
+int SetOverlayElementColour(int h, int code);
 // The calendar date and time of day of a JD (Julian calendar with bit value
 // 1 of flags); the seconds, to a tenth.
 double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags);

@@ -107,6 +107,28 @@ TEST_F(SampleRemarksTest, PickAtBetelgeuseDescribesIt) {
   EXPECT_STREQ(small, "mag 0.45   ");
 }
 
+TEST_F(SampleRemarksTest, NextPicksFindFartherObjectsInTurn) {
+  const int h = handle();
+  // Betelgeuse by its sky position this time.
+  const double radec[2] = {angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE,
+                           kBetelgeuseDec * angles::RADIANS_PER_DEGREE};
+  char text[400];
+  ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 0), 0);
+  ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+  EXPECT_STREQ(chart_->found.text + TYCHO_STAR_NAME_OFFSET, "Betelgeuse");
+  std::vector<double> distances = {chart_->best_distance};
+  std::set<std::pair<int, int>> stars = {{chart_->found.aux[0], chart_->found.aux[1]}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 1), 0);
+    ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+    distances.push_back(chart_->best_distance);
+    stars.insert({chart_->found.aux[0], chart_->found.aux[1]});
+  }
+  EXPECT_LT(distances[0], distances[1]);
+  EXPECT_LT(distances[1], distances[2]);
+  EXPECT_EQ(stars.size(), 3u) << "three different stars";
+}
+
 TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   const int h = handle();
   double point[2];

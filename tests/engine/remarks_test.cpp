@@ -328,6 +328,17 @@ TEST_F(DescribeTest, VariableStarsKeepToTheirTables) {
   EXPECT_EQ(describe(), "RR\nGCVS variable star\nmax. mag 7.2\namplitude 1.2 mag");
 }
 
+TEST_F(DescribeTest, ConstellationFiguresAndBoundariesNameTheirConstellations) {
+  chart_.found.type = FOUND_OVERLAY_ELEMENT;
+  std::strcpy(chart_.found.text, "ori");
+  EXPECT_EQ(describe(), "Orion\nOrionis\nHunter");
+  chart_.found.kind = 1;
+  std::strcpy(chart_.found.text, "Tau Ori");
+  EXPECT_EQ(describe(), "Boundary between the constellations\nOrion\nOrionis\nHunter\nTaurus\nTauri\nBull");
+  chart_.found.kind = 2;
+  EXPECT_EQ(describe(), "Constellation figure");
+}
+
 TEST_F(DescribeTest, TheDescriptionIsCutAtACharacterBoundary) {
   chart_.found.type = FOUND_BODY;
   std::strcpy(chart_.found.text, "J\xc3\xbcpiter");
