@@ -17,11 +17,10 @@
 #include "engine/time_scales.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 namespace {
 
-constexpr double kJ2000 = 2451545.0;
-constexpr double kDaysPerYear = 365.25;
 // One millionth of a degree, the precision of positions at a date.
 constexpr double kMicroDegree = 1.7453292519943295e-08;
 // Units of the packed position: 1e-7 degree.
@@ -168,7 +167,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   const double motion[2] = {s.pm_ra * 1e-5, s.pm_dec * 1e-5};
   const double errors[2] = {s.ra_error * 0.001, s.dec_error * 0.001};
   const double motion_errors[2] = {s.pm_ra_error * 0.001, s.pm_dec_error * 0.001};
-  const double date_years = 2000.0 + (chart->jd - kJ2000) / kDaysPerYear;
+  const double date_years = epochs::jd_to_epoch(chart->jd);
   double at_date[2];
   position_at_date(at_date, chart, position, motion, errors, motion_errors, epoch, date_years, s.parallax * 0.001);
   if (s.pm_ra || s.pm_dec) {

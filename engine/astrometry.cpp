@@ -6,11 +6,12 @@
 #include "engine/chart.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 namespace {
 
-constexpr double kJ2000 = 2451545.0;
-constexpr double kYearsPerDay = 0.0027378507871321013;
+constexpr double kJ2000 = epochs::J2000_JD;
+constexpr double kYearsPerDay = 1.0 / epochs::DAYS_PER_JULIAN_YEAR;
 // The constant of aberration, 20.49552 arcseconds.
 constexpr double kAberration = 9.936508497454117e-05;
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/datafile.h"
 #include "engine/layers.h"
 
 struct CHART_INFO;
@@ -35,7 +36,7 @@ struct LAST_REMARKS {
   double jd;
   int language;
   int edition;
-  char data_dirs[140];
+  char data_dirs[DATA_DIR_LIST_SIZE];
 };
 extern LAST_REMARKS LAST_REMARKS_OBJECT;
 

@@ -192,10 +192,12 @@ std::set<std::string> canned_keys(const std::string& file) {
   for (const std::string& raw : lines_of(testing_support::read_file(source_dir() + "/data/text/" + file))) {
     std::string line = raw;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.size() > 1 && line[0] == '~' && line[1] != 'r' && line[1] != 'c' && line[1] != 'b' && line[1] != 'n')
-      keys.insert(line.substr(1));
-    else if (line.size() > 2 && line[0] == '~' && !std::isdigit(static_cast<unsigned char>(line[2])) && line[2] != ' ')
-      keys.insert(line.substr(1));
+    // Template lines are a kind letter and a blank or a digit; section
+    // lines a key.
+    if (line.size() < 3 || line[0] != '~') continue;
+    const bool template_line =
+        std::strchr("rcbn", line[1]) && (line[2] == ' ' || std::isdigit(static_cast<unsigned char>(line[2])));
+    if (!template_line) keys.insert(line.substr(1));
   }
   return keys;
 }
