@@ -107,6 +107,8 @@ void settings_files() {
 
 void remarks_files() {
   seed("remarks_files", "ecanned.dat", read_bytes(data_root / "text" / "ecanned.dat"));
+  seed("remarks_files", "constell.nam", read_bytes(data_root / "constell.nam"));
+  seed("remarks_files", "var_type.dat", read_bytes(data_root / "variable" / "var_type.dat"));
   seed("remarks_files", "notes.not",
        "~M31\r\n~NGC224\r\nMinimum $JD2450000.5,10,0$ UT, and $JD1,2,3$.\r\n~M31A\r\nnot this\n~1\n$JD2450000,1,0\n"
        "~key\n~r  0  0  ^Label^ %s\\n\n~r  1  4  Name: %s\n~r  6  0X Flag\n~c  1  4  D\ngo_to_top\nend\n");

@@ -220,6 +220,129 @@ TEST_F(RemarksTest, TheSameObjectIsWrittenOnceUntilTimeLanguageOrDataChange) {
   EXPECT_EQ(REMARKS_FILE, nullptr);
 }
 
+// The writers as they are called, each guarded by its section bit the way
+// the catalogue writers are, and crossing over to the others.
+std::string written;
+CHART_INFO* writing_chart = nullptr;
+void section(const char* name, uint32_t bit) {
+  written += name;
+  written += ' ';
+  writing_chart->remarks_sections |= bit;
+}
+// The HD writer leaves its bit to its callers.
+void write_hd(CHART_INFO* /*chart*/, long /*hd*/) { section("HD", SECTION_HD); }
+void write_sao(CHART_INFO* chart, long /*sao*/);
+void write_ppm(CHART_INFO* chart, long ppm) {
+  if (chart->remarks_sections & SECTION_PPM) return;
+  section("PPM", SECTION_PPM);
+  // The PPM writer calls the SAO and HD writers of its star.
+  write_sao(chart, ppm);
+  if (!(chart->remarks_sections & SECTION_HD)) write_hd(chart, 1);
+}
+void write_sao(CHART_INFO* chart, long sao) {
+  if (chart->remarks_sections & SECTION_SAO) return;
+  section("SAO", SECTION_SAO);
+  write_ppm(chart, sao);
+}
+void write_gsc(CHART_INFO* chart, int /*region*/, long /*number*/) {
+  if (chart->remarks_sections & SECTION_GSC) return;
+  section("GSC", SECTION_GSC);
+  write_ppm(chart, 1);
+}
+void write_bsc(CHART_INFO* chart, long /*hr*/) {
+  if (chart->remarks_sections & SECTION_BSC) return;
+  section("BSC", SECTION_BSC);
+}
+void write_hip(CHART_INFO* /*chart*/, long /*hip*/) { written += "HIP "; }
+void write_tycho(CHART_INFO* /*chart*/) { written += "TYC "; }
+void write_gcvs(CHART_INFO* /*chart*/, int c, long n) {
+  written += "GCVS" + std::to_string(c) + "/" + std::to_string(n) + " ";
+}
+void write_nsv(CHART_INFO* /*chart*/, long n) { written += "NSV" + std::to_string(n) + " "; }
+int rngc_letter = 0;
+int read_rngc(long number, char letter, char* out, size_t size) {
+  rngc_letter = letter;
+  std::snprintf(out, size, "record %ld", number);
+  written += "RNGC ";
+  return 0;
+}
+void write_ngc2000(CHART_INFO* /*chart*/, long n) { written += "NGC2000/" + std::to_string(n) + " "; }
+void write_deepsky(CHART_INFO* /*chart*/, int c, long n) {
+  written += "DSO" + std::to_string(c) + "/" + std::to_string(n) + " ";
+}
+void write_planetary(CHART_INFO* /*chart*/, const char* name) { written += std::string("PN/") + name + " "; }
+void write_nebula_list(CHART_INFO* /*chart*/, long n) { written += "NEB/" + std::to_string(n) + " "; }
+
+TEST_F(RemarksTest, TychoStarSectionsComeOnceInTheirOrder) {
+  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  t.show_hipparcos_remarks = write_hip;
+  t.show_tycho_extension_remarks = write_tycho;
+  t.show_gsc_remarks = write_gsc;
+  t.show_ppm_remarks = write_ppm;
+  t.show_sao_remarks = write_sao;
+  t.show_hd_remarks = write_hd;
+  t.show_bsc_remarks = write_bsc;
+  t.show_gcvs_remarks = write_gcvs;
+  t.show_nsv_remarks = write_nsv;
+  writing_chart = &chart_;
+  written.clear();
+  FOUND_OBJECT& f = chart_.found;
+  f.type = FOUND_TYCHO_STAR;
+  f.ids[0] = 113271;  // SAO
+  f.ids[1] = 149643;  // PPM
+  f.ids[2] = 39801;   // HD
+  f.ids[3] = 27989;   // HIP
+  f.number = 2061;    // HR
+  f.aux[2] = 60;      // GCVS: constellation Ori, star 1
+  f.aux[3] = 1;
+  show_remarks(&chart_);
+  EXPECT_EQ(written, "HIP TYC GSC PPM SAO HD BSC GCVS60/1 ");
+  written.clear();
+  f.aux[2] = -2061;
+  f.ids[3] = 0;
+  show_remarks(&chart_);
+  EXPECT_EQ(written, "TYC GSC PPM SAO HD BSC NSV2061 ");
+}
+
+TEST_F(RemarksTest, DeepSkyObjectsReachTheirCatalogueByClass) {
+  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  t.read_rngc_record = read_rngc;
+  t.show_ngc2000_notes = write_ngc2000;
+  t.show_deepsky_remarks = write_deepsky;
+  t.show_planetary_nebula_remarks = write_planetary;
+  t.show_nebula_list_remarks = write_nebula_list;
+  struct Case {
+    int object_class;
+    int ic, ngc;
+    const char* expected;
+    char letter;
+  };
+  const Case cases[] = {
+      {31, 0, 0, "RNGC DSO31/7 ", ' '},
+      {52, 0, 224, "RNGC DSO52/7 NGC2000/224 ", 'A'},
+      {108, 434, 0, "RNGC DSO108/7 NGC2000/10434 ", 'S'},
+      {119, 0, 0, "DSO119/7 ", 0},
+      {244, 0, 0, "PN/M57 ", 0},
+      {245, 0, 0, "NEB/88 ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object_class);
+    written.clear();
+    rngc_letter = 0;
+    std::memset(&chart_.found, 0, sizeof chart_.found);
+    chart_.found.type = FOUND_DEEPSKY_OBJECT;
+    chart_.found.aux[1] = c.object_class;
+    chart_.found.aux[0] = 88;
+    chart_.found.number = 7;
+    chart_.found.ids[0] = c.ic;
+    chart_.found.ids[1] = c.ngc;
+    std::strcpy(chart_.found.text, "M57");
+    show_remarks(&chart_);
+    EXPECT_EQ(written, c.expected);
+    EXPECT_EQ(rngc_letter, c.letter);
+  }
+}
+
 int dates = 0;
 void count_date(CHART_INFO* /*chart*/) { ++dates; }
 
