@@ -1,5 +1,4 @@
 #include "catalogues/chart_layers.h"
-#include "catalogues/describe.h"
 
 #include "catalogues/drawgeo.h"
 #include "catalogues/drawgsc.h"
@@ -10,9 +9,12 @@
 #include "catalogues/drawusno.h"
 #include "catalogues/drawvar.h"
 #include "catalogues/find_obj.h"
+#include "catalogues/listfile.h"
 #include "catalogues/ngc2000.h"
 #include "catalogues/picklist.h"
+#include "catalogues/remarks_writers.h"
 #include "catalogues/skytiles.h"
+#include "catalogues/useroverlay.h"
 #include "engine/bodies.h"
 #include "engine/markings.h"
 #include "engine/menulabel.h"
@@ -40,8 +42,10 @@ void register_catalogue_layers() {
   CATALOGUE_SERVICES = {
       .find_object = find_object,
       .touch_image_cache = touch_image_cache,
+      .add_drawn_overlay_element = add_drawn_overlay_element,
+      .set_overlay_element_colour = set_overlay_element_colour,
+      .edit_overlay_list_field = edit_overlay_list_field,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
-  MENU_LABEL_SERVICES.edit_overlay_list_field = edit_overlay_list_field;
-  MENU_LABEL_SERVICES.format_zoom_level_text = format_zoom_level_text;
+  register_catalogue_remarks();
 }

@@ -8,7 +8,9 @@
 // markings and eclipse-map layers in their places.
 extern const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS;
 
-// Puts DEFAULT_CHART_LAYERS into the engine's layer table (CHART_LAYERS)
-// and the object search and the image cache into its catalogue services.
+// Puts DEFAULT_CHART_LAYERS into the engine's layer table (CHART_LAYERS),
+// the object search, the image cache and the user-overlay services into its
+// catalogue services, and the catalogue writers of the information texts
+// into its information-text services.
 // Calling it again changes nothing.
 void register_catalogue_layers();

@@ -10,8 +10,3 @@ BAYER_LABEL* get_bayer_labels(int /*constellation*/, int* count) {
   if (count) *count = 0;
   return nullptr;
 }
-
-int edit_overlay_list_field(char* /*text*/, int /*index*/, int /*column*/) {
-  // TODO: not yet built
-  return -2;
-}

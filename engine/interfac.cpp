@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/action.h"
 #include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/chartparam.h"
+#include "engine/cmdstring.h"
+#include "engine/describe.h"
 #include "engine/drawscr.h"
 #include "engine/entry.h"
 #include "engine/fonts.h"
 #include "engine/heap.h"
+#include "engine/helptext.h"
 #include "engine/layers.h"
 #include "engine/legend.h"
 #include "engine/markfile.h"
@@ -20,6 +24,7 @@
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
+#include "engine/remarks.h"
 #include "engine/scope_services.h"
 #include "engine/stardisk.h"
 #include "engine/texts.h"
@@ -180,6 +185,8 @@ constexpr size_t kMarkNameSize = 100;
 constexpr size_t kMarkBufferSize = 152;
 // The command text buffer that the executor may rewrite.
 constexpr size_t kActionTextSize = 80;
+// The overlay file name at the start of an overlay-list record.
+constexpr size_t kOverlayNameField = 12;
 // The longest text DrawChartText draws.
 constexpr size_t kChartTextSize = 256;
 
@@ -541,6 +548,124 @@ int ChartAction(int h, int id, const char* text) {
   });
 }
 
+// ---------------------------------------------------------------- identification and texts
+
+int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next, size_t size) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    double screen[2] = {point[0], point[1]};
+    if (point_is_sky) SkyToScreen(h, screen, point);
+    chart->device->dc = nullptr;
+    if (!next) {
+      chart->found.click_x = static_cast<int16_t>(clamp_to_short(screen[0]));
+      chart->found.click_y = static_cast<int16_t>(clamp_to_short(chart->height - screen[1]));
+      chart->lower_bound = 0.0;
+    } else {
+      chart->lower_bound = chart->best_distance;
+    }
+    chart->identify_pass = 1;
+    chart->found.hit_kind = -1;
+    struct EndPass {
+      CHART_INFO* chart;
+      ~EndPass() { chart->identify_pass = 0; }
+    } end_pass{chart};
+    AbortCheck(nullptr);
+    redraw_chart(chart);
+    if (!text || size == 0) return 0;
+    char* block = static_cast<char*>(MUST_CALLOC(static_cast<uint32_t>(size)));
+    if (!block) {
+      text[0] = '\0';
+      return 0;
+    }
+    describe_picked_object(chart, block, size);
+    copy_cut(text, size, block);
+    MEM_FREE(block);
+    return 0;
+  });
+}
+
+int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next) {
+  return GetObjectInfoAtPoint(h, point, point_is_sky, text, next, OBJECT_INFO_SIZE);
+}
+
+int ShowObjectRemarks(int h) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? show_remarks(chart) : -1;
+  });
+}
+
+int AddChartCaption(int h, const char* text) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    auto& captions = chart->captions;
+    if (text) {
+      for (char*& slot : captions) {
+        if (slot) continue;
+        const size_t length = std::strlen(text);
+        slot = static_cast<char*>(MUST_CALLOC(static_cast<uint32_t>(length + 1)));
+        if (slot) std::memcpy(slot, text, length + 1);
+        break;
+      }
+      return 0;
+    }
+    if (!captions[0]) return 679;
+    for (char*& slot : captions) {
+      if (!slot) break;
+      MEM_FREE(slot);
+      slot = nullptr;
+    }
+    return 0;
+  });
+}
+
+int GetDistanceText(int h, const double a[2], const double b[2], char* text, size_t size) {
+  return distance_text(CHART_TABLE[h], a, b, text, size);
+}
+
+int RunCommandString(int h, const char* text) { return run_command_string(CHART_TABLE[h], text ? text : ""); }
+
+int ExtractHelp(const char* topic) {
+  return run_entry(ENTRY_GUARDED, 0, [&] { return extract_help_topic(topic); });
+}
+
+int AddOverlayElement(int h, const int16_t points[4], const char* text, platform::DrawContext* dc) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    // The file of the selected overlay: the first 12 characters of its
+    // record in the overlay list.
+    char name[64] = "";
+    CATALOGUE_SERVICES.edit_overlay_list_field(name, chart->overlay_selected, 0);
+    name[kOverlayNameField] = '\0';
+    copy_cut(chart->current_overlay_file, sizeof chart->current_overlay_file, name);
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    LoadChartFont(h, -1);
+    draw_text_colour(dev, "", 0, 0, -2);
+    {
+      ColourFrame colours(dev);
+      std::string copy = text ? text : "";
+      CATALOGUE_SERVICES.add_drawn_overlay_element(chart, points, copy.c_str());
+    }
+    draw_text_colour(dev, nullptr, 0, 0, -1);
+    return 0;
+  });
+}
+
+int SetOverlayElementColour(int h, int code) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? CATALOGUE_SERVICES.set_overlay_element_colour(chart, code) : -1;
+  });
+}
+
+double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {
+  return jd_to_date_time(jd, year, month, day, hour, minute, flags);
+}
+
 // ---------------------------------------------------------------- telescope
 
 int AlignerSlew(int h, const double position[2], int a, int b, int c) {
@@ -572,9 +697,21 @@ int WriteSlewFile(int h, const double radec[2], int flag) {
 // ---------------------------------------------------------------- objects and lists
 
 int GetObjectPosition(int h, int code, const char* text, double position[2]) {
-  CHART_INFO* chart = chart_of(h);
-  if (!chart) return -1;
-  return CATALOGUE_SERVICES.find_object(chart, code, text ? text : "", position);
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    if (trace_flag) debug_trace("In GetObjectPosition: ");
+    // The search may change its text; the caller's stays as it is.
+    std::string name = text ? text : "";
+    double found[2] = {0.0, 0.0};
+    const int result = CATALOGUE_SERVICES.find_object(chart, code, name.data(), found);
+    if (result == 0) {
+      position[0] = found[0];
+      position[1] = found[1];
+      if (trace_flag) debug_trace("point copied\n");
+    }
+    return result;
+  });
 }
 
 int ListComets(int h) {
@@ -583,5 +720,6 @@ int ListComets(int h) {
 }
 
 char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed) {
-  return load_name_list(file, column, width, count, indexed);
+  return run_entry<char**>(ENTRY_GUARDED | ENTRY_POLL, nullptr,
+                           [&] { return load_name_list(file, column, width, count, indexed); });
 }

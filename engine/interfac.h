@@ -4,6 +4,7 @@
 // handle check must be called with a valid handle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/chartparam.h"
@@ -164,6 +165,46 @@ int GetMenuItemLabel(int h, char* out, int id);
 // are passed) through the command executor.  Its result: 0 done, 1 redraw,
 // above 1 a language text to show; -1 for a bad handle.
 int ChartAction(int h, int id, const char* text);
+
+// ---------------------------------------------------------------- identification and texts
+
+// The longest description the old call form of GetObjectInfoAtPoint hands
+// out, with its NUL.
+constexpr size_t OBJECT_INFO_SIZE = 400;
+
+// Identifies the object nearest to point (a screen point; with point_is_sky
+// the chart's RA/dec) and writes its short description into text (size
+// bytes, cut at a character boundary).  With next set the object nearest
+// beyond the one found last.  0; -1 for a bad handle.
+int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next, size_t size);
+// The same with a buffer of OBJECT_INFO_SIZE bytes.
+int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next);
+// Writes the information text of the found object into "remarks.txt".  1;
+// -1 for a bad handle.
+int ShowObjectRemarks(int h);
+// With a text: keeps a copy in the first empty of the ten caption slots
+// (all taken: the text is not kept).  Null clears every caption.  0; 679
+// when there was nothing to clear; -1 for a bad handle.
+int AddChartCaption(int h, const char* text);
+// The distance text between two RA/dec points (size bytes).  0, or -1 when
+// it cannot be computed.  The handle is not checked.
+int GetDistanceText(int h, const double a[2], const double b[2], char* text, size_t size = OBJECT_INFO_SIZE);
+// Runs a command string of a link (the text after its "//").  Its result.
+// The handle is not checked.
+int RunCommandString(int h, const char* text);
+// Writes the help topic (or "!OBJ", the information text) into
+// "temphelp.txt".  The number of lines written.
+int ExtractHelp(const char* topic);
+// The mouse-drawn figure between two pixel points (x1, y1, x2, y2; y from
+// the top) with its text (null: none) as an element of the selected user
+// overlay, drawn on dc.  0; -1 for a bad handle.
+int AddOverlayElement(int h, const int16_t points[4], const char* text, platform::DrawContext* dc);
+// Recolours (negative code: deletes) the picked user-overlay element.  1, or
+// 0 when its file cannot be opened; -1 for a bad handle.
+int SetOverlayElementColour(int h, int code);
+// The calendar date and time of day of a JD (Julian calendar with bit value
+// 1 of flags); the seconds, to a tenth.
+double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags);
 
 // ---------------------------------------------------------------- telescope
 //

@@ -42,6 +42,12 @@ int no_usno_stars(CHART_INFO* /*chart*/) { return 0; }
 int no_object_search(CHART_INFO* /*chart*/, int32_t /*code*/, const char* /*text*/, double* /*out*/) { return -1; }
 int no_image_cache(int /*capacity*/, const char* /*name*/) { return 0; }
 
+int no_user_overlay(CHART_INFO* /*chart*/, const int16_t* /*points*/, const char* /*text*/) { return 0; }
+
+int no_user_overlay_file(CHART_INFO* /*chart*/, int /*code*/) { return 0; }
+
+int no_overlay_list(char* /*text*/, int /*index*/, int /*column*/) { return -2; }
+
 }  // namespace
 
 const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
@@ -67,6 +73,9 @@ CHART_LAYER_TABLE CHART_LAYERS = EMPTY_CHART_LAYERS;
 const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .find_object = no_object_search,
     .touch_image_cache = no_image_cache,
+    .add_drawn_overlay_element = no_user_overlay,
+    .set_overlay_element_colour = no_user_overlay_file,
+    .edit_overlay_list_field = no_overlay_list,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

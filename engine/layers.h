@@ -136,10 +136,21 @@ struct CATALOGUE_SERVICE_TABLE {
   int (*find_object)(CHART_INFO* chart, int32_t code, const char* text, double* out);
   // A null name writes the expanded-plate cache and frees it.  0.
   int (*touch_image_cache)(int capacity, const char* name);
+  // The mouse-drawn figure (x1, y1, x2, y2; y from the top) as an element of
+  // the chart's current user overlay, drawn at once.  0.
+  int (*add_drawn_overlay_element)(CHART_INFO* chart, const int16_t points[4], const char* text);
+  // Recolours (negative code: deletes) the picked user-overlay element.  1,
+  // or 0 when the overlay file cannot be opened.
+  int (*set_overlay_element_colour)(CHART_INFO* chart, int code);
+  // Reads or writes one field of an overlays.nam record.  0; -1 for an
+  // unsupported column, -2 when the list cannot be opened, -3 for an index
+  // outside the list.
+  int (*edit_overlay_list_field)(char* text, int index, int column);
 };
 
-// With nothing registered no object is found (-1) and there is no image
-// cache to write (0).
+// With nothing registered no object is found (-1), there is no image cache
+// to write (0), no user overlay to add to (0) or recolour (0) and no overlay
+// list (-2).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

@@ -9,6 +9,7 @@
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/describe.h"
 #include "engine/layers.h"
 #include "engine/palette.h"
 #include "engine/textfmt.h"
@@ -23,8 +24,6 @@ int no_approach_pair(CHART_INFO*) { return 0; }
 double no_approach_period(CHART_INFO*) { return 0.0; }
 std::FILE* no_mpcorb() { return nullptr; }
 int no_plate_list(char*, const double*, double*) { return -1; }
-int no_overlay_list(char*, int, int) { return -2; }
-void no_zoom_caption(CHART_INFO*, char* text, double) { text[0] = '\0'; }
 int not_direct() { return 0; }
 
 // Bit values of the chart fields the labels look at.
@@ -180,7 +179,7 @@ void copy_label(char* out, const std::string& label) {
 // file name is set from its record and its display name returned.
 std::string selected_overlay_name(CHART_INFO* chart) {
   char record[80] = {};
-  if (MENU_LABEL_SERVICES.edit_overlay_list_field(record, chart->overlay_selected, 0) != 0) return std::string();
+  if (CATALOGUE_SERVICES.edit_overlay_list_field(record, chart->overlay_selected, 0) != 0) return std::string();
   record[sizeof record - 1] = '\0';
   const std::string line(record);
   std::string file = line.substr(0, std::min<size_t>(12, line.size()));
@@ -196,7 +195,7 @@ std::string selected_overlay_name(CHART_INFO* chart) {
 
 const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES = {
     no_ephemeris,  no_approach_pair, no_approach_period, no_mpcorb,
-    no_plate_list, no_overlay_list,  no_zoom_caption,    not_direct,
+    no_plate_list, not_direct,
 };
 MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
 
@@ -284,7 +283,7 @@ int menu_item_label(CHART_INFO* chart, char* out, int id) {
     case 1063: grey = !file_opens("realsky.dat"); break;
     case 803: {
       char caption[MENU_LABEL_SIZE] = {};
-      services.format_zoom_level_text(chart, caption, -1.0);
+      format_zoom_level_text(chart, caption, sizeof caption, -1.0);
       caption[MENU_LABEL_SIZE - 1] = '\0';
       value = caption;
       if (!value.empty() && value.find('&') == std::string::npos) value.insert(0, 1, '&');

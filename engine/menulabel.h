@@ -44,19 +44,13 @@ struct MENU_LABEL_SERVICE_TABLE {
   // RA, dec); record (81 characters) and centre may be null.  -1 when the
   // plate list cannot be opened, -2 when no plate lies near.
   int (*find_realsky_plate)(char* record, const double position[2], double* centre);
-  // Column 0: the overlay-list record of index into text (80 characters).
-  // 0; -1 unsupported column, -2 no list, -3 index out of range.
-  int (*edit_overlay_list_field)(char* text, int index, int column);
-  // The caption of zoom level `level` (below -0.9: the chart's own) into
-  // text (MENU_LABEL_SIZE bytes).
-  void (*format_zoom_level_text)(CHART_INFO* chart, char* text, double level);
   // Nonzero while the view draws the chart straight into its window.
   int (*draw_direct)();
 };
 
 // With nothing registered: no ephemeris (-2), no approach pair (0), no
-// period (0.0), no orbit file, no plate list (-1), no overlay list (-2), an
-// empty zoom caption and drawing through the off-screen bitmap (0).
+// period (0.0), no orbit file, no plate list (-1) and drawing through the
+// off-screen bitmap (0).
 extern const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES;
 // The table in use; it starts as EMPTY_MENU_LABEL_SERVICES.
 extern MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES;

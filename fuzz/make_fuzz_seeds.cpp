@@ -109,6 +109,15 @@ void settings_files() {
   seed("settings", "keys", with_prefix({cut_byte(own.size(), text.size() + 1)}, Bytes(text.begin(), text.end())));
 }
 
+void remarks_files() {
+  seed("remarks_files", "ecanned.dat", read_bytes(data_root / "text" / "ecanned.dat"));
+  seed("remarks_files", "constell.nam", read_bytes(data_root / "constell.nam"));
+  seed("remarks_files", "var_type.dat", read_bytes(data_root / "variable" / "var_type.dat"));
+  seed("remarks_files", "notes.not",
+       "~M31\r\n~NGC224\r\nMinimum $JD2450000.5,10,0$ UT, and $JD1,2,3$.\r\n~M31A\r\nnot this\n~1\n$JD2450000,1,0\n"
+       "~key\n~r  0  0  ^Label^ %s\\n\n~r  1  4  Name: %s\n~r  6  0X Flag\n~c  1  4  D\ngo_to_top\nend\n");
+}
+
 void language_files() {
   seed("texts", "strings.dat", read_bytes(data_root / "text" / "strings.dat"));
   seed("texts", "formats.dat",
@@ -426,6 +435,7 @@ int main(int argc, char** argv) {
   mark_files();
   settings_files();
   language_files();
+  remarks_files();
   scope_replies();
   window_states();
   palette_files();

@@ -8,6 +8,7 @@
 
 #include "engine/bodies.h"
 #include "engine/chart.h"
+#include "engine/layers.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
@@ -57,9 +58,11 @@ class MenuLabelTest : public ChartTest {
     std::strcpy(DATA_DIR_LIST, (work_.path() + "/").c_str());
     get_text_ptr(-1);
     saved_ = MENU_LABEL_SERVICES;
+    saved_catalogue_ = CATALOGUE_SERVICES;
   }
   void TearDown() override {
     MENU_LABEL_SERVICES = saved_;
+    CATALOGUE_SERVICES = saved_catalogue_;
     get_text_ptr(-1);
     ChartTest::TearDown();
   }
@@ -72,6 +75,7 @@ class MenuLabelTest : public ChartTest {
   int h_ = -1;
   CHART_INFO* chart_ = nullptr;
   MENU_LABEL_SERVICE_TABLE saved_{};
+  CATALOGUE_SERVICE_TABLE saved_catalogue_{};
 };
 
 TEST_F(MenuLabelTest, LayerItemsAreTickedWhileTheirBitIsClear) {
@@ -207,7 +211,7 @@ TEST_F(MenuLabelTest, TimeStepReplacesTheLastCharacter) {
 TEST_F(MenuLabelTest, SelectedUserOverlayNamesTheItem) {
   EXPECT_EQ(label(809), "Select overlay");
   chart_->overlay_selected = 5;
-  MENU_LABEL_SERVICES.edit_overlay_list_field = [](char* text, int index, int column) {
+  CATALOGUE_SERVICES.edit_overlay_list_field = [](char* text, int index, int column) {
     if (index != 5 || column != 0) return -1;
     std::strcpy(text, "myovl.ove      My own overlay                   180 0.0\r\n");
     return 0;

@@ -1,0 +1,290 @@
+#include "catalogues/remarks_writers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "catalogues/drawovl.h"
+#include "catalogues/drawtdf.h"
+#include "catalogues/drawtyc.h"
+#include "catalogues/tycho_record.h"
+#include "engine/chart.h"
+#include "engine/describe.h"
+#include "engine/remarks.h"
+#include "engine/textfmt.h"
+#include "engine/texts.h"
+#include "engine/time_scales.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "ephix/epochs.h"
+
+namespace {
+
+// One millionth of a degree, the precision of positions at a date.
+constexpr double kMicroDegree = 1.7453292519943295e-08;
+// Units of the packed position: 1e-7 degree.
+constexpr double kPositionUnit = 1.7453292519943295e-09;
+
+void print_text(const std::optional<std::string>& text) {
+  if (text) remarks_printf("%s", text->c_str());
+}
+
+std::string fixed(long value, int decimals) {
+  char buffer[40];
+  return format_fixed_point(buffer, sizeof buffer, value, decimals);
+}
+
+// "value +/- error", or the value alone without an error.
+std::string with_error(double value, double error) {
+  char buffer[64];
+  if (error > 0.0) std::snprintf(buffer, sizeof buffer, "%.2lf +/- %.2lf", value, error);
+  else std::snprintf(buffer, sizeof buffer, "%.2lf", value);
+  return buffer;
+}
+
+// The unit vector of a place (reversed RA, dec) moved by a proper motion
+// (arcseconds a year, RA times cos dec) over dt years, along the vectors
+// towards increasing RA and the north pole.
+void carry_by_motion_vector(const double position[2], const double motion[2], double dt, double r[3]) {
+  const double ra = angles::TWO_PI - position[0], dec = position[1];
+  ephix::unit_vector(ra, dec, r);
+  const double p[3] = {-std::sin(ra), std::cos(ra), 0.0};
+  const double q[3] = {-std::sin(dec) * std::cos(ra), -std::sin(dec) * std::sin(ra), std::cos(dec)};
+  const double a = motion[0] * dt * angles::RADIANS_PER_ARCSECOND;
+  const double b = motion[1] * dt * angles::RADIANS_PER_ARCSECOND;
+  const double norm = std::sqrt(1.0 + a * a + b * b);
+  for (int i = 0; i < 3; ++i) r[i] = (r[i] + a * p[i] + b * q[i]) / norm;
+}
+
+void vector_to_position(const double v[3], double pos[2]) {
+  pos[0] = angles::wrap_two_pi(-std::atan2(v[1], v[0]));
+  pos[1] = std::asin(std::clamp(v[2], -1.0, 1.0));
+}
+
+void carry_by_motion(const double position[2], const double motion[2], double dt, double out[2]) {
+  double r[3];
+  carry_by_motion_vector(position, motion, dt, r);
+  vector_to_position(r, out);
+}
+
+}  // namespace
+
+double tycho_bv_from_bt_vt(double x) {
+  if (x < -0.2 || x > 1.8) return 99.0;
+  double c = 0.0;
+  if (x < 0.1) c = -0.006 + 0.02 * (x + 0.2);
+  else if (x < 0.5) c = 0.115 * (x - 0.1);
+  else if (x < 1.4) c = 0.046 - 0.06 * (x - 0.5);
+  else if (x < 1.8) c = -0.008 - 0.06 * (x - 1.4);
+  return 0.85 * x + c;
+}
+
+void print_parallax_quantities(double p, double sp, double m, double sm) {
+  if (p <= 0.0) return;
+  char a[64], b[64];
+  format_value_with_error(a, sizeof a, 1.0 / p, std::max(sp / (p * p), 1e-8));
+  format_value_with_error(b, sizeof b, 3.26157 / p, std::max(3.26157 * sp / (p * p), 1e-8));
+  print_text(format_text(1144, "%s %s", a, b));
+  const double luminosity = std::pow(100.0, 0.2 * (4.8 - m)) / (100.0 * p * p);
+  const double sl = luminosity * std::sqrt(std::pow(0.921034 * sm, 2) + 4.0 * sp * sp / (p * p));
+  format_value_with_error(a, sizeof a, luminosity, std::max(sl, 1e-8));
+  print_text(format_text(1145, "%s", a));
+  format_value_with_error(a, sizeof a, 4.8 - 1.0857362486075433 * std::log(luminosity),
+                          std::max(1.0857362486075433 * sl / luminosity, 1e-8));
+  print_text(format_text(1146, "%s", a));
+}
+
+void position_at_date(double out[2], CHART_INFO* chart, const double position[2], const double motion[2],
+                      const double errors[2], const double motion_errors[2], double epoch, double date,
+                      double parallax) {
+  const double dt = date - epoch;
+  double e[2] = {errors ? errors[0] : 0.0, errors ? errors[1] : 0.0};
+  if (motion_errors)
+    for (int i = 0; i < 2; ++i) e[i] = std::sqrt(e[i] * e[i] + dt * dt * motion_errors[i] * motion_errors[i]);
+  double r[3];
+  carry_by_motion_vector(position, motion, dt, r);
+  vector_to_position(r, out);
+  if (const char* text = get_text_ptr(1166)) remarks_printf("%s", text);
+  show_position(out, chart->format_flags_1, kMicroDegree);
+  if (e[0] > 0.0 || e[1] > 0.0) print_text(format_text(1171, "%lf %lf", e[0], e[1]));
+  if (parallax > 0.0) {
+    compute_parallax_vector(chart);
+    double s = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      // TYCHO_PARALLAX_VECTOR is per milliarcsecond.
+      r[i] -= TYCHO_PARALLAX_VECTOR[i] * parallax * 1000.0;
+      s += r[i] * r[i];
+    }
+    s = std::sqrt(s);
+    if (s > 0.0) {
+      for (double& c : r) c /= s;
+      vector_to_position(r, out);
+      if (const char* text = get_text_ptr(1167)) remarks_printf("%s", text);
+      show_position(out, chart->format_flags_1, kMicroDegree);
+    }
+  }
+}
+
+void show_tycho_extension_remarks(CHART_INFO* chart) {
+  const FOUND_OBJECT& f = chart->found;
+  TYCHO_STAR s;
+  read_tycho_star_bytes(reinterpret_cast<const uint8_t*>(f.text), &s);
+
+  // The star's name and designation head the section.
+  if (s.name[0]) {
+    remarks_printf("^");
+    remarks_print_outside(s.name);
+    remarks_printf("^\n");
+  }
+  char designation[64];
+  if (bayer_flamsteed_name(&f, designation, sizeof designation) > 0) remarks_print_outside(designation);
+
+  if (const char* text = get_text_ptr(1152)) remarks_printf("%s", text);
+  print_text(format_text(1248, "%s", fixed(f.magnitude, 2).c_str()));
+  if (s.bt || s.vt) {
+    print_text(format_text(1156, "%s", with_error(s.bt * 0.001, s.bt_error * 0.001).c_str()));
+    print_text(format_text(1157, "%s", with_error(s.vt * 0.001, s.vt_error * 0.001).c_str()));
+  }
+  if (s.spectral[0] > ' ') {
+    char spectral[4];
+    std::memcpy(spectral, s.spectral, 3);
+    spectral[3] = '\0';
+    print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
+  }
+
+  // The places at the chart's time, headed by a link that sets it again.
+  char date[ephix::DATE_TEXT_SIZE];
+  ephix::format_date_time(date, sizeof date,
+                          jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd) + 1.0 / 2880.0,
+                          chart->julian_flag | ephix::DATE_TEXT_MINUTES);
+  remarks_printf("%s ^%s//j%.5lf^\n", get_text(1535).value_or("").c_str(), date, chart->jd);
+
+  const double epoch = data_edition >= 8 ? 2000.0 : 1991.25;
+  const double position[2] = {angles::wrap_two_pi(-static_cast<double>(s.ra) * kPositionUnit),
+                              static_cast<double>(s.dec) * kPositionUnit - angles::HALF_PI};
+  // Stored motions are 0.01 mas a year.
+  const double motion[2] = {s.pm_ra * 1e-5, s.pm_dec * 1e-5};
+  const double errors[2] = {s.ra_error * 0.001, s.dec_error * 0.001};
+  const double motion_errors[2] = {s.pm_ra_error * 0.001, s.pm_dec_error * 0.001};
+  const double date_years = epochs::jd_to_epoch(chart->jd);
+  double at_date[2];
+  position_at_date(at_date, chart, position, motion, errors, motion_errors, epoch, date_years, s.parallax * 0.001);
+  if (s.pm_ra || s.pm_dec) {
+    print_text(format_text(1153, "%s", with_error(s.pm_ra / 100.0, s.pm_ra_error).c_str()));
+    print_text(format_text(1154, "%s", with_error(s.pm_dec / 100.0, s.pm_dec_error).c_str()));
+  }
+
+  // The place of date and the apparent place of the star at the chart's time.
+  double j2000_at_date[2];
+  carry_by_motion(position, motion, date_years - epoch, j2000_at_date);
+  print_place_of_date(chart, j2000_at_date);
+
+  if (s.parallax > 0 || s.parallax_error > 0) {
+    if (const char* text = get_text_ptr(1155)) remarks_printf("%s", text);
+  }
+  const double bv = (s.bt || s.vt) ? tycho_bv_from_bt_vt((s.bt - s.vt) * 0.001) : 99.0;
+  if (s.parallax_error < s.parallax || bv < 98.0) {
+    if (const char* text = get_text_ptr(1143)) remarks_printf("%s", text);
+    if (bv < 98.0) print_text(format_text(1289, "%lf", bv));
+    if (s.parallax > s.parallax_error)
+      print_parallax_quantities(s.parallax * 0.001, s.parallax_error * 0.001, f.magnitude / 100.0, 0.0);
+  }
+
+  // A link that centres the chart on the star (true RA and dec, degrees).
+  remarks_printf("^%s//gr%.6lf,%.6lf^\n", get_text(1536).value_or("").c_str(),
+                 angles::wrap_360(360.0 - j2000_at_date[0] * angles::DEGREES_PER_RADIAN),
+                 j2000_at_date[1] * angles::DEGREES_PER_RADIAN);
+}
+
+// ---------------------------------------------------------------- writers still to come
+
+void show_gsc_remarks(CHART_INFO* /*chart*/, int /*region*/, long /*number*/) {
+  // TODO: not yet built
+}
+void show_hipparcos_remarks(CHART_INFO* /*chart*/, long /*hip*/) {
+  // TODO: not yet built
+}
+void show_ppm_remarks(CHART_INFO* /*chart*/, long /*ppm*/) {
+  // TODO: not yet built
+}
+void show_sao_remarks(CHART_INFO* /*chart*/, long /*sao*/) {
+  // TODO: not yet built
+}
+void show_hd_remarks(CHART_INFO* /*chart*/, long /*hd*/) {
+  // TODO: not yet built
+}
+void show_bsc_remarks(CHART_INFO* /*chart*/, long /*hr*/) {
+  // TODO: not yet built
+}
+void show_nsv_remarks(CHART_INFO* /*chart*/, long /*nsv*/) {
+  // TODO: not yet built
+}
+void show_gcvs_remarks(CHART_INFO* /*chart*/, int /*constellation*/, long /*number*/) {
+  // TODO: not yet built
+}
+void show_ngc2000_notes(CHART_INFO* /*chart*/, long /*number*/) {
+  // TODO: not yet built
+}
+void show_pgc_remarks(CHART_INFO* /*chart*/, long /*pgc*/) {
+  // TODO: not yet built
+}
+int read_rngc_record(long /*number*/, char /*letter*/, char* /*out*/, size_t /*size*/) {
+  // TODO: not yet built
+  return -1;
+}
+void show_planetary_nebula_remarks(CHART_INFO* /*chart*/, const char* /*name*/) {
+  // TODO: not yet built
+}
+void show_nebula_list_remarks(CHART_INFO* /*chart*/, long /*number*/) {
+  // TODO: not yet built
+}
+void show_deepsky_remarks(CHART_INFO* /*chart*/, int /*object_class*/, long /*number*/) {
+  // TODO: not yet built
+}
+void show_marking_remarks(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+}
+void show_image_header(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+}
+void show_plate_remarks(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+}
+void show_surface_feature_remarks(CHART_INFO* /*chart*/, const FOUND_OBJECT* /*found*/) {
+  // TODO: not yet built
+}
+void show_almanac(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+}
+void show_date_text(CHART_INFO* /*chart*/) {
+  // TODO: not yet built
+}
+
+void register_catalogue_remarks() {
+  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  t.format_record_template = format_record_template;
+  t.show_marking_remarks = show_marking_remarks;
+  t.show_gsc_remarks = show_gsc_remarks;
+  t.show_image_header = show_image_header;
+  t.show_hipparcos_remarks = show_hipparcos_remarks;
+  t.show_tycho_extension_remarks = show_tycho_extension_remarks;
+  t.show_ppm_remarks = show_ppm_remarks;
+  t.show_sao_remarks = show_sao_remarks;
+  t.show_hd_remarks = show_hd_remarks;
+  t.show_bsc_remarks = show_bsc_remarks;
+  t.show_nsv_remarks = show_nsv_remarks;
+  t.show_gcvs_remarks = show_gcvs_remarks;
+  t.show_ngc2000_notes = show_ngc2000_notes;
+  t.show_pgc_remarks = show_pgc_remarks;
+  t.read_rngc_record = read_rngc_record;
+  t.show_planetary_nebula_remarks = show_planetary_nebula_remarks;
+  t.show_nebula_list_remarks = show_nebula_list_remarks;
+  t.show_deepsky_remarks = show_deepsky_remarks;
+  t.show_tdf_remarks = show_tdf_remarks;
+  t.show_plate_remarks = show_plate_remarks;
+  t.show_surface_feature_remarks = show_surface_feature_remarks;
+  t.show_almanac = show_almanac;
+  t.show_date_text = show_date_text;
+  t.constellation_of_position = constellation_of_position;
+}

@@ -1,0 +1,56 @@
+// The catalogues' writers of information texts, reached by the engine's
+// dispatcher (engine/remarks.h) through INFO_TEXT_SERVICES.
+#pragma once
+
+#include <cstddef>
+
+struct CHART_INFO;
+struct FOUND_OBJECT;
+
+// Puts the catalogue writers, the template formatter and the constellation
+// boundaries into the engine's information-text services, leaving the
+// solar-system slots as they are.  Calling it again changes nothing.
+void register_catalogue_remarks();
+
+// The Tycho/Hipparcos section of the found star from what its record holds:
+// name and designation, magnitudes and spectral type, the position carried
+// to the chart's time by the proper motion with its place of date and
+// apparent place, and links that set the time and centre the chart on it.
+void show_tycho_extension_remarks(CHART_INFO* chart);
+
+// Prints the position carried by the proper motion (arcseconds a year) from
+// the catalogue epoch to the date (years) and, with a parallax (arcseconds),
+// the position seen from the observer; out = the last position printed
+// (reversed RA, dec).
+void position_at_date(double out[2], CHART_INFO* chart, const double position[2], const double motion[2],
+                      const double errors[2], const double motion_errors[2], double epoch, double date,
+                      double parallax);
+
+// Distance, luminosity and absolute magnitude from a parallax (arcseconds)
+// and a magnitude, with their errors.
+void print_parallax_quantities(double parallax, double parallax_error, double magnitude, double magnitude_error);
+
+// B - V from BT - VT, or 99.0 outside -0.2 .. 1.8.
+double tycho_bv_from_bt_vt(double x);
+
+// The writers that the data set does not hold yet: each writes nothing.
+void show_gsc_remarks(CHART_INFO* chart, int region, long number);
+void show_hipparcos_remarks(CHART_INFO* chart, long hip);
+void show_ppm_remarks(CHART_INFO* chart, long ppm);
+void show_sao_remarks(CHART_INFO* chart, long sao);
+void show_hd_remarks(CHART_INFO* chart, long hd);
+void show_bsc_remarks(CHART_INFO* chart, long hr);
+void show_nsv_remarks(CHART_INFO* chart, long nsv);
+void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number);
+void show_ngc2000_notes(CHART_INFO* chart, long number);
+void show_pgc_remarks(CHART_INFO* chart, long pgc);
+int read_rngc_record(long number, char letter, char* out, size_t size);
+void show_planetary_nebula_remarks(CHART_INFO* chart, const char* name);
+void show_nebula_list_remarks(CHART_INFO* chart, long number);
+void show_deepsky_remarks(CHART_INFO* chart, int object_class, long number);
+void show_marking_remarks(CHART_INFO* chart);
+void show_image_header(CHART_INFO* chart);
+void show_plate_remarks(CHART_INFO* chart);
+void show_surface_feature_remarks(CHART_INFO* chart, const FOUND_OBJECT* found);
+void show_almanac(CHART_INFO* chart);
+void show_date_text(CHART_INFO* chart);

@@ -1,0 +1,6 @@
+#include "engine/cmdstring.h"
+
+int run_command_string(CHART_INFO* /*chart*/, const char* /*text*/) {
+  // TODO: not yet built
+  return 0;
+}

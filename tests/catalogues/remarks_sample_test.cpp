@@ -1,0 +1,286 @@
+// The information text and the description of a star of the sample data
+// set, and the canned templates the program ships.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogues/drawtdf.h"
+#include "catalogues/drawtyc.h"
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/describe.h"
+#include "engine/interfac.h"
+#include "engine/palette.h"
+#include "engine/projection.h"
+#include "engine/remarks.h"
+#include "engine/settings.h"
+#include "engine/texts.h"
+#include "ephix/angles.h"
+#include "tests/catalogues/gsc_fixture.h"
+#include "tools/sample-data/sample_stars.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Betelgeuse's J2000 place in the kstars list.
+const double kBetelgeuseRa = 15.0 * (5 + 55 / 60.0 + 10.31 / 3600.0);
+const double kBetelgeuseDec = 7 + 24 / 60.0 + 25.4 / 3600.0;
+
+class SampleRemarksTest : public gsc_testing::GscChartTest {
+ protected:
+  void SetUp() override {
+    GscChartTest::SetUp();
+    const std::string data = ZORVA_SAMPLE_DATA_DIR;
+    ASSERT_TRUE(std::filesystem::exists(data + "/hipp/lg_tycho.lmp"))
+        << "the sample data set is missing: build the sample_data target";
+    set_data_dir_list(data);
+    saved_edition_ = data_edition;
+    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    set_up_field(angles::TWO_PI - 84.0 * angles::RADIANS_PER_DEGREE, 0.0, 640, 480);
+    chart_->projection.scale = 1400.0;
+    chart_->star_mag_limit = 60;
+    chart_->jd = 2461000.5;  // 2025 Nov 21 0:00 UT
+    chart_->time_zone = 0.0;
+    chart_->julian_flag = 0;
+    chart_->home_body = 3;
+    chart_->format_flags_1 = 2 << 6 | 2;
+    chart_->device->star_size_count = 80;
+    chart_->device->size_law = {20, 1500};
+    init_projection(&chart_->projection);
+    std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
+  }
+  void TearDown() override {
+    data_edition = saved_edition_;
+    get_setting(nullptr);
+    get_text_ptr(-1);
+    GscChartTest::TearDown();
+  }
+  // The screen point (y down) of Betelgeuse.
+  void betelgeuse_point(double point[2]) {
+    const double radec[2] = {angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE,
+                             kBetelgeuseDec * angles::RADIANS_PER_DEGREE};
+    double xy[2];
+    ASSERT_EQ(project_point(&chart_->projection, xy, radec), 0);
+    point[0] = xy[0] + 1.0;
+    point[1] = chart_->height - xy[1];
+  }
+  int handle() const {
+    for (int h = 0; h < MAX_CHARTS; ++h)
+      if (CHART_TABLE[h] == chart_) return h;
+    return -1;
+  }
+  int saved_edition_ = 6;
+};
+
+TEST_F(SampleRemarksTest, PickAtBetelgeuseDescribesIt) {
+  const int h = handle();
+  ASSERT_GE(h, 0);
+  double point[2];
+  betelgeuse_point(point);
+  char text[400];
+  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
+  EXPECT_EQ(chart_->identify_pass, 0);
+  const auto lines = lines_of(text);
+  ASSERT_GE(lines.size(), 4u) << text;
+  EXPECT_EQ(lines[0], "mag 0.45   spec M2");
+  EXPECT_EQ(lines[1], "Betelgeuse");
+  EXPECT_EQ(lines[2], "alp Ori");
+  EXPECT_EQ(lines[3].rfind("GSC ", 0), 0u) << lines[3];
+  EXPECT_NE(std::string(text).find("HD 39801"), std::string::npos) << text;
+
+  // A small buffer gets the start of the same text.
+  char small[12];
+  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, small, 0, sizeof small), 0);
+  EXPECT_STREQ(small, "mag 0.45   ");
+}
+
+TEST_F(SampleRemarksTest, NextPicksFindFartherObjectsInTurn) {
+  const int h = handle();
+  // Betelgeuse by its sky position this time.
+  const double radec[2] = {angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE,
+                           kBetelgeuseDec * angles::RADIANS_PER_DEGREE};
+  char text[400];
+  ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 0), 0);
+  ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+  EXPECT_STREQ(chart_->found.text + TYCHO_STAR_NAME_OFFSET, "Betelgeuse");
+  std::vector<double> distances = {chart_->best_distance};
+  std::set<std::pair<int, int>> stars = {{chart_->found.aux[0], chart_->found.aux[1]}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 1), 0);
+    ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+    distances.push_back(chart_->best_distance);
+    stars.insert({chart_->found.aux[0], chart_->found.aux[1]});
+  }
+  EXPECT_LT(distances[0], distances[1]);
+  EXPECT_LT(distances[1], distances[2]);
+  EXPECT_EQ(stars.size(), 3u) << "three different stars";
+}
+
+TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
+  const int h = handle();
+  double point[2];
+  betelgeuse_point(point);
+  char text[400];
+  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
+  ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+  ASSERT_EQ(ShowObjectRemarks(h), 1);
+  const std::string remarks = testing_support::read_file("remarks.txt");
+  // The sample data (edition 6) holds the name, designation, magnitude,
+  // spectral type and proper motion.  The J2000 place carried to the date by
+  // 27 and 11 mas/yr; precession of 25.9 years adds 1m24s of RA; nutation
+  // and aberration add 1.4s and 11".
+  const std::vector<std::string> expected = {
+      "^Betelgeuse^",
+      "alp Ori",
+      "Tycho/Hipparcos star",
+      "Magnitude V 0.45",
+      "Spectral type M2",
+      "Places for ^21 Nov 2025 00:00//j2461000.50000^",
+      "Position at the chart's time (J2000):  RA  5h55m10.3568s   Dec N 7 24' 25.686\"",
+      "Proper motion in RA 27.00 mas/yr",
+      "Proper motion in dec 11.00 mas/yr",
+      "Mean place of date:  RA  5h56m34.463s   Dec N 7 24' 35.02\"",
+      "Apparent place:  RA  5h56m35.873s   Dec N 7 24' 46.42\"",
+      "^Centre the chart on the star//gr88.793153,7.407135^",
+  };
+  EXPECT_EQ(lines_of(remarks), expected) << remarks;
+
+  // Asked again, the file is left alone.
+  std::filesystem::remove("remarks.txt");
+  ASSERT_EQ(ShowObjectRemarks(h), 1);
+  EXPECT_FALSE(std::filesystem::exists("remarks.txt"));
+}
+
+TEST_F(SampleRemarksTest, AddChartCaptionKeepsAndClears) {
+  const int h = handle();
+  EXPECT_EQ(AddChartCaption(h, nullptr), 679);
+  EXPECT_EQ(AddChartCaption(h, "First"), 0);
+  EXPECT_EQ(AddChartCaption(h, "Second"), 0);
+  EXPECT_STREQ(chart_->captions[1], "Second");
+  EXPECT_EQ(AddChartCaption(h, nullptr), 0);
+  EXPECT_EQ(chart_->captions[0], nullptr);
+  EXPECT_EQ(AddChartCaption(h, nullptr), 679);
+}
+
+// Needs constellation_of_position with its boundary data.
+TEST_F(SampleRemarksTest, DISABLED_ConstellationOfBetelgeuseIsOrion) {
+  const double radec[2] = {angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE,
+                           kBetelgeuseDec * angles::RADIANS_PER_DEGREE};
+  char abbrev[4] = "";
+  constellation_abbrev(radec, abbrev);
+  EXPECT_STREQ(abbrev, "Ori");
+}
+
+std::string source_dir() { return ZORVA_SOURCE_DIR; }
+
+// The section keys of a canned-text file.
+std::set<std::string> canned_keys(const std::string& file) {
+  std::set<std::string> keys;
+  for (const std::string& raw : lines_of(testing_support::read_file(source_dir() + "/data/text/" + file))) {
+    std::string line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    // Template lines are a kind letter and a blank or a digit; section
+    // lines a key.
+    if (line.size() < 3 || line[0] != '~') continue;
+    const bool template_line =
+        std::strchr("rcbn", line[1]) && (line[2] == ' ' || std::isdigit(static_cast<unsigned char>(line[2])));
+    if (!template_line) keys.insert(line.substr(1));
+  }
+  return keys;
+}
+
+TEST(CannedTextTest, EveryKeyTheWritersUseIsShipped) {
+  std::set<std::string> keys = canned_keys("ecanned.dat");
+  for (const std::string& k : canned_keys("ecanned2.dat")) keys.insert(k);
+  // The keys the code asks for.
+  std::set<std::string> used;
+  const std::regex call(R"re(show_canned_text\(\s*"([^"]+)")re");
+  for (const char* folder : {"engine", "catalogues", "solar"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(source_dir() + "/" + folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string code = testing_support::read_file(entry.path().string());
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it)
+        used.insert((*it)[1]);
+    }
+  }
+  ASSERT_FALSE(used.empty());
+  // And those of the catalogue and minor-body writers still to come.
+  for (const char* k : {"wds96",
+                        "wds2001",
+                        "hipp",
+                        "hip_extension_G",
+                        "hip_extension_O",
+                        "hip_extension_V",
+                        "hip_extension_X",
+                        "hip_extension_1",
+                        "hip_extension_2",
+                        "gcvs4",
+                        "gcvs4_zorva8",
+                        "nsv4_zorva8",
+                        "sac_72",
+                        "pgc92",
+                        "pgc96",
+                        "pgc99",
+                        "rc3",
+                        "rc3_new",
+                        "ugc",
+                        "mercg",
+                        "eso/uppsala",
+                        "sharpless",
+                        "ldn",
+                        "lbn",
+                        "pk",
+                        "reflect",
+                        "richclus",
+                        "zwicky",
+                        "globular",
+                        "openclu2",
+                        "openclus",
+                        "pk2",
+                        "neb",
+                        "a10_south_plate",
+                        "a10_possi_plate",
+                        "ccds",
+                        "ast_discovery",
+                        "ast_discover2",
+                        "astorb",
+                        "mpcorb"})
+    used.insert(k);
+  for (const std::string& k : used) EXPECT_TRUE(keys.count(k)) << "canned key " << k;
+}
+
+class TemplateTest : public SampleRemarksTest {};
+
+TEST_F(TemplateTest, CannedTemplatesPrintTheirFieldsWithoutOutsideMarks) {
+  const std::filesystem::path root(work_.path());
+  std::filesystem::create_directories(root / "text");
+  {
+    std::FILE* f = std::fopen((root / "text/ecanned2.dat").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs(
+        "~other\n~r  0  0  wrong\nend\n~TestKey\n~r  0  0  ^Label^ %s\\n\n~r  1  4  Name: %s\\n\n"
+        "~r  6  0X Flagged\\n\n~r  8  5  Missing %s\n~c  1  4  Description\\n\nend\n~r  0  0  after\n",
+        f);
+    std::fclose(f);
+  }
+  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  show_canned_text("testkey", "AB^C X");
+  std::fclose(REMARKS_FILE);
+  REMARKS_FILE = nullptr;
+  EXPECT_EQ(testing_support::read_file("remarks.txt"), "^Label^ \nName: ABC\nFlagged\n");
+}
+
+}  // namespace
