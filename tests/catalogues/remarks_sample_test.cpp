@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/drawovl.h"
 #include "catalogues/drawtdf.h"
 #include "catalogues/drawtyc.h"
 #include "engine/chart.h"
@@ -175,13 +176,16 @@ TEST_F(SampleRemarksTest, AddChartCaptionKeepsAndClears) {
   EXPECT_EQ(AddChartCaption(h, nullptr), 679);
 }
 
-// Needs constellation_of_position with its boundary data.
-TEST_F(SampleRemarksTest, DISABLED_ConstellationOfBetelgeuseIsOrion) {
+// The boundary overlay of the sample data puts Betelgeuse in Orion.
+TEST_F(SampleRemarksTest, ConstellationOfBetelgeuseIsOrion) {
   const double radec[2] = {angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE,
                            kBetelgeuseDec * angles::RADIANS_PER_DEGREE};
   char abbrev[4] = "";
   constellation_abbrev(radec, abbrev);
   EXPECT_STREQ(abbrev, "Ori");
+  // The boundary overlay stays in the overlay cache; free it for the
+  // fixture's heap count.
+  while (load_overlay(nullptr) == 1) {}
 }
 
 std::string source_dir() { return ZORVA_SOURCE_DIR; }
