@@ -15,6 +15,8 @@ constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+// F1 and the dialogs' Help buttons ask the main frame for the help topic.
+constexpr int ID_HELP = 57670;
 // Another program finished work for the chart: redraw it.
 constexpr int ID_REDRAW_REQUEST = 2999;
 
@@ -22,6 +24,9 @@ class CommandEvent final : public QEvent {
  public:
   CommandEvent(int id, QString argument);
   static QEvent::Type type_id();
+  // A copy that can be posted again (a command held back while a drawing
+  // reads the keyboard).
+  CommandEvent* clone() const override { return new CommandEvent(*this); }
 
   int id() const { return id_; }
   const QString& argument() const { return argument_; }

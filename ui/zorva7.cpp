@@ -18,6 +18,7 @@
 #include "telescope/scope.h"
 #include "ui/commands.h"
 #include "ui/fetch_link.h"
+#include "ui/keys.h"
 #include "ui/mainfrm.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"
@@ -76,12 +77,15 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   register_telescope();
   setApplicationName(QStringLiteral("Zorva7"));
   command_line_ = command_line_of(arguments());
+  // The abort check of a long drawing reads Space and Esc through it.
+  install_key_state_reader();
 }
 
 CZorva7App::~CZorva7App() {
   CloseDocument();
   register_dialog_colour_scheme(nullptr);
   register_message_box(nullptr);
+  remove_key_state_reader();
 }
 
 bool CZorva7App::InitInstance() {
