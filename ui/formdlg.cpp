@@ -69,9 +69,17 @@ void CFormDlg::build() {
         break;
       }
       case CONTROL_KIND::EDIT: widget = new QLineEdit(owner); break;
-      case CONTROL_KIND::CHECK: widget = new QCheckBox(owner); break;
+      case CONTROL_KIND::CHECK: {
+        auto* box = new QCheckBox(owner);
+        connect(box, &QCheckBox::toggled, this, [this, id] { changed(id); });
+        widget = box;
+        break;
+      }
       case CONTROL_KIND::RADIO: {
         auto* radio = new QRadioButton(owner);
+        connect(radio, &QRadioButton::toggled, this, [this, id](bool on) {
+          if (on) changed(id);
+        });
         QButtonGroup*& group = radios[c->group];
         if (!group) {
           group = new QButtonGroup(this);
@@ -84,10 +92,16 @@ void CFormDlg::build() {
       case CONTROL_KIND::LIST: {
         auto* list = new QListWidget(owner);
         connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { press(id); });
+        connect(list, &QListWidget::currentRowChanged, this, [this, id] { changed(id); });
         widget = list;
         break;
       }
-      case CONTROL_KIND::COMBO: widget = new QComboBox(owner); break;
+      case CONTROL_KIND::COMBO: {
+        auto* combo = new QComboBox(owner);
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, id] { changed(id); });
+        widget = combo;
+        break;
+      }
       case CONTROL_KIND::BUTTON:
       case CONTROL_KIND::OK:
       case CONTROL_KIND::CANCEL:
@@ -225,6 +239,16 @@ void CFormDlg::press(int id) {
       break;
     default: break;
   }
+}
+
+void CFormDlg::changed(int id) {
+  if (on_change) on_change(*this, id);
+}
+
+void CFormDlg::show_modeless() {
+  OnInitDialog();
+  setModal(false);
+  show();
 }
 
 void CFormDlg::accept() {

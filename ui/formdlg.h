@@ -53,6 +53,9 @@ class CFormDlg : public QDialog {
   // ended with OK and its entries were accepted, else IDCANCEL.  The help
   // topic of the form is the current one while it runs.
   int run();
+  // Shows the dialog without waiting (a panel that stays open beside the
+  // chart); OK and Cancel hide it.
+  void show_modeless();
 
   // The control of that id, or null.
   QWidget* control(int id) const;
@@ -69,10 +72,13 @@ class CFormDlg : public QDialog {
   void enable(int id, bool on);
 
   // Hooks of the dialog's own code: after the texts are set and before it
-  // shows; on OK (false keeps the dialog open); a push button.
+  // shows; on OK (false keeps the dialog open); a push button (or a
+  // double-click in a list); a check box, radio button, list or drop-down
+  // list whose value changed (also when the code or a script changed it).
   std::function<void(CFormDlg&)> on_init;
   std::function<bool(CFormDlg&)> on_ok;
   std::function<void(CFormDlg&, int id)> on_button;
+  std::function<void(CFormDlg&, int id)> on_change;
 
   void accept() override;
   void reject() override;
@@ -88,6 +94,7 @@ class CFormDlg : public QDialog {
  private:
   void build();
   void press(int id);
+  void changed(int id);
   void remember_place();
 
   const DIALOG_FORM& form_;

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -18,6 +19,7 @@
 
 #include "engine/interfac.h"
 #include "engine/settings.h"
+#include "engine/uiservices.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
@@ -165,6 +167,8 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
   dialog.on_button = [](CFormDlg& d, int id) {
     if (id == kLookUp) d.set_text(kName, d.text(kMatches));
   };
+  std::vector<int> changes;
+  dialog.on_change = [&](CFormDlg&, int id) { changes.push_back(id); };
   // First an empty name, which OK refuses; then a list line, the other
   // frame and the look-up button.
   DIALOG_ANSWER empty{true};
@@ -208,6 +212,8 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
   EXPECT_TRUE(dialog.check(kHorizontal));
   EXPECT_FALSE(dialog.check(kEquatorial)) << "the radio buttons of a group exclude each other";
   EXPECT_EQ(dialog.selection(kMatches), 1);
+  EXPECT_EQ(changes, (std::vector<int>{kEquatorial, kHorizontal, kMatches}))
+      << "the set-up's radio button, then the script's two changes";
   EXPECT_EQ(dialog.control(kEquatorial)->parentWidget(), dialog.control(kFrameBox)) << "group members lie in its frame";
 }
 
@@ -256,6 +262,25 @@ TEST_F(DialogsTest, TheHelpButtonAsksTheMainFrameForTheDialogsTopic) {
   QCoreApplication::sendPostedEvents(frame(), CommandEvent::type_id());
   frame()->removeEventFilter(&commands);
   EXPECT_EQ(commands.ids, std::vector<int>{ID_HELP});
+}
+
+TEST_F(DialogsTest, TableDialogsTakeTheColourSchemeAndTheStringEntryStaysGrey) {
+  ASSERT_TRUE(start());
+  const DIALOG_FORM form = find_form();
+  const QColor night(192, 0, 0), grey(192, 192, 192);
+  SetDialogColorScheme(3);
+  CFormDlg dark(form);
+  CEditDlg entry;
+  // A dialog takes its class's colours when it is polished for showing.
+  dark.ensurePolished();
+  entry.ensurePolished();
+  EXPECT_EQ(dark.palette().color(QPalette::Window), night);
+  EXPECT_EQ(entry.palette().color(QPalette::Window), grey);
+  EXPECT_EQ(entry.palette().color(QPalette::WindowText), QColor(0, 0, 0));
+  SetDialogColorScheme(4);
+  CFormDlg light(form);
+  light.ensurePolished();
+  EXPECT_EQ(light.palette().color(QPalette::Window), grey);
 }
 
 // ---------------------------------------------------------------- string entry
