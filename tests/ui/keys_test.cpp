@@ -145,6 +145,7 @@ TEST_F(KeysTest, EachPressPostsTheKeyCodesOfItsKeyAndCharacter) {
       {"Delete types nothing", Qt::Key_Delete, none, "\x7f", {512 + 0x2E}},
       {"Esc", Qt::Key_Escape, none, "\x1b", {512 + 0x1B, 0x1B}},
       {"Enter", Qt::Key_Return, none, "\r", {512 + 0x0D, 0x0D}},
+      {"Tab", Qt::Key_Tab, none, "\t", {512 + 0x09, 0x09}},
       {"e acute: its code page byte", Qt::Key_Eacute, none, QString::fromUtf8("é"), {0xE9}},
       {"a letter the code page lacks", Qt::Key_unknown, none, QString::fromUtf8("ж"), {}},
   };
