@@ -16,7 +16,7 @@ constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 constexpr int ID_APP_EXIT = 57665;
-// F1: help on the dialog or window now open.
+// F1 and the dialogs' Help buttons ask the main frame for the help topic.
 constexpr int ID_HELP = 57670;
 // Command ids below this one, and the three mark-list ids, are the view's:
 // the main frame hands them on to it.
@@ -30,6 +30,9 @@ class CommandEvent final : public QEvent {
  public:
   CommandEvent(int id, QString argument);
   static QEvent::Type type_id();
+  // A copy that can be posted again (a command held back while a drawing
+  // reads the keyboard).
+  CommandEvent* clone() const override { return new CommandEvent(*this); }
 
   int id() const { return id_; }
   const QString& argument() const { return argument_; }

@@ -1,7 +1,12 @@
 // The command dispatcher of the view.
 #include "ui/dispatch.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenuBar>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +22,7 @@
 #include "engine/trace.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
+#include "ui/keys.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
 #include "ui/zorva7view.h"
@@ -501,18 +507,29 @@ void CZorva7View::OverlayListFollowUp(int /*k*/, int& index, std::string& /*line
 
 // ---------------------------------------------------------------- hotkeys
 
-void CZorva7View::post_hotkeys(int code, bool every_match) {
+int CZorva7View::post_hotkeys(int code, bool every_match) {
+  int posted = 0;
   for (const HOTKEY_ENTRY* entry = hotkey_table; entry && entry->key != 0; ++entry) {
     if (entry->key != code) continue;
     // The id is an unsigned 16-bit number: 65534 stays 65534.
     post_command(this, static_cast<int>(entry->command));
-    if (!every_match) return;
+    ++posted;
+    if (!every_match) break;
   }
+  return posted;
 }
 
 void CZorva7View::OnChar(int character) {
   if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
   post_hotkeys(character, false);
+}
+
+void CZorva7View::OnSysChar(int character) {
+  int c = character;
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  // A menu's mnemonic letter opens that menu, whatever the table holds.
+  if (!is_menu_mnemonic(c) && post_hotkeys(c + 256, false) > 0) return;
+  open_menu_by_letter(c);
 }
 
 void CZorva7View::OnKeyDown(int virtual_key, bool shift, bool control) {
@@ -521,57 +538,48 @@ void CZorva7View::OnKeyDown(int virtual_key, bool shift, bool control) {
 
 void CZorva7View::OnSysKeyDown(int virtual_key) { post_hotkeys(virtual_key + 1280, true); }
 
-namespace {
-
-// The virtual-key code of a key, 0 for a key without one.
-int virtual_key_of(const QKeyEvent* event) {
-  const int key = event->key();
-  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
-    if ((event->modifiers() & Qt::KeypadModifier) && key <= Qt::Key_9) return 0x60 + (key - Qt::Key_0);
-    return key;
-  }
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
-  switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Asterisk: return 0x6A;
-    case Qt::Key_Plus: return 0x6B;
-    case Qt::Key_Minus: return 0x6D;
-    case Qt::Key_Slash: return 0x6F;
-    default: return 0;
-  }
+bool CZorva7View::takes_before_shortcuts(const QKeyEvent* event) const {
+  const HOTKEY_PRESS press = hotkey_press_of(event);
+  if (!press.system) return false;
+  if (press.virtual_key == VK_F10) return true;
+  auto in_table = [](int code) {
+    for (const HOTKEY_ENTRY* entry = hotkey_table; entry && entry->key != 0; ++entry) {
+      if (entry->key == code) return true;
+    }
+    return false;
+  };
+  if (press.virtual_key && in_table(press.virtual_key + 1280)) return true;
+  int c = press.character;
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  return c != 0 && !is_menu_mnemonic(c) && in_table(c + 256);
 }
 
-}  // namespace
+void CZorva7View::open_menu_by_letter(int c) {
+  auto* frame = qobject_cast<QMainWindow*>(window());
+  auto* bar = frame ? qobject_cast<QMenuBar*>(frame->menuWidget()) : nullptr;
+  if (bar && c >= 'A' && c <= 'Z') {
+    const QKeySequence wanted(Qt::ALT | static_cast<Qt::Key>(c));
+    for (QAction* action : bar->actions()) {
+      if (action->isVisible() && action->isEnabled() && QKeySequence::mnemonic(action->text()) == wanted) {
+        bar->setActiveAction(action);
+        return;
+      }
+    }
+  }
+  QApplication::beep();
+}
 
 void CZorva7View::keyPressEvent(QKeyEvent* event) {
-  const int key = virtual_key_of(event);
-  const Qt::KeyboardModifiers modifiers = event->modifiers();
-  if (modifiers & Qt::AltModifier) {
-    if (key) OnSysKeyDown(key);
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  // One press gives a key-down and, for a printable key, a character: both
+  const HOTKEY_PRESS press = hotkey_press_of(event);
+  // One press gives a key-down and, for a key that types, a character: both
   // are looked up.
-  if (key) OnKeyDown(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
-  const QString text = event->text();
-  if (text.size() == 1 && text.at(0).unicode() >= 0x20 && !(modifiers & Qt::ControlModifier)) {
-    OnChar(text.at(0).unicode());
+  if (press.system) {
+    if (press.virtual_key) OnSysKeyDown(press.virtual_key);
+    if (press.character) OnSysChar(press.character);
+  } else {
+    if (press.virtual_key) OnKeyDown(press.virtual_key, press.shift, press.control);
+    if (press.virtual_key == VK_F1 && !press.shift && !press.control) RequestHelp();
+    if (press.character) OnChar(press.character);
   }
   QWidget::keyPressEvent(event);
 }

@@ -20,6 +20,7 @@
 #include "telescope/scope.h"
 #include "ui/commands.h"
 #include "ui/fetch_link.h"
+#include "ui/keys.h"
 #include "ui/mainfrm.h"
 #include "ui/menubar.h"
 #include "ui/msgbox.h"
@@ -99,12 +100,15 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   MENU_LABEL_SERVICES.draw_direct = draw_direct;
   setApplicationName(QStringLiteral("Zorva7"));
   command_line_ = command_line_of(arguments());
+  // The abort check of a long drawing reads Space and Esc through it.
+  install_key_state_reader();
 }
 
 CZorva7App::~CZorva7App() {
   CloseDocument();
   register_dialog_colour_scheme(nullptr);
   register_message_box(nullptr);
+  remove_key_state_reader();
 }
 
 bool CZorva7App::InitInstance() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -44,11 +45,6 @@ constexpr int kSizeLawDpi = 180;
 // Margins up to half an inch lie within what the printer cannot print anyway.
 constexpr int kMarginAllowance = 50;
 
-QEvent::Type drawing_pass_event() {
-  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-  return type;
-}
-
 int wait_cursors = 0;
 
 void BeginWaitCursor() {
@@ -57,6 +53,11 @@ void BeginWaitCursor() {
 }
 
 }  // namespace
+
+QEvent::Type drawing_pass_event_type() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 void RestoreStartDirectory() {
   if (StartDirectory && ::chdir(StartDirectory) != 0) {
@@ -94,7 +95,7 @@ int CZorva7View::chart() const { return document_ ? document_->chart() : -1; }
 void CZorva7View::Invalidate() {
   if (draw_requested_) return;
   draw_requested_ = true;
-  QCoreApplication::postEvent(this, new QEvent(drawing_pass_event()));
+  QCoreApplication::postEvent(this, new QEvent(drawing_pass_event_type()));
 }
 
 void CZorva7View::fit_image_to_view() {
@@ -283,8 +284,13 @@ bool CZorva7View::OnCmdMsg(int id) {
 }
 
 bool CZorva7View::event(QEvent* event) {
-  if (event->type() == drawing_pass_event()) {
+  if (event->type() == drawing_pass_event_type()) {
     run_drawing_pass();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride && takes_before_shortcuts(static_cast<QKeyEvent*>(event))) {
+    // The key comes to keyPressEvent instead of opening a menu.
+    event->accept();
     return true;
   }
   if (event->type() == CommandEvent::type_id()) {
@@ -316,6 +322,8 @@ void CZorva7View::resizeEvent(QResizeEvent* event) {
 
 void CZorva7View::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Keys go to the chart unless a dialog or a menu has them.
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
   Invalidate();
 }
 

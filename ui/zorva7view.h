@@ -5,6 +5,7 @@
 // and prints it on one page.
 #pragma once
 
+#include <QEvent>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -32,6 +33,8 @@ extern char* StartDirectory;
 void RestoreStartDirectory();
 // Ends the wait cursor.
 void SetArrowCursor();
+// The event that asks the view for a drawing pass.
+QEvent::Type drawing_pass_event_type();
 
 class CZorva7View final : public QWidget {
  public:
@@ -78,9 +81,13 @@ class CZorva7View final : public QWidget {
   // the object and centres the chart on it.  1 centred, 0 not.
   int FindObjectByNumber(int code, int prompt);
 
-  // Key handlers: the hotkey table's commands for a typed character, a key
-  // (with Shift or Ctrl) and Alt with a key.
+  // Key handlers: the hotkey table's commands for a typed character (the
+  // first match), Alt with a character (the first match; a menu's mnemonic
+  // letter, or a character without a hotkey, opens the menu of that letter),
+  // a key (with Shift or Ctrl; every match) and Alt with a key (every
+  // match).
   void OnChar(int character);
+  void OnSysChar(int character);
   void OnKeyDown(int virtual_key, bool shift, bool control);
   void OnSysKeyDown(int virtual_key);
 
@@ -131,7 +138,16 @@ class CZorva7View final : public QWidget {
   void OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run);
   void list_pick(int k, COMMAND_RUN& run);
   void toggle_flag(int row, COMMAND_RUN& run);
-  void post_hotkeys(int code, bool every_match);
+  // Posts the command of the first (or every) entry with that key code; the
+  // number posted.
+  int post_hotkeys(int code, bool every_match);
+  // True for a system key that the hotkey table takes before the window's
+  // shortcuts (the menu bar's Alt + letter): F10, and Alt with a key or a
+  // character that has an entry.
+  bool takes_before_shortcuts(const QKeyEvent* event) const;
+  // The menu bar's pull-down whose mnemonic is letter c opens; with none,
+  // a beep.
+  void open_menu_by_letter(int c);
 
   void run_drawing_pass();
   void fit_image_to_view();
