@@ -21,13 +21,12 @@
 #include "ui/commands.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
+#include "ui/keys.h"
 #include "ui/mainfrm.h"
 #include "ui/menufile.h"
 #include "ui/qhelp.h"
 #include "ui/winstate.h"
 #include "ui/zorva7view.h"
-
-bool MenuMnemonics[26] = {};
 
 // texts: 6, 7, 15, 16, 67, 68, 128, 209-212, 221, 744, 803, 809, 813, 814, 818-821, 956, 962, 1062-1064
 // texts: 1066, 1087, 1150, 1189, 1246, 1264-1266, 1269, 1270, 1278, 1279, 1286, 1325, 1338-1340, 1342
@@ -153,7 +152,7 @@ int BuildMenuBar(QMenuBar* menu) {
     debug_log("the menu file %s cannot be opened\n", MenuFileName.c_str());
     return -3;
   }
-  std::memset(MenuMnemonics, 0, sizeof MenuMnemonics);
+  MenuMnemonics = {};
   MENU_FILE_SOURCE source;
   source.text = [](int n) {
     const char* text = GetText(n);
@@ -181,7 +180,7 @@ int BuildMenuBar(QMenuBar* menu) {
         open.pop_back();
         std::string title = entry.label;
         if (open.empty()) {
-          title = shorten_menu_title(title, MenuTitleLength, MenuMnemonics);
+          title = shorten_menu_title(title, MenuTitleLength, MenuMnemonics.data());
           closed->setTitle(QString::fromStdString(title));
           menu->addMenu(closed);
           if (!first_pull_down) first_pull_down = closed;

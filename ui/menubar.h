@@ -16,11 +16,6 @@ class QAction;
 class QMenuBar;
 class QPixmap;
 
-// The letters A to Z marked by '&' in the shortened titles of the menu
-// bar's pull-downs; cleared at the start of each build.  Alt with such a
-// letter opens its menu rather than running a hotkey.
-extern bool MenuMnemonics[26];
-
 // Builds the pull-downs of the menu file into the menu bar.  0; -3 when the
 // menu file cannot be opened (the bar then stays empty).
 int BuildMenuBar(QMenuBar* menu);
