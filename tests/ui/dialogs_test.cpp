@@ -236,22 +236,9 @@ TEST_F(DialogsTest, CancelEndsATableDialogWithoutCheckingItsEntries) {
   EXPECT_FALSE(checked);
 }
 
-// Takes the commands posted to the main frame.
-class FrameCommands final : public QObject {
- public:
-  std::vector<int> ids;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != CommandEvent::type_id()) return false;
-    ids.push_back(static_cast<CommandEvent*>(event)->id());
-    return true;
-  }
-};
-
 TEST_F(DialogsTest, TheHelpButtonAsksTheMainFrameForTheDialogsTopic) {
   ASSERT_TRUE(start());
-  FrameCommands commands;
+  shell_testing::CommandCatcher commands;
   frame()->installEventFilter(&commands);
   const DIALOG_FORM form = find_form();
   CFormDlg dialog(form);

@@ -46,19 +46,6 @@ std::string hotkey_line(int code, int command) {
   return line + "*\r\n";
 }
 
-// Takes the commands posted to a view instead of running them.
-class CommandCatcher final : public QObject {
- public:
-  std::vector<int> ids;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != CommandEvent::type_id()) return false;
-    ids.push_back(static_cast<CommandEvent*>(event)->id());
-    return true;
-  }
-};
-
 class KeysTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -106,7 +93,7 @@ class KeysTest : public ShellTest {
     return event.isAccepted();
   }
 
-  CommandCatcher catcher_;
+  shell_testing::CommandCatcher catcher_;
   std::unique_ptr<CZorva7View> view_;
 };
 

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,7 @@
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "tests/support/temp_dir.h"
+#include "ui/commands.h"
 #include "ui/mainfrm.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"
@@ -30,6 +33,20 @@
 #include "ui/zorva7view.h"
 
 namespace shell_testing {
+
+// Takes the commands posted to the object it filters (a view or the main
+// frame) instead of letting them run.
+class CommandCatcher final : public QObject {
+ public:
+  std::vector<int> ids;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != CommandEvent::type_id()) return false;
+    ids.push_back(static_cast<CommandEvent*>(event)->id());
+    return true;
+  }
+};
 
 // The application object of the test program.
 CZorva7App* app();
