@@ -25,6 +25,7 @@
 #include "engine/texts.h"
 #include "ephix/angles.h"
 #include "tests/catalogues/gsc_fixture.h"
+#include "tests/catalogues/sample_chart_fixture.h"
 #include "tools/sample-data/sample_stars.h"
 
 namespace {
@@ -40,34 +41,18 @@ std::vector<std::string> lines_of(const std::string& text) {
 const double kBetelgeuseRa = 15.0 * (5 + 55 / 60.0 + 10.31 / 3600.0);
 const double kBetelgeuseDec = 7 + 24 / 60.0 + 25.4 / 3600.0;
 
-class SampleRemarksTest : public gsc_testing::GscChartTest {
+class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
  protected:
   void SetUp() override {
-    GscChartTest::SetUp();
-    const std::string data = ZORVA_SAMPLE_DATA_DIR;
-    ASSERT_TRUE(std::filesystem::exists(data + "/hipp/lg_tycho.lmp"))
-        << "the sample data set is missing: build the sample_data target";
-    set_data_dir_list(data);
-    saved_edition_ = data_edition;
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
-    set_up_field(angles::TWO_PI - 84.0 * angles::RADIANS_PER_DEGREE, 0.0, 640, 480);
-    chart_->projection.scale = 1400.0;
-    chart_->star_mag_limit = 60;
+    SampleOrionChartTest::SetUp();
+    if (HasFatalFailure()) return;
     chart_->jd = 2461000.5;  // 2025 Nov 21 0:00 UT
     chart_->time_zone = 0.0;
     chart_->julian_flag = 0;
     chart_->home_body = 3;
     chart_->format_flags_1 = 2 << 6 | 2;
-    chart_->device->star_size_count = 80;
-    chart_->device->size_law = {20, 1500};
     init_projection(&chart_->projection);
     std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
-  }
-  void TearDown() override {
-    data_edition = saved_edition_;
-    get_setting(nullptr);
-    get_text_ptr(-1);
-    GscChartTest::TearDown();
   }
   // The screen point (y down) of Betelgeuse.
   void betelgeuse_point(double point[2]) {
@@ -83,7 +68,6 @@ class SampleRemarksTest : public gsc_testing::GscChartTest {
       if (CHART_TABLE[h] == chart_) return h;
     return -1;
   }
-  int saved_edition_ = 6;
 };
 
 TEST_F(SampleRemarksTest, PickAtBetelgeuseDescribesIt) {

@@ -26,6 +26,7 @@
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
+#include "tests/catalogues/sample_chart_fixture.h"
 #include "tests/support/ghostscript.h"
 #include "tools/sample-data/sample_stars.h"
 
@@ -51,42 +52,14 @@ const OrionStar kOrion[] = {
     {"Mintaka", hms(5, 32, 0.40), dms(-1, 0, 17, 56.7), 2.25},
 };
 
-class SampleSkyTest : public gsc_testing::GscChartTest {
+class SampleSkyTest : public sample_testing::SampleOrionChartTest {
  protected:
-  void SetUp() override {
-    GscChartTest::SetUp();
-    const std::string data = ZORVA_SAMPLE_DATA_DIR;
-    ASSERT_TRUE(std::filesystem::exists(data + "/hipp/lg_tycho.lmp"))
-        << "the sample data set is missing: build the sample_data target";
-    set_data_dir_list(data);
-    saved_edition_ = data_edition;
-    // The edition a chart finds without asteroid data reads the sample.
-    ASSERT_EQ(data_edition, sample_data::SAMPLE_DATA_EDITION);
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
-    // Orion on 640 x 480 pixels, about 26 degrees across, at J2000.
-    set_up_field(angles::TWO_PI - 84.0 * angles::RADIANS_PER_DEGREE, 0.0, 640, 480);
-    chart_->projection.scale = 1400.0;
-    chart_->star_mag_limit = 60;
-    chart_->jd = TYCHO_J2000_JD;
-    chart_->device->star_size_count = 80;
-    chart_->device->size_law = {20, 1500};
-    init_projection(&chart_->projection);
-  }
-  void TearDown() override {
-    data_edition = saved_edition_;
-    get_setting(nullptr);  // the sample's settings files were read
-    get_text_ptr(-1);
-    GscChartTest::TearDown();
-  }
-
   std::pair<int, int> pixel_of(const OrionStar& s) const {
     const double radec[2] = {angles::TWO_PI - s.ra * angles::RADIANS_PER_DEGREE, s.dec * angles::RADIANS_PER_DEGREE};
     double xy[2];
     EXPECT_EQ(project_point(&chart_->projection, xy, radec), 0);
     return {int(std::trunc(xy[0])), int(std::trunc(chart_->height - xy[1]))};
   }
-
-  int saved_edition_ = 6;
 };
 
 TEST_F(SampleSkyTest, OrionIsDrawnWhereTheProjectionPutsItsStars) {
