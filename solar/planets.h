@@ -33,8 +33,9 @@ int get_observer_loc(CHART_INFO* chart, double jd, double out[3]);
 // With a null chart it frees its cached record of the object the observer rides on.
 int get_observer_object_loc(CHART_INFO* chart, double jd, double* out);
 void set_observer_body(CHART_INFO* chart, int body);
-// The one body whose disc square reaches into the chart (the last
-// identified planet or planet feature when several do), or -1.
+// The one body drawn on the chart the square around whose disc reaches
+// into it, or -1 when none or several do; when the chart's last identified
+// object is a body or a surface feature, that body's number instead.
 int find_planet_on_chart(CHART_INFO* chart);
 // 1 when the (reversed RA, dec) direction lies inside the view bounds of the
 // projection widened by margin radians (declination ends included, RA ends
