@@ -5,6 +5,7 @@
 //
 // Every run writes the same files anew.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "datagen/bitmap_pack_writer.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/overlay_writer.h"
+#include "datagen/satellite_table_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "ephix/vsop_files.h"
@@ -425,6 +427,34 @@ void menu_bar_files() {
   seed("menufiles", "legend.dat", "\x04# button left right middle\n12 2025 2026 2019\n7 1 2\n");
 }
 
+// Tabulated satellite files of satellite 718 on a circle of 0.1 AU: 32-bit
+// and 16-bit tables, the smallest window, and a table cut short.
+void satellite_tables() {
+  auto circle = [](double td, double out[3]) {
+    const double angle = (td - 2451545.0) / 300.0;
+    out[0] = 0.1 * std::cos(angle);
+    out[1] = 0.1 * std::sin(angle);
+    out[2] = -0.02 * std::sin(angle);
+    return true;
+  };
+  for (int bits : {32, 16}) {
+    datagen::SATELLITE_TABLE table;
+    table.number = 718;
+    table.bits = bits;
+    datagen::plan_satellite_table(&table, 2459000.5, 2459400.5, 10.0, 8);
+    datagen::tabulate_satellite(&table, circle);
+    seed("jsats", datagen::satellite_table_name(718, bits), datagen::encode_satellite_table(table));
+  }
+  datagen::SATELLITE_TABLE small;
+  small.number = 718;
+  datagen::plan_satellite_table(&small, 2459000.5, 2459010.5, 5.0, 2);
+  datagen::tabulate_satellite(&small, circle);
+  Bytes bytes = datagen::encode_satellite_table(small);
+  seed("jsats", "two_points.b32", bytes);
+  bytes.resize(bytes.size() - 5);
+  seed("jsats", "cut.b32", bytes);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -448,5 +478,6 @@ int main(int argc, char** argv) {
   text_record_files();
   overlay_files();
   menu_bar_files();
+  satellite_tables();
   return failed ? 1 : 0;
 }

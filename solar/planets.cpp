@@ -2,11 +2,6 @@
 
 BODY_RECORD CURRENT_MINOR_BODY = {};
 
-int compute_all_bodies(CHART_INFO* /*chart*/, double /*jd*/) {
-  // TODO: not yet built
-  return 0;
-}
-
 double get_planet_magnitude(CHART_INFO* /*chart*/, double /*jd*/, int /*body*/) {
   // TODO: not yet built
   return 99.0;
@@ -20,11 +15,6 @@ int get_observer_object_loc(CHART_INFO* /*chart*/, double /*jd*/, double* out) {
 
 void set_observer_body(CHART_INFO* /*chart*/, int /*body*/) {
   // TODO: not yet built
-}
-
-int find_planet_on_chart(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-  return -1;
 }
 
 int get_planet_surface_loc(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, double /*out*/[2]) {

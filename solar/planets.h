@@ -13,6 +13,7 @@
 
 struct CHART_INFO;
 struct OUTPUT_DEVICE;
+struct PROJECTION_INFO;
 
 // The current minor-body record: the comet or asteroid get_asteroid_loc
 // last computed.
@@ -20,6 +21,10 @@ extern BODY_RECORD CURRENT_MINOR_BODY;
 
 // ---------------------------------------------------------------- bodies and observer
 
+// Brings the body table to the UT date jd for the chart's observer as far as
+// the chart can show it: satellites of a planet whose disc is below a pixel
+// are left as they were, bodies well outside the view keep their rough
+// pass.  Sets the apparent radius (pixels) of every body.  0.
 int compute_all_bodies(CHART_INFO* chart, double jd);
 int get_planet_loc(CHART_INFO* chart, int body, double jd, double out[2]);
 // Visual magnitude; callers print it only below 98.  jd -1 uses the record as last computed.
@@ -28,7 +33,20 @@ int get_observer_loc(CHART_INFO* chart, double jd, double out[3]);
 // With a null chart it frees its cached record of the object the observer rides on.
 int get_observer_object_loc(CHART_INFO* chart, double jd, double* out);
 void set_observer_body(CHART_INFO* chart, int body);
+// The one body drawn on the chart the square around whose disc reaches
+// into it, or -1 when none or several do; when the chart's last identified
+// object is a body or a surface feature, that body's number instead.
 int find_planet_on_chart(CHART_INFO* chart);
+// 1 when the (reversed RA, dec) direction lies inside the view bounds of the
+// projection widened by margin radians (declination ends included, RA ends
+// not, RA tried also one turn up and down), else 0.
+int body_in_view(const double position[2], const PROJECTION_INFO* projection, double margin);
+// Of the bodies drawn on the chart that are nearer the observer than
+// max_distance (AU) and whose disc holds the pixel (x, y) strictly inside,
+// the nearest (of equally near ones the lowest-numbered), or -1.  Callers
+// pass the distance of an object to learn whether a nearer disc hides it,
+// or 1e20 for any disc.
+int find_body_disc_at(double x, double y, double max_distance);
 int get_planet_surface_loc(CHART_INFO* chart, double x, double y, double out[2]);
 double get_sun_altitude_sine(CHART_INFO* chart, double jd);
 void get_sun_direction(double jd, double out[3], int j2000);

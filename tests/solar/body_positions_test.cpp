@@ -10,7 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "datagen/satellite_table_writer.h"
 #include "engine/astrometry.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
@@ -757,6 +759,54 @@ TEST_F(BodyPositionsTest, TabulatedFileIsLookedForAgainWhenItsCopyIsGone) {
   std::remove(copy.c_str());
   get_planet_loc(chart_.get(), 32, 2459001.5, place);
   EXPECT_EQ(testing_support::read_file(copy).size(), 300u);
+}
+
+// A satellite with a table is placed from it where the table reaches, and
+// flagged (with the clamped value) outside it; a damaged table leaves it at
+// its planet's centre, flagged.
+TEST_F(BodyPositionsTest, TabulatedSatelliteIsPlacedWhereItsTableReaches) {
+  const int body = 44;  // satellite 718 of Uranus, the one the theory by id also knows
+  datagen::SATELLITE_TABLE table;
+  table.number = 718;
+  datagen::plan_satellite_table(&table, 2458849.5, 2462502.5, 5.0, 8);  // 2020 to 2030
+  ASSERT_TRUE(datagen::tabulate_satellite(&table, [](double td, double out[3]) {
+    if (ephix::satellite_by_id(td, 718, out) != 0) return false;
+    for (int c = 0; c < 3; ++c) out[c] /= KM_PER_AU;
+    return true;
+  }));
+  const std::vector<uint8_t> bytes = datagen::encode_satellite_table(table);
+  root_.write("work/jsats/718.b32", std::string(bytes.begin(), bytes.end()));
+
+  auto planetocentric = [](double v[3]) {
+    for (int k = 0; k < 3; ++k) v[k] = body_table[body].position[k] - body_table[7].position[k];
+  };
+  const double jd = 2460676.5;
+  double place[2];
+  get_planet_loc(chart_.get(), body, jd, place);
+  EXPECT_EQ(body_table[body].file_missing, 0);
+  double got[3], want[3];
+  planetocentric(got);
+  const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
+  ASSERT_EQ(ephix::satellite_by_id(td - body_table[body].distance * LIGHT_DAYS_PER_AU, 718, want), 0);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k] * KM_PER_AU, want[k], 100.0) << k;
+
+  // Beyond the table: the value of its last window, flagged.
+  clear_records();
+  get_planet_loc(chart_.get(), body, 2470000.5, place);
+  EXPECT_EQ(body_table[body].file_missing, 1);
+  planetocentric(got);
+  EXPECT_GT(norm(got) * KM_PER_AU, 8.0e6);
+
+  // A table whose step is 0 is refused: at the planet's centre, flagged.
+  datagen::SATELLITE_TABLE damaged = table;
+  damaged.step = 0.0;
+  const std::vector<uint8_t> bad = datagen::encode_satellite_table(damaged);
+  root_.write("work/jsats/718.b32", std::string(bad.begin(), bad.end()));
+  clear_records();
+  get_planet_loc(chart_.get(), body, jd, place);
+  EXPECT_EQ(body_table[body].file_missing, 1);
+  planetocentric(got);
+  EXPECT_EQ(norm(got), 0.0);
 }
 
 // Bodies 44 and 65 both carry satellite id 718: the tabulated file for the
