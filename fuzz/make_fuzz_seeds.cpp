@@ -425,6 +425,14 @@ void menu_bar_files() {
   seed("menufiles", "legend.dat", "\x04# button left right middle\n12 2025 2026 2019\n7 1 2\n");
 }
 
+// The toolbar chooser's file, with the marks to write in the first byte.
+void toolbar_lists() {
+  seed("toolbar_list", "toolbar.dat", with_prefix({0x5A}, read_bytes(data_root / "text" / "toolbar.dat")));
+  seed("toolbar_list", "texts.dat",
+       "\x03"
+       "2\r\n 2025    !zoomin.bmp       Zoom in\r\n#19      !zoomlvl.bmp      Level");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -448,5 +456,6 @@ int main(int argc, char** argv) {
   text_record_files();
   overlay_files();
   menu_bar_files();
+  toolbar_lists();
   return failed ? 1 : 0;
 }
