@@ -108,7 +108,7 @@ void PaintSwatchIndex(QWidget* control, uint32_t colour, int index) {
   PaintColorSwatch(control, colour);
 }
 
-// ---------------------------------------------------------------- shared helpers
+// ---------------------------------------------------------------- shared pieces
 
 int ObjectClassName(int object_class, std::string& out) {
   int n = -1;
@@ -782,7 +782,7 @@ int OpenStarDisplayDialog(int h, QWidget* parent) {
   if (dialog.run() != IDOK) return 0;
   for (int k = 0; k < 6; ++k) {
     const double v = dialog.numbers[k] * kStarScales[k];
-    // The last one keeps its integer part; the others are rounded.
+    // The last one keeps its whole part; the others are rounded.
     SetChartParam(h, kStarParams[k], k == 5 ? static_cast<int32_t>(std::trunc(v)) : scaled_value(v, 1.0));
   }
   SetChartParam(h, kSpectrumColours, dialog.checks[0]);

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-// ---------------------------------------------------------------- shared helpers
+// ---------------------------------------------------------------- shared pieces
 
 // The document's chart (the chart the dialogs' inner dialogs work on); 0
 // without a document.
@@ -150,7 +150,7 @@ int OpenFullDataDialog(int h, QWidget* parent);
 int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text);
 
 // What the Options button of the class dialog opens, from the
-// solar-system option dialogs and the view's command helpers.
+// solar-system option dialogs and the view's own command dialogs.
 // IDOK or IDCANCEL; the values in and out.
 int EditAsteroidOptions(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag);
 int EditCometOptions(QWidget* parent, double& line_days, bool& line_shown);

@@ -211,7 +211,7 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
     if (c.changed) {
       EXPECT_EQ(GetChartParam(h, PARAM_STAR_MAG_LIMIT), 75);
       EXPECT_EQ(GetChartParam(h, PARAM_STAR_SIZE_LAW_1), 125);
-      EXPECT_EQ(GetChartParam(h, PARAM_OUTLINE_VALUE_5), 3) << "the integer part";
+      EXPECT_EQ(GetChartParam(h, PARAM_OUTLINE_VALUE_5), 3) << "its whole part";
       EXPECT_EQ(GetChartParam(h, PARAM_MARK2_FLAGS), 0x41) << "bit 0 switched, the others kept";
       EXPECT_EQ(GetChartParam(h, PARAM_COLOUR_BY_SPECTRUM), 1);
       // 0x10 now automatic, 0x20 on, 0x8 off.
@@ -311,6 +311,14 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
       EXPECT_EQ(GetChartParam(h, PARAM_PLANET_FLAGS), 2 | 8);
     }
   }
+  // No galaxy-cluster catalogue chosen yet: none of its radios is checked,
+  // and the asteroid labels keep theirs.
+  prepare();
+  block(PARAM_CLASS_MODE_WORDS)[9] = 1;
+  EXPECT_EQ(run(2020, {ok()}), 0u);
+  for (int id : {561, 562, 563, 564}) EXPECT_EQ(field_of(asked_.at(0), id)->value, 0) << id;
+  EXPECT_EQ(block(PARAM_CLASS_MODE_WORDS)[9], 1);
+  EXPECT_EQ(GetChartParam(h, PARAM_LABEL_VALUE_1), 0);
 }
 
 // ---------------------------------------------------------------- colour scheme
