@@ -603,6 +603,25 @@ TEST_F(ToolbarDialogTest, TheChooserRewritesTheToolbarFileAndTheMenuBar) {
   }
 }
 
+TEST_F(ToolbarDialogTest, TheLanguagesOwnButtonTextsAreListed) {
+  write_toolbar();
+  ToolbarMode = 1;
+  ASSERT_TRUE(started());
+  // The French texts of two buttons; the file itself keeps the English.
+  work_.write("ftoolbar.dat", "R\r\n" + toolbar_line(true, 2025, "", "Zoom avant") + "\r\n" +
+                                  toolbar_line(true, 19, "", "Niveau") + "\r\n");
+  const int letter = LANGUAGE_LETTER;
+  LANGUAGE_LETTER = 'f';
+  const size_t left = run(2308, {ok({value(109, 1)}, {109})});
+  LANGUAGE_LETTER = letter;
+  EXPECT_EQ(left, 0u);
+  ASSERT_FALSE(asked_.empty());
+  EXPECT_EQ(field_of(asked_[0], 109)->items, (std::vector<std::string>{"* Zoom avant", "* Zoom out", "  Niveau"}));
+  std::string expected = original_;
+  expected[3 + toolbar_line(true, 2025, "!zoomin.bmp", "Zoom in").size() + 2] = '#';
+  EXPECT_EQ(read_work("toolbar.dat"), expected);
+}
+
 TEST(ToolbarFile, MarksAreWrittenIntoTheFirstCharactersOnly) {
   const std::string text = "4\r\n line one\r\n#line two\r\n\r\n line four";
   std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
