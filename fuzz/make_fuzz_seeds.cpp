@@ -455,6 +455,14 @@ void satellite_tables() {
   seed("jsats", "cut.b32", bytes);
 }
 
+// The toolbar chooser's file, with the marks to write in the first byte.
+void toolbar_lists() {
+  seed("toolbar_list", "toolbar.dat", with_prefix({0x5A}, read_bytes(data_root / "text" / "toolbar.dat")));
+  seed("toolbar_list", "texts.dat",
+       "\x03"
+       "2\r\n 2025    !zoomin.bmp       Zoom in\r\n#19      !zoomlvl.bmp      Level");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -479,5 +487,6 @@ int main(int argc, char** argv) {
   overlay_files();
   menu_bar_files();
   satellite_tables();
+  toolbar_lists();
   return failed ? 1 : 0;
 }

@@ -35,7 +35,7 @@ struct DIALOG_FIELD {
   int id = 0;
   CONTROL_KIND kind = CONTROL_KIND::LABEL;
   std::string text;                // the text it shows (an entry: the entered text)
-  int value = -1;                  // check box and radio button 0 or 1; list line; -1 none
+  int value = -1;                  // check box 0, 1 or 2 (three-state: neither); radio 0 or 1; list line; -1 none
   std::vector<std::string> items;  // the lines of a list
   bool enabled = true;
 };

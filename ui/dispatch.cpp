@@ -22,9 +22,11 @@
 #include "engine/trace.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
+#include "ui/dispdlg.h"
 #include "ui/keys.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
+#include "ui/toolbardlg.h"
 #include "ui/zorva7view.h"
 
 int32_t CommandArgument = 0;
@@ -471,8 +473,13 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 // ---------------------------------------------------------------- the families of the switch
 
 void CZorva7View::FileCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
+  switch (run.n) {
+    case 2022: run.redraw = OpenMarginsDialog(chart(), this); break;
+    default:
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      break;
+  }
 }
 
 void CZorva7View::InfoCommand(COMMAND_RUN& run) {
@@ -486,8 +493,17 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
 }
 
 void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
+  const int h = chart();
+  switch (run.n) {
+    case 140: run.redraw = OpenStarDisplayDialog(h, this); break;
+    case 2020: run.redraw = OpenFullDataDialog(h, this); break;
+    case 2137: run.redraw = OpenColourSchemeDialog(h, this, run.text); break;
+    case 2308: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
+    default:
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      break;
+  }
 }
 
 void CZorva7View::ScopeCommand(COMMAND_RUN& run) {

@@ -71,7 +71,7 @@ void CFormDlg::build() {
       case CONTROL_KIND::EDIT: widget = new QLineEdit(owner); break;
       case CONTROL_KIND::CHECK: {
         auto* box = new QCheckBox(owner);
-        connect(box, &QCheckBox::toggled, this, [this, id] { changed(id); });
+        connect(box, &QCheckBox::stateChanged, this, [this, id] { changed(id); });
         widget = box;
         break;
       }
@@ -161,6 +161,23 @@ void CFormDlg::set_check(int id, bool on) {
 bool CFormDlg::check(int id) const {
   const auto* button = qobject_cast<QAbstractButton*>(control(id));
   return button && button->isChecked();
+}
+
+void CFormDlg::set_check_state(int id, int state) {
+  if (auto* box = qobject_cast<QCheckBox*>(control(id))) {
+    if (state == 2) box->setTristate(true);
+    box->setCheckState(state == 2 ? Qt::PartiallyChecked : (state ? Qt::Checked : Qt::Unchecked));
+  } else {
+    set_check(id, state != 0);
+  }
+}
+
+int CFormDlg::check_state(int id) const {
+  if (const auto* box = qobject_cast<QCheckBox*>(control(id))) {
+    const Qt::CheckState state = box->checkState();
+    return state == Qt::PartiallyChecked ? 2 : (state == Qt::Checked ? 1 : 0);
+  }
+  return check(id) ? 1 : 0;
 }
 
 void CFormDlg::set_items(int id, const std::vector<std::string>& items) {
@@ -286,7 +303,7 @@ DIALOG_REQUEST CFormDlg::make_request() const {
     QWidget* w = control(c->id);
     field.enabled = w && w->isEnabled();
     if (c->kind == CONTROL_KIND::CHECK || c->kind == CONTROL_KIND::RADIO) {
-      field.value = check(c->id) ? 1 : 0;
+      field.value = check_state(c->id);
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
       field.value = selection(c->id);
       for (int k = 0; k < list->count(); ++k) field.items.push_back(list->item(k)->text().toStdString());
@@ -306,7 +323,7 @@ void CFormDlg::apply_answer(const DIALOG_ANSWER& answer) {
     if (qobject_cast<QLineEdit*>(w)) {
       set_text(field.id, field.text);
     } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-      if (field.value >= 0) set_check(field.id, field.value != 0);
+      if (field.value >= 0) set_check_state(field.id, field.value);
     } else if (qobject_cast<QListWidget*>(w) || qobject_cast<QComboBox*>(w)) {
       set_selection(field.id, field.value);
     }

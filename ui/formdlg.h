@@ -66,6 +66,10 @@ class CFormDlg : public QDialog {
   std::string text(int id) const;
   void set_check(int id, bool on);
   bool check(int id) const;
+  // A check box's state: 0 clear, 1 ticked, 2 neither (a three-state box;
+  // setting 2 makes the box three-state).  Other controls give 0 or 1.
+  void set_check_state(int id, int state);
+  int check_state(int id) const;
   void set_items(int id, const std::vector<std::string>& items);
   void set_selection(int id, int line);
   int selection(int id) const;

@@ -1,0 +1,862 @@
+#include "ui/dispdlg.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QColorDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/palette.h"
+#include "engine/texts.h"
+#include "engine/trace.h"
+#include "ui/dispatch.h"
+#include "ui/msgbox.h"
+#include "ui/zorva7.h"
+#include "ui/zorva7doc.h"
+
+namespace {
+
+constexpr const char* kNotANumber = "Please enter a number.";
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A language text with its marks as it stands; empty when there is none.
+std::string marked_text(int n) { return language_text(n); }
+
+// A language text without marks, cut at its first '%'.
+std::string label_text(int n) {
+  std::string text = language_text(n);
+  strip_marks(text);
+  const size_t cut = text.find('%');
+  if (cut != std::string::npos) text.resize(cut);
+  return text;
+}
+
+// A text without its last four characters (the "zzzz" room of a label
+// that a value follows).
+std::string without_last_four(std::string text) {
+  text.resize(text.size() > 4 ? text.size() - 4 : 0);
+  return text;
+}
+
+}  // namespace
+
+int document_chart() {
+  CZorva7App* app = the_app();
+  return app && app->document() ? app->document()->chart() : 0;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- swatches
+
+class SwatchPainter final : public QObject {
+ public:
+  explicit SwatchPainter(QObject* parent) : QObject(parent) {}
+  uint32_t colour = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* button = qobject_cast<QWidget*>(watched);
+    if (!button) return false;
+    // The button draws itself first; the swatch goes over it.
+    static_cast<QObject*>(button)->event(event);
+    QPainter painter(button);
+    const QRect r = button->rect().adjusted(3, 3, -4, -4);
+    painter.fillRect(r, QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    painter.setPen(Qt::black);
+    painter.drawRect(r);
+    return true;
+  }
+};
+
+// The least size of a swatch button, which has no text.
+constexpr int kSwatchWidth = 40;
+constexpr int kSwatchHeight = 24;
+
+}  // namespace
+
+void PaintColorSwatch(QWidget* control, uint32_t colour) {
+  if (!control) return;
+  auto* painter = control->findChild<SwatchPainter*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!painter) {
+    painter = new SwatchPainter(control);
+    control->installEventFilter(painter);
+    control->setMinimumSize(kSwatchWidth, kSwatchHeight);
+  }
+  painter->colour = colour & 0xFFFFFFu;
+  control->update();
+}
+
+void PaintSwatchIndex(QWidget* control, uint32_t colour, int index) {
+  if (!control) return;
+  if (colour == SWATCH_FROM_PALETTE) {
+    colour = index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0u;
+  }
+  PaintColorSwatch(control, colour);
+}
+
+// ---------------------------------------------------------------- shared pieces
+
+int ObjectClassName(int object_class, std::string& out) {
+  int n = -1;
+  if (object_class >= 0 && object_class <= 10) {
+    n = 390 + object_class;  // texts: 390-400
+  } else if (object_class == 11) {
+    n = 1007;  // texts: 1007
+  } else if (object_class == 12) {
+    n = 1162;  // texts: 1162
+  } else if (object_class == 13) {
+    n = 1163;  // texts: 1163
+  } else if (object_class == 14) {
+    n = 1187;  // texts: 1187
+  } else {
+    return -1;
+  }
+  out = without_last_four(language_text(n));
+  strip_marks(out);
+  return n;
+}
+
+std::string tenths_text(int32_t tenths) {
+  const int64_t v = tenths;
+  const int64_t a = v < 0 ? -v : v;
+  return (v < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+namespace {
+
+int32_t scaled_value(double value, double scale) {
+  const double v = std::round(value * scale);
+  if (!(v == v)) return 0;
+  return static_cast<int32_t>(
+      std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+}
+
+// The whole text as a number (blanks around it allowed).
+bool parse_double(const std::string& text, double& out) {
+  const char* start = text.c_str();
+  while (*start == ' ' || *start == '\t') ++start;
+  if (!*start) return false;
+  char* end = nullptr;
+  const double v = std::strtod(start, &end);
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+void refuse_entry(CFormDlg& dialog, int id, const std::string& message) {
+  show_message_box(&dialog, MESSAGE_BOX_TITLE, qt(message));
+  if (QWidget* w = dialog.control(id)) w->setFocus();
+}
+
+}  // namespace
+
+int32_t read_scaled(const std::string& text, double scale) { return scaled_value(std::atof(text.c_str()), scale); }
+
+std::string double_text(double value) { return QString::number(value, 'g', 15).toStdString(); }
+
+bool read_double_entry(CFormDlg& dialog, int id, double& out, double scale) {
+  double v = 0.0;
+  if (!parse_double(dialog.text(id), v)) {
+    refuse_entry(dialog, id, kNotANumber);
+    return false;
+  }
+  if (scale != 0.0) {
+    const double low = std::numeric_limits<int32_t>::min() / scale;
+    const double high = std::numeric_limits<int32_t>::max() / scale;
+    if (v * scale < std::numeric_limits<int32_t>::min() || v * scale > std::numeric_limits<int32_t>::max()) {
+      refuse_entry(dialog, id,
+                   "Please enter a number between " + double_text(std::ceil(low)) + " and " +
+                       double_text(std::floor(high)) + ".");
+      return false;
+    }
+  }
+  out = v;
+  return true;
+}
+
+// ---------------------------------------------------------------- the colour pickers
+
+namespace {
+
+constexpr int kFirstSwatch = 187;
+constexpr int kLastSwatch = 202;
+
+constexpr DIALOG_CONTROL COLOR_DLG_CONTROLS[] = {
+    {188, CONTROL_KIND::BUTTON, 0, 0, 1, 0},      {189, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
+    {190, CONTROL_KIND::BUTTON, 0, 2, 1, 0},      {191, CONTROL_KIND::BUTTON, 0, 3, 1, 0},
+    {192, CONTROL_KIND::BUTTON, 1, 0, 1, 0},      {193, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
+    {194, CONTROL_KIND::BUTTON, 1, 2, 1, 0},      {195, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
+    {196, CONTROL_KIND::BUTTON, 2, 0, 1, 0},      {200, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
+    {201, CONTROL_KIND::BUTTON, 2, 2, 1, 0},      {202, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 3, 1, 2, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+constexpr DIALOG_TEXT COLOR_DLG_TEXTS[] = {{-1, 974}, {0, 0}};  // texts: 974
+
+DIALOG_FORM color_dlg_form(const char* topic) {
+  DIALOG_FORM form;
+  form.topic = topic;
+  form.controls = COLOR_DLG_CONTROLS;
+  form.texts = COLOR_DLG_TEXTS;
+  form.ok_cancel_mask = 2;
+  return form;
+}
+
+int color_dlg_place[2] = {-1, 0};
+
+}  // namespace
+
+int ChooseColourIndex(QWidget* parent, const char* topic) {
+  const DIALOG_FORM form = color_dlg_form(topic);
+  CFormDlg dialog(form, parent);
+  dialog.use_own_place(color_dlg_place, false);
+  int result = -1;
+  dialog.on_init = [](CFormDlg& d) {
+    for (int id = kFirstSwatch; id <= kLastSwatch; ++id) PaintSwatchIndex(d.control(id), SWATCH_FROM_PALETTE, id - 187);
+  };
+  dialog.on_button = [&result](CFormDlg& d, int id) {
+    if (id < kFirstSwatch || id > kLastSwatch) return;
+    result = id - kFirstSwatch;
+    d.accept();
+  };
+  dialog.run();
+  return result;
+}
+
+bool ChooseSystemColour(QWidget* parent, uint32_t& colour) {
+  DIALOG_REQUEST request;
+  request.dialog = "@SystemColorDlg";
+  const QColor start(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+  request.text = start.name().toStdString();
+  const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER a;
+    const QColor chosen = QColorDialog::getColor(start, parent);
+    a.ok = chosen.isValid();
+    if (a.ok) a.text = chosen.name().toStdString();
+    return a;
+  });
+  if (!answer.ok) return false;
+  const QColor chosen(QString::fromStdString(answer.text));
+  if (!chosen.isValid()) return false;
+  colour = uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8) | (uint32_t(chosen.blue()) << 16);
+  return true;
+}
+
+// ---------------------------------------------------------------- object class
+
+namespace {
+
+enum : int {
+  kMagLabel = 351,
+  kShowLowLabel = 353,
+  kShowHighLabel = 354,
+  kMagEdit = 471,
+  kShowLow = 472,
+  kShowHigh = 473,
+  kLabels = 501,
+  kModeOff = 551,
+  kOptions = 187,
+  kClassColour = 188,
+};
+
+constexpr DIALOG_CONTROL OBJ_CLASS_CONTROLS[] = {
+    {551, CONTROL_KIND::RADIO, 0, 0, 2, 1},       {552, CONTROL_KIND::RADIO, 1, 0, 2, 1},
+    {553, CONTROL_KIND::RADIO, 2, 0, 2, 1},       {554, CONTROL_KIND::RADIO, 3, 0, 2, 1},
+    {351, CONTROL_KIND::LABEL, 4, 0, 1, 0},       {471, CONTROL_KIND::EDIT, 4, 1, 1, 0},
+    {501, CONTROL_KIND::CHECK, 5, 0, 2, 0},       {353, CONTROL_KIND::LABEL, 6, 0, 1, 0},
+    {472, CONTROL_KIND::EDIT, 6, 1, 1, 0},        {354, CONTROL_KIND::LABEL, 7, 0, 1, 0},
+    {473, CONTROL_KIND::EDIT, 7, 1, 1, 0},        {187, CONTROL_KIND::BUTTON, 8, 0, 1, 0},
+    {188, CONTROL_KIND::BUTTON, 8, 1, 1, 0},      {IDOK, CONTROL_KIND::OK, 9, 0, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 9, 1, 1, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+// texts: 76-78, 1351, 979, 1364, 1365
+constexpr DIALOG_TEXT OBJ_CLASS_TEXTS[] = {
+    {551, 76}, {552, 78}, {553, 1351}, {554, 77}, {501, 979}, {353, 1364}, {187, 1365}, {0, 0},
+};
+
+DIALOG_FORM obj_class_form() {
+  DIALOG_FORM form;
+  form.controls = OBJ_CLASS_CONTROLS;
+  form.texts = OBJ_CLASS_TEXTS;
+  form.place_slot = CObjClassDlg::PLACE_SLOT;
+  return form;
+}
+const DIALOG_FORM OBJ_CLASS_FORM = obj_class_form();
+
+// The menu label of text n without its grey and tick marks.
+std::string menu_label(int h, int n) {
+  char label[256] = {};
+  if (GetMenuItemLabel(h, label, n) != 0) return {};
+  const char* p = label;
+  while (*p == '@' || *p == '$') ++p;
+  return p;
+}
+
+constexpr int kElementFileLabel = 1189;  // texts: 1189
+constexpr int kLoadElementFile = 2118;
+
+}  // namespace
+
+CObjClassDlg::CObjClassDlg(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
+  on_init = [this](CFormDlg&) {
+    // texts: 80, 1280
+    set_text(kMagLabel, dialog_text(enable_flags & MAGNITUDE_ALWAYS ? 80 : 1280));
+    if (options_kind == 5) set_text(kOptions, menu_label(document_chart(), kElementFileLabel));
+    setWindowTitle(qt(caption));
+    if (mode >= 0 && mode <= 3) set_check(kModeOff + mode, true);
+    set_check(kLabels, labels != 0);
+    set_text(kShowLow, double_text(show_low));
+    set_text(kShowHigh, double_text(show_high));
+    set_text(kMagEdit, magnitude);
+    const bool fixed_auto = enable_flags & ENABLE_FIXED_AUTO;
+    enable(kModeOff + 2, fixed_auto);
+    enable(kModeOff + 3, fixed_auto);
+    enable(kLabels, enable_flags & ENABLE_LABELS);
+    const bool show_at = enable_flags & ENABLE_SHOW_AT;
+    for (int id : {kShowLow, kShowHigh, kShowLowLabel, kShowHighLabel}) enable(id, show_at);
+    enable(kOptions, enable_flags & ENABLE_OPTIONS);
+    enable(kClassColour, enable_flags & ENABLE_COLOUR);
+    if (enable_flags & ENABLE_COLOUR) PaintSwatchIndex(control(kClassColour), SWATCH_FROM_PALETTE, colour);
+    set_magnitude_state();
+  };
+  on_change = [this](CFormDlg&, int id) {
+    if (id >= kModeOff && id <= kModeOff + 3) {
+      PlaceDialog(this, PLACE_SLOT, 0);
+      set_magnitude_state();
+    }
+  };
+  on_button = [this](CFormDlg&, int id) {
+    PlaceDialog(this, PLACE_SLOT, 0);
+    if (id == kClassColour && (enable_flags & ENABLE_COLOUR)) {
+      const int chosen = ChooseColourIndex(this);
+      if (chosen >= 0) {
+        colour = chosen;
+        PaintSwatchIndex(control(kClassColour), SWATCH_FROM_PALETTE, colour);
+      }
+    } else if (id == kOptions) {
+      run_options();
+    }
+  };
+  on_ok = [this](CFormDlg&) {
+    double low = 0.0, high = 0.0;
+    if (!read_double_entry(*this, kShowLow, low) || !read_double_entry(*this, kShowHigh, high)) return false;
+    show_low = low;
+    show_high = high;
+    for (int k = 0; k < 4; ++k) {
+      if (check(kModeOff + k)) mode = k;
+    }
+    labels = check(kLabels) ? 1 : 0;
+    magnitude = text(kMagEdit);
+    return true;
+  };
+}
+
+void CObjClassDlg::set_magnitude_state() {
+  bool on = enable_flags & MAGNITUDE_ALWAYS;
+  if (enable_flags & ENABLE_FIXED_AUTO) on = on || check(kModeOff + 2) || check(kModeOff + 3);
+  enable(kMagEdit, on);
+  enable(kMagLabel, on);
+}
+
+void CObjClassDlg::run_options() {
+  const int h = document_chart();
+  constexpr int kLabelStyle = 30, kLineDays = 127, kEpochFlag = 111, kClassModes = 51, kClusterClass = 9;
+  switch (options_kind) {
+    case 1:
+    case 4: {
+      int style = GetChartParam(h, kLabelStyle);
+      double days = GetChartParamDouble(h, kLineDays);
+      bool shown = days != 0.0;
+      const int r = options_kind == 1 ? EditAsteroidOptions(this, style, days, shown, GetChartParam(h, kEpochFlag) != 0)
+                                      : EditCometOptions(this, days, shown);
+      if (r != IDOK) break;
+      if (options_kind == 1) SetChartParam(h, kLabelStyle, style);
+      SetChartParamDouble(h, kLineDays, shown ? days : 0.0);
+      break;
+    }
+    case 2: EditPlanetOptions(h); break;
+    case 3: {
+      auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, kClassModes));
+      if (!modes) break;
+      int choice = ((modes[kClusterClass] >> 3) & 3) - 1;
+      if (EditGalaxyClusterOptions(this, choice) != IDOK) break;
+      modes[kClusterClass] = (modes[kClusterClass] & ~0x18) | (((choice + 1) & 3) << 3);
+      break;
+    }
+    case 5: {
+      const char* current = static_cast<const char*>(GetChartParamPtr(h, PARAM_TLE_FILE_NAME));
+      std::string name;
+      if (AskFileName(name, "*.tle", current ? current : "") != 0) break;
+      ChartAction(h, kLoadElementFile, name.c_str());
+      set_text(kOptions, menu_label(h, kElementFileLabel));
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- data levels of all classes
+
+namespace {
+
+constexpr int kRowLabel = 351, kFirstModeRadio = 401, kFirstMagEdit = 471, kFirstLabelsCheck = 501;
+constexpr int kNoMagnitudeRow = 13;
+constexpr int kAsteroidRadio = 559, kClusterRadio = 562;
+constexpr int kClusterClassRow = 9;
+
+// The colour button of a row (rows 2-4 and 7-14), else 0.
+int colour_button_of_row(int k) {
+  if (k >= 2 && k <= 4) return 185 + k;
+  if (k >= 7 && k <= 14) return 183 + k;
+  return 0;
+}
+
+std::vector<DIALOG_CONTROL> full_data_controls() {
+  using K = CONTROL_KIND;
+  std::vector<DIALOG_CONTROL> c = {
+      {271, K::LABEL, 0, 1, 1, 0}, {272, K::LABEL, 0, 2, 1, 0}, {274, K::LABEL, 0, 3, 1, 0},
+      {273, K::LABEL, 0, 4, 1, 0}, {300, K::LABEL, 0, 5, 1, 0}, {315, K::LABEL, 0, 6, 1, 0},
+      {301, K::LABEL, 0, 7, 1, 0},
+  };
+  for (int k = 0; k < CFullDataDlg::CLASSES; ++k) {
+    const auto row = static_cast<uint8_t>(k + 1);
+    const auto group = static_cast<uint8_t>(k + 1);
+    c.push_back({kRowLabel + k, K::LABEL, row, 0, 1, 0});
+    for (int m = 0; m < 4; ++m)
+      c.push_back({kFirstModeRadio + 4 * k + m, K::RADIO, row, static_cast<uint8_t>(1 + m), 1, group});
+    if (k != kNoMagnitudeRow) c.push_back({kFirstMagEdit + k, K::EDIT, row, 5, 1, 0});
+    c.push_back({kFirstLabelsCheck + k, K::CHECK, row, 6, 1, 0});
+    if (const int b = colour_button_of_row(k)) c.push_back({b, K::BUTTON, row, 7, 1, 0});
+  }
+  c.push_back({304, K::GROUP, 16, 0, 4, 16});
+  for (int j = 0; j < 3; ++j) c.push_back({kAsteroidRadio + j, K::RADIO, static_cast<uint8_t>(j), 0, 1, 16});
+  for (int j = 0; j < 3; ++j) c.push_back({kClusterRadio + j, K::RADIO, 16, static_cast<uint8_t>(4 + j), 1, 17});
+  c.push_back({306, K::CHECK, 17, 0, 4, 0});
+  c.push_back({307, K::CHECK, 17, 4, 4, 0});
+  c.push_back({IDOK, K::OK, 18, 0, 2, 0});
+  c.push_back({IDCANCEL, K::CANCEL, 18, 2, 2, 0});
+  c.push_back({0, K::LABEL, 0, 0, 0, 0});
+  return c;
+}
+const std::vector<DIALOG_CONTROL> FULL_DATA_CONTROLS = full_data_controls();
+
+// texts: 920-922, 218-220, 76-78, 976-979, 1108, 1100, 1102, 1351
+constexpr DIALOG_TEXT FULL_DATA_TEXTS[] = {
+    {559, 920}, {560, 921}, {561, 922}, {562, 218},  {563, 219},  {564, 220},  {271, 76},   {273, 77}, {272, 78},
+    {300, 976}, {301, 977}, {315, 979}, {304, 1108}, {306, 1100}, {307, 1102}, {274, 1351}, {-1, 978}, {0, 0},
+};
+
+DIALOG_FORM full_data_form() {
+  DIALOG_FORM form;
+  form.topic = "@FullData";
+  form.controls = FULL_DATA_CONTROLS.data();
+  form.texts = FULL_DATA_TEXTS;
+  return form;
+}
+const DIALOG_FORM FULL_DATA_FORM = full_data_form();
+int full_data_place[2] = {-1, 0};
+
+}  // namespace
+
+CFullDataDlg::CFullDataDlg(const int32_t* modes, const int32_t* mags, const int32_t* cols, QWidget* parent)
+    : CFormDlg(FULL_DATA_FORM, parent) {
+  std::memcpy(mode_words, modes, sizeof mode_words);
+  std::memcpy(magnitudes, mags, sizeof magnitudes);
+  std::memcpy(colours, cols, sizeof colours);
+  use_own_place(full_data_place, false);
+  on_init = [this](CFormDlg&) {
+    for (int k = 0; k < CLASSES; ++k) {
+      std::string name;
+      ObjectClassName(k, name);
+      set_text(kRowLabel + k, name);
+      const int m = mode_words[k] & 3;
+      set_check(kFirstModeRadio + 4 * k + m, true);
+      if (k != kNoMagnitudeRow) {
+        set_text(kFirstMagEdit + k, tenths_text(magnitudes[k]));
+        enable(kFirstMagEdit + k, m >= 2);
+      }
+      set_check(kFirstLabelsCheck + k, mode_words[k] & 4);
+      if (const int b = colour_button_of_row(k)) PaintSwatchIndex(control(b), SWATCH_FROM_PALETTE, colours[k]);
+    }
+    if (asteroid_labels >= 0 && asteroid_labels <= 2) set_check(kAsteroidRadio + asteroid_labels, true);
+    // Catalogue choice 0 (none set) leaves the three radios clear.
+    const int clusters = (mode_words[kClusterClassRow] >> 3) & 3;
+    if (clusters >= 1) set_check(kClusterRadio + clusters - 1, true);
+    set_check(306, check_306);
+    set_check(307, check_307);
+  };
+  on_change = [this](CFormDlg&, int id) {
+    const int n = id - kFirstModeRadio;
+    if (n < 0 || n >= 4 * CLASSES || !check(id)) return;
+    if (n / 4 != kNoMagnitudeRow) enable(kFirstMagEdit + n / 4, n % 4 >= 2);
+  };
+  on_button = [this](CFormDlg&, int id) {
+    for (int k = 0; k < CLASSES; ++k) {
+      if (colour_button_of_row(k) != id) continue;
+      const int chosen = ChooseColourIndex(this);
+      if (chosen >= 0) {
+        colours[k] = chosen;
+        PaintSwatchIndex(control(id), SWATCH_FROM_PALETTE, chosen);
+      }
+    }
+  };
+  on_ok = [this](CFormDlg&) {
+    on_ok_read();
+    return true;
+  };
+}
+
+void CFullDataDlg::on_ok_read() {
+  for (int n = 0; n < 4 * CLASSES; ++n) {
+    if (check(kFirstModeRadio + n)) mode_words[n / 4] = (mode_words[n / 4] & ~3) | (n % 4);
+  }
+  for (int k = 0; k < CLASSES; ++k) {
+    if (k != kNoMagnitudeRow) magnitudes[k] = read_scaled(text(kFirstMagEdit + k), 10.0);
+    if (check(kFirstLabelsCheck + k)) {
+      mode_words[k] |= 4;
+    } else {
+      mode_words[k] &= ~4;
+    }
+  }
+  for (int j = 0; j < 3; ++j) {
+    if (check(kAsteroidRadio + j)) asteroid_labels = j;
+    if (check(kClusterRadio + j))
+      mode_words[kClusterClassRow] = (mode_words[kClusterClassRow] & ~0x18) | ((j + 1) << 3);
+  }
+  check_306 = check(306) ? 1 : 0;
+  check_307 = check(307) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- star display
+
+namespace {
+
+struct THREE_STATE_CHECK {
+  int control;
+  uint32_t bit;
+  int text;
+};
+// texts: 1172, 60, 61, 62, 69, 70, 1168-1170
+constexpr THREE_STATE_CHECK THREE_STATE_CHECKS[9] = {
+    {151, 0x2000, 1172}, {145, 0x10, 60},   {146, 0x20, 61},   {147, 0x8, 62},     {148, 0x800, 69},
+    {149, 0x1000, 70},   {152, 0x40, 1168}, {153, 0x80, 1169}, {154, 0x100, 1170},
+};
+constexpr int kStarChecks[3] = {137, 138, 287};
+constexpr int kStarCheckTexts[3] = {135, 134, 700};  // texts: 135, 134, 700
+constexpr int kStarEdits[6] = {155, 142, 143, 144, 150, 156};
+constexpr int kStarLabels[6] = {312, 139, 140, 141, 235, 236};
+constexpr int kStarLabelTexts[6] = {1280, 856, 857, 858, 964, 1355};  // texts: 1280, 856-858, 964, 1355
+// Each entry is read back in units of 1/scale.
+constexpr double kStarScales[6] = {10.0, 10.0, 100.0, 100.0, 10.0, 1.0};
+constexpr int kStarCaption = 925;  // texts: 925
+constexpr int kStarSwatches[3] = {187, 188, 189};
+
+constexpr DIALOG_CONTROL STAR_DISP_CONTROLS[] = {
+    {312, CONTROL_KIND::LABEL, 0, 0, 1, 0},       {155, CONTROL_KIND::EDIT, 0, 1, 1, 0},
+    {139, CONTROL_KIND::LABEL, 1, 0, 1, 0},       {142, CONTROL_KIND::EDIT, 1, 1, 1, 0},
+    {140, CONTROL_KIND::LABEL, 2, 0, 1, 0},       {143, CONTROL_KIND::EDIT, 2, 1, 1, 0},
+    {141, CONTROL_KIND::LABEL, 3, 0, 1, 0},       {144, CONTROL_KIND::EDIT, 3, 1, 1, 0},
+    {235, CONTROL_KIND::LABEL, 4, 0, 1, 0},       {150, CONTROL_KIND::EDIT, 4, 1, 1, 0},
+    {236, CONTROL_KIND::LABEL, 5, 0, 1, 0},       {156, CONTROL_KIND::EDIT, 5, 1, 1, 0},
+    {137, CONTROL_KIND::CHECK, 6, 0, 2, 0},       {138, CONTROL_KIND::CHECK, 7, 0, 2, 0},
+    {287, CONTROL_KIND::CHECK, 8, 0, 2, 0},       {151, CONTROL_KIND::CHECK, 0, 2, 1, 0},
+    {145, CONTROL_KIND::CHECK, 1, 2, 1, 0},       {146, CONTROL_KIND::CHECK, 2, 2, 1, 0},
+    {147, CONTROL_KIND::CHECK, 3, 2, 1, 0},       {148, CONTROL_KIND::CHECK, 4, 2, 1, 0},
+    {149, CONTROL_KIND::CHECK, 5, 2, 1, 0},       {152, CONTROL_KIND::CHECK, 6, 2, 1, 0},
+    {153, CONTROL_KIND::CHECK, 7, 2, 1, 0},       {154, CONTROL_KIND::CHECK, 8, 2, 1, 0},
+    {187, CONTROL_KIND::BUTTON, 0, 3, 1, 0},      {188, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
+    {189, CONTROL_KIND::BUTTON, 2, 3, 1, 0},      {IDOK, CONTROL_KIND::OK, 9, 0, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 9, 1, 1, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+
+DIALOG_FORM star_disp_form() {
+  DIALOG_FORM form;
+  form.topic = "@StarDispDlg";
+  form.controls = STAR_DISP_CONTROLS;
+  return form;
+}
+const DIALOG_FORM STAR_DISP_FORM = star_disp_form();
+int star_disp_place[2] = {-1, 0};
+
+}  // namespace
+
+CStarDispDlg::CStarDispDlg(QWidget* parent) : CFormDlg(STAR_DISP_FORM, parent) {
+  use_own_place(star_disp_place, false);
+  on_init = [this](CFormDlg&) {
+    for (int k = 0; k < 3; ++k) {
+      set_text(kStarChecks[k], marked_text(kStarCheckTexts[k]));
+      set_check(kStarChecks[k], checks[k] != 0);
+    }
+    for (int k = 0; k < 6; ++k) {
+      set_text(kStarLabels[k], label_text(kStarLabelTexts[k]));
+      set_text(kStarEdits[k], double_text(numbers[k]));
+    }
+    setWindowTitle(qt(label_text(kStarCaption)));
+    for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+      if (auto* box = qobject_cast<QCheckBox*>(control(c.control))) box->setTristate(true);
+    }
+    show_flags();
+    for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(kStarSwatches[k]), SWATCH_FROM_PALETTE, colours[k]);
+  };
+  on_change = [this](CFormDlg&, int id) {
+    if (showing_) return;
+    for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+      if (c.control != id) continue;
+      read_flags();
+      show_flags();
+    }
+  };
+  on_button = [this](CFormDlg&, int id) {
+    for (int k = 0; k < 3; ++k) {
+      if (kStarSwatches[k] != id) continue;
+      const int chosen = ChooseColourIndex(this);
+      if (chosen >= 0) {
+        colours[k] = chosen;
+        PaintSwatchIndex(control(id), SWATCH_FROM_PALETTE, chosen);
+      }
+    }
+  };
+  on_ok = [this](CFormDlg&) {
+    double values[6];
+    for (int k = 0; k < 6; ++k) {
+      if (!read_double_entry(*this, kStarEdits[k], values[k], kStarScales[k])) return false;
+    }
+    read_flags();
+    std::copy(std::begin(values), std::end(values), numbers);
+    for (int k = 0; k < 3; ++k) checks[k] = check(kStarChecks[k]) ? 1 : 0;
+    return true;
+  };
+}
+
+void CStarDispDlg::show_flags() {
+  // texts: 76-78
+  const std::string words[3] = {language_text(76), language_text(78), language_text(77)};
+  for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+    const int state = !(shown & c.bit) ? 0 : ((automatic & c.bit) ? 2 : 1);
+    // Setting the state reports a change, which must not read the words
+    // back while they are being shown.
+    showing_ = true;
+    set_check_state(c.control, state);
+    showing_ = false;
+    set_text(c.control, without_last_four(marked_text(c.text)) + words[state]);
+  }
+}
+
+void CStarDispDlg::read_flags() {
+  for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+    const int state = check_state(c.control);
+    if (state == 0) {
+      shown &= ~c.bit;
+      automatic &= ~c.bit;
+    } else if (state == 1) {
+      shown |= c.bit;
+      automatic &= ~c.bit;
+    } else {
+      shown |= c.bit;
+      automatic |= c.bit;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- colour scheme
+
+namespace {
+
+constexpr int kSchemeRadio = 551;
+constexpr int kSchemeSwatches[3] = {187, 188, 189};
+constexpr int kSchemePlaceSlot = 3;
+
+constexpr DIALOG_CONTROL COLOR_SCHEME_CONTROLS[] = {
+    {551, CONTROL_KIND::RADIO, 0, 0, 3, 1},  {552, CONTROL_KIND::RADIO, 1, 0, 3, 1},
+    {553, CONTROL_KIND::RADIO, 2, 0, 3, 1},  {554, CONTROL_KIND::RADIO, 3, 0, 3, 1},
+    {555, CONTROL_KIND::RADIO, 4, 0, 3, 1},  {501, CONTROL_KIND::CHECK, 5, 0, 3, 0},
+    {502, CONTROL_KIND::CHECK, 6, 0, 3, 0},  {187, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
+    {188, CONTROL_KIND::BUTTON, 7, 1, 1, 0}, {189, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 8, 0, 1, 0},    {IDCANCEL, CONTROL_KIND::CANCEL, 8, 2, 1, 0},
+    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+// texts: 9, 1062, 17, 1259, 1260, 1251, 1252, 1261
+constexpr DIALOG_TEXT COLOR_SCHEME_TEXTS[] = {
+    {551, 9}, {552, 1062}, {553, 17}, {554, 1259}, {555, 1260}, {501, 1251}, {502, 1252}, {-1, 1261}, {0, 0},
+};
+
+DIALOG_FORM color_scheme_form() {
+  DIALOG_FORM form;
+  form.controls = COLOR_SCHEME_CONTROLS;
+  form.texts = COLOR_SCHEME_TEXTS;
+  return form;
+}
+const DIALOG_FORM COLOR_SCHEME_FORM = color_scheme_form();
+
+}  // namespace
+
+CColorSchemeDlg::CColorSchemeDlg(QWidget* parent) : CFormDlg(COLOR_SCHEME_FORM, parent) {
+  on_init = [this](CFormDlg&) {
+    if (scheme >= 0 && scheme <= 4) set_check(kSchemeRadio + scheme, true);
+    set_check(501, check_501);
+    set_check(502, check_502);
+    for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(kSchemeSwatches[k]), colours[k], 0);
+    // The slot keeps the place where the dialog opened.
+    adjustSize();
+    PlaceDialog(this, kSchemePlaceSlot, 1);
+  };
+  on_button = [this](CFormDlg&, int id) {
+    for (int k = 0; k < 3; ++k) {
+      if (kSchemeSwatches[k] != id) continue;
+      if (ChooseSystemColour(this, colours[k])) PaintSwatchIndex(control(id), colours[k], 0);
+    }
+  };
+  on_ok = [this](CFormDlg&) {
+    for (int k = 0; k < 5; ++k) {
+      if (check(kSchemeRadio + k)) scheme = k;
+    }
+    check_501 = check(501) ? 1 : 0;
+    check_502 = check(502) ? 1 : 0;
+    return true;
+  };
+}
+
+// ---------------------------------------------------------------- the openers
+
+namespace {
+
+enum : int {
+  kMagLimit = 6,
+  kStarSizes = 62,
+  kSizeLaw1 = 26,
+  kSizeLaw2 = 27,
+  kMagText = 25,
+  kOutlineValue = 121,
+  kSpectrumColours = 16,
+  kOutlines = 17,
+  kMarks2 = 24,
+  kShownFlags = 22,
+  kAutoFlags = 23,
+  kElementColours = 66,
+  kClassModes = 51,
+  kClassMags = 52,
+  kClassColours = 74,
+  kAsteroidLabels = 30,
+  kPlanetFlags = 84,
+  kColourMode = 63,
+  kColourMode2 = 96,
+  kBackground2 = 100,
+  kBackground1 = 99,
+  kBackground3 = 107,
+  kSchemeChanged = 147,
+};
+constexpr int kStarParams[6] = {kMagLimit, kStarSizes, kSizeLaw1, kSizeLaw2, kMagText, kOutlineValue};
+constexpr int kFirstStarColour = 8;
+
+}  // namespace
+
+int OpenStarDisplayDialog(int h, QWidget* parent) {
+  CStarDispDlg dialog(parent);
+  for (int k = 0; k < 6; ++k) dialog.numbers[k] = GetChartParam(h, kStarParams[k]) / kStarScales[k];
+  dialog.checks[0] = GetChartParam(h, kSpectrumColours);
+  dialog.checks[1] = GetChartParam(h, kOutlines);
+  const int bit = GetChartParam(h, kMarks2) & 1;
+  dialog.checks[2] = bit;
+  dialog.shown = static_cast<uint32_t>(GetChartParam(h, kShownFlags));
+  dialog.automatic = static_cast<uint32_t>(GetChartParam(h, kAutoFlags));
+  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, kElementColours));
+  if (!colours) {
+    debug_log("star display: chart %d has no element colours\n", h);
+    return 0;
+  }
+  std::copy(colours + kFirstStarColour, colours + kFirstStarColour + 3, dialog.colours);
+  if (dialog.run() != IDOK) return 0;
+  for (int k = 0; k < 6; ++k) {
+    const double v = dialog.numbers[k] * kStarScales[k];
+    // The last one keeps its whole part; the others are rounded.
+    SetChartParam(h, kStarParams[k], k == 5 ? static_cast<int32_t>(std::trunc(v)) : scaled_value(v, 1.0));
+  }
+  SetChartParam(h, kSpectrumColours, dialog.checks[0]);
+  SetChartParam(h, kOutlines, dialog.checks[1]);
+  if (dialog.checks[2] != bit) XorChartParam(h, kMarks2, 1);
+  SetChartParam(h, kShownFlags, static_cast<int32_t>(dialog.shown));
+  SetChartParam(h, kAutoFlags, static_cast<int32_t>(dialog.automatic));
+  std::copy(dialog.colours, dialog.colours + 3, colours + kFirstStarColour);
+  return 1;
+}
+
+int OpenFullDataDialog(int h, QWidget* parent) {
+  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, kClassModes));
+  auto* mags = static_cast<int32_t*>(GetChartParamPtr(h, kClassMags));
+  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, kClassColours));
+  if (!modes || !mags || !colours) {
+    debug_log("data levels: chart %d has no class tables\n", h);
+    return 0;
+  }
+  CFullDataDlg dialog(modes, mags, colours, parent);
+  dialog.asteroid_labels = GetChartParam(h, kAsteroidLabels);
+  const int32_t planet_flags = GetChartParam(h, kPlanetFlags);
+  dialog.check_306 = planet_flags & 1;
+  dialog.check_307 = (planet_flags >> 1) & 1;
+  if (dialog.run() != IDOK) return 0;
+  std::memcpy(modes, dialog.mode_words, sizeof dialog.mode_words);
+  std::memcpy(mags, dialog.magnitudes, sizeof dialog.magnitudes);
+  std::memcpy(colours, dialog.colours, sizeof dialog.colours);
+  SetChartParam(h, kAsteroidLabels, dialog.asteroid_labels);
+  SetChartParam(h, kPlanetFlags, dialog.check_306 + 2 * dialog.check_307);
+  return 1;
+}
+
+int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
+  CColorSchemeDlg dialog(parent);
+  dialog.scheme = GetChartParam(h, kColourMode);
+  const int32_t mode2 = GetChartParam(h, kColourMode2);
+  dialog.check_501 = mode2 & 1;
+  dialog.check_502 = (mode2 >> 1) & 1;
+  const int params[3] = {kBackground2, kBackground1, kBackground3};
+  for (int k = 0; k < 3; ++k) dialog.colours[k] = static_cast<uint32_t>(GetChartParam(h, params[k]));
+  if (dialog.run() != IDOK) return 0;
+  SetChartParam(h, kColourMode, dialog.scheme);
+  SetChartParam(h, kColourMode2, dialog.check_501 + 2 * dialog.check_502);
+  for (int k = 0; k < 3; ++k) SetChartParam(h, params[k], static_cast<int32_t>(dialog.colours[k]));
+  XorChartParam(h, kColourMode, 2);
+  DISPATCH.chart_action(h, kSchemeChanged, command_text.c_str());
+  return 1;
+}
+
+// ---------------------------------------------------------------- what Options opens
+
+int EditAsteroidOptions(QWidget* /*parent*/, int& /*label_style*/, double& /*line_days*/, bool& /*line_shown*/,
+                        bool /*epoch_flag*/) {
+  // TODO: not yet built
+  return IDCANCEL;
+}
+
+int EditCometOptions(QWidget* /*parent*/, double& /*line_days*/, bool& /*line_shown*/) {
+  // TODO: not yet built
+  return IDCANCEL;
+}
+
+int EditGalaxyClusterOptions(QWidget* /*parent*/, int& /*choice*/) {
+  // TODO: not yet built
+  return IDCANCEL;
+}
+
+int EditPlanetOptions(int /*h*/) {
+  // TODO: not yet built
+  return IDCANCEL;
+}
+
+int AskFileName(std::string& /*name*/, const char* /*filter*/, const std::string& /*default_name*/) {
+  // TODO: not yet built
+  return -1;
+}
