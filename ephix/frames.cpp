@@ -7,6 +7,7 @@
 #include <erfa.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace ephix {
 namespace {
@@ -138,6 +139,20 @@ double refraction(double altitude, double pressure_mbar, double temperature_k, d
 
 void teme_to_j2000_matrix(double jd, double m[3][3]) {
   const double tt = jd + delta_t(jd) / 86400.0;
+  // The satellite layer asks for the same one or two moments (the drawn
+  // time and the previous one) for every satellite: the last two matrices
+  // are kept, since the nutation series is long.
+  struct Cached {
+    double jd = std::nan(""), tt = std::nan("");
+    double m[3][3];
+  };
+  static Cached cache[2];
+  static int next = 0;
+  for (const Cached& c : cache)
+    if (c.jd == jd && c.tt == tt) {
+      std::memcpy(m, c.m, sizeof c.m);
+      return;
+    }
   double npb[3][3];
   eraPnm06a(tt, 0.0, npb);  // GCRS -> true equator and equinox of date
   // TEME -> true of date: the mean equinox lies the equation of the
@@ -148,6 +163,11 @@ void teme_to_j2000_matrix(double jd, double m[3][3]) {
   double true_to_gcrs[3][3];
   eraTr(npb, true_to_gcrs);
   eraRxr(true_to_gcrs, teme_to_true, m);
+  Cached& slot = cache[next];
+  next = 1 - next;
+  slot.jd = jd;
+  slot.tt = tt;
+  std::memcpy(slot.m, m, sizeof slot.m);
 }
 
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse) {

@@ -425,6 +425,16 @@ void menu_bar_files() {
   seed("menufiles", "legend.dat", "\x04# button left right middle\n12 2025 2026 2019\n7 1 2\n");
 }
 
+void satellite_files() {
+  seed("tle_sets", "bright.tle", read_bytes(data_root / "bright.tle"));
+  seed("tle_sets", "damaged.tle",
+       "NAME\n1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008\n"
+       "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376384\n"
+       "1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008\r\n"
+       "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383\r\n");
+  seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -448,5 +458,6 @@ int main(int argc, char** argv) {
   text_record_files();
   overlay_files();
   menu_bar_files();
+  satellite_files();
   return failed ? 1 : 0;
 }

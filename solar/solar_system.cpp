@@ -21,7 +21,7 @@ void register_solar_system() {
       .build_asteroid_files = build_asteroid_files,
       .draw_comets = draw_comets,
       .draw_satellites = draw_satellites,
-      .get_satellite_loc = [](CHART_INFO* chart, double jd, double out[2]) { get_satellite_loc(chart, jd, out); },
+      .get_satellite_loc = get_satellite_loc,
       .draw_eclipse_map = draw_eclipse_map,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;

@@ -393,4 +393,31 @@ TEST_F(StandardMagnitudeTest, FoundObjectOfASatellite) {
   EXPECT_EQ(chart_->found.aux[0], 9990);
 }
 
+TEST(ShippedStandardMagnitudes, FileIsWhatTheWriterMakesOfTheTable) {
+  std::vector<SATVIX_ENTRY> entries;
+  std::string error;
+  ASSERT_TRUE(parse_satvix_table(testing_support::read_file(ZORVA_SOURCE_DIR "/tools/satvix/bright_satellites.txt"),
+                                 entries, error))
+      << error;
+  const std::string shipped = testing_support::read_file(ZORVA_SOURCE_DIR "/data/vsop/satvix.bin");
+  EXPECT_EQ(shipped, satvix_bytes(entries));
+  int tenths = 0;
+  ASSERT_TRUE(find_in_satvix(shipped.data(), static_cast<uint32_t>(shipped.size()), 25544, &tenths));
+  EXPECT_EQ(tenths, -18);
+  ASSERT_TRUE(find_in_satvix(shipped.data(), static_cast<uint32_t>(shipped.size()), 48274, &tenths));
+  EXPECT_EQ(tenths, -5);
+}
+
+TEST(ShippedStandardMagnitudes, TableTextErrors) {
+  std::vector<SATVIX_ENTRY> entries;
+  std::string error;
+  EXPECT_TRUE(parse_satvix_table("# comment\n\n 25544 -1.8 # ISS\n", entries, error));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].tenths, -18);
+  for (const char* bad : {"25544\n", "ISS -1.8\n", "25544 99\n", "-5 1.0\n"}) {
+    entries.clear();
+    EXPECT_FALSE(parse_satvix_table(bad, entries, error)) << bad;
+  }
+}
+
 }  // namespace

@@ -247,3 +247,27 @@ TEST_F(TleFileTest, EmptyFileAndNamesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SampleElementFile, EverySetOfTheShippedFileIsRead) {
+  std::FILE* fp = std::fopen(ZORVA_SOURCE_DIR "/data/bright.tle", "rb");
+  ASSERT_NE(fp, nullptr);
+  TLE_TEXT text{};
+  TLE_ELEMENTS e;
+  int sets = 0;
+  std::string names;
+  while (read_tle_set(fp, &text, &e) == 0) {
+    ++sets;
+    names += std::string(text.name) + ";";
+  }
+  std::fclose(fp);
+  // 33 sets, of which the three error cases 33333 to 33335 of the
+  // verification set fail their checksums and are skipped.
+  EXPECT_EQ(sets, 30) << names;
+  EXPECT_EQ(names.find("TEST 3333"), std::string::npos);
+  EXPECT_NE(names.find("DELTA 1 DEB;"), std::string::npos);
+  EXPECT_NE(names.find("TEST 00005;"), std::string::npos);
+}
+
+}  // namespace

@@ -24,6 +24,11 @@ tests/solar/satellite_directions.inc
     declination (radians).  The time scale is built with UT1 = UTC, as the
     program takes the clock's UT for both.
 
+data/bright.tle
+    The sample element file: every set of SGP4-VER.TLE, cut to its 69
+    columns, each under a name line taken from the file's comment before it
+    (or "TEST nnnnn" where it has none).
+
 Run by hand (never at test time) with Debian's python3:
     /usr/bin/python3 tools/sgp4-reference/make_tables.py
 """
@@ -214,6 +219,27 @@ def write_own_cases(path):
         out.write('};\n// clang-format on\n')
 
 
+def write_sample_elements(path):
+    tle = open(os.path.join(SGP4_DIR, 'SGP4-VER.TLE')).read().splitlines()
+    name = ''
+    line1 = None
+    out = []
+    for line in tle:
+        if line.startswith('#'):
+            text = line[1:].split('#')[0].strip()
+            if text and not text.startswith('-'):
+                name = text
+        elif line.startswith('1 '):
+            line1 = line[:69]
+        elif line.startswith('2 ') and line1:
+            out += [name or 'TEST ' + line[2:7], line1, line[:69]]
+            name = ''
+            line1 = None
+    with open(path, 'w', newline='\r\n') as f:
+        f.write('\n'.join(out) + '\n')
+
+
+write_sample_elements(os.path.join(ROOT, 'data', 'bright.tle'))
 write_own_cases(os.path.join(ROOT, 'tests', 'solar', 'sgp4_own_cases.inc'))
 write_verification(os.path.join(ROOT, 'tests', 'solar', 'sgp4_verification.inc'))
 write_directions(os.path.join(ROOT, 'tests', 'solar', 'satellite_directions.inc'))
