@@ -32,6 +32,7 @@ struct DirectionCase {
   double site_km[3];
   double satellite_km[3];
   double ra, dec;
+  double latitude_deg, longitude_deg, height_m;
 };
 #include "tests/solar/satellite_directions.inc"
 
@@ -103,6 +104,36 @@ TEST(SatelliteDirection, AgreesWithAnIndependentToolWithinAnArcsecond) {
   std::printf("directions: worst %.3f arcsec, geocentric position worst %.2f m\n", worst_direction / kArcsecond,
               worst_position);
   EXPECT_LT(worst_position, 5.0);
+}
+
+// The whole chain from the chart's site: the observer's place comes from
+// the body positions (the Earth's IAU rotation model, without nutation),
+// whose site is off the independent tool's by up to a few hundred metres;
+// seen from a few hundred kilometres that is the largest part of the error.
+TEST(SatelliteDirection, FromTheChartsSite) {
+  auto chart = earth_chart();
+  chart->geocentric = 0;
+  double worst_site = 0.0, worst_direction = 0.0;
+  for (const DirectionCase& c : kDirectionCases) {
+    TLE_ELEMENTS e;
+    ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0);
+    chart->site_latitude = c.latitude_deg * angles::PI / 180.0;
+    chart->site_longitude = c.longitude_deg * angles::PI / 180.0;
+    chart->site_height = c.height_m;
+    SATELLITE_STATE out{};
+    ASSERT_EQ(compute_satellite_state(chart.get(), c.jd, &e, SAT_ALL, nullptr, &out), 0);
+    double ds[3];
+    for (int k = 0; k < 3; ++k) ds[k] = out.observer[k] * kKm - c.site_km[k];
+    worst_site = std::max(worst_site, norm(ds) * 1000.0);
+    double ours[3], theirs[3];
+    ephix::unit_vector(-out.ra, out.dec, ours);
+    ephix::unit_vector(c.ra, c.dec, theirs);
+    worst_direction = std::max(worst_direction, std::acos(std::min(1.0, dot(ours, theirs))));
+  }
+  std::printf("from the chart's site: site worst %.0f m, direction worst %.1f arcsec\n", worst_site,
+              worst_direction / kArcsecond);
+  EXPECT_LT(worst_site, 500.0);
+  EXPECT_LT(worst_direction, 20.0 * kArcsecond);
 }
 
 TEST(EarthShadow, CylinderAndPolarScaling) {

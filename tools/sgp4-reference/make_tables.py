@@ -110,7 +110,7 @@ def direction_cases(cases):
         d = (sat - site).at(t).position.km
         ra = math.atan2(d[1], d[0]) % (2 * math.pi)
         dec = math.asin(d[2] / math.sqrt(d[0] ** 2 + d[1] ** 2 + d[2] ** 2))
-        out.append((l1, l2, jd, s, p, ra, dec))
+        out.append((l1, l2, jd, s, p, ra, dec, lat, lon, height))
     return out
 
 
@@ -131,12 +131,13 @@ def write_directions(path):
     with open(path, 'w') as out:
         out.write('// Written by tools/sgp4-reference/make_tables.py with Debian\'s python3-skyfield:\n')
         out.write('// satellites seen from WGS-84 sites (UT1 = UTC).  Site and satellite vectors are\n')
-        out.write('// geocentric GCRS in km; ra, dec the topocentric GCRS direction in radians.\n')
+        out.write('// geocentric GCRS in km; ra, dec the topocentric GCRS direction in radians;\n')
+        out.write('// then the site\'s geodetic latitude and longitude (degrees) and height (m).\n')
         out.write('// clang-format off\n')
         out.write('constexpr DirectionCase kDirectionCases[] = {\n')
-        for l1, l2, jd, s, p, ra, dec in direction_cases(cases):
-            out.write('    {"%s",\n     "%s",\n     %.10f, {%.6f, %.6f, %.6f}, {%.6f, %.6f, %.6f}, %.12f, %.12f},\n'
-                      % (l1, l2, jd, s[0], s[1], s[2], p[0], p[1], p[2], ra, dec))
+        for l1, l2, jd, s, p, ra, dec, lat, lon, height in direction_cases(cases):
+            out.write('    {"%s",\n     "%s",\n     %.10f, {%.6f, %.6f, %.6f}, {%.6f, %.6f, %.6f}, %.12f, %.12f, %.4f, %.4f, %.1f},\n'
+                      % (l1, l2, jd, s[0], s[1], s[2], p[0], p[1], p[2], ra, dec, lat, lon, height))
         out.write('};\n// clang-format on\n')
 
 
