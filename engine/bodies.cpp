@@ -34,7 +34,10 @@ int no_satellites(CHART_INFO* /*chart*/, const char* /*element_file*/, double /*
   return -1;
 }
 
-void no_satellite_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[2]) { out[0] = out[1] = 0.0; }
+int no_satellite_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[2]) {
+  out[0] = out[1] = 0.0;
+  return -1;
+}
 
 int no_eclipse_map(CHART_INFO* /*chart*/) { return -1; }
 

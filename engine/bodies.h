@@ -79,7 +79,8 @@ struct MOVING_BODY_TABLE {
   // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's comet record, 2 and 3 write list lines.
   int (*draw_comets)(CHART_INFO* chart, double jd, int mode);
   int (*draw_satellites)(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
-  void (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
+  // -1 (out zeros) when the satellite cannot be propagated.
+  int (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
   int (*draw_eclipse_map)(CHART_INFO* chart);
 };
 

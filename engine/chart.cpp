@@ -176,6 +176,9 @@ void free_chart_record(CHART_INFO* chart) {
   chart->device = nullptr;
   MEM_FREE(chart->tle_file_name);
   chart->tle_file_name = nullptr;
+  MEM_FREE(chart->satellite_magnitudes);
+  chart->satellite_magnitudes = nullptr;
+  chart->satellite_magnitudes_size = 0;
 }
 
 void shutdown_engine(CHART_INFO* chart) {

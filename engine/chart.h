@@ -227,6 +227,8 @@ struct CHART_INFO {
   FOUND_OBJECT found;       // result block of identify passes
   PROJECTION_INFO projection;
   std::array<MARKING_INFO, MARKING_COUNT> markings;
+  char* satellite_magnitudes;  // owned standard-magnitude table of the satellites, or null
+  uint32_t satellite_magnitudes_size;
 };
 
 static_assert(std::is_standard_layout_v<CHART_INFO> && std::is_trivially_copyable_v<CHART_INFO>,

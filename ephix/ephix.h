@@ -417,4 +417,14 @@ double standard_refraction(double altitude);
 // temperature in kelvin and a relative humidity 0..1, radians.
 double refraction(double altitude, double pressure_mbar, double temperature_k, double humidity);
 
+// The rotation from the satellite element sets' frame (true equator and
+// mean equinox of date, TEME) to the mean equator and equinox of J2000
+// (the GCRS, frame bias included) at the UT Julian date jd: the equation of
+// the equinoxes (IAU 2006/2000A) and then the inverse of the IAU 2006/2000A
+// precession-nutation matrix.  J2000 = m TEME.
+void teme_to_j2000_matrix(double jd, double m[3][3]);
+// out = m v with the matrix of jd (out may be v); inverse 1: m^T v (J2000
+// to TEME).
+void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);
+
 }  // namespace ephix

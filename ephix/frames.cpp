@@ -7,6 +7,7 @@
 #include <erfa.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace ephix {
 namespace {
@@ -134,6 +135,48 @@ double standard_refraction(double altitude) {
 double refraction(double altitude, double pressure_mbar, double temperature_k, double /*humidity*/) {
   if (!(temperature_k > 0.0)) temperature_k = 283.0;
   return standard_refraction(altitude) * (pressure_mbar / 1010.0) * (283.0 / temperature_k);
+}
+
+void teme_to_j2000_matrix(double jd, double m[3][3]) {
+  const double tt = jd + delta_t(jd) / 86400.0;
+  // The satellite layer asks for the same one or two moments (the drawn
+  // time and the previous one) for every satellite: the last two matrices
+  // are kept, since the nutation series is long.
+  struct Cached {
+    double jd = std::nan(""), tt = std::nan("");
+    double m[3][3];
+  };
+  static Cached cache[2];
+  static int next = 0;
+  for (const Cached& c : cache)
+    if (c.jd == jd && c.tt == tt) {
+      std::memcpy(m, c.m, sizeof c.m);
+      return;
+    }
+  double npb[3][3];
+  eraPnm06a(tt, 0.0, npb);  // GCRS -> true equator and equinox of date
+  // TEME -> true of date: the mean equinox lies the equation of the
+  // equinoxes east of the true one along the true equator.
+  double teme_to_true[3][3];
+  eraIr(teme_to_true);
+  eraRz(-eraEe06a(tt, 0.0), teme_to_true);
+  double true_to_gcrs[3][3];
+  eraTr(npb, true_to_gcrs);
+  eraRxr(true_to_gcrs, teme_to_true, m);
+  Cached& slot = cache[next];
+  next = 1 - next;
+  slot.jd = jd;
+  slot.tt = tt;
+  std::memcpy(slot.m, m, sizeof slot.m);
+}
+
+void teme_to_j2000(double jd, const double v[3], double out[3], int inverse) {
+  double m[3][3];
+  teme_to_j2000_matrix(jd, m);
+  double in[3] = {v[0], v[1], v[2]}, w[3];
+  if (inverse) eraTrxp(m, in, w);
+  else eraRxp(m, in, w);
+  for (int k = 0; k < 3; ++k) out[k] = w[k];
 }
 
 }  // namespace ephix

@@ -463,6 +463,16 @@ void toolbar_lists() {
        "2\r\n 2025    !zoomin.bmp       Zoom in\r\n#19      !zoomlvl.bmp      Level");
 }
 
+void satellite_files() {
+  seed("tle_sets", "bright.tle", read_bytes(data_root / "bright.tle"));
+  seed("tle_sets", "damaged.tle",
+       "NAME\n1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008\n"
+       "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376384\n"
+       "1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008\r\n"
+       "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383\r\n");
+  seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -488,5 +498,6 @@ int main(int argc, char** argv) {
   menu_bar_files();
   satellite_tables();
   toolbar_lists();
+  satellite_files();
   return failed ? 1 : 0;
 }

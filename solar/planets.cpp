@@ -1,5 +1,10 @@
 #include "solar/planets.h"
 
+#include <cmath>
+
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+
 BODY_RECORD CURRENT_MINOR_BODY = {};
 
 double get_planet_magnitude(CHART_INFO* /*chart*/, double /*jd*/, int /*body*/) {
@@ -27,9 +32,20 @@ double get_sun_altitude_sine(CHART_INFO* /*chart*/, double /*jd*/) {
   return -1.0;
 }
 
-void get_sun_direction(double /*jd*/, double out[3], int /*j2000*/) {
-  // TODO: not yet built
-  out[0] = out[1] = out[2] = 0.0;
+void get_sun_direction(double jd, double out[3], int j2000) {
+  // Julian millennia from J2000; the date is used as given (no delta T).
+  const double t = (jd - 2451545.0) * 2.737850787132101e-06;
+  // The Earth's heliocentric longitude from the leading terms of its
+  // series, turned by pi; the rate of date includes the general precession.
+  const double rate = j2000 ? 6283.07584999 : 6283.31966747;
+  const double longitude = 1.75347046 + rate * t + 0.03341656 * std::cos(4.6692568 + 6283.07585 * t) +
+                           0.00034894 * std::cos(4.6261 + 12566.1517 * t) + angles::PI;
+  double v[3];
+  ephix::unit_vector(longitude, 0.0, v);
+  // From the ecliptic to the equator by the obliquity 23.4392911 degrees.
+  out[0] = v[0];
+  out[1] = 0.917482062 * v[1] - 0.397777156 * v[2];
+  out[2] = 0.397777156 * v[1] + 0.917482062 * v[2];
 }
 
 double get_sun_mean_longitude(double /*t_centuries*/) {

@@ -1,0 +1,18 @@
+// The standard-magnitude table of artificial satellites, "vsop\satvix.bin"
+// (the layout is described in solar/drawsat.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SATVIX_ENTRY {
+  uint32_t number;  // catalogue number
+  int tenths;       // standard magnitude, tenths (-128..127)
+};
+
+// The file's bytes, the entries sorted by catalogue number.
+std::string satvix_bytes(std::vector<SATVIX_ENTRY> entries);
+// Reads a table text: one satellite a line, "number magnitude" (a '#' starts
+// a comment).  False, with the line in error, on a bad line.
+bool parse_satvix_table(const std::string& text, std::vector<SATVIX_ENTRY>& out, std::string& error);
