@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "ephix/angles.h"
@@ -132,13 +133,20 @@ int kepler_position(double q, double e, double gm, double dt, double xy[2], doub
     stumpff(alpha * s * s, c);
     const double f = q * s * c[1] + gm * s * s * s * c[3] - d;
     const double fp = q * c[0] + gm * s * s * c[2];
+    if (f == 0.0) {
+      converged = true;
+      break;
+    }
     if (f > 0.0) hi = s;
     else lo = s;
-    double next = s - f / fp;
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    const double change = std::fabs(next - s);
+    const double newton = f / fp;
+    double next = s - newton;
+    // A Newton step below the last unit of s ends the search, even where
+    // rounding puts it on the bracket's edge.
+    if (std::fabs(newton) <= 4e-16 * s) converged = true;
+    else if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (hi - lo <= 4e-16 * hi) converged = true;
     s = next;
-    if (f == 0.0 || change <= 4e-16 * s || hi - lo <= 4e-16 * hi) converged = true;
   }
   if (iterations) *iterations = step;
   if (!converged) return -2;
