@@ -120,7 +120,8 @@ int32_t parse_digits_field(const char* text) {
 int parse_mpcorb_line(uint32_t out[6], const char* line) {
   for (int k = 0; k < 6; ++k) out[k] = 0;
   const size_t length = std::strlen(line);
-  if (length <= MPCORB_A_COLUMN) return -1;
+  // A line cut inside the axis field is no element line.
+  if (length < MPCORB_A_COLUMN + 11) return -1;
   // Field, scale: the unit of the packed value in the field's last digit.
   uint32_t v[5];
   const int columns[5] = {MPCORB_M_COLUMN, MPCORB_NODE_COLUMN, MPCORB_PERI_COLUMN, MPCORB_INCL_COLUMN, MPCORB_E_COLUMN};
