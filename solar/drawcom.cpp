@@ -215,7 +215,8 @@ int parse_comet_line(const char* line, ORBIT_ELEMENTS* o, double jd) {
                   &node, &equinox, &H, &G) < 10)
     debug_log("Element line with missing numbers: %.42s\n", line);
   o->kind = 0;
-  if (std::strlen(line + 52) > 100) o->kind = line[152] == 'A' ? 1 : line[152] == 'P' ? 2 : 0;
+  // The kind letter stands at column 152 of a line longer than that.
+  if (length > 152) o->kind = line[152] == 'A' ? 1 : line[152] == 'P' ? 2 : 0;
   if (month < -100000 || month > 100000) month = 1;
   const double t0 = date_jd(day, month, year);
   o->perihelion_jd = o->epoch = t0;

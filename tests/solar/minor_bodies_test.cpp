@@ -113,7 +113,7 @@ TEST(MinorBodyPositionTest, MatchesAnIndependentTwoBodyPropagation) {
     EXPECT_NEAR(r, norm(expected), 1e-7 * norm(expected)) << c.line;
     worst[c.kind] = std::max(worst[c.kind], error / kArcsecond);
   }
-  std::printf("Largest difference: asteroids %.4f\", comets %.4f\"\n", worst[0], worst[1]);
+  std::printf("Largest difference: asteroids %.6f\", comets %.6f\"\n", worst[0], worst[1]);
 }
 
 class ChartFixture : public ::testing::Test {
@@ -214,6 +214,14 @@ TEST(CometLineTest, ReadsTheNumbersAndTheKind) {
     ASSERT_EQ(parse_comet_line(k.c_str(), &o, 0.0), 0);
     EXPECT_EQ(o.kind, kind) << letter;
   }
+  // A line that ends soon after the name (the sanitizer tree sees a read
+  // beyond it) holds no numbers and no kind.
+  const std::string stub = std::string(42, ' ').replace(0, 4, "Stub") + " 1.5 2 2000";
+  std::unique_ptr<char[]> exact(new char[stub.size() + 1]);
+  std::memcpy(exact.get(), stub.c_str(), stub.size() + 1);
+  ASSERT_EQ(parse_comet_line(exact.get(), &o, 0.0), 0);
+  EXPECT_EQ(o.kind, 0);
+  EXPECT_EQ(o.perihelion_distance, 0.0);
   // A line that ends before column 153 is a comet.
   const std::string short_line = element_line("Body", 1.0, 1, 2000, 10.0, 1.0, 0.1, 2000.0, 'A').substr(0, 151);
   parse_comet_line(short_line.c_str(), &o, 0.0);
