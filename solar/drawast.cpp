@@ -414,7 +414,7 @@ std::FILE* open_ast_file(double jd, int want_index, int32_t mpcorb_epoch) {
   if (!f) return nullptr;
   if (!want_index && std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);
-    if (size >= 0) asteroid_record_count = size / 24;
+    if (size >= 0) asteroid_record_count = size / 24 < MAX_ASTEROID_RECORDS ? size / 24 : MAX_ASTEROID_RECORDS;
   }
   std::rewind(f);
   return f;

@@ -173,7 +173,6 @@ TEST_F(ChartFixture, EnckeAsInMeeusExample33a) {
   // Oct 6.0 TD alpha = 10h 34m 14.2s, delta = +19 deg 09' 31".
   const std::string line = element_line("2P/Encke", 28.54502, 10, 1990, 0.0, 2.2091404 * (1 - 0.8502196), 0.8502196);
   std::string edited = line;
-  std::memcpy(&edited[96], "  11.94524", 9);
   char angles_text[64];
   std::snprintf(angles_text, sizeof angles_text, "%9.5f", 11.94524);
   edited.replace(96, 9, angles_text);
@@ -187,8 +186,11 @@ TEST_F(ChartFixture, EnckeAsInMeeusExample33a) {
   ASSERT_EQ(get_asteroid_loc(chart_.get(), -1, ut_of(td), place), 0);
   const double ra_seconds = angles::wrap_two_pi(-place[0]) * angles::HOURS_PER_RADIAN * 3600.0;
   const double dec_arcsec = place[1] / kArcsecond;
-  EXPECT_NEAR(ra_seconds, 10 * 3600 + 34 * 60 + 14.2, 0.05 + 0.05);
-  EXPECT_NEAR(dec_arcsec, 19 * 3600 + 9 * 60 + 31.0, 0.5 + 0.5);
+  std::printf("Encke 1990 Oct 6.0 TD: alpha %.3f s, delta %.2f\" past the minute\n", ra_seconds - (10 * 3600 + 34 * 60),
+              dec_arcsec - (19 * 3600 + 9 * 60));
+  // To the printed precision: 0.1 s and 1".
+  EXPECT_NEAR(ra_seconds, 10 * 3600 + 34 * 60 + 14.2, 0.05);
+  EXPECT_NEAR(dec_arcsec, 19 * 3600 + 9 * 60 + 31.0, 0.5);
   EXPECT_NEAR(CURRENT_MINOR_BODY.r, 0.6526, 1e-4);
 }
 
