@@ -109,19 +109,29 @@ int kepler_position(double q, double e, double gm, double dt, double xy[2], doub
   // dt(s) is odd and increasing (dt/ds = r >= q), so s lies in [0, d / q].
   double lo = 0.0;
   double hi = d / q < s_limit ? d / q : s_limit;
+  // Starting values: the conic's own (from the elliptic or hyperbolic mean
+  // anomaly) and, near e = 1, the parabola's; the one nearer the root wins.
   double s;
-  if (std::fabs(1.0 - e) < 0.05) {
-    s = parabolic_root(q, gm, d);
-  } else if (alpha > 0.0) {
+  if (alpha > 0.0) {
     const double n = std::sqrt(alpha * alpha * alpha / gm);
     const double m = n * d;  // mean anomaly 0..pi
-    const double E = m + e * std::sin(m);
-    s = E / std::sqrt(alpha);
-  } else {
+    s = (m + e * std::sin(m)) / std::sqrt(alpha);
+  } else if (alpha < 0.0) {
     const double n = std::sqrt(-alpha * -alpha * -alpha / gm);
-    const double m = n * d;
-    const double H = std::asinh(m / e);
-    s = H / std::sqrt(-alpha);
+    s = std::asinh(n * d / e) / std::sqrt(-alpha);
+  } else {
+    s = parabolic_root(q, gm, d);
+  }
+  if (alpha != 0.0 && std::fabs(1.0 - e) < 0.05) {
+    const double p = parabolic_root(q, gm, d);
+    double c[4];
+    auto residual = [&](double v) {
+      stumpff(alpha * v * v, c);
+      return std::fabs(q * v * c[1] + gm * v * v * v * c[3] - d);
+    };
+    const double rs = s > lo && s < hi ? residual(s) : HUGE_VAL;
+    const double rp = p > lo && p < hi ? residual(p) : HUGE_VAL;
+    if (rp < rs || !std::isfinite(rs)) s = p;
   }
   if (!(s > lo && s < hi)) s = 0.5 * (lo + hi);
 
