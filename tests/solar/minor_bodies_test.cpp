@@ -657,9 +657,9 @@ TEST_F(AsteroidFilesTest, PlaceOfAnAsteroidWithLightTime) {
   EXPECT_GT(get_element_magnitude(), 6.0);
 }
 
-// ---------------------------------------------------------------- helpers
+// ---------------------------------------------------------------- directions and class limits
 
-TEST(MinorBodyHelpersTest, DirectionsAndClassLimits) {
+TEST(MinorBodyDirectionsTest, DirectionsAndClassLimits) {
   double out[2];
   const double up[3] = {0.0, 0.0, 1.0};
   vector_to_radec(out, up);
