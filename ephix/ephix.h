@@ -17,15 +17,19 @@
 //    9     pluto_position
 //   10     saturn_satellite
 //   11     vsop87_truncated
+//   12     orbit_position            (ephix/orbits.h)
 //   14     elp82_moon
 //   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
 //   21     multiply_matrix_transpose_vector
+//   22     complete_orbit            (ephix/orbits.h)
 //   23     date_to_day_number
 //   24     satellite_by_id
+//   25     normalise_comet_designation (ephix/orbits.h)
 //   26     horizon_to_equatorial
 //   27     format_date_time
 //   28     equatorial_to_horizon
 //   29     galactic_to_equatorial
+//   31     write_now_comets          (ephix/orbits.h)
 //   32     ps1996_evaluate
 //   33     greenwich_mean_sidereal_time
 //   34     transpose_matrix
@@ -45,6 +49,7 @@
 //   51     standard_refraction
 //   52     refraction
 //   53     rotate_vector_about_x
+//   56     unpack_asteroid_record    (ephix/orbits.h)
 //   57     precession_matrix
 //   60     identity_matrix
 //   61     set_month_name
@@ -428,3 +433,5 @@ void teme_to_j2000_matrix(double jd, double m[3][3]);
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);
 
 }  // namespace ephix
+
+#include "ephix/orbits.h"

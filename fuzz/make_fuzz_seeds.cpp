@@ -20,6 +20,7 @@
 #include "catalogues/tycho_record.h"
 #include "datagen/bitmap_pack_writer.h"
 #include "datagen/gsc_writer.h"
+#include "datagen/minor_body_writer.h"
 #include "datagen/overlay_writer.h"
 #include "datagen/satellite_table_writer.h"
 #include "datagen/textrec_writer.h"
@@ -473,6 +474,41 @@ void satellite_files() {
   seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
 }
 
+void minor_body_files() {
+  datagen::MPCORB_ENTRY ceres;
+  ceres.number = 1;
+  ceres.designation = "00001";
+  ceres.name = "Ceres";
+  ceres.year = 2022;
+  ceres.month = 8;
+  ceres.day = 9;
+  ceres.m = 334.32717;
+  ceres.e = 0.0786358;
+  ceres.a = 2.766619;
+  const std::string mpcorb = datagen::mpcorb_header() + datagen::mpcorb_line(ceres) + "\n";
+  seed("minor_bodies", "mpcorb.dat", std::string(1, '\0') + mpcorb);
+  datagen::COMET_ENTRY encke;
+  encke.name = "2P/Encke";
+  encke.day = 10.03668;
+  encke.month = 3;
+  encke.year = 2017;
+  encke.q = 0.33594951;
+  encke.e = 0.8483395;
+  encke.h = 11.5;
+  encke.slope = 6.0;
+  seed("minor_bodies", "comets.dat",
+       std::string(1, '\1') + "1\r\n" + datagen::comet_line(encke) + " Range: 2000 1 1.0* 2030 1 1.0\r\n");
+  seed("minor_bodies", "horizons.txt",
+       std::string(1, '\2') +
+           "Center body name: Sun (10)\nStep-size       : 1440 minutes\n$$SOE\n"
+           "2451545.0 = A.D. 2000-Jan-01\n EC= 1.0E-01 QR= 1.0E+00 IN= 5.0E+00\n"
+           " OM= 1.0E+01 W = 2.0E+01 Tp= 2.451540E+06\n N = 1 MA= 2 TA= 3\n A = 1 AD= 1 PR= 1\n$$EOE\n");
+  seed("minor_bodies", "astnames.dat", std::string(1, '\3') + " 3.33  0.12 Ceres             \r\n");
+  const auto record = datagen::packed_asteroid_record(10.0, 2.5, 0.1, 80.0, 70.0, 5.0);
+  seed("minor_bodies", "record.bin", with_prefix({4}, record));
+  seed("minor_bodies", "designations.txt", "\5K07Tf8A J95X00A A0001 ~0000 CJ95O010 0001P C/1995 O1 (Hale-Bopp)");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -499,5 +535,6 @@ int main(int argc, char** argv) {
   satellite_tables();
   toolbar_lists();
   satellite_files();
+  minor_body_files();
   return failed ? 1 : 0;
 }

@@ -2,7 +2,11 @@
 // the MPCORB element file and the astrometry check of observations.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+
+#include "engine/bodies.h"
+#include "ephix/orbits.h"
 
 struct CHART_INFO;
 
@@ -15,9 +19,74 @@ int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out);
 int get_asteroid_name(CHART_INFO* chart, long number, char* buffer);
 // "mpcorb.dat", else "mpcorbcr.dat", in the working folder; null when neither opens.
 std::FILE* open_mpcorb();
-long skip_mpcorb_header(std::FILE* file);
-// Rebuilds the asteroid element files from an MPCORB file.  The epoch (JD)
-// of the elements, above 2400000 on success.
+// The hash of the header lines; the file then stands at the first element
+// line (at its start when it has no "---------" line).
+int32_t skip_mpcorb_header(std::FILE* file);
+// Rebuilds the asteroid element files from an MPCORB file unless the files
+// already made from it are there.  The epoch day of the elements, above
+// 2400000 on success; -1 without an MPCORB file (or one without element
+// lines), -2 when the files cannot be written.
 double build_asteroid_files(long* record_count, long* numbered_count);
 // Observations used, -1 when the file is missing.
 int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number, double out[2]);
+
+// ---------------------------------------------------------------- MPCORB lines
+
+// Columns (from 0) of an MPCORB element line.
+inline constexpr int MPCORB_H_COLUMN = 8;
+inline constexpr int MPCORB_EPOCH_COLUMN = 20;
+inline constexpr int MPCORB_M_COLUMN = 26;
+inline constexpr int MPCORB_PERI_COLUMN = 37;
+inline constexpr int MPCORB_NODE_COLUMN = 48;
+inline constexpr int MPCORB_INCL_COLUMN = 59;
+inline constexpr int MPCORB_E_COLUMN = 70;
+inline constexpr int MPCORB_A_COLUMN = 92;
+// The readable designation: a number in parentheses whose ')' stands at
+// column 172, then the name from column 174.
+inline constexpr int MPCORB_NUMBER_CLOSE_COLUMN = 172;
+inline constexpr int MPCORB_NAME_COLUMN = 174;
+inline constexpr int MPCORB_NAME_LENGTH = 18;
+// One line of "astnames.dat" as this module writes it, line end included.
+inline constexpr int ASTEROID_NAME_RECORD_BYTES = 32;
+
+// The day number less 1 (the JD of 0 h TT less 0.5) of a packed epoch
+// ("K01AA" 2001 October 10); 0 when the five characters are no packed date.
+int32_t unpack_mpc_epoch(const char* text);
+// The digits of a field as one integer, '.' skipped (" 123.45678 " gives
+// 12345678): leading blanks skipped, ended by a blank or the end of the
+// text; 0 for a field of blanks; -1 for any other character or a value
+// beyond 2^31 - 1.
+int32_t parse_digits_field(const char* text);
+// One packed element record (M, compressed a, e, Omega, omega, i) of an
+// element line.  0; -1 (record zero: no orbit) when the line is cut short or
+// a field is not a number or does not fit its unit.
+int parse_mpcorb_line(uint32_t out[6], const char* line);
+// The asteroid number of an element line's readable designation, 0 when it
+// has none.
+long mpcorb_line_number(const char* line);
+
+// ---------------------------------------------------------------- element files and positions
+
+// First and last day of the span with 50-day epoch blocks.
+extern int32_t ASTEROID_FINE_EPOCH_RANGE[2];
+
+// The epoch block of a date: floor 0 the nearest, 1 the one that holds it.
+int32_t epoch_block(double jd, int floor);
+// The element file (want_index 0) or the zone index (1) for a date, "rb" at
+// its start; null when there is none.
+std::FILE* open_ast_file(double jd, int want_index, int32_t mpcorb_epoch);
+// Forgets the block days of the working copies, so that the next use reads
+// them from the copies again.
+void reset_asteroid_file_cache();
+// Notes that the current orbit record holds asteroid number at the epoch
+// day, for the identify and list passes that load it themselves.
+void set_current_asteroid(long number, int32_t epoch);
+
+// Heliocentric position of an orbit at the TD date t into a record.  0; -1
+// for an orbit that cannot be placed (the record's position zero).
+int compute_minor_body_position(const ORBIT_ELEMENTS* orbit, double t, BODY_RECORD* position);
+// Adds the heliocentric position of the central body (nothing for the Sun).
+void add_central_body_vector(double vec[3], int body);
+// The magnitude limit (tenths) a class is drawn to: 999 shown in full,
+// -999 switched off, else its own limit.
+int32_t class_magnitude_limit(const CHART_INFO* chart, int class_index);

@@ -5,30 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/bodies.h"
+#include "ephix/orbits.h"
 
 struct CHART_INFO;
 
-// The comet, asteroid or artificial satellite last loaded.  Angles in
-// radians, distances in AU, times as Julian dates.  For an artificial
-// satellite the solar-system code keeps its element set here instead.
-struct ORBIT_ELEMENTS {
-  double perihelion_jd;        // T
-  double perihelion_distance;  // q
-  double eccentricity;         // e
-  double inclination;          // i
-  double arg_perihelion;       // omega
-  double ascending_node;       // Omega
-  double epoch;
-  double semimajor_axis;   // a
-  double days_per_radian;  // of mean motion
-  double abs_magnitude;    // H
-  double slope;            // G
-  int32_t kind;            // 0 = comet
-  int32_t central_body;    // body number the orbit refers to
-};
-
+// The comet, asteroid or artificial satellite last loaded (ORBIT_ELEMENTS,
+// ephix/orbits.h).  For an artificial satellite the solar-system code keeps
+// its element set in its first 80 bytes instead.
 extern ORBIT_ELEMENTS current_orbit;
 
 // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's comet record (0), 2
@@ -41,3 +27,39 @@ int list_comets(CHART_INFO* chart, int mag_limit, int comets_only);
 int merge_orbital_elements(const char* target, const char* source);
 // Magnitude of the body in the current orbit record at its current position.
 double get_element_magnitude();
+
+// ---------------------------------------------------------------- element lines
+
+// The masses of the bodies 0..14 an orbit can refer to, in solar masses.
+inline constexpr int MASS_TABLE_SIZE = 15;
+extern const double MASS_TABLE[MASS_TABLE_SIZE];
+// gm of a central body (AU^3/day^2); the Sun's for a number outside the table.
+double central_body_gm(int body);
+
+// The length of an element line with its terminating zero.
+inline constexpr int COMET_LINE_SIZE = 217;
+
+// Visual magnitude of the body of an orbit at a position (r and the
+// observer distance of the record).  99.0, no magnitude, for H = G = 0, for
+// a body at zero distance from the Sun or the observer and for one the Sun
+// does not light (a phase angle of 180 degrees, or the H,G law's phase
+// function at or below zero).
+double get_minor_body_magnitude(const ORBIT_ELEMENTS* orbit, const BODY_RECORD* position);
+
+// Fills an orbit record from an element line; jd (TD) chooses the record of
+// a JPL Horizons table named after '@'.  0 (a '@' line whose table cannot be
+// opened or read leaves the record clear).
+int parse_comet_line(const char* line, ORBIT_ELEMENTS* orbit, double jd);
+// i, omega and Omega of B1950 elements turned into J2000 in place.
+void b1950_to_j2000_elements(ORBIT_ELEMENTS* orbit);
+
+// One record of a Horizons osculating-element table: its JD, then EC, QR,
+// IN, OM, W, Tp, N, MA, TA, A, AD, PR (angles in degrees).
+inline constexpr int HORIZONS_VALUES = 13;
+// The record of the table that holds jd (the first whose JD + step / 2 is
+// beyond it, else the last) into elements.  The centre body number of the
+// table, -1 when it names none (nothing more is read then).
+int read_horizons_elements(double jd, double elements[HORIZONS_VALUES], std::FILE* fp);
+// 1 when the line's "Range: " window (from column 150) holds jd, or it has
+// none; 0 otherwise.
+int comet_line_in_range(const char* line, double jd);

@@ -58,19 +58,21 @@ double hour_angle_at_altitude(const double /*pos*/[2], double /*altitude*/, doub
   return 0.0;
 }
 
-double cos_phase_angle(double /*a*/, double /*b*/, double /*c*/) {
-  // TODO: not yet built
-  return -2.0;
+double cos_phase_angle(double a, double b, double c) {
+  if (a == 0.0 || b == 0.0) return -2.0;
+  return (a * a + b * b - c * c) / (2.0 * a * b);
 }
 
-void rotate_radec_about_x(double out[2], const double /*in*/[2], double /*angle*/) {
-  // TODO: not yet built
-  out[0] = out[1] = 0.0;
+void rotate_radec_about_x(double out[2], const double in[2], double angle) {
+  double v[3];
+  ephix::unit_vector(in[0], in[1], v);
+  ephix::rotate_vector_about_x(v, angle);
+  vector_to_radec(out, v);
 }
 
-void vector_to_radec(double out[2], const double /*vector*/[3]) {
-  // TODO: not yet built
-  out[0] = out[1] = 0.0;
+void vector_to_radec(double out[2], const double vector[3]) {
+  out[0] = vector[0] == 0.0 && vector[1] == 0.0 ? 0.0 : -std::atan2(vector[1], vector[0]);
+  out[1] = ephix::arc_sine(vector[2]);
 }
 
 int rise_transit_set(CHART_INFO* /*chart*/, double /*times*/[3], double /*alt_az*/[2], double* /*work*/) {

@@ -10,6 +10,7 @@
 #include "catalogues/find_obj.h"
 #include "engine/bodies.h"
 #include "engine/layers.h"
+#include "engine/remarks.h"
 #include "engine/scope_services.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
@@ -53,6 +54,8 @@ TEST_F(RegistrationTest, TheSolarSystemFillsEveryMovingBodySlot) {
     EXPECT_EQ(t.draw_satellites, &draw_satellites);
     EXPECT_EQ(t.get_satellite_loc, &get_satellite_loc);
     EXPECT_EQ(t.draw_eclipse_map, &draw_eclipse_map);
+    EXPECT_EQ(INFO_TEXT_SERVICES.get_asteroid_name, &get_asteroid_name);
+    EXPECT_EQ(INFO_TEXT_SERVICES.get_element_magnitude, &get_element_magnitude);
   }
   // The other tables are left alone.
   EXPECT_EQ(std::memcmp(&SCOPE_SERVICES, &EMPTY_SCOPE_SERVICES, sizeof SCOPE_SERVICES), 0);

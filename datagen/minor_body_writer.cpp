@@ -1,0 +1,170 @@
+#include "datagen/minor_body_writer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ephix/ephix.h"
+#include "platform/bytes.h"
+
+namespace datagen {
+namespace {
+
+char date_char(int v) { return static_cast<char>(v < 10 ? '0' + v : 'A' + v - 10); }
+
+const char kBase62[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// Writes text into line at column `at` (the line grows with blanks).
+void place(std::string& line, size_t at, const std::string& text) {
+  if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
+  line.replace(at, text.size(), text);
+}
+
+std::string format(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+uint32_t angle_units(double degrees) {
+  double d = std::fmod(degrees, 360.0);
+  if (d < 0.0) d += 360.0;
+  return static_cast<uint32_t>(std::llround(d * 1e7) % 3600000000LL);
+}
+
+}  // namespace
+
+std::string packed_epoch(int year, int month, int day) {
+  std::string s(5, ' ');
+  s[0] = static_cast<char>('A' + year / 100 - 10);
+  s[1] = static_cast<char>('0' + year / 10 % 10);
+  s[2] = static_cast<char>('0' + year % 10);
+  s[3] = date_char(month);
+  s[4] = date_char(day);
+  return s;
+}
+
+std::string packed_number(long number) {
+  if (number < 0) return "";
+  char buf[8];
+  if (number < 100000) {
+    std::snprintf(buf, sizeof buf, "%05ld", number);
+    return buf;
+  }
+  if (number < 620000) {
+    std::snprintf(buf, sizeof buf, "%c%04ld", kBase62[number / 10000], number % 10000);
+    return buf;
+  }
+  long v = number - 620000;
+  if (v >= 62L * 62 * 62 * 62) return "";
+  std::string s = "~0000";
+  for (int k = 4; k >= 1; --k, v /= 62) s[k] = kBase62[v % 62];
+  return s;
+}
+
+std::string mpcorb_header() {
+  return "MINOR PLANET CENTER ORBIT DATABASE (MPCORB)\n"
+         "\n"
+         "Des'n     H     G   Epoch     M        Peri.      Node       Incl.       e            n           a  "
+         "      Reference #Obs #Opp    Arc    rms  Perts   Computer\n"
+         "-------------------------------------------------------------------------------------------------------"
+         "---------------------------------------------------------\n";
+}
+
+std::string mpcorb_line(const MPCORB_ENTRY& x) {
+  std::string line(202, ' ');
+  place(line, 0, x.designation.substr(0, 7));
+  place(line, 8, format("%5.2f", x.h));
+  place(line, 14, format("%5.2f", x.g));
+  place(line, 20, packed_epoch(x.year, x.month, x.day));
+  place(line, 26, format("%9.5f", x.m));
+  place(line, 37, format("%9.5f", x.peri));
+  place(line, 48, format("%9.5f", x.node));
+  place(line, 59, format("%9.5f", x.incl));
+  place(line, 70, format("%9.7f", x.e));
+  const double n = 0.9856076686014251 / std::pow(x.a, 1.5);
+  place(line, 80, format("%11.8f", n));
+  place(line, 92, format("%11.7f", x.a));
+  place(line, 105, "0");
+  place(line, 107, "MPO000000");
+  place(line, 150, "MPCORB");
+  place(line, 161, "0000");
+  std::string name = x.name.substr(0, 28);
+  if (x.number > 0) {
+    const std::string number = "(" + std::to_string(x.number) + ")";
+    place(line, 173 - number.size(), number);
+    place(line, 174, name.substr(0, 20));
+  } else {
+    place(line, 166, name);
+  }
+  place(line, 194, "20221130");
+  return line;
+}
+
+void jd_to_element_date(double jd, double* day, int* month, long* year) {
+  const double noon = jd + 0.5;
+  const long n = static_cast<long>(std::floor(noon));
+  int d = 0, m = 0;
+  long y = 0;
+  ephix::day_number_to_date(n, n < 2299161 ? ephix::CALENDAR_JULIAN : ephix::CALENDAR_GREGORIAN, &d, &m, &y);
+  *day = d + (noon - static_cast<double>(n));
+  *month = m;
+  *year = y;
+}
+
+std::string comet_line(const COMET_ENTRY& x) {
+  std::string line(153, ' ');
+  place(line, 0, x.name.substr(0, 42));
+  line.resize(153, ' ');
+  struct FIELD {
+    size_t end;  // last column
+    std::string text;
+  };
+  char year[16];
+  std::snprintf(year, sizeof year, "%4ld", x.year);
+  char month[8];
+  std::snprintf(month, sizeof month, "%2d", x.month);
+  const FIELD fields[] = {
+      {50, format("%8.5f", x.day)},
+      {53, month},
+      {58, year},
+      {66, format("%7.3f", x.m)},
+      {82, format("%11.8f", x.q)},
+      {94, format("%9.7f", x.e)},
+      {104, format("%9.5f", x.incl)},
+      {116, format("%9.5f", x.peri)},
+      {128, format("%9.5f", x.node)},
+      {137, format("%6.1f", x.equinox)},
+      {144, format("%4.1f", x.h)},
+      {150, format("%4.1f", x.slope)},
+  };
+  const size_t widths[] = {8, 2, 4, 7, 11, 9, 9, 9, 9, 6, 4, 4};
+  for (size_t k = 0; k < std::size(fields); ++k) {
+    if (fields[k].text.size() > widths[k]) return "";
+    place(line, fields[k].end + 1 - fields[k].text.size(), fields[k].text);
+  }
+  line[152] = x.kind;
+  return line;
+}
+
+std::vector<uint8_t> packed_asteroid_record(double m, double a, double e, double node, double peri, double incl) {
+  std::vector<uint8_t> r(ephix::PACKED_ASTEROID_BYTES);
+  const uint32_t v[6] = {angle_units(m),
+                         ephix::pack_semimajor_axis(a),
+                         static_cast<uint32_t>(std::llround(e * 1e8)),
+                         angle_units(node),
+                         angle_units(peri),
+                         angle_units(incl)};
+  for (int k = 0; k < 6; ++k) put_u32le(r.data() + 4 * k, v[k]);
+  return r;
+}
+
+std::vector<uint8_t> asteroid_element_file(int32_t epoch_day, const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<uint8_t> out(6);
+  put_u32le(out.data(), static_cast<uint32_t>(epoch_day));
+  out[4] = static_cast<uint8_t>(records.size() & 0xFF);
+  out[5] = static_cast<uint8_t>((records.size() >> 8) & 0xFF);
+  for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+}  // namespace datagen

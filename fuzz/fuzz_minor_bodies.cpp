@@ -1,0 +1,115 @@
+// The readers of minor-body elements.  The first byte chooses the reader:
+// 0 an MPCORB file (its lines one by one, then the whole file turned into
+// the asteroid files), 1 an element file of comet lines (each line parsed,
+// its window checked, its designation shortened, and the comets of a year
+// selected from it), 2 a Horizons table named by a '@' line, 3 a name file
+// read by asteroid number, 4 packed element records unpacked and placed,
+// 5 packed numbers and designations.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "engine/chart.h"
+#include "ephix/ephix.h"
+#include "fuzz/fuzz_support.h"
+#include "solar/drawast.h"
+#include "solar/drawcom.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::enter_work_folder();
+  return 0;
+}
+
+namespace {
+
+void each_line(const std::string& text, void (*f)(const std::string&)) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) f(line.substr(0, 400));
+}
+
+void check_orbit(const ORBIT_ELEMENTS& o) {
+  double p[3], v[3];
+  for (double dt : {0.0, 1.0, -365.25, 1e5}) {
+    (void)ephix::orbit_position(&o, o.perihelion_jd + dt, p, v);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int kind = data[0] % 6;
+  const std::string text = fuzzing::text_of(data + 1, size - 1);
+  CHART_INFO chart{};
+  switch (kind) {
+    case 0: {
+      each_line(text, [](const std::string& line) {
+        uint32_t packed[6];
+        (void)parse_mpcorb_line(packed, line.c_str());
+        (void)mpcorb_line_number(line.c_str());
+        if (line.size() > 20) (void)unpack_mpc_epoch(line.c_str() + 20);
+        (void)parse_digits_field(line.c_str());
+      });
+      fuzzing::write_file("mpcorb.dat", data + 1, size - 1);
+      std::remove("astnames.dat");
+      long count = 0, numbered = 0;
+      const double epoch = build_asteroid_files(&count, &numbered);
+      if (epoch > 0 && (count <= 0 || numbered < 0 || numbered > count)) fuzzing::fail("inconsistent counts");
+      if (epoch > 0) (void)build_asteroid_files(&count, &numbered);
+      break;
+    }
+    case 1: {
+      each_line(text, [](const std::string& line) {
+        ORBIT_ELEMENTS o{};
+        (void)parse_comet_line(line.c_str(), &o, 2451545.0);
+        check_orbit(o);
+        (void)comet_line_in_range(line.c_str(), 2451545.0);
+        char out[64];
+        (void)ephix::normalise_comet_designation(line.c_str(), out, sizeof out);
+      });
+      fuzzing::write_file("cometg.dat", data + 1, size - 1);
+      (void)ephix::write_now_comets("cometg.dat", "now_comt.dat", 2000.5, 19.9);
+      break;
+    }
+    case 2: {
+      fuzzing::write_file("table.txt", data + 1, size - 1);
+      const std::string line = std::string(42, ' ') + "@table.txt";
+      ORBIT_ELEMENTS o{};
+      for (double jd : {0.0, 2451545.0, 1e9}) {
+        (void)parse_comet_line(line.c_str(), &o, jd);
+        check_orbit(o);
+      }
+      break;
+    }
+    case 3: {
+      fuzzing::write_file("astnames.dat", data + 1, size - 1);
+      chart.asteroid_epoch = 2451545;
+      char buf[64];
+      for (long n : {1L, 2L, 7L, 100000L, 0L, -3L}) {
+        (void)get_asteroid_name(&chart, n, buf);
+        if (std::strlen(buf) > 49) fuzzing::fail("a name record longer than its buffer");
+      }
+      break;
+    }
+    case 4: {
+      for (size_t at = 1; at + ephix::PACKED_ASTEROID_BYTES <= size; at += ephix::PACKED_ASTEROID_BYTES) {
+        ORBIT_ELEMENTS o{};
+        if (ephix::unpack_asteroid_record(data + at, 2451545.0, &o) == 0) check_orbit(o);
+      }
+      break;
+    }
+    default: {
+      char out[32];
+      for (size_t at = 0; at < text.size(); ++at) {
+        (void)ephix::unpack_packed_number(text.c_str() + at);
+        (void)ephix::unpack_provisional_designation(text.c_str() + at, out, sizeof out);
+        (void)ephix::normalise_comet_designation(text.c_str() + at, out, sizeof out);
+      }
+      break;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,246 @@
+// Builds the minor-body part of the sample data set from Debian's
+// kstars-data into a data folder:
+//   make_minor_body_data <data folder> [<kstars folder, default /usr/share/kstars>]
+// From asteroids.dat (JPL small-body elements) it writes
+// "asteroid\mpcorb.dat" (the MPCORB layout, for a user who copies it into
+// the working folder), the data set's name file "asteroid\astnames.dat",
+// the count file "asteroid\astnum" and the packed element files of the
+// epoch blocks "asteroid\asteroid\<B / 1000>\<B>.ast" for every 200-day
+// block B from 2458000 to 2463000 (two-body mean motion carries M from the
+// elements' epoch to each block).  From comets.dat (JPL comets) it writes
+// "comets.dat" and "asteroid\cometg.dat" in the element-line form, with H
+// and the activity n of the Minor Planet Center's cometels.json.gz where
+// that list has the comet, else M1 and n = 4.
+#include <zlib.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datagen/minor_body_writer.h"
+#include "datagen/textrec_writer.h"
+#include "ephix/ephix.h"
+
+namespace {
+
+constexpr double kMjdOffset = 2400000.5;
+constexpr int32_t kFirstBlock = 2458000;
+constexpr int32_t kLastBlock = 2463000;
+constexpr int32_t kBlockStep = 200;
+constexpr double kGaussDegreesPerDay = 0.9856076686014251;
+
+QByteArray read_file(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+QByteArray read_gzip(const std::string& path) {
+  QByteArray out;
+  gzFile f = gzopen(path.c_str(), "rb");
+  if (!f) return out;
+  char buf[1 << 15];
+  int n;
+  while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, n);
+  gzclose(f);
+  return out;
+}
+
+double number_of(const QJsonValue& v, double fallback = NAN) {
+  if (v.isDouble()) return v.toDouble();
+  if (v.isString()) {
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : fallback;
+  }
+  return fallback;
+}
+
+std::string trimmed(const QString& s) { return s.trimmed().toStdString(); }
+
+bool write_text(const std::string& path, const std::string& text) {
+  return datagen::write_data_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// A kstars small-body row by field name.
+struct ROW {
+  const QJsonArray* fields;
+  QJsonArray data;
+  QJsonValue operator[](const char* name) const {
+    for (qsizetype k = 0; k < fields->size(); ++k)
+      if ((*fields)[k].toString() == name) return data[k];
+    return {};
+  }
+};
+
+int build_asteroids(const std::string& root, const std::string& kstars) {
+  const QJsonObject doc = QJsonDocument::fromJson(read_file(kstars + "/asteroids.dat")).object();
+  const QJsonArray fields = doc["fields"].toArray();
+  const QJsonArray data = doc["data"].toArray();
+  if (data.isEmpty()) {
+    std::fprintf(stderr, "make_minor_body_data: no asteroids in %s/asteroids.dat\n", kstars.c_str());
+    return 1;
+  }
+  struct AST {
+    datagen::MPCORB_ENTRY entry;
+    double epoch_jd;
+  };
+  std::vector<AST> list;
+  for (const QJsonValue& v : data) {
+    ROW r{&fields, v.toArray()};
+    const std::string full = trimmed(r["full_name"].toString());
+    AST a;
+    const double epoch = number_of(r["epoch_mjd"]) + kMjdOffset;
+    const double e = number_of(r["e"]), sma = number_of(r["a"]);
+    if (!std::isfinite(epoch) || !std::isfinite(e) || !(sma > 0.0) || e >= 1.0) continue;
+    a.epoch_jd = epoch;
+    auto& x = a.entry;
+    // "1 Ceres (A801 AA)" or "(2022 OU15)".
+    if (!full.empty() && full[0] >= '0' && full[0] <= '9') {
+      x.number = std::stol(full);
+      const size_t space = full.find(' ');
+      std::string name = space == std::string::npos ? "" : full.substr(space + 1);
+      if (const size_t paren = name.find(" ("); paren != std::string::npos) name = name.substr(0, paren);
+      if (!name.empty() && name[0] == '(') name = name.substr(1, name.find(')') - 1);
+      x.name = name;
+      x.designation = datagen::packed_number(x.number);
+    } else {
+      x.name = full.substr(full[0] == '(' ? 1 : 0);
+      if (!x.name.empty() && x.name.back() == ')') x.name.pop_back();
+    }
+    x.h = number_of(r["H"], 0.0);
+    x.g = number_of(r["G"], 0.15);
+    double day;
+    long year;
+    datagen::jd_to_element_date(epoch, &day, &x.month, &year);
+    x.year = static_cast<int>(year);
+    x.day = static_cast<int>(day);
+    x.m = number_of(r["ma"]);
+    x.peri = number_of(r["w"]);
+    x.node = number_of(r["om"]);
+    x.incl = number_of(r["i"]);
+    x.e = e;
+    x.a = sma;
+    list.push_back(a);
+  }
+  // Numbered asteroids first, by number, so that record n is asteroid n as
+  // far as the numbers run without a gap.
+  std::stable_sort(list.begin(), list.end(), [](const AST& p, const AST& q) {
+    const long a = p.entry.number ? p.entry.number : 1L << 40, b = q.entry.number ? q.entry.number : 1L << 40;
+    return a < b;
+  });
+  long numbered = 0;
+  while (numbered < static_cast<long>(list.size()) && list[numbered].entry.number == numbered + 1) ++numbered;
+
+  std::string mpcorb = datagen::mpcorb_header(), names;
+  for (const AST& a : list) {
+    mpcorb += datagen::mpcorb_line(a.entry) + "\n";
+    char line[40];
+    std::snprintf(line, sizeof line, "%5.2f %5.2f %-18.18s\r\n", a.entry.h, a.entry.g, a.entry.name.c_str());
+    for (char* p = line; *p; ++p)
+      if (static_cast<unsigned char>(*p) > 0x7F) *p = ' ';
+    names += line;
+  }
+  char counts[80];
+  std::snprintf(counts, sizeof counts, "%zu %ld %d %d\n", list.size(), numbered, 2449000, 2452000);
+  if (!write_text(root + "/asteroid/mpcorb.dat", mpcorb) || !write_text(root + "/asteroid/astnames.dat", names) ||
+      !write_text(root + "/asteroid/astnum", counts)) {
+    std::fprintf(stderr, "make_minor_body_data: cannot write the asteroid files under %s\n", root.c_str());
+    return 1;
+  }
+  int blocks = 0;
+  for (int32_t b = kFirstBlock; b <= kLastBlock; b += kBlockStep, ++blocks) {
+    std::vector<std::vector<uint8_t>> records;
+    for (const AST& a : list) {
+      const auto& x = a.entry;
+      const double m = x.m + kGaussDegreesPerDay / std::pow(x.a, 1.5) * (b + 0.5 - a.epoch_jd);
+      records.push_back(datagen::packed_asteroid_record(m, x.a, x.e, x.node, x.peri, x.incl));
+    }
+    const std::string path = root + "/asteroid/asteroid/" + std::to_string(b / 1000) + "/" + std::to_string(b) + ".ast";
+    if (!datagen::write_data_file(path, datagen::asteroid_element_file(b, records))) {
+      std::fprintf(stderr, "make_minor_body_data: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  std::printf("Sample data: %zu asteroids (%ld numbered in sequence), %d epoch blocks\n", list.size(), numbered,
+              blocks);
+  return 0;
+}
+
+int build_comets(const std::string& root, const std::string& kstars) {
+  // H and n of the Minor Planet Center's list, by designation.
+  std::map<std::string, std::pair<double, double>> magnitudes;
+  const QJsonArray mpc = QJsonDocument::fromJson(read_gzip(kstars + "/cometels.json.gz")).array();
+  for (const QJsonValue& v : mpc) {
+    const QJsonObject o = v.toObject();
+    char key[64];
+    const std::string name = trimmed(o["Designation_and_name"].toString());
+    if (ephix::normalise_comet_designation(name.c_str(), key, sizeof key) && o["H"].isDouble() && o["G"].isDouble())
+      magnitudes[key] = {o["H"].toDouble(), o["G"].toDouble()};
+  }
+
+  const QJsonObject doc = QJsonDocument::fromJson(read_file(kstars + "/comets.dat")).object();
+  const QJsonArray fields = doc["fields"].toArray();
+  const QJsonArray data = doc["data"].toArray();
+  std::vector<std::string> lines;
+  int with_slope = 0;
+  for (const QJsonValue& v : data) {
+    ROW r{&fields, v.toArray()};
+    datagen::COMET_ENTRY c;
+    c.name = trimmed(r["full_name"].toString());
+    const double tp = number_of(r["tp"]);
+    c.q = number_of(r["q"]);
+    c.e = number_of(r["e"]);
+    c.incl = number_of(r["i"]);
+    c.peri = number_of(r["w"]);
+    c.node = number_of(r["om"]);
+    if (!std::isfinite(tp) || !(c.q > 0.0) || !std::isfinite(c.e) || !std::isfinite(c.incl) || !std::isfinite(c.peri) ||
+        !std::isfinite(c.node))
+      continue;
+    datagen::jd_to_element_date(tp, &c.day, &c.month, &c.year);
+    const double m1 = number_of(r["M1"]);
+    if (std::isfinite(m1)) {
+      c.h = m1;
+      c.slope = 4.0;
+    }
+    char key[64];
+    if (ephix::normalise_comet_designation(c.name.c_str(), key, sizeof key)) {
+      if (auto it = magnitudes.find(key); it != magnitudes.end()) {
+        c.h = it->second.first;
+        c.slope = it->second.second;
+        ++with_slope;
+      }
+    }
+    const std::string line = datagen::comet_line(c);
+    if (!line.empty()) lines.push_back(line);
+  }
+  std::string text = std::to_string(lines.size()) + "\r\n";
+  for (const auto& l : lines) text += l + "\r\n";
+  if (!write_text(root + "/comets.dat", text) || !write_text(root + "/asteroid/cometg.dat", text)) {
+    std::fprintf(stderr, "make_minor_body_data: cannot write the comet files under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu comets (%d with the magnitude law of the MPC list)\n", lines.size(), with_slope);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: make_minor_body_data <data folder> [<kstars folder>]\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  const std::string kstars = argc == 3 ? argv[2] : "/usr/share/kstars";
+  const int a = build_asteroids(root, kstars);
+  const int c = build_comets(root, kstars);
+  return a || c;
+}
