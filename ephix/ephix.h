@@ -19,6 +19,7 @@
 //   11     vsop87_truncated
 //   14     elp82_moon
 //   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
+//   20     variable_star_number
 //   21     multiply_matrix_transpose_vector
 //   23     date_to_day_number
 //   24     satellite_by_id
@@ -416,5 +417,11 @@ double standard_refraction(double altitude);
 // 52: refraction for a geometric altitude at a pressure in millibar, a
 // temperature in kelvin and a relative humidity 0..1, radians.
 double refraction(double altitude, double pressure_mbar, double temperature_k, double humidity);
+
+// 20: the sequence number of a variable star's letters within its
+// constellation: R .. Z = 1 .. 9, RR .. RZ, SS .. SZ, ..., ZZ = 10 .. 54,
+// AA .. AZ, BB .. BZ, ..., QZ = 55 .. 334 (J is never used), then V335,
+// V336 ...  Case is ignored.  0 for anything else.
+long variable_star_number(const char* letters);
 
 }  // namespace ephix
