@@ -215,4 +215,33 @@ TEST_F(FindObjectTest, TypedPositionsInDegreesAndText) {
   EXPECT_NEAR(out[1], -2.0 * kDeg, 1e-12);
 }
 
+TEST_F(FindObjectTest, NgcAndIcNumbersReachTheFirstAndLastNgc2000Records) {
+  // Record i gives RA i mod 24 hours and dec -(i mod 80) degrees.
+  std::string file;
+  for (int i = 0; i < 13226; ++i) {
+    char r[128];
+    std::snprintf(r, sizeof r, "%-13s%02d %04.1f  -%02d %02d", "x", i % 24, 0.0, i % 80, 0);
+    std::string rec = r;
+    rec.resize(102, ' ');
+    file += rec;
+  }
+  work_.make_folder("ngc2000");
+  work_.write("ngc2000/ngc2000.dat", file);
+  struct Case {
+    const char* text;
+    int record;
+  };
+  const Case cases[] = {{"IC 1", 0}, {"ic5386", 5385}, {"NGC 1", 5386}, {"ngc  7840", 13225}, {"NGC 224", 5609}};
+  for (const Case& c : cases) {
+    double out[2];
+    ASSERT_EQ(find_object_by_name(chart_, c.text, out), 0) << c.text;
+    EXPECT_NEAR(out[1], -(c.record % 80) * kDeg, 1e-9) << c.text;
+    EXPECT_NEAR(std::fmod(angles::TWO_PI - out[0], angles::TWO_PI), (c.record % 24) * 15 * kDeg, 1e-9) << c.text;
+  }
+  double out[2];
+  EXPECT_NE(find_object_by_name(chart_, "NGC 7841", out), 0);
+  EXPECT_NE(find_object_by_name(chart_, "IC 5387", out), 0);
+  EXPECT_EQ(find_object(chart_, 0x1005, "0", out), -1);
+}
+
 }  // namespace

@@ -259,4 +259,56 @@ TEST_F(LookupTest, SaoRecordFields) {
   EXPECT_EQ(std::string(r.spectrum, 3), "A0V");
 }
 
+TEST_F(LookupTest, EsoUppsalaAndUgcFindTheirFirstAndLastRecords) {
+  work_.make_folder("galaxies/esoupp");
+  std::string eso;
+  const int galaxies[][3] = {{1, 10, 1}, {20000, 11, 2}, {86399, 12, 3}};  // RA seconds, field, number
+  for (const auto& g : galaxies) {
+    char r[64];
+    std::snprintf(r, sizeof r, "%02d%02d%02d        %-7d%-7d", g[0] / 3600, g[0] / 60 % 60, g[0] % 60, g[1], g[2]);
+    eso += pad(r, ESO_RECORD_BYTES);
+  }
+  work_.write("galaxies/esoupp/esoupp.dat", eso);
+  char out[ESO_RECORD_BYTES + 1];
+  for (const auto& g : galaxies) EXPECT_EQ(find_eso_uppsala(g[0], g[1], g[2], out, sizeof out), 0) << g[0];
+  EXPECT_EQ(find_eso_uppsala(86400 + 1, 10, 1, out, sizeof out), 0);  // the RA wraps
+  EXPECT_EQ(find_eso_uppsala(1, 10, 2, out, sizeof out), -1);
+
+  work_.make_folder("galaxies/ugc");
+  std::string ugc;
+  for (int n : {1, 2, 2, 3}) {
+    char r[16];
+    std::snprintf(r, sizeof r, "    %-5d%c", n, ugc.size() == 2 * UGC_RECORD_BYTES ? 'A' : ' ');
+    ugc += pad(r, UGC_RECORD_BYTES);
+  }
+  work_.write("galaxies/ugc/ugc.dat", ugc);
+  char rec[UGC_RECORD_BYTES + 1];
+  EXPECT_EQ(find_ugc(1, 0, rec, sizeof rec), 0);
+  EXPECT_EQ(find_ugc(2, 1, rec, sizeof rec), 0);
+  EXPECT_EQ(find_ugc(3, 0, rec, sizeof rec), 0);
+  EXPECT_EQ(find_ugc(1, 1, rec, sizeof rec), -1);
+  EXPECT_EQ(find_ugc(4, 0, rec, sizeof rec), -1);
+  EXPECT_EQ(find_ugc(12922, 0, rec, sizeof rec), -1);
+}
+
+TEST_F(LookupTest, SacRecordsAreWalkedFromTheEstimate) {
+  // NGC 1 is estimated at record 922, NGC 70 at 993; the records hold NGC
+  // 1..80 from record 920 on, so the walks go forward and back.
+  work_.make_folder("sac");
+  std::string sac(238 * 920, ' ');
+  for (int n = 1; n <= 80; ++n) {
+    char r[16];
+    std::snprintf(r, sizeof r, "    %4d ", n);
+    sac += pad(r, 238);
+  }
+  work_.write("sac/sac_60.dat", sac);
+  char out[SAC_RECORD_BYTES + 1];
+  EXPECT_EQ(find_sac_record(0, 1, 0, out, sizeof out), 0);
+  EXPECT_EQ(find_sac_record(0, 70, 0, out, sizeof out), 0);
+  EXPECT_EQ(std::strtol(out + 4, nullptr, 10), 70);
+  EXPECT_NE(find_sac_record(0, 5, 'A', out, sizeof out), 0);
+  EXPECT_EQ(find_sac_record(0, 7841, 0, out, sizeof out), -1);
+  EXPECT_EQ(find_sac_record(1, 9, 0, out, sizeof out), -1);
+}
+
 }  // namespace
