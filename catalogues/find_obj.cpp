@@ -873,7 +873,7 @@ long parse_asteroid_id(CHART_INFO* chart, const char* text) {
   fold_accents(folded);
   bool designation = std::isdigit(static_cast<unsigned char>(folded[0])) ||
                      (folded[0] && std::isdigit(static_cast<unsigned char>(folded[1])));
-  char key[64];
+  char key[96];
   std::snprintf(key, sizeof key, "%s", folded);
   if (designation && std::isdigit(static_cast<unsigned char>(folded[0]))) {
     int year = 0;

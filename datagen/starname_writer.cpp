@@ -60,7 +60,7 @@ std::string object_name_line(const std::string& name, const std::string& designa
 
 std::string hd_record(long hd, double ra1900, double dec1900, double v, const std::string& spectrum) {
   std::string r(46, ' ');
-  char field[16];
+  char field[48];
   std::snprintf(field, sizeof field, "%6ld", hd % 1000000);
   r.replace(0, 6, field);
   long tenths = std::lround(std::fmod(ra1900 + 360.0, 360.0) / 15.0 * 600.0) % (24 * 600);
