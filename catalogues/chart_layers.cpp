@@ -45,6 +45,7 @@ void register_catalogue_layers() {
       .add_drawn_overlay_element = add_drawn_overlay_element,
       .set_overlay_element_colour = set_overlay_element_colour,
       .edit_overlay_list_field = edit_overlay_list_field,
+      .find_object_by_name = find_object_by_name,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

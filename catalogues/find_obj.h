@@ -4,19 +4,57 @@
 // search centres the chart.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/layers.h"  // the catalogue codes used outside the search
 
 struct CHART_INFO;
 
 // 0 found; -1 not found (or a missing file, or a designation out of
-// range); -2 an unknown code.  out is two doubles (RA, dec) or null for the
-// chart centre.  chart may be null.
+// range); -2 an unknown code.  The variable-star code adds -1 (not two
+// words), -2 (letters not a designation), -3 (unknown constellation) and
+// -4 (not listed).  out is two doubles (RA, dec) or null for the chart
+// centre.  chart may be null.
 int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
 
-// Reads a variable-star designation ("R Leo", "V1234 Cyg", "alp Ori" ...):
-// its constellation number 0..87 and its sequence number in the
-// constellation's designation scheme.  0; -1 not two words, -2 the letters
-// are not a variable-star designation, -3 unknown constellation.
+// Free text: a common name, a solar-system body, a catalogue prefix and
+// number, a star name, a variable star, a comet or asteroid, a satellite, a
+// double star or a packed position.  0 found, else the last failure (-2
+// when nothing was tried).
+int find_object_by_name(CHART_INFO* chart, const char* text, double* out);
+
+// "ADS 1234" or a discoverer code and a number ("STF 1234", "KRU 60").  0
+// found; -1 not found or the file missing.
+int find_double_star(const char* text, double* out);
+
+// An open-cluster alias: a name and a number (0 = any).  0 or -1.
+int find_cluster_alias(const char* text, double* out);
+
+// The HIP number of a Hipparcos variable-star name; 0 when not listed, -1
+// when a file is missing.
+long find_hipparcos_variable_name(const char* text);
+
+// Reads a variable-star designation ("R Leo", "V1234 Cyg" ...): its
+// constellation number 0..87 and its sequence number in the constellation's
+// designation scheme.  0; -1 not two words, -2 the letters are not a
+// variable-star designation, -3 unknown constellation.
 int parse_variable_designation(const char* text, int* constellation, int* number);
+
+// The PGC number of a designation of cross-index kind 0..5 (0 MCG, 2 CGCG,
+// 3 Markarian, 4 Hickson ...), or -1.
+long pgc_number_from_designation(int kind, const char* text);
+
+// "hhmmss+ddmmss" with optional fractions: 0, or -1 (out untouched).
+int parse_packed_position(const char* text, double* out);
+
+// An asteroid number or record index from "(N)", a number, a provisional
+// designation or a name; 0 when unknown.
+long parse_asteroid_id(CHART_INFO* chart, const char* text);
+
+// An asteroid data file, or null.
+std::FILE* open_asteroid_file(CHART_INFO* chart, const char* name);
+
+// Copies in without its blanks into out (at most size - 1 characters).
+void remove_blanks(char* out, size_t size, const char* in);

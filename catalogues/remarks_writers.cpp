@@ -8,6 +8,7 @@
 #include "catalogues/drawovl.h"
 #include "catalogues/drawtdf.h"
 #include "catalogues/drawtyc.h"
+#include "catalogues/lookups.h"
 #include "catalogues/tycho_record.h"
 #include "engine/chart.h"
 #include "engine/describe.h"
@@ -229,10 +230,7 @@ void show_ngc2000_notes(CHART_INFO* /*chart*/, long /*number*/) {
 void show_pgc_remarks(CHART_INFO* /*chart*/, long /*pgc*/) {
   // TODO: not yet built
 }
-int read_rngc_record(long /*number*/, char /*letter*/, char* /*out*/, size_t /*size*/) {
-  // TODO: not yet built
-  return -1;
-}
+int read_rngc_record(long number, char letter, char* out, size_t size) { return find_rngc(number, letter, out, size); }
 void show_planetary_nebula_remarks(CHART_INFO* /*chart*/, const char* /*name*/) {
   // TODO: not yet built
 }

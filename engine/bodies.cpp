@@ -41,6 +41,14 @@ int no_satellite_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[2]) {
 
 int no_eclipse_map(CHART_INFO* /*chart*/) { return -1; }
 
+int no_comet(CHART_INFO* /*chart*/, const char* /*designation*/, double /*jd*/, double* /*out*/) { return -1; }
+
+int no_satellite(CHART_INFO* /*chart*/, const char* /*element_file*/, const char* /*name*/, double* /*out*/) {
+  return -1;
+}
+
+int no_asteroid_name(CHART_INFO* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
+
 }  // namespace
 
 const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
@@ -57,6 +65,9 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .draw_satellites = no_satellites,
     .get_satellite_loc = no_satellite_loc,
     .draw_eclipse_map = no_eclipse_map,
+    .find_comet = no_comet,
+    .find_satellite_by_name = no_satellite,
+    .get_asteroid_name = no_asteroid_name,
 };
 
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;

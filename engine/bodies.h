@@ -82,12 +82,18 @@ struct MOVING_BODY_TABLE {
   // -1 (out zeros) when the satellite cannot be propagated.
   int (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
   int (*draw_eclipse_map)(CHART_INFO* chart);
+  // The object search's finders: a comet by designation (0 found), an
+  // artificial satellite by name (0 found) and an asteroid's name (0 known).
+  int (*find_comet)(CHART_INFO* chart, const char* designation, double jd, double* out);
+  int (*find_satellite_by_name)(CHART_INFO* chart, const char* element_file, const char* name, double* out);
+  int (*get_asteroid_name)(CHART_INFO* chart, long number, char* buffer);
 };
 
 // The table with nothing registered: no body is computed or drawn (the
 // drawing slots give -1, draw_planets and compute_all_bodies 0), positions
 // are (0, 0) with result 0 (the asteroid's -1), the asteroid files give no
-// epoch (0.0) and the eclipse map is not drawn (-1).
+// epoch (0.0), the eclipse map is not drawn (-1) and no comet, satellite
+// or asteroid name is found (-1).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

@@ -637,7 +637,7 @@ int AddOverlayElement(int h, const int16_t points[4], const char* text, platform
     if (!chart) return -1;
     // The file of the selected overlay: the first 12 characters of its
     // record in the overlay list.
-    char name[64] = "";
+    char name[80] = "";
     CATALOGUE_SERVICES.edit_overlay_list_field(name, chart->overlay_selected, 0);
     name[kOverlayNameField] = '\0';
     copy_cut(chart->current_overlay_file, sizeof chart->current_overlay_file, name);
@@ -704,7 +704,9 @@ int GetObjectPosition(int h, int code, const char* text, double position[2]) {
     // The search may change its text; the caller's stays as it is.
     std::string name = text ? text : "";
     double found[2] = {0.0, 0.0};
-    const int result = CATALOGUE_SERVICES.find_object(chart, code, name.data(), found);
+    // Code -1 searches by name.
+    const int result = code == -1 ? CATALOGUE_SERVICES.find_object_by_name(chart, name.data(), found)
+                                  : CATALOGUE_SERVICES.find_object(chart, code, name.data(), found);
     if (result == 0) {
       position[0] = found[0];
       position[1] = found[1];

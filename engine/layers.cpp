@@ -40,6 +40,8 @@ int no_parallax(CHART_INFO* /*chart*/) { return 0; }
 int no_usno_stars(CHART_INFO* /*chart*/) { return 0; }
 
 int no_object_search(CHART_INFO* /*chart*/, int32_t /*code*/, const char* /*text*/, double* /*out*/) { return -1; }
+
+int no_name_search(CHART_INFO* /*chart*/, const char* /*text*/, double* /*out*/) { return -1; }
 int no_image_cache(int /*capacity*/, const char* /*name*/) { return 0; }
 
 int no_user_overlay(CHART_INFO* /*chart*/, const int16_t* /*points*/, const char* /*text*/) { return 0; }
@@ -76,6 +78,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .add_drawn_overlay_element = no_user_overlay,
     .set_overlay_element_colour = no_user_overlay_file,
     .edit_overlay_list_field = no_overlay_list,
+    .find_object_by_name = no_name_search,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

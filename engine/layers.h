@@ -146,6 +146,8 @@ struct CATALOGUE_SERVICE_TABLE {
   // unsupported column, -2 when the list cannot be opened, -3 for an index
   // outside the list.
   int (*edit_overlay_list_field)(char* text, int index, int column);
+  // The search by free text: 0 found, else the last failure.
+  int (*find_object_by_name)(CHART_INFO* chart, const char* text, double* out);
 };
 
 // With nothing registered no object is found (-1), there is no image cache

@@ -20,6 +20,7 @@
 //   12     orbit_position            (ephix/orbits.h)
 //   14     elp82_moon
 //   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
+//   20     variable_star_number
 //   21     multiply_matrix_transpose_vector
 //   22     complete_orbit            (ephix/orbits.h)
 //   23     date_to_day_number
@@ -431,6 +432,12 @@ void teme_to_j2000_matrix(double jd, double m[3][3]);
 // out = m v with the matrix of jd (out may be v); inverse 1: m^T v (J2000
 // to TEME).
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);
+
+// 20: the sequence number of a variable star's letters within its
+// constellation: R .. Z = 1 .. 9, RR .. RZ, SS .. SZ, ..., ZZ = 10 .. 54,
+// AA .. AZ, BB .. BZ, ..., QZ = 55 .. 334 (J is never used), then V335,
+// V336 ...  Case is ignored.  0 for anything else.
+long variable_star_number(const char* letters);
 
 }  // namespace ephix
 

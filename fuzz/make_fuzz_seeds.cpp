@@ -23,6 +23,7 @@
 #include "datagen/minor_body_writer.h"
 #include "datagen/overlay_writer.h"
 #include "datagen/satellite_table_writer.h"
+#include "datagen/starname_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "ephix/vsop_files.h"
@@ -509,6 +510,36 @@ void minor_body_files() {
   seed("minor_bodies", "designations.txt", "\5K07Tf8A J95X00A A0001 ~0000 CJ95O010 0001P C/1995 O1 (Hale-Bopp)");
 }
 
+// The object search's files, each led by the byte that picks it.
+void catalogue_lookup_files() {
+  const std::vector<datagen::STAR_NAME_ENTRY> stars = {{0, 1, 0, 21, 2.1, 29.1}, {0, 0, 0, 61, 9.6, 29.3}};
+  seed("catalogue_lookups", "stars.gaz", with_prefix({0}, datagen::encode_stars_gaz(stars)));
+  const std::string common =
+      datagen::counted_list_file({datagen::common_name_line(88.79, 7.41, {"Betelgeuse", "Alpha Orionis"})});
+  seed("catalogue_lookups", "common2.nam", "\x02" + common);
+  seed("catalogue_lookups", "namesort.dat",
+       "\x03"
+       "ABC1      05121+0730                       \nSTF1234   23595-1230                       \n");
+  seed("catalogue_lookups", "revngc.txt", "\x04 224  1 andromeda\r\n 224A    companion\r\n");
+  seed("catalogue_lookups", "comp_mcg.idx", "\x05+15-01-001 \r\n+07-02-003 \r\n-03-01-001 \r\n");
+  std::string hde;
+  for (int n = 272151; n < 272155; ++n) {
+    std::string r = std::to_string(n);
+    r.resize(61, ' ');
+    hde += r;
+  }
+  seed("catalogue_lookups", "hde.dat", "\x06" + hde);
+  std::string list = "0005";
+  list.resize(58, ' ');
+  list += "\r\n";
+  for (const char* name : {"constlab", "constbnd", "constlin", "milkyway", "b.uov"}) {
+    std::string r = name;
+    r.resize(58, ' ');
+    list += r + "\r\n";
+  }
+  seed("catalogue_lookups", "overlays.nam", "\x07" + list);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -536,5 +567,6 @@ int main(int argc, char** argv) {
   toolbar_lists();
   satellite_files();
   minor_body_files();
+  catalogue_lookup_files();
   return failed ? 1 : 0;
 }

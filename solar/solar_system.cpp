@@ -24,6 +24,9 @@ void register_solar_system() {
       .draw_satellites = draw_satellites,
       .get_satellite_loc = get_satellite_loc,
       .draw_eclipse_map = draw_eclipse_map,
+      .find_comet = find_comet,
+      .find_satellite_by_name = find_satellite_by_name,
+      .get_asteroid_name = get_asteroid_name,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/heap.h"
 #include "platform/paths.h"
+#include "ui/dialogs.h"
+#include "ui/dispatch.h"
 #include "ui/menufile.h"
+#include "ui/msgbox.h"
 #include "ui/zorva7view.h"
 
 namespace {
@@ -55,7 +59,19 @@ int LookupLegendButton(int id, int* left, int* right, int* middle) {
   return -1;
 }
 
-int CZorva7View::FindObjectByNumber(int /*code*/, int /*prompt*/) {
-  // TODO: not yet built
-  return 0;
+int CZorva7View::FindObjectByNumber(int code, int prompt) {
+  std::string text;
+  if (AskString(text, prompt, prompt + 4000) != 0) return 0;
+  double position[2] = {0.0, 0.0};
+  const int result = DISPATCH.get_object_position(chart(), code, text.c_str(), position);
+  if (result != 0) {
+    // texts: 99, 107, 836, 837, 838
+    int message = 99;
+    if (code == 0x1007) message = 107;
+    if (code == 0x100A) message = result == -3 ? 837 : result == -4 ? 838 : 836;
+    show_message_box(this, "ZORVA", QString::fromStdString(language_text(message)));
+    return 0;
+  }
+  DISPATCH.set_chart_centre(chart(), position, 1);
+  return 1;
 }

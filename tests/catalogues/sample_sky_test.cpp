@@ -161,6 +161,33 @@ TEST_F(SampleSkyTest, OrionIsLabelledOnScreenAndOnPaper) {
   EXPECT_GT(ink, 500) << "stars and labels on the page";
 }
 
+// Bayer letters alone: Betelgeuse gets its letter beside it, which is not
+// there without a label flag.
+TEST_F(SampleSkyTest, BayerLetterLabelsBetelgeuse) {
+  constexpr uint32_t kLabels = LABEL_SAO | LABEL_BAYER | LABEL_FLAMSTEED | LABEL_HD | LABEL_HIP | LABEL_BRIGHT_STAR |
+                               LABEL_PPM | LABEL_STAR_NUMBER | LABEL_COMMON_NAME;
+  chart_->element_colours[ELEMENT_STAR_NAME] = 15;
+  OUTPUT_DEVICE* dev = chart_->device;
+  if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
+  ASSERT_NE(dev->font_bitmap, nullptr);
+  auto label_pixels = [&](uint32_t labels) {
+    chart_->display_flags = (chart_->display_flags & ~kLabels) | labels;
+    platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+    dev->dc = &dc;
+    draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
+    EXPECT_EQ(redraw_chart(chart_), 0);
+    dev->dc = nullptr;
+    const uint32_t label_colour = DISPLAY_PALETTE[15];
+    const auto [x, y] = pixel_of(kOrion[1]);
+    int text = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+      for (int dx = -40; dx <= 40; ++dx) text += dc.get_pixel(x + dx, y + dy) == label_colour;
+    return text;
+  };
+  const int none = label_pixels(0);
+  EXPECT_GT(label_pixels(LABEL_BAYER), none + 5) << none;
+}
+
 TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {
   const auto [x, y] = pixel_of(kOrion[1]);
   chart_->identify_pass = 1;

@@ -21,6 +21,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/listdlg.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -410,6 +411,31 @@ TEST_F(DispatchTest, TheShippedHotkeyFileBindsF5ToARedraw) {
   QCoreApplication::sendEvent(view_.get(), &f5);
   QCoreApplication::sendPostedEvents(view_.get(), CommandEvent::type_id());
   EXPECT_TRUE(view_->redraw_pending());
+}
+
+// Command 2019 asks for a name, searches by name (code -1) and centres the
+// chart on what it finds; a name not found is reported and leaves the chart.
+TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
+  DISPATCH.find_object_by_number = ENGINE_DISPATCH_SERVICES.find_object_by_number;
+  std::vector<QString> messages;
+  set_message_box_hook([&](const QString&, const QString& text) { messages.push_back(text); });
+  answer_text("Betelgeuse");
+  view_->ExecuteCommand(2019, 0);
+  EXPECT_EQ(calls, (std::vector<CALL>{{"find", -1, 0, "Betelgeuse"}, {"centre", 1, 0, ""}}));
+  EXPECT_TRUE(messages.empty());
+  calls.clear();
+  found_result = -1;
+  answer_text("Nosuchstar");
+  view_->ExecuteCommand(2019, 0);
+  EXPECT_EQ(calls, (std::vector<CALL>{{"find", -1, 0, "Nosuchstar"}}));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].toStdString(), "Object not found.");
+  // A cancelled question searches nothing.
+  calls.clear();
+  cancel();
+  view_->ExecuteCommand(2019, 0);
+  EXPECT_TRUE(calls.empty());
+  set_message_box_hook({});
 }
 
 }  // namespace

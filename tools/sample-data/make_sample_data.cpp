@@ -2,20 +2,87 @@
 //   make_sample_data <data folder> [<kstars folder, default /usr/share/kstars>]
 // It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
 // "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
-// common-name list "text\comm_lab.nam" and the constellation boundary
-// overlay "text\constbnd.ove".
+// common-name list "text\comm_lab.nam", the constellation boundary
+// overlay "text\constbnd.ove", the star names "text\stars.gaz",
+// "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit".
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "datagen/overlay_writer.h"
+#include "datagen/starname_writer.h"
+#include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
+#include "engine/textfmt.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
 #include "tools/sample-data/kstars.h"
 #include "tools/sample-data/sample_stars.h"
 
 namespace {
 
 constexpr int kEdition = sample_data::SAMPLE_DATA_EDITION;
+
+// The star names: the Bayer letters of "text\\stars.gaz", the common names
+// of "text\\common2.nam" with the Bayer designations of "text\\objects.nam",
+// and the HD numbers of "hd\\hd.fit" (places of equinox 1900).
+int build_star_names(const std::string& root, const std::vector<sample_data::KSTARS_STAR>& list,
+                     const std::vector<uint32_t>& hd_numbers) {
+  static const char kGreek[] = "alpbetgamdelepszetetatheiotkaplammu nu xi omipi rhosigtauupsphichipsiome";
+  std::vector<datagen::STAR_NAME_ENTRY> bayer;
+  std::vector<std::string> common, objects;
+  std::vector<std::pair<long, std::string>> hd;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const sample_data::KSTARS_STAR& k = list[i];
+    uint8_t letter = 0, superscript = 0, constellation = 0;
+    const bool greek = sample_data::bayer_from_genitive(k.genitive, &letter, &superscript, &constellation);
+    if (greek) {
+      datagen::STAR_NAME_ENTRY e;
+      e.constellation = constellation - 1;
+      e.bayer = letter;
+      e.superscript = superscript;
+      e.ra = k.ra;
+      e.dec = k.dec;
+      bayer.push_back(e);
+    }
+    if (!k.name.empty()) {
+      common.push_back(datagen::common_name_line(k.ra, k.dec, {k.name}));
+      if (greek) {
+        std::string designation(kGreek + 3 * (letter - 1), 3);
+        while (designation.back() == ' ') designation.pop_back();
+        if (superscript) designation += char('0' + superscript);
+        designation += ' ';
+        designation.append(CONSTELLATION_ABBREVS + 3 * (constellation - 1), 3);
+        objects.push_back(datagen::object_name_line(k.name, designation));
+      }
+    }
+    if (hd_numbers[i] > 0 && hd_numbers[i] <= 272150) {
+      double place[2] = {std::fmod(720.0 - k.ra, 360.0) * angles::RADIANS_PER_DEGREE,
+                         k.dec * angles::RADIANS_PER_DEGREE};
+      ephix::precess_ra_dec(place, 2000.0, 1900.0);
+      const double ra1900 = std::fmod(2.0 * angles::TWO_PI - place[0], angles::TWO_PI) * angles::DEGREES_PER_RADIAN;
+      hd.emplace_back(long(hd_numbers[i]), datagen::hd_record(hd_numbers[i], ra1900,
+                                                              place[1] * angles::DEGREES_PER_RADIAN, k.v, k.spectral));
+    }
+  }
+  const std::string common_file = datagen::counted_list_file(common);
+  std::string objects_file;
+  for (const std::string& l : objects) objects_file += l + "\r\n";
+  const bool ok = datagen::write_data_file(root + "/text/stars.gaz", datagen::encode_stars_gaz(bayer)) &&
+                  datagen::write_data_file(root + "/text/common2.nam",
+                                           std::vector<uint8_t>(common_file.begin(), common_file.end())) &&
+                  datagen::write_data_file(root + "/text/objects.nam",
+                                           std::vector<uint8_t>(objects_file.begin(), objects_file.end())) &&
+                  datagen::write_data_file(root + "/hd/hd.fit", datagen::encode_hd_table(hd));
+  if (!ok) {
+    std::fprintf(stderr, "make_sample_data: cannot write the star names under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu Bayer stars, %zu common names, %zu HD records\n", bayer.size(), common.size(),
+              hd.size());
+  return 0;
+}
 
 // The boundary overlay from the constellation outlines (J2000).
 int build_boundaries(const std::string& root, const std::string& kstars) {
@@ -89,6 +156,7 @@ int build(const std::string& root, const std::string& kstars) {
   std::printf("Sample data: %zu stars (%d with HD numbers); levels 0-4 hold %zu, %zu, %zu, %zu, %zu\n", stars.size(),
               matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
               data.star_count(4));
+  if (build_star_names(root, list, numbers) != 0) return 1;
   return build_boundaries(root, kstars);
 }
 

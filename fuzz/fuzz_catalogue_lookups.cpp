@@ -1,0 +1,105 @@
+// The readers of the object search and the star names: the input becomes,
+// by its first byte, one of the files they read (the star-name table, the
+// Durchmusterung table, the common-name and object-name lists, the
+// double-star index, the revised NGC text and its index, the MCG index, the
+// HD extension, the overlay list) and is searched; its text is also read as
+// a designation.
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "catalogues/catalogue_readers.h"
+#include "catalogues/find_obj.h"
+#include "catalogues/listfile.h"
+#include "catalogues/lookups.h"
+#include "catalogues/picklist.h"
+#include "catalogues/starnames.h"
+#include "engine/datafile.h"
+#include "engine/heap.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string& work = fuzzing::enter_work_folder();
+  for (const char* folder : {"text", "dm", "crossid", "ngcic", "galaxies/mercg", "hd"})
+    std::filesystem::create_directories(work + "/" + folder);
+  set_data_dir_list(fuzzing::source_data_folder());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t* body = data + 1;
+  const size_t length = size - 1;
+  const std::string text = fuzzing::text_of(body, length < 64 ? length : 64);
+  double out[2];
+  char line[RNGC_LINE_BYTES + 1];
+  switch (data[0] % 8) {
+    case 0: {
+      fuzzing::write_file("text/stars.gaz", body, length);
+      std::filesystem::remove("stars.gaz");
+      (void)find_bayer_star("alp Ori", out);
+      (void)find_bayer_star("61 Cyg", out);
+      int count = 0;
+      if (BAYER_LABEL* labels = get_bayer_labels(data[0] / 8 % 88, &count)) {
+        for (int i = 0; i < count; ++i)
+          if (strnlen(labels[i].label, sizeof labels[i].label) >= sizeof labels[i].label)
+            fuzzing::fail("a label is not terminated");
+        MEM_FREE(labels);
+      }
+      break;
+    }
+    case 1:
+      fuzzing::write_file("dm/dm.dat", body, length);
+      (void)find_dm_star("BD +5 100", out);
+      (void)find_dm_star("CD -40 1", out);
+      break;
+    case 2:
+      fuzzing::write_file("text/common2.nam", body, length);
+      fuzzing::write_file("text/objects.nam", body, length);
+      std::filesystem::remove("objects.nam");
+      (void)find_object_by_name(nullptr, "Betelgeuse", out);
+      (void)find_object_by_name(nullptr, text.c_str(), out);
+      break;
+    case 3:
+      fuzzing::write_file("crossid/namesort.dat", body, length);
+      (void)find_double_star("STF 1234", out);
+      (void)find_double_star(text.c_str(), out);
+      break;
+    case 4:
+      fuzzing::write_file("ngcic/revngc.txt", body, length);
+      std::filesystem::remove("revngc.idx");
+      (void)find_rngc(224, 0, line, sizeof line);
+      // The same input as a damaged index of a small text.
+      fuzzing::write_file("ngcic/revngc.txt", "   1    first\r\n");
+      fuzzing::write_file("revngc.idx", body, length);
+      (void)find_rngc(1, 0, line, sizeof line);
+      break;
+    case 5: {
+      fuzzing::write_file("galaxies/mercg/comp_mcg.idx", body, length);
+      char record[MCG_RECORD_BYTES + 1];
+      (void)find_mcg(7, 2, 3, record, sizeof record);
+      (void)find_mcg(-3, 1, 1, record, sizeof record);
+      break;
+    }
+    case 6: {
+      fuzzing::write_file("hd/hde.dat", body, length);
+      char record[62];
+      (void)read_hde_record(272151 + data[0], record);
+      (void)read_hd_record(record, 300000 + data[0], out);
+      break;
+    }
+    default: {
+      fuzzing::write_file("overlays.nam", body, length);
+      char field[80] = "2.5";
+      (void)edit_overlay_list_field(field, data[0] / 8 % 8 - 1, 45);
+      char entry[32] = "user0000.uov";
+      (void)add_list_entry(entry, sizeof entry, "overlays.nam", "Fuzzed");
+      (void)remove_list_entry("overlays.nam", 4 + data[0] / 64);
+      (void)parse_packed_position(text.c_str(), out);
+      (void)parse_fixed_angle("c235", text.c_str());
+      break;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,105 @@
+// The object search on the sample data set that the build makes from
+// kstars-data: a star typed by its name, its Bayer letter or its HD number
+// centres the chart on it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "catalogues/find_obj.h"
+#include "catalogues/picklist.h"
+#include "engine/datafile.h"
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/settings.h"
+#include "engine/textfmt.h"
+#include "engine/texts.h"
+#include "ephix/angles.h"
+#include "tests/catalogues/gsc_fixture.h"
+
+namespace {
+
+// Betelgeuse, J2000 (the kstars list): 05h 55m 10.31s, +07 24' 25.4".
+constexpr double kBetelgeuseRa = 15.0 * (5 + 55 / 60.0 + 10.31 / 3600.0);
+constexpr double kBetelgeuseDec = 7 + 24 / 60.0 + 25.4 / 3600.0;
+
+class SampleSearchTest : public gsc_testing::GscChartTest {
+ protected:
+  void SetUp() override {
+    GscChartTest::SetUp();
+    const std::string data = ZORVA_SAMPLE_DATA_DIR;
+    ASSERT_TRUE(std::filesystem::exists(data + "/text/stars.gaz"))
+        << "the sample data set is missing: build the sample_data target";
+    set_data_dir_list(data);
+    set_up_field(1.0, -0.5);
+  }
+  void TearDown() override {
+    get_setting(nullptr);
+    get_text_ptr(-1);
+    GscChartTest::TearDown();
+  }
+  // The distance in arcminutes of the chart centre from Betelgeuse.
+  double centre_offset() const {
+    const double ra = angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE;
+    const double dec = kBetelgeuseDec * angles::RADIANS_PER_DEGREE;
+    const double c =
+        std::sin(dec) * std::sin(chart_->projection.centre_dec) +
+        std::cos(dec) * std::cos(chart_->projection.centre_dec) * std::cos(ra - chart_->projection.centre_ra);
+    return std::acos(std::min(1.0, c)) / angles::RADIANS_PER_ARCMINUTE;
+  }
+};
+
+TEST_F(SampleSearchTest, BetelgeuseByNameBayerLetterAndHdNumberCentresTheChart) {
+  struct Case {
+    const char* text;
+    double arcminutes;  // how close the place must be
+  };
+  // The HD table holds places of 1900 to a tenth of a minute of RA and an
+  // arcminute of dec; the names give the list's own place.
+  const Case cases[] = {
+      {"Betelgeuse", 0.1}, {"betelgeuse", 0.1}, {"  Betelgeuse  ", 0.1}, {"alpha Ori", 0.1},
+      {"ALP ori", 0.1},    {"alp Ori", 0.1},    {"HD 39801", 1.5},       {"hd39801", 1.5},
+  };
+  for (const Case& c : cases) {
+    chart_->projection.centre_ra = 1.0;
+    chart_->projection.centre_dec = -0.5;
+    EXPECT_EQ(find_object_by_name(chart_, c.text, nullptr), 0) << c.text;
+    EXPECT_LT(centre_offset(), c.arcminutes) << c.text;
+  }
+}
+
+TEST_F(SampleSearchTest, UnknownAndEmptyTextsLeaveTheChartAlone) {
+  for (const char* text : {"Nosuchstar", "ups9 Ori", "HD 999999", "", "   "}) {
+    double out[2] = {7.0, 7.0};
+    EXPECT_NE(find_object_by_name(chart_, text, out), 0) << text;
+    EXPECT_EQ(out[0], 7.0) << text;
+    EXPECT_EQ(out[1], 7.0) << text;
+  }
+  EXPECT_EQ(chart_->projection.centre_ra, 1.0);
+  EXPECT_EQ(find_object_by_name(chart_, "", nullptr), -2);
+}
+
+TEST_F(SampleSearchTest, TheHandleInterfaceSearchesByNameWithCodeMinusOne) {
+  double position[2] = {0.0, 0.0};
+  ASSERT_EQ(GetObjectPosition(handle_, -1, "Betelgeuse", position), 0);
+  EXPECT_NEAR(position[0], angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE, 1e-4);
+  EXPECT_NEAR(position[1], kBetelgeuseDec * angles::RADIANS_PER_DEGREE, 1e-4);
+}
+
+TEST_F(SampleSearchTest, OrionsBayerLabelsHoldBetelgeuse) {
+  int count = 0;
+  BAYER_LABEL* labels = get_bayer_labels(find_constellation_abbrev("Ori"), &count);
+  ASSERT_NE(labels, nullptr);
+  bool alpha = false;
+  for (int i = 0; i < count; ++i) {
+    if (std::string(labels[i].label) != "alp ") continue;
+    alpha = true;
+    EXPECT_NEAR(labels[i].position[1], kBetelgeuseDec * angles::RADIANS_PER_DEGREE, 1e-4);
+  }
+  EXPECT_TRUE(alpha);
+  EXPECT_GT(count, 20);
+  MEM_FREE(labels);
+}
+
+}  // namespace
