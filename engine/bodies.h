@@ -86,6 +86,8 @@ struct MOVING_BODY_TABLE {
   // artificial satellite by name (0 found) and an asteroid's name (0 known).
   int (*find_comet)(CHART_INFO* chart, const char* designation, double jd, double* out);
   int (*find_satellite_by_name)(CHART_INFO* chart, const char* element_file, const char* name, double* out);
+  // 0 with the asteroid's names line in buffer (50 bytes), -1 without the
+  // names file.
   int (*get_asteroid_name)(CHART_INFO* chart, long number, char* buffer);
 };
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/layers.h"
@@ -323,7 +324,7 @@ void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f
 void append_asteroid(std::string& out, CHART_INFO* chart, FOUND_OBJECT& f) {
   char line[64] = "";
   double magnitude = 0.0;
-  if (INFO_TEXT_SERVICES.get_asteroid_name(chart, f.number, line) == 0) {
+  if (MOVING_BODIES.get_asteroid_name(chart, f.number, line) == 0) {
     line[sizeof line - 1] = '\0';
     if (std::strlen(line) > 12) out += copy_without_marks(line + 12);
     out += '\n';

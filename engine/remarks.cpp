@@ -49,7 +49,6 @@ int no_eclipse(CHART_INFO* /*chart*/, char* out, size_t size) {
   if (out && size) out[0] = '\0';
   return -1;
 }
-int no_asteroid_name(CHART_INFO* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
 int no_pass(CHART_INFO* /*chart*/, double /*from*/, double /*to*/, double* /*times*/, double /*magnitude*/) {
   return -1;
 }
@@ -91,7 +90,6 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .get_planet_surface_loc = no_surface,
     .body_radius_m = no_radius,
     .describe_eclipse_at_point = no_eclipse,
-    .get_asteroid_name = no_asteroid_name,
     .find_satellite_pass = no_pass,
     .satellite_standard_value = no_standard_value,
 };

@@ -164,9 +164,6 @@ struct INFO_TEXT_SERVICE_TABLE {
   // The equatorial radius of a body in metres; 0 when unknown.
   double (*body_radius_m)(int body);
   int (*describe_eclipse_at_point)(CHART_INFO* chart, char* out, size_t size);
-  // 0 with the asteroid's names line in buffer (50 bytes), -1 without the
-  // names file.
-  int (*get_asteroid_name)(CHART_INFO* chart, long number, char* buffer);
   // The kind of the next pass of the current satellite between the dates
   // with up to three times, or -1 when there is none.
   int (*find_satellite_pass)(CHART_INFO* chart, double jd_from, double jd_to, double times[3], double magnitude);

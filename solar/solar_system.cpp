@@ -32,6 +32,5 @@ void register_solar_system() {
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;
   MENU_LABEL_SERVICES.get_approach_period = get_approach_period;
   MENU_LABEL_SERVICES.open_mpcorb = open_mpcorb;
-  INFO_TEXT_SERVICES.get_asteroid_name = get_asteroid_name;
   INFO_TEXT_SERVICES.get_element_magnitude = get_element_magnitude;
 }

@@ -54,7 +54,7 @@ TEST_F(RegistrationTest, TheSolarSystemFillsEveryMovingBodySlot) {
     EXPECT_EQ(t.draw_satellites, &draw_satellites);
     EXPECT_EQ(t.get_satellite_loc, &get_satellite_loc);
     EXPECT_EQ(t.draw_eclipse_map, &draw_eclipse_map);
-    EXPECT_EQ(INFO_TEXT_SERVICES.get_asteroid_name, &get_asteroid_name);
+    EXPECT_EQ(t.get_asteroid_name, &get_asteroid_name);
     EXPECT_EQ(INFO_TEXT_SERVICES.get_element_magnitude, &get_element_magnitude);
   }
   // The other tables are left alone.
