@@ -184,8 +184,7 @@ class LMP_PROJECTOR {
 void write_list_line(CHART_INFO* chart, const char* name, const double radec[2], int magnitude) {
   std::FILE* out = chart->list_file;
   char ra[40], dec[40], text[40];
-  format_ra(ra, sizeof ra, angles::wrap_two_pi(angles::TWO_PI - radec[0]) * angles::DEGREES_PER_RADIAN,
-            chart->format_flags_1, kListPrecision);
+  format_ra(ra, sizeof ra, radec[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
   format_angle(dec, sizeof dec, radec[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
   copy_list_text(text, sizeof text, name);
   if (magnitude > 0 && magnitude < 1000)

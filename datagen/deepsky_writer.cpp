@@ -61,7 +61,8 @@ int count_tiles(int bands) {
 
 void encode_lmp_position(uint8_t out[6], double ra, double dec, int edition) {
   if (edition >= 7) {
-    put24(out, angle24(ra));
+    // In the chart's reversed RA, as the projection takes it.
+    put24(out, angle24(angles::TWO_PI - ra));
     put24(out + 3, angle24(dec + angles::PI));
     return;
   }

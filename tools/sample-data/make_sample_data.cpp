@@ -3,13 +3,16 @@
 // It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
 // "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
 // common-name list "text\comm_lab.nam" and the constellation boundary
-// overlay "text\constbnd.ove".
+// overlay "text\constbnd.ove"; from the OpenNGC catalogue the deep-sky
+// files "variable\variable.lmp", "variable\sm_var.lmp", "ngc2000\rngc.gaz",
+// "ngc2000\ngc2000.dat" and "text\messier.nam".
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "datagen/overlay_writer.h"
 #include "datagen/tycho_writer.h"
+#include "tools/sample-data/deepsky.h"
 #include "tools/sample-data/kstars.h"
 #include "tools/sample-data/sample_stars.h"
 
@@ -37,6 +40,23 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
   for (const auto& r : records) points += r.points.size();
   std::printf("Sample data: %zu constellation outlines, %zu boundary records of %zu points\n", outlines.size(),
               records.size(), points);
+  return 0;
+}
+
+// The deep-sky files from the OpenNGC catalogue (after the star files,
+// whose piece index they add their table to).
+int build_deepsky(const std::string& root, const std::string& kstars) {
+  std::vector<sample_data::OPENNGC_OBJECT> objects;
+  std::string error, summary;
+  if (!sample_data::read_openngc(kstars + "/OpenNGC.kscat", &objects, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
+  }
+  if (!sample_data::write_sample_deepsky(root, objects, kEdition, &summary)) {
+    std::fprintf(stderr, "make_sample_data: cannot write the deep-sky files under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %s\n", summary.c_str());
   return 0;
 }
 
@@ -89,6 +109,7 @@ int build(const std::string& root, const std::string& kstars) {
   std::printf("Sample data: %zu stars (%d with HD numbers); levels 0-4 hold %zu, %zu, %zu, %zu, %zu\n", stars.size(),
               matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
               data.star_count(4));
+  if (const int failed = build_deepsky(root, kstars)) return failed;
   return build_boundaries(root, kstars);
 }
 
