@@ -114,6 +114,55 @@ const SYMBOL_KIND* symbol_kind(int type) {
   return nullptr;
 }
 
+constexpr int kSymbolKindCount = int(sizeof kSymbolKinds / sizeof kSymbolKinds[0]);
+
+// The symbol texts of the settings, looked up once for a whole layer call
+// rather than once for each object.
+struct SYMBOL_TEXTS {
+  bool active = false;
+  SYMBOL_STRING text[kSymbolKindCount] = {};
+  bool own[kSymbolKindCount] = {};
+};
+SYMBOL_TEXTS symbol_texts;
+
+void look_up_symbol(const SYMBOL_KIND& kind, SYMBOL_STRING* text, bool* own) {
+  const int i = int(&kind - kSymbolKinds);
+  if (symbol_texts.active) {
+    *text = symbol_texts.text[i];
+    *own = symbol_texts.own[i];
+    return;
+  }
+  *text = get_symbol_text(kind.setting);
+  *own = *text && get_setting(kind.setting)[0] != '\0';
+}
+
+class SYMBOL_TEXT_SCOPE {
+ public:
+  SYMBOL_TEXT_SCOPE() {
+    for (int i = 0; i < kSymbolKindCount; ++i) {
+      if (!kSymbolKinds[i].setting) continue;
+      symbol_texts.text[i] = get_symbol_text(kSymbolKinds[i].setting);
+      symbol_texts.own[i] = symbol_texts.text[i] && get_setting(kSymbolKinds[i].setting)[0] != '\0';
+    }
+    symbol_texts.active = true;
+  }
+  ~SYMBOL_TEXT_SCOPE() { symbol_texts.active = false; }
+  SYMBOL_TEXT_SCOPE(const SYMBOL_TEXT_SCOPE&) = delete;
+  SYMBOL_TEXT_SCOPE& operator=(const SYMBOL_TEXT_SCOPE&) = delete;
+};
+
+// Messier numbers by NGC number, made on first use.
+const int8_t* messier_by_ngc() {
+  static int8_t table[7841] = {};
+  static bool made = false;
+  if (!made) {
+    for (int m = 1; m <= 110; ++m)
+      if (MESSIER_NGC[m - 1] > 0) table[MESSIER_NGC[m - 1]] = int8_t(m);
+    made = true;
+  }
+  return table;
+}
+
 // Whether a class shows an object of magnitude m, and whether it labels it.
 struct CLASS_RULE {
   bool shown = false;
@@ -163,7 +212,8 @@ class LMP_PROJECTOR {
     out->x = int(chart_->width / 2 + x * k_ / d);
     out->y = int(chart_->height / 2 - y * k_ / d);
     if (out->x < 0 || out->x > chart_->width || out->y < 0 || out->y > chart_->height) return false;
-    packed_vector_to_radec(&out->radec[0], &out->radec[1], v);
+    // The position itself only for what is identified or listed.
+    if (chart_->identify_pass || chart_->list_file) packed_vector_to_radec(&out->radec[0], &out->radec[1], v);
     return true;
   }
 
@@ -424,8 +474,9 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   ENTRY_PLACE at;
   if (!proj.place(e, &at)) return;
 
-  char label[48];
-  if (obj.ic || obj.ngc || messier) {
+  char label[48] = "";
+  const bool named = rule.labelled || chart->identify_pass || chart->list_file;
+  if (named && (obj.ic || obj.ngc || messier)) {
     std::optional<std::string> text;
     if (obj.ic) text = format_text(494, "%d", obj.ic);
     if (messier) text = "M " + std::to_string(messier);
@@ -433,7 +484,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
     if (!text) text = obj.ic ? "IC " + std::to_string(obj.ic) : "NGC " + std::to_string(obj.ngc);
     if (!messier && obj.suffix) text->push_back(obj.suffix);
     std::snprintf(label, sizeof label, "%s", text->c_str());
-  } else {
+  } else if (named) {
     std::snprintf(label, sizeof label, "%s", obj.name);
   }
   const int size = expand_size_code(e[10]);
@@ -542,10 +593,8 @@ void packed_vector_to_radec(double* ra, double* dec, const int16_t v[3]) {
 }
 
 int messier_number(int ngc) {
-  if (ngc <= 0) return 0;
-  for (int m = 110; m >= 1; --m)
-    if (MESSIER_NGC[m - 1] == ngc) return m;
-  return 0;
+  if (ngc <= 0 || ngc > 7840) return 0;
+  return messier_by_ngc()[ngc];
 }
 
 int ic_messier_number(int ic) { return ic == 4725 ? 25 : 0; }
@@ -716,8 +765,9 @@ int draw_deepsky_symbol(CHART_INFO* chart, int type, int x, int y, int r) {
     return legend_bit;
   }
   if (kind && kind->setting) {
-    SYMBOL_STRING text = get_symbol_text(kind->setting);
-    const bool own = text && get_setting(kind->setting)[0] != '\0';
+    SYMBOL_STRING text = nullptr;
+    bool own = false;
+    look_up_symbol(*kind, &text, &own);
     const double scale = std::fabs(chart->projection.scale);
     const double size = scale > 0.0 ? r / scale : 0.0;
     if (type == DEEPSKY_CLUSTER_WITH_NEBULA && !own) {
@@ -800,6 +850,7 @@ int draw_lmp_objects(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
   if (!tiles) return -1;
   const int count = list_sky_tiles(lo, hi, bands, tiles, nullptr);
   const LMP_PROJECTOR proj(chart);
+  const SYMBOL_TEXT_SCOPE symbols;
   const int kind = large ? LMP_VARIABLE : LMP_SM_VAR;
   int result = 0;
   bool stopped = false;
