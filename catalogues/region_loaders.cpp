@@ -399,6 +399,13 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
   const int32_t key_end = kind == LMP_VARIABLE ? REGION_KEY_SM_VAR_LMP : REGION_KEY_TYCHO;
   if (t >= key_end - key_base) return nullptr;
   const int32_t key = key_base + t;
+  // Without the file nothing can be in the cache: the table is not made.
+  if (!region_cache_table && (lmp_file.which != kind || !lmp_file.file)) {
+    lmp_file.take(kind == LMP_VARIABLE ? open_data_file("variable\\variable.lmp", "rb")
+                                       : open_local_copy("variable\\sm_var.lmp", "rb"),
+                  kind);
+    if (!lmp_file.file) return nullptr;
+  }
   if (region_cache_lookup(key) == 0) {
     *count = region_cache_table[0].count;
     if (bytes) *bytes = region_cache_table[0].piece_count - 2;

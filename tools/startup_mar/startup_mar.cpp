@@ -68,6 +68,11 @@ void set_first_view(CHART_INFO* chart) {
   chart->device->size_law = {20, 1500};
   chart->display_flags |= LABEL_COMMON_NAME;
   chart->element_colours[ELEMENT_STAR_NAME] = 14;
+  // The deep-sky objects: the Messier objects labelled, the other NGC and
+  // IC objects to magnitude 9.0.
+  chart->class_display.mode_words[CLASS_MESSIER] = 1 | 4;
+  chart->class_display.mode_words[CLASS_NGC] = 2;
+  chart->class_display.mag_limits[CLASS_NGC] = 90;
 }
 
 }  // namespace
