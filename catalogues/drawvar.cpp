@@ -327,8 +327,8 @@ bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint
 
   char label[32] = "";
   if (nsv) {
-    // Old editions store the NSV numbers above 10360 one higher.
-    const int shown = number > kNsvRenumbered && data_edition < 7 ? number - 1 : number;
+    // Editions before 8 store the NSV numbers above 10360 one higher.
+    const int shown = number > kNsvRenumbered && data_edition < 8 ? number - 1 : number;
     std::snprintf(label, sizeof label, "NSV%d", shown);
   } else {
     variable_star_letters(label, sizeof label, number);

@@ -329,6 +329,21 @@ class DeepSkyLayerTest : public DeepSkyTest {
     forget_copies();
     ASSERT_TRUE(tiles.write(work_.path()));
   }
+  // The list pass's file over the fixture.
+  std::string list_text() {
+    const std::string path = (std::filesystem::path(work_.path()) / "list.txt").string();
+    chart_->list_file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(chart_->list_file, nullptr);
+    if (!chart_->list_file) return "";
+    chart_->identify_pass = 1;
+    chart_->list_pass_count = 0;
+    lmp_layer(chart_);
+    chart_->identify_pass = 0;
+    std::fclose(chart_->list_file);
+    chart_->list_file = nullptr;
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   datagen::LmpTileSet fixture(int edition) {
     datagen::LmpTileSet tiles(18, edition);
     tiles.add(datagen::LMP_VARIABLE{kRa + 0.5 * kDeg, kDec, 1, kOrion, 1, 60, 120});
@@ -462,23 +477,41 @@ TEST_F(DeepSkyLayerTest, AnAbortStopsTheLayer) {
 }
 
 TEST_F(DeepSkyLayerTest, ListPassWritesOneLinePerObject) {
+  for (int edition : {6, 8}) {
+    SCOPED_TRACE(edition);
+    data_edition = edition;
+    write_tiles(fixture(edition));
+    const std::string text = list_text();
+    EXPECT_EQ(chart_->list_pass_count, 5) << text;  // all but the never-drawn star
+    EXPECT_NE(text.find("M 42"), std::string::npos) << text;
+    EXPECT_NE(text.find("R Ori"), std::string::npos) << text;
+    // Editions before 8 hold the NSV numbers above 10360 one higher.
+    EXPECT_NE(text.find(edition == 6 ? "NSV10360 " : "NSV10361 "), std::string::npos) << text;
+    EXPECT_TRUE(text.find("84.5") != std::string::npos || text.find("84.49") != std::string::npos)
+        << "the true RA: " << text;
+  }
+}
+
+TEST_F(DeepSkyLayerTest, PostScriptSymbolsAreNamedProcedures) {
   data_edition = 8;
   write_tiles(fixture(8));
-  const std::string path = (std::filesystem::path(work_.path()) / "list.txt").string();
-  chart_->list_file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(chart_->list_file, nullptr);
-  chart_->identify_pass = 1;
-  chart_->list_pass_count = 0;
-  lmp_layer(chart_);
-  chart_->identify_pass = 0;
-  std::fclose(chart_->list_file);
-  chart_->list_file = nullptr;
+  const std::string path = (std::filesystem::path(work_.path()) / "page.ps").string();
+  std::FILE* ps = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(ps, nullptr);
+  chart_->device->ps_file = ps;
+  chart_->device->cell_height = 12;
+  EXPECT_EQ(draw_deepsky_symbol(chart_, DEEPSKY_PLANETARY_NEBULA, 100, 50, 1), 8);
+  draw_galaxy_ellipse(chart_, 120, 60, 10000, 5000, 64);
+  chart_->device->ps_file = nullptr;
+  std::fclose(ps);
   std::ifstream in(path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(chart_->list_pass_count, 5) << text;  // all but the never-drawn star
-  EXPECT_NE(text.find("M 42"), std::string::npos) << text;
-  EXPECT_NE(text.find("R Ori"), std::string::npos) << text;
-  EXPECT_NE(text.find("NSV10361"), std::string::npos) << text;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The radius is at least a third of the character cell on paper.
+  EXPECT_NE(text.find("100 250 4 planneb\n"), std::string::npos) << text;
+  // A quarter turn: 90 + 630 degrees, modulo 360.
+  EXPECT_NE(text.find(" galaxy\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("120 240 "), std::string::npos) << text;
+  EXPECT_NE(text.find(" 0 galaxy\n"), std::string::npos) << text;
 }
 
 // ------------------------------------------------------------ NGC 2000
