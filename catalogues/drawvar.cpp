@@ -449,7 +449,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   const int cls = deepsky_class_of_type(obj.type);
   const int m = e[11] == 0 || code == 2 ? 32767 : e[11];
   const bool catalogued = obj.ngc != 0 || obj.ic != 0;
-  if (new_layout && catalogued && !(code >= kFirstRevisedCode && code <= kLastRevisedCode + 1)) return;
+  if (new_layout && catalogued && !(code >= kFirstRevisedCode && code <= kLastRevisedCode)) return;
 
   CLASS_RULE rule;
   if (cls > 0) rule.add(chart, cls, m);
