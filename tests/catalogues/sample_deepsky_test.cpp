@@ -19,6 +19,7 @@
 #include "engine/drawscr.h"
 #include "engine/fonts.h"
 #include "engine/interfac.h"
+#include "engine/markfile.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
@@ -136,6 +137,32 @@ TEST_F(SampleDeepSkyTest, DISABLED_SearchingM42CentresTheChart) {
   EXPECT_NEAR(out[1], 44.53 * kDeg, 1e-3);
   EXPECT_EQ(find_object(chart_, 0x1006, "434", out), 0);
   EXPECT_NEAR(out[1], kIc434Dec * kDeg, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// The chart of the shipped start-up file (`make run`) shows deep-sky objects.
+TEST_F(SampleDeepSkyTest, TheStartUpChartShowsDeepSkyObjects) {
+  ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
+  set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
+  SetChartSize(handle_, 1024, 768);
+  chart_->jd = TYCHO_J2000_JD;
+  // Orion high in the south.
+  chart_->projection.centre_ra = angles::TWO_PI - 84.0 * kDeg;
+  chart_->projection.centre_dec = 0.0;
+  chart_->zenith_mode = 0;
+  build_palette(16, 0);
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  chart_->device->dc = &dc;
+  reset_pen_state();
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  chart_->device->dc = nullptr;
+  EXPECT_NE(chart_->drawn_overlay_bits & (1 | 2 | 4 | 8 | 16), 0u) << chart_->drawn_overlay_bits;
+  EXPECT_NE(chart_->class_display.first_colours[CLASS_MESSIER], 0) << "not drawn in black";
+  std::filesystem::create_directories(kPictureDir);
+  EXPECT_TRUE(dc.image()->save(QString::fromStdString((kPictureDir / "startup_deepsky.png").string()), "PNG"));
 }
 
 }  // namespace
