@@ -492,6 +492,33 @@ TEST_F(DeepSkyLayerTest, ListPassWritesOneLinePerObject) {
   }
 }
 
+// Old-layout galaxy entries name NGC and IC galaxies themselves, with their
+// suffix letters and PGC numbers above 16 bits; a variable type index past
+// the table reads as entry 0 (drawn at the maximum).
+TEST_F(DeepSkyLayerTest, OldLayoutGalaxiesAndOddIndexes) {
+  data_edition = 8;
+  datagen::LmpTileSet tiles(18, 8, false);
+  tiles.add(datagen::LMP_GALAXY{kRa, kDec, 4486, 41361, 86, 120, 100, 40, 0});
+  tiles.add(datagen::LMP_GALAXY{kRa + 0.5 * kDeg, kDec, -342, (1L << 17) + (1L << 16) + 5, 90, 100, 90, 0, 2});
+  tiles.add(datagen::LMP_VARIABLE{kRa, kDec + 0.5 * kDeg, 7, kOrion, 250, 60, 120});
+  write_tiles(tiles);
+  int x = 0, y = 0;
+  ASSERT_TRUE(pixel(kRa, kDec, &x, &y));
+  FOUND_OBJECT f = identify(x, y, lmp_layer);
+  EXPECT_EQ(f.type, FOUND_GALAXY);
+  EXPECT_STREQ(f.text, "M87");
+  EXPECT_EQ(f.aux[0], 1200);
+  ASSERT_TRUE(pixel(kRa + 0.5 * kDeg, kDec, &x, &y));
+  f = identify(x, y, lmp_layer);
+  EXPECT_STREQ(f.text, "IC 342B");
+  EXPECT_EQ(f.ids[0], (1 << 17) + (1 << 16) + 5);
+  ASSERT_TRUE(pixel(kRa, kDec + 0.5 * kDeg, &x, &y));
+  f = identify(x, y, lmp_layer);
+  EXPECT_EQ(f.type, FOUND_VARIABLE_STAR);
+  EXPECT_EQ(f.number, 7);
+  EXPECT_EQ(f.aux[1], 250);
+}
+
 TEST_F(DeepSkyLayerTest, PostScriptSymbolsAreNamedProcedures) {
   data_edition = 8;
   write_tiles(fixture(8));
