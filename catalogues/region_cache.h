@@ -16,7 +16,7 @@ struct REGION_CACHE {
   int32_t band;           // GSC: band of the region
   int32_t key;            // see the REGION_KEY_ bases
   uint32_t count;         // GSC: last star number; lmp: object count; Tycho: byte count
-  uint32_t piece_count;   // Tycho level 0: blocks in block_table
+  uint32_t piece_count;   // Tycho level 0: blocks in block_table; lmp: bytes of block1
   void* block1;           // GSC: GSC_STAR of stars 1..9999; lmp and Tycho 1-4: the bytes
   void* block2;           // GSC: GSC_STAR from star 10000 on
   uint8_t** block_table;  // Tycho level 0: blocks of whole small regions

@@ -381,6 +381,12 @@ void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* e) {
 // ---------------------------------------------------------------- variable-star and object tiles
 
 uint8_t* load_lmp_region(int kind, int t, uint32_t* count) {
+  uint32_t bytes = 0;
+  return load_lmp_region(kind, t, count, &bytes);
+}
+
+uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
+  if (bytes) *bytes = 0;
   if (!count) {
     lmp_file.close();
     return nullptr;
@@ -393,8 +399,16 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count) {
   const int32_t key_end = kind == LMP_VARIABLE ? REGION_KEY_SM_VAR_LMP : REGION_KEY_TYCHO;
   if (t >= key_end - key_base) return nullptr;
   const int32_t key = key_base + t;
+  // Without the file nothing can be in the cache: the table is not made.
+  if (!region_cache_table && (lmp_file.which != kind || !lmp_file.file)) {
+    lmp_file.take(kind == LMP_VARIABLE ? open_data_file("variable\\variable.lmp", "rb")
+                                       : open_local_copy("variable\\sm_var.lmp", "rb"),
+                  kind);
+    if (!lmp_file.file) return nullptr;
+  }
   if (region_cache_lookup(key) == 0) {
     *count = region_cache_table[0].count;
+    if (bytes) *bytes = region_cache_table[0].piece_count - 2;
     return static_cast<uint8_t*>(region_cache_table[0].block1) + 2;
   }
   if (lmp_file.which != kind || !lmp_file.file) {
@@ -426,7 +440,9 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count) {
   slot.key = key;
   slot.count = get_u16le(block);
   slot.block1 = block;
+  slot.piece_count = length;
   *count = slot.count;
+  if (bytes) *bytes = length - 2;
   return block + 2;
 }
 

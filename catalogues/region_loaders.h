@@ -90,6 +90,9 @@ constexpr int LMP_SM_VAR = 6;    // "variable\sm_var.lmp"
 // 0..414 of variable.lmp and 0..3584 of sm_var.lmp (the keys of the
 // region cache).
 uint8_t* load_lmp_region(int kind, int t, uint32_t* count);
+// The same with the number of object bytes behind the count in *bytes (0
+// when there are none), by which the layer checks the tile's parts.
+uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes);
 
 // The Tycho/Hipparcos file of kind 0 ("hipp\lg_tycho.lmp") or 1
 // ("hipp\sm_tycho.lmp"), opened when it is not the open one; -1 closes it.

@@ -14,3 +14,7 @@ int add_drawn_overlay_element(CHART_INFO* chart, const int16_t points[4], const 
 // negative code marks it deleted.  1, or 0 when the overlay file cannot be
 // opened.
 int set_overlay_element_colour(CHART_INFO* chart, int code);
+
+// A 24-bit angle: trunc(fmod(angle + pi, 2 pi) 2^24 / 2 pi) (negative for
+// an angle below -pi, as fmod keeps the sign).
+int32_t pack_angle24(double angle);

@@ -436,8 +436,11 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
       break;
     case FOUND_NGC2000_OBJECT: {
       const std::string suffix = f.suffix > ' ' && f.suffix != '^' ? std::string(1, f.suffix) : std::string();
-      if (f.messier != 0) append(out, "M-%d (NGC %ld%s)\n", f.messier, static_cast<long>(f.number), suffix.c_str());
-      else append(out, "NGC %ld%s\n", static_cast<long>(f.number), suffix.c_str());
+      // The layer numbers IC n as 7840 + n.
+      const bool ic = f.number > 7840;
+      const long number = ic ? f.number - 7840L : f.number;
+      if (f.messier != 0) append(out, "M-%d (%s %ld%s)\n", f.messier, ic ? "IC" : "NGC", number, suffix.c_str());
+      else append(out, "%s %ld%s\n", ic ? "IC" : "NGC", number, suffix.c_str());
       const int digit = f.kind % 10;
       if (digit >= 0) {
         const std::optional<std::string> cls = get_text(kNgcClassTexts[digit]);

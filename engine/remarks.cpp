@@ -363,7 +363,8 @@ void dispatch(CHART_INFO* chart) {
   } else if (type == FOUND_NGC2000_OBJECT) {
     if (!(chart->remarks_sections & SECTION_NGC2000)) {
       chart->remarks_sections |= SECTION_NGC2000;
-      s.show_ngc2000_notes(chart, f.number);
+      // The notes number IC n as 10000 + n, the layer as 7840 + n.
+      s.show_ngc2000_notes(chart, f.number > 7840 ? f.number - 7840L + 10000L : f.number);
     }
   } else if (type < 0) {
     int32_t sao = 0;

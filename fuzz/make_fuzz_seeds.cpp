@@ -19,6 +19,7 @@
 #include "catalogues/region_loaders.h"
 #include "catalogues/tycho_record.h"
 #include "datagen/bitmap_pack_writer.h"
+#include "datagen/deepsky_writer.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/minor_body_writer.h"
 #include "datagen/overlay_writer.h"
@@ -540,6 +541,38 @@ void catalogue_lookup_files() {
   seed("catalogue_lookups", "overlays.nam", "\x07" + list);
 }
 
+// The deep-sky files: a tile of each kind of entry, NGC 2000 records and a
+// nebula with one outline, each behind the byte that chooses its file.
+void deepsky_files() {
+  const double ra = 1.0, dec = 0.3;
+  for (int edition : {6, 8}) {
+    datagen::LmpTileSet tiles(10, edition);
+    tiles.add(datagen::LMP_VARIABLE{ra, dec, 12, 61, 1, 60, 120});
+    tiles.add(datagen::LMP_VARIABLE{ra, dec, 10361, 'Z', 0, 90, 100});
+    tiles.add(datagen::LMP_GALAXY{ra, dec, 10000 + 3333, 12345, 120, 100, 50, 32, 1});
+    tiles.add(datagen::LMP_OBJECT{ra, dec, 0x1234, 1976, 0x23, 40, 33});
+    tiles.add(datagen::LMP_OBJECT{ra, dec, 4000, 1234, 0x12, 120, 4});
+    tiles.add(datagen::LMP_OBJECT{ra, dec, 2123, 0, 0x12, 7 << 4 | 8, 245});
+    const int t = tiles.tile_of(ra, dec);
+    seed("deepsky_files", "tile" + std::to_string(edition),
+         with_prefix({uint8_t(edition == 6 ? 0 : 1)}, tiles.tile_bytes(t)));
+  }
+  Bytes rngc = {2};
+  for (const auto& r : {datagen::rngc_record(100, ra, dec, 3, ' ', 40), datagen::rngc_record(-5, ra, dec, 25, 'A', 0)})
+    rngc.insert(rngc.end(), r.begin(), r.end());
+  seed("deepsky_files", "rngc", rngc);
+  const fs::path folder = fs::temp_directory_path() / "zorva-seed-nebulae";
+  datagen::NEBULA n{"A", {{12, {{ra, dec}, {ra + 0.01, dec}, {ra + 0.01, dec + 0.01}}}}, {}};
+  for (int edition : {6, 8}) {
+    if (!datagen::write_nebulae(folder, {n}, edition)) continue;
+    std::ifstream in(folder / "nebulae" / "nebulae.dat", std::ios::binary);
+    Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    seed("deepsky_files", "nebulae" + std::to_string(edition), with_prefix({uint8_t(edition == 6 ? 3 : 4)}, bytes));
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -568,5 +601,6 @@ int main(int argc, char** argv) {
   satellite_files();
   minor_body_files();
   catalogue_lookup_files();
+  deepsky_files();
   return failed ? 1 : 0;
 }

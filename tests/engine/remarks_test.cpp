@@ -428,6 +428,10 @@ TEST_F(DescribeTest, NgcClassTextsComeFromTheirOwnTable) {
   EXPECT_EQ(describe(), "NGC 224\nOther object") << "not the altitude text";
   chart_.found.kind = -3;
   EXPECT_EQ(describe(), "NGC 224");
+  // The layer numbers IC n as 7840 + n.
+  chart_.found.number = 7840 + 434;
+  chart_.found.suffix = ' ';
+  EXPECT_EQ(describe(), "IC 434");
 }
 
 TEST_F(DescribeTest, VariableStarsKeepToTheirTables) {

@@ -4,7 +4,10 @@
 // "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
 // common-name list "text\comm_lab.nam", the constellation boundary
 // overlay "text\constbnd.ove", the star names "text\stars.gaz",
-// "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit".
+// "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit";
+// from the OpenNGC catalogue the deep-sky files "variable\variable.lmp",
+// "variable\sm_var.lmp", "ngc2000\rngc.gaz", "ngc2000\ngc2000.dat" and
+// "text\messier.nam".
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,6 +20,7 @@
 #include "engine/textfmt.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "tools/sample-data/deepsky.h"
 #include "tools/sample-data/kstars.h"
 #include "tools/sample-data/sample_stars.h"
 
@@ -107,6 +111,23 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
   return 0;
 }
 
+// The deep-sky files from the OpenNGC catalogue (after the star files,
+// whose piece index they add their table to).
+int build_deepsky(const std::string& root, const std::string& kstars) {
+  std::vector<sample_data::OPENNGC_OBJECT> objects;
+  std::string error, summary;
+  if (!sample_data::read_openngc(kstars + "/OpenNGC.kscat", &objects, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
+  }
+  if (!sample_data::write_sample_deepsky(root, objects, kEdition, &summary)) {
+    std::fprintf(stderr, "make_sample_data: cannot write the deep-sky files under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %s\n", summary.c_str());
+  return 0;
+}
+
 int build(const std::string& root, const std::string& kstars) {
   std::vector<sample_data::KSTARS_STAR> list;
   std::string error;
@@ -157,6 +178,7 @@ int build(const std::string& root, const std::string& kstars) {
               matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
               data.star_count(4));
   if (build_star_names(root, list, numbers) != 0) return 1;
+  if (const int failed = build_deepsky(root, kstars)) return failed;
   return build_boundaries(root, kstars);
 }
 

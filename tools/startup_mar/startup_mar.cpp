@@ -68,6 +68,17 @@ void set_first_view(CHART_INFO* chart) {
   chart->device->size_law = {20, 1500};
   chart->display_flags |= LABEL_COMMON_NAME;
   chart->element_colours[ELEMENT_STAR_NAME] = 14;
+  // The deep-sky objects in light cyan (the classes take their colour from
+  // element 3): the Messier objects labelled, the other NGC and IC objects
+  // to magnitude 9.0.
+  chart->element_colours[3] = 11;
+  for (int c : {0, 1, 2, 3, 7, 9, 11, 12, 13}) {
+    chart->class_display.first_colours[c] = 11;
+    chart->class_display.second_colours[c] = 11;
+  }
+  chart->class_display.mode_words[CLASS_MESSIER] = 1 | 4;
+  chart->class_display.mode_words[CLASS_NGC] = 2;
+  chart->class_display.mag_limits[CLASS_NGC] = 90;
 }
 
 }  // namespace
