@@ -126,7 +126,7 @@ TEST_F(SampleDeepSkyTest, OrionShowsItsNebulae) {
 }
 
 // Enabled once the object search reads the sample's Messier list.
-TEST_F(SampleDeepSkyTest, DISABLED_SearchingM42CentresTheChart) {
+TEST_F(SampleDeepSkyTest, SearchingM42CentresTheChart) {
   chart_->projection.centre_ra = 0.0;
   chart_->projection.centre_dec = 0.0;
   ASSERT_EQ(find_object(chart_, 0x1004, "M 42", nullptr), 0);
