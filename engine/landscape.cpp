@@ -96,8 +96,9 @@ const char* find_object(const char* objects, const char* name) {
   return nullptr;
 }
 
+// inserts counts down the objects an interpretation may still insert.
 int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, const char* objects, double base_az,
-              double base_alt, double scale, int depth) {
+              double base_alt, double scale, int depth, int& inserts) {
   OUTPUT_DEVICE* dev = chart->device;
   const double abs_scale = std::fabs(scale);
   int covered = 0;
@@ -149,7 +150,11 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
         const size_t n = points.size() / 2;
         if (n == 0) break;
         if (view.test) {
-          for (size_t k = 0; k < n; ++k) points[2 * k] = wrap_angle_near(points[2 * k], view.centre[0]);
+          // The shape is moved by whole turns next to the direction tested:
+          // its first point next to it, every further point next to the one
+          // before, so that a shape across the opposite azimuth stays whole.
+          points[0] = wrap_angle_near(points[0], view.centre[0]);
+          for (size_t k = 1; k < n; ++k) points[2 * k] = wrap_angle_near(points[2 * k], points[2 * k - 2]);
           if (command == 'f') {
             int crossings = 0;
             for (size_t k = 0; k < n; ++k)
@@ -220,13 +225,22 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
         if (len == 0) break;
         double da = 0, db = 0, s = 0;
         std::sscanf(line + 1 + len, "%lf %lf %lf", &da, &db, &s);
+        // Every insertion asked for counts, the refused ones too, so that a
+        // file that inserts objects into themselves ends soon and is
+        // reported once.
+        if (inserts <= 0) break;
+        if (--inserts == 0)
+          debug_log("Horizon file: more than %d objects inserted, the rest are left out", LANDSCAPE_INSERT_LIMIT);
         if (depth >= LANDSCAPE_INSERT_DEPTH) {
-          debug_log("Horizon file: object %s lies %d insertions deep and is left out", name, depth + 1);
+          // Objects that insert each other without end: none is inserted
+          // any more.
+          debug_log("Horizon file: object %s lies more than %d insertions deep", name, LANDSCAPE_INSERT_DEPTH);
+          inserts = 0;
           break;
         }
         const char* object = find_object(objects, name);
         if (object && interpret(chart, view, object, objects, base_az + da * kDeg * scale, base_alt + db * kDeg * scale,
-                                scale * s, depth + 1))
+                                scale * s, depth + 1, inserts))
           covered = 1;
         break;
       }
@@ -312,7 +326,8 @@ int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, dou
                       proj.dec_max,
                       {proj.centre_ra, proj.centre_dec},
                       chart->identify_pass != 0};
-  return interpret(chart, view, text, objects, base_az, base_alt, scale, 0);
+  int inserts = LANDSCAPE_INSERT_LIMIT;
+  return interpret(chart, view, text, objects, base_az, base_alt, scale, 0, inserts);
 }
 
 void fill_ground(CHART_INFO* chart, uint32_t colorref) {
@@ -402,5 +417,7 @@ int is_behind_landscape(CHART_INFO* chart, const double altaz[2]) {
   const HORIZON_FILES* files = cached_horizon_files(chart->home_body);
   if (!files) return 0;
   const LANDSCAPE_VIEW view{altaz[0], altaz[0], altaz[1], altaz[1], {altaz[0], altaz[1]}, true};
-  return interpret(chart, view, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart), 1.0, 0);
+  int inserts = LANDSCAPE_INSERT_LIMIT;
+  return interpret(chart, view, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart), 1.0, 0,
+                   inserts);
 }

@@ -34,8 +34,10 @@ struct CHART_INFO;
 // left out (and logged).
 constexpr int LANDSCAPE_POINT_LIMIT = 4096;
 // Objects inserted into objects, at most (a file that inserts an object
-// into itself ends there).
+// into itself ends there), and objects inserted by one text in all (an
+// object that inserts itself several times would otherwise multiply).
 constexpr int LANDSCAPE_INSERT_DEPTH = 16;
+constexpr int LANDSCAPE_INSERT_LIMIT = 2000;
 // Characters of a landscape line and of an objects-file line, with the NUL.
 constexpr int LANDSCAPE_LINE_SIZE = 100;
 constexpr int OBJECT_LINE_SIZE = 80;
