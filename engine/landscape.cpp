@@ -297,6 +297,9 @@ struct HORIZON_CACHE {
   std::string landscape_name;
   FILE_STAMP landscape_stamp;
   FILE_STAMP objects_stamp;
+  // The chart and time of the last landscape test.
+  const CHART_INFO* tested_chart = nullptr;
+  double tested_jd = 0.0;
 };
 HORIZON_CACHE horizon_cache;
 
@@ -414,7 +417,14 @@ const HORIZON_FILES* cached_horizon_files(int body) {
 void forget_horizon_files() { horizon_cache = HORIZON_CACHE{}; }
 
 int is_behind_landscape(CHART_INFO* chart, const double altaz[2]) {
-  const HORIZON_FILES* files = cached_horizon_files(chart->home_body);
+  // The read-out asks for every position under the mouse: while the chart,
+  // its time and its observer stay, the files are not looked at again.
+  HORIZON_CACHE& cache = horizon_cache;
+  const bool same = cache.tested_chart == chart && cache.tested_jd == chart->jd && cache.files.body == chart->home_body;
+  const HORIZON_FILES* files =
+      same ? (cache.files.has_landscape ? &cache.files : nullptr) : cached_horizon_files(chart->home_body);
+  cache.tested_chart = chart;
+  cache.tested_jd = chart->jd;
   if (!files) return 0;
   const LANDSCAPE_VIEW view{altaz[0], altaz[0], altaz[1], altaz[1], {altaz[0], altaz[1]}, true};
   int inserts = LANDSCAPE_INSERT_LIMIT;

@@ -198,6 +198,146 @@ int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3])
 
 // ---------------------------------------------------------------- grid pieces
 
+namespace {
+
+// The points of a grid segment in turn, projected.  The azimuthal
+// projections take each point's trigonometric terms, which advance by a
+// fixed rotation from point to point; the other projections (linear, plate
+// carree) go through project_point.
+class SEGMENT_WALK {
+ public:
+  SEGMENT_WALK(const CHART_INFO* chart, int64_t l1, int64_t b1, int64_t dl, int64_t db) : chart_(chart) {
+    const PROJECTION_INFO& proj = chart->projection;
+    const PACKED_RA_DEC first{static_cast<int32_t>(l1), static_cast<int32_t>(b1)};
+    unpack_ra_dec(pos_, &first);
+    // Unpacking turns the packed longitude round (it is the reversed one).
+    step_[0] = -static_cast<double>(dl) * kRadiansPerPacked;
+    step_[1] = static_cast<double>(db) * kRadiansPerPacked;
+    fast_ = proj.linear_scale == 0.0 && proj.type != PROJECTION_PLATE_CARREE;
+    if (!fast_) return;
+    cos_l_ = std::cos(pos_[0]);
+    sin_l_ = std::sin(pos_[0]);
+    cos_b_ = std::cos(pos_[1]);
+    sin_b_ = std::sin(pos_[1]);
+    cos_dl_ = std::cos(step_[0]);
+    sin_dl_ = std::sin(step_[0]);
+    cos_db_ = std::cos(step_[1]);
+    sin_db_ = std::sin(step_[1]);
+    cos_c_ = std::cos(proj.centre_ra);
+    sin_c_ = std::sin(proj.centre_ra);
+  }
+
+  // The pixel of the current point (rows from the top, truncated and held
+  // to the 16-bit range); true when it projects.  Then moves to the next.
+  bool next(int* x, int* y) {
+    const PROJECTION_INFO& proj = chart_->projection;
+    double xy[2];
+    int result;
+    if (!fast_) {
+      const double at[2] = {pos_[0] + step_[0] * i_, pos_[1] + step_[1] * i_};
+      result = project_point(&proj, xy, at);
+    } else {
+      if (proj.frame_matrix) {
+        const double* m = proj.frame_matrix;
+        const double v[3] = {cos_b_ * cos_l_, -cos_b_ * sin_l_, sin_b_};
+        const double w0 = m[0] * v[0] + m[1] * v[1] + m[2] * v[2];
+        const double w1 = m[3] * v[0] + m[4] * v[1] + m[5] * v[2];
+        const double w2 = m[6] * v[0] + m[7] * v[1] + m[8] * v[2];
+        result = project_point_from_terms(&proj, xy, 1.0, w2, -w1 * cos_c_ - w0 * sin_c_, w0 * cos_c_ - w1 * sin_c_);
+      } else {
+        result = project_point_from_terms(&proj, xy, cos_b_, sin_b_, sin_l_ * cos_c_ - cos_l_ * sin_c_,
+                                          cos_l_ * cos_c_ + sin_l_ * sin_c_);
+      }
+      rotate(cos_l_, sin_l_, cos_dl_, sin_dl_);
+      rotate(cos_b_, sin_b_, cos_db_, sin_db_);
+    }
+    ++i_;
+    *x = pixel(xy[0]);
+    *y = pixel(chart_->height - xy[1]);
+    return result == 0;
+  }
+
+ private:
+  static void rotate(double& c, double& s, double dc, double ds) {
+    const double nc = c * dc - s * ds;
+    s = s * dc + c * ds;
+    c = nc;
+  }
+  static int pixel(double v) {
+    if (!(v > -32767.0)) return -32767;
+    if (v >= 32767.0) return 32767;
+    return static_cast<int>(v);
+  }
+
+  const CHART_INFO* chart_;
+  double pos_[2];
+  double step_[2];
+  bool fast_;
+  int64_t i_ = 0;
+  double cos_l_ = 0, sin_l_ = 0, cos_b_ = 0, sin_b_ = 0;
+  double cos_dl_ = 0, sin_dl_ = 0, cos_db_ = 0, sin_db_ = 0;
+  double cos_c_ = 0, sin_c_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// Pieces of grid lines are cut to the chart and a margin round it: the far
+// side of a projection puts points tens of thousands of pixels away, whose
+// lines would cost far more than the chart itself.
+constexpr double kClipMargin = 4.0;
+
+// The sides of the clip box a point lies beyond: 1 left, 2 right, 4 above,
+// 8 below.
+int outcode(const CHART_INFO* chart, double x, double y) {
+  return (x < -kClipMargin ? 1 : 0) | (x > chart->width + kClipMargin ? 2 : 0) | (y < -kClipMargin ? 4 : 0) |
+         (y > chart->height + kClipMargin ? 8 : 0);
+}
+
+// Draws the piece from (x0, y0) to (x1, y1), cut to the clip box; the pen
+// stands at (x0, y0) already when pen_at_start is set.  Whether the pen
+// stands at (x1, y1) afterwards.
+bool draw_piece(CHART_INFO* chart, int x0, int y0, int x1, int y1, bool pen_at_start) {
+  double ax = x0, ay = y0, bx = x1, by = y1;
+  int ca = outcode(chart, ax, ay), cb = outcode(chart, bx, by);
+  const bool start_inside = ca == 0, end_inside = cb == 0;
+  while (ca | cb) {
+    if (ca & cb) return false;  // wholly beside the chart
+    const int c = ca ? ca : cb;
+    double x, y;
+    const double left = -kClipMargin, right = chart->width + kClipMargin;
+    const double top = -kClipMargin, bottom = chart->height + kClipMargin;
+    if (c & 1) {
+      y = ay + (by - ay) * (left - ax) / (bx - ax);
+      x = left;
+    } else if (c & 2) {
+      y = ay + (by - ay) * (right - ax) / (bx - ax);
+      x = right;
+    } else if (c & 4) {
+      x = ax + (bx - ax) * (top - ay) / (by - ay);
+      y = top;
+    } else {
+      x = ax + (bx - ax) * (bottom - ay) / (by - ay);
+      y = bottom;
+    }
+    if (c == ca) {
+      ax = x;
+      ay = y;
+      ca = outcode(chart, ax, ay);
+    } else {
+      bx = x;
+      by = y;
+      cb = outcode(chart, bx, by);
+    }
+  }
+  if (!(start_inside && pen_at_start)) move_to(chart->device, static_cast<int>(ax), static_cast<int>(ay));
+  line_to(chart->device, static_cast<int>(bx), static_cast<int>(by));
+  return end_inside;
+}
+
+}  // namespace
+
 void draw_grid_segment(CHART_INFO* chart, int64_t l1, int64_t b1, int64_t l2, int64_t b2) {
   const int64_t n = (std::llabs(l1 - l2) + std::llabs(b1 - b2)) / kSegmentPiece + 1;
   const int64_t dl = (l2 - l1) / n;
@@ -205,14 +345,13 @@ void draw_grid_segment(CHART_INFO* chart, int64_t l1, int64_t b1, int64_t l2, in
   const bool identify = chart->identify_pass != 0;
   const int click_x = chart->found.click_x;
   const int click_y = chart->height - chart->found.click_y;
+  SEGMENT_WALK walk(chart, l1, b1, dl, db);
   int px = 0, py = 0;
   bool have_previous = false;
+  bool pen_at_previous = false;
   for (int64_t i = 0; i <= n; ++i) {
-    const PACKED_RA_DEC packed{static_cast<int32_t>(l1 + i * dl), static_cast<int32_t>(b1 + i * db)};
-    double pos[2];
-    unpack_ra_dec(pos, &packed);
     int x, y;
-    const bool visible = project_to_pixel(chart, pos, &x, &y) == 0;
+    const bool visible = walk.next(&x, &y);
     // A point that does not project breaks the line: the piece after it
     // starts afresh at the next point that does.
     if (identify) {
@@ -222,9 +361,9 @@ void draw_grid_segment(CHART_INFO* chart, int64_t l1, int64_t b1, int64_t l2, in
         if (marking_hit_state.d2 < 0 || d2 < marking_hit_state.d2) marking_hit_state = {d2, fx, fy};
       }
     } else if (visible && have_previous) {
-      line_to(chart->device, x, y);
-    } else if (visible) {
-      move_to(chart->device, x, y);
+      pen_at_previous = draw_piece(chart, px, py, x, y, pen_at_previous);
+    } else {
+      pen_at_previous = false;
     }
     have_previous = visible;
     px = x;

@@ -581,12 +581,19 @@ TEST_F(HorizonTest, DirectionsBehindTheLandscape) {
     const double altaz[2] = {c.az * kDeg, c.alt * kDeg};
     EXPECT_EQ(is_behind_landscape(chart_, altaz), c.behind);
   }
-  // The files are read again when they change, not at every call.
+  // The files are kept while the chart's time stays, and read again when
+  // they have changed once it moves on.
   work_.write("horizon.dat", "f4  1 1 1\r\n0 -5\r\n90 -5\r\n90 60\r\n0 60\r\ne\r\n");
   const double tree[2] = {200.0 * kDeg, 3.0 * kDeg};
   const double high[2] = {30.0 * kDeg, 30.0 * kDeg};
+  EXPECT_EQ(is_behind_landscape(chart_, tree), 1);
+  EXPECT_EQ(is_behind_landscape(chart_, high), 0);
+  chart_->jd += 1.0 / 86400.0;
   EXPECT_EQ(is_behind_landscape(chart_, high), 1);
+  // A shape across the opposite azimuth (0 to 90 degrees seen from 200)
+  // stays whole.
   EXPECT_EQ(is_behind_landscape(chart_, tree), 0);
+  chart_->jd += 1.0 / 86400.0;
   std::filesystem::remove(work_.file("horizon.dat"));
   EXPECT_EQ(is_behind_landscape(chart_, high), 0) << "no landscape file";
 }
