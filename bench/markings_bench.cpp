@@ -95,12 +95,20 @@ void BM_redraw_default_chart(benchmark::State& state) {
     chart.chart()->markings = shipped.markings;
     chart.chart()->horizon_flags = shipped.horizon_flags;
   }
+  if (state.range(0) == 5) {
+    chart.stars_only();
+    chart.chart()->markings[5] = shipped.markings[5];
+  }
   for (auto _ : state) redraw_chart(chart.chart());
-  static const char* const kLabels[] = {"stars only", "all grids", "grids without ground", "ground and landscape",
-                                        "as shipped: horizon grid, ground and landscape"};
+  static const char* const kLabels[] = {"stars only",
+                                        "all grids",
+                                        "grids without ground",
+                                        "ground and landscape",
+                                        "as shipped: horizon grid, ground and landscape",
+                                        "the shipped horizon grid alone"};
   state.SetLabel(kLabels[state.range(0)]);
 }
-BENCHMARK(BM_redraw_default_chart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_default_chart)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_is_behind_landscape(benchmark::State& state) {
   DefaultChart chart;
