@@ -201,7 +201,9 @@ struct CHART_INFO {
   int32_t overlay_value_2;
   uint32_t remarks_sections;  // sections already written by the current information text
   int32_t azimuth_convention;
-  int32_t scope_timeout;  // seconds
+  int32_t horizon_flags;   // 1 ground fill, 2 landscape (of the horizon marking)
+  uint32_t ground_colour;  // 0x00BBGGRR
+  int32_t scope_timeout;   // seconds
   int32_t list_mag_limit;
   int32_t colour_by_spectrum;
   int32_t legend_flags;

@@ -480,6 +480,34 @@ int SetMarking(int h, const int32_t in[8], double epoch) {
   return 0;
 }
 
+int SetMarkingSpacing(int h, int k, int i, int j) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart || k < 0 || k >= MARKING_COUNT) return -1;
+  set_marking_spacing(&chart->markings[k], chart->markings[k].frame, i, j);
+  return 0;
+}
+
+int GetMarkingSpacing(int h, int k, int32_t out[2]) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart || k < 0 || k >= MARKING_COUNT) return -1;
+  int i = 0, j = 0;
+  auto_grid_spacing(chart, k, &i, &j);
+  out[0] = i;
+  out[1] = j;
+  return 0;
+}
+
+void GetGridStep(int h, int k) {
+  CHART_INFO* chart = chart_of(h);
+  if (chart && k >= 0 && k < MARKING_COUNT) marking_pixel_spacing(chart, k);
+}
+
+int GetMarkingState(int h, int item, int32_t** colour_field) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart || !colour_field) return -1;
+  return get_marking_state(chart, item, colour_field);
+}
+
 int StepChartTime(int h) {
   return run_entry(ENTRY_GUARDED, 0, [&] {
     CHART_INFO* chart = chart_of(h);

@@ -133,6 +133,20 @@ double GetMarking(int h, int k, int32_t out[8]);
 // table entries in[6], in[7], and its epoch.  0; -1 for a bad handle; -2
 // for a record outside 0..7.
 int SetMarking(int h, const int32_t in[8], double epoch);
+// The steps of record k (0..7) from the table entries i and j (an entry
+// outside the table leaves its step).  0; -1 for a bad handle or record.
+int SetMarkingSpacing(int h, int k, int i, int j);
+// out = the table entries that suit record k at the chart's scale; outside
+// identify passes the chart's tick size is refreshed.  0; -1 for a bad
+// handle or record.
+int GetMarkingSpacing(int h, int k, int32_t out[2]);
+// Recomputes record k's preferred pixel spacing from the projection scale;
+// nothing for a bad handle or record.
+void GetGridStep(int h, int k);
+// The visibility (1 shown, 0 hidden) of an item of the markings dialogs
+// (get_marking_state) with the address of its colour; -1 for an unknown
+// item or a bad handle.
+int GetMarkingState(int h, int item, int32_t** colour_field);
 
 // The real-time step of a chart that follows an object: the time moves on
 // (to the clock when the chart follows it, else by the time step) and the

@@ -580,6 +580,17 @@ ADJUST star_limit_in_range(READING&, std::span<VALUE> values) {
   return ADJUST::REFUSE;
 }
 
+// A grid step below one unit of 1e-5 degree is 0 once truncated, which no
+// grid can be drawn with; such a line (or one beyond any grid) is refused.
+// Steps of 0 are those of a record that was never given any.
+ADJUST marking_steps_in_range(READING&, std::span<VALUE> values) {
+  const double long_step = values[5].f, lat_step = values[6].f;
+  if ((long_step == 0.0 && lat_step == 0.0) || grid_steps_valid(long_step, lat_step)) return ADJUST::STORE;
+  debug_log("Mark file line 25: the grid steps %g and %g are outside %g to %g", long_step, lat_step, MIN_GRID_STEP,
+            MAX_GRID_STEP);
+  return ADJUST::REFUSE;
+}
+
 ADJUST old_display_bits(READING& r, std::span<VALUE> values) {
   if (r.version == 0) values[0].i &= ~static_cast<long long>(kOldDisplayBits);
   return ADJUST::STORE;
@@ -927,7 +938,8 @@ constexpr ROW kMarkLines[] = {
                 CH(F64, markings[p.index].epoch, "%f", 1, 0, ""), CH(F64, markings[p.index].long_step, "%f"),
                 CH(F64, markings[p.index].lat_step, "%f"), CH(I32, markings[p.index].colour, "%d"),
                 CH(F64, markings[p.index].pixel_step, "%.2f")},
-     .repeat = MARKING_COUNT},
+     .repeat = MARKING_COUNT,
+     .adjust = marking_steps_in_range},
     {.number = 26, .head = "26 ap dia   ", .read = read_apertures, .write = write_apertures},
     {.number = 27, .head = "27 mark2    ", .fields = {CH(HEX, mark2_flags, "%x")}},
     {.number = 28, .head = "28 altitude ", .fields = {CH(F64, site_height, "%.2f")}},
@@ -1075,6 +1087,7 @@ constexpr ROW kMarkLines[] = {
      .column = kValueColumn - 1},
     {.number = 85, .head = "85 rgbs     ", .fields = {CH(HEX, planet_map_rgb[i], "%06x", 3)}},
     {.number = 86, .head = "86 cache    ", .fields = {CH(I32, image_cache_size, "%d"), CH(I32, image_invert, "%d")}},
+    {.number = 87, .head = "87 horizon  ", .fields = {CH(I32, horizon_flags, "%d"), CH(HEX, ground_colour, "%06x")}},
 };
 
 #undef CH

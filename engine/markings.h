@@ -22,6 +22,33 @@ struct MARKING_INFO {
 constexpr int MARKING_COUNT = 8;
 constexpr double DEFAULT_MARKING_PIXEL_STEP = 130.0;
 
+// Frames and styles of a marking record.
+constexpr int32_t MARKING_FRAME_EQUATORIAL = 0;
+constexpr int32_t MARKING_FRAME_ECLIPTIC = 1;
+constexpr int32_t MARKING_FRAME_HORIZON = 2;
+constexpr int32_t MARKING_FRAME_GALACTIC = 3;
+constexpr int32_t MARKING_STYLE_NONE = 0;
+constexpr int32_t MARKING_STYLE_CROSSES = 1;
+constexpr int32_t MARKING_STYLE_LINES = 2;
+constexpr int32_t MARKING_STYLE_LABELS = 3;
+constexpr int32_t MARKING_STYLE_TICKS = 4;
+constexpr int32_t MARKING_STYLE_MAIN_CIRCLE = 5;
+
+// The horizon record: its ground fill and landscape are drawn for an
+// observer on a body's surface even while its style is 0.
+constexpr int HORIZON_MARKING = 6;
+// Bits of the chart's horizon flags (horizon_flags).
+constexpr int32_t HORIZON_GROUND = 1;
+constexpr int32_t HORIZON_LANDSCAPE = 2;
+
+// Grid steps are held within these bounds, 1e-5 degree: a step below one
+// unit would be 0 once truncated to the packed grid, and no grid needs a
+// step beyond the cap that auto_grid_spacing puts on its longitude step.
+constexpr double MIN_GRID_STEP = 1.0;
+constexpr double MAX_GRID_STEP = 1.8e8;
+// True when both steps of a record lie within those bounds.
+bool grid_steps_valid(double long_step, double lat_step);
+
 // Bits of the chart's markings word (display_flags).
 constexpr uint32_t MARKING_CROSS_HAIR = 1;
 constexpr uint32_t MARKING_BORDER = 4;
@@ -68,6 +95,18 @@ int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3])
 // and hi (lo below hi in both words).  0.
 int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
 
+// The pieces of a grid, in packed units (1e-5 degree) of the frame whose
+// matrix is installed in the chart's projection.  A line between two grid
+// points, drawn through a vertex every 2.5 degrees (in identify passes it
+// scores the distance of the click instead).
+void draw_grid_segment(CHART_INFO* chart, int64_t l1, int64_t b1, int64_t l2, int64_t b2);
+// The parallels and meridians of the record's steps over the bounds; with
+// the latitude bounds 0 and 1 only the zero parallel (the main circle).
+void draw_grid_lines(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, const MARKING_INFO* steps);
+// A cross of the chart's tick size at each grid intersection (with the
+// latitude bounds 0 and 1 only the ticks across the main circle).
+void draw_grid_crosses(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, const MARKING_INFO* steps);
+
 // ---------------------------------------------------------------- grid spacing
 
 // Entries of the grid spacing table.
@@ -79,3 +118,30 @@ void set_marking_spacing(MARKING_INFO* record, int frame, int i, int j);
 // The table entries nearest to the record's longitude step (i) and latitude
 // step (j).
 void nearest_grid_spacing(const MARKING_INFO* steps, int frame, int* i, int* j);
+
+// With index pointers: the table entries that suit record k at the chart's
+// scale (its preferred pixel spacing at the chart centre).  Outside identify
+// passes the chart's tick size is refreshed (also with null pointers).
+void auto_grid_spacing(CHART_INFO* chart, int k, int* i, int* j);
+// Record k's preferred pixel spacing recomputed from the projection scale
+// and its latitude step; the record.
+MARKING_INFO* marking_pixel_spacing(CHART_INFO* chart, int k);
+// An item of the markings dialogs: 0..6 the visible records (record k =
+// item + 1 from item 4), 7 finder rings, 8 eyepiece circles, 9 cross-hair,
+// 10 chart border, 11 CCD frames.  The item's visibility (1 or 0, -1 for
+// an unknown item); *colour_field gets the address of its colour.
+int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field);
+
+// ---------------------------------------------------------------- horizon and file helpers
+
+// Apparent altitude of the horizon in radians: the refraction of 34' for
+// an observer on the Earth, less the dip of the horizon seen from the
+// observer's height.
+double horizon_altitude(const CHART_INFO* chart);
+
+// Copies one line of src into dest (at most max - 1 characters, then a
+// NUL).  A line ends at any control character; the rest of a line that is
+// cut (by a TAB or another control character, or by its length) is passed
+// over, and so are the CR and LF characters that follow.  The number of
+// source characters consumed, 0 only at the end of the text.
+int copy_text_line(char* dest, int max, const char* src);

@@ -124,6 +124,9 @@ void remarks_files() {
 }
 
 void language_files() {
+  seed("horizon", "horizon.dat", read_bytes(data_root / "text" / "horizon.dat"));
+  seed("horizon", "objects.dat", read_bytes(data_root / "text" / "objects.dat"));
+  seed("horizon", "self_insert.dat", std::string("oa\nia 1 1 1\nf3  63 0 0\n0 0\n10 0\n5 10\ne\nia 0 0 1\ne\n"));
   seed("texts", "strings.dat", read_bytes(data_root / "text" / "strings.dat"));
   seed("texts", "formats.dat",
        "English\r\n%d stars\r\nName: %s\r\n%5d of %-12s\r\n%.3lf degrees\r\n%ld (%c)\r\n%zu files\r\n"

@@ -3,6 +3,7 @@
 #include "engine/bodies.h"
 #include "engine/menulabel.h"
 #include "engine/remarks.h"
+#include "solar/body_positions.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
 #include "solar/drawsat.h"
@@ -10,6 +11,9 @@
 #include "solar/planets.h"
 
 void register_solar_system() {
+  INFO_TEXT_SERVICES.body_radius_m = [](int body) {
+    return body >= 0 && body < BODY_COUNT ? BODY_RADIUS_M[body] : 0.0;
+  };
   MOVING_BODIES = {
       .compute_all_bodies = compute_all_bodies,
       .get_planet_loc = get_planet_loc,

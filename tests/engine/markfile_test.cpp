@@ -221,6 +221,8 @@ void change_every_field(CHART_INFO* c) {
   c->planet_map_rgb = {0x1234, 0x5678, 0x9abc};
   c->image_cache_size = 20;
   c->image_invert = 1;
+  c->horizon_flags = 3;
+  c->ground_colour = 0x204020;
 }
 
 // The program-wide values of the file of change_every_field.

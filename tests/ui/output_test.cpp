@@ -184,6 +184,8 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   ASSERT_TRUE(start("-tJ2451545.0"));
   ASSERT_TRUE(wait_for_drawing());
   SetChartParam(chart(), PARAM_ZENITH_MODE, 0);
+  // Seen from the Earth's centre: no ground and no horizon grid over the stars.
+  SetChartParam(chart(), PARAM_GEOCENTRIC, 1);
   SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 4.0);
   const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
   ASSERT_EQ(SetChartCentre(chart(), centre, 1), 0);

@@ -100,10 +100,16 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   long light = 0;
   for (int x = 0; x < image.width(); ++x) light += qGray(image.pixel(x, 2)) > 128;
   EXPECT_GT(light, image.width() / 2) << "the menu bar";
-  long black = 0;
+  // The night sky above the horizon and the ground below it.
+  const QRgb ground = qRgb(0x24, 0x3A, 0x1E);
+  long black = 0, earth = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) black += (image.pixel(x, y) & 0xFFFFFF) == 0;
-  EXPECT_GT(black, image.width() * image.height() * 9 / 10) << "the night sky";
+    for (int x = 0; x < image.width(); ++x) {
+      black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+      earth += (image.pixel(x, y) & 0xFFFFFF) == (ground & 0xFFFFFF);
+    }
+  EXPECT_GT(black + earth, image.width() * image.height() * 9 / 10) << "the night sky and the ground";
+  EXPECT_GT(earth, image.width() * image.height() / 10) << "the ground round the horizon";
   // The stars to magnitude 5.5 of the hemisphere above the site: some
   // thousand discs, more than a few hundred of them apart.
   const LIT lit = lit_pixels(image);

@@ -55,7 +55,9 @@ class ScratchFolder {
 // layers down to magnitude 5.5 on the whole sky above the observer (zoom
 // level 1, the zenith up), with discs that grow with brightness, for an
 // observer at the Royal Observatory, Greenwich, with the stars' names in
-// light grey.  Everything else is the new chart's.
+// light grey, the ground and landscape below the horizon and a grid of
+// altitude and azimuth that follows the zoom.  Everything else is the new
+// chart's.
 void set_first_view(CHART_INFO* chart) {
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
@@ -79,6 +81,21 @@ void set_first_view(CHART_INFO* chart) {
   chart->class_display.mode_words[CLASS_MESSIER] = 1 | 4;
   chart->class_display.mode_words[CLASS_NGC] = 2;
   chart->class_display.mag_limits[CLASS_NGC] = 90;
+
+  chart->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
+  chart->ground_colour = 0x1E3A24;
+  MARKING_INFO& horizon = chart->markings[HORIZON_MARKING];
+  horizon.frame = MARKING_FRAME_HORIZON;
+  horizon.style = MARKING_STYLE_MAIN_CIRCLE;
+  horizon.epoch_kind = 'J';
+  horizon.epoch = 2000.0;
+  horizon.auto_step = 1;
+  horizon.colour = 3;
+  set_marking_spacing(&horizon, horizon.frame, 9, 8);
+  MARKING_INFO& grid = chart->markings[5];
+  grid = horizon;
+  grid.style = MARKING_STYLE_LINES;
+  grid.colour = 13;
 }
 
 }  // namespace
