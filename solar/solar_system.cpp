@@ -2,6 +2,7 @@
 
 #include "engine/bodies.h"
 #include "engine/menulabel.h"
+#include "engine/remarks.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
 #include "solar/drawsat.h"
@@ -28,4 +29,5 @@ void register_solar_system() {
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;
   MENU_LABEL_SERVICES.get_approach_period = get_approach_period;
   MENU_LABEL_SERVICES.open_mpcorb = open_mpcorb;
+  INFO_TEXT_SERVICES.get_planet_magnitude = get_planet_magnitude;
 }
