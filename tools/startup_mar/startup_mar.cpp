@@ -55,7 +55,8 @@ class ScratchFolder {
 // layers down to magnitude 5.5 on the whole sky above the observer (zoom
 // level 1, the zenith up), with discs that grow with brightness, for an
 // observer at the Royal Observatory, Greenwich, with the stars' names in
-// light grey.  Everything else is the new chart's.
+// light grey, and the solar-system bodies in yellow.  Everything else is the
+// new chart's.
 void set_first_view(CHART_INFO* chart) {
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
@@ -68,6 +69,9 @@ void set_first_view(CHART_INFO* chart) {
   chart->device->size_law = {20, 1500};
   chart->display_flags |= LABEL_COMMON_NAME;
   chart->element_colours[ELEMENT_STAR_NAME] = 14;
+  // The Sun, the Moon and the planets, all of them, with their signs, in yellow.
+  chart->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
+  chart->element_colours[0] = 14;
 }
 
 }  // namespace
