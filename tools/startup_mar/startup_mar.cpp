@@ -69,9 +69,12 @@ void set_first_view(CHART_INFO* chart) {
   chart->device->size_law = {20, 1500};
   chart->display_flags |= LABEL_COMMON_NAME;
   chart->element_colours[ELEMENT_STAR_NAME] = 14;
-  // The Sun, the Moon and the planets, all of them, with their signs, in yellow.
+  // The Sun, the Moon and the planets, all of them, with their signs, in
+  // yellow, as seen from the Earth.
+  chart->home_body = BODY_EARTH;
   chart->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
-  chart->element_colours[0] = 14;
+  chart->class_display.first_colours[CLASS_PLANETS] = 14;
+  chart->class_display.second_colours[CLASS_PLANETS] = 14;
 }
 
 }  // namespace
