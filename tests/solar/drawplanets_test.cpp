@@ -368,6 +368,86 @@ TEST_F(PlanetDrawingTest, AbortedAnimationStepLeavesTableAndScreen) {
   }
 }
 
+TEST_F(PlanetDrawingTest, OnlyBodiesDrawnCountAsOnTheChart) {
+  const double jd = 2460676.5;
+  struct Case {
+    const char* what;
+    int mode;         // planet class mode bits 0-1
+    int limit;        // tenths
+    bool io_missing;  // Io without a position, parked at Jupiter's centre
+    bool jupiter_found;
+  } cases[] = {
+      {"every body", 1, 0, false, true},
+      {"Io's position missing", 1, 0, true, true},
+      {"Jupiter fainter than the limit", 2, -30, false, false},
+      {"Jupiter within the limit", 2, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    centre_on(kJupiter, jd, 60000.0);
+    chart_->class_display.mode_words[CLASS_PLANETS] = c.mode | 4;
+    chart_->class_display.mag_limits[CLASS_PLANETS] = c.limit;
+    if (c.io_missing) {
+      put_body(kIo, kJupiter, body_table[kJupiter].distance - 0.001);
+      body_table[kIo].file_missing = 1;
+    }
+    platform::RecordingContext dc;
+    draw(&dc, jd);
+    EXPECT_EQ(body_table[kJupiter].in_view, c.jupiter_found ? 1 : 0);
+    if (c.io_missing) {
+      EXPECT_EQ(body_table[kIo].in_view, 0);
+    }
+    const double at_jupiter[2] = {body_table[kJupiter].disc_x + 1.0, body_table[kJupiter].disc_y};
+    char text[OBJECT_INFO_SIZE];
+    chart_->found = FOUND_OBJECT{};
+    ASSERT_EQ(GetObjectInfoAtPoint(handle_, at_jupiter, 0, text, 0), 0);
+    const bool found = chart_->found.type == FOUND_BODY && chart_->found.number == kJupiter;
+    EXPECT_EQ(found, c.jupiter_found) << chart_->found.type << " " << chart_->found.number;
+  }
+}
+
+TEST_F(PlanetDrawingTest, HugeDiscIsBlankedOnlyOverTheChart) {
+  // Zoomed in so far that the Moon's disc is some 15000 pixels across.
+  centre_on(BODY_MOON, kFirstQuarter, 3.3e6);
+  platform::RecordingContext dc;
+  draw(&dc, kFirstQuarter);
+  const BODY_RECORD& moon = body_table[BODY_MOON];
+  ASSERT_GT(moon.disc_radius, 10000.0);
+  int moves = 0, off_chart = 0;
+  for (const std::string& call : dc.calls()) {
+    int x = 0, y = 0;
+    if (std::sscanf(call.c_str(), "move_to %d %d", &x, &y) != 2) continue;
+    ++moves;
+    if (y < -1 || y > chart_->height + 1) ++off_chart;
+  }
+  EXPECT_GT(moves, chart_->height) << "the rows on the chart are blanked";
+  EXPECT_LE(off_chart, 3) << "no rows beyond the chart (only the limb and terminator starts)";
+}
+
+TEST_F(PlanetDrawingTest, SaturnSeenAlongItsRingPole) {
+  const double jd = 2460676.5;
+  centre_on(6, jd, 60000.0);
+  BODY_RECORD& saturn = body_table[6];
+  double pole[3];
+  ephix::unit_vector(SATURN_POLE_RA, SATURN_POLE_DEC, pole);
+  for (int k = 0; k < 3; ++k) {
+    saturn.relative[k] = 9.0 * pole[k];
+    saturn.position[k] = body_table[BODY_EARTH].position[k] + saturn.relative[k];
+  }
+  saturn.distance = 9.0;
+  saturn.r = std::sqrt(saturn.position[0] * saturn.position[0] + saturn.position[1] * saturn.position[1] +
+                       saturn.position[2] * saturn.position[2]);
+  saturn.ra = angles::wrap_two_pi(-SATURN_POLE_RA);
+  saturn.dec = SATURN_POLE_DEC;
+  saturn.disc_radius = 30.0;
+  PHASE_GEOMETRY g;
+  compute_phase_geometry(chart_, body_table, 6, g);
+  EXPECT_GE(std::abs(g[5]), 255) << "the rings face the observer";
+  // The ring axis keeps its full length in some direction.
+  EXPECT_NEAR(std::hypot(g[3], g[4]), 30.0 * 134651000.0 / 60268000.0, 1.5);
+  EXPECT_NEAR(std::hypot(g[6], g[7]), 16384.0, 2.0);
+}
+
 TEST_F(PlanetDrawingTest, HiddenClassDrawsNothingAndKeepsTheDrawnTime) {
   centre_on(BODY_MOON, kFirstQuarter, 9000.0);
   chart_->class_display.mode_words[CLASS_PLANETS] = 0;
@@ -376,6 +456,30 @@ TEST_F(PlanetDrawingTest, HiddenClassDrawsNothingAndKeepsTheDrawnTime) {
   draw(&dc, kFirstQuarter);
   EXPECT_TRUE(dc.calls().empty());
   EXPECT_EQ(chart_->drawn_dates[0], 1.0);
+}
+
+TEST(PlanetSymbolText, GlyphsAndDesignations) {
+  OUTPUT_DEVICE dev{};
+  dev.font_index = 2;
+  struct Case {
+    int body;
+    const char* text;
+  } cases[] = {
+      {1, "\x80"}, {5, "\x84"}, {22, "\x95"}, {23, "A"},  {31, "C"},  {32, "J6"},  {39, "J13"}, {40, "S9"},
+      {46, "U18"}, {47, "J5"},  {51, "S15"},  {55, "U6"}, {71, "N3"}, {72, "J17"}, {73, "s1"},  {95, "j11"},
+  };
+  for (const Case& c : cases) {
+    char text[8];
+    planet_symbol_text(&dev, c.body, text);
+    EXPECT_STREQ(text, c.text) << c.body;
+  }
+  // The small bitmap font keeps the satellites of Saturn one code higher.
+  dev.font_index = 0;
+  char text[8];
+  planet_symbol_text(&dev, 15, text);
+  EXPECT_EQ(static_cast<unsigned char>(text[0]), 143);
+  planet_symbol_text(&dev, 14, text);
+  EXPECT_EQ(static_cast<unsigned char>(text[0]), 141);
 }
 
 }  // namespace

@@ -134,6 +134,18 @@ TEST_F(MagnitudeTest, SunAndDegenerateDistancesStayFinite) {
   EXPECT_FALSE(std::isnan(magnitude(kVenus)));
 }
 
+TEST_F(MagnitudeTest, IapetusWithoutItsOrientationHasNoHemisphereTerm) {
+  place(kIapetus, 9.5, 9.0, 1.0);
+  body_table[kIapetus].relative[0] = 0.0;
+  body_table[kIapetus].relative[2] = 9.0;
+  body_table[kIapetus].computed_jd = std::nan("");
+  // Phase angle: cos = (81 + 90.25 - 1) / 171 is just below 1; the Lambert
+  // term of that angle is all that follows the distance term.
+  const double a = std::acos(cos_phase_angle(9.0, 9.5, 1.0));
+  const double lambert = -2.5 * std::log10(((angles::PI - a) * std::cos(a) + std::sin(a)) / angles::PI);
+  EXPECT_NEAR(magnitude(kIapetus), 1.50 + 5.0 * std::log10(9.5 * 9.0) + lambert, 1e-9);
+}
+
 // The true RA and dec of Iapetus minus those of Saturn, radians on the sky.
 double east_offset(const BODY_RECORD& moon, const BODY_RECORD& planet) {
   const double d_ra = angles::wrap_pi(-moon.ra - -planet.ra);
