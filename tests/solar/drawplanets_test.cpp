@@ -448,6 +448,24 @@ TEST_F(PlanetDrawingTest, SaturnSeenAlongItsRingPole) {
   EXPECT_NEAR(std::hypot(g[6], g[7]), 16384.0, 2.0);
 }
 
+TEST_F(PlanetDrawingTest, SymbolUpToTwoPixelsDiscFromThree) {
+  const double jd = 2460676.5;
+  double place[2];
+  get_planet_loc(chart_, kJupiter, jd, place);
+  const double angle = std::asin(BODY_RADIUS_M[kJupiter] / (body_table[kJupiter].distance * METRES_PER_AU));
+  // The disc's radius is truncated: 2.9 pixels is still a symbol.
+  for (const double radius : {2.9, 3.1}) {
+    SCOPED_TRACE(radius);
+    centre_on(kJupiter, jd, radius / angle);
+    platform::RecordingContext dc;
+    draw(&dc, jd);
+    const BODY_RECORD& jupiter = body_table[kJupiter];
+    ASSERT_NEAR(jupiter.disc_radius, radius, 0.01);
+    const bool disc = disc_call(dc, jupiter) >= 0;
+    EXPECT_EQ(disc, radius > 3.0);
+  }
+}
+
 TEST_F(PlanetDrawingTest, HiddenClassDrawsNothingAndKeepsTheDrawnTime) {
   centre_on(BODY_MOON, kFirstQuarter, 9000.0);
   chart_->class_display.mode_words[CLASS_PLANETS] = 0;
