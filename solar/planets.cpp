@@ -7,19 +7,10 @@
 
 BODY_RECORD CURRENT_MINOR_BODY = {};
 
-double get_planet_magnitude(CHART_INFO* /*chart*/, double /*jd*/, int /*body*/) {
-  // TODO: not yet built
-  return 99.0;
-}
-
 int get_observer_object_loc(CHART_INFO* /*chart*/, double /*jd*/, double* out) {
   // TODO: not yet built
   if (out) out[0] = out[1] = out[2] = 0.0;
   return 0;
-}
-
-void set_observer_body(CHART_INFO* /*chart*/, int /*body*/) {
-  // TODO: not yet built
 }
 
 int get_planet_surface_loc(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, double /*out*/[2]) {
@@ -58,11 +49,6 @@ double hour_angle_at_altitude(const double /*pos*/[2], double /*altitude*/, doub
   return 0.0;
 }
 
-double cos_phase_angle(double a, double b, double c) {
-  if (a == 0.0 || b == 0.0) return -2.0;
-  return (a * a + b * b - c * c) / (2.0 * a * b);
-}
-
 void rotate_radec_about_x(double out[2], const double in[2], double angle) {
   double v[3];
   ephix::unit_vector(in[0], in[1], v);
@@ -83,20 +69,6 @@ int rise_transit_set(CHART_INFO* /*chart*/, double /*times*/[3], double /*alt_az
 double rise_set_hour_angle(CHART_INFO* /*chart*/, double /*jd*/, double /*h0*/, int /*which*/) {
   // TODO: not yet built
   return 0.0;
-}
-
-int draw_planets(CHART_INFO* /*chart*/, double /*jd*/, int /*xor_mode*/) {
-  // TODO: not yet built
-  return 0;
-}
-
-int animate_planets(CHART_INFO* /*chart*/, double /*jd*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-void draw_pixel_row(OUTPUT_DEVICE* /*device*/, int /*x*/, int /*y*/, int /*count*/, uint8_t* /*rgb*/) {
-  // TODO: not yet built
 }
 
 std::FILE* open_planet_map(int /*body*/) {

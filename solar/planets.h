@@ -32,7 +32,9 @@ double get_planet_magnitude(CHART_INFO* chart, double jd, int body);
 int get_observer_loc(CHART_INFO* chart, double jd, double out[3]);
 // With a null chart it frees its cached record of the object the observer rides on.
 int get_observer_object_loc(CHART_INFO* chart, double jd, double* out);
-void set_observer_body(CHART_INFO* chart, int body);
+// The observer moves to another body (3 = Earth): every record is computed
+// anew at the next drawing.  0.
+int set_observer_body(CHART_INFO* chart, int body);
 // The one body drawn on the chart the square around whose disc reaches
 // into it, or -1 when none or several do; when the chart's last identified
 // object is a body or a surface feature, that body's number instead.
@@ -63,6 +65,8 @@ double rise_set_hour_angle(CHART_INFO* chart, double jd, double h0, int which);
 
 int draw_planets(CHART_INFO* chart, double jd, int xor_mode);
 int animate_planets(CHART_INFO* chart, double jd);
+// count pixels of three bytes (red, green, blue) from (x, y) to the right.
+// The buffer is changed (byte order, night-vision channels, packed bits).
 void draw_pixel_row(OUTPUT_DEVICE* device, int x, int y, int count, uint8_t* rgb);
 std::FILE* open_planet_map(int body);
 // 0; -2 when the found object has no ephemeris.

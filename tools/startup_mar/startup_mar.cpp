@@ -55,9 +55,9 @@ class ScratchFolder {
 // layers down to magnitude 5.5 on the whole sky above the observer (zoom
 // level 1, the zenith up), with discs that grow with brightness, for an
 // observer at the Royal Observatory, Greenwich, with the stars' names in
-// light grey, the ground and landscape below the horizon and a grid of
-// altitude and azimuth that follows the zoom.  Everything else is the new
-// chart's.
+// light grey, the ground and landscape below the horizon, a grid of
+// altitude and azimuth that follows the zoom, the deep-sky objects and the
+// solar-system bodies in yellow.  Everything else is the new chart's.
 void set_first_view(CHART_INFO* chart) {
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
@@ -96,6 +96,12 @@ void set_first_view(CHART_INFO* chart) {
   grid = horizon;
   grid.style = MARKING_STYLE_LINES;
   grid.colour = 13;
+  // The Sun, the Moon and the planets, all of them, with their signs, in
+  // yellow, as seen from the Earth.
+  chart->home_body = BODY_EARTH;
+  chart->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
+  chart->class_display.first_colours[CLASS_PLANETS] = 14;
+  chart->class_display.second_colours[CLASS_PLANETS] = 14;
 }
 
 }  // namespace
