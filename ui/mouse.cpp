@@ -283,7 +283,6 @@ double CZorva7View::TrackDragBox(int x, int y) {
     dc.set_raster_op(platform::RasterOp::Xor);
     draw_drag_figure(&dc, zoom);
     drag_point_ = QPoint(x, y);
-    zoom = 0.0;
     draw_drag_figure(&dc, zoom);
     dc.set_raster_op(platform::RasterOp::Copy);
     dc.select_pen(old_pen);
