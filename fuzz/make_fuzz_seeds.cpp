@@ -463,6 +463,14 @@ void toolbar_lists() {
        "2\r\n 2025    !zoomin.bmp       Zoom in\r\n#19      !zoomlvl.bmp      Level");
 }
 
+// The help text: the shipped one, and a small one with every kind of line,
+// each behind the byte that picks the topic.
+void help_texts() {
+  seed("help_text", "help.txt", with_prefix({0x00}, read_bytes(data_root / "text" / "help.txt")));
+  seed("help_text", "small.txt",
+       "\x01~page 1|first\r\n~contents\r\n; note\r\n@m1,2,0\r\n^a//gp5^ ^b^\r\n~page 2\r\n!\r\n  x\r\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -488,5 +496,6 @@ int main(int argc, char** argv) {
   menu_bar_files();
   satellite_tables();
   toolbar_lists();
+  help_texts();
   return failed ? 1 : 0;
 }
