@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -143,6 +144,17 @@ CHelpDlg::CHelpDlg(const char* topic, int h, QWidget* parent) : QDialog(parent),
     const int id = kFirstMenuCommand + k;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
   }
+  scroll_ = new QScrollBar(Qt::Vertical, this);
+  connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) { set_top_line(value); });
+}
+
+void CHelpDlg::reset_scroll_bar() {
+  const QSignalBlocker quiet(scroll_);
+  scroll_->setRange(0, std::max(line_count_ - lines_per_page_, 0));
+  scroll_->setPageStep(std::max(lines_per_page_ - 1, 1));
+  scroll_->setValue(top_line_);
+  const int bar = menu_->sizeHint().height();
+  scroll_->setGeometry(width() - scroll_->sizeHint().width(), bar, scroll_->sizeHint().width(), client_height());
 }
 
 CHelpDlg::~CHelpDlg() { free_history(); }
@@ -190,6 +202,7 @@ void CHelpDlg::OnInitDialog() {
 
   line_count_ = ExtractHelp(topic_.c_str());
   if (line_count_ == 0) show_text(this, kNoSuchTopic);
+  reset_scroll_bar();
   history_[0] = heap_copy(topic_);
   update_menu();
   DrawHelpPage(-1, -1, nullptr);
@@ -455,6 +468,7 @@ void CHelpDlg::show_page(const std::string& topic) {
   line_count_ = ExtractHelp(topic_.c_str());
   if (line_count_ == 0 && topic_.find("//") == std::string::npos) show_text(this, kNoSuchTopic);
   top_line_ = 0;
+  reset_scroll_bar();
   if (line_count_ > 0) {
     if (history_[HISTORY_SIZE - 1]) MEM_FREE(history_[HISTORY_SIZE - 1]);
     for (int k = HISTORY_SIZE - 1; k > 0; --k) history_[k] = history_[k - 1];
@@ -469,6 +483,7 @@ void CHelpDlg::set_top_line(int line) {
   line = std::max(line, 0);
   if (line == top_line_) return;
   top_line_ = line;
+  reset_scroll_bar();
   DrawHelpPage(-1, -1, nullptr);
 }
 
@@ -497,5 +512,6 @@ void CHelpDlg::keyPressEvent(QKeyEvent* event) {
 void CHelpDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (line_height_ > 0) lines_per_page_ = std::max(1, client_height() / line_height_);
+  if (scroll_) reset_scroll_bar();
   if (line_count_ > 0) DrawHelpPage(-1, -1, nullptr);
 }

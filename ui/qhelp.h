@@ -18,6 +18,7 @@
 #include <string>
 
 class QMenuBar;
+class QScrollBar;
 
 // Runs the help window modally on topic (an '@' and a name, or "!OBJ1" for
 // the information text of the found object) for chart h; changed is set
@@ -71,6 +72,8 @@ class CHelpDlg final : public QDialog {
 
  private:
   void set_top_line(int line);
+  // The scroll bar's range for the page and its position at the top line.
+  void reset_scroll_bar();
   void show_page(const std::string& topic);
   void update_menu();
   void free_history();
@@ -87,6 +90,7 @@ class CHelpDlg final : public QDialog {
   int top_line_ = 0;
   int line_height_ = 16;
   QMenuBar* menu_ = nullptr;
+  QScrollBar* scroll_ = nullptr;
   QImage picture_;
   bool destroyed_ = false;
 };

@@ -163,6 +163,30 @@ TEST_F(HelpWindowTest, AnUnknownTopicSaysSoAndTheObjectTopicShowsTheRemarks) {
   EXPECT_EQ(lines, 2);
 }
 
+TEST_F(HelpWindowTest, KeysScrollTheLongPageWithinItsLines) {
+  std::string long_page = std::string(kFixtureHelp) + "~long\r\n";
+  for (int k = 0; k < 100; ++k) long_page += "line " + std::to_string(k) + "\r\n";
+  data_.write("text/help.txt", long_page);
+  set_help_window_hook([&](CHelpDlg& window) {
+    ASSERT_EQ(window.line_count(), 100);
+    const int page = window.lines_per_page();
+    ASSERT_GT(page, 2);
+    const int last = 100 - page;
+    struct STEP {
+      int key;
+      int top;
+    } steps[] = {{Qt::Key_Up, 0},          {Qt::Key_Down, 1},   {Qt::Key_PageDown, page},
+                 {Qt::Key_PageUp, 1},      {Qt::Key_End, last}, {Qt::Key_Down, last},
+                 {Qt::Key_PageDown, last}, {Qt::Key_Home, 0},   {Qt::Key_PageUp, 0}};
+    for (const STEP& step : steps) {
+      window.OnKeyDown(step.key);
+      EXPECT_EQ(window.top_line(), step.top) << step.key;
+    }
+  });
+  int changed = 0;
+  ShowHelp("long", chart(), &changed);
+}
+
 // Every help topic the program's code names (a dialog's "@" topic, the
 // pages the help commands open) has a page in the shipped help text.
 TEST(HelpTopics, EveryTopicTheCodeNamesHasAPage) {

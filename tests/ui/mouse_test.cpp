@@ -18,6 +18,7 @@
 #include "platform/workdir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/dispatch.h"
 #include "ui/mouse.h"
 #include "ui/qhelp.h"
 
@@ -187,6 +188,47 @@ TEST_F(MouseTest, ChartButtonsComeFromTheChartButtonFile) {
   ASSERT_EQ(LookupLegendButton(12, &left, &right, &middle), 0);
   EXPECT_EQ(std::vector<int>({left, right, middle}), std::vector<int>({2025, 2026, 2019})) << "the first record";
   EXPECT_EQ(LookupLegendButton(13, &left, nullptr, nullptr), -1);
+}
+
+TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
+  struct CASE {
+    int code;
+    int result;
+    int message;  // 0: centred
+  } cases[] = {{4103, -1, 107}, {4106, -1, 836}, {4106, -2, 836}, {4106, -3, 837},
+               {4106, -4, 838}, {4101, -1, 99},  {4101, 0, 0}};
+  static int result = 0;
+  static int centred_frame = -1;
+  DISPATCH.get_object_position = [](int, int, const char*, double position[2]) {
+    position[0] = position[1] = 0.5;
+    return result;
+  };
+  DISPATCH.set_chart_centre = [](int, const double*, int frame) {
+    centred_frame = frame;
+    return 0;
+  };
+  set_dialog_script([](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.text = "123";
+    return answer;
+  });
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.result);
+    result = c.result;
+    centred_frame = -1;
+    messages_.clear();
+    EXPECT_EQ(view()->FindObjectByNumber(c.code, 30), c.message == 0 ? 1 : 0);
+    if (c.message == 0) {
+      EXPECT_EQ(centred_frame, 1);
+      EXPECT_TRUE(messages_.empty());
+    } else {
+      EXPECT_EQ(centred_frame, -1);
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0].text.toStdString(), GetText(c.message));
+    }
+  }
+  DISPATCH = ENGINE_DISPATCH_SERVICES;
 }
 
 // The command strings of links are run by the chart engine's command-string
