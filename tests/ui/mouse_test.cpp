@@ -177,6 +177,32 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   EXPECT_FALSE(view()->busy());
 }
 
+TEST_F(MouseTest, TheNextObjectButtonWalksFurtherAwayEachTime) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
+                                            7.407056 * angles::RADIANS_PER_DEGREE};
+  const QPointF at = screen_of(betelgeuse);
+  const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  std::vector<std::string> found;
+  const QImage before = view()->image().copy();
+  set_dialog_script([&](const DIALOG_REQUEST& request) {
+    std::string description;
+    for (const std::string& line : request.lines) description += line + "\n";
+    found.push_back(description);
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {found.size() < 4 ? 103 : 101};
+    return answer;
+  });
+  drag(Qt::RightButton, click, click);
+  ASSERT_EQ(found.size(), 4u) << "three times the next object, then Close";
+  EXPECT_NE(found[0].find("Betelgeuse"), std::string::npos) << found[0];
+  for (size_t k = 1; k < found.size(); ++k) EXPECT_NE(found[k], found[k - 1]) << k;
+  EXPECT_EQ(view()->image(), before) << "each mark is taken away again";
+  EXPECT_FALSE(view()->busy());
+}
+
 TEST_F(MouseTest, ChartButtonsComeFromTheChartButtonFile) {
   work_.write("legend.dat",
               "# button, left, right, middle\n"
