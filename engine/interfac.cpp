@@ -1,5 +1,7 @@
 #include "engine/interfac.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +32,7 @@
 #include "engine/texts.h"
 #include "engine/time_scales.h"
 #include "engine/trace.h"
+#include "engine/zoom.h"
 #include "platform/draw_context.h"
 #include "platform/keyboard.h"
 
@@ -364,6 +367,27 @@ int GetChartCentre(int h, double position[2], int frame) {
     return 0;
   }
   return convert_frame(chart, position, centre, frame);
+}
+
+int GetLegendItemAt(int h, int x, int y, int32_t rect[4]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart) {
+    if (rect) std::fill(rect, rect + 4, 0);
+    return -1;
+  }
+  return get_legend_item_at(chart, x, y, rect);
+}
+
+double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1.0;
+  return zoom_to_box(chart, box, rect);
+}
+
+int SetZoomLevel(int h, double level, int relative) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart || !std::isfinite(level)) return -1;
+  return set_zoom(chart, level, relative);
 }
 
 int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level) {

@@ -103,6 +103,17 @@ int SetChartCentre(int h, const double position[2], int frame);
 // The chart centre (frame 0: as stored) or the centre in frame 1..4.  0;
 // -1 for a bad handle or a frame outside 0..4 (nothing written).
 int GetChartCentre(int h, double position[2], int frame);
+// The legend item (chart button) under the screen point (x, y): its code,
+// 0 when none, -1 for a bad handle; its rectangle shrunk by one pixel into
+// rect when given (zeros when none).
+int GetLegendItemAt(int h, int x, int y, int32_t rect[4]);
+// The zoom level at which the box dragged from (box[0], box[1]) to the
+// corner (box[2], box[3]) fills the chart; rect gets the screen rectangle
+// of that level around (box[0], box[1]).  -1.0 for a bad handle.
+double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]);
+// Sets the zoom level (relative != 0: adds it to the current one), kept
+// within 1..20.  0 changed, -1 unchanged or a bad handle.
+int SetZoomLevel(int h, double level, int relative);
 
 // The legend panel drawn into rect (left, top, right, bottom; null: the
 // whole chart) for position (RA/dec; null: the chart centre) at zoom level

@@ -576,6 +576,14 @@ void deepsky_files() {
   fs::remove_all(folder, ignored);
 }
 
+// The help text: the shipped one, and a small one with every kind of line,
+// each behind the byte that picks the topic.
+void help_texts() {
+  seed("help_text", "help.txt", with_prefix({0x00}, read_bytes(data_root / "text" / "help.txt")));
+  seed("help_text", "small.txt",
+       "\x01~page 1|first\r\n~contents\r\n; note\r\n@m1,2,0\r\n^a//gp5^ ^b^\r\n~page 2\r\n!\r\n  x\r\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -605,5 +613,6 @@ int main(int argc, char** argv) {
   minor_body_files();
   catalogue_lookup_files();
   deepsky_files();
+  help_texts();
   return failed ? 1 : 0;
 }

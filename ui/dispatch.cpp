@@ -17,6 +17,7 @@
 #include "engine/action.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/layers.h"
 #include "engine/namelists.h"
 #include "engine/textfmt.h"
 #include "engine/trace.h"
@@ -26,6 +27,7 @@
 #include "ui/keys.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
+#include "ui/qhelp.h"
 #include "ui/toolbardlg.h"
 #include "ui/zorva7view.h"
 
@@ -483,8 +485,44 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
 }
 
 void CZorva7View::InfoCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
+  const int h = chart();
+  std::string topic;
+  switch (run.n) {
+    case 2000: topic = "main menu"; break;
+    case 2001: topic = "page 1"; break;
+    case 2002: topic = "?1"; break;
+    case 2004: topic = "zorva"; break;
+    case 2138: topic = "recent"; break;
+    case 2361: topic = "!OBJ1"; break;
+    case 2005: {
+      if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_OVERLAY_ELEMENT) {
+        const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);
+        if (kind == 0) {
+          const auto* name = static_cast<const char*>(GetChartParamPtr(h, PARAM_FOUND_TEXT));
+          topic = std::string("!") + (name ? name : "");
+        } else {
+          topic = kind == 1 ? "!conbou" : "constellation lines";
+        }
+      }
+      break;
+    }
+    case 2003: break;
+    default:
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      return;
+  }
+  busy_ = 1;
+  if (topic.empty()) {
+    const int32_t type = DISPATCH.get_param(h, PARAM_FOUND_TYPE);
+    if (run.n == 2003) DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DATE);
+    BeginWaitCursor();
+    if (ShowObjectRemarks(h) == 1) topic = "!OBJ1";
+    SetArrowCursor();
+    if (run.n == 2003) DISPATCH.set_param(h, PARAM_FOUND_TYPE, type);
+  }
+  if (!topic.empty()) ShowHelp(topic.c_str(), h, &run.redraw);
+  busy_ = 0;
 }
 
 void CZorva7View::PositionCommand(COMMAND_RUN& run) {

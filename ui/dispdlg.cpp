@@ -860,3 +860,23 @@ int AskFileName(std::string& /*name*/, const char* /*filter*/, const std::string
   // TODO: not yet built
   return -1;
 }
+
+int EditClassDisplay(int /*h*/, int c) {
+  // TODO: not yet built
+  return c < 0 ? -2 : -1;
+}
+
+int EditImageOptions(int /*h*/) {
+  // TODO: not yet built
+  return -1;
+}
+
+int EditOverlayList(const std::string& /*name*/) {
+  // TODO: not yet built
+  return -1;
+}
+
+int EditMarking(int /*h*/, int /*n*/) {
+  // TODO: not yet built
+  return 0;
+}

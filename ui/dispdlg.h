@@ -159,3 +159,14 @@ int EditPlanetOptions(int h);
 // The open-file dialog with a filter and a default name: 0 and the chosen
 // name, or -1 when cancelled.
 int AskFileName(std::string& name, const char* filter, const std::string& default_name);
+
+// The display settings of one object class c: 0 accepted, -1 cancelled, -2
+// for a negative class.
+int EditClassDisplay(int h, int c);
+// The image options: 0 accepted, -1 cancelled.
+int EditImageOptions(int h);
+// The display settings of the overlay of that list line or name: 0
+// accepted, -1 otherwise.
+int EditOverlayList(const std::string& name);
+// The dialog of marking n: non-zero when it was changed.
+int EditMarking(int h, int n);

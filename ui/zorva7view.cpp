@@ -47,12 +47,12 @@ constexpr int kMarginAllowance = 50;
 
 int wait_cursors = 0;
 
+}  // namespace
+
 void BeginWaitCursor() {
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   ++wait_cursors;
 }
-
-}  // namespace
 
 QEvent::Type drawing_pass_event_type() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -74,6 +74,8 @@ CZorva7View::CZorva7View(CZorva7Doc* document, QWidget* parent) : QWidget(parent
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+  // Moves without a button highlight the chart buttons.
+  setMouseTracking(true);
   pressed_buttons_ = 0;
   char folder[PATH_MAX];
   if (::getcwd(folder, sizeof folder)) {

@@ -16,12 +16,14 @@
 
 class CZorva7Doc;
 class QKeyEvent;
+class QMouseEvent;
 class QPrinter;
 struct COMMAND_RUN;
 
 namespace platform {
+class DrawContext;
 class RasterContext;
-}
+}  // namespace platform
 
 // A checked-heap copy of the folder that was current when the view was
 // made; null when there is none.
@@ -31,6 +33,8 @@ extern char* StartDirectory;
 // changed it), so that the engine's relative file names mean the working
 // folder.
 void RestoreStartDirectory();
+// Shows the wait cursor until SetArrowCursor.
+void BeginWaitCursor();
 // Ends the wait cursor.
 void SetArrowCursor();
 // The event that asks the view for a drawing pass.
@@ -81,6 +85,23 @@ class CZorva7View final : public QWidget {
   // the object and centres the chart on it.  1 centred, 0 not.
   int FindObjectByNumber(int code, int prompt);
 
+  // Mouse handlers: a press records the point and the button; a move with
+  // a button held draws the XOR drag figure (and always highlights the
+  // chart button under the mouse and updates the cursor readout); a
+  // release acts: left recentres (a dragged box also zooms to the box),
+  // middle zooms out, right identifies (a drag measures the distance or
+  // draws an overlay element); a chart button runs its commands instead.
+  void OnLButtonDown(const QPoint& point);
+  void OnRButtonDown(const QPoint& point);
+  void OnMButtonDown(const QPoint& point);
+  void OnMouseMove(const QPoint& point);
+  void OnLButtonUp(const QPoint& point);
+  void OnMButtonUp(const QPoint& point);
+  void OnRButtonUp(const QPoint& point);
+  // Erases the drag figure, moves the drag point to (x, y) and draws the
+  // figure again; the zoom level the dragged box asks for, or 0.
+  double TrackDragBox(int x, int y);
+
   // Key handlers: the hotkey table's commands for a typed character (the
   // first match), Alt with a character (the first match; a menu's mnemonic
   // letter, or a character without a hotkey, opens the menu of that letter),
@@ -124,8 +145,19 @@ class CZorva7View final : public QWidget {
   void showEvent(QShowEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void press_button(int bit, const QPoint& point);
+  void release_zoom_button(int bit, const QPoint& point);
+  // Draws the drag figure for the current drag point (on an XOR context);
+  // zoom gets the level of a box.
+  void draw_drag_figure(platform::DrawContext* dc, double& zoom);
+  // The identify loop of a right click at sky position sky.
+  void identify(const double sky[2]);
+
   // The families of the switch of ExecuteCommand.
   void FileCommand(COMMAND_RUN& run);
   void InfoCommand(COMMAND_RUN& run);
@@ -166,8 +198,9 @@ class CZorva7View final : public QWidget {
   int pressed_buttons_ = 0;  // 1 left, 2 right, 4 middle
   QPoint drag_point_;
   QPoint last_mouse_point_;
-  QRect highlight_rect_;     // XOR frame round the chart button under the mouse; empty: none
-  int hovered_button_ = 0;   // legend item under the mouse; 0 none
-  int busy_ = 0;             // 1 while drawing, printing or handling a click
-  int scope_menu_bits_ = 0;  // telescope items on the menu bar
+  QRect highlight_rect_;      // XOR frame round the chart button under the mouse; empty: none
+  int hovered_button_ = 0;    // legend item under the mouse; 0 none
+  int busy_ = 0;              // 1 while drawing, printing or handling a click
+  bool mouse_shift_ = false;  // Shift held at the last mouse event
+  int scope_menu_bits_ = 0;   // telescope items on the menu bar
 };

@@ -1,0 +1,225 @@
+// The help and information window: a page of the help text with its
+// mark-up drawn (and kept as a picture in the build tree), links that open
+// pages, the page history, and the help pages that the program's code asks
+// for, each of which the shipped help text must hold.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "engine/datafile.h"
+#include "engine/helptext.h"
+#include "engine/interfac.h"
+#include "engine/palette.h"
+#include "engine/texts.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/shell_fixture.h"
+#include "ui/qhelp.h"
+
+namespace {
+
+using shell_testing::ShellTest;
+
+constexpr const char* kFixtureHelp =
+    "~page 1|the fixture's first page\r\n"
+    "Plain text, then ^page 2^ and ^Jupiter//gp5^.\r\n"
+    "!\r\n"
+    "    Fixed and indented\r\n"
+    "!\r\n"
+    "@m16,80,0\r\n"
+    "@l160,80,0\r\n"
+    "@c200,80,24\r\n"
+    "After the drawing.\r\n"
+    "~page 2\r\n"
+    "The second page.\r\n"
+    "~page 3\r\n"
+    "The third page.\r\n"
+    "~page 9\r\n"
+    "Page nine.\r\n";
+
+class HelpWindowTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_TRUE(start());
+    std::filesystem::create_directories(data_.file("text"));
+    data_.write("text/help.txt", kFixtureHelp);
+    set_data_dir_list(data_.path() + "/");
+    SetChartParam(chart(), PARAM_COLOUR_MODE, 0);
+  }
+  void TearDown() override {
+    set_help_window_hook({});
+    ShellTest::TearDown();
+  }
+  // Counts the pixels of a colour (0x00BBGGRR of the palette) in a band of
+  // rows of the page.
+  static long count(const QImage& image, uint32_t bgr, int top, int bottom) {
+    const QRgb rgb = qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    long n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    return n;
+  }
+  testing_support::TempDir data_;
+};
+
+TEST_F(HelpWindowTest, APageIsDrawnWithItsMarkUp) {
+  QImage picture;
+  int line = 0;
+  set_help_window_hook([&](CHelpDlg& window) {
+    picture = window.picture().copy();
+    line = window.line_height();
+  });
+  int changed = 0;
+  ShowHelp("page 1", chart(), &changed);
+  ASSERT_FALSE(picture.isNull());
+  std::filesystem::create_directories(ZORVA_PICTURE_DIR);
+  EXPECT_TRUE(picture.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/help_page.png"), "PNG"));
+
+  // A white page: the plain text is drawn in palette entry 0 (dark; swapped
+  // with 15), links in 8 and command links in 5, each underlined.
+  EXPECT_EQ(picture.pixel(picture.width() - 1, picture.height() - 1) & 0xFFFFFF, 0xFFFFFFu);
+  long dark = 0;
+  for (int y = 0; y < line - 2; ++y)
+    for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 96;
+  EXPECT_GT(dark, 40) << "dark text";
+  EXPECT_GT(count(picture, DISPLAY_PALETTE[8], line - 1, line), 10) << "the link's underline";
+  EXPECT_GT(count(picture, DISPLAY_PALETTE[5], line - 1, line), 10) << "the command link's underline";
+  // The indented line starts 32 pixels in; the plain first line at once.
+  const auto first_ink = [&](int top) {
+    for (int x = 0; x < picture.width(); ++x)
+      for (int y = top; y < top + line; ++y)
+        if ((picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu) return x;
+    return -1;
+  };
+  EXPECT_LT(first_ink(0), 4);
+  EXPECT_GE(first_ink(2 * line), 32);
+  // The drawing: a line along y = 5 lines from 1 to 10 lines across.
+  const int y = 80 * line / 16;
+  long on_line = 0;
+  for (int x = line; x < 10 * line; ++x) on_line += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+  EXPECT_GT(on_line, 8 * line);
+}
+
+TEST_F(HelpWindowTest, LinksOpenPagesAndTheHistoryWalksBack) {
+  set_help_window_hook([&](CHelpDlg& window) {
+    EXPECT_EQ(window.line_count(), 5) << "the drawing lines are not counted";
+    // The first line: "Plain text, then " and the link.
+    std::string link;
+    int x = 1;
+    while (x < window.width() && !window.DrawHelpPage(x, window.line_height() / 2, &link)) ++x;
+    ASSERT_EQ(link, "page 2");
+    window.OnLButtonDown(QPoint(x + 2, window.line_height() / 2));
+    EXPECT_EQ(window.topic(), "page 2");
+    EXPECT_EQ(window.history(1), "page 1");
+    window.FollowLink("!n");
+    EXPECT_EQ(window.topic(), "page 3");
+    window.FollowLink("!p");
+    EXPECT_EQ(window.topic(), "page 2");
+    EXPECT_EQ(window.history(1), "page 1");
+    window.FollowLink("!p");
+    EXPECT_EQ(window.topic(), "page 1");
+    EXPECT_EQ(window.history(1), "");
+    window.FollowLink("!p");
+    EXPECT_EQ(window.topic(), "page 1") << "nothing further back";
+    window.FollowLink("page 9");
+    window.FollowLink("!n");
+    EXPECT_EQ(window.topic(), "page 9") << "9 stays 9";
+  });
+  int changed = 0;
+  ShowHelp("page 1", chart(), &changed);
+  EXPECT_EQ(changed, 0);
+}
+
+TEST_F(HelpWindowTest, TheHistoryKeepsTenPages) {
+  set_help_window_hook([&](CHelpDlg& window) {
+    for (int k = 0; k < 11; ++k) window.FollowLink(k % 2 ? "page 2" : "page 3");
+    EXPECT_EQ(window.history(9), "page 2");
+    int back = 0;
+    while (!window.history(1).empty()) {
+      window.FollowLink("!p");
+      ++back;
+    }
+    EXPECT_EQ(back, 9) << "back through nine pages at most";
+  });
+  int changed = 0;
+  ShowHelp("page 1", chart(), &changed);
+}
+
+TEST_F(HelpWindowTest, AnUnknownTopicSaysSoAndTheObjectTopicShowsTheRemarks) {
+  int lines = -1;
+  set_help_window_hook([&](CHelpDlg& window) { lines = window.line_count(); });
+  int changed = 0;
+  ShowHelp("no such page", chart(), &changed);
+  EXPECT_EQ(lines, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), GetText(1410));
+  work_.write("remarks.txt", "Betelgeuse\r\nalpha Orionis\r\n");
+  ShowHelp("!OBJ1", chart(), &changed);
+  EXPECT_EQ(lines, 2);
+}
+
+TEST_F(HelpWindowTest, KeysScrollTheLongPageWithinItsLines) {
+  std::string long_page = std::string(kFixtureHelp) + "~long\r\n";
+  for (int k = 0; k < 100; ++k) long_page += "line " + std::to_string(k) + "\r\n";
+  data_.write("text/help.txt", long_page);
+  set_help_window_hook([&](CHelpDlg& window) {
+    ASSERT_EQ(window.line_count(), 100);
+    const int page = window.lines_per_page();
+    ASSERT_GT(page, 2);
+    const int last = 100 - page;
+    struct STEP {
+      int key;
+      int top;
+    } steps[] = {{Qt::Key_Up, 0},          {Qt::Key_Down, 1},   {Qt::Key_PageDown, page},
+                 {Qt::Key_PageUp, 1},      {Qt::Key_End, last}, {Qt::Key_Down, last},
+                 {Qt::Key_PageDown, last}, {Qt::Key_Home, 0},   {Qt::Key_PageUp, 0}};
+    for (const STEP& step : steps) {
+      window.OnKeyDown(step.key);
+      EXPECT_EQ(window.top_line(), step.top) << step.key;
+    }
+  });
+  int changed = 0;
+  ShowHelp("long", chart(), &changed);
+}
+
+// Every help topic the program's code names (a dialog's "@" topic, the
+// pages the help commands open) has a page in the shipped help text.
+TEST(HelpTopics, EveryTopicTheCodeNamesHasAPage) {
+  std::set<std::string> topics;
+  const std::regex dialog_topic(R"re("(@[A-Za-z][A-Za-z0-9_/]{2,})"(\s*\+)?)re");
+  const std::regex page_topic(R"re(\b(?:topic\s*=|FollowLink\()\s*"([^"!][^"]*|![a-z]{3,})")re");
+  for (const char* folder : {"ui", "engine", "catalogues", "solar", "telescope"}) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(ZORVA_SOURCE_DIR) + "/" + folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      const std::string code = testing_support::read_file(entry.path().string());
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), dialog_topic); it != std::sregex_iterator(); ++it) {
+        if ((*it)[2].matched) continue;  // a prefix that the code completes
+        topics.insert((*it)[1]);
+      }
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), page_topic); it != std::sregex_iterator(); ++it)
+        topics.insert((*it)[1]);
+    }
+  }
+  // The list pickers' topics: the letter of the table row completes it.
+  if (topics.erase("@ListDlgA"))
+    for (char c = 'A'; c <= 'O'; ++c) topics.insert(std::string("@ListDlg") + c);
+  EXPECT_GT(topics.size(), 20u);
+
+  testing_support::TempDir work;
+  testing_support::ScopedCurrentDir here(work.path());
+  set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
+  const int letter = LANGUAGE_LETTER;
+  LANGUAGE_LETTER = 'e';
+  for (const std::string& topic : topics) EXPECT_GT(extract_help_topic(topic.c_str()), 0) << topic;
+  LANGUAGE_LETTER = letter;
+  set_data_dir_list("");
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The mouse on the chart view: mouse events as the window system sends
+// them zoom with a box, recentre and zoom out, and a right click on a star
+// of the sample Orion chart identifies it, offers the pick menu and shows
+// its information text in the help window.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/chartparam.h"
+#include "engine/interfac.h"
+#include "ephix/angles.h"
+#include "platform/paths.h"
+#include "platform/workdir.h"
+#include "tests/ui/shell_fixture.h"
+#include "ui/dialogs.h"
+#include "ui/dispatch.h"
+#include "ui/mouse.h"
+#include "ui/qhelp.h"
+
+namespace {
+
+using shell_testing::ShellTest;
+
+class MouseTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_TRUE(start("-tJ2451545.0"));
+    ASSERT_TRUE(wait_for_drawing());
+    // Orion at J2000, celestial north up, levels not rounded.
+    SetChartParam(chart(), PARAM_ZENITH_MODE, 0);
+    SetChartParam(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
+    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 4.0);
+    const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
+    ASSERT_EQ(SetChartCentre(chart(), centre, 1), 0);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+  }
+  void TearDown() override {
+    set_dialog_script({});
+    set_help_window_hook({});
+    ShellTest::TearDown();
+  }
+
+  // The sky under a screen point of the view, and the screen point of a
+  // sky position.
+  std::array<double, 2> sky_at(QPoint p) const {
+    const double screen[2] = {double(p.x()), double(p.y())};
+    std::array<double, 2> sky{};
+    ScreenToSky(chart(), sky.data(), screen);
+    return sky;
+  }
+  QPointF screen_of(const std::array<double, 2>& sky) const {
+    double screen[2];
+    SkyToScreen(chart(), screen, sky.data());
+    return {screen[0], screen[1]};
+  }
+  QPoint view_centre() const { return QPoint(view()->width() / 2, view()->height() / 2); }
+  double zoom() const { return GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL); }
+
+  void drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+    QTest::mousePress(view(), button, keys, from);
+    QTest::mouseMove(view(), (from + to) / 2);
+    QTest::mouseMove(view(), to);
+    QTest::mouseRelease(view(), button, keys, to);
+  }
+};
+
+TEST_F(MouseTest, ADraggedBoxBecomesTheWholeField) {
+  // The press is the middle of the box; the mouse gives its corner.
+  const QPoint down = view_centre() + QPoint(-60, 40);
+  const QPoint corner = down + QPoint(view()->width() / 8, 10);
+  const auto box_centre = sky_at(down);
+  const auto box_edge = sky_at(QPoint(corner.x(), down.y()));
+  const QImage before = view()->image().copy();
+  QTest::mousePress(view(), Qt::LeftButton, {}, down);
+  QTest::mouseMove(view(), corner);
+  EXPECT_NE(view()->image(), before) << "the box is drawn while dragging";
+  QTest::mouseRelease(view(), Qt::LeftButton, {}, corner);
+  EXPECT_EQ(view()->image(), before) << "and taken away again";
+  EXPECT_FALSE(view()->busy());
+
+  // Zoomed in by two levels (the box is a quarter of the view's width, and
+  // each level halves the field) about the box's centre.
+  EXPECT_NEAR(zoom(), 6.0, 0.05);
+  const QPointF centre = screen_of(box_centre);
+  EXPECT_NEAR(centre.x(), view()->width() / 2.0, 1.5);
+  EXPECT_NEAR(centre.y(), view()->height() / 2.0, 1.5);
+  EXPECT_NEAR(screen_of(box_edge).x(), view()->width(), view()->width() * 0.03) << "the box's edge is the view's";
+  EXPECT_TRUE(wait_for_drawing());
+}
+
+TEST_F(MouseTest, ClicksRecentreAndZoomOutAsTheirButtonsSay) {
+  struct CASE {
+    const char* what;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers keys;
+    QPoint move;  // the drag from the press
+    double level_before;
+    double level_after;
+  } cases[] = {
+      {"left click", Qt::LeftButton, {}, {0, 0}, 4.0, 4.0},
+      {"a drag of 10 pixels is a click", Qt::LeftButton, {}, {10, 10}, 4.0, 4.0},
+      {"Shift click", Qt::LeftButton, Qt::ShiftModifier, {0, 0}, 4.0, 3.0},
+      {"middle click", Qt::MiddleButton, {}, {0, 0}, 4.0, 3.0},
+      {"middle click at level 1", Qt::MiddleButton, {}, {0, 0}, 1.0, 1.0},
+      {"Shift click at level 1", Qt::LeftButton, Qt::ShiftModifier, {0, 0}, 1.0, 1.0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, c.level_before);
+    const QPoint down = view_centre() + QPoint(70, -50);
+    const auto target = sky_at(down);
+    drag(c.button, down, down + c.move, c.keys);
+    EXPECT_NEAR(zoom(), c.level_after, 1e-9);
+    const QPointF centre = screen_of(target);
+    EXPECT_NEAR(centre.x(), view()->width() / 2.0, 1.5);
+    EXPECT_NEAR(centre.y(), view()->height() / 2.0, 1.5);
+  }
+}
+
+TEST_F(MouseTest, AShiftedBoxZoomsOutByTheBoxsRatio) {
+  const QPoint down = view_centre();
+  drag(Qt::LeftButton, down, down + QPoint(view()->width() / 8, 5), Qt::ShiftModifier);
+  // The box asks for level 6; out by as much from 4 is level 2.
+  EXPECT_NEAR(zoom(), 2.0, 0.05);
+}
+
+TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  const std::array<double, 2> betelgeuse = {
+      angles::TWO_PI - (5 + 55 / 60.0 + 10.31 / 3600.0) * 15.0 * angles::RADIANS_PER_DEGREE,
+      (7 + 24 / 60.0 + 25.4 / 3600.0) * angles::RADIANS_PER_DEGREE};
+  const QPointF at = screen_of(betelgeuse);
+  const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
+
+  std::vector<DIALOG_REQUEST> asked;
+  set_dialog_script([&](const DIALOG_REQUEST& request) {
+    asked.push_back(request);
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {102};  // more information
+    return answer;
+  });
+  std::string topic, page;
+  int lines = 0;
+  set_help_window_hook([&](CHelpDlg& window) {
+    topic = window.topic();
+    lines = window.line_count();
+    page = read_work("temphelp.txt");
+  });
+  drag(Qt::RightButton, click, click);
+
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].dialog, "@ObjPickDlg");
+  std::string description;
+  for (const std::string& line : asked[0].lines) description += line + "\n";
+  EXPECT_NE(description.find("Betelgeuse"), std::string::npos) << description;
+  ASSERT_EQ(asked[0].fields.size(), 4u) << "a star offers its display settings";
+  EXPECT_EQ(asked[0].fields[1].text, "More information");
+
+  EXPECT_EQ(topic, "!OBJ1");
+  EXPECT_GT(lines, 0);
+  const auto without_cr = [](std::string text) {
+    std::erase(text, '\r');
+    return text;
+  };
+  EXPECT_EQ(without_cr(page), without_cr(read_work("remarks.txt")));
+  EXPECT_NE(page.find("Betelgeuse"), std::string::npos) << page;
+  EXPECT_EQ(HelpTopic, nullptr);
+  EXPECT_FALSE(view()->busy());
+}
+
+TEST_F(MouseTest, TheNextObjectButtonWalksFurtherAwayEachTime) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
+                                            7.407056 * angles::RADIANS_PER_DEGREE};
+  const QPointF at = screen_of(betelgeuse);
+  const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  std::vector<std::string> found;
+  const QImage before = view()->image().copy();
+  set_dialog_script([&](const DIALOG_REQUEST& request) {
+    std::string description;
+    for (const std::string& line : request.lines) description += line + "\n";
+    found.push_back(description);
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {found.size() < 4 ? 103 : 101};
+    return answer;
+  });
+  drag(Qt::RightButton, click, click);
+  ASSERT_EQ(found.size(), 4u) << "three times the next object, then Close";
+  EXPECT_NE(found[0].find("Betelgeuse"), std::string::npos) << found[0];
+  for (size_t k = 1; k < found.size(); ++k) EXPECT_NE(found[k], found[k - 1]) << k;
+  EXPECT_EQ(view()->image(), before) << "each mark is taken away again";
+  EXPECT_FALSE(view()->busy());
+}
+
+TEST_F(MouseTest, ChartButtonsComeFromTheChartButtonFile) {
+  work_.write("legend.dat",
+              "# button, left, right, middle\n"
+              "12 2025 2026 2019\n"
+              "not a record\n"
+              "12 1 1 1\n");
+  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  int left = 0, right = 0, middle = 0;
+  ASSERT_EQ(LookupLegendButton(12, &left, &right, &middle), 0);
+  EXPECT_EQ(std::vector<int>({left, right, middle}), std::vector<int>({2025, 2026, 2019})) << "the first record";
+  EXPECT_EQ(LookupLegendButton(13, &left, nullptr, nullptr), -1);
+}
+
+TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
+  struct CASE {
+    int code;
+    int result;
+    int message;  // 0: centred
+  } cases[] = {{4103, -1, 107}, {4106, -1, 836}, {4106, -2, 836}, {4106, -3, 837},
+               {4106, -4, 838}, {4101, -1, 99},  {4101, 0, 0}};
+  static int result = 0;
+  static int centred_frame = -1;
+  DISPATCH.get_object_position = [](int, int, const char*, double position[2]) {
+    position[0] = position[1] = 0.5;
+    return result;
+  };
+  DISPATCH.set_chart_centre = [](int, const double*, int frame) {
+    centred_frame = frame;
+    return 0;
+  };
+  set_dialog_script([](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.text = "123";
+    return answer;
+  });
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.result);
+    result = c.result;
+    centred_frame = -1;
+    messages_.clear();
+    EXPECT_EQ(view()->FindObjectByNumber(c.code, 30), c.message == 0 ? 1 : 0);
+    if (c.message == 0) {
+      EXPECT_EQ(centred_frame, 1);
+      EXPECT_TRUE(messages_.empty());
+    } else {
+      EXPECT_EQ(centred_frame, -1);
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0].text.toStdString(), GetText(c.message));
+    }
+  }
+  DISPATCH = ENGINE_DISPATCH_SERVICES;
+}
+
+// The command strings of links are run by the chart engine's command-string
+// reader, which this build does not have yet.
+TEST_F(MouseTest, DISABLED_ALinkInTheInformationWindowMovesTheChart) {
+  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
+                                            7.407056 * angles::RADIANS_PER_DEGREE};
+  const QPointF at = screen_of(betelgeuse);
+  const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+  set_dialog_script([&](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {102};
+    return answer;
+  });
+  std::string clicked;
+  set_help_window_hook([&](CHelpDlg& window) {
+    // The link that centres the chart on the star, wherever it is drawn.
+    for (int y = window.line_height() / 2; y < window.picture().height() && clicked.empty(); y += window.line_height())
+      for (int x = 1; x < window.width() && clicked.empty(); x += 2) {
+        std::string link;
+        if (window.DrawHelpPage(x, y, &link) && link.find("//gr") != std::string::npos) {
+          clicked = link;
+          window.OnLButtonDown(QPoint(x, y));
+        }
+      }
+    EXPECT_TRUE(window.changed());
+  });
+  drag(Qt::RightButton, click, click);
+  ASSERT_FALSE(clicked.empty());
+  ASSERT_TRUE(wait_for_drawing()) << "the chart is drawn again";
+  const QPointF now = screen_of(betelgeuse);
+  EXPECT_NEAR(now.x(), view()->width() / 2.0, 1.5) << "centred on the star";
+  EXPECT_NEAR(now.y(), view()->height() / 2.0, 1.5);
+}
+
+}  // namespace
