@@ -268,6 +268,8 @@ constexpr int32_t SATELLITE_LABELS = 4;
 constexpr double MAX_DRAWN_DISTANCE2 = 4900.0;
 constexpr double AU_PER_EARTH_RADIUS = SGP4_KM_PER_EARTH_RADIUS / 149597870.0;
 constexpr const char* DEFAULT_SATELLITE_SYMBOL = "f3;-15,-7;15,-7;0,15;";
+// The full size of the satellite symbol (32 symbol units), pixels.
+constexpr double SATELLITE_SYMBOL_PIXELS = 16.0;
 
 int satellite_colour(const CHART_INFO* chart) { return chart->class_display.first_colours[CLASS_SATELLITES]; }
 
@@ -324,7 +326,10 @@ int draw_satellite_symbol(CHART_INFO* chart, const TLE_TEXT* text, int x, int y,
     const char* symbol = get_setting("SATELLITE_SYM");
     if (!symbol || !*symbol) symbol = DEFAULT_SATELLITE_SYMBOL;
     set_colour(device, colour);
-    draw_symbol(chart, symbol, x, y, 0.0, 0.0);
+    // A fixed size in pixels: at the smallest size the symbol language
+    // allows on a screen the triangle would shrink to a point.
+    const double scale = std::fabs(chart->projection.scale);
+    draw_symbol(chart, symbol, x, y, scale > 0.0 ? SATELLITE_SYMBOL_PIXELS / scale : 0.0, 0.0);
   }
   if (chart->class_display.mode_words[CLASS_SATELLITES] & SATELLITE_LABELS) {
     char label[TLE_NAME_LENGTH + 1];
