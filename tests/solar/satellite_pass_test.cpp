@@ -186,6 +186,33 @@ TEST(SatellitePass, OrbitsThatNeverRiseOrNeverSetGiveNoPass) {
   EXPECT_GT(s.horizon_value, 0.0);
 }
 
+// A high, eccentric orbit stays up for hours near its apogee: the steps of
+// the refinement grow with the height where the pass was found, so the pass
+// is followed to its end instead of running out of steps.
+TEST(SatellitePass, AHighOrbitIsFollowedThroughItsLongPass) {
+  const std::string l1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
+  const std::string l2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
+  const TLE_ELEMENTS e = elements_of(l1, l2);
+  auto chart = site_chart(55.0, 40.0);
+  SATELLITE_PASS pass{};
+  int kind = -1;
+  double from = e.epoch;
+  for (int i = 0; i < 10 && kind < 0; ++i, from += 0.25)
+    kind = find_satellite_pass(chart.get(), from, from + 0.25, &e, &pass, 999.0);
+  ASSERT_GE(kind, 0);
+  EXPECT_GT(pass.set - pass.rise, 4.0 / 24.0);
+  // Just inside either end the satellite is up, just outside it is down.
+  SATELLITE_STATE s{};
+  for (double t : {pass.rise + 5 * kSecond, pass.set - 5 * kSecond}) {
+    ASSERT_EQ(compute_satellite_state(chart.get(), t, &e, SAT_ALL, nullptr, &s), 0);
+    EXPECT_GT(s.horizon_value, 0.0);
+  }
+  for (double t : {pass.rise - 5 * kSecond, pass.set + 5 * kSecond}) {
+    ASSERT_EQ(compute_satellite_state(chart.get(), t, &e, SAT_ALL, nullptr, &s), 0);
+    EXPECT_LT(s.horizon_value, 0.0);
+  }
+}
+
 // ---------------------------------------------------------------- pass lines
 
 SATELLITE_PASS sample_pass() {
