@@ -266,7 +266,7 @@ constexpr int32_t SATELLITE_MAGNITUDE_LIMITED = 2;
 constexpr int32_t SATELLITE_LABELS = 4;
 // Farther than this (Earth radii, squared) a satellite is not drawn.
 constexpr double MAX_DRAWN_DISTANCE2 = 4900.0;
-constexpr double AU_PER_EARTH_RADIUS = SGP4_KM_PER_EARTH_RADIUS / 149597870.0;
+constexpr double AU_PER_EARTH_RADIUS = 1.0 / EARTH_RADII_PER_AU;
 constexpr const char* DEFAULT_SATELLITE_SYMBOL = "f3;-15,-7;15,-7;0,15;";
 // The full size of the satellite symbol (32 symbol units), pixels.
 constexpr double SATELLITE_SYMBOL_PIXELS = 16.0;
