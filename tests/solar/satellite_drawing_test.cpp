@@ -15,6 +15,7 @@
 #include "engine/chart.h"
 #include "engine/fastproj.h"
 #include "engine/interfac.h"
+#include "engine/labels.h"
 #include "engine/layers.h"
 #include "engine/markfile.h"
 #include "engine/palette.h"
@@ -197,6 +198,64 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
   current_satellite_elements(&current);
   EXPECT_EQ(current.mean_motion, elements_.mean_motion);
   EXPECT_NEAR(current_orbit.slope, s.range * 6378.135, 1.0);
+}
+
+// The class's magnitude limit draws only satellites of known brightness up
+// to the limit; labels follow the chart's label choice.
+TEST_F(SatelliteChartTest, MagnitudeLimitAndLabels) {
+  const SATELLITE_STATE s = state_at(chart_->jd);
+  centre_on(s.ra, s.dec);
+  // The name line carries a standard magnitude of 4.0 in columns 31 to 34.
+  TLE_TEXT known{};
+  std::snprintf(known.name, sizeof known.name, "%-31s%s", "DELTA 1 DEB", " 4.0");
+  known.has_name_magnitude = 1;
+  known.name_magnitude = 4.0;
+  std::strcpy(known.line1, kLine1);
+  std::strcpy(known.line2, kLine2);
+  ASSERT_EQ(get_standard_magnitude(chart_, &known), 4.0);
+  TLE_TEXT unknown = known;
+  unknown.has_name_magnitude = 0;
+  ASSERT_GE(get_standard_magnitude(chart_, &unknown), 990.0);
+
+  SATELLITE_STATE lit = s;
+  compute_satellite_state(chart_, chart_->jd, &elements_, SAT_SUN | SAT_SHADOW | SAT_PHASE | SAT_MAGNITUDE, nullptr,
+                          &lit);
+  const int tenths = static_cast<int>(10.0 * (lit.magnitude_term + 4.0));
+  const double times[2] = {chart_->jd, 0.0};
+  double observers[1][3];
+  get_observer_vector(chart_, chart_->jd, observers[0]);
+  struct Case {
+    const TLE_TEXT* text;
+    int mode;
+    int limit;
+    int label_choice;
+    int symbols;
+    const char* label;
+  } cases[] = {
+      {&known, 1 | 2, tenths, 0, 1, nullptr},  {&known, 1 | 2, tenths - 1, 0, 0, nullptr},
+      {&unknown, 1 | 2, 999, 0, 0, nullptr},   {&unknown, 1, 0, 0, 1, nullptr},
+      {&known, 1 | 4, 0, 1, 1, "06251U"},      {&known, 1 | 4, 0, 2, 1, "62025E"},
+      {&known, 1 | 4, 0, 0, 1, "DELTA 1 DEB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " limit " + std::to_string(c.limit));
+    chart_->class_display.mode_words[CLASS_SATELLITES] = c.mode;
+    chart_->class_display.mag_limits[CLASS_SATELLITES] = c.limit;
+    chart_->label_value_4 = c.label_choice;
+    platform::RecordingContext rec;
+    chart_->device->dc = &rec;
+    track_satellite(chart_, c.text, &elements_, times, observers);
+    place_label(chart_->device, nullptr, 0, 0, -1, 0, 0);  // draw the kept labels
+    place_label(chart_->device, nullptr, 0, 0, 0, 0, 0);
+    chart_->device->dc = nullptr;
+    EXPECT_EQ(rec.count("polygon 3 "), c.symbols);
+    if (!c.label) continue;
+    bool labelled = false;
+    for (const std::string& call : rec.calls())
+      labelled = labelled || (call.rfind("text ", 0) == 0 && call.size() > std::strlen(c.label) &&
+                              call.compare(call.size() - std::strlen(c.label), std::string::npos, c.label) == 0);
+    EXPECT_TRUE(labelled) << c.label;
+  }
 }
 
 // The search by name, whole names before beginnings, then catalogue
