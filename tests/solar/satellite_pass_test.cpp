@@ -33,6 +33,7 @@ struct PassCase {
   const char* name;
   const char* line1;
   const char* line2;
+  double latitude_deg;
   double longitude_deg;
   double rise, culmination, set;
   double culmination_altitude_deg;
@@ -82,25 +83,29 @@ TLE_ELEMENTS elements_of(const std::string& l1, const std::string& l2) {
 // the independent tool's, for every pass of its table.
 TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
   double worst_rise = 0.0, worst_set = 0.0, worst_culmination = 0.0, worst_shadow = 0.0;
-  int shadow_cases = 0;
+  int entries = 0, exits = 0;
   for (const PassCase& c : kPassCases) {
-    SCOPED_TRACE(std::string(c.name) + " at longitude " + std::to_string(c.longitude_deg) + " rise " +
-                 std::to_string(c.rise));
-    auto chart = site_chart(0.0, c.longitude_deg);
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.latitude_deg) + " " + std::to_string(c.longitude_deg) +
+                 " rise " + std::to_string(c.rise));
+    auto chart = site_chart(c.latitude_deg, c.longitude_deg);
     const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
     SATELLITE_PASS pass{};
     const int kind = find_satellite_pass(chart.get(), c.rise - 20 * kMinute, c.rise + 60 * kMinute, &e, &pass, 999.0);
     ASSERT_GE(kind, 0);
-    worst_rise = std::max(worst_rise, std::fabs(pass.rise - c.rise) / kSecond);
-    worst_set = std::max(worst_set, std::fabs(pass.set - c.set) / kSecond);
-    worst_culmination = std::max(worst_culmination, std::fabs(pass.culmination - c.culmination) / kSecond);
-    EXPECT_NEAR(pass.rise, c.rise, 2 * kSecond);
-    EXPECT_NEAR(pass.set, c.set, 2 * kSecond);
-    EXPECT_NEAR(pass.culmination, c.culmination, 2 * kSecond);
-    EXPECT_NEAR(pass.culmination_altitude * angles::DEGREES_PER_RADIAN, c.culmination_altitude_deg, 0.2);
     EXPECT_EQ(pass.magnitude, 999.0);
+    // Off the equator the tool's horizon is the ellipsoid's, not the
+    // geocentric one: there only the shadow changes are compared.
+    if (c.latitude_deg == 0.0) {
+      worst_rise = std::max(worst_rise, std::fabs(pass.rise - c.rise) / kSecond);
+      worst_set = std::max(worst_set, std::fabs(pass.set - c.set) / kSecond);
+      worst_culmination = std::max(worst_culmination, std::fabs(pass.culmination - c.culmination) / kSecond);
+      EXPECT_NEAR(pass.rise, c.rise, 2 * kSecond);
+      EXPECT_NEAR(pass.set, c.set, 2 * kSecond);
+      EXPECT_NEAR(pass.culmination, c.culmination, 2 * kSecond);
+      EXPECT_NEAR(pass.culmination_altitude * angles::DEGREES_PER_RADIAN, c.culmination_altitude_deg, 0.2);
+    }
     if (c.shadow[0] != 0.0) {
-      ++shadow_cases;
+      (c.entering[0] ? entries : exits)++;
       EXPECT_EQ(kind, c.entering[0] ? PASS_ENTERS_SHADOW : PASS_LEAVES_SHADOW);
       EXPECT_NEAR(pass.shadow_change, c.shadow[0], 5 * kSecond);
       worst_shadow = std::max(worst_shadow, std::fabs(pass.shadow_change - c.shadow[0]) / kSecond);
@@ -108,7 +113,8 @@ TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
       EXPECT_LE(kind, PASS_IN_SHADOW);
     }
   }
-  EXPECT_GT(shadow_cases, 0);
+  EXPECT_GT(entries, 0);
+  EXPECT_GT(exits, 0);
   std::printf("passes: rise worst %.2f s, culmination %.2f s, set %.2f s, shadow change %.2f s\n", worst_rise,
               worst_culmination, worst_set, worst_shadow);
 }
@@ -117,7 +123,7 @@ TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
 // lies before the start; the next search from after its set finds the next.
 TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
   const PassCase& c = kPassCases[0];
-  auto chart = site_chart(0.0, c.longitude_deg);
+  auto chart = site_chart(c.latitude_deg, c.longitude_deg);
   const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
   SATELLITE_PASS pass{};
   ASSERT_GE(find_satellite_pass(chart.get(), c.culmination, c.culmination + 1.0, &e, &pass, 999.0), 0);
@@ -136,7 +142,7 @@ TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
 TEST(SatellitePass, MagnitudeOnlyWhenTheStandardMagnitudeIsKnown) {
   for (const PassCase& c : kPassCases) {
     if (c.shadow[0] == 0.0) continue;
-    auto chart = site_chart(0.0, c.longitude_deg);
+    auto chart = site_chart(c.latitude_deg, c.longitude_deg);
     const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
     SATELLITE_PASS pass{};
     ASSERT_GE(find_satellite_pass(chart.get(), c.rise - 20 * kMinute, c.rise + 1.0, &e, &pass, 4.0), 0);
@@ -292,7 +298,7 @@ class PassListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
-    chart_ = site_chart(0.0, kPassCases[0].longitude_deg);
+    chart_ = site_chart(kPassCases[0].latitude_deg, kPassCases[0].longitude_deg);
     chart_->jd = kPassCases[0].rise - 0.25;
   }
   void TearDown() override {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes tests/solar/pass_reference.inc: passes of low-orbit satellites of
-the sample element file data/bright.tle over sites on the equator, as
-Debian's python3-skyfield finds them.
+the sample element file data/bright.tle over sites on the equator (and, for
+exits from the shadow, a few sites off it), as Debian's python3-skyfield
+finds them.
 
 Rise, culmination and set come from skyfield's pass finder
 (EarthSatellite.find_events with an altitude of 0 degrees, no refraction);
@@ -35,21 +36,31 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 
 # (name in data/bright.tle, UTC start of the search as y m d h, hours searched)
-SATELLITES = [("DELTA 1 DEB", (2006, 6, 26, 0), 72), ("CBERS 2", None, 30)]
+SATELLITES = [("DELTA 1 DEB", (2006, 6, 26, 0), 120), ("CBERS 2", None, 30), ("SL-6 R/B(2)", None, 120),
+              ("SL-12 DEB", None, 120)]
 LONGITUDES = [0.0, 30.0, 75.0, 110.0, -120.0, -60.0, 150.0, -170.0]
+# Sites off the equator, for shadow changes only (their rise and set are
+# those of skyfield's ellipsoidal horizon, which the program does not use):
+# (latitude, longitude).
+SHADOW_SITES = [(45.0, 10.0), (-35.0, 140.0), (40.0, -100.0), (52.0, 80.0)]
 # Passes kept of each satellite besides those that cross the shadow's edge.
 PLAIN_PASSES = 12
+# Passes kept of each satellite that enter the shadow, and that leave it.
+SHADOW_PASSES = 8
 
 A_KM = 6378.137
 B_KM = 6356.752314245
 
 
 def read_sets():
+    """The element lines of the low orbits of the sample file, by name."""
     with open(os.path.join(ROOT, "data", "bright.tle")) as f:
         lines = [l.rstrip() for l in f]
     sets = {}
     for i in range(len(lines) - 2):
-        if lines[i + 1].startswith("1 ") and lines[i + 2].startswith("2 "):
+        # The first low orbit (above 11 revolutions a day) of each name.
+        if (lines[i + 1].startswith("1 ") and lines[i + 2].startswith("2 ") and
+                float(lines[i + 2][52:63]) > 11.0):
             sets.setdefault(lines[i].strip(), (lines[i + 1], lines[i + 2]))
     return sets
 
@@ -83,12 +94,13 @@ def sunlit(sat):
 
 
 def refine_crossing(sat, site, ts, t, rising):
-    """The moment near t at which skyfield's altitude crosses 0 degrees."""
+    """The moment near t at which skyfield's altitude crosses 0 degrees, or
+    None when it does not cross within a minute of t."""
     def up(jd):
         return (sat - site).at(ts.ut1_jd(jd)).altaz()[0].degrees > 0.0
-    lo, hi = t.ut1 - 30.0 / 86400.0, t.ut1 + 30.0 / 86400.0
+    lo, hi = t.ut1 - 60.0 / 86400.0, t.ut1 + 60.0 / 86400.0
     if up(lo) == rising or up(hi) != rising:
-        raise RuntimeError("no crossing near %.6f" % t.ut1)
+        return None
     while hi - lo > 0.001 / 86400.0:
         mid = (lo + hi) / 2.0
         if up(mid) == rising:
@@ -114,8 +126,10 @@ def main():
         t0 = ts.utc(*start)
         t1 = ts.utc(start[0], start[1], start[2], start[3] + hours)
         plain = 0
-        for lon in LONGITUDES:
-            site = wgs84.latlon(0.0, lon, elevation_m=0.0)
+        entries = exits = 0
+        sites = [(0.0, lon) for lon in LONGITUDES] + SHADOW_SITES
+        for lat, lon in sites:
+            site = wgs84.latlon(lat, lon, elevation_m=0.0)
             times, events = sat.find_events(site, t0, t1, altitude_degrees=0.0)
             k = 0
             while k + 2 < len(events):
@@ -125,24 +139,43 @@ def main():
                 rise = refine_crossing(sat, site, ts, times[k], True)
                 culm = times[k + 1]
                 set_ = refine_crossing(sat, site, ts, times[k + 2], False)
+                if rise is None or set_ is None:
+                    # A grazing pass whose crossings the finder did not
+                    # bracket: left out.
+                    k += 3
+                    continue
                 alt = (sat - site).at(culm).altaz()[0].degrees
                 changes, lit = find_discrete(rise, set_, sunlit(sat))
                 shadow = [(c.ut1, 0 if v else 1) for c, v in zip(changes, lit)]
-                if shadow or plain < PLAIN_PASSES:
-                    plain += 0 if shadow else 1
-                    rows.append((name, l1, l2, lon, rise.ut1, culm.ut1, set_.ut1, alt, shadow))
+                if lat != 0.0:
+                    # Only exits well inside the pass.
+                    if not shadow or shadow[0][1] != 0 or exits >= SHADOW_PASSES or \
+                            shadow[0][0] - rise.ut1 < 60.0 / 86400.0 or set_.ut1 - shadow[0][0] < 60.0 / 86400.0:
+                        k += 3
+                        continue
+                keep = (plain < PLAIN_PASSES if not shadow else
+                        entries < SHADOW_PASSES if shadow[0][1] == 1 else exits < SHADOW_PASSES)
+                if keep:
+                    if not shadow:
+                        plain += 1
+                    elif shadow[0][1] == 1:
+                        entries += 1
+                    else:
+                        exits += 1
+                    rows.append((name, l1, l2, lat, lon, rise.ut1, culm.ut1, set_.ut1, alt, shadow))
                 k += 3
     out_path = os.path.join(ROOT, "tests", "solar", "pass_reference.inc")
     with open(out_path, "w") as f:
         f.write("// Made by tools/pass-reference/make_table.py from python3-skyfield; do not edit by hand.\n")
-        f.write("// Passes over sites on the equator (UT Julian dates; UT1 = UTC): rise, culmination, set,\n")
+        f.write("// Passes (UT Julian dates; UT1 = UTC): the site's latitude and longitude (degrees), rise,\n")
+        f.write("// culmination, set (to be compared only for sites on the equator),\n")
         f.write("// the culmination altitude (degrees) and up to two shadow changes (0 = the\n")
         f.write("// satellite comes out of the shadow, 1 = it enters it; a time of 0 = none).\n")
         f.write("inline constexpr PassCase kPassCases[] = {\n")
-        for name, l1, l2, lon, rise, culm, set_, alt, shadow in rows:
+        for name, l1, l2, lat, lon, rise, culm, set_, alt, shadow in rows:
             shadow = (shadow + [(0.0, 0), (0.0, 0)])[:2]
-            f.write('    {"%s", "%s", "%s", %.1f, %.8f, %.8f, %.8f, %.3f, {%.8f, %.8f}, {%d, %d}},\n' %
-                    (name, l1, l2, lon, rise, culm, set_, alt, shadow[0][0], shadow[1][0], shadow[0][1],
+            f.write('    {"%s", "%s", "%s", %.1f, %.1f, %.8f, %.8f, %.8f, %.3f, {%.8f, %.8f}, {%d, %d}},\n' %
+                    (name, l1, l2, lat, lon, rise, culm, set_, alt, shadow[0][0], shadow[1][0], shadow[0][1],
                      shadow[1][1]))
         f.write("};\n")
     print(len(rows), "passes")
