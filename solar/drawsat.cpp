@@ -1,13 +1,22 @@
 #include "solar/drawsat.h"
 
+#include <strings.h>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/drawscr.h"
+#include "engine/fastproj.h"
 #include "engine/heap.h"
+#include "engine/labels.h"
 #include "engine/palette.h"
+#include "engine/settings.h"
+#include "engine/stardisk.h"
+#include "engine/symbols.h"
 #include "engine/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -175,7 +184,7 @@ int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* el
       out->horizon_value = h;
     }
     if (flags & SAT_DIRECTION) {
-      out->ra = -std::atan2(out->topocentric[1], out->topocentric[0]);
+      out->ra = angles::wrap_two_pi(-std::atan2(out->topocentric[1], out->topocentric[0]));
       const double sine = out->range > 0.0 ? out->topocentric[2] / out->range : 0.0;
       out->dec = sine >= 1.0 ? angles::HALF_PI : sine <= -1.0 ? -angles::HALF_PI : std::asin(sine);
     }
@@ -245,30 +254,211 @@ int set_found_satellite(CHART_INFO* chart, const TLE_TEXT* text) {
   return 0;
 }
 
-int draw_satellites(CHART_INFO* /*chart*/, const char* /*element_file*/, double /*jd*/, double /*previous_jd*/) {
-  // TODO: not yet built
+namespace {
+
+// Satellites drawn in the Earth's shadow take this palette index.
+constexpr int SHADOW_COLOUR = 2;
+// Planet options: satellites drawn as star dots sized by their magnitude.
+constexpr int32_t PLANET_SATELLITES_AS_STARS = 8;
+// Class mode bits of the satellites: only those of known magnitude up to the
+// class limit; labels.
+constexpr int32_t SATELLITE_MAGNITUDE_LIMITED = 2;
+constexpr int32_t SATELLITE_LABELS = 4;
+// Farther than this (Earth radii, squared) a satellite is not drawn.
+constexpr double MAX_DRAWN_DISTANCE2 = 4900.0;
+constexpr double AU_PER_EARTH_RADIUS = 1.0 / EARTH_RADII_PER_AU;
+constexpr const char* DEFAULT_SATELLITE_SYMBOL = "f3;-15,-7;15,-7;0,15;";
+// The full size of the satellite symbol (32 symbol units), pixels.
+constexpr double SATELLITE_SYMBOL_PIXELS = 16.0;
+
+int satellite_colour(const CHART_INFO* chart) { return chart->class_display.first_colours[CLASS_SATELLITES]; }
+
+// The label of the chart's label choice: the name, the catalogue number with
+// its classification, or the international designator; trailing blanks
+// removed.
+void satellite_label(const CHART_INFO* chart, const TLE_TEXT* text, char* out, size_t size) {
+  out[0] = '\0';
+  switch (chart->label_value_4) {
+    case 0: satellite_plain_name(text->name, out, size); break;
+    case 1:
+      if (std::strlen(text->line1) >= 9) std::snprintf(out, size, "%.7s", text->line1 + 2);
+      break;
+    case 2:
+      if (std::strlen(text->line1) >= 18) std::snprintf(out, size, "%.9s", text->line1 + 9);
+      break;
+    default: break;
+  }
+  trim_right(out);
+}
+
+// The name field of a set as the by-name search compares it: without the
+// characters the link mark-up reserves.
+bool name_equals(const TLE_TEXT* text, const char* name) {
+  char plain[TLE_NAME_LENGTH + 1];
+  satellite_plain_name(text->name, plain, sizeof plain);
+  return strcasecmp(plain, name) == 0;
+}
+
+bool name_begins_with(const TLE_TEXT* text, const char* name) {
+  char plain[TLE_NAME_LENGTH + 1];
+  satellite_plain_name(text->name, plain, sizeof plain);
+  return strncasecmp(plain, name, std::strlen(name)) == 0;
+}
+
+}  // namespace
+
+void satellite_plain_name(const char* name, char* out, size_t size) {
+  if (size == 0) return;
+  size_t n = 0;
+  for (const char* p = name; *p && n + 1 < size; ++p)
+    if (*p != '^' && *p != ';') out[n++] = *p;
+  out[n] = '\0';
+}
+
+int draw_satellite_symbol(CHART_INFO* chart, const TLE_TEXT* text, int x, int y, int in_shadow, double magnitude) {
+  OUTPUT_DEVICE* device = chart->device;
+  const int colour = in_shadow ? SHADOW_COLOUR : satellite_colour(chart);
+  int offset = 6;
+  if (chart->planet_flags & PLANET_SATELLITES_AS_STARS) {
+    offset = draw_star(device, x, y, chart->star_mag_limit - static_cast<int>(10.0 * magnitude + 0.5), STAR_WHITE);
+    set_colour(device, colour);
+  } else {
+    const char* symbol = get_setting("SATELLITE_SYM");
+    if (!symbol || !*symbol) symbol = DEFAULT_SATELLITE_SYMBOL;
+    set_colour(device, colour);
+    // A fixed size in pixels: at the smallest size the symbol language
+    // allows on a screen the triangle would shrink to a point.
+    const double scale = std::fabs(chart->projection.scale);
+    draw_symbol(chart, symbol, x, y, scale > 0.0 ? SATELLITE_SYMBOL_PIXELS / scale : 0.0, 0.0);
+  }
+  if (chart->class_display.mode_words[CLASS_SATELLITES] & SATELLITE_LABELS) {
+    char label[TLE_NAME_LENGTH + 1];
+    satellite_label(chart, text, label, sizeof label);
+    place_label_colour(device, label, x, y, colour, offset, 0);
+  }
+  return 0;
+}
+
+int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS* elements, const double* times,
+                    const double observers[][3]) {
+  const bool limited = (chart->class_display.mode_words[CLASS_SATELLITES] & SATELLITE_MAGNITUDE_LIMITED) != 0;
+  const bool identify = chart->identify_pass != 0;
+  const bool need_magnitude = limited || identify || (chart->planet_flags & PLANET_SATELLITES_AS_STARS);
+  int later = SAT_SUN | SAT_SHADOW;
+  double standard = SAT_UNKNOWN_MAGNITUDE;
+  if (need_magnitude) {
+    later |= SAT_PHASE | SAT_MAGNITUDE;
+    standard = get_standard_magnitude(chart, text);
+  }
+  if (limited && standard > 990.0) return 0;
+
+  SGP4_STATE state;
+  sgp4_init(&state, elements);
+  int result = 0;
+  for (int i = 0; times[i] != 0.0; ++i) {
+    const double t = times[i];
+    SATELLITE_STATE record = {};
+    for (int k = 0; k < 3; ++k) record.observer[k] = observers[i][k];
+    double magnitude = 0.0;
+    if (compute_satellite_state(chart, t, elements, SAT_PROPAGATE, &state, &record) != 0) continue;
+    compute_satellite_state(chart, t, elements, SAT_TOPOCENTRIC | SAT_DIRECTION, &state, &record);
+    if (dot(record.position, record.position) > MAX_DRAWN_DISTANCE2) continue;
+    const double direction[2] = {record.ra, record.dec};
+    int x = 0, y = 0;
+    if (project_to_pixel(chart, direction, &x, &y) != 0) continue;
+    if (x <= 0 || y <= 0 || x >= chart->width || y >= chart->height) continue;
+    compute_satellite_state(chart, t, elements, later, &state, &record);
+    if (standard < 990.0) magnitude = record.magnitude_term + standard;
+    if (limited && (magnitude == 0.0 || !(magnitude < 1e6) ||
+                    static_cast<int>(10.0 * magnitude) > chart->class_display.mag_limits[CLASS_SATELLITES]))
+      continue;
+    if (find_body_disc_at(x, y, record.range * AU_PER_EARTH_RADIUS) >= 0) continue;
+    if (identify) {
+      result = hit_test_point(chart, x, y);
+      if (result) {
+        set_found_satellite(chart, text);
+        chart->found.ra = record.ra;
+        chart->found.dec = record.dec;
+        chart->found.magnitude =
+            magnitude < 1e6 && magnitude > -1e6 ? static_cast<int32_t>(10.0 * magnitude + 0.5) : 9990;
+        set_current_satellite(elements, record.range * SGP4_KM_PER_EARTH_RADIUS);
+      }
+    } else {
+      draw_satellite_symbol(chart, text, x, y, record.shadow > 0.0, magnitude);
+    }
+  }
+  return result;
+}
+
+int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, double previous_jd) {
+  std::FILE* fp = element_file ? std::fopen(element_file, "rb") : nullptr;
+  if (!fp) return -1;
+  const double times[3] = {jd, previous_jd, 0.0};
+  double observers[2][3];
+  get_observer_vector(chart, jd, observers[0]);
+  get_observer_vector(chart, previous_jd, observers[1]);
+  if (chart->device) set_colour(chart->device, satellite_colour(chart));
+  TLE_TEXT text = {};
+  TLE_ELEMENTS elements;
+  while (read_tle_set(fp, &text, &elements) == 0) {
+    // A set the propagator cannot use is left out without a word here:
+    // the reader has said what was wrong with it.
+    if (track_satellite(chart, &text, &elements, times, observers) && chart->identify_pass) {
+      set_found_satellite(chart, &text);
+      set_current_satellite(&elements, current_orbit.slope);
+    }
+  }
+  std::fclose(fp);
+  return 0;
+}
+
+int wildcard_match(const char* name, const char* pattern) {
+  while (*name &&
+         std::toupper(static_cast<unsigned char>(*name)) == std::toupper(static_cast<unsigned char>(*pattern))) {
+    ++name;
+    ++pattern;
+  }
+  if ((*name == '\0' && *pattern == '\0') || *pattern == '*') return 0;
   return -1;
 }
 
-int find_satellite_by_name(CHART_INFO* /*chart*/, const char* /*element_file*/, const char* /*name*/, double* /*out*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int find_satellite_pass(CHART_INFO* /*chart*/, double /*jd_from*/, double /*jd_to*/, ORBIT_ELEMENTS* /*orbit*/,
-                        double /*times*/[3], double /*standard_magnitude*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int search_satellite_passes(CHART_INFO* /*chart*/, const char* /*pattern*/, double /*days*/, double /*limit_a*/,
-                            double /*limit_b*/, double /*max_magnitude*/, int /*visible_only*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int list_satellite_passes(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
+int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const char* name, double* out) {
+  std::FILE* fp = element_file ? std::fopen(element_file, "rb") : nullptr;
+  if (!fp) return -1;
+  if (!name) name = "";
+  TLE_TEXT text = {};
+  TLE_ELEMENTS elements;
+  bool found = false;
+  // A whole name first, then the first name that begins with the query,
+  // then (for a query of digits) the catalogue number of line 1.
+  const bool number = *name && std::strspn(name, "0123456789") == std::strlen(name);
+  for (int pass = 0; pass < (number ? 3 : 2) && !found; ++pass) {
+    std::rewind(fp);
+    text = TLE_TEXT{};
+    while (!found && read_tle_set(fp, &text, &elements) == 0) {
+      if (pass == 0) found = name_equals(&text, name);
+      else if (pass == 1) found = name_begins_with(&text, name);
+      else found = std::atol(text.line1 + 2) == std::atol(name);
+    }
+  }
+  std::fclose(fp);
+  if (!found) return 1;
+  set_current_satellite(&elements, 0.0);
+  if (out) {
+    double place[2];
+    if (get_satellite_loc(chart, chart->jd, place) != 0) {
+      // Its elements cannot give a place now (decayed, or too far from
+      // their epoch): nothing to centre on.
+      debug_log("Satellite %.15s cannot be placed at JD %.5f\n", text.name, chart->jd);
+      return 1;
+    }
+    out[0] = place[0];
+    out[1] = place[1];
+    set_found_satellite(chart, &text);
+    set_selected_object(chart, FOUND_ARTIFICIAL_SATELLITE, 0, out);
+    chart->found.ra = out[0];
+    chart->found.dec = out[1];
+  }
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // name look-up, passes over the observer and the position stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct CHART_INFO;
@@ -21,7 +22,7 @@ struct SATELLITE_STATE {
   double velocity[3];     // SAT_PROPAGATE: Earth radii per minute
   double topocentric[3];  // SAT_TOPOCENTRIC: position - observer
   double range;           // SAT_TOPOCENTRIC
-  double ra;              // SAT_DIRECTION: minus the right ascension, -pi..pi
+  double ra;              // SAT_DIRECTION: minus the right ascension, 0..2 pi
   double dec;             // SAT_DIRECTION
   double sun[3];          // SAT_SUN: unit vector towards the Sun
   double shadow;          // SAT_SHADOW: 1.0 in the Earth's shadow
@@ -93,17 +94,34 @@ inline constexpr uint32_t SATVIX_RECORD_BYTES = 5;
 // the size, or numbers out of order, find nothing.
 bool find_in_satvix(const char* table, uint32_t size, uint32_t number, int* tenths);
 
-// -1 when the element file does not open.
+// Draws the satellites of the element file at jd (and, in an animation
+// step, again at previous_jd, which erases them in the exclusive-or mode;
+// 0.0 otherwise).  In an identify pass nothing is drawn: the satellite
+// nearest the click becomes the found object and the current orbit record.
+// 0; -1 when the element file does not open.
 int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
-// 0 found, 1 not found, -1 file missing.
+// Draws or hit-tests one satellite at each time of a list ended by 0.0, with
+// the observer vector of each time.  Nonzero when the last hit test took it.
+int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS* elements, const double* times,
+                    const double observers[][3]);
+// The symbol (or star dot) of one satellite at pixel (x, y), with its label
+// when the class asks for labels.  0.
+int draw_satellite_symbol(CHART_INFO* chart, const TLE_TEXT* text, int x, int y, int in_shadow, double magnitude);
+// 0 when name matches pattern (letter case ignored; a '*' matches whatever
+// follows), else -1.
+int wildcard_match(const char* name, const char* pattern);
+// A satellite name as it may stand in an information text or a link: the
+// name without '^' (the mark-up's delimiter) and ';' (the separator of
+// command strings), cut to size - 1 characters.
+void satellite_plain_name(const char* name, char* out, size_t size);
+// The satellite of that name (a whole name first, in any letter case, then
+// the first whose name begins with it, then for a number the first of that
+// catalogue number) becomes the current orbit record;
+// with out, also the found and selected object, out its direction (minus
+// RA, dec) now.  0 found, 1 not found (or its elements cannot place it
+// now), -1 when the element file does not open.
 int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const char* name, double* out);
-// Direction (minus RA, dec) of the satellite of the current orbit record
+// Direction (RA 0..2 pi, dec) of the satellite of the current orbit record
 // from the chart's observer; -1 when the propagator refused.
 int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]);
-// Kind of the next pass (0 or more); -1 when there is none or the observer is not on the Earth.
-int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, ORBIT_ELEMENTS* orbit, double times[3],
-                        double standard_magnitude);
-int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days, double limit_a, double limit_b,
-                            double max_magnitude, int visible_only);
-int list_satellite_passes(CHART_INFO* chart);
 int make_position_sentence(CHART_INFO* chart, char* out, double seconds);

@@ -9,6 +9,9 @@
 #include "solar/drawsat.h"
 #include "solar/ovlfuncs.h"
 #include "solar/planets.h"
+#include "solar/satpass.h"
+#include "solar/sgp4.h"
+#include "solar/tle.h"
 
 void register_solar_system() {
   INFO_TEXT_SERVICES.body_radius_m = [](int body) {
@@ -38,4 +41,19 @@ void register_solar_system() {
   MENU_LABEL_SERVICES.open_mpcorb = open_mpcorb;
   INFO_TEXT_SERVICES.get_element_magnitude = get_element_magnitude;
   INFO_TEXT_SERVICES.get_planet_magnitude = get_planet_magnitude;
+  INFO_TEXT_SERVICES.list_satellite_passes = list_satellite_passes;
+  // The next pass of the current satellite: rise, set and shadow change.
+  INFO_TEXT_SERVICES.find_satellite_pass = [](CHART_INFO* chart, double jd_from, double jd_to, double times[3],
+                                              double magnitude) {
+    TLE_ELEMENTS elements;
+    current_satellite_elements(&elements);
+    SATELLITE_PASS pass;
+    const int kind = find_satellite_pass(chart, jd_from, jd_to, &elements, &pass, magnitude);
+    if (kind >= 0) {
+      times[0] = pass.rise;
+      times[1] = pass.set;
+      times[2] = pass.shadow_change;
+    }
+    return kind;
+  };
 }

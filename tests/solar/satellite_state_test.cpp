@@ -97,8 +97,9 @@ TEST(SatelliteDirection, AgreesWithAnIndependentToolWithinAnArcsecond) {
                        ours[0] * theirs[1] - ours[1] * theirs[0]};
     const double angle = std::atan2(norm(cross), dot(ours, theirs));
     EXPECT_LT(angle, kArcsecond) << c.line1 << " at " << c.jd;
-    EXPECT_GE(out.ra, -angles::PI);
-    EXPECT_LE(out.ra, angles::PI);
+    // Minus the right ascension, wrapped into 0..2 pi.
+    EXPECT_GE(out.ra, 0.0);
+    EXPECT_LT(out.ra, angles::TWO_PI);
     worst_direction = std::max(worst_direction, angle);
   }
   std::printf("directions: worst %.3f arcsec, geocentric position worst %.2f m\n", worst_direction / kArcsecond,
@@ -237,7 +238,7 @@ TEST(SatelliteDirection, ZenithSatelliteAndHorizonValue) {
   }
   compute_satellite_state(chart.get(), 2459946.0, nullptr, SAT_TOPOCENTRIC | SAT_HORIZON | SAT_DIRECTION, nullptr, &s);
   EXPECT_NEAR(s.dec, latitude, 1e-12);
-  EXPECT_NEAR(s.ra, -1.0, 1e-12);
+  EXPECT_NEAR(s.ra, angles::TWO_PI - 1.0, 1e-12);
   EXPECT_NEAR(s.horizon_value, s.range * norm(observer), 1e-12);
   EXPECT_NEAR(s.range, 0.1, 1e-12);
 }
