@@ -1,5 +1,6 @@
 #include "engine/interfac.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -386,6 +387,15 @@ int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], con
   });
 }
 
+int GetLegendItemAt(int h, int x, int y, int32_t rect[4]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  int32_t box[4];
+  const int item = get_legend_item_at(chart, x, y, box);
+  if (rect) std::copy(box, box + 4, rect);
+  return item;
+}
+
 int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
@@ -653,7 +663,11 @@ int GetDistanceText(int h, const double a[2], const double b[2], char* text, siz
   return distance_text(CHART_TABLE[h], a, b, text, size);
 }
 
-int RunCommandString(int h, const char* text) { return run_command_string(CHART_TABLE[h], text ? text : ""); }
+int RunCommandString(int h, const char* text) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  return run_command_string(chart, text ? text : "");
+}
 
 int ExtractHelp(const char* topic) {
   return run_entry(ENTRY_GUARDED, 0, [&] { return extract_help_topic(topic); });

@@ -109,6 +109,9 @@ int GetChartCentre(int h, double position[2], int frame);
 // `level` (negative: the chart's own).  0; -1 for a bad handle or when the
 // legend is off.
 int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level);
+// The code of the legend item under screen point (x, y), 0 for none, with
+// the item's rectangle copied into rect (may be null).  -1 for a bad handle.
+int GetLegendItemAt(int h, int x, int y, int32_t rect[4]);
 // One text at (x, y) in palette colour `colour`, its background by
 // background_mode (bit value 2 transparent).  0; -1 for a bad handle.
 int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode);
@@ -204,7 +207,7 @@ int AddChartCaption(int h, const char* text);
 // it cannot be computed.  The handle is not checked.
 int GetDistanceText(int h, const double a[2], const double b[2], char* text, size_t size = OBJECT_INFO_SIZE);
 // Runs a command string of a link (the text after its "//").  Its result.
-// The handle is not checked.
+// -1 for a bad handle.
 int RunCommandString(int h, const char* text);
 // Writes the help topic (or "!OBJ", the information text) into
 // "temphelp.txt".  The number of lines written.

@@ -53,6 +53,8 @@ int no_pass(CHART_INFO* /*chart*/, double /*from*/, double /*to*/, double* /*tim
   return -1;
 }
 double no_standard_value() { return 0.0; }
+int no_atlas_pages(double /*hours*/, double /*dec*/, int* /*pages*/) { return -1; }
+int no_atlas_page(double /*hours*/, double /*dec*/) { return -1; }
 
 }  // namespace
 
@@ -92,6 +94,8 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .describe_eclipse_at_point = no_eclipse,
     .find_satellite_pass = no_pass,
     .satellite_standard_value = no_standard_value,
+    .atlas_pages_26_473 = no_atlas_pages,
+    .atlas_page_516 = no_atlas_page,
 };
 
 INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;

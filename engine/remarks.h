@@ -169,6 +169,13 @@ struct INFO_TEXT_SERVICE_TABLE {
   int (*find_satellite_pass)(CHART_INFO* chart, double jd_from, double jd_to, double times[3], double magnitude);
   // The value behind the current satellite's element set.
   double (*satellite_standard_value)();
+
+  // -- the atlas pages of a position (true RA in hours 0..24, dec in degrees)
+  // The pages of the 26-chart and the 473-chart atlas in pages[0], [1]; 0,
+  // or -1 when they cannot be had.
+  int (*atlas_pages_26_473)(double hours, double dec, int* pages);
+  // The page of the 516-chart atlas, or -1.
+  int (*atlas_page_516)(double hours, double dec);
 };
 
 extern const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES;

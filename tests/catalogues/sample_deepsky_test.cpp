@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "catalogues/drawovl.h"
 #include "catalogues/drawtyc.h"
 #include "catalogues/drawvar.h"
 #include "catalogues/find_obj.h"
@@ -163,6 +164,8 @@ TEST_F(SampleDeepSkyTest, TheStartUpChartShowsDeepSkyObjects) {
   EXPECT_NE(chart_->class_display.first_colours[CLASS_MESSIER], 0) << "not drawn in black";
   std::filesystem::create_directories(kPictureDir);
   EXPECT_TRUE(dc.image()->save(QString::fromStdString((kPictureDir / "startup_deepsky.png").string()), "PNG"));
+  // The legend's constellation look-up keeps the boundary overlay cached.
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
 }
 
 }  // namespace
