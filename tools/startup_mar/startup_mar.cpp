@@ -103,6 +103,9 @@ void set_first_view(CHART_INFO* chart) {
   chart->display_flags |= MARKING_LEGEND;
   chart->legend_flags = LEGEND_DATE | LEGEND_FIELD | LEGEND_POSITION | LEGEND_SITE;
   chart->device->colour_mode = 4;
+  // Positions in the legend are of the equinox J2000.0.
+  chart->default_epoch_kind = 'J';
+  chart->default_epoch = 2000.0;
 }
 
 }  // namespace
