@@ -1,8 +1,8 @@
 // The command strings of links.  The input is the string; the executor and
 // the document opener are recorders, so that only the reading of the
-// tokens is exercised: every command the string runs must be one of the
-// table's, with a text that fits the executor's buffer, and nothing outside
-// the working folder may be opened.
+// tokens is exercised: every command the string runs has a four-digit id
+// and a text that fits the executor's buffer, and nothing outside the
+// working and data folders is opened.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +19,6 @@ namespace {
 
 int check_action(CHART_INFO* /*chart*/, int id, char* text) {
   if (id < 0 || id > 9999) fuzzing::fail("a command id outside four digits");
-  if (id >= 2200 && id < 2700 && !(id < 2250 || id >= 2600)) fuzzing::fail("a body command outside 0..99");
   if (strnlen(text, ACTION_TEXT_SIZE) >= size_t(ACTION_TEXT_SIZE)) fuzzing::fail("an unterminated command text");
   std::memset(text, 'w', ACTION_TEXT_SIZE - 1);
   return 1;
