@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/describe.h"
 #include "engine/drawscr.h"
 #include "engine/fonts.h"
 #include "engine/landscape.h"
+#include "engine/layers.h"
 #include "engine/markings.h"
 #include "engine/menulabel.h"
 #include "engine/projection.h"
@@ -188,8 +190,12 @@ void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics
     if (!(chart->drawn_overlay_bits & (1u << k))) continue;
     // texts: 871-876, 1097, 1165
     const int text = k == 6 ? 1097 : k == 7 ? 1165 : 871 + k;
+    const int type = k == 6 ? -1 : k == 7 ? -3 : 2 * k - 76;
+    const int line = m.ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit);
+    CATALOGUE_SERVICES.draw_deepsky_symbol(chart, type, box.left + m.cw + m.cw / 2, y + line / 2,
+                                           std::max(2, std::min(line / 2 - 1, m.cw / 2 + 1)));
     draw_legend_text(dev, get_text_ptr(text), box.left + 3 * m.cw, y);
-    y += m.ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit);
+    y += line;
   }
 }
 
@@ -426,11 +432,35 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
       double surface[2];
       const int body = INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xy[0], xy[1], surface);
       if (body >= 0) format_lon_lat(texts[0], LEGEND_TEXT_SIZE, surface, 2, kSurfacePrecision);
+      char moon_chart[LEGEND_TEXT_SIZE] = {};
+      if (body == BODY_MOON &&
+          INFO_TEXT_SERVICES.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
+        moon_chart[20] = 0;
+        std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%s ", moon_chart);
+      }
     }
   } else {
     const double lonlat[2] = {-position[0], position[1]};
     format_lon_lat(texts[0], LEGEND_TEXT_SIZE, lonlat, chart->format_flags_2, kEarthMapPrecision);
     copy_cut(texts[1], LEGEND_TEXT_SIZE, "      ");
+    double record[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
+    const int kind = chart->eclipse_elements ? INFO_TEXT_SERVICES.get_eclipse_circumstances(
+                                                   chart->eclipse_elements, lonlat[0], lonlat[1], record)
+                                             : -1;
+    if (kind == 2 || kind == 4) {
+      // The greatest eclipse, and how long the central (else the partial)
+      // phase lasts there.
+      char when[ephix::DATE_TEXT_SIZE];
+      ephix::format_date_time(when, sizeof when, record[ECLIPSE_GREATEST], chart->julian_flag | 0x40);
+      const double days = kind == 4 ? record[ECLIPSE_THIRD_CONTACT] - record[ECLIPSE_SECOND_CONTACT]
+                                    : record[ECLIPSE_SECOND_CONTACT] - record[ECLIPSE_FIRST_CONTACT];
+      const double seconds = days * 86400.0;
+      char duration[16] = "      ";
+      if (seconds != 0.0 && std::isfinite(seconds) && std::fabs(seconds) < 1e9)
+        std::snprintf(duration, sizeof duration, "%5.0lfs", seconds);
+      std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%.*s%s", int(LEGEND_TEXT_SIZE - 1 - std::strlen(duration)), when,
+                    duration);
+    }
   }
 
   // Text 2: the field size, or the zoom-level caption.

@@ -38,4 +38,5 @@ void register_solar_system() {
   MENU_LABEL_SERVICES.get_approach_period = get_approach_period;
   MENU_LABEL_SERVICES.open_mpcorb = open_mpcorb;
   INFO_TEXT_SERVICES.get_element_magnitude = get_element_magnitude;
+  INFO_TEXT_SERVICES.get_eclipse_circumstances = get_eclipse_circumstances;
 }

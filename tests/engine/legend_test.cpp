@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/bodies.h"
+#include "engine/layers.h"
 #include "engine/legend.h"
 #include "engine/markings.h"
+#include "engine/projection.h"
 #include "engine/remarks.h"
 #include "engine/textfmt.h"
 #include "engine/zoom.h"
@@ -275,6 +278,98 @@ TEST_F(LegendTest, MagnitudeScaleAndPicture) {
   const LEGEND_BOX& compass = find(boxes(), 279);
   EXPECT_EQ(dc.get_pixel(compass.left + 2, compass.top + 2), 0x400000u);
   EXPECT_EQ(dc.get_pixel(399, 0), 0x000000u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mark_testing;
+
+int moon_surface(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, double out[2]) {
+  out[0] = 0.5;
+  out[1] = -0.2;
+  return BODY_MOON;
+}
+int moon_chart(double /*lon*/, double /*lat*/, char* out, size_t size) {
+  std::snprintf(out, size, "%s", "Moon chart 23 of the big atlas");
+  return 0;
+}
+int eclipse_kind = 4;
+int fake_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, double /*lon*/, double /*lat*/, double* out) {
+  out[ECLIPSE_GREATEST] = 2451545.25;
+  out[ECLIPSE_FIRST_CONTACT] = 2451545.2;
+  out[ECLIPSE_SECOND_CONTACT] = 2451545.25;
+  out[ECLIPSE_THIRD_CONTACT] = 2451545.25 + 150.0 / 86400.0;
+  return eclipse_kind;
+}
+std::vector<int> symbol_types;
+int record_symbol(CHART_INFO* /*chart*/, int type, int /*x*/, int /*y*/, int /*r*/) {
+  symbol_types.push_back(type);
+  return 0;
+}
+
+class LegendServicesTest : public LegendTest {
+ protected:
+  void SetUp() override {
+    LegendTest::SetUp();
+    saved_texts_ = INFO_TEXT_SERVICES;
+    saved_catalogues_ = CATALOGUE_SERVICES;
+  }
+  void TearDown() override {
+    INFO_TEXT_SERVICES = saved_texts_;
+    CATALOGUE_SERVICES = saved_catalogues_;
+    LegendTest::TearDown();
+  }
+  INFO_TEXT_SERVICE_TABLE saved_texts_;
+  CATALOGUE_SERVICE_TABLE saved_catalogues_;
+};
+
+TEST_F(LegendServicesTest, APositionOnTheMoonShowsItsPlaceAndAtlasChart) {
+  INFO_TEXT_SERVICES.get_planet_surface_loc = moon_surface;
+  INFO_TEXT_SERVICES.moon_atlas_chart = moon_chart;
+  chart_->projection.centre_ra = 1.0;
+  chart_->projection.centre_dec = 0.2;
+  init_projection(&chart_->projection);
+  const double position[2] = {1.0, 0.2};
+  char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE];
+  format_legend_texts(chart_.get(), position, texts, -1.0);
+  char expected[64];
+  const double surface[2] = {0.5, -0.2};
+  format_lon_lat(expected, sizeof expected, surface, 2, 0.003490658503988659);
+  EXPECT_STREQ(texts[0], expected);
+  EXPECT_STREQ(texts[1], "Moon chart 23 of the ");
+}
+
+TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
+  static BESSELIAN_ELEMENTS elements{};
+  INFO_TEXT_SERVICES.get_eclipse_circumstances = fake_circumstances;
+  chart_->earth_map_mode = 1;
+  chart_->eclipse_elements = &elements;
+  const double position[2] = {0.3, 0.4};
+  char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE];
+  // Central: from the second to the third contact, 150 s.
+  eclipse_kind = 4;
+  format_legend_texts(chart_.get(), position, texts, -1.0);
+  EXPECT_EQ(std::string(texts[1]).substr(std::strlen(texts[1]) - 6), "  150s") << texts[1];
+  // Partial: from the first to its last contact, 72 min.
+  eclipse_kind = 2;
+  format_legend_texts(chart_.get(), position, texts, -1.0);
+  EXPECT_EQ(std::string(texts[1]).substr(std::strlen(texts[1]) - 6), " 4320s") << texts[1];
+  chart_->eclipse_elements = nullptr;
+  format_legend_texts(chart_.get(), position, texts, -1.0);
+  EXPECT_STREQ(texts[1], "      ");
+}
+
+TEST_F(LegendServicesTest, SymbolSamplesOfTheDrawnKinds) {
+  CATALOGUE_SERVICES.draw_deepsky_symbol = record_symbol;
+  symbol_types.clear();
+  chart_->legend_flags = LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
+  chart_->drawn_overlay_bits = 0x1 | 0x8 | 0x40 | 0x80;
+  platform::RecordingContext rec;
+  attach(&rec);
+  draw_chart_legend(chart_.get(), nullptr, -1.0);
+  EXPECT_EQ(symbol_types, (std::vector<int>{-76, -70, -1, -3}));
 }
 
 }  // namespace
