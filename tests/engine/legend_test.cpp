@@ -275,7 +275,8 @@ TEST_F(LegendTest, MagnitudeScaleAndPicture) {
   draw_chart_legend(chart_.get(), nullptr, -1.0);
   save_picture(dc, "legend_panel");
   // The panel's boxes are filled with the background colour.
-  const LEGEND_BOX& compass = find(boxes(), 279);
+  const auto panel = boxes();
+  const LEGEND_BOX& compass = find(panel, 279);
   EXPECT_EQ(dc.get_pixel(compass.left + 2, compass.top + 2), 0x400000u);
   EXPECT_EQ(dc.get_pixel(399, 0), 0x000000u);
 }
