@@ -63,6 +63,7 @@ void set_first_view(CHART_INFO* chart) {
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
   chart->site_height = 46.0;
+  chart->home_body = BODY_EARTH;
   chart->zoom_level = 1.0;
   chart->star_mag_limit = 55;
   chart->zenith_mode = 1;
