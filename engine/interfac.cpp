@@ -396,6 +396,15 @@ int GetLegendItemAt(int h, int x, int y, int32_t rect[4]) {
   return item;
 }
 
+double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart || !box) return -1.0;
+  int32_t shown[4];
+  const double level = zoom_to_box(chart, box, shown);
+  if (rect) std::copy(shown, shown + 4, rect);
+  return level;
+}
+
 int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);

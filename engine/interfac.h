@@ -112,6 +112,11 @@ int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], con
 // The code of the legend item under screen point (x, y), 0 for none, with
 // the item's rectangle copied into rect (may be null).  -1 for a bad handle.
 int GetLegendItemAt(int h, int x, int y, int32_t rect[4]);
+// The zoom level at which the box centred on (box[0], box[1]) with a corner
+// at (box[2], box[3]) fills the chart, and in rect (may be null) the
+// rectangle of that zoom around the centre, for drawing.  -1.0 for a bad
+// handle.
+double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]);
 // One text at (x, y) in palette colour `colour`, its background by
 // background_mode (bit value 2 transparent).  0; -1 for a bad handle.
 int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode);

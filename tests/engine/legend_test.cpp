@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/bodies.h"
+#include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/legend.h"
 #include "engine/markings.h"
@@ -17,6 +18,7 @@
 #include "engine/textfmt.h"
 #include "engine/zoom.h"
 #include "platform/recording_context.h"
+#include "tests/engine/chart_fixture.h"
 #include "tests/engine/mark_fixture.h"
 
 namespace {
@@ -371,6 +373,38 @@ TEST_F(LegendServicesTest, SymbolSamplesOfTheDrawnKinds) {
   attach(&rec);
   draw_chart_legend(chart_.get(), nullptr, -1.0);
   EXPECT_EQ(symbol_types, (std::vector<int>{-76, -70, -1, -3}));
+}
+
+}  // namespace
+
+namespace {
+
+class LegendEntryTest : public ChartTest {};
+
+TEST_F(LegendEntryTest, HandleEntriesOfTheLegendAndTheZoomBox) {
+  const int h = new_chart();
+  ASSERT_GE(h, 0);
+  CHART_INFO* chart = CHART_TABLE[h];
+  SetChartSize(h, 400, 300);
+  chart->display_flags = MARKING_LEGEND;
+  chart->legend_flags = LEGEND_DATE;
+  int32_t rect[4];
+  EXPECT_EQ(GetLegendItemAt(h, 3, 290, rect), LEGEND_ITEM_DATE);
+  EXPECT_EQ(rect[3], 300 - 3);
+  EXPECT_EQ(GetLegendItemAt(h, 390, 5, nullptr), 0);
+  EXPECT_EQ(GetLegendItemAt(-1, 3, 290, rect), -1);
+  EXPECT_EQ(GetLegendItemAt(MAX_CHARTS, 3, 290, rect), -1);
+
+  const int32_t box[4] = {200, 150, 300, 150};
+  const double level = ZoomToBox(h, box, rect);
+  EXPECT_GT(level, chart->zoom_level);
+  // Whole levels (the new chart's default): a rectangle about the centre.
+  EXPECT_EQ(level, std::floor(level));
+  EXPECT_EQ(rect[0] - 200, 200 - rect[2]);
+  EXPECT_EQ(rect[1] - 150, 150 - rect[3]);
+  EXPECT_EQ(ZoomToBox(-1, box, rect), -1.0);
+  EXPECT_EQ(RunCommandString(-1, "gp3"), -1);
+  EXPECT_EQ(RunCommandString(MAX_CHARTS + 5, "gp3"), -1);
 }
 
 }  // namespace
