@@ -46,6 +46,7 @@ void register_catalogue_layers() {
       .set_overlay_element_colour = set_overlay_element_colour,
       .edit_overlay_list_field = edit_overlay_list_field,
       .find_object_by_name = find_object_by_name,
+      .draw_deepsky_symbol = draw_deepsky_symbol,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

@@ -24,6 +24,8 @@ struct CHART_INFO;
 // and that does not read as one gives a language text number and changes
 // nothing.
 int execute_action(CHART_INFO* chart, int id, char* text);
+// The size of the text buffer that execute_action may write.
+constexpr int ACTION_TEXT_SIZE = 80;
 
 // The time-step lengths of the faster and slower commands, seconds: 1 s to
 // 40 Julian years.

@@ -1,6 +1,9 @@
 // The sky background of a chart and the finder rings.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 struct CHART_INFO;
 
 // Sets the device's background and foreground colours and palette indexes,
@@ -11,3 +14,11 @@ void set_background_colour(CHART_INFO* chart);
 // in the finder-ring element colour, or with on = 0 in palette colour 0 to
 // erase them.  0.
 int draw_finder_rings(CHART_INFO* chart, int x, int y, int on);
+
+// The radii of the finder rings, degrees.
+constexpr std::array<double, 3> FINDER_RING_RADII = {0.25, 1.0, 2.0};
+
+// The sky colour (0x00BBGGRR) for the sine s of the Sun's altitude:
+// daylight above the horizon, a twilight ramp from the daylight colour down
+// to deep blue at -0.1, fading to black at -0.3.
+uint32_t sky_background_colour(double s);

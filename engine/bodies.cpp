@@ -48,6 +48,7 @@ int no_satellite(CHART_INFO* /*chart*/, const char* /*element_file*/, const char
 }
 
 int no_asteroid_name(CHART_INFO* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
+double no_sun_altitude(CHART_INFO* /*chart*/, double /*jd*/) { return -1.0; }
 
 }  // namespace
 
@@ -68,6 +69,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .find_comet = no_comet,
     .find_satellite_by_name = no_satellite,
     .get_asteroid_name = no_asteroid_name,
+    .get_sun_altitude_sine = no_sun_altitude,
 };
 
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;

@@ -246,6 +246,7 @@ constexpr int ELEMENT_BORDER = 11;
 constexpr int ELEMENT_EYEPIECE = 12;
 constexpr int ELEMENT_CCD = 14;
 constexpr int ELEMENT_CURSOR = 16;
+constexpr int ELEMENT_FINDER_RINGS = 17;
 
 // ---------------------------------------------------------------- asteroid data
 

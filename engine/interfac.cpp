@@ -369,21 +369,6 @@ int GetChartCentre(int h, double position[2], int frame) {
   return convert_frame(chart, position, centre, frame);
 }
 
-int GetLegendItemAt(int h, int x, int y, int32_t rect[4]) {
-  const CHART_INFO* chart = chart_of(h);
-  if (!chart) {
-    if (rect) std::fill(rect, rect + 4, 0);
-    return -1;
-  }
-  return get_legend_item_at(chart, x, y, rect);
-}
-
-double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]) {
-  const CHART_INFO* chart = chart_of(h);
-  if (!chart) return -1.0;
-  return zoom_to_box(chart, box, rect);
-}
-
 int SetZoomLevel(int h, double level, int relative) {
   CHART_INFO* chart = chart_of(h);
   if (!chart || !std::isfinite(level)) return -1;
@@ -408,6 +393,24 @@ int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], con
     draw_text_colour(dev, nullptr, 0, 0, -1);
     return 0;
   });
+}
+
+int GetLegendItemAt(int h, int x, int y, int32_t rect[4]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  int32_t box[4];
+  const int item = get_legend_item_at(chart, x, y, box);
+  if (rect) std::copy(box, box + 4, rect);
+  return item;
+}
+
+double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]) {
+  const CHART_INFO* chart = chart_of(h);
+  if (!chart || !box) return -1.0;
+  int32_t shown[4];
+  const double level = zoom_to_box(chart, box, shown);
+  if (rect) std::copy(shown, shown + 4, rect);
+  return level;
 }
 
 int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode) {
@@ -677,7 +680,11 @@ int GetDistanceText(int h, const double a[2], const double b[2], char* text, siz
   return distance_text(CHART_TABLE[h], a, b, text, size);
 }
 
-int RunCommandString(int h, const char* text) { return run_command_string(CHART_TABLE[h], text ? text : ""); }
+int RunCommandString(int h, const char* text) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart) return -1;
+  return run_command_string(chart, text ? text : "");
+}
 
 int ExtractHelp(const char* topic) {
   return run_entry(ENTRY_GUARDED, 0, [&] { return extract_help_topic(topic); });

@@ -215,7 +215,7 @@ int AddChartCaption(int h, const char* text);
 // it cannot be computed.  The handle is not checked.
 int GetDistanceText(int h, const double a[2], const double b[2], char* text, size_t size = OBJECT_INFO_SIZE);
 // Runs a command string of a link (the text after its "//").  Its result.
-// The handle is not checked.
+// -1 for a bad handle.
 int RunCommandString(int h, const char* text);
 // Writes the help topic (or "!OBJ", the information text) into
 // "temphelp.txt".  The number of lines written.

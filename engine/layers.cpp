@@ -50,6 +50,8 @@ int no_user_overlay_file(CHART_INFO* /*chart*/, int /*code*/) { return 0; }
 
 int no_overlay_list(char* /*text*/, int /*index*/, int /*column*/) { return -2; }
 
+int no_deepsky_symbol(CHART_INFO* /*chart*/, int /*type*/, int /*x*/, int /*y*/, int /*r*/) { return 0; }
+
 }  // namespace
 
 const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
@@ -79,6 +81,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .set_overlay_element_colour = no_user_overlay_file,
     .edit_overlay_list_field = no_overlay_list,
     .find_object_by_name = no_name_search,
+    .draw_deepsky_symbol = no_deepsky_symbol,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

@@ -148,11 +148,14 @@ struct CATALOGUE_SERVICE_TABLE {
   int (*edit_overlay_list_field)(char* text, int index, int column);
   // The search by free text: 0 found, else the last failure.
   int (*find_object_by_name)(CHART_INFO* chart, const char* text, double* out);
+  // The deep-sky symbol of a symbol type at (x, y), radius r pixels; the
+  // type's legend bit.
+  int (*draw_deepsky_symbol)(CHART_INFO* chart, int type, int x, int y, int r);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
 // to write (0), no user overlay to add to (0) or recolour (0) and no overlay
-// list (-2).
+// list (-2); no deep-sky symbol is drawn (0).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

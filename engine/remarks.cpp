@@ -53,6 +53,12 @@ int no_pass(CHART_INFO* /*chart*/, double /*from*/, double /*to*/, double* /*tim
   return -1;
 }
 double no_standard_value() { return 0.0; }
+int no_atlas_pages(double /*hours*/, double /*dec*/, int* /*pages*/) { return -1; }
+int no_atlas_page(double /*hours*/, double /*dec*/) { return -1; }
+int no_moon_chart(double /*lon*/, double /*lat*/, char* /*out*/, size_t /*size*/) { return -1; }
+int no_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, double /*lon*/, double /*lat*/, double* /*out*/) {
+  return -1;
+}
 
 }  // namespace
 
@@ -92,6 +98,10 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .describe_eclipse_at_point = no_eclipse,
     .find_satellite_pass = no_pass,
     .satellite_standard_value = no_standard_value,
+    .atlas_pages_26_473 = no_atlas_pages,
+    .atlas_page_516 = no_atlas_page,
+    .moon_atlas_chart = no_moon_chart,
+    .get_eclipse_circumstances = no_circumstances,
 };
 
 INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;

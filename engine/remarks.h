@@ -22,6 +22,7 @@
 #include "engine/datafile.h"
 #include "engine/layers.h"
 
+struct BESSELIAN_ELEMENTS;
 struct CHART_INFO;
 
 // The open remarks file while show_remarks runs, else null.
@@ -169,7 +170,30 @@ struct INFO_TEXT_SERVICE_TABLE {
   int (*find_satellite_pass)(CHART_INFO* chart, double jd_from, double jd_to, double times[3], double magnitude);
   // The value behind the current satellite's element set.
   double (*satellite_standard_value)();
+
+  // -- the atlas pages of a position (true RA in hours 0..24, dec in degrees)
+  // The pages of the 26-chart and the 473-chart atlas in pages[0], [1]; 0,
+  // or -1 when they cannot be had.
+  int (*atlas_pages_26_473)(double hours, double dec, int* pages);
+  // The page of the 516-chart atlas, or -1.
+  int (*atlas_page_516)(double hours, double dec);
+  // The Moon-atlas chart of a selenographic place (radians) into out; 0, or
+  // -1 when there is none.
+  int (*moon_atlas_chart)(double lon, double lat, char* out, size_t size);
+  // The local circumstances of the eclipse at a place (radians) in out
+  // (ECLIPSE_CIRCUMSTANCE_COUNT doubles): 4 with a central phase, 2
+  // without, -1 when they cannot be had.
+  int (*get_eclipse_circumstances)(const BESSELIAN_ELEMENTS* elements, double lon, double lat, double* out);
 };
+
+// Doubles of the eclipse circumstances record, and the ones read here: the
+// time of greatest eclipse and the first, second and third contacts (with
+// no central phase the second holds the last contact).
+constexpr int ECLIPSE_CIRCUMSTANCE_COUNT = 32;
+constexpr int ECLIPSE_GREATEST = 10;
+constexpr int ECLIPSE_FIRST_CONTACT = 11;
+constexpr int ECLIPSE_SECOND_CONTACT = 12;
+constexpr int ECLIPSE_THIRD_CONTACT = 13;
 
 extern const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES;
 // The table in use; it starts as EMPTY_INFO_TEXT_SERVICES.

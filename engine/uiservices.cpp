@@ -32,3 +32,11 @@ void ShowMessageBox(const char* title, const char* text) {
     debug_log("%s: %s\n", title, text);
   }
 }
+
+namespace {
+OPEN_DOCUMENT_HOOK open_document_hook = nullptr;
+}
+
+void register_open_document(OPEN_DOCUMENT_HOOK hook) { open_document_hook = hook; }
+
+int OpenDocument(const char* target, int is_url) { return open_document_hook ? open_document_hook(target, is_url) : 0; }

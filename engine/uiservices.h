@@ -66,3 +66,15 @@ void register_message_box(MESSAGE_BOX_CALLBACK callback);
 // Shows the text in an OK box with the title, through the registered
 // callback; without one the text goes to the debug log.
 void ShowMessageBox(const char* title, const char* text);
+
+// ---------------------------------------------------------------- documents
+
+// The user interface registers how it opens a local file or folder (an
+// absolute path, is_url 0) or a web address (is_url 1) with the desktop's
+// viewer; the hook gives nonzero on success.  Null removes it.
+using OPEN_DOCUMENT_HOOK = int (*)(const char* target, int is_url);
+void register_open_document(OPEN_DOCUMENT_HOOK hook);
+
+// Opens the target through the registered hook; 0 (nothing opened) while
+// the user interface has registered none.
+int OpenDocument(const char* target, int is_url);

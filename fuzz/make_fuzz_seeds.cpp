@@ -134,6 +134,11 @@ void language_files() {
        "{%d} braces\\n and a break\r\n");
 }
 
+void command_strings() {
+  seed("cmdstring", "links", std::string(";;j2451545.0;;gp10;a2006 ;gr83.5,-5.4;gr5 35,-5 23;tdj2451545;ggM 31"));
+  seed("cmdstring", "open", std::string("xremarks.txt;xhttps://example.org/;x..\\..\\bin\\sh;gz;q1"));
+}
+
 void window_states() {
   Bytes state(162, 0);
   state[0] = '1';
@@ -618,5 +623,6 @@ int main(int argc, char** argv) {
   catalogue_lookup_files();
   deepsky_files();
   help_texts();
+  command_strings();
   return failed ? 1 : 0;
 }

@@ -18,11 +18,6 @@ int get_planet_surface_loc(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, do
   return -1;
 }
 
-double get_sun_altitude_sine(CHART_INFO* /*chart*/, double /*jd*/) {
-  // TODO: not yet built
-  return -1.0;
-}
-
 void get_sun_direction(double jd, double out[3], int j2000) {
   // Julian millennia from J2000; the date is used as given (no delta T).
   const double t = (jd - 2451545.0) * 2.737850787132101e-06;

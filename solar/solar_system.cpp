@@ -34,6 +34,7 @@ void register_solar_system() {
       .find_comet = find_comet,
       .find_satellite_by_name = find_satellite_by_name,
       .get_asteroid_name = get_asteroid_name,
+      .get_sun_altitude_sine = get_sun_altitude_sine,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;
@@ -56,4 +57,5 @@ void register_solar_system() {
     }
     return kind;
   };
+  INFO_TEXT_SERVICES.get_eclipse_circumstances = get_eclipse_circumstances;
 }

@@ -1,5 +1,6 @@
 #include "ui/zorva7.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -7,6 +8,7 @@
 #include <QPrinter>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -36,6 +38,13 @@ QColor to_qcolor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16
 // loaded), in the program's OK box.
 void show_engine_message(const char* title, const char* text) {
   show_message_box(nullptr, QString::fromUtf8(title), QString::fromUtf8(text));
+}
+
+// A file, folder or web address the engine lets a link open, with the
+// desktop's viewer (a folder opens in the file manager).
+int open_with_desktop(const char* target, int is_url) {
+  const QUrl url = is_url ? QUrl(QString::fromUtf8(target)) : QUrl::fromLocalFile(QString::fromUtf8(target));
+  return QDesktopServices::openUrl(url) ? 1 : 0;
 }
 
 // The colour scheme the toolbar pictures were made for; -1 none yet.
@@ -108,6 +117,7 @@ CZorva7App::~CZorva7App() {
   CloseDocument();
   register_dialog_colour_scheme(nullptr);
   register_message_box(nullptr);
+  register_open_document(nullptr);
   remove_key_state_reader();
 }
 
@@ -115,6 +125,7 @@ bool CZorva7App::InitInstance() {
   SetDialogColors(DIALOG_BACKGROUND_COLOUR, DIALOG_TEXT_COLOUR);
   register_dialog_colour_scheme(apply_dialog_scheme);
   register_message_box(show_engine_message);
+  register_open_document(open_with_desktop);
   CommandLineText = command_line_;
   MenuFileName = DEFAULT_MENU_FILE;
   maximised_ = read_window_state(WINDOW_STATE_FILE);

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "catalogues/drawovl.h"
 #include "catalogues/drawtyc.h"
 #include "catalogues/drawvar.h"
 #include "catalogues/find_obj.h"
 #include "catalogues/region_loaders.h"
+#include "engine/background.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/drawscr.h"
@@ -163,6 +166,49 @@ TEST_F(SampleDeepSkyTest, TheStartUpChartShowsDeepSkyObjects) {
   EXPECT_NE(chart_->class_display.first_colours[CLASS_MESSIER], 0) << "not drawn in black";
   std::filesystem::create_directories(kPictureDir);
   EXPECT_TRUE(dc.image()->save(QString::fromStdString((kPictureDir / "startup_deepsky.png").string()), "PNG"));
+  // The legend's constellation look-up keeps the boundary overlay cached.
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
+}
+
+TEST_F(SampleDeepSkyTest, TheStartUpSkyIsBlueAtDuskAndBlackAtNight) {
+  ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
+  set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
+  SetChartSize(handle_, 640, 480);
+  build_palette(16, 0);
+  // Greenwich, 2000 January 1: the Sun set at 16:00 UT; 16:45 UT is dusk
+  // (about 7 degrees down), 22:00 UT night.
+  struct Moment {
+    double jd;
+    const char* name;
+  };
+  for (const Moment& m :
+       {Moment{2451545.0 + 4.75 / 24.0, "startup_dusk"}, Moment{2451545.0 + 10.0 / 24.0, "startup_night"}}) {
+    chart_->jd = m.jd;
+    const double s = MOVING_BODIES.get_sun_altitude_sine(chart_, m.jd);
+    platform::RasterContext dc(chart_->width, chart_->height, 0x808080);
+    chart_->device->dc = &dc;
+    reset_pen_state();
+    ASSERT_EQ(redraw_chart(chart_), 0);
+    chart_->device->dc = nullptr;
+    const uint32_t sky = sky_background_colour(s);
+    EXPECT_EQ(chart_->device->background_colour, sky) << m.name;
+    if (m.jd < 2451545.5 - 0.2) {
+      EXPECT_LT(s, 0.0);
+      EXPECT_GT(s, -0.3);
+      EXPECT_GT(sky >> 16, 0x40u) << "blue at dusk";
+    } else {
+      EXPECT_EQ(sky, 0u) << "black at night";
+    }
+    // Most of the chart above the ground is that sky.
+    long n = 0;
+    for (int y = 0; y < dc.height(); ++y)
+      for (int x = 0; x < dc.width(); ++x) n += dc.get_pixel(x, y) == sky;
+    EXPECT_GT(n, long(dc.width()) * dc.height() / 4) << m.name;
+    std::filesystem::create_directories(kPictureDir);
+    EXPECT_TRUE(
+        dc.image()->save(QString::fromStdString((kPictureDir / (std::string(m.name) + ".png")).string()), "PNG"));
+  }
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "catalogues/drawovl.h"
 #include "engine/chart.h"
 #include "engine/drawscr.h"
 #include "engine/heap.h"
@@ -402,6 +403,8 @@ TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
   EXPECT_EQ(dc.clip_box().left, clip.left);
   EXPECT_EQ(dc.clip_box().right, clip.right);
   EXPECT_EQ(dc.clip_box().bottom, clip.bottom);
+  // The legend's constellation look-up keeps the boundary overlay cached.
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
 
   dev->output_kind = 0;
   EXPECT_EQ(DrawChartText(handle_, &dc, "Polaris", 10, 10, 15, 2), 0);

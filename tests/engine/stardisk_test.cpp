@@ -705,14 +705,15 @@ TEST_F(StarTest, CentreMarksInTheirOrderAndTheirPasses) {
   chart_->frame_values = {0, 0, 2.0, 1.0};
   chart_->ccd_frame_flags = 2;
   draw_centre_marks(chart_.get());
-  // Four sides of the frame, then the four arms of the cross-hair.
-  EXPECT_EQ(rec.count("line_to"), 8);
+  // Four sides of the frame, the three finder rings (four arcs of 16
+  // strokes each), then the four arms of the cross-hair.
+  EXPECT_EQ(rec.count("line_to"), 8 + 3 * 64);
   EXPECT_EQ(rec.count("raster_op xor"), 2);
   // Earth-map mode has no CCD frame; an identify pass draws nothing.
   rec.clear();
   chart_->earth_map_mode = 1;
   draw_centre_marks(chart_.get());
-  EXPECT_EQ(rec.count("line_to"), 4);
+  EXPECT_EQ(rec.count("line_to"), 4 + 3 * 64);
   rec.clear();
   chart_->earth_map_mode = 0;
   chart_->identify_pass = 1;

@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,15 +102,27 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   long light = 0;
   for (int x = 0; x < image.width(); ++x) light += qGray(image.pixel(x, 2)) > 128;
   EXPECT_GT(light, image.width() / 2) << "the menu bar";
-  // The night sky above the horizon and the ground below it.
+  // The sky above the horizon, in the colour the Sun's altitude of now
+  // gives it (black at night, blue in twilight, light by day), and the
+  // ground below it.
   const QRgb ground = qRgb(0x24, 0x3A, 0x1E);
-  long black = 0, earth = 0;
+  std::map<QRgb, long> colours;
+  long earth = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
-      black += (image.pixel(x, y) & 0xFFFFFF) == 0;
-      earth += (image.pixel(x, y) & 0xFFFFFF) == (ground & 0xFFFFFF);
+      const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+      if (c == (ground & 0xFFFFFF)) ++earth;
+      else ++colours[c];
     }
-  EXPECT_GT(black + earth, image.width() * image.height() * 9 / 10) << "the night sky and the ground";
+  const auto sky = std::max_element(colours.begin(), colours.end(),
+                                    [](const auto& a, const auto& b) { return a.second < b.second; });
+  ASSERT_NE(sky, colours.end());
+  const int r = qRed(sky->first), g = qGreen(sky->first), b = qBlue(sky->first);
+  const bool night = r == 0 && g == 0;
+  const bool twilight = b == 255 && (g == 2 * r || g == 2 * r + 1);
+  const bool day = r == 0x80 && g == 0xFF && b == 0xFF;
+  EXPECT_TRUE(night || twilight || day) << "sky colour " << std::hex << sky->first;
+  EXPECT_GT(sky->second + earth, image.width() * image.height() * 9 / 10) << "the sky and the ground";
   EXPECT_GT(earth, image.width() * image.height() / 10) << "the ground round the horizon";
   // The stars to magnitude 5.5 of the hemisphere above the site: some
   // thousand discs, more than a few hundred of them apart.

@@ -14,6 +14,7 @@
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
+#include "engine/legend.h"
 #include "engine/markfile.h"
 #include "engine/markings.h"
 #include "engine/scope_services.h"
@@ -56,8 +57,9 @@ class ScratchFolder {
 // level 1, the zenith up), with discs that grow with brightness, for an
 // observer at the Royal Observatory, Greenwich, with the stars' names in
 // light grey, the ground and landscape below the horizon, a grid of
-// altitude and azimuth that follows the zoom, the deep-sky objects and the
-// solar-system bodies in yellow.  Everything else is the new chart's.
+// altitude and azimuth that follows the zoom, the deep-sky objects, the
+// solar-system bodies in yellow, the legend panel and a sky coloured by the
+// Sun's altitude.  Everything else is the new chart's.
 void set_first_view(CHART_INFO* chart) {
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
@@ -102,6 +104,15 @@ void set_first_view(CHART_INFO* chart) {
   chart->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
   chart->class_display.first_colours[CLASS_PLANETS] = 14;
   chart->class_display.second_colours[CLASS_PLANETS] = 14;
+
+  // The legend with the date, the field, the centre's position and the
+  // site, on a sky whose colour follows the Sun.
+  chart->display_flags |= MARKING_LEGEND;
+  chart->legend_flags = LEGEND_DATE | LEGEND_FIELD | LEGEND_POSITION | LEGEND_SITE;
+  chart->device->colour_mode = 4;
+  // Positions in the legend are of the equinox J2000.0.
+  chart->default_epoch_kind = 'J';
+  chart->default_epoch = 2000.0;
 }
 
 }  // namespace
