@@ -259,7 +259,7 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
 
 // The command strings of links are run by the chart engine's command-string
 // reader, which this build does not have yet.
-TEST_F(MouseTest, DISABLED_ALinkInTheInformationWindowMovesTheChart) {
+TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
   const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
                                             7.407056 * angles::RADIANS_PER_DEGREE};
   const QPointF at = screen_of(betelgeuse);
