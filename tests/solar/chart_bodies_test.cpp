@@ -18,6 +18,7 @@
 #include "ephix/angles.h"
 #include "solar/body_positions.h"
 #include "solar/planets.h"
+#include "tests/solar/body_table_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,29 +27,12 @@ constexpr double kJd = 2461000.5;  // 2025 September 12
 constexpr int kJupiter = 5;
 constexpr int kCallisto = 14;
 
-class ChartBodiesTest : public ::testing::Test {
+class ChartBodiesTest : public solar_testing::BodyTableTest {
  protected:
   void SetUp() override {
-    root_.make_folder("work");
-    root_.write("data/vsop/vsop.bin",
-                testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin"));
-    cwd_ = std::make_unique<testing_support::ScopedCurrentDir>(root_.file("work"));
-    set_data_dir_list(root_.file("data"));
-    load_vsop(0);
-    allocate_body_table();
-    reset_galilean_cache();
-    chart_ = std::make_unique<CHART_INFO>();
-    chart_->home_body = BODY_EARTH;
-    chart_->geocentric = 1;
+    BodyTableTest::SetUp();
     chart_->width = 200;
     chart_->height = 100;
-  }
-  void TearDown() override {
-    load_vsop(0);
-    MEM_FREE(body_table);
-    body_table = nullptr;
-    set_data_dir_list("");
-    cwd_.reset();
   }
 
   static void clear_records() { std::memset(body_table, 0, BODY_COUNT * sizeof(BODY_RECORD)); }
@@ -70,10 +54,6 @@ class ChartBodiesTest : public ::testing::Test {
     p.dec_max = dec_max;
     p.scale = scale;
   }
-
-  testing_support::TempDir root_;
-  std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
 };
 
 // The view's edge runs between Jupiter and its wider satellite systems: the

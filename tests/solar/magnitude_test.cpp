@@ -15,34 +15,15 @@
 #include "solar/body_positions.h"
 #include "solar/drawplanet.h"
 #include "solar/planets.h"
+#include "tests/solar/body_table_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int kVenus = 2, kSaturn = 6, kIapetus = 22, kIo = 11;
 
-class MagnitudeTest : public ::testing::Test {
+class MagnitudeTest : public solar_testing::BodyTableTest {
  protected:
-  void SetUp() override {
-    root_.make_folder("work");
-    root_.write("data/vsop/vsop.bin",
-                testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin"));
-    cwd_ = std::make_unique<testing_support::ScopedCurrentDir>(root_.file("work"));
-    set_data_dir_list(root_.file("data"));
-    load_vsop(0);
-    allocate_body_table();
-    reset_galilean_cache();
-    chart_ = std::make_unique<CHART_INFO>();
-    chart_->home_body = BODY_EARTH;
-    chart_->geocentric = 1;
-  }
-  void TearDown() override {
-    load_vsop(0);
-    MEM_FREE(body_table);
-    body_table = nullptr;
-    set_data_dir_list("");
-    cwd_.reset();
-  }
   // A body at heliocentric distance r and observer distance d, with the
   // Sun at R from the observer.
   static void place(int body, double r, double d, double R) {
@@ -53,10 +34,6 @@ class MagnitudeTest : public ::testing::Test {
     body_table[BODY_SUN].distance = R;
   }
   double magnitude(int body) { return get_planet_magnitude(chart_.get(), -1.0, body); }
-
-  testing_support::TempDir root_;
-  std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
 };
 
 TEST(CosPhaseAngle, IsTheCosineOfTheAngleAtTheBody) {
