@@ -436,7 +436,7 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
       if (body == BODY_MOON &&
           INFO_TEXT_SERVICES.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
         moon_chart[20] = 0;
-        std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%s ", moon_chart);
+        std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%.20s ", moon_chart);
       }
     }
   } else {
