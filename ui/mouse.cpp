@@ -63,17 +63,18 @@ constexpr int kRedrawCommand = 9999;
 constexpr int kCcdFrameNumber = 11;
 
 // Language texts.
-constexpr int kTextPrompt = 702;     // texts: 702
-constexpr int kObjectLabels = 1362;  // texts: 1362
-constexpr int kOverlayLabels = 826;  // texts: 826
-constexpr int kOtherLabels = 798;    // texts: 798
-constexpr int kNotFound = 99;        // texts: 99
-constexpr int kNotFoundGsc = 107;    // texts: 107
-constexpr int kNotFoundUsno = 836;   // texts: 836
-constexpr int kUsnoNoPlate = 837;    // texts: 837
-constexpr int kUsnoNoRecord = 838;   // texts: 838
-constexpr int kGscCatalogue = 4103;
-constexpr int kUsnoCatalogue = 4106;
+constexpr int kTextPrompt = 702;            // texts: 702
+constexpr int kObjectLabels = 1362;         // texts: 1362
+constexpr int kOverlayLabels = 826;         // texts: 826
+constexpr int kOtherLabels = 798;           // texts: 798
+constexpr int kNotFound = 99;               // texts: 99
+constexpr int kMinorBodyNotFound = 107;     // texts: 107
+constexpr int kNotAVariableName = 836;      // texts: 836
+constexpr int kUnknownConstellation = 837;  // texts: 837
+constexpr int kVariableNotFound = 838;      // texts: 838
+// The search codes of comets and asteroids, and of variable stars.
+constexpr int kMinorBodyCatalogue = 0x1007;
+constexpr int kVariableStarCatalogue = 0x100A;
 
 // The chart-button records of "legend.dat", loaded on first use.
 CHART_BUTTON* ChartButtonTable = nullptr;
@@ -512,11 +513,11 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   const int r = DISPATCH.get_object_position(h, code, text.c_str(), position);
   if (r != 0) {
     int message = kNotFound;
-    if (code == kGscCatalogue) message = kNotFoundGsc;
-    if (code == kUsnoCatalogue) {
-      if (r == -1 || r == -2) message = kNotFoundUsno;
-      if (r == -3) message = kUsnoNoPlate;
-      if (r == -4) message = kUsnoNoRecord;
+    if (code == kMinorBodyCatalogue) message = kMinorBodyNotFound;
+    if (code == kVariableStarCatalogue) {
+      if (r == -1 || r == -2) message = kNotAVariableName;
+      if (r == -3) message = kUnknownConstellation;
+      if (r == -4) message = kVariableNotFound;
     }
     show_text(this, message);
     return 0;
