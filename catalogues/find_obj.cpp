@@ -560,6 +560,19 @@ bool common_designation(const char* text, std::string& out) {
   return found;
 }
 
+// Stores a found place in target and, when the caller gave no output pair,
+// centres the chart on it.  0.
+int found_at(CHART_INFO* chart, const double* out, double* target, const double pair[2]) {
+  const double ra = pair[0], dec = pair[1];
+  target[0] = ra;
+  target[1] = dec;
+  if (!out && chart) {
+    chart->projection.centre_ra = ra;
+    chart->projection.centre_dec = dec;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
@@ -601,13 +614,8 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
   }
   if (!target) target = centre;
   const char* elements = chart && chart->tle_file_name ? chart->tle_file_name : "";
-  if (MOVING_BODIES.find_satellite_by_name(chart, elements, t, target) == 0) {
-    if (!out && chart) {
-      chart->projection.centre_ra = target[0];
-      chart->projection.centre_dec = target[1];
-    }
-    return 0;
-  }
+  if (MOVING_BODIES.find_satellite_by_name(chart, elements, t, target) == 0)
+    return found_at(chart, out, target, target);
 
   // One to three letters: a double-star discoverer code of "text\double.nam".
   size_t k = 0;
@@ -628,26 +636,12 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
       double pair[2];
       if (find_double_star(key.c_str(), pair) == 0) {
         ephix::precess_ra_dec(pair, 1900.0, 2000.0);
-        target[0] = pair[0];
-        target[1] = pair[1];
-        if (!out && chart) {
-          chart->projection.centre_ra = pair[0];
-          chart->projection.centre_dec = pair[1];
-        }
-        return 0;
+        return found_at(chart, out, target, pair);
       }
     }
   }
   double pair[2];
-  if (parse_packed_position(t, pair) == 0) {
-    target[0] = pair[0];
-    target[1] = pair[1];
-    if (!out && chart) {
-      chart->projection.centre_ra = pair[0];
-      chart->projection.centre_dec = pair[1];
-    }
-    return 0;
-  }
+  if (parse_packed_position(t, pair) == 0) return found_at(chart, out, target, pair);
   return result;
 }
 
