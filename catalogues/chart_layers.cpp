@@ -47,6 +47,8 @@ void register_catalogue_layers() {
       .edit_overlay_list_field = edit_overlay_list_field,
       .find_object_by_name = find_object_by_name,
       .draw_deepsky_symbol = draw_deepsky_symbol,
+      .extract_usno_a_with_disc_prompts = extract_usno_a_with_disc_prompts,
+      .usno_a_discs_needed = usno_a_discs_needed,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

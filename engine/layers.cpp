@@ -52,6 +52,12 @@ int no_overlay_list(char* /*text*/, int /*index*/, int /*column*/) { return -2; 
 
 int no_deepsky_symbol(CHART_INFO* /*chart*/, int /*type*/, int /*x*/, int /*y*/, int /*r*/) { return 0; }
 
+int no_usno_extraction(int /*drive*/, const char* /*list*/, double /*ra*/, double /*dec*/, double /*width*/,
+                       double /*height*/, std::FILE* /*out*/, const char* /*prompt*/) {
+  return -3;
+}
+int no_usno_discs(double /*dec*/, double /*height*/) { return 0; }
+
 }  // namespace
 
 const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
@@ -82,6 +88,8 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .edit_overlay_list_field = no_overlay_list,
     .find_object_by_name = no_name_search,
     .draw_deepsky_symbol = no_deepsky_symbol,
+    .extract_usno_a_with_disc_prompts = no_usno_extraction,
+    .usno_a_discs_needed = no_usno_discs,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

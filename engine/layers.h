@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct CHART_INFO;
 struct PACKED_RA_DEC;
@@ -151,11 +152,19 @@ struct CATALOGUE_SERVICE_TABLE {
   // The deep-sky symbol of a symbol type at (x, y), radius r pixels; the
   // type's legend bit.
   int (*draw_deepsky_symbol)(CHART_INFO* chart, int type, int x, int y, int r);
+  // Copies the USNO-A stars of a box (degrees) from the folder list and the
+  // catalogue discs in the drive to out, asking for each disc.  0 done, -3
+  // cancelled.
+  int (*extract_usno_a_with_disc_prompts)(int drive, const char* list, double ra, double dec, double width,
+                                          double height, std::FILE* out, const char* prompt_template);
+  // The disc mask of the USNO-A zones a field of that height needs.
+  int (*usno_a_discs_needed)(double dec, double height);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
 // to write (0), no user overlay to add to (0) or recolour (0) and no overlay
-// list (-2); no deep-sky symbol is drawn (0).
+// list (-2); no deep-sky symbol is drawn (0); a USNO-A extraction copies
+// nothing and ends as a cancelled one (-3), needing no disc (0).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

@@ -34,6 +34,16 @@ void ShowMessageBox(const char* title, const char* text) {
 }
 
 namespace {
+OK_CANCEL_CALLBACK ok_cancel_callback = nullptr;
+}
+
+void register_ok_cancel(OK_CANCEL_CALLBACK callback) { ok_cancel_callback = callback; }
+
+int AskOkCancel(const char* title, const char* text) {
+  return ok_cancel_callback && ok_cancel_callback(title, text) ? 1 : 0;
+}
+
+namespace {
 OPEN_DOCUMENT_HOOK open_document_hook = nullptr;
 }
 

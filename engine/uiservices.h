@@ -67,6 +67,16 @@ void register_message_box(MESSAGE_BOX_CALLBACK callback);
 // callback; without one the text goes to the debug log.
 void ShowMessageBox(const char* title, const char* text);
 
+// The user interface registers how it asks an OK/Cancel question (the
+// disc prompts of the catalogue extractions); tests register a script.
+// The callback gives nonzero for OK.  Null removes it.
+using OK_CANCEL_CALLBACK = int (*)(const char* title, const char* text);
+void register_ok_cancel(OK_CANCEL_CALLBACK callback);
+
+// Asks the question through the registered callback: 1 for OK, 0 for
+// Cancel.  Without a callback nobody can answer, and that is Cancel.
+int AskOkCancel(const char* title, const char* text);
+
 // ---------------------------------------------------------------- documents
 
 // The user interface registers how it opens a local file or folder (an

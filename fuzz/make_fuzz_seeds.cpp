@@ -27,6 +27,7 @@
 #include "datagen/starname_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
+#include "datagen/usno_writer.h"
 #include "ephix/vsop_files.h"
 
 namespace fs = std::filesystem;
@@ -593,6 +594,19 @@ void help_texts() {
        "\x01~page 1|first\r\n~contents\r\n; note\r\n@m1,2,0\r\n^a//gp5^ ^b^\r\n~page 2\r\n!\r\n  x\r\n");
 }
 
+// USNO-A zone, accelerator and index bytes; the first four bytes choose a
+// box over the stars (RA about 40 degrees, Dec -75).
+void usno_files() {
+  std::vector<USNO_RECORD> stars;
+  for (int k = 0; k < 40; ++k)
+    stars.push_back(datagen::usno_star(38.0 + 0.1 * k, -75.5 + 0.02 * k, datagen::usno_magnitude_word(120, 130, k)));
+  const datagen::UsnoCatalogueSet set(stars);
+  auto with_box = [](const std::string& bytes) { return with_prefix({29, 96, 40, 200}, Bytes(bytes.begin(), bytes.end())); };
+  seed("usno_files", "zone", with_box(datagen::usno_records_bytes(set.zone(1))));
+  seed("usno_files", "acc", with_box(set.acc_bytes(1)));
+  seed("usno_files", "index", with_box(set.index_bytes(USNO_BINS)));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -624,5 +638,6 @@ int main(int argc, char** argv) {
   deepsky_files();
   help_texts();
   command_strings();
+  usno_files();
   return failed ? 1 : 0;
 }

@@ -18,3 +18,11 @@ void set_message_box_hook(MESSAGE_BOX_HOOK hook);
 
 // Shows the text in a modal box with an OK button; owner may be null.
 void show_message_box(QWidget* owner, const QString& title, const QString& text);
+
+using OK_CANCEL_HOOK = std::function<bool(const QString& title, const QString& text)>;
+// While a hook is set it answers every OK/Cancel question instead of a box
+// (an empty function removes it).
+void set_ok_cancel_hook(OK_CANCEL_HOOK hook);
+
+// Asks in a modal box with OK and Cancel buttons; true for OK.
+bool ask_ok_cancel(QWidget* owner, const QString& title, const QString& text);

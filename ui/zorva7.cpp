@@ -40,6 +40,10 @@ void show_engine_message(const char* title, const char* text) {
   show_message_box(nullptr, QString::fromUtf8(title), QString::fromUtf8(text));
 }
 
+int ask_engine_question(const char* title, const char* text) {
+  return ask_ok_cancel(nullptr, QString::fromUtf8(title), QString::fromUtf8(text)) ? 1 : 0;
+}
+
 // A file, folder or web address the engine lets a link open, with the
 // desktop's viewer (a folder opens in the file manager).
 int open_with_desktop(const char* target, int is_url) {
@@ -117,6 +121,7 @@ CZorva7App::~CZorva7App() {
   CloseDocument();
   register_dialog_colour_scheme(nullptr);
   register_message_box(nullptr);
+  register_ok_cancel(nullptr);
   register_open_document(nullptr);
   remove_key_state_reader();
 }
@@ -125,6 +130,7 @@ bool CZorva7App::InitInstance() {
   SetDialogColors(DIALOG_BACKGROUND_COLOUR, DIALOG_TEXT_COLOUR);
   register_dialog_colour_scheme(apply_dialog_scheme);
   register_message_box(show_engine_message);
+  register_ok_cancel(ask_engine_question);
   register_open_document(open_with_desktop);
   CommandLineText = command_line_;
   MenuFileName = DEFAULT_MENU_FILE;
