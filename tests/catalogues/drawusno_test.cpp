@@ -296,6 +296,12 @@ TEST_F(UsnoLayerTest, AFieldAtThePoleReadsTheZoneOnceForEveryRa) {
   std::map<std::string, int> fields;
   for (const std::string& line : lines) ++fields[line.substr(line.size() - 3)];
   EXPECT_EQ(fields.size(), 12u);
+
+  platform::RasterContext dc(400, 300, 0x000000);
+  chart_->device->dc = &dc;
+  EXPECT_EQ(redraw_chart(chart_), 0);
+  chart_->device->dc = nullptr;
+  for (const USNO_RECORD& star : stars) EXPECT_GT(lit_near(dc, star), 0) << star.ra;
 }
 
 TEST_F(UsnoLayerTest, IdentifyFindsTheStarWithItsMagnitudes) {
