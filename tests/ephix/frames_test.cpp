@@ -1,3 +1,4 @@
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -241,6 +242,39 @@ TEST(Refraction, SaemundssonValues) {
   EXPECT_NEAR(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 505.0, 283.0, 0.5), r / 2, 1e-15);
   EXPECT_NEAR(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 1010.0, 303.0, 0.5), r * 283.0 / 303.0, 1e-15);
   EXPECT_EQ(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 0.0, 293.0, 0.0), 0.0);
+}
+
+// The Earth's axes against ERFA's celestial-to-terrestrial matrix (the
+// CIO-based route, no polar motion), at moments on and between the moments
+// where the frame is computed exactly, over decades; and after the user's
+// delta T changes, which moves the dynamical time the frame is taken at.
+TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
+  auto expect_axes = [](double jd, double tt) {
+    double rc2t[3][3], m[3][3];
+    eraC2t06a(tt, 0.0, jd, 0.0, 0.0, 0.0, rc2t);
+    ephix::earth_axes(jd, m);
+    // Rows: the Greenwich meridian, 90 degrees west (ERFA's y is east), the pole.
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(m[0][k], rc2t[0][k], 5e-10) << jd;
+      EXPECT_NEAR(m[1][k], -rc2t[1][k], 5e-10) << jd;
+      EXPECT_NEAR(m[2][k], rc2t[2][k], 5e-10) << jd;
+    }
+  };
+  for (double start : {2444514.5, 2451545.0, 2461042.25, 2469807.5}) {
+    // Steps of 7.3 minutes: every part of the 90-minute grid is met.
+    for (int i = 0; i < 60; ++i) {
+      const double jd = start + i * 0.00507;
+      expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
+    }
+  }
+  // The frames of this moment are kept from the first call; a new delta T
+  // must not find them.
+  const double jd = 2461042.2731;
+  expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
+  ASSERT_EQ(ephix::set_user_delta_t("86400"), 0);
+  expect_axes(jd, jd + 1.0);
+  ASSERT_EQ(ephix::set_user_delta_t(nullptr), 0);
+  expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
 }
 
 }  // namespace
