@@ -429,8 +429,8 @@ double refraction(double altitude, double pressure_mbar, double temperature_k, d
 // The Earth's frame at a moment.  Its precession-nutation (IAU 2006/2000A)
 // changes by hundredths of an arcsecond in an hour, while the satellite
 // code asks for it thousands of times a day: it is computed exactly at
-// moments 90 minutes apart (kept for a few days of them) and interpolated
-// linearly between, which stays within 0.0001" of the exact rotation.
+// moments six hours apart (kept for a month of them) and interpolated
+// linearly between, which stays within 0.001" of the exact rotation.
 //
 // The rotation from the satellite element sets' frame (true equator and
 // mean equinox of date, TEME) to the mean equator and equinox of J2000

@@ -153,9 +153,10 @@ void exact_earth_frame(double jd, EarthFrame* f) {
   eraBpn2xy(f->npb, &x, &y);
   f->eo = eraEors(f->npb, eraS06(tt, 0.0, x, y));
   // TEME -> true of date: the mean equinox lies the equation of the
-  // equinoxes east of the true one along the true equator.  Apparent less
-  // mean sidereal time: the Earth rotation angle in both cancels.
-  const double ee = eraAnpm(eraGst06(jd, 0.0, tt, 0.0, f->npb) - eraGmst06(jd, 0.0, tt, 0.0));
+  // equinoxes east of the true one along the true equator.  It is apparent
+  // (the Earth rotation angle less the equation of the origins) less mean
+  // sidereal time; the rotation angle in both cancels.
+  const double ee = eraAnpm(eraEra00(jd, 0.0) - f->eo - eraGmst06(jd, 0.0, tt, 0.0));
   double teme_to_true[3][3];
   eraIr(teme_to_true);
   eraRz(-ee, teme_to_true);
@@ -165,7 +166,7 @@ void exact_earth_frame(double jd, EarthFrame* f) {
 }
 
 // Exact frames at whole multiples of the step; a slot holds one of them.
-constexpr double FRAME_STEP_DAYS = 1.0 / 16.0;
+constexpr double FRAME_STEP_DAYS = 0.25;
 constexpr int FRAME_SLOTS = 128;
 // Beyond this the grid index loses its meaning: such dates are computed
 // exactly (they are never asked for in practice).

@@ -246,8 +246,9 @@ TEST(Refraction, SaemundssonValues) {
 
 // The Earth's axes against ERFA's celestial-to-terrestrial matrix (the
 // CIO-based route, no polar motion), at moments on and between the moments
-// where the frame is computed exactly, over decades; and after the user's
-// delta T changes, which moves the dynamical time the frame is taken at.
+// where the frame is computed exactly, over decades: within 0.001" (5e-9);
+// and after the user's delta T changes, which moves the dynamical time the
+// frame is taken at (a day here: some 0.1").
 TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
   auto expect_axes = [](double jd, double tt) {
     double rc2t[3][3], m[3][3];
@@ -255,15 +256,15 @@ TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
     ephix::earth_axes(jd, m);
     // Rows: the Greenwich meridian, 90 degrees west (ERFA's y is east), the pole.
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(m[0][k], rc2t[0][k], 5e-10) << jd;
-      EXPECT_NEAR(m[1][k], -rc2t[1][k], 5e-10) << jd;
-      EXPECT_NEAR(m[2][k], rc2t[2][k], 5e-10) << jd;
+      EXPECT_NEAR(m[0][k], rc2t[0][k], 5e-9) << jd;
+      EXPECT_NEAR(m[1][k], -rc2t[1][k], 5e-9) << jd;
+      EXPECT_NEAR(m[2][k], rc2t[2][k], 5e-9) << jd;
     }
   };
   for (double start : {2444514.5, 2451545.0, 2461042.25, 2469807.5}) {
-    // Steps of 7.3 minutes: every part of the 90-minute grid is met.
-    for (int i = 0; i < 60; ++i) {
-      const double jd = start + i * 0.00507;
+    // Steps of 43 minutes over two days: every part of the six-hour grid is met.
+    for (int i = 0; i < 67; ++i) {
+      const double jd = start + i * 0.0301;
       expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
     }
   }
