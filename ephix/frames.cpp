@@ -210,7 +210,9 @@ void earth_frame(double jd, EarthFrame* out) {
       out->npb[i][j] = a.npb[i][j] + w * (b.npb[i][j] - a.npb[i][j]);
       out->teme[i][j] = a.teme[i][j] + w * (b.teme[i][j] - a.teme[i][j]);
     }
-  out->eo = a.eo + w * (b.eo - a.eo);
+  // The equation of the origins grows with the precession and is given
+  // within +-pi: across that edge the step between two moments is small.
+  out->eo = a.eo + w * std::remainder(b.eo - a.eo, angles::TWO_PI);
 }
 
 }  // namespace

@@ -245,14 +245,17 @@ TEST(Refraction, SaemundssonValues) {
 }
 
 // The Earth's axes against ERFA's celestial-to-terrestrial matrix (the
-// CIO-based route, no polar motion), at moments on and between the moments
+// CIO-based route without polar motion), at moments on and between the moments
 // where the frame is computed exactly, over decades: within 0.001" (5e-9);
 // and after the user's delta T changes, which moves the dynamical time the
 // frame is taken at (a day here: some 0.1").
 TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
   auto expect_axes = [](double jd, double tt) {
-    double rc2t[3][3], m[3][3];
-    eraC2t06a(tt, 0.0, jd, 0.0, 0.0, 0.0, rc2t);
+    // No polar motion, nor the TIO locator that goes with it.
+    double rc2i[3][3], no_polar_motion[3][3], rc2t[3][3], m[3][3];
+    eraC2i06a(tt, 0.0, rc2i);
+    eraIr(no_polar_motion);
+    eraC2tcio(rc2i, eraEra00(jd, 0.0), no_polar_motion, rc2t);
     ephix::earth_axes(jd, m);
     // Rows: the Greenwich meridian, 90 degrees west (ERFA's y is east), the pole.
     for (int k = 0; k < 3; ++k) {
@@ -267,6 +270,14 @@ TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
       const double jd = start + i * 0.0301;
       expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
     }
+  }
+  // About TT JD 7082114.65 (the year 14678) the equation of the origins
+  // jumps from -pi to +pi: interpolating across the jump must not turn the
+  // Earth round.
+  const double edge = 7082114.65 - ephix::delta_t(7082114.65) / 86400.0;
+  for (int i = 0; i < 67; ++i) {
+    const double jd = edge - 1.0 + i * 0.0301;
+    expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
   }
   // The frames of this moment are kept from the first call; a new delta T
   // must not find them.
