@@ -1,10 +1,13 @@
 // Satellite passes: the pass search over the sample element file for 24
 // hours (every set, every pass, the linked lines sorted and written), and
-// the passes of one low satellite over a day.
+// the passes of one low satellite over a day, with the Earth's frame kept
+// from the iteration before and with it computed afresh.  Each prints the
+// cost of one satellite-day as "per_satellite_day".
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -35,6 +38,24 @@ void enter_scratch_folder() {
   if (mkdtemp(folder) && chdir(folder) == 0) done = true;
 }
 
+// The time of one satellite-day, from the number of satellite-days one
+// iteration searches.
+benchmark::Counter per_satellite_day(double satellite_days) {
+  return benchmark::Counter(satellite_days,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+int sets_in(const std::string& path) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return 0;
+  TLE_TEXT text = {};
+  TLE_ELEMENTS elements;
+  int count = 0;
+  while (read_tle_set(fp, &text, &elements) == 0) ++count;
+  std::fclose(fp);
+  return count;
+}
+
 void BM_PassSearchSampleFile24h(benchmark::State& state) {
   const std::string path = std::string(ZORVA_SOURCE_DIR) + "/data/bright.tle";
   enter_scratch_folder();
@@ -44,25 +65,35 @@ void BM_PassSearchSampleFile24h(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(search_satellite_passes(chart.get(), "*", 1.0, 0.0, 90.0, 99.0, 0));
   }
+  // The search begins an hour before the chart's time.
+  state.counters["per_satellite_day"] = per_satellite_day(sets_in(path) * 25.0 / 24.0);
   if (chart->satellite_magnitudes) MEM_FREE(chart->satellite_magnitudes);
 }
 BENCHMARK(BM_PassSearchSampleFile24h)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the same day each time; 1: two days 32 days apart in turn.
+// The Earth's frame is kept for 128 moments six hours apart, the same
+// slots serving moments 32 days apart: with argument 1 every frame of the
+// day is computed afresh, as for the first satellite of a search.
 void BM_LowSatellitePassesOneDay(benchmark::State& state) {
   TLE_ELEMENTS e;
   parse_tle("1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985",
             "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774", &e);
   auto chart = observer_chart();
+  const bool fresh_frames = state.range(0) != 0;
   int passes = 0;
+  long day = 0;
   for (auto _ : state) {
+    const double from = chart->jd + (fresh_frames ? 32.0 * static_cast<double>(day++ % 2) : 0.0);
     SATELLITE_PASS pass;
     passes = 0;
-    for (int kind = find_satellite_pass(chart.get(), chart->jd, chart->jd + 1.0, &e, &pass, 5.0); kind >= 0;
-         kind = find_satellite_pass(chart.get(), pass.set + 1.0 / 48.0, chart->jd + 1.0, &e, &pass, 5.0))
+    for (int kind = find_satellite_pass(chart.get(), from, from + 1.0, &e, &pass, 5.0); kind >= 0;
+         kind = find_satellite_pass(chart.get(), pass.set + 1.0 / 48.0, from + 1.0, &e, &pass, 5.0))
       ++passes;
   }
   state.counters["passes"] = passes;
+  state.counters["per_satellite_day"] = per_satellite_day(1.0);
 }
-BENCHMARK(BM_LowSatellitePassesOneDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowSatellitePassesOneDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

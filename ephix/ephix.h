@@ -350,6 +350,9 @@ double delta_t_model(double year);
 // 50: 0 when the text was taken (or the override removed), -1 when it is
 // not a number (the override is removed then as well).
 int set_user_delta_t(const char* text);
+// A count that grows whenever the user's delta T is set or removed, so that
+// a cache of quantities that depend on delta T knows when to drop them.
+unsigned delta_t_changes();
 // 33: Greenwich mean sidereal time of a UT JD, radians in 0..2 pi.
 double greenwich_mean_sidereal_time(double jd);
 // 41: mean obliquity of the ecliptic for T, radians.
@@ -423,12 +426,26 @@ double standard_refraction(double altitude);
 // temperature in kelvin and a relative humidity 0..1, radians.
 double refraction(double altitude, double pressure_mbar, double temperature_k, double humidity);
 
+// The Earth's frame at a moment.  Its precession-nutation (IAU 2006/2000A)
+// changes by hundredths of an arcsecond in an hour, while the satellite
+// code asks for it thousands of times a day: it is computed exactly at
+// moments six hours apart (kept for a month of them) and interpolated
+// linearly between, which stays within 0.001" of the exact rotation.
+//
 // The rotation from the satellite element sets' frame (true equator and
 // mean equinox of date, TEME) to the mean equator and equinox of J2000
 // (the GCRS, frame bias included) at the UT Julian date jd: the equation of
 // the equinoxes (IAU 2006/2000A) and then the inverse of the IAU 2006/2000A
 // precession-nutation matrix.  J2000 = m TEME.
 void teme_to_j2000_matrix(double jd, double m[3][3]);
+// The Earth's axes at the UT Julian date jd (taken as UT1) in J2000 (the
+// GCRS): row 0 towards the Greenwich meridian on the equator, row 1 towards
+// 90 degrees west, row 2 the pole, as body_orientation gives a body's.  The
+// true equator of date of the IAU 2006/2000A precession-nutation turned by
+// the Greenwich apparent sidereal time (the Earth rotation angle less the
+// equation of the origins); no polar motion.  The frame the satellites'
+// positions reach J2000 through, so that a site and a satellite agree.
+void earth_axes(double jd, double m[3][3]);
 // out = m v with the matrix of jd (out may be v); inverse 1: m^T v (J2000
 // to TEME).
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);

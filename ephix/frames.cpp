@@ -137,37 +137,102 @@ double refraction(double altitude, double pressure_mbar, double temperature_k, d
   return standard_refraction(altitude) * (pressure_mbar / 1010.0) * (283.0 / temperature_k);
 }
 
-void teme_to_j2000_matrix(double jd, double m[3][3]) {
+namespace {
+
+// What the rotations of sites and satellites into J2000 need at a moment.
+struct EarthFrame {
+  double npb[3][3];   // J2000 -> true equator and equinox of date
+  double teme[3][3];  // TEME -> J2000
+  double eo;          // the equation of the origins, radians
+};
+
+void exact_earth_frame(double jd, EarthFrame* f) {
   const double tt = jd + delta_t(jd) / 86400.0;
-  // The satellite layer asks for the same one or two moments (the drawn
-  // time and the previous one) for every satellite: the last two matrices
-  // are kept, since the nutation series is long.
-  struct Cached {
-    double jd = std::nan(""), tt = std::nan("");
-    double m[3][3];
-  };
-  static Cached cache[2];
-  static int next = 0;
-  for (const Cached& c : cache)
-    if (c.jd == jd && c.tt == tt) {
-      std::memcpy(m, c.m, sizeof c.m);
-      return;
-    }
-  double npb[3][3];
-  eraPnm06a(tt, 0.0, npb);  // GCRS -> true equator and equinox of date
+  eraPnm06a(tt, 0.0, f->npb);
+  double x = 0.0, y = 0.0;
+  eraBpn2xy(f->npb, &x, &y);
+  f->eo = eraEors(f->npb, eraS06(tt, 0.0, x, y));
   // TEME -> true of date: the mean equinox lies the equation of the
-  // equinoxes east of the true one along the true equator.
+  // equinoxes east of the true one along the true equator.  It is apparent
+  // (the Earth rotation angle less the equation of the origins) less mean
+  // sidereal time; the rotation angle in both cancels.
+  const double ee = eraAnpm(eraEra00(jd, 0.0) - f->eo - eraGmst06(jd, 0.0, tt, 0.0));
   double teme_to_true[3][3];
   eraIr(teme_to_true);
-  eraRz(-eraEe06a(tt, 0.0), teme_to_true);
+  eraRz(-ee, teme_to_true);
   double true_to_gcrs[3][3];
-  eraTr(npb, true_to_gcrs);
-  eraRxr(true_to_gcrs, teme_to_true, m);
-  Cached& slot = cache[next];
-  next = 1 - next;
-  slot.jd = jd;
-  slot.tt = tt;
-  std::memcpy(slot.m, m, sizeof slot.m);
+  eraTr(f->npb, true_to_gcrs);
+  eraRxr(true_to_gcrs, teme_to_true, f->teme);
+}
+
+// Exact frames at whole multiples of the step; a slot holds one of them.
+constexpr double FRAME_STEP_DAYS = 0.25;
+constexpr int FRAME_SLOTS = 128;
+// Beyond this the grid index loses its meaning: such dates are computed
+// exactly (they are never asked for in practice).
+constexpr double FRAME_GRID_LIMIT = 1.0e9;
+
+struct FrameSlot {
+  double index = std::nan("");
+  unsigned delta_t_changes = 0;
+  EarthFrame frame;
+};
+
+const EarthFrame& grid_frame(double index) {
+  static FrameSlot slots[FRAME_SLOTS];
+  double slot = std::fmod(index, static_cast<double>(FRAME_SLOTS));
+  if (slot < 0.0) slot += FRAME_SLOTS;
+  FrameSlot& s = slots[static_cast<int>(slot)];
+  if (!(s.index == index) || s.delta_t_changes != delta_t_changes()) {
+    exact_earth_frame(index * FRAME_STEP_DAYS, &s.frame);
+    s.index = index;
+    s.delta_t_changes = delta_t_changes();
+  }
+  return s.frame;
+}
+
+void earth_frame(double jd, EarthFrame* out) {
+  if (!(std::fabs(jd) < FRAME_GRID_LIMIT)) {
+    exact_earth_frame(jd, out);
+    return;
+  }
+  const double position = jd / FRAME_STEP_DAYS;
+  const double index = std::floor(position);
+  const double w = position - index;
+  const EarthFrame a = grid_frame(index);
+  if (w == 0.0) {
+    *out = a;
+    return;
+  }
+  const EarthFrame& b = grid_frame(index + 1.0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      out->npb[i][j] = a.npb[i][j] + w * (b.npb[i][j] - a.npb[i][j]);
+      out->teme[i][j] = a.teme[i][j] + w * (b.teme[i][j] - a.teme[i][j]);
+    }
+  // The equation of the origins grows with the precession and is given
+  // within +-pi: across that edge the step between two moments is small.
+  out->eo = a.eo + w * std::remainder(b.eo - a.eo, angles::TWO_PI);
+}
+
+}  // namespace
+
+void teme_to_j2000_matrix(double jd, double m[3][3]) {
+  EarthFrame f;
+  earth_frame(jd, &f);
+  std::memcpy(m, f.teme, sizeof f.teme);
+}
+
+void earth_axes(double jd, double m[3][3]) {
+  EarthFrame f;
+  earth_frame(jd, &f);
+  const double theta = eraEra00(jd, 0.0) - f.eo;
+  const double c = std::cos(theta), s = std::sin(theta);
+  for (int k = 0; k < 3; k++) {
+    m[0][k] = c * f.npb[0][k] + s * f.npb[1][k];
+    m[1][k] = s * f.npb[0][k] - c * f.npb[1][k];
+    m[2][k] = f.npb[2][k];
+  }
 }
 
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse) {

@@ -14,6 +14,7 @@ namespace {
 
 bool user_delta_t_set = false;
 double user_delta_t_seconds = 0.0;
+unsigned delta_t_change_count = 0;
 
 double parabola(double year) {
   double u = (year - 1820.0) / 100.0;
@@ -199,7 +200,11 @@ double delta_t(double jd) {
   return delta_t_of_year(epochs::jd_to_epoch(jd));
 }
 
+unsigned delta_t_changes() { return delta_t_change_count; }
+
 int set_user_delta_t(const char* text) {
+  // Every call may change what delta_t gives, whatever its outcome.
+  ++delta_t_change_count;
   user_delta_t_set = false;
   if (text == nullptr) return 0;
   const char* p = text;

@@ -499,7 +499,12 @@ int get_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
     const double A = (std::cos(u) + h * std::cos(phi)) * R * AU_PER_METRE;
     const double B = (k * std::sin(u) + h * std::sin(phi)) * R * AU_PER_METRE;
     double m[3][3];
-    if (ephix::body_orientation(o, 0, jd, m) != 0) ephix::identity_matrix(m);
+    // On the Earth the site takes the frame the satellites' positions reach
+    // J2000 through (precession, nutation and the Earth's rotation), so
+    // that a satellite seen from a few hundred kilometres comes out where
+    // it is; the mean rotation model of other uses is hundreds of metres off.
+    if (o == BODY_EARTH) ephix::earth_axes(jd, m);
+    else if (ephix::body_orientation(o, 0, jd, m) != 0) ephix::identity_matrix(m);
     ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
     for (int c = 0; c < 3; ++c) out[c] = A * m[0][c] + B * m[2][c];
   }

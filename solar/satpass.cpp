@@ -194,6 +194,9 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
       if (std::fabs(step) > 0.7 * step0 || h < 0.0 || phase == 2) step /= 2.0;
     }
     phase_time[phase] = t;
+    // The last coarse sample may lie after the end time: a pass found
+    // there that rose after it is not a pass of the window.
+    if (phase == 0 && !(t < jd_to)) return -1;
     if (phase < 2) azimuth[phase] = azimuth_of(chart, record, t);
   }
 

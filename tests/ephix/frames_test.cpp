@@ -1,3 +1,4 @@
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -241,6 +242,51 @@ TEST(Refraction, SaemundssonValues) {
   EXPECT_NEAR(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 505.0, 283.0, 0.5), r / 2, 1e-15);
   EXPECT_NEAR(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 1010.0, 303.0, 0.5), r * 283.0 / 303.0, 1e-15);
   EXPECT_EQ(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 0.0, 293.0, 0.0), 0.0);
+}
+
+// The Earth's axes against ERFA's celestial-to-terrestrial matrix (the
+// CIO-based route without polar motion), at moments on and between the moments
+// where the frame is computed exactly, over decades: within 0.001" (5e-9);
+// and after the user's delta T changes, which moves the dynamical time the
+// frame is taken at (a day here: some 0.1").
+TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
+  auto expect_axes = [](double jd, double tt) {
+    // No polar motion, nor the TIO locator that goes with it.
+    double rc2i[3][3], no_polar_motion[3][3], rc2t[3][3], m[3][3];
+    eraC2i06a(tt, 0.0, rc2i);
+    eraIr(no_polar_motion);
+    eraC2tcio(rc2i, eraEra00(jd, 0.0), no_polar_motion, rc2t);
+    ephix::earth_axes(jd, m);
+    // Rows: the Greenwich meridian, 90 degrees west (ERFA's y is east), the pole.
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(m[0][k], rc2t[0][k], 5e-9) << jd;
+      EXPECT_NEAR(m[1][k], -rc2t[1][k], 5e-9) << jd;
+      EXPECT_NEAR(m[2][k], rc2t[2][k], 5e-9) << jd;
+    }
+  };
+  for (double start : {2444514.5, 2451545.0, 2461042.25, 2469807.5}) {
+    // Steps of 43 minutes over two days: every part of the six-hour grid is met.
+    for (int i = 0; i < 67; ++i) {
+      const double jd = start + i * 0.0301;
+      expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
+    }
+  }
+  // About TT JD 7082114.65 (the year 14678) the equation of the origins
+  // jumps from -pi to +pi: interpolating across the jump must not turn the
+  // Earth round.
+  const double edge = 7082114.65 - ephix::delta_t(7082114.65) / 86400.0;
+  for (int i = 0; i < 67; ++i) {
+    const double jd = edge - 1.0 + i * 0.0301;
+    expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
+  }
+  // The frames of this moment are kept from the first call; a new delta T
+  // must not find them.
+  const double jd = 2461042.2731;
+  expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
+  ASSERT_EQ(ephix::set_user_delta_t("86400"), 0);
+  expect_axes(jd, jd + 1.0);
+  ASSERT_EQ(ephix::set_user_delta_t(nullptr), 0);
+  expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
 }
 
 }  // namespace

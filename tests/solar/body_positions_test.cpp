@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -441,9 +442,14 @@ TEST_F(BodyPositionsTest, SurfaceObserverStandsOnTheFlattenedEarth) {
     get_planet_loc(chart_.get(), BODY_EARTH, jd, place);
     EXPECT_NEAR(body_table[BODY_EARTH].distance / AU_PER_METRE, c.distance_m, 1.0) << c.latitude_deg;
     // The centre lies below the observer: its declination is minus the
-    // geocentric latitude (the equator of date is J2000's here).
-    const double geocentric_lat = std::atan2(offset[2], std::hypot(offset[0], offset[1]));
-    EXPECT_NEAR(place[1], -geocentric_lat, 1e-9) << c.latitude_deg;
+    // site's own above the J2000 equator.
+    EXPECT_NEAR(place[1], -std::atan2(offset[2], std::hypot(offset[0], offset[1])), 1e-9) << c.latitude_deg;
+    // Above the Earth's true equator of date (nutation tilts it by some
+    // arcseconds from J2000's) the site stands at its geocentric latitude.
+    double axes[3][3];
+    ephix::earth_axes(jd, axes);
+    const double up = (offset[0] * axes[2][0] + offset[1] * axes[2][1] + offset[2] * axes[2][2]) / norm(offset);
+    const double geocentric_lat = std::asin(std::clamp(up, -1.0, 1.0));
     if (std::fabs(c.latitude_deg) < 90.0 && c.height_m == 0.0) {
       // At the geodetic latitude phi the geocentric one is
       // atan((1 - f)^2 tan phi) for a point on the surface.

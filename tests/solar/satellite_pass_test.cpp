@@ -137,6 +137,40 @@ TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
   EXPECT_EQ(find_satellite_pass(chart.get(), c.rise - 0.1, c.rise + 0.1, &e, &pass, 999.0), -1);
 }
 
+// The last ten-minute sample may fall after the end time.  A pass found
+// there counts only when it rose before the end: one that rises after it
+// gives -1, while the same pass with the end just after its rise is found.
+TEST(SatellitePass, APassThatRisesAfterTheEndTimeIsNotFound) {
+  const char* l1_29238 = "1 29238U 06022G   06177.28732010  .00766286  10823-4  13334-2 0   101";
+  const char* l2_29238 = "2 29238  51.5595 213.7903 0202579  95.2503 267.9010 15.73823839  1061";
+  const char* l1_06251 = "1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985";
+  const char* l2_06251 = "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774";
+  struct Case {
+    const char *line1, *line2;
+    double latitude, longitude;
+  } cases[] = {
+      {l1_29238, l2_29238, -34.0, 151.0},
+      {l1_29238, l2_29238, 51.0, 0.0},
+      {l1_06251, l2_06251, -34.0, -58.0},
+      {l1_06251, l2_06251, 51.0, 14.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line1).substr(2, 5) + " from " + std::to_string(c.latitude));
+    auto chart = site_chart(c.latitude, c.longitude);
+    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    SATELLITE_PASS pass{};
+    ASSERT_GE(find_satellite_pass(chart.get(), e.epoch, e.epoch + 1.0, &e, &pass, 999.0), 0);
+    // Samples at 29, 19 and 9 minutes before the rise (climbing, no
+    // vertex check) and then one a minute after it, past the end.
+    const double from = pass.rise + kMinute - 30 * kMinute;
+    SATELLITE_PASS late{};
+    EXPECT_EQ(find_satellite_pass(chart.get(), from, pass.rise - 30 * kSecond, &e, &late, 999.0), -1);
+    ASSERT_GE(find_satellite_pass(chart.get(), from, pass.rise + 30 * kSecond, &e, &late, 999.0), 0);
+    EXPECT_NEAR(late.rise, pass.rise, 2 * kSecond);
+    EXPECT_NEAR(late.set, pass.set, 2 * kSecond);
+  }
+}
+
 // A known standard magnitude gives the brightest sunlit magnitude of the
 // pass; an unknown one gives 999 whatever the pass.
 TEST(SatellitePass, MagnitudeOnlyWhenTheStandardMagnitudeIsKnown) {

@@ -52,7 +52,10 @@ std::unique_ptr<CHART_INFO> earth_chart() {
 TEST(TemeToJ2000, MatchesTheCioBasedRouteOfErfa) {
   // GCRS -> TEME by the other road: the celestial-to-intermediate matrix,
   // the Earth rotation angle, and back by the mean sidereal time.
-  for (double jd : {2444514.5, 2451545.0, 2459946.25, 2466154.5}) {
+  // Moments where the frame is computed exactly, and moments between them
+  // where it is interpolated (within 0.001").
+  for (double jd : {2444514.5, 2451545.0, 2459946.25, 2466154.5, 2451545.0123, 2459946.3917, 2461042.62777}) {
+    const double tolerance = std::fmod(jd, 0.25) == 0.0 ? 5e-10 : 5e-9;
     const double tt = jd + ephix::delta_t(jd) / 86400.0;
     double c2i[3][3], gcrs_to_teme[3][3];
     eraC2i06a(tt, 0.0, c2i);
@@ -61,7 +64,7 @@ TEST(TemeToJ2000, MatchesTheCioBasedRouteOfErfa) {
     double m[3][3];
     ephix::teme_to_j2000_matrix(jd, m);
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], gcrs_to_teme[j][i], 5e-10) << jd << " " << i << j;
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], gcrs_to_teme[j][i], tolerance) << jd << " " << i << j;
     // The rotation is not small: precession and nutation move it by a
     // part of a degree over the decades.
     if (jd > 2459000.0) {
@@ -70,7 +73,8 @@ TEST(TemeToJ2000, MatchesTheCioBasedRouteOfErfa) {
     double v[3] = {0.3, -0.5, 0.8}, w[3], back[3];
     ephix::teme_to_j2000(jd, v, w, 0);
     ephix::teme_to_j2000(jd, w, back, 1);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], v[k], 1e-15);
+    // Interpolated between two rotations, the matrix is one to some 1e-15.
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], v[k], 1e-14);
   }
 }
 
@@ -108,9 +112,12 @@ TEST(SatelliteDirection, AgreesWithAnIndependentToolWithinAnArcsecond) {
 }
 
 // The whole chain from the chart's site: the observer's place comes from
-// the body positions (the Earth's IAU rotation model, without nutation),
-// whose site is off the independent tool's by up to a few hundred metres;
-// seen from a few hundred kilometres that is the largest part of the error.
+// the body positions, turned into J2000 with the satellites' own frame
+// (precession, nutation, the Earth's rotation).  The table's sites stand
+// on the program's ellipsoid, and its low satellites pass over sites near
+// 51 N and 34 S at a few hundred kilometres, where a site a hundred metres
+// off (as with the mean rotation model alone) turns the direction by
+// minutes of arc.
 TEST(SatelliteDirection, FromTheChartsSite) {
   auto chart = earth_chart();
   chart->geocentric = 0;
@@ -129,12 +136,16 @@ TEST(SatelliteDirection, FromTheChartsSite) {
     double ours[3], theirs[3];
     ephix::unit_vector(-out.ra, out.dec, ours);
     ephix::unit_vector(c.ra, c.dec, theirs);
-    worst_direction = std::max(worst_direction, std::acos(std::min(1.0, dot(ours, theirs))));
+    double cross[3] = {ours[1] * theirs[2] - ours[2] * theirs[1], ours[2] * theirs[0] - ours[0] * theirs[2],
+                       ours[0] * theirs[1] - ours[1] * theirs[0]};
+    const double angle = std::atan2(norm(cross), dot(ours, theirs));
+    EXPECT_LT(angle, 5.0 * kArcsecond) << c.line1 << " at " << c.jd << " from " << c.latitude_deg << " "
+                                       << c.longitude_deg << ", range " << out.range * kKm << " km";
+    worst_direction = std::max(worst_direction, angle);
   }
-  std::printf("from the chart's site: site worst %.0f m, direction worst %.1f arcsec\n", worst_site,
+  std::printf("from the chart's site: site worst %.2f m, direction worst %.2f arcsec\n", worst_site,
               worst_direction / kArcsecond);
-  EXPECT_LT(worst_site, 500.0);
-  EXPECT_LT(worst_direction, 20.0 * kArcsecond);
+  EXPECT_LT(worst_site, 1.0);
 }
 
 TEST(EarthShadow, CylinderAndPolarScaling) {

@@ -17,12 +17,18 @@ tests/solar/sgp4_own_cases.inc
     are left out) and its epoch as a Julian date.
 
 tests/solar/satellite_directions.inc
-    J2000 (GCRS) directions of satellites seen from sites on the WGS-84
-    ellipsoid, from Debian's python3-skyfield: the element lines, the UT
-    Julian date, the site's geocentric GCRS vector (km), the satellite's
-    geocentric GCRS position (km), and the topocentric right ascension and
-    declination (radians).  The time scale is built with UT1 = UTC, as the
-    program takes the clock's UT for both.
+    J2000 (GCRS) directions of satellites seen from sites on the Earth, from
+    Debian's python3-skyfield: the element lines, the UT Julian date, the
+    site's geocentric GCRS vector (km), the satellite's geocentric GCRS
+    position (km), and the topocentric right ascension and declination
+    (radians).  The sites stand on the program's own ellipsoid (equatorial
+    radius 6378140 m, flattening 0.00335364; WGS-84 lies up to 5 m from it),
+    so that the table tests the program's rotation of the site and of the
+    satellite and nothing else.  Besides fixed moments it holds low
+    satellites during their highest passes over sites near 51 N and 34 S
+    (at the highest point and half-way up), where the range is shortest and
+    an error of the site's place shows most.  The time scale is built with
+    UT1 = UTC, as the program takes the clock's UT for both.
 
 data/bright.tle
     The sample element file: every set of SGP4-VER.TLE, cut to its 69
@@ -36,7 +42,8 @@ import math
 import os
 
 import sgp4
-from skyfield.api import EarthSatellite, load, wgs84
+from skyfield.api import EarthSatellite, load
+from skyfield.toposlib import Geoid
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SGP4_DIR = os.path.dirname(sgp4.__file__)
@@ -94,23 +101,60 @@ ISS = ('1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008',
 
 
 BUILTIN = load.timescale(builtin=True)
+# The Earth's figure the program places its sites on.
+PROGRAM_ELLIPSOID = Geoid('program', 6378140.0, 1.0 / 0.00335364)
+
+
+def scale_of(date):
+    """A time scale with UT1 = UTC about the date (y, m, d, ...)."""
+    leap = BUILTIN.utc(*date)._leap_seconds()
+    return load.timescale(delta_t=32.184 + leap)
 
 
 def direction_cases(cases):
     out = []
     for l1, l2, date, lat, lon, height in cases:
-        leap = BUILTIN.utc(*date)._leap_seconds()
-        ts = load.timescale(delta_t=32.184 + leap)
+        ts = scale_of(date)
         sat = EarthSatellite(l1, l2, ts=ts)
         t = ts.utc(*date)
         jd = t.ut1
-        site = wgs84.latlon(lat, lon, elevation_m=height)
+        site = PROGRAM_ELLIPSOID.latlon(lat, lon, elevation_m=height)
         s = site.at(t).position.km
         p = sat.at(t).position.km
         d = (sat - site).at(t).position.km
         ra = math.atan2(d[1], d[0]) % (2 * math.pi)
         dec = math.asin(d[2] / math.sqrt(d[0] ** 2 + d[1] ** 2 + d[2] ** 2))
         out.append((l1, l2, jd, s, p, ra, dec, lat, lon, height))
+    return out
+
+
+def pass_moments(l1, l2, lat, lon, height):
+    """UTC dates (y, m, d, h, min, s) of the highest point of the highest
+    pass within two days of the element epoch, and of the moment half way
+    between its rise (above 10 degrees) and its highest point."""
+    sat = EarthSatellite(l1, l2)
+    ts = scale_of(sat.epoch.utc[:3])
+    sat = EarthSatellite(l1, l2, ts=ts)
+    site = PROGRAM_ELLIPSOID.latlon(lat, lon, elevation_m=height)
+    t0 = sat.epoch
+    times, events = sat.find_events(site, t0, t0 + 2.0, altitude_degrees=10.0)
+    best = None
+    rise = None
+    for t, e in zip(times, events):
+        if e == 0:
+            rise = t
+        elif e == 1 and rise is not None:
+            altitude = (sat - site).at(t).altaz()[0].degrees
+            if best is None or altitude > best[0]:
+                best = (altitude, rise, t)
+            rise = None
+    out = []
+    if best:
+        altitude, rise, top = best
+        for moment in (top, ts.tt_jd((rise.tt + top.tt) / 2.0)):
+            y, mo, d, h, mi, sec = moment.utc
+            # Whole milliseconds, so that the table's date is exact.
+            out.append((int(y), int(mo), int(d), int(h), int(mi), round(float(sec), 3)))
     return out
 
 
@@ -128,9 +172,16 @@ def write_directions(path):
         ver['88888'] + ((1980, 10, 2, 5, 0, 0.0), 45.0, 90.0, 500.0),
         ver['00005'] + ((2000, 6, 28, 0, 0, 0.0), -45.0, -60.0, 100.0),
     ]
+    # Low satellites over sites near 51 N and 34 S during their passes.
+    pass_sites = [(51.4779, -0.0015, 46.0), (51.05, 13.74, 120.0), (-33.8688, 151.2093, 58.0),
+                  (-34.6037, -58.3816, 25.0)]
+    for l1, l2 in (ISS, ver['06251'], ver['28057'], ver['29238']):
+        for lat, lon, height in pass_sites:
+            for date in pass_moments(l1, l2, lat, lon, height):
+                cases.append((l1, l2, date, lat, lon, height))
     with open(path, 'w') as out:
         out.write('// Written by tools/sgp4-reference/make_tables.py with Debian\'s python3-skyfield:\n')
-        out.write('// satellites seen from WGS-84 sites (UT1 = UTC).  Site and satellite vectors are\n')
+        out.write('// satellites seen from sites on the program\'s ellipsoid (UT1 = UTC).  Site and satellite vectors are\n')
         out.write('// geocentric GCRS in km; ra, dec the topocentric GCRS direction in radians;\n')
         out.write('// then the site\'s geodetic latitude and longitude (degrees) and height (m).\n')
         out.write('// clang-format off\n')
