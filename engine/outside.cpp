@@ -10,10 +10,10 @@
 
 #include "engine/datafile.h"
 #include "engine/heap.h"
-#include "engine/settings.h"
 #include "engine/trace.h"
 #include "platform/file_search.h"
 #include "platform/process.h"
+#include "platform/settings_source.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::optional<std::string> program_of(const std::string& word) {
   }
   if (!key.empty()) {
     key += "_PROGRAM";
-    const std::string chosen = get_setting(key.c_str());
+    const std::string chosen = platform::setting(key.c_str());
     if (!chosen.empty()) return platform::find_program(chosen);
   }
   if (auto found = platform::find_program(plain)) return found;
