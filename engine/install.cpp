@@ -160,6 +160,15 @@ int install_components(const char* source_folder, const char* codes) {
   return 0;
 }
 
+int install_item_number(const char* line) {
+  int number = 0;
+  for (int i = 0; i < 3 && line[i]; ++i) {
+    if (std::isdigit(static_cast<unsigned char>(line[i]))) number = number * 10 + (line[i] - '0');
+    else if (line[i] != ' ' || number > 0) break;
+  }
+  return number;
+}
+
 int build_install_list(uint32_t selected, std::string* codes_out, uint32_t group_mask) {
   std::string text = "00\r\n";
   int count = 0;
@@ -173,7 +182,7 @@ int build_install_list(uint32_t selected, std::string* codes_out, uint32_t group
       if (line.size() < 8 || !std::isdigit(static_cast<unsigned char>(line[3]))) continue;
       const int group = line[3] - '0';
       if (!((group_mask >> group) & 1u)) continue;
-      const unsigned bit = static_cast<unsigned>(((std::atoi(line.c_str()) % 32) + 32) % 32);
+      const unsigned bit = static_cast<unsigned>(install_item_number(line.c_str()) % 32);
       const bool chosen = ((selected >> bit) & 1u) != 0;
       if (count == INSTALL_PICK_MAX) break;
       line[7] = chosen ? '*' : ' ';

@@ -58,6 +58,11 @@ int remove_installed_file(const char* path);
 // or ".." component, no empty component and no control character.
 bool install_path_is_safe(const char* path);
 
+// The item number of a component line: the decimal number in columns 0-2
+// (leading blanks allowed); 0 when there is none.  Its bit (modulo 32) in
+// a chosen set says whether the component is chosen.
+int install_item_number(const char* line);
+
 // Writes "z.nam" from the component list: a count line, then the lines of
 // the components whose group digit has its bit set in group_mask, column 7
 // '*' for a selected one (bit item number modulo 32 of `selected`) and a
