@@ -17,6 +17,7 @@ constexpr int kTraceOnValue = 9;
 void toggle_trace_flag() { trace_flag = trace_flag ? 0 : kTraceOnValue; }
 
 CTraceWnd::CTraceWnd(QWidget* owner) : QWidget(owner, Qt::Tool), timer_(new QTimer(this)) {
+  setObjectName(QStringLiteral("trace"));
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   const QFontMetrics metrics(font());
   cell_ = QSize(metrics.horizontalAdvance(QLatin1Char('M')), metrics.height());
