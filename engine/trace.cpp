@@ -46,8 +46,10 @@ std::string canonical_folder(const std::string& path) {
   return result;
 }
 
+// True when folder is root or below it.  The file system's root is never a
+// folder logs may go to (an empty data-folder entry names it).
 bool inside(const std::string& folder, const std::string& root) {
-  if (root.empty()) return false;
+  if (root.empty() || root == "/") return false;
   if (folder == root) return true;
   const std::string prefix = root.back() == '/' ? root : root + "/";
   return folder.compare(0, prefix.size(), prefix) == 0;

@@ -225,7 +225,8 @@ TEST_F(OutsideTest, DebugLogIsWrittenOnlyAsAPlainFileOfTheWorkingOrADataFolder) 
   ASSERT_EQ(::symlink(elsewhere.file("target.log").c_str(), work_.file("work/link.log").c_str()), 0);
   ASSERT_EQ(::mkfifo(work_.file("work/pipe.log").c_str(), 0600), 0);
   work_.make_folder("work/folder.log");
-  set_data_dir_list(work_.file("data") + "/");
+  // An empty entry (the root) is no folder for logs.
+  set_data_dir_list(work_.file("data") + "/;");
 
   struct Case {
     std::string name;
