@@ -125,6 +125,19 @@ void remarks_files() {
 }
 
 void language_files() {
+  {
+    // The first byte picks the chosen codes.
+    Bytes list{1};
+    const Bytes shipped = read_bytes(data_root / "install" / "filelist.dat");
+    list.insert(list.end(), shipped.begin(), shipped.end());
+    seed("install_lists", "filelist.dat", list);
+    Bytes components{2};
+    const Bytes names = read_bytes(data_root / "text" / "install.nam");
+    components.insert(components.end(), names.begin(), names.end());
+    seed("install_lists", "install.nam", components);
+    seed("install_lists", "hostile",
+         std::string("\x01" "a   a.dat\r\nb   ..\\keep.txt\r\nb   d\\..\\..\\keep.txt\nla  d\\b.dat\r\na   \\x\r\nb   C:x\n"));
+  }
   seed("horizon", "horizon.dat", read_bytes(data_root / "text" / "horizon.dat"));
   seed("horizon", "objects.dat", read_bytes(data_root / "text" / "objects.dat"));
   seed("horizon", "self_insert.dat", std::string("oa\nia 1 1 1\nf3  63 0 0\n0 0\n10 0\n5 10\ne\nia 0 0 1\ne\n"));

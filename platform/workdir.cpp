@@ -49,13 +49,20 @@ bool enter_working_folder(std::string* error) {
   return true;
 }
 
-std::string default_data_folder() {
+std::string program_folder() {
   char exe[4096];
   ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = '\0';
-    std::string folder(exe);
-    folder.erase(folder.rfind('/'));
+  if (n <= 0) return std::string();
+  exe[n] = '\0';
+  std::string folder(exe);
+  const auto slash = folder.rfind('/');
+  folder.erase(slash == std::string::npos ? 0 : slash);
+  return folder;
+}
+
+std::string default_data_folder() {
+  std::string folder = program_folder();
+  if (!folder.empty()) {
     for (int up = 0; up < 2 && !folder.empty(); ++up) {
       if (is_folder(folder + "/data")) return folder + "/data";
       auto slash = folder.rfind('/');

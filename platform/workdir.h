@@ -14,6 +14,9 @@ std::string working_folder();
 // current directory.  False with the reason in *error when that fails.
 bool enter_working_folder(std::string* error = nullptr);
 
+// The folder of the running program ("" when it cannot be told).
+std::string program_folder();
+
 // The program's own data tree: the folder "data" beside or above the running
 // program's folder (as in the build tree), else the installed data tree.
 std::string default_data_folder();

@@ -29,6 +29,7 @@
 #include "ui/msgbox.h"
 #include "ui/qhelp.h"
 #include "ui/toolbardlg.h"
+#include "ui/tracewnd.h"
 #include "ui/zorva7view.h"
 
 int32_t CommandArgument = 0;
@@ -575,7 +576,8 @@ int CZorva7View::post_hotkeys(int code, bool every_match) {
 
 void CZorva7View::OnChar(int character) {
   if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
-  post_hotkeys(character, false);
+  // A P that no hotkey takes switches the trace screen on or off.
+  if (post_hotkeys(character, false) == 0 && character == 'P') toggle_trace_flag();
 }
 
 void CZorva7View::OnSysChar(int character) {

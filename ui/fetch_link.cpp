@@ -1,19 +1,18 @@
 #include "ui/fetch_link.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/trace.h"
 #include "platform/notify_socket.h"
+#include "platform/process.h"
 #include "platform/settings_source.h"
 #include "ui/commands.h"
 #include "ui/mainfrm.h"
@@ -25,6 +24,10 @@ namespace {
 // A notice is one short line; a sender gets this long to deliver it.
 constexpr int kNoticeLimitBytes = 16;
 constexpr int kNoticeWaitMs = 5000;
+
+// Cleared when the application starts to quit, so that a fetcher ending
+// late posts nothing to a window that is going away.
+std::atomic<bool> application_running{true};
 
 void post_redraw() {
   CZorva7App* app = the_app();
@@ -98,30 +101,33 @@ void FetchNoticeListener::read_notice(QLocalSocket* socket) {
 }
 
 bool start_skyfetch(const QStringList& arguments) {
-  QString program = QString::fromStdString(platform::setting("SKYFETCH_PROGRAM"));
-  if (program.isEmpty()) {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("skyfetch"));
-    program = QFileInfo(beside).isExecutable() ? beside : QStandardPaths::findExecutable(QStringLiteral("skyfetch"));
-  }
-  if (program.isEmpty() || !QFileInfo(program).isAbsolute()) {
-    debug_log("skyfetch cannot be found");
+  const std::string chosen = platform::setting("SKYFETCH_PROGRAM");
+  const auto program = platform::find_program(chosen.empty() ? std::string("skyfetch") : chosen);
+  if (!program) {
+    debug_log("skyfetch cannot be found\n");
     return false;
   }
-  auto* process = new QProcess(QCoreApplication::instance());
-  process->setProgram(program);
-  process->setArguments(arguments);
-  process->setWorkingDirectory(QDir::currentPath());
-  process->setStandardInputFile(QProcess::nullDevice());
-  process->setStandardOutputFile(QProcess::nullDevice());
-  process->setStandardErrorFile(QProcess::nullDevice());
-  QObject::connect(process, &QProcess::finished, process, [process](int exit_code, QProcess::ExitStatus status) {
-    if (status == QProcess::NormalExit && exit_code == 0) post_redraw();
-    process->deleteLater();
-  });
-  process->start();
-  if (!process->waitForStarted(5000)) {
-    debug_log("skyfetch could not be started: %s", process->errorString().toLocal8Bit().constData());
-    delete process;
+  static const bool watching_quit = [] {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QObject::connect(app, &QCoreApplication::aboutToQuit, [] { application_running.store(false); });
+    }
+    return true;
+  }();
+  (void)watching_quit;
+  std::vector<std::string> args{*program};
+  for (const QString& argument : arguments) args.push_back(argument.toStdString());
+  platform::PROGRAM_OPTIONS options;
+  // The end is seen on a helper thread; the redraw is asked for on the
+  // window's thread, while the application still runs.
+  options.on_exit = [](const platform::PROGRAM_RESULT& result) {
+    if (result.exit_status != 0 || !application_running.load()) return;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(app, [] { post_redraw(); }, Qt::QueuedConnection);
+    }
+  };
+  const platform::PROGRAM_RESULT started = platform::start_program(args, options);
+  if (!started.started) {
+    debug_log("skyfetch could not be started: %s\n", std::strerror(started.error));
     return false;
   }
   return true;

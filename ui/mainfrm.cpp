@@ -8,6 +8,7 @@
 
 #include "ui/commands.h"
 #include "ui/menubar.h"
+#include "ui/tracewnd.h"
 #include "ui/winstate.h"
 #include "ui/zorva7.h"
 #include "ui/zorva7view.h"
@@ -19,6 +20,8 @@ constexpr double kScreenShare = 0.8;
 
 CMainFrame::CMainFrame(CZorva7Doc* document) : view_(new CZorva7View(document, this)) {
   setCentralWidget(view_);
+  // Shown by itself while the trace flag is set.
+  new CTraceWnd(this);
   // Until the first paint builds the real menu bar from the menu file, the
   // bar holds one separator.
   menuBar()->setNativeMenuBar(false);

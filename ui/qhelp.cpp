@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -28,8 +27,10 @@
 #include "engine/interfac.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
+#include "engine/trace.h"
 #include "engine/uiservices.h"
 #include "platform/codepage.h"
+#include "platform/process.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
 #include "ui/msgbox.h"
@@ -451,11 +452,7 @@ void CHelpDlg::FollowLink(const std::string& link) {
     std::remove(kEditFile);
     export_to(kEditFile, convert);
     // Started with the file as its one argument, never through a shell.
-    if (editor.empty()) {
-      QProcess::startDetached("xdg-open", {QString::fromLatin1(kEditFile)});
-    } else {
-      QProcess::startDetached(QString::fromStdString(editor), {QString::fromLatin1(kEditFile)});
-    }
+    if (!platform::open_in_editor(editor, kEditFile)) debug_log("The editor '%s' could not be started\n", editor.c_str());
     return;
   } else {
     new_topic = link;
