@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 
 #include "engine/remarks.h"
 #include "ephix/angles.h"
+#include "solar/drawcom.h"
 #include "solar/solar_eclipse.h"
 #include "tests/solar/eclipse_fixture.h"
 
@@ -118,6 +120,41 @@ TEST(ApproachShadow, APerfectlyCentralAxisTouchesTheEarth) {
   // Past the umbra's reach, inside the penumbra's.
   e.poly[BESSEL_ROW_Y][0] = 1.3;
   EXPECT_EQ(classify_shadow_on_earth(&e), 1);
+}
+
+TEST_F(EclipseTest, BodyRadiiFromTheTableTheDiameterFileAndTheMagnitude) {
+  // Record 1 of "asteroid\magetal.dat" holds Ceres' 939.4 km; record 2 no
+  // diameter, so its H of the current orbit record gives the size.
+  std::string records(3 * 74, ' ');
+  records.replace(58, 6, "939.40");
+  records.replace(74 + 58, 6, "  n/a ");
+  root_.write("data/asteroid/magetal.dat", records);
+  const ORBIT_ELEMENTS kept = current_orbit;
+  current_orbit.abs_magnitude = 15.6;
+  current_orbit.kind = 1;
+  const double km = 1.0 / 149597870.0;
+  struct CASE {
+    int type;
+    long number;
+    double radius_km;
+  };
+  const CASE cases[] = {
+      {FOUND_BODY, BODY_MOON, 1737.4},
+      {FOUND_BODY, BODY_SUN, 695992.0},
+      {FOUND_ASTEROID, 1, 469.7},
+      // H 15.6: a diameter of 5 km.
+      {FOUND_ASTEROID, 2, 2.5},
+      {FOUND_ASTEROID, 9, 2.5},
+      {FOUND_COMET, -1, 2.5},
+      {FOUND_TYCHO_STAR, 3, 0.0},
+  };
+  for (const CASE& c : cases)
+    EXPECT_NEAR(get_approach_body_radius(c.type, c.number) / km, c.radius_km, 1e-6 * c.radius_km + 1e-9)
+        << c.type << " " << c.number;
+  // A comet whose brightness follows the comet law: a 5 km nucleus.
+  current_orbit.kind = 0;
+  EXPECT_NEAR(get_approach_body_radius(FOUND_COMET, -1) / km, 5.0, 1e-6);
+  current_orbit = kept;
 }
 
 // ---------------------------------------------------------------- refinement
