@@ -338,6 +338,39 @@ TEST_F(SolarEclipseTest, ACellDivisorOfZeroStillShadesTheMap) {
   TearDownDevice();
 }
 
+TEST_F(SolarEclipseTest, OnAGlobeThePlacesOffTheEarthStayDark) {
+  // An orthographic view of the Earth centred on the greatest eclipse:
+  // the nodes outside the disc cannot be unprojected and their cells stay
+  // black, while the centre is total.
+  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
+  double axis[2];
+  ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
+  RasterContext dc(300, 300, 0x000000);
+  earth_map(&dc, 300);
+  chart_->height = 300;
+  device_.height = 300;
+  PROJECTION_INFO& p = chart_->projection;
+  p = PROJECTION_INFO{};
+  p.type = PROJECTION_ORTHOGRAPHIC;
+  double centre[2];
+  earth_map_position(axis, centre);
+  p.centre_ra = centre[0];
+  p.centre_dec = centre[1];
+  p.scale = 120.0;
+  p.orientation = 1.0;
+  p.centre_x = 150.0;
+  p.centre_y = 150.0;
+  p.right = 300.0;
+  p.top = 300.0;
+  init_projection(&p);
+  ASSERT_EQ(shade_eclipse_map(chart_.get(), 6), 0);
+  EXPECT_EQ(green(dc.get_pixel(150, 150)), 120);
+  for (const auto& [x, y] : {std::pair{2, 2}, std::pair{297, 2}, std::pair{2, 297}, std::pair{297, 297}})
+    EXPECT_EQ(dc.get_pixel(x, y), 0u) << x << " " << y;
+  save(dc, "eclipse_2024_globe.png");
+  TearDownDevice();
+}
+
 // ---------------------------------------------------------------- the description
 
 TEST_F(SolarEclipseTest, APointOfTheMapIsDescribedWithItsCircumstances) {
