@@ -63,6 +63,10 @@ class SolarEclipseTest : public solar_testing::EclipseTest {
     EXPECT_EQ(compute_approach_elements(chart_.get(), jd), 0);
     return chart_->eclipse_elements;
   }
+  // The point of the shadow axis on the Earth at the greatest eclipse.
+  static void greatest_point(const BESSELIAN_ELEMENTS* e, double axis[2]) {
+    ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
+  }
   // The chart as the whole Earth on a linear map of width x 0.6 width.
   void earth_map(platform::DrawContext* dc, int width = 600) {
     chart_->width = width;
@@ -116,7 +120,7 @@ TEST_F(SolarEclipseTest, TheAxisMeetsTheEarthAtTheGreatestEclipse) {
   // Greatest eclipse of 2024 April 8 (NASA): 25.3 N 104.1 W.
   const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
   double axis[2];
-  ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
+  greatest_point(e, axis);
   EXPECT_NEAR(axis[0] / kDegree, 104.1, 0.1);
   EXPECT_NEAR(axis[1] / kDegree, 25.3, 0.1);
   // Four hours on the axis has left the Earth.
@@ -196,7 +200,7 @@ TEST_F(SolarEclipseTest, AnAnnularEclipseHasFourContactsOnItsCentralLine) {
   // 2021 June 10: greatest eclipse at 80.8 N 66.8 W (NASA), annular.
   const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2021, 6, 10, 10));
   double axis[2];
-  ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
+  greatest_point(e, axis);
   EXPECT_NEAR(axis[0] / kDegree, 66.8, 0.3);
   EXPECT_NEAR(axis[1] / kDegree, 80.8, 0.3);
   double c[ECLIPSE_CIRCUMSTANCE_COUNT];
@@ -216,7 +220,7 @@ TEST_F(SolarEclipseTest, TheMapShadesTheCentralPathAndThePartialZone) {
   ASSERT_EQ(draw_eclipse_map(chart_.get()), 0);
   save(dc, "eclipse_2024_map.png");
   double axis[2];
-  ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
+  greatest_point(e, axis);
   // Total on the day side: bytes 30, 30, 30 times four, less the red.
   EXPECT_EQ(colour_at(dc, axis), Colour(120u << 16 | 120u << 8)) << std::hex << colour_at(dc, axis);
   // New York: a partial level, grey on the day side.
@@ -270,7 +274,7 @@ TEST_F(SolarEclipseTest, TimeBandsHalveAlternateStepsOfTheCentralPath) {
 TEST_F(SolarEclipseTest, AnAnnularPathIsGreenAndPrintedLight) {
   const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2021, 6, 10, 10));
   double axis[2];
-  ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
+  greatest_point(e, axis);
   RasterContext dc(600, 360, 0x000000);
   earth_map(&dc);
   ASSERT_EQ(draw_eclipse_map(chart_.get()), 0);
@@ -322,7 +326,7 @@ TEST_F(SolarEclipseTest, TimeLabelsFollowTheCentralLineWithinTheElementsSpan) {
 }
 
 TEST_F(SolarEclipseTest, ACellDivisorOfZeroStillShadesTheMap) {
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
+  eclipse_near(ut(2024, 4, 8, 12));
   RasterContext dc(100, 60, 0x000000);
   earth_map(&dc, 100);
   chart_->eclipse_cell_divisor = 0;
@@ -334,7 +338,6 @@ TEST_F(SolarEclipseTest, ACellDivisorOfZeroStillShadesTheMap) {
   // Without elements nothing is drawn.
   free_elements();
   EXPECT_EQ(draw_eclipse_map(chart_.get()), -1);
-  (void)e;
   TearDownDevice();
 }
 
@@ -344,7 +347,7 @@ TEST_F(SolarEclipseTest, OnAGlobeThePlacesOffTheEarthStayDark) {
   // black, while the centre is total.
   const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
   double axis[2];
-  ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
+  greatest_point(e, axis);
   RasterContext dc(300, 300, 0x000000);
   earth_map(&dc, 300);
   chart_->height = 300;
