@@ -430,10 +430,13 @@ int find_next_approach(CHART_INFO* chart, int backwards) {
   if (backwards) period = -period;
   const double from = chart->jd;
   double t = from;
+  // Mercury and Venus start from a mean inferior conjunction half a period
+  // or more behind the chart's time, in either direction: a refinement
+  // from half a period off could end at a superior conjunction instead.
   if (!chart->earth_map_mode) {
-    if (period == kMercuryPeriod) {
+    if (std::fabs(period) == kMercuryPeriod) {
       t = kMercuryConjunction + period * std::floor((t - kMercuryConjunction) / period - 0.5);
-    } else if (period == kVenusPeriod) {
+    } else if (std::fabs(period) == kVenusPeriod) {
       t = kVenusConjunction + period * std::floor((t - kVenusConjunction) / period - 0.5);
     } else {
       t -= period / 2.0;

@@ -285,7 +285,6 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
       // The nodes of this band edge; each solution starts from the linear
       // extrapolation of the two solved before it on the row.
       double t1 = e->t0, t2 = e->t0;
-      int solved = 0;
       for (int i = 0; i < count; ++i) {
         const double xy[2] = {double(i) * cell, double(height - y0)};
         double position[2];
@@ -294,7 +293,7 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
         position[1] = std::clamp(position[1], -angles::HALF_PI, angles::HALF_PI);
         double c[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
         earth_map_place(position, c);
-        const double start = solved >= 2 ? 2.0 * t1 - t2 : t1;
+        const double start = 2.0 * t1 - t2;
         const double t = solve_eclipse_contact(e, c, start, ECLIPSE_MAXIMUM);
         double sun[3];
         get_sun_direction(t, sun, 0);
@@ -305,7 +304,6 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
                       c[ECLIPSE_ZETA], s, c[ECLIPSE_SPEED_SQUARED], t};
         t2 = t1;
         t1 = t;
-        ++solved;
       }
       if (y0 == 0) continue;
       for (int r = 0; r < cell && !stopped; ++r) {

@@ -311,14 +311,29 @@ TEST_F(EclipseTest, TheCentralOnlySearchSkipsThePartialEclipseOf2022October) {
   EXPECT_NEAR(chart_->jd, ut(2023, 4, 20, 4, 16), 300 * kSecond);
 }
 
-TEST_F(EclipseTest, TheSunAndMercuryStepToTheTransits) {
-  // Greatest transit (NASA): 2016 May 9 14:57 UT, 2019 November 11 15:20 UT.
-  select(FOUND_BODY, BODY_SUN, FOUND_BODY, 1);
-  chart_->jd = ut(2016, 1, 1);
-  ASSERT_EQ(find_next_approach(chart_.get(), 0), 0);
-  EXPECT_NEAR(chart_->jd, ut(2016, 5, 9, 14, 57), 300 * kSecond);
-  ASSERT_EQ(find_next_approach(chart_.get(), 0), 0);
-  EXPECT_NEAR(chart_->jd, ut(2019, 11, 11, 15, 20), 300 * kSecond);
+TEST_F(EclipseTest, TheSunWithMercuryOrVenusStepsToTheTransits) {
+  // Greatest transit (NASA): Mercury 2016 May 9 14:57 UT and 2019 November
+  // 11 15:20 UT; Venus 2004 June 8 08:20 UT and 2012 June 6 01:29 UT.  The
+  // conjunctions between them pass the Sun's disc, and the search steps
+  // back as it stepped forward (never to a superior conjunction).
+  struct CASE {
+    int planet;
+    double start, first, second;
+  };
+  const CASE cases[] = {
+      {1, ut(2016, 1, 1), ut(2016, 5, 9, 14, 57), ut(2019, 11, 11, 15, 20)},
+      {2, ut(2004, 1, 1), ut(2004, 6, 8, 8, 20), ut(2012, 6, 6, 1, 29)},
+  };
+  for (const CASE& c : cases) {
+    select(FOUND_BODY, BODY_SUN, FOUND_BODY, c.planet);
+    chart_->jd = c.start;
+    ASSERT_EQ(find_next_approach(chart_.get(), 0), 0) << c.planet;
+    EXPECT_NEAR(chart_->jd, c.first, 300 * kSecond) << c.planet;
+    ASSERT_EQ(find_next_approach(chart_.get(), 0), 0) << c.planet;
+    EXPECT_NEAR(chart_->jd, c.second, 300 * kSecond) << c.planet;
+    ASSERT_EQ(find_next_approach(chart_.get(), 1), 0) << c.planet;
+    EXPECT_NEAR(chart_->jd, c.first, 300 * kSecond) << c.planet;
+  }
 }
 
 TEST_F(EclipseTest, APlaceThatSeesNothingRejectsTheEvent) {
