@@ -317,6 +317,14 @@ TEST_F(SolarEclipseTest, TimeLabelsFollowTheCentralLineWithinTheElementsSpan) {
   EXPECT_LE(ten_minutes, 22);
   EXPECT_EQ(labels(10.0, 0), 0);
   EXPECT_EQ(labels(0.0, 3), 0);
+  // Every third band of 10 minutes: the labels stand at whole and half
+  // hours, where the bands of the map count from too.
+  EXPECT_GE(labels(10.0, 3), 4);
+  for (const std::string& call : rec.calls()) {
+    if (call.rfind("text ", 0) != 0) continue;
+    const std::string time = call.substr(call.size() - 5);
+    EXPECT_TRUE(time.substr(2) == ":00" || time.substr(2) == ":30") << call;
+  }
   // A step of a few milliseconds is walked at ten seconds at the least
   // and no farther than the elements hold.
   const auto start = std::chrono::steady_clock::now();
