@@ -55,6 +55,22 @@ struct BESSELIAN_ELEMENTS {
   uint16_t unknown_rows;
 };
 
+// The rows of BESSELIAN_ELEMENTS::poly.
+enum BESSELIAN_ROWS { BESSEL_ROW_X, BESSEL_ROW_Y, BESSEL_ROW_D, BESSEL_ROW_MU, BESSEL_ROW_L1, BESSEL_ROW_L2,
+                      BESSEL_ROW_TAN_F1, BESSEL_ROW_TAN_F2 };
+
+// A position of the Earth map (its first value the east longitude, as the
+// map projects it) as the place the eclipse code takes: longitude positive
+// towards the west, then the latitude.  And back.
+inline void earth_map_place(const double position[2], double place[2]) {
+  place[0] = -position[0];
+  place[1] = position[1];
+}
+inline void earth_map_position(const double place[2], double position[2]) {
+  position[0] = -place[0];
+  position[1] = place[1];
+}
+
 // The comet checksum carried by the start-up mark file.
 extern uint32_t COMET_CHECKSUM;
 

@@ -111,7 +111,7 @@ int init_chart_record(CHART_INFO* chart) {
   device->transparent_text = 1;
   device->real_font = 1;
 
-  chart->planet_count_value = 50;
+  chart->eclipse_cell_divisor = 50;
   setup_asteroid_numbering(chart);
   chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
 

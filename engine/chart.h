@@ -123,7 +123,7 @@ struct CHART_INFO {
   int32_t asteroid_epoch;  // 0: the fixed asteroid data set; else the JD of elements built from MPCORB
   void* held_block;
   BESSELIAN_ELEMENTS* eclipse_elements;  // owned, or null
-  double anim_value;                     // minutes shown by the animation menu
+  double eclipse_mark_step;              // eclipse map: minutes between time bands and labels, 0 none
   double planet_contrast_value;
   std::array<int32_t, 21> zoom_widths;         // field width of zoom level i, milli-arcseconds
   int32_t tick_size;                           // 1e-5 degree
@@ -152,7 +152,7 @@ struct CHART_INFO {
   int32_t label_value_4;
   int32_t outline_value_4;  // upper blend weight (of 256) of nebula-outline shades
   int32_t outline_value_3;  // lower blend weight
-  int32_t planet_count_value;
+  int32_t eclipse_cell_divisor;  // eclipse map: the cell is the smaller chart side over this
   int32_t geocentric;  // nonzero: the observer is at the Earth's centre
   int32_t scope_baud;
   int32_t eclipse_flag;
@@ -231,6 +231,7 @@ struct CHART_INFO {
   std::array<MARKING_INFO, MARKING_COUNT> markings;
   char* satellite_magnitudes;  // owned standard-magnitude table of the satellites, or null
   uint32_t satellite_magnitudes_size;
+  int32_t eclipse_label_interval;  // eclipse map: a time label every this many bands; 0 no labels
 };
 
 static_assert(std::is_standard_layout_v<CHART_INFO> && std::is_trivially_copyable_v<CHART_INFO>,

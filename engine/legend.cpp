@@ -440,13 +440,16 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
       }
     }
   } else {
-    const double lonlat[2] = {-position[0], position[1]};
-    format_lon_lat(texts[0], LEGEND_TEXT_SIZE, lonlat, chart->format_flags_2, kEarthMapPrecision);
+    // The map's position holds the east longitude, as the place is shown;
+    // the eclipse code takes the longitude west positive.
+    format_lon_lat(texts[0], LEGEND_TEXT_SIZE, position, chart->format_flags_2, kEarthMapPrecision);
     copy_cut(texts[1], LEGEND_TEXT_SIZE, "      ");
+    double place[2];
+    earth_map_place(position, place);
     double record[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
-    const int kind = chart->eclipse_elements ? INFO_TEXT_SERVICES.get_eclipse_circumstances(
-                                                   chart->eclipse_elements, lonlat[0], lonlat[1], record)
-                                             : -1;
+    const int kind = chart->eclipse_elements
+                         ? INFO_TEXT_SERVICES.get_eclipse_circumstances(chart->eclipse_elements, place, record)
+                         : -1;
     if (kind == 2 || kind == 4) {
       // The greatest eclipse, and how long the central (else the partial)
       // phase lasts there.

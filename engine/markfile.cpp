@@ -987,7 +987,7 @@ constexpr ROW kMarkLines[] = {
      .adjust = relative_class_limits},
     {.number = 47,
      .head = "47 anim spd ",
-     .fields = {CH(F64, time_step, "%.13f"), CH(F64, anim_interval, "%f"), CH(F64, anim_value, "%f"),
+     .fields = {CH(F64, time_step, "%.13f"), CH(F64, anim_interval, "%f"), CH(F64, eclipse_mark_step, "%f"),
                 CH(I32, anim_int, "%d"), CH(I32, anim_counts[i], "%d", 2)}},
     {.number = 48,
      .head = "48 outlined ",
@@ -1030,7 +1030,7 @@ constexpr ROW kMarkLines[] = {
     {.number = 67, .head = "67 projecti ", .fields = {CH(I32, projection.type, "%d")}},
     {.number = 68,
      .head = "68 planets  ",
-     .fields = {CH(I32, planet_flags, "%d"), CH(I32, planet_count_value, "%d"), CH(F64, planet_values[i], "%f", 2)}},
+     .fields = {CH(I32, planet_flags, "%d"), CH(I32, eclipse_cell_divisor, "%d"), CH(F64, planet_values[i], "%f", 2)}},
     {.number = 69, .head = "69 TLE name ", .read = read_tle_name, .write = write_tle_name},
     {.number = 70, .head = "70 encoders ", .fields = {CH(U32, encoder_resolution[i], "%u", 2)}},
     // The fourth value is the device's bit value 2 (0 or 2).
@@ -1088,6 +1088,8 @@ constexpr ROW kMarkLines[] = {
     {.number = 85, .head = "85 rgbs     ", .fields = {CH(HEX, planet_map_rgb[i], "%06x", 3)}},
     {.number = 86, .head = "86 cache    ", .fields = {CH(I32, image_cache_size, "%d"), CH(I32, image_invert, "%d")}},
     {.number = 87, .head = "87 horizon  ", .fields = {CH(I32, horizon_flags, "%d"), CH(HEX, ground_colour, "%06x")}},
+    // The bands of the eclipse map between two time labels.
+    {.number = 90, .head = "90 ecl labl ", .fields = {CH(I32, eclipse_label_interval, "%d")}},
 };
 
 #undef CH

@@ -424,7 +424,7 @@ int menu_item_label(CHART_INFO* chart, char* out, int id) {
       break;
     }
     case 1400: grey = chart->geocentric != 0 || chart->home_body != 3; break;
-    case 1406: value = overwrite_last(text_or_empty(1406), time_span_text(chart->anim_value * 60.0)); break;
+    case 1406: value = overwrite_last(text_or_empty(1406), time_span_text(chart->eclipse_mark_step * 60.0)); break;
     case 1461: grey = !(file_opens("a10.dat") || file_opens("eso_a2.dat")); break;
     default: break;
   }

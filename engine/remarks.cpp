@@ -56,7 +56,7 @@ double no_standard_value() { return 0.0; }
 int no_atlas_pages(double /*hours*/, double /*dec*/, int* /*pages*/) { return -1; }
 int no_atlas_page(double /*hours*/, double /*dec*/) { return -1; }
 int no_moon_chart(double /*lon*/, double /*lat*/, char* /*out*/, size_t /*size*/) { return -1; }
-int no_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, double /*lon*/, double /*lat*/, double* /*out*/) {
+int no_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, const double /*place*/[2], double* /*out*/) {
   return -1;
 }
 

@@ -180,20 +180,35 @@ struct INFO_TEXT_SERVICE_TABLE {
   // The Moon-atlas chart of a selenographic place (radians) into out; 0, or
   // -1 when there is none.
   int (*moon_atlas_chart)(double lon, double lat, char* out, size_t size);
-  // The local circumstances of the eclipse at a place (radians) in out
-  // (ECLIPSE_CIRCUMSTANCE_COUNT doubles): 4 with a central phase, 2
-  // without, -1 when they cannot be had.
-  int (*get_eclipse_circumstances)(const BESSELIAN_ELEMENTS* elements, double lon, double lat, double* out);
+  // The local circumstances of the eclipse at a place (longitude west
+  // positive, latitude; radians) in out (ECLIPSE_CIRCUMSTANCE_COUNT
+  // doubles): 4 with a central phase, 2 without, -1 when they cannot be had.
+  int (*get_eclipse_circumstances)(const BESSELIAN_ELEMENTS* elements, const double place[2], double* out);
 };
 
-// Doubles of the eclipse circumstances record, and the ones read here: the
-// time of greatest eclipse and the first, second and third contacts (with
-// no central phase the second holds the last contact).
-constexpr int ECLIPSE_CIRCUMSTANCE_COUNT = 32;
-constexpr int ECLIPSE_GREATEST = 10;
-constexpr int ECLIPSE_FIRST_CONTACT = 11;
-constexpr int ECLIPSE_SECOND_CONTACT = 12;
-constexpr int ECLIPSE_THIRD_CONTACT = 13;
+// The local circumstances record of an eclipse at a place.  Fields 2-4 hold
+// m, L1 and L2 while the contacts are solved and their squares after.
+enum ECLIPSE_CIRCUMSTANCE_FIELDS {
+  ECLIPSE_LONGITUDE = 0,  // west positive
+  ECLIPSE_LATITUDE = 1,   // geodetic
+  ECLIPSE_AXIS_DISTANCE = 2,  // m: from the shadow axis in the fundamental plane, Earth radii
+  ECLIPSE_PENUMBRA_RADIUS = 3,  // L1 at the place
+  ECLIPSE_UMBRA_RADIUS = 4,     // L2 at the place; negative for a total eclipse
+  ECLIPSE_MAGNITUDE = 5,        // of the last solution
+  ECLIPSE_ZETA = 6,             // the place along the shadow axis: below 0 the Sun is below the horizon
+  ECLIPSE_SPEED_SQUARED = 7,    // n^2, Earth radii per hour
+  ECLIPSE_U = 8,                // x - xi of the last step
+  ECLIPSE_V = 9,                // y - eta
+  ECLIPSE_GREATEST = 10,        // time of the local maximum
+  // The four contacts; with no central phase the first two hold the
+  // beginning and the end of the partial eclipse.
+  ECLIPSE_FIRST_CONTACT = 11,
+  ECLIPSE_SECOND_CONTACT = 12,
+  ECLIPSE_THIRD_CONTACT = 13,
+  ECLIPSE_FOURTH_CONTACT = 14,
+  ECLIPSE_GREATEST_MAGNITUDE = 15,  // 0 outside the penumbra
+  ECLIPSE_CIRCUMSTANCE_COUNT = 16,
+};
 
 extern const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES;
 // The table in use; it starts as EMPTY_INFO_TEXT_SERVICES.

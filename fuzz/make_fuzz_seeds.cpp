@@ -502,6 +502,18 @@ void satellite_files() {
        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774\n");
 }
 
+// Two records of "asteroid\magetal.dat": a diameter (km from column 58,
+// its point at column 61) and one without.
+void asteroid_sizes() {
+  std::string records(2 * 74, ' ');
+  records.replace(58, 6, "939.40");
+  records[72] = '\r';
+  records[73] = '\n';
+  records[74 + 72] = '\r';
+  records[74 + 73] = '\n';
+  seed("asteroid_sizes", "magetal.dat", records);
+}
+
 void minor_body_files() {
   datagen::MPCORB_ENTRY ceres;
   ceres.number = 1;
@@ -647,6 +659,7 @@ int main(int argc, char** argv) {
   toolbar_lists();
   satellite_files();
   minor_body_files();
+  asteroid_sizes();
   catalogue_lookup_files();
   deepsky_files();
   help_texts();

@@ -11,6 +11,7 @@
 #include "solar/planets.h"
 #include "solar/satpass.h"
 #include "solar/sgp4.h"
+#include "solar/solar_eclipse.h"
 #include "solar/tle.h"
 
 void register_solar_system() {
@@ -58,4 +59,5 @@ void register_solar_system() {
     return kind;
   };
   INFO_TEXT_SERVICES.get_eclipse_circumstances = get_eclipse_circumstances;
+  INFO_TEXT_SERVICES.describe_eclipse_at_point = describe_eclipse_at_point;
 }

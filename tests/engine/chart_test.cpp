@@ -54,7 +54,7 @@ TEST_F(ChartTest, NewRecordHasTheDefaults) {
       {"image_limits[1]", double(c.image_limits[1]), 10000},
       {"label_option", double(c.label_option), 7},
       {"planet_map_value", double(c.planet_map_value), 30},
-      {"planet_count_value", double(c.planet_count_value), 50},
+      {"eclipse_cell_divisor", double(c.eclipse_cell_divisor), 50},
       {"planet_map_rgb[2]", double(c.planet_map_rgb[2]), 65535},
       {"whole_zoom_levels", double(c.whole_zoom_levels), 1},
       {"overlay_colour", double(c.overlay_colour), 15},

@@ -299,7 +299,10 @@ int moon_chart(double /*lon*/, double /*lat*/, char* out, size_t size) {
   return 0;
 }
 int eclipse_kind = 4;
-int fake_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, double /*lon*/, double /*lat*/, double* out) {
+double asked_place[2];
+int fake_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, const double place[2], double* out) {
+  asked_place[0] = place[0];
+  asked_place[1] = place[1];
   out[ECLIPSE_GREATEST] = 2451545.25;
   out[ECLIPSE_FIRST_CONTACT] = 2451545.2;
   out[ECLIPSE_SECOND_CONTACT] = 2451545.25;
@@ -355,6 +358,14 @@ TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
   eclipse_kind = 4;
   format_legend_texts(chart_.get(), position, texts, -1.0);
   EXPECT_EQ(std::string(texts[1]).substr(std::strlen(texts[1]) - 6), "  150s") << texts[1];
+  // The map's position is an east longitude: it is shown as one, and the
+  // eclipse code is asked for the place with its longitude west positive.
+  char shown[64];
+  format_lon_lat(shown, sizeof shown, position, chart_->format_flags_2, 4.84813681109536e-06);
+  EXPECT_STREQ(texts[0], shown);
+  EXPECT_NE(std::strchr(texts[0], 'E'), nullptr) << texts[0];
+  EXPECT_DOUBLE_EQ(asked_place[0], -0.3);
+  EXPECT_DOUBLE_EQ(asked_place[1], 0.4);
   // Partial: from the first to its last contact, 72 min.
   eclipse_kind = 2;
   format_legend_texts(chart_.get(), position, texts, -1.0);

@@ -154,7 +154,7 @@ void change_every_field(CHART_INFO* c) {
   }
   c->time_step = 1.0 / 24.0;
   c->anim_interval = 2.5;
-  c->anim_value = 30.0;
+  c->eclipse_mark_step = 30.0;
   c->anim_int = 4;
   c->anim_counts = {11, 12};
   d->outline_mode = 1;
@@ -186,7 +186,8 @@ void change_every_field(CHART_INFO* c) {
   c->background_colours = {0x102030, 0x405060, 0x708090};
   c->projection.type = 2;
   c->planet_flags = 7;
-  c->planet_count_value = 60;
+  c->eclipse_cell_divisor = 60;
+  c->eclipse_label_interval = 3;
   c->planet_values = {25.5, 35.5};
   set_tle_file_name(c, "visual.tle");
   c->encoder_resolution = {4000, 8192};
@@ -412,7 +413,7 @@ TEST_F(MarkFileTest, ACutFileKeepsTheDefaultsOfWhatItLacks) {
   // ...the cut line is not read in part...
   EXPECT_EQ(c->time_step, 0.0);
   EXPECT_EQ(c->anim_interval, 0.0);
-  EXPECT_EQ(c->anim_value, 0.0);
+  EXPECT_EQ(c->eclipse_mark_step, 0.0);
   EXPECT_EQ(c->anim_counts[0], 10);
   // ...and what follows keeps its defaults.
   EXPECT_EQ(c->outline_value_3, 31);

@@ -17,6 +17,7 @@
 #include "solar/drawsat.h"
 #include "solar/ovlfuncs.h"
 #include "solar/planets.h"
+#include "solar/solar_eclipse.h"
 #include "solar/solar_system.h"
 #include "telescope/scope.h"
 
@@ -56,6 +57,8 @@ TEST_F(RegistrationTest, TheSolarSystemFillsEveryMovingBodySlot) {
     EXPECT_EQ(t.draw_eclipse_map, &draw_eclipse_map);
     EXPECT_EQ(t.get_asteroid_name, &get_asteroid_name);
     EXPECT_EQ(INFO_TEXT_SERVICES.get_element_magnitude, &get_element_magnitude);
+    EXPECT_EQ(INFO_TEXT_SERVICES.get_eclipse_circumstances, &get_eclipse_circumstances);
+    EXPECT_EQ(INFO_TEXT_SERVICES.describe_eclipse_at_point, &describe_eclipse_at_point);
   }
   // The other tables are left alone.
   EXPECT_EQ(std::memcmp(&SCOPE_SERVICES, &EMPTY_SCOPE_SERVICES, sizeof SCOPE_SERVICES), 0);
