@@ -12,6 +12,7 @@
 #include "catalogues/listfile.h"
 #include "catalogues/ngc2000.h"
 #include "catalogues/picklist.h"
+#include "catalogues/places.h"
 #include "catalogues/remarks_writers.h"
 #include "catalogues/skytiles.h"
 #include "catalogues/useroverlay.h"
@@ -49,6 +50,7 @@ void register_catalogue_layers() {
       .draw_deepsky_symbol = draw_deepsky_symbol,
       .extract_usno_a_with_disc_prompts = extract_usno_a_with_disc_prompts,
       .usno_a_discs_needed = usno_a_discs_needed,
+      .find_observatory_line = static_cast<int (*)(const char*, char*, size_t)>(find_observatory_line),
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

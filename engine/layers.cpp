@@ -57,6 +57,10 @@ int no_usno_extraction(int /*drive*/, const char* /*list*/, double /*ra*/, doubl
   return -3;
 }
 int no_usno_discs(double /*dec*/, double /*height*/) { return 0; }
+int no_station_list(const char* /*code*/, char* line, size_t size) {
+  if (line && size > 0) line[0] = '\0';
+  return -1;
+}
 
 }  // namespace
 
@@ -90,6 +94,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .draw_deepsky_symbol = no_deepsky_symbol,
     .extract_usno_a_with_disc_prompts = no_usno_extraction,
     .usno_a_discs_needed = no_usno_discs,
+    .find_observatory_line = no_station_list,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

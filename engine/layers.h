@@ -159,12 +159,17 @@ struct CATALOGUE_SERVICE_TABLE {
                                           double height, std::FILE* out, const char* prompt_template);
   // The disc mask of the USNO-A zones a field of that height needs.
   int (*usno_a_discs_needed)(double dec, double height);
+  // The line of the observatory with that three-character code from the
+  // station list into line (size bytes).  0; -1 a bad code or no list; -2
+  // not listed.
+  int (*find_observatory_line)(const char* code, char* line, size_t size);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
 // to write (0), no user overlay to add to (0) or recolour (0) and no overlay
 // list (-2); no deep-sky symbol is drawn (0); a USNO-A extraction copies
-// nothing and ends as a cancelled one (-3), needing no disc (0).
+// nothing and ends as a cancelled one (-3), needing no disc (0); there is
+// no station list (-1).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

@@ -22,6 +22,7 @@
 #include "datagen/deepsky_writer.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/minor_body_writer.h"
+#include "datagen/mpc_writer.h"
 #include "datagen/overlay_writer.h"
 #include "datagen/satellite_table_writer.h"
 #include "datagen/starname_writer.h"
@@ -632,6 +633,48 @@ void usno_files() {
   seed("usno_files", "index", with_box(set.index_bytes(USNO_BINS)));
 }
 
+// Observation lines of each kind, and element publications of each format.
+void mpc_files() {
+  std::string observations;
+  for (char note : {'C', ' ', 'S', 's', 'R', 'V'}) {
+    datagen::MPC_OBSERVATION_ENTRY o;
+    o.note2 = note;
+    o.ra_hours = 23.99;
+    o.dec_degrees = -45.5;
+    o.station = note == 'C' ? "G96" : "568";
+    observations += datagen::mpc_observation_line(o) + "\n";
+  }
+  datagen::MPC_OBSERVATION_ENTRY packed;
+  packed.number = "~0000";
+  observations += datagen::mpc_observation_line(packed) + "\n";
+  seed("mpc_observations", "lines", Bytes(observations.begin(), observations.end()));
+
+  datagen::MPCORB_ENTRY x;
+  x.number = 1;
+  x.designation = "00001";
+  x.name = "Ceres";
+  x.h = 3.33;
+  x.g = 0.12;
+  x.year = 2022;
+  x.month = 8;
+  x.day = 9;
+  x.m = 334.32717;
+  x.peri = 73.53163;
+  x.node = 80.26644;
+  x.incl = 10.5868;
+  x.e = 0.0786358;
+  x.a = 2.766619;
+  datagen::COMET_ELEMENTS_ENTRY comet;
+  comet.number_and_type = "0001P";
+  comet.name = "1P/Halley";
+  const std::string publication = datagen::mpcorb_line(x) + "\n" + datagen::short_asteroid_element_line("K07Tf8A", x) +
+                                  "\n" + datagen::comet_element_line(comet) + "\n" +
+                                  datagen::asteroid_element_block("(1) Ceres", x, 0.2141) +
+                                  datagen::comet_element_block("Comet (123P)", 2025, 3, 1.5, 1.5, 0.5, 10.0, 20.0, 5.0,
+                                                               "MPC ^1^");
+  seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -665,5 +708,6 @@ int main(int argc, char** argv) {
   help_texts();
   command_strings();
   usno_files();
+  mpc_files();
   return failed ? 1 : 0;
 }

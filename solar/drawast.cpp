@@ -27,11 +27,6 @@ int draw_asteroids(CHART_INFO* /*chart*/, double /*jd*/, int /*mode*/) {
   return -1;
 }
 
-int run_last_minute_astrometry(CHART_INFO* /*chart*/, const char* /*file*/, long /*number*/, double /*out*/[2]) {
-  // TODO: not yet built
-  return -1;
-}
-
 // ---------------------------------------------------------------- MPCORB files
 
 namespace {

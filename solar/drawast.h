@@ -27,8 +27,38 @@ int32_t skip_mpcorb_header(std::FILE* file);
 // 2400000 on success; -1 without an MPCORB file (or one without element
 // lines), -2 when the files cannot be written.
 double build_asteroid_files(long* record_count, long* numbered_count);
-// Observations used, -1 when the file is missing.
+// Compares the observations of the asteroid in an observation file (the
+// Minor Planet Center's 80-column lines) with its place from the current
+// orbit record, as seen from each observation's station, and writes the
+// residuals, their means and scatter as the remarks file.  out = the mean
+// residuals (RA x cos dec, dec; arcseconds), set only when an observation
+// was used.  The number of observations used, -1 when the file is missing.
+// The chart's site and geocentric flag are as they were afterwards.
 int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number, double out[2]);
+
+// One optical observation of an 80-column line.
+struct MPC_OBSERVATION {
+  long number;      // the asteroid's number (packed forms unpacked), 0 for none
+  double jd;        // UT
+  double ra, dec;   // true RA and dec of J2000, radians
+  char station[4];  // the three-character observatory code
+};
+// Why a line is not a usable optical observation.
+enum MPC_OBSERVATION_RESULT {
+  MPC_OBSERVATION_USABLE = 0,
+  MPC_OBSERVATION_SHORT = 1,      // fewer than 80 characters
+  MPC_OBSERVATION_NOT_OPTICAL = 2,  // a satellite, radar or roving-observer line, or its second line
+  MPC_OBSERVATION_DAMAGED = 3,    // a date, position or mark column that does not read
+};
+// Reads the number of any line of at least 5 characters, and the rest when
+// the line is usable.
+int parse_mpc_observation(const char* line, MPC_OBSERVATION* out);
+// The number of a packed or plain asteroid number in the first five
+// characters ("00433", "A0001" 100001, "~0000" 620000); 0 for none.
+long mpc_observation_number(const char* line);
+// Units + minutes / 60 + seconds / 3600 of three numbers at columns 0, 3
+// and 6 (the sign is the caller's).
+double parse_sexagesimal(const char* text);
 
 // ---------------------------------------------------------------- MPCORB lines
 

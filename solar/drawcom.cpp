@@ -51,11 +51,6 @@ int list_comets(CHART_INFO* /*chart*/, int /*mag_limit*/, int /*comets_only*/) {
   return 0;
 }
 
-int merge_orbital_elements(const char* /*target*/, const char* /*source*/) {
-  // TODO: not yet built
-  return -1;
-}
-
 // ---------------------------------------------------------------- magnitudes
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/bodies.h"
 #include "ephix/orbits.h"
@@ -24,9 +26,33 @@ int draw_comets(CHART_INFO* chart, double jd, int mode);
 int find_comet(CHART_INFO* chart, const char* designation, double jd, double* out);
 // Count listed into "scratch.nam"; 0 or less: none.
 int list_comets(CHART_INFO* chart, int mag_limit, int comets_only);
+// Merges the element records of a publication (source) into an element
+// file (target, "comets.dat"): a record of an object the file has replaces
+// its line, a new one is added; the counted lines are sorted by name and a
+// log line is appended.  The file is rewritten whole through a temporary
+// file.  0; -1 the target cannot be read, -2 the source cannot be opened, -3
+// the new file cannot be written (the old one stays as it was).
 int merge_orbital_elements(const char* target, const char* source);
 // Magnitude of the body in the current orbit record at its current position.
 double get_element_magnitude();
+
+// ---------------------------------------------------------------- element import
+
+// 1 when line starts an element record of a publication, which then is in
+// line as an element line (without its line end); 0 otherwise.  The
+// formats: an element line with its year one column to the right, the
+// one-line asteroid elements (the older short layout and the MPCORB
+// layout), the one-line comet elements, and an "Orbital elements:" block,
+// whose further lines are read from fp.
+int read_element_record(std::string& line, std::FILE* fp);
+// Puts "P/" in front of a periodic comet's name written "... (nnnP)".
+void mark_periodic_name(std::string& record);
+// The index of the line among the first count lines that holds the same
+// object as the record; -1 when none.
+int find_element_line(const std::string& record, const std::vector<std::string>& lines, int count);
+// The readable designation of a packed seven-character one ("(433)",
+// "2007 TA418", "1995 O1"); empty when the text is none.
+std::string unpack_designation(const char* packed);
 
 // ---------------------------------------------------------------- element lines
 

@@ -1,0 +1,58 @@
+// The element import: the input is a publication merged into a small
+// element file.  The merge must keep every line the file had (replaced or
+// not), count what it holds, write element lines of at most 216
+// characters, and never put a '^' into a name.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "solar/drawcom.h"
+
+namespace {
+
+const char kTarget[] =
+    "2\r\n"
+    "1P/Halley                                   9.45890  2 1986   0.00000       0.5871040    0.9672770  162.24220   "
+    "111.86570    58.86010   2000.0    4.0   6.00\r\n"
+    "(1) Ceres                                   9.00000  8 2022 334.32717       2.5490637    0.0786358   10.58680    "
+    "73.53163    80.26644   2000.0    3.33  0.12 A\r\n"
+    "a log line\r\n";
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::enter_work_folder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::write_file("comets.dat", kTarget);
+  fuzzing::write_file("source.txt", data, size);
+  if (merge_orbital_elements("comets.dat", "source.txt") != 0) fuzzing::fail("the merge failed");
+  const std::vector<std::string> lines = lines_of("comets.dat");
+  if (lines.empty()) fuzzing::fail("an empty element file");
+  const long count = std::strtol(lines[0].c_str(), nullptr, 10);
+  if (count < 2 || static_cast<size_t>(count) + 3 > lines.size()) fuzzing::fail("lines lost or miscounted");
+  for (long i = 1; i <= count; ++i) {
+    const std::string& l = lines[static_cast<size_t>(i)];
+    if (l.size() > 216) fuzzing::fail("an element line longer than 216 characters");
+    if (l.substr(0, 42).find('^') != std::string::npos) fuzzing::fail("a '^' in a name");
+  }
+  if (lines[static_cast<size_t>(count) + 1] != "a log line") fuzzing::fail("the old log line went");
+  return 0;
+}
