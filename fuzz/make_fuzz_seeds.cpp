@@ -127,6 +127,9 @@ void language_files() {
   seed("horizon", "horizon.dat", read_bytes(data_root / "text" / "horizon.dat"));
   seed("horizon", "objects.dat", read_bytes(data_root / "text" / "objects.dat"));
   seed("horizon", "self_insert.dat", std::string("oa\nia 1 1 1\nf3  63 0 0\n0 0\n10 0\n5 10\ne\nia 0 0 1\ne\n"));
+  // An object that inserts itself ever larger, and a disc of radius nan.
+  seed("horizon", "huge_scale.dat", std::string("oa\nia 0 0 1e200\nc4\n0 0 1\ne\nia 180 2 1e200\ne\n"));
+  seed("horizon", "nan_radius.dat", std::string("c4\n180 2 nan\nf3  63 0 0\n0 0\nnan 0\n5 10\ne\n"));
   seed("texts", "strings.dat", read_bytes(data_root / "text" / "strings.dat"));
   seed("texts", "formats.dat",
        "English\r\n%d stars\r\nName: %s\r\n%5d of %-12s\r\n%.3lf degrees\r\n%ld (%c)\r\n%zu files\r\n"
