@@ -1228,7 +1228,15 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   // Only once every line is in: the whole-levels switch of line 71 must be
   // the file's own when the level is applied again, or a fractional level
   // would be rounded by the switch of the chart the file is read into.
-  if (reader.reapply_zoom) set_zoom(chart, 0.0, 1);
+  // Applying the level only gives the scale: the magnitude limits stay those
+  // the file gave, even where the level moves (0 becomes 1, a fraction is
+  // rounded under whole levels).
+  if (reader.reapply_zoom) {
+    const int32_t fixed = chart->fixed_mag_limits;
+    chart->fixed_mag_limits = 1;
+    set_zoom(chart, 0.0, 1);
+    chart->fixed_mag_limits = fixed;
+  }
   if (chart->scope_timeout == 0) chart->scope_timeout = 15;
   if (chart->gsc_ppm_value == 0) chart->gsc_ppm_value = 150;
   if (reader.version < 604) {
