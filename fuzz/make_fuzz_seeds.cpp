@@ -596,6 +596,21 @@ void help_texts() {
        "\x01~page 1|first\r\n~contents\r\n; note\r\n@m1,2,0\r\n^a//gp5^ ^b^\r\n~page 2\r\n!\r\n  x\r\n");
 }
 
+// The record templates: a record line, then a template file; the shipped
+// canned templates, one with every kind of line, and the "~&" line that
+// the marks leave without a kind.
+void record_templates() {
+  const std::string record = "AB^C D&EF    X  123456789\n";
+  const Bytes canned = read_bytes(data_root / "text" / "ecanned2.dat");
+  Bytes with_record(record.begin(), record.end());
+  with_record.insert(with_record.end(), canned.begin(), canned.end());
+  seed("record_templates", "ecanned2.dat", with_record);
+  seed("record_templates", "every_kind.dat",
+       record + "~r  0  0  ^Label^ %s at %R %2D\\n\n~c  1  4  Name: %s\\n\n~b 14  0X flag\n~n  1  4  notes.dat\n"
+                "~c 16  9  [%s]\ngo_to_top\nend\n");
+  seed("record_templates", "bare_mark.dat", record + "~&\n~c&  0  0  x\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -626,6 +641,7 @@ int main(int argc, char** argv) {
   catalogue_lookup_files();
   deepsky_files();
   help_texts();
+  record_templates();
   command_strings();
   return failed ? 1 : 0;
 }
