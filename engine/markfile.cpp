@@ -1153,6 +1153,12 @@ bool read_row(READING& r, const ROW& row, const std::string& line) {
   return read_fields(r, row, line);
 }
 
+void report_damaged_line(const char* file, long index, int number) {
+  debug_log("Mark file %s: line %ld (number %d) cannot be read; its values are left as they were", file, index, number);
+}
+
+}  // namespace
+
 std::string mark_file_text(CHART_INFO* chart, const char* description) {
   std::string out;
   WRITING w{out, chart, chart->device, description};
@@ -1166,12 +1172,6 @@ std::string mark_file_text(CHART_INFO* chart, const char* description) {
   }
   return out;
 }
-
-void report_damaged_line(const char* file, long index, int number) {
-  debug_log("Mark file %s: line %ld (number %d) cannot be read; its values are left as they were", file, index, number);
-}
-
-}  // namespace
 
 int write_mar_file(CHART_INFO* chart, const char* name, const char* description) {
   const std::optional<std::string> path = mark_file_path(name);

@@ -611,6 +611,34 @@ void record_templates() {
   seed("record_templates", "bare_mark.dat", record + "~&\n~c&  0  0  x\n");
 }
 
+// The start-up file changed in one field: a byte that picks the line, then
+// the line's new text after its head.  Every line of the shipped file as it
+// stands, and the zoom levels that once moved the magnitude limits (0, and
+// 1.5 under the file's whole levels).
+void startup_fields() {
+  const Bytes shipped = read_bytes(data_root / "startup.mar");
+  std::vector<std::string> lines;
+  std::string line;
+  for (uint8_t c : shipped) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  constexpr size_t kHeadWidth = 12;
+  for (size_t i = 0; i < lines.size() && i < 256; ++i) {
+    if (lines[i].size() < kHeadWidth) continue;
+    seed("startup_field", "line_" + std::to_string(i), std::string(1, static_cast<char>(i)) + lines[i].substr(kHeadWidth));
+    if (lines[i].rfind("3  level", 0) == 0) {
+      seed("startup_field", "level_0", std::string(1, static_cast<char>(i)) + "0.000000");
+      seed("startup_field", "level_1_5", std::string(1, static_cast<char>(i)) + "1.500000");
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -642,6 +670,7 @@ int main(int argc, char** argv) {
   deepsky_files();
   help_texts();
   record_templates();
+  startup_fields();
   command_strings();
   return failed ? 1 : 0;
 }
