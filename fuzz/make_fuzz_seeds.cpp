@@ -639,6 +639,15 @@ void startup_fields() {
   }
 }
 
+// The help page's drawing mark-up: the shipped help text, and figures
+// whose numbers times the line height overflowed an int.
+void help_pages() {
+  seed("help_page", "help.txt", read_bytes(data_root / "text" / "help.txt"));
+  seed("help_page", "overflow.txt",
+       "@m2147483647,2147483647,0\r\n@l-2147483648,-2147483648,0\r\n@c0,0,2147483647\r\n"
+       "@m99999999999999999999,-1\r\n@l1,2\r\n@c\r\n@x1,2,3\r\ntext\r\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -671,6 +680,7 @@ int main(int argc, char** argv) {
   help_texts();
   record_templates();
   startup_fields();
+  help_pages();
   command_strings();
   return failed ? 1 : 0;
 }
