@@ -1173,21 +1173,34 @@ std::string mark_file_text(CHART_INFO* chart, const char* description) {
   return out;
 }
 
+namespace {
+std::string last_write_error;
+}  // namespace
+
 int write_mar_file(CHART_INFO* chart, const char* name, const char* description) {
+  last_write_error.clear();
   const std::optional<std::string> path = mark_file_path(name);
-  if (!path) return 1;
-  std::string error;
-  if (!platform::write_whole_file(*path, mark_file_text(chart, description), &error)) {
-    debug_log("Mark file %s cannot be written: %s", path->c_str(), error.c_str());
+  if (!path) {
+    last_write_error = "the file name cannot be used";
+    return 1;
+  }
+  if (!platform::write_whole_file(*path, mark_file_text(chart, description), &last_write_error)) {
+    debug_log("Mark file %s cannot be written: %s", path->c_str(), last_write_error.c_str());
     return 1;
   }
   return 0;
 }
 
+const std::string& mark_file_write_error() { return last_write_error; }
+
 int read_mar_file(CHART_INFO* chart, const char* name) {
   const std::optional<std::string> path = mark_file_path(name);
   if (!path) return -1;
   std::FILE* file = platform::open_file(*path, "rb");
+  // A working folder that could take no copy of the start-up file reads
+  // the data folders' one.
+  if (!file && *path == STARTUP_FILE && !startup_file_source().empty())
+    file = platform::open_file(startup_file_source(), "rb");
   if (!file) return -1;
   for (char*& caption : chart->captions) {
     MEM_FREE(caption);

@@ -41,6 +41,9 @@ extern int USNO_A2_FLAG;
 // is longer than MARK_FILE_NAME_LIMIT).
 int write_mar_file(CHART_INFO* chart, const char* name, const char* description);
 
+// Why the last write_mar_file failed (empty after one that succeeded).
+const std::string& mark_file_write_error();
+
 // The text write_mar_file writes for the chart.
 std::string mark_file_text(CHART_INFO* chart, const char* description);
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -961,6 +962,27 @@ TEST_F(StartupGlobalsTest, FirstStartTakesTheFileOfTheDataFolders) {
   ASSERT_EQ(read_startup_globals(), 0);
   EXPECT_EQ(VIDEO_MODE, 7);
   EXPECT_EQ(work_file("startup.mar"), data_line() + "57 video    7\r\n");
+}
+
+TEST_F(StartupGlobalsTest, AWorkingFolderThatTakesNoCopyReadsTheDataFoldersFile) {
+  data_.write("startup.mar", data_line() + "3  level    4.000000\r\n57 video    7\r\n");
+  // A working folder gone from under the program: no one, root neither,
+  // can make a file in it.
+  std::filesystem::remove_all(work_.path());
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_EQ(VIDEO_MODE, 7);
+  EXPECT_FALSE(startup_file_source().empty());
+  const int h = new_chart();
+  ASSERT_EQ(read_mar_file(chart(h), "startup"), 0) << "the chart reads the data folders' file too";
+  EXPECT_EQ(chart(h)->zoom_level, 4.0);
+  EXPECT_EQ(read_mar_file(chart(h), "other"), -1) << "only the start-up file is read from there";
+  FreeChart(h);
+  std::filesystem::create_directories(work_.path());
+  std::filesystem::current_path(work_.path());
+  // Once the copy can be made, it is read.
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_TRUE(startup_file_source().empty());
+  EXPECT_EQ(work_file("startup.mar"), data_line() + "3  level    4.000000\r\n57 video    7\r\n");
 }
 
 TEST_F(StartupGlobalsTest, MissingFilesFail) {
