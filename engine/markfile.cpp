@@ -1181,7 +1181,7 @@ int write_mar_file(CHART_INFO* chart, const char* name, const char* description)
   last_write_error.clear();
   const std::optional<std::string> path = mark_file_path(name);
   if (!path) {
-    last_write_error = "the file name cannot be used";
+    last_write_error = "the mark file name '" + std::string(name ? name : "") + "' cannot be used";
     return 1;
   }
   if (!platform::write_whole_file(*path, mark_file_text(chart, description), &last_write_error)) {

@@ -77,6 +77,8 @@ int read_startup_globals() {
 
 const std::string& startup_file_source() { return startup_source; }
 
+void forget_startup_file_source() { startup_source.clear(); }
+
 void reset_program_wide_values() {
   LANGUAGE_LETTER = 'e';
   TEXT_VARIANT = 0;

@@ -28,6 +28,8 @@ int read_startup_globals();
 // The data folders' start-up file that is read in place of a working-folder
 // copy that could not be made; empty while the copy is there.
 const std::string& startup_file_source();
+// Forgets it (the engine shuts down; the next start looks again).
+void forget_startup_file_source();
 
 // Sets the program-wide values that a mark file can change (language letter,
 // variant and code page, video mode, comet checksum, USNO flag, planet-map
