@@ -5,9 +5,10 @@
 // unchanged file's are (in the shipped file's order no line's value moves
 // another's).  What was written must then read and write back to the same
 // file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/markfile.h"
 #include "engine/startup.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,17 +28,6 @@ std::vector<std::string> shipped_lines;  // without their line ends
 
 // The program's own width of a line's head: its number and name.
 constexpr size_t kHeadWidth = 12;
-
-std::string read_text(const std::string& name) {
-  std::string text;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) fuzzing::fail("the shipped start-up file is missing");
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  return text;
-}
 
 // The lines of a written file by their number (the version line 998 holds
 // the writing time and is left out).
@@ -71,7 +62,8 @@ std::string read_and_write(const char* name) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   data_folders = fuzzing::source_data_folder();
-  const std::string shipped = read_text(data_folders + "/startup.mar");
+  const std::string shipped = testing_support::read_file(data_folders + "/startup.mar");
+  if (shipped.empty()) fuzzing::fail("the shipped start-up file is missing");
   size_t pos = 0;
   while (pos < shipped.size()) {
     size_t end = shipped.find('\n', pos);
