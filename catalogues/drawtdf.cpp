@@ -97,9 +97,10 @@ int format_record_template(char* text, size_t size, const char* record, std::FIL
       std::rewind(file);
       continue;
     }
-    if (buffer[0] != '~' || std::strlen(buffer) < 2) continue;
+    if (buffer[0] != '~') continue;
+    // The length counts once the marks are gone: "~&" leaves no kind.
     std::string line = own_template ? std::string(buffer) : copy_without_marks(buffer);
-    if (line.empty() || line[0] != '~') continue;
+    if (line.size() < 2 || line[0] != '~') continue;
     replace_all(line, "\\n", "\n");
     const char kind = line[1];
     int column = 0, width = 0;

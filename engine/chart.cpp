@@ -196,6 +196,7 @@ void shutdown_engine(CHART_INFO* chart) {
   body_table = nullptr;
   MOVING_BODIES.get_observer_object_loc(nullptr, 0.0, nullptr);
   get_setting(nullptr);
+  forget_startup_file_source();
 }
 
 int set_chart_pixel_size(CHART_INFO* chart, int width, int height) {

@@ -95,7 +95,10 @@ std::FILE* open_local_copy(std::string_view path, const char* mode) {
   if (local.empty()) return nullptr;
   if (std::FILE* file = platform::open_file(local, mode)) return file;
   copy_from_data_path(path);
-  return platform::open_file(local, mode);
+  if (std::FILE* file = platform::open_file(local, mode)) return file;
+  // No copy could be made (a working folder that cannot be written): a file
+  // that is only read is read where the data folders keep it.
+  return std::strpbrk(mode, "wa+") ? nullptr : open_data_file(path, mode);
 }
 
 void copy_from_data_path(std::string_view path) {

@@ -47,7 +47,9 @@ std::FILE* open_data_file(std::string_view path, const char* mode);
 // Opens the working-folder copy of a data file, copying it there from the
 // data folders first when it is missing.  A path without a '\' after its
 // first character is opened as it is; a path starting with '!' keeps the
-// name from its fourth character in the working folder.
+// name from its fourth character in the working folder.  When no copy can
+// be made, a file opened for reading only is opened where the copy would
+// have come from.
 std::FILE* open_local_copy(std::string_view path, const char* mode);
 
 // Copies a data file into the working folder under its bare name, unless a

@@ -138,6 +138,7 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
           debug_log("Horizon file: a shape of %d points, the first %d are used", count, LANDSCAPE_POINT_LIMIT);
         points.clear();
         double radius = 0.0;
+        bool finite = true;
         for (int n = 0; n < count; ++n) {
           if (!next_line(p, line, sizeof line)) break;
           if (n >= LANDSCAPE_POINT_LIMIT) continue;  // the rest of a long shape is passed over
@@ -146,9 +147,17 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
           points.push_back(base_az + a * kDeg * scale);
           points.push_back(base_alt + b * kDeg * abs_scale);
           radius = r * kDeg * abs_scale;
+          finite = finite && std::isfinite(points[points.size() - 2]) && std::isfinite(points.back()) &&
+                   std::isfinite(radius);
         }
         const size_t n = points.size() / 2;
         if (n == 0) break;
+        if (!finite) {
+          // An infinite or undefined number has no place on the chart:
+          // the whole shape is left out.
+          debug_log("Horizon file: a shape with a number that is not finite is left out");
+          break;
+        }
         if (view.test) {
           // The shape is moved by whole turns next to the direction tested:
           // its first point next to it, every further point next to the one
@@ -199,6 +208,7 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
           double a = 0, b = 0;
           std::sscanf(line, "%lf %lf", &a, &b);
           const double az = a * kDeg, alt = base_alt + b * kDeg;
+          if (!std::isfinite(az) || !std::isfinite(alt)) continue;  // a damaged point of the profile
           if (have_previous && !view.test) {
             const PIXEL quad[4] = {project(chart, az, base_alt), project(chart, az, alt),
                                    project(chart, prev_az, prev_alt), project(chart, prev_az, base_alt)};
@@ -238,9 +248,17 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
           inserts = 0;
           break;
         }
+        const double object_az = base_az + da * kDeg * scale, object_alt = base_alt + db * kDeg * scale;
+        const double object_scale = scale * s;
+        if (!std::isfinite(object_az) || !std::isfinite(object_alt) || !std::isfinite(object_scale) ||
+            std::fabs(object_scale) > LANDSCAPE_SCALE_LIMIT) {
+          // An object that inserts itself at a large scale would grow
+          // without bound.
+          debug_log("Horizon file: object %s is not inserted at scale %g", name, object_scale);
+          break;
+        }
         const char* object = find_object(objects, name);
-        if (object && interpret(chart, view, object, objects, base_az + da * kDeg * scale, base_alt + db * kDeg * scale,
-                                scale * s, depth + 1, inserts))
+        if (object && interpret(chart, view, object, objects, object_az, object_alt, object_scale, depth + 1, inserts))
           covered = 1;
         break;
       }

@@ -38,6 +38,9 @@ constexpr int LANDSCAPE_POINT_LIMIT = 4096;
 // object that inserts itself several times would otherwise multiply).
 constexpr int LANDSCAPE_INSERT_DEPTH = 16;
 constexpr int LANDSCAPE_INSERT_LIMIT = 2000;
+// The largest size, as a multiple of the object's own, at which an object
+// is inserted (its scale times the scales of the objects it lies in).
+constexpr double LANDSCAPE_SCALE_LIMIT = 1000.0;
 // Characters of a landscape line and of an objects-file line, with the NUL.
 constexpr int LANDSCAPE_LINE_SIZE = 100;
 constexpr int OBJECT_LINE_SIZE = 80;

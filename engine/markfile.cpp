@@ -1155,6 +1155,12 @@ bool read_row(READING& r, const ROW& row, const std::string& line) {
   return read_fields(r, row, line);
 }
 
+void report_damaged_line(const char* file, long index, int number) {
+  debug_log("Mark file %s: line %ld (number %d) cannot be read; its values are left as they were", file, index, number);
+}
+
+}  // namespace
+
 std::string mark_file_text(CHART_INFO* chart, const char* description) {
   std::string out;
   WRITING w{out, chart, chart->device, description};
@@ -1169,27 +1175,34 @@ std::string mark_file_text(CHART_INFO* chart, const char* description) {
   return out;
 }
 
-void report_damaged_line(const char* file, long index, int number) {
-  debug_log("Mark file %s: line %ld (number %d) cannot be read; its values are left as they were", file, index, number);
-}
-
+namespace {
+std::string last_write_error;
 }  // namespace
 
 int write_mar_file(CHART_INFO* chart, const char* name, const char* description) {
+  last_write_error.clear();
   const std::optional<std::string> path = mark_file_path(name);
-  if (!path) return 1;
-  std::string error;
-  if (!platform::write_whole_file(*path, mark_file_text(chart, description), &error)) {
-    debug_log("Mark file %s cannot be written: %s", path->c_str(), error.c_str());
+  if (!path) {
+    last_write_error = "the mark file name '" + std::string(name ? name : "") + "' cannot be used";
+    return 1;
+  }
+  if (!platform::write_whole_file(*path, mark_file_text(chart, description), &last_write_error)) {
+    debug_log("Mark file %s cannot be written: %s", path->c_str(), last_write_error.c_str());
     return 1;
   }
   return 0;
 }
 
+const std::string& mark_file_write_error() { return last_write_error; }
+
 int read_mar_file(CHART_INFO* chart, const char* name) {
   const std::optional<std::string> path = mark_file_path(name);
   if (!path) return -1;
   std::FILE* file = platform::open_file(*path, "rb");
+  // A working folder that could take no copy of the start-up file reads
+  // the data folders' one.
+  if (!file && *path == STARTUP_FILE && !startup_file_source().empty())
+    file = platform::open_file(startup_file_source(), "rb");
   if (!file) return -1;
   for (char*& caption : chart->captions) {
     MEM_FREE(caption);
@@ -1230,7 +1243,15 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   // Only once every line is in: the whole-levels switch of line 71 must be
   // the file's own when the level is applied again, or a fractional level
   // would be rounded by the switch of the chart the file is read into.
-  if (reader.reapply_zoom) set_zoom(chart, 0.0, 1);
+  // Applying the level only gives the scale: the magnitude limits stay those
+  // the file gave, even where the level moves (0 becomes 1, a fraction is
+  // rounded under whole levels).
+  if (reader.reapply_zoom) {
+    const int32_t fixed = chart->fixed_mag_limits;
+    chart->fixed_mag_limits = 1;
+    set_zoom(chart, 0.0, 1);
+    chart->fixed_mag_limits = fixed;
+  }
   if (chart->scope_timeout == 0) chart->scope_timeout = 15;
   if (chart->gsc_ppm_value == 0) chart->gsc_ppm_value = 150;
   if (reader.version < 604) {

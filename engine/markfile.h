@@ -18,6 +18,8 @@
 // reader takes them (engine/startup.h), so loading a named mark file never changes them.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -38,6 +40,12 @@ extern int USNO_A2_FLAG;
 // none) becomes line 999.  0; 1 when the file cannot be written (or the name
 // is longer than MARK_FILE_NAME_LIMIT).
 int write_mar_file(CHART_INFO* chart, const char* name, const char* description);
+
+// Why the last write_mar_file failed (empty after one that succeeded).
+const std::string& mark_file_write_error();
+
+// The text write_mar_file writes for the chart.
+std::string mark_file_text(CHART_INFO* chart, const char* description);
 
 // Reads a mark file into the chart: the captions are dropped first, and
 // every line found sets its fields.  0; -1 when the file does not open (the

@@ -12,18 +12,20 @@
 #include "engine/palette.h"
 #include "engine/scope_services.h"
 #include "engine/texts.h"
+#include "engine/trace.h"
 #include "platform/paths.h"
 
 int16_t VIDEO_MODE = -1;
 
 namespace {
 
-const char STARTUP_FILE[] = "startup.mar";
 const char THEORY_FILE[] = "vsop\\vsop.bin";
 
 // The language letter is taken from the start-up file once; a letter of 0
 // asks for it again.
 bool language_read = false;
+
+std::string startup_source;
 
 }  // namespace
 
@@ -31,8 +33,18 @@ int read_startup_globals() {
   // A first start uses the start-up file of the data folders; the program
   // writes its own copy in the working folder at exit.
   copy_from_data_path(STARTUP_FILE);
+  startup_source.clear();
   std::FILE* file = platform::open_file(STARTUP_FILE, "rb");
-  if (!file) return -1;
+  if (!file) {
+    // No copy could be made: the data folders' file is read where it lies.
+    std::string folder;
+    for (int n = 0; !file && get_data_dir(folder, n) == 0; ++n) {
+      file = platform::open_file(folder + STARTUP_FILE, "rb");
+      if (file) startup_source = folder + STARTUP_FILE;
+    }
+    if (!file) return -1;
+    debug_log("The working folder holds no start-up file and takes no copy: %s is read", startup_source.c_str());
+  }
 
   set_heap_error_handler(report_memory_problem);
   allocate_body_table();
@@ -62,6 +74,10 @@ int read_startup_globals() {
   refresh_language_names();
   return result;
 }
+
+const std::string& startup_file_source() { return startup_source; }
+
+void forget_startup_file_source() { startup_source.clear(); }
 
 void reset_program_wide_values() {
   LANGUAGE_LETTER = 'e';

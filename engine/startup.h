@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+// The start-up mark file in the working folder.
+constexpr const char* STARTUP_FILE = "startup.mar";
 
 // The video mode of the start-up mark file; -1 until one is read.
 extern int16_t VIDEO_MODE;
@@ -13,11 +17,19 @@ extern int16_t VIDEO_MODE;
 // is 0), the language variant, the data-folder list (copied into the
 // data_drive of every chart in the table), the video mode and the comet
 // checksum.  The working-folder copy of "startup.mar" is made from the data
-// folders when missing.  Also installs the engine's heap report, allocates
+// folders when missing; when no copy can be made there (a folder that
+// cannot be written), the data folders' own file is read, now and by
+// read_mar_file for "startup.mar" (see startup_file_source).  Also installs the engine's heap report, allocates
 // the body-record table and refreshes the hemisphere letters and month
 // names of the language.  0; -1 when "startup.mar" does not open; -2 when
 // "vsop\vsop.bin" is not found in the data folders.
 int read_startup_globals();
+
+// The data folders' start-up file that is read in place of a working-folder
+// copy that could not be made; empty while the copy is there.
+const std::string& startup_file_source();
+// Forgets it (the engine shuts down; the next start looks again).
+void forget_startup_file_source();
 
 // Sets the program-wide values that a mark file can change (language letter,
 // variant and code page, video mode, comet checksum, USNO flag, planet-map

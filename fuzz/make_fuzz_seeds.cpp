@@ -142,6 +142,9 @@ void language_files() {
   seed("horizon", "horizon.dat", read_bytes(data_root / "text" / "horizon.dat"));
   seed("horizon", "objects.dat", read_bytes(data_root / "text" / "objects.dat"));
   seed("horizon", "self_insert.dat", std::string("oa\nia 1 1 1\nf3  63 0 0\n0 0\n10 0\n5 10\ne\nia 0 0 1\ne\n"));
+  // An object that inserts itself ever larger, and a disc of radius nan.
+  seed("horizon", "huge_scale.dat", std::string("oa\nia 0 0 1e200\nc4\n0 0 1\ne\nia 180 2 1e200\ne\n"));
+  seed("horizon", "nan_radius.dat", std::string("c4\n180 2 nan\nf3  63 0 0\n0 0\nnan 0\n5 10\ne\n"));
   seed("texts", "strings.dat", read_bytes(data_root / "text" / "strings.dat"));
   seed("texts", "formats.dat",
        "English\r\n%d stars\r\nName: %s\r\n%5d of %-12s\r\n%.3lf degrees\r\n%ld (%c)\r\n%zu files\r\n"
@@ -673,6 +676,56 @@ void mpc_files() {
                                   datagen::comet_element_block("Comet (123P)", 2025, 3, 1.5, 1.5, 0.5, 10.0, 20.0, 5.0,
                                                                "MPC ^1^");
   seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
+// The record templates: a record line, then a template file; the shipped
+// canned templates, one with every kind of line, and the "~&" line that
+// the marks leave without a kind.
+void record_templates() {
+  const std::string record = "AB^C D&EF    X  123456789\n";
+  const Bytes canned = read_bytes(data_root / "text" / "ecanned2.dat");
+  Bytes with_record(record.begin(), record.end());
+  with_record.insert(with_record.end(), canned.begin(), canned.end());
+  seed("record_templates", "ecanned2.dat", with_record);
+  seed("record_templates", "every_kind.dat",
+       record + "~r  0  0  ^Label^ %s at %R %2D\\n\n~c  1  4  Name: %s\\n\n~b 14  0X flag\n~n  1  4  notes.dat\n"
+                "~c 16  9  [%s]\ngo_to_top\nend\n");
+  seed("record_templates", "bare_mark.dat", record + "~&\n~c&  0  0  x\n");
+}
+
+// The start-up file changed in one field: a byte that picks the line, then
+// the line's new text after its head.  Every line of the shipped file as it
+// stands, and the zoom levels that once moved the magnitude limits (0, and
+// 1.5 under the file's whole levels).
+void startup_fields() {
+  const Bytes shipped = read_bytes(data_root / "startup.mar");
+  std::vector<std::string> lines;
+  std::string line;
+  for (uint8_t c : shipped) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  constexpr size_t kHeadWidth = 12;
+  for (size_t i = 0; i < lines.size() && i < 256; ++i) {
+    if (lines[i].size() < kHeadWidth) continue;
+    seed("startup_field", "line_" + std::to_string(i), std::string(1, static_cast<char>(i)) + lines[i].substr(kHeadWidth));
+    if (lines[i].rfind("3  level", 0) == 0) {
+      seed("startup_field", "level_0", std::string(1, static_cast<char>(i)) + "0.000000");
+      seed("startup_field", "level_1_5", std::string(1, static_cast<char>(i)) + "1.500000");
+    }
+  }
+}
+
+// The help page's drawing mark-up: the shipped help text, and figures
+// whose numbers times the line height overflowed an int.
+void help_pages() {
+  seed("help_page", "help.txt", read_bytes(data_root / "text" / "help.txt"));
+  seed("help_page", "overflow.txt",
+       "@m2147483647,2147483647,0\r\n@l-2147483648,-2147483648,0\r\n@c0,0,2147483647\r\n"
+       "@m99999999999999999999,-1\r\n@l1,2\r\n@c\r\n@x1,2,3\r\ntext\r\n");
 }
 
 int main(int argc, char** argv) {
@@ -706,6 +759,9 @@ int main(int argc, char** argv) {
   catalogue_lookup_files();
   deepsky_files();
   help_texts();
+  record_templates();
+  startup_fields();
+  help_pages();
   command_strings();
   usno_files();
   mpc_files();

@@ -1,9 +1,11 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -12,6 +14,10 @@
 
 namespace platform {
 namespace {
+
+// What mkstemp puts in place of "XXXXXX".
+constexpr const char kTemporarySuffix[] = ".XXXXXX";
+constexpr size_t kTemporaryLetters = 6;
 
 mode_t new_file_mode() {
   mode_t mask = ::umask(0);
@@ -41,7 +47,7 @@ AtomicFile::AtomicFile(std::string_view name) {
   auto slash = target_.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string pattern = folder + "." + base + ".XXXXXX";
+  std::string pattern = folder + "." + base + kTemporarySuffix;
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   int fd = ::mkstemp(buffer.data());
@@ -123,6 +129,33 @@ bool write_whole_file(std::string_view name, std::string_view contents, std::str
         return contents.empty() || std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
       },
       error);
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  if (name.size() < 1 + kTemporaryLetters + 1 || name[0] != '.') return false;
+  const std::string_view letters = name.substr(name.size() - kTemporaryLetters);
+  for (char c : letters) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  if (name[name.size() - kTemporaryLetters - 1] != '.') return false;
+  const std::string_view target = name.substr(1, name.size() - kTemporaryLetters - 2);
+  const size_t dot = target.rfind('.');
+  return !target.empty() && target[0] != '.' && dot != std::string_view::npos && dot > 0 && dot + 1 < target.size();
+}
+
+int remove_stale_temporary_files(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_temporary_file_name(entry->d_name)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace platform

@@ -47,4 +47,14 @@ bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& 
 // Replaces the file's contents with `contents`.
 bool write_whole_file(std::string_view name, std::string_view contents, std::string* error = nullptr);
 
+// True for a name the temporary file of a rewrite takes beside its target:
+// "." + the target's name + "." + six letters or digits.  Only targets that
+// look like the program's own files count: a name with an extension that
+// does not itself start with '.'.
+bool is_temporary_file_name(std::string_view name);
+
+// Removes the temporary files that rewrites left in the folder (a program
+// killed while writing leaves one); other files stay.  The number removed.
+int remove_stale_temporary_files(const std::string& folder);
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/workdir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,23 @@ std::string default_data_folder() {
     }
   }
   return ZORVA_INSTALL_DATA_DIR;
+}
+
+WorkingFolderLock::WorkingFolderLock(const std::string& folder) {
+  const std::string path = folder + "/" + WORKING_FOLDER_LOCK_FILE;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    state_ = FOLDER_LOCK::HELD;
+    return;
+  }
+  state_ = errno == EWOULDBLOCK ? FOLDER_LOCK::IN_USE : FOLDER_LOCK::UNAVAILABLE;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+WorkingFolderLock::~WorkingFolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the file frees the lock
 }
 
 }  // namespace platform

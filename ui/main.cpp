@@ -13,6 +13,7 @@
 
 #include "platform/workdir.h"
 #include "ui/mainfrm.h"
+#include "ui/msgbox.h"
 #include "ui/zorva7.h"
 #include "ui/zorva7view.h"
 
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
   CZorva7App app(argc, argv);
   std::string error;
   if (!platform::enter_working_folder(&error)) {
+    // Before the working folder the language file is not known: the
+    // failure is worded in English.
     std::fprintf(stderr, "Zorva7: %s\n", error.c_str());
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString("Zorva7 cannot start: " + error));
     return 1;
   }
   app.InitInstance();

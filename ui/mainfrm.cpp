@@ -43,8 +43,11 @@ CMainFrame::~CMainFrame() { OnDestroy(); }
 void CMainFrame::OnDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  write_window_state(WINDOW_STATE_FILE, windowState() & Qt::WindowMaximized);
   LoadToolbarBitmap(nullptr);
+}
+
+bool CMainFrame::SaveWindowState(std::string* error) {
+  return write_window_state(WINDOW_STATE_FILE, windowState() & Qt::WindowMaximized, error);
 }
 
 bool CMainFrame::route_command(int id) { return view_->OnCmdMsg(id); }

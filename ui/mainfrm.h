@@ -1,9 +1,11 @@
 // The main frame: the program's main window, holding the menu bar and the
-// view.  When it is destroyed it writes the window-state file.
+// view.  The application has it write the window-state file at the end.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
+
+#include <string>
 
 class CZorva7Doc;
 class QMenu;
@@ -13,7 +15,7 @@ class CZorva7View;
 class CMainFrame final : public QMainWindow {
  public:
   explicit CMainFrame(CZorva7Doc* document);
-  // Writes the window state (OnDestroy); the view goes with the frame.
+  // Frees the toolbar bitmaps (OnDestroy); the view goes with the frame.
   ~CMainFrame() override;
   CMainFrame(const CMainFrame&) = delete;
   CMainFrame& operator=(const CMainFrame&) = delete;
@@ -34,8 +36,10 @@ class CMainFrame final : public QMainWindow {
   // The framework's routing of a command: the view's and then the
   // application's message maps.  True when one took it.
   bool route_command(int id);
-  // Writes "maximum.dat" (with the window's maximised state) and frees the
-  // toolbar bitmaps.
+  // Writes "maximum.dat" with the window's maximised state; false, with
+  // the reason in *error, when it cannot be written (the old file stays).
+  bool SaveWindowState(std::string* error);
+  // Frees the toolbar bitmaps.
   void OnDestroy();
 
  protected:

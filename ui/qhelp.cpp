@@ -33,6 +33,7 @@
 #include "platform/process.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
+#include "ui/helpmarkup.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"
 #include "ui/zorva7.h"
@@ -274,7 +275,9 @@ int CHelpDlg::DrawHelpPage(int x, int y, std::string* link_out) {
   QPoint pen_at(0, 0);
 
   int found = 0;
-  int running_y = -line_height_ * top_line_;
+  // Page positions are taken wide: a long page or the numbers of its
+  // figures may lie beyond an int once multiplied by the line height.
+  long long running_y = -static_cast<long long>(line_height_) * top_line_;
   int index = 0;
   std::string line;
   char buffer[kPageLineLimit + 2];
@@ -282,24 +285,21 @@ int CHelpDlg::DrawHelpPage(int x, int y, std::string* link_out) {
     line = buffer;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (!line.empty() && line[0] == '@') {
-      if (drawing && line.size() >= 2) {
-        int px = 0, py = 0, pr = 0;
-        std::sscanf(line.c_str() + 2, "%d,%d,%d", &px, &py, &pr);
-        const int dx = px * line_height_ / kSixteenths;
-        const int dy = py * line_height_ / kSixteenths - line_height_ * top_line_;
-        const int dr = pr * line_height_ / kSixteenths;
+      if (drawing) {
+        const HELP_FIGURE figure = read_help_figure(line, line_height_, top_line_, width, height);
+        const QPoint at(figure.x, figure.y);
         painter.setPen(bgr(palette[kTextColour]));
         painter.setBrush(Qt::NoBrush);
-        switch (line[1]) {
-          case 'm': pen_at = QPoint(dx, dy); break;
+        switch (figure.kind) {
+          case 'm': pen_at = at; break;
           case 'l':
-            painter.drawLine(pen_at, QPoint(dx, dy));
-            pen_at = QPoint(dx, dy);
+            painter.drawLine(pen_at, at);
+            pen_at = at;
             break;
-          case 'c': painter.drawEllipse(QPoint(dx, dy), dr, dr); break;
+          case 'c': painter.drawEllipse(at, figure.r, figure.r); break;
           default: break;
         }
-        if (line[1] == 'm' || line[1] == 'l' || line[1] == 'c') running_y = dy;
+        if (figure.kind) running_y = figure.y;
       }
       continue;
     }
@@ -327,8 +327,9 @@ int CHelpDlg::DrawHelpPage(int x, int y, std::string* link_out) {
       if (drawing) {
         const int colour = !in_link ? kTextColour : command != std::string::npos ? kCommandLinkColour : kLinkColour;
         painter.setPen(bgr(palette[colour]));
-        painter.drawText(x_at, running_y + metrics.ascent(), shown);
-        if (in_link) painter.drawLine(x_at, running_y + line_height_ - 1, x_at + w, running_y + line_height_ - 1);
+        const int top = clamp_to_picture(running_y, height);
+        painter.drawText(x_at, top + metrics.ascent(), shown);
+        if (in_link) painter.drawLine(x_at, top + line_height_ - 1, x_at + w, top + line_height_ - 1);
       } else if (in_link && !found && x > x_at && x < x_at + w && y > running_y && y < running_y + line_height_) {
         *link_out = segment.substr(0, kLinkLimit);
         found = 1;

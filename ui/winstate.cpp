@@ -150,6 +150,6 @@ bool read_window_state(const char* file) {
   return decode_window_state({buffer, size});
 }
 
-bool write_window_state(const char* file, bool maximised) {
-  return platform::write_whole_file(file, encode_window_state(maximised));
+bool write_window_state(const char* file, bool maximised, std::string* error) {
+  return platform::write_whole_file(file, encode_window_state(maximised), error);
 }

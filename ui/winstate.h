@@ -75,6 +75,6 @@ std::string encode_window_state(bool maximised);
 // Reads the file when it exists (see decode_window_state); false when it is
 // missing or does not ask for a maximised window.
 bool read_window_state(const char* file);
-// Writes the file anew (atomically).  False when it cannot be written; the
-// old file then stays.
-bool write_window_state(const char* file, bool maximised);
+// Writes the file anew (atomically).  False, with the reason in *error when
+// given, when it cannot be written; the old file then stays.
+bool write_window_state(const char* file, bool maximised, std::string* error = nullptr);

@@ -11,13 +11,19 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "catalogues/chart_layers.h"
 #include "engine/menulabel.h"
 #include "engine/namelists.h"
+#include "engine/texts.h"
 #include "engine/uiservices.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/startup.h"
+#include "platform/workdir.h"
 #include "solar/solar_system.h"
 #include "telescope/scope.h"
 #include "ui/commands.h"
@@ -99,6 +105,21 @@ void merge_pending_toolbar_additions() {
   if (unapplied == 0) platform::remove_file(kToolbarAdditionsFile);
 }
 
+// The name of the current folder as the user knows it.
+std::string current_folder_name() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? platform::working_folder() : here.string();
+}
+
+// The one message of a save that failed: the folder and each reason.
+void report_failed_saves(const std::string& folder, const std::vector<std::string>& reasons) {
+  std::string joined;
+  for (const std::string& reason : reasons) joined += (joined.empty() ? "" : "\n") + reason;
+  const std::optional<std::string> text = format_text(2081, "%s %s", folder.c_str(), joined.c_str());
+  show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder + ":\n" + joined));
+}
+
 }  // namespace
 
 CZorva7App* the_app() { return dynamic_cast<CZorva7App*>(QCoreApplication::instance()); }
@@ -133,6 +154,7 @@ bool CZorva7App::InitInstance() {
   register_ok_cancel(ask_engine_question);
   register_open_document(open_with_desktop);
   CommandLineText = command_line_;
+  take_working_folder();
   MenuFileName = DEFAULT_MENU_FILE;
   maximised_ = read_window_state(WINDOW_STATE_FILE);
   merge_pending_toolbar_additions();
@@ -145,6 +167,20 @@ bool CZorva7App::InitInstance() {
     }
   }
   return true;
+}
+
+void CZorva7App::take_working_folder() {
+  if (folder_lock_) return;  // taken by this run already
+  folder_ = current_folder_name();
+  folder_lock_ = std::make_unique<platform::WorkingFolderLock>(".");
+  saving_ = folder_lock_->state() != platform::FOLDER_LOCK::IN_USE;
+  if (folder_lock_->state() == platform::FOLDER_LOCK::HELD) {
+    // No other program of ours writes here now: what a killed one left goes.
+    platform::remove_stale_temporary_files(".");
+  } else if (!saving_) {
+    const std::optional<std::string> text = format_text(2082, "%s", folder_.c_str());
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
+  }
 }
 
 bool CZorva7App::open_new_document() {
@@ -170,9 +206,18 @@ bool CZorva7App::open_new_document() {
 
 void CZorva7App::CloseDocument() {
   fetch_notices_.reset();
+  if (saving_ && (frame_ || document_)) {
+    std::vector<std::string> failures;
+    std::string error;
+    if (frame_ && !frame_->SaveWindowState(&error)) failures.push_back(error);
+    if (document_ && !document_->SaveStartupFile(&error)) failures.push_back(error);
+    if (!failures.empty()) report_failed_saves(folder_, failures);
+  }
   delete frame_;
   frame_ = nullptr;
   document_.reset();
+  folder_lock_.reset();
+  saving_ = true;
 }
 
 void CZorva7App::SetDialogColors(uint32_t background, uint32_t text) {

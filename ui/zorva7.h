@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class WorkingFolderLock;
+}
+
 class CMainFrame;
 class FetchNoticeListener;
 class CZorva7Doc;
@@ -23,11 +27,19 @@ class CZorva7App final : public QApplication {
   ~CZorva7App() override;
 
   // The start-up sequence.  Always true; when the document cannot be opened
-  // no main frame exists afterwards and the program ends.
+  // no main frame exists afterwards and the program ends.  It first takes
+  // the working folder (the current one): with its lock held, the temporary
+  // files that an interrupted rewrite left there go; when another program
+  // holds the lock, this one says so and runs without saving.
   bool InitInstance();
-  // The end of the run: the main frame goes (writing the window state),
-  // then the document (writing the start-up mark file).
+  // The end of the run: the window state and the start-up mark file are
+  // saved (unless the folder is another program's), a failure of either
+  // said once in a message that names the folder; then the main frame and
+  // the document go and the folder's lock is let go.
   void CloseDocument();
+
+  // False while another program holds the working folder.
+  bool saving() const { return saving_; }
 
   CMainFrame* main_frame() const { return frame_; }
   CZorva7Doc* document() const { return document_.get(); }
@@ -49,6 +61,7 @@ class CZorva7App final : public QApplication {
 
  private:
   bool open_new_document();
+  void take_working_folder();
 
   std::string command_line_;
   std::unique_ptr<CZorva7Doc> document_;
@@ -57,6 +70,11 @@ class CZorva7App final : public QApplication {
   // Redraw requests of a skyfetch started by hand, while a main frame exists.
   std::unique_ptr<FetchNoticeListener> fetch_notices_;
   bool maximised_ = false;
+  // The working folder while a document is open: its name, its lock, and
+  // whether this program saves there.
+  std::string folder_;
+  std::unique_ptr<platform::WorkingFolderLock> folder_lock_;
+  bool saving_ = true;
 };
 
 // The application object of the process, or null.

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/interfac.h"
+#include "engine/markfile.h"
 #include "engine/namelists.h"
+#include "engine/startup.h"
 #include "ui/dialogs.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"
@@ -15,6 +17,12 @@ namespace {
 constexpr int kActionFindByName = 2019;
 constexpr int kActionTypedDate = 2037;
 
+// The start-up failure in English, for when the language file cannot be
+// read either.
+constexpr const char* kStartupFailure =
+    "The chart could not be set up: its start-up file startup.mar is missing or cannot be read, "
+    "and so is the language file text\\strings.dat.\nCheck the data folder and start the program again.";
+
 QString engine_text(int n) { return QString::fromStdString(language_text(n)); }  // texts: 407-408
 
 }  // namespace
@@ -22,15 +30,23 @@ QString engine_text(int n) { return QString::fromStdString(language_text(n)); } 
 CZorva7Doc::CZorva7Doc() : chart_(InitChart()) {}
 
 CZorva7Doc::~CZorva7Doc() {
-  WriteMarkFile(chart_, "startup.mar", nullptr);
   FreeChart(chart_);
   ShutdownCharts();
   if (const char* report = ReportHeldMemory()) show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromUtf8(report));
 }
 
+bool CZorva7Doc::SaveStartupFile(std::string* error) {
+  if (chart_ < 0) return true;
+  if (WriteMarkFile(chart_, STARTUP_FILE, nullptr) == 0) return true;
+  *error = mark_file_write_error();
+  return false;
+}
+
 bool CZorva7Doc::OnNewDocument() {
   if (ReadMarkFile(chart_, "startup") != 0) {
-    show_message_box(nullptr, MESSAGE_BOX_TITLE, engine_text(407) + engine_text(408));
+    // Without the language file the failure is still worded.
+    const QString text = engine_text(407) + engine_text(408);
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, text.isEmpty() ? QString::fromLatin1(kStartupFailure) : text);
     return false;
   }
   if (GetChartParam(chart_, PARAM_EARTH_MAP) == 0) SetChartParamDouble(chart_, PARAM_JD, GetCurrentJd(chart_));

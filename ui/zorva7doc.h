@@ -1,8 +1,9 @@
 // The document: the user interface's one link to the chart engine.  It owns
 // the chart handle for the whole run: creates the chart, loads the start-up
-// mark file, sets the time to now, runs the command-line options, and at the
-// end saves the start-up mark file, frees the chart, shuts the engine down
-// and reports checked-heap blocks that were never freed.
+// mark file, sets the time to now, runs the command-line options, saves the
+// start-up mark file when the application asks, and at the end frees the
+// chart, shuts the engine down and reports checked-heap blocks that were
+// never freed.
 #pragma once
 
 #include <string>
@@ -13,8 +14,8 @@ class CZorva7Doc {
  public:
   // Creates the chart (handle -1 when it cannot be had).
   CZorva7Doc();
-  // Writes "startup.mar", frees the chart and shuts the engine down; shows
-  // the leak message when checked-heap blocks are still live.
+  // Frees the chart and shuts the engine down; shows the leak message when
+  // checked-heap blocks are still live.
   ~CZorva7Doc();
   CZorva7Doc(const CZorva7Doc&) = delete;
   CZorva7Doc& operator=(const CZorva7Doc&) = delete;
@@ -24,6 +25,10 @@ class CZorva7Doc {
   // hotkey table once.  False, after the start-up failure message, when the
   // chart or "startup.mar" cannot be had.
   bool OnNewDocument();
+
+  // Writes the chart into "startup.mar"; false, with the reason in *error,
+  // when it cannot be written (the old file stays).  True without a chart.
+  bool SaveStartupFile(std::string* error);
 
   int chart() const { return chart_; }
 

@@ -271,4 +271,34 @@ TEST_F(TemplateTest, CannedTemplatesPrintTheirFieldsWithoutOutsideMarks) {
   EXPECT_EQ(testing_support::read_file("remarks.txt"), "^Label^ \nName: ABC\nFlagged\n");
 }
 
+TEST_F(TemplateTest, UserTemplateLinesThatMarksLeaveShortAreSkipped) {
+  // A user template's '&' and '^' go before its line is read: lines that
+  // are shorter than a kind then are passed over, the others still work.
+  struct CASE {
+    const char* lines;
+    int own_template;
+    const char* text;
+  };
+  const CASE cases[] = {
+      {"~&\n~c  0  0  kept\n", 0, "kept"},
+      {"~&&&\n~^^\n~&c\n~c  1  2  [%s]\n", 0, "[AB]"},
+      {"~c&  0  0  x\n", 0, "x"},
+      {"~&\n", 1, ""},
+      {"~c  0  0  own&^\n", 1, "own&^"},
+  };
+  const std::string path = work_.file("user.tdf");
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.lines);
+    work_.write("user.tdf", c.lines);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(file);
+    char text[64] = "";
+    EXPECT_NO_THROW(format_record_template(text, sizeof text, "ABCDEF", file, nullptr, c.own_template));
+    std::rewind(file);
+    EXPECT_NO_THROW(format_record_template(nullptr, 0, "ABCDEF", file, nullptr, c.own_template));
+    std::fclose(file);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
 }  // namespace

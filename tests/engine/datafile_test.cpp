@@ -85,6 +85,22 @@ TEST_F(DataFileTest, WorkingFolderCopy) {
   EXPECT_FALSE(std::filesystem::exists(work_path("missing.dat")));
 }
 
+TEST_F(DataFileTest, AWorkingFolderThatTakesNoCopyReadsTheDataFolders) {
+  write_data("text/list.dat", "shipped");
+  write_data("!1/odd.dat", "bang");
+  // A working folder gone from under the program: no one, root neither,
+  // can make a file in it.
+  std::filesystem::remove(work_path());
+  EXPECT_EQ(read_all(open_local_copy("text\\list.dat", "rb")), "shipped");
+  EXPECT_EQ(read_all(open_local_copy("!1\\odd.dat", "rb")), "bang");
+  EXPECT_EQ(open_local_copy("text\\missing.dat", "rb"), nullptr);
+  // A file opened for writing is never opened in the data folders.
+  for (const char* mode : {"wb", "ab", "r+b"}) EXPECT_EQ(open_local_copy("text\\list.dat", mode), nullptr) << mode;
+  std::filesystem::create_directories(work_path());
+  std::filesystem::current_path(work_path());
+  EXPECT_EQ(testing_support::read_file(data_path("text/list.dat")), "shipped") << "the data folders are never written";
+}
+
 TEST_F(DataFileTest, CopyFileResults) {
   std::string big;
   for (int i = 0; i < 20000; ++i) big += static_cast<char>('a' + i % 26);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -560,10 +561,10 @@ TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
   const struct {
     const char* level;
     double read;         // the level after the read; 5 where the line is refused
-    int32_t star_limit;  // 60, moved 13 tenths a level when the level read is applied
+    int32_t star_limit;  // 60: applying the level read leaves the limits alone
   } cases[] = {
       {"1000000000.000000", 5.0, 60}, {"-1000000000.000000", 5.0, 60}, {"20.500000", 5.0, 60},
-      {"-0.500000", 5.0, 60},         {"0.000000", 1.0, 73},  // a new chart's level: applied as level 1
+      {"-0.500000", 5.0, 60},         {"0.000000", 1.0, 60},  // a new chart's level: applied as level 1
       {"20.000000", 20.0, 60},        {"7.500000", 7.5, 60},
   };
   for (const auto& c : cases) {
@@ -588,11 +589,51 @@ TEST_F(MarkFileTest, MagnitudeLimitsThatZoomingWouldOverflowAreNotTaken) {
   for (int k = 0; k < CLASS_COUNT; ++k) classes += k == 3 ? "0 2147483647 " : k == 4 ? "0 -2147483648 " : "0 50 ";
   work_.write("limits.mar", "4  mag0     2147483647 0\r\n" + classes + "\r\n" + default_widths_line());
   ASSERT_EQ(read_mar_file(c, "limits"), 0);
-  // The new chart's level 0 becomes 1: every limit moves by 13 tenths.
-  EXPECT_EQ(c->star_mag_limit, 13);
-  EXPECT_EQ(c->class_display.mag_limits[3], 100000 + 13);
-  EXPECT_EQ(c->class_display.mag_limits[4], -100000 + 13);
-  EXPECT_EQ(c->class_display.mag_limits[5], 50 + 13);
+  // The new chart's level 0 becomes 1, and the limits stay as read.
+  EXPECT_EQ(c->star_mag_limit, 0);
+  EXPECT_EQ(c->class_display.mag_limits[3], 100000);
+  EXPECT_EQ(c->class_display.mag_limits[4], -100000);
+  EXPECT_EQ(c->class_display.mag_limits[5], 50);
+}
+
+// The text with its line that starts with the head replaced.
+std::string replace_line(const std::string& text, const std::string& head, const std::string& line) {
+  const size_t at = text.find("\n" + head);
+  EXPECT_NE(at, std::string::npos) << head;
+  if (at == std::string::npos) return text;
+  const size_t end = text.find('\r', at + 1);
+  return text.substr(0, at + 1) + line + text.substr(end);
+}
+
+// A file whose level is moved when it is applied (0 to 1, or a fraction
+// under whole levels) keeps every magnitude limit of lines 4 and 46, and a
+// write of what was read gives the same limits again.
+TEST_F(MarkFileTest, ApplyingTheLevelKeepsTheMagnitudeLimitsOfTheFile) {
+  const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  const struct {
+    const char* level;
+    const char* whole_levels;
+    double applied;
+  } cases[] = {{"0.000000", "0", 1.0}, {"1.500000", "1", 2.0}, {"4.500000", "1", 5.0}, {"2.500000", "0", 2.5}};
+  work_.write("shipped.mar", shipped);
+  const int base = new_chart();
+  ASSERT_EQ(read_mar_file(chart(base), "shipped"), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    std::string text = replace_line(shipped, "3  level    ", std::string("3  level    ") + c.level);
+    text = replace_line(text, "71 ephemer  ", std::string("71 ephemer  1f 0 ") + c.whole_levels + " 0");
+    work_.write("level.mar", text);
+    const int h = new_chart();
+    CHART_INFO* chart = this->chart(h);
+    ASSERT_EQ(read_mar_file(chart, "level"), 0);
+    EXPECT_EQ(chart->zoom_level, c.applied);
+    EXPECT_EQ(chart->star_mag_limit, this->chart(base)->star_mag_limit);
+    const CLASS_DISPLAY& want = this->chart(base)->class_display;
+    for (int k = 0; k < CLASS_COUNT; ++k) EXPECT_EQ(chart->class_display.mag_limits[k], want.mag_limits[k]) << k;
+    EXPECT_EQ(chart->fixed_mag_limits, 0) << "the file's own switch is kept";
+    FreeChart(h);
+  }
+  FreeChart(base);
 }
 
 TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
@@ -922,6 +963,27 @@ TEST_F(StartupGlobalsTest, FirstStartTakesTheFileOfTheDataFolders) {
   ASSERT_EQ(read_startup_globals(), 0);
   EXPECT_EQ(VIDEO_MODE, 7);
   EXPECT_EQ(work_file("startup.mar"), data_line() + "57 video    7\r\n");
+}
+
+TEST_F(StartupGlobalsTest, AWorkingFolderThatTakesNoCopyReadsTheDataFoldersFile) {
+  data_.write("startup.mar", data_line() + "3  level    4.000000\r\n57 video    7\r\n");
+  // A working folder gone from under the program: no one, root neither,
+  // can make a file in it.
+  std::filesystem::remove_all(work_.path());
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_EQ(VIDEO_MODE, 7);
+  EXPECT_FALSE(startup_file_source().empty());
+  const int h = new_chart();
+  ASSERT_EQ(read_mar_file(chart(h), "startup"), 0) << "the chart reads the data folders' file too";
+  EXPECT_EQ(chart(h)->zoom_level, 4.0);
+  EXPECT_EQ(read_mar_file(chart(h), "other"), -1) << "only the start-up file is read from there";
+  FreeChart(h);
+  std::filesystem::create_directories(work_.path());
+  std::filesystem::current_path(work_.path());
+  // Once the copy can be made, it is read.
+  ASSERT_EQ(read_startup_globals(), 0);
+  EXPECT_TRUE(startup_file_source().empty());
+  EXPECT_EQ(work_file("startup.mar"), data_line() + "3  level    4.000000\r\n57 video    7\r\n");
 }
 
 TEST_F(StartupGlobalsTest, MissingFilesFail) {

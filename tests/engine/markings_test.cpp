@@ -675,6 +675,46 @@ TEST_F(HorizonTest, DamagedOrSelfInsertingHorizonFilesEnd) {
   }
 }
 
+TEST_F(HorizonTest, ShapesAndInsertionsWithoutFiniteNumbersAreLeftOut) {
+  // Each landscape would cover the direction (180, 2) if its numbers were
+  // used: a disc or polygon with one damaged number, or an object inserted
+  // at a scale beyond the bound (itself inserting itself ever larger).
+  struct CASE {
+    const char* name;
+    const char* landscape;
+    const char* objects;
+  };
+  const CASE cases[] = {
+      {"a disc of radius nan", "c4\r\n180 2 nan\r\n", ""},
+      {"a disc at an infinite azimuth", "c4\r\ninf 2 5\r\n", ""},
+      {"a polygon with one nan point", "f4  63 0 0\r\n170 -5\r\n190 -5\r\n190 nan\r\n170 10\r\n", ""},
+      {"a polygon beyond the doubles", "f4  63 0 0\r\n170 -5\r\n1e308 -5\r\n190 10\r\n170 10\r\n", ""},
+      {"an object at a huge scale", "ibig 180 2 1e200\r\n", "obig\r\nc4\r\n0 0 1\r\ne\r\n"},
+      {"an object growing itself", "ibig 180 2 1\r\n", "obig\r\nibig 0 0 1e200\r\nc4\r\n0 0 0.001\r\ne\r\n"},
+      {"an object at a nan place", "ibig nan 2 1\r\n", "obig\r\nc4\r\n0 0 90\r\ne\r\n"},
+  };
+  chart_->horizon_flags = HORIZON_LANDSCAPE;
+  const double direction[2] = {180.0 * kDeg, 2.0 * kDeg};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    work_.write("horizon.dat", c.landscape);
+    work_.write("objects.dat", c.objects);
+    chart_->jd += 1.0 / 86400.0;  // the files are read again
+    platform::RasterContext dc(kSize, kSize, kSky);
+    draw(dc);
+    EXPECT_EQ(colour_at(dc, 180.0, 2.0), kSky);
+    EXPECT_EQ(is_behind_landscape(chart_, direction), 0);
+  }
+  // The same objects at a scale inside the bound are drawn.
+  work_.write("horizon.dat", "ibig 180 2 1000\r\n");
+  work_.write("objects.dat", "obig\r\nc4\r\n0 0 0.002\r\ne\r\n");
+  chart_->jd += 1.0 / 86400.0;
+  platform::RasterContext dc(kSize, kSize, kSky);
+  draw(dc);
+  EXPECT_EQ(colour_at(dc, 180.0, 2.0), DISPLAY_PALETTE[4]);
+  EXPECT_EQ(is_behind_landscape(chart_, direction), 1);
+}
+
 // ---------------------------------------------------------------- border ticks and labels
 
 TEST(GridLabelText, TimeAndAngleForms) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 
@@ -95,6 +97,42 @@ TEST(AtomicFile, AFolderThatIsNotThereIsAnError) {
   std::string error;
   EXPECT_FALSE(platform::write_whole_file(dir.file("no/such/folder/x.dat"), "x", &error));
   EXPECT_FALSE(error.empty());
+}
+
+TEST(AtomicFile, TemporaryFileNamesOfOurOwnFiles) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {".startup.mar.AbC123", true}, {".maximum.dat.000000", true}, {".a.b.c.zZ9yY8", true},
+      {".startup.mar.AbC12", false},  // five letters
+      {".startup.mar.AbC1234", false}, {".startup.mar.AbC-12", false}, {"startup.mar.AbC123", false},
+      {".startup.AbC123", false},  // no extension: not a name of ours
+      {"..startup.mar.AbC123", false}, {".startup..AbC123", false}, {".mar.AbC123", false},
+      {".zorva7.lck", false}, {"", false}, {".", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::is_temporary_file_name(c.name), c.temporary) << c.name;
+
+  // The name a rewrite really takes is one.
+  TempDir dir;
+  platform::AtomicFile file(dir.file("startup.mar"));
+  ASSERT_TRUE(file.ok());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_TRUE(platform::is_temporary_file_name(entry.path().filename().string())) << entry.path();
+}
+
+TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndNothingElse) {
+  TempDir dir;
+  for (const char* name : {".startup.mar.AbC123", ".maximum.dat.x1y2z3", ".startup.mar.AbC12", "startup.mar",
+                           ".hidden", "notes.txt.AbC123", ".zorva7.lck"})
+    dir.write(name, "x");
+  dir.make_folder(".cache.dat.ABCDEF");
+  EXPECT_EQ(platform::remove_stale_temporary_files(dir.path()), 2);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{".startup.mar.AbC12", "startup.mar", ".hidden", "notes.txt.AbC123",
+                                         ".zorva7.lck", ".cache.dat.ABCDEF"}));
+  EXPECT_EQ(platform::remove_stale_temporary_files(dir.file("missing")), 0);
 }
 
 }  // namespace

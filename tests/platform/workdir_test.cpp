@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "tests/support/temp_dir.h"
 
@@ -42,6 +43,27 @@ TEST(WorkingFolder, AFileInTheWayIsAnError) {
   std::string error;
   EXPECT_FALSE(platform::enter_working_folder(&error));
   EXPECT_NE(error.find("blocked"), std::string::npos);
+}
+
+TEST(WorkingFolderLock, ASecondProgramFindsTheFolderInUseUntilTheFirstEnds) {
+  TempDir dir;
+  auto first = std::make_unique<platform::WorkingFolderLock>(dir.path());
+  EXPECT_EQ(first->state(), platform::FOLDER_LOCK::HELD);
+  {
+    // A lock of its own open file, as another process would take it.
+    platform::WorkingFolderLock second(dir.path());
+    EXPECT_EQ(second.state(), platform::FOLDER_LOCK::IN_USE);
+  }
+  EXPECT_EQ(platform::WorkingFolderLock(dir.path()).state(), platform::FOLDER_LOCK::IN_USE) << "still the first's";
+  first.reset();
+  EXPECT_EQ(platform::WorkingFolderLock(dir.path()).state(), platform::FOLDER_LOCK::HELD);
+}
+
+TEST(WorkingFolderLock, AFolderThatCannotHoldTheLockFileIsUnavailable) {
+  // A path below a file: no one, root neither, can make a file there.
+  TempDir dir;
+  dir.write("plain", "a file");
+  EXPECT_EQ(platform::WorkingFolderLock(dir.file("plain")).state(), platform::FOLDER_LOCK::UNAVAILABLE);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/texts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
+#include "ui/helpmarkup.h"
 #include "ui/qhelp.h"
 
 namespace {
@@ -103,6 +104,67 @@ TEST_F(HelpWindowTest, APageIsDrawnWithItsMarkUp) {
   long on_line = 0;
   for (int x = line; x < 10 * line; ++x) on_line += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
   EXPECT_GT(on_line, 8 * line);
+}
+
+TEST(HelpFigures, NumbersOfAnyWidthLandInTheBandRoundThePicture) {
+  // A picture of 600 x 400: x within -2400 .. 3000, y within -1600 .. 2000,
+  // radii within 5400 (nine times the larger side).
+  const struct {
+    const char* line;
+    int top_line;
+    HELP_FIGURE want;
+  } cases[] = {
+      {"@m16,32,0", 0, {'m', 16, 32, 0}},
+      {"@l160,80,0", 2, {'l', 160, 48, 0}},
+      {"@c200,80,24", 0, {'c', 200, 80, 24}},
+      {"@m2147483647,2147483647,0", 0, {'m', 3000, 2000, 0}},
+      {"@l-2147483648,-2147483648,0", 0, {'l', -2400, -1600, 0}},
+      {"@c0,0,2147483647", 0, {'c', 0, 0, 5400}},
+      {"@m99999999999999999999,-99999999999999999999", 0, {'m', 3000, -1600, 0}},
+      {"@m0,0,0", 2147483647, {'m', 0, -1600, 0}},
+      {"@l5,2147483647,0", -2147483647 - 1, {'l', 5, 2000, 0}},
+      {"@m7", 0, {'m', 7, 0, 0}},
+      {"@x1,2,3", 0, {0, 0, 0, 0}},
+      {"@", 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const HELP_FIGURE got = read_help_figure(c.line, 16, c.top_line, 600, 400);
+    EXPECT_EQ(got.kind, c.want.kind);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.r, c.want.r);
+  }
+}
+
+TEST_F(HelpWindowTest, FiguresBeyondThePictureDoNotStopThePage) {
+  data_.write("text/help.txt",
+              "~page 1\r\n"
+              "First ^page 2^ line\r\n"
+              "@m0,0,0\r\n"
+              "@l2147483647,2147483647,0\r\n"
+              "@c-2147483648,2147483647,2147483647\r\n"
+              "@m0,16,0\r\n"
+              "After the figures.\r\n"
+              "~page 2\r\nThe second page.\r\n");
+  QImage picture;
+  int line = 0;
+  set_help_window_hook([&](CHelpDlg& window) {
+    picture = window.picture().copy();
+    line = window.line_height();
+    std::string link;
+    int x = 1;
+    while (x < window.width() && !window.DrawHelpPage(x, line / 2, &link)) ++x;
+    EXPECT_EQ(link, "page 2");
+  });
+  int changed = 0;
+  ShowHelp("page 1", chart(), &changed);
+  ASSERT_FALSE(picture.isNull());
+  // The line towards the far point leaves the page's corner.
+  long ink = 0;
+  for (int y = line; y < 3 * line; ++y)
+    for (int x = line; x < 3 * line; ++x) ink += qGray(picture.pixel(x, y)) < 96;
+  EXPECT_GT(ink, line) << "the line drawn from the corner";
 }
 
 TEST_F(HelpWindowTest, LinksOpenPagesAndTheHistoryWalksBack) {

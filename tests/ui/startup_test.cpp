@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,10 +14,14 @@
 #include "engine/action.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/texts.h"
 #include "engine/time_scales.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/workdir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands.h"
+#include "ui/dialogs.h"
 #include "ui/zorva7doc.h"
 
 namespace {
@@ -119,6 +126,103 @@ TEST_F(ShellTest, BlocksLeftAtTheEndAreReported) {
   EXPECT_EQ(messages_[0].title, "ZORVA");
   EXPECT_EQ(messages_[0].text, "\nNear memory: 1 allocations 37 bytes");
   MEM_FREE(left);
+}
+
+// ---------------------------------------------------------------- the working folder
+
+std::set<std::string> files_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST_F(ShellTest, ASaveThatFailsIsSaidOnceWithTheFolderAndTheReasons) {
+  ASSERT_TRUE(start());
+  // Folders where the files should be: no rename can replace them, for
+  // root neither.
+  std::filesystem::remove(work_.file("startup.mar"));
+  work_.write("startup.mar/kept", "old");
+  work_.write("maximum.dat/kept", "old");
+  app()->CloseDocument();
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string text = messages_[0].text.toStdString();
+  EXPECT_EQ(text.find(language_text(2081).substr(0, 20)), 0u) << text;
+  EXPECT_NE(text.find(work_.path()), std::string::npos) << "the folder is named: " << text;
+  EXPECT_NE(text.find("cannot replace 'startup.mar'"), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot replace 'maximum.dat'"), std::string::npos) << text;
+  EXPECT_NE(text.find("Is a directory"), std::string::npos) << "the reason: " << text;
+  EXPECT_EQ(read_work("startup.mar/kept"), "old");
+  EXPECT_EQ(read_work("maximum.dat/kept"), "old");
+  for (const std::string& name : files_in(work_.path()))
+    EXPECT_FALSE(platform::is_temporary_file_name(name)) << "a temporary file is left: " << name;
+  GetText(-1);
+}
+
+TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
+  work_.write(".startup.mar.AbC123", "left by a killed program");
+  const std::string saved = startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}});
+  work_.write("startup.mar", saved);
+  auto first = std::make_unique<platform::WorkingFolderLock>(work_.path());
+  ASSERT_EQ(first->state(), platform::FOLDER_LOCK::HELD);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2082, "%s", work_.path().c_str()));
+  EXPECT_FALSE(app()->saving());
+  app()->CloseDocument();
+  EXPECT_EQ(messages_.size(), 1u) << "nothing more is said at the end";
+  EXPECT_EQ(read_work("startup.mar"), saved);
+  EXPECT_FALSE(platform::path_exists("maximum.dat"));
+  EXPECT_EQ(read_work(".startup.mar.AbC123"), "left by a killed program") << "it may be the other's";
+
+  // Once the first has ended, the folder is this one's again.
+  first.reset();
+  messages_.clear();
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(app()->saving());
+  EXPECT_FALSE(platform::path_exists(".startup.mar.AbC123"));
+  app()->CloseDocument();
+  EXPECT_NE(read_work("startup.mar"), saved);
+  EXPECT_EQ(read_work("maximum.dat").size(), 162u);
+}
+
+TEST_F(ShellTest, TemporaryFilesOfInterruptedWritesAreRemovedAtTheStart) {
+  for (const char* name : {".startup.mar.AbC123", ".maximum.dat.q1w2e3", ".toolbar.dat.ZZZZZZ", "notes.txt", ".kept"})
+    work_.write(name, "x");
+  ASSERT_TRUE(start());
+  const std::set<std::string> names = files_in(work_.path());
+  for (const char* gone : {".startup.mar.AbC123", ".maximum.dat.q1w2e3", ".toolbar.dat.ZZZZZZ"})
+    EXPECT_FALSE(names.count(gone)) << gone;
+  for (const char* kept : {"notes.txt", ".kept"}) EXPECT_TRUE(names.count(kept)) << kept;
+}
+
+TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
+  // The working folder goes from under the program: nothing, for root
+  // neither, can be made in it.
+  testing_support::ScopedEnv home("ZORVA_HOME", work_.path().c_str());
+  std::filesystem::remove(work_.path());
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_FALSE(text_of(407).isEmpty()) << "the language file is read from the data folder";
+  app()->CloseDocument();
+  ASSERT_EQ(messages_.size(), 1u) << "the failed saves are said once";
+  const std::string text = messages_[0].text.toStdString();
+  EXPECT_EQ(text.find(language_text(2081).substr(0, 20)), 0u) << text;
+  EXPECT_NE(text.find(work_.path()), std::string::npos) << text;
+  GetText(-1);
+  std::filesystem::create_directories(work_.path());
+  std::filesystem::current_path(work_.path());
+}
+
+TEST_F(ShellTest, AStartUpFailureWithoutALanguageFileIsWordedInEnglish) {
+  testing_support::TempDir empty;
+  set_data_dir_list(empty.path() + "/");
+  EXPECT_FALSE(start());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].text.startsWith("The chart could not be set up")) << messages_[0].text.toStdString();
+  EXPECT_TRUE(messages_[0].text.contains("startup.mar"));
+  GetText(-1);
 }
 
 // ---------------------------------------------------------------- pending toolbar additions
