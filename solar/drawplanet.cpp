@@ -37,8 +37,6 @@ constexpr double kRingAxisRatio = 134651000.0 / 60268000.0;
 constexpr double kLargestRadius = 1.0e6;
 // Above this radius a disc is blanked row by row within the chart only.
 constexpr int kClippedDiscRadius = 4000;
-// A map variant of 15: the body is drawn in outline.
-constexpr int kOutlineVariant = 15;
 
 // The fixed ring-plane frame of Saturn: rows x, y and the pole.
 constexpr double kRingFrame[3][3] = {
@@ -258,7 +256,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
         shadow_test(rec.position, &table[j], BODY_RADIUS_M[j] * AU_PER_METRE, 0.0) > 1)
       in_shadow = true;
   }
-  const int variant = PLANET_MAP_CHOICES[body] & 15;
+  const int variant = PLANET_MAP_OPTIONS[body] & PLANET_MAP_VARIANT_MASK;
 
   if (body == BODY_SUN) {
     set_colour(dev, planet_colour(chart));
@@ -271,7 +269,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     } else if (hidden) {
       draw_corona(dev, x, y, r);
     } else {
-      if (variant == kOutlineVariant) draw_circle(dev, x, y, r);
+      if (variant == PLANET_MAP_OUTLINE) draw_circle(dev, x, y, r);
       else draw_body_texture(chart, table, BODY_SUN, nullptr);
       draw_planet_features(chart, table, BODY_SUN);
     }
@@ -283,7 +281,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (r > min_size) {
     PHASE_GEOMETRY g;
     compute_phase_geometry(chart, table, body, g);
-    if (variant == kOutlineVariant) draw_outline_disc(chart, table, body, g);
+    if (variant == PLANET_MAP_OUTLINE) draw_outline_disc(chart, table, body, g);
     else draw_body_texture(chart, table, body, g);
     draw_planet_features(chart, table, body);
     return;

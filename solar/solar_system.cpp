@@ -58,4 +58,5 @@ void register_solar_system() {
     return kind;
   };
   INFO_TEXT_SERVICES.get_eclipse_circumstances = get_eclipse_circumstances;
+  INFO_TEXT_SERVICES.get_planet_surface_loc = get_planet_surface_loc;
 }

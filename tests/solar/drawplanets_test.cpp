@@ -56,7 +56,7 @@ class PlanetDrawingTest : public ChartTest {
     DISPLAY_PALETTE[13] = kDark;
     DISPLAY_PALETTE[14] = kPlanet;
     DISPLAY_PALETTE[15] = kLit;
-    std::memset(PLANET_MAP_CHOICES, 15, sizeof PLANET_MAP_CHOICES);
+    std::memset(PLANET_MAP_OPTIONS, 15, sizeof PLANET_MAP_OPTIONS);
     handle_ = new_chart();
     chart_ = CHART_TABLE[handle_];
     ASSERT_NE(chart_, nullptr);
@@ -73,7 +73,7 @@ class PlanetDrawingTest : public ChartTest {
   }
   void TearDown() override {
     load_vsop(0);
-    std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
+    std::memset(PLANET_MAP_OPTIONS, 0, sizeof PLANET_MAP_OPTIONS);
     std::memcpy(DISPLAY_PALETTE, saved_palette_, sizeof saved_palette_);
     ChartTest::TearDown();
     MEM_FREE(body_table);
