@@ -26,9 +26,11 @@ using PHASE_GEOMETRY = int32_t[9];
 // from it.
 extern double saturn_signed_phase_angle;
 
-// Saturn's ring pole (fixed), radians.
-inline constexpr double SATURN_POLE_RA = 0.7194273007593556;
-inline constexpr double SATURN_POLE_DEC = 1.4562421125791467;
+// Saturn's ring pole (fixed), radians: the IAU pole of Saturn at J2000,
+// RA 40.589 and Dec 83.537 degrees (its drift, under 0.04 degree a century,
+// is left out).
+inline constexpr double SATURN_POLE_RA = 0.7084116900919784;
+inline constexpr double SATURN_POLE_DEC = 1.457995697238503;
 // The outer edge of the A ring in Saturn radii.
 inline constexpr double SATURN_RING_OUTER = 2.2441833333333334;
 

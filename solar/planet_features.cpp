@@ -1,6 +1,22 @@
 // The surface features and the planetographic grid of a drawn disc, their
 // identify and list passes, and the planetographic place under a point of
 // a disc.
+//
+// A feature file "planets\planetNN.gaz" (NN the body number) is text, at
+// most 150 characters a line (longer lines are skipped whole), trailing
+// blanks removed.  Longitudes are counted west, then latitudes, degrees;
+// the first character says what a line is:
+//   '#', empty    a comment
+//   'c' n         the colour of lines and areas: palette entry n (0..92),
+//                 or "cc" and a hexadecimal 0x00BBGGRR value
+//   's' symbol    the symbol of point features (default "e0,0,10;")
+//   'C' size lon lat name   a crater of that diameter (km)
+//   'm', 'l' lon lat        move to, line to
+//   'a', 'f' lon lat        an area corner; 'f' adds the last and fills
+//                           (at most 15 corners; more are left out)
+//   anything else: lon lat name, a point feature.
+// Names follow the blanks after the latitude; a crater named with a
+// trailing blank and one character is labelled with that character.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,9 +44,9 @@ constexpr int kJupiter = 5, kSaturn = 6;
 // Discs smaller than this (pixels) show neither grid nor features.
 constexpr double kFeatureMinRadius = 15.0;
 // Grid lines are sampled at least this often (degrees); spacings below the
-// minimum are raised to it, so that the grid stays a few thousand points.
+// minimum are raised to it, so that a grid is at most some 130000 points.
 constexpr double kGridSampleStep = 5.0;
-constexpr double kGridMinSpacing = 0.5;
+constexpr double kGridMinSpacing = 1.0;
 constexpr size_t kFeatureLineLimit = 150;
 constexpr int kAreaCorners = 15;
 constexpr int kListedFeatures = 30000;

@@ -26,7 +26,7 @@ constexpr double kProfileInner2 = 1.5157524258269137;
 constexpr double kProfileOuter2 = 5.036358833611112;
 // Saturn's radius over the outer ring radius: the planet's radius along
 // the ring's major axis from the axis of the outer edge.
-constexpr double kPlanetOverRing = 60268000.0 / 134651000.0;
+constexpr double kPlanetOverRing = 1.0 / SATURN_RING_OUTER;
 
 int32_t read_i32(const unsigned char* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
