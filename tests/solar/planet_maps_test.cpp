@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -400,6 +401,25 @@ TEST_F(PlanetMapTest, ContrastStretchOfThePalette) {
     const BODY_RECORD& mars = body_table[kMars];
     ASSERT_GT(mars.disc_radius, 20.0);
     EXPECT_EQ(dc.get_pixel(int(mars.disc_x), int(mars.disc_y)), c.centre);
+  }
+}
+
+TEST(PlanetMapNames, VariantsTakeLettersAfterTAndThenPortableOnes) {
+  struct Case {
+    int body, variant;
+    const char* name;
+  } cases[] = {{5, 0, "vsop\\planet05.qwe"}, {5, 1, "vsop\\planeu05.qwe"}, {13, 6, "vsop\\planez13.qwe"},
+               {3, 7, "vsop\\plane003.qwe"}, {3, 13, "vsop\\plane603.qwe"}, {3, 14, "vsop\\planea03.qwe"}};
+  for (const Case& c : cases) {
+    char name[24];
+    planet_map_name(c.body, c.variant, name);
+    EXPECT_STREQ(name, c.name);
+  }
+  for (int v = 0; v <= 14; ++v) {
+    char name[24];
+    planet_map_name(95, v, name);
+    for (const char* p = name + 5; *p; ++p)
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(*p)) || *p == '.') << v << " " << name;
   }
 }
 
