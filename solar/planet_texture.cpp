@@ -33,7 +33,7 @@ constexpr double kTwilight = -0.1365;
 // Squared radii (Saturn radii) of the ring shadow on the globe: the whole
 // ring system, and the Cassini division between the B and the A ring.
 constexpr double kRingShadowInner2 = 2.227203785193674;
-constexpr double kRingShadowOuter2 = 5.036358833611112;
+constexpr double kRingShadowOuter2 = SATURN_RING_OUTER * SATURN_RING_OUTER;
 constexpr double kARingInner2 = 3.9010427302667487;
 constexpr double kBRingOuter2 = 3.7240247899829853;
 // The language texts of the bodies' default colours, eleven bodies a text;

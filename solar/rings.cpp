@@ -22,8 +22,8 @@ constexpr double kSunRadiusAu = 695992000.0 * AU_PER_METRE;
 // B inner, B outer, A inner, C inner.
 constexpr double kRingEdges[5] = {1.0, 0.665, 0.8599, 0.8801, 0.5486};
 // Squared radii (Saturn radii) of the inner and outer edge of the profile.
-constexpr double kProfileInner2 = 1.5157524258269137;
-constexpr double kProfileOuter2 = 5.036358833611112;
+constexpr double kProfileInner2 = RING_PROFILE_INNER * RING_PROFILE_INNER;
+constexpr double kProfileOuter2 = SATURN_RING_OUTER * SATURN_RING_OUTER;
 // Saturn's radius over the outer ring radius: the planet's radius along
 // the ring's major axis from the axis of the outer edge.
 constexpr double kPlanetOverRing = 1.0 / SATURN_RING_OUTER;

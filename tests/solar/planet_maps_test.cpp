@@ -429,48 +429,31 @@ class DamagedMapTest : public ChartTest {};
 TEST_F(DamagedMapTest, MapFilesThatDoNotFitAreRefused) {
   const std::vector<uint8_t> palette = test_palette();
   const std::string good = one_level_map(16, 8, palette, [](int r, int c) { return static_cast<uint8_t>((r + c) & 1); });
-  const auto put_u16 = [](std::string& s, size_t at, int v) {
+  // The good file with the u16 at `at` changed to v.
+  const auto patched = [&](size_t at, int v) {
+    std::string s = good;
     s[at] = static_cast<char>(v & 0xff);
     s[at + 1] = static_cast<char>(v >> 8);
+    return s;
   };
   struct Case {
     const char* what;
-    std::function<std::string()> make;
+    std::string bytes;
   } cases[] = {
-      {"empty file", [] { return std::string(); }},
-      {"no levels", [&] { return std::string(2, '\0'); }},
-      {"eleven levels",
-       [&] {
-         std::string s = good;
-         put_u16(s, 0, 11);
-         return s;
-       }},
-      {"width 0",
-       [&] {
-         std::string s = good;
-         put_u16(s, 2, 0);
-         return s;
-       }},
-      {"width 30001",
-       [&] {
-         std::string s = good;
-         put_u16(s, 2, 30001);
-         return s;
-       }},
-      {"level larger than the file",
-       [&] {
-         std::string s = good;
-         put_u16(s, 4, 9);
-         return s;
-       }},
-      {"pixels cut short", [&] { return good.substr(0, good.size() - 1); }},
-      {"palette cut short", [&] { return good.substr(0, 2 + 4 + 100); }},
+      {"empty file", std::string()},
+      {"no levels", std::string(2, '\0')},
+      {"eleven levels", patched(0, 11)},
+      {"width 0", patched(2, 0)},
+      {"width 30001", patched(2, 30001)},
+      {"level larger than the file", patched(4, 9)},
+      {"pixels cut short", good.substr(0, good.size() - 1)},
+      {"palette cut short", good.substr(0, 2 + 4 + 100)},
   };
   allocate_body_table();
   const uint32_t blocks = heap_block_count;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    work_.write("planet04.qwe", c.make());
+    work_.write("planet04.qwe", c.bytes);
     PLANET_MAP map;
     EXPECT_EQ(load_planet_map(&map, kMars, 8, 1), -1);
     EXPECT_EQ(map.file, nullptr);
