@@ -284,6 +284,50 @@ TEST_F(PlanetMapTest, MoonInTheUmbraIsDrawnRed) {
   EXPECT_EQ(blue(lit), rgb[2]);
 }
 
+TEST_F(PlanetMapTest, GreyDeviceShowsTheUmbraAsAnEighthGrey) {
+  const double jd = 2459891.958;
+  write_data("vsop/planet10.qwe", one_level_map(64, 32, std::vector<uint8_t>(768, 63), [](int, int) { return uint8_t{0}; }));
+  RasterContext dc(240, 240, 0x000000);
+  centre_on(BODY_MOON, jd, 20000.0);
+  set_view_vectors(chart_);
+  PLANET_MAP_OPTIONS[BODY_MOON] = 0;
+  chart_->device->colour_count = 2;
+  draw(&dc, jd);
+  const BODY_RECORD& moon = body_table[BODY_MOON];
+  int inside = 0, white = 0;
+  for (int y = 0; y < dc.height(); ++y)
+    for (int x = 0; x < dc.width(); ++x) {
+      if (std::hypot(x - moon.disc_x, y - moon.disc_y) > moon.disc_radius - 3.0) continue;
+      ++inside;
+      white += dc.get_pixel(x, y) == 0xFFFFFF;
+    }
+  ASSERT_GT(inside, 1000);
+  // Dithered from the grey level 4095 / 8 / 16 = 31 of 255.
+  EXPECT_NEAR(double(white) / inside, 31.0 / 255.0, 0.03);
+}
+
+int abort_always(CHART_INFO*) { return 1; }
+
+TEST_F(PlanetMapTest, AbortBetweenRowsLeavesThePartDrawn) {
+  write_data("vsop/planet10.qwe", one_level_map(64, 32, std::vector<uint8_t>(768, 63), [](int, int) { return uint8_t{0}; }));
+  RasterContext dc(240, 240, 0x000000);
+  centre_on(BODY_MOON, 2460335.246, 9000.0);
+  set_view_vectors(chart_);
+  PLANET_MAP_OPTIONS[BODY_MOON] = 0;
+  chart_->abort_callback = abort_always;
+  draw(&dc, 2460335.246);
+  chart_->abort_callback = nullptr;
+  int rows = 0;
+  for (int y = 0; y < dc.height(); ++y) {
+    bool any = false;
+    for (int x = 0; x < dc.width(); ++x) any = any || dc.get_pixel(x, y) != 0;
+    rows += any;
+  }
+  // The rows down to the first one whose number is a multiple of four.
+  EXPECT_GE(rows, 1);
+  EXPECT_LE(rows, 4);
+}
+
 TEST_F(PlanetMapTest, SaturnRingShadowOnTheGlobeAndTheCassiniDivision) {
   // A plain globe, and the shipped ring profile after it.
   const std::string shipped = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/planet06.qwe");
