@@ -617,6 +617,22 @@ class FeatureTest : public PlanetMapTest {
               kMars);
     return {-centre[0] / kDeg, centre[1] / kDeg};
   }
+  // Mars drawn at a radius of 100 pixels, with no feature file yet; the
+  // place at the disc's centre.
+  std::pair<double, double> mars_front() {
+    mars_chart(100.0);
+    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+    platform::RecordingContext probe;
+    draw(&probe, jd_);
+    return front();
+  }
+  // Mars' feature file, with the symbols switched on again (a drawing
+  // without the file switched them off).
+  void use_features(const std::string& text) {
+    work_.write("data/planets/planet04.gaz", text);
+    std::remove("planet04.gaz");
+    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+  }
   double jd_ = 0.0;
 };
 
@@ -662,10 +678,7 @@ TEST_F(FeatureTest, SmallDiscsAndZeroDensityShowNoFeatures) {
     const auto [lon, lat] = front();
     char text[256];
     std::snprintf(text, sizeof text, "s m0,0;l30,30;\n%.2f %.2f Middle\n", lon, lat);
-    work_.write("data/planets/planet04.gaz", text);
-    std::remove("planet04.gaz");
-    // The probe found no file and switched the features off.
-    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+    use_features(text);
     platform::RecordingContext dc;
     draw(&dc, jd_);
     // The symbol is a line from the feature's place: a move there, then a line.
@@ -683,17 +696,11 @@ TEST_F(FeatureTest, SmallDiscsAndZeroDensityShowNoFeatures) {
 }
 
 TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
-  mars_chart(100.0);
-  PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
-  platform::RecordingContext probe;
-  draw(&probe, jd_);
-  const auto [lon, lat] = front();
+  const auto [lon, lat] = mars_front();
   char text[256];
   std::snprintf(text, sizeof text, "C 75.5 %.4f %.4f Test Crater\n", lon + 10.0, lat);
-  work_.write("data/planets/planet04.gaz", text);
-  std::remove("planet04.gaz");
   EXPECT_EQ(PLANET_MAP_OPTIONS[kMars] & PLANET_MAP_FEATURE_SYMBOLS, 0) << "switched off while the file was missing";
-  PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+  use_features(text);
   // A first pass sets the projection up as the redraw does; then the
   // crater's pixel.
   char info[OBJECT_INFO_SIZE];
@@ -723,11 +730,7 @@ TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
 }
 
 TEST_F(FeatureTest, AreasAndColoursOfAFeatureFile) {
-  mars_chart(100.0);
-  PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
-  platform::RecordingContext probe;
-  draw(&probe, jd_);
-  const auto [lon, lat] = front();
+  const auto [lon, lat] = mars_front();
   DISPLAY_PALETTE[5] = 0x0000AA;
   std::string text = "c 5\nc 93\nc -1\n";
   // A small square, then an area of twenty corners (the last five dropped).
@@ -743,9 +746,7 @@ TEST_F(FeatureTest, AreasAndColoursOfAFeatureFile) {
     std::snprintf(line, sizeof line, "%c %.2f %.2f\n", i == 19 ? 'f' : 'a', lon + 8 * std::cos(a), lat + 8 * std::sin(a));
     text += line;
   }
-  work_.write("data/planets/planet04.gaz", text);
-  std::remove("planet04.gaz");
-  PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+  use_features(text);
   platform::RecordingContext dc;
   draw(&dc, jd_);
   std::vector<std::string> polygons;
