@@ -1,7 +1,7 @@
 // The moving-body table and the body values the engine keeps.
 #include "engine/bodies.h"
 
-uint8_t PLANET_MAP_CHOICES[BODY_COUNT] = {};
+uint8_t PLANET_MAP_OPTIONS[BODY_COUNT] = {};
 uint32_t COMET_CHECKSUM = 0x0FFFFFFF;
 
 namespace {

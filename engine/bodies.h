@@ -41,9 +41,15 @@ struct BODY_RECORD {
   int32_t file_missing;   // 1 when its tabulated file gave no exact value
 };
 
-// One byte per body: low four bits the surface-map variant shown, bit value
-// 16 surface features drawn.
-extern uint8_t PLANET_MAP_CHOICES[BODY_COUNT];
+// One byte per body (mark-file line 76): the low four bits the surface-map
+// variant shown (15: no map, the disc is drawn in outline), then the bits
+// below.
+extern uint8_t PLANET_MAP_OPTIONS[BODY_COUNT];
+constexpr uint8_t PLANET_MAP_VARIANT_MASK = 0x0F;
+constexpr uint8_t PLANET_MAP_OUTLINE = 15;
+constexpr uint8_t PLANET_MAP_FEATURE_SYMBOLS = 0x10;
+constexpr uint8_t PLANET_MAP_FEATURE_NAMES = 0x20;
+constexpr uint8_t PLANET_MAP_GRID = 0x40;
 
 // Eight cubic polynomials in the order X, Y, d, M, L1, L2, f1, f2 (d and M
 // in radians), then the reference time t0 (Julian date).  unknown_rows has

@@ -1053,7 +1053,7 @@ constexpr ROW kMarkLines[] = {
     {.number = 75, .head = "75 panning  ", .fields = {CH(F64, panning_step, "%f")}},
     {.number = 76,
      .head = "76 pl maps  ",
-     .fields = {GLOBAL(HEX8, PLANET_MAP_CHOICES[i], "%x", BODY_COUNT)},
+     .fields = {GLOBAL(HEX8, PLANET_MAP_OPTIONS[i], "%x", BODY_COUNT)},
      .layout = kTrailing},
     {.number = 77,
      .head = "77 view vel ",

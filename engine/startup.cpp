@@ -86,6 +86,6 @@ void reset_program_wide_values() {
   VIDEO_MODE = -1;
   COMET_CHECKSUM = 0x0FFFFFFF;
   USNO_A2_FLAG = 0;
-  std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
+  std::memset(PLANET_MAP_OPTIONS, 0, sizeof PLANET_MAP_OPTIONS);
   scope_globals = {0, DEFAULT_SECOND_BAUD};
 }

@@ -24,6 +24,7 @@
 #include "datagen/minor_body_writer.h"
 #include "datagen/mpc_writer.h"
 #include "datagen/overlay_writer.h"
+#include "datagen/planet_map_writer.h"
 #include "datagen/satellite_table_writer.h"
 #include "datagen/starname_writer.h"
 #include "datagen/textrec_writer.h"
@@ -518,6 +519,20 @@ void asteroid_sizes() {
   seed("asteroid_sizes", "magetal.dat", records);
 }
 
+void planet_map_files() {
+  seed("planet_maps", "planet06.qwe", read_bytes(data_root / "vsop" / "planet06.qwe"));
+  PLANET_MAP_LEVEL small{8, 4, {}}, large{16, 8, {}};
+  for (int i = 0; i < 32; ++i) small.pixels.push_back(static_cast<uint8_t>(i));
+  for (int i = 0; i < 128; ++i) large.pixels.push_back(static_cast<uint8_t>(i * 3));
+  const std::string map = planet_map_bytes({small, large}, grey_palette()) + ring_profile_bytes({10, 100, 190});
+  seed("planet_maps", "two_levels.qwe", Bytes(map.begin(), map.end()));
+  seed("planet_features", "planet04.gaz", read_bytes(data_root / "planets" / "planet04.gaz"));
+  seed("planet_features", "planet10.gaz", read_bytes(data_root / "planets" / "planet10.gaz"));
+  seed("planet_features", "kinds.gaz",
+       "# every kind\nc 5\ncc ff00ff\nse0,0,6;\nC 100 10 5 Crater A\n0 0 Middle\nm 0 0\nl 10 10\n"
+       "a 0 0\na 5 0\na 5 5\nf 0 5\n");
+}
+
 void minor_body_files() {
   datagen::MPCORB_ENTRY ceres;
   ceres.number = 1;
@@ -756,6 +771,7 @@ int main(int argc, char** argv) {
   satellite_files();
   minor_body_files();
   asteroid_sizes();
+  planet_map_files();
   catalogue_lookup_files();
   deepsky_files();
   help_texts();

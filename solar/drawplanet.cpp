@@ -30,21 +30,18 @@ double saturn_signed_phase_angle = 0.0;
 namespace {
 
 constexpr int kSaturn = 6;
-// The ring axis is drawn with the outer ring radius over Saturn's radius.
-constexpr double kRingAxisRatio = 134651000.0 / 60268000.0;
 // Apparent radii are held to this many pixels before they become integers;
 // any disc this large covers every chart.
 constexpr double kLargestRadius = 1.0e6;
 // Above this radius a disc is blanked row by row within the chart only.
 constexpr int kClippedDiscRadius = 4000;
-// A map variant of 15: the body is drawn in outline.
-constexpr int kOutlineVariant = 15;
 
-// The fixed ring-plane frame of Saturn: rows x, y and the pole.
+// The fixed ring-plane frame of Saturn: rows x (the ascending node on the
+// equator), y and the pole (SATURN_POLE_RA, SATURN_POLE_DEC).
 constexpr double kRingFrame[3][3] = {
-    {-0.658954, 0.752183, 0.0},
-    {-0.747253, -0.654635, 0.114304},
-    {0.085977, 0.075321, 0.993446},
+    {-0.65062843564688, 0.7593962330217959, 0.0},
+    {-0.7545700815904116, -0.6464935305479941, 0.11256156949967161},
+    {0.0854788318610717, 0.0732357578775289, 0.9936447519469775},
 };
 
 // The satellite ids of bodies 47 to 71, whose designations are the
@@ -165,7 +162,8 @@ void compute_phase_geometry(CHART_INFO* chart, BODY_RECORD* table, int body, PHA
   pa += chart->projection.rotation;
   if (chart->inversion & 1) pa += angles::PI;
   if (chart->inversion & 2) pa = -pa;
-  const double Rr = radius * kRingAxisRatio;
+  // The outer edge of the rings, in pixels.
+  const double Rr = radius * SATURN_RING_OUTER;
   g[3] = truncated(Rr * std::cos(pa));
   g[4] = truncated(Rr * std::sin(pa));
   g[5] = truncated(256.0 * sB);
@@ -258,7 +256,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
         shadow_test(rec.position, &table[j], BODY_RADIUS_M[j] * AU_PER_METRE, 0.0) > 1)
       in_shadow = true;
   }
-  const int variant = PLANET_MAP_CHOICES[body] & 15;
+  const int variant = PLANET_MAP_OPTIONS[body] & PLANET_MAP_VARIANT_MASK;
 
   if (body == BODY_SUN) {
     set_colour(dev, planet_colour(chart));
@@ -271,7 +269,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     } else if (hidden) {
       draw_corona(dev, x, y, r);
     } else {
-      if (variant == kOutlineVariant) draw_circle(dev, x, y, r);
+      if (variant == PLANET_MAP_OUTLINE) draw_circle(dev, x, y, r);
       else draw_body_texture(chart, table, BODY_SUN, nullptr);
       draw_planet_features(chart, table, BODY_SUN);
     }
@@ -283,7 +281,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (r > min_size) {
     PHASE_GEOMETRY g;
     compute_phase_geometry(chart, table, body, g);
-    if (variant == kOutlineVariant) draw_outline_disc(chart, table, body, g);
+    if (variant == PLANET_MAP_OUTLINE) draw_outline_disc(chart, table, body, g);
     else draw_body_texture(chart, table, body, g);
     draw_planet_features(chart, table, body);
     return;

@@ -13,11 +13,6 @@ int get_observer_object_loc(CHART_INFO* /*chart*/, double /*jd*/, double* out) {
   return 0;
 }
 
-int get_planet_surface_loc(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, double /*out*/[2]) {
-  // TODO: not yet built
-  return -1;
-}
-
 void get_sun_direction(double jd, double out[3], int j2000) {
   // Julian millennia from J2000; the date is used as given (no delta T).
   const double t = (jd - 2451545.0) * 2.737850787132101e-06;
@@ -64,11 +59,6 @@ int rise_transit_set(CHART_INFO* /*chart*/, double /*times*/[3], double /*alt_az
 double rise_set_hour_angle(CHART_INFO* /*chart*/, double /*jd*/, double /*h0*/, int /*which*/) {
   // TODO: not yet built
   return 0.0;
-}
-
-std::FILE* open_planet_map(int /*body*/) {
-  // TODO: not yet built
-  return nullptr;
 }
 
 int make_ephemeris(CHART_INFO* /*chart*/, int /*as_text*/, int /*steps*/) {

@@ -49,6 +49,10 @@ int body_in_view(const double position[2], const PROJECTION_INFO* projection, do
 // pass the distance of an object to learn whether a nearer disc hides it,
 // or 1e20 for any disc.
 int find_body_disc_at(double x, double y, double max_distance);
+// The body whose drawn disc holds the pixel (x, y; y counted from the
+// bottom, as projections give it) with the planetographic east longitude
+// (-pi..pi) and latitude there, radians; -1 when no disc holds it or the
+// body has no orientation.
 int get_planet_surface_loc(CHART_INFO* chart, double x, double y, double out[2]);
 double get_sun_altitude_sine(CHART_INFO* chart, double jd);
 void get_sun_direction(double jd, double out[3], int j2000);
@@ -68,6 +72,9 @@ int animate_planets(CHART_INFO* chart, double jd);
 // count pixels of three bytes (red, green, blue) from (x, y) to the right.
 // The buffer is changed (byte order, night-vision channels, packed bits).
 void draw_pixel_row(OUTPUT_DEVICE* device, int x, int y, int count, uint8_t* rgb);
+// The body's surface-map file for its current variant, open "rb": the bare
+// name in the working folder, then through the cache folder and the data
+// folders; null when neither opens.
 std::FILE* open_planet_map(int body);
 // 0; -2 when the found object has no ephemeris.
 int make_ephemeris(CHART_INFO* chart, int as_text, int steps);

@@ -62,7 +62,7 @@ class MarkFileTest : public ChartTest {
     VIDEO_MODE = -1;
     COMET_CHECKSUM = 0x0FFFFFFF;
     USNO_A2_FLAG = 0;
-    std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
+    std::memset(PLANET_MAP_OPTIONS, 0, sizeof PLANET_MAP_OPTIONS);
     scope_globals = {0, DEFAULT_SECOND_BAUD};
   }
 
@@ -229,7 +229,7 @@ void change_every_field(CHART_INFO* c) {
 
 // The program-wide values of the file of change_every_field.
 void change_every_global() {
-  for (int i = 0; i < BODY_COUNT; ++i) PLANET_MAP_CHOICES[i] = static_cast<uint8_t>(i * 7 + 0x10);
+  for (int i = 0; i < BODY_COUNT; ++i) PLANET_MAP_OPTIONS[i] = static_cast<uint8_t>(i * 7 + 0x10);
   scope_globals = {3, 4800};
   USNO_A2_FLAG = 1;
 }
@@ -387,8 +387,8 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
     EXPECT_EQ(c->temperature, version < 604 ? 20.0 : 5.0);
     EXPECT_EQ(c->humidity, version < 604 ? 20.0 : 30.0);
     EXPECT_EQ(c->pressure, version < 604 ? 1.0 : 0.9);
-    EXPECT_EQ(PLANET_MAP_CHOICES[0], 0x90);
-    EXPECT_EQ(PLANET_MAP_CHOICES[1], 0x10);
+    EXPECT_EQ(PLANET_MAP_OPTIONS[0], 0x90);
+    EXPECT_EQ(PLANET_MAP_OPTIONS[1], 0x10);
     // What the file does not hold gets the defaults of a read.
     EXPECT_EQ(c->scope_timeout, 15);
     EXPECT_EQ(c->gsc_ppm_value, 150);
@@ -834,7 +834,7 @@ void change_to_edge_values(CHART_INFO* c) {
   for (MARKING_INFO& m : c->markings) m.epoch_kind = 0;
   c->data_drive = 0;
   c->background_colours = {0xFFFFFF, 0, 0xABCDEF};
-  for (uint8_t& choice : PLANET_MAP_CHOICES) choice = 0xFF;
+  for (uint8_t& choice : PLANET_MAP_OPTIONS) choice = 0xFF;
   scope_globals = {-1, 115200};
 }
 

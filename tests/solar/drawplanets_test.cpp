@@ -29,6 +29,7 @@
 #include "solar/drawplanet.h"
 #include "solar/planets.h"
 #include "tests/engine/chart_fixture.h"
+#include "tests/solar/planet_drawing_fixture.h"
 
 namespace {
 
@@ -36,116 +37,10 @@ using platform::Colour;
 using platform::RasterContext;
 
 constexpr int kJupiter = 5, kIo = 11;
-constexpr Colour kLit = 0xFFFFFF, kDark = 0x606060, kPlanet = 0x00FFFF;
 // 2024 January 18, 03:53 UT: the Moon at first quarter.
 constexpr double kFirstQuarter = 2460327.662;
 // 2024 January 14, 0h UT: a crescent Moon three days old.
 constexpr double kCrescent = 2460323.5;
-const std::filesystem::path kPictureDir = ZORVA_PICTURE_DIR;
-
-class PlanetDrawingTest : public ChartTest {
- protected:
-  void SetUp() override {
-    allocate_body_table();
-    ChartTest::SetUp();
-    work_.write("data/vsop/vsop.bin",
-                testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin"));
-    std::memcpy(saved_palette_, DISPLAY_PALETTE, sizeof saved_palette_);
-    DISPLAY_PALETTE[0] = 0x000000;
-    DISPLAY_PALETTE[2] = 0x0000C0;
-    DISPLAY_PALETTE[13] = kDark;
-    DISPLAY_PALETTE[14] = kPlanet;
-    DISPLAY_PALETTE[15] = kLit;
-    std::memset(PLANET_MAP_CHOICES, 15, sizeof PLANET_MAP_CHOICES);
-    handle_ = new_chart();
-    chart_ = CHART_TABLE[handle_];
-    ASSERT_NE(chart_, nullptr);
-    set_data_dir_list(work_.file("data"));
-    load_vsop(0);
-    reset_galilean_cache();
-    chart_->geocentric = 1;
-    chart_->abort_callback = nullptr;
-    chart_->layer_flags = 0;
-    chart_->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
-    chart_->class_display.first_colours[CLASS_PLANETS] = 14;
-    chart_->planet_flags = 0;
-    set_observer_body(chart_, BODY_EARTH);
-  }
-  void TearDown() override {
-    load_vsop(0);
-    std::memset(PLANET_MAP_CHOICES, 0, sizeof PLANET_MAP_CHOICES);
-    std::memcpy(DISPLAY_PALETTE, saved_palette_, sizeof saved_palette_);
-    ChartTest::TearDown();
-    MEM_FREE(body_table);
-    body_table = nullptr;
-  }
-
-  // A chart of width x height pixels centred on the body at jd, with
-  // `scale` pixels per radian; the records are computed anew.
-  void centre_on(int body, double jd, double scale, int width = 240, int height = 240) {
-    SetChartSize(handle_, width, height);
-    double place[2];
-    get_planet_loc(chart_, body, jd, place);
-    chart_->jd = jd;
-    chart_->projection.centre_ra = place[0];
-    chart_->projection.centre_dec = place[1];
-    chart_->projection.scale = scale;
-    chart_->projection.rotation = 0.0;
-    init_projection(&chart_->projection);
-    set_observer_body(chart_, BODY_EARTH);
-  }
-  void draw(platform::DrawContext* dc, double jd, int xor_mode = 0) {
-    chart_->device->dc = dc;
-    EXPECT_EQ(draw_planets(chart_, jd, xor_mode), 0);
-    chart_->device->dc = nullptr;
-  }
-  void save(RasterContext& dc, const char* name) {
-    std::filesystem::create_directories(kPictureDir);
-    const std::string picture = (kPictureDir / name).string();
-    EXPECT_TRUE(dc.image()->save(QString::fromStdString(picture), "PNG")) << picture;
-  }
-  // The screen point of a sky place, y downward.
-  std::array<double, 2> screen_of(double ra, double dec) const {
-    double xy[2];
-    const double place[2] = {ra, dec};
-    project_point(&chart_->projection, xy, place);
-    return {xy[0], chart_->height - xy[1]};
-  }
-  // Moves the body (its record as computed for the chart's time) to
-  // `distance` AU from the observer in the direction of `towards`, turned
-  // by (east, north) radians on the sky.
-  void put_body(int body, int towards, double distance, double east = 0.0, double north = 0.0) {
-    compute_all_bodies(chart_, chart_->jd);
-    const BODY_RECORD& t = body_table[towards];
-    const double ra = -t.ra + east / std::cos(t.dec), dec = t.dec + north;
-    const double* observer = body_table[BODY_EARTH].position;
-    BODY_RECORD& b = body_table[body];
-    const double u[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
-    for (int k = 0; k < 3; ++k) b.position[k] = observer[k] + distance * u[k];
-    // Kept as the precise position of the chart's time.
-    b.computed_pass = 2;
-  }
-  // Pixels of a colour within `band` pixels of the circle of radius r
-  // about (cx, cy), between the angles a0 and a1 (screen, y down).
-  static int count_on_circle(RasterContext& dc, double cx, double cy, double r, double a0, double a1, Colour colour,
-                             double band = 1.5) {
-    int n = 0;
-    for (int y = 0; y < dc.height(); ++y) {
-      for (int x = 0; x < dc.width(); ++x) {
-        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-        if (std::fabs(std::hypot(dx, dy) - r) > band) continue;
-        const double a = angles::wrap_near(std::atan2(dy, dx), 0.5 * (a0 + a1));
-        if (a < a0 || a > a1) continue;
-        n += dc.get_pixel(x, y) == colour;
-      }
-    }
-    return n;
-  }
-
-  int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
-  uint32_t saved_palette_[PALETTE_SIZE];
-};
 
 TEST_F(PlanetDrawingTest, FirstQuarterMoonIsLitOnTheSunsSide) {
   centre_on(BODY_MOON, kFirstQuarter, 9000.0);
@@ -444,7 +339,7 @@ TEST_F(PlanetDrawingTest, SaturnSeenAlongItsRingPole) {
   compute_phase_geometry(chart_, body_table, 6, g);
   EXPECT_GE(std::abs(g[5]), 255) << "the rings face the observer";
   // The ring axis keeps its full length in some direction.
-  EXPECT_NEAR(std::hypot(g[3], g[4]), 30.0 * 134651000.0 / 60268000.0, 1.5);
+  EXPECT_NEAR(std::hypot(g[3], g[4]), 30.0 * SATURN_RING_OUTER, 1.5);
   EXPECT_NEAR(std::hypot(g[6], g[7]), 16384.0, 2.0);
 }
 
