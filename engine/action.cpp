@@ -266,7 +266,9 @@ int run_view_command(CHART_INFO* chart, int id, char* text) {
     return 1;
   }
   if (id >= CMD_PAN_FIRST && id <= CMD_PAN_LAST) return pan_chart(chart, id - CMD_PAN_FIRST);
-  if (id >= CMD_CENTRE_BODY_FIRST && id <= CMD_CENTRE_BODY_LAST) return centre_on_body(chart, id - CMD_CENTRE_BODY_FIRST);
+  if (id >= CMD_CENTRE_BODY_FIRST && id <= CMD_CENTRE_BODY_LAST) {
+    return centre_on_body(chart, id - CMD_CENTRE_BODY_FIRST);
+  }
   if (id >= CMD_CENTRE_BODY_2_FIRST && id <= CMD_CENTRE_BODY_2_LAST) {
     return centre_on_body(chart, kSecondBodyRange + id - CMD_CENTRE_BODY_2_FIRST);
   }

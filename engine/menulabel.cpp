@@ -216,8 +216,7 @@ std::string selected_overlay_name(CHART_INFO* chart) {
 }  // namespace
 
 const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES = {
-    no_ephemeris,  no_approach_pair, no_approach_period, no_mpcorb,
-    no_plate_list, not_direct,
+    no_ephemeris, no_approach_pair, no_approach_period, no_mpcorb, no_plate_list, not_direct,
 };
 MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
 

@@ -101,7 +101,6 @@ constexpr int kEquatorial = 1;
 // Shown for a command whose code is not in this version.
 constexpr int kNotAvailable = 1601;  // texts: 1601
 
-
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
 int constellation_at(const std::string& line) {
