@@ -299,7 +299,7 @@ ACTION_FAMILY action_family(int id) {
 namespace {
 
 // The object search of the registered catalogue library.
-int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) {
+int search_catalogues(CHART_INFO* chart, int32_t code, const char* text, double* out) {
   return CATALOGUE_SERVICES.find_object(chart, code, text, out);
 }
 
@@ -307,7 +307,7 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) 
 
 const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS = {
     run_observer_command,  run_display_command, run_language_command,
-    run_catalogue_command, write_errata_line,   find_object,
+    run_catalogue_command, write_errata_line,   search_catalogues,
 };
 ACTION_HANDLER_TABLE ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
 

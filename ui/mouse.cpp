@@ -16,6 +16,7 @@
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/settings.h"
+#include "ephix/angles.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
 #include "ui/commands.h"
@@ -109,7 +110,8 @@ void show_text(QWidget* owner, int n) {
   show_message_box(owner, MESSAGE_BOX_TITLE, QString::fromUtf8(text ? text : ""));
 }
 
-void draw_line(platform::DrawContext* dc, int x1, int y1, int x2, int y2) {
+// A pen line on the view from (x1, y1) to (x2, y2), its end pixel left out.
+void rubber_band_line(platform::DrawContext* dc, int x1, int y1, int x2, int y2) {
   dc->move_to(x1, y1);
   dc->line_to(x2, y2);
 }
@@ -120,7 +122,7 @@ void draw_circle(platform::DrawContext* dc, int cx, int cy, double radius) {
   const int steps = std::clamp(static_cast<int>(radius), 16, 720);
   dc->move_to(cx + static_cast<int>(std::lround(radius)), cy);
   for (int k = 1; k <= steps; ++k) {
-    const double a = 2.0 * M_PI * k / steps;
+    const double a = angles::TWO_PI * k / steps;
     dc->line_to(cx + static_cast<int>(std::lround(radius * std::cos(a))),
                 cy - static_cast<int>(std::lround(radius * std::sin(a))));
   }
@@ -261,8 +263,8 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
     if ((mouse_shift_ && zoom != 0.0) || (pressed_buttons_ & kMiddleButton)) {
       const double current = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
       zoom = std::clamp(2.0 * current - zoom, kLowestZoom, kHighestZoom);
-      draw_line(dc, outline.left(), outline.top(), outline.right(), outline.bottom());
-      draw_line(dc, outline.right(), outline.top(), outline.left(), outline.bottom());
+      rubber_band_line(dc, outline.left(), outline.top(), outline.right(), outline.bottom());
+      rubber_band_line(dc, outline.right(), outline.top(), outline.left(), outline.bottom());
     }
     DrawDragRect(dc, outline);
     return;
@@ -271,7 +273,7 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
     const double dx = drag_point_.x() - down.x(), dy = drag_point_.y() - down.y();
     draw_circle(dc, down.x(), down.y(), std::sqrt(dx * dx + dy * dy));
   } else {
-    draw_line(dc, down.x(), down.y(), drag_point_.x(), drag_point_.y());
+    rubber_band_line(dc, down.x(), down.y(), drag_point_.x(), drag_point_.y());
   }
 }
 
