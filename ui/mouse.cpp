@@ -56,11 +56,6 @@ constexpr int kPickNext = 103;
 constexpr int kPickSettings = 104;
 
 // Commands the right button runs.
-constexpr int kStarDisplayCommand = 140;
-constexpr int kCcdFrameCommand = 145;
-constexpr int kObjectInfoCommand = 2005;
-constexpr int kUserCatalogueCommand = 2405;
-constexpr int kRedrawCommand = 9999;
 constexpr int kCcdFrameNumber = 11;
 
 // Language texts.
@@ -439,7 +434,7 @@ void CZorva7View::identify(const double sky[2]) {
         const int colour = ChooseColourIndex(this, "@ChangeOvlColor");
         if (colour >= 0) changed = SetOverlayElementColour(h, colour) != 0;
       } else {
-        ExecuteCommand(kObjectInfoCommand, 0);
+        ExecuteCommand(CMD_OBJECT_MORE, 0);
       }
     } else if (chosen == kPickNext && overlay_element) {
       changed = SetOverlayElementColour(h, -1) != 0;
@@ -448,18 +443,18 @@ void CZorva7View::identify(const double sky[2]) {
       if (overlay_element) {
         chosen = kPickNext;
       } else if (type == FOUND_GSC_STAR || type == FOUND_TYCHO_STAR) {
-        ExecuteCommand(kStarDisplayCommand, 0);
+        ExecuteCommand(CMD_STAR_DISPLAY, 0);
       } else if (type == FOUND_OVERLAY_ELEMENT) {
         if (const char* name = constellation_overlay(GetChartParam(h, PARAM_FOUND_KIND)))
           changed = EditOverlayList(name) == 0 || changed;
       } else if (type == FOUND_USER_CATALOGUE_OBJECT) {
-        ExecuteCommand(kUserCatalogueCommand, 0);
+        ExecuteCommand(CMD_USER_CATALOGUES, 0);
       } else if (type == FOUND_IMAGE) {
         changed = EditImageOptions(h) == 0 || changed;
       } else if (type == FOUND_MARKING) {
         const int number = GetChartParam(h, PARAM_FOUND_NUMBER);
         if (number == kCcdFrameNumber) {
-          ExecuteCommand(kCcdFrameCommand, 0);
+          ExecuteCommand(CMD_CCD_FRAMES, 0);
         } else {
           changed = EditMarking(h, number) != 0 || changed;
         }
@@ -474,7 +469,7 @@ void CZorva7View::identify(const double sky[2]) {
       if (picked != 0) *follow = picked;
     }
   } while (chosen == kPickNext);
-  if (changed) ExecuteCommand(kRedrawCommand, 0);
+  if (changed) ExecuteCommand(CMD_IDENTIFY_REDRAW, 0);
 }
 
 void CZorva7View::mousePressEvent(QMouseEvent* event) {

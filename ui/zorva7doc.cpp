@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/commands.h"
 #include "engine/interfac.h"
 #include "engine/namelists.h"
 #include "ui/dialogs.h"
@@ -10,10 +11,6 @@
 #include "ui/winstate.h"
 
 namespace {
-
-// Engine commands of the command-line options.
-constexpr int kActionFindByName = 2019;
-constexpr int kActionTypedDate = 2037;
 
 QString engine_text(int n) { return QString::fromStdString(language_text(n)); }  // texts: 407-408
 
@@ -66,8 +63,8 @@ void run_command_line(int chart, std::string_view text) {
         break;
       }
       case 'm': ReadMarkFile(chart, option.value.c_str()); break;
-      case 'o': ChartAction(chart, kActionFindByName, option.value.c_str()); break;
-      case 't': ChartAction(chart, kActionTypedDate, option.value.c_str()); break;
+      case 'o': ChartAction(chart, CMD_FIND_BY_NAME, option.value.c_str()); break;
+      case 't': ChartAction(chart, CMD_TYPED_DATE, option.value.c_str()); break;
       default: break;
     }
   }
