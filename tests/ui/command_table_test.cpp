@@ -105,10 +105,27 @@ TEST(CommandTable, EveryTableOfTheDispatcherHasItsRows) {
   }
 }
 
+// The lines of the English language file, line n at index n - 1.
+std::vector<std::string> english_lines() {
+  const std::string text = source_file("data/text/strings.dat");
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
 // Each state rule of a row is the one of its command's label text: the text
-// the menus label the item with is the row's, and no other command's text
-// finds this row.
+// the menus label the item with is the row's, it is in the language file,
+// and no other command's text finds this row.
 TEST(CommandTable, MenuStateRulesSitOnTheRowsOfTheirItems) {
+  const std::vector<std::string> lines = english_lines();
   int rules = 0;
   for (size_t i = 0; i < COMMAND_TABLE_SIZE; ++i) {
     const COMMAND_ROW& row = COMMAND_TABLE[i];
@@ -118,6 +135,8 @@ TEST(CommandTable, MenuStateRulesSitOnTheRowsOfTheirItems) {
       if (row.label.rule) {
         ++rules;
         EXPECT_EQ(text, row.label.text + (id - row.first)) << "command " << id;
+        EXPECT_TRUE(text >= 1 && text <= static_cast<int>(lines.size()) && !lines[text - 1].empty())
+            << "command " << id << ": no language text " << text;
       }
       if (by_text) {
         EXPECT_EQ(by_text, &row) << "command " << id << ", text " << text;
