@@ -33,8 +33,9 @@ enum ACTION_FAMILY : uint8_t {
 };
 
 // Who in the window program takes a command before the engine.  The view's
-// dispatcher switches on the first six; an id of none of them goes to the
-// engine.
+// dispatcher runs its tables first, then switches on the family: its six
+// command families and its own cases; an id of FAMILY_NONE goes to the
+// engine's executor.
 enum COMMAND_FAMILY : uint8_t {
   FAMILY_NONE = 0,
   FAMILY_FILES,           // files and output

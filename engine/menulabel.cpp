@@ -542,20 +542,15 @@ int menu_item_label(CHART_INFO* chart, char* out, int id) {
   MENU_STATE s;
   s.text = id;
   apply_state_rule(chart, id, s);
-  const bool grey = s.grey, ticked = s.ticked;
-  int state = s.state;
-  const uint32_t mask = s.mask;
-  const std::string& value = s.value;
-  id = s.text;
 
   std::string label;
-  if (grey) label += MENU_GREY_MARK;
-  if (ticked) label += MENU_TICK_MARK;
+  if (s.grey) label += MENU_GREY_MARK;
+  if (s.ticked) label += MENU_TICK_MARK;
   const size_t marks = label.size();
   // A missing text gives an empty label; nothing is read for it.
-  label += value.empty() ? text_or_empty(id) : value;
+  label += s.value.empty() ? text_or_empty(s.text) : s.value;
 
-  if (mask) state = display_state(chart, mask);
+  const int state = s.mask ? display_state(chart, s.mask) : s.state;
   if (state >= 0) {
     const std::string word = text_or_empty(state_word_text(state));
     const size_t at = label.find("zzzz", marks);
