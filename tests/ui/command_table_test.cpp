@@ -105,27 +105,13 @@ TEST(CommandTable, EveryTableOfTheDispatcherHasItsRows) {
   }
 }
 
-// The lines of the English language file, line n at index n - 1.
-std::vector<std::string> english_lines() {
-  const std::string text = source_file("data/text/strings.dat");
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
 // Each state rule of a row is the one of its command's label text: the text
 // the menus label the item with is the row's, it is in the language file,
 // and no other command's text finds this row.
 TEST(CommandTable, MenuStateRulesSitOnTheRowsOfTheirItems) {
-  const std::vector<std::string> lines = english_lines();
+  // The English language file: text n on line n.
+  const std::vector<std::string> lines =
+      testing_support::read_lines(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat");
   int rules = 0;
   for (size_t i = 0; i < COMMAND_TABLE_SIZE; ++i) {
     const COMMAND_ROW& row = COMMAND_TABLE[i];
