@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +168,35 @@ TEST_F(ShippedCommands, EveryIdOfTheMenusToolbarAndHotkeysHasOneRowAndReachesIts
 
   for (int id : ids) EXPECT_EQ(reach_fault(id), "") << "command " << id;
   for (int id : hotkey_ids) EXPECT_EQ(reach_fault(id, false), "") << "hotkey command " << id;
+}
+
+// The command strings of the shipped help links: an "a" token runs its id,
+// a "gp" token centres on a body through the body commands.
+TEST(ShippedHelpLinks, RunCommandsOfTheTable) {
+  const std::string help = source_file("data/text/help.txt");
+  static const std::regex link(R"(\^[^^\n]*//([^^\n]*)\^)");
+  int links = 0;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), link); it != std::sregex_iterator(); ++it) {
+    const std::string commands = (*it)[1];
+    if (commands == "commands") continue;  // the file's own explanation of links
+    ++links;
+    size_t at = 0;
+    while (at <= commands.size()) {
+      size_t end = commands.find(';', at);
+      if (end == std::string::npos) end = commands.size();
+      const std::string token = commands.substr(at, end - at);
+      at = end + 1;
+      if (token.size() >= 5 && token[0] == 'a') {
+        const int id = std::stoi(token.substr(1, 4));
+        EXPECT_EQ(reach_fault(id, false), "") << token;
+      } else if (token.rfind("gp", 0) == 0) {
+        const int body = std::stoi(token.substr(2));
+        const int id = body < 50 ? CMD_CENTRE_BODY_FIRST + body : CMD_CENTRE_BODY_2_FIRST + body - 50;
+        EXPECT_EQ(reach_fault(id, false), "") << token;
+      }
+    }
+  }
+  EXPECT_GT(links, 0);
 }
 
 }  // namespace
