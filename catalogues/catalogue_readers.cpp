@@ -10,6 +10,7 @@
 #include "catalogues/lookups.h"
 #include "catalogues/textrec.h"
 #include "engine/datafile.h"
+#include "ephix/angles.h"
 
 void ppm_position_at_date(double out[2], const uint8_t* /*record*/, double /*jd*/) {
   // TODO: not yet built
@@ -18,7 +19,6 @@ void ppm_position_at_date(double out[2], const uint8_t* /*record*/, double /*jd*
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 bool hd_fits_failed = false;
 
 long field(const char* record, int from, int to) {
@@ -28,8 +28,8 @@ long field(const char* record, int from, int to) {
 }
 
 double reversed_ra(double hours) {
-  double ra = -hours * kPi / 12.0;
-  while (ra < 0.0) ra += 2.0 * kPi;
+  double ra = -hours * angles::PI / 12.0;
+  while (ra < 0.0) ra += angles::TWO_PI;
   return ra;
 }
 
@@ -109,7 +109,7 @@ int read_hd_record(char* out, long n, double* position) {
                  (field(record, 39, 40) + field(record, 42, 42) / 10.0) / 3600.0;
       if (record[32] == '-') d = -d;
       position[0] = reversed_ra(h);
-      position[1] = d * kPi / 180.0;
+      position[1] = d * angles::PI / 180.0;
     }
     return 0;
   }
@@ -124,7 +124,7 @@ int read_hd_record(char* out, long n, double* position) {
     double d = field(record, 24, 25) + field(record, 26, 27) / 60.0;
     if (record[23] == '-') d = -d;
     position[0] = reversed_ra(h);
-    position[1] = d * kPi / 180.0;
+    position[1] = d * angles::PI / 180.0;
   }
   return 0;
 }

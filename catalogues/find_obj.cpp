@@ -32,19 +32,16 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
-
 // The reversed RA of hours, wrapped into 0..2 pi.
 double reversed_ra_hours(double hours) {
-  double ra = std::fmod(-hours * kPi / 12.0, 2.0 * kPi);
-  if (ra < 0.0) ra += 2.0 * kPi;
+  double ra = std::fmod(-hours * angles::PI / 12.0, angles::TWO_PI);
+  if (ra < 0.0) ra += angles::TWO_PI;
   return ra;
 }
 
 double wrap_ra(double ra) {
-  ra = std::fmod(ra, 2.0 * kPi);
-  return ra < 0.0 ? ra + 2.0 * kPi : ra;
+  ra = std::fmod(ra, angles::TWO_PI);
+  return ra < 0.0 ? ra + angles::TWO_PI : ra;
 }
 
 // The text from column `column` of a record of `size` characters ("" past
@@ -57,7 +54,7 @@ const char* at(const char* record, size_t size, size_t column) {
 void record_position(const char* record, size_t size, const char* ra_layout, size_t ra_column, const char* dec_layout,
                      size_t dec_column, double out[2]) {
   out[0] = reversed_ra_hours(parse_fixed_angle(ra_layout, at(record, size, ra_column)));
-  out[1] = parse_fixed_angle(dec_layout, at(record, size, dec_column)) * kDegree;
+  out[1] = parse_fixed_angle(dec_layout, at(record, size, dec_column)) * angles::RADIANS_PER_DEGREE;
 }
 
 bool no_suffix(const char* suffix) { return *suffix == '\0'; }
@@ -94,7 +91,7 @@ int find_messier(SEARCH& s) {
     long ra = 0, dec = 0;
     if (line.size() > 6 && std::sscanf(line.c_str() + 6, "%ld %ld", &ra, &dec) == 2) {
       s.out[0] = reversed_ra_hours(ra / 36000.0);
-      s.out[1] = dec / 3600.0 * kDegree;
+      s.out[1] = dec / 3600.0 * angles::RADIANS_PER_DEGREE;
       result = 0;
     }
   }
@@ -110,7 +107,7 @@ int find_bright_star(SEARCH& s) {
   const int32_t dec = get_i32le(reinterpret_cast<const uint8_t*>(record) + 20);
   if (ra == 0 || dec == 0) return -1;
   s.out[0] = reversed_ra_hours(ra / 36000.0);
-  s.out[1] = dec / 3600.0 * kDegree;
+  s.out[1] = dec / 3600.0 * angles::RADIANS_PER_DEGREE;
   return 0;
 }
 
@@ -127,7 +124,7 @@ int find_ngc_ic(SEARCH& s, bool ic) {
   double h = 0, m = 0, d = 0, dm = 0;
   if (std::sscanf(record + 13, "%lf %lf", &h, &m) != 2 || std::sscanf(record + 23, "%lf %lf", &d, &dm) != 2) return -1;
   s.out[0] = reversed_ra_hours(h + m / 60.0);
-  s.out[1] = (d + dm / 60.0) * (record[22] == '-' ? -1.0 : 1.0) * kDegree;
+  s.out[1] = (d + dm / 60.0) * (record[22] == '-' ? -1.0 : 1.0) * angles::RADIANS_PER_DEGREE;
   return 0;
 }
 
@@ -257,7 +254,7 @@ int find_reflection_nebula(SEARCH& s) {
     b = std::atof(at(record, 82, 29));
   }
   double ra = 0, dec = 0;
-  ephix::galactic_to_equatorial(b * kDegree, l * kDegree, &ra, &dec);
+  ephix::galactic_to_equatorial(b * angles::RADIANS_PER_DEGREE, l * angles::RADIANS_PER_DEGREE, &ra, &dec);
   s.out[0] = wrap_ra(-ra);
   s.out[1] = dec;
   return 0;
@@ -282,7 +279,7 @@ int find_moving_list_line(SEARCH& s) {
   record_position(s.text, length, "233", 0, "c25", 9, s.out);
   const double jd = s.chart ? s.chart->jd : 2451545.0;
   const double mu = std::atof(s.text + 18) / angles::ARCSECONDS_PER_RADIAN;
-  const double theta = std::atof(s.text + 25) * kDegree;
+  const double theta = std::atof(s.text + 25) * angles::RADIANS_PER_DEGREE;
   const double d = mu * (50.0 + (jd - 2451545.0) / 365.25);
   s.out[0] -= std::sin(theta) * d / std::cos(s.out[1]);
   s.out[1] += std::cos(theta) * d;
@@ -358,7 +355,7 @@ int run_rule(SEARCH& s, int32_t code) {
           tycho_star_position(s.chart, star, s.out);
         } else {
           s.out[0] = reversed_ra_hours(star.ra * 1e-7 / 15.0);
-          s.out[1] = (star.dec * 1e-7 - 90.0) * kDegree;
+          s.out[1] = (star.dec * 1e-7 - 90.0) * angles::RADIANS_PER_DEGREE;
         }
         return 0;
       }
@@ -366,7 +363,7 @@ int run_rule(SEARCH& s, int32_t code) {
       GSC_ENTRY entry{};
       if (find_gsc_entries(s.chart, region, static_cast<uint32_t>(number), &entry, 1) <= 0) return -1;
       s.out[0] = reversed_ra_hours(entry.ra * 1e-5 / 15.0);
-      s.out[1] = entry.dec * 1e-5 * kDegree;
+      s.out[1] = entry.dec * 1e-5 * angles::RADIANS_PER_DEGREE;
       return 0;
     }
     case 0x1009:
@@ -451,8 +448,8 @@ int run_rule(SEARCH& s, int32_t code) {
       const char* t = s.text;
       if (code == 0x1030) t = std::strlen(t) > 4 ? t + 4 : "";
       if (std::sscanf(t, "%lf %lf", &ra, &dec) != 2) return -1;
-      s.out[0] = code == 0x1030 ? wrap_ra(-ra * kDegree) : ra * kDegree;
-      s.out[1] = dec * kDegree;
+      s.out[0] = code == 0x1030 ? wrap_ra(-ra * angles::RADIANS_PER_DEGREE) : ra * angles::RADIANS_PER_DEGREE;
+      s.out[1] = dec * angles::RADIANS_PER_DEGREE;
       return 0;
     }
     case 0x1032:
@@ -690,7 +687,7 @@ int find_double_star(const char* text, double* out) {
   double pos_ra = reversed_ra_hours(ra);
   if (std::isdigit(static_cast<unsigned char>(field[4]))) pos_ra -= (field[4] - '0') * 0.0004363323129985824;
   out[0] = wrap_ra(pos_ra);
-  out[1] = parse_fixed_angle("c22", field + 5) * kDegree;
+  out[1] = parse_fixed_angle("c22", field + 5) * angles::RADIANS_PER_DEGREE;
   return 0;
 }
 
@@ -721,7 +718,7 @@ int find_cluster_alias(const char* text, double* out) {
         std::memcpy(tenths, p + 5, 4);
         const long t = std::strtol(hhmm, nullptr, 10);
         out[0] = reversed_ra_hours((t % 100 + 60.0 * (t / 100)) / 60.0);
-        out[1] = std::strtol(tenths, nullptr, 10) / 10.0 * kDegree;
+        out[1] = std::strtol(tenths, nullptr, 10) / 10.0 * angles::RADIANS_PER_DEGREE;
         result = 0;
       }
     }
@@ -836,7 +833,7 @@ int parse_packed_position(const char* text, double* out) {
   if (!packed_field(p, &dec_seconds)) return -1;
   if (*p != '\0') return -1;
   if (ra_seconds >= 86400.0 || dec_seconds > 90.0 * 3600.0) return -1;
-  out[0] = wrap_ra(2.0 * kPi - 15.0 * ra_seconds / angles::ARCSECONDS_PER_RADIAN);
+  out[0] = wrap_ra(angles::TWO_PI - 15.0 * ra_seconds / angles::ARCSECONDS_PER_RADIAN);
   out[1] = (south ? -dec_seconds : dec_seconds) / angles::ARCSECONDS_PER_RADIAN;
   return 0;
 }

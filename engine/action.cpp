@@ -31,6 +31,11 @@ constexpr int kTextBadFieldWidth = 1531;
 constexpr int kTextBadTimeStep = 1532;
 constexpr int kTextBadDate = 1533;
 
+// The language letters j..z of the letter commands.
+constexpr int kFirstLetter = 'j';
+// Bodies 50..99 are centred by the second range of ids.
+constexpr int kSecondBodyRange = 50;
+
 // The widest field a zoom level can be given: the whole circle.
 constexpr double kMaxFieldArcseconds = 1296000.0;
 
@@ -151,7 +156,7 @@ int move_viewpoint(CHART_INFO* chart, int id, const char* text) {
   std::array<double, 3>* target = &chart->view_offset;
   double v = 0.0;
   int mode = 0;  // -1 nothing more, 0 set, 1 add
-  if (id == 2127) {
+  if (id == CMD_VIEWPOINT_STEP) {
     const auto& o = chart->view_offset;
     v = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
   } else if (*text == '\0') {
@@ -222,46 +227,51 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
 // The commands of this module, by id.
 int run_view_command(CHART_INFO* chart, int id, char* text) {
   switch (id) {
-    case 107:
+    case CMD_ZOOM_LEVEL_WIDTH:
       if (text[0] == 'm') return ACTION_HANDLERS.errata(chart, text);
       return set_level_width(chart, text);
-    case 181: return set_typed_step(chart, text);
-    case 183: chart->time_step = -chart->time_step; return 0;
-    case 184: chart->time_step = step_time_faster(chart->time_step, 1); return 0;
-    case 185: chart->time_step = step_time_faster(chart->time_step, 0); return 0;
-    case 2006: chart->jd = get_current_jd(); return 1;
-    case 2016: chart->jd = std::floor(chart->jd) + 0.5; return 1;
-    case 2037: return set_typed_date(chart, text);
-    case 2017: return centre_opposite_sun(chart);
-    case 2018: chart->zenith_mode ^= 1; return 1;
-    case 2025: return zoom_result(set_zoom(chart, 1.0, 1));
-    case 2026: return zoom_result(set_zoom(chart, -1.0, 1));
-    case 2027: chart->whole_zoom_levels ^= 1; return 1;
-    case 2180: chart->fixed_mag_limits ^= 1; return 0;
-    case 2038: chart->inversion_angle = text_decimal(text) * angles::RADIANS_PER_DEGREE; return 1;
-    case 2367: return spin_chart(chart, 1);
-    case 2368: return spin_chart(chart, -1);
-    case 2043: chart->rescale = text_decimal(text); return 0;
-    case 2126:
-    case 2127: return move_viewpoint(chart, id, text);
-    case 2134: return centre_on_zenith(chart);
+    case CMD_TIME_STEP: return set_typed_step(chart, text);
+    case CMD_STEP_REVERSE: chart->time_step = -chart->time_step; return 0;
+    case CMD_STEP_FASTER: chart->time_step = step_time_faster(chart->time_step, 1); return 0;
+    case CMD_STEP_SLOWER: chart->time_step = step_time_faster(chart->time_step, 0); return 0;
+    case CMD_TIME_NOW: chart->jd = get_current_jd(); return 1;
+    case CMD_TIME_NEAREST_0H: chart->jd = std::floor(chart->jd) + 0.5; return 1;
+    case CMD_TYPED_DATE: return set_typed_date(chart, text);
+    case CMD_CENTRE_OPPOSITE_SUN: return centre_opposite_sun(chart);
+    case CMD_ZENITH_MODE_TOGGLE: chart->zenith_mode ^= 1; return 1;
+    case CMD_ZOOM_IN: return zoom_result(set_zoom(chart, 1.0, 1));
+    case CMD_ZOOM_OUT: return zoom_result(set_zoom(chart, -1.0, 1));
+    case CMD_WHOLE_ZOOM_LEVELS: chart->whole_zoom_levels ^= 1; return 1;
+    case CMD_FIXED_MAG_LIMITS: chart->fixed_mag_limits ^= 1; return 0;
+    case CMD_ROTATE_CHART: chart->inversion_angle = text_decimal(text) * angles::RADIANS_PER_DEGREE; return 1;
+    case CMD_SPIN_PLUS: return spin_chart(chart, 1);
+    case CMD_SPIN_MINUS: return spin_chart(chart, -1);
+    case CMD_RESCALE_FACTOR: chart->rescale = text_decimal(text); return 0;
+    case CMD_MOVING_VIEWPOINT:
+    case CMD_VIEWPOINT_STEP: return move_viewpoint(chart, id, text);
+    case CMD_CENTRE_ZENITH: return centre_on_zenith(chart);
     default: break;
   }
-  if (id >= 2083 && id <= 2088) {
-    chart->projection.type = id - 2082;
+  if (id >= CMD_PROJECTION_FIRST && id <= CMD_PROJECTION_LAST) {
+    chart->projection.type = id - CMD_PROJECTION_FIRST + 1;
     return 1;
   }
-  if (id >= 2147 && id <= 2150) {
-    chart->inversion = id - 2147;
+  if (id >= CMD_INVERSION_FIRST && id <= CMD_INVERSION_LAST) {
+    chart->inversion = id - CMD_INVERSION_FIRST;
     set_zoom(chart, 0.0, 1);
     return 1;
   }
-  if (id >= 2151 && id <= 2154) {
-    chart->zenith_mode = id - 2151;
+  if (id >= CMD_ZENITH_MODE_FIRST && id <= CMD_ZENITH_MODE_LAST) {
+    chart->zenith_mode = id - CMD_ZENITH_MODE_FIRST;
     return 1;
   }
-  if (id >= 2183 && id <= 2191) return pan_chart(chart, id - 2183);
-  if ((id >= 2200 && id <= 2249) || (id >= 2600 && id <= 2649)) return centre_on_body(chart, (id - 2200) % 350);
+  if (id >= CMD_PAN_FIRST && id <= CMD_PAN_LAST) return pan_chart(chart, id - CMD_PAN_FIRST);
+  if (id >= CMD_CENTRE_BODY_FIRST && id <= CMD_CENTRE_BODY_LAST) {
+    return centre_on_body(chart, id - CMD_CENTRE_BODY_FIRST);
+  }
+  if (id >= CMD_CENTRE_BODY_2_FIRST && id <= CMD_CENTRE_BODY_2_LAST) {
+    return centre_on_body(chart, kSecondBodyRange + id - CMD_CENTRE_BODY_2_FIRST);
+  }
   return 0;
 }
 
@@ -279,50 +289,17 @@ int hand_on(CHART_INFO* chart, ACTION_FAMILY family, int id, char* text) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- id map
-
-const ACTION_ID_RANGE ACTION_ID_MAP[] = {
-    {2, 3, ACTION_DISPLAY},         {5, 5, ACTION_DISPLAY},         {8, 10, ACTION_DISPLAY},
-    {101, 103, ACTION_OBSERVER},    {107, 107, ACTION_VIEW},        {141, 142, ACTION_DISPLAY},
-    {147, 147, ACTION_DISPLAY},     {181, 181, ACTION_VIEW},        {183, 185, ACTION_VIEW},
-    {188, 188, ACTION_DISPLAY},     {2006, 2006, ACTION_VIEW},      {2008, 2008, ACTION_CATALOGUE},
-    {2016, 2018, ACTION_VIEW},      {2019, 2019, ACTION_CATALOGUE}, {2021, 2021, ACTION_LANGUAGE},
-    {2023, 2023, ACTION_CATALOGUE}, {2025, 2027, ACTION_VIEW},      {2028, 2028, ACTION_LANGUAGE},
-    {2033, 2034, ACTION_LANGUAGE},  {2035, 2035, ACTION_CATALOGUE}, {2036, 2036, ACTION_DISPLAY},
-    {2037, 2038, ACTION_VIEW},      {2039, 2039, ACTION_DISPLAY},   {2041, 2041, ACTION_DISPLAY},
-    {2043, 2043, ACTION_VIEW},      {2046, 2046, ACTION_CATALOGUE}, {2047, 2047, ACTION_DISPLAY},
-    {2048, 2050, ACTION_CATALOGUE}, {2051, 2051, ACTION_DISPLAY},   {2052, 2054, ACTION_CATALOGUE},
-    {2057, 2057, ACTION_CATALOGUE}, {2066, 2082, ACTION_DISPLAY},   {2083, 2088, ACTION_VIEW},
-    {2090, 2090, ACTION_CATALOGUE}, {2091, 2094, ACTION_LANGUAGE},  {2095, 2114, ACTION_DISPLAY},
-    {2117, 2118, ACTION_DISPLAY},   {2119, 2120, ACTION_CATALOGUE}, {2126, 2127, ACTION_VIEW},
-    {2128, 2131, ACTION_DISPLAY},   {2134, 2134, ACTION_VIEW},      {2136, 2136, ACTION_DISPLAY},
-    {2139, 2145, ACTION_OBSERVER},  {2146, 2146, ACTION_CATALOGUE}, {2147, 2154, ACTION_VIEW},
-    {2155, 2155, ACTION_OBSERVER},  {2157, 2160, ACTION_OBSERVER},  {2161, 2161, ACTION_CATALOGUE},
-    {2162, 2178, ACTION_LANGUAGE},  {2180, 2180, ACTION_VIEW},      {2182, 2182, ACTION_DISPLAY},
-    {2183, 2191, ACTION_VIEW},      {2200, 2299, ACTION_VIEW},      {2307, 2307, ACTION_CATALOGUE},
-    {2309, 2309, ACTION_DISPLAY},   {2311, 2312, ACTION_CATALOGUE}, {2314, 2315, ACTION_DISPLAY},
-    {2316, 2317, ACTION_CATALOGUE}, {2351, 2351, ACTION_DISPLAY},   {2355, 2355, ACTION_CATALOGUE},
-    {2357, 2357, ACTION_OBSERVER},  {2358, 2358, ACTION_DISPLAY},   {2363, 2363, ACTION_OBSERVER},
-    {2364, 2365, ACTION_DISPLAY},   {2367, 2368, ACTION_VIEW},      {2375, 2375, ACTION_OBSERVER},
-    {2377, 2377, ACTION_OBSERVER},  {2378, 2378, ACTION_CATALOGUE}, {2380, 2399, ACTION_VIEW},
-    {2400, 2400, ACTION_OBSERVER},  {2401, 2404, ACTION_CATALOGUE}, {2406, 2409, ACTION_OBSERVER},
-    {2410, 2411, ACTION_CATALOGUE}, {2413, 2415, ACTION_CATALOGUE}, {2600, 2649, ACTION_VIEW},
-};
-const int ACTION_ID_MAP_SIZE = sizeof ACTION_ID_MAP / sizeof ACTION_ID_MAP[0];
+// ---------------------------------------------------------------- families
 
 ACTION_FAMILY action_family(int id) {
-  for (int i = 0; i < ACTION_ID_MAP_SIZE; ++i) {
-    const ACTION_ID_RANGE& range = ACTION_ID_MAP[i];
-    if (id < range.first) break;
-    if (id <= range.last) return range.family;
-  }
-  return ACTION_UNKNOWN;
+  const COMMAND_ROW* row = command_row(id);
+  return row ? row->executor : ACTION_UNKNOWN;
 }
 
 namespace {
 
 // The object search of the registered catalogue library.
-int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) {
+int search_catalogues(CHART_INFO* chart, int32_t code, const char* text, double* out) {
   return CATALOGUE_SERVICES.find_object(chart, code, text, out);
 }
 
@@ -330,7 +307,7 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) 
 
 const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS = {
     run_observer_command,  run_display_command, run_language_command,
-    run_catalogue_command, write_errata_line,   find_object,
+    run_catalogue_command, write_errata_line,   search_catalogues,
 };
 ACTION_HANDLER_TABLE ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
 
@@ -366,17 +343,19 @@ int execute_action(CHART_INFO* chart, int id, char* text) {
   if (!text) text = no_text;
 
   // The language letters j..z carry their letter in the id.
-  if (id >= 2162 && id <= 2178) return ACTION_HANDLERS.language(chart, 2162, id - 2056);
+  if (id >= CMD_LANGUAGE_LETTER_FIRST && id <= CMD_LANGUAGE_LETTER_LAST) {
+    return ACTION_HANDLERS.language(chart, CMD_LANGUAGE_LETTER_FIRST, id - CMD_LANGUAGE_LETTER_FIRST + kFirstLetter);
+  }
 
-  if ((id >= 2250 && id <= 2299) || (id >= 2380 && id <= 2399)) {
-    const bool relative = id <= 2299;
-    return zoom_result(set_zoom(chart, relative ? id - 2275 : id - 2379, relative ? 1 : 0));
+  if (id >= CMD_ZOOM_BY_FIRST && id <= CMD_ZOOM_BY_LAST) return zoom_result(set_zoom(chart, id - CMD_ZOOM_BY_NONE, 1));
+  if (id >= CMD_ZOOM_TO_FIRST && id <= CMD_ZOOM_TO_LAST) {
+    return zoom_result(set_zoom(chart, id - CMD_ZOOM_TO_FIRST + 1, 0));
   }
 
   // On the Earth map faster and slower step through the eclipses.
   if (chart->earth_map_mode) {
-    if (id == 184) id = 2142;
-    else if (id == 185) id = 2143;
+    if (id == CMD_STEP_FASTER) id = CMD_APPROACH_PREVIOUS;
+    else if (id == CMD_STEP_SLOWER) id = CMD_APPROACH_NEXT;
   }
   return hand_on(chart, action_family(id), id, text);
 }

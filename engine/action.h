@@ -16,6 +16,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/commands.h"
+
 struct CHART_INFO;
 
 // Runs command id on the chart.  text is a writable, NUL-terminated buffer
@@ -35,32 +37,12 @@ constexpr std::array<int32_t, 28> STEP_TABLE = {
     7776000, 15552000, 31536000, 63072000, 126230400, 252460800, 631152000, 1262304000,
 };
 
-// ---------------------------------------------------------------- id map
+// ---------------------------------------------------------------- families
 
-// Who takes a command id.
-enum ACTION_FAMILY : int {
-  ACTION_UNKNOWN = 0,  // no command: result 0, nothing changes
-  ACTION_VIEW,         // zoom, pan, centre, projection, orientation, viewpoint, time: this module
-  ACTION_OBSERVER,     // run_observer_command
-  ACTION_DISPLAY,      // run_display_command
-  ACTION_LANGUAGE,     // run_language_command
-  ACTION_CATALOGUE,    // run_catalogue_command
-};
-
-struct ACTION_ID_RANGE {
-  int first;
-  int last;
-  ACTION_FAMILY family;
-};
-
-// The family of an id as the id map gives it.  107 counts as a view command
-// (a text beginning with 'm' makes it the errata line of the catalogue
-// family).
+// The executor family of an id, as its row of the command table gives it.
+// 107 counts as a view command (a text beginning with 'm' makes it the
+// errata line of the catalogue family).
 ACTION_FAMILY action_family(int id);
-
-// The id map, in ascending order of ids.
-extern const ACTION_ID_RANGE ACTION_ID_MAP[];
-extern const int ACTION_ID_MAP_SIZE;
 
 // ---------------------------------------------------------------- hand-on points
 

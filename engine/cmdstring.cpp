@@ -26,12 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Command ids the 'g' tokens run.
-constexpr int kCentreOnObject = 2019;
-constexpr int kCentreOnMinorBody = 2048;
-constexpr int kCentreOnSatellite = 2120;
-constexpr int kCentreOnBodyLow = 2200;   // + n for bodies 0..49
-constexpr int kCentreOnBodyHigh = 2550;  // + n for bodies 50..99
+// The bodies of the second centring range start at this one.
+constexpr long kSecondBodyRange = 50;
 constexpr int kBodyTokenLimit = 99;
 
 // An a-token's text starts after 'a', four digits and one separator.
@@ -158,13 +154,15 @@ int run_token(CHART_INFO* chart, const char* token) {
     case 'g': {
       argument = token + 2;
       switch (token[1]) {
-        case 'g': run_action(chart, kCentreOnObject, argument); return 0;
-        case 'a': run_action(chart, kCentreOnMinorBody, argument); return 0;
-        case 's': run_action(chart, kCentreOnSatellite, argument); return 0;
+        case 'g': run_action(chart, CMD_FIND_BY_NAME, argument); return 0;
+        case 'a': run_action(chart, CMD_FIND_ASTEROID_OR_COMET, argument); return 0;
+        case 's': run_action(chart, CMD_FIND_SATELLITE, argument); return 0;
         case 'p': {
           long n = 0;
           if (!read_small_integer(argument, kBodyTokenLimit, &n)) return 0;
-          run_action(chart, int(n < 50 ? kCentreOnBodyLow + n : kCentreOnBodyHigh + n), "");
+          const long id =
+              n < kSecondBodyRange ? CMD_CENTRE_BODY_FIRST + n : CMD_CENTRE_BODY_2_FIRST + n - kSecondBodyRange;
+          run_action(chart, static_cast<int>(id), "");
           return 0;
         }
         case 'r': centre_on_position(chart, argument); return 0;

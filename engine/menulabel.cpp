@@ -7,14 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "engine/bodies.h"
 #include "engine/chart.h"
+#include "engine/commands.h"
 #include "engine/datafile.h"
 #include "engine/describe.h"
 #include "engine/layers.h"
+#include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 #include "platform/paths.h"
 
 namespace {
@@ -32,6 +36,24 @@ constexpr uint32_t kFollowsClock = 2;
 constexpr int kStarType = FOUND_TYCHO_STAR;
 constexpr int kSatelliteKind = FOUND_ARTIFICIAL_SATELLITE;
 constexpr double kWholeLevelTwo = 1.999;
+constexpr int32_t kEclipsePenumbra = 1;  // eclipse_flag
+constexpr int32_t kEclipseNoUmbra = 2;
+constexpr int kPlanetNoDiscs = 4;  // planet_flags
+constexpr int kPlanetShadows = 8;
+
+// Files whose presence an item needs, in the working folder.
+constexpr const char* kTrackFile = "tracks.uov";
+constexpr const char* kSurveyPlateFile = "realsky.dat";
+constexpr const char* kFetchedStarFile = "a10.dat";
+constexpr const char* kFetchedStarFile2 = "eso_a2.dat";
+
+// Texts a label may show in place of its own.
+constexpr int kNoUserOverlay = 1386;
+constexpr int kFollowsClockText = 222;
+constexpr int kTrackFrequency = 94;
+constexpr int kNoTrackFrequency = 212;
+constexpr int kDiscText = 1199;
+constexpr int kBandDiscText = 1200;
 
 // Site heights.
 constexpr double kFeetPerMetre = 3.281541330018645;
@@ -194,8 +216,7 @@ std::string selected_overlay_name(CHART_INFO* chart) {
 }  // namespace
 
 const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES = {
-    no_ephemeris,  no_approach_pair, no_approach_period, no_mpcorb,
-    no_plate_list, not_direct,
+    no_ephemeris, no_approach_pair, no_approach_period, no_mpcorb, no_plate_list, not_direct,
 };
 MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
 
@@ -204,239 +225,332 @@ int colour_label(char* out, int colour) {
   return 0;
 }
 
+// ---------------------------------------------------------------- state rules
+
+namespace menu_rules {
+
+void display_flag_state(CHART_INFO*, int mask, MENU_STATE& s) { s.mask = static_cast<uint32_t>(mask); }
+void tick_marking(CHART_INFO* chart, int mask, MENU_STATE& s) {
+  s.ticked = (chart->display_flags & static_cast<uint32_t>(mask)) != 0;
+}
+void tick_mark2(CHART_INFO* chart, int mask, MENU_STATE& s) {
+  s.ticked = (chart->mark2_flags & static_cast<uint32_t>(mask)) != 0;
+}
+void tick_colour_by_spectrum(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->colour_by_spectrum != 0; }
+void tick_outline_mode(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.ticked = chart->device && chart->device->outline_mode != 0;
+}
+void tick_whole_zoom_levels(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->whole_zoom_levels != 0; }
+void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.ticked = chart->device && (chart->device->colour_mode & 1) != 0;
+}
+void tick_draw_direct(CHART_INFO*, int, MENU_STATE& s) { s.ticked = MENU_LABEL_SERVICES.draw_direct() != 0; }
+void tick_label_outlines(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->outline_value_1 & 1) != 0; }
+void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->earth_map_mode != 0; }
+
+void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.value = chart->overlay_selected < 4 ? text_or_empty(kNoUserOverlay) : selected_overlay_name(chart);
+}
+
+void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  static constexpr int kElement[4] = {4, 5, 6, 13};
+  const int selected = chart->overlay_selected;
+  const int colour = selected >= 0 && selected < 4 ? chart->element_colours[static_cast<size_t>(kElement[selected])]
+                                                   : chart->overlay_colour;
+  char label[MENU_LABEL_SIZE];
+  colour_label(label, colour);
+  s.value = label;
+}
+
+void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
+  if (chart->overlay_selected < 3) {
+    s.grey = true;
+  } else {
+    s.ticked = chart->overlay_mode == mode;
+  }
+}
+
+void zoom_caption_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  char caption[MENU_LABEL_SIZE] = {};
+  format_zoom_level_text(chart, caption, sizeof caption, -1.0);
+  caption[MENU_LABEL_SIZE - 1] = '\0';
+  s.value = caption;
+  if (!s.value.empty() && s.value.find('&') == std::string::npos) s.value.insert(0, 1, '&');
+}
+
+void time_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  if (chart->anim_flags & kFollowsClock) {
+    s.value = text_or_empty(kFollowsClockText);
+  } else {
+    s.value = overwrite_last(text_or_empty(s.text), time_span_text(chart->time_step * epochs::SECONDS_PER_DAY));
+  }
+}
+
+void grey_without_tracks(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(kTrackFile); }
+void grey_without_ephemeris(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.grey = MENU_LABEL_SERVICES.make_ephemeris(chart, 0, 0) == -2;
+}
+void grey_without_survey_plates(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(kSurveyPlateFile); }
+
+void grs_longitude_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.value = format_text(s.text, "%lf", chart->grs_longitude).value_or(std::string());
+}
+
+void layer_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
+  const uint32_t flag = 1u << bit;
+  s.ticked = !(chart->layer_flags & flag);
+  // The sky-survey images need the plate list.
+  if (flag == LAYER_IMAGES) grey_without_survey_plates(chart, 0, s);
+}
+
+void projection_item(CHART_INFO* chart, int type, MENU_STATE& s) { s.ticked = chart->projection.type == type; }
+
+void satellite_file_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  const char* name = chart->tle_file_name ? chart->tle_file_name : "";
+  if (const char* slash = std::strrchr(name, '\\')) name = slash + 1;
+  s.value = text_or_empty(s.text) + name;
+}
+
+static bool either_kind_is_satellite(const CHART_INFO* chart) {
+  return chart->selected_kinds[0] == kSatelliteKind || chart->selected_kinds[1] == kSatelliteKind;
+}
+
+void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.grey = MENU_LABEL_SERVICES.check_approach_pair(chart) == 0;
+}
+
+void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  if (chart->eclipse_elements) {
+    s.ticked = true;
+  } else {
+    grey_without_approach_pair(chart, 0, s);
+  }
+  if (either_kind_is_satellite(chart)) s.grey = true;
+}
+
+void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  const MENU_LABEL_SERVICE_TABLE& services = MENU_LABEL_SERVICES;
+  s.grey = services.check_approach_pair(chart) == 0 || services.get_approach_period(chart) == 0.0 ||
+           either_kind_is_satellite(chart);
+}
+
+static void grey_without_eclipse(CHART_INFO* chart, MENU_STATE& s) {
+  s.grey = !chart->eclipse_elements || MENU_LABEL_SERVICES.get_approach_period(chart) == 0.0;
+}
+void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.ticked = (chart->eclipse_flag & kEclipsePenumbra) != 0;
+  grey_without_eclipse(chart, s);
+}
+void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.ticked = !(chart->eclipse_flag & kEclipseNoUmbra);
+  grey_without_eclipse(chart, s);
+}
+
+void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = chart->zoom_level < kWholeLevelTwo; }
+
+void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.grey = !(chart->scope_port != 0 && chart->found.type == kStarType);
+}
+
+void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.ticked = chart->asteroid_epoch != 0;
+  std::FILE* orbits = MENU_LABEL_SERVICES.open_mpcorb();
+  s.grey = orbits == nullptr;
+  if (orbits) std::fclose(orbits);
+}
+
+void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.value = overwrite_last(text_or_empty(s.text), time_span_text(chart->eclipse_mark_step * 60.0));
+}
+
+void fetched_stars_item(CHART_INFO*, int, MENU_STATE& s) {
+  s.grey = !(file_opens(kFetchedStarFile) || file_opens(kFetchedStarFile2));
+}
+
+}  // namespace menu_rules
+
+namespace {
+
+using namespace menu_rules;
+
+// ---------------------------------------------------------------- dialog lines
+
+// The labels of dialog lines that no menu item shows.
+void inversion_angle_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.value = format_text(s.text, "%lf", chart->inversion_angle * angles::DEGREES_PER_RADIAN).value_or(std::string());
+}
+
+// 94 and 212: the first track frequency, or text 212 when there is none.
+void track_frequency_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  grey_without_tracks(chart, 0, s);
+  s.value = chart->track_frequency[0] > 0
+                ? format_text(kTrackFrequency, "%d", chart->track_frequency[0]).value_or(std::string())
+                : text_or_empty(kNoTrackFrequency);
+}
+
+// The site's longitude, latitude and height, in their texts (site_line) or
+// alone (site_value).
+enum SITE_FIELD { SITE_LONGITUDE, SITE_LATITUDE, SITE_HEIGHT };
+std::string site_text(const CHART_INFO* chart, int field) {
+  return field == SITE_HEIGHT ? height_text(chart) : lat_lon_text(chart, field == SITE_LATITUDE);
+}
+void site_line(CHART_INFO* chart, int field, MENU_STATE& s) {
+  s.value = format_text(s.text, "%s", site_text(chart, field).c_str()).value_or(std::string());
+  s.grey = chart->geocentric != 0;
+}
+void site_value(CHART_INFO* chart, int field, MENU_STATE& s) { s.value = site_text(chart, field); }
+
+void observer_body_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  const char* name = chart->home_object_name[0] ? chart->home_object_name + 1 : get_solar_body_name(chart->home_body);
+  s.value = format_text(s.text, "%s", name ? name : "").value_or(std::string());
+}
+
+void class_state_item(CHART_INFO* chart, int class_index, MENU_STATE& s) { s.state = class_state(chart, class_index); }
+
+void star_sizes_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  if (!chart->device) return;
+  const int w = chart->device->star_size_count;
+  s.value = signed_fraction(format_text(s.text, "%d %d", w / 10, std::abs(w % 10)), s.text, w, 10);
+}
+
+void size_law_item(CHART_INFO* chart, int index, MENU_STATE& s) {
+  if (!chart->device) return;
+  const int v = chart->device->size_law[static_cast<size_t>(index)];
+  s.value = signed_fraction(format_text(s.text, "%d %d", v / 100, std::abs(v % 100)), s.text, v, 100);
+}
+
+void mag_labels_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  const int v = chart->mag_text;
+  char buf[MENU_LABEL_SIZE];
+  std::snprintf(buf, sizeof buf, "%s %s%d.%d", text_or_empty(s.text).c_str(), v < 0 && v / 10 == 0 ? "-" : "", v / 10,
+                std::abs(v % 10));
+  s.value = buf;
+}
+
+void tick_geocentric(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->geocentric & 1) != 0; }
+void tick_planet_flag_clear(CHART_INFO* chart, int flag, MENU_STATE& s) { s.ticked = !(chart->planet_flags & flag); }
+void tick_planet_flag(CHART_INFO* chart, int flag, MENU_STATE& s) { s.ticked = (chart->planet_flags & flag) != 0; }
+
+// The disc of the survey plate nearest the chart centre; without a plate
+// list, the disc of the centre's declination band (text 1200).
+void survey_plate_disc_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  char record[81] = {};
+  const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+  const int n = MENU_LABEL_SERVICES.find_realsky_plate(record, centre, nullptr);
+  if (n > 0) {
+    s.value = format_text(kDiscText, "%d %c", n, static_cast<char>(chart->data_drive)).value_or(std::string());
+  } else {
+    s.text = kBandDiscText;
+  }
+}
+
+void band_disc_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  const double dec = chart->projection.centre_dec * angles::DEGREES_PER_RADIAN;
+  const int band = std::clamp(static_cast<int>(std::floor((dec + 90.0) / kBandDegrees)), 0, 24);
+  const int n = kBandDiscs[band];
+  if (n > 0) s.value = format_text(kDiscText, "%d %c", n, static_cast<char>(chart->data_drive)).value_or(std::string());
+}
+
+void ephemeris_column_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
+  s.ticked = (chart->ephem_columns & (1u << bit)) != 0;
+}
+
+// 1296 humidity, 1297 temperature, 1298 pressure.
+void atmosphere_item(CHART_INFO* chart, int field, MENU_STATE& s) {
+  char buf[MENU_LABEL_SIZE];
+  const bool imperial = static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits;
+  const std::string text = text_or_empty(s.text);
+  if (field == 0) {
+    std::snprintf(buf, sizeof buf, "%s %.1lf", text.c_str(), chart->humidity);
+  } else if (field == 1) {
+    const double t = imperial ? 32.0 + 1.8 * chart->temperature : chart->temperature;
+    std::snprintf(buf, sizeof buf, "%s %.1lf%s", text.c_str(), t, imperial ? "F" : "C");
+  } else {
+    const double p = chart->pressure * (imperial ? kInHgPerBar : kMmHgPerBar);
+    std::snprintf(buf, sizeof buf, "%s %.2lf%s", text.c_str(), p, imperial ? "\" Hg" : "mm Hg");
+  }
+  s.value = buf;
+}
+
+void grey_unless_on_the_earth(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.grey = chart->geocentric != 0 || chart->home_body != BODY_EARTH;
+}
+
+struct DIALOG_LABEL_RULE {
+  int first;
+  int last;
+  MENU_STATE_RULE rule;
+  int arg;  // counted up by one for each text after the first
+};
+
+// In ascending order of texts.
+const DIALOG_LABEL_RULE DIALOG_LABEL_RULES[] = {
+    {-116, -116, site_value, SITE_HEIGHT},
+    {-115, -115, site_value, SITE_LATITUDE},
+    {-114, -114, site_value, SITE_LONGITUDE},
+    {91, 91, inversion_angle_item, 0},
+    {94, 94, track_frequency_item, 0},
+    {114, 116, site_line, SITE_LONGITUDE},
+    {122, 122, observer_body_item, 0},
+    {212, 212, track_frequency_item, 0},
+    {390, 400, class_state_item, 0},
+    {700, 700, tick_mark2, MARK2_NON_STELLAR},
+    {856, 856, star_sizes_item, 0},
+    {857, 858, size_law_item, 0},
+    {964, 964, mag_labels_item, 0},
+    {1007, 1007, class_state_item, 11},
+    {1124, 1124, tick_geocentric, 0},
+    {1162, 1163, class_state_item, 12},
+    {1168, 1168, display_flag_state, LABEL_HD},
+    {1169, 1169, display_flag_state, LABEL_HIP},
+    {1170, 1170, display_flag_state, LABEL_BRIGHT_STAR},
+    {1172, 1172, display_flag_state, LABEL_COMMON_NAME},
+    {1187, 1187, class_state_item, 14},
+    {1195, 1195, tick_planet_flag_clear, kPlanetNoDiscs},
+    {1199, 1199, survey_plate_disc_item, 0},
+    {1200, 1200, band_disc_item, 0},
+    {1218, 1234, ephemeris_column_item, 0},
+    {1288, 1288, tick_planet_flag, kPlanetShadows},
+    {1296, 1298, atmosphere_item, 0},
+    {1327, 1327, mpcorb_item, 0},
+    {1400, 1400, grey_unless_on_the_earth, 0},
+};
+
+// The state of label text id: from the command table's row of the item
+// that shows it, else from the dialog lines' rules.
+void apply_state_rule(CHART_INFO* chart, int id, MENU_STATE& s) {
+  if (const COMMAND_ROW* row = command_row_of_label(id)) {
+    row->label.rule(chart, row->label.arg + (id - row->label.text), s);
+    return;
+  }
+  for (const DIALOG_LABEL_RULE& rule : DIALOG_LABEL_RULES) {
+    if (id >= rule.first && id <= rule.last) {
+      rule.rule(chart, rule.arg + (id - rule.first), s);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 // The texts the labels are made of: each id's own text, and those below.
 // texts: 60-62, 66-70, 91, 94, 114-116, 122, 134, 135, 209-212, 221, 222, 390-400, 700, 740-755, 803, 809, 818-821
 // texts: 856-858, 964, 1007, 1062-1064, 1066, 1087, 1091-1094, 1124, 1150, 1162, 1163, 1168-1170, 1172, 1187, 1189
 // texts: 1195, 1199, 1200, 1218-1234, 1246, 1264-1266, 1269, 1270, 1278, 1279, 1286, 1288, 1296-1298, 1325, 1327
 // texts: 1338-1340, 1342, 1386, 1400, 1406, 1461
 int menu_item_label(CHART_INFO* chart, char* out, int id) {
-  bool grey = false;
-  bool ticked = false;
-  int state = -1;
-  uint32_t mask = 0;
-  std::string value;
-  const MENU_LABEL_SERVICE_TABLE& services = MENU_LABEL_SERVICES;
-  const OUTPUT_DEVICE* device = chart->device;
-
-  if (id >= 740 && id <= 755) ticked = !(chart->layer_flags & (1u << (id - 740)));
-  if (id >= 1091 && id <= 1094) ticked = chart->projection.type == id - 1090;
-  if (id >= 1218 && id <= 1234) ticked = (chart->ephem_columns & (1u << (id - 1218))) != 0;
-  if (id >= 390 && id <= 400) state = class_state(chart, id - 390);
-
-  auto either_kind_is_satellite = [&] {
-    return chart->selected_kinds[0] == kSatelliteKind || chart->selected_kinds[1] == kSatelliteKind;
-  };
-
-  switch (id) {
-    case 60: mask = 16; break;
-    case 61: mask = 32; break;
-    case 62: mask = 8; break;
-    case 66: ticked = (chart->display_flags & 4) != 0; break;
-    case 67: ticked = (chart->display_flags & 0x4000) != 0; break;
-    case 68: ticked = (chart->mark2_flags & 16) != 0; break;
-    case 69: mask = 0x800; break;
-    case 70: mask = 0x1000; break;
-    case 91:
-      value = format_text(91, "%lf", chart->inversion_angle * angles::DEGREES_PER_RADIAN).value_or(std::string());
-      break;
-    case 94:
-    case 212:
-      grey = !file_opens("tracks.uov");
-      value = chart->track_frequency[0] > 0 ? format_text(94, "%d", chart->track_frequency[0]).value_or(std::string())
-                                            : text_or_empty(212);
-      break;
-    case 209: grey = !file_opens("tracks.uov"); break;
-    case 210:
-    case 211: grey = services.make_ephemeris(chart, 0, 0) == -2; break;
-    case 114:
-      value = format_text(114, "%s", lat_lon_text(chart, false).c_str()).value_or(std::string());
-      grey = chart->geocentric != 0;
-      break;
-    case 115:
-      value = format_text(115, "%s", lat_lon_text(chart, true).c_str()).value_or(std::string());
-      grey = chart->geocentric != 0;
-      break;
-    case -114: value = lat_lon_text(chart, false); break;
-    case -115: value = lat_lon_text(chart, true); break;
-    case 116:
-      value = format_text(116, "%s", height_text(chart).c_str()).value_or(std::string());
-      grey = chart->geocentric != 0;
-      break;
-    case -116: value = height_text(chart); break;
-    case 122: {
-      const char* name =
-          chart->home_object_name[0] ? chart->home_object_name + 1 : get_solar_body_name(chart->home_body);
-      value = format_text(122, "%s", name ? name : "").value_or(std::string());
-      break;
-    }
-    case 134: ticked = device && device->outline_mode != 0; break;
-    case 135: ticked = chart->colour_by_spectrum != 0; break;
-    case 221:
-      if (chart->anim_flags & kFollowsClock) {
-        value = text_or_empty(222);
-      } else {
-        value = overwrite_last(text_or_empty(221), time_span_text(chart->time_step * 86400.0));
-      }
-      break;
-    case 700: ticked = (chart->mark2_flags & 1) != 0; break;
-    case 744:
-    case 1063: grey = !file_opens("realsky.dat"); break;
-    case 803: {
-      char caption[MENU_LABEL_SIZE] = {};
-      format_zoom_level_text(chart, caption, sizeof caption, -1.0);
-      caption[MENU_LABEL_SIZE - 1] = '\0';
-      value = caption;
-      if (!value.empty() && value.find('&') == std::string::npos) value.insert(0, 1, '&');
-      break;
-    }
-    case 809: value = chart->overlay_selected < 4 ? text_or_empty(1386) : selected_overlay_name(chart); break;
-    case 818: {
-      static constexpr int kElement[4] = {4, 5, 6, 13};
-      const int s = chart->overlay_selected;
-      const int colour =
-          s >= 0 && s < 4 ? chart->element_colours[static_cast<size_t>(kElement[s])] : chart->overlay_colour;
-      char label[MENU_LABEL_SIZE];
-      colour_label(label, colour);
-      value = label;
-      break;
-    }
-    case 819:
-    case 820:
-    case 821:
-      if (chart->overlay_selected < 3) {
-        grey = true;
-      } else {
-        ticked = chart->overlay_mode + 812 == id;
-      }
-      break;
-    case 856:
-      if (device) {
-        const int w = device->star_size_count;
-        value = signed_fraction(format_text(856, "%d %d", w / 10, std::abs(w % 10)), 856, w, 10);
-      }
-      break;
-    case 857:
-    case 858:
-      if (device) {
-        const int v = device->size_law[id == 857 ? 0 : 1];
-        value = id == 857 ? signed_fraction(format_text(857, "%d %d", v / 100, std::abs(v % 100)), 857, v, 100)
-                          : signed_fraction(format_text(858, "%d %d", v / 100, std::abs(v % 100)), 858, v, 100);
-      }
-      break;
-    case 964: {
-      const int v = chart->mag_text;
-      char buf[MENU_LABEL_SIZE];
-      std::snprintf(buf, sizeof buf, "%s %s%d.%d", text_or_empty(964).c_str(), v < 0 && v / 10 == 0 ? "-" : "", v / 10,
-                    std::abs(v % 10));
-      value = buf;
-      break;
-    }
-    case 1007: state = class_state(chart, 11); break;
-    case 1062: ticked = device && (device->colour_mode & 1) != 0; break;
-    case 1064: ticked = services.draw_direct() != 0; break;
-    case 1066: ticked = chart->whole_zoom_levels != 0; break;
-    case 1087: value = format_text(1087, "%lf", chart->grs_longitude).value_or(std::string()); break;
-    case 1124: ticked = (chart->geocentric & 1) != 0; break;
-    case 1150: ticked = (chart->outline_value_1 & 1) != 0; break;
-    case 1162: state = class_state(chart, 12); break;
-    case 1163: state = class_state(chart, 13); break;
-    case 1168: mask = 0x40; break;
-    case 1169: mask = 0x80; break;
-    case 1170: mask = 0x100; break;
-    case 1172: mask = 0x2000; break;
-    case 1187: state = class_state(chart, 14); break;
-    case 1189: {
-      const char* name = chart->tle_file_name ? chart->tle_file_name : "";
-      if (const char* slash = std::strrchr(name, '\\')) name = slash + 1;
-      value = text_or_empty(1189) + name;
-      break;
-    }
-    case 1195: ticked = !(chart->planet_flags & 4); break;
-    case 1199: {
-      char record[81] = {};
-      const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
-      const int n = services.find_realsky_plate(record, centre, nullptr);
-      if (n > 0) {
-        value = format_text(1199, "%d %c", n, static_cast<char>(chart->data_drive)).value_or(std::string());
-      } else {
-        id = 1200;
-      }
-      break;
-    }
-    case 1200: {
-      const double dec = chart->projection.centre_dec * angles::DEGREES_PER_RADIAN;
-      const int band = std::clamp(static_cast<int>(std::floor((dec + 90.0) / kBandDegrees)), 0, 24);
-      const int n = kBandDiscs[band];
-      if (n > 0) value = format_text(1199, "%d %c", n, static_cast<char>(chart->data_drive)).value_or(std::string());
-      break;
-    }
-    case 1246: ticked = chart->projection.type == 5; break;
-    case 1264: grey = services.check_approach_pair(chart) == 0; break;
-    case 1265:
-      if (chart->eclipse_elements) {
-        ticked = true;
-      } else {
-        grey = services.check_approach_pair(chart) == 0;
-      }
-      if (either_kind_is_satellite()) grey = true;
-      break;
-    case 1266: ticked = chart->earth_map_mode != 0; break;
-    case 1269:
-    case 1270:
-      grey = services.check_approach_pair(chart) == 0 || services.get_approach_period(chart) == 0.0 ||
-             either_kind_is_satellite();
-      break;
-    case 1278:
-    case 1279:
-      ticked = id == 1278 ? !(chart->eclipse_flag & 2) : (chart->eclipse_flag & 1) != 0;
-      grey = !chart->eclipse_elements || services.get_approach_period(chart) == 0.0;
-      break;
-    case 1286:
-    case 1339:
-    case 1340:
-    case 1342: grey = chart->zoom_level < kWholeLevelTwo; break;
-    case 1288: ticked = (chart->planet_flags & 8) != 0; break;
-    case 1296:
-    case 1297:
-    case 1298: {
-      char buf[MENU_LABEL_SIZE];
-      const bool imperial = static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits;
-      const std::string text = text_or_empty(id);
-      if (id == 1296) {
-        std::snprintf(buf, sizeof buf, "%s %.1lf", text.c_str(), chart->humidity);
-      } else if (id == 1297) {
-        const double t = imperial ? 32.0 + 1.8 * chart->temperature : chart->temperature;
-        std::snprintf(buf, sizeof buf, "%s %.1lf%s", text.c_str(), t, imperial ? "F" : "C");
-      } else {
-        const double p = chart->pressure * (imperial ? kInHgPerBar : kMmHgPerBar);
-        std::snprintf(buf, sizeof buf, "%s %.2lf%s", text.c_str(), p, imperial ? "\" Hg" : "mm Hg");
-      }
-      value = buf;
-      break;
-    }
-    case 1325: grey = !(chart->scope_port != 0 && chart->found.type == kStarType); break;
-    case 1327:
-    case 1338: {
-      ticked = chart->asteroid_epoch != 0;
-      std::FILE* orbits = services.open_mpcorb();
-      grey = orbits == nullptr;
-      if (orbits) std::fclose(orbits);
-      break;
-    }
-    case 1400: grey = chart->geocentric != 0 || chart->home_body != 3; break;
-    case 1406: value = overwrite_last(text_or_empty(1406), time_span_text(chart->eclipse_mark_step * 60.0)); break;
-    case 1461: grey = !(file_opens("a10.dat") || file_opens("eso_a2.dat")); break;
-    default: break;
-  }
+  MENU_STATE s;
+  s.text = id;
+  apply_state_rule(chart, id, s);
 
   std::string label;
-  if (grey) label += MENU_GREY_MARK;
-  if (ticked) label += MENU_TICK_MARK;
+  if (s.grey) label += MENU_GREY_MARK;
+  if (s.ticked) label += MENU_TICK_MARK;
   const size_t marks = label.size();
   // A missing text gives an empty label; nothing is read for it.
-  label += value.empty() ? text_or_empty(id) : value;
+  label += s.value.empty() ? text_or_empty(s.text) : s.value;
 
-  if (mask) state = display_state(chart, mask);
+  const int state = s.mask ? display_state(chart, s.mask) : s.state;
   if (state >= 0) {
     const std::string word = text_or_empty(state_word_text(state));
     const size_t at = label.find("zzzz", marks);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct CHART_INFO;
 
@@ -20,8 +21,57 @@ constexpr char MENU_GREY_MARK = '@';
 constexpr char MENU_TICK_MARK = '$';
 
 // The label of text id `id` (the menu code maps a command to its text id)
-// into out (MENU_LABEL_SIZE bytes).  0.
+// into out (MENU_LABEL_SIZE bytes).  0.  The state of a command's item
+// comes from its row of the command table (engine/commands.h); the labels
+// of dialog lines that no command shows have their rules here.
 int menu_item_label(CHART_INFO* chart, char* out, int id);
+
+// What a label shows besides its text, as a state rule sets it.
+struct MENU_STATE {
+  int text = 0;  // the language text shown; a rule may put another in its place
+  bool grey = false;
+  bool ticked = false;
+  int state = -1;     // a state word, 0 to 3
+  uint32_t mask = 0;  // a display flag whose three-state word is shown
+  std::string value;  // shown in place of the text when not empty
+};
+
+// The state rules of the menu items and dialog lines (MENU_STATE_RULE of
+// engine/commands.h); arg as the rule's row gives it.
+namespace menu_rules {
+void display_flag_state(CHART_INFO* chart, int mask, MENU_STATE& s);
+void tick_marking(CHART_INFO* chart, int mask, MENU_STATE& s);
+void tick_mark2(CHART_INFO* chart, int mask, MENU_STATE& s);
+void tick_colour_by_spectrum(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_outline_mode(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_whole_zoom_levels(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_draw_direct(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_label_outlines(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s);
+void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s);
+void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s);
+void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s);
+void zoom_caption_item(CHART_INFO* chart, int, MENU_STATE& s);
+void time_step_item(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_tracks(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_ephemeris(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_survey_plates(CHART_INFO* chart, int, MENU_STATE& s);
+void grs_longitude_item(CHART_INFO* chart, int, MENU_STATE& s);
+void layer_item(CHART_INFO* chart, int bit, MENU_STATE& s);
+void projection_item(CHART_INFO* chart, int type, MENU_STATE& s);
+void satellite_file_item(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s);
+void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s);
+void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s);
+void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s);
+void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s);
+void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s);
+void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s);
+void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s);
+void fetched_stars_item(CHART_INFO* chart, int, MENU_STATE& s);
+}  // namespace menu_rules
 
 // Language text 818 formatted with the name of palette colour `colour` (its
 // low four bits) into out (MENU_LABEL_SIZE bytes).  0.

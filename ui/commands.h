@@ -7,24 +7,16 @@
 #include <QEvent>
 #include <QString>
 
+#include "engine/commands.h"
+
 class QObject;
 
-// The framework's command ids that the shell itself takes.
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_PRINT_SETUP = 57606;
-constexpr int ID_FILE_PRINT = 57607;
-constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-constexpr int ID_APP_EXIT = 57665;
-// F1 and the dialogs' Help buttons ask the main frame for the help topic.
-constexpr int ID_HELP = 57670;
 // Command ids below this one, and the three mark-list ids, are the view's:
-// the main frame hands them on to it.
+// the main frame hands them on to it.  (The ids themselves are named in
+// engine/commands.h.)
 constexpr int ID_VIEW_COMMAND_LIMIT = 3000;
-constexpr int ID_MARK_FIRST = 32769;
-constexpr int ID_MARK_LAST = 32771;
-// Another program finished work for the chart: redraw it.
-constexpr int ID_REDRAW_REQUEST = 2999;
+constexpr int ID_MARK_FIRST = CMD_MARK_LOAD;
+constexpr int ID_MARK_LAST = CMD_MARK_DELETE;
 
 class CommandEvent final : public QEvent {
  public:

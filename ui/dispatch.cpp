@@ -85,7 +85,6 @@ int find_object_by_number(CZorva7View* view, int code, int prompt) { return view
 constexpr int kThreeStateRows = 5;
 constexpr int kDisplayFlags = 22;
 constexpr int kAutoDisplayFlags = 23;
-constexpr int kClockCommand = 186;
 constexpr int kClockBit = 0x2;
 constexpr int kClockIntervalParam = 116;
 constexpr int kClockPrompt = 1349;  // texts: 1349
@@ -103,9 +102,6 @@ constexpr int kEquatorial = 1;
 // Shown for a command whose code is not in this version.
 constexpr int kNotAvailable = 1601;  // texts: 1601
 
-constexpr int kDriveCommand = 2998;
-constexpr int kIdentifyRedraw = 9999;
-
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
 int constellation_at(const std::string& line) {
@@ -116,8 +112,6 @@ int constellation_at(const std::string& line) {
   return -1;
 }
 
-bool in(int n, int first, int last) { return n >= first && n <= last; }
-
 }  // namespace
 
 const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
@@ -127,118 +121,12 @@ const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
 
 COMMAND_FAMILY command_family(int n) {
-  switch (n) {
-    case 2022:
-    case 2023:
-    case 2035:
-    case 2049:
-    case 2052:
-    case 2055:
-    case 2056:
-    case 2057:
-    case 2118:
-    case 2119:
-    case 2146:
-    case 2355:
-    case 2374:
-    case 2376:
-    case 2505:
-    case 2506: return FAMILY_FILES;
-    case 188:
-    case 189:
-    case 190:
-    case 2008:
-    case 2115:
-    case 2135:
-    case 2138:
-    case 2301:
-    case 2312:
-    case 2316:
-    case 2359:
-    case 2361:
-    case 2362: return FAMILY_INFO;
-    case 11:
-    case 19:
-    case 21:
-    case 29:
-    case 31:
-    case 105:
-    case 106:
-    case 181:
-    case 2007:
-    case 2029:
-    case 2030:
-    case 2114:
-    case 2116:
-    case 2156:
-    case 2310:
-    case 2311:
-    case 2317:
-    case 2366:
-    case 2412:
-    case 2503:
-    case 2504:
-    case 2507:
-    case 2508: return FAMILY_POSITION;
-    case 140:
-    case 144:
-    case 146:
-    case 148:
-    case 2009:
-    case 2020:
-    case 2021:
-    case 2028:
-    case 2031:
-    case 2032:
-    case 2033:
-    case 2034:
-    case 2137:
-    case 2181:
-    case 2308:
-    case 2318:
-    case 2358:
-    case 2379:
-    case 2400:
-    case 2405:
-    case 2502:
-    case 2509: return FAMILY_DISPLAY;
-    case 108:
-    case 2010:
-    case 2011:
-    case 2132:
-    case 2133:
-    case 2179:
-    case 2500:
-    case 2501: return FAMILY_SCOPE;
-    case 2:
-    case 3:
-    case 4:
-    case 12:
-    case 145:
-    case 2013:
-    case 2040:
-    case 2313:
-    case 2356:
-    case 32770: return FAMILY_OVERLAY;
-    default: break;
-  }
-  if (in(n, 2000, 2005) || in(n, 2058, 2065)) return FAMILY_INFO;
-  // The language menu items run from 2162 to 2178.
-  if (in(n, 2091, 2094) || in(n, 2140, 2143) || in(n, 2162, 2178)) return FAMILY_DISPLAY;
-  if (in(n, 2369, 2373)) return FAMILY_SCOPE;
-  return FAMILY_NONE;
+  const COMMAND_ROW* row = command_row(n);
+  return row ? row->view : FAMILY_NONE;
 }
 
 bool command_is_routed(int n) {
-  switch (n) {
-    case ID_FILE_NEW:
-    case ID_FILE_PRINT_SETUP:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-    case ID_APP_EXIT:
-    case ID_HELP: return true;
-    default: break;
-  }
+  if (command_family(n) == FAMILY_FRAME) return true;
   // The main frame hands the view nothing else from 3000 on.
   if (n < 0 || (n >= ID_VIEW_COMMAND_LIMIT && (n < ID_MARK_FIRST || n > ID_MARK_LAST))) return false;
   for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
@@ -253,7 +141,6 @@ bool command_is_routed(int n) {
   for (int k = 0; FLAG_TOGGLE_TABLE[k].command >= 0; ++k) {
     if (FLAG_TOGGLE_TABLE[k].command == static_cast<int16_t>(n & 0xFFFF)) return true;
   }
-  if (n == kDriveCommand || n == ID_REDRAW_REQUEST || n == kIdentifyRedraw) return true;
   return command_family(n) != FAMILY_NONE || action_family(n) != ACTION_UNKNOWN;
 }
 
@@ -272,7 +159,7 @@ void CZorva7View::OnCommand(int id, const QString& text) {
     const int value = text.toInt(&number);
     argument = number ? value : 0;
   }
-  if (id == kDriveCommand) CommandArgument = argument;
+  if (id == CMD_DRIVE_LETTER) CommandArgument = argument;
   ExecuteCommand(id, argument);
   HelpTopic = saved_topic;
   OnCmdMsg(id);
@@ -361,7 +248,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
 void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   const FLAG_TOGGLE_ROW& flag = FLAG_TOGGLE_TABLE[row];
   const int h = chart();
-  run.redraw = flag.command == kClockCommand || flag.command == 2027 ? 0 : 1;
+  run.redraw = flag.command == CMD_FOLLOW_CLOCK || flag.command == CMD_WHOLE_ZOOM_LEVELS ? 0 : 1;
   if (row < kThreeStateRows) {
     // Off, on and automatic, on and fixed, off (the automatic bit stays).
     int32_t shown = DISPATCH.get_param(h, kDisplayFlags);
@@ -378,7 +265,7 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   } else {
     DISPATCH.xor_param(h, flag.param, flag.mask);
   }
-  if (flag.command == kClockCommand) {
+  if (flag.command == CMD_FOLLOW_CLOCK) {
     if (DISPATCH.get_param(h, flag.param) & kClockBit) {
       std::string seconds;
       if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
@@ -418,42 +305,28 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   }
 
   if (!cancelled && run.n != 0) {
-    switch (run.n) {
-      case kDriveCommand:
-        // The catalogue disc's drive letter; '0' to '3' only redraw.
-        if (run.argument >= 'A' && run.argument <= 'Z') {
-          DISPATCH.set_param(h, kDriveLetterParam, run.argument);
-          run.redraw = 1;
-        } else if (run.argument >= '0' && run.argument <= '3') {
-          run.redraw = 1;
+    switch (command_family(run.n)) {
+      case FAMILY_VIEW_CASE: ViewCase(run); break;
+      case FAMILY_FILES: FileCommand(run); break;
+      case FAMILY_INFO: InfoCommand(run); break;
+      case FAMILY_POSITION: PositionCommand(run); break;
+      case FAMILY_DISPLAY: DisplayCommand(run); break;
+      case FAMILY_SCOPE: ScopeCommand(run); break;
+      case FAMILY_OVERLAY: OverlayCommand(run); break;
+      case FAMILY_NONE:
+      case FAMILY_DISPATCH_TABLE:
+      case FAMILY_FRAME: {
+        const std::string text = run.text.substr(0, kEngineText);
+        const int r = DISPATCH.chart_action(h, run.n, text.c_str());
+        if (r > 1) {
+          run.message = r;
+        } else if (r < 0) {
+          debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
         } else {
-          debug_log("command 2998: %d is no drive letter\n", static_cast<int>(run.argument));
+          run.redraw = r;
         }
         break;
-      case ID_REDRAW_REQUEST:
-      case kIdentifyRedraw: run.redraw = 1; break;
-      default:
-        switch (command_family(run.n)) {
-          case FAMILY_FILES: FileCommand(run); break;
-          case FAMILY_INFO: InfoCommand(run); break;
-          case FAMILY_POSITION: PositionCommand(run); break;
-          case FAMILY_DISPLAY: DisplayCommand(run); break;
-          case FAMILY_SCOPE: ScopeCommand(run); break;
-          case FAMILY_OVERLAY: OverlayCommand(run); break;
-          case FAMILY_NONE: {
-            const std::string text = run.text.substr(0, kEngineText);
-            const int r = DISPATCH.chart_action(h, run.n, text.c_str());
-            if (r > 1) {
-              run.message = r;
-            } else if (r < 0) {
-              debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
-            } else {
-              run.redraw = r;
-            }
-            break;
-          }
-        }
-        break;
+      }
     }
   }
 
@@ -475,9 +348,28 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 
 // ---------------------------------------------------------------- the families of the switch
 
+void CZorva7View::ViewCase(COMMAND_RUN& run) {
+  switch (run.n) {
+    case CMD_DRIVE_LETTER:
+      // The catalogue disc's drive letter; '0' to '3' only redraw.
+      if (run.argument >= 'A' && run.argument <= 'Z') {
+        DISPATCH.set_param(chart(), kDriveLetterParam, run.argument);
+        run.redraw = 1;
+      } else if (run.argument >= '0' && run.argument <= '3') {
+        run.redraw = 1;
+      } else {
+        debug_log("command %d: %d is no drive letter\n", CMD_DRIVE_LETTER, static_cast<int>(run.argument));
+      }
+      break;
+    case ID_REDRAW_REQUEST:
+    case CMD_IDENTIFY_REDRAW: run.redraw = 1; break;
+    default: break;
+  }
+}
+
 void CZorva7View::FileCommand(COMMAND_RUN& run) {
   switch (run.n) {
-    case 2022: run.redraw = OpenMarginsDialog(chart(), this); break;
+    case CMD_MARGINS: run.redraw = OpenMarginsDialog(chart(), this); break;
     default:
       // TODO: not yet built
       run.message = kNotAvailable;
@@ -489,13 +381,13 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
   const int h = chart();
   std::string topic;
   switch (run.n) {
-    case 2000: topic = "main menu"; break;
-    case 2001: topic = "page 1"; break;
-    case 2002: topic = "?1"; break;
-    case 2004: topic = "zorva"; break;
-    case 2138: topic = "recent"; break;
-    case 2361: topic = "!OBJ1"; break;
-    case 2005: {
+    case CMD_HELP_CONTENTS: topic = "main menu"; break;
+    case CMD_HELP_FIRST_PAGE: topic = "page 1"; break;
+    case CMD_HELP_KEYS: topic = "?1"; break;
+    case CMD_HELP_ABOUT: topic = "zorva"; break;
+    case CMD_RECENT_CHANGES: topic = "recent"; break;
+    case CMD_INFORMATION_WINDOW: topic = "!OBJ1"; break;
+    case CMD_OBJECT_MORE: {
       if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_OVERLAY_ELEMENT) {
         const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);
         if (kind == 0) {
@@ -507,7 +399,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
       }
       break;
     }
-    case 2003: break;
+    case CMD_DATE_INFORMATION: break;
     default:
       // TODO: not yet built
       run.message = kNotAvailable;
@@ -516,11 +408,11 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
   busy_ = 1;
   if (topic.empty()) {
     const int32_t type = DISPATCH.get_param(h, PARAM_FOUND_TYPE);
-    if (run.n == 2003) DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DATE);
+    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DATE);
     BeginWaitCursor();
     if (ShowObjectRemarks(h) == 1) topic = "!OBJ1";
     SetArrowCursor();
-    if (run.n == 2003) DISPATCH.set_param(h, PARAM_FOUND_TYPE, type);
+    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, type);
   }
   if (!topic.empty()) ShowHelp(topic.c_str(), h, &run.redraw);
   busy_ = 0;
@@ -534,10 +426,10 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
 void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
   const int h = chart();
   switch (run.n) {
-    case 140: run.redraw = OpenStarDisplayDialog(h, this); break;
-    case 2020: run.redraw = OpenFullDataDialog(h, this); break;
-    case 2137: run.redraw = OpenColourSchemeDialog(h, this, run.text); break;
-    case 2308: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
+    case CMD_STAR_DISPLAY: run.redraw = OpenStarDisplayDialog(h, this); break;
+    case CMD_FULL_DATA: run.redraw = OpenFullDataDialog(h, this); break;
+    case CMD_COLOUR_SCHEME: run.redraw = OpenColourSchemeDialog(h, this, run.text); break;
+    case CMD_TOOLBAR_DIALOG: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
     default:
       // TODO: not yet built
       run.message = kNotAvailable;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/commands.h"
+
 class QWidget;
 
 // The argument of the command being run (a drive letter for 2998, a value
@@ -80,16 +82,8 @@ struct DISPATCH_SERVICES {
 extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
 extern DISPATCH_SERVICES DISPATCH;
 
-// The family of the switch that handles command n (0: none).
-enum COMMAND_FAMILY {
-  FAMILY_NONE = 0,
-  FAMILY_FILES,     // files and output
-  FAMILY_INFO,      // help pages, information texts and computed lists
-  FAMILY_POSITION,  // position, time and observer
-  FAMILY_DISPLAY,   // display settings and menus
-  FAMILY_SCOPE,     // telescope and modem
-  FAMILY_OVERLAY,   // overlays, marks and the CCD frame
-};
+// The view family of command n, as its row of the command table gives it
+// (engine/commands.h); FAMILY_NONE for an id without a row.
 COMMAND_FAMILY command_family(int n);
 
 // True when command n, picked from a menu or the toolbar, reaches code that

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/commands.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
@@ -307,7 +308,6 @@ std::string menu_label(int h, int n) {
 }
 
 constexpr int kElementFileLabel = 1189;  // texts: 1189
-constexpr int kLoadElementFile = 2118;
 
 }  // namespace
 
@@ -401,7 +401,7 @@ void CObjClassDlg::run_options() {
       const char* current = static_cast<const char*>(GetChartParamPtr(h, PARAM_TLE_FILE_NAME));
       std::string name;
       if (AskFileName(name, "*.tle", current ? current : "") != 0) break;
-      ChartAction(h, kLoadElementFile, name.c_str());
+      ChartAction(h, CMD_SATELLITE_ELEMENTS, name.c_str());
       set_text(kOptions, menu_label(h, kElementFileLabel));
       break;
     }

@@ -52,6 +52,9 @@ constexpr int kNightBit = 2;
 constexpr int kChartZero = 0;
 constexpr const char* kCommandProperty = "zorva_command";
 constexpr const char* kColumnBreakProperty = "zorva_column_break";
+// The label texts of the layer and projection items.
+constexpr int kFirstLayerText = 740;
+constexpr int kFirstProjectionText = 1091;
 
 // The toolbar bitmap cache: a list looked up by exact name.
 struct BITMAP_ENTRY {
@@ -247,18 +250,23 @@ int CZorva7View::RebuildMenuBar() {
   return 0;
 }
 
-int CZorva7View::GetCommandText(int id, std::string& out) {
-  out.clear();
+int command_label_text(int id) {
   int t = -1;
   for (const FLAG_TOGGLE_ROW* row = FLAG_TOGGLE_TABLE; row->command >= 0; ++row) {
     if (row->command == id && row->label >= 0) t = row->label;
   }
   // texts: 740-755, 1091-1095
-  if (id >= 2067 && id <= 2082) t = id - 1327;
-  if (id >= 2083 && id <= 2087) t = id - 992;
+  if (id >= CMD_LAYER_FIRST && id <= CMD_LAYER_LAST) t = id - CMD_LAYER_FIRST + kFirstLayerText;
+  if (id >= CMD_PROJECTION_FIRST && id <= CMD_PROJECTION_LINEAR) t = id - CMD_PROJECTION_FIRST + kFirstProjectionText;
   for (const COMMAND_TEXT_PAIR* pair = COMMAND_TEXT_PAIRS; pair->command != 0; ++pair) {
     if (pair->command == id) t = pair->text;
   }
+  return t;
+}
+
+int CZorva7View::GetCommandText(int id, std::string& out) {
+  out.clear();
+  const int t = command_label_text(id);
   if (t < 0) return -1;
   char label[MENU_LABEL_SIZE] = {};
   if (GetMenuItemLabel(chart(), label, t) != 0) return -1;

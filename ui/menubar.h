@@ -42,3 +42,8 @@ struct COMMAND_TEXT_PAIR {
 };
 constexpr int COMMAND_TEXT_PAIR_COUNT = 51;
 extern const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1];
+
+// The language text of the menu label of command id, whose state the menus
+// show (the flag-toggle table, the layer and projection items, then the
+// pairs above, the last match winning); -1 when it has none.
+int command_label_text(int id);

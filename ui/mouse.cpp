@@ -16,6 +16,7 @@
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/settings.h"
+#include "ephix/angles.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
 #include "ui/commands.h"
@@ -55,11 +56,6 @@ constexpr int kPickNext = 103;
 constexpr int kPickSettings = 104;
 
 // Commands the right button runs.
-constexpr int kStarDisplayCommand = 140;
-constexpr int kCcdFrameCommand = 145;
-constexpr int kObjectInfoCommand = 2005;
-constexpr int kUserCatalogueCommand = 2405;
-constexpr int kRedrawCommand = 9999;
 constexpr int kCcdFrameNumber = 11;
 
 // Language texts.
@@ -109,7 +105,8 @@ void show_text(QWidget* owner, int n) {
   show_message_box(owner, MESSAGE_BOX_TITLE, QString::fromUtf8(text ? text : ""));
 }
 
-void draw_line(platform::DrawContext* dc, int x1, int y1, int x2, int y2) {
+// A pen line on the view from (x1, y1) to (x2, y2), its end pixel left out.
+void rubber_band_line(platform::DrawContext* dc, int x1, int y1, int x2, int y2) {
   dc->move_to(x1, y1);
   dc->line_to(x2, y2);
 }
@@ -120,7 +117,7 @@ void draw_circle(platform::DrawContext* dc, int cx, int cy, double radius) {
   const int steps = std::clamp(static_cast<int>(radius), 16, 720);
   dc->move_to(cx + static_cast<int>(std::lround(radius)), cy);
   for (int k = 1; k <= steps; ++k) {
-    const double a = 2.0 * M_PI * k / steps;
+    const double a = angles::TWO_PI * k / steps;
     dc->line_to(cx + static_cast<int>(std::lround(radius * std::cos(a))),
                 cy - static_cast<int>(std::lround(radius * std::sin(a))));
   }
@@ -261,8 +258,8 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
     if ((mouse_shift_ && zoom != 0.0) || (pressed_buttons_ & kMiddleButton)) {
       const double current = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
       zoom = std::clamp(2.0 * current - zoom, kLowestZoom, kHighestZoom);
-      draw_line(dc, outline.left(), outline.top(), outline.right(), outline.bottom());
-      draw_line(dc, outline.right(), outline.top(), outline.left(), outline.bottom());
+      rubber_band_line(dc, outline.left(), outline.top(), outline.right(), outline.bottom());
+      rubber_band_line(dc, outline.right(), outline.top(), outline.left(), outline.bottom());
     }
     DrawDragRect(dc, outline);
     return;
@@ -271,7 +268,7 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
     const double dx = drag_point_.x() - down.x(), dy = drag_point_.y() - down.y();
     draw_circle(dc, down.x(), down.y(), std::sqrt(dx * dx + dy * dy));
   } else {
-    draw_line(dc, down.x(), down.y(), drag_point_.x(), drag_point_.y());
+    rubber_band_line(dc, down.x(), down.y(), drag_point_.x(), drag_point_.y());
   }
 }
 
@@ -437,7 +434,7 @@ void CZorva7View::identify(const double sky[2]) {
         const int colour = ChooseColourIndex(this, "@ChangeOvlColor");
         if (colour >= 0) changed = SetOverlayElementColour(h, colour) != 0;
       } else {
-        ExecuteCommand(kObjectInfoCommand, 0);
+        ExecuteCommand(CMD_OBJECT_MORE, 0);
       }
     } else if (chosen == kPickNext && overlay_element) {
       changed = SetOverlayElementColour(h, -1) != 0;
@@ -446,18 +443,18 @@ void CZorva7View::identify(const double sky[2]) {
       if (overlay_element) {
         chosen = kPickNext;
       } else if (type == FOUND_GSC_STAR || type == FOUND_TYCHO_STAR) {
-        ExecuteCommand(kStarDisplayCommand, 0);
+        ExecuteCommand(CMD_STAR_DISPLAY, 0);
       } else if (type == FOUND_OVERLAY_ELEMENT) {
         if (const char* name = constellation_overlay(GetChartParam(h, PARAM_FOUND_KIND)))
           changed = EditOverlayList(name) == 0 || changed;
       } else if (type == FOUND_USER_CATALOGUE_OBJECT) {
-        ExecuteCommand(kUserCatalogueCommand, 0);
+        ExecuteCommand(CMD_USER_CATALOGUES, 0);
       } else if (type == FOUND_IMAGE) {
         changed = EditImageOptions(h) == 0 || changed;
       } else if (type == FOUND_MARKING) {
         const int number = GetChartParam(h, PARAM_FOUND_NUMBER);
         if (number == kCcdFrameNumber) {
-          ExecuteCommand(kCcdFrameCommand, 0);
+          ExecuteCommand(CMD_CCD_FRAMES, 0);
         } else {
           changed = EditMarking(h, number) != 0 || changed;
         }
@@ -472,7 +469,7 @@ void CZorva7View::identify(const double sky[2]) {
       if (picked != 0) *follow = picked;
     }
   } while (chosen == kPickNext);
-  if (changed) ExecuteCommand(kRedrawCommand, 0);
+  if (changed) ExecuteCommand(CMD_IDENTIFY_REDRAW, 0);
 }
 
 void CZorva7View::mousePressEvent(QMouseEvent* event) {

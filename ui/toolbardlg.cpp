@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/chartparam.h"
 #include "engine/datafile.h"
 #include "engine/interfac.h"
 #include "engine/namelists.h"
@@ -172,7 +173,9 @@ int OpenToolbarDialog(QWidget* parent, const std::function<void()>& rebuild_menu
 namespace {
 
 constexpr int kFirstMargin = 471, kFirstSideLabel = 501, kDefaults = 187;
-constexpr int kMarginsParam = 73, kSideLabelsParam = 120;
+// The side-label bits of the printed page, which the chart keeps in its third
+// legend value.
+constexpr int kSideLabelsParam = PARAM_LEGEND_VALUE_3;
 
 constexpr DIALOG_CONTROL MARGINS_CONTROLS[] = {
     {355, CONTROL_KIND::LABEL, 0, 2, 1, 0}, {351, CONTROL_KIND::LABEL, 1, 0, 1, 0},
@@ -232,7 +235,7 @@ CMarginsDlg::CMarginsDlg(QWidget* parent) : CFormDlg(MARGINS_FORM, parent) {
 }
 
 int OpenMarginsDialog(int h, QWidget* parent) {
-  auto* margins = static_cast<int32_t*>(GetChartParamPtr(h, kMarginsParam));
+  auto* margins = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_PRINT_MARGINS));
   if (!margins) {
     debug_log("print margins: chart %d has none\n", h);
     return 0;

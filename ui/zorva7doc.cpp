@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/commands.h"
 #include "engine/interfac.h"
 #include "engine/markfile.h"
 #include "engine/namelists.h"
@@ -12,10 +13,6 @@
 #include "ui/winstate.h"
 
 namespace {
-
-// Engine commands of the command-line options.
-constexpr int kActionFindByName = 2019;
-constexpr int kActionTypedDate = 2037;
 
 // The start-up failure in English, for when the language file cannot be
 // read either.
@@ -82,8 +79,8 @@ void run_command_line(int chart, std::string_view text) {
         break;
       }
       case 'm': ReadMarkFile(chart, option.value.c_str()); break;
-      case 'o': ChartAction(chart, kActionFindByName, option.value.c_str()); break;
-      case 't': ChartAction(chart, kActionTypedDate, option.value.c_str()); break;
+      case 'o': ChartAction(chart, CMD_FIND_BY_NAME, option.value.c_str()); break;
+      case 't': ChartAction(chart, CMD_TYPED_DATE, option.value.c_str()); break;
       default: break;
     }
   }

@@ -158,7 +158,8 @@ class CZorva7View final : public QWidget {
   // The identify loop of a right click at sky position sky.
   void identify(const double sky[2]);
 
-  // The families of the switch of ExecuteCommand.
+  // The families of the switch of ExecuteCommand, and its own cases.
+  void ViewCase(COMMAND_RUN& run);
   void FileCommand(COMMAND_RUN& run);
   void InfoCommand(COMMAND_RUN& run);
   void PositionCommand(COMMAND_RUN& run);

@@ -90,18 +90,7 @@ std::string source_dir() { return ZORVA_SOURCE_DIR; }
 
 // The raw lines of the English file (line ends removed).
 std::vector<std::string> english_lines() {
-  std::string text = testing_support::read_file(source_dir() + "/data/text/strings.dat");
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    pos = end + 1;
-  }
-  return lines;
+  return testing_support::read_lines(source_dir() + "/data/text/strings.dat");
 }
 
 std::vector<TEXT_USE> program_text_uses() {

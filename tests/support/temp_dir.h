@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -50,5 +51,8 @@ class ScopedEnv {
 
 // Reads a whole file; "" when it cannot be read.
 std::string read_file(const std::string& path);
+// The lines of a text file with their LF or CR LF ends removed; none when
+// it cannot be read.
+std::vector<std::string> read_lines(const std::string& path);
 
 }  // namespace testing_support

@@ -234,19 +234,8 @@ std::string source_file(const std::string& relative) {
 }
 
 TEST(ShippedMenus, EveryItemReachesARoutedCommandAndHasItsLabel) {
-  std::vector<std::string> lines;
-  {
-    const std::string text = source_file("data/text/strings.dat");
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      at = end + 1;
-    }
-  }
+  const std::vector<std::string> lines =
+      testing_support::read_lines(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat");
   MENU_FILE_SOURCE source;
   std::vector<int> missing_texts;
   source.text = [&](int n) {
