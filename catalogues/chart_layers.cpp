@@ -47,6 +47,8 @@ void register_catalogue_layers() {
       .edit_overlay_list_field = edit_overlay_list_field,
       .find_object_by_name = find_object_by_name,
       .draw_deepsky_symbol = draw_deepsky_symbol,
+      // The user overlays take no polylines from outside yet.
+      .append_overlay_polyline = EMPTY_CATALOGUE_SERVICES.append_overlay_polyline,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

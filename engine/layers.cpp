@@ -52,6 +52,12 @@ int no_overlay_list(char* /*text*/, int /*index*/, int /*column*/) { return -2; 
 
 int no_deepsky_symbol(CHART_INFO* /*chart*/, int /*type*/, int /*x*/, int /*y*/, int /*r*/) { return 0; }
 
+int no_overlay_polyline(const char* file, int /*colour*/, int count, const double* /*points*/,
+                        const OVERLAY_TICKS* /*ticks*/) {
+  debug_log("No user overlays: the %d points for %s are not written\n", count, file ? file : "");
+  return -1;
+}
+
 }  // namespace
 
 const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
@@ -82,6 +88,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .edit_overlay_list_field = no_overlay_list,
     .find_object_by_name = no_name_search,
     .draw_deepsky_symbol = no_deepsky_symbol,
+    .append_overlay_polyline = no_overlay_polyline,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

@@ -71,11 +71,6 @@ std::FILE* open_planet_map(int /*body*/) {
   return nullptr;
 }
 
-int make_ephemeris(CHART_INFO* /*chart*/, int /*as_text*/, int /*steps*/) {
-  // TODO: not yet built
-  return -2;
-}
-
 void list_moon_events(CHART_INFO* /*chart*/) {
   // TODO: not yet built
 }
