@@ -19,6 +19,8 @@
 #include "engine/texts.h"
 #include "engine/trace.h"
 #include "engine/uiservices.h"
+#include "ephix/angles.h"
+#include "ephix/orbits.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -126,6 +128,17 @@ int integer_part(double value) {
 }
 
 }  // namespace
+
+void orbit_filter_variables(const ORBIT_ELEMENTS* orbit, double distance, const double place[2],
+                            FILTER_VARIABLES* out) {
+  out->values[0] = orbit->semimajor_axis;
+  out->values[1] = orbit->eccentricity;
+  out->values[2] = orbit->inclination * angles::DEGREES_PER_RADIAN;
+  out->values[3] = orbit->perihelion_distance;
+  out->values[4] = distance;
+  out->values[5] = angles::wrap_360(-place[0] * angles::DEGREES_PER_RADIAN);
+  out->values[6] = place[1] * angles::DEGREES_PER_RADIAN;
+}
 
 FILTER_TOKEN* compile_filter(const char* text, int* count, FILTER_REFUSAL* refusal) {
   *count = 0;

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+struct ORBIT_ELEMENTS;
+
 // ---------------------------------------------------------------- filter expressions
 
 // Kinds of FILTER_TOKEN besides the operator characters '<', '>', '=', '|',
@@ -40,6 +42,12 @@ inline constexpr int FILTER_VARIABLE_COUNT = 7;
 struct FILTER_VARIABLES {
   double values[FILTER_VARIABLE_COUNT];
 };
+
+// The variables of an orbit record seen from the observer at distance
+// (AU) in the direction place (reversed RA, dec; radians): a is the record's
+// semi-major axis (0 for a parabola, negative for a hyperbola).
+void orbit_filter_variables(const ORBIT_ELEMENTS* orbit, double distance, const double place[2],
+                            FILTER_VARIABLES* out);
 
 inline constexpr int FILTER_MAX_TOKENS = 30;
 
