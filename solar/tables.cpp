@@ -2,6 +2,7 @@
 #include "solar/tables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/layers.h"
-#include "engine/namelists.h"
 #include "engine/remarks.h"
 #include "engine/texts.h"
 #include "engine/trace.h"
@@ -266,11 +266,18 @@ int list_event_tables() {
   const int letter = LANGUAGE_LETTER ? LANGUAGE_LETTER : 'e';
   const std::string ext = table_extension(letter);
   const std::string english = table_extension('e');
-  std::vector<std::string> entries;
+  // The user interface cuts a chosen line at its first blank: a path of 20
+  // characters or more keeps a blank behind it, though its title then
+  // stands further right.
+  struct ENTRY {
+    std::string line;
+    std::string title;
+  };
+  std::vector<ENTRY> entries;
   auto add_entry = [&](const std::string& path, const std::string& title) {
-    char line[400];
-    std::snprintf(line, sizeof line, "%-20s%s", path.c_str(), title.c_str());
-    entries.emplace_back(line);
+    std::string line = path;
+    line.resize(std::max<size_t>(path.size() + 1, EVENT_PICK_TITLE_COLUMN), ' ');
+    entries.push_back({line + title, title});
   };
 
   debug_log("Getting event table data\n");
@@ -317,15 +324,18 @@ int list_event_tables() {
     std::fclose(table);
   }
 
-  std::vector<char*> order;
-  for (std::string& entry : entries) order.push_back(entry.data());
-  shell_sort_strings(static_cast<int>(order.size()), order.data(), EVENT_PICK_TITLE_COLUMN);
+  // By title, letter case not counted.
+  std::stable_sort(entries.begin(), entries.end(), [](const ENTRY& a, const ENTRY& b) {
+    return std::lexicographical_compare(a.title.begin(), a.title.end(), b.title.begin(), b.title.end(),
+                                        [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) <
+                                                                    std::tolower(static_cast<unsigned char>(y)); });
+  });
   std::string error;
   const bool written = platform::rewrite_file(
       EVENT_PICK_LIST,
       [&](std::FILE* out) {
-        std::fprintf(out, "%04d\n", static_cast<int>(order.size()));
-        for (const char* entry : order) std::fputs(entry, out);
+        std::fprintf(out, "%04d\n", static_cast<int>(entries.size()));
+        for (const ENTRY& entry : entries) std::fputs(entry.line.c_str(), out);
         return true;
       },
       &error);
@@ -335,7 +345,7 @@ int list_event_tables() {
     if (message) ShowMessageBox(kMessageTitle, message->c_str());
     return 0;
   }
-  return static_cast<int>(order.size());
+  return static_cast<int>(entries.size());
 }
 
 int copy_event_table(const char* path) {

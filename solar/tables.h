@@ -91,7 +91,8 @@ inline constexpr int EVENT_PICK_TITLE_COLUMN = 20;
 inline constexpr int EVENT_TABLE_NAME_CHARS = 43;
 
 // Writes the pick list "z.nam" in the working folder: a "%04d" count line,
-// then per table its path padded to 20 characters and its title, sorted by
+// then per table its path padded to 20 characters (a longer path gets one
+// blank behind it) and its title, sorted by
 // the title without regard to case.  The tables of the index come first
 // (a table of the working folder with the same name is listed once, by its
 // bare name), then the working folder's "*.etb" tables.  The number of

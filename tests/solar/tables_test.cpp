@@ -256,7 +256,9 @@ class EventTableTest : public ::testing::Test {
 };
 
 TEST_F(EventTableTest, ThePickListHoldsEachTableOnceSortedByTitle) {
-  root_.write("data/event/events.dat", "moon\r\njupiter\r\nmissing\r\nfrench\r\n");
+  root_.write("data/event/events.dat", "moon\r\njupiter\r\nmissing\r\nfrench\r\nlongername\r\n");
+  // A path of 20 characters keeps a blank before its title.
+  root_.write("data/event/longername.etb", ";e Zodiacal light\n");
   root_.write("data/event/moon.etb", "; made by a tool\n;e Moon phases 2026-2030\nFull Moon ...\n");
   root_.write("data/event/jupiter.etb", ";e Jupiter's satellites\n");
   root_.write("data/event/french.etb", ";f Seulement en francais\n");
@@ -265,11 +267,12 @@ TEST_F(EventTableTest, ThePickListHoldsEachTableOnceSortedByTitle) {
   // A title longer than a read line keeps its line end.
   root_.write("work/extra.etb", ";e Extra " + std::string(100, 'x') + "\r\nline\r\n");
 
-  EXPECT_EQ(list_event_tables(), 3);
-  const std::string expected = "0003\n"
+  EXPECT_EQ(list_event_tables(), 4);
+  const std::string expected = "0004\n"
                                "extra.etb           Extra " + std::string(70, 'x') + "\n"
                                "jupiter.etb         jupiter, my own copy\n"
-                               "event\\moon.etb      Moon phases 2026-2030\n";
+                               "event\\moon.etb      Moon phases 2026-2030\n"
+                               "event\\longername.etb Zodiacal light\n";
   EXPECT_EQ(pick_list(), expected);
 }
 
@@ -303,6 +306,35 @@ TEST_F(EventTableTest, CopyingLeavesOutCommentsAndMarks) {
 
   EXPECT_EQ(copy_event_table("event\\none.etb"), -1);
   EXPECT_EQ(root_.read("work/remarks.txt"), "");
+}
+
+TEST_F(EventTableTest, TheShippedTablesAreListedAndShown) {
+  set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
+  ASSERT_EQ(list_event_tables(), 3);
+  EXPECT_EQ(pick_list(),
+            "0003\n"
+            "event\\jup2026.etb   Jupiter's Galilean satellites 2026\n"
+            "event\\jup2027.etb   Jupiter's Galilean satellites 2027\n"
+            "event\\moon.etb      Phases of the Moon 2025-2030\n");
+  ASSERT_EQ(copy_event_table("event\\moon.etb"), 0);
+  const std::string phases = root_.read("work/remarks.txt");
+  EXPECT_EQ(phases.find(';'), std::string::npos);
+  // The published phases of 2025 January (UT).
+  for (const char* line : {" 6 Jan 2025 23:56  First Quarter\n", "13 Jan 2025 22:27  Full Moon\n",
+                           "21 Jan 2025 20:31  Last Quarter\n", "29 Jan 2025 12:36  New Moon\n"})
+    EXPECT_NE(phases.find(line), std::string::npos) << line;
+  ASSERT_EQ(copy_event_table("event\\jup2026.etb"), 0);
+  const std::string jupiter = root_.read("work/remarks.txt");
+  // Io goes round in 1.769 days, Ganymede in 7.155: every revolution brings
+  // a transit.
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = jupiter.find(what); at != std::string::npos; at = jupiter.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_NEAR(static_cast<double>(count("Io        Transit begins")), 365.25 / 1.769, 1.0);
+  EXPECT_NEAR(static_cast<double>(count("Ganymede  Transit begins")), 365.25 / 7.155, 1.0);
+  EXPECT_EQ(count("Transit begins"), count("Transit ends"));
 }
 
 }  // namespace
