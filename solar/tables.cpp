@@ -14,7 +14,6 @@
 
 #include "engine/datafile.h"
 #include "engine/heap.h"
-#include "engine/layers.h"
 #include "engine/remarks.h"
 #include "engine/texts.h"
 #include "engine/trace.h"
@@ -220,7 +219,6 @@ namespace {
 
 constexpr int kIndexLineChars = 80;
 constexpr int kTitleLineChars = 79;
-constexpr int kTableLineChars = 299;
 
 std::string table_extension(int letter) { return std::string(".") + static_cast<char>(letter) + "tb"; }
 
@@ -232,6 +230,9 @@ bool read_title(std::FILE* file, int letter, std::string& title) {
   while (read_line_capped(file, line, kTitleLineChars)) {
     if (line.size() < 2 || line[0] != ';' || (line[1] != letter && line[1] != 'e')) continue;
     title = line.size() > 3 ? line.substr(3) : std::string();
+    // One line of the pick list: no control character may end it early.
+    for (char& c : title)
+      if (static_cast<unsigned char>(c) < ' ') c = ' ';
     trim_right(title);
     title += "\n";
     return true;
@@ -361,17 +362,15 @@ int copy_event_table(const char* path) {
     std::fclose(out);
     return -1;
   }
-  // A line longer than the buffer comes in pieces: only the line's own
-  // first character makes it (all of it) a comment.
-  char piece[kTableLineChars + 1];
-  char clean[kTableLineChars + 1];
+  // Line by line, whatever their length: only a line's own first
+  // character makes it a comment.  Marks and zero bytes are left out.
   bool line_start = true;
   bool comment = false;
-  while (std::fgets(piece, sizeof piece, table)) {
-    const size_t length = std::strlen(piece);
-    if (line_start) comment = piece[0] == ';';
-    if (!comment) std::fputs(copy_list_text(clean, sizeof clean, piece), out);
-    line_start = length > 0 && piece[length - 1] == '\n';
+  for (int c; (c = std::fgetc(table)) != EOF;) {
+    if (line_start) comment = c == ';';
+    line_start = c == '\n';
+    if (comment || c == '^' || c == '\0') continue;
+    std::fputc(c, out);
   }
   std::fclose(table);
   std::fclose(out);
