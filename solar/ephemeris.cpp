@@ -97,8 +97,6 @@ double precision_divisor() {
   return value;
 }
 
-double norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
 // The header line of the two texts, the first padded or cut to the columns
 // it describes.
 std::string header_line(int first, int second) {
@@ -129,7 +127,8 @@ enum class OBJECT_KIND { BODY, MINOR_BODY, SATELLITE };
 // The place and quantities of the object at t; false when it cannot be had.
 bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, EPHEMERIS_POINT* p) {
   *p = EPHEMERIS_POINT{};
-  double observer[3] = {0.0, 0.0, 0.0};
+  // Both position calls leave the Sun's record seen from the observer: its
+  // distance is the observer's from the Sun.
   switch (kind) {
     case OBJECT_KIND::BODY: {
       get_planet_loc(chart, static_cast<int>(number), t, p->place);
@@ -139,8 +138,7 @@ bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, E
       p->delta = record.distance;
       p->magnitude = get_planet_magnitude(chart, t, static_cast<int>(number));
       p->have_magnitude = p->magnitude < 98.0;
-      get_observer_loc(chart, t, observer);
-      p->observer_sun = norm(observer);
+      p->observer_sun = body_table[BODY_SUN].distance;
       break;
     }
     case OBJECT_KIND::MINOR_BODY: {
@@ -149,8 +147,7 @@ bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, E
       p->delta = CURRENT_MINOR_BODY.distance;
       p->magnitude = get_element_magnitude();
       p->have_magnitude = std::isfinite(p->magnitude);
-      get_observer_loc(chart, t, observer);
-      p->observer_sun = norm(observer);
+      p->observer_sun = body_table ? body_table[BODY_SUN].distance : 0.0;
       break;
     }
     case OBJECT_KIND::SATELLITE: {

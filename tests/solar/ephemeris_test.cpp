@@ -245,6 +245,28 @@ TEST_F(EphemerisTest, TheMoonFromTheEarthShowsItsDistanceInKilometres) {
   EXPECT_EQ(lines[4].find('.'), lines[4].find("//gr") + 7) << lines[4];
 }
 
+TEST_F(EphemerisTest, TheMoonsElongationAndPhase) {
+  find_body(BODY_MOON);
+  chart_->ephem_columns = bits({EPHEM_ELONGATION, EPHEM_PHASE_ANGLE, EPHEM_ILLUMINATED});
+  // First quarter 2026 March 25 19:18 UT, and the full Moon of the total
+  // eclipse of 2026 March 3 11:38 UT (published phases).
+  const struct {
+    double jd, elongation, phase, lit, tolerance;
+  } cases[] = {{2461124.5 + 19.3 / 24, 90.0, 90.0, 50.0, 5.5}, {2461102.5 + 11.633 / 24, 179.6, 0.4, 100.0, 0.6}};
+  for (const auto& c : cases) {
+    chart_->jd = c.jd;
+    ASSERT_EQ(make_ephemeris(chart_.get(), 1, 1), 0);
+    const auto lines = remarks();
+    ASSERT_EQ(lines.size(), 6u);
+    double elongation = 0, phase = 0, lit = 0;
+    std::istringstream(lines[4].substr(1)) >> elongation >> phase >> lit;
+    EXPECT_NEAR(elongation, c.elongation, c.tolerance) << lines[4];
+    EXPECT_NEAR(phase, c.phase, c.tolerance) << lines[4];
+    EXPECT_NEAR(lit, c.lit, c.tolerance) << lines[4];
+    EXPECT_NEAR(elongation + phase, 180.0, 0.2) << lines[4];
+  }
+}
+
 TEST_F(EphemerisTest, TheSunHasNoElongationOrPhase) {
   find_body(BODY_SUN);
   chart_->jd = 2461101.0;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/helptext.h"
 #include "engine/interfac.h"
@@ -18,6 +19,8 @@
 #include "engine/texts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
+#include "solar/planets.h"
+#include "solar/tables.h"
 #include "ui/qhelp.h"
 
 namespace {
@@ -103,6 +106,38 @@ TEST_F(HelpWindowTest, APageIsDrawnWithItsMarkUp) {
   long on_line = 0;
   for (int x = line; x < 10 * line; ++x) on_line += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
   EXPECT_GT(on_line, 8 * line);
+}
+
+// An ephemeris of the Moon and an event table as the help window shows
+// them, saved for a person to look at.
+TEST_F(HelpWindowTest, AnEphemerisAndAnEventTableAreShown) {
+  set_data_dir_list(ZORVA_BUILD_DATA_DIR);
+  CHART_INFO* c = CHART_TABLE[chart()];
+  ASSERT_NE(c, nullptr);
+  c->found.type = FOUND_BODY;
+  c->found.number = BODY_MOON;
+  std::snprintf(c->found.text, sizeof c->found.text, "Moon");
+  c->jd = 2461100.5;
+  c->time_step = 0.25;
+  c->ephem_columns = 0x41FF;  // every column but those of satellites and the motion
+  ASSERT_EQ(make_ephemeris(c, 1, 12), 0);
+  std::filesystem::create_directories(ZORVA_PICTURE_DIR);
+  for (const char* name : {"ephemeris", "event_table"}) {
+    if (std::string(name) == "event_table") {
+      ASSERT_EQ(copy_event_table("event\\moon.etb"), 0);
+    }
+    QImage picture;
+    int lines = 0;
+    set_help_window_hook([&](CHelpDlg& window) {
+      picture = window.picture().copy();
+      lines = window.line_count();
+    });
+    int changed = 0;
+    ShowHelp("!OBJ1", chart(), &changed);
+    ASSERT_FALSE(picture.isNull()) << name;
+    EXPECT_GT(lines, 10) << name;
+    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/" + name + ".png"), "PNG"));
+  }
 }
 
 TEST_F(HelpWindowTest, LinksOpenPagesAndTheHistoryWalksBack) {
