@@ -27,12 +27,14 @@
 #include "engine/uiservices.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/paths.h"
 #include "solar/body_positions.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
 #include "solar/drawsat.h"
 #include "solar/planets.h"
+#include "solar/sgp4.h"
 
 namespace {
 
@@ -41,12 +43,11 @@ constexpr const char* kScratchFile = "scratch.nam";
 constexpr const char* kRemarksFile = "remarks.txt";
 
 // One arcsecond: the precision of the angle texts unless EPHEM_PREC divides it.
-constexpr double kArcsecond = 4.84813681109536e-06;
+constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 // A step above one second drops the zero units of the time text.
 constexpr double kOneSecondDays = 1.1573940116433837e-05;
-constexpr double kHourDays = 1.0 / 24.0;
-constexpr double kSecondDays = 1.0 / 86400.0;
-constexpr double kKmPerEarthRadius = 6378.135;
+constexpr double kHourDays = 3600.0 / epochs::SECONDS_PER_DAY;
+constexpr double kSecondDays = 1.0 / epochs::SECONDS_PER_DAY;
 // Satellite distances up to this many km keep a decimal.
 constexpr double kSatelliteDecimalKm = 99999.0;
 // Columns that trim_blank_columns looks at.
@@ -155,8 +156,8 @@ bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, E
       if (compute_satellite_state(chart, t, nullptr, SAT_ALL, nullptr, &state) != 0) return false;
       p->place[0] = state.ra;
       p->place[1] = state.dec;
-      p->r = state.height * kKmPerEarthRadius;
-      p->delta = state.range * kKmPerEarthRadius;
+      p->r = state.height * SGP4_KM_PER_EARTH_RADIUS;
+      p->delta = state.range * SGP4_KM_PER_EARTH_RADIUS;
       const int32_t standard = chart->found.aux[0];
       p->magnitude = state.magnitude_term >= SAT_UNKNOWN_MAGNITUDE || standard >= 9990
                          ? SAT_UNKNOWN_MAGNITUDE
@@ -366,7 +367,7 @@ int format_position_line(CHART_INFO* chart, char* buf, size_t size, double jd) {
   }
   // The apparent place goes with the apparent sidereal time: the mean one
   // plus the equation of the equinoxes.
-  const double tc = (jd - 2451545.0) / 36525.0;
+  const double tc = (jd - epochs::J2000_JD) / (100.0 * epochs::DAYS_PER_JULIAN_YEAR);
   const double equinoxes = ephix::nutation(tc, nullptr) * angles::RADIANS_PER_ARCSECOND *
                            std::cos(ephix::mean_obliquity(tc));
   const double sidereal = ephix::greenwich_mean_sidereal_time(jd) + equinoxes + chart->site_longitude;
@@ -407,7 +408,7 @@ int write_position_list(CHART_INFO* chart, int n, double step) {
 
 int make_position_sentence(CHART_INFO* chart, char* out, double seconds) {
   out[0] = '\0';
-  const double jd = get_current_jd() + seconds / 86400.0;
+  const double jd = get_current_jd() + seconds / epochs::SECONDS_PER_DAY;
   if (!(jd >= POSITION_SENTENCE_FIRST_JD)) return -1;
   // The count runs from 0 h UT of January 1 of the date's own year, which
   // keeps it within ten digits.
@@ -430,7 +431,7 @@ int make_position_sentence(CHART_INFO* chart, char* out, double seconds) {
     sign = '-';
     if (k >= 35) altitude[k - 35] = ' ';
   }
-  std::snprintf(out, POSITION_SENTENCE_SIZE, "D%10.0f%3s%4s%c%2s%4s", (jd - year_start) * 8.64e6, azimuth,
+  std::snprintf(out, POSITION_SENTENCE_SIZE, "D%10.0f%3s%4s%c%2s%4s", (jd - year_start) * epochs::SECONDS_PER_DAY * 100.0, azimuth,
                 azimuth_decimals, sign, altitude, altitude_decimals);
   unsigned checksum = 0;
   for (int k = 0; k < 25; ++k) checksum ^= static_cast<unsigned char>(out[k]);

@@ -20,18 +20,18 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/body_positions.h"
 
 namespace {
 
-constexpr double kJ2000 = 2451545.0;
-constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kSecond = 1.0 / epochs::SECONDS_PER_DAY;
 constexpr int kJupiter = 5;
 
 std::string vsop_file;
 std::string elp_file;
 
-double centuries(double td) { return (td - kJ2000) / 36525.0; }
+double centuries(double td) { return (td - epochs::J2000_JD) / (100.0 * epochs::DAYS_PER_JULIAN_YEAR); }
 
 // The general precession in longitude from J2000 (IAU 2006), radians.
 double precession_in_longitude(double T) {
@@ -118,7 +118,7 @@ double refine(double a, double b, F f) {
   return 0.5 * (a + b);
 }
 
-double to_ut(double td) { return td - ephix::delta_t(td) / 86400.0; }
+double to_ut(double td) { return td - ephix::delta_t(td) * kSecond; }
 
 std::vector<EVENT> moon_phases(double from_td, double to_td) {
   static const char* const kNames[4] = {"New Moon", "First Quarter", "Full Moon", "Last Quarter"};
