@@ -2,7 +2,6 @@
 #include "solar/tables.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -10,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/datafile.h"
 #include "engine/heap.h"
+#include "engine/namelists.h"
 #include "engine/remarks.h"
 #include "engine/texts.h"
 #include "engine/trace.h"
@@ -325,18 +326,21 @@ int list_event_tables() {
     std::fclose(table);
   }
 
-  // By title, letter case not counted.
-  std::stable_sort(entries.begin(), entries.end(), [](const ENTRY& a, const ENTRY& b) {
-    return std::lexicographical_compare(a.title.begin(), a.title.end(), b.title.begin(), b.title.end(),
-                                        [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) <
-                                                                    std::tolower(static_cast<unsigned char>(y)); });
-  });
+  // By title, letter case not counted: the name lists' sort on the titles,
+  // each of which knows its entry.
+  std::vector<char*> titles;
+  std::unordered_map<const char*, const ENTRY*> entry_of;
+  for (ENTRY& entry : entries) {
+    titles.push_back(entry.title.data());
+    entry_of[entry.title.data()] = &entry;
+  }
+  shell_sort_strings(static_cast<int>(titles.size()), titles.data(), 0);
   std::string error;
   const bool written = platform::rewrite_file(
       EVENT_PICK_LIST,
       [&](std::FILE* out) {
-        std::fprintf(out, "%04d\n", static_cast<int>(entries.size()));
-        for (const ENTRY& entry : entries) std::fputs(entry.line.c_str(), out);
+        std::fprintf(out, "%04d\n", static_cast<int>(titles.size()));
+        for (const char* title : titles) std::fputs(entry_of[title]->line.c_str(), out);
         return true;
       },
       &error);
