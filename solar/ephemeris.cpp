@@ -44,8 +44,9 @@ constexpr const char* kRemarksFile = "remarks.txt";
 
 // One arcsecond: the precision of the angle texts unless EPHEM_PREC divides it.
 constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
-// A step above one second drops the zero units of the time text.
-constexpr double kOneSecondDays = 1.1573940116433837e-05;
+// A step longer than one second drops the zero units of the time text; a
+// step of a second (with the rounding of a typed step) keeps them.
+constexpr double kOneSecondDays = 1.0001 / epochs::SECONDS_PER_DAY;
 constexpr double kHourDays = 3600.0 / epochs::SECONDS_PER_DAY;
 constexpr double kSecondDays = 1.0 / epochs::SECONDS_PER_DAY;
 // Satellite distances up to this many km keep a decimal.

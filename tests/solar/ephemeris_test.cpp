@@ -13,6 +13,7 @@
 
 #include "datagen/minor_body_writer.h"
 #include "engine/chart.h"
+#include "engine/cmdstring.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/layers.h"
@@ -173,9 +174,15 @@ TEST_F(EphemerisTest, EnckeAsInMeeusExample33a) {
   EXPECT_NE(line.find("  0.653  0.824//gr"), std::string::npos) << line;
   EXPECT_NEAR(link_time(line), chart_->jd, 1e-5);
   EXPECT_NEAR(link_time(lines[5]), chart_->jd + 1.0, 1e-5);
-  // The link centres on the J2000 place in degrees.
+  // The link centres the chart on the J2000 place and sets its time.
   const size_t gr = line.find("//gr");
-  EXPECT_NEAR(std::atof(line.c_str() + gr + 4), (10 + 34 / 60.0 + 14.2 / 3600) * 15, 2e-4);
+  const std::string link = line.substr(gr + 2, line.size() - gr - 3);
+  chart_->jd = 0.0;
+  EXPECT_EQ(run_command_string(chart_.get(), link.c_str()), 0) << link;
+  EXPECT_NEAR(angles::wrap_two_pi(-chart_->projection.centre_ra) * angles::HOURS_PER_RADIAN * 3600,
+              10 * 3600 + 34 * 60 + 14.2, 0.1);
+  EXPECT_NEAR(chart_->projection.centre_dec / angles::RADIANS_PER_ARCSECOND, 19 * 3600 + 9 * 60 + 31.0, 1.0);
+  EXPECT_NEAR(chart_->jd, ut_of(2448170.5), 1e-5);
 }
 
 TEST_F(EphemerisTest, APrecisionSettingThatIsNoNumberIsIgnored) {
@@ -203,6 +210,28 @@ TEST_F(EphemerisTest, NegativeStepsGoBackInTime) {
   for (int i = 0; i < 11; ++i) EXPECT_NEAR(link_time(lines[4 + i]), 2448170.5 - i, 1e-6) << i;
   EXPECT_EQ(lines[4].substr(0, 13), "^ 6 Oct 1990 ");
   EXPECT_EQ(lines[14].substr(0, 13), "^26 Sep 1990 ");
+}
+
+TEST_F(EphemerisTest, StepsOfASecondKeepTheSecondsOfTheTime) {
+  find_encke();
+  chart_->ephem_columns = bits({EPHEM_DATE});
+  // Longer steps drop the zero units of each time (at 0 h all of them).
+  const struct {
+    double step;
+    const char *first, *second;
+  } cases[] = {{1.0 / 86400, "^ 6 Oct 1990 00:00:00.00", "^ 6 Oct 1990 00:00:01.00"},
+               {2.0 / 86400, "^ 6 Oct 1990 ", "^ 6 Oct 1990 00:00:02 "},
+               {1.0 / 1440, "^ 6 Oct 1990 ", "^ 6 Oct 1990 00:01 "},
+               {1.0 / 24, "^ 6 Oct 1990 ", "^ 6 Oct 1990 01 "}};
+  for (const auto& c : cases) {
+    chart_->jd = 2448170.5;
+    chart_->time_step = c.step;
+    ASSERT_EQ(make_ephemeris(chart_.get(), 1, 2), 0);
+    const auto lines = remarks();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4].substr(0, std::strlen(c.first)), c.first) << c.step;
+    EXPECT_EQ(lines[5].substr(0, std::strlen(c.second)), c.second) << c.step;
+  }
 }
 
 TEST_F(EphemerisTest, StepCountsAndObjectKinds) {
