@@ -66,7 +66,8 @@ FILTER_REFUSAL tokenize(const char* text, std::vector<FILTER_TOKEN>& tokens) {
   const char* p = text;
   while (*p) {
     const char c = *p;
-    if (c == ' ' || c == '\t') {
+    // Blanks, and the line end a settings line may bring along.
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       ++p;
       continue;
     }

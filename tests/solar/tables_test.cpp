@@ -108,6 +108,7 @@ TEST_F(FilterTest, ExpressionsOverTheElementFile) {
   } cases[] = {
       {"q<1.3", "HERB"},
       {"  q <  1.3 ", "HERB"},  // blanks anywhere change nothing
+      {"\tq<1.3\r\n", "HERB"},
       {"a>2&a<3", "EC"},
       {"e>0.9 | i>60", "HB"},
       // No precedence: (e > 0.9 | e < 0.5) & i > 100, not e > 0.9 | (...).
