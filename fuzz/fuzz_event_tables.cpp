@@ -1,8 +1,9 @@
 // The event tables: the index "event\events.dat" and the tables it names,
 // and the working folder's own tables, as the pick list and the copy into
 // the remarks file read them.  The input's first byte says where the index
-// ends and the table begins.  The pick list's count matches its lines and
-// the copy carries no ';' line and no '^'.
+// ends and the table begins.  The pick list's count matches its lines; the
+// copy holds the table's lines that do not begin with ';', without '^'.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -49,12 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A title holds no line end of its own, so each entry is one line.
   if (lines != count) fuzzing::fail("an entry of the pick list is not one line");
 
+  // The table's lines that do not begin with ';', each ended by its line end.
+  const std::string table(reinterpret_cast<const char*>(data + split), size - split);
+  size_t kept_line_ends = 0;
+  for (size_t start = 0; start < table.size();) {
+    const size_t end = table.find('\n', start);
+    if (end == std::string::npos) break;
+    if (table[start] != ';') ++kept_line_ends;
+    start = end + 1;
+  }
   for (const char* path : {"event\\a.etb", "own.etb"}) {
     if (copy_event_table(path) != 0) fuzzing::fail("a table that is there was not copied");
     const std::string copied = read_text("remarks.txt");
+    if (copied.size() > table.size()) fuzzing::fail("the copy is longer than the table");
     if (copied.find('^') != std::string::npos) fuzzing::fail("a mark went into the remarks file");
-    if (!copied.empty() && copied[0] == ';') fuzzing::fail("a comment line was copied");
-    if (copied.find("\n;") != std::string::npos) fuzzing::fail("a comment line was copied");
+    if (copied.find('\0') != std::string::npos) fuzzing::fail("a zero byte went into the remarks file");
+    if (static_cast<size_t>(std::count(copied.begin(), copied.end(), '\n')) != kept_line_ends)
+      fuzzing::fail("the copy has other lines than the table's without ';'");
   }
   return 0;
 }
