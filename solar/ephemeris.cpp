@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/astrometry.h"
 #include "engine/chart.h"
 #include "engine/describe.h"
 #include "engine/heap.h"
@@ -19,7 +20,6 @@
 #include "engine/projection.h"
 #include "engine/remarks.h"
 #include "engine/settings.h"
-#include "engine/astrometry.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "engine/time_scales.h"
