@@ -61,6 +61,11 @@ int no_station_list(const char* /*code*/, char* line, size_t size) {
   if (line && size > 0) line[0] = '\0';
   return -1;
 }
+int no_overlay_polyline(const char* file, int /*colour*/, int count, const double* /*points*/,
+                        const OVERLAY_TICKS* /*ticks*/) {
+  debug_log("No user overlays: the %d points for %s are not written\n", count, file ? file : "");
+  return -1;
+}
 
 }  // namespace
 
@@ -95,6 +100,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .extract_usno_a_with_disc_prompts = no_usno_extraction,
     .usno_a_discs_needed = no_usno_discs,
     .find_observatory_line = no_station_list,
+    .append_overlay_polyline = no_overlay_polyline,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

@@ -130,6 +130,14 @@ struct CHART_LAYER_TABLE {
 extern const CHART_LAYER_TABLE EMPTY_CHART_LAYERS;
 extern CHART_LAYER_TABLE CHART_LAYERS;
 
+// The tick marks of a track element: the chart's two track values, the UT
+// date of the first point and the step between points (days).
+struct OVERLAY_TICKS {
+  int32_t values[2];
+  double first_jd;
+  double step;
+};
+
 // What the engine calls of the catalogue library outside the layer walk.
 // Each slot keeps the contract of the catalogue function of the same name.
 struct CATALOGUE_SERVICE_TABLE {
@@ -163,13 +171,19 @@ struct CATALOGUE_SERVICE_TABLE {
   // station list into line (size bytes).  0; -1 a bad code or no list; -2
   // not listed.
   int (*find_observatory_line)(const char* code, char* line, size_t size);
+  // Appends one polyline element of count (reversed RA, dec) pairs to the
+  // user overlay file; colour bit 0x100 makes it tick-marked, the ticks
+  // following `ticks`.  0; -1 when it cannot be written.
+  int (*append_overlay_polyline)(const char* file, int colour, int count, const double* points,
+                                 const OVERLAY_TICKS* ticks);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
 // to write (0), no user overlay to add to (0) or recolour (0) and no overlay
 // list (-2); no deep-sky symbol is drawn (0); a USNO-A extraction copies
 // nothing and ends as a cancelled one (-3), needing no disc (0); there is
-// no station list (-1).
+// no station list (-1); no polyline can be appended (-1, and the debug log
+// says so).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

@@ -568,6 +568,24 @@ void minor_body_files() {
   seed("minor_bodies", "designations.txt", "\5K07Tf8A J95X00A A0001 ~0000 CJ95O010 0001P C/1995 O1 (Hale-Bopp)");
 }
 
+// Filter expressions, and event tables behind the index (the first byte is
+// the index's length).
+void filter_and_event_files() {
+  const std::string filters[] = {"q<1.3", "a>2 & a<3 | (x>100)", "e>0.9 | e<0.5 & i>100",
+                                 "((y>-10) & (y<10)) | d=0.5", "a-1", "-", "1e999", "(((((((((((((((q<1)))))))))))))))"};
+  int n = 0;
+  for (const std::string& f : filters) seed("filter_expressions", "filter" + std::to_string(n++) + ".txt", f);
+  const Bytes index = read_bytes(data_root / "event" / "events.dat");
+  const std::string table =
+      ";e Phases of the Moon 2025-2030\n; a comment\n13 Jan 2025 22:27  Full Moon\n;g Mondphasen\n"
+      "29 Jan 2025 12:36  New Moon ^//j2460705.0^\n";
+  seed("event_tables", "moon.txt", with_prefix({static_cast<uint8_t>(index.size())}, Bytes(index)));
+  Bytes both = with_prefix({static_cast<uint8_t>(index.size())}, index);
+  both.insert(both.end(), table.begin(), table.end());
+  seed("event_tables", "index_and_table.txt", both);
+  seed("event_tables", "own.txt", "\2a\n" + table);
+}
+
 // The object search's files, each led by the byte that picks it.
 void catalogue_lookup_files() {
   const std::vector<datagen::STAR_NAME_ENTRY> stars = {{0, 1, 0, 21, 2.1, 29.1}, {0, 0, 0, 61, 9.6, 29.3}};
@@ -772,6 +790,7 @@ int main(int argc, char** argv) {
   minor_body_files();
   asteroid_sizes();
   planet_map_files();
+  filter_and_event_files();
   catalogue_lookup_files();
   deepsky_files();
   help_texts();

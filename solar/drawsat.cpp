@@ -461,9 +461,3 @@ int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const ch
   }
   return 0;
 }
-
-int make_position_sentence(CHART_INFO* /*chart*/, char* out, double /*seconds*/) {
-  // TODO: not yet built
-  if (out) out[0] = '\0';
-  return -1;
-}

@@ -61,11 +61,6 @@ double rise_set_hour_angle(CHART_INFO* /*chart*/, double /*jd*/, double /*h0*/, 
   return 0.0;
 }
 
-int make_ephemeris(CHART_INFO* /*chart*/, int /*as_text*/, int /*steps*/) {
-  // TODO: not yet built
-  return -2;
-}
-
 void list_moon_events(CHART_INFO* /*chart*/) {
   // TODO: not yet built
 }

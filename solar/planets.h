@@ -76,7 +76,12 @@ void draw_pixel_row(OUTPUT_DEVICE* device, int x, int y, int count, uint8_t* rgb
 // name in the working folder, then through the cache folder and the data
 // folders; null when neither opens.
 std::FILE* open_planet_map(int body);
-// 0; -2 when the found object has no ephemeris.
+// The ephemeris of the found object (solar/ephemeris.h) over |steps| + 1
+// times from the chart's time by its time step (backwards for steps < 0):
+// as_text writes a table into "remarks.txt", else the track is appended to
+// "tracks.uov".  0; -2 when the found object has no ephemeris (nothing
+// written); -1 for a step count of 0 or beyond 7999 in size, no memory, or
+// a track that could not be written (reported).
 int make_ephemeris(CHART_INFO* chart, int as_text, int steps);
 
 // ---------------------------------------------------------------- Moon events

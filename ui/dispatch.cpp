@@ -21,6 +21,7 @@
 #include "engine/namelists.h"
 #include "engine/textfmt.h"
 #include "engine/trace.h"
+#include "solar/tables.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
@@ -101,6 +102,9 @@ constexpr int kEquatorial = 1;
 
 // Shown for a command whose code is not in this version.
 constexpr int kNotAvailable = 1601;  // texts: 1601
+
+// Characters of an event table's title shown in its pick list.
+constexpr int kEventTitleWidth = 40;
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
@@ -400,6 +404,21 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
       break;
     }
     case CMD_DATE_INFORMATION: break;
+    case CMD_EVENT_TABLES: {
+      // The event tables: the pick list, then the chosen table (its path is
+      // the line up to the first blank) in the remarks file.
+      if (list_event_tables() <= 0) return;
+      std::string line;
+      // texts: 1405
+      if (PickLineFromListFile(language_text(1405), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
+                               kEventTitleWidth) < 0)
+        return;
+      size_t end = 0;
+      while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
+      if (copy_event_table(line.substr(0, end).c_str()) != 0) return;
+      topic = "!OBJ1";
+      break;
+    }
     default:
       // TODO: not yet built
       run.message = kNotAvailable;

@@ -22,6 +22,7 @@
 #include "ui/dispatch.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
+#include "ui/qhelp.h"
 
 namespace {
 
@@ -436,6 +437,35 @@ TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   view_->ExecuteCommand(2019, 0);
   EXPECT_TRUE(calls.empty());
   set_message_box_hook({});
+}
+
+// Command 2362 lists the event tables, and the one chosen goes into the
+// remarks file without its comment lines and is shown.
+TEST_F(DispatchTest, TheChosenEventTableIsShown) {
+  // Only the working folder's tables.
+  work_.make_folder("data");
+  set_data_dir_list(work_.file("data"));
+  work_.write("own.etb", ";e Own events\nEvent one\n;comment\nEvent two\n");
+  work_.write("second.etb", ";e Another table\nOther\n");
+  std::string topic, page;
+  set_help_window_hook([&](CHelpDlg& window) {
+    topic = window.topic();
+    page = read_work("remarks.txt");
+  });
+  answer_line(1);
+  view_->ExecuteCommand(2362, 0);
+  set_help_window_hook({});
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_.back().lines, (std::vector<std::string>{"Another table", "Own events"}));
+  EXPECT_EQ(topic, "!OBJ1");
+  EXPECT_EQ(page, "Event one\nEvent two\n");
+  // Cancelled: nothing is shown.
+  topic.clear();
+  cancel();
+  set_help_window_hook([&](CHelpDlg& window) { topic = window.topic(); });
+  view_->ExecuteCommand(2362, 0);
+  set_help_window_hook({});
+  EXPECT_EQ(topic, "");
 }
 
 }  // namespace

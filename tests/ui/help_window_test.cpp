@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/helptext.h"
 #include "engine/interfac.h"
@@ -19,6 +20,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/helpmarkup.h"
+#include "solar/planets.h"
+#include "solar/tables.h"
 #include "ui/qhelp.h"
 
 namespace {
@@ -165,6 +168,38 @@ TEST_F(HelpWindowTest, FiguresBeyondThePictureDoNotStopThePage) {
   for (int y = line; y < 3 * line; ++y)
     for (int x = line; x < 3 * line; ++x) ink += qGray(picture.pixel(x, y)) < 96;
   EXPECT_GT(ink, line) << "the line drawn from the corner";
+}
+
+// An ephemeris of the Moon and an event table as the help window shows
+// them, saved for a person to look at.
+TEST_F(HelpWindowTest, AnEphemerisAndAnEventTableAreShown) {
+  set_data_dir_list(ZORVA_BUILD_DATA_DIR);
+  CHART_INFO* c = CHART_TABLE[chart()];
+  ASSERT_NE(c, nullptr);
+  c->found.type = FOUND_BODY;
+  c->found.number = BODY_MOON;
+  std::snprintf(c->found.text, sizeof c->found.text, "Moon");
+  c->jd = 2461100.5;
+  c->time_step = 0.25;
+  c->ephem_columns = 0x41FF;  // every column but those of satellites and the motion
+  ASSERT_EQ(make_ephemeris(c, 1, 12), 0);
+  std::filesystem::create_directories(ZORVA_PICTURE_DIR);
+  for (const char* name : {"ephemeris", "event_table"}) {
+    if (std::string(name) == "event_table") {
+      ASSERT_EQ(copy_event_table("event\\moon.etb"), 0);
+    }
+    QImage picture;
+    int lines = 0;
+    set_help_window_hook([&](CHelpDlg& window) {
+      picture = window.picture().copy();
+      lines = window.line_count();
+    });
+    int changed = 0;
+    ShowHelp("!OBJ1", chart(), &changed);
+    ASSERT_FALSE(picture.isNull()) << name;
+    EXPECT_GT(lines, 10) << name;
+    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/" + name + ".png"), "PNG"));
+  }
 }
 
 TEST_F(HelpWindowTest, LinksOpenPagesAndTheHistoryWalksBack) {
