@@ -45,13 +45,3 @@ int draw_eclipse_map(CHART_INFO* /*chart*/) {
   // TODO: not yet built
   return -1;
 }
-
-int list_moon_eclipses(double /*jd*/, double /*years*/, int /*calendar*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int list_solar_eclipses(double /*jd*/, double /*years*/, int /*calendar*/) {
-  // TODO: not yet built
-  return -1;
-}

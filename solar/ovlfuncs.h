@@ -19,6 +19,3 @@ int get_shadow_axis_point(const BESSELIAN_ELEMENTS* elements, double jd, double*
 int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* elements, double lon, double lat, double* out);
 int describe_eclipse_at_point(CHART_INFO* chart, char* out);
 int draw_eclipse_map(CHART_INFO* chart);
-// 0; -1 data file missing; -2 year before -2450; -3 beyond the data.
-int list_moon_eclipses(double jd, double years, int calendar);
-int list_solar_eclipses(double jd, double years, int calendar);

@@ -58,4 +58,5 @@ void register_solar_system() {
     return kind;
   };
   INFO_TEXT_SERVICES.get_eclipse_circumstances = get_eclipse_circumstances;
+  INFO_TEXT_SERVICES.rise_transit_set = rise_transit_set;
 }
