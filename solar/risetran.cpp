@@ -62,8 +62,8 @@ double parallactic_angle(const double p[2], double a, double b) {
   // sin a - sin b sin h.  The arc tangent of the two is the same angle as
   // atan2(sin H, tan a cos b - sin b cos H) in the hour angle H, and keeps
   // its precision near 0 and pi, where an arc cosine loses it.
-  const double cb_ch = std::cos(b) * std::cos(p[1]);
-  if (cb_ch == 0.0) return 0.0;
+  // At the zenith (or the pole) the angle has no direction.
+  if (std::fabs(std::cos(b) * std::cos(p[1])) < 1e-12) return 0.0;
   double y = std::sin(p[0]) * std::cos(a) * std::cos(p[1]);
   if (y == 0.0) y = 0.0;  // on the meridian: +pi below the pole, never -pi
   return std::atan2(y, std::sin(a) - std::sin(b) * std::sin(p[1]));
