@@ -16,14 +16,15 @@
 #include "engine/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/bytes.h"
 #include "solar/planets.h"
 
 namespace {
 
-constexpr double J2000 = 2451545.0;
-constexpr double DAYS_PER_YEAR = 365.25;
-constexpr double SECONDS_PER_DAY = 86400.0;
+constexpr double J2000 = epochs::J2000_JD;
+constexpr double DAYS_PER_YEAR = epochs::DAYS_PER_JULIAN_YEAR;
+constexpr double SECONDS_PER_DAY = epochs::SECONDS_PER_DAY;
 // Half a minute: date texts cut after the minutes show the nearest minute.
 constexpr double HALF_MINUTE = 30.0 / SECONDS_PER_DAY;
 // Date texts of the Moon's events stop after the minutes.
@@ -41,7 +42,7 @@ constexpr double HOUR_IN_CENTURIES = 1.1407711613050422e-06;
 constexpr double MOON_ECLIPSES_PER_YEAR = 2.427;
 constexpr double SOLAR_ECLIPSES_PER_YEAR = 2.3794;
 
-double year_of(double jd) { return 2000.0 + (jd - J2000) / DAYS_PER_YEAR; }
+double year_of(double jd) { return epochs::jd_to_epoch(jd); }
 
 void print_text(int number, const std::optional<std::string>& text) {
   if (text) remarks_printf("%s", text->c_str());
@@ -122,6 +123,8 @@ bool read_eclipse_line(std::FILE* file, char line[SOLAR_ECLIPSE_LINE_BYTES + 1])
       break;
     }
   }
+  // The description is padded to the line's length with blanks.
+  for (size_t n = std::strlen(line); n > 0 && line[n - 1] == ' ';) line[--n] = '\0';
   return true;
 }
 

@@ -176,7 +176,6 @@ struct Vec {
   double x = 0, y = 0, z = 0;
 };
 Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
 double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double norm(Vec a) { return std::sqrt(dot(a, a)); }
@@ -351,10 +350,8 @@ double contact_time(double t, R radius) {
 int half_seconds(double days) { return static_cast<int>(std::lround(std::min(days * 86400.0, 32767.0))); }
 
 bool refined_moon_eclipse(double estimate, MoonEclipse* out) {
-  const ShadowPlace first = shadow_place(estimate, nullptr);
   const Vec s = sun_at(estimate);
   const Plane plane = plane_across((-1.0 / norm(s)) * s);
-  (void)first;
   const double tg = nearest_time(estimate, [&plane](double t, double* x, double* y) {
     const ShadowPlace p = shadow_place(t, &plane);
     *x = p.x;
@@ -481,7 +478,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 void append_i32(std::vector<uint8_t>& v, int32_t x) {
   uint8_t b[4];
   put_le(b, static_cast<uint32_t>(x), 4);
-  v.insert(v.end(), b, b + 4);
+  for (const uint8_t byte : b) v.push_back(byte);
 }
 
 // The se.dat line of an eclipse: its UT date (Julian calendar before the
@@ -519,7 +516,7 @@ int main(int argc, char** argv) {
   // Lunations from the first one read to two after the last.
   const long first = FIRST_PHASE_LUNATION, last = PHASE_LUNATION_END + 1;
   std::vector<uint8_t> phases;
-  phases.insert(phases.end(), {'Z', 'P', 'H', '1'});
+  for (const char c : {'Z', 'P', 'H', '1'}) phases.push_back(static_cast<uint8_t>(c));
   double worst_meeus = 0.0;
   for (long k = first; k <= last; ++k) {
     for (int q = 0; q < 4; ++q) {
@@ -560,7 +557,7 @@ int main(int argc, char** argv) {
         uint8_t b[MOON_ECLIPSE_RECORD_BYTES];
         put_le(b, std::bit_cast<uint64_t>(e.jde), 8);
         for (int i = 0; i < 3; ++i) put_le(b + 8 + 2 * i, static_cast<uint16_t>(e.halves[i]), 2);
-        moon.insert(moon.end(), b, b + sizeof b);
+        for (const uint8_t byte : b) moon.push_back(byte);
         ++moon_count;
       }
     }

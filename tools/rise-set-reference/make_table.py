@@ -16,7 +16,8 @@ moon_event_reference.inc: new moons, quarters and full moons (ephem's
 next_new_moon and the rest, which find the Moon's apparent geocentric
 longitude less the Sun's), and perigees and apogees: the extremes of
 ephem's geocentric Moon distance, bracketed by hourly steps and refined by
-golden-section search to a second.
+golden-section search to a second, with the change of the distance an hour
+either side (a flat extreme's time is as uncertain as ephem's distance).
 
 ephem's times are UT with its own delta T.  Run by hand (never at test time):
     /usr/bin/python3 tools/rise-set-reference/make_table.py
@@ -103,7 +104,10 @@ def extreme(t0, t1, sign):
             a = c
         c, d = b - g * (b - a), a + g * (b - a)
     t = (a + b) / 2
-    return jd(t), moon_distance(t)
+    # How far the distance moves an hour either side: flat extremes have
+    # ill-defined times.
+    flat = abs((moon_distance(t + 1 / 24.0) + moon_distance(t - 1 / 24.0)) / 2 - moon_distance(t))
+    return jd(t), moon_distance(t), flat
 
 
 def moon_events():
@@ -144,10 +148,11 @@ def main():
         f.write("constexpr PhaseReference kPhaseReference[] = {\n")
         for q, t in phases:
             f.write("    {%d, %.6f},\n" % (q, t))
-        f.write("};\n// Perigee (0) and apogee (1): UT JD, geocentric distance of the centres (km).\n")
+        f.write("};\n// Perigee (0) and apogee (1): UT JD, geocentric distance of the centres (km), and how\n"
+                "// far the distance moves an hour either side (km).\n")
         f.write("constexpr DistanceReference kDistanceReference[] = {\n")
-        for k, t, d in extremes:
-            f.write("    {%d, %.6f, %.1f},\n" % (k, t, d))
+        for k, t, d, flat in extremes:
+            f.write("    {%d, %.6f, %.1f, %.2f},\n" % (k, t, d, flat))
         f.write("};\n")
 
 
