@@ -144,21 +144,42 @@ TEST_F(RiseSetTest, ASunThatStaysUpOrDownAndShortTwilights) {
   EXPECT_GT(chart_->twilight[0], 0.0);
   EXPECT_GT(chart_->twilight[3], 0.0);
   for (int i : {1, 2, 4, 5}) EXPECT_EQ(chart_->twilight[i], 0.0) << i;
+  // At the poles the cosine of the rise is a division by (nearly) zero:
+  // the Sun and the Moon stay up or down, and every time is a number.
+  for (double lat : {90.0, -90.0}) {
+    for (int body : {BODY_SUN, BODY_MOON}) {
+      find_body(lat, 0.0, 2460483.0, body);
+      const int result = rise_transit_set(chart_.get(), times, horizon, of_date);
+      EXPECT_TRUE(result == 1 || result == -1) << lat << " " << body;
+      EXPECT_TRUE(std::isfinite(times[2])) << lat << " " << body;
+      for (double t : chart_->twilight) EXPECT_TRUE(std::isfinite(t));
+    }
+  }
 }
 
-// A Moon rise at a high latitude, where the hour-angle error of the first
-// estimate is more than half a turn away, stays on its day instead of
-// jumping by one.
+// A Moon that is up for nearly a whole day at a high latitude (2024-2025
+// is a major lunar standstill): the hour angle at the first estimate of its
+// rise lies close to half a turn and may come back wrapped to the other
+// side; the event must stay in its passage instead of jumping by a day.
 TEST_F(RiseSetTest, HighLatitudeMoonRiseStaysInItsPassage) {
-  for (double jd0 = 2460310.0; jd0 < 2460340.0; jd0 += 1.0) {
-    find_body(68.0, 20.0, jd0, BODY_MOON);
-    double times[3], horizon[2], of_date[2];
-    if (rise_transit_set(chart_.get(), times, horizon, of_date) != 0) continue;
-    EXPECT_LT(times[0], times[2]) << jd0;
-    EXPECT_GT(times[1], times[2]) << jd0;
-    EXPECT_LT(times[1] - times[0], 1.1) << jd0;
-    EXPECT_LT(std::fabs(times[2] - jd0), 0.55) << jd0;
+  int long_passages = 0;
+  for (double lat : {62.0, 66.0, 70.0, -66.0}) {
+    for (double jd0 = 2460310.0; jd0 < 2460400.0; jd0 += 0.37) {
+      find_body(lat, 20.0, jd0, BODY_MOON);
+      double times[3], horizon[2], of_date[2];
+      if (rise_transit_set(chart_.get(), times, horizon, of_date) != 0) continue;
+      SCOPED_TRACE(testing::Message() << lat << " " << jd0 << " rise " << (times[0] - jd0) * 24 << " set "
+                                      << (times[1] - jd0) * 24 << " transit " << (times[2] - jd0) * 24);
+      // A Moon that only grazes the horizon rises, culminates and sets
+      // within a few seconds; they may come out of order by as much.
+      EXPECT_LT(times[0], times[2] + MINUTE);
+      EXPECT_GT(times[1], times[2] - MINUTE);
+      EXPECT_LT(times[1] - times[0], 1.1);
+      EXPECT_LT(std::fabs(times[2] - jd0), 0.55);
+      if (times[1] - times[0] > 0.9) ++long_passages;
+    }
   }
+  EXPECT_GT(long_passages, 0);
 }
 
 TEST_F(RiseSetTest, StarsAreCircumpolarOrNeverRise) {
