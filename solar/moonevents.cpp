@@ -323,12 +323,16 @@ int list_solar_eclipses(double jd0, double years) {
   char line[SOLAR_ECLIPSE_LINE_BYTES + 1];
   long i = 0;
   double last_year = -9999.0;
+  if (!std::isfinite(Y) || lines == 0) return done(-1);
   for (int round = 0; round < 10 && !(std::fabs(last_year - target) <= 0.5); ++round) {
     if (i < 0 || i >= lines) return done(-1);
     if (std::fseek(file, i * SOLAR_ECLIPSE_LINE_BYTES, SEEK_SET) != 0 || !read_eclipse_line(file, line)) return done(-1);
     last_year = line_year(line);
     if (!std::isfinite(last_year)) return done(-1);
-    i += static_cast<long>(std::trunc((target - last_year) * SOLAR_ECLIPSES_PER_YEAR));
+    // A jump out of the file ends the search when the next round needs a
+    // line.
+    const double next = static_cast<double>(i) + std::trunc((target - last_year) * SOLAR_ECLIPSES_PER_YEAR);
+    i = next < 0.0 ? -1 : next >= static_cast<double>(lines) ? lines : static_cast<long>(next);
   }
   const double end_year = Y + years;
   if (!(last_year < end_year)) return done(0);
