@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   fuzzing::write_file("se.dat", data, size);
-  for (double jd : {2451545.0, 1e6, 3e6, NAN}) check(list_solar_eclipses(jd, 2.0), -1, "solar eclipses");
+  for (double jd : {2451545.0, 1e6, 3e6, static_cast<double>(NAN)}) check(list_solar_eclipses(jd, 2.0), -1, "solar eclipses");
 
   // The lunations from lunation 0 on: the input stands at their offset of
   // a sparse file.

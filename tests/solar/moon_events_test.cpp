@@ -110,6 +110,26 @@ double nearest(const std::vector<double>& dates, double jd) {
   return best;
 }
 
+// Checks the greatest eclipses found in 2015-2030 (UT) against the
+// reference eclipses of the kind: each certain one within a minute, none
+// missing, none more than the borderline ones.  The worst difference.
+double worst_against_reference(const std::vector<double>& found, int solar) {
+  double worst = 0.0;
+  size_t certain = 0, borderline = 0;
+  for (const EclipseReference& r : kEclipseReference) {
+    if (r.solar != solar) continue;
+    (r.certain ? certain : borderline)++;
+    const double d = std::fabs(nearest(found, r.jd) - r.jd);
+    if (r.certain) {
+      EXPECT_LT(d, MINUTE) << r.jd;
+      worst = std::max(worst, d);
+    }
+  }
+  EXPECT_GE(found.size(), certain);
+  EXPECT_LE(found.size(), certain + borderline);
+  return worst;
+}
+
 // ---------------------------------------------------------------- phases
 
 TEST_F(MoonEventsTest, PhasesOfTheShippedFileMatchMeeusAndTheReference) {
@@ -266,19 +286,7 @@ TEST_F(MoonEventsTest, ShippedMoonEclipsesAgreeWithTheReferenceAndTheAlmanacs) {
     const double ut = td - ephix::delta_t(td) * SECOND;
     if (ut > 2457023.5 && ut < 2462867.5) greatest.push_back(ut);
   }
-  double worst = 0.0;
-  size_t certain = 0, borderline = 0;
-  for (const EclipseReference& r : kEclipseReference) {
-    if (r.solar) continue;
-    (r.certain ? certain : borderline)++;
-    const double d = std::fabs(nearest(greatest, r.jd) - r.jd);
-    if (r.certain) {
-      EXPECT_LT(d, MINUTE) << r.jd;
-      worst = std::max(worst, d);
-    }
-  }
-  EXPECT_GE(greatest.size(), certain);
-  EXPECT_LE(greatest.size(), certain + borderline);
+  const double worst = worst_against_reference(greatest, 0);
   // Published greatest eclipses (F. Espenak, NASA eclipse web pages, UT):
   // 2018 July 27 20:21:44 (total), 2025 March 14 06:58:43 (total).
   for (double published : {2458327.0 + (8 + 21 / 60.0 + 44 / 3600.0) / 24.0, 2460748.5 + (6 + 58 / 60.0 + 43 / 3600.0) / 24.0})
@@ -378,19 +386,7 @@ TEST_F(MoonEventsTest, ShippedSolarEclipsesAgreeWithTheReferenceAndTheAlmanacs) 
   const std::string text = remarks();
   EXPECT_EQ(count_of(text, "Eclipses of the Sun"), 1);
   const std::vector<double> links = link_dates(text);
-  double worst = 0.0;
-  size_t certain = 0, borderline = 0;
-  for (const EclipseReference& r : kEclipseReference) {
-    if (!r.solar) continue;
-    (r.certain ? certain : borderline)++;
-    const double d = std::fabs(nearest(links, r.jd) - r.jd);
-    if (r.certain) {
-      EXPECT_LT(d, MINUTE) << r.jd;
-      worst = std::max(worst, d);
-    }
-  }
-  EXPECT_GE(links.size(), certain);
-  EXPECT_LE(links.size(), certain + borderline);
+  const double worst = worst_against_reference(links, 1);
   // Published greatest eclipses (F. Espenak, NASA eclipse web pages, UT):
   // 2017 August 21 18:25:32 (total), 2024 April 8 18:17:16 (total).
   for (double published : {2457986.5 + (18 + 25 / 60.0 + 32 / 3600.0) / 24.0, 2460408.5 + (18 + 17 / 60.0 + 16 / 3600.0) / 24.0})
