@@ -243,11 +243,11 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
   if (!file) return -1;
   const long size = file_size(file);
   const long records = std::min(size < 0 ? 0L : size / MOON_ECLIPSE_RECORD_BYTES, MOON_ECLIPSE_RECORD_LIMIT);
-  const auto fail = [file](int code) {
+  const auto close_with = [file](int code) {
     std::fclose(file);
     return code;
   };
-  if (records == 0) return fail(-3);
+  if (records == 0) return close_with(-3);
 
   // Step one record at a time from the estimate towards the one that lies
   // within half a year of half a year before jd0.  The steps keep one
@@ -259,13 +259,13 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
   int direction = 0;
   double last_year = 0.0;
   for (;;) {
-    if (i >= records) return fail(-3);
+    if (i >= records) return close_with(-3);
     double date = 0.0;
-    if (!read_eclipse_date(file, i, &date) || !std::isfinite(date)) return fail(-3);
+    if (!read_eclipse_date(file, i, &date) || !std::isfinite(date)) return close_with(-3);
     last_year = year_of(date);
     const double d = last_year - target;
     const int step = d < 0.0 ? 1 : -1;
-    if (direction != 0 && step != direction && !(d >= -0.5 && d <= 0.5)) return fail(-3);
+    if (direction != 0 && step != direction && !(d >= -0.5 && d <= 0.5)) return close_with(-3);
     direction = step;
     i += step;
     if (i <= 0) {
@@ -275,15 +275,15 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
     if (d >= -0.5 && d <= 0.5) break;
   }
   const double end_year = Y + years;
-  if (!(last_year < end_year)) return fail(0);
+  if (!(last_year < end_year)) return close_with(0);
 
-  if (std::fseek(file, i * MOON_ECLIPSE_RECORD_BYTES, SEEK_SET) != 0) return fail(-3);
+  if (std::fseek(file, i * MOON_ECLIPSE_RECORD_BYTES, SEEK_SET) != 0) return close_with(-3);
   bool heading = false;
   for (;;) {
     uint8_t b[MOON_ECLIPSE_RECORD_BYTES];
     const size_t n = std::fread(b, 1, sizeof b, file);
-    if (n < 8) return fail(0);
-    if (n < sizeof b) return fail(-4);
+    if (n < 8) return close_with(0);
+    if (n < sizeof b) return close_with(-4);
     const double date = get_f64le(b);
     const double date_ut = date - ephix::delta_t(date) / SECONDS_PER_DAY;
     const double year = year_of(date_ut);
@@ -304,7 +304,7 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
     remarks_printf("\n");
     if (!(year < end_year)) break;
   }
-  return fail(0);
+  return close_with(0);
 }
 
 int list_solar_eclipses(double jd0, double years) {
