@@ -75,8 +75,13 @@ TEST_F(RiseSetTest, VenusAtBostonAsMeeusWorksIt) {
   EXPECT_NEAR(times[2], day + (19 + 40 / 60.0 + 30 / 3600.0) / 24.0, MINUTE);
 
   find_body(42.3333, -71.0833, day - 5.0 / 24.0, 2);
+  const double rise = times[0], transit = times[2];
   ASSERT_EQ(rise_transit_set(chart_.get(), times, horizon, of_date), 0);
   EXPECT_NEAR(times[1], day + (2 + 54 / 60.0 + 40 / 3600.0) / 24.0, MINUTE);
+  std::printf("Venus: rise %+.0f s, transit %+.0f s, set %+.0f s\n",
+              (rise - day - (12 + 25 / 60.0 + 26 / 3600.0) / 24.0) * 86400.0,
+              (transit - day - (19 + 40 / 60.0 + 30 / 3600.0) / 24.0) * 86400.0,
+              (times[1] - day - (2 + 54 / 60.0 + 40 / 3600.0) / 24.0) * 86400.0);
   // Venus is no Sun: the twilight table stays as it was.
   EXPECT_EQ(chart_->twilight[0], 0.0);
 }
