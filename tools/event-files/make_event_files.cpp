@@ -537,7 +537,10 @@ int main(int argc, char** argv) {
   std::string sun;
   long moon_count = 0, sun_count = 0;
   double worst_moon = 0.0, worst_sun = 0.0;
-  for (long k = first; k <= last; ++k) {
+  // The eclipses run on past the phases until the Moon eclipse file holds
+  // the most records its readers search (about the year 13500); the solar
+  // eclipses cover the same years.
+  for (long k = first; moon_count < MOON_ECLIPSE_RECORD_LIMIT; ++k) {
     const MeeusEclipse sc = meeus_eclipse(k, true);
     if (sc.possible) {
       SunEclipse e;
@@ -552,7 +555,7 @@ int main(int argc, char** argv) {
     if (mc.possible) {
       MoonEclipse e;
       const bool found = refined_year(mc.jde) ? refined_moon_eclipse(mc.jde, &e) : meeus_moon_eclipse(mc, &e);
-      if (found) {
+      if (found && moon_count < MOON_ECLIPSE_RECORD_LIMIT) {
         if (refined_year(mc.jde)) worst_moon = std::max(worst_moon, std::fabs(e.jde - mc.jde));
         uint8_t b[MOON_ECLIPSE_RECORD_BYTES];
         put_le(b, std::bit_cast<uint64_t>(e.jde), 8);
