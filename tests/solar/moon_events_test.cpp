@@ -294,6 +294,14 @@ TEST_F(MoonEventsTest, ShippedMoonEclipsesAgreeWithTheReferenceAndTheAlmanacs) {
   std::printf("Moon eclipses: %zu in 2015-2030, worst difference of greatest eclipse %.1f s\n", greatest.size(),
               worst * 86400.0);
 
+  // The file reaches as far as its searches do: the year 13000 is found,
+  // and a date past its end is not.
+  const auto year = [](double y) { return 2451545.0 + (y - 2000.0) * 365.25; };
+  EXPECT_EQ(list_moon_eclipses(chart_.get(), year(13000.0), 1.0, 0), 0);
+  EXPECT_GT(link_dates(remarks()).size(), 0u);
+  EXPECT_EQ(list_moon_eclipses(chart_.get(), year(13700.0), 1.0, 0), -3);
+  remarks();
+
   // The list of 2018 holds the total eclipse of July 27 with its six
   // contacts around greatest eclipse.
   ASSERT_EQ(list_moon_eclipses(chart_.get(), 2458119.5, 1.0, 0), 0);
@@ -393,6 +401,14 @@ TEST_F(MoonEventsTest, ShippedSolarEclipsesAgreeWithTheReferenceAndTheAlmanacs) 
     EXPECT_NEAR(nearest(links, published), published, MINUTE);
   EXPECT_NE(text.find("^ 2017  8 21  18:26//j2457987.2681;gp10^  Total     0.4367  1.0306\n"), std::string::npos)
       << text;
+  // Far on, the search of the file still lands on its year.
+  ASSERT_EQ(list_solar_eclipses(2451545.0 + 11000.0 * 365.25, 1.0), 0);
+  const std::vector<double> far = link_dates(remarks());
+  ASSERT_GT(far.size(), 0u);
+  // The lines' years are calendar years, the date's are Julian years of
+  // 365.25 days: by then they part by some 80 days.
+  EXPECT_GT(far.front(), 2451545.0 + 11000.0 * 365.25 - 100.0);
+  EXPECT_LT(far.back(), 2451545.0 + 11001.0 * 365.25 + 100.0);
   std::printf("Sun eclipses: %zu in 2015-2030, worst difference of greatest eclipse %.1f s\n", links.size(),
               worst * 86400.0);
 }
