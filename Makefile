@@ -8,6 +8,8 @@
 # make font-data      remake data/text/bitfont and bigfont from Debian's console fonts
 #                     (package console-setup-linux)
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
+# make event-data     remake the Moon's event files data/vsop/phases.dat, luneclip.dat and
+#                     se.dat (tools/event-files; about two minutes)
 # make fuzz           build the libFuzzer harnesses of the file readers with clang in
 #                     $(FUZZ_BUILD), write their seed corpora there and run each for
 #                     FUZZ_SECONDS seconds (FUZZ_JOBS at a time); the first crash fails;
@@ -21,7 +23,7 @@ FUZZ_JOBS ?= 4
 FUZZ_SEED ?= 1
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data
+.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data
 
 deps:
 	@tools/install-deps
@@ -70,6 +72,9 @@ sample-data: build
 
 startup-mar: build
 	$(BUILD)/bin/make_startup_mar data/startup.mar
+
+event-data: build
+	$(BUILD)/bin/make_event_files data/vsop data/vsop
 
 run: build
 	$(BUILD)/bin/Zorva7 -a2134,

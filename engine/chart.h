@@ -232,6 +232,11 @@ struct CHART_INFO {
   char* satellite_magnitudes;  // owned standard-magnitude table of the satellites, or null
   uint32_t satellite_magnitudes_size;
   int32_t eclipse_label_interval;  // eclipse map: a time label every this many bands; 0 no labels
+  // The Sun's centre 6, 12 and 18 degrees below the horizon (civil, nautical
+  // and astronomical twilight) in the morning, then in the evening: UT
+  // Julian dates, 0.0 where the Sun does not reach that altitude.  Written
+  // by the rise-and-set computation of the Sun, read by the object texts.
+  std::array<double, 6> twilight;
 };
 
 static_assert(std::is_standard_layout_v<CHART_INFO> && std::is_trivially_copyable_v<CHART_INFO>,

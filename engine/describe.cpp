@@ -341,9 +341,11 @@ void append_horizon_lines(std::string& out, CHART_INFO* chart) {
   if (chart->home_body != 3 || type == FOUND_OVERLAY_ELEMENT || type == FOUND_USER_OVERLAY_ELEMENT ||
       type == FOUND_SURFACE_FEATURE || chart->geocentric || chart->earth_map_mode)
     return;
-  double times[3] = {0.0, 0.0, 0.0}, alt_az[2] = {0.0, 0.0};
-  double twilight[6] = {};
-  const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, alt_az, twilight);
+  double times[3] = {0.0, 0.0, 0.0}, alt_az[2] = {0.0, 0.0}, of_date[2] = {0.0, 0.0};
+  // The Sun's computation fills the twilight table again; any other object
+  // leaves it empty.
+  chart->twilight.fill(0.0);
+  const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, alt_az, of_date);
   if (result == -2) return;
   double altitude = alt_az[1];
   if (const char* refraction = get_setting("INCLUDE_REFRACTION"); refraction && refraction[0]) {

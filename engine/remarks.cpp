@@ -42,7 +42,7 @@ int no_boundaries(double /*ra*/, double /*dec*/) { return -1; }
 int no_passes_listed(CHART_INFO* /*chart*/) { return 0; }
 double no_element_magnitude() { return 0.0; }
 double no_planet_magnitude(CHART_INFO* /*chart*/, double /*jd*/, int /*body*/) { return 99.0; }
-int no_rise_set(CHART_INFO* /*chart*/, double* /*times*/, double* /*alt_az*/, double* /*work*/) { return -2; }
+int no_rise_set(CHART_INFO* /*chart*/, double* /*times*/, double* /*horizon*/, double* /*of_date*/) { return -2; }
 int no_surface(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, double* /*out*/) { return -1; }
 double no_radius(int /*body*/) { return 0.0; }
 int no_eclipse(CHART_INFO* /*chart*/, char* out, size_t size) {

@@ -157,8 +157,11 @@ struct INFO_TEXT_SERVICE_TABLE {
   double (*get_element_magnitude)();
   // The visual magnitude of a body; 99 or more when it cannot be had.
   double (*get_planet_magnitude)(CHART_INFO* chart, double jd, int body);
-  // 0 rises and sets, 1 stays up, -1 stays down, -2 does not apply.
-  int (*rise_transit_set)(CHART_INFO* chart, double times[3], double alt_az[2], double* work);
+  // Rise, set and transit of the found object (times), its azimuth and
+  // altitude (horizon) and its place of date (of_date) at the drawn time:
+  // 0 rises and sets, 1 stays up, -1 stays down, -2 does not apply.  The
+  // Sun's call fills the chart's twilight table.
+  int (*rise_transit_set)(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]);
   // The body whose drawn disc holds the point (y from the bottom) with the
   // planetographic longitude and latitude there, or -1.
   int (*get_planet_surface_loc)(CHART_INFO* chart, double x, double y, double out[2]);

@@ -533,6 +533,23 @@ void planet_map_files() {
        "a 0 0\na 5 0\na 5 5\nf 0 5\n");
 }
 
+// Slices of the shipped event files: their first records and those of the
+// years about 2000, each on its own.
+void moon_event_files() {
+  const Bytes moon = read_bytes(data_root / "vsop" / "luneclip.dat");
+  const Bytes sun = read_bytes(data_root / "vsop" / "se.dat");
+  const Bytes phases = read_bytes(data_root / "vsop" / "phases.dat");
+  const auto slice = [](const Bytes& b, size_t from, size_t n) {
+    from = std::min(from, b.size());
+    return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(std::min(b.size(), from + n)));
+  };
+  seed("moon_events", "luneclip_first.dat", slice(moon, 0, 14 * 40));
+  seed("moon_events", "luneclip_2000.dat", slice(moon, 14 * 10940, 14 * 40));
+  seed("moon_events", "se_first.dat", slice(sun, 0, 75 * 20));
+  seed("moon_events", "se_2000.dat", slice(sun, 75 * 10700, 75 * 20));
+  seed("moon_events", "phases_2000.dat", slice(phases, 890932, 16 * 8));
+}
+
 void minor_body_files() {
   datagen::MPCORB_ENTRY ceres;
   ceres.number = 1;
@@ -791,6 +808,7 @@ int main(int argc, char** argv) {
   asteroid_sizes();
   planet_map_files();
   filter_and_event_files();
+  moon_event_files();
   catalogue_lookup_files();
   deepsky_files();
   help_texts();

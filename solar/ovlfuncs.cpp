@@ -480,13 +480,3 @@ int find_next_approach(CHART_INFO* chart, int backwards) {
   saved.restore(chart);
   return -1;
 }
-
-int list_moon_eclipses(double /*jd*/, double /*years*/, int /*calendar*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int list_solar_eclipses(double /*jd*/, double /*years*/, int /*calendar*/) {
-  // TODO: not yet built
-  return -1;
-}

@@ -85,7 +85,3 @@ int compute_approach_elements(CHART_INFO* chart, double jd);
 // when the pair has no period, holds an artificial satellite, the user
 // aborted or the span of the theories was left.
 int find_next_approach(CHART_INFO* chart, int backwards);
-
-// 0; -1 data file missing; -2 year before -2450; -3 beyond the data.
-int list_moon_eclipses(double jd, double years, int calendar);
-int list_solar_eclipses(double jd, double years, int calendar);

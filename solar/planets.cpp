@@ -29,16 +29,6 @@ void get_sun_direction(double jd, double out[3], int j2000) {
   out[2] = 0.397777156 * v[1] + 0.917482062 * v[2];
 }
 
-double get_sun_mean_longitude(double /*t_centuries*/) {
-  // TODO: not yet built
-  return 0.0;
-}
-
-double hour_angle_at_altitude(const double /*pos*/[2], double /*altitude*/, double /*latitude*/) {
-  // TODO: not yet built
-  return 0.0;
-}
-
 void rotate_radec_about_x(double out[2], const double in[2], double angle) {
   double v[3];
   ephix::unit_vector(in[0], in[1], v);
@@ -51,25 +41,3 @@ void vector_to_radec(double out[2], const double vector[3]) {
   out[1] = ephix::arc_sine(vector[2]);
 }
 
-int rise_transit_set(CHART_INFO* /*chart*/, double /*times*/[3], double /*alt_az*/[2], double* /*work*/) {
-  // TODO: not yet built
-  return -2;
-}
-
-double rise_set_hour_angle(CHART_INFO* /*chart*/, double /*jd*/, double /*h0*/, int /*which*/) {
-  // TODO: not yet built
-  return 0.0;
-}
-
-void list_moon_events(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-}
-
-double list_moon_phases(CHART_INFO* /*chart*/, double /*jd*/, int /*rounds*/) {
-  // TODO: not yet built
-  return -1.0;
-}
-
-void list_moon_perigee_apogee(CHART_INFO* /*chart*/, double /*jd*/, int /*count*/) {
-  // TODO: not yet built
-}

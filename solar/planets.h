@@ -56,14 +56,40 @@ int find_body_disc_at(double x, double y, double max_distance);
 int get_planet_surface_loc(CHART_INFO* chart, double x, double y, double out[2]);
 double get_sun_altitude_sine(CHART_INFO* chart, double jd);
 void get_sun_direction(double jd, double out[3], int j2000);
+// The Sun's mean longitude for T Julian centuries from J2000, radians.
 double get_sun_mean_longitude(double t_centuries);
-double hour_angle_at_altitude(const double pos[2], double altitude, double latitude);
 double cos_phase_angle(double a, double b, double c);
 void rotate_radec_about_x(double out[2], const double in[2], double angle);
 void vector_to_radec(double out[2], const double vector[3]);
-// 0 rises and sets, 1 stays up, -1 stays down, -2 does not apply.
-int rise_transit_set(CHART_INFO* chart, double times[3], double alt_az[2], double* work);
+
+// ---------------------------------------------------------------- rise, transit and set
+
+// Rise, set and upper transit (UT Julian dates, times[0..2]) of the chart's
+// found object for the observer on the Earth, around the drawn time: the
+// rise before and the set after the transit nearest it.  horizon = its
+// azimuth (from the north when the chart's azimuth convention is 0, else
+// from the south; 0..2 pi) and geometric altitude at the drawn time,
+// of_date = its (reversed RA, dec) of the date.  For the Sun it fills the
+// chart's twilight table.  0 it rises and sets; 1 it never sets (transit
+// only); -1 it never rises (transit = the drawn time); -2 not computed
+// (observer not on the Earth's surface, an overlay element), nothing
+// written.  An artificial satellite gets 0 with its horizon place and
+// of_date only.
+int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]);
+// The hour-angle error (degrees, -180..180) of the found object at jd for
+// the event which (1 rise, 0 set, anything else transit) at the altitude
+// h0 (radians); divided by the rate of the hour angle it is the time still
+// to go, in days.
 double rise_set_hour_angle(CHART_INFO* chart, double jd, double h0, int which);
+// The cosine of the hour angle at which an object of declination dec
+// stands at the altitude h0 seen from latitude (not guarded against a
+// latitude or declination of 90 degrees).
+double cos_rise_hour_angle(double h0, double latitude, double dec);
+// With p = (azimuth from the south, altitude) of an object, a the
+// observer's latitude and b the object's declination of date: the
+// parallactic angle (radians, -pi..pi), positive west of the meridian; 0 at
+// the zenith.
+double parallactic_angle(const double p[2], double a, double b);
 
 // ---------------------------------------------------------------- drawing
 
@@ -83,10 +109,3 @@ std::FILE* open_planet_map(int body);
 // written); -1 for a step count of 0 or beyond 7999 in size, no memory, or
 // a track that could not be written (reported).
 int make_ephemeris(CHART_INFO* chart, int as_text, int steps);
-
-// ---------------------------------------------------------------- Moon events
-
-void list_moon_events(CHART_INFO* chart);
-// The Moon's age in days; 30.0 for 0 rounds; -1.0 when the phase data cannot be read.
-double list_moon_phases(CHART_INFO* chart, double jd, int rounds);
-void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count);

@@ -61,4 +61,5 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.get_eclipse_circumstances = get_eclipse_circumstances;
   INFO_TEXT_SERVICES.describe_eclipse_at_point = describe_eclipse_at_point;
   INFO_TEXT_SERVICES.get_planet_surface_loc = get_planet_surface_loc;
+  INFO_TEXT_SERVICES.rise_transit_set = rise_transit_set;
 }

@@ -190,7 +190,6 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
   const std::set<size_t> info_allowed = {
       offsetof(INFO_TEXT_SERVICE_TABLE, show_planet_remarks),
       offsetof(INFO_TEXT_SERVICE_TABLE, show_asteroid_remarks),
-      offsetof(INFO_TEXT_SERVICE_TABLE, rise_transit_set),
       offsetof(INFO_TEXT_SERVICE_TABLE, satellite_standard_value),
       offsetof(INFO_TEXT_SERVICE_TABLE, atlas_pages_26_473),
       offsetof(INFO_TEXT_SERVICE_TABLE, atlas_page_516),

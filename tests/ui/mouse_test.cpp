@@ -162,6 +162,9 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   std::string description;
   for (const std::string& line : asked[0].lines) description += line + "\n";
   EXPECT_NE(description.find("Betelgeuse"), std::string::npos) << description;
+  // The observer stands on the Earth: the star's rise, transit and set.
+  for (const char* line : {"Rises", "Transit", "Sets"})
+    EXPECT_NE(description.find(line), std::string::npos) << line << "\n" << description;
   ASSERT_EQ(asked[0].fields.size(), 4u) << "a star offers its display settings";
   EXPECT_EQ(asked[0].fields[1].text, "More information");
 
