@@ -249,6 +249,13 @@ TEST_F(HdRemarksTest, ExtensionStarsMoveByTheirMotionAlongTheParallel) {
   const auto still = remarks([&] { show_hd_remarks(&chart_, 1000004); });
   EXPECT_EQ(still.size(), 5u) << joined(still);
   EXPECT_EQ(remarks([&] { show_hd_remarks(&chart_, 1000099); }), (std::vector<std::string>{"Henry Draper Catalogue"}));
+  // A chart epoch other than J2000 adds the precessed place.
+  chart_.default_epoch = 1950.0;
+  chart_.default_epoch_kind = 'B';
+  const auto b1950 = remarks([&] { show_hd_remarks(&chart_, 1000004); });
+  ASSERT_EQ(b1950.size(), 7u) << joined(b1950);
+  EXPECT_EQ(b1950[5], "Position for the epoch B1950.0:");
+  EXPECT_NE(b1950[6].find(" 9h56m"), std::string::npos) << b1950[6];
 }
 
 // ---------------------------------------------------------------- Bright Star Catalogue
@@ -481,6 +488,12 @@ TEST_F(VariableRemarksTest, FindGcvsStarSearchesEveryEditionsFile) {
     EXPECT_NE(find_gcvs_star(record, 40, 9121, position), 0);
     EXPECT_NE(find_gcvs_star(record, 45, 5, position), 0);
     EXPECT_NE(find_gcvs_star(record, 2, 1, position), 0);
+    // A damaged file: a first line longer than a record may be, or one
+    // without its line end.
+    work_.write(edition < 7 ? "variable/gcvs3.dat" : "variable/gcvs4.dat", std::string(300, '0') + "\r\n");
+    EXPECT_GT(find_gcvs_star(record, 1, 1, position), 0);
+    work_.write(edition < 7 ? "variable/gcvs3.dat" : "variable/gcvs4.dat", "010001 no line end");
+    EXPECT_GT(find_gcvs_star(record, 1, 1, position), 0);
     std::filesystem::remove_all(work_.file("variable"));
     EXPECT_EQ(find_gcvs_star(record, 1, 1, position), -1);
   }
