@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "datagen/starname_writer.h"
+#include "engine/textfmt.h"
 #include "platform/bytes.h"
 
 namespace datagen {
@@ -17,16 +17,6 @@ namespace {
 void put(std::string& record, size_t at, const std::string& text) {
   if (at >= record.size()) return;
   record.replace(at, std::min(text.size(), record.size() - at), text.substr(0, record.size() - at));
-}
-
-std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printf_text(const char* format, ...) {
-  char buffer[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
 }
 
 // Hours (or degrees) as whole units, minutes and seconds, rounded to a
