@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 8) {
     case 0: {
       fuzzing::write_file("bsc/compbsc4.dat", body, length);
-      BSC_RECORD b;
-      (void)read_bsc_record(pick, &b);
-      if (strnlen(b.variable, sizeof b.variable) >= sizeof b.variable) fuzzing::fail("designation not terminated");
+      BSC_RECORD b{};
+      if (read_bsc_record(pick, &b) == 0 && strnlen(b.variable, sizeof b.variable) >= sizeof b.variable)
+        fuzzing::fail("designation not terminated");
       show_bsc_remarks(&chart, 1);
       chart.remarks_sections = 0;
       show_bsc_remarks(&chart, pick);
