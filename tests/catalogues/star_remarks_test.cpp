@@ -185,6 +185,14 @@ TEST_F(HdRemarksTest, SectionsLineByLine) {
   for (const std::string& line : remarks([&] { show_hd_remarks(&chart_, 1); }))
     EXPECT_LE(line.size(), 50u) << line;
 
+  // Damaged Michigan volumes leave their lines out.
+  work_.write("hd/mhd2a.dat", "not a compressed text file");
+  work_.write("hd/mhd2b.dat", std::string(40, '\xff'));
+  const auto damaged = remarks([&] { show_hd_remarks(&chart_, 1); });
+  EXPECT_EQ(std::vector<std::string>(damaged.begin(), damaged.begin() + 8),
+            std::vector<std::string>(cases[0].lines.begin(), cases[0].lines.begin() + 8));
+  EXPECT_EQ(damaged.size(), 8u) << joined(damaged);
+
   // Without any HD file.
   std::filesystem::remove_all(work_.file("hd"));
   EXPECT_EQ(remarks([&] { show_hd_remarks(&chart_, 1); }),
@@ -354,8 +362,11 @@ TEST_F(BscRemarksTest, SectionsLineByLine) {
     EXPECT_EQ(lines[5], "Total proper motion 0.013\"/yr") << joined(lines);
     EXPECT_EQ(after_position(lines), c.tail) << c.hr << "\n" << joined(lines);
   }
-  // A record past the file's end and a missing file write nothing at all.
+  // A record past the file's end, a cut last record and a missing file
+  // write nothing at all.
   EXPECT_TRUE(remarks([&] { show_bsc_remarks(&chart_, 9111); }).empty());
+  std::filesystem::resize_file(work_.file("bsc/compbsc4.dat"), 126 * 9110 - 10);
+  EXPECT_TRUE(remarks([&] { show_bsc_remarks(&chart_, 9110); }).empty());
   std::filesystem::remove(work_.file("bsc/compbsc4.dat"));
   EXPECT_TRUE(remarks([&] { show_bsc_remarks(&chart_, 1); }).empty());
 }
