@@ -268,8 +268,8 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
     const long ra_whole = number_in(r, 47, 48), ra_part = number_in(r, 49, 51);
     const long dec_whole = number_in(r, 54, 55), dec_part = number_in(r, 56, 58);
     const char ra_sign = r[46] == '-' ? '-' : '+', dec_sign = r[53] == '-' ? '-' : '+';
-    print_text(format_text(386, "%c %ld %ld", ra_sign, ra_whole, ra_part));
-    print_text(format_text(387, "%c %ld %ld", dec_sign, dec_whole, dec_part));
+    print_text(format_text(386, "%s", printf_text("%c%ld.%03ld", ra_sign, ra_whole, ra_part).c_str()));
+    print_text(format_text(387, "%s", printf_text("%c%ld.%03ld", dec_sign, dec_whole, dec_part).c_str()));
     motion[0] = (ra_whole + ra_part / 1000.0) * (ra_sign == '-' ? -1.0 : 1.0);
     motion[1] = (dec_whole + dec_part / 1000.0) * (dec_sign == '-' ? -1.0 : 1.0);
   }
@@ -296,6 +296,18 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
 }
 
 // ---------------------------------------------------------------- Bright Star Catalogue
+
+void print_position_and_motion(CHART_INFO* chart, const double position[2], double pm1, double pm2) {
+  double place[2] = {angles::wrap_two_pi(angles::TWO_PI - position[0] * angles::RADIANS_PER_DEGREE),
+                     position[1] * angles::RADIANS_PER_DEGREE};
+  ephix::precess_ra_dec(place, 2000.0, chart_epoch(chart));
+  show_position(place, chart->format_flags_1, kTenthArcsecond);
+  const long a = std::labs(static_cast<long>(pm1)), d = std::labs(static_cast<long>(pm2));
+  print_text(format_text(386, "%s", printf_text("%c%ld.%03ld", pm1 < 0 ? '-' : '+', a / 1000, a % 1000).c_str()));
+  print_text(format_text(387, "%s", printf_text("%c%ld.%03ld", pm2 < 0 ? '-' : '+', d / 1000, d % 1000).c_str()));
+  const long total = static_cast<long>(std::sqrt(pm1 * pm1 + pm2 * pm2));
+  print_text(format_text(388, "%s", printf_text("%ld.%03ld", total / 1000, total % 1000).c_str()));
+}
 
 void show_bsc_remarks_text(long hr, const char* path) {
   std::FILE* f = open_data_file(path, "rb");
@@ -330,7 +342,7 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
   BSC_RECORD b{};
   if (read_bsc_record(hr, &b) != 0) return;
   print_plain(411);
-  print_catalogue_magnitude(b.magnitude, 2);
+  print_text(format_text(336, "%s", format_signed_hundredths(b.magnitude, 2).c_str()));
   const double degrees[2] = {b.ra / 2400.0, b.dec / 3600.0};
   print_position_and_motion(chart, degrees, b.pm_ra, b.pm_dec);
   if (b.dm_number != 0) {

@@ -62,6 +62,10 @@ void show_date_text(CHART_INFO* chart);
 // and show_gcvs_remarks(chart, constellation 1..88, sequence number) test
 // and set their own bits.
 void show_hde_remarks(CHART_INFO* chart, long number);
+// The J2000 position (true RA, dec in degrees) precessed to the chart's
+// epoch, then the proper motions pm1 (RA times cos dec) and pm2 (dec) and
+// their total, in milliarcseconds a year.
+void print_position_and_motion(CHART_INFO* chart, const double position[2], double pm1, double pm2);
 // The remark lines of HR hr from the Bright Star remarks file at path.
 void show_bsc_remarks_text(long hr, const char* path);
 // The descriptions of the words of a variability type (the first `length`

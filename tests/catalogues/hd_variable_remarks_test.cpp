@@ -99,7 +99,7 @@ TEST(CatalogueMagnitudeTest, KeepsSignAndValue) {
   const Case cases[] = {{-146, 2, "-1.46"}, {-72, 2, "-0.72"}, {-1, 2, "-0.01"}, {0, 2, "0.00"},
                         {650, 2, "6.50"},   {1450, 2, "14.50"}, {-15, 1, "-1.5"}, {-5, 1, "-0.5"},
                         {95, 1, "9.5"}};
-  for (const Case& c : cases) EXPECT_EQ(catalogue_magnitude_text(c.value, c.decimals), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(format_signed_hundredths(c.value, c.decimals), c.text) << c.value;
 }
 
 // ---------------------------------------------------------------- HD
@@ -246,11 +246,11 @@ TEST_F(HdRemarksTest, ExtensionStarsMoveByTheirMotionAlongTheParallel) {
   EXPECT_EQ(lines[1], "^HD^ 1000005");
   EXPECT_EQ(lines[2], "Spectral type B5");
   EXPECT_EQ(lines[3], "HD magnitude 10.5");
-  EXPECT_EQ(lines[4], "Proper motion in RA +1.000\"/yr");
+  EXPECT_EQ(lines[4], "Proper motion in RA (times cos dec) +1.000\"/yr");
   EXPECT_EQ(lines[5], "Proper motion in dec -0.500\"/yr");
   EXPECT_NE(lines[6].find("10h00m00.000s"), std::string::npos) << lines[6];
   // 100 years: 200" of RA (13.333 s of time) and -50" of dec.
-  EXPECT_NE(lines[7].find("Position at the chart's time:"), std::string::npos) << lines[7];
+  EXPECT_NE(lines[7].find("Position at the chart's time (J2000):"), std::string::npos) << lines[7];
   EXPECT_NE(lines[7].find("10h00m13.333s"), std::string::npos) << lines[7];
   EXPECT_NE(lines[7].find("59 59' 10.00\""), std::string::npos) << lines[7];
   // Without motions, no moved position.
@@ -261,9 +261,9 @@ TEST_F(HdRemarksTest, ExtensionStarsMoveByTheirMotionAlongTheParallel) {
   chart_.default_epoch = 1950.0;
   chart_.default_epoch_kind = 'B';
   const auto b1950 = remarks([&] { show_hd_remarks(&chart_, 1000004); });
-  ASSERT_EQ(b1950.size(), 7u) << joined(b1950);
-  EXPECT_EQ(b1950[5], "Position for the epoch B1950.0:");
-  EXPECT_NE(b1950[6].find(" 9h56m"), std::string::npos) << b1950[6];
+  ASSERT_EQ(b1950.size(), 6u) << joined(b1950);
+  EXPECT_EQ(b1950[5].rfind("Position for B1950.0:", 0), 0u) << b1950[5];
+  EXPECT_NE(b1950[5].find(" 9h56m"), std::string::npos) << b1950[5];
 }
 
 // ---------------------------------------------------------------- Bright Star Catalogue
@@ -357,7 +357,7 @@ TEST_F(BscRemarksTest, SectionsLineByLine) {
     ASSERT_GE(lines.size(), 6u) << c.hr;
     EXPECT_EQ(lines[0], "Bright Star Catalogue") << c.hr;
     EXPECT_EQ(lines[1], c.magnitude) << c.hr;
-    EXPECT_EQ(lines[3], "Proper motion in RA -0.012\"/yr") << joined(lines);
+    EXPECT_EQ(lines[3], "Proper motion in RA (times cos dec) -0.012\"/yr") << joined(lines);
     EXPECT_EQ(lines[4], "Proper motion in dec +0.005\"/yr") << joined(lines);
     EXPECT_EQ(lines[5], "Total proper motion 0.013\"/yr") << joined(lines);
     EXPECT_EQ(after_position(lines), c.tail) << c.hr << "\n" << joined(lines);
