@@ -9,8 +9,11 @@
 
 #include "catalogues/lookups.h"
 #include "catalogues/textrec.h"
+#include "engine/chart.h"
 #include "engine/datafile.h"
 #include "ephix/angles.h"
+#include "engine/describe.h"
+#include "platform/bytes.h"
 
 void ppm_position_at_date(double out[2], const uint8_t* /*record*/, double /*jd*/) {
   // TODO: not yet built
@@ -134,17 +137,313 @@ int read_hip_record(long /*hip*/, char* /*out*/, double* /*position*/) {
   return -1;
 }
 
-int find_gcvs_star(char* /*out*/, int /*constellation*/, long /*number*/, double* /*position*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int read_nsv_position(char* /*out*/, long /*n*/, double* /*position*/) {
-  // TODO: not yet built
-  return -2;
-}
-
 int read_pgc_record(long /*n*/, char* /*out*/, double* /*position*/) {
   // TODO: not yet built
   return -1;
+}
+
+// ---------------------------------------------------------------- variable stars, Michigan, Bright Stars
+
+namespace {
+
+// Identity of a file as the caches built from it know it.
+struct FILE_IDENTITY {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  long long mtime_ns = 0;
+  bool operator==(const FILE_IDENTITY&) const = default;
+};
+
+FILE_IDENTITY identity_of(std::FILE* f) {
+  FILE_IDENTITY id;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return id;
+}
+
+long file_length(std::FILE* f) {
+  struct stat st {};
+  return fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+// Sequence numbers of the designation scheme as the GCVS file keys them.
+long gcvs_file_number(int constellation, long number) {
+  if (number == 9121 && constellation != 40) number = 4;
+  if (number > 9200) number -= 100;
+  if (number > 9100 && (constellation == 18 || constellation == 31 || constellation == 68 || constellation == 85))
+    number += 100;
+  return number;
+}
+
+// Record i of length bytes into out (length + 1 bytes); false when it
+// cannot be read whole.
+bool read_record_at(std::FILE* f, long i, long length, char* out) {
+  if (std::fseek(f, i * length, SEEK_SET) != 0) return false;
+  if (std::fread(out, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) return false;
+  out[length] = '\0';
+  return true;
+}
+
+int compare_key(const char* record, const char* key) {
+  for (int i = 0; i < 6; ++i) {
+    const unsigned char a = static_cast<unsigned char>(record[i]), b = static_cast<unsigned char>(key[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+void set_b1950_place(double* position, double hours, double degrees) {
+  if (!position) return;
+  position[0] = reversed_ra(hours);
+  position[1] = degrees * kDegreesToRadians;
+}
+
+// The cross-index: records of 184 characters, and the first record of
+// each block of 1481 NSV numbers, found in the file itself.
+constexpr long kXindexBlock = 1481;
+constexpr int kXindexBlocks = 11;
+struct XINDEX_TABLE {
+  FILE_IDENTITY id;
+  long first[kXindexBlocks + 1] = {};
+};
+XINDEX_TABLE xindex_table;
+
+long xindex_number(std::FILE* f, long i, char* record) {
+  if (!read_record_at(f, i, static_cast<long>(NSV_XINDEX_RECORD_BYTES), record)) return -1;
+  return field(record, 0, 5);
+}
+
+// The first record whose number is n or more (count when none).
+long xindex_lower_bound(std::FILE* f, long count, long n) {
+  char record[NSV_XINDEX_RECORD_BYTES + 1];
+  long low = 0, high = count;
+  while (low < high) {
+    const long middle = low + (high - low) / 2;
+    const long number = xindex_number(f, middle, record);
+    if (number >= 0 && number < n) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+// The Bright Star remarks: the offset of the first "~HR" line of each
+// block of 500 numbers.
+constexpr int kBscRemarkBlocks = 20;
+constexpr long kBscRemarkBlock = 500;
+struct BSC_REMARK_TABLE {
+  FILE_IDENTITY id;
+  long offset[kBscRemarkBlocks + 1] = {};
+};
+BSC_REMARK_TABLE bsc_remark_table;
+
+}  // namespace
+
+int gcvs_field_shift() { return data_edition < 7 ? 0 : data_edition == 7 ? 3 : 4; }
+
+int find_gcvs_star(char* out, int constellation, long number, double* position) {
+  if (constellation < 1 || constellation > 88 || number < 0 || number > 9999) return 1;
+  number = gcvs_file_number(constellation, number);
+  if (number < 0 || number > 9999) return 1;
+  std::FILE* f = open_data_file(data_edition < 7 ? "variable\\gcvs3.dat" : "variable\\gcvs4.dat", "rb");
+  if (!f) return -1;
+  char record[GCVS_RECORD_BYTES] = {};
+  int result = 1;
+  // The record length is that of the first line, line end included.
+  if (std::fgets(record, 191, f)) {
+    const long length = static_cast<long>(std::strlen(record));
+    const int at = data_edition == 7 ? 1 : 0;
+    if (length >= 40 && length <= 189 && record[length - 1] == '\n') {
+      const long count = file_length(f) / length;
+      char key[8];
+      std::snprintf(key, sizeof key, "%02d%04ld", constellation, number);
+      long pos = 0;
+      bool found = read_record_at(f, 0, length, record) && compare_key(record + at, key) == 0;
+      for (long step = 8388608; step >= 1 && !found; step /= 2) {
+        if (pos + step >= count) continue;
+        if (!read_record_at(f, pos + step, length, record)) break;
+        const int c = compare_key(record + at, key);
+        if (c == 0) found = true;
+        else if (c < 0) pos += step;
+      }
+      if (found) {
+        std::memcpy(out, record, static_cast<size_t>(length) + 1);
+        const int shift = gcvs_field_shift();
+        const double hours = parse_fixed_angle("224", record + 16 + shift);
+        const double degrees = parse_fixed_angle(record[29 + shift] == '.' ? "c24" : "c222", record + 24 + shift);
+        set_b1950_place(position, hours, degrees);
+        result = 0;
+      }
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+int read_nsv_position(char* out, long n, double* position) {
+  if (n < 1 || n > 14811) return -1;
+  const bool newest = data_edition >= 8;
+  char record[NSV_RECORD_BYTES] = {};
+  // The older file holds the record of the catalogue's gap: its records
+  // are numbered as the object files list the stars.
+  const long index = newest ? n - 1 : nsv_listed_number(n) - 1;
+  if (read_fixed_record(newest ? "variable\\nsv4.dat" : "variable\\nsv3.dat", record, sizeof record, newest ? 90 : 97,
+                        index, 0) != 0)
+    return -2;
+  if (out) std::memcpy(out, record, sizeof record);
+  const double hours = parse_fixed_angle(newest ? "224" : "233", record + 8);
+  const double degrees = parse_fixed_angle(newest ? "c222" : "c25", record + (newest ? 16 : 18));
+  set_b1950_place(position, hours, degrees);
+  return 0;
+}
+
+int find_nsv_cross_index(long n, char* out, size_t out_size) {
+  if (out_size < NSV_XINDEX_RECORD_BYTES + 1) return -2;
+  std::FILE* f = open_data_file("variable\\xindex.dat", "rb");
+  if (!f) return -1;
+  const long count = file_length(f) / static_cast<long>(NSV_XINDEX_RECORD_BYTES);
+  const FILE_IDENTITY id = identity_of(f);
+  if (!(xindex_table.id == id)) {
+    xindex_table.id = id;
+    for (int b = 0; b < kXindexBlocks; ++b) xindex_table.first[b] = xindex_lower_bound(f, count, b * kXindexBlock);
+    xindex_table.first[kXindexBlocks] = count;
+  }
+  int result = -2;
+  char record[NSV_XINDEX_RECORD_BYTES + 1];
+  if (count > 0 && n >= 0) {
+    // The first guess interpolates inside the block; then single steps.
+    const int b = static_cast<int>(std::min<long>(n / kXindexBlock, kXindexBlocks - 1));
+    const long from = xindex_table.first[b], to = xindex_table.first[b + 1];
+    long g = from + (std::min(n - b * kXindexBlock, kXindexBlock) * (to - from)) / kXindexBlock;
+    g = std::clamp(g, 0L, count - 1);
+    long number = xindex_number(f, g, record);
+    for (long steps = 0; number > n && g > 0 && steps < count; ++steps) number = xindex_number(f, --g, record);
+    for (long steps = 0; number >= 0 && number < n && g < count - 1 && steps < count; ++steps)
+      number = xindex_number(f, ++g, record);
+    if (number == n) {
+      std::memcpy(out, record, NSV_XINDEX_RECORD_BYTES + 1);
+      result = 0;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+int read_michigan_words(long hd, unsigned* w0, unsigned* w1) {
+  if (hd < 0 || hd > 0x1FFFFFFF) return -1;
+  std::FILE* f = open_data_file("hd\\mhd.idx", "rb");
+  if (!f) return -1;
+  uint8_t b[4];
+  const bool ok = std::fseek(f, 4 * hd, SEEK_SET) == 0 && std::fread(b, 1, 4, f) == 4;
+  std::fclose(f);
+  if (!ok) return -1;
+  *w0 = get_u16le(b);
+  *w1 = get_u16le(b + 2);
+  return 0;
+}
+
+int read_michigan_record(int volume, int remark, long record, char* out, size_t out_size) {
+  static constexpr long kClassLength[4] = {107, 127, 127, 127};
+  static constexpr long kRemarkLength[4] = {315, 326, 255, 375};
+  static constexpr long kRemarkBase[4] = {3911040, 3882240, 3870720, 4250880};
+  if (volume < 1 || volume > 4 || record < 0 || record > 0xFFFF) return -1;
+  const long length = remark ? kRemarkLength[volume - 1] : kClassLength[volume - 1];
+  if (out_size < static_cast<size_t>(length) + 1) return -1;
+  char path[32];
+  if (data_edition < 7) {
+    // One FITS table per volume holds both kinds.
+    std::snprintf(path, sizeof path, "hd\\mhd%d.fit", volume);
+    const long header = remark ? kRemarkBase[volume - 1] : volume == 1 ? 14400 : 17280;
+    if (read_fixed_record(path, out, out_size, length, record, header) != 0) return -1;
+    out[length] = '\0';
+    return static_cast<int>(length);
+  }
+  std::snprintf(path, sizeof path, "hd\\mhd%d%c.dat", volume, remark ? 'b' : 'a');
+  std::memset(out, ' ', static_cast<size_t>(length));
+  const int got = load_compressed_record(path, out, static_cast<size_t>(length), static_cast<int>(record));
+  if (got < 0) return -1;
+  out[std::min<long>(got, length)] = '\0';
+  return std::min(got, static_cast<int>(length));
+}
+
+void decode_bsc_record(BSC_RECORD* out, const uint8_t* b) {
+  out->hd = get_i32le(b + 0);
+  out->sao = get_i32le(b + 4);
+  out->ra = get_i32le(b + 16);
+  out->dec = get_i32le(b + 20);
+  out->magnitude = get_i16le(b + 28);
+  out->pm_ra = get_i16le(b + 40);
+  out->pm_dec = get_i16le(b + 42);
+  out->parallax_code = get_i16le(b + 44);
+  out->dm_number = get_u16le(b + 56);
+  out->parallax_flag = static_cast<char>(b[67]);
+  out->dm_zone_code = static_cast<int8_t>(b[69]);
+  std::memcpy(out->variable, b + 93, 10);
+  out->variable[10] = '\0';
+  std::memcpy(out->text, b + 103, 23);
+  out->text[23] = '\0';
+}
+
+int read_bsc_record(long hr, BSC_RECORD* out) {
+  if (hr < 1 || hr > 0xFFFFFF) return -2;
+  std::FILE* f = open_data_file("bsc\\compbsc4.dat", "rb");
+  if (!f) return -1;
+  uint8_t b[BSC_RECORD_BYTES];
+  const bool ok = std::fseek(f, (hr - 1) * static_cast<long>(BSC_RECORD_BYTES), SEEK_SET) == 0 &&
+                  std::fread(b, 1, sizeof b, f) == sizeof b;
+  std::fclose(f);
+  if (!ok) return -2;
+  decode_bsc_record(out, b);
+  return 0;
+}
+
+void bsc_dm_zone(int code, const char** catalogue, char* sign, int* zone) {
+  int z = 0;
+  if (code > -11) {
+    *catalogue = "BD";
+    z = code - 20;
+  } else if (code >= -58) {
+    *catalogue = "CD";
+    z = code;
+  } else {
+    *catalogue = "CP";
+    z = code + 20;
+  }
+  *sign = z >= 0 ? '+' : '-';
+  *zone = z >= 0 ? z : -1 - z;
+}
+
+long bsc_remarks_offset(std::FILE* file, long hr) {
+  const FILE_IDENTITY id = identity_of(file);
+  if (id.size < 0) return 0;
+  if (!(bsc_remark_table.id == id)) {
+    BSC_REMARK_TABLE t;
+    t.id = id;
+    for (long& o : t.offset) o = -1;
+    std::rewind(file);
+    char line[200];
+    bool at_line_start = true;
+    for (long offset = 0; std::fgets(line, sizeof line, file); offset = std::ftell(file)) {
+      const bool start = at_line_start;
+      at_line_start = std::strchr(line, '\n') != nullptr;
+      if (!start || std::strncmp(line, "~HR", 3) != 0) continue;
+      const long number = std::strtol(line + 3, nullptr, 10);
+      // Every block up to the number's own starts here at the latest.
+      const long last = std::clamp(number / kBscRemarkBlock, -1L, static_cast<long>(kBscRemarkBlocks - 1));
+      for (long b = 0; b <= last; ++b)
+        if (t.offset[b] < 0) t.offset[b] = offset;
+    }
+    for (long& o : t.offset)
+      if (o < 0) o = static_cast<long>(id.size);
+    bsc_remark_table = t;
+  }
+  if (hr < 0) return 0;
+  const long b = hr / kBscRemarkBlock;
+  return b < kBscRemarkBlocks ? bsc_remark_table.offset[b] : static_cast<long>(id.size);
 }

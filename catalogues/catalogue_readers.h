@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // The PPM star's place at the date from its 50-byte record.
 void ppm_position_at_date(double out[2], const uint8_t* record, double jd);
@@ -23,13 +24,68 @@ int read_hd_record(char* out, long n, double* position);
 // the file missing.
 int read_hde_record(long n, char* out);
 
-// The GCVS record of the star (constellation 1..88, sequence number) and
-// its B1950 place.  0 found; -1 a file missing; other values: not found.
-int find_gcvs_star(char* out, int constellation, long number, double* position);
-
-// The NSV record of n and its B1950 place.  0; -1 n outside 1..14811; -2
-// not read.
-int read_nsv_position(char* out, long n, double* position);
-
 // The PGC record of n and its J2000 place.  0 or -1.
 int read_pgc_record(long n, char* out, double* position);
+
+// ---------------------------------------------------------------- variable stars, Michigan, Bright Stars
+
+// The GCVS record of the star (constellation 1..88, sequence number) and
+// its B1950 place.  0 found; -1 a file missing; other values: not found.
+// out takes GCVS_RECORD_BYTES: a line of at most 189 characters, its NUL
+// and the 2 characters by which the oldest edition's record is widened.
+constexpr size_t GCVS_RECORD_BYTES = 192;
+int find_gcvs_star(char* out, int constellation, long number, double* position);
+// Where the fields of the oldest edition lie in the GCVS record of the data
+// edition: 0 (below 7), 3 (7) or 4 (8 on).
+int gcvs_field_shift();
+
+// The NSV record of NSV n (the catalogue number) and its B1950 place.  0;
+// -1 n outside 1..14811; -2 not read.  out takes NSV_RECORD_BYTES.
+constexpr size_t NSV_RECORD_BYTES = 98;
+int read_nsv_position(char* out, long n, double* position);
+
+// The record of NSV n (the catalogue number) in the cross-identification
+// file "variable\xindex.dat" (184 characters) into out (NUL-terminated;
+// out_size at least 185).  0; -1 the file missing; -2 not found.
+constexpr size_t NSV_XINDEX_RECORD_BYTES = 184;
+int find_nsv_cross_index(long n, char* out, size_t out_size);
+
+// The Michigan spectral index words of HD n ("hd\mhd.idx"): w0 (bits 14-15
+// volume - 1, bits 0-13 remark record) and w1 (classification record).  0,
+// or -1 (file missing or n not in it).
+int read_michigan_words(long hd, unsigned* w0, unsigned* w1);
+// Record `record` of the Michigan volume (1..4): the classification
+// (remark 0) or remark (remark 1) record, as long as its kind's record
+// length, into out (NUL-terminated).  The length read, or -1.
+int read_michigan_record(int volume, int remark, long record, char* out, size_t out_size);
+
+// A Bright Star Catalogue record ("bsc\compbsc4.dat", 126 bytes).
+constexpr size_t BSC_RECORD_BYTES = 126;
+struct BSC_RECORD {
+  int32_t hd;
+  int32_t sao;
+  int32_t ra;   // J2000, 1/2400 degree
+  int32_t dec;  // J2000, arcseconds
+  int16_t magnitude;  // hundredths
+  int16_t pm_ra;      // RA times cos dec, mas a year
+  int16_t pm_dec;     // mas a year
+  int16_t parallax_code;  // +-(parallax + 1), mas
+  uint16_t dm_number;     // 0 none
+  char parallax_flag;     // 0 no parallax
+  int8_t dm_zone_code;
+  char variable[11];  // designation, NUL-terminated, blank for none
+  char text[24];      // the text of offset 103, NUL-terminated
+};
+void decode_bsc_record(BSC_RECORD* out, const uint8_t* bytes);
+// The record of HR hr (1..): 0, -1 the file missing, -2 not read.
+int read_bsc_record(long hr, BSC_RECORD* out);
+// The DM of a record's zone code: "BD", "CD" or "CP" into catalogue, the
+// signed zone (south negative, -1 - zone kept as the text shows it) into
+// sign and zone.
+void bsc_dm_zone(int code, const char** catalogue, char* sign, int* zone);
+
+// The offset in the open Bright Star remarks file at which the remarks of
+// the 500-number block holding hr start: the first "~HR" line of a number
+// of the block or later.  Built from the file at its first use and again
+// when the file changes.  0 when the file cannot be read.
+long bsc_remarks_offset(std::FILE* file, long hr);

@@ -12,6 +12,7 @@
 #include "catalogues/skytiles.h"
 #include "engine/bodies.h"
 #include "engine/chart.h"
+#include "engine/describe.h"
 #include "engine/drawscr.h"
 #include "engine/fastproj.h"
 #include "engine/heap.h"
@@ -48,9 +49,6 @@ constexpr int kNearParallax = 50;
 
 // At most this many pieces are listed.
 constexpr int kMaxPieces = 32500;
-
-// NSV numbers above this one are stored one higher.
-constexpr int kNsvRenumbered = 10360;
 
 // A magnitude in hundredths kept to its 16-bit field.
 int16_t clamp_magnitude(long m) { return static_cast<int16_t>(m < -32768 ? -32768 : m > 32767 ? 32767 : m); }
@@ -96,7 +94,8 @@ void fill_found_object(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[
   write_tycho_star_bytes(s, reinterpret_cast<uint8_t*>(f.text));
   if (std::strncmp(s.name, "NSV", 3) == 0) {
     const int n = std::atoi(s.name + 3);
-    f.aux[2] = n > kNsvRenumbered ? -(n + 1) : -n;
+    // The name holds the catalogue number; the found object the listed one.
+    f.aux[2] = -static_cast<int32_t>(nsv_listed_number(n));
   } else if (s.name[0]) {
     int constellation = 0, sequence = 0;
     if (parse_variable_designation(s.name, &constellation, &sequence) == 0) {

@@ -60,8 +60,6 @@ constexpr int kLastRevisedCode = 118;
 constexpr int kAbortEvery = 50;
 // Galaxies above this PGC number are named from the LEDA list.
 constexpr long kLastPgc = 73197;
-// Old data editions store NSV numbers above this one one higher.
-constexpr int kNsvRenumbered = 10360;
 // The found object keeps a deep-sky label of at most this many characters.
 constexpr size_t kFoundTextChars = 29;
 // Precision of the list pass's positions: 1 arcsecond.
@@ -327,9 +325,7 @@ bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint
 
   char label[32] = "";
   if (nsv) {
-    // Editions before 8 store the NSV numbers above 10360 one higher.
-    const int shown = number > kNsvRenumbered && data_edition < 8 ? number - 1 : number;
-    std::snprintf(label, sizeof label, "NSV%d", shown);
+    std::snprintf(label, sizeof label, "NSV%ld", nsv_number_of_listed(number));
   } else {
     variable_star_letters(label, sizeof label, number);
   }

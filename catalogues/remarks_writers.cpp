@@ -212,18 +212,6 @@ void show_ppm_remarks(CHART_INFO* /*chart*/, long /*ppm*/) {
 void show_sao_remarks(CHART_INFO* /*chart*/, long /*sao*/) {
   // TODO: not yet built
 }
-void show_hd_remarks(CHART_INFO* /*chart*/, long /*hd*/) {
-  // TODO: not yet built
-}
-void show_bsc_remarks(CHART_INFO* /*chart*/, long /*hr*/) {
-  // TODO: not yet built
-}
-void show_nsv_remarks(CHART_INFO* /*chart*/, long /*nsv*/) {
-  // TODO: not yet built
-}
-void show_gcvs_remarks(CHART_INFO* /*chart*/, int /*constellation*/, long /*number*/) {
-  // TODO: not yet built
-}
 void show_ngc2000_notes(CHART_INFO* /*chart*/, long /*number*/) {
   // TODO: not yet built
 }

@@ -58,6 +58,15 @@ std::string object_name_line(const std::string& name, const std::string& designa
   return line + designation;
 }
 
+std::string hd_magnitude_field(double v) {
+  const long hundredths = std::clamp(std::lround(v * 100.0), -999L, 9999L);
+  char field[16];
+  // A negative magnitude takes the sign in the first character: "-146".
+  if (hundredths < 0) std::snprintf(field, sizeof field, "-%1ld%02ld", -hundredths / 100, -hundredths % 100);
+  else std::snprintf(field, sizeof field, "%2ld%02ld", hundredths / 100, hundredths % 100);
+  return field;
+}
+
 std::string hd_record(long hd, double ra1900, double dec1900, double v, const std::string& spectrum) {
   std::string r(46, ' ');
   char field[48];
@@ -69,9 +78,7 @@ std::string hd_record(long hd, double ra1900, double dec1900, double v, const st
   const long arcmin = std::min(std::lround(std::fabs(dec1900) * 60.0), 90L * 60);
   std::snprintf(field, sizeof field, "%c%02ld%02ld", dec1900 < 0 ? '-' : '+', arcmin / 60, arcmin % 60);
   r.replace(23, 5, field);
-  const long hundredths = std::clamp(std::lround(v * 100.0), 0L, 9999L);
-  std::snprintf(field, sizeof field, "%2ld%02ld", hundredths / 100, hundredths % 100);
-  r.replace(29, 4, field);
+  r.replace(29, 4, hd_magnitude_field(v));
   r.replace(40, std::min<size_t>(3, spectrum.size()), spectrum.substr(0, 3));
   return r;
 }

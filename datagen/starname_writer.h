@@ -35,6 +35,10 @@ std::string counted_list_file(const std::vector<std::string>& lines);
 // two) and the designation.
 std::string object_name_line(const std::string& name, const std::string& designation);
 
+// The four characters of an HD magnitude (characters 29-32 or 35-38, read
+// with a decimal point after the second): " 045", "-146".
+std::string hd_magnitude_field(double v);
+
 // A 46-character HD record for a place of equinox 1900 (degrees) and a
 // visual magnitude.
 std::string hd_record(long hd, double ra1900, double dec1900, double v, const std::string& spectrum);

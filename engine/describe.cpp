@@ -202,9 +202,7 @@ void append_variable_type(std::string& out, int type) {
 void append_variable_star(std::string& out, const CHART_INFO* chart, const FOUND_OBJECT& f) {
   const bool nsv = f.catalogue_code[0] == 'Z';
   if (nsv) {
-    long number = f.number;
-    if (number > 10360 && data_edition < 8) --number;
-    append(out, "NSV %ld\n", number);
+    append(out, "NSV %ld\n", nsv_number_of_listed(f.number));
     append_text(out, get_text(779));
     out += '\n';
   } else {
@@ -547,6 +545,12 @@ int bayer_flamsteed_name(const FOUND_OBJECT* found, char* text, size_t size) {
   if (!out.empty()) out += '\n';
   copy_bounded(text, size, out);
   return static_cast<int>(std::strlen(text));
+}
+
+long nsv_listed_number(long nsv) { return data_edition < 8 && nsv >= NSV_GAP_NUMBER ? nsv + 1 : nsv; }
+
+long nsv_number_of_listed(long listed) {
+  return data_edition < 8 && listed > NSV_GAP_NUMBER ? listed - 1 : listed;
 }
 
 std::FILE* open_var_type_file(int letter) {

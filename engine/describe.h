@@ -34,6 +34,17 @@ constexpr double EARTH_RADIUS_KM = 6378.14;
 // 17)") with a line feed; the length written, 0 (empty text) for none.
 int bayer_flamsteed_name(const FOUND_OBJECT* found, char* text, size_t size);
 
+// NSV numbers.  Data editions below 8 list the suspected variables by their
+// record number in the NSV file, which holds one record more than the
+// catalogue (the catalogue skips a number there): NSV n is listed as n up
+// to 10359 and as n + 1 from 10360 on.  Found objects and the NSV writer
+// carry listed numbers; the catalogue number is what the user sees and
+// what the NSV file and the cross-index are searched by.  Edition 8 lists
+// the catalogue numbers themselves.
+constexpr long NSV_GAP_NUMBER = 10360;
+long nsv_listed_number(long nsv);
+long nsv_number_of_listed(long listed);
+
 // The variable-star type file of a language letter, open "rb", or null.
 std::FILE* open_var_type_file(int letter);
 

@@ -38,7 +38,8 @@ int decimal_steps(double precision) {
   return n;
 }
 
-std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+}  // namespace
+
 std::string printf_text(const char* format, ...) {
   char text[128];
   va_list args;
@@ -47,6 +48,8 @@ std::string printf_text(const char* format, ...) {
   va_end(args);
   return text;
 }
+
+namespace {
 
 // Copies text into buf, cutting it (never inside a UTF-8 character) to fit.
 void copy_out(char* buf, size_t size, std::string_view text) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Angle style flags (format_angle, parse_angle_text).
 constexpr int ANGLE_DECIMAL = 0;        // bits 0-1: decimal degrees
@@ -87,6 +88,9 @@ double parse_date_text(double jd, const char* text);
 // A scaled integer as a decimal number with `decimals` decimals (0 gives a
 // trailing ".0").  Returns buf.
 char* format_fixed_point(char* buf, size_t size, long value, int decimals);
+
+// printf into a string of at most 127 characters.
+std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The value, a blank, the plus-minus sign, a blank and the error, both
 // rounded to the error's first significant digit (to the first digit of the

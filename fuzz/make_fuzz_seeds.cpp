@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "datagen/overlay_writer.h"
 #include "datagen/planet_map_writer.h"
 #include "datagen/satellite_table_writer.h"
+#include "datagen/star_remarks_writer.h"
 #include "datagen/starname_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
@@ -778,6 +780,48 @@ void help_pages() {
        "@m99999999999999999999,-1\r\n@l1,2\r\n@c\r\n@x1,2,3\r\ntext\r\n");
 }
 
+// The files of the HD, Bright Star and variable-star sections, each behind
+// the byte that chooses its file (and the data edition: byte / 8 % 3).
+void star_remark_files() {
+  std::map<long, datagen::BSC_FIELDS> stars;
+  stars[1].hd = 1;
+  stars[1].magnitude = -72;
+  stars[1].variable = "R And";
+  stars[2].variable = "VAR?";
+  stars[2].dm_number = 12;
+  stars[2].dm_zone_code = 18;
+  seed("star_remarks", "compbsc4.dat", with_prefix({0}, datagen::encode_bsc_file(stars)));
+  seed("star_remarks", "rem.txt", "\x01" + datagen::bsc_remarks_file({{37, {"a remark"}}, {499, {"b"}}, {500, {"c"}}}));
+  for (int edition : {6, 7, 8}) {
+    datagen::GCVS_FIELDS f;
+    f.constellation = 45;
+    f.number = 4;
+    f.type = "EA/DM";
+    f.max = "5.8";
+    f.min = "(0.8)";
+    f.epoch = "43955.000";
+    f.remark = "= NSV 1";
+    const uint8_t kind = static_cast<uint8_t>(8 * (edition - 6));
+    const std::string gcvs = datagen::gcvs_line(edition, f);
+    seed("star_remarks", "gcvs" + std::to_string(edition), with_prefix({uint8_t(kind + 2)}, Bytes(gcvs.begin(), gcvs.end())));
+    datagen::NSV_FIELDS n;
+    n.number = 1;
+    n.max = "9.5";
+    n.type = "EA";
+    const std::string nsv = datagen::nsv_record(edition, n);
+    seed("star_remarks", "nsv" + std::to_string(edition), with_prefix({uint8_t(kind + 3)}, Bytes(nsv.begin(), nsv.end())));
+  }
+  seed("star_remarks", "xindex.dat",
+       "\x04" + datagen::xindex_record(1, {"HD 1", "SAO 5"}) + datagen::xindex_record(1481, {"BS 1"}));
+  seed("star_remarks", "mhd.idx", with_prefix({5}, datagen::encode_michigan_index({{1, {datagen::michigan_w0(2, 1), 1}}})));
+  datagen::HD_FIELDS hd;
+  hd.hd = 1;
+  hd.magnitude1 = datagen::hd_magnitude_field(-1.46);
+  hd.spectral = "A0";
+  seed("star_remarks", "hd_small.dat", with_prefix({6}, datagen::encode_compressed_text_file({datagen::hd_text_record(hd)})));
+  seed("star_remarks", "var_type.dat", "\x07" + datagen::var_type_line("EA", "Algol type") + datagen::var_type_line("DM", "x"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -818,5 +862,6 @@ int main(int argc, char** argv) {
   command_strings();
   usno_files();
   mpc_files();
+  star_remark_files();
   return failed ? 1 : 0;
 }

@@ -326,7 +326,7 @@ TEST_F(TychoStarPassTest, IdentifyFillsTheFoundStar) {
   EXPECT_EQ(f.number, 2061);
   EXPECT_EQ(f.aux[0], 4662);
   EXPECT_EQ(f.aux[1], 1234);
-  EXPECT_EQ(f.aux[2], -12001);
+  EXPECT_EQ(f.aux[2], -12000);  // edition 8 lists the catalogue numbers
   EXPECT_EQ(f.flamsteed, 58);
   EXPECT_EQ(f.messier, 1);
   EXPECT_STREQ(f.catalogue_code, "Ori");
@@ -335,7 +335,8 @@ TEST_F(TychoStarPassTest, IdentifyFillsTheFoundStar) {
   EXPECT_NEAR(f.ra, 1.0, 1e-8);
   EXPECT_NEAR(f.dec, 0.5, 1e-8);
 
-  // NSV numbers up to 10360 are kept as they are.
+  // NSV 10360 is kept as it is (older editions' listing is in the
+  // engine's describe tests).
   const std::vector<uint8_t> old = record("NSV 10360", 0);
   identify_at(100, 50);
   draw_tycho_star(chart_, old.data(), old.size());

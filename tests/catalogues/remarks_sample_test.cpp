@@ -140,6 +140,11 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "Mean place of date:  RA  5h56m34.463s   Dec N 7 24' 35.02\"",
       "Apparent place:  RA  5h56m35.873s   Dec N 7 24' 46.42\"",
       "^Centre the chart on the star//gr88.793153,7.407135^",
+      // The HD section from the sample set's "hd\\hd.fit".
+      "Henry Draper Catalogue",
+      "^HD^ 39801",
+      "HD magnitude 0.45",
+      "Spectral type M2",
   };
   EXPECT_EQ(lines_of(remarks), expected) << remarks;
 

@@ -434,6 +434,24 @@ TEST_F(DescribeTest, NgcClassTextsComeFromTheirOwnTable) {
   EXPECT_EQ(describe(), "IC 434");
 }
 
+// Editions below 8 list NSV n as n + 1 from 10360 on (the NSV file's
+// record number); edition 8 lists the catalogue numbers.
+TEST(NsvNumbersTest, ListedNumbersAndCatalogueNumbersAgree) {
+  const int saved = data_edition;
+  struct Case {
+    int edition;
+    long nsv, listed;
+  };
+  const Case cases[] = {{7, 1, 1},         {7, 10359, 10359}, {7, 10360, 10361}, {7, 10361, 10362},
+                        {6, 14811, 14812}, {8, 10360, 10360}, {8, 10361, 10361}, {8, 14811, 14811}};
+  for (const Case& c : cases) {
+    data_edition = c.edition;
+    EXPECT_EQ(nsv_listed_number(c.nsv), c.listed) << c.edition << " " << c.nsv;
+    EXPECT_EQ(nsv_number_of_listed(c.listed), c.nsv) << c.edition << " " << c.listed;
+  }
+  data_edition = saved;
+}
+
 TEST_F(DescribeTest, VariableStarsKeepToTheirTables) {
   chart_.found.type = FOUND_VARIABLE_STAR;
   chart_.found.catalogue_code[0] = 'Z';
