@@ -24,8 +24,7 @@ namespace {
 
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
-// (Raise the count with each entry added.)
-constexpr std::array<TEXT_FORMAT, 93> kFormatTexts = {{
+constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {91, "%lf"},     {94, "%d"},        {114, "%s"},      {115, "%s"},   {116, "%s"},   {122, "%s"},   {185, "%d %d"},
     {199, "%lf %lf"}, {287, "%s"},      {288, "%s"},      {295, "%s"},   {803, "%d"},   {818, "%s"},   {856, "%d %d"},
     {857, "%d %d"},  {858, "%d %d"},    {988, "%d %d"},   {989, "%d %d"}, {1087, "%lf"}, {1144, "%s %s"}, {1145, "%s"},
@@ -45,7 +44,7 @@ constexpr std::array<TEXT_FORMAT, 93> kFormatTexts = {{
     {290, "%s"},     {292, "%s"},       {296, "%s %s %s"}, {299, "%s"},  {300, "%s %s"}, {336, "%s"},  {373, "%s"},
     {376, "%s"},     {386, "%s"},     {387, "%s"},       {388, "%s"}, {423, "%s"}, {425, "%s"}, {427, "%s"},
     {431, "%c %lf"}, {760, "%ld"},      {1044, "%c"},
-}};
+});
 
 std::span<const TEXT_FORMAT> format_table_in_use;
 
