@@ -25,7 +25,7 @@ namespace {
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
 // (Raise the count with each entry added.)
-constexpr std::array<TEXT_FORMAT, 51> kFormatTexts = {{
+constexpr std::array<TEXT_FORMAT, 61> kFormatTexts = {{
     {91, "%lf"},     {94, "%d"},        {114, "%s"},      {115, "%s"},   {116, "%s"},   {122, "%s"},   {185, "%d %d"},
     {199, "%lf %lf"}, {287, "%s"},      {288, "%s"},      {295, "%s"},   {803, "%d"},   {818, "%s"},   {856, "%d %d"},
     {857, "%d %d"},  {858, "%d %d"},    {988, "%d %d"},   {989, "%d %d"}, {1087, "%lf"}, {1144, "%s %s"}, {1145, "%s"},
@@ -35,6 +35,8 @@ constexpr std::array<TEXT_FORMAT, 51> kFormatTexts = {{
     {493, "%d"},     {494, "%d"},
     {319, "%lf"},    {320, "%lf"},      {324, "%lf %s"},  {1192, "%lf"}, {1193, "%lf"}, {1194, "%lf"},
     {90, "%lf %lf"}, {868, "%d"},       {869, "%d"},      {1008, "%lf %lf"}, {1009, "%lf %lf"}, {1243, "%s"},
+    {336, "%s"},     {386, "%s"},       {387, "%s"},      {388, "%s"},   {428, "%s"},   {429, "%s"},   {430, "%s"},
+    {431, "%c %lf"}, {446, "%s"},       {762, "%d %ld"},
 }};
 
 std::span<const TEXT_FORMAT> format_table_in_use;
