@@ -136,6 +136,36 @@ int search_sorted_text_file(const char* path, char* buffer, size_t size, const c
   return result;
 }
 
+long find_ppm_double(long ppm) {
+  std::FILE* f = open_data_file("\\wds\\ppm2wds.idx", "rb");
+  if (!f) return -1;
+  const long count = stream_size(f) / 8;
+  uint8_t e[8];
+  long record = 0;
+  auto key_at = [&](long i) -> long {
+    if (!read_bytes_at(f, 8 * i, e, sizeof e)) return -1;
+    record = get_i32le(e + 4);
+    return get_i32le(e);
+  };
+  long found = 0;
+  // The first and the last entry, then halving steps from the largest power
+  // of two not above the count, so that every entry can be reached.
+  if (count > 0 && key_at(0) == ppm) found = record;
+  else if (count > 0 && key_at(count - 1) == ppm) found = record;
+  else if (count > 0) {
+    long step = 1;
+    while (step <= count / 2) step *= 2;
+    for (long position = 0; step >= 1 && found == 0; step /= 2) {
+      if (position + step >= count) continue;
+      const long key = key_at(position + step);
+      if (key == ppm) found = record;
+      else if (key >= 0 && key < ppm) position += step;
+    }
+  }
+  std::fclose(f);
+  return std::max(found, 0L);
+}
+
 int read_act_record(int region, int number, ACT_RECORD* out) {
   std::FILE* f = std::fopen("act.dat", "rb");
   if (!f) return -1;

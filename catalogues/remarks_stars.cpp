@@ -4,8 +4,6 @@
 // catalogue's fields and calls the writers of the catalogues its record
 // cross-identifies, each only while that section is not yet written, so
 // that one star yields every section once.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,11 +58,6 @@ constexpr int kDoubleNameLine = 82;
 constexpr long kSaoWithoutHr = 252838;
 constexpr long kHrOfSao252838 = 5459;
 
-long file_size(std::FILE* f) {
-  struct stat st {};
-  return fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
 bool read_at(std::FILE* f, long offset, void* out, size_t n) {
   return offset >= 0 && std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
 }
@@ -112,34 +105,6 @@ void precess_to_chart_epoch(const CHART_INFO* chart, double position[2]) {
 }
 
 // ---------------------------------------------------------------- PPM
-
-// The WDS record of a PPM star through "\wds\ppm2wds.idx": 8-byte entries
-// sorted by PPM number.  0 when the star is not in it.
-long find_ppm_double(std::FILE* f, long ppm) {
-  const long count = file_size(f) / 8;
-  if (count <= 0) return 0;
-  uint8_t e[8];
-  auto key_at = [&](long i, long* record) -> long {
-    if (!read_at(f, 8 * i, e, sizeof e)) return -1;
-    *record = get_i32le(e + 4);
-    return get_i32le(e);
-  };
-  long record = 0;
-  // The first and the last entry, then halving steps from the largest power
-  // of two not above the count, so that every entry can be reached.
-  if (key_at(0, &record) == ppm) return record;
-  if (key_at(count - 1, &record) == ppm) return record;
-  long step = 1;
-  while (step * 2 <= count) step *= 2;
-  long position = 0;
-  for (; step >= 1; step /= 2) {
-    if (position + step >= count) continue;
-    const long key = key_at(position + step, &record);
-    if (key == ppm) return record;
-    if (key >= 0 && key <= ppm) position += step;
-  }
-  return 0;
-}
 
 void print_ppm_dm(long ppm, const uint8_t* r) {
   const unsigned dm = get_u16le(r + 20);
@@ -334,12 +299,9 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
   if (!(chart->remarks_sections & SECTION_GSC) && get_u16le(r + 28) < chart->gsc_ppm_value)
     show_gsc_remarks(chart, get_u16le(r + 24), get_u16le(r + 26));
   if (!(chart->remarks_sections & SECTION_DOUBLE)) {
-    if (std::FILE* f = open_data_file("\\wds\\ppm2wds.idx", "rb")) {
-      const long record = find_ppm_double(f, n);
-      std::fclose(f);
-      chart->remarks_sections |= SECTION_DOUBLE;
-      if (record > 0) show_wds2001_remarks(record);
-    }
+    const long record = find_ppm_double(n);
+    if (record >= 0) chart->remarks_sections |= SECTION_DOUBLE;
+    if (record > 0) show_wds2001_remarks(record);
   }
   const long sao = get_i32le(r + 8);
   if (sao != 0 && !(chart->remarks_sections & SECTION_SAO)) show_sao_remarks(chart, sao);
