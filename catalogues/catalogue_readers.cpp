@@ -73,6 +73,8 @@ int read_hip_record(long hip, char* out, double* position) {
   const size_t n = std::min(static_cast<size_t>(length), HIP_RECORD_CHARS);
   std::memset(record + n, ' ', HIP_RECORD_CHARS - n);
   record[HIP_RECORD_CHARS] = '\0';
+  // A blank record is a number the catalogue does not hold.
+  if (std::string(record, n).find_first_not_of(' ') == std::string::npos) return -1;
   if (out) std::memcpy(out, record, HIP_RECORD_BUFFER);
   if (position) {
     double ra = 0.0, dec = 0.0;
@@ -137,7 +139,7 @@ int search_sorted_text_file(const char* path, char* buffer, size_t size, const c
 }
 
 long find_ppm_double(long ppm) {
-  std::FILE* f = open_data_file("\\wds\\ppm2wds.idx", "rb");
+  std::FILE* f = open_data_file("wds\\ppm2wds.idx", "rb");
   if (!f) return -1;
   const long count = stream_size(f) / 8;
   uint8_t e[8];

@@ -17,7 +17,7 @@ constexpr size_t HIP_RECORD_CHARS = 451;
 constexpr size_t HIP_RECORD_BUFFER = HIP_RECORD_CHARS + 1;
 int read_hip_record(long hip, char* out, double* position);
 
-// The WDS record number of PPM star n from "\\wds\\ppm2wds.idx" (8-byte
+// The WDS record number of PPM star n from "wds\\ppm2wds.idx" (8-byte
 // entries, PPM number and record, sorted by PPM number).  The record, 0
 // when the star is not in it, -1 when the file is missing.
 long find_ppm_double(long ppm);

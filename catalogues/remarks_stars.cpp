@@ -283,7 +283,7 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
   }
 
   if (r[39] != ' ' && r[39] != '\0') {
-    const char spectral[3] = {static_cast<char>(r[39]), static_cast<char>(r[40]), '\0'};
+    const std::string spectral = trim_right(std::string(reinterpret_cast<const char*>(r + 39), 2));
     print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
   }
   print_ppm_dm(n, r);
@@ -386,7 +386,7 @@ void show_sao_remarks(CHART_INFO* chart, long n) {
     decode_sao_record(&s, packed);
     print_text(format_text(336, "%s", format_signed_hundredths(static_cast<long>(s.magnitude) - 200).c_str()));
     if (s.spectrum[0] != ' ' && s.spectrum[0] != '\0') {
-      const char spectral[4] = {s.spectrum[0], s.spectrum[1], s.spectrum[2], '\0'};
+      const std::string spectral = trim_right(std::string(s.spectrum, 3));
       print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
     }
     hr = n == kSaoWithoutHr ? kHrOfSao252838 : s.hr;
@@ -432,7 +432,7 @@ void show_wds96_remarks(long r) {
   char record[kWds96RecordBytes + 1] = {};
   if (read_fixed_record("wds\\wdscat.dat", record, sizeof record, kWds96RecordBytes, r - 1, 0) != 0) return;
   print_plain_text(get_text_ptr(444));
-  print_text(format_text(446, "%s", copy_without_marks(std::string(record + 10, 7)).c_str()));
+  print_text(format_text(446, "%s", copy_without_marks(trim_right(std::string(record + 10, 7))).c_str()));
   const char code[4] = {record[10], record[11], record[12], '\0'};
   for_each_discoverer(code, [&](const std::string& name) {
     remarks_printf("(");

@@ -63,10 +63,14 @@ std::vector<uint8_t> encode_ppm_record(const PPM_STAR& s) {
 }
 
 std::vector<uint8_t> encode_ppm_file(const std::vector<PPM_STAR>& stars) {
-  std::vector<uint8_t> out;
+  long last = 0;
+  for (const PPM_STAR& s : stars) last = std::max(last, s.number);
+  std::vector<uint8_t> out(PPM_RECORD_BYTES * static_cast<size_t>(last), 0);
+  for (long n = 1; n <= last; ++n) put_i32le(out.data() + PPM_RECORD_BYTES * static_cast<size_t>(n - 1), static_cast<int32_t>(n));
   for (const PPM_STAR& s : stars) {
+    if (s.number < 1) continue;
     const std::vector<uint8_t> r = encode_ppm_record(s);
-    out.insert(out.end(), r.begin(), r.end());
+    std::copy(r.begin(), r.end(), out.begin() + static_cast<long>(PPM_RECORD_BYTES) * (s.number - 1));
   }
   return out;
 }

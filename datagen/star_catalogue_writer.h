@@ -42,8 +42,8 @@ struct PPM_STAR {
 };
 
 std::vector<uint8_t> encode_ppm_record(const PPM_STAR& star);
-// "ppm\ppm.dat": the records in the given order (the catalogue's order is
-// by number).
+// "ppm\ppm.dat": PPM n at record n - 1 for n up to the largest number
+// given; the numbers without a star get records that hold only their number.
 std::vector<uint8_t> encode_ppm_file(const std::vector<PPM_STAR>& stars);
 
 // ---------------------------------------------------------------- SAO
