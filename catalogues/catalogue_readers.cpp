@@ -47,6 +47,18 @@ bool region_entry_range(std::FILE* f, int region, long entry_bytes, long* first,
   return *first >= 0 && *first <= *end && *end <= entries;
 }
 
+// The entry of a GSC region whose i16 at number_offset is the star number,
+// into e (entry_bytes); false when the region has none.
+bool find_region_entry(std::FILE* f, int region, size_t entry_bytes, size_t number_offset, int number, uint8_t* e) {
+  long first = 0, end = 0;
+  if (!region_entry_range(f, region, static_cast<long>(entry_bytes), &first, &end)) return false;
+  for (long i = first; i < end; ++i) {
+    if (!read_bytes_at(f, REGION_ENTRY_TABLE_BYTES + static_cast<long>(entry_bytes) * i, e, entry_bytes)) return false;
+    if (get_i16le(e + number_offset) == number) return true;
+  }
+  return false;
+}
+
 // The text of a fixed field of a record (characters from..from+width-1).
 std::string record_field(const char* record, size_t record_length, size_t from, size_t width) {
   if (from >= record_length) return std::string();
@@ -171,29 +183,21 @@ long find_ppm_double(long ppm) {
 int read_act_record(int region, int number, ACT_RECORD* out) {
   std::FILE* f = std::fopen("act.dat", "rb");
   if (!f) return -1;
-  long first = 0, end = 0;
-  int result = -2;
-  if (region_entry_range(f, region, ACT_ENTRY_BYTES, &first, &end)) {
-    uint8_t e[ACT_ENTRY_BYTES];
-    for (long i = first; i < end; ++i) {
-      if (!read_bytes_at(f, REGION_ENTRY_TABLE_BYTES + static_cast<long>(ACT_ENTRY_BYTES) * i, e, sizeof e)) break;
-      if (get_i16le(e + 8) != number) continue;
-      const int32_t a = get_i32le(e);
-      uint16_t c = get_u16le(e + 6);
-      out->pm_ra = a % 100968 - 44764;
-      out->pm_dec = a / 100968;
-      if (c & 0x4000) {
-        out->pm_dec = -out->pm_dec;
-        c = static_cast<uint16_t>(c & ~0x4000);
-      }
-      out->pm_ra_error = get_i16le(e + 4);
-      out->pm_dec_error = c;
-      result = 0;
-      break;
-    }
-  }
+  uint8_t e[ACT_ENTRY_BYTES];
+  const bool found = find_region_entry(f, region, ACT_ENTRY_BYTES, 8, number, e);
   std::fclose(f);
-  return result;
+  if (!found) return -2;
+  const int32_t a = get_i32le(e);
+  uint16_t c = get_u16le(e + 6);
+  out->pm_ra = a % 100968 - 44764;
+  out->pm_dec = a / 100968;
+  if (c & 0x4000) {
+    out->pm_dec = -out->pm_dec;
+    c = static_cast<uint16_t>(c & ~0x4000);
+  }
+  out->pm_ra_error = get_i16le(e + 4);
+  out->pm_dec_error = c;
+  return 0;
 }
 
 long find_gsc_cross_reference(const char* path, int region, long number, int limit) {
@@ -220,30 +224,21 @@ long find_gsc_cross_reference(const char* path, int region, long number, int lim
 int read_tycho_extension(int region, int number, TYCHO_STAR* star) {
   std::FILE* f = open_data_file("hipp\\tyc_ext.dat", "rb");
   if (!f) return -1;
-  long first = 0, end = 0;
-  int result = -1;
-  if (region_entry_range(f, region, TYCHO_EXTENSION_ENTRY_BYTES, &first, &end)) {
-    uint8_t e[TYCHO_EXTENSION_ENTRY_BYTES];
-    for (long i = first; i < end; ++i) {
-      const long offset = REGION_ENTRY_TABLE_BYTES + static_cast<long>(TYCHO_EXTENSION_ENTRY_BYTES) * i;
-      if (!read_bytes_at(f, offset, e, sizeof e)) break;
-      if (get_i16le(e) != number) continue;
-      star->parallax = get_i16le(e + 2);
-      star->parallax_error = get_i16le(e + 4);
-      star->pm_ra_error = e[6];
-      star->pm_dec_error = e[7];
-      star->ra_error = e[8];
-      star->dec_error = e[9];
-      star->bt = get_i16le(e + 10);
-      star->vt = get_i16le(e + 12);
-      star->bt_error = e[14];
-      star->vt_error = e[15];
-      result = 0;
-      break;
-    }
-  }
+  uint8_t e[TYCHO_EXTENSION_ENTRY_BYTES];
+  const bool found = find_region_entry(f, region, TYCHO_EXTENSION_ENTRY_BYTES, 0, number, e);
   std::fclose(f);
-  return result;
+  if (!found) return -1;
+  star->parallax = get_i16le(e + 2);
+  star->parallax_error = get_i16le(e + 4);
+  star->pm_ra_error = e[6];
+  star->pm_dec_error = e[7];
+  star->ra_error = e[8];
+  star->dec_error = e[9];
+  star->bt = get_i16le(e + 10);
+  star->vt = get_i16le(e + 12);
+  star->bt_error = e[14];
+  star->vt_error = e[15];
+  return 0;
 }
 
 namespace {

@@ -584,7 +584,7 @@ TEST_F(StarRemarksTest, SortedTextSearchFindsEveryLine) {
   write("sorted.txt", bytes_of(datagen::fixed_line_file(lines, 20)));
   char buffer[22];
   for (int i = 0; i < 37; ++i) {
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof key, "%6d", 10 * i + 5);
     ASSERT_EQ(search_sorted_text_file("sorted.txt", buffer, sizeof buffer, key), 0) << i;
     EXPECT_EQ(std::string(buffer, 20).rfind(lines[static_cast<size_t>(i)], 0), 0u) << i;
