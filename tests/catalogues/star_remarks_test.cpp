@@ -197,6 +197,25 @@ TEST_F(StarRemarksTest, PpmPlaceAtDateOnlyWithAProperMotion) {
   EXPECT_TRUE(has_line(lines, "Position errors at the date: 62.6 mas in RA, 77.2 mas in dec"));
 }
 
+TEST_F(StarRemarksTest, PpmPositionForTheChartsEpoch) {
+  write("ppm/ppm.dat", datagen::encode_ppm_file({ppm_star(1, 5.0)}));
+  EXPECT_EQ(remarks([&] { show_ppm_remarks(chart_, 1); }).find("Position for"), std::string::npos);
+  // B1950: the J2000 place precessed back, about -2m33s of RA.
+  chart_->default_epoch = 1950.0;
+  chart_->default_epoch_kind = 'B';
+  const auto lines = lines_of(remarks([&] { show_ppm_remarks(chart_, 1); }));
+  bool found = false;
+  for (const std::string& l : lines) {
+    if (l.rfind("Position for B1950.0:", 0) != 0) continue;
+    found = true;
+    EXPECT_NE(l.find("RA  5h52m"), std::string::npos) << l;
+  }
+  EXPECT_TRUE(found);
+  // Positions of the date are never given another epoch line.
+  chart_->default_epoch_kind = 'D';
+  EXPECT_EQ(remarks([&] { show_ppm_remarks(chart_, 1); }).find("Position for"), std::string::npos);
+}
+
 TEST_F(StarRemarksTest, PpmPositionAtDateMovesByTheMotion) {
   datagen::PPM_STAR s = ppm_star(1, 5.0);
   s.pm_ra = -250;  // -0.025 s a year
