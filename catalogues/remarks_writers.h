@@ -14,8 +14,13 @@ void register_catalogue_remarks();
 
 // The Tycho/Hipparcos section of the found star from what its record holds:
 // name and designation, magnitudes and spectral type, the position carried
-// to the chart's time by the proper motion with its place of date and
-// apparent place, and links that set the time and centre the chart on it.
+// to the chart's time by the proper motion with its errors (grown from the
+// epochs of the RA and dec observations), its place of date and apparent
+// place, parallax and colour, the ACT motions ("act.dat" of the working
+// folder; the found object is moved to their place at the chart's time), and
+// links that set the time and centre the chart on it.  Data before edition 7
+// keep the extension values in "hipp\tyc_ext.dat"; a Hipparcos star without
+// them gets only its name, its Hipparcos section saying the rest.
 void show_tycho_extension_remarks(CHART_INFO* chart);
 
 // Prints the position carried by the proper motion (arcseconds a year) from
