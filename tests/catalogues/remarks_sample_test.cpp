@@ -66,6 +66,14 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     point[0] = xy[0] + 1.0;
     point[1] = chart_->height - xy[1];
   }
+  // Picks Betelgeuse at its screen point.
+  void pick_betelgeuse(int h) {
+    double point[2];
+    betelgeuse_point(point);
+    char text[400];
+    ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
+    ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+  }
   int handle() const {
     for (int h = 0; h < MAX_CHARTS; ++h)
       if (CHART_TABLE[h] == chart_) return h;
@@ -119,11 +127,8 @@ TEST_F(SampleRemarksTest, NextPicksFindFartherObjectsInTurn) {
 
 TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   const int h = handle();
-  double point[2];
-  betelgeuse_point(point);
-  char text[400];
-  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
-  ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+  pick_betelgeuse(h);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(ShowObjectRemarks(h), 1);
   const std::string remarks = testing_support::read_file("remarks.txt");
   // The sample data (edition 6) holds the name, designation, magnitude,
@@ -157,11 +162,8 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
 // folder, written here for Betelgeuse's region and number.
 TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
   const int h = handle();
-  double point[2];
-  betelgeuse_point(point);
-  char text[400];
-  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
-  ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+  pick_betelgeuse(h);
+  if (HasFatalFailure()) return;
   const int region = chart_->found.aux[0], number = chart_->found.aux[1];
   datagen::TYCHO_EXTENSION x;
   x.star = static_cast<int16_t>(number);

@@ -711,6 +711,24 @@ TEST_F(TychoRemarksTest, ActMotionsMoveTheFoundStar) {
   EXPECT_EQ(remarks([&] { show_tycho_extension_remarks(chart_); }).find("ACT"), std::string::npos);
 }
 
+TEST(StarRemarksCommon, TychoColourFromBtMinusVt) {
+  // 0.85 x plus the piecewise correction; outside -0.2 .. 1.8 none.
+  const std::pair<double, double> cases[] = {{-0.21, 99.0}, {-0.2, -0.176}, {0.0, -0.002}, {0.3, 0.278},
+                                             {1.0, 0.866},  {1.5, 1.261},   {1.8, 1.53},   {1.81, 99.0}};
+  for (const auto& [x, bv] : cases) EXPECT_NEAR(tycho_bv_from_bt_vt(x), bv, 1e-12) << x;
+}
+
+TEST_F(StarRemarksTest, ParallaxQuantities) {
+  // 0.1" +/- 0.012" and magnitude 5: 10 pc, and M = m + 5 + 5 log10(p) = 5.0
+  // with 5 / ln 10 x 0.12 of error; L = 100^(0.2 (4.8 - 5)) = 0.832 with
+  // 2 x 0.12 of it.
+  const auto lines = lines_of(remarks([&] { print_parallax_quantities(0.1, 0.012, 5.0, 0.0); }));
+  const std::vector<std::string> expected = {"Distance 10.0 \xC2\xB1 1.2 parsec, 32.6 \xC2\xB1 3.9 light years",
+                                             "Luminosity 0.83 \xC2\xB1 0.20 Suns", "Absolute magnitude 5.00 \xC2\xB1 0.26"};
+  EXPECT_EQ(lines, expected);
+  for (double p : {0.0, -0.002}) EXPECT_EQ(remarks([&] { print_parallax_quantities(p, 0.001, 5.0, 0.0); }), "");
+}
+
 TEST(StarRemarksCommon, SignedHundredths) {
   struct Case {
     long value;
