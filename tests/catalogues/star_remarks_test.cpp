@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogues/catalogue_readers.h"
+#include "catalogues/find_obj.h"
 #include "catalogues/lookups.h"
 #include "catalogues/remarks_writers.h"
 #include "catalogues/star_remarks_common.h"
@@ -527,6 +528,22 @@ TEST_F(StarRemarksTest, HipRecordsAndTheirPlaces) {
   EXPECT_EQ(read_hip_record(4, record, nullptr), -1);
   std::filesystem::remove(work_.file("hipp/hip_comp.dat"));
   EXPECT_EQ(read_hip_record(1, record, nullptr), -1);
+}
+
+TEST_F(StarRemarksTest, TheObjectSearchFindsHipAndPpmStars) {
+  write("hipp/hip_comp.dat", datagen::encode_hip_file({hip_star(2)}));
+  datagen::PPM_STAR moving = ppm_star(5, 5.0);
+  moving.pm_dec = 1000;  // 1" a year
+  write("ppm/ppm.dat", datagen::encode_ppm_file({moving}));
+  double out[2];
+  ASSERT_EQ(find_object(chart_, 0x1036, "2", out), 0);
+  EXPECT_NEAR(out[0], angles::TWO_PI - 88.79293899 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_NEAR(out[1], 7.40703634 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_EQ(find_object(chart_, 0x1036, "3", out), -1);
+  // The PPM star at the chart's date: 10 years move it by 10".
+  chart_->jd = epochs::epoch_to_jd(2010.0);
+  ASSERT_EQ(find_object(chart_, 0x1002, "5", out), 0);
+  EXPECT_NEAR(out[1] / angles::RADIANS_PER_ARCSECOND, (7 * 60 + 24) * 60 + 25.43 + 10.0, 1e-6);
 }
 
 TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
