@@ -193,12 +193,16 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
     print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
   }
 
-  // The places at the chart's time, headed by a link that sets it again.
+  // The places at the chart's time, headed by a link that sets it again (a
+  // Hipparcos star has its places in its own section, unless ACT gives one).
+  ACT_RECORD act;
+  const bool has_act = read_act_record(s.region, s.number, &act) == 0;
   char date[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(date, sizeof date,
                           jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd) + 1.0 / 2880.0,
                           chart->julian_flag | ephix::DATE_TEXT_MINUTES);
-  remarks_printf("%s ^%s//j%.5lf^\n", get_text(1535).value_or("").c_str(), date, chart->jd);
+  if (!hip_star || has_act)
+    remarks_printf("%s ^%s//j%.5lf^\n", get_text(1535).value_or("").c_str(), date, chart->jd);
 
   const double epoch = data_edition >= 8 ? 2000.0 : 1991.25;
   const double position[2] = {angles::wrap_two_pi(-static_cast<double>(s.ra) * kPositionUnit),
@@ -244,8 +248,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   }
 
   // The ACT motions, and the place they give at the chart's time.
-  ACT_RECORD act;
-  if (read_act_record(s.region, s.number, &act) == 0) {
+  if (has_act) {
     if (const char* text = get_text_ptr(1268)) remarks_printf("%s", text);
     // RA motion 1e-5 s of time a year (15e-5" on the sky at the equator),
     // dec motion and errors 0.1 mas a year; printed in mas a year.

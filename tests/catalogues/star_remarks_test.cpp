@@ -694,6 +694,16 @@ TEST_F(TychoRemarksTest, OldDataTakeTheExtensionFile) {
   EXPECT_NE(remarks([&] { show_tycho_extension_remarks(chart_); }).find("Tycho/Hipparcos star"), std::string::npos);
 }
 
+TEST_F(TychoRemarksTest, AHipparcosStarLeavesItsPlacesToItsOwnSection) {
+  data_edition = 8;
+  found_star(27989);
+  const std::string text = remarks([&] { show_tycho_extension_remarks(chart_); });
+  EXPECT_NE(text.find("Tycho/Hipparcos star\nMagnitude V 8.12\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Position at the chart's time"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Places for"), std::string::npos) << text;
+  EXPECT_EQ(text.find("BT"), std::string::npos) << text;
+}
+
 TEST_F(TychoRemarksTest, ActMotionsMoveTheFoundStar) {
   data_edition = 8;
   found_star(0);
