@@ -7,12 +7,60 @@
 #include <cstdint>
 #include <cstdio>
 
-// The PPM star's place at the date from its 50-byte record.
+// The PPM star's place at the date from its 50-byte record: J2000 moved by
+// its proper motion to the date (reversed RA, dec).
 void ppm_position_at_date(double out[2], const uint8_t* record, double jd);
 
-// The Hipparcos record of HIP n and, when position is given, its J2000
-// place.  0 or -1.
+// The Hipparcos record of HIP n (record n - 1 of "hipp\hip_comp.dat", 451
+// characters) into out (HIP_RECORD_BUFFER bytes, NUL-terminated) and, when
+// position is given, its place (reversed RA, dec).  0 or -1.
+constexpr size_t HIP_RECORD_CHARS = 451;
+constexpr size_t HIP_RECORD_BUFFER = HIP_RECORD_CHARS + 1;
 int read_hip_record(long hip, char* out, double* position);
+
+// The WDS record number of PPM star n from "wds\\ppm2wds.idx" (8-byte
+// entries, PPM number and record, sorted by PPM number).  The record, 0
+// when the star is not in it, -1 when the file is missing.
+long find_ppm_double(long ppm);
+
+// A line of the sorted text file at path (data-file search) that starts
+// with key: its lines are of one length, that of the first line with its
+// line end, and sorted by their first characters.  The line (cut to
+// size - 1 bytes, NUL-terminated) goes into buffer.  0 found, -1 no file,
+// -2 not found.
+int search_sorted_text_file(const char* path, char* buffer, size_t size, const char* key);
+
+// The ACT entry of a Tycho star: the proper motions and their errors as
+// stored.  RA motion in 1e-5 seconds of time a year, dec motion in 0.1 mas a
+// year, both errors in 0.1 mas a year.
+struct ACT_RECORD {
+  int32_t pm_ra;
+  int32_t pm_dec;
+  int32_t pm_ra_error;
+  int32_t pm_dec_error;
+};
+// The entry of star `number` of GSC region `region` in "act.dat" of the
+// working folder.  0; -1 no file; -2 not found (or a damaged table).
+int read_act_record(int region, int number, ACT_RECORD* out);
+
+// The Tycho extension values of older data ("hipp\tyc_ext.dat") for star
+// `number` of GSC region `region`: parallax, its error, the errors of the
+// motions and of the position, BT, VT and their errors go into the star's
+// fields of those names.  0, or -1 when the file or the entry is missing.
+struct TYCHO_STAR;
+int read_tycho_extension(int region, int number, TYCHO_STAR* star);
+// The number that an index of GSC cross-identifications ("ppm\\gsc2ppm.idx",
+// "hd\\gsc2hde.idx") gives GSC star (region, number): among the region's
+// entries for that star the one with the smallest separation below limit.
+// 0 when there is none or no file.
+constexpr size_t GSC_CROSS_ENTRY_BYTES = 8;
+long find_gsc_cross_reference(const char* path, int region, long number, int limit);
+
+// The table of "act.dat" and "hipp\tyc_ext.dat": the i32 first-entry
+// numbers of the GSC regions, then the entries from this offset.
+constexpr long REGION_ENTRY_TABLE_BYTES = 38152;
+constexpr size_t ACT_ENTRY_BYTES = 10;
+constexpr size_t TYCHO_EXTENSION_ENTRY_BYTES = 16;
 
 // The HD record of n (46 bytes, 61 for the extension numbers above 272150)
 // when out is given, and its place (equinox 1900 for HD records, 2000 for

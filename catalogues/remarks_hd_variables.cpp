@@ -297,18 +297,6 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
 
 // ---------------------------------------------------------------- Bright Star Catalogue
 
-void print_position_and_motion(CHART_INFO* chart, const double position[2], double pm1, double pm2) {
-  double place[2] = {angles::wrap_two_pi(angles::TWO_PI - position[0] * angles::RADIANS_PER_DEGREE),
-                     position[1] * angles::RADIANS_PER_DEGREE};
-  ephix::precess_ra_dec(place, 2000.0, chart_epoch(chart));
-  show_position(place, chart->format_flags_1, kTenthArcsecond);
-  const long a = std::labs(static_cast<long>(pm1)), d = std::labs(static_cast<long>(pm2));
-  print_text(format_text(386, "%s", printf_text("%c%ld.%03ld", pm1 < 0 ? '-' : '+', a / 1000, a % 1000).c_str()));
-  print_text(format_text(387, "%s", printf_text("%c%ld.%03ld", pm2 < 0 ? '-' : '+', d / 1000, d % 1000).c_str()));
-  const long total = static_cast<long>(std::sqrt(pm1 * pm1 + pm2 * pm2));
-  print_text(format_text(388, "%s", printf_text("%ld.%03ld", total / 1000, total % 1000).c_str()));
-}
-
 void show_bsc_remarks_text(long hr, const char* path) {
   std::FILE* f = open_data_file(path, "rb");
   if (!f) return;

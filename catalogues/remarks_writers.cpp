@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "catalogues/catalogue_readers.h"
 #include "catalogues/drawovl.h"
 #include "catalogues/drawtdf.h"
 #include "catalogues/drawtyc.h"
@@ -96,15 +97,26 @@ void print_parallax_quantities(double p, double sp, double m, double sm) {
   print_text(format_text(1146, "%s", a));
 }
 
-void position_at_date(double out[2], CHART_INFO* chart, const double position[2], const double motion[2],
-                      const double errors[2], const double motion_errors[2], double epoch, double date,
-                      double parallax) {
-  const double dt = date - epoch;
-  double e[2] = {errors ? errors[0] : 0.0, errors ? errors[1] : 0.0};
-  if (motion_errors)
-    for (int i = 0; i < 2; ++i) e[i] = std::sqrt(e[i] * e[i] + dt * dt * motion_errors[i] * motion_errors[i]);
+void position_errors_at_date(double out[2], const double errors[2], const double motion_errors[2], double dt) {
+  for (int i = 0; i < 2; ++i) {
+    const double e = errors ? errors[i] : 0.0;
+    out[i] = motion_errors ? std::sqrt(e * e + dt * dt * motion_errors[i] * motion_errors[i]) : e;
+  }
+}
+
+namespace {
+
+// position_at_date whose errors grow from their own epochs (of RA and of
+// dec) while the position is carried from the catalogue epoch.
+void position_at_date_from_epochs(double out[2], CHART_INFO* chart, const double position[2], const double motion[2],
+                                  const double errors[2], const double motion_errors[2], double epoch,
+                                  const double error_epochs[2], double date, double parallax) {
+  double e[2], e_dec[2];
+  position_errors_at_date(e, errors, motion_errors, date - error_epochs[0]);
+  position_errors_at_date(e_dec, errors, motion_errors, date - error_epochs[1]);
+  e[1] = e_dec[1];
   double r[3];
-  carry_by_motion_vector(position, motion, dt, r);
+  carry_by_motion_vector(position, motion, date - epoch, r);
   vector_to_position(r, out);
   if (const char* text = get_text_ptr(1166)) remarks_printf("%s", text);
   show_position(out, chart->format_flags_1, kMicroDegree);
@@ -127,10 +139,30 @@ void position_at_date(double out[2], CHART_INFO* chart, const double position[2]
   }
 }
 
+// "value <plus-minus> error" of a motion and its error, the value alone
+// without an error.
+std::string motion_with_error(double value, double error) {
+  char buffer[64];
+  if (error > 0.0) std::snprintf(buffer, sizeof buffer, "%.2lf %s %.2lf", value, PLUS_MINUS_SIGN, error);
+  else std::snprintf(buffer, sizeof buffer, "%.2lf", value);
+  return buffer;
+}
+
+}  // namespace
+
+void position_at_date(double out[2], CHART_INFO* chart, const double position[2], const double motion[2],
+                      const double errors[2], const double motion_errors[2], double epoch, double date,
+                      double parallax) {
+  const double error_epochs[2] = {epoch, epoch};
+  position_at_date_from_epochs(out, chart, position, motion, errors, motion_errors, epoch, error_epochs, date,
+                               parallax);
+}
+
 void show_tycho_extension_remarks(CHART_INFO* chart) {
-  const FOUND_OBJECT& f = chart->found;
+  FOUND_OBJECT& f = chart->found;
   TYCHO_STAR s;
   read_tycho_star_bytes(reinterpret_cast<const uint8_t*>(f.text), &s);
+  const bool hip_star = s.hip != 0 || f.ids[3] != 0;
 
   // The star's name and designation head the section.
   if (s.name[0]) {
@@ -141,12 +173,19 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   char designation[64];
   if (bayer_flamsteed_name(&f, designation, sizeof designation) > 0) remarks_print_outside(designation);
 
+  // The extension values: in the star itself from edition 7 on, in
+  // "hipp\tyc_ext.dat" before.
+  bool has_extension = data_edition >= 7;
+  if (!has_extension) {
+    s.ra_epoch = s.dec_epoch = TYCHO_OLD_EPOCH_CODE;
+    has_extension = read_tycho_extension(s.region, s.number, &s) == 0;
+  }
+  // A Hipparcos star without them has said everything in its Hipparcos
+  // section.
+  if (hip_star && !has_extension) return;
+
   if (const char* text = get_text_ptr(1152)) remarks_printf("%s", text);
   print_text(format_text(1248, "%s", fixed(f.magnitude, 2).c_str()));
-  if (s.bt || s.vt) {
-    print_text(format_text(1156, "%s", with_error(s.bt * 0.001, s.bt_error * 0.001).c_str()));
-    print_text(format_text(1157, "%s", with_error(s.vt * 0.001, s.vt_error * 0.001).c_str()));
-  }
   if (s.spectral[0] > ' ') {
     char spectral[4];
     std::memcpy(spectral, s.spectral, 3);
@@ -154,42 +193,75 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
     print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
   }
 
-  // The places at the chart's time, headed by a link that sets it again.
+  // The places at the chart's time, headed by a link that sets it again (a
+  // Hipparcos star has its places in its own section, unless ACT gives one).
+  ACT_RECORD act;
+  const bool has_act = read_act_record(s.region, s.number, &act) == 0;
   char date[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(date, sizeof date,
                           jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd) + 1.0 / 2880.0,
                           chart->julian_flag | ephix::DATE_TEXT_MINUTES);
-  remarks_printf("%s ^%s//j%.5lf^\n", get_text(1535).value_or("").c_str(), date, chart->jd);
+  if (!hip_star || has_act)
+    remarks_printf("%s ^%s//j%.5lf^\n", get_text(1535).value_or("").c_str(), date, chart->jd);
 
   const double epoch = data_edition >= 8 ? 2000.0 : 1991.25;
   const double position[2] = {angles::wrap_two_pi(-static_cast<double>(s.ra) * kPositionUnit),
                               static_cast<double>(s.dec) * kPositionUnit - angles::HALF_PI};
-  // Stored motions are 0.01 mas a year.
+  // Stored motions are 0.01 mas a year; errors mas and mas a year.
   const double motion[2] = {s.pm_ra * 1e-5, s.pm_dec * 1e-5};
-  const double errors[2] = {s.ra_error * 0.001, s.dec_error * 0.001};
-  const double motion_errors[2] = {s.pm_ra_error * 0.001, s.pm_dec_error * 0.001};
+  const double errors[2] = {static_cast<double>(s.ra_error), static_cast<double>(s.dec_error)};
+  const double motion_errors[2] = {static_cast<double>(s.pm_ra_error), static_cast<double>(s.pm_dec_error)};
   const double date_years = epochs::jd_to_epoch(chart->jd);
-  double at_date[2];
-  position_at_date(at_date, chart, position, motion, errors, motion_errors, epoch, date_years, s.parallax * 0.001);
-  if (s.pm_ra || s.pm_dec) {
-    print_text(format_text(1153, "%s", with_error(s.pm_ra / 100.0, s.pm_ra_error).c_str()));
-    print_text(format_text(1154, "%s", with_error(s.pm_dec / 100.0, s.pm_dec_error).c_str()));
-  }
-
-  // The place of date and the apparent place of the star at the chart's time.
   double j2000_at_date[2];
   carry_by_motion(position, motion, date_years - epoch, j2000_at_date);
-  print_place_of_date(chart, j2000_at_date);
+
+  if (!hip_star) {
+    // The errors grow from the mean epochs of the RA and dec observations.
+    double error_epochs[2] = {1900.0 + s.ra_epoch, 1900.0 + s.dec_epoch};
+    if (s.ra_epoch == 0 && s.dec_epoch == 0) error_epochs[0] = error_epochs[1] = data_edition >= 8 ? 1991.25 : epoch;
+    double at_date[2];
+    position_at_date_from_epochs(at_date, chart, position, motion, errors, motion_errors, epoch, error_epochs,
+                                 date_years, s.parallax * 0.001);
+    if (s.pm_ra || s.pm_dec) {
+      print_text(format_text(1153, "%s", motion_with_error(s.pm_ra / 100.0, s.pm_ra_error).c_str()));
+      print_text(format_text(1154, "%s", motion_with_error(s.pm_dec / 100.0, s.pm_dec_error).c_str()));
+    }
+    // The place of date and the apparent place of the star at the chart's time.
+    print_place_of_date(chart, j2000_at_date);
+  }
 
   if (s.parallax > 0 || s.parallax_error > 0) {
     if (const char* text = get_text_ptr(1155)) remarks_printf("%s", text);
   }
-  const double bv = (s.bt || s.vt) ? tycho_bv_from_bt_vt((s.bt - s.vt) * 0.001) : 99.0;
-  if (s.parallax_error < s.parallax || bv < 98.0) {
-    if (const char* text = get_text_ptr(1143)) remarks_printf("%s", text);
-    if (bv < 98.0) print_text(format_text(1289, "%lf", bv));
-    if (s.parallax > s.parallax_error)
-      print_parallax_quantities(s.parallax * 0.001, s.parallax_error * 0.001, f.magnitude / 100.0, 0.0);
+  if (!hip_star) {
+    const double bv = (s.bt || s.vt) ? tycho_bv_from_bt_vt((s.bt - s.vt) * 0.001) : 99.0;
+    if (s.bt || s.vt) {
+      print_text(format_text(1156, "%s", with_error(s.bt * 0.001, s.bt_error * 0.001).c_str()));
+      print_text(format_text(1157, "%s", with_error(s.vt * 0.001, s.vt_error * 0.001).c_str()));
+    }
+    if (s.parallax_error < s.parallax || bv < 98.0) {
+      if (const char* text = get_text_ptr(1143)) remarks_printf("%s", text);
+      if (bv < 98.0) print_text(format_text(1289, "%lf", bv));
+      if (s.parallax > s.parallax_error)
+        print_parallax_quantities(s.parallax * 0.001, s.parallax_error * 0.001, f.magnitude / 100.0, 0.0);
+    }
+  }
+
+  // The ACT motions, and the place they give at the chart's time.
+  if (has_act) {
+    if (const char* text = get_text_ptr(1268)) remarks_printf("%s", text);
+    // RA motion 1e-5 s of time a year (15e-5" on the sky at the equator),
+    // dec motion and errors 0.1 mas a year; printed in mas a year.
+    const double act_motion_mas[2] = {act.pm_ra * 15.0 * std::cos(position[1]) * 0.01, act.pm_dec * 0.1};
+    const double act_errors_mas[2] = {act.pm_ra_error * 0.1, act.pm_dec_error * 0.1};
+    print_text(format_text(1153, "%s", motion_with_error(act_motion_mas[0], act_errors_mas[0]).c_str()));
+    print_text(format_text(1154, "%s", motion_with_error(act_motion_mas[1], act_errors_mas[1]).c_str()));
+    const double act_motion[2] = {act_motion_mas[0] * 0.001, act_motion_mas[1] * 0.001};
+    double at_date[2];
+    position_at_date(at_date, chart, position, act_motion, errors, act_errors_mas, epoch, date_years, 0.0);
+    f.ra = at_date[0];
+    f.dec = at_date[1];
+    carry_by_motion(position, act_motion, date_years - epoch, j2000_at_date);
   }
 
   // A link that centres the chart on the star (true RA and dec, degrees).
@@ -200,18 +272,6 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
 
 // ---------------------------------------------------------------- writers still to come
 
-void show_gsc_remarks(CHART_INFO* /*chart*/, int /*region*/, long /*number*/) {
-  // TODO: not yet built
-}
-void show_hipparcos_remarks(CHART_INFO* /*chart*/, long /*hip*/) {
-  // TODO: not yet built
-}
-void show_ppm_remarks(CHART_INFO* /*chart*/, long /*ppm*/) {
-  // TODO: not yet built
-}
-void show_sao_remarks(CHART_INFO* /*chart*/, long /*sao*/) {
-  // TODO: not yet built
-}
 void show_ngc2000_notes(CHART_INFO* /*chart*/, long /*number*/) {
   // TODO: not yet built
 }

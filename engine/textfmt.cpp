@@ -24,7 +24,7 @@ const char CONSTELLATION_ABBREVS[3 * CONSTELLATION_COUNT + 1] =
 
 namespace {
 
-const char PLUS_MINUS[] = " \xC2\xB1 ";  // a blank, the plus-minus sign, a blank
+const std::string PLUS_MINUS = std::string(" ") + PLUS_MINUS_SIGN + " ";
 
 // The number of decimal steps that a precision (in the formatter's unit)
 // asks for: the smallest n for which precision x 10^n reaches 5.

@@ -85,6 +85,9 @@ double parse_lat_lon(const char* text, int* status, int is_latitude);
 // these forms.
 double parse_date_text(double jd, const char* text);
 
+// The plus-minus sign (UTF-8).
+inline constexpr char PLUS_MINUS_SIGN[] = "\xC2\xB1";
+
 // A scaled integer as a decimal number with `decimals` decimals (0 gives a
 // trailing ".0").  Returns buf.
 char* format_fixed_point(char* buf, size_t size, long value, int decimals);

@@ -44,6 +44,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {290, "%s"},     {292, "%s"},       {296, "%s %s %s"}, {299, "%s"},  {300, "%s %s"}, {336, "%s"},  {373, "%s"},
     {376, "%s"},     {386, "%s"},     {387, "%s"},       {388, "%s"}, {423, "%s"}, {425, "%s"}, {427, "%s"},
     {431, "%c %lf"}, {760, "%ld"},      {1044, "%c"},
+    {428, "%s"},     {429, "%s"},       {430, "%s"},      {446, "%s"},   {762, "%d %ld"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -28,6 +28,7 @@
 #include "datagen/planet_map_writer.h"
 #include "datagen/satellite_table_writer.h"
 #include "datagen/star_remarks_writer.h"
+#include "datagen/star_catalogue_writer.h"
 #include "datagen/starname_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
@@ -635,6 +636,37 @@ void catalogue_lookup_files() {
   seed("catalogue_lookups", "overlays.nam", "\x07" + list);
 }
 
+// The star catalogue files, each led by the byte that picks it.
+void star_catalogue_files() {
+  datagen::PPM_STAR ppm;
+  ppm.number = 2;
+  ppm.pm_ra = -120;
+  ppm.pm_dec = 45;
+  seed("star_catalogues", "ppm.dat", with_prefix({0}, datagen::encode_ppm_file({ppm})));
+  datagen::HIP_STAR hip;
+  hip.hip = 2;
+  hip.ra = 88.79;
+  hip.dec = 7.4;
+  hip.multiple_annex = 'G';
+  seed("star_catalogues", "hip_comp.dat", with_prefix({1}, datagen::encode_hip_file({hip})));
+  seed("star_catalogues", "act.dat",
+       with_prefix({2}, datagen::encode_region_entry_file({{1, {datagen::act_entry(1, 2000, -1000, 25, 30)}}})));
+  datagen::TYCHO_EXTENSION x;
+  x.star = 1;
+  x.parallax = 40;
+  seed("star_catalogues", "tyc_ext.dat",
+       with_prefix({3}, datagen::encode_region_entry_file({{1, {datagen::tycho_extension_entry(x)}}})));
+  seed("star_catalogues", "ppm2wds.idx", with_prefix({4}, datagen::encode_ppm_double_index({{1, 1}, {100, 2}})));
+  seed("star_catalogues", "gsc2ppm.idx",
+       with_prefix({5}, datagen::encode_region_entry_file({{1, {datagen::gsc_cross_entry(1, 40, 7)}}})));
+  seed("star_catalogues", "annex", "\x06" + datagen::fixed_line_file({"     1 a", "    10 b", "    20 c"}, 22));
+  seed("star_catalogues", "double.nam", "\x07" + datagen::double_name_line("STF", "Struve, F. G. W."));
+  datagen::WDS_PAIR pair;
+  pair.designation = "05552+0724";
+  pair.discoverer = "STF 123";
+  seed("star_catalogues", "wdscat.dat", "\x08" + datagen::wds96_record(pair));
+}
+
 // The deep-sky files: a tile of each kind of entry, NGC 2000 records and a
 // nebula with one outline, each behind the byte that chooses its file.
 void deepsky_files() {
@@ -856,6 +888,7 @@ int main(int argc, char** argv) {
   filter_and_event_files();
   moon_event_files();
   catalogue_lookup_files();
+  star_catalogue_files();
   deepsky_files();
   help_texts();
   record_templates();

@@ -2,6 +2,7 @@
 // set, and the canned templates the program ships.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "catalogues/drawovl.h"
 #include "catalogues/drawtdf.h"
 #include "catalogues/drawtyc.h"
+#include "datagen/star_catalogue_writer.h"
+#include "datagen/textrec_writer.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/describe.h"
@@ -62,6 +65,14 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     ASSERT_EQ(project_point(&chart_->projection, xy, radec), 0);
     point[0] = xy[0] + 1.0;
     point[1] = chart_->height - xy[1];
+  }
+  // Picks Betelgeuse at its screen point.
+  void pick_betelgeuse(int h) {
+    double point[2];
+    betelgeuse_point(point);
+    char text[400];
+    ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
+    ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
   }
   int handle() const {
     for (int h = 0; h < MAX_CHARTS; ++h)
@@ -116,11 +127,8 @@ TEST_F(SampleRemarksTest, NextPicksFindFartherObjectsInTurn) {
 
 TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   const int h = handle();
-  double point[2];
-  betelgeuse_point(point);
-  char text[400];
-  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
-  ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+  pick_betelgeuse(h);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(ShowObjectRemarks(h), 1);
   const std::string remarks = testing_support::read_file("remarks.txt");
   // The sample data (edition 6) holds the name, designation, magnitude,
@@ -152,6 +160,47 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   std::filesystem::remove("remarks.txt");
   ASSERT_EQ(ShowObjectRemarks(h), 1);
   EXPECT_FALSE(std::filesystem::exists("remarks.txt"));
+}
+
+// The sample's data are of edition 6: the extension values come from
+// "hipp\tyc_ext.dat" and the ACT motions from "act.dat" of the working
+// folder, written here for Betelgeuse's region and number.
+TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
+  const int h = handle();
+  pick_betelgeuse(h);
+  if (HasFatalFailure()) return;
+  const int region = chart_->found.aux[0], number = chart_->found.aux[1];
+  datagen::TYCHO_EXTENSION x;
+  x.star = static_cast<int16_t>(number);
+  x.parallax = 8;
+  x.parallax_error = 2;
+  x.ra_error = 3;
+  x.dec_error = 2;
+  x.bt = 2960;
+  x.vt = 1040;
+  ASSERT_TRUE(datagen::write_data_file(
+      "tyc_ext.dat", datagen::encode_region_entry_file({{region, {datagen::tycho_extension_entry(x)}}})));
+  // 182e-5 s of time and 11.0 mas a year: 27.07 mas/yr on the sky at dec 7.4.
+  ASSERT_TRUE(datagen::write_data_file(
+      "act.dat", datagen::encode_region_entry_file(
+                     {{region, {datagen::act_entry(static_cast<int16_t>(number), 182, 110, 15, 12)}}})));
+  ASSERT_EQ(ShowObjectRemarks(h), 1);
+  const auto lines = lines_of(testing_support::read_file("remarks.txt"));
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("^Betelgeuse^"));
+  EXPECT_TRUE(has("The catalogue gives a parallax for this star."));
+  EXPECT_TRUE(has("BT 2.96"));
+  EXPECT_TRUE(has("VT 1.04"));
+  EXPECT_TRUE(has("From the Tycho values:"));
+  EXPECT_TRUE(has("Distance 125 \xC2\xB1 31 parsec, 410 \xC2\xB1 100 light years"));
+  EXPECT_TRUE(has("ACT proper motions:"));
+  EXPECT_TRUE(has("Proper motion in RA 27.07 \xC2\xB1 1.50 mas/yr"));
+  EXPECT_TRUE(has("Proper motion in dec 11.00 \xC2\xB1 1.20 mas/yr"));
+  // The found star now stands at its ACT place of the chart's date, carried
+  // from the catalogue epoch 1991.25: the same 11 mas a year in dec as the
+  // list's motion, so 25.89 years from its J2000 place.
+  const double dec = chart_->found.dec * angles::DEGREES_PER_RADIAN * 3600.0;
+  EXPECT_NEAR(dec - kBetelgeuseDec * 3600.0, 0.011 * 25.89, 0.06);
 }
 
 TEST_F(SampleRemarksTest, AddChartCaptionKeepsAndClears) {
