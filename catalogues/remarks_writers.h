@@ -63,11 +63,18 @@ void show_hipparcos_remarks(CHART_INFO* chart, long hip);
 // 0, or -1 for a flag outside "GOVX12".
 int show_hipparcos_annex(long hip, char flag);
 
-// The writers that the data set does not hold yet: each writes nothing.
+// The HD, Bright Star and variable-star sections (remarks_hd_variables.cpp).
+// show_hd_remarks(chart, n) writes the HD section of n (numbers above 272150
+// through show_hde_remarks); its callers test and set the HD bit.
+// show_bsc_remarks(chart, hr), show_nsv_remarks(chart, listed NSV number)
+// and show_gcvs_remarks(chart, constellation 1..88, sequence number) test
+// and set their own bits.
 void show_hd_remarks(CHART_INFO* chart, long hd);
 void show_bsc_remarks(CHART_INFO* chart, long hr);
 void show_nsv_remarks(CHART_INFO* chart, long nsv);
 void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number);
+
+// The writers that the data set does not hold yet: each writes nothing.
 void show_ngc2000_notes(CHART_INFO* chart, long number);
 void show_pgc_remarks(CHART_INFO* chart, long pgc);
 int read_rngc_record(long number, char letter, char* out, size_t size);
@@ -81,17 +88,8 @@ void show_surface_feature_remarks(CHART_INFO* chart, const FOUND_OBJECT* found);
 void show_almanac(CHART_INFO* chart);
 void show_date_text(CHART_INFO* chart);
 
-// The HD, Bright Star and variable-star sections (remarks_hd_variables.cpp).
-// show_hd_remarks(chart, n) writes the HD section of n (numbers above 272150
-// through show_hde_remarks); its callers test and set the HD bit.
-// show_bsc_remarks(chart, hr), show_nsv_remarks(chart, listed NSV number)
-// and show_gcvs_remarks(chart, constellation 1..88, sequence number) test
-// and set their own bits.
+// The section of an HD-extension star.
 void show_hde_remarks(CHART_INFO* chart, long number);
-// The J2000 position (true RA, dec in degrees) precessed to the chart's
-// epoch, then the proper motions pm1 (RA times cos dec) and pm2 (dec) and
-// their total, in milliarcseconds a year.
-void print_position_and_motion(CHART_INFO* chart, const double position[2], double pm1, double pm2);
 // The remark lines of HR hr from the Bright Star remarks file at path.
 void show_bsc_remarks_text(long hr, const char* path);
 // The descriptions of the words of a variability type (the first `length`
