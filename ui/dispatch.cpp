@@ -24,6 +24,8 @@
 #include "ui/commands.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
+#include "ui/dispdlg2.h"
+#include "ui/timedlg.h"
 #include "ui/keys.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
@@ -527,8 +529,19 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
 }
 
 void CZorva7View::PositionCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
+  const int h = chart();
+  switch (run.n) {
+    case 31: run.redraw = OpenHorizonDialog(h, this); break;
+    case 2007:
+    case 2029:
+    case 2030: run.redraw = OpenFramePositionDialog(h, run.n, this); break;
+    case 2156: run.redraw = OpenLocationDialog(h, this); break;
+    case 2503: OpenTimeStepPanel(h, this); break;
+    default:
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      break;
+  }
 }
 
 void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
@@ -537,6 +550,10 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
     case 140: run.redraw = OpenStarDisplayDialog(h, this); break;
     case 2020: run.redraw = OpenFullDataDialog(h, this); break;
     case 2137: run.redraw = OpenColourSchemeDialog(h, this, run.text); break;
+    case 144: run.redraw = OpenLegendDialog(h, this); break;
+    case 146: run.redraw = OpenInversionDialog(h, this); break;
+    case 148: run.redraw = OpenMeasurementsDialog(h, this); break;
+    case 2509: run.redraw = OpenFormatsDialog(h, this); break;
     case 2308: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
     default:
       // TODO: not yet built

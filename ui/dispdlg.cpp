@@ -875,8 +875,3 @@ int EditOverlayList(const std::string& /*name*/) {
   // TODO: not yet built
   return -1;
 }
-
-int EditMarking(int /*h*/, int /*n*/) {
-  // TODO: not yet built
-  return 0;
-}

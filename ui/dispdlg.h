@@ -168,5 +168,6 @@ int EditImageOptions(int h);
 // The display settings of the overlay of that list line or name: 0
 // accepted, -1 otherwise.
 int EditOverlayList(const std::string& name);
-// The dialog of marking n: non-zero when it was changed.
+// The dialog of marking n (0..10) of chart h: 1 when it was changed (OK),
+// else 0.  The help topic is the same afterwards.
 int EditMarking(int h, int n);
