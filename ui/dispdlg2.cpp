@@ -404,8 +404,10 @@ void set_bit(int h, int param, int32_t bit, bool on) {
 
 int edit_grid(int h, int k, int32_t record[8], double year) {
   CSpacingDlg dialog(h, k);
+  // A record without a kind letter counts as Julian, as the engine reads it.
+  const int kind = std::isalpha(record[kEpochKind] & 0xFF) ? record[kEpochKind] : 'J';
   char epoch[32];
-  std::snprintf(epoch, sizeof epoch, "%c%.1lf", static_cast<char>(record[kEpochKind]), year);
+  std::snprintf(epoch, sizeof epoch, "%c%.1lf", static_cast<char>(kind), year);
   dialog.epoch = epoch;
   dialog.on = record[kVisibility] != 0;
   dialog.ra_choice = record[kRaChoice];
@@ -507,6 +509,8 @@ constexpr double kExampleRa = -123.69679166666664;  // stored form of 8h 14m 47.
 constexpr double kExampleDec = 2.953575;
 constexpr double kExamplePrecision = 1.0 / 36000.0;
 constexpr uint32_t kImperial = 16;
+// The untitled frame of the latitude/longitude form radios.
+constexpr int kFormFrame = 357;
 
 constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
     {351, K::GROUP, 0, 0, 1, 1},  {551, K::RADIO, 0, 0, 1, 1}, {552, K::RADIO, 1, 0, 1, 1},
@@ -516,9 +520,10 @@ constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
     {353, K::GROUP, 0, 2, 1, 3},  {558, K::RADIO, 0, 0, 1, 3}, {559, K::RADIO, 1, 0, 1, 3},
     {560, K::RADIO, 2, 0, 1, 3},  {561, K::RADIO, 3, 0, 1, 3}, {CFormatsDlg::EPOCH_EDIT, K::EDIT, 4, 0, 1, 3},
     {501, K::CHECK, 1, 0, 1, 0},  {562, K::RADIO, 1, 1, 1, 4}, {563, K::RADIO, 1, 2, 1, 4},
-    {354, K::GROUP, 2, 0, 2, 5},  {564, K::RADIO, 0, 0, 1, 5}, {565, K::RADIO, 1, 0, 1, 5},
-    {566, K::RADIO, 2, 0, 1, 5},  {567, K::RADIO, 0, 1, 1, 6}, {568, K::RADIO, 1, 1, 1, 6},
-    {569, K::RADIO, 2, 1, 1, 6},
+    {354, K::GROUP, 2, 0, 1, 5},  {564, K::RADIO, 0, 0, 1, 5}, {565, K::RADIO, 1, 0, 1, 5},
+    {566, K::RADIO, 2, 0, 1, 5},
+    {kFormFrame, K::GROUP, 2, 1, 1, 6}, {567, K::RADIO, 0, 0, 1, 6}, {568, K::RADIO, 1, 0, 1, 6},
+    {569, K::RADIO, 2, 0, 1, 6},
     {355, K::GROUP, 2, 2, 1, 7},  {314, K::RADIO, 0, 0, 1, 7}, {315, K::RADIO, 1, 0, 1, 7},
     {356, K::LABEL, 3, 0, 3, 0},
     {IDOK, K::OK, 4, 0, 1, 0},    {IDCANCEL, K::CANCEL, 4, 2, 1, 0},

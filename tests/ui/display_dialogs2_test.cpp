@@ -242,9 +242,12 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   EXPECT_EQ(spacing.dialog, "@SpacingDlg");
   EXPECT_EQ(spacing.prompt, "Grid 1");
   EXPECT_EQ(field_of(spacing, 173)->text, "Grid 1 on");
+  // A record without a kind letter shows as Julian.
+  const int kind = before.words[1] > ' ' ? before.words[1] : 'J';
   char epoch[32];
-  std::snprintf(epoch, sizeof epoch, "%c%.1lf", static_cast<char>(before.words[1]), before.epoch);
+  std::snprintf(epoch, sizeof epoch, "%c%.1lf", static_cast<char>(kind), before.epoch);
   EXPECT_EQ(field_of(spacing, 169)->text, epoch);
+  EXPECT_GE(field_of(spacing, 169)->text.size(), 4u);
   EXPECT_EQ(field_of(spacing, 147 + before.words[6])->value, 1);
   EXPECT_EQ(field_of(spacing, 158)->text, "1'") << "the arc step of text 46";
   EXPECT_EQ(field_of(spacing, 147)->text, "5 s") << "the time step of text 46";
