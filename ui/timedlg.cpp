@@ -190,7 +190,10 @@ void CTimeDlg::show() {
     set_text_if_changed(kFirstWeekday + d, at < weekdays.size() ? weekdays.substr(at, 2) : std::string());
   }
   const std::string zone_shown = zone_name.empty() ? zone_text(zone) : zone_name;
-  set_text_if_changed(kZone, stripped_text(173) + zone_shown);  // texts: 173
+  // The language file cannot keep the blank at the end of text 173.
+  std::string zone_label = stripped_text(173);  // texts: 173
+  if (!zone_label.empty() && zone_label.back() != ' ') zone_label += ' ';
+  set_text_if_changed(kZone, zone_label + zone_shown);
   set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
   set_text_if_changed(kCalendar, stripped_text((calendar & 1) ? 175 : 176));  // texts: 175, 176
   set_text_if_changed(kNow, stripped_text(177));                              // texts: 177
