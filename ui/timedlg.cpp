@@ -140,10 +140,16 @@ CTimeDlg::CTimeDlg(int chart, QWidget* parent) : CFormDlg(TIME_FORM, parent), ch
   use_own_place(time_place, true);
   on_init = [this](CFormDlg&) {
     setWindowTitle(qt(language_text(959)));  // texts: 959
+    // The digit buttons and the calendar cells stay narrow.
+    constexpr int kDigitWidth = 28, kCellWidth = 40;
     for (int k = 0; k < kFields; ++k) {
       set_text(kFirstPlus + k, "+");
       set_text(kFirstMinus + k, "-");
+      for (int id : {kFirstPlus + k, kFirstMinus + k})
+        if (QWidget* w = control(id)) w->setMaximumWidth(kDigitWidth);
     }
+    for (int i = 0; i < CELLS; ++i)
+      if (QWidget* w = control(kFirstCell + i)) w->setMaximumWidth(kCellWidth);
     refresh_from_jd();
   };
   on_button = [this](CFormDlg&, int id) { on_press(id); };

@@ -11,7 +11,6 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,12 +90,11 @@ class DialogScriptTest : public shell_testing::ShellTest {
     }
     return found;
   }
-  // Each dialog once as a picture, named by its topic or caption (by both
-  // when two dialogs share a topic).
+  // Each dialog once as a picture, named by its topic and caption (two
+  // dialogs may share a topic).
   void keep_picture(const DIALOG_REQUEST& request) {
     std::string name = request.dialog.empty() ? request.prompt : request.dialog.substr(1);
-    const auto first = topic_captions().emplace(name, request.prompt).first;
-    if (first->second != request.prompt) name += "_" + request.prompt;
+    if (!request.dialog.empty() && !request.prompt.empty()) name += "_" + request.prompt;
     for (char& c : name)
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     if (name.empty() || !pictured_.insert(name).second) return;
@@ -136,13 +134,6 @@ class DialogScriptTest : public shell_testing::ShellTest {
   std::vector<DIALOG_ANSWER> answers_;
   std::function<void(const DIALOG_REQUEST&)> on_ask_;
   std::set<std::string> pictured_;
-
- private:
-  // The caption of the first dialog pictured under each name.
-  static std::map<std::string, std::string>& topic_captions() {
-    static std::map<std::string, std::string> captions;
-    return captions;
-  }
 };
 
 }  // namespace dialog_script
