@@ -27,6 +27,17 @@ void PaintColorSwatch(QWidget* control, uint32_t colour);
 // display palette; nothing when there is no control.
 void PaintSwatchIndex(QWidget* control, uint32_t colour, int index);
 
+// Language text n without its marks; empty when there is none.
+std::string unmarked_text(int n);
+// A text without its last four characters (the " ..." of a menu label, or
+// the room that a value follows).
+std::string without_last_four(std::string text);
+// The menu label of text n on chart h without its grey and tick marks;
+// empty for a bad handle.
+std::string menu_label_text(int h, int n);
+// The text in a message box titled "ZORVA" over the dialog.
+void tell(QWidget* owner, const std::string& text);
+
 // Object class 0..14's name (its language text without the last four
 // characters and without marks) into out; the text number, or -1 (out
 // untouched) for another class.

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "ephix/angles.h"
 #include "engine/interfac.h"
 #include "engine/markings.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "engine/time_scales.h"
+#include "ephix/angles.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
 #include "ui/msgbox.h"
@@ -24,18 +24,6 @@ namespace {
 using K = CONTROL_KIND;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-std::string stripped_text(int n) {
-  std::string text = language_text(n);
-  strip_marks(text);
-  return text;
-}
-
-// A text without its last four characters (the " ..." of a menu label).
-std::string without_last_four(std::string text) {
-  text.resize(text.size() > 4 ? text.size() - 4 : 0);
-  return text;
-}
 
 std::string trimmed_right(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
@@ -48,8 +36,6 @@ std::string text_slice(int n, size_t first, size_t end) {
   if (first >= text.size()) return {};
   return trimmed_right(text.substr(first, end - first));
 }
-
-void say(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
 
 // The radio of a group of consecutive ids that is checked, or -1.
 int checked_radio(const CFormDlg& d, int first, int count) {
@@ -70,41 +56,30 @@ constexpr int kLegendShown = 307;
 constexpr int kVertical = 553, kBottom = 555, kLeft = 558;
 constexpr int kCaptionPrompt = 275;  // texts: 275
 // texts: 478-482, 714-716, 771, 772, 775, 1010, 1011, 1244, 1446, 173
-constexpr int kLegendCheckTexts[CLegendDlg::CHECKS - 1] = {478, 479, 480, 481, 482, 714, 715, 716,
-                                                            771, 772, 775, 1010, 1011, 1244, 1446};
+constexpr int kLegendCheckTexts[CLegendDlg::CHECKS - 1] = {478, 479, 480, 481,  482,  714,  715, 716,
+                                                           771, 772, 775, 1010, 1011, 1244, 1446};
 constexpr int kZoneCheckText = 173;
 constexpr int kLayoutWordTexts[3] = {1105, 1106, 1107};  // texts: 1105-1107
 constexpr int kLayoutRadios[7] = {558, 559, 560, 555, 556, 553, 554};
 
 constexpr DIALOG_CONTROL LEGEND_CONTROLS[] = {
-    {351, K::GROUP, 0, 0, 2, 1},
-    {125, K::CHECK, 0, 0, 1, 1},  {126, K::CHECK, 1, 0, 1, 1},  {127, K::CHECK, 2, 0, 1, 1},
-    {128, K::CHECK, 3, 0, 1, 1},  {129, K::CHECK, 4, 0, 1, 1},  {130, K::CHECK, 5, 0, 1, 1},
-    {131, K::CHECK, 6, 0, 1, 1},  {132, K::CHECK, 7, 0, 1, 1},  {133, K::CHECK, 0, 1, 1, 1},
-    {134, K::CHECK, 1, 1, 1, 1},  {135, K::CHECK, 2, 1, 1, 1},  {136, K::CHECK, 3, 1, 1, 1},
-    {137, K::CHECK, 4, 1, 1, 1},  {138, K::CHECK, 5, 1, 1, 1},  {139, K::CHECK, 6, 1, 1, 1},
-    {140, K::CHECK, 7, 1, 1, 1},
-    {360, K::GROUP, 1, 0, 2, 2},
-    {558, K::RADIO, 0, 0, 1, 2},  {559, K::RADIO, 0, 1, 1, 2},  {560, K::RADIO, 0, 2, 1, 2},
-    {555, K::RADIO, 2, 0, 1, 3},  {556, K::RADIO, 2, 1, 1, 3},
-    {553, K::RADIO, 3, 0, 1, 4},  {554, K::RADIO, 3, 1, 1, 4},
-    {307, K::CHECK, 4, 0, 2, 0},
-    {200, K::BUTTON, 5, 0, 1, 0}, {201, K::BUTTON, 5, 1, 1, 0},
-    {IDOK, K::OK, 6, 0, 1, 0},    {IDCANCEL, K::CANCEL, 6, 1, 1, 0},
+    {351, K::GROUP, 0, 0, 2, 1},  {125, K::CHECK, 0, 0, 1, 1}, {126, K::CHECK, 1, 0, 1, 1},
+    {127, K::CHECK, 2, 0, 1, 1},  {128, K::CHECK, 3, 0, 1, 1}, {129, K::CHECK, 4, 0, 1, 1},
+    {130, K::CHECK, 5, 0, 1, 1},  {131, K::CHECK, 6, 0, 1, 1}, {132, K::CHECK, 7, 0, 1, 1},
+    {133, K::CHECK, 0, 1, 1, 1},  {134, K::CHECK, 1, 1, 1, 1}, {135, K::CHECK, 2, 1, 1, 1},
+    {136, K::CHECK, 3, 1, 1, 1},  {137, K::CHECK, 4, 1, 1, 1}, {138, K::CHECK, 5, 1, 1, 1},
+    {139, K::CHECK, 6, 1, 1, 1},  {140, K::CHECK, 7, 1, 1, 1}, {360, K::GROUP, 1, 0, 2, 2},
+    {558, K::RADIO, 0, 0, 1, 2},  {559, K::RADIO, 0, 1, 1, 2}, {560, K::RADIO, 0, 2, 1, 2},
+    {555, K::RADIO, 2, 0, 1, 3},  {556, K::RADIO, 2, 1, 1, 3}, {553, K::RADIO, 3, 0, 1, 4},
+    {554, K::RADIO, 3, 1, 1, 4},  {307, K::CHECK, 4, 0, 2, 0}, {200, K::BUTTON, 5, 0, 1, 0},
+    {201, K::BUTTON, 5, 1, 1, 0}, {IDOK, K::OK, 6, 0, 1, 0},   {IDCANCEL, K::CANCEL, 6, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
 // texts: 483, 484, 1110, 1111, 1160, 973
-constexpr DIALOG_TEXT LEGEND_TEXTS[] = {{200, 483}, {201, 484}, {351, 1110}, {360, 1111},
+constexpr DIALOG_TEXT LEGEND_TEXTS[] = {{200, 483},  {201, 484}, {351, 1110}, {360, 1111},
                                         {307, 1160}, {-1, 973},  {0, 0}};
 
-DIALOG_FORM legend_form() {
-  DIALOG_FORM form;
-  form.topic = "@LegendDlg";
-  form.controls = LEGEND_CONTROLS;
-  form.texts = LEGEND_TEXTS;
-  return form;
-}
-const DIALOG_FORM LEGEND_FORM = legend_form();
+const DIALOG_FORM LEGEND_FORM{.topic = "@LegendDlg", .controls = LEGEND_CONTROLS, .texts = LEGEND_TEXTS};
 int legend_place[2] = {-1, 0};
 
 }  // namespace
@@ -116,8 +91,9 @@ bool CLegendDlg::check_inverted(int i) { return i >= 5 && i <= 7; }
 CLegendDlg::CLegendDlg(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, parent), chart_(chart) {
   use_own_place(legend_place, true);
   on_init = [this](CFormDlg&) {
-    for (int i = 0; i < CHECKS - 1; ++i) set_text(kLegendFirstCheck + i, without_last_four(language_text(kLegendCheckTexts[i])));
-    set_text(kLegendFirstCheck + CHECKS - 1, stripped_text(kZoneCheckText));
+    for (int i = 0; i < CHECKS - 1; ++i)
+      set_text(kLegendFirstCheck + i, without_last_four(language_text(kLegendCheckTexts[i])));
+    set_text(kLegendFirstCheck + CHECKS - 1, unmarked_text(kZoneCheckText));
     std::string words;
     for (int n : kLayoutWordTexts) words += language_text(n) + " ";
     size_t at = 0;
@@ -143,7 +119,7 @@ CLegendDlg::CLegendDlg(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, paren
       if (AskString(caption, kCaptionPrompt, kCaptionPrompt) == 0) AddChartCaption(chart_, caption.c_str());
     } else if (id == kClearCaptions) {
       const int r = AddChartCaption(chart_, nullptr);
-      if (r > 0) say(this, language_text(r));
+      if (r > 0) tell(this, language_text(r));
     }
   };
   on_ok = [this](CFormDlg&) {
@@ -183,22 +159,16 @@ namespace {
 constexpr int kFirstMarkingCheck = 173;
 
 constexpr DIALOG_CONTROL MEASUREMENTS_CONTROLS[] = {
-    {173, K::CHECK, 0, 0, 2, 0},  {174, K::CHECK, 1, 0, 2, 0}, {175, K::CHECK, 2, 0, 2, 0},
-    {176, K::CHECK, 3, 0, 2, 0},  {177, K::CHECK, 4, 0, 2, 0}, {178, K::CHECK, 5, 0, 2, 0},
-    {179, K::CHECK, 6, 0, 2, 0},  {180, K::CHECK, 7, 0, 2, 0}, {181, K::CHECK, 8, 0, 2, 0},
-    {182, K::CHECK, 9, 0, 2, 0},  {183, K::CHECK, 10, 0, 2, 0}, {IDOK, K::OK, 11, 0, 1, 0},
+    {173, K::CHECK, 0, 0, 2, 0},        {174, K::CHECK, 1, 0, 2, 0},  {175, K::CHECK, 2, 0, 2, 0},
+    {176, K::CHECK, 3, 0, 2, 0},        {177, K::CHECK, 4, 0, 2, 0},  {178, K::CHECK, 5, 0, 2, 0},
+    {179, K::CHECK, 6, 0, 2, 0},        {180, K::CHECK, 7, 0, 2, 0},  {181, K::CHECK, 8, 0, 2, 0},
+    {182, K::CHECK, 9, 0, 2, 0},        {183, K::CHECK, 10, 0, 2, 0}, {IDOK, K::OK, 11, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 constexpr DIALOG_TEXT MEASUREMENTS_TEXTS[] = {{-1, 11}, {0, 0}};  // texts: 11
 
-DIALOG_FORM measurements_form() {
-  DIALOG_FORM form;
-  form.topic = "@MeasurementsDlg";
-  form.controls = MEASUREMENTS_CONTROLS;
-  form.texts = MEASUREMENTS_TEXTS;
-  return form;
-}
-const DIALOG_FORM MEASUREMENTS_FORM = measurements_form();
+const DIALOG_FORM MEASUREMENTS_FORM{
+    .topic = "@MeasurementsDlg", .controls = MEASUREMENTS_CONTROLS, .texts = MEASUREMENTS_TEXTS};
 int measurements_place[2] = {-1, 0};
 
 bool marking_shown(int h, int k) {
@@ -258,10 +228,10 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
     c.push_back({kFirstDec + i, K::RADIO, row, 1, 1, 2});
   }
   const std::vector<DIALOG_CONTROL> rest = {
-      {kAuto, K::CHECK, 12, 0, 2, 0},       {kEpochLabel, K::LABEL, 13, 0, 1, 0}, {kEpochEdit, K::EDIT, 13, 1, 1, 0},
-      {kFirstStyle, K::RADIO, 1, 2, 1, 3},  {552, K::RADIO, 2, 2, 1, 3},          {553, K::RADIO, 3, 2, 1, 3},
-      {554, K::RADIO, 4, 2, 1, 3},          {kOnOff, K::CHECK, 6, 2, 1, 0},       {kGridColour, K::BUTTON, 7, 2, 1, 0},
-      {IDOK, K::OK, 14, 0, 1, 0},           {IDCANCEL, K::CANCEL, 14, 1, 1, 0},  {0, K::LABEL, 0, 0, 0, 0},
+      {kAuto, K::CHECK, 12, 0, 2, 0},      {kEpochLabel, K::LABEL, 13, 0, 1, 0}, {kEpochEdit, K::EDIT, 13, 1, 1, 0},
+      {kFirstStyle, K::RADIO, 1, 2, 1, 3}, {552, K::RADIO, 2, 2, 1, 3},          {553, K::RADIO, 3, 2, 1, 3},
+      {554, K::RADIO, 4, 2, 1, 3},         {kOnOff, K::CHECK, 6, 2, 1, 0},       {kGridColour, K::BUTTON, 7, 2, 1, 0},
+      {IDOK, K::OK, 14, 0, 1, 0},          {IDCANCEL, K::CANCEL, 14, 1, 1, 0},   {0, K::LABEL, 0, 0, 0, 0},
   };
   c.insert(c.end(), rest.begin(), rest.end());
   return c;
@@ -270,18 +240,11 @@ const std::vector<DIALOG_CONTROL> SPACING_CONTROLS = spacing_controls();
 // texts: 44, 1036-1039
 constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, 44}, {551, 1036}, {552, 1037}, {553, 1038}, {554, 1039}, {0, 0}};
 
-DIALOG_FORM spacing_form() {
-  DIALOG_FORM form;
-  form.topic = "@SpacingDlg";
-  form.controls = SPACING_CONTROLS.data();
-  form.texts = SPACING_TEXTS;
-  return form;
-}
-const DIALOG_FORM SPACING_FORM = spacing_form();
+const DIALOG_FORM SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
 int spacing_place[2] = {-1, 0};
 
-constexpr size_t kDecField = 5;    // the arc step: columns 0-4, 'z' at 5 for degrees
-constexpr size_t kTimeField = 6;   // the time step: columns 6-14, its unit at 15
+constexpr size_t kDecField = 5;   // the arc step: columns 0-4, 'z' at 5 for degrees
+constexpr size_t kTimeField = 6;  // the time step: columns 6-14, its unit at 15
 constexpr size_t kTimeUnit = 15;
 
 }  // namespace
@@ -311,9 +274,9 @@ CSpacingDlg::CSpacingDlg(int chart, int k, QWidget* parent) : CFormDlg(SPACING_F
       set_text(kFirstRa + i, ra_label(i));
       set_text(kFirstDec + i, dec_label(i));
     }
-    set_text(kEpochLabel, stripped_text(57));  // texts: 57
+    set_text(kEpochLabel, unmarked_text(57));  // texts: 57
     std::string caption;
-    if (k_ >= 0 && k_ <= 3) caption = without_last_four(stripped_text(692 + k_));  // texts: 692-695
+    if (k_ >= 0 && k_ <= 3) caption = without_last_four(unmarked_text(692 + k_));  // texts: 692-695
     setWindowTitle(qt(caption));
     set_text(kOnOff, caption + " " + language_text(78));  // texts: 78
     set_text(171, "RA");
@@ -359,7 +322,7 @@ CSpacingDlg::CSpacingDlg(int chart, int k, QWidget* parent) : CFormDlg(SPACING_F
   on_ok = [this](CFormDlg&) {
     const std::string text = this->text(kEpochEdit);
     if (text.size() > EPOCH_LENGTH) {
-      say(this, "Please enter no more than " + std::to_string(EPOCH_LENGTH) + " characters.");
+      tell(this, "Please enter no more than " + std::to_string(EPOCH_LENGTH) + " characters.");
       return false;
     }
     read_choices();
@@ -513,21 +476,17 @@ constexpr uint32_t kImperial = 16;
 constexpr int kFormFrame = 357;
 
 constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
-    {351, K::GROUP, 0, 0, 1, 1},  {551, K::RADIO, 0, 0, 1, 1}, {552, K::RADIO, 1, 0, 1, 1},
-    {553, K::RADIO, 2, 0, 1, 1},  {554, K::RADIO, 3, 0, 1, 1},
-    {352, K::GROUP, 0, 1, 1, 2},  {555, K::RADIO, 0, 0, 1, 2}, {556, K::RADIO, 1, 0, 1, 2},
-    {557, K::RADIO, 2, 0, 1, 2},
-    {353, K::GROUP, 0, 2, 1, 3},  {558, K::RADIO, 0, 0, 1, 3}, {559, K::RADIO, 1, 0, 1, 3},
-    {560, K::RADIO, 2, 0, 1, 3},  {561, K::RADIO, 3, 0, 1, 3}, {CFormatsDlg::EPOCH_EDIT, K::EDIT, 4, 0, 1, 3},
-    {501, K::CHECK, 1, 0, 1, 0},  {562, K::RADIO, 1, 1, 1, 4}, {563, K::RADIO, 1, 2, 1, 4},
-    {354, K::GROUP, 2, 0, 1, 5},  {564, K::RADIO, 0, 0, 1, 5}, {565, K::RADIO, 1, 0, 1, 5},
-    {566, K::RADIO, 2, 0, 1, 5},
-    {kFormFrame, K::GROUP, 2, 1, 1, 6}, {567, K::RADIO, 0, 0, 1, 6}, {568, K::RADIO, 1, 0, 1, 6},
-    {569, K::RADIO, 2, 0, 1, 6},
-    {355, K::GROUP, 2, 2, 1, 7},  {314, K::RADIO, 0, 0, 1, 7}, {315, K::RADIO, 1, 0, 1, 7},
-    {356, K::LABEL, 3, 0, 3, 0},
-    {IDOK, K::OK, 4, 0, 1, 0},    {IDCANCEL, K::CANCEL, 4, 2, 1, 0},
-    {0, K::LABEL, 0, 0, 0, 0},
+    {351, K::GROUP, 0, 0, 1, 1}, {551, K::RADIO, 0, 0, 1, 1},        {552, K::RADIO, 1, 0, 1, 1},
+    {553, K::RADIO, 2, 0, 1, 1}, {554, K::RADIO, 3, 0, 1, 1},        {352, K::GROUP, 0, 1, 1, 2},
+    {555, K::RADIO, 0, 0, 1, 2}, {556, K::RADIO, 1, 0, 1, 2},        {557, K::RADIO, 2, 0, 1, 2},
+    {353, K::GROUP, 0, 2, 1, 3}, {558, K::RADIO, 0, 0, 1, 3},        {559, K::RADIO, 1, 0, 1, 3},
+    {560, K::RADIO, 2, 0, 1, 3}, {561, K::RADIO, 3, 0, 1, 3},        {CFormatsDlg::EPOCH_EDIT, K::EDIT, 4, 0, 1, 3},
+    {501, K::CHECK, 1, 0, 1, 0}, {562, K::RADIO, 1, 1, 1, 4},        {563, K::RADIO, 1, 2, 1, 4},
+    {354, K::GROUP, 2, 0, 1, 5}, {564, K::RADIO, 0, 0, 1, 5},        {565, K::RADIO, 1, 0, 1, 5},
+    {566, K::RADIO, 2, 0, 1, 5}, {kFormFrame, K::GROUP, 2, 1, 1, 6}, {567, K::RADIO, 0, 0, 1, 6},
+    {568, K::RADIO, 1, 0, 1, 6}, {569, K::RADIO, 2, 0, 1, 6},        {355, K::GROUP, 2, 2, 1, 7},
+    {314, K::RADIO, 0, 0, 1, 7}, {315, K::RADIO, 1, 0, 1, 7},        {356, K::LABEL, 3, 0, 3, 0},
+    {IDOK, K::OK, 4, 0, 1, 0},   {IDCANCEL, K::CANCEL, 4, 2, 1, 0},  {0, K::LABEL, 0, 0, 0, 0},
 };
 constexpr DIALOG_TEXT FORMATS_TEXTS[] = {{-1, 1181}, {0, 0}};  // texts: 1181
 
@@ -547,14 +506,7 @@ constexpr TEXT_SLICE FORMATS_SLICES[] = {
     {1305, 39, 50, 314}, {1306, 39, 50, 315},
 };
 
-DIALOG_FORM formats_form() {
-  DIALOG_FORM form;
-  form.topic = "@AltAzDlg";
-  form.controls = FORMATS_CONTROLS;
-  form.texts = FORMATS_TEXTS;
-  return form;
-}
-const DIALOG_FORM FORMATS_FORM = formats_form();
+const DIALOG_FORM FORMATS_FORM{.topic = "@AltAzDlg", .controls = FORMATS_CONTROLS, .texts = FORMATS_TEXTS};
 int formats_place[2] = {-1, 0};
 
 }  // namespace
@@ -638,7 +590,10 @@ int OpenFormatsDialog(int h, QWidget* parent) {
     std::snprintf(text, sizeof text, "%c%.1lf", static_cast<char>(letter), year);
     dialog.epoch = text;
   }
-  dialog.epoch_choice = (letter == 'J' && year == 2000.0) ? 0 : (letter == 'B' && year == 1950.0) ? 1 : letter == 'D' ? 2 : 3;
+  dialog.epoch_choice = (letter == 'J' && year == 2000.0)   ? 0
+                        : (letter == 'B' && year == 1950.0) ? 1
+                        : letter == 'D'                     ? 2
+                                                            : 3;
   if (dialog.run() != IDOK) return 0;
   SetChartParam(h, PARAM_FORMAT_FLAGS_1, static_cast<int32_t>(dialog.format_word()));
   SetChartParam(h, PARAM_FORMAT_FLAGS_2, dialog.units * 16 + dialog.lat_lon_form * 4 + dialog.lat_lon_style);
@@ -674,24 +629,17 @@ namespace {
 constexpr int kFirstInversion = 101, kFirstZenith = 105, kAngleEdit = 119, kAngleLabel = 120;
 
 constexpr DIALOG_CONTROL INV_CONTROLS[] = {
-    {101, K::RADIO, 0, 0, 1, 1},  {102, K::RADIO, 1, 0, 1, 1}, {103, K::RADIO, 2, 0, 1, 1},
-    {104, K::RADIO, 3, 0, 1, 1},  {105, K::RADIO, 0, 1, 1, 2}, {106, K::RADIO, 1, 1, 1, 2},
-    {107, K::RADIO, 2, 1, 1, 2},  {108, K::RADIO, 3, 1, 1, 2}, {120, K::LABEL, 4, 0, 1, 0},
-    {119, K::EDIT, 4, 1, 1, 0},   {IDOK, K::OK, 5, 0, 1, 0},   {IDCANCEL, K::CANCEL, 5, 1, 1, 0},
+    {101, K::RADIO, 0, 0, 1, 1}, {102, K::RADIO, 1, 0, 1, 1}, {103, K::RADIO, 2, 0, 1, 1},
+    {104, K::RADIO, 3, 0, 1, 1}, {105, K::RADIO, 0, 1, 1, 2}, {106, K::RADIO, 1, 1, 1, 2},
+    {107, K::RADIO, 2, 1, 1, 2}, {108, K::RADIO, 3, 1, 1, 2}, {120, K::LABEL, 4, 0, 1, 0},
+    {119, K::EDIT, 4, 1, 1, 0},  {IDOK, K::OK, 5, 0, 1, 0},   {IDCANCEL, K::CANCEL, 5, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
 // texts: 123-126, 1202-1205, 972
 constexpr DIALOG_TEXT INV_TEXTS[] = {{101, 123},  {102, 124},  {103, 125},  {104, 126}, {105, 1202},
                                      {106, 1203}, {107, 1204}, {108, 1205}, {-1, 972},  {0, 0}};
 
-DIALOG_FORM inv_form() {
-  DIALOG_FORM form;
-  form.topic = "@InvDlg";
-  form.controls = INV_CONTROLS;
-  form.texts = INV_TEXTS;
-  return form;
-}
-const DIALOG_FORM INV_FORM = inv_form();
+const DIALOG_FORM INV_FORM{.topic = "@InvDlg", .controls = INV_CONTROLS, .texts = INV_TEXTS};
 int inv_place[2] = {-1, 0};
 
 }  // namespace

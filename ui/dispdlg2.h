@@ -99,9 +99,9 @@ class CInvDlg final : public CFormDlg {
  public:
   explicit CInvDlg(QWidget* parent = nullptr);
 
-  int inversion = 0;  // 0..3
+  int inversion = 0;   // 0..3
   double angle = 0.0;  // degrees
-  int zenith = 0;     // 0..3
+  int zenith = 0;      // 0..3
 };
 
 // The openers of commands 144 (legend), 148 (markings), 2509 (formats) and

@@ -42,14 +42,6 @@ using K = CONTROL_KIND;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-std::string stripped_text(int n) {
-  std::string text = language_text(n);
-  strip_marks(text);
-  return text;
-}
-
-void say(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
-
 std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string printed(const char* format, ...) {
   char buffer[128];
@@ -60,14 +52,6 @@ std::string printed(const char* format, ...) {
   return buffer;
 }
 
-// A menu label without its grey and tick marks.
-std::string menu_label(int h, int id) {
-  char label[MENU_LABEL_SIZE] = {};
-  if (GetMenuItemLabel(h, label, id) != 0) return {};
-  const char* p = label;
-  while (*p == '@' || *p == '$') ++p;
-  return p;
-}
 
 // ---------------------------------------------------------------- date and time
 
@@ -80,9 +64,9 @@ constexpr int kFirstWeekday = 300, kDate = 312;
 // change the month and the year instead).
 constexpr double kFieldSeconds[kFields] = {864000, 86400, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
 constexpr int kYearSteps[4] = {1000, 100, 10, 1};
-constexpr int kZonePrompt = 166, kJdPrompt = 184, kYearPrompt = 178;  // texts: 166, 184, 178
+constexpr int kZonePrompt = 166, kJdPrompt = 184, kYearPrompt = 178;         // texts: 166, 184, 178
 constexpr int kHourPrompt = 181, kMinutePrompt = 182, kSecondsPrompt = 183;  // texts: 181-183
-constexpr int kZoneTitle = 1403;  // texts: 1403
+constexpr int kZoneTitle = 1403;                                             // texts: 1403
 constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
 
 // The columns of the +/- rows above and below the fields: the 10-day and
@@ -104,7 +88,8 @@ std::vector<DIALOG_CONTROL> time_controls() {
   for (int i = 0; i < CTimeDlg::CELLS; ++i)
     c.push_back({kFirstCell + i, K::BUTTON, static_cast<uint8_t>(4 + i / 7), static_cast<uint8_t>(i % 7), 1, 0});
   for (int m = 0; m < 12; ++m)
-    c.push_back({kFirstMonth + m, K::BUTTON, static_cast<uint8_t>(4 + m / 2), static_cast<uint8_t>(8 + 2 * (m % 2)), 2, 0});
+    c.push_back(
+        {kFirstMonth + m, K::BUTTON, static_cast<uint8_t>(4 + m / 2), static_cast<uint8_t>(8 + 2 * (m % 2)), 2, 0});
   c.push_back({kZone, K::BUTTON, 10, 0, 4, 0});
   c.push_back({kJd, K::BUTTON, 10, 4, 4, 0});
   c.push_back({kCalendar, K::BUTTON, 10, 8, 3, 0});
@@ -116,13 +101,7 @@ std::vector<DIALOG_CONTROL> time_controls() {
 }
 const std::vector<DIALOG_CONTROL> TIME_CONTROLS = time_controls();
 
-DIALOG_FORM time_form() {
-  DIALOG_FORM form;
-  form.topic = "@TimeDlg";
-  form.controls = TIME_CONTROLS.data();
-  return form;
-}
-const DIALOG_FORM TIME_FORM = time_form();
+const DIALOG_FORM TIME_FORM{.topic = "@TimeDlg", .controls = TIME_CONTROLS.data()};
 int time_place[2] = {-1, 0};
 
 // A zone in hours as the zone button shows it: "%lf" without its trailing
@@ -184,7 +163,8 @@ void CTimeDlg::set_text_if_changed(int id, const std::string& text) {
 }
 
 void CTimeDlg::show() {
-  const std::string month_name = month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
+  const std::string month_name =
+      month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
   set_text_if_changed(kDate, printed("%2d %s", day, month_name.c_str()));
   set_text_if_changed(kHour, printed("%02d", hour));
   set_text_if_changed(kMinute, printed("%02d", minute));
@@ -197,12 +177,12 @@ void CTimeDlg::show() {
   }
   const std::string zone_shown = zone_name.empty() ? zone_text(zone) : zone_name;
   // The language file cannot keep the blank at the end of text 173.
-  std::string zone_label = stripped_text(173);  // texts: 173
+  std::string zone_label = unmarked_text(173);  // texts: 173
   if (!zone_label.empty() && zone_label.back() != ' ') zone_label += ' ';
   set_text_if_changed(kZone, zone_label + zone_shown);
   set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
-  set_text_if_changed(kCalendar, stripped_text((calendar & 1) ? 175 : 176));  // texts: 175, 176
-  set_text_if_changed(kNow, stripped_text(177));                              // texts: 177
+  set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? 175 : 176));  // texts: 175, 176
+  set_text_if_changed(kNow, unmarked_text(177));                              // texts: 177
   for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_FIRST_MONTH + m));
   current_cell = -1;
   for (int i = 0; i < CELLS; ++i) {
@@ -336,24 +316,18 @@ constexpr int kPlacePrompt = 1391;  // texts: 1391
 constexpr int kEarth = 3;
 
 constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
-    {kBodyList, K::COMBO, 0, 0, 2, 0},    {kLookUp, K::BUTTON, 0, 2, 1, 0}, {351, K::LABEL, 1, 0, 1, 0},
-    {kLongitude, K::EDIT, 1, 1, 2, 0},    {352, K::LABEL, 2, 0, 1, 0},      {kLatitude, K::EDIT, 2, 1, 2, 0},
-    {353, K::LABEL, 3, 0, 1, 0},          {kHeight, K::EDIT, 3, 1, 2, 0},   {354, K::LABEL, 4, 0, 1, 0},
-    {kHumidity, K::EDIT, 4, 1, 2, 0},     {355, K::LABEL, 5, 0, 1, 0},      {kTemperature, K::EDIT, 5, 1, 2, 0},
-    {356, K::LABEL, 6, 0, 1, 0},          {kPressure, K::EDIT, 6, 1, 2, 0}, {kGeocentric, K::CHECK, 7, 0, 3, 0},
-    {IDOK, K::OK, 8, 0, 1, 0},            {IDCANCEL, K::CANCEL, 8, 2, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
+    {kBodyList, K::COMBO, 0, 0, 2, 0}, {kLookUp, K::BUTTON, 0, 2, 1, 0},  {351, K::LABEL, 1, 0, 1, 0},
+    {kLongitude, K::EDIT, 1, 1, 2, 0}, {352, K::LABEL, 2, 0, 1, 0},       {kLatitude, K::EDIT, 2, 1, 2, 0},
+    {353, K::LABEL, 3, 0, 1, 0},       {kHeight, K::EDIT, 3, 1, 2, 0},    {354, K::LABEL, 4, 0, 1, 0},
+    {kHumidity, K::EDIT, 4, 1, 2, 0},  {355, K::LABEL, 5, 0, 1, 0},       {kTemperature, K::EDIT, 5, 1, 2, 0},
+    {356, K::LABEL, 6, 0, 1, 0},       {kPressure, K::EDIT, 6, 1, 2, 0},  {kGeocentric, K::CHECK, 7, 0, 3, 0},
+    {IDOK, K::OK, 8, 0, 1, 0},         {IDCANCEL, K::CANCEL, 8, 2, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 // texts: 1290, 1391, 1292-1294, 1296-1298, 1291
 constexpr DIALOG_TEXT LOCATION_TEXTS[] = {{-1, 1290},  {kLookUp, 1391}, {351, 1292}, {352, 1293}, {353, 1294},
                                           {354, 1296}, {355, 1297},     {356, 1298}, {501, 1291}, {0, 0}};
 
-DIALOG_FORM location_form() {
-  DIALOG_FORM form;
-  form.controls = LOCATION_CONTROLS;
-  form.texts = LOCATION_TEXTS;
-  return form;
-}
-const DIALOG_FORM LOCATION_FORM = location_form();
+const DIALOG_FORM LOCATION_FORM{.controls = LOCATION_CONTROLS, .texts = LOCATION_TEXTS};
 int location_place[2] = {-1, 0};
 
 // The part of a label after its first ':', empty without one.
@@ -392,7 +366,7 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
       set_selection(kBodyList, kEarth);
       fill_site_texts();
     } else {
-      say(this, language_text(1392));  // texts: 1392
+      tell(this, language_text(1392));  // texts: 1392
     }
   };
   on_ok = [this](CFormDlg&) {
@@ -406,7 +380,7 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
     else if (lon_status != 0) message = 137;                  // texts: 137
     else if (lat_status != 0) message = 138;                  // texts: 138
     if (message) {
-      say(this, language_text(message));
+      tell(this, language_text(message));
       return false;
     }
     longitude = lon_text;
@@ -422,23 +396,23 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
 }
 
 void CLocationDlg::fill_site_texts() {
-  set_text(kLongitude, menu_label(chart_, -114));  // texts: 114
-  set_text(kLatitude, menu_label(chart_, -115));   // texts: 115
-  set_text(kHeight, menu_label(chart_, -116));     // texts: 116
+  set_text(kLongitude, menu_label_text(chart_, -114));  // texts: 114
+  set_text(kLatitude, menu_label_text(chart_, -115));   // texts: 115
+  set_text(kHeight, menu_label_text(chart_, -116));     // texts: 116
 }
 
 int OpenLocationDialog(int h, QWidget* parent) {
   CLocationDlg dialog(h, parent);
   dialog.geocentric = GetChartParam(h, PARAM_GEOCENTRIC) != 0;
   dialog.home_body = GetChartParam(h, PARAM_HOME_BODY);
-  dialog.humidity = after_colon(menu_label(h, 1296));     // texts: 1296
-  dialog.temperature = after_colon(menu_label(h, 1297));  // texts: 1297
-  dialog.pressure = after_colon(menu_label(h, 1298));     // texts: 1298
+  dialog.humidity = after_colon(menu_label_text(h, 1296));     // texts: 1296
+  dialog.temperature = after_colon(menu_label_text(h, 1297));  // texts: 1297
+  dialog.pressure = after_colon(menu_label_text(h, 1298));     // texts: 1298
   if (dialog.run() != IDOK) return 0;
   SetChartParam(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
   SetHomeBody(h, dialog.home_body);
   const std::pair<int, const std::string*> texts[] = {
-      {101, &dialog.longitude}, {102, &dialog.latitude},    {103, &dialog.height},
+      {101, &dialog.longitude}, {102, &dialog.latitude},     {103, &dialog.height},
       {2157, &dialog.humidity}, {2158, &dialog.temperature}, {2159, &dialog.pressure},
   };
   for (const auto& [command, text] : texts) DISPATCH.chart_action(h, command, text->c_str());
@@ -456,20 +430,13 @@ constexpr double kZenithAltitude = 1.5707914786580854;  // one arcsecond short o
 constexpr double kViewHeightShare = 0.4;
 
 constexpr DIALOG_CONTROL HORIZ_CONTROLS[] = {
-    {120, K::BUTTON, 0, 0, 1, 0}, {113, K::BUTTON, 0, 1, 1, 0}, {114, K::BUTTON, 0, 2, 1, 0},
-    {119, K::BUTTON, 1, 0, 1, 0}, {121, K::BUTTON, 1, 1, 1, 0}, {115, K::BUTTON, 1, 2, 1, 0},
-    {118, K::BUTTON, 2, 0, 1, 0}, {117, K::BUTTON, 2, 1, 1, 0}, {116, K::BUTTON, 2, 2, 1, 0},
+    {120, K::BUTTON, 0, 0, 1, 0}, {113, K::BUTTON, 0, 1, 1, 0},      {114, K::BUTTON, 0, 2, 1, 0},
+    {119, K::BUTTON, 1, 0, 1, 0}, {121, K::BUTTON, 1, 1, 1, 0},      {115, K::BUTTON, 1, 2, 1, 0},
+    {118, K::BUTTON, 2, 0, 1, 0}, {117, K::BUTTON, 2, 1, 1, 0},      {116, K::BUTTON, 2, 2, 1, 0},
     {122, K::BUTTON, 3, 1, 1, 0}, {IDCANCEL, K::CANCEL, 4, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 
-DIALOG_FORM horiz_form() {
-  DIALOG_FORM form;
-  form.topic = "@HorizDlg";
-  form.controls = HORIZ_CONTROLS;
-  form.ok_cancel_mask = 0;
-  return form;
-}
-const DIALOG_FORM HORIZ_FORM = horiz_form();
+const DIALOG_FORM HORIZ_FORM{.topic = "@HorizDlg", .controls = HORIZ_CONTROLS, .ok_cancel_mask = 0};
 int horiz_place[2] = {-1, 0};
 
 }  // namespace
@@ -477,7 +444,7 @@ int horiz_place[2] = {-1, 0};
 CHorizDlg::CHorizDlg(QWidget* parent) : CFormDlg(HORIZ_FORM, parent) {
   use_own_place(horiz_place, true);
   on_init = [this](CFormDlg&) {
-    setWindowTitle(qt(stripped_text(691)));  // texts: 691
+    setWindowTitle(qt(unmarked_text(691)));  // texts: 691
     std::string joined;
     for (int n = 885; n <= 890; ++n) joined += language_text(n);  // texts: 885-890
     size_t at = 0;
@@ -523,20 +490,13 @@ namespace {
 constexpr int kRaEdit = 220, kDecEdit = 102, kEpochEdit = 103;
 
 constexpr DIALOG_CONTROL RADEC_CONTROLS[] = {
-    {104, K::LABEL, 0, 0, 1, 0},      {kRaEdit, K::EDIT, 0, 1, 1, 0}, {105, K::LABEL, 1, 0, 1, 0},
-    {kDecEdit, K::EDIT, 1, 1, 1, 0},  {106, K::LABEL, 2, 0, 1, 0},    {kEpochEdit, K::EDIT, 2, 1, 1, 0},
-    {IDOK, K::OK, 3, 0, 1, 0},        {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
+    {104, K::LABEL, 0, 0, 1, 0},     {kRaEdit, K::EDIT, 0, 1, 1, 0},    {105, K::LABEL, 1, 0, 1, 0},
+    {kDecEdit, K::EDIT, 1, 1, 1, 0}, {106, K::LABEL, 2, 0, 1, 0},       {kEpochEdit, K::EDIT, 2, 1, 1, 0},
+    {IDOK, K::OK, 3, 0, 1, 0},       {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 constexpr DIALOG_TEXT RADEC_TEXTS[] = {{104, 968}, {105, 969}, {106, 970}, {0, 0}};  // texts: 968-970
 
-DIALOG_FORM radec_form() {
-  DIALOG_FORM form;
-  form.topic = "@RADecDlg";
-  form.controls = RADEC_CONTROLS;
-  form.texts = RADEC_TEXTS;
-  return form;
-}
-const DIALOG_FORM RADEC_FORM = radec_form();
+const DIALOG_FORM RADEC_FORM{.topic = "@RADecDlg", .controls = RADEC_CONTROLS, .texts = RADEC_TEXTS};
 int radec_place[2] = {-1, 0};
 
 }  // namespace
@@ -559,16 +519,17 @@ CRADecDlg::CRADecDlg(QWidget* parent) : CFormDlg(RADEC_FORM, parent) {
     const int dec_failed = ra_failed ? 0 : parse_angle_text(dec_text.c_str(), 1, &degrees, &dec_style);
     input_style = ra_style * 64 + dec_style;
     if (ra_failed) {
-      say(this, "Not a valid RA!");
+      tell(this, "Not a valid RA!");
       return false;
     }
     if (dec_failed) {
-      say(this, "Not a valid declination!");
+      tell(this, "Not a valid declination!");
       return false;
     }
-    const char first = epoch_text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(epoch_text[0])));
+    const char first =
+        epoch_text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(epoch_text[0])));
     if (first != 'B' && first != 'J') {
-      say(this, "Not a valid epoch!");
+      tell(this, "Not a valid epoch!");
       return false;
     }
     epoch_kind = first;
@@ -590,19 +551,16 @@ constexpr int kFrames[3] = {2, 3, 4};
 constexpr int kFrameCaptions[3] = {592, 1010, 1011};
 
 constexpr DIALOG_CONTROL ALTAZ_CONTROLS[] = {
-    {kLatitudeLabel, K::LABEL, 0, 0, 1, 0},  {kLatitudeLike, K::EDIT, 0, 1, 1, 0},
-    {kLongitudeLabel, K::LABEL, 1, 0, 1, 0}, {kLongitudeLike, K::EDIT, 1, 1, 1, 0},
-    {IDOK, K::OK, 2, 0, 1, 0},               {IDCANCEL, K::CANCEL, 2, 1, 1, 0},
+    {kLatitudeLabel, K::LABEL, 0, 0, 1, 0},
+    {kLatitudeLike, K::EDIT, 0, 1, 1, 0},
+    {kLongitudeLabel, K::LABEL, 1, 0, 1, 0},
+    {kLongitudeLike, K::EDIT, 1, 1, 1, 0},
+    {IDOK, K::OK, 2, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 2, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
 
-DIALOG_FORM altaz_form() {
-  DIALOG_FORM form;
-  form.topic = "@AltAzDlg";
-  form.controls = ALTAZ_CONTROLS;
-  return form;
-}
-const DIALOG_FORM ALTAZ_FORM = altaz_form();
+const DIALOG_FORM ALTAZ_FORM{.topic = "@AltAzDlg", .controls = ALTAZ_CONTROLS};
 int altaz_place[2] = {-1, 0};
 
 }  // namespace
@@ -619,9 +577,9 @@ CAltAzDlg::CAltAzDlg(int mode, QWidget* parent) : CFormDlg(ALTAZ_FORM, parent), 
   use_own_place(altaz_place, true);
   on_init = [this](CFormDlg&) {
     const int m = mode_ >= 0 && mode_ <= 2 ? mode_ : 0;
-    setWindowTitle(qt(stripped_text(kFrameCaptions[m])));
-    set_text(kLatitudeLabel, stripped_text(m == 0 ? 1012 : 1014));
-    set_text(kLongitudeLabel, stripped_text(m == 0 ? 1013 : 1015));
+    setWindowTitle(qt(unmarked_text(kFrameCaptions[m])));
+    set_text(kLatitudeLabel, unmarked_text(m == 0 ? 1012 : 1014));
+    set_text(kLongitudeLabel, unmarked_text(m == 0 ? 1013 : 1015));
     set_text(kLatitudeLike, shown_value(latitude_like));
     set_text(kLongitudeLike, shown_value(longitude_like));
   };
@@ -676,28 +634,28 @@ constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";
 
 constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
-    {294, K::LABEL, 0, 0, 5, 0},   {296, K::BUTTON, 1, 0, 1, 0}, {297, K::BUTTON, 1, 1, 1, 0},
-    {298, K::BUTTON, 1, 2, 1, 0},  {299, K::BUTTON, 1, 3, 1, 0}, {300, K::BUTTON, 1, 4, 1, 0},
-    {295, K::LABEL, 2, 0, 2, 0},   {187, K::BUTTON, 2, 2, 3, 0}, {501, K::CHECK, 3, 0, 5, 0},
-    {351, K::GROUP, 4, 0, 5, 1},   {551, K::RADIO, 0, 0, 1, 1},  {552, K::RADIO, 1, 0, 1, 1},
-    {553, K::RADIO, 2, 0, 1, 1},   {554, K::RADIO, 3, 0, 1, 1},  {IDOK, K::OK, 5, 0, 2, 0},
+    {294, K::LABEL, 0, 0, 5, 0},       {296, K::BUTTON, 1, 0, 1, 0}, {297, K::BUTTON, 1, 1, 1, 0},
+    {298, K::BUTTON, 1, 2, 1, 0},      {299, K::BUTTON, 1, 3, 1, 0}, {300, K::BUTTON, 1, 4, 1, 0},
+    {295, K::LABEL, 2, 0, 2, 0},       {187, K::BUTTON, 2, 2, 3, 0}, {501, K::CHECK, 3, 0, 5, 0},
+    {351, K::GROUP, 4, 0, 5, 1},       {551, K::RADIO, 0, 0, 1, 1},  {552, K::RADIO, 1, 0, 1, 1},
+    {553, K::RADIO, 2, 0, 1, 1},       {554, K::RADIO, 3, 0, 1, 1},  {IDOK, K::OK, 5, 0, 2, 0},
     {IDCANCEL, K::CANCEL, 5, 3, 2, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 // texts: 207, 1158, 1159, 1182-1186
 constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
-    {501, 207 + TEXT_KEEPS_MARKS},  {294, 1158 + TEXT_KEEPS_MARKS}, {295, 1159 + TEXT_KEEPS_MARKS},
-    {351, 1182},                    {551, 1183 + TEXT_KEEPS_MARKS}, {552, 1184 + TEXT_KEEPS_MARKS},
-    {553, 1185 + TEXT_KEEPS_MARKS}, {554, 1186 + TEXT_KEEPS_MARKS}, {0, 0},
+    {501, 207 + TEXT_KEEPS_MARKS},
+    {294, 1158 + TEXT_KEEPS_MARKS},
+    {295, 1159 + TEXT_KEEPS_MARKS},
+    {351, 1182},
+    {551, 1183 + TEXT_KEEPS_MARKS},
+    {552, 1184 + TEXT_KEEPS_MARKS},
+    {553, 1185 + TEXT_KEEPS_MARKS},
+    {554, 1186 + TEXT_KEEPS_MARKS},
+    {0, 0},
 };
 
-DIALOG_FORM time_step_form() {
-  DIALOG_FORM form;
-  form.controls = TIME_STEP_CONTROLS;
-  form.texts = TIME_STEP_TEXTS;
-  form.place_slot = CTimeStepDlg::PLACE_SLOT;
-  return form;
-}
-const DIALOG_FORM TIME_STEP_FORM = time_step_form();
+const DIALOG_FORM TIME_STEP_FORM{
+    .controls = TIME_STEP_CONTROLS, .texts = TIME_STEP_TEXTS, .place_slot = CTimeStepDlg::PLACE_SLOT};
 
 // A picture of the bitmap pack by name ("RRU"), or a null pixmap.
 QPixmap pack_picture(const std::string& name) {
@@ -768,7 +726,7 @@ void CTimeStepDlg::post_to_main(int id, int argument) {
 
 void CTimeStepDlg::command(int id) {
   if (id == kRefresh) {
-    const std::string label = menu_label(chart_, kTimeStepLabel);
+    const std::string label = menu_label_text(chart_, kTimeStepLabel);
     if (GetChartParam(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) {
       set_text(kStepLabel, label);
     } else {
@@ -788,7 +746,7 @@ void CTimeStepDlg::command(int id) {
       SetChartParam(chart_, PARAM_FOLLOW_OBJECT, kFollowSatellite);
     } else if (before == 0 || before == -2 || before == -3) {
       show_follow();
-      say(this, language_text(kNothingToFollow));
+      tell(this, language_text(kNothingToFollow));
     }
   } else if (id == kStepLabel) {
     post_to_main(kSetStep, id);

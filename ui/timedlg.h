@@ -17,9 +17,9 @@ class CTimeDlg final : public CFormDlg {
 
   static constexpr int CELLS = 42;
 
-  double jd = 0.0;      // UT
-  double zone = 0.0;    // hours, or a time-scale code
-  int calendar = 0;     // bit 0: Julian calendar
+  double jd = 0.0;    // UT
+  double zone = 0.0;  // hours, or a time-scale code
+  int calendar = 0;   // bit 0: Julian calendar
   std::string zone_name;
 
   // The working fields and the display time they stand for.

@@ -53,8 +53,7 @@ struct OPENING {
 TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
   ASSERT_TRUE(started());
   const std::vector<OPENING> openings = {
-      {"legend: OK with changed items and layout",
-       144,
+      {"legend: OK with changed items and layout", 144,
        [](int h) {
          // Bit 5 set (its item hidden), bits 6 and 7 clear, bit 10 set, bit
          // 16 (check 140) set, and a bit above the checks.
@@ -63,9 +62,8 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          SetChartParam(h, PARAM_DISPLAY_FLAGS, GetChartParam(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{
-             ok({value(125, 1), value(130, 1), value(140, 0), value(560, 1), value(556, 1), value(554, 1),
-                 value(307, 1)})};
+         return std::vector<DIALOG_ANSWER>{ok({value(125, 1), value(130, 1), value(140, 0), value(560, 1),
+                                               value(556, 1), value(554, 1), value(307, 1)})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
@@ -84,8 +82,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_2), ((1 * 4 + 2) * 2) + 1);
          EXPECT_TRUE(GetChartParam(h, PARAM_DISPLAY_FLAGS) & kLegendShown);
        }},
-      {"legend: OK untouched keeps all 32 bits",
-       144,
+      {"legend: OK untouched keeps all 32 bits", 144,
        [](int h) {
          SetChartParam(h, PARAM_LEGEND_FLAGS, -1);
          SetChartParam(h, PARAM_LEGEND_VALUE_2, 13);
@@ -97,8 +94,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), -1);
          EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_2), 13);
        }},
-      {"legend: captions added and cleared, then Cancel",
-       144,
+      {"legend: captions added and cleared, then Cancel", 144,
        [](int h) {
          AddChartCaption(h, nullptr);
          SetChartParam(h, PARAM_LEGEND_FLAGS, 0);
@@ -115,8 +111,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(AddChartCaption(h, nullptr), 679) << "the added caption was cleared again";
          EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), 0) << "Cancel";
        }},
-      {"formats: OK with other units and a typed epoch",
-       2509,
+      {"formats: OK with other units and a typed epoch", 2509,
        [](int h) {
          SetChartParam(h, PARAM_FORMAT_FLAGS_1, (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED | 0x100);
          SetChartParam(h, PARAM_FORMAT_FLAGS_2, 16 + 4 + 1);
@@ -124,9 +119,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 2000.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(552, 1), value(555, 1), value(562, 1), value(501, 1),
-                                               value(561, 1), entry(CFormatsDlg::EPOCH_EDIT, "b1900"),
-                                               value(566, 1), value(569, 1), value(314, 1)})};
+         return std::vector<DIALOG_ANSWER>{
+             ok({value(552, 1), value(555, 1), value(562, 1), value(501, 1), value(561, 1),
+                 entry(CFormatsDlg::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
@@ -152,20 +147,20 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
          EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1900.0);
        }},
-      {"formats: digits only keep the epoch letter",
-       2509,
+      {"formats: digits only keep the epoch letter", 2509,
        [](int h) {
          SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'B');
          SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1950.0);
        },
-       [](int) { return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(CFormatsDlg::EPOCH_EDIT, "1975.5")})}; },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(CFormatsDlg::EPOCH_EDIT, "1975.5")})};
+       },
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 559)->value, 1) << "B1950.0";
          EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
          EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1975.5);
        }},
-      {"formats: Cancel; the epoch of date shows no text",
-       2509,
+      {"formats: Cancel; the epoch of date shows no text", 2509,
        [](int h) {
          SetChartParam(h, PARAM_FORMAT_FLAGS_1, 0x1234);
          SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
@@ -179,14 +174,15 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
          EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1234.0);
        }},
-      {"orientation: OK with a new angle",
-       146,
+      {"orientation: OK with a new angle", 146,
        [](int h) {
          SetChartParam(h, PARAM_INVERSION, 1);
          SetChartParam(h, PARAM_ZENITH_MODE, 2);
          SetChartParamDouble(h, PARAM_INVERSION_ANGLE, 0.5);
        },
-       [](int) { return std::vector<DIALOG_ANSWER>{ok({value(104, 1), value(105, 1), entry(119, "-90")})}; },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{ok({value(104, 1), value(105, 1), entry(119, "-90")})};
+       },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@InvDlg");
@@ -198,10 +194,11 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(GetChartParam(h, PARAM_ZENITH_MODE), 0);
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), -std::numbers::pi / 2.0);
        }},
-      {"orientation: an angle that is no number is refused",
-       146,
+      {"orientation: an angle that is no number is refused", 146,
        [](int h) { SetChartParamDouble(h, PARAM_INVERSION_ANGLE, 0.25); },
-       [](int) { return std::vector<DIALOG_ANSWER>{ok({entry(119, "ten")}), cancel()}; },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{ok({entry(119, "ten")}), cancel()};
+       },
        [](int h, const ASKED& asked, const MESSAGES& messages) {
          EXPECT_EQ(asked.size(), 2u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 1u);

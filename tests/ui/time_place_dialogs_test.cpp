@@ -58,8 +58,10 @@ void set_time(int h, double jd, double zone = 0.0, int calendar = 0) {
 TEST_F(TimePlaceDialogsTest, DateAndTime) {
   ASSERT_TRUE(started());
   const std::vector<OPENING> openings = {
-      {"December + month gives January of the next year", [](int h) { set_time(h, kDecember15); },
-       {ok({}, {189})}, open_time,
+      {"December + month gives January of the next year",
+       [](int h) { set_time(h, kDecember15); },
+       {ok({}, {189})},
+       open_time,
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@TimeDlg");
@@ -80,35 +82,48 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
          EXPECT_EQ(field_of(shown, 217 + 41)->text, " 4");
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15 + 31.0);
        }},
-      {"January - month gives December of the year before", [](int h) { set_time(h, kDecember15 + 31.0); },
-       {ok({}, {202})}, open_time,
+      {"January - month gives December of the year before",
+       [](int h) { set_time(h, kDecember15 + 31.0); },
+       {ok({}, {202})},
+       open_time,
        [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15); }},
-      {"+ on the hour tens carries into the next day", [](int h) { set_time(h, kDecember15 + 8.0 / 24.0); },
-       {ok({}, {194, 212})}, open_time,
+      {"+ on the hour tens carries into the next day",
+       [](int h) { set_time(h, kDecember15 + 8.0 / 24.0); },
+       {ok({}, {194, 212})},
+       open_time,
        [](int h, const ASKED&, const MESSAGES&) {
          // 20:00 + 10 h - 1 s = 05:59:59 on the 16th.
          EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), kDecember15 + 18.0 / 24.0 - 1.0 / 86400.0, 1e-8);
        }},
-      {"the other calendar keeps the written date", [](int h) { set_time(h, kDecember15); }, {ok({}, {281})},
+      {"the other calendar keeps the written date",
+       [](int h) { set_time(h, kDecember15); },
+       {ok({}, {281})},
        open_time,
        [](int h, const ASKED&, const MESSAGES&) {
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15 + 13.0) << "Julian 15 December 2024";
          EXPECT_EQ(GetChartParam(h, PARAM_JULIAN_FLAG), 1);
        }},
-      {"a calendar cell, the time typed and a month", [](int h) { set_time(h, kDecember15, 2.0); },
-       {ok({}, {217 + 23, 309, 267}), typed("7:30:15")}, open_time,
+      {"a calendar cell, the time typed and a month",
+       [](int h) { set_time(h, kDecember15, 2.0); },
+       {ok({}, {217 + 23, 309, 267}), typed("7:30:15")},
+       open_time,
        [](int h, const ASKED& asked, const MESSAGES&) {
          // 15 December 14:00 zone time; the cell two days on; 07:30:15 on
          // 17 January 2024 zone time, 05:30:15 UT.
          EXPECT_EQ(asked.at(1).prompt, "Time (h:m:s):");
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), kDecember15 + 2.0 - 335.0 - (6.0 * 3600 + 29 * 60 + 45) / 86400.0,
-                     1e-8);
+         EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD),
+                     kDecember15 + 2.0 - 335.0 - (6.0 * 3600 + 29 * 60 + 45) / 86400.0, 1e-8);
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_TIME_ZONE), 2.0);
        }},
-      {"a JD typed; a cancelled entry changes nothing", [](int h) { set_time(h, kDecember15); },
-       {ok({}, {280, 308}), typed("2451545.25"), cancel()}, open_time,
+      {"a JD typed; a cancelled entry changes nothing",
+       [](int h) { set_time(h, kDecember15); },
+       {ok({}, {280, 308}), typed("2451545.25"), cancel()},
+       open_time,
        [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), 2451545.25); }},
-      {"Cancel keeps the time", [](int h) { set_time(h, kDecember15); }, {cancel({}, {187, 281})}, open_time,
+      {"Cancel keeps the time",
+       [](int h) { set_time(h, kDecember15); },
+       {cancel({}, {187, 281})},
+       open_time,
        [](int h, const ASKED&, const MESSAGES&) {
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15);
          EXPECT_EQ(GetChartParam(h, PARAM_JULIAN_FLAG), 0);
@@ -118,7 +133,8 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
          set_time(h, kDecember15);
          std::ofstream("timezone.nam") << "2\r\n-5.0  EST        Eastern time\r\n 9.5             (type it)\r\n";
        },
-       {ok({}, {279, 279}), [] {
+       {ok({}, {279, 279}),
+        [] {
           DIALOG_ANSWER a = ok();
           a.selection = 0;
           return a;
@@ -155,9 +171,7 @@ double centre(int h, int frame, int k) {
 
 TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
   ASSERT_TRUE(started());
-  auto by_command = [this](int command) {
-    return [this, command](int) { view()->ExecuteCommand(command, 0); };
-  };
+  auto by_command = [this](int command) { return [this, command](int) { view()->ExecuteCommand(command, 0); }; };
   auto site = [](int h) {
     SetChartParamDouble(h, PARAM_SITE_LONGITUDE, -71.0 * kDegree);
     SetChartParamDouble(h, PARAM_SITE_LATITUDE, 42.0 * kDegree);
@@ -171,8 +185,10 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
     return ChartAction(h, id, text);
   };
   const std::vector<OPENING> openings = {
-      {"site: OK with a new place and humidity", site,
-       {ok({entry(471, "E 10 30"), entry(472, "S 33 52"), entry(474, "65"), value(501, 1)})}, by_command(2156),
+      {"site: OK with a new place and humidity",
+       site,
+       {ok({entry(471, "E 10 30"), entry(472, "S 33 52"), entry(474, "65"), value(501, 1)})},
+       by_command(2156),
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
          EXPECT_EQ(shown.prompt, "Observing site");
@@ -186,22 +202,30 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          char height[256];
          GetMenuItemLabel(h, height, -116);
          ASSERT_EQ(site_actions.size(), 6u);
-         const std::pair<int, std::string> expected[6] = {
-             {101, "E 10 30"}, {102, "S 33 52"}, {103, height}, {2157, "65"}, {2158, field_of(shown, 475)->text},
-             {2159, field_of(shown, 476)->text}};
+         const std::pair<int, std::string> expected[6] = {{101, "E 10 30"},
+                                                          {102, "S 33 52"},
+                                                          {103, height},
+                                                          {2157, "65"},
+                                                          {2158, field_of(shown, 475)->text},
+                                                          {2159, field_of(shown, 476)->text}};
          for (int k = 0; k < 6; ++k) EXPECT_EQ(site_actions[k], expected[k]) << k;
          EXPECT_EQ(GetChartParam(h, PARAM_GEOCENTRIC), 1);
          EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 3);
        }},
-      {"site: another body", site, {ok({value(313, 4)})}, by_command(2156),
+      {"site: another body",
+       site,
+       {ok({value(313, 4)})},
+       by_command(2156),
        [](int h, const ASKED& asked, const MESSAGES&) {
          char label[256];
          GetMenuItemLabel(h, label, 1297);
          EXPECT_EQ(field_of(asked.at(0), 475)->text, std::string(label).substr(std::string(label).find(':') + 1));
          EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 4);
        }},
-      {"site: a latitude without a number, then no hemisphere letter, are refused", site,
-       {ok({entry(472, "N x")}), ok({entry(472, "42")}), cancel()}, by_command(2156),
+      {"site: a latitude without a number, then no hemisphere letter, are refused",
+       site,
+       {ok({entry(472, "N x")}), ok({entry(472, "42")}), cancel()},
+       by_command(2156),
        [](int h, const ASKED& asked, const MESSAGES& messages) {
          EXPECT_EQ(asked.size(), 3u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 2u);
@@ -209,13 +233,19 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(messages[1].text.toStdString(), "Please give a hemisphere letter (N, S, E or W).");
          EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LATITUDE), 42.0 * kDegree, 1e-12);
        }},
-      {"site: a place that is not found", site, {cancel({}, {327}), typed("Nowhere")}, by_command(2156),
+      {"site: a place that is not found",
+       site,
+       {cancel({}, {327}), typed("Nowhere")},
+       by_command(2156),
        [](int h, const ASKED&, const MESSAGES& messages) {
          ASSERT_EQ(messages.size(), 1u);
          EXPECT_EQ(messages[0].text.toStdString(), "No such place was found.");
          EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LONGITUDE), -71.0 * kDegree, 1e-12);
        }},
-      {"view direction: nadir", site, {ok({}, {122})}, by_command(31),
+      {"view direction: nadir",
+       site,
+       {ok({}, {122})},
+       by_command(31),
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(asked.at(0).dialog, "@HorizDlg");
          EXPECT_EQ(field_of(asked.at(0), 113)->text, "&North");
@@ -226,7 +256,8 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        }},
       {"view direction: east",
        [](int h) { SetChartParamDouble(h, PARAM_PROJECTION_SCALE, 2.0 * GetChartParam(h, PARAM_HEIGHT)); },
-       {ok({}, {115})}, by_command(31),
+       {ok({}, {115})},
+       by_command(31),
        [](int h, const ASKED&, const MESSAGES&) {
          EXPECT_NEAR(centre(h, 2, 0), std::numbers::pi / 2.0 + kArcsecond, 1e-9);
          EXPECT_NEAR(centre(h, 2, 1), 0.2, 1e-9) << "0.4 of the chart's height";
@@ -236,7 +267,8 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          const double p[2] = {100.0 * kDegree, 20.0 * kDegree};
          SetChartCentre(h, p, 3);
        },
-       {ok({entry(122, "120.5"), entry(121, "-10.25")})}, by_command(2029),
+       {ok({entry(122, "120.5"), entry(121, "-10.25")})},
+       by_command(2029),
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(asked.at(0).prompt, "Ecliptic position ...");
          EXPECT_EQ(field_of(asked.at(0), 124)->text, "Latitude (deg):");
@@ -250,7 +282,8 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          const double p[2] = {10.0 * kDegree, 30.0 * kDegree};
          SetChartCentre(h, p, 2);
        },
-       {ok({entry(121, "high")}), ok({entry(122, "190"), entry(121, "45")})}, by_command(2007),
+       {ok({entry(121, "high")}), ok({entry(122, "190"), entry(121, "45")})},
+       by_command(2007),
        [](int h, const ASKED& asked, const MESSAGES& messages) {
          EXPECT_EQ(field_of(asked.at(0), 122)->text, "190") << "10 degrees less 180, plus 360";
          EXPECT_EQ(field_of(asked.at(0), 121)->text, "30");
@@ -281,16 +314,46 @@ TEST_F(TimePlaceDialogsTest, RaDecEntry) {
     char kind;
   };
   const std::vector<Case> cases = {
-      {"hours and degrees", {ok({entry(220, "12h30m"), entry(102, "-20d30'"), entry(103, "b1950")})}, nullptr, true,
-       12.5, -20.5, 1950.0, 'B'},
-      {"an RA in degrees is divided by 15", {ok({entry(220, "187.5d"), entry(102, "10"), entry(103, "J2000")})},
-       nullptr, true, 12.5, 10.0, 2000.0, 'J'},
-      {"an epoch without its letter", {ok({entry(220, "1 2 3"), entry(102, "4"), entry(103, "2000")}), cancel()},
-       "Not a valid epoch!", false, 0, 0, 0, 0},
-      {"not an RA", {ok({entry(220, "noon"), entry(102, "4"), entry(103, "J2000")}), cancel()}, "Not a valid RA!",
-       false, 0, 0, 0, 0},
-      {"not a declination", {ok({entry(220, "1"), entry(102, "up"), entry(103, "J2000")}), cancel()},
-       "Not a valid declination!", false, 0, 0, 0, 0},
+      {"hours and degrees",
+       {ok({entry(220, "12h30m"), entry(102, "-20d30'"), entry(103, "b1950")})},
+       nullptr,
+       true,
+       12.5,
+       -20.5,
+       1950.0,
+       'B'},
+      {"an RA in degrees is divided by 15",
+       {ok({entry(220, "187.5d"), entry(102, "10"), entry(103, "J2000")})},
+       nullptr,
+       true,
+       12.5,
+       10.0,
+       2000.0,
+       'J'},
+      {"an epoch without its letter",
+       {ok({entry(220, "1 2 3"), entry(102, "4"), entry(103, "2000")}), cancel()},
+       "Not a valid epoch!",
+       false,
+       0,
+       0,
+       0,
+       0},
+      {"not an RA",
+       {ok({entry(220, "noon"), entry(102, "4"), entry(103, "J2000")}), cancel()},
+       "Not a valid RA!",
+       false,
+       0,
+       0,
+       0,
+       0},
+      {"not a declination",
+       {ok({entry(220, "1"), entry(102, "up"), entry(103, "J2000")}), cancel()},
+       "Not a valid declination!",
+       false,
+       0,
+       0,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -335,8 +398,8 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
     bool refused;
   };
   const Case cases[] = {
-      {551, 0, 0, -2, 0, false},          {554, 0, 0, 0, -3, false},      {552, 10000, 4, 0, 5, false},
-      {552, 10007, 0, 0, -1, false},      {552, 10013, 0, 0, 999, false}, {552, 10002, 0, -3, -3, true},
+      {551, 0, 0, -2, 0, false},     {554, 0, 0, 0, -3, false},      {552, 10000, 4, 0, 5, false},
+      {552, 10007, 0, 0, -1, false}, {552, 10013, 0, 0, 999, false}, {552, 10002, 0, -3, -3, true},
       {552, 10002, 0, 7, 7, false},
   };
   for (const Case& c : cases) {
