@@ -537,6 +537,16 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
     case 2030: run.redraw = OpenFramePositionDialog(h, run.n, this); break;
     case 2156: run.redraw = OpenLocationDialog(h, this); break;
     case 2503: OpenTimeStepPanel(h, this); break;
+    case 2504:
+      if (CommandArgument == CTimeStepDlg::CLOSING) {
+        // The panel asked to close: it goes, and the next 2503 makes a new one.
+        if (TimeStepPanel) TimeStepPanel->deleteLater();
+        TimeStepPanel = nullptr;
+        break;
+      }
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      break;
     default:
       // TODO: not yet built
       run.message = kNotAvailable;

@@ -29,16 +29,6 @@ constexpr double kArcsecond = kDegree / 3600.0;
 // 15 December 2024, 12:00 UT (the JD of that noon).
 constexpr double kDecember15 = 2460660.0;
 
-class TimePlaceDialogsTest : public DialogScriptTest {
- protected:
-  void TearDown() override {
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
-    DialogScriptTest::TearDown();
-  }
-};
-
-std::vector<std::pair<int, std::string>> site_actions;
-
 struct OPENING {
   const char* name;
   std::function<void(int h)> prepare;
@@ -46,6 +36,26 @@ struct OPENING {
   std::function<void(int h)> open;
   std::function<void(int h, const ASKED& asked, const MESSAGES& messages)> check;
 };
+
+class TimePlaceDialogsTest : public DialogScriptTest {
+ protected:
+  // Each opening in turn on the document's chart.
+  void run_openings(const std::vector<OPENING>& openings) {
+    const int h = chart();
+    for (const OPENING& o : openings) {
+      SCOPED_TRACE(o.name);
+      o.prepare(h);
+      EXPECT_EQ(run_with(o.answers, [&] { o.open(h); }), 0u) << "every answer used";
+      o.check(h, asked_, messages_);
+    }
+  }
+  void TearDown() override {
+    DISPATCH = ENGINE_DISPATCH_SERVICES;
+    DialogScriptTest::TearDown();
+  }
+};
+
+std::vector<std::pair<int, std::string>> site_actions;
 
 void open_time(int h) { OpenTimeDialog(h, nullptr); }
 
@@ -154,13 +164,7 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15) << "the zone moves the shown time only";
        }},
   };
-  const int h = chart();
-  for (const OPENING& o : openings) {
-    SCOPED_TRACE(o.name);
-    o.prepare(h);
-    EXPECT_EQ(run_with(o.answers, [&] { o.open(h); }), 0u) << "every answer used";
-    o.check(h, asked_, messages_);
-  }
+  run_openings(openings);
 }
 
 double centre(int h, int frame, int k) {
@@ -294,13 +298,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          SetChartParam(h, PARAM_AZIMUTH_CONVENTION, 0);
        }},
   };
-  const int h = chart();
-  for (const OPENING& o : openings) {
-    SCOPED_TRACE(o.name);
-    o.prepare(h);
-    EXPECT_EQ(run_with(o.answers, [&] { o.open(h); }), 0u) << "every answer used";
-    o.check(h, asked_, messages_);
-  }
+  run_openings(openings);
 }
 
 TEST_F(TimePlaceDialogsTest, RaDecEntry) {
@@ -427,6 +425,13 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   QCoreApplication::processEvents();
   EXPECT_EQ(posted.ids, (std::vector<int>{2504, 181, 186, 2504}));
   frame()->removeEventFilter(&posted);
+  // The closing command takes the panel away; 2503 makes a new one.
+  view()->ExecuteCommand(2504, 0);
+  EXPECT_EQ(TimeStepPanel, nullptr);
+  QCoreApplication::processEvents();
+  view()->ExecuteCommand(2503, 0);
+  ASSERT_NE(TimeStepPanel, nullptr);
+  EXPECT_TRUE(TimeStepPanel->isVisible());
   delete TimeStepPanel;
   TimeStepPanel = nullptr;
 }
