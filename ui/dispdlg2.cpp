@@ -647,7 +647,7 @@ int inv_place[2] = {-1, 0};
 CInvDlg::CInvDlg(QWidget* parent) : CFormDlg(INV_FORM, parent) {
   use_own_place(inv_place, true);
   on_init = [this](CFormDlg&) {
-    const std::string rotate = language_text(91);  // texts: 91
+    const std::string rotate = unmarked_text(91);  // texts: 91
     set_text(kAngleLabel, rotate.substr(0, rotate.find(' ')));
     check_radio(*this, kFirstInversion, 4, inversion);
     check_radio(*this, kFirstZenith, 4, zenith);

@@ -189,7 +189,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 102)->value, 1);
          EXPECT_EQ(field_of(shown, 107)->value, 1);
          EXPECT_NEAR(std::atof(field_of(shown, 119)->text.c_str()), 0.5 * 180.0 / std::numbers::pi, 1e-9);
-         EXPECT_EQ(field_of(shown, 120)->text, "&Rotate") << "text 91 up to its first blank";
+         EXPECT_EQ(field_of(shown, 120)->text, "Rotate") << "text 91 up to its first blank";
          EXPECT_EQ(GetChartParam(h, PARAM_INVERSION), 3);
          EXPECT_EQ(GetChartParam(h, PARAM_ZENITH_MODE), 0);
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), -std::numbers::pi / 2.0);
