@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -216,8 +217,11 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(GetChartParam(h, PARAM_GEOCENTRIC), 1);
          EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 3);
        }},
-      {"site: another body",
-       site,
+      {"site: another body; the minor body stood on is forgotten",
+       [site](int h) {
+         site(h);
+         std::strcpy(static_cast<char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "A(433) Eros");
+       },
        {ok({value(313, 4)})},
        by_command(2156),
        [](int h, const ASKED& asked, const MESSAGES&) {
@@ -225,6 +229,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          GetMenuItemLabel(h, label, 1297);
          EXPECT_EQ(field_of(asked.at(0), 475)->text, std::string(label).substr(std::string(label).find(':') + 1));
          EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 4);
+         EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "");
        }},
       {"site: a latitude without a number, then no hemisphere letter, are refused",
        site,
