@@ -1,6 +1,8 @@
 // The moving-body table and the body values the engine keeps.
 #include "engine/bodies.h"
 
+#include "engine/chart.h"
+
 uint8_t PLANET_MAP_OPTIONS[BODY_COUNT] = {};
 uint32_t COMET_CHECKSUM = 0x0FFFFFFF;
 
@@ -50,6 +52,11 @@ int no_satellite(CHART_INFO* /*chart*/, const char* /*element_file*/, const char
 int no_asteroid_name(CHART_INFO* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
 double no_sun_altitude(CHART_INFO* /*chart*/, double /*jd*/) { return -1.0; }
 
+int only_store_observer_body(CHART_INFO* chart, int body) {
+  chart->home_body = body;
+  return 0;
+}
+
 }  // namespace
 
 const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
@@ -70,6 +77,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .find_satellite_by_name = no_satellite,
     .get_asteroid_name = no_asteroid_name,
     .get_sun_altitude_sine = no_sun_altitude,
+    .set_observer_body = only_store_observer_body,
 };
 
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;

@@ -113,13 +113,17 @@ struct MOVING_BODY_TABLE {
   int (*get_asteroid_name)(CHART_INFO* chart, long number, char* buffer);
   // Sine of the Sun's altitude for the chart's observer at the UT date.
   double (*get_sun_altitude_sine)(CHART_INFO* chart, double jd);
+  // Puts the observer on body number `body` (3 the Earth) and drops the
+  // positions computed for the old one.  0.
+  int (*set_observer_body)(CHART_INFO* chart, int body);
 };
 
 // The table with nothing registered: no body is computed or drawn (the
 // drawing slots give -1, draw_planets and compute_all_bodies 0), positions
 // are (0, 0) with result 0 (the asteroid's -1), the asteroid files give no
 // epoch (0.0), the eclipse map is not drawn (-1) and no comet, satellite
-// or asteroid name is found (-1); the Sun stands below the horizon (-1.0).
+// or asteroid name is found (-1); the Sun stands below the horizon (-1.0);
+// the observer's body is only stored (0).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

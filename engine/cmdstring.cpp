@@ -213,3 +213,8 @@ int run_command_string(CHART_INFO* chart, const char* text) {
   }
   return result;
 }
+
+int find_place_by_name(const char* /*text*/, double* /*latitude*/, double* /*longitude*/, int /*unused*/) {
+  // TODO: not yet built
+  return -1;
+}

@@ -581,6 +581,26 @@ int RebuildPalette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? CH
 
 double GetCurrentJd(int /*h*/) { return get_current_jd(); }
 
+namespace {
+double site_longitude_of(int h) {
+  const CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+  return chart ? chart->site_longitude : 0.0;
+}
+}  // namespace
+
+double JdToZoneTime(int h, double jd, double zone) { return jd_to_display_time(zone, site_longitude_of(h), jd); }
+
+double ZoneTimeToJd(int h, double time, double zone) { return display_time_to_jd(zone, site_longitude_of(h), time); }
+
+int SetHomeBody(int h, int body) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    chart->home_object_name[0] = '\0';
+    return MOVING_BODIES.set_observer_body(chart, body);
+  });
+}
+
 const char* GetText(int n) {
   return run_entry<const char*>(ENTRY_GUARDED, nullptr, [&] { return get_text_ptr(n); });
 }

@@ -178,6 +178,15 @@ int RebuildPalette(int h);
 
 // The current UT Julian date (the clock plus the TOFFSET setting).
 double GetCurrentJd(int h);
+// The time of a UT JD in the display scale that zone picks (hours east of
+// UT or a time-scale code), at the chart's site; the chart's own zone is
+// not used.  A bad handle counts as a site at longitude 0.
+double JdToZoneTime(int h, double jd, double zone);
+// The UT JD of a time in zone's display scale: the inverse of JdToZoneTime.
+double ZoneTimeToJd(int h, double time, double zone);
+// Puts the observer on solar-system body `body` (3 the Earth) and forgets
+// the minor body the observer stood on.  0; -1 for a bad handle.
+int SetHomeBody(int h, int body);
 // Language text n, or null when there is none; -1 frees the text table (and
 // gives null).  The text lives in the engine's table: copy it at once.
 const char* GetText(int n);

@@ -45,6 +45,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {376, "%s"},     {386, "%s"},     {387, "%s"},       {388, "%s"}, {423, "%s"}, {425, "%s"}, {427, "%s"},
     {431, "%c %lf"}, {760, "%ld"},      {1044, "%c"},
     {428, "%s"},     {429, "%s"},       {430, "%s"},      {446, "%s"},   {762, "%d %ld"},
+    {174, "%lf"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -36,6 +36,7 @@ void register_solar_system() {
       .find_satellite_by_name = find_satellite_by_name,
       .get_asteroid_name = get_asteroid_name,
       .get_sun_altitude_sine = get_sun_altitude_sine,
+      .set_observer_body = set_observer_body,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;

@@ -25,6 +25,8 @@
 #include "ui/commands.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
+#include "ui/dispdlg2.h"
+#include "ui/timedlg.h"
 #include "ui/keys.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
@@ -438,8 +440,29 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
 }
 
 void CZorva7View::PositionCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
+  const int h = chart();
+  switch (run.n) {
+    case CMD_VIEW_DIRECTION: run.redraw = OpenHorizonDialog(h, this); break;
+    case CMD_GO_TO_ALT_AZ:
+    case CMD_GO_TO_ECLIPTIC:
+    case CMD_GO_TO_GALACTIC: run.redraw = OpenFramePositionDialog(h, run.n, this); break;
+    case CMD_SITE_DIALOG: run.redraw = OpenLocationDialog(h, this); break;
+    case CMD_TIME_STEP_PANEL: OpenTimeStepPanel(h, this); break;
+    case CMD_TIME_STEP_PANEL_APPLY:
+      if (CommandArgument == CTimeStepDlg::CLOSING) {
+        // The panel asked to close: it goes, and the next 2503 makes a new one.
+        if (TimeStepPanel) TimeStepPanel->deleteLater();
+        TimeStepPanel = nullptr;
+        break;
+      }
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      break;
+    default:
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      break;
+  }
 }
 
 void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
@@ -448,6 +471,10 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
     case CMD_STAR_DISPLAY: run.redraw = OpenStarDisplayDialog(h, this); break;
     case CMD_FULL_DATA: run.redraw = OpenFullDataDialog(h, this); break;
     case CMD_COLOUR_SCHEME: run.redraw = OpenColourSchemeDialog(h, this, run.text); break;
+    case CMD_LEGEND_DIALOG: run.redraw = OpenLegendDialog(h, this); break;
+    case CMD_INVERSION_DIALOG: run.redraw = OpenInversionDialog(h, this); break;
+    case CMD_MEASUREMENTS: run.redraw = OpenMeasurementsDialog(h, this); break;
+    case CMD_FORMATS: run.redraw = OpenFormatsDialog(h, this); break;
     case CMD_TOOLBAR_DIALOG: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
     default:
       // TODO: not yet built

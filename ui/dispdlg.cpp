@@ -44,14 +44,28 @@ std::string label_text(int n) {
   return text;
 }
 
-// A text without its last four characters (the "zzzz" room of a label
-// that a value follows).
+}  // namespace
+
 std::string without_last_four(std::string text) {
   text.resize(text.size() > 4 ? text.size() - 4 : 0);
   return text;
 }
 
-}  // namespace
+std::string unmarked_text(int n) {
+  std::string text = language_text(n);
+  strip_marks(text);
+  return text;
+}
+
+std::string menu_label_text(int h, int n) {
+  char label[256] = {};
+  if (GetMenuItemLabel(h, label, n) != 0) return {};
+  const char* p = label;
+  while (*p == '@' || *p == '$') ++p;
+  return p;
+}
+
+void tell(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
 
 int document_chart() {
   CZorva7App* app = the_app();
@@ -298,15 +312,6 @@ DIALOG_FORM obj_class_form() {
 }
 const DIALOG_FORM OBJ_CLASS_FORM = obj_class_form();
 
-// The menu label of text n without its grey and tick marks.
-std::string menu_label(int h, int n) {
-  char label[256] = {};
-  if (GetMenuItemLabel(h, label, n) != 0) return {};
-  const char* p = label;
-  while (*p == '@' || *p == '$') ++p;
-  return p;
-}
-
 constexpr int kElementFileLabel = 1189;  // texts: 1189
 
 }  // namespace
@@ -315,7 +320,7 @@ CObjClassDlg::CObjClassDlg(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
   on_init = [this](CFormDlg&) {
     // texts: 80, 1280
     set_text(kMagLabel, dialog_text(enable_flags & MAGNITUDE_ALWAYS ? 80 : 1280));
-    if (options_kind == 5) set_text(kOptions, menu_label(document_chart(), kElementFileLabel));
+    if (options_kind == 5) set_text(kOptions, menu_label_text(document_chart(), kElementFileLabel));
     setWindowTitle(qt(caption));
     if (mode >= 0 && mode <= 3) set_check(kModeOff + mode, true);
     set_check(kLabels, labels != 0);
@@ -402,7 +407,7 @@ void CObjClassDlg::run_options() {
       std::string name;
       if (AskFileName(name, "*.tle", current ? current : "") != 0) break;
       ChartAction(h, CMD_SATELLITE_ELEMENTS, name.c_str());
-      set_text(kOptions, menu_label(h, kElementFileLabel));
+      set_text(kOptions, menu_label_text(h, kElementFileLabel));
       break;
     }
     default: break;
@@ -874,9 +879,4 @@ int EditImageOptions(int /*h*/) {
 int EditOverlayList(const std::string& /*name*/) {
   // TODO: not yet built
   return -1;
-}
-
-int EditMarking(int /*h*/, int /*n*/) {
-  // TODO: not yet built
-  return 0;
 }

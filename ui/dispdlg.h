@@ -27,6 +27,17 @@ void PaintColorSwatch(QWidget* control, uint32_t colour);
 // display palette; nothing when there is no control.
 void PaintSwatchIndex(QWidget* control, uint32_t colour, int index);
 
+// Language text n without its marks; empty when there is none.
+std::string unmarked_text(int n);
+// A text without its last four characters (the " ..." of a menu label, or
+// the room that a value follows).
+std::string without_last_four(std::string text);
+// The menu label of text n on chart h without its grey and tick marks;
+// empty for a bad handle.
+std::string menu_label_text(int h, int n);
+// The text in a message box titled "ZORVA" over the dialog.
+void tell(QWidget* owner, const std::string& text);
+
 // Object class 0..14's name (its language text without the last four
 // characters and without marks) into out; the text number, or -1 (out
 // untouched) for another class.
@@ -168,5 +179,6 @@ int EditImageOptions(int h);
 // The display settings of the overlay of that list line or name: 0
 // accepted, -1 otherwise.
 int EditOverlayList(const std::string& name);
-// The dialog of marking n: non-zero when it was changed.
+// The dialog of marking n (0..10) of chart h: 1 when it was changed (OK),
+// else 0.  The help topic is the same afterwards.
 int EditMarking(int h, int n);

@@ -22,6 +22,7 @@
 #include "engine/interfac.h"
 #include "engine/palette.h"
 #include "engine/texts.h"
+#include "tests/ui/dialog_script.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
@@ -34,45 +35,10 @@
 
 namespace {
 
-using shell_testing::ShellTest;
+using namespace dialog_script;
 
-// A control changed by a script: an entry's text or a box's value.
-DIALOG_FIELD entry(int id, const std::string& text) {
-  DIALOG_FIELD f;
-  f.id = id;
-  f.text = text;
-  return f;
-}
-DIALOG_FIELD value(int id, int v) {
-  DIALOG_FIELD f;
-  f.id = id;
-  f.value = v;
-  return f;
-}
-DIALOG_ANSWER ok(std::vector<DIALOG_FIELD> fields = {}, std::vector<int> pressed = {}) {
-  DIALOG_ANSWER a;
-  a.ok = true;
-  a.fields = std::move(fields);
-  a.pressed = std::move(pressed);
-  return a;
-}
-DIALOG_ANSWER cancel(std::vector<DIALOG_FIELD> fields = {}, std::vector<int> pressed = {}) {
-  DIALOG_ANSWER a = ok(std::move(fields), std::move(pressed));
-  a.ok = false;
-  return a;
-}
-DIALOG_ANSWER colour_text(const std::string& text) {
-  DIALOG_ANSWER a;
-  a.ok = true;
-  a.text = text;
-  return a;
-}
-
-const DIALOG_FIELD* field_of(const DIALOG_REQUEST& r, int id) {
-  for (const DIALOG_FIELD& f : r.fields)
-    if (f.id == id) return &f;
-  return nullptr;
-}
+// The system colour dialog answers with its colour as text.
+DIALOG_ANSWER colour_text(const std::string& text) { return typed(text); }
 
 // The chart commands the dialogs run, with the colour mode at that moment.
 struct ACTION {
@@ -81,75 +47,21 @@ struct ACTION {
 };
 std::vector<ACTION> actions;
 
-class DisplayDialogsTest : public ShellTest {
+class DisplayDialogsTest : public DialogScriptTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    DialogScriptTest::SetUp();
     actions.clear();
     DISPATCH = ENGINE_DISPATCH_SERVICES;
     DISPATCH.chart_action = [](int h, int id, const char* text) {
       actions.push_back({id, GetChartParam(h, PARAM_COLOUR_MODE)});
       return ChartAction(h, id, text);
     };
-    std::filesystem::create_directories(ZORVA_PICTURE_DIR);
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
-      asked_.push_back(request);
-      keep_picture(request);
-      if (on_ask_) on_ask_(request);
-      if (answers_.empty()) return DIALOG_ANSWER{};
-      DIALOG_ANSWER answer = answers_.front();
-      answers_.erase(answers_.begin());
-      return answer;
-    });
   }
   void TearDown() override {
-    set_dialog_script({});
     DISPATCH = ENGINE_DISPATCH_SERVICES;
-    ShellTest::TearDown();
+    DialogScriptTest::TearDown();
   }
-
-  // The dialog now open whose caption is the request's.
-  static QWidget* open_dialog(const DIALOG_REQUEST& request) {
-    QWidget* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (dynamic_cast<CFormDlg*>(w) && w->windowTitle().toStdString() == request.prompt) found = w;
-    }
-    return found;
-  }
-  // Each dialog once as a picture, named by its topic or caption.
-  void keep_picture(const DIALOG_REQUEST& request) {
-    std::string name = request.dialog.empty() ? request.prompt : request.dialog.substr(1);
-    for (char& c : name)
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    if (name.empty() || !pictured_.insert(name).second) return;
-    if (QWidget* w = open_dialog(request)) {
-      const std::string file = std::string(ZORVA_PICTURE_DIR) + "/dialog_" + name + ".png";
-      EXPECT_TRUE(w->grab().save(QString::fromStdString(file), "PNG")) << file;
-    }
-  }
-
-  bool started() {
-    if (!start()) return false;
-    return wait_for_drawing();
-  }
-  // Runs command n with these answers; the answers left over.
-  size_t run(int n, std::vector<DIALOG_ANSWER> answers) {
-    answers_ = std::move(answers);
-    asked_.clear();
-    messages_.clear();
-    view()->ExecuteCommand(n, 0);
-    return answers_.size();
-  }
-  int32_t* block(int id) { return static_cast<int32_t*>(GetChartParamPtr(chart(), id)); }
-  static std::string text_of(int n) {
-    const char* t = GetText(n);
-    return t ? t : "";
-  }
-
-  std::vector<DIALOG_REQUEST> asked_;
-  std::vector<DIALOG_ANSWER> answers_;
-  std::function<void(const DIALOG_REQUEST&)> on_ask_;
-  std::set<std::string> pictured_;
 };
 
 // ---------------------------------------------------------------- star display
