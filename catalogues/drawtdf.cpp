@@ -235,6 +235,13 @@ void chart_box_at_epoch(CHART_INFO* chart, double equinox, double box[4]) {
       }
     }
   }
+  // Sample points on both sides of RA 0: the box runs from the last point
+  // west of 0 h round to the first east of it, and what lies between those
+  // and 0 h would fall outside.  Every RA is taken instead.
+  if (box[2] - box[0] > angles::PI) {
+    box[0] = 0.0;
+    box[2] = angles::TWO_PI;
+  }
   // A pole that lies on the chart between the sample points: every RA meets
   // there, and the box reaches the pole.
   for (const double pole : {angles::PI / 2.0, -angles::PI / 2.0}) {
