@@ -94,15 +94,6 @@ long listed_offset(const std::string& line) {
   return v > 0 ? v : 0;
 }
 
-// The bytes of an open file, -1 when unknown.
-long file_length(std::FILE* f) {
-  const long here = std::ftell(f);
-  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-  const long n = std::ftell(f);
-  if (here >= 0) std::fseek(f, here, SEEK_SET);
-  return n;
-}
-
 // True when a parsed key position lies before the box in the file's order.
 bool before_box(const TDF_DEFINITION& d, const double box[4]) {
   switch (d.sort) {
@@ -264,7 +255,7 @@ long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]) 
   if (def->compressed || def->record_length > 0) {
     long total = def->record_count;
     if (!def->compressed) {
-      const long length = file_length(file);
+      const long length = tdf_file_length(file);
       const long records = length > def->data_offset ? (length - def->data_offset) / def->record_length : 0;
       if (total <= 0 || total > records) total = records;
     }
@@ -287,7 +278,7 @@ long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]) 
     if (!def->compressed) std::fseek(file, def->data_offset + f * def->record_length, SEEK_SET);
     return f;
   }
-  const long length = file_length(file);
+  const long length = tdf_file_length(file);
   const long span = length > def->data_offset ? length - def->data_offset : 0;
   if (span > 0 && record_at(file, def, def->data_offset, &record) && probe_before(def, record, box)) {
     for (long s = 1L << 26; s >= 1; s /= 2) {

@@ -366,20 +366,29 @@ bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* r
   *bytes = 0;
   if (def->compressed) {
     if (n < 0 || (def->record_count > 0 && n >= def->record_count)) return false;
-    const size_t length = static_cast<size_t>(std::max(def->record_length, 0));
+    const size_t length = std::min(static_cast<size_t>(std::max(def->record_length, 0)), TDF_LONGEST_RECORD);
     std::string buffer(std::max<size_t>(length, 1), ' ');
     const int got = read_compressed_record(def->compressed, buffer.data(), length, n);
     if (got < 0) return false;
     record->assign(buffer.data(), std::min(static_cast<size_t>(got), length));
     *bytes = static_cast<long>(record->size());
   } else if (def->record_length > 0) {
-    std::string buffer(static_cast<size_t>(def->record_length), '\0');
+    // A record longer than the buffer is cut; the file moves past it all.
+    const size_t length = static_cast<size_t>(def->record_length);
+    std::string buffer(std::min(length, TDF_LONGEST_RECORD), '\0');
     const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
     if (got == 0) return false;
     buffer.resize(got);
+    long skipped = 0;
+    if (got == buffer.size() && length > got) {
+      const long here = std::ftell(file);
+      const long end = tdf_file_length(file);
+      skipped = std::min(static_cast<long>(length - got), end > here ? end - here : 0L);
+      std::fseek(file, here + skipped, SEEK_SET);
+    }
     // A record ends at its first zero byte, as a text does.
     const size_t zero = buffer.find('\0');
-    *bytes = static_cast<long>(got);
+    *bytes = static_cast<long>(got) + skipped;
     record->assign(buffer, 0, zero == std::string::npos ? got : zero);
   } else {
     int c = 0;
@@ -396,4 +405,12 @@ bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* r
   }
   trim_right(*record);
   return true;
+}
+
+long tdf_file_length(std::FILE* file) {
+  const long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(file);
+  std::fseek(file, here, SEEK_SET);
+  return end;
 }

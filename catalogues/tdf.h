@@ -58,6 +58,8 @@ constexpr size_t TDF_STRING_AREA = 200;
 constexpr size_t TDF_TITLE_CHARS = 39;
 // The longest text record read, and the record buffer's least size.
 constexpr int TDF_RECORD_CHARS = 402;
+// Fixed-length and compressed records are kept up to this many bytes.
+constexpr size_t TDF_LONGEST_RECORD = 32768;
 // Definition file lines are read up to this many characters.
 constexpr int TDF_DEFINITION_LINE_CHARS = 199;
 // The first word of a compressed text-record file.
@@ -134,3 +136,6 @@ std::string collapse_blanks(const std::string& in);
 // characters; the rest of a longer line is dropped).  *bytes gets the
 // record's length in the file.  False at the end of the data.
 bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* record, long* bytes);
+
+// The length of an open file (its position is kept); -1 when unknown.
+long tdf_file_length(std::FILE* file);

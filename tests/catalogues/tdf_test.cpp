@@ -312,6 +312,18 @@ TEST(TdfDataFiles, DamagedDataEndsTheReadingCleanly) {
   EXPECT_FALSE(read_tdf_record(f, &d, 2, &record, &bytes));
   std::fclose(f);
 
+  // A record longer than the buffer is cut and the next starts after it.
+  d.record_length = 40000;
+  dir.write("huge.dat", std::string(40000, 'h') + "second" + std::string(39994, ' '));
+  f = open_tdf_data_file("huge.dat");
+  ASSERT_TRUE(read_tdf_record(f, &d, 0, &record, &bytes));
+  EXPECT_EQ(record.size(), TDF_LONGEST_RECORD);
+  EXPECT_EQ(bytes, 40000);
+  ASSERT_TRUE(read_tdf_record(f, &d, 1, &record, &bytes));
+  EXPECT_EQ(record, "second");
+  EXPECT_FALSE(read_tdf_record(f, &d, 2, &record, &bytes));
+  std::fclose(f);
+
   // A compressed file whose header claims more records than its index
   // holds is not taken as one; a good one stops at its count.
   std::vector<uint8_t> bytes_of = datagen::encode_compressed_text_file({"one", "two"});
