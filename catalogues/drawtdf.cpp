@@ -214,7 +214,12 @@ void chart_box_at_epoch(CHART_INFO* chart, double equinox, double box[4]) {
                             chart->height * static_cast<double>(j) / kBoxPoints};
       double radec[2];
       unproject_point(&chart->projection, radec, xy);
+      // The RA stays on the turn about the chart's centre that the pass
+      // uses (the wrap pass moves it by a turn), so that each part of a
+      // field across 0 h is drawn in one pass.
+      const double unprojected = radec[0];
       ephix::precess_ra_dec(radec, 2000.0, equinox);
+      radec[0] = unprojected + angles::wrap_pi(radec[0] - unprojected);
       if (i == 0 && j == 0) {
         box[0] = box[2] = radec[0];
         box[1] = box[3] = radec[1];
@@ -226,23 +231,16 @@ void chart_box_at_epoch(CHART_INFO* chart, double equinox, double box[4]) {
       }
     }
   }
-  // Sample points on both sides of RA 0: the box runs from the last point
-  // west of 0 h round to the first east of it, and what lies between those
-  // and 0 h would fall outside.  Every RA is taken instead.
-  if (box[2] - box[0] > angles::PI) {
-    box[0] = 0.0;
-    box[2] = angles::TWO_PI;
-  }
   // A pole that lies on the chart between the sample points: every RA meets
-  // there, and the box reaches the pole.
+  // there (one turn from the lowest, so that no pass has a part twice), and
+  // the box reaches the pole.
   for (const double pole : {angles::PI / 2.0, -angles::PI / 2.0}) {
     double p[2] = {0.0, pole};
     ephix::precess_ra_dec(p, equinox, 2000.0);
     double xy[2];
     if (project_point(&chart->projection, xy, p) != 0) continue;
     if (xy[0] < 0.0 || xy[0] > chart->width || xy[1] < 0.0 || xy[1] > chart->height) continue;
-    box[0] = 0.0;
-    box[2] = angles::TWO_PI;
+    box[2] = box[0] + angles::TWO_PI;
     if (pole > 0) box[3] = pole;
     else box[1] = pole;
   }

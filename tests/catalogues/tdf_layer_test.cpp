@@ -188,6 +188,13 @@ TEST_F(TdfLayerTest, AChartAcrossRaZeroAndOneOverAPole) {
     write_catalogue(across, sort);
     EXPECT_EQ(lit(across), (std::vector<bool>{true, true, false}));
   }
+  // The box stays about the centre, so that the wrap pass draws only what
+  // the first pass did not.
+  double box[4];
+  chart_box_at_epoch(chart_, 1950.0, box);
+  EXPECT_LT(box[0], chart_->projection.centre_ra);
+  EXPECT_GT(box[2], chart_->projection.centre_ra);
+  EXPECT_LT(box[2] - box[0], 1.0);
   // The pole lies between the sample points of the box: objects at every RA
   // around it are drawn.
   set_up_sky(0.0, 89.0);
