@@ -75,26 +75,23 @@ bool read_definition_line(std::FILE* file, std::string* line) {
   return true;
 }
 
+// A field keyword's start column and width, from column 4.  A start
+// column of 0 or below names no column: the field is then absent.
+void read_field(TDF_DEFINITION* d, const std::string& key, int field) {
+  int column = 0, width = 0;
+  two_ints(from(key, 4), &column, &width);
+  if (column <= 0 || width <= 0) column = width = 0;
+  d->start[static_cast<size_t>(field)] = column > 0 ? column - 1 : 0;
+  d->width[static_cast<size_t>(field)] = width;
+}
+
 void apply_keyword(TDF_DEFINITION* d, const std::string& line) {
   std::string key = line.substr(0, kKeywordChars);
   for (char& c : key)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (const FieldKeyword& k : kFieldKeywords) {
-    if (!starts(key, k.word)) continue;
-    int column = 0, width = 0;
-    two_ints(from(key, 4), &column, &width);
-    // A start column of 0 or below names no column: the field is absent.
-    if (column <= 0 || width <= 0) column = width = 0;
-    d->start[static_cast<size_t>(k.field)] = column > 0 ? column - 1 : 0;
-    d->width[static_cast<size_t>(k.field)] = width;
-  }
-  if (starts(key, "mag ") && !starts(key, "mag lim")) {
-    int column = 0, width = 0;
-    two_ints(from(key, 4), &column, &width);
-    if (column <= 0 || width <= 0) column = width = 0;
-    d->start[TDF_MAG] = column > 0 ? column - 1 : 0;
-    d->width[TDF_MAG] = width;
-  }
+  for (const FieldKeyword& k : kFieldKeywords)
+    if (starts(key, k.word)) read_field(d, key, k.field);
+  if (starts(key, "mag ") && !starts(key, "mag lim")) read_field(d, key, TDF_MAG);
   if (starts(key, "text") && d->search_column == 0) {
     int column = 0, width = 0;
     two_ints(from(key, 4), &column, &width);
