@@ -22,6 +22,7 @@
 #include "engine/stardisk.h"
 #include "engine/symbols.h"
 #include "engine/textfmt.h"
+#include "engine/trace.h"
 #include "engine/texts.h"
 #include "engine/zoom.h"
 #include "ephix/angles.h"
@@ -423,6 +424,13 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
       file = platform::open_file(name, "rb");
     }
     if (!file) continue;
+    // The readers of the list find the definition file's name and the
+    // offset at fixed columns: a longer name cannot be listed.
+    if (opened.size() > kListNameChars || opened.find(' ') != std::string::npos) {
+      debug_log("User catalogue %s: the name is too long for %s", opened.c_str(), list_file);
+      std::fclose(file);
+      continue;
+    }
     const bool fetched = starts_with_ignoring_case(name, "skyfetch.");
     std::string last_title;
     bool have_title = false;
@@ -438,7 +446,7 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
         std::fclose(data);
       }
       char line[400];
-      std::snprintf(line, sizeof line, "%-55s %-23s %9ld %c %s\n", def.data_file.c_str(), opened.c_str(),
+      std::snprintf(line, sizeof line, "%-55.55s %-23s %9ld %c %s\n", def.data_file.c_str(), opened.c_str(),
                     def.definition_offset, def.display_mode ? '*' : ' ', def.title.c_str());
       lines.emplace_back(line);
     }

@@ -372,6 +372,10 @@ TEST_F(TdfListTest, TheListHoldsTheShownCataloguesWhoseDataOpen) {
   work_.write("SkyFetch.tdf", "title Fetched\nfile skyfetch.dat\nshown 1\nend\n");
   work_.write("b.dat", "x\n");
   work_.write("notes.txt", "title Not a definition\nshown 1\nend\n");
+  // Names the list's columns cannot hold.
+  work_.write("a_definition_file_name_too_long.tdf", "title Long\nfile b.dat\nshown 1\nend\n");
+  work_.write("long_data.tdf", "title Long data\nfile " + std::string(60, 'd') + "\nshown 0\nend\n");
+  work_.write(std::string(60, 'd'), "x\n");
   ASSERT_EQ(rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 0), 0);
   const std::vector<std::string> lines = lines_of(work_.read(TDF_LIST_FILE));
   ASSERT_EQ(lines.size(), 4u) << work_.read(TDF_LIST_FILE);
@@ -388,11 +392,12 @@ TEST_F(TdfListTest, TheListHoldsTheShownCataloguesWhoseDataOpen) {
   ASSERT_EQ(rebuild_tdf_list("all.nam", "*.tdf", 1), 0);
   const std::vector<std::string> all = lines_of(work_.read("all.nam"));
   // Not the one whose data file is missing.
-  ASSERT_EQ(all.size(), 5u);
-  EXPECT_EQ(all[0], "0004");
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[0], "0005");
+  for (const std::string& l : all) EXPECT_TRUE(l.size() == 4 || l[55] == ' ') << l;
   std::vector<std::string> titles;
   for (size_t i = 1; i < all.size(); ++i) titles.push_back(all[i].substr(92));
-  EXPECT_EQ(titles, (std::vector<std::string>{"Beta", "Fetched", "Hidden", "Zeta"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Beta", "Fetched", "Hidden", "Long data", "Zeta"}));
   EXPECT_EQ(all[3][90], ' ');
   // The offset of a later definition finds it again.
   TDF_DEFINITION def;
