@@ -234,6 +234,8 @@ TEST_F(TdfLayerTest, FieldLimitsMagnitudeLimitsAndRecordSelection) {
       {{"shutoff X56"}, {true, true, false}},
       {{"turnon  X56"}, {false, false, true}},
       {{"declimit 50 90"}, {false, false, false}},
+      // Places on the Earth are drawn on the Earth map only.
+      {{"is geo"}, {false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
