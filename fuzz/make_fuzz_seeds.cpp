@@ -30,10 +30,12 @@
 #include "datagen/star_remarks_writer.h"
 #include "datagen/star_catalogue_writer.h"
 #include "datagen/starname_writer.h"
+#include "datagen/tdf_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "datagen/usno_writer.h"
 #include "ephix/vsop_files.h"
+#include "fetcher/convert.h"
 
 namespace fs = std::filesystem;
 
@@ -777,6 +779,48 @@ void record_templates() {
   seed("record_templates", "bare_mark.dat", record + "~&\n~c&  0  0  x\n");
 }
 
+// User catalogues: a definition file, a NUL and its data file.  The shipped
+// definitions with data of their own columns, and the writer's definitions
+// in each record form and sort order.
+void user_catalogues() {
+  const auto joined = [](const Bytes& definition, const Bytes& records) {
+    Bytes out = definition;
+    out.push_back(0);
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+  };
+  const std::vector<datagen::TDF_OBJECT> objects = {
+      {"M31", 0.712, 41.27, 3.4, 178.0, 63.0, 35.0, 'G'},
+      {"M42", 5.588, -5.39, 4.0, 85.0, 60.0, 0.0, 'N'},
+      {"M13", 16.695, 36.46, 5.8, 20.0, 0.0, 0.0, 'C'},
+      {"M57", 18.893, 33.03, 8.8, 1.4, 1.0, 0.0, 'P'},
+  };
+  Bytes messier = read_bytes(data_root / "messier.tdf");
+  seed("user_catalogues", "messier.tdf",
+       joined(messier, datagen::tdf_data_file(datagen::sorted_tdf_objects(objects, 1), datagen::TDF_TEXT_RECORDS)));
+  const std::string answer = [] {
+    const Bytes b = read_bytes(data_root / ".." / "tests" / "fetcher" / "answers" / "good.txt");
+    return std::string(b.begin(), b.end());
+  }();
+  const std::string fetched = convert_query_text(answer);
+  seed("user_catalogues", "skyfetch.tdf", joined(read_bytes(data_root / "skyfetch.tdf"), Bytes(fetched.begin(), fetched.end())));
+  const datagen::TDF_RECORD_FORM forms[] = {datagen::TDF_TEXT_RECORDS, datagen::TDF_FIXED_RECORDS,
+                                            datagen::TDF_COMPRESSED_RECORDS};
+  for (const datagen::TDF_RECORD_FORM form : forms) {
+    for (const int sort : {0, 1, -2}) {
+      datagen::TDF_DEFINITION_TEXT d;
+      d.title = "Form " + std::to_string(form) + " sort " + std::to_string(sort);
+      d.data_file = "cat.dat";
+      d.sort = sort;
+      d.form = form;
+      d.extra_lines = {"go to 1 10", "goto sp", "~b  1 10  Name %s\\n", "~c 33  4  Magnitude %s\\n"};
+      const std::string text = datagen::tdf_definition(d);
+      seed("user_catalogues", "form" + std::to_string(form) + "_sort" + std::to_string(sort) + ".tdf",
+           joined(Bytes(text.begin(), text.end()), datagen::tdf_data_file(datagen::sorted_tdf_objects(objects, sort), form)));
+    }
+  }
+}
+
 // The start-up file changed in one field: a byte that picks the line, then
 // the line's new text after its head.  Every line of the shipped file as it
 // stands, and the zoom levels that once moved the magnitude limits (0, and
@@ -892,6 +936,7 @@ int main(int argc, char** argv) {
   deepsky_files();
   help_texts();
   record_templates();
+  user_catalogues();
   startup_fields();
   help_pages();
   command_strings();

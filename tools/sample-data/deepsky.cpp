@@ -10,6 +10,8 @@
 #include "catalogues/drawvar.h"
 #include "catalogues/ngc2000.h"
 #include "datagen/deepsky_writer.h"
+#include "datagen/tdf_writer.h"
+#include "datagen/textrec_writer.h"
 #include "ephix/angles.h"
 
 namespace sample_data {
@@ -162,6 +164,31 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
                 small.object_count(), rngc_records, messier.size());
   *summary = text;
   return true;
+}
+
+bool write_sample_messier_catalogue(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects) {
+  std::vector<datagen::TDF_OBJECT> messier;
+  for (const OPENNGC_OBJECT& o : objects) {
+    if (o.messier < 1 || o.messier > 110) continue;
+    datagen::TDF_OBJECT t;
+    t.name = "M" + std::to_string(o.messier);
+    t.ra_hours = o.ra / 15.0;
+    t.dec_degrees = o.dec;
+    t.magnitude = o.magnitude;
+    t.size_arcmin = o.major;
+    t.size2_arcmin = o.minor;
+    t.pa = o.pa > 0.0 ? o.pa : 0.0;
+    switch (o.kind) {
+      case 3: t.kind = 'O'; break;
+      case 4: t.kind = 'C'; break;
+      case 6: t.kind = 'P'; break;
+      case 8: t.kind = 'G'; break;
+      default: t.kind = 'N'; break;
+    }
+    messier.push_back(t);
+  }
+  return datagen::write_data_file(root + "/usercat/messier.dat",
+                                  datagen::tdf_data_file(datagen::sorted_tdf_objects(messier, 1), datagen::TDF_TEXT_RECORDS));
 }
 
 }  // namespace sample_data

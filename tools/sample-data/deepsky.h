@@ -39,4 +39,11 @@ int openngc_symbol_digit(int kind);
 bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects, int edition,
                           std::string* summary);
 
+// Writes the Messier objects as a user catalogue, "usercat\\messier.dat"
+// under root (text records in increasing RA, in the columns of
+// datagen/tdf_writer.h, the kind letter G galaxy, C globular cluster, O open
+// cluster, P planetary nebula, N nebula); data\\messier.tdf is its
+// definition.  False on a write failure.
+bool write_sample_messier_catalogue(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects);
+
 }  // namespace sample_data

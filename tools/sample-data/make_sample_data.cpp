@@ -124,6 +124,10 @@ int build_deepsky(const std::string& root, const std::string& kstars) {
     std::fprintf(stderr, "make_sample_data: cannot write the deep-sky files under %s\n", root.c_str());
     return 1;
   }
+  if (!sample_data::write_sample_messier_catalogue(root, objects)) {
+    std::fprintf(stderr, "make_sample_data: cannot write the Messier user catalogue under %s\n", root.c_str());
+    return 1;
+  }
   std::printf("Sample data: %s\n", summary.c_str());
   return 0;
 }
