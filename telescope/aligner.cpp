@@ -174,12 +174,7 @@ bool read_answer(const char* name, char* letter, double values[2]) {
   char line[LINE_SIZE] = {};
   const bool have_line = std::fgets(line, sizeof line, file) != nullptr;
   std::fclose(file);
-  if (!have_line) return false;
-  const bool lettered = static_cast<unsigned char>(line[0]) >= 'A';
-  if (std::sscanf(line + (lettered ? 1 : 0), "%lf %lf", &values[0], &values[1]) != 2) return false;
-  if (!std::isfinite(values[0]) || !std::isfinite(values[1])) return false;
-  *letter = lettered ? line[0] : '\0';
-  return true;
+  return have_line && parse_scope_answer(line, letter, values);
 }
 
 void report_unwritten(const std::string& what) {
@@ -249,6 +244,17 @@ int write_align_dat(const ALIGN_DATA& data) {
   return -1;
 }
 
+bool parse_scope_answer(const char* line, char* letter, double values[2]) {
+  const bool lettered = static_cast<unsigned char>(line[0]) >= 'A';
+  double v[2];
+  if (std::sscanf(line + (lettered ? 1 : 0), "%lf %lf", &v[0], &v[1]) != 2) return false;
+  if (!std::isfinite(v[0]) || !std::isfinite(v[1])) return false;
+  values[0] = v[0];
+  values[1] = v[1];
+  *letter = lettered ? line[0] : '\0';
+  return true;
+}
+
 int read_align_out(POINTING_MODEL* model, double site[2]) {
   std::FILE* file = platform::open_file(ALIGN_OUT, "r");
   if (!file) return -1;
@@ -303,7 +309,7 @@ int encoders_to_sky(CHART_INFO* chart, double encoder_1, double encoder_2, doubl
   POINTING_MODEL model;
   double model_site[2];
   if (read_align_out(&model, model_site) == 0) {
-    apply_pointing_model(model, encoder_1, encoder_2, &sky_a, &sky_b);
+    if (apply_pointing_model(model, encoder_1, encoder_2, &sky_a, &sky_b) != 0) return -1;
     site[0] = model_site[0];
     site[1] = model_site[1];
   } else if (data.count >= 2) {
@@ -385,8 +391,7 @@ int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going) {
   }
   POINTING_MODEL model;
   double model_site[2];
-  const bool with_model =
-      data.count >= 2 && known_mount(data.mount_type) && read_align_out(&model, model_site) == 0;
+  bool with_model = data.count >= 2 && known_mount(data.mount_type) && read_align_out(&model, model_site) == 0;
   if (with_model) {
     site[0] = model_site[0];
     site[1] = model_site[1];
@@ -402,7 +407,8 @@ int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going) {
     if (with_model) {
       double sky_a = 0, sky_b = 0;
       mount_pair(data.mount_type, target, when, site, &sky_a, &sky_b);
-      invert_pointing_model(model, sky_a, sky_b, &x[k], &y[k]);
+      // Without encoder values for every sample the x and y lines go.
+      with_model = invert_pointing_model(model, sky_a, sky_b, &x[k], &y[k]) == 0;
     }
   }
   unwrap(azimuth, 360.0);

@@ -79,6 +79,12 @@ void radec_to_alt_az(double horizon[2], const double position[2], const double s
 // c0..c3 of the cubic through the values at t = 0, 1, 2, 3.
 void fit_cubic(const double values[4], double c[4]);
 
+// The first line of the scope program's answer file: a leading letter
+// ('A' or above; its code into *letter) and then RA and dec in degrees, or
+// without one (*letter = 0) the mount's two encoder readings.  False when
+// the line holds no two numbers.
+bool parse_scope_answer(const char* line, char* letter, double values[2]);
+
 // Writes the target file for the J2000 target.  0, or -1 when it could not
 // be written.
 int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going);

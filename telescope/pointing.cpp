@@ -51,8 +51,12 @@ int apply_pointing_model(const POINTING_MODEL& model, double encoder_1, double e
   const double z1 = x[0] * std::sin(m[4]) + x[2] * std::cos(m[4]);
   const double y2 = x[1] * std::cos(m[5]) - z1 * std::sin(m[5]);
   const double z2 = x[1] * std::sin(m[5]) + z1 * std::cos(m[5]);
-  *latitude_like = safe_asin(z2);
-  *longitude_like = std::atan2(y2, x1);
+  const double latitude = safe_asin(z2);
+  const double longitude = std::atan2(y2, x1);
+  // Terms so large that an angle overflows give no place.
+  if (!std::isfinite(latitude) || !std::isfinite(longitude)) return -1;
+  *latitude_like = latitude;
+  *longitude_like = longitude;
   return 0;
 }
 
@@ -70,13 +74,16 @@ int invert_pointing_model(const POINTING_MODEL& model, double latitude_like, dou
   const double l = std::atan2(y1, x2);
   const double v0 = l - std::tan(m[6]) * std::tan(tilted);
   const double u0 = safe_asin(std::sin(tilted) / std::cos(m[6]));
-  *encoder_1 =
+  const double e1 =
       (v0 - (m[8] * std::cos(v0) + m[9] * std::sin(v0) + m[13] * std::cos(2 * v0) + m[14] * std::sin(2 * v0)) - m[3]) /
       m[2];
-  *encoder_2 = (u0 -
+  const double e2 = (u0 -
                 (m[7] * std::cos(u0) + m[10] * std::sin(u0) + m[11] * std::cos(2 * u0) + m[12] * std::sin(2 * u0) +
                  m[15] * std::cos(2 * v0) + m[16] * std::sin(2 * v0)) -
                 m[1]) /
                m[0];
+  if (!std::isfinite(e1) || !std::isfinite(e2)) return -1;
+  *encoder_1 = e1;
+  *encoder_2 = e2;
   return 0;
 }

@@ -26,12 +26,13 @@ struct POINTING_MODEL {
 bool pointing_model_usable(const POINTING_MODEL& model);
 
 // The mount angles (radians) of two encoder values.  0, or -1 (outputs
-// untouched) for a model that is not usable.
+// untouched) for a model that is not usable or angles that overflow.
 int apply_pointing_model(const POINTING_MODEL& model, double encoder_1, double encoder_2, double* latitude_like,
                          double* longitude_like);
 
 // The encoder values of two mount angles (radians): one first-order step,
-// not iterated.  0, or -1 (outputs untouched) for a model that is not usable.
+// not iterated.  0, or -1 (outputs untouched) for a model that is not usable
+// or values that overflow.
 int invert_pointing_model(const POINTING_MODEL& model, double latitude_like, double longitude_like, double* encoder_1,
                           double* encoder_2);
 
