@@ -10,7 +10,7 @@
 
 namespace {
 
-bool finite(double v) { return std::isfinite(v); }
+bool is_number(double v) { return std::isfinite(v); }
 
 void check_align_dat() {
   const ALIGN_DATA data = read_align_dat();
@@ -22,7 +22,7 @@ void check_align_dat() {
     fuzzing::fail("the star arrays do not have a slot per star and a spare one");
   if (data.mount_type < MOUNT_NONE || data.mount_type > MOUNT_EQUATORIAL_RA) fuzzing::fail("an unknown mount type");
   for (int i = 0; i < data.count; ++i) {
-    if (!finite(data.encoder_1[i]) || !finite(data.encoder_2[i]) || !finite(data.sky_a[i]) || !finite(data.sky_b[i]))
+    if (!is_number(data.encoder_1[i]) || !is_number(data.encoder_2[i]) || !is_number(data.sky_a[i]) || !is_number(data.sky_b[i]))
       fuzzing::fail("a star value that is no number");
   }
 }
@@ -37,8 +37,8 @@ void check_align_out() {
   for (double e : {0.0, 1000.0, -3000.0}) {
     double a = 0, b = 0, e1 = 0, e2 = 0;
     if (apply_pointing_model(model, e, -e, &a, &b) != 0) continue;
-    if (!(std::fabs(a) <= 1.5707963267948967) || !finite(b)) fuzzing::fail("the model gave an angle off the sphere");
-    if (invert_pointing_model(model, a, b, &e1, &e2) == 0 && (!finite(e1) || !finite(e2)))
+    if (!(std::fabs(a) <= 1.5707963267948967) || !is_number(b)) fuzzing::fail("the model gave an angle off the sphere");
+    if (invert_pointing_model(model, a, b, &e1, &e2) == 0 && (!is_number(e1) || !is_number(e2)))
       fuzzing::fail("the inverse gave an encoder value that is no number");
   }
 }
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string line = fuzzing::text_of(data + 1, size - 1);
       char letter = 0;
       double values[2] = {0, 0};
-      if (parse_scope_answer(line.c_str(), &letter, values) && (!finite(values[0]) || !finite(values[1])))
+      if (parse_scope_answer(line.c_str(), &letter, values) && (!is_number(values[0]) || !is_number(values[1])))
         fuzzing::fail("an answer that is no number was taken");
       break;
     }
