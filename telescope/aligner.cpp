@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,6 @@ constexpr int LINE_SIZE = 80;
 constexpr uint32_t NO_ENCODER_TRACE = 0x8000;
 // How often the answer file is looked at while waiting for it.
 constexpr int ANSWER_POLL_MS = 20;
-constexpr double MINUTES_PER_DAY = 1440.0;
 constexpr double SECONDS_PER_MINUTE = 60.0;
 
 double degrees(double radians) { return radians * angles::DEGREES_PER_RADIAN; }
@@ -175,6 +175,16 @@ bool read_answer(const char* name, char* letter, double values[2]) {
   const bool have_line = std::fgets(line, sizeof line, file) != nullptr;
   std::fclose(file);
   return have_line && parse_scope_answer(line, letter, values);
+}
+
+// Rewrites the target file (the setting SLEW_DAT) with the writer.  0, or
+// -1 (in the debug log) when it could not be written.
+int rewrite_slew_dat(const std::function<bool(std::FILE*)>& writer) {
+  const char* name = setting_or("SLEW_DAT", DEFAULT_SLEW_DAT);
+  std::string error;
+  if (platform::rewrite_file(name, writer, &error)) return 0;
+  debug_log("%s not written: %s\n", name, error.c_str());
+  return -1;
 }
 
 void report_unwritten(const std::string& what) {
@@ -398,7 +408,7 @@ int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going) {
   }
   double altitude[4], azimuth[4], rotation[4], x[4], y[4];
   for (int k = 0; k < 4; ++k) {
-    const double when = jd + k / MINUTES_PER_DAY;
+    const double when = jd + k * SECONDS_PER_MINUTE / epochs::SECONDS_PER_DAY;
     double horizon[2], q = 0;
     radec_to_alt_az(horizon, target, site, &q, when);
     altitude[k] = degrees(horizon[1]);
@@ -419,53 +429,33 @@ int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going) {
   // with a position of the date unless it marks it J2000.
   double of_date[2] = {target[0], target[1]};
   ephix::precess_ra_dec(of_date, 2000.0, epochs::jd_to_epoch(jd));
-  const char* name = setting_or("SLEW_DAT", DEFAULT_SLEW_DAT);
-  std::string error;
-  const bool written = platform::rewrite_file(
-      name,
-      [&](std::FILE* file) {
-        std::fprintf(file, "R %lf # RA\n", angles::wrap_360(-degrees(of_date[0])));
-        std::fprintf(file, "D %lf # dec\n", degrees(of_date[1]));
-        put_time(file, clock, jd);
-        if (with_model) {
-          put_cubic(file, 'x', "x", x);
-          put_cubic(file, 'y', "y", y);
-        }
-        put_cubic(file, 'q', "alt", altitude);
-        put_cubic(file, 'p', "az", azimuth);
-        put_cubic(file, 'r', "field rotation", rotation);
-        put_port(file, chart);
-        std::fprintf(file, "L %lf %lf #lat/lon\n", degrees(site[1]), degrees(site[0]));
-        std::fprintf(file, "k %d # keep_going flag\n", keep_going);
-        return true;
-      },
-      &error);
-  if (!written) {
-    debug_log("%s not written: %s\n", name, error.c_str());
-    return -1;
-  }
-  return 0;
+  return rewrite_slew_dat([&](std::FILE* file) {
+    std::fprintf(file, "R %lf # RA\n", angles::wrap_360(-degrees(of_date[0])));
+    std::fprintf(file, "D %lf # dec\n", degrees(of_date[1]));
+    put_time(file, clock, jd);
+    if (with_model) {
+      put_cubic(file, 'x', "x", x);
+      put_cubic(file, 'y', "y", y);
+    }
+    put_cubic(file, 'q', "alt", altitude);
+    put_cubic(file, 'p', "az", azimuth);
+    put_cubic(file, 'r', "field rotation", rotation);
+    put_port(file, chart);
+    std::fprintf(file, "L %lf %lf #lat/lon\n", degrees(site[1]), degrees(site[0]));
+    std::fprintf(file, "k %d # keep_going flag\n", keep_going);
+    return true;
+  });
 }
 
 int write_stop_slew_dat(CHART_INFO* chart, int keep_going) {
-  const char* name = setting_or("SLEW_DAT", DEFAULT_SLEW_DAT);
   const double jd = get_current_jd();
   const long clock = static_cast<long>(std::time(nullptr));
-  std::string error;
-  const bool written = platform::rewrite_file(
-      name,
-      [&](std::FILE* file) {
-        put_time(file, clock, jd);
-        put_port(file, chart);
-        std::fprintf(file, "k %d # keep_going flag\n", keep_going);
-        return true;
-      },
-      &error);
-  if (!written) {
-    debug_log("%s not written: %s\n", name, error.c_str());
-    return -1;
-  }
-  return 0;
+  return rewrite_slew_dat([&](std::FILE* file) {
+    put_time(file, clock, jd);
+    put_port(file, chart);
+    std::fprintf(file, "k %d # keep_going flag\n", keep_going);
+    return true;
+  });
 }
 
 int run_scope_program(CHART_INFO* chart, const double* target, int /*unused_1*/, int /*unused_2*/, double* out) {

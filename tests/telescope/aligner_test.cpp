@@ -2,8 +2,9 @@
 // "scope" and aligner programs in a temporary working folder.
 #include "telescope/aligner.h"
 
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,7 +26,7 @@
 #include "ephix/epochs.h"
 #include "telescope/scope.h"
 #include "telescope/scope_protocols.h"
-#include "tests/support/temp_dir.h"
+#include "tests/telescope/telescope_chart_test.h"
 
 namespace {
 
@@ -56,33 +57,20 @@ std::string letters_of(const std::string& text) {
   return out;
 }
 
-class AlignerTest : public ::testing::Test {
+class AlignerTest : public TelescopeChartTest {
  protected:
   void SetUp() override {
-    register_telescope();
-    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
-    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    TelescopeChartTest::SetUp();
     settings();
-    ASSERT_EQ(InitChart(), 0);
-    chart_ = CHART_TABLE[0];
     chart_->site_longitude = 10 * kDeg;
     chart_->site_latitude = 50 * kDeg;
     chart_->encoder_resolution = {4000, 4000};
     SetChartParam(0, PARAM_SCOPE_TIMEOUT, 2);
     SetChartParam(0, PARAM_SCOPE_PORT, 2);
   }
-  void TearDown() override {
-    for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) FreeChart(h);
-    }
-    get_setting(nullptr);
-    DATA_DIR_LIST[0] = '\0';
-  }
   // Our programs by their absolute paths, or another scope program.
   void settings(const std::string& scope_program = ZORVA_SCOPE_PROGRAM) {
-    work_.write("zorva.dat",
-                "SCOPE_PROGRAM=" + scope_program + "\nALIGNER_PROGRAM=" + std::string(ZORVA_ALIGNER_PROGRAM) + "\n");
-    get_setting(nullptr);
+    write_settings("SCOPE_PROGRAM=" + scope_program + "\nALIGNER_PROGRAM=" + std::string(ZORVA_ALIGNER_PROGRAM) + "\n");
   }
   // A shell script in the folder "bin" as the scope program.
   void scope_script(const std::string& body) {
@@ -101,10 +89,6 @@ class AlignerTest : public ::testing::Test {
     chart_->found.dec = star[1];
   }
   bool exists(const char* name) const { return ::access(work_.file(name).c_str(), F_OK) == 0; }
-
-  testing_support::TempDir work_;
-  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  CHART_INFO* chart_ = nullptr;
 };
 
 TEST(FitCubic, GivesTheCubicThroughItsFourValues) {

@@ -18,7 +18,7 @@
 #include "platform/raster_context.h"
 #include "telescope/scope.h"
 #include "telescope/scope_protocols.h"
-#include "tests/support/temp_dir.h"
+#include "tests/telescope/telescope_chart_test.h"
 
 namespace {
 
@@ -26,15 +26,11 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 constexpr platform::Colour kBackground = 0x000000;
 
-class ScopeMarkerTest : public ::testing::Test {
+class ScopeMarkerTest : public TelescopeChartTest {
  protected:
   void SetUp() override {
-    register_telescope();
-    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
-    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    TelescopeChartTest::SetUp();
     settings("");
-    ASSERT_EQ(InitChart(), 0);
-    chart_ = CHART_TABLE[0];
     ASSERT_EQ(set_chart_pixel_size(chart_, kWidth, kHeight), 0);
     // The symbol's size unit, as a redraw on the screen sets it.
     chart_->line_width_unit = 16;
@@ -45,17 +41,7 @@ class ScopeMarkerTest : public ::testing::Test {
     SetChartParam(0, PARAM_LAYER_FLAGS, GetChartParam(0, PARAM_LAYER_FLAGS) | SCOPE_READS_SLEW_OUT);
     DrawScopeMarker(0, nullptr, 0);
   }
-  void TearDown() override {
-    for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) FreeChart(h);
-    }
-    get_setting(nullptr);
-    DATA_DIR_LIST[0] = '\0';
-  }
-  void settings(const std::string& extra) {
-    work_.write("zorva.dat", "SCOPE_EPOCH=2000\n" + extra);
-    get_setting(nullptr);
-  }
+  void settings(const std::string& extra) { write_settings("SCOPE_EPOCH=2000\n" + extra); }
   // Puts the telescope on the sky point under a fraction of the chart's
   // width and height; the position.
   std::vector<double> point_at(double fx, double fy) {
@@ -77,10 +63,6 @@ class ScopeMarkerTest : public ::testing::Test {
     return n;
   }
   static int marked(const platform::RasterContext& dc) { return marked_near(dc, 0, 0, kWidth + kHeight); }
-
-  testing_support::TempDir work_;
-  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  CHART_INFO* chart_ = nullptr;
 };
 
 TEST_F(ScopeMarkerTest, NearTheEdgeTheChartIsRecentredElseTheMarkerMoves) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,8 +54,10 @@ class ScopeDialogsTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    std::filesystem::create_directories(ZORVA_PICTURE_DIR);
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
+      keep_picture(request.prompt);
       if (answers_.empty()) return DIALOG_ANSWER{};
       DIALOG_ANSWER answer = answers_.front();
       answers_.erase(answers_.begin());
@@ -63,6 +69,16 @@ class ScopeDialogsTest : public ShellTest {
     ShellTest::TearDown();
   }
   bool started() { return start() && wait_for_drawing(); }
+  // The open dialog of that caption as a picture in the build tree, once.
+  static void keep_picture(const std::string& caption) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!dynamic_cast<CFormDlg*>(w) || w->windowTitle().toStdString() != caption) continue;
+      std::string name = caption;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      w->grab().save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/dialog_" + name + ".png"), "PNG");
+    }
+  }
   void run(int n, std::vector<DIALOG_ANSWER> answers) {
     answers_ = std::move(answers);
     asked_.clear();
@@ -190,6 +206,7 @@ TEST_F(ScopeDialogsTest, CommandsOpenAndCloseTheHandPad) {
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
   ASSERT_NE(ScopePadPanel, nullptr);
   EXPECT_TRUE(ScopePadPanel->isVisible());
+  keep_picture(ScopePadPanel->windowTitle().toStdString());
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
   EXPECT_EQ(ScopePadPanel, nullptr);
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
