@@ -149,6 +149,7 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
   on_init = [this](CFormDlg&) {
     const std::string none = language_text(487);
     set_text(kNoPortRadio, none.size() > 2 ? none.substr(2) : std::string());
+    for (int k = 1; k <= 4; ++k) set_text(kNoPortRadio + k, "COM&" + std::to_string(k));
     set_text(kEncLabel, "Enc:");
     set_text(kByLabel, "X");
     if (port >= 0 && port <= 4) set_check(kNoPortRadio + port, true);
