@@ -16,6 +16,7 @@
 #include "engine/trace.h"
 #include "engine/uiservices.h"
 #include "ephix/angles.h"
+#include "platform/paths.h"
 #include "telescope/aligner.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
@@ -226,15 +227,8 @@ CScopeSetupDlg::CScopeSetupDlg(QWidget* parent) : CFormDlg(SETUP_FORM, parent) {
 }
 
 int get_encoder_mount_type(int h) {
-  if (std::FILE* file = std::fopen(ALIGN_DAT, "r")) {
-    char line[80] = {};
-    int count = 0, type = -1;
-    double latitude = 0, longitude = 0, r1 = 0, r2 = 0;
-    const bool read = std::fgets(line, sizeof line, file) &&
-                      std::sscanf(line, "%d %lf %lf %lf %lf %d", &count, &latitude, &longitude, &r1, &r2, &type) == 6;
-    std::fclose(file);
-    return read && type >= 0 && type <= 3 ? type : -1;
-  }
+  // A header that cannot be read gives no mount type.
+  if (platform::path_exists(ALIGN_DAT)) return read_align_dat().mount_type;
   debug_log("Asking for scope type\n");
   CScopeSetupDlg dialog;
   dialog.mount_type = 0;
