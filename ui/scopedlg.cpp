@@ -387,7 +387,13 @@ void CScopePadDlg::OnAlign() {
   }
 }
 
+void CScopePadDlg::StopIfMoving() {
+  // A mount left moving when its pad goes would move on with nothing to stop it.
+  if (north_south || east_west) OnStop();
+}
+
 void CScopePadDlg::closed() {
+  StopIfMoving();
   PlaceDialog(this, kPadPlaceSlot, 0);
   post_to_frame(kPadClosedCommand);
 }
@@ -399,6 +405,7 @@ void CScopePadDlg::closeEvent(QCloseEvent* event) {
 
 void ToggleScopePad(int h, QWidget* parent) {
   if (ScopePadPanel) {
+    if (auto* pad = dynamic_cast<CScopePadDlg*>(ScopePadPanel)) pad->StopIfMoving();
     PlaceDialog(ScopePadPanel, kPadPlaceSlot, 0);
     DeleteScopePad();
     return;

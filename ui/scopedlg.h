@@ -45,6 +45,8 @@ class CScopePadDlg final : public CFormDlg {
   void OnRead();
   void OnSlew();
   void OnAlign();
+  // Stops the mount when a direction button left it moving.
+  void StopIfMoving();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

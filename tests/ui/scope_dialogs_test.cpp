@@ -176,6 +176,14 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   ASSERT_TRUE(wait_until([&] { return mount.received().size() >= want.size(); }, 2000)) << mount.received();
   EXPECT_EQ(mount.received(), want);
 
+  // Closing the pad while the mount moves stops it first.
+  pad.OnEast();
+  pad.close();
+  const std::string closed = want + ":RG#:Me#:Q#:Qe#:Qw#";
+  ASSERT_TRUE(wait_until([&] { return mount.received().size() >= closed.size(); }, 2000)) << mount.received();
+  EXPECT_EQ(mount.received(), closed);
+  EXPECT_EQ(pad.east_west, 0);
+
   // Another type sends nothing but keeps the marks.
   CScopePadDlg other(h);
   other.type = SCOPE_ULTIMA;
@@ -184,7 +192,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   other.OnStop();
   EXPECT_EQ(other.east_west, 0);
   usleep(100000);
-  EXPECT_EQ(mount.received(), want);
+  EXPECT_EQ(mount.received(), closed);
   get_setting(nullptr);
 }
 
