@@ -747,10 +747,10 @@ double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* 
 
 // ---------------------------------------------------------------- telescope
 
-int AlignerSlew(int h, const double position[2], int a, int b, int c) {
+int AlignerSlew(int h, const double position[2], int a, int b, double out[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? SCOPE_SERVICES.run_scope_program(chart, position, a, b, c) : -1;
+    return chart ? SCOPE_SERVICES.run_scope_program(chart, position, a, b, out) : -1;
   });
 }
 

@@ -244,7 +244,7 @@ double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* 
 //
 // The telescope services' results; -1 for a bad handle.
 
-int AlignerSlew(int h, const double position[2], int a, int b, int c);
+int AlignerSlew(int h, const double position[2], int a, int b, double out[2]);
 int AddAlignmentStar(int h, double encoder_1, double encoder_2);
 int EncodersToSky(int h, double encoder_1, double encoder_2, double radec[2]);
 int WriteSlewFile(int h, const double radec[2], int flag);

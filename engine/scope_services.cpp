@@ -7,7 +7,9 @@ namespace {
 
 int no_slew_file(CHART_INFO* /*chart*/, const double* /*ra_dec*/, int /*flag*/) { return -1; }
 
-int no_scope_program(CHART_INFO* /*chart*/, const double* /*position*/, int /*a*/, int /*b*/, int /*c*/) { return -1; }
+int no_scope_program(CHART_INFO* /*chart*/, const double* /*position*/, int /*a*/, int /*b*/, double* /*out*/) {
+  return -1;
+}
 
 int no_alignment(CHART_INFO* /*chart*/, double /*encoder_1*/, double /*encoder_2*/) { return -1; }
 

@@ -23,7 +23,7 @@ extern SCOPE_GLOBALS scope_globals;
 // contract of the telescope function of the same name (telescope/scope.h).
 struct SCOPE_SERVICE_TABLE {
   int (*write_slew_dat)(CHART_INFO* chart, const double* ra_dec, int flag);
-  int (*run_scope_program)(CHART_INFO* chart, const double* position, int a, int b, int c);
+  int (*run_scope_program)(CHART_INFO* chart, const double* position, int a, int b, double* out);
   int (*add_alignment_star)(CHART_INFO* chart, double encoder_1, double encoder_2);
   int (*encoders_to_sky)(CHART_INFO* chart, double encoder_1, double encoder_2, double* ra_dec);
   int (*update_scope_marker)(CHART_INFO* chart, int on);

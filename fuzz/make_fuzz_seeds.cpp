@@ -390,6 +390,23 @@ void scope_replies() {
   }
 }
 
+// "align.dat" as the mount set-up starts it and with stars, "align.out" as
+// our aligner writes it, and the scope program's answer lines.
+void alignment_files() {
+  std::string model = "2 50.000000 10.000000\n# scales and offsets fitted\n0.0015707963\n0.1\n-0.0015707963\n-0.3\n";
+  for (int i = 4; i < 17; ++i) model += "0\n";
+  const std::string files[] = {
+      std::string(1, '\0') + "0 50.000000 10.000000 4000 4000 1\n",
+      std::string(1, '\0') + "2 50 10 4000 4000 3\n100 1000 10 30\n3900 1100 19 12\n",
+      std::string(1, '\0') + "-1 50 10 0 0 3\n",
+      std::string(1, '\1') + model,
+      std::string(1, '\2') + "J 10.0 20.0\n",
+      std::string(1, '\2') + "1234.500 -250.125\n",
+  };
+  int k = 0;
+  for (const std::string& bytes : files) seed("alignment_files", "file" + std::to_string(k++), bytes);
+}
+
 }  // namespace
 
 // The canned answers of the query services that the fetcher's tests use.
@@ -931,6 +948,7 @@ int main(int argc, char** argv) {
   planet_map_files();
   filter_and_event_files();
   moon_event_files();
+  alignment_files();
   catalogue_lookup_files();
   star_catalogue_files();
   deepsky_files();

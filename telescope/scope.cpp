@@ -1,27 +1,59 @@
 #include "telescope/scope.h"
 
-int write_slew_dat(CHART_INFO* /*chart*/, const double* /*ra_dec*/, int /*flag*/) {
-  // TODO: not yet built
-  return -1;
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/chart.h"
+#include "engine/drawscr.h"
+#include "engine/fastproj.h"
+#include "engine/projection.h"
+#include "engine/settings.h"
+#include "engine/symbols.h"
+#include "telescope/scope_protocols.h"
+
+SCOPE_MARKER_PLACE ScopeMarkerPlace = {NO_MARKER_X, 0};
+
+double scope_margin() {
+  const char* text = get_setting("SCOPE_MARGIN");
+  if (!text[0]) return DEFAULT_SCOPE_MARGIN;
+  const double margin = std::atof(text) * 0.5;
+  // Half the chart or more would leave no place that is not near an edge:
+  // the chart would be recentred at every tick.
+  return std::isfinite(margin) ? std::clamp(margin, 0.0, MAX_SCOPE_MARGIN) : DEFAULT_SCOPE_MARGIN;
 }
 
-int run_scope_program(CHART_INFO* /*chart*/, const double* /*position*/, int /*a*/, int /*b*/, int /*c*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int add_alignment_star(CHART_INFO* /*chart*/, double /*encoder_1*/, double /*encoder_2*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int encoders_to_sky(CHART_INFO* /*chart*/, double /*encoder_1*/, double /*encoder_2*/, double* /*ra_dec*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int update_scope_marker(CHART_INFO* /*chart*/, int /*on*/) {
-  // TODO: not yet built
+int update_scope_marker(CHART_INFO* chart, int on) {
+  if (!on) {
+    ScopeMarkerPlace.x = NO_MARKER_X;
+    return 0;
+  }
+  double position[2] = {0, 0};
+  if (read_scope_position(0, position) != 0) return 0;
+  int x = 0, y = 0;
+  if (project_to_pixel(chart, position, &x, &y) != 0) {
+    chart->projection.centre_ra = position[0];
+    chart->projection.centre_dec = position[1];
+    init_projection(&chart->projection);
+    return -1;
+  }
+  const char* symbol = get_setting("SCOPE_SYM");
+  if (!symbol[0]) symbol = SCOPE_SYMBOL;
+  // XOR: drawing at the old place again erases the marker drawn there.
+  set_xor_mode(chart->device, 1);
+  draw_symbol(chart, symbol, x, y, 0, 0);
+  draw_symbol(chart, symbol, ScopeMarkerPlace.x, ScopeMarkerPlace.y, 0, 0);
+  set_xor_mode(chart->device, 0);
+  ScopeMarkerPlace = {x, y};
+  const double margin = scope_margin();
+  const int mx = static_cast<int>(chart->width * margin);
+  const int my = static_cast<int>(chart->height * margin);
+  if (x < mx || x > chart->width - mx || y < my || y > chart->height - my) {
+    chart->projection.centre_ra = position[0];
+    chart->projection.centre_dec = position[1];
+    init_projection(&chart->projection);
+    return -1;
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/scope_services.h"
+#include "telescope/aligner.h"
 
 struct CHART_INFO;
 
@@ -12,23 +13,24 @@ struct CHART_INFO;
 // changes nothing.
 void register_telescope();
 
-// Writes the target file of the outside telescope program for the position
-// ra_dec (reversed RA and dec, radians).  0, or -1 on failure.
-int write_slew_dat(CHART_INFO* chart, const double* ra_dec, int flag);
+// The pixel of the telescope marker drawn last; x = NO_MARKER_X when none.
+struct SCOPE_MARKER_PLACE {
+  int x;
+  int y;
+};
+constexpr int NO_MARKER_X = -1000;
+extern SCOPE_MARKER_PLACE ScopeMarkerPlace;
 
-// Writes the target file and starts the outside telescope program.  0, or
-// -1 when it cannot be started.
-int run_scope_program(CHART_INFO* chart, const double* position, int a, int b, int c);
-
-// Adds the chart centre with the two encoder readings as an alignment
-// star.  0, or -1 when it cannot be added.
-int add_alignment_star(CHART_INFO* chart, double encoder_1, double encoder_2);
-
-// The sky position (reversed RA and dec, radians) of two encoder readings
-// through the alignment solution.  0, or -1 without a solution.
-int encoders_to_sky(CHART_INFO* chart, double encoder_1, double encoder_2, double* ra_dec);
+// The part of the chart's width and height next to each edge in which the
+// telescope recentres the chart: the setting SCOPE_MARGIN x 0.5, else
+// DEFAULT_SCOPE_MARGIN; never below 0 and at most MAX_SCOPE_MARGIN, so that
+// a telescope at the centre never counts as near an edge.
+constexpr double DEFAULT_SCOPE_MARGIN = 0.25;
+constexpr double MAX_SCOPE_MARGIN = 0.45;
+double scope_margin();
 
 // on = 0 forgets the last marker place (0).  Otherwise reads the telescope
-// position and draws its marker: 0, or -1 when the chart was recentred
-// because the telescope left it.
+// position and XOR-moves its marker there: 0, or -1 when the chart was
+// recentred on the telescope (it left the chart or came near its edge) and
+// must be redrawn.  A failed read draws nothing (0).
 int update_scope_marker(CHART_INFO* chart, int on);

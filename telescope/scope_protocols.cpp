@@ -246,11 +246,10 @@ int get_scope_loc(int port_number, int type, double position[2]) {
     if (GetChartParam(0, PARAM_LAYER_FLAGS) & SCOPE_READS_SLEW_OUT) {
       result = read_slew_out(found);
     } else {
-      // The outside program answers in J2000 unless the setting says
-      // otherwise.  Its service gives no position back yet: no result.
-      if (get_setting("SCOPE_EPOCH")[0] == '\0') epoch = 2000.0;
-      (void)AlignerSlew(0, nullptr, 0, 0, 0);
-      result = -1;
+      // The outside program marks the epoch of its answer itself, and the
+      // answer comes back in J2000.
+      epoch = 2000.0;
+      result = AlignerSlew(0, nullptr, 0, 0, found) == 0 ? 0 : -1;
     }
   } else {
     if (port_number == 0) return -1;
@@ -281,7 +280,9 @@ int slew_scope(int port_number, int type, const double position[2]) {
   ephix::precess_ra_dec(target, 2000.0, scope_epoch());
   switch (type) {
     case SLEW_OUTSIDE_PROGRAM:
-      if (!(GetChartParam(0, PARAM_LAYER_FLAGS) & SCOPE_READS_SLEW_OUT)) (void)AlignerSlew(0, target, 0, 0, 0);
+      // The target file takes the J2000 position (it is written in the frame
+      // of the date, the frame of the program's unmarked answers).
+      if (!(GetChartParam(0, PARAM_LAYER_FLAGS) & SCOPE_READS_SLEW_OUT)) (void)AlignerSlew(0, position, 0, 0, nullptr);
       return -1;
     case SLEW_LX200_GOTO:
     case SLEW_LX200_TARGET_ONLY: return port_number == 0 ? -1 : slew_lx200(port_number, type, target);

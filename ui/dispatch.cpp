@@ -27,6 +27,7 @@
 #include "ui/dispdlg.h"
 #include "ui/dispdlg2.h"
 #include "ui/timedlg.h"
+#include "ui/scopedlg.h"
 #include "ui/keys.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
@@ -484,8 +485,18 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
 }
 
 void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
+  const int h = chart();
+  switch (run.n) {
+    case CMD_SCOPE_SETUP:
+      if (RunScopeXtrolCommand(h, this)) UpdateScopeMenuItems();
+      break;
+    case CMD_SCOPE_HAND_PAD: ToggleScopePad(h, this); break;
+    case CMD_SCOPE_PAD_POLL: DeleteScopePad(); break;
+    default:
+      // TODO: not yet built
+      run.message = kNotAvailable;
+      break;
+  }
 }
 
 void CZorva7View::OverlayCommand(COMMAND_RUN& run) {

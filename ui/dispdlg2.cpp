@@ -635,9 +635,11 @@ constexpr DIALOG_CONTROL INV_CONTROLS[] = {
     {119, K::EDIT, 4, 1, 1, 0},  {IDOK, K::OK, 5, 0, 1, 0},   {IDCANCEL, K::CANCEL, 5, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
-// texts: 123-126, 1202-1205, 972
-constexpr DIALOG_TEXT INV_TEXTS[] = {{101, 123},  {102, 124},  {103, 125},  {104, 126}, {105, 1202},
-                                     {106, 1203}, {107, 1204}, {108, 1205}, {-1, 972},  {0, 0}};
+// texts: 123-126, 2441-2444, 972
+// (The orientation names have numbers of their own: 1202-1205 are the
+// telescope types' names.)
+constexpr DIALOG_TEXT INV_TEXTS[] = {{101, 123},  {102, 124},  {103, 125},  {104, 126}, {105, 2441},
+                                     {106, 2442}, {107, 2443}, {108, 2444}, {-1, 972},  {0, 0}};
 
 const DIALOG_FORM INV_FORM{.topic = "@InvDlg", .controls = INV_CONTROLS, .texts = INV_TEXTS};
 int inv_place[2] = {-1, 0};

@@ -73,7 +73,7 @@ TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
       {"GetMarking", [&](int h) { return GetMarking(h, 1, words); }, 0.0},
       {"SetMarking", [&](int h) { return SetMarking(h, in_words, 2000.0); }, -1},
       {"StepChartTime", [&](int h) { return StepChartTime(h); }, 0},
-      {"AlignerSlew", [&](int h) { return AlignerSlew(h, in_pair, 1, 2, 3); }, -1},
+      {"AlignerSlew", [&](int h) { return AlignerSlew(h, in_pair, 1, 2, pair); }, -1},
       {"AddAlignmentStar", [&](int h) { return AddAlignmentStar(h, 1.0, 2.0); }, -1},
       {"EncodersToSky", [&](int h) { return EncodersToSky(h, 1.0, 2.0, pair); }, -1},
       {"WriteSlewFile", [&](int h) { return WriteSlewFile(h, in_pair, 0); }, -1},

@@ -93,7 +93,7 @@ TEST_F(LayeringTest, TheTablesStartEmpty) {
 TEST_F(LayeringTest, WithoutATelescopeEveryTelescopeEntryFails) {
   const double position[2] = {1.0, 0.5};
   double radec[2] = {7.0, 7.0};
-  EXPECT_EQ(AlignerSlew(handle_, position, 1, 2, 3), -1);
+  EXPECT_EQ(AlignerSlew(handle_, position, 1, 2, nullptr), -1);
   EXPECT_EQ(AddAlignmentStar(handle_, 10.0, 20.0), -1);
   EXPECT_EQ(EncodersToSky(handle_, 10.0, 20.0, radec), -1);
   EXPECT_EQ(WriteSlewFile(handle_, position, 0), -1);
@@ -237,12 +237,13 @@ TEST_F(LayeringTest, ARegisteredTableGivesTheBodyPlacesAndTheEclipseMap) {
   EXPECT_EQ(calls, std::vector<std::string>{"eclipse map 2451545.125000"});
 }
 
-int slew_a = 0, slew_b = 0, slew_c = 0;
+int slew_a = 0, slew_b = 0;
+double* slew_out = nullptr;
 double slew_position[2] = {0.0, 0.0};
-int record_slew(CHART_INFO*, const double* position, int a, int b, int c) {
+int record_slew(CHART_INFO*, const double* position, int a, int b, double* out) {
   slew_position[0] = position[0];
   slew_position[1] = position[1];
-  slew_a = a, slew_b = b, slew_c = c;
+  slew_a = a, slew_b = b, slew_out = out;
   return 4;
 }
 int record_marker(CHART_INFO*, int on) { return on ? -1 : 0; }
@@ -251,15 +252,17 @@ TEST_F(LayeringTest, ARegisteredTelescopeTableTakesTheTelescopeEntries) {
   SCOPE_SERVICES.run_scope_program = record_slew;
   SCOPE_SERVICES.update_scope_marker = record_marker;
   const double position[2] = {1.5, -0.5};
-  EXPECT_EQ(AlignerSlew(handle_, position, 1, 2, 3), 4);
+  double answer[2] = {0.0, 0.0};
+  EXPECT_EQ(AlignerSlew(handle_, position, 1, 2, answer), 4);
   EXPECT_EQ(slew_position[0], 1.5);
   EXPECT_EQ(slew_position[1], -0.5);
-  EXPECT_EQ(slew_a * 100 + slew_b * 10 + slew_c, 123);
+  EXPECT_EQ(slew_a * 10 + slew_b, 12);
+  EXPECT_EQ(slew_out, answer);
   platform::RasterContext dc(200, 100, 0x123456);
   EXPECT_EQ(DrawScopeMarker(handle_, &dc, 1), -1);
   chart_->device->dc = nullptr;
   // A handle without a chart does not reach the table.
-  EXPECT_EQ(AlignerSlew(MAX_CHARTS - 1, position, 1, 2, 3), -1);
+  EXPECT_EQ(AlignerSlew(MAX_CHARTS - 1, position, 1, 2, nullptr), -1);
 }
 
 int32_t found_code = 0;
