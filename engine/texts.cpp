@@ -25,7 +25,7 @@ namespace {
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
 // (Raise the count with each entry added.)
-constexpr std::array<TEXT_FORMAT, 57> kFormatTexts = {{
+constexpr std::array<TEXT_FORMAT, 60> kFormatTexts = {{
     {91, "%lf"},     {94, "%d"},        {114, "%s"},      {115, "%s"},   {116, "%s"},   {122, "%s"},   {185, "%d %d"},
     {199, "%lf %lf"}, {287, "%s"},      {288, "%s"},      {295, "%s"},   {803, "%d"},   {818, "%s"},   {856, "%d %d"},
     {857, "%d %d"},  {858, "%d %d"},    {988, "%d %d"},   {989, "%d %d"}, {1087, "%lf"}, {1144, "%s %s"}, {1145, "%s"},
@@ -37,6 +37,7 @@ constexpr std::array<TEXT_FORMAT, 57> kFormatTexts = {{
     {90, "%lf %lf"}, {868, "%d"},       {869, "%d"},      {1008, "%lf %lf"}, {1009, "%lf %lf"}, {1243, "%s"},
     {1274, "%s"},    {1275, "%s"},      {1276, "%s"},     {1277, "%s"},
     {2081, "%s %s"}, {2082, "%s"},
+    {763, "%s"},     {1359, "%d"},      {1369, "%lf %lf %lf %lf"},
 }};
 
 std::span<const TEXT_FORMAT> format_table_in_use;
