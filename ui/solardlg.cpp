@@ -1182,7 +1182,6 @@ void CButtonGridDlg::choose(int id) {
 int CButtonGridDlg::run() {
   result = -1;
   const char* saved_topic = HelpTopic;
-  // texts: none; the topics of the three openers
   HelpTopic = mode == 0 ? "@SelLevelDlg" : mode == 1 ? "@FindPlDlg" : "@HomeDlg";
   CentreDialogOnParent(this, grid_place[0], grid_place[1]);
   if (auto* button = findChild<QPushButton*>(QString::number(kFirstGridButton + current))) button->setFocus();
