@@ -306,7 +306,7 @@ class FocusWatch final : public QObject {
 
 // Text 826's sixth item, leading blanks skipped.
 std::string delete_label() {
-  const std::string items = plain_text(826);  // texts: 826
+  const std::string items = language_text(826);  // texts: 826
   size_t start = 0;
   for (int k = 0; k < 5 && start != std::string::npos; ++k) {
     start = items.find('^', start);
@@ -315,6 +315,7 @@ std::string delete_label() {
   if (start == std::string::npos) return {};
   std::string item = items.substr(start, items.find('^', start) - start);
   item.erase(0, item.find_first_not_of(' '));
+  strip_marks(item);
   return item;
 }
 
