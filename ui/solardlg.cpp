@@ -335,6 +335,10 @@ CAddCometDlg::CAddCometDlg(QWidget* parent) : CFormDlg(ADD_COMET_FORM, parent) {
     frame->setMinimumSize(frame->fontMetrics().averageCharWidth() * 60, line * 8 + 2);
     frame->setIndent(frame->fontMetrics().averageCharWidth());
   }
+  // The labels are short lines of the help file: one line each.
+  for (int id = kFirstLabel; id < kFirstLabel + 10; ++id) {
+    if (auto* label = qobject_cast<QLabel*>(control(id))) label->setWordWrap(false);
+  }
   auto* watch = new FocusWatch(this, [this](int id) {
     const int k = help_section_of(id);
     if (k > 0) show_help(k);
@@ -640,9 +644,9 @@ constexpr DIALOG_CONTROL PLANET_MAP_CONTROLS[] = {
 // texts: 1356-1358, 1360, 1361, 806, 1100, 1102, 1382, 1383, 1408
 constexpr DIALOG_TEXT PLANET_MAP_TEXTS[] = {
     {501, 1356 + TEXT_KEEPS_MARKS}, {502, 1357 + TEXT_KEEPS_MARKS}, {503, 1358 + TEXT_KEEPS_MARKS},
-    {351, 1360 + TEXT_KEEPS_MARKS}, {352, 1361 + TEXT_KEEPS_MARKS}, {353, 806 + TEXT_KEEPS_MARKS},
+    {351, 1360}, {352, 1361}, {353, 806},
     {504, 1100 + TEXT_KEEPS_MARKS}, {505, 1102 + TEXT_KEEPS_MARKS}, {552, 1382 + TEXT_KEEPS_MARKS},
-    {551, 1383 + TEXT_KEEPS_MARKS}, {335, 1408 + TEXT_KEEPS_MARKS}, {0, 0},
+    {551, 1383 + TEXT_KEEPS_MARKS}, {335, 1408}, {0, 0},
 };
 
 DIALOG_FORM planet_map_form() {
@@ -681,10 +685,11 @@ CPlanetMapDlg::CPlanetMapDlg(QWidget* parent) : CFormDlg(PLANET_MAP_FORM, parent
     setWindowTitle(qt(name ? name : ""));
     set_text(354, name ? name : "");
     if (body == 5) {
-      std::string t = language_text(1087);  // texts: 1087
-      set_text(355, t.substr(0, t.find('=')));
+      // A static shows no marks; the value's format is the entry's.
+      std::string t = plain_text(1087);  // texts: 1087
+      set_text(355, t.substr(0, std::min(t.find('='), t.find('%'))));
     } else if (body == 10) {
-      set_text(355, language_text(1456));  // texts: 1456
+      set_text(355, plain_text(1456));  // texts: 1456
     } else {
       if (QWidget* w = control(473)) w->hide();
       if (QWidget* w = control(355)) w->hide();
@@ -795,8 +800,8 @@ CEphemColumnsDlg::CEphemColumnsDlg(QWidget* parent) : CFormDlg(EPHEM_COLUMNS_FOR
       set_text(c.control, language_text(c.text));
       set_check(c.control, (mask >> c.bit) & 1);
     }
-    set_text(351, language_text(1239));  // texts: 1239
-    set_text(352, language_text(1240));  // texts: 1240
+    set_text(351, plain_text(1239));  // texts: 1239
+    set_text(352, plain_text(1240));  // texts: 1240
     set_text(471, double_text(value));
   };
   on_ok = [this](CFormDlg&) {
