@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "catalogues/drawusno.h"
-#include "ephix/angles.h"
 #include "engine/chartparam.h"
 #include "engine/interfac.h"
 #include "engine/texts.h"
+#include "ephix/angles.h"
 #include "ui/commands.h"
 #include "ui/dispatch.h"
 #include "ui/dispdlg.h"
@@ -61,9 +61,9 @@ class FocusLoss final : public QObject {
 namespace {
 
 constexpr DIALOG_CONTROL IMAGES_CONTROLS[] = {
-    {501, K::CHECK, 0, 0, 2, 0},  {502, K::CHECK, 1, 0, 2, 0},  {353, K::LABEL, 2, 0, 2, 0},
-    {472, K::EDIT, 3, 0, 1, 0},   {473, K::EDIT, 3, 1, 1, 0},   {222, K::BUTTON, 4, 0, 1, 0},
-    {336, K::BUTTON, 4, 1, 1, 0}, {337, K::BUTTON, 5, 0, 1, 0}, {223, K::BUTTON, 5, 1, 1, 0},
+    {501, K::CHECK, 0, 0, 2, 0},  {502, K::CHECK, 1, 0, 2, 0},       {353, K::LABEL, 2, 0, 2, 0},
+    {472, K::EDIT, 3, 0, 1, 0},   {473, K::EDIT, 3, 1, 1, 0},        {222, K::BUTTON, 4, 0, 1, 0},
+    {336, K::BUTTON, 4, 1, 1, 0}, {337, K::BUTTON, 5, 0, 1, 0},      {223, K::BUTTON, 5, 1, 1, 0},
     {IDOK, K::OK, 6, 0, 1, 0},    {IDCANCEL, K::CANCEL, 6, 1, 1, 0}, END,
 };
 // texts: 1364, 1196, 1063, 1043, 1453, 1454, 1455, 1457
@@ -71,13 +71,7 @@ constexpr DIALOG_TEXT IMAGES_TEXTS[] = {
     {353, 1364}, {222, 1196}, {336, 1063}, {337, 1043}, {-1, 1453}, {501, 1454}, {502, 1455}, {223, 1457}, {0, 0},
 };
 
-DIALOG_FORM images_form() {
-  DIALOG_FORM form;
-  form.controls = IMAGES_CONTROLS;
-  form.texts = IMAGES_TEXTS;
-  return form;
-}
-const DIALOG_FORM IMAGES_FORM = images_form();
+const DIALOG_FORM IMAGES_FORM = {.controls = IMAGES_CONTROLS, .texts = IMAGES_TEXTS};
 
 }  // namespace
 
@@ -167,27 +161,32 @@ constexpr int32_t kFramesShownBit = 0x10, kCheck238Bit = 0x40, kMetricBit = 0x10
 constexpr double kMillimetresPerInch = 25.4;
 
 constexpr DIALOG_CONTROL CCD_CONTROLS[] = {
-    {kCameras, K::COMBO, 0, 0, 3, 0},  {kFieldText, K::LABEL, 1, 0, 3, 0}, {kFocalLabel, K::LABEL, 2, 0, 1, 0},
-    {kFocal, K::EDIT, 2, 1, 2, 0},     {kRotationLabel, K::LABEL, 3, 0, 1, 0}, {kRotation, K::EDIT, 3, 1, 2, 0},
-    {kTurnRight, K::BUTTON, 4, 0, 1, 0}, {kTurnLeft, K::BUTTON, 4, 1, 1, 0}, {kFrameOn, K::CHECK, 5, 0, 3, 0},
-    {kFramesShown, K::CHECK, 6, 0, 3, 0}, {kCheck238, K::CHECK, 7, 0, 3, 0}, {234, K::LABEL, 8, 0, 1, 0},
-    {kColour, K::BUTTON, 8, 1, 1, 0},  {IDOK, K::OK, 9, 0, 1, 0},          END,
+    {kCameras, K::COMBO, 0, 0, 3, 0},
+    {kFieldText, K::LABEL, 1, 0, 3, 0},
+    {kFocalLabel, K::LABEL, 2, 0, 1, 0},
+    {kFocal, K::EDIT, 2, 1, 2, 0},
+    {kRotationLabel, K::LABEL, 3, 0, 1, 0},
+    {kRotation, K::EDIT, 3, 1, 2, 0},
+    {kTurnRight, K::BUTTON, 4, 0, 1, 0},
+    {kTurnLeft, K::BUTTON, 4, 1, 1, 0},
+    {kFrameOn, K::CHECK, 5, 0, 3, 0},
+    {kFramesShown, K::CHECK, 6, 0, 3, 0},
+    {kCheck238, K::CHECK, 7, 0, 3, 0},
+    {234, K::LABEL, 8, 0, 1, 0},
+    {kColour, K::BUTTON, 8, 1, 1, 0},
+    {IDOK, K::OK, 9, 0, 1, 0},
+    END,
 };
 // texts: 980, 281, 282, 796, 1161, 1368, 1451
 constexpr DIALOG_TEXT CCD_TEXTS[] = {
     {-1, 980}, {232, 281}, {231, 282}, {233, 796}, {308, 1161}, {234, 1368}, {238, 1451}, {0, 0},
 };
 
-DIALOG_FORM ccd_form() {
-  DIALOG_FORM form;
-  form.topic = "@CCDFrameDlg";
-  form.controls = CCD_CONTROLS;
-  form.texts = CCD_TEXTS;
-  form.place_slot = kCcdPlaceSlot;
-  form.ok_cancel_mask = 1;
-  return form;
-}
-const DIALOG_FORM CCD_FORM = ccd_form();
+const DIALOG_FORM CCD_FORM = {.topic = "@CCDFrameDlg",
+                              .controls = CCD_CONTROLS,
+                              .texts = CCD_TEXTS,
+                              .place_slot = kCcdPlaceSlot,
+                              .ok_cancel_mask = 1};
 
 }  // namespace
 
@@ -361,19 +360,20 @@ enum : int { kWidth = 228, kHeight = 229, kDrive = 333, kUnits = 351, kDiscs = 3
 constexpr int kExtractCommand = 2057;
 
 constexpr DIALOG_CONTROL USNO_CONTROLS[] = {
-    {kA1, K::RADIO, 0, 0, 4, 1},    {kA2, K::RADIO, 1, 0, 4, 1},      {kWidth, K::EDIT, 2, 0, 1, 0},
-    {350, K::LABEL, 2, 1, 1, 0},    {kHeight, K::EDIT, 2, 2, 1, 0},   {kUnits, K::LABEL, 2, 3, 1, 0},
-    {kDiscs, K::LABEL, 3, 0, 4, 0}, {kDrive, K::EDIT, 4, 0, 1, 0},    {IDOK, K::OK, 5, 0, 2, 0},
-    {IDCANCEL, K::CANCEL, 5, 2, 2, 0}, END,
+    {kA1, K::RADIO, 0, 0, 4, 1},
+    {kA2, K::RADIO, 1, 0, 4, 1},
+    {kWidth, K::EDIT, 2, 0, 1, 0},
+    {350, K::LABEL, 2, 1, 1, 0},
+    {kHeight, K::EDIT, 2, 2, 1, 0},
+    {kUnits, K::LABEL, 2, 3, 1, 0},
+    {kDiscs, K::LABEL, 3, 0, 4, 0},
+    {kDrive, K::EDIT, 4, 0, 1, 0},
+    {IDOK, K::OK, 5, 0, 2, 0},
+    {IDCANCEL, K::CANCEL, 5, 2, 2, 0},
+    END,
 };
 
-DIALOG_FORM usno_form() {
-  DIALOG_FORM form;
-  form.caption = "USNO A1.0/A2.0";
-  form.controls = USNO_CONTROLS;
-  return form;
-}
-const DIALOG_FORM USNO_FORM = usno_form();
+const DIALOG_FORM USNO_FORM = {.caption = "USNO A1.0/A2.0", .controls = USNO_CONTROLS};
 
 double number_of(const std::string& text) { return std::atof(text.c_str()); }
 

@@ -46,10 +46,10 @@ class CCCDFrameDlg final : public CFormDlg {
   int across = 0, down = 0;
   bool metric = false;
   double field_width = 0.0, field_height = 0.0;  // degrees
-  bool frame_on = false;                          // check 233
-  int rotation = 0;                               // whole degrees
-  bool frames_shown = false;                      // check 308
-  double focal_length = 0.0;                      // as shown
+  bool frame_on = false;                         // check 233
+  int rotation = 0;                              // whole degrees
+  bool frames_shown = false;                     // check 308
+  double focal_length = 0.0;                     // as shown
   bool check_238 = false;
 
   // Reads the list again and takes the chosen camera (at opening the one

@@ -57,21 +57,14 @@ constexpr int kEditorCommand = 2356;
 constexpr int kOverlayColour = 3, kDeleteOverlay = 326;
 
 constexpr DIALOG_CONTROL OVERLAY_EDIT_CONTROLS[] = {
-    {551, K::RADIO, 0, 0, 2, 1},   {552, K::RADIO, 1, 0, 2, 1},  {553, K::RADIO, 2, 0, 2, 1},
-    {554, K::RADIO, 3, 0, 2, 1},   {3, K::BUTTON, 4, 0, 1, 0},   {326, K::BUTTON, 4, 1, 1, 0},
-    {IDOK, K::OK, 5, 0, 2, 0},     END,
+    {551, K::RADIO, 0, 0, 2, 1}, {552, K::RADIO, 1, 0, 2, 1},  {553, K::RADIO, 2, 0, 2, 1}, {554, K::RADIO, 3, 0, 2, 1},
+    {3, K::BUTTON, 4, 0, 1, 0},  {326, K::BUTTON, 4, 1, 1, 0}, {IDOK, K::OK, 5, 0, 2, 0},   END,
 };
 // texts: 817, 819-821, 1387
 constexpr DIALOG_TEXT OVERLAY_EDIT_TEXTS[] = {{326, 817}, {552, 819}, {553, 820}, {554, 821}, {551, 1387}, {0, 0}};
 
-DIALOG_FORM overlay_edit_form() {
-  DIALOG_FORM form;
-  form.controls = OVERLAY_EDIT_CONTROLS;
-  form.texts = OVERLAY_EDIT_TEXTS;
-  form.ok_cancel_mask = 1;
-  return form;
-}
-const DIALOG_FORM OVERLAY_EDIT_FORM = overlay_edit_form();
+const DIALOG_FORM OVERLAY_EDIT_FORM = {
+    .controls = OVERLAY_EDIT_CONTROLS, .texts = OVERLAY_EDIT_TEXTS, .ok_cancel_mask = 1};
 
 }  // namespace
 
@@ -154,7 +147,8 @@ int write_user_objects(const std::vector<std::string>& texts) {
       kUserObjects,
       [&](std::FILE* out) {
         std::fprintf(out, "%d\r\n", static_cast<int>(texts.size()));
-        for (size_t k = 0; k < texts.size(); ++k) std::fprintf(out, "%3d %s\r\n", static_cast<int>(k % 1000), texts[k].c_str());
+        for (size_t k = 0; k < texts.size(); ++k)
+          std::fprintf(out, "%3d %s\r\n", static_cast<int>(k % 1000), texts[k].c_str());
         return true;
       },
       &error);
@@ -208,7 +202,8 @@ int add_user_object(const std::string& text, bool unsorted) {
   for (const std::string& r : records) texts.push_back(text_of(r));
   auto at = texts.end();
   if (!unsorted) {
-    at = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return std::strcmp(t.c_str(), text.c_str()) > 0; });
+    at = std::find_if(texts.begin(), texts.end(),
+                      [&](const std::string& t) { return std::strcmp(t.c_str(), text.c_str()) > 0; });
   }
   texts.insert(at, text);
   return write_user_objects(texts);
@@ -241,8 +236,8 @@ enum : int { kList = 109, kAdd = 222, kDelete = 223, kGoTo = 224, kSkyComm = 225
 constexpr int kNamePrompt = 721, kFilePrompt = 29;
 
 constexpr DIALOG_CONTROL USER_OBJ_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 3, 0},   {kList, K::LIST, 1, 0, 3, 0},   {kAdd, K::BUTTON, 2, 0, 1, 0},
-    {kDelete, K::BUTTON, 2, 1, 1, 0}, {kGoTo, K::BUTTON, 2, 2, 1, 0}, {kFile, K::BUTTON, 3, 0, 1, 0},
+    {351, K::LABEL, 0, 0, 3, 0},       {kList, K::LIST, 1, 0, 3, 0},      {kAdd, K::BUTTON, 2, 0, 1, 0},
+    {kDelete, K::BUTTON, 2, 1, 1, 0},  {kGoTo, K::BUTTON, 2, 2, 1, 0},    {kFile, K::BUTTON, 3, 0, 1, 0},
     {kSkyComm, K::BUTTON, 3, 1, 1, 0}, {IDCANCEL, K::CANCEL, 3, 2, 1, 0}, END,
 };
 // texts: 718-720, 722, 915, 757, 723
@@ -250,15 +245,8 @@ constexpr DIALOG_TEXT USER_OBJ_TEXTS[] = {
     {222, 718}, {223, 719}, {224, 720}, {225, 722}, {351, 915}, {226, 757}, {-1, 723}, {0, 0},
 };
 
-DIALOG_FORM user_obj_form() {
-  DIALOG_FORM form;
-  form.topic = "@UserObjDlg";
-  form.controls = USER_OBJ_CONTROLS;
-  form.texts = USER_OBJ_TEXTS;
-  form.ok_cancel_mask = 2;
-  return form;
-}
-const DIALOG_FORM USER_OBJ_FORM = user_obj_form();
+const DIALOG_FORM USER_OBJ_FORM = {
+    .topic = "@UserObjDlg", .controls = USER_OBJ_CONTROLS, .texts = USER_OBJ_TEXTS, .ok_cancel_mask = 2};
 int user_obj_place[2] = {-1, 0};
 
 // A record as the list shows it: at most 34 characters without trailing
@@ -336,7 +324,8 @@ void CUserObjDlg::button(int id) {
       read_user_objects(records);
       std::string contents;
       for (const std::string& r : records) contents += r + "\r\n";
-      if (!platform::write_whole_file(file, contents)) show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(31)));  // texts: 31
+      if (!platform::write_whole_file(file, contents))
+        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(31)));  // texts: 31
       return;
     }
     case kGoTo: {

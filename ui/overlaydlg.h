@@ -19,9 +19,9 @@ extern int CurrentUserObject;
 class COverlayEditDlg final : public CFormDlg {
  public:
   COverlayEditDlg(int h, const std::string& name, QWidget* parent = nullptr);
-  int colour = 0;   // palette index
-  int mode = 0;     // radio 551..554 as 0..3
-  std::string name; // the overlay's name
+  int colour = 0;    // palette index
+  int mode = 0;      // radio 551..554 as 0..3
+  std::string name;  // the overlay's name
 };
 
 // Opens the overlay editor for the overlay of that name on chart h (the

@@ -8,20 +8,20 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "engine/chartparam.h"
 #include "engine/datafile.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
-#include "engine/texts.h"
 #include "engine/textfmt.h"
+#include "engine/texts.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -256,25 +256,35 @@ constexpr int kFirstLabel = 351, kFirstEdit = 471, kHelpFrame = 361, kDelete = 3
 constexpr int kHelpFileLine = 180, kHelpSectionLine = 100;
 
 constexpr DIALOG_CONTROL ADD_COMET_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 1, 0},  {471, K::EDIT, 0, 1, 1, 0},    {352, K::LABEL, 1, 0, 1, 0},
-    {472, K::EDIT, 1, 1, 1, 0},   {353, K::LABEL, 2, 0, 1, 0},   {473, K::EDIT, 2, 1, 1, 0},
-    {354, K::LABEL, 3, 0, 1, 0},  {474, K::EDIT, 3, 1, 1, 0},    {355, K::LABEL, 4, 0, 1, 0},
-    {475, K::EDIT, 4, 1, 1, 0},   {356, K::LABEL, 5, 0, 1, 0},   {476, K::EDIT, 5, 1, 1, 0},
-    {357, K::LABEL, 6, 0, 1, 0},  {477, K::EDIT, 6, 1, 1, 0},    {358, K::LABEL, 7, 0, 1, 0},
-    {478, K::EDIT, 7, 1, 1, 0},   {359, K::LABEL, 8, 0, 1, 0},   {479, K::EDIT, 8, 1, 1, 0},
-    {360, K::LABEL, 9, 0, 1, 0},  {480, K::EDIT, 9, 1, 1, 0},    {361, K::LABEL, 10, 0, 3, 0},
-    {IDOK, K::OK, 11, 0, 1, 0},   {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, {3, K::BUTTON, 11, 2, 1, 0},
+    {351, K::LABEL, 0, 0, 1, 0},
+    {471, K::EDIT, 0, 1, 1, 0},
+    {352, K::LABEL, 1, 0, 1, 0},
+    {472, K::EDIT, 1, 1, 1, 0},
+    {353, K::LABEL, 2, 0, 1, 0},
+    {473, K::EDIT, 2, 1, 1, 0},
+    {354, K::LABEL, 3, 0, 1, 0},
+    {474, K::EDIT, 3, 1, 1, 0},
+    {355, K::LABEL, 4, 0, 1, 0},
+    {475, K::EDIT, 4, 1, 1, 0},
+    {356, K::LABEL, 5, 0, 1, 0},
+    {476, K::EDIT, 5, 1, 1, 0},
+    {357, K::LABEL, 6, 0, 1, 0},
+    {477, K::EDIT, 6, 1, 1, 0},
+    {358, K::LABEL, 7, 0, 1, 0},
+    {478, K::EDIT, 7, 1, 1, 0},
+    {359, K::LABEL, 8, 0, 1, 0},
+    {479, K::EDIT, 8, 1, 1, 0},
+    {360, K::LABEL, 9, 0, 1, 0},
+    {480, K::EDIT, 9, 1, 1, 0},
+    {361, K::LABEL, 10, 0, 3, 0},
+    {IDOK, K::OK, 11, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 11, 1, 1, 0},
+    {3, K::BUTTON, 11, 2, 1, 0},
     END,
 };
 constexpr DIALOG_TEXT ADD_COMET_TEXTS[] = {{-1, 971}, {0, 0}};  // texts: 971
 
-DIALOG_FORM add_comet_form() {
-  DIALOG_FORM form;
-  form.controls = ADD_COMET_CONTROLS;
-  form.texts = ADD_COMET_TEXTS;
-  return form;
-}
-const DIALOG_FORM ADD_COMET_FORM = add_comet_form();
+const DIALOG_FORM ADD_COMET_FORM = {.controls = ADD_COMET_CONTROLS, .texts = ADD_COMET_TEXTS};
 int add_comet_place[2] = {-1, 0};
 
 // The help file: its language variant first.
@@ -390,7 +400,8 @@ CAddCometDlg::CAddCometDlg(QWidget* parent) : CFormDlg(ADD_COMET_FORM, parent) {
       double low, high;
     };
     constexpr double kOpen = 1e30;
-    const RANGE ranges[8] = {{0, 360}, {-kOpen, kOpen}, {0, 10}, {0, 180}, {0, 360}, {0, 360}, {-kOpen, kOpen}, {0, 15}};
+    const RANGE ranges[8] = {{0, 360}, {-kOpen, kOpen}, {0, 10},         {0, 180},
+                             {0, 360}, {0, 360},        {-kOpen, kOpen}, {0, 15}};
     double values[8];
     for (int k = 0; k < 8; ++k) {
       // The mean anomaly of a comet is not shown and stays as it was.
@@ -475,33 +486,37 @@ constexpr int kOptionsPlaceSlot = 5;
 constexpr int kMpcorbCommand = 2182;
 
 constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
-    {551, K::RADIO, 0, 0, 2, 1},    {552, K::RADIO, 1, 0, 2, 1},   {553, K::RADIO, 2, 0, 2, 1},
-    {502, K::CHECK, 3, 0, 2, 0},    {353, K::LABEL, 4, 0, 1, 0},   {471, K::EDIT, 4, 1, 1, 0},
-    {319, K::CHECK, 5, 0, 2, 0},    {351, K::LABEL, 6, 0, 2, 0},   {320, K::BUTTON, 7, 0, 1, 0},
-    {321, K::BUTTON, 7, 1, 1, 0},   {IDOK, K::OK, 8, 0, 1, 0},     {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
+    {551, K::RADIO, 0, 0, 2, 1},
+    {552, K::RADIO, 1, 0, 2, 1},
+    {553, K::RADIO, 2, 0, 2, 1},
+    {502, K::CHECK, 3, 0, 2, 0},
+    {353, K::LABEL, 4, 0, 1, 0},
+    {471, K::EDIT, 4, 1, 1, 0},
+    {319, K::CHECK, 5, 0, 2, 0},
+    {351, K::LABEL, 6, 0, 2, 0},
+    {320, K::BUTTON, 7, 0, 1, 0},
+    {321, K::BUTTON, 7, 1, 1, 0},
+    {IDOK, K::OK, 8, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
     END,
 };
 constexpr DIALOG_CONTROL COMET_OPTS_CONTROLS[] = {
-    {502, K::CHECK, 0, 0, 2, 0},  {353, K::LABEL, 1, 0, 1, 0},       {471, K::EDIT, 1, 1, 1, 0},
-    {320, K::BUTTON, 2, 0, 1, 0}, {321, K::BUTTON, 2, 1, 1, 0},      {IDOK, K::OK, 3, 0, 1, 0},
+    {502, K::CHECK, 0, 0, 2, 0},       {353, K::LABEL, 1, 0, 1, 0},
+    {471, K::EDIT, 1, 1, 1, 0},        {320, K::BUTTON, 2, 0, 1, 0},
+    {321, K::BUTTON, 2, 1, 1, 0},      {IDOK, K::OK, 3, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
 };
 // texts: 1022, 1338, 1067, 920-922, 976, 1061, 239
 constexpr DIALOG_TEXT ASTEROID_OPTS_TEXTS[] = {
-    {321, 1022}, {319, 1338}, {502, 1067}, {551, 920}, {552, 921}, {553, 922}, {351, 976}, {320, 1061}, {-1, 239}, {0, 0},
+    {321, 1022}, {319, 1338}, {502, 1067}, {551, 920}, {552, 921},
+    {553, 922},  {351, 976},  {320, 1061}, {-1, 239},  {0, 0},
 };
 constexpr DIALOG_TEXT COMET_OPTS_TEXTS[] = {{321, 1022}, {502, 1067}, {351, 976}, {320, 1061}, {0, 0}};
 
-DIALOG_FORM minor_body_form(bool asteroid) {
-  DIALOG_FORM form;
-  form.controls = asteroid ? ASTEROID_OPTS_CONTROLS : COMET_OPTS_CONTROLS;
-  form.texts = asteroid ? ASTEROID_OPTS_TEXTS : COMET_OPTS_TEXTS;
-  // The comet dialog's caption is the template's.
-  form.caption = asteroid ? nullptr : "Comet options";
-  return form;
-}
-const DIALOG_FORM ASTEROID_OPTS_FORM = minor_body_form(true);
-const DIALOG_FORM COMET_OPTS_FORM = minor_body_form(false);
+const DIALOG_FORM ASTEROID_OPTS_FORM = {.controls = ASTEROID_OPTS_CONTROLS, .texts = ASTEROID_OPTS_TEXTS};
+// The comet dialog's caption is the template's.
+const DIALOG_FORM COMET_OPTS_FORM = {
+    .caption = "Comet options", .controls = COMET_OPTS_CONTROLS, .texts = COMET_OPTS_TEXTS};
 
 // The part of text 1034 between its first '(' and the next ')'.
 std::string days_unit() {
@@ -588,19 +603,13 @@ int EditCometOptions(QWidget* parent, double& line_days, bool& line_shown) {
 namespace {
 
 constexpr DIALOG_CONTROL GAL_CLUSTER_CONTROLS[] = {
-    {551, K::RADIO, 0, 0, 2, 1}, {552, K::RADIO, 1, 0, 2, 1}, {553, K::RADIO, 2, 0, 2, 1},
+    {551, K::RADIO, 0, 0, 2, 1}, {552, K::RADIO, 1, 0, 2, 1},       {553, K::RADIO, 2, 0, 2, 1},
     {IDOK, K::OK, 3, 0, 1, 0},   {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
 };
 // texts: 218-220, 977
 constexpr DIALOG_TEXT GAL_CLUSTER_TEXTS[] = {{551, 218}, {552, 219}, {553, 220}, {-1, 977}, {0, 0}};
 
-DIALOG_FORM gal_cluster_form() {
-  DIALOG_FORM form;
-  form.controls = GAL_CLUSTER_CONTROLS;
-  form.texts = GAL_CLUSTER_TEXTS;
-  return form;
-}
-const DIALOG_FORM GAL_CLUSTER_FORM = gal_cluster_form();
+const DIALOG_FORM GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts = GAL_CLUSTER_TEXTS};
 
 }  // namespace
 
@@ -631,31 +640,37 @@ int EditGalaxyClusterOptions(QWidget* parent, int& choice) {
 namespace {
 
 constexpr DIALOG_CONTROL PLANET_MAP_CONTROLS[] = {
-    {354, K::GROUP, 0, 0, 3, 1},   {551, K::RADIO, 0, 0, 1, 1},    {552, K::RADIO, 1, 0, 1, 1},
-    {553, K::RADIO, 2, 0, 1, 1},   {554, K::RADIO, 3, 0, 1, 1},    {555, K::RADIO, 4, 0, 1, 1},
-    {501, K::CHECK, 1, 0, 3, 0},   {502, K::CHECK, 2, 0, 3, 0},    {503, K::CHECK, 3, 0, 3, 0},
-    {504, K::CHECK, 4, 0, 3, 0},   {505, K::CHECK, 5, 0, 3, 0},    {351, K::LABEL, 6, 0, 1, 0},
-    {471, K::EDIT, 6, 1, 1, 0},    {352, K::LABEL, 7, 0, 1, 0},    {472, K::EDIT, 7, 1, 1, 0},
-    {353, K::LABEL, 6, 2, 1, 0},   {355, K::LABEL, 8, 0, 1, 0},    {473, K::EDIT, 8, 1, 1, 0},
-    {335, K::LABEL, 9, 0, 1, 0},   {334, K::EDIT, 9, 1, 1, 0},     {187, K::BUTTON, 10, 0, 1, 0},
-    {188, K::BUTTON, 10, 1, 1, 0}, {189, K::BUTTON, 10, 2, 1, 0},  {IDOK, K::OK, 13, 0, 1, 0},
+    {354, K::GROUP, 0, 0, 3, 1},        {551, K::RADIO, 0, 0, 1, 1},
+    {552, K::RADIO, 1, 0, 1, 1},        {553, K::RADIO, 2, 0, 1, 1},
+    {554, K::RADIO, 3, 0, 1, 1},        {555, K::RADIO, 4, 0, 1, 1},
+    {501, K::CHECK, 1, 0, 3, 0},        {502, K::CHECK, 2, 0, 3, 0},
+    {503, K::CHECK, 3, 0, 3, 0},        {504, K::CHECK, 4, 0, 3, 0},
+    {505, K::CHECK, 5, 0, 3, 0},        {351, K::LABEL, 6, 0, 1, 0},
+    {471, K::EDIT, 6, 1, 1, 0},         {352, K::LABEL, 7, 0, 1, 0},
+    {472, K::EDIT, 7, 1, 1, 0},         {353, K::LABEL, 6, 2, 1, 0},
+    {355, K::LABEL, 8, 0, 1, 0},        {473, K::EDIT, 8, 1, 1, 0},
+    {335, K::LABEL, 9, 0, 1, 0},        {334, K::EDIT, 9, 1, 1, 0},
+    {187, K::BUTTON, 10, 0, 1, 0},      {188, K::BUTTON, 10, 1, 1, 0},
+    {189, K::BUTTON, 10, 2, 1, 0},      {IDOK, K::OK, 13, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 13, 1, 1, 0}, END,
 };
 // texts: 1356-1358, 1360, 1361, 806, 1100, 1102, 1382, 1383, 1408
 constexpr DIALOG_TEXT PLANET_MAP_TEXTS[] = {
-    {501, 1356 + TEXT_KEEPS_MARKS}, {502, 1357 + TEXT_KEEPS_MARKS}, {503, 1358 + TEXT_KEEPS_MARKS},
-    {351, 1360}, {352, 1361}, {353, 806},
-    {504, 1100 + TEXT_KEEPS_MARKS}, {505, 1102 + TEXT_KEEPS_MARKS}, {552, 1382 + TEXT_KEEPS_MARKS},
-    {551, 1383 + TEXT_KEEPS_MARKS}, {335, 1408}, {0, 0},
+    {501, 1356 + TEXT_KEEPS_MARKS},
+    {502, 1357 + TEXT_KEEPS_MARKS},
+    {503, 1358 + TEXT_KEEPS_MARKS},
+    {351, 1360},
+    {352, 1361},
+    {353, 806},
+    {504, 1100 + TEXT_KEEPS_MARKS},
+    {505, 1102 + TEXT_KEEPS_MARKS},
+    {552, 1382 + TEXT_KEEPS_MARKS},
+    {551, 1383 + TEXT_KEEPS_MARKS},
+    {335, 1408},
+    {0, 0},
 };
 
-DIALOG_FORM planet_map_form() {
-  DIALOG_FORM form;
-  form.controls = PLANET_MAP_CONTROLS;
-  form.texts = PLANET_MAP_TEXTS;
-  return form;
-}
-const DIALOG_FORM PLANET_MAP_FORM = planet_map_form();
+const DIALOG_FORM PLANET_MAP_FORM = {.controls = PLANET_MAP_CONTROLS, .texts = PLANET_MAP_TEXTS};
 int planet_map_place[2] = {-1, 0};
 
 constexpr int kScrollMax = 256;
@@ -773,24 +788,18 @@ constexpr COLUMN_CHECK COLUMN_CHECKS[] = {
 };
 
 constexpr DIALOG_CONTROL EPHEM_COLUMNS_CONTROLS[] = {
-    {501, K::CHECK, 0, 0, 1, 0},  {502, K::CHECK, 1, 0, 1, 0},  {503, K::CHECK, 2, 0, 1, 0},
-    {504, K::CHECK, 3, 0, 1, 0},  {505, K::CHECK, 4, 0, 1, 0},  {506, K::CHECK, 5, 0, 1, 0},
-    {507, K::CHECK, 6, 0, 1, 0},  {508, K::CHECK, 7, 0, 1, 0},  {509, K::CHECK, 8, 0, 1, 0},
-    {510, K::CHECK, 0, 1, 1, 0},  {511, K::CHECK, 1, 1, 1, 0},  {512, K::CHECK, 2, 1, 1, 0},
-    {513, K::CHECK, 3, 1, 1, 0},  {514, K::CHECK, 4, 1, 1, 0},  {515, K::CHECK, 5, 1, 1, 0},
-    {529, K::CHECK, 6, 1, 1, 0},  {530, K::CHECK, 7, 1, 1, 0},  {531, K::CHECK, 8, 1, 1, 0},
-    {351, K::LABEL, 9, 0, 1, 0},  {471, K::EDIT, 9, 1, 1, 0},   {352, K::LABEL, 10, 0, 2, 0},
-    {IDOK, K::OK, 11, 0, 1, 0},   {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, END,
+    {501, K::CHECK, 0, 0, 1, 0}, {502, K::CHECK, 1, 0, 1, 0},        {503, K::CHECK, 2, 0, 1, 0},
+    {504, K::CHECK, 3, 0, 1, 0}, {505, K::CHECK, 4, 0, 1, 0},        {506, K::CHECK, 5, 0, 1, 0},
+    {507, K::CHECK, 6, 0, 1, 0}, {508, K::CHECK, 7, 0, 1, 0},        {509, K::CHECK, 8, 0, 1, 0},
+    {510, K::CHECK, 0, 1, 1, 0}, {511, K::CHECK, 1, 1, 1, 0},        {512, K::CHECK, 2, 1, 1, 0},
+    {513, K::CHECK, 3, 1, 1, 0}, {514, K::CHECK, 4, 1, 1, 0},        {515, K::CHECK, 5, 1, 1, 0},
+    {529, K::CHECK, 6, 1, 1, 0}, {530, K::CHECK, 7, 1, 1, 0},        {531, K::CHECK, 8, 1, 1, 0},
+    {351, K::LABEL, 9, 0, 1, 0}, {471, K::EDIT, 9, 1, 1, 0},         {352, K::LABEL, 10, 0, 2, 0},
+    {IDOK, K::OK, 11, 0, 1, 0},  {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, END,
 };
 constexpr DIALOG_TEXT EPHEM_COLUMNS_TEXTS[] = {{-1, 1217}, {0, 0}};  // texts: 1217
 
-DIALOG_FORM ephem_columns_form() {
-  DIALOG_FORM form;
-  form.controls = EPHEM_COLUMNS_CONTROLS;
-  form.texts = EPHEM_COLUMNS_TEXTS;
-  return form;
-}
-const DIALOG_FORM EPHEM_COLUMNS_FORM = ephem_columns_form();
+const DIALOG_FORM EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .texts = EPHEM_COLUMNS_TEXTS};
 
 }  // namespace
 
@@ -841,8 +850,9 @@ constexpr int kStepCommand = 181;
 constexpr int kNoObject = 25, kEphemerisFailed = 216;
 
 constexpr DIALOG_CONTROL MAKE_EPHEM_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 1, 0},  {471, K::EDIT, 0, 1, 1, 0},        {352, K::LABEL, 1, 0, 1, 0},
-    {472, K::EDIT, 1, 1, 1, 0},   {325, K::BUTTON, 2, 0, 2, 0},      {IDOK, K::OK, 3, 0, 1, 0},
+    {351, K::LABEL, 0, 0, 1, 0},       {471, K::EDIT, 0, 1, 1, 0},
+    {352, K::LABEL, 1, 0, 1, 0},       {472, K::EDIT, 1, 1, 1, 0},
+    {325, K::BUTTON, 2, 0, 2, 0},      {IDOK, K::OK, 3, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
 };
 // texts: 1384, 217, 1365, 211
@@ -850,13 +860,7 @@ constexpr DIALOG_TEXT MAKE_EPHEM_TEXTS[] = {
     {351, 1384}, {352, 217}, {325, 1365 + TEXT_KEEPS_MARKS}, {-1, 211}, {0, 0},
 };
 
-DIALOG_FORM make_ephem_form() {
-  DIALOG_FORM form;
-  form.controls = MAKE_EPHEM_CONTROLS;
-  form.texts = MAKE_EPHEM_TEXTS;
-  return form;
-}
-const DIALOG_FORM MAKE_EPHEM_FORM = make_ephem_form();
+const DIALOG_FORM MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = MAKE_EPHEM_TEXTS};
 
 std::string time_step_text(int h) {
   char buf[64] = "";
@@ -916,26 +920,30 @@ constexpr int kTrackColour = 13;
 constexpr const char* kTrackFile = "tracks.uov";
 
 constexpr DIALOG_CONTROL TRACKS_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 1, 0},  {471, K::EDIT, 0, 1, 1, 0},   {353, K::LABEL, 1, 0, 1, 0},
-    {473, K::EDIT, 1, 1, 1, 0},   {501, K::CHECK, 2, 0, 2, 0},  {352, K::LABEL, 3, 0, 1, 0},
-    {472, K::EDIT, 3, 1, 1, 0},   {502, K::CHECK, 4, 0, 2, 0},  {354, K::LABEL, 5, 0, 1, 0},
-    {474, K::EDIT, 5, 1, 1, 0},   {187, K::BUTTON, 6, 0, 1, 0}, {324, K::BUTTON, 7, 0, 1, 0},
-    {325, K::BUTTON, 7, 1, 1, 0}, {IDOK, K::OK, 8, 0, 1, 0},    {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
-    END,
+    {351, K::LABEL, 0, 0, 1, 0},       {471, K::EDIT, 0, 1, 1, 0},
+    {353, K::LABEL, 1, 0, 1, 0},       {473, K::EDIT, 1, 1, 1, 0},
+    {501, K::CHECK, 2, 0, 2, 0},       {352, K::LABEL, 3, 0, 1, 0},
+    {472, K::EDIT, 3, 1, 1, 0},        {502, K::CHECK, 4, 0, 2, 0},
+    {354, K::LABEL, 5, 0, 1, 0},       {474, K::EDIT, 5, 1, 1, 0},
+    {187, K::BUTTON, 6, 0, 1, 0},      {324, K::BUTTON, 7, 0, 1, 0},
+    {325, K::BUTTON, 7, 1, 1, 0},      {IDOK, K::OK, 8, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 8, 1, 1, 0}, END,
 };
 // texts: 1384, 94, 217, 1449, 1385, 1450, 210, 209
 constexpr DIALOG_TEXT TRACKS_TEXTS[] = {
-    {351, 1384}, {352, 94}, {353, 217}, {354, 1449}, {501, 1385 + TEXT_KEEPS_MARKS}, {502, 1450 + TEXT_KEEPS_MARKS},
-    {324, 210 + TEXT_KEEPS_MARKS}, {325, 209 + TEXT_KEEPS_MARKS}, {-1, 210}, {0, 0},
+    {351, 1384},
+    {352, 94},
+    {353, 217},
+    {354, 1449},
+    {501, 1385 + TEXT_KEEPS_MARKS},
+    {502, 1450 + TEXT_KEEPS_MARKS},
+    {324, 210 + TEXT_KEEPS_MARKS},
+    {325, 209 + TEXT_KEEPS_MARKS},
+    {-1, 210},
+    {0, 0},
 };
 
-DIALOG_FORM tracks_form() {
-  DIALOG_FORM form;
-  form.controls = TRACKS_CONTROLS;
-  form.texts = TRACKS_TEXTS;
-  return form;
-}
-const DIALOG_FORM TRACKS_FORM = tracks_form();
+const DIALOG_FORM TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TEXTS};
 
 }  // namespace
 
@@ -1032,25 +1040,19 @@ constexpr int kSatelliteType = 10013;
 constexpr int kNoPasses = 1402;
 
 constexpr DIALOG_CONTROL SAT_PASS_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 1, 0},  {329, K::EDIT, 0, 1, 1, 0},   {352, K::LABEL, 1, 0, 1, 0},
-    {328, K::EDIT, 1, 1, 1, 0},   {353, K::LABEL, 2, 0, 1, 0},  {330, K::EDIT, 2, 1, 1, 0},
-    {354, K::LABEL, 3, 0, 1, 0},  {331, K::EDIT, 3, 1, 1, 0},   {356, K::LABEL, 4, 0, 1, 0},
-    {332, K::EDIT, 4, 1, 1, 0},   {355, K::LABEL, 5, 0, 2, 0},  {501, K::CHECK, 6, 0, 2, 0},
-    {IDOK, K::OK, 7, 0, 1, 0},    {IDCANCEL, K::CANCEL, 7, 1, 1, 0}, END,
+    {351, K::LABEL, 0, 0, 1, 0}, {329, K::EDIT, 0, 1, 1, 0},        {352, K::LABEL, 1, 0, 1, 0},
+    {328, K::EDIT, 1, 1, 1, 0},  {353, K::LABEL, 2, 0, 1, 0},       {330, K::EDIT, 2, 1, 1, 0},
+    {354, K::LABEL, 3, 0, 1, 0}, {331, K::EDIT, 3, 1, 1, 0},        {356, K::LABEL, 4, 0, 1, 0},
+    {332, K::EDIT, 4, 1, 1, 0},  {355, K::LABEL, 5, 0, 2, 0},       {501, K::CHECK, 6, 0, 2, 0},
+    {IDOK, K::OK, 7, 0, 1, 0},   {IDCANCEL, K::CANCEL, 7, 1, 1, 0}, END,
 };
 // texts: 1400, 1191, 1081, 1240, 1238, 1401, 1236, 1280
 constexpr DIALOG_TEXT SAT_PASS_TEXTS[] = {
     {-1, 1400}, {351, 1191}, {352, 1081}, {353, 1240}, {501, 1238}, {354, 1401}, {355, 1236}, {356, 1280}, {0, 0},
 };
 
-DIALOG_FORM sat_pass_form() {
-  DIALOG_FORM form;
-  form.controls = SAT_PASS_CONTROLS;
-  form.texts = SAT_PASS_TEXTS;
-  form.place_slot = kSatPassPlaceSlot;
-  return form;
-}
-const DIALOG_FORM SAT_PASS_FORM = sat_pass_form();
+const DIALOG_FORM SAT_PASS_FORM = {
+    .controls = SAT_PASS_CONTROLS, .texts = SAT_PASS_TEXTS, .place_slot = kSatPassPlaceSlot};
 
 }  // namespace
 
@@ -1104,11 +1106,11 @@ constexpr int kFirstGridButton = 2000, kGridCancel = 1999;
 constexpr int kBodyButtons = 45;
 // (column, row) of each body button.
 constexpr int8_t BODY_CELLS[kBodyButtons][2] = {
-    {15, 0},  {8, 3},   {8, 5},   {8, 7},   {22, 3},  {22, 5},  {22, 7},  {36, 3},  {36, 5},  {36, 7},
-    {30, 0},  {7, 10},  {7, 12},  {7, 14},  {7, 16},  {7, 19},  {7, 21},  {7, 23},  {23, 19}, {23, 21},
-    {23, 23}, {37, 19}, {37, 21}, {23, 26}, {23, 28}, {23, 30}, {23, 32}, {23, 34}, {7, 26},  {7, 28},
-    {7, 31},  {37, 31}, {23, 10}, {23, 12}, {23, 14}, {23, 16}, {37, 10}, {37, 12}, {37, 14}, {37, 16},
-    {37, 23}, {37, 26}, {37, 28}, {7, 33},  {37, 34},
+    {15, 0},  {8, 3},   {8, 5},   {8, 7},   {22, 3},  {22, 5},  {22, 7},  {36, 3},  {36, 5},
+    {36, 7},  {30, 0},  {7, 10},  {7, 12},  {7, 14},  {7, 16},  {7, 19},  {7, 21},  {7, 23},
+    {23, 19}, {23, 21}, {23, 23}, {37, 19}, {37, 21}, {23, 26}, {23, 28}, {23, 30}, {23, 32},
+    {23, 34}, {7, 26},  {7, 28},  {7, 31},  {37, 31}, {23, 10}, {23, 12}, {23, 14}, {23, 16},
+    {37, 10}, {37, 12}, {37, 14}, {37, 16}, {37, 23}, {37, 26}, {37, 28}, {7, 33},  {37, 34},
 };
 int grid_place[2] = {-1, 0};
 

@@ -67,11 +67,11 @@ class CAddCometDlg final : public CFormDlg {
   explicit CAddCometDlg(QWidget* parent = nullptr);
 
   COMET_ENTRY entry;
-  int record = -1;      // the record edited, -1 for a new one
-  int help_field = 1;   // the help section shown
+  int record = -1;     // the record edited, -1 for a new one
+  int help_field = 1;  // the help section shown
   // The dialog ends with this code after a confirmed Delete.
   static constexpr int DELETED = 3;
-  int ended_with = 0;   // DELETED after a Delete, else 0
+  int ended_with = 0;  // DELETED after a Delete, else 0
 
   // Shows help section k in the help frame.
   void show_help(int k);
@@ -112,7 +112,7 @@ class CPlanetMapDlg final : public CFormDlg {
   int usable_maps = 0;
   int lo = 0, hi = 0;
   uint32_t colours[3] = {};
-  int checks[5] = {};  // 501..505
+  int checks[5] = {};      // 501..505
   double numbers[2] = {};  // 471, 472
   int radio = 0;           // 0..4 of 551..555
   double value_473 = 0.0;

@@ -53,9 +53,7 @@ class OverlayDialogsTest : public ScriptedDialogTest {
     }
     work_.write("user_obj.nam", file);
   }
-  static std::string record(const std::string& name, double dec = 0.3) {
-    return user_object_text(name, -1.2, dec);
-  }
+  static std::string record(const std::string& name, double dec = 0.3) { return user_object_text(name, -1.2, dec); }
 };
 
 TEST(UserObjectRecordTest, TheRecordKeepsItsColumnsAndReadsBack) {
@@ -94,16 +92,46 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"Add sorts the name between the two", {alpha, gamma}, {cancel({}, {222}), typed("Beta")}, {}, "",
-       {"Alpha", "Beta", "Gamma"}, 0, nullptr},
-      {"Add appends when the list is unsorted", {alpha, gamma}, {cancel({}, {222}), typed("Beta")}, {}, "1",
-       {"Alpha", "Gamma", "Beta"}, 0, nullptr},
+      {"Add sorts the name between the two",
+       {alpha, gamma},
+       {cancel({}, {222}), typed("Beta")},
+       {},
+       "",
+       {"Alpha", "Beta", "Gamma"},
+       0,
+       nullptr},
+      {"Add appends when the list is unsorted",
+       {alpha, gamma},
+       {cancel({}, {222}), typed("Beta")},
+       {},
+       "1",
+       {"Alpha", "Gamma", "Beta"},
+       0,
+       nullptr},
       {"Add to a missing list", {}, {cancel({}, {222}), typed("Beta")}, {}, "", {"Beta"}, 0, nullptr},
-      {"a name with ^ is refused", {alpha, gamma}, {cancel({}, {222}), typed("Be^ta")}, {}, "", {"-"}, 0,
+      {"a name with ^ is refused",
+       {alpha, gamma},
+       {cancel({}, {222}), typed("Be^ta")},
+       {},
+       "",
+       {"-"},
+       0,
        "may not hold the character ^"},
-      {"Delete record 0 of three", {alpha, gamma, delta}, {cancel({value(109, 0)}, {223})}, {true}, "",
-       {"Gamma", "Delta"}, 0, nullptr},
-      {"Delete answered No keeps the list", {alpha, gamma}, {cancel({value(109, 1)}, {223})}, {false}, "", {"-"}, 0,
+      {"Delete record 0 of three",
+       {alpha, gamma, delta},
+       {cancel({value(109, 0)}, {223})},
+       {true},
+       "",
+       {"Gamma", "Delta"},
+       0,
+       nullptr},
+      {"Delete answered No keeps the list",
+       {alpha, gamma},
+       {cancel({value(109, 1)}, {223})},
+       {false},
+       "",
+       {"-"},
+       0,
        nullptr},
       {"Delete with nothing chosen asks nothing", {alpha, gamma}, {cancel({}, {223})}, {}, "", {"-"}, 0, nullptr},
       {"Go to a southern object", {alpha, gamma, delta}, {cancel({value(109, 2)}, {224})}, {}, "", {"-"}, 1, nullptr},

@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,8 @@
 #include "engine/remarks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
-#include "ui/qhelp.h"
 #include "ui/dispdlg.h"
+#include "ui/qhelp.h"
 #include "ui/solardlg.h"
 
 namespace {
@@ -162,7 +162,8 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return OpenEphemColumnsDialog(h, view()); },
        {ok({value(501, 0), value(515, 1), value(530, 1), entry(471, "0.255")})},
        [&] {
-         EXPECT_EQ(static_cast<uint32_t>(GetChartParam(h, PARAM_EPHEM_COLUMNS)), (0x6u & ~1u) | (1u << 14) | (1u << 29));
+         EXPECT_EQ(static_cast<uint32_t>(GetChartParam(h, PARAM_EPHEM_COLUMNS)),
+                   (0x6u & ~1u) | (1u << 14) | (1u << 29));
          EXPECT_EQ(GetChartParam(h, PARAM_EPHEM_VALUE_2), 26);
        },
        nullptr},
@@ -496,8 +497,8 @@ TEST(CometRecordTest, MonthWordsMatchInTheirFirstThreeLetters) {
     const char* date;
     int month;  // -1: refused
   } cases[] = {
-      {"1.5 January 2027", 1}, {"1.5 jan 2027", 1},  {"3 DECEMBER 1999", 12}, {"3 Dec. 1999", 12},
-      {"3 Ma 2000", -1},       {"3 Mai 2000", -1},  {"3 Foo 2000", -1},       {"3 March", -1},
+      {"1.5 January 2027", 1}, {"1.5 jan 2027", 1}, {"3 DECEMBER 1999", 12}, {"3 Dec. 1999", 12},
+      {"3 Ma 2000", -1},       {"3 Mai 2000", -1},  {"3 Foo 2000", -1},      {"3 March", -1},
   };
   for (const Case& c : cases) {
     double day;
