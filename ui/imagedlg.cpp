@@ -100,42 +100,6 @@ CImagesDlg::CImagesDlg(QWidget* parent) : CFormDlg(IMAGES_FORM, parent) {
   };
 }
 
-// ---------------------------------------------------------------- the camera list
-
-std::vector<CCD_CAMERA> read_camera_list() {
-  std::vector<CCD_CAMERA> cameras;
-  std::FILE* file = open_text_file("ccds.nam");
-  if (!file) return cameras;
-  char line[200];
-  if (!std::fgets(line, sizeof line, file)) {
-    std::fclose(file);
-    return cameras;
-  }
-  const int count = std::atoi(line);
-  for (int k = 0; k < count && std::fgets(line, sizeof line, file); ++k) {
-    line[std::strcspn(line, "\r\n")] = '\0';
-    CCD_CAMERA c;
-    c.name.assign(line, std::min<size_t>(std::strlen(line), 32));
-    c.name.erase(c.name.find_last_not_of(' ') + 1);
-    if (std::strlen(line) > 44) {
-      std::sscanf(line + 44, "%lf %lf %d %d %d", &c.pixel_width, &c.pixel_height, &c.across, &c.down, &c.number);
-    }
-    cameras.push_back(c);
-  }
-  std::fclose(file);
-  return cameras;
-}
-
-void camera_field(const CCD_CAMERA& camera, double focal_length, bool metric, double& width, double& height) {
-  const double f = focal_length * (metric ? 1000.0 : 25400.0);  // micrometres
-  if (f == 0.0) {
-    width = height = 0.0;
-    return;
-  }
-  width = camera.across * camera.pixel_width * angles::DEGREES_PER_RADIAN / f;
-  height = camera.down * camera.pixel_height * angles::DEGREES_PER_RADIAN / f;
-}
-
 // ---------------------------------------------------------------- the CCD frame
 
 namespace {

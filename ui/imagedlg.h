@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/formdlg.h"
+#include "ui/objectfiles.h"
 
 class QWidget;
 
@@ -22,19 +23,6 @@ class CImagesDlg final : public CFormDlg {
   bool check_502 = false;
   double show_low = 0.0, show_high = 0.0;
 };
-
-// One camera of the camera list "ccds.nam".
-struct CCD_CAMERA {
-  std::string name;
-  double pixel_width = 0.0, pixel_height = 0.0;  // micrometres
-  int across = 0, down = 0;
-  int number = 0;
-};
-// The cameras of the list (empty when it does not open).
-std::vector<CCD_CAMERA> read_camera_list();
-// The field (degrees) of a chip of cameras' pixels at focal length F,
-// millimetres when metric, else inches; 0 by 0 for F 0.
-void camera_field(const CCD_CAMERA& camera, double focal_length, bool metric, double& width, double& height);
 
 class CCCDFrameDlg final : public CFormDlg {
  public:

@@ -129,111 +129,14 @@ int OverlayEditorCommand(int h, int code, QWidget* parent) {
   return 1;
 }
 
-// ---------------------------------------------------------------- the user-object file
-
-namespace {
-
-constexpr const char* kUserObjects = "user_obj.nam";
-constexpr size_t kRecordText = 57;
-constexpr size_t kNameColumns = 30;
-constexpr int kFormatWord = 0x73CF;
-constexpr double kOneArcsecond = 4.84813681109536e-06;
-constexpr int kLineLimit = 100;
-
-// Writes the records, renumbered from 0, under their count.
-int write_user_objects(const std::vector<std::string>& texts) {
-  std::string error;
-  const bool ok = platform::rewrite_file(
-      kUserObjects,
-      [&](std::FILE* out) {
-        std::fprintf(out, "%d\r\n", static_cast<int>(texts.size()));
-        for (size_t k = 0; k < texts.size(); ++k)
-          std::fprintf(out, "%3d %s\r\n", static_cast<int>(k % 1000), texts[k].c_str());
-        return true;
-      },
-      &error);
-  if (!ok) {
-    show_message_box(nullptr, MESSAGE_BOX_TITLE, qt(std::string("user_obj.nam could not be saved: ") + error));
-    return -1;
-  }
-  return 0;
-}
-
-// A record's text: the line from its fifth character.
-std::string text_of(const std::string& line) { return line.size() > 4 ? line.substr(4) : std::string(); }
-
-}  // namespace
-
-std::string user_object_text(const std::string& name, double ra, double dec) {
-  std::string text = platform::encode_from_utf8(name, platform::CodePage::Oem437);
-  if (text.size() > kNameColumns) text.resize(kNameColumns);
-  text.resize(kRecordText, ' ');
-  char ra_text[40] = "", dec_text[40] = "";
-  format_ra(ra_text, sizeof ra_text, ra * angles::DEGREES_PER_RADIAN, kFormatWord, kOneArcsecond);
-  format_angle(dec_text, sizeof dec_text, dec * angles::DEGREES_PER_RADIAN, kFormatWord, kOneArcsecond);
-  text.replace(30, std::min<size_t>(std::strlen(ra_text), 14), ra_text, std::min<size_t>(std::strlen(ra_text), 14));
-  text.replace(44, std::min<size_t>(std::strlen(dec_text), 13), dec_text, std::min<size_t>(std::strlen(dec_text), 13));
-  text.resize(kRecordText, ' ');
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < ' ') c = ' ';
-  }
-  return text;
-}
-
-bool read_user_objects(std::vector<std::string>& records) {
-  records.clear();
-  std::FILE* file = platform::open_file(kUserObjects, "rb");
-  if (!file) return false;
-  char line[kLineLimit];
-  int count = 0;
-  if (std::fgets(line, sizeof line, file)) count = std::atoi(line);
-  for (int k = 0; k < count && std::fgets(line, sizeof line, file); ++k) {
-    line[std::strcspn(line, "\r\n")] = '\0';
-    records.emplace_back(line);
-  }
-  std::fclose(file);
-  return true;
-}
-
-int add_user_object(const std::string& text, bool unsorted) {
-  std::vector<std::string> records;
-  read_user_objects(records);
-  std::vector<std::string> texts;
-  for (const std::string& r : records) texts.push_back(text_of(r));
-  auto at = texts.end();
-  if (!unsorted) {
-    at = std::find_if(texts.begin(), texts.end(),
-                      [&](const std::string& t) { return std::strcmp(t.c_str(), text.c_str()) > 0; });
-  }
-  texts.insert(at, text);
-  return write_user_objects(texts);
-}
-
-int delete_user_object(int s) {
-  std::vector<std::string> records;
-  if (!read_user_objects(records) || s < 0 || s >= static_cast<int>(records.size())) return -1;
-  records.erase(records.begin() + s);
-  std::vector<std::string> texts;
-  for (const std::string& r : records) texts.push_back(text_of(r));
-  return write_user_objects(texts);
-}
-
-void user_object_position(const std::string& line, double& ra, double& dec) {
-  auto number = [&](size_t column) { return column < line.size() ? std::atof(line.c_str() + column) : 0.0; };
-  const double hours = number(34) + number(37) / 60.0 + number(40) / 3600.0;
-  ra = -15.0 * hours * angles::RADIANS_PER_DEGREE;
-  const char sign = line.size() > 48 ? line[48] : ' ';
-  double degrees = number(49) + number(52) / 60.0 + number(55) / 3600.0;
-  if (sign == 'S' || sign == '-') degrees = -degrees;
-  dec = degrees * angles::RADIANS_PER_DEGREE;
-}
-
 // ---------------------------------------------------------------- the user-object list
 
 namespace {
 
 enum : int { kList = 109, kAdd = 222, kDelete = 223, kGoTo = 224, kSkyComm = 225, kFile = 226 };
 constexpr int kNamePrompt = 721, kFilePrompt = 29;
+constexpr const char* kUserObjects = "user_obj.nam";
+constexpr int kLineLimit = 100;
 
 constexpr DIALOG_CONTROL USER_OBJ_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 3, 0},       {kList, K::LIST, 1, 0, 3, 0},      {kAdd, K::BUTTON, 2, 0, 1, 0},
@@ -254,7 +157,7 @@ int user_obj_place[2] = {-1, 0};
 std::string shown_line(const std::string& record) {
   std::string t = record.substr(0, 34);
   while (t.size() > 4 && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();
-  return platform::decode_to_utf8(text_of(t), platform::CodePage::Oem437);
+  return platform::decode_to_utf8(t.size() > 4 ? t.substr(4) : std::string(), platform::CodePage::Oem437);
 }
 
 // A typed name fit for the list: no '^' (which would make a link in the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/formdlg.h"
+#include "ui/objectfiles.h"
 
 class QWidget;
 
@@ -34,23 +35,6 @@ void OpenOverlayEditor(int h, const std::string& name, QWidget* parent);
 int OverlayEditorCommand(int h, int code, QWidget* parent);
 
 // ---------------------------------------------------------------- the user objects
-
-// One record's 57-character text: the name from column 0, the RA (stored,
-// radians) from column 30, the Dec from column 44.
-std::string user_object_text(const std::string& name, double ra, double dec);
-// The records of "user_obj.nam" (whole lines without their ends) after its
-// count line; false when it does not open.
-bool read_user_objects(std::vector<std::string>& records);
-// Adds the record text to the list: before the first record whose text
-// sorts after it, or last when unsorted is set; renumbers all.  0; -1 not
-// rewritten.
-int add_user_object(const std::string& text, bool unsorted);
-// Drops record s and renumbers the rest.  0; -1 no such record or not
-// rewritten.
-int delete_user_object(int s);
-// The position of a record line: the RA in the stored form (minus 15 x
-// hours, radians) and the Dec (radians).
-void user_object_position(const std::string& line, double& ra, double& dec);
 
 class CUserObjDlg final : public CFormDlg {
  public:

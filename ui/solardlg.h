@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/formdlg.h"
+#include "ui/objectfiles.h"
 
 class CZorva7View;
 class QWidget;
@@ -23,44 +24,6 @@ bool read_double_in_range(CFormDlg& dialog, int id, double low, double high, dou
 bool read_int_entry(CFormDlg& dialog, int id, int& out);
 
 // ---------------------------------------------------------------- element file
-
-// One record of the element editor as the user typed it.
-struct COMET_ENTRY {
-  bool asteroid = false;
-  std::string name;  // at most 41 characters
-  std::string date;  // day, month word and year
-  double m = 0.0;    // mean anomaly (asteroids)
-  double q = 0.0;    // q for a comet, a for an asteroid
-  double e = 0.0;
-  double i = 0.0;
-  double peri = 0.0;
-  double node = 0.0;
-  double h = 0.0;
-  double g = 0.0;
-};
-
-// The month 1..12 whose name (texts 144-155) matches the word in its first
-// three letters, case ignored (the last such month); -1 for none.
-int comet_month_of(const std::string& word);
-// The date text as day, month and year: false when it holds no three such
-// parts or its month word names no month.
-bool parse_comet_date(const std::string& text, double& day, int& month, long& year);
-// The element line of the entry (without its line end).  old_line, the line
-// the record replaces (empty for a new one), gives what the editor does not
-// show: the 'P' of a periodic comet, a "Range: " window and an '@' table
-// reference, whose record keeps its line after the name.
-std::string format_comet_record(const COMET_ENTRY& entry, const std::string& old_line);
-// Writes the entry as record `index` of "comets.dat" (a new record for -1
-// or an index not below the count), rewriting the file whole, and deletes
-// "now_comt.dat".  0; -1 when "comets.dat" cannot be read or the date is
-// bad; -2 when it could not be rewritten (the old file stays).
-int write_comet_record(const COMET_ENTRY& entry, int index);
-// Removes record `index` from "comets.dat" and lowers the count; deletes
-// "now_comt.dat".  0; -1 no such file or record; -2 not rewritten.
-int delete_comet_record(int index);
-// The name (columns 0-40, trailing blanks removed) and line of record
-// index, false when there is none.
-bool read_comet_record(int index, std::string& line);
 
 class CAddCometDlg final : public CFormDlg {
  public:
