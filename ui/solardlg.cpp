@@ -392,11 +392,12 @@ CMinorBodyOptsDlg::CMinorBodyOptsDlg(bool is_asteroid, QWidget* parent)
     set_check(kLineCheck, line_shown);
     set_text(kDays, double_text(days));
     set_days_state();
+    opened_ = true;
   };
   on_change = [this](CFormDlg&, int id) {
     PlaceDialog(this, kOptionsPlaceSlot, 0);
     if (id == kLineCheck) set_days_state();
-    if (id == kMpcorb && asteroid && isVisible()) DISPATCH.chart_action(document_chart(), kMpcorbCommand, "");
+    if (id == kMpcorb && asteroid && opened_) DISPATCH.chart_action(document_chart(), kMpcorbCommand, "");
   };
   on_button = [this](CFormDlg&, int id) {
     PlaceDialog(this, kOptionsPlaceSlot, 0);

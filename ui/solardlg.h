@@ -59,6 +59,7 @@ class CMinorBodyOptsDlg final : public CFormDlg {
 
  private:
   void set_days_state();
+  bool opened_ = false;  // the values are shown: a click on 319 is the user's
 };
 
 class CGalClusterOptsDlg final : public CFormDlg {
