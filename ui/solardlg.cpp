@@ -50,27 +50,11 @@ std::string plain_text(int n) {
 void message(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
 void message_text(QWidget* owner, int n) { message(owner, language_text(n)); }
 
-bool parse_number(const std::string& text, double& out) {
-  const char* start = text.c_str();
-  while (*start == ' ' || *start == '\t') ++start;
-  if (!*start) return false;
-  char* end = nullptr;
-  const double v = std::strtod(start, &end);
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
 }  // namespace
 
 bool read_double_in_range(CFormDlg& dialog, int id, double low, double high, double& out) {
   double v = 0.0;
-  if (!parse_number(dialog.text(id), v)) {
-    message(&dialog, "Please enter a number.");
-    if (QWidget* w = dialog.control(id)) w->setFocus();
-    return false;
-  }
+  if (!read_double_entry(dialog, id, v)) return false;
   if (v < low || v > high) {
     message(&dialog, "Please enter a number between " + double_text(low) + " and " + double_text(high) + ".");
     if (QWidget* w = dialog.control(id)) w->setFocus();

@@ -24,23 +24,11 @@ namespace {
 
 using namespace dialog_testing;
 
-struct CALL {
-  int id;
-  std::string text;
-};
-std::vector<CALL> calls;
-int action_result = 0;
-
 class ImageDialogsTest : public ScriptedDialogTest {
  protected:
   void SetUp() override {
     ScriptedDialogTest::SetUp();
-    calls.clear();
-    action_result = 0;
-    DISPATCH.chart_action = [](int, int id, const char* text) {
-      calls.push_back({id, text ? text : ""});
-      return action_result;
-    };
+    record_chart_actions();
   }
   void TearDown() override {
     if (CcdFramePanel) {
@@ -114,7 +102,7 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
     SetChartParamDouble(h, PARAM_USNO_A_VALUE_1, 10.0);
     SetChartParamDouble(h, PARAM_USNO_A_VALUE_2, 15.0);
     SetChartParam(h, PARAM_DATA_DRIVE, 'D');
-    calls.clear();
+    chart_calls.clear();
     script(c.answers);
     OpenUsnoExtractDialog(h, view());
     ASSERT_EQ(asked_.size(), 1u);
@@ -124,11 +112,11 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
     EXPECT_EQ(field_of(asked_[0], 351)->text, "arcminutes");
     EXPECT_FALSE(field_of(asked_[0], 352)->text.empty());
     if (c.handed) {
-      ASSERT_EQ(calls.size(), 1u);
-      EXPECT_EQ(calls[0].id, 2057);
-      EXPECT_EQ(calls[0].text, c.handed);
+      ASSERT_EQ(chart_calls.size(), 1u);
+      EXPECT_EQ(chart_calls[0].id, 2057);
+      EXPECT_EQ(chart_calls[0].text, c.handed);
     } else {
-      EXPECT_TRUE(calls.empty());
+      EXPECT_TRUE(chart_calls.empty());
     }
     EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_USNO_A_VALUE_1), c.width);
     EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_USNO_A_VALUE_2), c.height);
@@ -137,7 +125,7 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
   }
   // The edition radios set the choice for the run; the engine's message
   // is shown.
-  action_result = 31;
+  chart_action_result = 31;
   script({ok({value(552, 1)})});
   OpenUsnoExtractDialog(h, view());
   EXPECT_EQ(UsnoCatalogueChoice, 1);

@@ -61,6 +61,23 @@ inline const DIALOG_FIELD* field_of(const DIALOG_REQUEST& r, int id) {
   return nullptr;
 }
 
+// The chart commands the dialogs ran (the engine does not see them), and
+// what each answers.
+struct CHART_CALL {
+  int id;
+  std::string text;
+};
+inline std::vector<CHART_CALL> chart_calls;
+inline int chart_action_result = 0;
+inline void record_chart_actions() {
+  chart_calls.clear();
+  chart_action_result = 0;
+  DISPATCH.chart_action = [](int, int id, const char* text) {
+    chart_calls.push_back({id, text ? text : ""});
+    return chart_action_result;
+  };
+}
+
 class ScriptedDialogTest : public shell_testing::ShellTest {
  protected:
   void SetUp() override {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,9 @@ namespace {
 
 using namespace dialog_testing;
 
-// What the dialogs asked of the engine.
-struct CALL {
-  int id;
-  std::string text;
-};
-std::vector<CALL> calls;
+// What the dialogs asked of the engine: its commands, and the ephemeris
+// runs as id -1 with their two numbers.
+std::vector<CHART_CALL>& calls = chart_calls;
 int ephemeris_result = 0;
 int pass_result = 0;
 std::string pass_pattern;
@@ -75,10 +73,7 @@ class SolarDialogsTest : public ScriptedDialogTest {
     };
     help_windows = 0;
     set_help_window_hook([](CHelpDlg&) { ++help_windows; });
-    DISPATCH.chart_action = [](int, int id, const char* text) {
-      calls.push_back({id, text ? text : ""});
-      return 0;
-    };
+    record_chart_actions();
   }
   void TearDown() override {
     MENU_LABEL_SERVICES = saved_labels_;
@@ -87,7 +82,7 @@ class SolarDialogsTest : public ScriptedDialogTest {
     ScriptedDialogTest::TearDown();
   }
   static bool called(int id, const std::string& text) {
-    for (const CALL& c : calls)
+    for (const CHART_CALL& c : calls)
       if (c.id == id && c.text == text) return true;
     return false;
   }
@@ -443,14 +438,10 @@ void write_elements(const testing_support::TempDir& dir, const std::vector<std::
 }
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     out.push_back(line);
-    at = end + 1;
   }
   return out;
 }
