@@ -946,10 +946,10 @@ constexpr int8_t BODY_CELLS[kBodyButtons][2] = {
 };
 int grid_place[2] = {-1, 0};
 
-// Text 801 without its first and last characters, or trimmed.
-std::string cancel_label(bool cut_ends) {
+// Text 801 (Cancel) with its blanks trimmed.  Its padding differs between
+// language files, so no fixed number of characters is cut off.
+std::string cancel_label() {
   std::string t = language_text(801);  // texts: 801
-  if (cut_ends) return t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string();
   t.erase(0, t.find_first_not_of(' '));
   t.erase(t.find_last_not_of(' ') + 1);
   return t;
@@ -983,7 +983,7 @@ CButtonGridDlg::CButtonGridDlg(int grid_mode, int current_index, QWidget* parent
       const int centre = (row + 1) * (h + 2);
       add(kFirstGridButton + i, std::to_string(i + 1), (6 * column + 1) * w, centre - h / 2, 5 * w, h);
     }
-    add(kGridCancel, cancel_label(true), 10 * w, 5 * (h + 2) + (h + 2) / 2, 12 * w, h);
+    add(kGridCancel, cancel_label(), 10 * w, 5 * (h + 2) + (h + 2) / 2, 12 * w, h);
     setFixedSize(32 * w, 7 * (h + 2));
   } else {
     int widest = 0, lowest = 0;
@@ -1000,7 +1000,7 @@ CButtonGridDlg::CButtonGridDlg(int grid_mode, int current_index, QWidget* parent
         label = label.substr(0, label.find(" ("));
         id = kFirstGridButton + i;
       } else {
-        label = cancel_label(false);
+        label = cancel_label();
       }
       add(id, label, (c + 2 - 6) * w, (r + 1) * (h + 2) / 2, 12 * w, h);
     }

@@ -338,6 +338,8 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].dialog, "@SelLevelDlg");
   EXPECT_EQ(asked_[0].fields.size(), 21u);
+  // The cancel button reads in full, whatever padding the text has.
+  EXPECT_EQ(field_of(asked_[0], 1999)->text, GetText(801));
   EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM_LEVEL), 5.0);
   // The cancel button (1999) leaves the zoom as it is.
   script({ok({}, {1999})});
