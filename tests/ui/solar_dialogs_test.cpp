@@ -3,6 +3,7 @@
 // file written by the element editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -308,6 +309,33 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(field_of(asked_[0], 329)->text, "ISS (ZARYA)");
   EXPECT_EQ(field_of(asked_[0], 501)->value, 1);
+}
+
+TEST_F(SolarDialogsTest, TheMpcOrbitCheckNeedsTheFileAndActsAtOnce) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  auto open_options = [&](std::vector<DIALOG_ANSWER> answers) {
+    CObjClassDlg dialog(view());
+    dialog.enable_flags = CObjClassDlg::ENABLE_OPTIONS;
+    dialog.options_kind = 1;
+    script(std::move(answers));
+    dialog.run();
+  };
+  // Without an orbit file the check is off and a click does nothing.
+  open_options({ok({}, {187}), ok({value(319, 1)})});
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_FALSE(field_of(asked_[1], 319)->enabled);
+  EXPECT_FALSE(called(2182, ""));
+  // With one, the check shows parameter 111 and a click runs command 2182
+  // while the dialog is open, even when it is then cancelled.
+  work_.write("mpcorb.dat", "header\n---------\n");
+  SetChartParam(h, PARAM_ASTEROID_EPOCH, 1);
+  open_options({ok({}, {187}), cancel({value(319, 0)})});
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_TRUE(field_of(asked_[1], 319)->enabled);
+  EXPECT_EQ(field_of(asked_[1], 319)->value, 1);
+  // Once: showing the stored state at opening is no click.
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const CHART_CALL& c) { return c.id == 2182; }), 1);
 }
 
 TEST_F(SolarDialogsTest, RunsThatFindNothingSayWhy) {
