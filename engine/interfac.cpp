@@ -804,3 +804,23 @@ char** LoadNameList(const char* file, int column, int width, int* count, bool* i
   return run_entry<char**>(ENTRY_GUARDED | ENTRY_POLL, nullptr,
                            [&] { return load_name_list(file, column, width, count, indexed); });
 }
+
+// ---------------------------------------------------------------- solar-system runs
+
+int MakeEphemeris(int h, int as_text, int steps) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !MENU_LABEL_SERVICES.make_ephemeris) return -1;
+    return MENU_LABEL_SERVICES.make_ephemeris(chart, as_text, steps);
+  });
+}
+
+int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
+                          double max_magnitude, int sunlit_only) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !pattern || !INFO_TEXT_SERVICES.search_satellite_passes) return -1;
+    return INFO_TEXT_SERVICES.search_satellite_passes(chart, pattern, days, min_altitude, max_sun_altitude,
+                                                      max_magnitude, sunlit_only);
+  });
+}

@@ -262,3 +262,19 @@ int ListComets(int h);
 // load_name_list (engine/namelists.h): the entries of a list file for the
 // list picker, or null.
 char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed = nullptr);
+
+// ---------------------------------------------------------------- solar-system runs
+
+// The ephemeris of the found object: as_text 0 with steps 0 only asks
+// whether there is one; as_text 1 writes the table of steps lines as the
+// information text; as_text 0 with steps appends its track to
+// "tracks.uov".  0; -2 when the found object has no ephemeris; -1 for a
+// bad handle.
+int MakeEphemeris(int h, int as_text, int steps);
+// The passes of the satellites whose names match pattern during days
+// (search_satellite_passes, solar/satpass.h), written as the information
+// text.  0 written; 1 none met the tests; -1 otherwise.
+int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
+                          double max_magnitude, int sunlit_only);
+// Makes body 0..95 the observer's home body.  0; -1 otherwise.
+int SetHomeBody(int h, int body);

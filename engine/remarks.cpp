@@ -97,6 +97,7 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .body_radius_m = no_radius,
     .describe_eclipse_at_point = no_eclipse,
     .find_satellite_pass = no_pass,
+    .search_satellite_passes = [](CHART_INFO*, const char*, double, double, double, double, int) { return -1; },
     .satellite_standard_value = no_standard_value,
     .atlas_pages_26_473 = no_atlas_pages,
     .atlas_page_516 = no_atlas_page,

@@ -171,6 +171,10 @@ struct INFO_TEXT_SERVICE_TABLE {
   // The kind of the next pass of the current satellite between the dates
   // with up to three times, or -1 when there is none.
   int (*find_satellite_pass)(CHART_INFO* chart, double jd_from, double jd_to, double times[3], double magnitude);
+  // The pass search of the satellite-pass dialog (search_satellite_passes):
+  // 0 written, 1 none found, -1 otherwise.
+  int (*search_satellite_passes)(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
+                                 double max_sun_altitude, double max_magnitude, int sunlit_only);
   // The value behind the current satellite's element set.
   double (*satellite_standard_value)();
 

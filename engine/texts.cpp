@@ -46,6 +46,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {431, "%c %lf"}, {760, "%ld"},      {1044, "%c"},
     {428, "%s"},     {429, "%s"},       {430, "%s"},      {446, "%s"},   {762, "%d %ld"},
     {174, "%lf"},
+    {763, "%s"},     {1359, "%d"},      {1369, "%lf %lf %lf %lf"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

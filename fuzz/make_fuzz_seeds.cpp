@@ -515,6 +515,22 @@ void toolbar_lists() {
        "2\r\n 2025    !zoomin.bmp       Zoom in\r\n#19      !zoomlvl.bmp      Level");
 }
 
+// The element editor's, the user objects' and the CCD frame's files; the
+// first byte picks the record to replace and the user list's order.
+void object_files() {
+  seed("object_files", "ccds.nam", with_prefix({0x02}, read_bytes(data_root / "text" / "ccds.nam")));
+  std::string comets = "2\r\n";
+  comets += "C/2026 A1 (Test)                          14.37630  3 2027   0.0000000   0.5000000   1.0000000";
+  comets += "  45.0000000  90.0000000 120.0000000 2000.0   8.0   4.00 P Range: 2020 1 1 2030 1 1\r\n";
+  comets += "1P/Halley                                 @halley.txt\r\n";
+  seed("object_files", "comets.dat", "\x01" + comets);
+  seed("object_files", "user_obj.nam",
+       "\x81"
+       "2\r\n  0 Alpha                         05h34m31.9s   +22 00' 52\"\r\n"
+       "  1 Beta                          12h00m00.0s   -45 30' 00\"\r\n");
+  seed("object_files", "short.nam", "\x05" "9\r\n  0\r\nx");
+}
+
 void satellite_files() {
   seed("tle_sets", "bright.tle", read_bytes(data_root / "bright.tle"));
   seed("tle_sets", "damaged.tle",
@@ -942,6 +958,7 @@ int main(int argc, char** argv) {
   menu_bar_files();
   satellite_tables();
   toolbar_lists();
+  object_files();
   satellite_files();
   minor_body_files();
   asteroid_sizes();

@@ -423,3 +423,8 @@ int read_scope_position(int h, double position[2]) {
   SetChartParam(h, PARAM_ANIM_FLAGS, real_time);
   return result;
 }
+
+int upload_user_objects(int /*port*/, std::FILE* /*list*/) {
+  // TODO: not yet built
+  return 557;
+}

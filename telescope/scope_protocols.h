@@ -8,6 +8,8 @@
 // caller shows; -1 means no result and nothing to show.
 #pragma once
 
+#include <cstdio>
+
 #include <cstdint>
 
 // The scope types (chart parameter 34).
@@ -67,6 +69,11 @@ int slew_scope(int port, int type, const double position[2]);
 int send_scope_string(int port, const char* text);
 // Sends the text to the SkyComm controller on the chart's port; 0 or 557.
 int send_skycomm_string(const char* text);
+// Sends the user objects of the list file (open, standing after its count
+// line) to the SkyComm controller on the port.  0 is never returned: the
+// language text of the outcome (1041 done, 63 empty list, 557 port, 562 no
+// reply).
+int upload_user_objects(int port, std::FILE* list);
 
 // Writes three NUL-ended LX200 commands one after the other into buffer
 // (at least LX200_GOTO_BUFFER bytes): set RA, set dec, slew.

@@ -23,6 +23,7 @@
 #include "engine/trace.h"
 #include "ui/dispatch.h"
 #include "ui/msgbox.h"
+#include "ui/solardlg.h"
 #include "ui/zorva7.h"
 #include "ui/zorva7doc.h"
 
@@ -840,22 +841,6 @@ int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
 
 // ---------------------------------------------------------------- what Options opens
 
-int EditAsteroidOptions(QWidget* /*parent*/, int& /*label_style*/, double& /*line_days*/, bool& /*line_shown*/,
-                        bool /*epoch_flag*/) {
-  // TODO: not yet built
-  return IDCANCEL;
-}
-
-int EditCometOptions(QWidget* /*parent*/, double& /*line_days*/, bool& /*line_shown*/) {
-  // TODO: not yet built
-  return IDCANCEL;
-}
-
-int EditGalaxyClusterOptions(QWidget* /*parent*/, int& /*choice*/) {
-  // TODO: not yet built
-  return IDCANCEL;
-}
-
 int EditPlanetOptions(int /*h*/) {
   // TODO: not yet built
   return IDCANCEL;
@@ -877,6 +862,16 @@ int EditImageOptions(int /*h*/) {
 }
 
 int EditOverlayList(const std::string& /*name*/) {
+  // TODO: not yet built
+  return -1;
+}
+
+int ChooseMpcorbFile(int /*flag*/) {
+  // TODO: not yet built
+  return -1;
+}
+
+int EditCometElements(int /*index*/) {
   // TODO: not yet built
   return -1;
 }

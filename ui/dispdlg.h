@@ -163,10 +163,14 @@ int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text);
 // What the Options button of the class dialog opens, from the
 // solar-system option dialogs and the view's own command dialogs.
 // IDOK or IDCANCEL; the values in and out.
-int EditAsteroidOptions(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag);
-int EditCometOptions(QWidget* parent, double& line_days, bool& line_shown);
-int EditGalaxyClusterOptions(QWidget* parent, int& choice);
+// (EditAsteroidOptions, EditCometOptions, EditGalaxyClusterOptions: ui/solardlg.h)
 int EditPlanetOptions(int h);
+// The MPC orbit file chooser (flag 0 from the asteroid options): 0 chosen,
+// -1 cancelled.
+int ChooseMpcorbFile(int flag);
+// The element editor of record index of "comets.dat" (-1 a new one): 0
+// saved or deleted, -1 cancelled.
+int EditCometElements(int index);
 // The open-file dialog with a filter and a default name: 0 and the chosen
 // name, or -1 when cancelled.
 int AskFileName(std::string& name, const char* filter, const std::string& default_name);

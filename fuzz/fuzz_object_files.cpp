@@ -1,0 +1,90 @@
+// The files behind the element editor, the user objects and the CCD frame:
+// the first byte chooses the record to replace and whether the user list is
+// sorted, the rest is written as "comets.dat", "user_obj.nam" and the
+// camera list.  Every rewrite must leave a file that reads back with the
+// count it wrote.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/datafile.h"
+#include "fuzz/fuzz_support.h"
+#include "ui/objectfiles.h"
+
+namespace {
+
+// The count line of a file, -1 when it does not open.
+int count_line(const char* name) {
+  std::FILE* file = std::fopen(name, "rb");
+  if (!file) return -1;
+  int count = -1;
+  if (std::fscanf(file, "%d", &count) != 1) count = -1;
+  std::fclose(file);
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    // The month names come from the language file of the data tree.
+    set_data_dir_list(fuzzing::source_data_folder());
+    return true;
+  }();
+  (void)ready;
+  fuzzing::enter_work_folder();
+  if (size < 1) return 0;
+  const int index = (data[0] & 0x7F) - 1;
+  const bool unsorted = data[0] & 0x80;
+  fuzzing::write_file("comets.dat", data + 1, size - 1);
+  fuzzing::write_file("user_obj.nam", data + 1, size - 1);
+  std::filesystem::create_directories("text");
+  fuzzing::write_file("text/ccds.nam", data + 1, size - 1);
+
+  // The element file: every record formats again, and a save replaces or
+  // appends one.
+  COMET_ENTRY entry;
+  entry.name = "C/2026 F1 (Fuzz)";
+  entry.date = "12.5 March 2026";
+  entry.q = 1.5;
+  entry.e = 0.9;
+  std::string line;
+  int held = 0;
+  while (held < 4096 && read_comet_record(held, line)) {
+    if (format_comet_record(entry, line).size() < 41) fuzzing::fail("a record lost its name field");
+    ++held;
+  }
+  if (write_comet_record(entry, index) == 0) {
+    const int expected = index >= 0 && index < held ? held : held + 1;
+    if (count_line("comets.dat") != expected) fuzzing::fail("the element file's count is not its records'");
+    if (delete_comet_record(0) == 0 && count_line("comets.dat") != expected - 1)
+      fuzzing::fail("a delete did not lower the count");
+  }
+
+  // The user objects: positions read back, an added object raises the count.
+  std::vector<std::string> records;
+  if (read_user_objects(records)) {
+    for (const std::string& r : records) {
+      double ra = 0, dec = 0;
+      user_object_position(r, ra, dec);
+    }
+    const std::string text = user_object_text("Fuzz object", -1.0, 0.5);
+    if (text.size() != 57) fuzzing::fail("a user object is not 57 columns");
+    if (add_user_object(text, unsorted) == 0) {
+      std::vector<std::string> after;
+      if (!read_user_objects(after) || after.size() != records.size() + 1)
+        fuzzing::fail("an added user object is not counted");
+      if (delete_user_object(0) != 0) fuzzing::fail("the first user object cannot be deleted");
+    }
+  }
+
+  // The camera list.
+  for (const CCD_CAMERA& camera : read_camera_list()) {
+    double width = 0, height = 0;
+    camera_field(camera, 100.0, true, width, height);
+    if (camera.name.size() > 32) fuzzing::fail("a camera name beyond its columns");
+  }
+  return 0;
+}

@@ -1,0 +1,90 @@
+// The files behind the element editor, the user objects and the CCD frame:
+// the comet and asteroid element file "comets.dat", the user's named
+// positions "user_obj.nam" and the camera list "ccds.nam".  Each rewrite
+// replaces its file whole and atomically; a failed one says so and leaves
+// the old file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One line of at most limit - 1 characters, as fgets reads it (its line
+// end kept); false at the end of the file.
+bool read_line(std::FILE* file, std::string& line, int limit);
+// The line end (LF or CR LF) removed.
+void chop_line_end(std::string& line);
+
+// ---------------------------------------------------------------- the element file
+
+// One record of the element editor as the user typed it.
+struct COMET_ENTRY {
+  bool asteroid = false;
+  std::string name;  // at most 41 characters
+  std::string date;  // day, month word and year
+  double m = 0.0;    // mean anomaly (asteroids)
+  double q = 0.0;    // q for a comet, a for an asteroid
+  double e = 0.0;
+  double i = 0.0;
+  double peri = 0.0;
+  double node = 0.0;
+  double h = 0.0;
+  double g = 0.0;
+};
+
+// The month 1..12 whose name (texts 144-155) matches the word in its first
+// three letters, case ignored (the last such month); -1 for none.
+int comet_month_of(const std::string& word);
+// The date text as day, month and year: false when it holds no three such
+// parts or its month word names no month.
+bool parse_comet_date(const std::string& text, double& day, int& month, long& year);
+// The element line of the entry (without its line end).  old_line, the line
+// the record replaces (empty for a new one), gives what the editor does not
+// show: the 'P' of a periodic comet, a "Range: " window and an '@' table
+// reference, whose record keeps its line after the name.
+std::string format_comet_record(const COMET_ENTRY& entry, const std::string& old_line);
+// Writes the entry as record `index` of "comets.dat" (a new record for -1
+// or an index not below the count), rewriting the file whole, and deletes
+// "now_comt.dat".  0; -1 when "comets.dat" cannot be read or the date is
+// bad; -2 when it could not be rewritten (the old file stays).
+int write_comet_record(const COMET_ENTRY& entry, int index);
+// Removes record `index` from "comets.dat" and lowers the count; deletes
+// "now_comt.dat".  0; -1 no such file or record; -2 not rewritten.
+int delete_comet_record(int index);
+// The line of record index (without its line end); false when there is
+// none.
+bool read_comet_record(int index, std::string& line);
+
+// ---------------------------------------------------------------- the user objects
+
+// One record's 57-character text: the name from column 0, the RA (stored,
+// radians) from column 30, the Dec from column 44.
+std::string user_object_text(const std::string& name, double ra, double dec);
+// The records of "user_obj.nam" (whole lines without their ends) after its
+// count line; false when it does not open.
+bool read_user_objects(std::vector<std::string>& records);
+// Adds the record text to the list: before the first record whose text
+// sorts after it, or last when unsorted is set; renumbers all.  0; -1 not
+// rewritten.
+int add_user_object(const std::string& text, bool unsorted);
+// Drops record s and renumbers the rest.  0; -1 no such record or not
+// rewritten.
+int delete_user_object(int s);
+// The position of a record line: the RA in the stored form (minus 15 x
+// hours, radians) and the Dec (radians).
+void user_object_position(const std::string& line, double& ra, double& dec);
+
+// ---------------------------------------------------------------- the camera list
+
+// One camera of the camera list "ccds.nam".
+struct CCD_CAMERA {
+  std::string name;
+  double pixel_width = 0.0, pixel_height = 0.0;  // micrometres
+  int across = 0, down = 0;
+  int number = 0;
+};
+// The cameras of the list (empty when it does not open).
+std::vector<CCD_CAMERA> read_camera_list();
+// The field (degrees) of a chip of cameras' pixels at focal length F,
+// millimetres when metric, else inches; 0 by 0 for F 0.
+void camera_field(const CCD_CAMERA& camera, double focal_length, bool metric, double& width, double& height);
