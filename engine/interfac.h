@@ -276,5 +276,3 @@ int MakeEphemeris(int h, int as_text, int steps);
 // text.  0 written; 1 none met the tests; -1 otherwise.
 int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
                           double max_magnitude, int sunlit_only);
-// Makes body 0..95 the observer's home body.  0; -1 otherwise.
-int SetHomeBody(int h, int body);
