@@ -50,6 +50,11 @@ int no_satellite(CHART_INFO* /*chart*/, const char* /*element_file*/, const char
 int no_asteroid_name(CHART_INFO* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
 double no_sun_altitude(CHART_INFO* /*chart*/, double /*jd*/) { return -1.0; }
 
+int no_position_sentence(CHART_INFO* /*chart*/, char* out, double /*seconds*/) {
+  out[0] = '\0';
+  return -1;
+}
+
 }  // namespace
 
 const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
@@ -70,6 +75,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .find_satellite_by_name = no_satellite,
     .get_asteroid_name = no_asteroid_name,
     .get_sun_altitude_sine = no_sun_altitude,
+    .make_position_sentence = no_position_sentence,
 };
 
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;

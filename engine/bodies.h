@@ -113,13 +113,17 @@ struct MOVING_BODY_TABLE {
   int (*get_asteroid_name)(CHART_INFO* chart, long number, char* buffer);
   // Sine of the Sun's altitude for the chart's observer at the UT date.
   double (*get_sun_altitude_sine)(CHART_INFO* chart, double jd);
+  // The tracking sentence of the found object at the clock time plus
+  // seconds into out (30 bytes); 0, or -1 (out empty) when there is none.
+  int (*make_position_sentence)(CHART_INFO* chart, char* out, double seconds);
 };
 
 // The table with nothing registered: no body is computed or drawn (the
 // drawing slots give -1, draw_planets and compute_all_bodies 0), positions
 // are (0, 0) with result 0 (the asteroid's -1), the asteroid files give no
 // epoch (0.0), the eclipse map is not drawn (-1) and no comet, satellite
-// or asteroid name is found (-1); the Sun stands below the horizon (-1.0).
+// or asteroid name is found (-1); the Sun stands below the horizon (-1.0);
+// there is no tracking sentence (-1).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

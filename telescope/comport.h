@@ -52,3 +52,17 @@ constexpr int DEFAULT_SCOPE_DEADLINE_S = 15;
 
 // Reads until a read brings no byte or the deadline passes.
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline);
+
+// Waits for one byte until the deadline: true with it.
+bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c);
+
+// Sends n bytes one at a time, each retried until the device takes it or
+// the deadline passes, with spin_delay(pace_ms) after every byte; the number
+// of bytes taken (the sending stops at the first one refused).
+size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
+                  const platform::Deadline& deadline, int pace_ms);
+
+// The telescope's own message boxes, titled "ZORVA": a text, or language
+// text n.
+void show_scope_message(const char* text);
+void show_scope_text(int n);
