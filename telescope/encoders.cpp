@@ -289,6 +289,28 @@ void angles_to_position(const uint16_t angles_in[2], double position[2]) {
   position[1] = static_cast<double>(static_cast<int16_t>(angles_in[1])) / ANGLE_UNITS_PER_RADIAN;
 }
 
+int parse_ultima_answer(const char* received, size_t n, char* kept, uint16_t angles_out[2]) {
+  size_t held = 0;
+  int digits = 0;
+  bool ended = false;
+  for (size_t i = 0; i < n && !ended; ++i) {
+    const auto c = static_cast<unsigned char>(received[i]);
+    ended = c == '#';
+    if (!std::isdigit(c) && !(c >= 'A' && c <= 'F')) continue;
+    // Past eight digits the answer is no answer; keep no more.
+    if (++digits > 8) continue;
+    kept[held++] = static_cast<char>(c);
+    if (digits == 4) kept[held++] = ',';
+  }
+  kept[held] = '\0';
+  unsigned first = 0, second = 0;
+  // The whole answer: its end mark and exactly eight digits.
+  if (!ended || digits != 8 || std::sscanf(kept, "%x,%x", &first, &second) != 2) return -1;
+  angles_out[0] = static_cast<uint16_t>(first);
+  angles_out[1] = static_cast<uint16_t>(second);
+  return 0;
+}
+
 int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
   COM_PORT port = open_com_port(port_number, MOUNT_BAUD, 'n');
   if (!port) {
@@ -302,30 +324,16 @@ int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
     drain_port(port.get(), deadline);
     send_string(port.get(), "E\r", deadline);
     log.line("Sent 'E' (get scope RA/dec)\n");
-    char kept[ULTIMA_ANSWER_LIMIT + 2] = {};
-    size_t n = 0;
-    int digits = 0;
-    bool ended = false;
+    std::string received;
     unsigned char c = 0;
-    for (int bytes = 0; bytes < ULTIMA_ANSWER_LIMIT && wait_char(port.get(), deadline, &c); ++bytes) {
+    while (received.size() < static_cast<size_t>(ULTIMA_ANSWER_LIMIT) && wait_char(port.get(), deadline, &c)) {
       log.line("Received %d\n", c);
-      if (c == '#') {
-        ended = true;
-        break;
-      }
-      if (!std::isdigit(c) && !(c >= 'A' && c <= 'F')) continue;
-      kept[n++] = static_cast<char>(c);
-      if (++digits == 4) kept[n++] = ',';
+      received += static_cast<char>(c);
+      if (c == '#') break;
     }
-    kept[n] = '\0';
+    char kept[ULTIMA_ANSWER_LIMIT + 2] = {};
+    result = parse_ultima_answer(received.data(), received.size(), kept, angles_out) == 0 ? 0 : SCOPE_NO_REPLY;
     log.line("Resulting string is '%s'\n", kept);
-    unsigned first = 0, second = 0;
-    // The whole answer: its end mark and exactly eight digits.
-    if (ended && digits == 8 && std::sscanf(kept, "%x,%x", &first, &second) == 2) {
-      angles_out[0] = static_cast<uint16_t>(first);
-      angles_out[1] = static_cast<uint16_t>(second);
-      result = 0;
-    }
   }
   if (result != 0) show_scope_text(SCOPE_NO_REPLY);
   close_com_port(port);

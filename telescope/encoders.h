@@ -76,6 +76,12 @@ void angles_to_position(const uint16_t angles[2], double position[2]);
 // upper-case hexadecimal digits, with a comma after the fourth.
 constexpr size_t ULTIMA_ANSWER_KEPT = 9;
 
+// The Ultima answer among the bytes received: the upper-case hexadecimal
+// digits up to the first '#', a comma put after the fourth, into kept
+// (ULTIMA_ANSWER_KEPT + 1 bytes).  0 with the two angles when the '#' came
+// after exactly eight digits, else -1.
+int parse_ultima_answer(const char* received, size_t n, char* kept, uint16_t angles[2]);
+
 // Two 16-bit angles from an Ultima mount: 0, 557 or 562 (an answer without
 // its '#' or without exactly eight hexadecimal digits).
 int get_ultima_loc(int port, uint16_t angles[2]);

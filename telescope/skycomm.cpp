@@ -56,6 +56,8 @@ bool parse_user_object_line(const char* line, double* ra_hours, double* dec_degr
                number_at_column(line, length, DEC_SECONDS_COLUMN) / 3600.0;
   const char sign = line[DEC_SIGN_COLUMN];
   if (sign == '-' || sign == 'S') dec = -dec;
+  // A damaged line is no place on the sky to send.
+  if (!(*ra_hours >= 0.0 && *ra_hours <= 24.0 && dec >= -90.0 && dec <= 90.0)) return false;
   *dec_degrees = dec;
   return true;
 }

@@ -15,7 +15,8 @@ constexpr int UPLOAD_LINE_SIZE = 90;
 
 // One object line of the user-object list: the RA in hours and the dec in
 // degrees (J2000) from their columns.  False when the line does not reach
-// the dec's degrees; a number whose column lies beyond the line's end is 0.
+// the dec's degrees or holds no place on the sky (an RA outside 0..24 h, a
+// dec beyond a pole); a number whose column lies beyond the line's end is 0.
 bool parse_user_object_line(const char* line, double* ra_hours, double* dec_degrees);
 
 // The SkyComm target line of slot n for a position (reversed RA, dec;

@@ -365,6 +365,32 @@ TEST_F(MountTest, TypedEncoderReadings) {
   EXPECT_EQ(read_encoders(0, encoders), -1) << "no encoders on this type";
 }
 
+TEST(UltimaAnswer, EightDigitsAndTheEndMark) {
+  struct Case {
+    std::string received;
+    int result;
+    const char* kept;
+    uint16_t first, second;
+  };
+  const Case cases[] = {
+      {"1234,FF4A#", 0, "1234,FF4A", 0x1234, 0xFF4A},
+      {"1234FF4A#", 0, "1234,FF4A", 0x1234, 0xFF4A},
+      {std::string("\x00" "12\r34 FF4A#junk", 16), 0, "1234,FF4A", 0x1234, 0xFF4A},
+      {"1234,ff4a#", -1, "1234,4", 0, 0},  // lower-case digits are lost
+      {"1234,FF4A", -1, "1234,FF4A", 0, 0},  // no end mark
+      {"1234,FF4A0#", -1, "1234,FF4A", 0, 0},  // nine digits
+      {"#1234,FF4A", -1, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    char kept[ULTIMA_ANSWER_KEPT + 1];
+    uint16_t angles[2] = {0, 0};
+    EXPECT_EQ(parse_ultima_answer(c.received.data(), c.received.size(), kept, angles), c.result) << c.received;
+    EXPECT_STREQ(kept, c.kept) << c.received;
+    EXPECT_EQ(angles[0], c.first) << c.received;
+    EXPECT_EQ(angles[1], c.second) << c.received;
+  }
+}
+
 TEST(CodedGoto, DigitsAndSignsAreCoded) {
   struct Case {
     double ra_degrees, dec_degrees;
@@ -530,6 +556,8 @@ TEST(UploadColumns, ReadInsideTheLineOnly) {
       // The line ends after the dec's degrees: the minutes and seconds are 0.
       {std::string(34, ' ') + "02 30 00.0    +07", true, 2.5, 7.0},
       {std::string(34, ' ') + "02 30 00.0    +", false, 0, 0},
+      {object_line("Beyond", 25, 0, 0, '+', 5, 0, 0), false, 0, 0},
+      {object_line("Pole", 1, 0, 0, '+', 95, 0, 0), false, 0, 0},
       {"", false, 0, 0},
   };
   for (const Case& c : cases) {
