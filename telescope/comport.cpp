@@ -13,6 +13,9 @@
 #include "engine/texts.h"
 #include "engine/trace.h"
 #include "engine/uiservices.h"
+#include "telescope/scope_protocols.h"
+
+// texts: 557
 
 int scope_read_timeout_ms() {
   const char* text = get_setting("SCOPE_TIMEOUT_MS");
@@ -37,6 +40,12 @@ COM_PORT open_com_port(int port, int baud, char parity) {
   std::string error;
   COM_PORT handle = platform::SerialPort::open(path, {baud, parity, stop_bits}, scope_read_timeout_ms(), &error);
   if (!handle) debug_log("Invalid handle value\n%s\n", error.c_str());
+  return handle;
+}
+
+COM_PORT open_com_port_or_tell(int port, int baud, char parity) {
+  COM_PORT handle = open_com_port(port, baud, parity);
+  if (!handle) show_scope_text(SCOPE_PORT_NOT_OPENED);
   return handle;
 }
 

@@ -23,6 +23,10 @@ constexpr int DEFAULT_SCOPE_TIMEOUT_MS = 500;
 // Null after a line in the debug log when the port cannot be opened or set.
 COM_PORT open_com_port(int port, int baud, char parity);
 
+// open_com_port, and when the port cannot be opened the user is told with
+// language text 557 in a message box titled "ZORVA".
+COM_PORT open_com_port_or_tell(int port, int baud, char parity);
+
 // Waits the inter-command delay (chart parameter 86 of the first chart), then
 // closes the port (nothing to close when it is null).
 void close_com_port(COM_PORT& port);

@@ -74,9 +74,8 @@ int read_mgiii_file(const char* name, int encoders[2], std::string* got) {
 }
 
 int read_mgiii_box(int port_number, int encoders[2], std::string* got) {
-  COM_PORT port = open_com_port(port_number, MOUNT_BAUD, 'n');
+  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
     debug_log("get_mgiii_loc: port open fail\n");
     return SCOPE_PORT_NOT_OPENED;
   }
@@ -208,11 +207,8 @@ int set_encoder_resolution(int port_number, int resolution_1, int resolution_2) 
     show_scope_text(RESOLUTION_COMMAND_UNUSABLE);
     return -1;
   }
-  COM_PORT port = open_com_port(port_number, MOUNT_BAUD, 'n');
-  if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
-    return SCOPE_PORT_NOT_OPENED;
-  }
+  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   send_paced(port.get(), reinterpret_cast<const unsigned char*>(command), std::strlen(command), deadline,
              pacing_ms());
@@ -261,11 +257,8 @@ int format_coded_goto(const double position[2], char* buffer) {
 }
 
 int send_coded_command(int port_number, const double* position) {
-  COM_PORT port = open_com_port(port_number, GetChartParam(0, PARAM_SCOPE_BAUD), 'e');
-  if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
-    return SCOPE_PORT_NOT_OPENED;
-  }
+  COM_PORT port = open_com_port_or_tell(port_number, GetChartParam(0, PARAM_SCOPE_BAUD), 'e');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
   char text[CODED_GOTO_BUFFER] = {8, 3, 1, 0};
   const size_t n = position ? static_cast<size_t>(format_coded_goto(position, text)) : 3;
   const platform::Deadline deadline = scope_deadline();
@@ -312,11 +305,8 @@ int parse_ultima_answer(const char* received, size_t n, char* kept, uint16_t ang
 }
 
 int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
-  COM_PORT port = open_com_port(port_number, MOUNT_BAUD, 'n');
-  if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
-    return SCOPE_PORT_NOT_OPENED;
-  }
+  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
   int result = SCOPE_NO_REPLY;
   {
     UltimaLog log;
@@ -341,11 +331,8 @@ int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
 }
 
 int slew_ultima(int port_number, const uint16_t angles_in[2]) {
-  COM_PORT port = open_com_port(port_number, MOUNT_BAUD, 'n');
-  if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
-    return SCOPE_PORT_NOT_OPENED;
-  }
+  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
   bool answered = false;
   {
     UltimaLog log;
@@ -384,11 +371,8 @@ bool wake_binary_mount(platform::SerialPort* port, const platform::Deadline& dea
 }  // namespace
 
 int get_binary_scope_loc(int port_number, uint16_t angles_out[2]) {
-  COM_PORT port = open_com_port(port_number, MOUNT_BAUD, 'n');
-  if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
-    return SCOPE_PORT_NOT_OPENED;
-  }
+  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   int result = -1;
   if (wake_binary_mount(port.get(), deadline)) {
@@ -407,11 +391,8 @@ int get_binary_scope_loc(int port_number, uint16_t angles_out[2]) {
 }
 
 int slew_binary_scope(int port_number, const uint16_t angles_in[2]) {
-  COM_PORT port = open_com_port(port_number, MOUNT_BAUD, 'n');
-  if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
-    return SCOPE_PORT_NOT_OPENED;
-  }
+  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   int result = -1;
   if (wake_binary_mount(port.get(), deadline)) {

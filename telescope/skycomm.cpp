@@ -124,11 +124,8 @@ int upload_user_objects(int port_number, std::FILE* list) {
 }
 
 int stream_scope_position(int port_number) {
-  COM_PORT port = open_com_port(port_number, STREAM_BAUD, 'n');
-  if (!port) {
-    show_scope_text(SCOPE_PORT_NOT_OPENED);
-    return SCOPE_PORT_NOT_OPENED;
-  }
+  COM_PORT port = open_com_port_or_tell(port_number, STREAM_BAUD, 'n');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
   const bool sends = (GetChartParam(0, PARAM_LAYER_FLAGS) & STREAM_SENDS) != 0;
   long period = STREAM_DEFAULT_PERIOD;
   double offset = 0.0;
