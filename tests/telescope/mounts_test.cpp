@@ -633,7 +633,7 @@ TEST_F(MountTest, TrackingSentenceThroughTheHandle) {
 }
 
 TEST_F(MountTest, ModemCallDetails) {
-  const MODEM_TIMING timing{800, 3000, 50};
+  const MODEM_TIMING timing{800, 3000, 300};
   struct Case {
     const char* name;
     std::string service;
@@ -652,7 +652,9 @@ TEST_F(MountTest, ModemCallDetails) {
     device.set_service(c.service);
     const int64_t start = platform::steady_ms();
     EXPECT_EQ(setup_modem(1, timing), 0);
-    EXPECT_LT(platform::steady_ms() - start, 2000) << "ended before the call's time";
+    const int64_t took = platform::steady_ms() - start;
+    EXPECT_LT(took, 2000) << "ended before the call's time";
+    EXPECT_GE(took, 2 * timing.guard_ms) << "a pause before and after the escape";
     const std::string got = received_when(device, 12 + c.echo.size() + 7);
     // The first mark is not echoed, everything after it is.
     EXPECT_EQ(got, "ATDT5551234\r" + c.echo + "+++ATH\r");
