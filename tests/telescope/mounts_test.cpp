@@ -528,6 +528,22 @@ TEST_F(MountTest, UploadLines) {
   EXPECT_EQ(written.find("L99 "), std::string::npos);
 }
 
+// One deadline serves the whole upload: a slow controller runs it out.
+TEST_F(MountTest, UploadRunsOutOfTime) {
+  std::string list = "90\n";
+  for (int i = 0; i < 90; ++i) list += object_line("Star", 1, 0, 0, '+', 1, 0, 0);
+  ScopeSimulator device(Protocol::SKYCOMM);
+  use(device);
+  device.set_mode(Mode::SLOW);  // 40 ms for each acknowledgement: about 25 lines in the second
+  const int64_t start = platform::steady_ms();
+  EXPECT_EQ(upload_user_objects(1, open_list(list)), SCOPE_NO_REPLY);
+  EXPECT_LT(platform::steady_ms() - start, 1800);
+  const std::string sent = device.received();
+  const auto lines = std::count(sent.begin(), sent.end(), '\r');
+  EXPECT_GT(lines, 5);
+  EXPECT_LT(lines, 60) << "the lines after the unanswered one are not sent";
+}
+
 TEST_F(MountTest, UploadWithoutTheDeviceOrTheBus) {
   const std::string one = "1\n" + object_line("Zero", 0, 0, 0, '+', 0, 0, 0);
   work_.write("zorva.dat", "SERIAL_PORT_1=" + work_.file("no-such-device") + "\nSC_TEST=1\n");
