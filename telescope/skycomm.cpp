@@ -37,6 +37,18 @@ double number_at_column(const char* line, size_t length, int column) {
   return std::isfinite(v) ? v : 0.0;
 }
 
+// Reads one line of the list (at most UPLOAD_LINE_SIZE - 1 characters); the
+// rest of a longer line is passed over, so that it is not taken for the
+// next object.
+bool read_list_line(std::FILE* list, char* line) {
+  if (!std::fgets(line, UPLOAD_LINE_SIZE, list)) return false;
+  if (!std::strchr(line, '\n')) {
+    int c = 0;
+    while ((c = std::fgetc(list)) != EOF && c != '\n') {}
+  }
+  return true;
+}
+
 // True when the Escape key is down and was pressed since the last look.
 bool escape_pressed() {
   const uint16_t wanted = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
@@ -81,7 +93,7 @@ int upload_user_objects(int port_number, std::FILE* list) {
   const double epoch = scope_epoch();
   char line[UPLOAD_LINE_SIZE] = {};
   std::rewind(list);
-  if (!std::fgets(line, sizeof line, list)) return UPLOAD_EMPTY_LIST;
+  if (!read_list_line(list, line)) return UPLOAD_EMPTY_LIST;
   const int count = std::atoi(line);
   if (count <= 0) return UPLOAD_EMPTY_LIST;
   COM_PORT port = open_com_port(port_number, SkyCommBaud, 'n');
@@ -96,7 +108,7 @@ int upload_user_objects(int port_number, std::FILE* list) {
   // Granted, or no grant asked for: the first line may go.
   unsigned char last = 'A';
   for (int i = 0; i < count && i < UPLOAD_SLOTS && last == 'A'; ++i) {
-    if (!std::fgets(line, sizeof line, list)) break;  // the list holds fewer lines than it says
+    if (!read_list_line(list, line)) break;  // the list holds fewer lines than it says
     double ra_hours = 0, dec_degrees = 0;
     if (!parse_user_object_line(line, &ra_hours, &dec_degrees)) {
       debug_log("Object %d has no position: not sent\n", i);

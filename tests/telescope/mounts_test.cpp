@@ -493,6 +493,10 @@ TEST_F(MountTest, UploadLines) {
       {"a line too short for its dec is not sent",
        "2\nshort line\n" + object_line("Sirius", 6, 45, 9, '-', 16, 43, 0), "", UPLOAD_DONE, "L01 06.753 -16.717\r",
        ""},
+      {"a long line's rest is no object",
+       "2\n" + object_line("Vega", 18, 36, 56.3, '+', 38, 47, 1).substr(0, 57) + std::string(60, ' ') +
+           object_line("Deneb", 20, 41, 25.9, '+', 45, 16, 49) + object_line("Altair", 19, 50, 47.0, '+', 8, 52, 6),
+       "", UPLOAD_DONE, "L00 18.616 +38.784\rL01 19.846 +08.868\r", ""},
       {"fewer lines than the count", "3\n" + object_line("Vega", 18, 36, 56.3, '+', 38, 47, 1), "", UPLOAD_DONE,
        "L00 18.616 +38.784\r", ""},
       {"empty list", "0\n" + object_line("Vega", 18, 36, 56.3, '+', 38, 47, 1), "", UPLOAD_EMPTY_LIST, "", ""},
