@@ -18,7 +18,7 @@
 #include "telescope/comport.h"
 #include "telescope/scope_protocols.h"
 
-// texts: 21, 557, 562, 1337, 2641
+// texts: 21, 557, 562, 1337
 
 int EncoderZeroOffsets[2] = {0, 0};
 
@@ -26,7 +26,6 @@ namespace {
 
 constexpr int ENCODER_PROMPT = 21;  // the prompt, and the key its answer is remembered under
 constexpr int RESOLUTION_TAKEN = 1337;
-constexpr int RESOLUTION_COMMAND_UNUSABLE = 2641;
 constexpr int MOUNT_BAUD = 9600;
 constexpr const char* DEFAULT_RESOLUTION_COMMAND = "R%d\t%d\r";
 // The most bytes an Ultima position answer may bring before its '#'.
@@ -180,8 +179,11 @@ bool format_resolution_command(const char* templ, int resolution_1, int resoluti
   int numbers = 0;
   for (const char* p = templ; *p; ++p) {
     if (*p != '%') continue;
-    if (p[1] != 'd') return false;
-    ++numbers;
+    if (p[1] == 'd') {
+      ++numbers;
+    } else if (p[1] != '%') {
+      return false;
+    }
     ++p;
   }
   if (numbers != 2) return false;
@@ -204,8 +206,8 @@ int set_encoder_resolution(int port_number, int resolution_1, int resolution_2) 
   }
   char command[ASK_STRING_SIZE] = {};
   if (!format_resolution_command(templ.c_str(), resolution_1, resolution_2, command, sizeof command)) {
-    show_scope_text(RESOLUTION_COMMAND_UNUSABLE);
-    return -1;
+    debug_log("RESOLUTION_COMMAND '%s' needs exactly two %%d; the default is used\n", templ.c_str());
+    format_resolution_command(DEFAULT_RESOLUTION_COMMAND, resolution_1, resolution_2, command, sizeof command);
   }
   COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;

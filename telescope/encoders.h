@@ -50,11 +50,14 @@ bool fold_encoder_value(int value, int offset, int resolution, int* folded);
 
 // Sends the two resolutions (counts per turn) to the MGIII box and sets
 // the zero offsets from the setting PARK_LOCATION.  0, -1 (an unexpected
-// reply or an unusable RESOLUTION_COMMAND) or 557.
+// reply) or 557.  The command comes from the setting RESOLUTION_COMMAND
+// ("\x09" a tab, "\x0D" a return), or "R%d\t%d\r" when it is empty or
+// unusable.
 int set_encoder_resolution(int port, int resolution_1, int resolution_2);
 
 // The command of the resolutions from a template with exactly two %d and
-// no other conversion: false when the template is not such.
+// no other conversion ("%%" is a percent sign): false when the template is
+// not such.
 bool format_resolution_command(const char* templ, int resolution_1, int resolution_2, char* out, size_t size);
 
 // The coded go-to of a position (reversed RA, dec; radians) into buffer

@@ -320,15 +320,19 @@ TEST_F(MountTest, ResolutionCommandAndParkOffsets) {
     EXPECT_EQ(EncoderZeroOffsets[1], c.offsets[1]);
     EXPECT_EQ(messages(), std::vector<std::string>{c.message ? c.message : box(1337)});
   }
-  // A template that would format anything but the two numbers is not used.
-  for (const char* templ : {"R%s\t%d\r", "R%d", "R%d%d%d", "R%d %n%d", "R%d%%%d"}) {
+  // A template that would format anything but the two numbers is not used:
+  // the built-in command goes instead.
+  for (const char* templ : {"R%s\t%d\r", "R%d", "R%d%d%d", "R%d %n%d", "R%d%"}) {
     ScopeSimulator device(Protocol::MGIII);
     use(device, std::string("RESOLUTION_COMMAND=") + templ + "\n");
     messages().clear();
-    EXPECT_EQ(set_encoder_resolution(1, 2000, 4000), -1) << templ;
-    EXPECT_EQ(messages(), std::vector<std::string>{box(2641)}) << templ;
-    EXPECT_EQ(device.received(), "") << templ;
+    EXPECT_EQ(set_encoder_resolution(1, 2000, 4000), 0) << templ;
+    EXPECT_EQ(received_when(device, 11), "R2000\t4000\r") << templ;
   }
+  ScopeSimulator device(Protocol::MGIII);
+  use(device, "RESOLUTION_COMMAND=R%d%%%d\\x0D\n");
+  EXPECT_EQ(set_encoder_resolution(1, 2000, 4000), 0);
+  EXPECT_EQ(received_when(device, 10), "R2000%4000\r") << "a percent sign is no field";
 }
 
 // The user types the encoder readings.
