@@ -707,4 +707,17 @@ TEST_F(MountTest, ModemNeedsADialNumber) {
   EXPECT_EQ(setup_modem(1, MODEM_TIMING{200, 200, 10}), MODEM_PORT_NOT_OPENED);
 }
 
+TEST_F(MountTest, UltimaExchangesAreLogged) {
+  ScopeSimulator device(Protocol::ULTIMA);
+  use(device);
+  device.set_angles(0x1234, 0xFF4A);
+  uint16_t angles[2] = {0, 0};
+  ASSERT_EQ(get_ultima_loc(1, angles), 0);
+  ASSERT_EQ(slew_ultima(1, angles), 0);
+  EXPECT_EQ(work_.read("ultima.log"),
+            "Sent 'E' (get scope RA/dec)\nReceived 49\nReceived 50\nReceived 51\nReceived 52\nReceived 44\n"
+            "Received 70\nReceived 70\nReceived 52\nReceived 65\nReceived 35\nResulting string is '1234,FF4A'\n"
+            "Slewing with command 'R1234,FF4A\r'\nCommand sent...\nReceived 35\n");
+}
+
 }  // namespace
