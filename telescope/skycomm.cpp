@@ -119,7 +119,8 @@ int upload_user_objects(int port_number, std::FILE* list) {
     char target[40];
     format_skycomm_target(i, position, target, sizeof target);
     if (to_file) {
-      if (std::FILE* file = std::fopen(SC_TEST_FILE, "ab")) {
+      // A diagnostics file: appended to only as a plain file of the working folder.
+      if (std::FILE* file = open_log_file(SC_TEST_FILE)) {
         std::fprintf(file, "%s\n", target);
         std::fclose(file);
       }
