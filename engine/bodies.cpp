@@ -56,6 +56,10 @@ int only_store_observer_body(CHART_INFO* chart, int body) {
   chart->home_body = body;
   return 0;
 }
+int no_position_sentence(CHART_INFO* /*chart*/, char* out, double /*seconds*/) {
+  out[0] = '\0';
+  return -1;
+}
 
 }  // namespace
 
@@ -78,6 +82,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .get_asteroid_name = no_asteroid_name,
     .get_sun_altitude_sine = no_sun_altitude,
     .set_observer_body = only_store_observer_body,
+    .make_position_sentence = no_position_sentence,
 };
 
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;

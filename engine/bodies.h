@@ -116,6 +116,9 @@ struct MOVING_BODY_TABLE {
   // Puts the observer on body number `body` (3 the Earth) and drops the
   // positions computed for the old one.  0.
   int (*set_observer_body)(CHART_INFO* chart, int body);
+  // The tracking sentence of the found object at the clock time plus
+  // seconds into out (30 bytes); 0, or -1 (out empty) when there is none.
+  int (*make_position_sentence)(CHART_INFO* chart, char* out, double seconds);
 };
 
 // The table with nothing registered: no body is computed or drawn (the
@@ -123,7 +126,8 @@ struct MOVING_BODY_TABLE {
 // are (0, 0) with result 0 (the asteroid's -1), the asteroid files give no
 // epoch (0.0), the eclipse map is not drawn (-1) and no comet, satellite
 // or asteroid name is found (-1); the Sun stands below the horizon (-1.0);
-// the observer's body is only stored (0).
+// the observer's body is only stored (0); there is no tracking sentence
+// (-1).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

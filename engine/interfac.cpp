@@ -800,6 +800,13 @@ int ListComets(int h) {
   return h < 0 ? -1 : 0;
 }
 
+int GetTrackingSentence(int h, char* out, double seconds) {
+  out[0] = '\0';
+  CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+  if (!chart) return -1;
+  return MOVING_BODIES.make_position_sentence(chart, out, seconds);
+}
+
 char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed) {
   return run_entry<char**>(ENTRY_GUARDED | ENTRY_POLL, nullptr,
                            [&] { return load_name_list(file, column, width, count, indexed); });

@@ -259,6 +259,11 @@ int GetObjectPosition(int h, int code, const char* text, double position[2]);
 // Writes the comets of the chart's element file as the list "scratch.nam".
 // The number listed; 0 or less: none.
 int ListComets(int h);
+// The tracking sentence of the chart's found object at the clock time plus
+// seconds into out (at least TRACKING_SENTENCE_SIZE bytes): 0, or -1 with
+// out empty (no such chart, no sentence before 1998, no solar system).
+constexpr size_t TRACKING_SENTENCE_SIZE = 30;
+int GetTrackingSentence(int h, char* out, double seconds);
 // load_name_list (engine/namelists.h): the entries of a list file for the
 // list picker, or null.
 char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed = nullptr);

@@ -44,6 +44,23 @@ int AskOkCancel(const char* title, const char* text) {
 }
 
 namespace {
+ASK_STRING_CALLBACK ask_string_callback = nullptr;
+}
+
+void register_ask_string(ASK_STRING_CALLBACK callback) { ask_string_callback = callback; }
+
+int AskUserString(char* text, size_t size, int prompt, int key) {
+  if (size == 0) return -1;
+  text[0] = '\0';
+  if (!ask_string_callback || ask_string_callback(text, size, prompt, key) != 0) {
+    text[0] = '\0';
+    return -1;
+  }
+  text[size - 1] = '\0';
+  return 0;
+}
+
+namespace {
 OPEN_DOCUMENT_HOOK open_document_hook = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // the two chart fonts it lets the user choose.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------- dialog colours
@@ -76,6 +77,20 @@ void register_ok_cancel(OK_CANCEL_CALLBACK callback);
 // Asks the question through the registered callback: 1 for OK, 0 for
 // Cancel.  Without a callback nobody can answer, and that is Cancel.
 int AskOkCancel(const char* title, const char* text);
+
+// The user interface registers its one-line string entry (language text
+// `prompt` above it, remembered under `key` when key is not 0); tests
+// register a script.  The callback writes the accepted text into text (at
+// most size - 1 bytes) and gives 0, or -1 for Cancel.  Null removes it.
+// The room of an answer with its terminating zero.
+constexpr size_t ASK_STRING_SIZE = 180;
+using ASK_STRING_CALLBACK = int (*)(char* text, size_t size, int prompt, int key);
+void register_ask_string(ASK_STRING_CALLBACK callback);
+
+// Asks for a line of text through the registered callback: 0 with the text,
+// -1 when cancelled (text then empty).  Without a callback nobody can
+// answer, and that is Cancel.
+int AskUserString(char* text, size_t size, int prompt, int key);
 
 // ---------------------------------------------------------------- documents
 

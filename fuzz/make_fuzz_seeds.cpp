@@ -380,9 +380,18 @@ void typed_texts() {
 }
 
 void scope_replies() {
-  // The first byte: 0 LX200, 1 SkyComm, 2 the outside program's answer line.
-  const char* const texts[] = {"\0+45*30#12:34.5#", "\0-45*30:15#12:34:56#", "\1R05.123 -05.000", "\2J 10.0 20.0\n",
-                               "\2E 10.0 20.0\n"};
+  // The first byte: 0 LX200, 1 SkyComm, 2 the outside program's answer
+  // line, 3 the MGIII box, 4 the Ultima, 5 a line of the user-object list.
+  const char* const texts[] = {"\0+45*30#12:34.5#",
+                               "\0-45*30:15#12:34:56#",
+                               "\1R05.123 -05.000",
+                               "\2J 10.0 20.0\n",
+                               "\2E 10.0 20.0\n",
+                               "\3+01234\t-00042",
+                               "\3+01234 -00042",
+                               "\0041234,FF4A#",
+                               "\005Vega                              18 36 56.3    +38 47 01\n",
+                               "\005Sirius                            06 45 09.0    S16 43 00\n"};
   int k = 0;
   for (const char* text : texts) {
     const std::string bytes = std::string(1, text[0]) + (text + 1);

@@ -1,18 +1,22 @@
 #include "solar/solar_system.h"
 
 #include "engine/bodies.h"
+#include "engine/interfac.h"
 #include "engine/menulabel.h"
 #include "engine/remarks.h"
 #include "solar/body_positions.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
 #include "solar/drawsat.h"
+#include "solar/ephemeris.h"
 #include "solar/ovlfuncs.h"
 #include "solar/planets.h"
 #include "solar/satpass.h"
 #include "solar/sgp4.h"
 #include "solar/solar_eclipse.h"
 #include "solar/tle.h"
+
+static_assert(POSITION_SENTENCE_SIZE == TRACKING_SENTENCE_SIZE, "the handle interface hands out the whole sentence");
 
 void register_solar_system() {
   INFO_TEXT_SERVICES.body_radius_m = [](int body) {
@@ -37,6 +41,7 @@ void register_solar_system() {
       .get_asteroid_name = get_asteroid_name,
       .get_sun_altitude_sine = get_sun_altitude_sine,
       .set_observer_body = set_observer_body,
+      .make_position_sentence = make_position_sentence,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;

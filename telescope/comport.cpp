@@ -10,7 +10,12 @@
 #include "engine/chartparam.h"
 #include "engine/interfac.h"
 #include "engine/settings.h"
+#include "engine/texts.h"
 #include "engine/trace.h"
+#include "engine/uiservices.h"
+#include "telescope/scope_protocols.h"
+
+// texts: 557
 
 int scope_read_timeout_ms() {
   const char* text = get_setting("SCOPE_TIMEOUT_MS");
@@ -35,6 +40,12 @@ COM_PORT open_com_port(int port, int baud, char parity) {
   std::string error;
   COM_PORT handle = platform::SerialPort::open(path, {baud, parity, stop_bits}, scope_read_timeout_ms(), &error);
   if (!handle) debug_log("Invalid handle value\n%s\n", error.c_str());
+  return handle;
+}
+
+COM_PORT open_com_port_or_tell(int port, int baud, char parity) {
+  COM_PORT handle = open_com_port(port, baud, parity);
+  if (!handle) show_scope_text(SCOPE_PORT_NOT_OPENED);
   return handle;
 }
 
@@ -80,3 +91,29 @@ void drain_port(platform::SerialPort* port, const platform::Deadline& deadline) 
   unsigned char c = 0;
   while (!deadline.expired() && read_char(port, &c) == 1) {}
 }
+
+bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c) {
+  while (!deadline.expired()) {
+    if (read_char(port, c) == 1) return true;
+  }
+  return false;
+}
+
+size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
+                  const platform::Deadline& deadline, int pace_ms) {
+  for (size_t i = 0; i < n; ++i) {
+    // Byte by byte, not through send_string: a zero byte is data here.
+    bool taken = send_char(port, bytes[i]) == 0;
+    while (!taken && !deadline.expired()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      taken = send_char(port, bytes[i]) == 0;
+    }
+    if (!taken) return i;
+    spin_delay(pace_ms);
+  }
+  return n;
+}
+
+void show_scope_message(const char* text) { ShowMessageBox("ZORVA", text); }
+
+void show_scope_text(int n) { show_scope_message(get_text(n).value_or("").c_str()); }

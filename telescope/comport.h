@@ -23,6 +23,10 @@ constexpr int DEFAULT_SCOPE_TIMEOUT_MS = 500;
 // Null after a line in the debug log when the port cannot be opened or set.
 COM_PORT open_com_port(int port, int baud, char parity);
 
+// open_com_port, and when the port cannot be opened the user is told with
+// language text 557 in a message box titled "ZORVA".
+COM_PORT open_com_port_or_tell(int port, int baud, char parity);
+
 // Waits the inter-command delay (chart parameter 86 of the first chart), then
 // closes the port (nothing to close when it is null).
 void close_com_port(COM_PORT& port);
@@ -52,3 +56,17 @@ constexpr int DEFAULT_SCOPE_DEADLINE_S = 15;
 
 // Reads until a read brings no byte or the deadline passes.
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline);
+
+// Waits for one byte until the deadline: true with it.
+bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c);
+
+// Sends n bytes one at a time, each retried until the device takes it or
+// the deadline passes, with spin_delay(pace_ms) after every byte; the number
+// of bytes taken (the sending stops at the first one refused).
+size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
+                  const platform::Deadline& deadline, int pace_ms);
+
+// The telescope's own message boxes, titled "ZORVA": a text, or language
+// text n.
+void show_scope_message(const char* text);
+void show_scope_text(int n);

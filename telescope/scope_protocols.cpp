@@ -48,17 +48,9 @@ int lx200_baud() {
   return GetChartParam(0, PARAM_SCOPE_TYPE) == SCOPE_LX200_1200 ? LX200_1200_BAUD : GetChartParam(0, PARAM_SCOPE_BAUD);
 }
 
-// Waits for one byte until the deadline: true with it.
-bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c) {
-  while (!deadline.expired()) {
-    if (read_char(port, c) == 1) return true;
-  }
-  return false;
-}
+}  // namespace
 
-// Asks the SkyComm bus for the line: sends 'Q' and keeps the last character
-// that comes.  False after the message when the controller did not grant it.
-bool request_bus(platform::SerialPort* port, const platform::Deadline& deadline) {
+bool request_skycomm_bus(platform::SerialPort* port, const platform::Deadline& deadline) {
   send_string(port, "Q", deadline);
   bool any = false;
   unsigned char last = 0, c = 0;
@@ -70,6 +62,8 @@ bool request_bus(platform::SerialPort* port, const platform::Deadline& deadline)
   show(any ? printf_text("Reply for bus grant: %d ('%c')", last, last) : "Timed out on bus grant");
   return false;
 }
+
+namespace {
 
 bool two_digits(const char* p) {
   return std::isdigit(static_cast<unsigned char>(p[0])) && std::isdigit(static_cast<unsigned char>(p[1]));
@@ -111,7 +105,7 @@ int read_lx200_position(platform::SerialPort* port, const platform::Deadline& de
 int read_skycomm_position(int port_number, platform::SerialPort* port, const platform::Deadline& deadline,
                           double position[2]) {
   const bool on_bus = get_setting("SKY_TRACKER")[0] != '\0';
-  if (on_bus && !request_bus(port, deadline)) return -1;
+  if (on_bus && !request_skycomm_bus(port, deadline)) return -1;
   send_string(port, "\r", deadline);
   char reply[SKYCOMM_POSITION_LENGTH + 1] = {};
   int got = 0;
@@ -190,7 +184,7 @@ int slew_skycomm(int port_number, int type, const double target[2]) {
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   int result = -1;
-  if (request_bus(port.get(), deadline)) {
+  if (request_skycomm_bus(port.get(), deadline)) {
     // The RA in thousandths of an hour, reduced into 0..24 h after rounding
     // so that neither 24.000 nor a value outside the day is sent.
     const double ra = angles::wrap_two_pi(-target[0]);
@@ -291,6 +285,21 @@ int slew_scope(int port_number, int type, const double position[2]) {
       // The target goes out in the frame of the date, the frame the
       // controller's positions are read in.
       return port_number == 0 ? -1 : slew_skycomm(port_number, type, target);
+    case SLEW_ULTIMA:
+    case SLEW_BINARY: {
+      if (port_number == 0) return -1;
+      uint16_t angles[2] = {0, 0};
+      position_to_angles(target, angles);
+      if (type == SLEW_ULTIMA) return slew_ultima(port_number, angles) == 0 ? 0 : -1;
+      // The binary mount's senders show only the port message.
+      const int sent = slew_binary_scope(port_number, angles);
+      return sent == 0 ? 0 : sent == SCOPE_PORT_NOT_OPENED ? -1 : SCOPE_NO_REPLY;
+    }
+    case SLEW_CODED_COMMANDS: {
+      if (port_number == 0) return -1;
+      const int sent = send_coded_command(port_number, target);
+      return sent == SCOPE_PORT_NOT_OPENED ? -1 : sent;
+    }
     default: return -1;
   }
 }
@@ -409,8 +418,9 @@ int read_scope_position(int h, double position[2]) {
       uint16_t angles[2] = {0, 0};
       const int got = type == SCOPE_ULTIMA ? get_ultima_loc(port, angles) : get_binary_scope_loc(port, angles);
       if (got == 0) {
-        position[0] = -static_cast<double>(angles[0]) * angles::TWO_PI / 65536.0;
-        position[1] = static_cast<double>(static_cast<int16_t>(angles[1])) * angles::TWO_PI / 65536.0;
+        // The mount works in the scope epoch, as every mount on a port.
+        angles_to_position(angles, position);
+        ephix::precess_ra_dec(position, scope_epoch(), 2000.0);
         result = 0;
       }
       break;
@@ -424,7 +434,3 @@ int read_scope_position(int h, double position[2]) {
   return result;
 }
 
-int upload_user_objects(int /*port*/, std::FILE* /*list*/) {
-  // TODO: not yet built
-  return 557;
-}

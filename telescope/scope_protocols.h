@@ -4,13 +4,20 @@
 // position of whatever scope type a chart is set to.
 //
 // Positions are (reversed RA, dec) in radians, J2000, as everywhere in the
-// chart.  Results: 0 success; values above 1 are language texts that the
+// chart.  One epoch rule holds for every mount on a port: what it reports
+// and what it is sent are in the scope epoch (scope_epoch()), precessed
+// from and to J2000 here.  Only the outside telescope program works in
+// J2000 unless SCOPE_EPOCH says otherwise; encoder readings are mapped to
+// J2000 by the alignment.  Results: 0 success; values above 1 are language texts that the
 // caller shows; -1 means no result and nothing to show.
 #pragma once
 
 #include <cstdio>
 
 #include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/serial_port.h"
 
 // The scope types (chart parameter 34).
 enum SCOPE_TYPE : int32_t {
@@ -32,6 +39,11 @@ enum SLEW_TYPE : int {
   SLEW_SKYCOMM_GOTO = 1,
   SLEW_SKYCOMM_SYNC = -2,
   SLEW_OUTSIDE_PROGRAM = 3,
+  // The go-to of the 16-bit angle mounts and of the coded-command mount,
+  // numbered as their scope types.
+  SLEW_ULTIMA = 5,
+  SLEW_CODED_COMMANDS = 6,
+  SLEW_BINARY = 8,
 };
 
 // The results that reach the user as language texts.
@@ -62,7 +74,8 @@ double scope_epoch();
 int get_scope_loc(int port, int type, double position[2]);
 
 // Sends the J2000 position as target (SLEW_TYPE).  0, 335, 360, 557, 562,
-// 799 or -1.
+// 799 or -1.  The Ultima go-to shows its own failure messages and then
+// gives -1, as the coded and binary go-tos do for a port not opened.
 int slew_scope(int port, int type, const double position[2]);
 
 // Sends the text on the port at the LX200 rate; 0 or 557.
@@ -91,6 +104,11 @@ int parse_skycomm_position(double position[2], const char* reply);
 // The first line of the outside scope program's answer file: a letter, then
 // the RA and the dec in degrees.  0 with the position, or -1.
 int parse_slew_out_line(double position[2], const char* line);
+
+// Asks the SkyComm bus for the line: sends 'Q' and keeps the last character
+// that comes.  False after the message box when the controller did not
+// grant it ("Reply for bus grant: ..." or "Timed out on bus grant").
+bool request_skycomm_bus(platform::SerialPort* port, const platform::Deadline& deadline);
 
 // Reads the telescope position of the chart's scope type: 0 with the J2000
 // position, or a positive language text or a negative value.

@@ -27,6 +27,7 @@
 #include "solar/solar_system.h"
 #include "telescope/scope.h"
 #include "ui/commands.h"
+#include "ui/dialogs.h"
 #include "ui/fetch_link.h"
 #include "ui/keys.h"
 #include "ui/mainfrm.h"
@@ -48,6 +49,15 @@ void show_engine_message(const char* title, const char* text) {
 
 int ask_engine_question(const char* title, const char* text) {
   return ask_ok_cancel(nullptr, QString::fromUtf8(title), QString::fromUtf8(text)) ? 1 : 0;
+}
+
+// The telescope's one-line questions (typed encoder readings), in the
+// program's string entry.
+int ask_engine_string(char* text, size_t size, int prompt, int key) {
+  std::string answer;
+  if (AskString(answer, prompt, key) != 0) return -1;
+  std::snprintf(text, size, "%s", answer.c_str());
+  return 0;
 }
 
 // A file, folder or web address the engine lets a link open, with the
@@ -143,6 +153,7 @@ CZorva7App::~CZorva7App() {
   register_dialog_colour_scheme(nullptr);
   register_message_box(nullptr);
   register_ok_cancel(nullptr);
+  register_ask_string(nullptr);
   register_open_document(nullptr);
   remove_key_state_reader();
 }
@@ -152,6 +163,7 @@ bool CZorva7App::InitInstance() {
   register_dialog_colour_scheme(apply_dialog_scheme);
   register_message_box(show_engine_message);
   register_ok_cancel(ask_engine_question);
+  register_ask_string(ask_engine_string);
   register_open_document(open_with_desktop);
   CommandLineText = command_line_;
   take_working_folder();

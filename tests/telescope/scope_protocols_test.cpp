@@ -22,74 +22,19 @@
 #include "platform/clock.h"
 #include "telescope/comport.h"
 #include "tests/support/temp_dir.h"
+#include "tests/telescope/scope_fixture.h"
 #include "tests/telescope/scope_simulator.h"
 
 namespace {
 
 using testing_support::ScopeSimulator;
+using testing_support::ScopeTest;
+using testing_support::messages;
+using testing_support::sky;
+using testing_support::angle_gap;
+using testing_support::received_when;
 using Mode = ScopeSimulator::Mode;
-
-std::vector<std::string>& messages() {
-  static std::vector<std::string> shown;
-  return shown;
-}
-void record_message(const char* title, const char* text) { messages().push_back(std::string(title) + "|" + text); }
-
 constexpr double kArcsec = angles::RADIANS_PER_ARCSECOND;
-
-// (reversed RA, dec) of an RA in hours and a dec in degrees.
-std::vector<double> sky(double ra_hours, double dec_degrees) {
-  return {-ra_hours * angles::PI / 12.0, dec_degrees * angles::RADIANS_PER_DEGREE};
-}
-
-// The difference of two angles, reduced into -pi..pi.
-double angle_gap(double a, double b) { return std::remainder(a - b, angles::TWO_PI); }
-
-// Waits a little for the mount to have received the characters.
-std::string received_when(const ScopeSimulator& mount, size_t count) {
-  const platform::Deadline wait(500);
-  while (mount.received().size() < count && !wait.expired()) usleep(5000);
-  return mount.received();
-}
-
-class ScopeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
-    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
-    get_setting(nullptr);
-    register_message_box(record_message);
-    messages().clear();
-    chart_ = InitChart();
-    ASSERT_EQ(chart_, 0);
-    SetChartParam(0, PARAM_SCOPE_TIMEOUT, 1);
-    SetChartParam(0, PARAM_SCOPE_CMD_DELAY, 0);
-    SetChartParam(0, PARAM_SCOPE_PORT, 1);
-    LongPositionFormat = 0;
-    SkyCommBaud = 2400;
-  }
-  void TearDown() override {
-    for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) FreeChart(h);
-    }
-    get_setting(nullptr);
-    register_message_box(nullptr);
-    DATA_DIR_LIST[0] = '\0';
-    LongPositionFormat = 0;
-    SkyCommBaud = 2400;
-  }
-  // Port 1 is the mount's device; the telescope works in J2000 unless the
-  // extra lines say otherwise.
-  void use(const ScopeSimulator& mount, const std::string& extra = "") {
-    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" +
-                                 (extra.find("SCOPE_EPOCH") == std::string::npos ? "SCOPE_EPOCH=2000\n" : "") + extra);
-    get_setting(nullptr);
-  }
-
-  testing_support::TempDir work_;
-  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  int chart_ = -1;
-};
 
 TEST_F(ScopeTest, Lx200PositionShortAndLong) {
   struct Case {

@@ -45,6 +45,24 @@ void ScopeSimulator::set_bus_grant(const std::string& reply) {
   bus_grant_ = reply;
 }
 
+void ScopeSimulator::set_encoders(int first, int second, char separator) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  encoders_[0] = first;
+  encoders_[1] = second;
+  separator_ = separator;
+}
+
+void ScopeSimulator::set_angles(uint16_t first, uint16_t second) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  angles_[0] = first;
+  angles_[1] = second;
+}
+
+void ScopeSimulator::set_service(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  service_ = text;
+}
+
 std::string ScopeSimulator::received() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;
@@ -94,7 +112,9 @@ std::string ScopeSimulator::position_reply(const std::string& whole) const {
       }
       return text;
     }
-    case Mode::CUT_SHORT: return whole.substr(0, whole.size() / 2) + (protocol_ == Protocol::LX200 ? "#" : "");
+    case Mode::CUT_SHORT:
+      // Cut half way; the replies that end with a mark keep it.
+      return whole.substr(0, whole.size() / 2) + (!whole.empty() && whole.back() == '#' ? "#" : "");
     case Mode::UNTERMINATED: return whole.substr(0, whole.size() / 2);
     default: return whole;
   }
@@ -141,20 +161,38 @@ void ScopeSimulator::lx200_command(const std::string& command) {
 }
 
 void ScopeSimulator::handle(unsigned char c) {
-  if (protocol_ == Protocol::LX200) {
-    if (c == '#') {
-      if (!pending_.empty() && pending_[0] == ':') lx200_command(pending_.substr(1));
-      pending_.clear();
-    } else {
-      pending_ += static_cast<char>(c);
-    }
-    return;
+  switch (protocol_) {
+    case Protocol::LX200:
+      if (c == '#') {
+        if (!pending_.empty() && pending_[0] == ':') lx200_command(pending_.substr(1));
+        pending_.clear();
+      } else {
+        pending_ += static_cast<char>(c);
+      }
+      return;
+    case Protocol::SKYCOMM: skycomm(c); return;
+    case Protocol::MGIII: mgiii(c); return;
+    case Protocol::ULTIMA: ultima(c); return;
+    case Protocol::BINARY: binary(c); return;
+    case Protocol::CODED: return;  // it only listens
+    case Protocol::MODEM: modem(c); return;
   }
-  // SkyComm: single characters, and the target line from 'L' to CR.
+}
+
+void ScopeSimulator::skycomm(unsigned char c) {
+  // Single characters, and the target line from 'L' to CR.
   if (!pending_.empty()) {
     if (c == '\r') {
       pending_.clear();
-      reply("A");
+      // Garbled, a line is answered with junk; cut short, only the first
+      // line of an upload is acknowledged.
+      const Mode mode = mode_;
+      if (mode == Mode::GARBLE) {
+        reply("?");
+      } else if ((mode != Mode::CUT_SHORT && mode != Mode::UNTERMINATED) || lines_acknowledged_ == 0) {
+        ++lines_acknowledged_;
+        reply("A");
+      }
     } else {
       pending_ += static_cast<char>(c);
     }
@@ -180,6 +218,110 @@ void ScopeSimulator::handle(unsigned char c) {
     std::snprintf(text, sizeof text, "R%06.3f %+07.3f", ra, dec);
     reply(position_reply(text));
   }
+}
+
+void ScopeSimulator::mgiii(unsigned char c) {
+  // 'Q' asks for the counts; a resolution command runs from 'R' to CR.
+  if (!pending_.empty()) {
+    if (c == '\r') {
+      pending_.clear();
+      reply(std::string(1, resolution_reply_.load()));
+    } else {
+      pending_ += static_cast<char>(c);
+    }
+    return;
+  }
+  if (c == 'R') {
+    pending_ = "R";
+  } else if (c == 'Q') {
+    char text[40];
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::snprintf(text, sizeof text, "%+06d%c%+06d", encoders_[0], separator_, encoders_[1]);
+    }
+    reply(position_reply(text));
+  }
+}
+
+void ScopeSimulator::ultima(unsigned char c) {
+  // "E" and "Rhhhh,hhhh", each ended by CR.
+  if (c != '\r') {
+    pending_ += static_cast<char>(c);
+    return;
+  }
+  const std::string command = pending_;
+  pending_.clear();
+  if (command == "E") {
+    char text[40];
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::snprintf(text, sizeof text, "%04X,%04X#", angles_[0], angles_[1]);
+    }
+    reply(position_reply(text));
+  } else if (!command.empty() && command[0] == 'R') {
+    reply("#");
+  }
+}
+
+void ScopeSimulator::binary(unsigned char c) {
+  // '?' wakes the mount; 'E' asks for the angles, high bytes first; 'R' is
+  // followed by the four bytes of a target.
+  if (binary_data_left_ > 0) {
+    --binary_data_left_;
+    return;
+  }
+  if (c == '?') {
+    // Garbled, the wake-up is answered by a zero byte, which is no answer.
+    reply(std::string(1, mode_ == Mode::GARBLE ? '\0' : '\x06'));
+  } else if (c == 'E') {
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (uint16_t a : angles_) {
+        bytes += static_cast<char>(a >> 8);
+        bytes += static_cast<char>(a & 0xFF);
+      }
+    }
+    const Mode mode = mode_;
+    reply(mode == Mode::CUT_SHORT || mode == Mode::UNTERMINATED ? bytes.substr(0, 2) : bytes);
+  } else if (c == 'R') {
+    binary_data_left_ = 4;
+  }
+}
+
+void ScopeSimulator::modem(unsigned char c) {
+  // Hayes commands from "AT" to CR; everything else is the caller's echo.
+  if (c != '\r') {
+    pending_ += static_cast<char>(c);
+    return;
+  }
+  const std::string line = pending_;
+  pending_.clear();
+  const size_t at = line.rfind("AT");
+  if (at == std::string::npos) return;
+  const std::string command = line.substr(at);
+  if (command == "ATH") {
+    // Heard only after the escape into command mode.
+    if (line.find("+++") != std::string::npos) hung_up_ = true;
+    return;
+  }
+  if (command.rfind("ATDT", 0) != 0) return;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text = service_;
+  }
+  switch (mode_.load()) {
+    case Mode::GARBLE:
+      for (char& m : text) {
+        if (m == '*' || m == '#') m = 'x';
+      }
+      break;
+    case Mode::CUT_SHORT:
+    case Mode::UNTERMINATED: text = text.substr(0, text.size() / 2); break;
+    default: break;
+  }
+  reply("CONNECT 1200\r\n" + text);
 }
 
 }  // namespace testing_support

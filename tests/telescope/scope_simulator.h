@@ -1,10 +1,12 @@
 // A telescope on the far side of a pseudo-terminal: it answers as an LX200
-// mount or as a SkyComm controller, the way a real one does or slowly,
-// not at all, with garbled or with cut-short replies.  Everything it
-// receives is recorded.
+// mount, a SkyComm controller, an MGIII encoder box, an Ultima controller, a
+// binary-protocol mount, a send-only coded-command mount or a modem dialling
+// the time service, the way a real one does or slowly, not at all, with
+// garbled or with cut-short replies.  Everything it receives is recorded.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +15,7 @@ namespace testing_support {
 
 class ScopeSimulator {
  public:
-  enum class Protocol { LX200, SKYCOMM };
+  enum class Protocol { LX200, SKYCOMM, MGIII, ULTIMA, BINARY, CODED, MODEM };
   enum class Mode {
     NORMAL,
     SLOW,          // every reply byte after a pause
@@ -40,11 +42,22 @@ class ScopeSimulator {
   void set_horizon_dec(int degrees) { horizon_dec_ = degrees; }
   // SkyComm: the characters sent for a bus request.
   void set_bus_grant(const std::string& reply);
+  // MGIII: the two encoder counts it reports, and the separator between them.
+  void set_encoders(int first, int second, char separator = '\t');
+  // MGIII: the reply to a resolution command.
+  void set_resolution_reply(char reply) { resolution_reply_ = reply; }
+  // Ultima and binary: the two 16-bit angles reported.
+  void set_angles(uint16_t first, uint16_t second);
+  // Modem: what the time service sends once connected (CONNECT comes
+  // first).  Marks, garbled, are sent as 'x'; cut short, it stops half way.
+  void set_service(const std::string& text);
 
   // Everything received so far.
   std::string received() const;
   // The line speed (bits per second) the device is set to now.
   int line_speed() const;
+  // Modem: true once a hang-up command came after the escape "+++".
+  bool hung_up() const { return hung_up_; }
 
  private:
   void run();
@@ -52,6 +65,11 @@ class ScopeSimulator {
   void reply(const std::string& text);
   std::string position_reply(const std::string& whole) const;
   void lx200_command(const std::string& command);
+  void skycomm(unsigned char c);
+  void mgiii(unsigned char c);
+  void ultima(unsigned char c);
+  void binary(unsigned char c);
+  void modem(unsigned char c);
 
   Protocol protocol_;
   int master_ = -1;
@@ -68,6 +86,14 @@ class ScopeSimulator {
   std::string received_;
   std::string pending_;  // the command being received
   int target_dec_ = 0;
+  int encoders_[2] = {0, 0};
+  char separator_ = '\t';
+  std::atomic<char> resolution_reply_{'R'};
+  uint16_t angles_[2] = {0, 0};
+  int binary_data_left_ = 0;  // bytes of a binary go-to still to come
+  std::string service_;
+  std::atomic<bool> hung_up_{false};
+  int lines_acknowledged_ = 0;
   std::thread thread_;
 };
 
