@@ -194,7 +194,7 @@ int set_encoder_resolution(int port_number, int resolution_1, int resolution_2) 
   } else {
     result = -1;
     char text[ASK_STRING_SIZE + 64];
-    std::snprintf(text, sizeof text, "Sent '%s' for resolution; got back '%d' (%c)\n", command, reply, reply);
+    std::snprintf(text, sizeof text, "Sent '%s' for resolution; got back '%d' (%c)\n", command.c_str(), reply, reply);
     show_scope_message(text);
   }
   EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
