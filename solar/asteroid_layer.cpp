@@ -58,9 +58,9 @@ uint32_t make_zone_word(double west, double east, double south, double north, do
   double byte = std::trunc(0.5 + 10.0 * brightest);
   if (!(byte >= 0.0)) byte = 0.0;
   if (byte > 255.0) byte = 255.0;
-  const uint32_t w = ((static_cast<uint32_t>(longitude_bin(west)) << 6 | static_cast<uint32_t>(longitude_bin(east)))
-                      << 12) |
-                     static_cast<uint32_t>(latitude_band(south)) << 6 | static_cast<uint32_t>(latitude_band(north));
+  const uint32_t w =
+      ((static_cast<uint32_t>(longitude_bin(west)) << 6 | static_cast<uint32_t>(longitude_bin(east))) << 12) |
+      static_cast<uint32_t>(latitude_band(south)) << 6 | static_cast<uint32_t>(latitude_band(north));
   return w | static_cast<uint32_t>(byte) << 24;
 }
 
@@ -95,9 +95,11 @@ ZONE_FIELD asteroid_zone_field(const CHART_INFO* chart) {
   // A margin for the bins' edges and the pixel rounding.
   radius += 0.01;
   if (radius >= angles::HALF_PI) return field;
+  // The chart keeps the RA reversed, and the turn about the x axis keeps
+  // that sign: the first value comes out as the true ecliptic longitude.
   double ecl[2];
   rotate_radec_about_x(ecl, centre, OBLIQUITY_J2000);
-  const double lambda = -ecl[0], beta = ecl[1];
+  const double lambda = ecl[0], beta = ecl[1];
   const double top = beta + radius, bottom = beta - radius;
   if (top >= angles::HALF_PI || bottom <= -angles::HALF_PI) {
     // A pole inside the field: all longitudes, latitudes from the nearer edge.
@@ -170,8 +172,7 @@ int read_asteroid_name_record(CHART_INFO* chart, char* buf, long index) {
     name_reader.next = 1;
   }
   if (index < 0 || name_reader.record_length <= 0) return 0;
-  if (index != name_reader.next &&
-      std::fseek(name_reader.file, name_reader.record_length * index, SEEK_SET) != 0)
+  if (index != name_reader.next && std::fseek(name_reader.file, name_reader.record_length * index, SEEK_SET) != 0)
     return 0;
   char line[80];
   if (!std::fgets(line, static_cast<int>(std::min<long>(sizeof line, name_reader.record_length + 1)),
@@ -435,8 +436,8 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   }
 
   ZONE_FIELD field = asteroid_zone_field(chart);
-  std::FILE* index = chart->asteroid_epoch ? build_mpcorb_index(chart, static_cast<int32_t>(jd))
-                                           : open_ast_file(jd, 1, 0);
+  std::FILE* index =
+      chart->asteroid_epoch ? build_mpcorb_index(chart, static_cast<int32_t>(jd)) : open_ast_file(jd, 1, 0);
   if (!index || mode == 2) field = ZONE_FIELD{0, ZONE_LONGITUDE_BINS, 0, 64};
 
   const int home_body = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;

@@ -207,14 +207,35 @@ std::string found_name(const char* line) {
 
 }  // namespace
 
+namespace {
+
+// "1P", "73P-B", "29D": the number of a periodic comet, with its fragment.
+bool periodic_number(const char* key) {
+  const char* p = key;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  if (p == key ||
+      (std::toupper(static_cast<unsigned char>(*p)) != 'P' && std::toupper(static_cast<unsigned char>(*p)) != 'D'))
+    return false;
+  ++p;
+  if (*p == '-' && std::isalpha(static_cast<unsigned char>(p[1]))) p += 2;
+  return *p == '\0';
+}
+
+}  // namespace
+
 bool comet_name_matches(const char* name, const char* key) {
   const size_t len = std::strlen(key), n = std::strlen(name);
   if (len == 0 || len > n) return false;
+  const char* paren = std::strchr(name, '(');
   for (size_t p = 0; p + len <= n; ++p) {
     if (strncasecmp(name + p, key, len) != 0) continue;
     const char next = name[p + len];
-    if (p == 0 && (next == '\0' || next == '(')) return true;
-    if (p == 2 && name[1] == '/' && (next == '\0' || next == '(')) return true;
+    const bool ends = next == '\0' || next == '(';
+    if (p == 0 && ends) return true;
+    // The name after its prefix: "Halley" of "P/Halley" and of "1P/Halley".
+    if (p >= 2 && name[p - 1] == '/' && (!paren || paren > name + p) && ends) return true;
+    // The number of a numbered periodic comet: "1P" of "1P/Halley".
+    if (p == 0 && next == '/' && periodic_number(key)) return true;
     if (p > 0 && name[p - 1] == '(' && next == ')') return true;
   }
   return false;
@@ -332,8 +353,8 @@ namespace {
 // One object of the selection file as the pass holds it.
 struct COMET_OBJECT {
   ORBIT_ELEMENTS orbit;
-  BODY_RECORD position;      // at t - light time
-  double heliocentric[3];    // heliocentric position of the same moment
+  BODY_RECORD position;    // at t - light time
+  double heliocentric[3];  // heliocentric position of the same moment
   double magnitude;
   int x, y;
 };
@@ -627,7 +648,7 @@ int list_comets(CHART_INFO* chart, int mag_limit, int comets_only) {
   int limit = mag_limit;
   if (limit == 999) {
     limit = (chart->class_display.mode_words[CLASS_COMETS] & 2) ? chart->class_display.mag_limits[CLASS_COMETS]
-                                                                  : kUnlimitedListLimit;
+                                                                : kUnlimitedListLimit;
   }
   std::FILE* f = platform::open_file(kListFile, "wb");
   if (!f) return 0;

@@ -47,8 +47,9 @@ void check_comet_file_checksum();
 uint32_t comet_file_checksum(std::FILE* file);
 // Whether a search key (blanks removed) names the element line's name
 // (blanks removed): the whole name up to its end or its '(', the name after
-// a one-letter prefix and '/', or the text inside a pair of parentheses;
-// case is ignored.
+// its prefix and '/' ("Halley" of "1P/Halley"), the number of a numbered
+// periodic comet before its '/' ("1P"), or the text inside a pair of
+// parentheses; case is ignored.
 bool comet_name_matches(const char* name, const char* key);
 
 // The comets drawn by the last drawing pass (DRAWN_COMET_BITS, held by the

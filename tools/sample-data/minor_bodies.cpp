@@ -10,7 +10,9 @@
 // elements' epoch to each block).  From comets.dat (JPL comets) it writes
 // "comets.dat" and "asteroid\cometg.dat" in the element-line form, with H
 // and the activity n of the Minor Planet Center's cometels.json.gz where
-// that list has the comet, else M1 and n = 4.
+// that list has the comet, else M1 and n = 4.  Each epoch block has its
+// zone index "<B>.lim" beside it, and "planets\probes.dat" holds a few
+// made-up probes.
 #include <zlib.h>
 
 #include <QByteArray>
@@ -163,9 +165,23 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
       const double m = x.m + kGaussDegreesPerDay / std::pow(x.a, 1.5) * (b + 0.5 - a.epoch_jd);
       records.push_back(datagen::packed_asteroid_record(m, x.a, x.e, x.node, x.peri, x.incl));
     }
-    const std::string path = root + "/asteroid/asteroid/" + std::to_string(b / 1000) + "/" + std::to_string(b) + ".ast";
-    if (!datagen::write_data_file(path, datagen::asteroid_element_file(b, records))) {
-      std::fprintf(stderr, "make_minor_body_data: cannot write %s\n", path.c_str());
+    const std::string stem = root + "/asteroid/asteroid/" + std::to_string(b / 1000) + "/" + std::to_string(b);
+    // The zone index of the block: where each asteroid can be seen during
+    // the 200 days the block's index serves, from the block's own elements
+    // as the program unpacks them.
+    std::vector<uint32_t> words;
+    words.reserve(records.size());
+    for (size_t k = 0; k < records.size(); ++k) {
+      ORBIT_ELEMENTS o{};
+      if (ephix::unpack_asteroid_record(records[k].data(), b + 0.5, &o) != 0) {
+        words.push_back(0);
+        continue;
+      }
+      words.push_back(datagen::asteroid_zone_word(o, b, b + kBlockStep, list[k].entry.h, list[k].entry.g));
+    }
+    if (!datagen::write_data_file(stem + ".ast", datagen::asteroid_element_file(b, records)) ||
+        !datagen::write_data_file(stem + ".lim", datagen::asteroid_index_file(words))) {
+      std::fprintf(stderr, "make_minor_body_data: cannot write %s.ast or .lim\n", stem.c_str());
       return 1;
     }
   }
@@ -231,6 +247,41 @@ int build_comets(const std::string& root, const std::string& kstars) {
   return 0;
 }
 
+// "planets\probes.dat": a few made-up space probes of the sample set, so
+// that the probe kind can be seen and tried (no real mission's elements).
+int build_probes(const std::string& root) {
+  std::vector<std::string> lines;
+  auto add = [&lines](const datagen::COMET_ENTRY& c, const std::string& tail) {
+    std::string line = datagen::comet_line(c);
+    if (!line.empty()) lines.push_back(line + tail);
+  };
+  datagen::COMET_ENTRY p;
+  p.kind = 'P';
+  p.slope = 0.15;
+  // A cruise from the Earth towards Mars, given by its mean anomaly.
+  p.name = "Sample probe Ares cruise";
+  p.day = 1.0, p.month = 1, p.year = 2026;
+  p.m = 40.0, p.q = 0.98, p.e = 0.2, p.incl = 1.5, p.peri = 10.0, p.node = 100.0, p.h = 28.0;
+  add(p, " Range: 2025 10 1.0 2027 1 1.0");
+  // An outbound probe on an escape orbit (perihelion date and M = 0).
+  p.name = "Sample probe Far Reach";
+  p.day = 15.5, p.month = 6, p.year = 2024;
+  p.m = 0.0, p.q = 1.01, p.e = 1.9, p.incl = 6.0, p.peri = 200.0, p.node = 30.0, p.h = 27.0;
+  add(p, "");
+  // A high orbit about the Earth (centre body 3), for the central body's place.
+  p.name = "Sample probe Lunar Relay";
+  p.day = 1.0, p.month = 1, p.year = 2026;
+  p.m = 0.0, p.q = 0.0015, p.e = 0.3, p.incl = 28.0, p.peri = 90.0, p.node = 0.0, p.h = 30.0;
+  add(p, " Center: 3");
+  std::string text = std::to_string(lines.size()) + "\r\n";
+  for (const auto& l : lines) text += l + "\r\n";
+  if (!write_text(root + "/planets/probes.dat", text)) {
+    std::fprintf(stderr, "make_minor_body_data: cannot write planets/probes.dat under %s\n", root.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,5 +293,6 @@ int main(int argc, char** argv) {
   const std::string kstars = argc == 3 ? argv[2] : "/usr/share/kstars";
   const int a = build_asteroids(root, kstars);
   const int c = build_comets(root, kstars);
-  return a || c;
+  const int p = build_probes(root);
+  return a || c || p;
 }
