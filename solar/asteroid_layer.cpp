@@ -499,7 +499,11 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
         const uint64_t ae = static_cast<uint64_t>(std::trunc(static_cast<double>(pa) * pe * 1e-8));
         const uint32_t lower = chart->asteroid_limits[0], upper = chart->asteroid_limits[1];
         if (lower != 0 && pa < lower && static_cast<uint64_t>(pa) + ae < lower) continue;
-        if (upper != 0x7FFFFFFFu && pa > upper && static_cast<int64_t>(pa) - static_cast<int64_t>(ae) > upper) continue;
+        // An upper limit of 0, as mark files without limits hold it, is none
+        // too: no orbit would pass it.
+        if (upper != 0 && upper != 0x7FFFFFFFu && pa > upper &&
+            static_cast<int64_t>(pa) - static_cast<int64_t>(ae) > upper)
+          continue;
       }
       if (early) {
         FILTER_VARIABLES vars{};

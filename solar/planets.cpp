@@ -84,9 +84,8 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
       status = find_comet(chart, name, jd, nullptr);
       if (status != 0 && kind == 'a') {
         const long number = asteroid_number_of(name);
-        status = number >= 1 && number <= asteroid_record_count
-                     ? get_asteroid_loc(chart, number, chart->jd, nullptr)
-                     : 1;
+        status =
+            number >= 1 && number <= asteroid_record_count ? get_asteroid_loc(chart, number, chart->jd, nullptr) : 1;
       }
     }
     if (status == 0) {
@@ -165,4 +164,3 @@ void vector_to_radec(double out[2], const double vector[3]) {
   out[0] = vector[0] == 0.0 && vector[1] == 0.0 ? 0.0 : -std::atan2(vector[1], vector[0]);
   out[1] = ephix::arc_sine(vector[2]);
 }
-

@@ -341,6 +341,30 @@ TEST_F(MinorBodyLayerTest, ZoneIndexFindsWhatTheFullPassFinds) {
   }
 }
 
+// The chart's asteroid limits keep the asteroids whose orbit, from
+// perihelion to aphelion, reaches the band between them; mark files
+// without limits hold an upper limit of 0, which is none.
+TEST_F(MinorBodyLayerTest, AsteroidLimitsByTheOrbitsReach) {
+  double ceres[2];
+  ASSERT_EQ(get_asteroid_loc(chart_, 1, kJd, ceres), 0);
+  centre_at(ceres[0], ceres[1], 20000.0, 300, 200);
+  // Ceres: q = 2.55 AU, Q = 2.98 AU (compressed axis: a itself below 21 AU).
+  struct CASE {
+    double lower, upper;  // AU; 0 and -1 none
+    bool drawn;
+  };
+  const CASE cases[] = {
+      {0.0, -1.0, true}, {0.0, 0.0, true},  {2.9, -1.0, true}, {3.1, -1.0, false},
+      {0.0, 2.6, true},  {0.0, 2.5, false}, {2.6, 2.7, true},  {1.0, 2.0, false},
+  };
+  for (const CASE& c : cases) {
+    chart_->asteroid_limits[0] = static_cast<uint32_t>(c.lower * 1e8);
+    chart_->asteroid_limits[1] = c.upper < 0.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(c.upper * 1e8);
+    ASSERT_EQ(draw_asteroids(chart_, kJd, 0), 0);
+    EXPECT_EQ(drawn_set().count(0) == 1, c.drawn) << c.lower << ".." << c.upper;
+  }
+}
+
 // The list of comets and asteroids holds every asteroid of the data set
 // wherever it is, Ceres at its place, and the comets bright enough.
 TEST_F(MinorBodyLayerTest, ListOfCometsAndAsteroids) {
