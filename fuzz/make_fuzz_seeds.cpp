@@ -731,6 +731,8 @@ void mpc_files() {
                                   datagen::comet_element_block("Comet (123P)", 2025, 3, 1.5, 1.5, 0.5, 10.0, 20.0, 5.0,
                                                                "MPC ^1^");
   seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
+}
+
 // The record templates: a record line, then a template file; the shipped
 // canned templates, one with every kind of line, and the "~&" line that
 // the marks leave without a kind.
