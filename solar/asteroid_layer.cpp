@@ -429,7 +429,20 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
     list->entries.reserve(10);
     chart->asteroid_list = list;
   }
-  std::vector<bool> used(list && mode == 1 ? list->entries.size() : 0, false);
+  // Mode 1: the entry of each record drawn last, and whether it was drawn
+  // anew; the last record the pass came to.
+  long reached = -1;
+  std::vector<long> entry_of;
+  std::vector<bool> redrawn;
+  if (mode == 1 && list) {
+    for (size_t k = 0; k < list->entries.size(); ++k) {
+      const long index = list->entries[k].index;
+      if (index < 0 || index >= asteroid_record_count) continue;
+      if (static_cast<long>(entry_of.size()) <= index) entry_of.resize(index + 1, -1);
+      entry_of[index] = static_cast<long>(k);
+    }
+    redrawn.assign(list->entries.size(), false);
+  }
   if (mode == 1 && dev) {
     set_xor_mode(dev, 1);
     set_text_background(dev, 2);
@@ -460,6 +473,7 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
     size_t have_words = 0;
     for (long i = 0; i < count; ++i) {
       if (i % 50 == 0 && poll_abort(chart)) break;
+      reached = i;
       bool visible = true;
       if (index) {
         if (i % 20 == 0) {
@@ -473,17 +487,12 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
       }
       if (i == 718 && numbered_asteroid_count < 12657) visible = false;
       long entry = -1;
-      if (visible && mode == 1) {
-        for (size_t k = 0; list && k < list->entries.size(); ++k)
-          if (list->entries[k].index == i && !used[k]) {
-            entry = static_cast<long>(k);
-            break;
-          }
+      if (mode == 1) {
+        // Every asteroid drawn last is erased at its old point, also one
+        // that the index now leaves out; only those are drawn anew.
+        entry = i < static_cast<long>(entry_of.size()) ? entry_of[i] : -1;
         if (entry < 0) visible = false;
-        else {
-          draw_asteroid_mark(chart, i, list->entries[entry].x, list->entries[entry].y);
-          used[entry] = true;
-        }
+        else draw_asteroid_mark(chart, i, list->entries[entry].x, list->entries[entry].y);
       }
       if (identify && i != found_index) visible = false;
       if (!visible) continue;
@@ -559,8 +568,10 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
       pack_ra_dec(&packed, radec);
       const DRAWN_ASTEROID drawn{static_cast<int32_t>(i), static_cast<int16_t>(std::clamp(x, -32767, 32767)),
                                  static_cast<int16_t>(std::clamp(y, -32767, 32767)), packed};
-      if (mode == 1 && entry >= 0) list->entries[entry] = drawn;
-      else if (mode == 0 && list) list->entries.push_back(drawn);
+      if (mode == 1 && entry >= 0) {
+        list->entries[entry] = drawn;
+        redrawn[entry] = true;
+      } else if (mode == 0 && list) list->entries.push_back(drawn);
       if (mode != 2 && chart->motion_line_days != 0.0 && dev) {
         int xs[2], ys[2];
         bool both = true;
@@ -584,6 +595,15 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
     std::fclose(elements);
   }
   if (index) std::fclose(index);
+  // An asteroid erased and not drawn again is no longer on the chart; one
+  // the pass did not come to (stopped) still is.
+  if (mode == 1 && list) {
+    size_t kept = 0;
+    for (size_t k = 0; k < list->entries.size(); ++k)
+      if ((k < redrawn.size() && redrawn[k]) || list->entries[k].index > reached)
+        list->entries[kept++] = list->entries[k];
+    list->entries.resize(kept);
+  }
   if (mode == 1 && dev) {
     set_xor_mode(dev, 0);
     set_text_background(dev, 0);

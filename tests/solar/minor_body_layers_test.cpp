@@ -341,6 +341,53 @@ TEST_F(MinorBodyLayerTest, ZoneIndexFindsWhatTheFullPassFinds) {
   }
 }
 
+// The animation step erases every asteroid at its old point and draws it
+// at its new one: after it the picture is the one a fresh drawing of the
+// new date gives.
+TEST_F(MinorBodyLayerTest, AnimationStepMovesTheAsteroids) {
+  double ceres[2];
+  ASSERT_EQ(get_asteroid_loc(chart_, 1, kJd, ceres), 0);
+  centre_at(ceres[0], ceres[1], 2800.0, 1920, 1080);
+  platform::RasterContext stepped(1920, 1080, 0x000000), fresh(1920, 1080, 0x000000);
+  chart_->device->dc = &stepped;
+  ASSERT_EQ(draw_asteroids(chart_, kJd, 0), 0);
+  const std::set<int32_t> before = drawn_set();
+  ASSERT_EQ(draw_asteroids(chart_, kJd + 4.0, 1), 0);
+  const std::set<int32_t> after = drawn_set();
+  chart_->device->dc = &fresh;
+  reset_pen_state();
+  ASSERT_EQ(draw_asteroids(chart_, kJd + 4.0, 0), 0);
+  chart_->device->dc = nullptr;
+  EXPECT_GT(before.size(), 10u);
+  // The step draws again only what it erased: the asteroids of the last
+  // drawing that are still on the chart.  One that came onto the chart
+  // waits for the next full drawing.
+  const std::set<int32_t> now = drawn_set();
+  std::vector<std::pair<int, int>> newcomers;
+  size_t n = 0;
+  const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
+  for (size_t k = 0; k < n; ++k) {
+    if (after.count(e[k].index)) continue;
+    EXPECT_EQ(before.count(e[k].index), 0u) << e[k].index;
+    newcomers.emplace_back(e[k].x, e[k].y);
+  }
+  for (int32_t i : after) EXPECT_TRUE(before.count(i) && now.count(i)) << i;
+  int differ = 0, lit = 0;
+  for (int y = 0; y < 1080; ++y)
+    for (int x = 0; x < 1920; ++x) {
+      const bool a = fresh.get_pixel(x, y) == kAsteroidColour, b = stepped.get_pixel(x, y) == kAsteroidColour;
+      lit += a;
+      if (a == b) continue;
+      bool near_newcomer = false;
+      for (const auto& [nx, ny] : newcomers)
+        near_newcomer = near_newcomer || (std::abs(x - nx) <= 6 && std::abs(y - ny) <= 6);
+      differ += !near_newcomer;
+    }
+  EXPECT_GT(lit, 100);
+  EXPECT_EQ(differ, 0) << "marks left behind or missing";
+  save(stepped, "asteroids_animation_step.png");
+}
+
 // The chart's asteroid limits keep the asteroids whose orbit, from
 // perihelion to aphelion, reaches the band between them; mark files
 // without limits hold an upper limit of 0, which is none.
