@@ -64,6 +64,29 @@ uint32_t make_zone_word(double west, double east, double south, double north, do
   return w | static_cast<uint32_t>(byte) << 24;
 }
 
+// ---------------------------------------------------------------- the observer of a pass
+
+void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out) {
+  static const double kZero[3] = {0.0, 0.0, 0.0};
+  out->body = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
+  double ignored[2];
+  get_planet_loc(chart, out->body, jd, ignored);
+  get_observer_loc(chart, jd, out->offset);
+  out->home = body_table ? body_table[out->body].position : kZero;
+  out->t = jd + ephix::delta_t(jd) / 86400.0;
+}
+
+bool place_minor_body(const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record) {
+  double time = t;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (compute_minor_body_position(orbit, time, record) != 0) return false;
+    make_observer_relative(record, observer.home, observer.offset);
+    if (!(record->distance > 0.0)) return false;
+    time = t - record->distance * LIGHT_DAYS_PER_AU;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- the field of a chart
 
 namespace {
@@ -453,13 +476,9 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
       chart->asteroid_epoch ? build_mpcorb_index(chart, static_cast<int32_t>(jd)) : open_ast_file(jd, 1, 0);
   if (!index || mode == 2) field = ZONE_FIELD{0, ZONE_LONGITUDE_BINS, 0, 64};
 
-  const int home_body = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
-  double ignored[2], offset[3];
-  get_planet_loc(chart, home_body, jd, ignored);
-  get_observer_loc(chart, jd, offset);
-  static const double kZero[3] = {0.0, 0.0, 0.0};
-  const double* home = body_table ? body_table[home_body].position : kZero;
-  const double t = jd + ephix::delta_t(jd) / 86400.0;
+  MINOR_BODY_OBSERVER observer;
+  minor_body_observer(chart, jd, &observer);
+  const double t = observer.t;
 
   std::FILE* elements = open_ast_file(epoch, 0, chart->asteroid_epoch);
   int token_count = 0;
@@ -483,7 +502,7 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
         }
         uint32_t w = static_cast<size_t>(i % 20) < have_words ? words[i % 20] : 0;
         if (static_cast<int32_t>(w >> 24) > limit) w = 0;
-        visible = home_body == BODY_EARTH ? zone_word_in_field(w, field) : w != 0;
+        visible = observer.body == BODY_EARTH ? zone_word_in_field(w, field) : w != 0;
       }
       if (i == 718 && numbered_asteroid_count < 12657) visible = false;
       long entry = -1;
@@ -527,18 +546,8 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
       o.kind = 1;
       if (ephix::unpack_asteroid_record(record, epoch + 0.5, &o) != 0) continue;
       BODY_RECORD place{};
-      double time = t;
-      bool placed = true;
       int x = 0, y = 0;
-      for (int pass = 0; pass < 2 && placed; ++pass) {
-        if (compute_minor_body_position(&o, time, &place) != 0) placed = false;
-        else {
-          make_observer_relative(&place, home, offset);
-          if (!(place.distance > 0.0)) placed = false;
-          time = t - place.distance * LIGHT_DAYS_PER_AU;
-        }
-      }
-      if (!placed) continue;
+      if (!place_minor_body(&o, t, observer, &place)) continue;
       const double radec[2] = {place.ra, place.dec};
       const int projected = project_to_pixel(chart, radec, &x, &y);
       if (mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) continue;
@@ -582,7 +591,7 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
             both = false;
             break;
           }
-          make_observer_relative(&end, home, offset);
+          make_observer_relative(&end, observer.home, observer.offset);
           const double d[2] = {end.ra, end.dec};
           both = both && project_to_pixel(chart, d, &xs[k], &ys[k]) == 0;
         }

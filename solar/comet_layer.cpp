@@ -359,21 +359,6 @@ struct COMET_OBJECT {
   int x, y;
 };
 
-// The observer-relative place of an orbit at the TD date, light time
-// applied.  false when it cannot be placed or lies at the observer.
-bool place_object(const ORBIT_ELEMENTS* orbit, double t, const double* home, const double* offset,
-                  BODY_RECORD* record) {
-  double time = t;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (compute_minor_body_position(orbit, time, record) != 0) return false;
-    make_observer_relative(record, home, offset);
-    // The observer riding on the object has no direction to it.
-    if (!(record->distance > 0.0)) return false;
-    time = t - record->distance * LIGHT_DAYS_PER_AU;
-  }
-  return true;
-}
-
 void draw_tail(CHART_INFO* chart, const COMET_OBJECT& c, int* label_x, int* label_y) {
   OUTPUT_DEVICE* dev = chart->device;
   const double r = c.position.r;
@@ -429,8 +414,8 @@ void draw_tail(CHART_INFO* chart, const COMET_OBJECT& c, int* label_x, int* labe
   }
 }
 
-void draw_object(CHART_INFO* chart, const COMET_OBJECT& c, const std::string& name, int mode, double t,
-                 const double* home, const double* offset) {
+void draw_object(CHART_INFO* chart, const COMET_OBJECT& c, const std::string& name, int mode,
+                 const MINOR_BODY_OBSERVER& observer) {
   OUTPUT_DEVICE* dev = chart->device;
   const int cls = c.orbit.kind == 0 ? CLASS_COMETS : CLASS_ASTEROIDS;
   const int colour = chart->class_display.first_colours[cls];
@@ -455,8 +440,8 @@ void draw_object(CHART_INFO* chart, const COMET_OBJECT& c, const std::string& na
   }
   if (chart->motion_line_days != 0.0) {
     BODY_RECORD later{};
-    if (place_object(&c.orbit, t - c.position.distance * LIGHT_DAYS_PER_AU + chart->motion_line_days, home, offset,
-                     &later)) {
+    if (place_minor_body(&c.orbit, observer.t - c.position.distance * LIGHT_DAYS_PER_AU + chart->motion_line_days,
+                         observer, &later)) {
       const double place[2] = {later.ra, later.dec};
       int x2 = 0, y2 = 0;
       if (project_to_pixel(chart, place, &x2, &y2) == 0) {
@@ -545,13 +530,10 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   std::FILE* fp = open_now_comets(jd, limit_comets);
   if (!fp) return finish(-1);
 
-  const int home_body = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
-  double ignored[2], offset[3];
-  get_planet_loc(chart, home_body, jd, ignored);
-  get_observer_loc(chart, jd, offset);
-  static const double kZero[3] = {0.0, 0.0, 0.0};
-  const double* home = body_table ? body_table[home_body].position : kZero;
-  const double t = jd + ephix::delta_t(jd) / 86400.0;
+  MINOR_BODY_OBSERVER observer;
+  minor_body_observer(chart, jd, &observer);
+  const double t = observer.t;
+  static const double kZero[2] = {0.0, 0.0};
   const bool identify = chart->identify_pass != 0 && (mode == 0 || mode == 1);
   const bool drawing = (mode == 0 || mode == 1) && !identify;
 
@@ -589,7 +571,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
     if (len > 25 && std::strncmp(line + 19, "(1993e)", 7) == 0 && jd > 2449553.5) hidden = true;
     if (limit < -98.0) hidden = true;
     if (!hidden) {
-      if (!place_object(&c.orbit, t, home, offset, &c.position)) hidden = true;
+      if (!place_minor_body(&c.orbit, t, observer, &c.position)) hidden = true;
     }
     if (!hidden) {
       // The magnitude of the moment seen (the record of the light-time pass).
@@ -634,7 +616,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
           CURRENT_MINOR_BODY = c.position;
         }
       } else if (drawing && chart->device) {
-        draw_object(chart, c, name, mode, t, home, offset);
+        draw_object(chart, c, name, mode, observer);
         drawn_comet_mark(chart, i);
       }
     }

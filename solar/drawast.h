@@ -31,6 +31,23 @@ int read_asteroid_name_record(CHART_INFO* chart, char* buf, long index);
 // working folder when the chart uses MPCORB elements.  Null when none opens.
 std::FILE* open_asteroid_data(const CHART_INFO* chart, const char* name);
 
+// ---------------------------------------------------------------- the observer of a pass
+
+// Where the chart's observer stands for a pass over minor bodies at the UT
+// date jd: the position of the observer's body, the offset from it and the
+// dynamical time of the date.
+struct MINOR_BODY_OBSERVER {
+  int body;
+  const double* home;
+  double offset[3];
+  double t;
+};
+void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out);
+// The observer-relative place of an orbit at the TD date t, light time
+// applied (a second pass at t - distance / c).  false when the orbit
+// cannot be placed or the object lies at the observer (one riding on it).
+bool place_minor_body(const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record);
+
 // ---------------------------------------------------------------- the zone index
 
 // An ASTEROID_INDEX_WORD: bits 24-31 the brightest magnitude in tenths,
@@ -99,9 +116,9 @@ struct MPC_OBSERVATION {
 // Why a line is not a usable optical observation.
 enum MPC_OBSERVATION_RESULT {
   MPC_OBSERVATION_USABLE = 0,
-  MPC_OBSERVATION_SHORT = 1,      // fewer than 80 characters
+  MPC_OBSERVATION_SHORT = 1,        // fewer than 80 characters
   MPC_OBSERVATION_NOT_OPTICAL = 2,  // a satellite, radar or roving-observer line, or its second line
-  MPC_OBSERVATION_DAMAGED = 3,    // a date, position or mark column that does not read
+  MPC_OBSERVATION_DAMAGED = 3,      // a date, position or mark column that does not read
 };
 // Reads the number of any line of at least 5 characters, and the rest when
 // the line is usable.
