@@ -456,6 +456,12 @@ TEST_F(MinorBodyLayerTest, ListOfCometsAndAsteroids) {
   EXPECT_EQ(comets.find("Ceres"), std::string::npos);
   EXPECT_EQ(comets.find("1P/Halley"), std::string::npos) << "Halley is far from its perihelion";
   EXPECT_EQ(chart_->list_file, nullptr);
+
+  // The list command's entry: the comets to the class's limit, under the
+  // header the list picker reads.
+  EXPECT_GE(ListComets(handle_), 1);
+  EXPECT_EQ(read_work("scratch.nam").substr(4, 6), " Comet");
+  EXPECT_LT(ListComets(-1), 0);
 }
 
 // ---------------------------------------------------------------- the selection file
@@ -611,6 +617,14 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   double d2 = 0.0;
   for (int k = 0; k < 3; ++k) d2 += std::pow(body_table[BODY_EARTH].position[k] - where.position[k], 2);
   EXPECT_NEAR(body_table[BODY_EARTH].distance, std::sqrt(d2), 1e-4);
+  // The asteroid the observer rides on is at no distance: it is left out,
+  // the others are drawn.
+  centre_at(0.0, 0.0, 100.0, 800, 800);
+  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "a(1) Ceres");
+  set_observer_body(chart_, BODY_SUN);
+  ASSERT_EQ(draw_asteroids(chart_, kJd, 0), 0);
+  EXPECT_EQ(drawn_set().count(0), 0u);
+  EXPECT_GT(drawn_set().size(), 10u);
 
   // An unknown home object gives zeros and a nonzero result.
   std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "cNo such comet");
