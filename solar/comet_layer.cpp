@@ -58,7 +58,6 @@ constexpr double kMillionKmInAu = 0.006684587153547039;
 constexpr double kThousandKmInAu = 6.684587153547039e-06;
 // Hit kinds of the found object by the orbit's kind.
 constexpr int kHitKinds[3] = {10, 8, 15};
-constexpr double kNoMagnitude = 99.0;
 
 // The selection limits that decide which file is made: the first that is
 // greater than the wanted limit, else kWidestSelection.
