@@ -119,8 +119,11 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
       double v[3];
       if (ephix::orbit_position(observer_cache.orbit, t, v, nullptr) >= 0.0) {
         ephix::rotate_vector_about_x(v, OBLIQUITY_J2000);
-        // An orbit about a planet is placed from the planet's position.
-        add_central_body_vector(v, observer_cache.orbit->central_body);
+        // The observer stands at the position of its body plus this offset:
+        // an orbit about a planet other than the observer's body is placed
+        // from the planet's position, so that the offset is heliocentric.
+        if (observer_cache.orbit->central_body != chart->home_body)
+          add_central_body_vector(v, observer_cache.orbit->central_body);
         for (int k = 0; k < 3; ++k) out[k] = v[k];
       } else {
         status = 1;

@@ -626,6 +626,27 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   EXPECT_EQ(drawn_set().count(0), 0u);
   EXPECT_GT(drawn_set().size(), 10u);
 
+  // A probe about the Earth: the observer stands at the same place whether
+  // the chart counts from the Sun or from the Earth.
+  datagen::COMET_ENTRY geo = probe("Sample probe Geo");
+  geo.q = 0.002;
+  geo.e = 0.1;
+  work_.write("probes.dat", element_file({datagen::comet_line(geo) + " Center: 3"}));
+  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "cSample probe Geo");
+  for (int home : {BODY_SUN, BODY_EARTH}) {
+    set_observer_body(chart_, home);
+    double ignored[2], offset[3];
+    get_planet_loc(chart_, BODY_EARTH, kJd, ignored);
+    ASSERT_EQ(get_observer_loc(chart_, kJd, offset), 0);
+    // Counted from the Sun the offset is the Earth's place and the probe's
+    // orbit about it; counted from the Earth only the orbit.
+    const double* earth = body_table[BODY_EARTH].position;
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c) d2 += std::pow(offset[c] - (home == BODY_SUN ? earth[c] : 0.0), 2);
+    EXPECT_GT(std::sqrt(d2), 0.0015) << home;
+    EXPECT_LT(std::sqrt(d2), 0.003) << home;
+  }
+
   // An unknown home object gives zeros and a nonzero result.
   std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "cNo such comet");
   get_observer_object_loc(nullptr, 0.0, nullptr);
