@@ -70,16 +70,6 @@ double selection_limit(double limit) {
   return kWidestSelection;
 }
 
-// The name of an element line as the layer shows it: columns 0-40, without
-// trailing blanks and control characters, ended at a '@'.
-std::string line_name(const char* line) {
-  std::string name(line, strnlen(line, 41));
-  if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
-  while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.pop_back();
-  if (name.rfind("Anonymus ", 0) == 0) name = "Anonymo" + name.substr(6);
-  return name;
-}
-
 // Appends every line of src after its first (its count line) to out.  Lines
 // are read kProbeLineRead characters at a time; a longer line is carried on
 // unchanged instead of being broken in two.
@@ -183,25 +173,30 @@ std::string find_comet_elements() {
   return {};
 }
 
-// The name of the line, cut at column 41 and at a '@', with every blank
-// removed, as the search compares it.
-std::string search_name(const char* line) {
-  std::string name(line, strnlen(line, 41));
-  while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.pop_back();
-  if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
-  std::string out;
-  for (char c : name)
-    if (c != ' ') out += c;
-  return out;
-}
-
-// The trimmed name (blanks kept) of a line for the found object.
+// The trimmed name (blanks kept) of a line for the found object: columns
+// 0-40 without trailing blanks and control characters, ended at a '@'.
 std::string found_name(const char* line) {
   std::string name(line, strnlen(line, 41));
   while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.pop_back();
   if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
+}
+
+// The name the layer shows and lists: the found name, a name beginning
+// "Anonymus " with the 'o' inserted after its sixth character.
+std::string line_name(const char* line) {
+  std::string name = found_name(line);
+  if (name.rfind("Anonymus ", 0) == 0) name = "Anonymo" + name.substr(6);
+  return name;
+}
+
+// The name as the search compares it: the found name without its blanks.
+std::string search_name(const char* line) {
+  std::string out;
+  for (char c : found_name(line))
+    if (c != ' ') out += c;
+  return out;
 }
 
 }  // namespace
