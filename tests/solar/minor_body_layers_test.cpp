@@ -388,6 +388,36 @@ TEST_F(MinorBodyLayerTest, AnimationStepMovesTheAsteroids) {
   save(stepped, "asteroids_animation_step.png");
 }
 
+// On a PostScript page each asteroid is one call of the header's
+// "asteroid" procedure, at its point with y counted from the bottom.
+TEST_F(MinorBodyLayerTest, PostScriptAsteroids) {
+  double ceres[2];
+  ASSERT_EQ(get_asteroid_loc(chart_, 1, kJd, ceres), 0);
+  centre_at(ceres[0], ceres[1], 2800.0, 1920, 1080);
+  std::FILE* ps = std::tmpfile();
+  ASSERT_NE(ps, nullptr);
+  chart_->device->ps_file = ps;
+  ASSERT_EQ(draw_asteroids(chart_, kJd, 0), 0);
+  chart_->device->ps_file = nullptr;
+  std::rewind(ps);
+  std::set<std::pair<int, int>> calls;
+  char line[256];
+  int count = 0;
+  while (std::fgets(line, sizeof line, ps)) {
+    int x = 0, y = 0;
+    char word[32] = "";
+    if (std::sscanf(line, "%d %d %31s", &x, &y, word) == 3 && std::strcmp(word, "asteroid") == 0) {
+      calls.insert({x, y});
+      ++count;
+    }
+  }
+  std::fclose(ps);
+  size_t n = 0;
+  const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
+  EXPECT_EQ(static_cast<size_t>(count), n);
+  for (size_t k = 0; k < n; ++k) EXPECT_TRUE(calls.count({e[k].x, 1080 - e[k].y})) << e[k].index;
+}
+
 // The chart's asteroid limits keep the asteroids whose orbit, from
 // perihelion to aphelion, reaches the band between them; mark files
 // without limits hold an upper limit of 0, which is none.
