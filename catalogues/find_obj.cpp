@@ -846,6 +846,10 @@ std::FILE* open_asteroid_file(CHART_INFO* chart, const char* name) {
   return open_data_file(path, "c");
 }
 
+namespace {
+constexpr size_t kNameRecordNameColumn = 12;
+}  // namespace
+
 long parse_asteroid_id(CHART_INFO* chart, const char* text) {
   if (!text || !*text) return 0;
   long n = 0;
@@ -889,6 +893,8 @@ long parse_asteroid_id(CHART_INFO* chart, const char* text) {
       } else {
         if (!read_list_line(f, line, 50)) break;
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        // A name record holds H and G in its first 12 columns, the name after them.
+        if (line.size() > kNameRecordNameColumn) line.erase(0, kNameRecordNameColumn);
         std::vector<char> name(line.begin(), line.end());
         name.push_back('\0');
         fold_accents(name.data());

@@ -3,8 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/bytes.h"
+#include "solar/body_positions.h"
+#include "solar/drawast.h"
+#include "solar/planets.h"
 
 namespace datagen {
 namespace {
@@ -164,6 +172,94 @@ std::vector<uint8_t> asteroid_element_file(int32_t epoch_day, const std::vector<
   out[4] = static_cast<uint8_t>(records.size() & 0xFF);
   out[5] = static_cast<uint8_t>((records.size() >> 8) & 0xFF);
   for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+namespace {
+
+// The Earth's heliocentric position, ecliptic J2000, AU, at the TD date.
+void earth_ecliptic(double jd, double out[3]) {
+  double sun[3];
+  get_sun_direction(jd, sun, 1);
+  const double m = (357.52911 + 0.98560028 * (jd - 2451545.0)) * angles::RADIANS_PER_DEGREE;
+  const double r = 1.000140 - 0.016708 * std::cos(m) - 0.000139 * std::cos(2.0 * m);
+  for (int k = 0; k < 3; ++k) out[k] = -r * sun[k];
+  ephix::rotate_vector_about_x(out, -OBLIQUITY_J2000);
+}
+
+constexpr double kSampleDays = 4.0;
+constexpr double kMargin = 0.25 * angles::RADIANS_PER_DEGREE;
+constexpr double kNearEarth = 0.1;
+
+}  // namespace
+
+uint32_t asteroid_zone_word(const ORBIT_ELEMENTS& orbit, double first, double last, double h, double g) {
+  double lon_min = 0, lon_max = 0, lat_min = 0, lat_max = 0, step_max = 0, brightest = 1e9;
+  double previous_lon = 0, previous_lat = 0;
+  bool near = false, any = false;
+  const int samples = static_cast<int>(std::ceil((last - first) / kSampleDays));
+  // The Earth's places of the last span asked for, kept for the next orbit.
+  static std::vector<std::array<double, 3>> earth;
+  static double earth_first = 0.0, earth_last = 0.0;
+  if (earth.empty() || earth_first != first || earth_last != last) {
+    earth.assign(samples + 1, {});
+    for (int s = 0; s <= samples; ++s) earth_ecliptic(std::min(first + s * kSampleDays, last), earth[s].data());
+    earth_first = first;
+    earth_last = last;
+  }
+  for (int s = 0; s <= samples; ++s) {
+    const double t = std::min(first + s * kSampleDays, last);
+    double v[3], d[3];
+    const double r = ephix::orbit_position(&orbit, t, v, nullptr);
+    if (r < 0.0) return 0;
+    const double* e = earth[s].data();
+    for (int k = 0; k < 3; ++k) d[k] = v[k] - e[k];
+    const double delta = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (delta < kNearEarth) {
+      near = true;
+      continue;
+    }
+    double lon = std::atan2(d[1], d[0]);
+    const double lat = std::asin(d[2] / delta);
+    if (any) {
+      lon = angles::wrap_near(lon, previous_lon);
+      step_max = std::max(step_max, std::hypot((lon - previous_lon) * std::cos(lat), lat - previous_lat));
+      step_max = std::max(step_max, std::fabs(lon - previous_lon));
+    } else {
+      lon_min = lon_max = lon;
+      lat_min = lat_max = lat;
+    }
+    lon_min = std::min(lon_min, lon);
+    lon_max = std::max(lon_max, lon);
+    lat_min = std::min(lat_min, lat);
+    lat_max = std::max(lat_max, lat);
+    previous_lon = lon;
+    previous_lat = lat;
+    any = true;
+    brightest = std::min(brightest, h + 5.0 * std::log10(r * delta));
+  }
+  (void)g;
+  if (near || !any) {
+    // Anywhere in the sky, and as bright as at 0.1 AU from the Earth and 1 AU from the Sun.
+    const double m = h + 5.0 * std::log10(kNearEarth * 0.9);
+    return make_zone_word(0.0, angles::TWO_PI - 1e-9, -angles::HALF_PI, angles::HALF_PI, std::max(0.0, m));
+  }
+  const double margin = step_max + kMargin;
+  lon_min -= margin;
+  lon_max += margin;
+  // The bin width: a range within a bin of the full circle takes every longitude.
+  if (lon_max - lon_min >= angles::TWO_PI - angles::TWO_PI / ZONE_LONGITUDE_BINS) {
+    lon_min = 0.0;
+    lon_max = angles::TWO_PI - 1e-9;
+  }
+  lat_min = std::max(lat_min - margin, -angles::HALF_PI);
+  lat_max = std::min(lat_max + margin, angles::HALF_PI);
+  return make_zone_word(lon_min, lon_max, lat_min, lat_max, std::max(0.0, brightest - 0.1));
+}
+
+std::vector<uint8_t> asteroid_index_file(const std::vector<uint32_t>& words) {
+  std::vector<uint8_t> out(4 * words.size());
+  for (size_t k = 0; k < words.size(); ++k) put_u32le(out.data() + 4 * k, words[k]);
   return out;
 }
 

@@ -60,4 +60,17 @@ std::vector<uint8_t> asteroid_element_file(int32_t epoch_day, const std::vector<
 // The 24-byte record of elements at the file's epoch (degrees, AU).
 std::vector<uint8_t> packed_asteroid_record(double m, double a, double e, double node, double peri, double incl);
 
+// The zone index word (ASTEROID_INDEX_WORD, solar/drawast.h) of an orbit
+// for the days first..last (TD) as the asteroid layer reads it: the
+// geocentric ecliptic longitude and latitude ranges sampled every four days
+// and widened by the largest step between samples and a quarter degree,
+// every longitude and latitude for a body that comes within 0.1 AU, and the
+// brightest H, G magnitude (phase dimming left out, so never too faint).
+// The Earth is the low-precision one of get_sun_direction at 1 AU scaled
+// by its orbit's eccentricity; the margins cover its error.
+uint32_t asteroid_zone_word(const ORBIT_ELEMENTS& orbit, double first, double last, double h, double g);
+// The ".lim" zone index of an epoch block: the words, little-endian, in
+// record order (the working copy puts the block day in front of them).
+std::vector<uint8_t> asteroid_index_file(const std::vector<uint32_t>& words);
+
 }  // namespace datagen

@@ -50,6 +50,7 @@ int no_satellite(CHART_INFO* /*chart*/, const char* /*element_file*/, const char
 }
 
 int no_asteroid_name(CHART_INFO* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
+int no_comet_list(CHART_INFO* /*chart*/, int /*mag_limit*/, int /*comets_only*/) { return 0; }
 double no_sun_altitude(CHART_INFO* /*chart*/, double /*jd*/) { return -1.0; }
 
 int only_store_observer_body(CHART_INFO* chart, int body) {
@@ -74,6 +75,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .get_asteroid_loc = no_asteroid_loc,
     .build_asteroid_files = no_asteroid_files,
     .draw_comets = no_minor_bodies,
+    .list_comets = no_comet_list,
     .draw_satellites = no_satellites,
     .get_satellite_loc = no_satellite_loc,
     .draw_eclipse_map = no_eclipse_map,

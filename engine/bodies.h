@@ -100,6 +100,9 @@ struct MOVING_BODY_TABLE {
   double (*build_asteroid_files)(long* record_count, long* numbered_count);
   // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's comet record, 2 and 3 write list lines.
   int (*draw_comets)(CHART_INFO* chart, double jd, int mode);
+  // The list file "scratch.nam" of the comets (and asteroids unless
+  // comets_only) of the chart's field: the count, 0 or less for none.
+  int (*list_comets)(CHART_INFO* chart, int mag_limit, int comets_only);
   int (*draw_satellites)(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
   // -1 (out zeros) when the satellite cannot be propagated.
   int (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
@@ -124,10 +127,10 @@ struct MOVING_BODY_TABLE {
 // The table with nothing registered: no body is computed or drawn (the
 // drawing slots give -1, draw_planets and compute_all_bodies 0), positions
 // are (0, 0) with result 0 (the asteroid's -1), the asteroid files give no
-// epoch (0.0), the eclipse map is not drawn (-1) and no comet, satellite
-// or asteroid name is found (-1); the Sun stands below the horizon (-1.0);
-// the observer's body is only stored (0); there is no tracking sentence
-// (-1).
+// epoch (0.0), the eclipse map is not drawn (-1), no comet is listed (0)
+// and no comet, satellite or asteroid name is found (-1); the Sun stands
+// below the horizon (-1.0); the observer's body is only stored (0); there is
+// no tracking sentence (-1).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

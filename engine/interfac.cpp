@@ -796,8 +796,10 @@ int GetObjectPosition(int h, int code, const char* text, double position[2]) {
 }
 
 int ListComets(int h) {
-  // TODO: not yet built
-  return h < 0 ? -1 : 0;
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    return chart ? MOVING_BODIES.list_comets(chart, 999, 1) : -1;
+  });
 }
 
 int GetTrackingSentence(int h, char* out, double seconds) {

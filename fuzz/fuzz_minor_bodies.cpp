@@ -4,10 +4,13 @@
 // its window checked, its designation shortened, and the comets of a year
 // selected from it), 2 a Horizons table named by a '@' line, 3 a name file
 // read by asteroid number, 4 packed element records unpacked and placed,
-// 5 packed numbers and designations.
+// 5 packed numbers and designations, 6 an element file searched by
+// designation and made the comets and probes of a selection file, 7 a name
+// file read by record index and zone index words tested against fields.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -41,7 +44,7 @@ void check_orbit(const ORBIT_ELEMENTS& o) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int kind = data[0] % 6;
+  const int kind = data[0] % 8;
   const std::string text = fuzzing::text_of(data + 1, size - 1);
   CHART_INFO chart{};
   switch (kind) {
@@ -98,6 +101,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t at = 1; at + ephix::PACKED_ASTEROID_BYTES <= size; at += ephix::PACKED_ASTEROID_BYTES) {
         ORBIT_ELEMENTS o{};
         if (ephix::unpack_asteroid_record(data + at, 2451545.0, &o) == 0) check_orbit(o);
+      }
+      break;
+    }
+    case 6: {
+      fuzzing::write_file("comets.dat", data + 1, size - 1);
+      fuzzing::write_file("probes.dat", data + 1, size - 1);
+      for (const char* key : {"Encke", "2P", "C/1995O1", "(1)", "a"}) (void)find_comet(&chart, key, 2451545.0, nullptr);
+      std::filesystem::create_directories("asteroid");
+      fuzzing::write_file("asteroid/cometg.dat", data + 1, size - 1);
+      std::remove("now_comt.dat");
+      if (std::FILE* f = open_now_comets(2451545.0, 10.0)) {
+        char head[80];
+        double a, b, c;
+        if (!std::fgets(head, sizeof head, f) || std::sscanf(head, "%lf %lf %lf", &a, &b, &c) != 3)
+          fuzzing::fail("a selection file without its header");
+        std::fclose(f);
+      }
+      break;
+    }
+    case 7: {
+      fuzzing::write_file("astnames.dat", data + 1, size - 1);
+      chart.asteroid_epoch = 2451545;
+      char buf[64];
+      for (long n : {0L, 1L, 2L, 1L, 7L, 100000L, -3L}) {
+        (void)read_asteroid_name_record(&chart, buf, n);
+        if (std::strlen(buf) > 49) fuzzing::fail("a name record longer than its buffer");
+      }
+      (void)read_asteroid_name_record(&chart, nullptr, 0);
+      const ZONE_FIELD fields[] = {{0, 64, 0, 64}, {60, 66, 20, 40}, {3, 3, 31, 32}};
+      for (size_t at = 1; at + 4 <= size; at += 4) {
+        const uint32_t w = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+                           static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+        for (const ZONE_FIELD& f : fields)
+          if (f.lo == 0 && f.hi == 64 && f.k_top == 0 && f.k_bottom == 64 && w != 0 && !zone_word_in_field(w, f))
+            fuzzing::fail("a word outside the whole sky");
       }
       break;
     }

@@ -629,6 +629,11 @@ void minor_body_files() {
   seed("minor_bodies", "astnames.dat", std::string(1, '\3') + " 3.33  0.12 Ceres             \r\n");
   const auto record = datagen::packed_asteroid_record(10.0, 2.5, 0.1, 80.0, 70.0, 5.0);
   seed("minor_bodies", "record.bin", with_prefix({4}, record));
+  seed("minor_bodies", "search.dat",
+       std::string(1, '\6') + "2\r\n" + datagen::comet_line(encke) + "\r\n" +
+           datagen::comet_line(encke) + " Center: 3 Range: 2000 1 1.0 2001 1 1.0\r\n");
+  seed("minor_bodies", "names_and_words.dat",
+       std::string(1, '\7') + " 3.33  0.12 Ceres             \r\n 4.13  0.11 Pallas            \r\n");
   seed("minor_bodies", "designations.txt", "\5K07Tf8A J95X00A A0001 ~0000 CJ95O010 0001P C/1995 O1 (Hale-Bopp)");
 }
 

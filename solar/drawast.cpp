@@ -22,11 +22,6 @@
 #include "solar/drawcom.h"
 #include "solar/planets.h"
 
-int draw_asteroids(CHART_INFO* /*chart*/, double /*jd*/, int /*mode*/) {
-  // TODO: not yet built
-  return -1;
-}
-
 // ---------------------------------------------------------------- MPCORB files
 
 namespace {
@@ -47,6 +42,8 @@ int packed_day_or_month(char c) {
   return -1;
 }
 
+}  // namespace
+
 // The data set's asteroid file of that name ("astnames.dat"): "asteroid\"
 // and the name in the working folder, else in each data folder; the bare
 // name in the working folder when the chart uses MPCORB elements.
@@ -60,8 +57,6 @@ std::FILE* open_asteroid_data(const CHART_INFO* chart, const char* name) {
     if (std::FILE* f = platform::open_file(dir + path, "rb")) return f;
   return nullptr;
 }
-
-}  // namespace
 
 std::FILE* open_mpcorb() {
   if (std::FILE* f = platform::open_file("mpcorb.dat", "rb")) return f;

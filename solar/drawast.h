@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/bodies.h"
+#include "engine/stardisk.h"
 #include "ephix/orbits.h"
 
 struct CHART_INFO;
@@ -13,6 +14,75 @@ struct CHART_INFO;
 // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's remembered list, 2
 // writes list lines.  -1 when no element file is found.
 int draw_asteroids(CHART_INFO* chart, double jd, int mode);
+// One asteroid's mark, its label (by the chart's asteroid label mode when
+// the class has labels on) or, in a list pass, its list line: "%ld" the
+// number, or the name, or "(number) name" (the list pass always).
+void draw_asteroid_mark(CHART_INFO* chart, long index, int x, int y);
+// The zone index of MPCORB elements for the day ("mpcorb.lim": the day,
+// then one word per record), made when the file is for another day; open
+// "rb" at its start, or null.
+std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day);
+// The name record (index from 0) of "astnames.dat" into buf (50 bytes),
+// trailing blanks and line end cut.  The file stays open between calls;
+// buf null closes it.  0; -1 when the file cannot be opened.
+int read_asteroid_name_record(CHART_INFO* chart, char* buf, long index);
+// The data set's asteroid file of that name: "asteroid\" and the name in
+// the working folder, else in each data folder; the bare name in the
+// working folder when the chart uses MPCORB elements.  Null when none opens.
+std::FILE* open_asteroid_data(const CHART_INFO* chart, const char* name);
+
+// ---------------------------------------------------------------- the observer of a pass
+
+// Where the chart's observer stands for a pass over minor bodies at the UT
+// date jd: the position of the observer's body, the offset from it and the
+// dynamical time of the date.
+struct MINOR_BODY_OBSERVER {
+  int body;
+  const double* home;
+  double offset[3];
+  double t;
+};
+void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out);
+// The observer-relative place of an orbit at the TD date t, light time
+// applied (a second pass at t - distance / c).  false when the orbit
+// cannot be placed or the object lies at the observer (one riding on it).
+bool place_minor_body(const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record);
+
+// ---------------------------------------------------------------- the zone index
+
+// An ASTEROID_INDEX_WORD: bits 24-31 the brightest magnitude in tenths,
+// 18-23 the longitude bin of the western end of the asteroid's ecliptic
+// longitude range, 12-17 that of its eastern end, 6-11 the latitude band of
+// its southernmost and 0-5 of its northernmost latitude.  0: never shown.
+inline constexpr int ZONE_LONGITUDE_BINS = 64;
+// 64 bins of 5.625 degrees from longitude 0.
+int longitude_bin(double angle);
+// Bands of latitude, 0 at the equator to 31 above +30 degrees; 63 - the
+// band of -beta below it.  The band XOR 31 grows from north to south.
+int latitude_band(double angle);
+// The word of a range (radians) and the brightest magnitude, held to 0..255 tenths.
+uint32_t make_zone_word(double west, double east, double south, double north, double brightest);
+// The bins a chart's field covers: longitude bins lo..hi (hi above 63
+// across longitude 0) and latitude keys k_top..k_bottom.
+struct ZONE_FIELD {
+  int lo, hi, k_top, k_bottom;
+};
+// The field of the chart: the cap about its centre that holds the whole
+// chart; every bin when the chart shows the sky's rim, spans a half circle
+// or reaches a pole (then every longitude).
+ZONE_FIELD asteroid_zone_field(const CHART_INFO* chart);
+// Whether an index word's ranges overlap the field.
+bool zone_word_in_field(uint32_t word, const ZONE_FIELD& field);
+
+// One asteroid of the last drawing pass (DRAWN_ASTEROID_LIST).
+struct DRAWN_ASTEROID {
+  int32_t index;  // record index from 0
+  int16_t x, y;   // where it was drawn
+  PACKED_RA_DEC place;
+};
+// The chart's drawn asteroids and their count (null when none).
+const DRAWN_ASTEROID* drawn_asteroids(const CHART_INFO* chart, size_t* count);
+
 // number -1 uses the current orbit record; out (reversed RA, dec) may be null.
 int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out);
 // 0 when "astnames.dat" could be read; -1 when it is missing.  buffer: 50 characters or more.
@@ -46,9 +116,9 @@ struct MPC_OBSERVATION {
 // Why a line is not a usable optical observation.
 enum MPC_OBSERVATION_RESULT {
   MPC_OBSERVATION_USABLE = 0,
-  MPC_OBSERVATION_SHORT = 1,      // fewer than 80 characters
+  MPC_OBSERVATION_SHORT = 1,        // fewer than 80 characters
   MPC_OBSERVATION_NOT_OPTICAL = 2,  // a satellite, radar or roving-observer line, or its second line
-  MPC_OBSERVATION_DAMAGED = 3,    // a date, position or mark column that does not read
+  MPC_OBSERVATION_DAMAGED = 3,      // a date, position or mark column that does not read
 };
 // Reads the number of any line of at least 5 characters, and the rest when
 // the line is usable.

@@ -36,21 +36,6 @@ double central_body_gm(int body) {
   return ephix::GM_SUN * MASS_TABLE[body];
 }
 
-int draw_comets(CHART_INFO* /*chart*/, double /*jd*/, int /*mode*/) {
-  // TODO: not yet built
-  return -1;
-}
-
-int find_comet(CHART_INFO* /*chart*/, const char* /*designation*/, double /*jd*/, double* /*out*/) {
-  // TODO: not yet built
-  return 1;
-}
-
-int list_comets(CHART_INFO* /*chart*/, int /*mag_limit*/, int /*comets_only*/) {
-  // TODO: not yet built
-  return 0;
-}
-
 // ---------------------------------------------------------------- magnitudes
 
 namespace {

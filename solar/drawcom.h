@@ -24,8 +24,43 @@ extern ORBIT_ELEMENTS current_orbit;
 int draw_comets(CHART_INFO* chart, double jd, int mode);
 // 0 found; nonzero when not found or without a place.
 int find_comet(CHART_INFO* chart, const char* designation, double jd, double* out);
-// Count listed into "scratch.nam"; 0 or less: none.
+// Count listed into "scratch.nam"; 0 or less: none.  mag_limit in tenths,
+// 999 for the comet class's own limit.
 int list_comets(CHART_INFO* chart, int mag_limit, int comets_only);
+// Tail length (AU) of a comet of magnitude law H, n at r AU from the Sun;
+// coma (may be null) receives the coma's diameter (AU).
+double comet_tail_size(double H, double n, double r, double* coma);
+
+// ---------------------------------------------------------------- the selection file
+
+// "now_comt.dat" for the date (UT) and magnitude limit, open "rb" at its
+// start: reused while its year range holds the date and its limit is the
+// one the limit rounds to, else made anew from "asteroid\cometg.dat", the
+// comets of the user's "comets.dat" that can reach the limit in the same
+// year and the lines of "planets\probes.dat".  Null when no selection can
+// be made.
+std::FILE* open_now_comets(double jd, double limit);
+// Deletes "now_comt.dat" when "comets.dat" (working folder) has changed
+// since the checksum was last stored in COMET_CHECKSUM.
+void check_comet_file_checksum();
+// The checksum of a file from its current position to its end.
+uint32_t comet_file_checksum(std::FILE* file);
+// Whether a search key (blanks removed) names the element line's name
+// (blanks removed): the whole name up to its end or its '(', the name after
+// its prefix and '/' ("Halley" of "1P/Halley"), the number of a numbered
+// periodic comet before its '/' ("1P"), or the text inside a pair of
+// parentheses; case is ignored.
+bool comet_name_matches(const char* name, const char* key);
+
+// The comets drawn by the last drawing pass (DRAWN_COMET_BITS, held by the
+// chart): a line of the selection file is marked, asked for and cleared.
+// Room is made in steps of DRAWN_COMET_LINES lines, up to
+// DRAWN_COMET_MAX_LINES; line -1 only makes the first room.
+inline constexpr int DRAWN_COMET_LINES = 3200;
+inline constexpr int DRAWN_COMET_MAX_LINES = 1 << 20;
+void drawn_comet_mark(CHART_INFO* chart, int line);
+bool drawn_comet_marked(const CHART_INFO* chart, int line);
+void drawn_comet_clear(CHART_INFO* chart);
 // Merges the element records of a publication (source) into an element
 // file (target, "comets.dat"): a record of an object the file has replaces
 // its line, a new one is added; the counted lines are sorted by name and a

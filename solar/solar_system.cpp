@@ -33,6 +33,7 @@ void register_solar_system() {
       .get_asteroid_loc = get_asteroid_loc,
       .build_asteroid_files = build_asteroid_files,
       .draw_comets = draw_comets,
+      .list_comets = list_comets,
       .draw_satellites = draw_satellites,
       .get_satellite_loc = get_satellite_loc,
       .draw_eclipse_map = draw_eclipse_map,

@@ -527,6 +527,78 @@ TEST_F(AsteroidFilesTest, BuildsElementAndNameFilesOnce) {
   EXPECT_FALSE(exists("mpcorb.lim"));
 }
 
+// The zone index of MPCORB elements: the day, then per record the bins
+// that hold the asteroid's geocentric place over the day and its
+// magnitude byte; made once a day.
+TEST_F(AsteroidFilesTest, MpcorbZoneIndex) {
+  auto list = three();
+  list[1].h = 24.0;  // faint: magnitude beyond 25.5 gives the byte 255
+  list[2].e = 0.99;  // no index word for an eccentricity of 0.98 or more
+  root_.write("work/mpcorb.dat", mpcorb(list));
+  long count = 0, numbered = 0;
+  const double epoch = build_asteroid_files(&count, &numbered);
+  ASSERT_GT(epoch, 0.0);
+  chart_->asteroid_epoch = static_cast<int32_t>(epoch);
+  const int32_t day = 2460000;
+  std::FILE* f = build_mpcorb_index(chart_.get(), day);
+  ASSERT_NE(f, nullptr);
+  uint8_t bytes[16] = {};
+  ASSERT_EQ(std::fread(bytes, 1, sizeof bytes, f), sizeof bytes);
+  std::fclose(f);
+  EXPECT_EQ(get_i32le(bytes), day);
+  const uint32_t ceres_word = get_u32le(bytes + 4), faint = get_u32le(bytes + 8), open = get_u32le(bytes + 12);
+  EXPECT_EQ(open, 0u);
+  EXPECT_EQ(faint >> 24, 255u);
+
+  // Ceres's place on that day, in ecliptic longitude and latitude.
+  double place[2];
+  ASSERT_EQ(get_asteroid_loc(chart_.get(), 1, day, place), 0);
+  const double* g = CURRENT_MINOR_BODY.relative;
+  double ecl[3] = {g[0], g[1], g[2]};
+  ephix::rotate_vector_about_x(ecl, -OBLIQUITY_J2000);
+  const double lon = std::atan2(ecl[1], ecl[0]), lat = std::asin(ecl[2] / CURRENT_MINOR_BODY.distance);
+  EXPECT_EQ(static_cast<int>((ceres_word >> 12) & 63), longitude_bin(lon));
+  EXPECT_EQ(static_cast<int>((ceres_word >> 18) & 63), longitude_bin(lon));
+  EXPECT_EQ(static_cast<int>(ceres_word & 63), latitude_band(lat));
+  current_orbit.abs_magnitude = 3.33;
+  current_orbit.slope = 0.12;
+  const double m = get_element_magnitude();
+  EXPECT_NEAR(static_cast<double>(ceres_word >> 24), std::trunc(0.5 + 10.0 * m), 1.0);
+
+  // The same day again: the file is kept as it is.
+  std::string kept = root_.read("work/mpcorb.lim");
+  kept[5] = static_cast<char>(kept[5] ^ 1);
+  root_.write("work/mpcorb.lim", kept);
+  std::fclose(build_mpcorb_index(chart_.get(), day));
+  EXPECT_EQ(root_.read("work/mpcorb.lim"), kept);
+  std::fclose(build_mpcorb_index(chart_.get(), day + 1));
+  EXPECT_NE(root_.read("work/mpcorb.lim"), kept);
+}
+
+// Longitude bins of 5.625 degrees and the latitude bands.
+TEST(ZoneIndexTest, BinsAndBands) {
+  struct CASE {
+    double degrees;
+    int bin, band;
+  };
+  const CASE cases[] = {{0.0, 0, 0},    {5.7, 1, 10},    {10.9, 1, 20},   {11.0, 1, 22},   {15.9, 2, 26},
+                        {17.5, 3, 27},  {20.5, 3, 28},   {25.0, 4, 29},   {30.9, 5, 30},   {31.0, 5, 31},
+                        {89.0, 15, 31}, {-10.5, 62, 43}, {-31.0, 58, 32}, {359.99, 63, 31}};
+  for (const CASE& c : cases) {
+    EXPECT_EQ(longitude_bin(c.degrees * kDeg), c.bin) << c.degrees;
+    if (std::fabs(c.degrees) <= 90.0) {
+      EXPECT_EQ(latitude_band(c.degrees * kDeg), c.band) << c.degrees;
+    }
+  }
+  // The key (band XOR 31) grows from north to south.
+  int key = -1;
+  for (double d = 90.0; d >= -90.0; d -= 0.5) {
+    const int k = latitude_band(d * kDeg) ^ 31;
+    EXPECT_GE(k, key) << d;
+    key = k;
+  }
+}
+
 TEST_F(AsteroidFilesTest, FileWithoutHeaderOrElementLines) {
   std::string plain;
   for (const auto& x : three()) plain += datagen::mpcorb_line(x) + "\n";

@@ -6,11 +6,15 @@
 // the working folder), the data set's name file "asteroid\astnames.dat",
 // the count file "asteroid\astnum" and the packed element files of the
 // epoch blocks "asteroid\asteroid\<B / 1000>\<B>.ast" for every 200-day
-// block B from 2458000 to 2463000 (two-body mean motion carries M from the
-// elements' epoch to each block).  From comets.dat (JPL comets) it writes
+// block B from 2458000 to 2463000 (osculating elements at each block from
+// a numerical integration under the Sun and the eight planets,
+// tools/sample-data/orbit_integration.h; two-body motion for an asteroid
+// it cannot carry).  From comets.dat (JPL comets) it writes
 // "comets.dat" and "asteroid\cometg.dat" in the element-line form, with H
 // and the activity n of the Minor Planet Center's cometels.json.gz where
-// that list has the comet, else M1 and n = 4.
+// that list has the comet, else M1 and n = 4.  Each epoch block has its
+// zone index "<B>.lim" beside it, and "planets\probes.dat" holds a few
+// made-up probes.
 #include <zlib.h>
 
 #include <QByteArray>
@@ -24,9 +28,15 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "datagen/minor_body_writer.h"
 #include "datagen/textrec_writer.h"
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "tools/sample-data/orbit_integration.h"
 
 namespace {
 
@@ -79,6 +89,56 @@ struct ROW {
     return {};
   }
 };
+
+constexpr unsigned kIntegrationThreads = 4;
+constexpr double kIntegrationStep = 4.0;
+
+// How far the program's use of the blocks (two-body motion from the
+// nearest block's osculating elements) puts the first asteroids from the
+// integration itself, seen from the Earth, over 2024-2030; and how far the
+// integration moves when its step is halved.  Printed for data/README.
+template <typename List>
+void report_block_error(const sample_data::PLANET_TABLE& planets, const std::vector<ORBIT_ELEMENTS>& starts,
+                        size_t count, const List& list) {
+  for (size_t k = 0; k < count; ++k) {
+    if (!(starts[k].gm > 0.0)) continue;
+    std::vector<double> dates, days;
+    for (int32_t b = kFirstBlock; b <= kLastBlock; b += kBlockStep) dates.push_back(b + 0.5);
+    const auto blocks = sample_data::integrate_orbit(planets, starts[k], list[k].epoch_jd, dates, kIntegrationStep);
+    for (double d = 2460310.5; d <= 2462502.5; d += 5.0) days.push_back(d);
+    const auto truth = sample_data::integrate_orbit(planets, starts[k], list[k].epoch_jd, days, kIntegrationStep);
+    const auto finer = sample_data::integrate_orbit(planets, starts[k], list[k].epoch_jd, days, kIntegrationStep / 2);
+    double worst = 0.0, step_change = 0.0;
+    for (size_t i = 0; i < days.size(); ++i) {
+      const double d = days[i];
+      const long j = std::lround((d - kFirstBlock) / kBlockStep);
+      if (j < 0 || j >= static_cast<long>(blocks.size()) || !(blocks[j].gm > 0.0) || !(truth[i].gm > 0.0) ||
+          !(finer[i].gm > 0.0))
+        continue;
+      double two_body[3], exact[3], fine[3];
+      ephix::orbit_position(&blocks[j], d, two_body, nullptr);
+      ephix::orbit_position(&truth[i], d, exact, nullptr);
+      ephix::orbit_position(&finer[i], d, fine, nullptr);
+      const long row = std::lround((d - planets.first) / planets.step);
+      const double* earth = planets.places[row].data() + 6;
+      double g1[3], g2[3], dd = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        g1[c] = two_body[c] - earth[c];
+        g2[c] = exact[c] - earth[c];
+        dd += (fine[c] - exact[c]) * (fine[c] - exact[c]);
+      }
+      const double dot = g1[0] * g2[0] + g1[1] * g2[1] + g1[2] * g2[2];
+      const double cr[3] = {g1[1] * g2[2] - g1[2] * g2[1], g1[2] * g2[0] - g1[0] * g2[2],
+                            g1[0] * g2[1] - g1[1] * g2[0]};
+      const double angle = std::atan2(std::sqrt(cr[0] * cr[0] + cr[1] * cr[1] + cr[2] * cr[2]), dot);
+      worst = std::max(worst, angle * angles::ARCSECONDS_PER_RADIAN);
+      step_change = std::max(step_change, std::sqrt(dd));
+    }
+    std::printf(
+        "Sample data: %s: blocks within %.2f\" of the integration over 2024-2030 (halved step moves it %.1e AU)\n",
+        list[k].entry.name.c_str(), worst, step_change);
+  }
+}
 
 int build_asteroids(const std::string& root, const std::string& kstars) {
   const QJsonObject doc = QJsonDocument::fromJson(read_file(kstars + "/asteroids.dat")).object();
@@ -155,22 +215,83 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
     std::fprintf(stderr, "make_minor_body_data: cannot write the asteroid files under %s\n", root.c_str());
     return 1;
   }
+  // The osculating elements of every asteroid at every block, from a
+  // numerical integration; two-body motion for an asteroid it cannot carry.
+  std::vector<double> dates;
+  for (int32_t b = kFirstBlock; b <= kLastBlock; b += kBlockStep) dates.push_back(b + 0.5);
+  const auto started = std::chrono::steady_clock::now();
+  sample_data::PLANET_TABLE planets;
+  const QByteArray vsop_bytes = read_file(root + "/vsop/vsop.bin");
+  const std::vector<uint8_t> vsop(vsop_bytes.begin(), vsop_bytes.end());
+  double first_epoch = kFirstBlock, last_epoch = kLastBlock;
+  for (const AST& a : list) {
+    first_epoch = std::min(first_epoch, a.epoch_jd);
+    last_epoch = std::max(last_epoch, a.epoch_jd);
+  }
+  const bool integrate = sample_data::make_planet_table(vsop, first_epoch - 10.0, last_epoch + 10.0, 1.0, &planets);
+  if (!integrate) std::fprintf(stderr, "make_minor_body_data: no vsop/vsop.bin; the blocks get two-body motion\n");
+  std::vector<ORBIT_ELEMENTS> starts(list.size());
+  for (size_t k = 0; k < list.size(); ++k) {
+    const auto& x = list[k].entry;
+    const auto record = datagen::packed_asteroid_record(x.m, x.a, x.e, x.node, x.peri, x.incl);
+    ephix::unpack_asteroid_record(record.data(), list[k].epoch_jd, &starts[k]);
+  }
+  std::vector<std::vector<ORBIT_ELEMENTS>> osculating(list.size());
+  long carried = 0;
+  if (integrate) {
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kIntegrationThreads);
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < threads; ++w)
+      pool.emplace_back([&, w] {
+        for (size_t k = w; k < list.size(); k += threads)
+          if (starts[k].gm > 0.0)
+            osculating[k] = sample_data::integrate_orbit(planets, starts[k], list[k].epoch_jd, dates, kIntegrationStep);
+      });
+    for (auto& t : pool) t.join();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   int blocks = 0;
   for (int32_t b = kFirstBlock; b <= kLastBlock; b += kBlockStep, ++blocks) {
     std::vector<std::vector<uint8_t>> records;
-    for (const AST& a : list) {
+    for (size_t k = 0; k < list.size(); ++k) {
+      const AST& a = list[k];
       const auto& x = a.entry;
+      const ORBIT_ELEMENTS* o = osculating[k].empty() ? nullptr : &osculating[k][blocks];
+      if (o && o->gm > 0.0) {
+        constexpr double deg = angles::DEGREES_PER_RADIAN;
+        const double m = (b + 0.5 - o->perihelion_jd) / o->days_per_radian * deg;
+        records.push_back(datagen::packed_asteroid_record(m, o->semimajor_axis, o->eccentricity,
+                                                          o->ascending_node * deg, o->arg_perihelion * deg,
+                                                          o->inclination * deg));
+        if (b == kFirstBlock) ++carried;
+        continue;
+      }
       const double m = x.m + kGaussDegreesPerDay / std::pow(x.a, 1.5) * (b + 0.5 - a.epoch_jd);
       records.push_back(datagen::packed_asteroid_record(m, x.a, x.e, x.node, x.peri, x.incl));
     }
-    const std::string path = root + "/asteroid/asteroid/" + std::to_string(b / 1000) + "/" + std::to_string(b) + ".ast";
-    if (!datagen::write_data_file(path, datagen::asteroid_element_file(b, records))) {
-      std::fprintf(stderr, "make_minor_body_data: cannot write %s\n", path.c_str());
+    const std::string stem = root + "/asteroid/asteroid/" + std::to_string(b / 1000) + "/" + std::to_string(b);
+    // The zone index of the block: where each asteroid can be seen during
+    // the 200 days the block's index serves, from the block's own elements
+    // as the program unpacks them.
+    std::vector<uint32_t> words;
+    words.reserve(records.size());
+    for (size_t k = 0; k < records.size(); ++k) {
+      ORBIT_ELEMENTS o{};
+      if (ephix::unpack_asteroid_record(records[k].data(), b + 0.5, &o) != 0) {
+        words.push_back(0);
+        continue;
+      }
+      words.push_back(datagen::asteroid_zone_word(o, b, b + kBlockStep, list[k].entry.h, list[k].entry.g));
+    }
+    if (!datagen::write_data_file(stem + ".ast", datagen::asteroid_element_file(b, records)) ||
+        !datagen::write_data_file(stem + ".lim", datagen::asteroid_index_file(words))) {
+      std::fprintf(stderr, "make_minor_body_data: cannot write %s.ast or .lim\n", stem.c_str());
       return 1;
     }
   }
-  std::printf("Sample data: %zu asteroids (%ld numbered in sequence), %d epoch blocks\n", list.size(), numbered,
-              blocks);
+  std::printf("Sample data: %zu asteroids (%ld numbered in sequence), %d epoch blocks; %ld integrated in %.1f s\n",
+              list.size(), numbered, blocks, carried, seconds);
+  if (integrate) report_block_error(planets, starts, list.size() >= 4 ? 4 : list.size(), list);
   return 0;
 }
 
@@ -231,6 +352,41 @@ int build_comets(const std::string& root, const std::string& kstars) {
   return 0;
 }
 
+// "planets\probes.dat": a few made-up space probes of the sample set, so
+// that the probe kind can be seen and tried (no real mission's elements).
+int build_probes(const std::string& root) {
+  std::vector<std::string> lines;
+  auto add = [&lines](const datagen::COMET_ENTRY& c, const std::string& tail) {
+    std::string line = datagen::comet_line(c);
+    if (!line.empty()) lines.push_back(line + tail);
+  };
+  datagen::COMET_ENTRY p;
+  p.kind = 'P';
+  p.slope = 0.15;
+  // A cruise from the Earth towards Mars, given by its mean anomaly.
+  p.name = "Sample probe Ares cruise";
+  p.day = 1.0, p.month = 1, p.year = 2026;
+  p.m = 40.0, p.q = 0.98, p.e = 0.2, p.incl = 1.5, p.peri = 10.0, p.node = 100.0, p.h = 28.0;
+  add(p, " Range: 2025 10 1.0 2027 1 1.0");
+  // An outbound probe on an escape orbit (perihelion date and M = 0).
+  p.name = "Sample probe Far Reach";
+  p.day = 15.5, p.month = 6, p.year = 2024;
+  p.m = 0.0, p.q = 1.01, p.e = 1.9, p.incl = 6.0, p.peri = 200.0, p.node = 30.0, p.h = 27.0;
+  add(p, "");
+  // A high orbit about the Earth (centre body 3), for the central body's place.
+  p.name = "Sample probe Lunar Relay";
+  p.day = 1.0, p.month = 1, p.year = 2026;
+  p.m = 0.0, p.q = 0.0015, p.e = 0.3, p.incl = 28.0, p.peri = 90.0, p.node = 0.0, p.h = 30.0;
+  add(p, " Center: 3");
+  std::string text = std::to_string(lines.size()) + "\r\n";
+  for (const auto& l : lines) text += l + "\r\n";
+  if (!write_text(root + "/planets/probes.dat", text)) {
+    std::fprintf(stderr, "make_minor_body_data: cannot write planets/probes.dat under %s\n", root.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,5 +398,6 @@ int main(int argc, char** argv) {
   const std::string kstars = argc == 3 ? argv[2] : "/usr/share/kstars";
   const int a = build_asteroids(root, kstars);
   const int c = build_comets(root, kstars);
-  return a || c;
+  const int p = build_probes(root);
+  return a || c || p;
 }

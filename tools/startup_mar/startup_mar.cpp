@@ -104,6 +104,16 @@ void set_first_view(CHART_INFO* chart) {
   chart->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
   chart->class_display.first_colours[CLASS_PLANETS] = 14;
   chart->class_display.second_colours[CLASS_PLANETS] = 14;
+  // The numbered asteroids and the comets to magnitude 10.0, labelled, in
+  // colours 3 and 7; no limits on the asteroids' orbits.
+  for (int c : {CLASS_ASTEROIDS, CLASS_COMETS}) {
+    chart->class_display.mode_words[c] = 2 | 4;
+    chart->class_display.mag_limits[c] = 100;
+    const int colour = c == CLASS_ASTEROIDS ? 3 : 7;
+    chart->class_display.first_colours[c] = colour;
+    chart->class_display.second_colours[c] = colour;
+  }
+  chart->asteroid_limits = {0, 0x7FFFFFFF};
 
   // The legend with the date, the field, the centre's position and the
   // site, on a sky whose colour follows the Sun.
