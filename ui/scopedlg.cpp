@@ -77,13 +77,6 @@ void uncheck(QAbstractButton* button) {
   if (group) group->setExclusive(true);
 }
 
-// The position as the 16-bit angles of the Ultima and binary mounts.
-void sixteen_bit_angles(const double position[2], uint16_t angles[2]) {
-  const double turn = 65536.0 / angles::TWO_PI;
-  angles[0] = static_cast<uint16_t>(std::lround(angles::wrap_two_pi(-position[0]) * turn) & 0xFFFF);
-  angles[1] = static_cast<uint16_t>(std::lround(position[1] * turn) & 0xFFFF);
-}
-
 // ---------------------------------------------------------------- forms
 
 constexpr DIALOG_CONTROL XTROL_CONTROLS[] = {
@@ -336,19 +329,13 @@ void CScopePadDlg::OnRead() {
 void CScopePadDlg::OnSlew() {
   double centre[2] = {0, 0};
   GetChartCentre(chart, centre, FRAME_EQUATORIAL);
-  uint16_t angles[2] = {0, 0};
   switch (type) {
+    // slew_scope sends the target in the scope's epoch.
     case SCOPE_LX200:
-    case SCOPE_SKYCOMM: show_result(slew_scope(port, type, centre)); break;
-    case SCOPE_CODED_COMMANDS: send_coded_command(port, centre); break;
+    case SCOPE_SKYCOMM:
+    case SCOPE_CODED_COMMANDS:
     case SCOPE_ULTIMA:
-      sixteen_bit_angles(centre, angles);
-      slew_ultima(port, angles);
-      break;
-    case SCOPE_BINARY:
-      sixteen_bit_angles(centre, angles);
-      slew_binary_scope(port, angles);
-      break;
+    case SCOPE_BINARY: show_result(slew_scope(port, type, centre)); break;
     case SCOPE_USER_ENCODERS:
     case SCOPE_MGIII: XorChartParam(chart, PARAM_ANIM_FLAGS, kMarkerTracking); break;
     case SCOPE_OUTSIDE_PROGRAM: WriteSlewFile(chart, centre, 1); break;
