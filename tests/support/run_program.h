@@ -20,14 +20,13 @@ extern char** environ;
 
 namespace testing_support {
 
-// The program's exit status, or nullopt when it could not be started, did
-// not end within timeout_s seconds (it is killed then) or was ended by a
-// signal.  `env` sets variables (a nullopt value removes one); the program
-// is looked up on PATH.  A non-empty stdout_file or stderr_file receives
-// that output of the program.
-inline std::optional<int> run_program(const std::vector<std::string>& args, int timeout_s,
-                                      const std::map<std::string, std::optional<std::string>>& env = {},
-                                      const std::string& stdout_file = "", const std::string& stderr_file = "") {
+// Starts a program with an argument list (never through a shell), with
+// some environment variables set or removed (a nullopt value removes one);
+// the program is looked up on PATH.  A non-empty stdout_file or stderr_file
+// receives that output of the program.  Its process id, or -1.
+inline pid_t start_program(const std::vector<std::string>& args,
+                           const std::map<std::string, std::optional<std::string>>& env = {},
+                           const std::string& stdout_file = "", const std::string& stderr_file = "") {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
@@ -55,7 +54,13 @@ inline std::optional<int> run_program(const std::vector<std::string>& args, int 
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return std::nullopt;
+  return spawned == 0 ? pid : -1;
+}
+
+// The exit status of a started program, or nullopt when it did not end
+// within timeout_s seconds (it is killed then) or was ended by a signal.
+inline std::optional<int> wait_for_program(pid_t pid, int timeout_s) {
+  if (pid <= 0) return std::nullopt;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   int status = 0;
   while (true) {
@@ -71,6 +76,15 @@ inline std::optional<int> run_program(const std::vector<std::string>& args, int 
   }
   if (!WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
+}
+
+// The program's exit status, or nullopt when it could not be started, did
+// not end within timeout_s seconds (it is killed then) or was ended by a
+// signal.
+inline std::optional<int> run_program(const std::vector<std::string>& args, int timeout_s,
+                                      const std::map<std::string, std::optional<std::string>>& env = {},
+                                      const std::string& stdout_file = "", const std::string& stderr_file = "") {
+  return wait_for_program(start_program(args, env, stdout_file, stderr_file), timeout_s);
 }
 
 }  // namespace testing_support
