@@ -51,6 +51,11 @@ void set_erasable_drawing(OUTPUT_DEVICE* dev, int on) {
   set_text_background(dev, on);
 }
 
+// A centre this close to the pole that the zenith mode puts up (radians,
+// some 20 arcseconds): the direction to the pole is lost in the rounding of
+// the conversions and of the mark file's numbers.
+constexpr double kPoleNearness = 1e-4;
+
 // The orientation of the chart: the position angle of the pole of the
 // frame that the zenith mode puts up, plus the user's rotation.
 double chart_rotation(const CHART_INFO* chart) {
@@ -63,6 +68,9 @@ double chart_rotation(const CHART_INFO* chart) {
       const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
       double distance = 0.0;
       get_separation(centre, pole, &distance, &rotation);
+      // At the pole itself no direction points to it: the chart keeps the
+      // celestial north up (a zenith chart at the zenith).
+      if (distance < kPoleNearness) rotation = 0.0;
     }
   }
   return rotation + chart->inversion_angle;

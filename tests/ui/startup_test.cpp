@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -15,7 +17,9 @@
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/texts.h"
+#include "engine/settings.h"
 #include "engine/time_scales.h"
+#include "ephix/angles.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/workdir.h"
@@ -336,3 +340,69 @@ TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {
 }
 
 }  // namespace
+
+namespace restart {
+
+using shell_testing::app;
+using shell_testing::ShellTest;
+
+// What a person sees of a chart: its centre in the sky and on the horizon,
+// its field, which way is up and how far it is turned.
+struct SEEN {
+  double ra = 0, dec = 0, az = 0, alt = 0, level = 0, inversion_angle = 0;
+  int zenith_mode = 0, inversion = 0;
+};
+SEEN seen(int h) {
+  SEEN s;
+  double p[2] = {};
+  GetChartCentre(h, p, 1);
+  s.ra = p[0];
+  s.dec = p[1];
+  GetChartCentre(h, p, 2);
+  s.az = p[0];
+  s.alt = p[1];
+  s.level = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
+  s.inversion_angle = GetChartParamDouble(h, PARAM_INVERSION_ANGLE);
+  s.zenith_mode = GetChartParam(h, PARAM_ZENITH_MODE);
+  s.inversion = GetChartParam(h, PARAM_INVERSION);
+  return s;
+}
+
+// The screen direction from the chart's centre to a point a degree north
+// of it, in degrees from up through the left (0: north is up).
+double north_on_screen(int h) {
+  double centre[2] = {}, north[2] = {}, c[2] = {}, n[2] = {};
+  GetChartCentre(h, centre, 1);
+  north[0] = centre[0];
+  north[1] = centre[1] + 1.0 * angles::RADIANS_PER_DEGREE;
+  SkyToScreen(h, c, centre);
+  SkyToScreen(h, n, north);
+  return std::atan2(c[0] - n[0], c[1] - n[1]) * angles::DEGREES_PER_RADIAN;
+}
+
+TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
+  ASSERT_TRUE(start("-a2134,"));
+  ASSERT_TRUE(wait_for_drawing());
+  const SEEN closed = seen(chart());
+  EXPECT_NEAR(closed.alt, angles::HALF_PI, 1e-6) << "a zenith chart";
+  EXPECT_NEAR(north_on_screen(chart()), 0.0, 0.5) << "north up";
+  app()->CloseDocument();
+
+  // Started again three hours later: the zenith of then, the same way up.
+  ASSERT_EQ(set_setting("TOFFSET", "10800"), 0);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const SEEN again = seen(chart());
+  EXPECT_NEAR(again.alt, angles::HALF_PI, 1e-5) << "a zenith chart again";
+  EXPECT_NEAR(north_on_screen(chart()), 0.0, 0.5) << "north up";
+  EXPECT_DOUBLE_EQ(again.level, closed.level);
+  EXPECT_EQ(again.zenith_mode, closed.zenith_mode);
+  EXPECT_EQ(again.inversion, closed.inversion);
+  EXPECT_NEAR(again.inversion_angle, closed.inversion_angle, 1e-6);
+  // The stars moved on: the centre is three hours of sidereal time on.
+  EXPECT_GT(std::fabs(again.ra - closed.ra), 0.7);
+  app()->CloseDocument();
+  set_setting("TOFFSET", "");
+}
+
+}  // namespace restart
