@@ -485,6 +485,31 @@ TEST_F(MenuBarTest, TheShippedPullDownsHaveRealDistinctLabelsAndFitTheScreen) {
   }
 }
 
+// Display > Fainter limit shows fainter stars, Brighter limit fewer.
+TEST_F(MenuBarTest, FainterAndBrighterLimitMoveTheStarLimit) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  auto item = [&](const QString& label) -> QAction* {
+    for (QMenu* menu : pull_downs())
+      for (QAction* a : menu->actions())
+        if (QString(a->text()).remove('&') == label) return a;
+    return nullptr;
+  };
+  QAction* fainter = item("Fainter limit");
+  QAction* brighter = item("Brighter limit");
+  ASSERT_NE(fainter, nullptr);
+  ASSERT_NE(brighter, nullptr);
+  const int limit = GetChartParam(chart(), PARAM_STAR_MAG_LIMIT);
+  const int drawn = view()->drawn_count();
+  fainter->trigger();
+  ASSERT_TRUE(wait_until([&] { return GetChartParam(chart(), PARAM_STAR_MAG_LIMIT) != limit; }));
+  EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_MAG_LIMIT), limit + 5);
+  EXPECT_TRUE(wait_until([&] { return view()->drawn_count() > drawn; })) << "the chart is drawn again";
+  brighter->trigger();
+  brighter->trigger();
+  ASSERT_TRUE(wait_until([&] { return GetChartParam(chart(), PARAM_STAR_MAG_LIMIT) == limit - 5; }));
+}
+
 TEST_F(MenuBarTest, TheFrameHandsTheViewItsCommandsOnly) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
