@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/action.h"
+#include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/commands.h"
 #include "engine/layers.h"
@@ -126,9 +127,36 @@ int run_language_command(CHART_INFO* /*chart*/, int /*id*/, int /*letter*/) {
   return 0;
 }
 
-int run_catalogue_command(CHART_INFO* /*chart*/, int /*id*/, char* /*text*/) {
+namespace {
+
+// The object, image, user-catalogue, comet and outside-program commands of
+// the catalogue family.
+int run_other_catalogue_command(CHART_INFO* /*chart*/, int /*id*/, char* /*text*/) {
   // TODO: not yet built
   return 0;
+}
+
+constexpr int kSatelliteNotFound = 1198;   // texts: 1198
+constexpr int kSatelliteNotPlaced = 2521;  // texts: 2521
+
+// 2120: centres the chart on the satellite of that name in the chart's
+// element file.
+int centre_on_satellite(CHART_INFO* chart, const char* name) {
+  if (is_empty(name)) return 0;
+  double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+  const int r = MOVING_BODIES.find_satellite_by_name(chart, chart->tle_file_name, name, centre);
+  if (r == SATELLITE_CANNOT_BE_PLACED) return kSatelliteNotPlaced;
+  if (r != 0) return kSatelliteNotFound;
+  chart->projection.centre_ra = centre[0];
+  chart->projection.centre_dec = centre[1];
+  return 1;
+}
+
+}  // namespace
+
+int run_catalogue_command(CHART_INFO* chart, int id, char* text) {
+  if (id == CMD_FIND_SATELLITE) return centre_on_satellite(chart, text);
+  return run_other_catalogue_command(chart, id, text);
 }
 
 int write_errata_line(CHART_INFO* /*chart*/, const char* /*text*/) {

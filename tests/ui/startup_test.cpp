@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -406,3 +407,49 @@ TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
 }
 
 }  // namespace restart
+
+namespace finding {
+
+using shell_testing::ShellTest;
+
+// The satellites of the shipped element file: found by name through both
+// searches (Go to > Find by name, Go to > Artificial satellite); the test
+// sets, with epochs 2000 to 2006, cannot be placed today, which is said,
+// and at a time near their epoch the chart is centred on the satellite.
+TEST_F(ShellTest, ASatelliteOfTheElementFileIsFoundByNameOrSaysWhyNot) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  double found[2] = {};
+  EXPECT_EQ(GetObjectPosition(chart(), -1, "TEST 00005", found), FIND_SATELLITE_CANNOT_BE_PLACED);
+  char text[80] = "TEST 00005";
+  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 2521);
+  EXPECT_NE(GetText(2521), nullptr);
+  EXPECT_GT(std::strlen(GetText(2521)), 20u);
+  std::snprintf(text, sizeof text, "NO SUCH SATELLITE");
+  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 1198);
+  EXPECT_EQ(GetObjectPosition(chart(), -1, "NO SUCH SATELLITE", found), -1);
+
+  // The epoch of TEST 00005 is day 179.78 of 2000.
+  SetChartParamDouble(chart(), PARAM_JD, 2451723.78);
+  EXPECT_EQ(GetObjectPosition(chart(), -1, "test 00005", found), 0) << "as typed in lower case";
+  std::snprintf(text, sizeof text, "TEST 00005");
+  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 1);
+  double centre[2] = {};
+  GetChartCentre(chart(), centre, 0);
+  EXPECT_NEAR(centre[0], found[0], 1e-6);
+  EXPECT_NEAR(centre[1], found[1], 1e-6);
+}
+
+// Go to > Find by name > Asteroid or comet (catalogue code 0x1007) on the
+// sample data: an asteroid by number or by name, in any letter case.
+TEST_F(ShellTest, AsteroidsOfTheSampleDataAreFoundByNumberOrName) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  for (const char* name : {"1", "(4)", "Ceres", "vesta", "Hebe"}) {
+    double found[2] = {-9, -9};
+    EXPECT_EQ(GetObjectPosition(chart(), 0x1007, name, found), 0) << name;
+    EXPECT_GE(found[1], -1.6) << name;
+  }
+}
+
+}  // namespace finding
