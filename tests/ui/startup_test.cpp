@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/texts.h"
+#include "engine/textfmt.h"
 #include "engine/settings.h"
 #include "engine/time_scales.h"
 #include "ephix/angles.h"
@@ -404,6 +406,20 @@ TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
   EXPECT_GT(std::fabs(again.ra - closed.ra), 0.7);
   app()->CloseDocument();
   set_setting("TOFFSET", "");
+}
+
+// The shipped start-up file shows right ascension in hours, minutes and
+// seconds and declination in degrees, minutes and seconds.
+TEST_F(ShellTest, TheShippedChartShowsRaInHmsAndDecInDms) {
+  ASSERT_TRUE(start());
+  const int flags = GetChartParam(chart(), PARAM_FORMAT_FLAGS_1);
+  char ra[40], dec[40];
+  // The chart keeps right ascensions reversed (360 degrees less the RA).
+  format_ra(ra, sizeof ra, 360.0 - 236.522, flags, 4.84813681109536e-06);
+  format_angle(dec, sizeof dec, 51.4778, flags, 4.84813681109536e-06);
+  EXPECT_TRUE(std::regex_search(ra, std::regex(R"(15h *46m *[0-9.]+s)"))) << ra;
+  EXPECT_TRUE(std::regex_search(dec, std::regex(R"(51.*28.*40)"))) << dec;
+  EXPECT_EQ(std::string(ra).find("deg"), std::string::npos) << ra;
 }
 
 }  // namespace restart
