@@ -353,6 +353,44 @@ int get_legend_item_at(const CHART_INFO* chart, int x, int y, int32_t rect[4]) {
   return 0;
 }
 
+namespace {
+
+// The chart's scale (pixels per unit of the projection plane) at a box of
+// the screen given by its centre and a corner (box[0..1], box[2..3], y
+// downward), for the box's side that decides the zoom (f, the larger share
+// of the view's width or height): that side's pixels over the length the
+// projection gives it when it is centred on the box.  Away from the
+// chart's centre the projection stretches the sky, so that a box there
+// holds less of it than its pixels say, and a zoom by the centre's scale
+// would show more than the box.  The chart's scale when the box has no size
+// or a point is off the sky.
+double box_scale(const CHART_INFO* chart, const int32_t box[4], double f) {
+  const PROJECTION_INFO& proj = chart->projection;
+  const double scale = proj.scale;
+  if (proj.linear_scale != 0.0 || !(f > 0.0)) return scale;
+  const double dx = std::fabs(double(box[2]) - box[0]), dy = std::fabs(double(box[3]) - box[1]);
+  // The side that fills the view: the half width or the half height.
+  const bool across = dx / chart->width >= dy / chart->height;
+  const double pixels = across ? dx : dy;
+  const double centre_xy[2] = {double(box[0]), chart->height - double(box[1])};
+  const double edge_xy[2] = {across ? double(box[2]) : double(box[0]),
+                             chart->height - (across ? double(box[1]) : double(box[3]))};
+  double centre[2], edge[2];
+  if (unproject_point(&proj, centre, centre_xy) != 0 || unproject_point(&proj, edge, edge_xy) != 0) return scale;
+  PROJECTION_INFO at_box = proj;
+  at_box.centre_ra = centre[0];
+  at_box.centre_dec = centre[1];
+  at_box.scale = scale < 0.0 ? -1.0 : 1.0;
+  init_projection(&at_box);
+  double xy[2];
+  if (project_point(&at_box, xy, edge) != 0) return scale;
+  const double unit = std::hypot(xy[0] - at_box.centre_x, xy[1] - at_box.centre_y);
+  if (!(unit > 0.0) || !std::isfinite(unit)) return scale;
+  return std::copysign(pixels / unit, scale);
+}
+
+}  // namespace
+
 double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4]) {
   const double width = chart->width;
   const double height = chart->height;
@@ -367,7 +405,7 @@ double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4
     rect[3] = chart->height;
     return chart->zoom_level;
   }
-  const double scale = chart->projection.scale;
+  const double scale = box_scale(chart, box, f);
   double level = zoom_from_scale(chart, scale / (2.0 * f));
   double k = 2.0 * f;
   if (chart->whole_zoom_levels) {
