@@ -150,6 +150,11 @@ TEST_F(SkyfetchTest, TheSettingsAndCatalogueAreThoseOfTheWorkingFolder) {
   EXPECT_EQ(run({"160", "-15.5", "7.3"}), 0);
   EXPECT_NE(work_.read("skyfetch.dat"), "old line\n");
   EXPECT_FALSE(std::filesystem::exists(elsewhere.file("skyfetch.dat")));
+  // The window program's own copy of its settings, in the working folder
+  // itself, comes first.
+  work_.write("zorva.dat", "SKYFETCH_TIMEOUT_MS=2000\r\n");
+  EXPECT_EQ(run({"160", "-15.5", "7.3"}), 1) << "that copy names no server";
+  std::filesystem::remove(work_.file("zorva.dat"));
   // A raw query's output file is where the caller named it.
   EXPECT_EQ(run({"-g", "!ra=10+40+00", "answer.dat"}), 0);
   EXPECT_TRUE(std::filesystem::exists(elsewhere.file("answer.dat")));
