@@ -137,6 +137,11 @@ int run_other_catalogue_command(CHART_INFO* /*chart*/, int /*id*/, char* /*text*
 }
 
 constexpr int kSatelliteNotFound = 1198;   // texts: 1198
+constexpr int kMinorBodyNotFound = 107;    // texts: 107
+constexpr int kNotAVariableName = 836;     // texts: 836-838
+constexpr int kUnknownConstellation = 837;
+constexpr int kVariableNotListed = 838;
+
 constexpr int kSatelliteNotPlaced = 2521;  // texts: 2521
 
 // 2120: centres the chart on the satellite of that name in the chart's
@@ -155,8 +160,21 @@ int centre_on_satellite(CHART_INFO* chart, const char* name) {
 }  // namespace
 
 int run_catalogue_command(CHART_INFO* chart, int id, char* text) {
-  if (id == CMD_FIND_SATELLITE) return centre_on_satellite(chart, text);
-  return run_other_catalogue_command(chart, id, text);
+  switch (id) {
+    case CMD_FIND_SATELLITE: return centre_on_satellite(chart, text);
+    // The searches move the chart's centre to what they find.
+    case CMD_FIND_BY_NAME: return CATALOGUE_SERVICES.find_object_by_name(chart, text, nullptr) == 0 ? 1 : 0;
+    case CMD_FIND_VARIABLE_STAR: {
+      const int r = CATALOGUE_SERVICES.find_object(chart, FIND_VARIABLE_STAR, text, nullptr);
+      if (r == 0) return 1;
+      if (r == -3) return kUnknownConstellation;
+      if (r == -4) return kVariableNotListed;
+      return kNotAVariableName;
+    }
+    case CMD_FIND_ASTEROID_OR_COMET:
+      return CATALOGUE_SERVICES.find_object(chart, FIND_MINOR_BODY, text, nullptr) == 0 ? 1 : kMinorBodyNotFound;
+    default: return run_other_catalogue_command(chart, id, text);
+  }
 }
 
 int write_errata_line(CHART_INFO* /*chart*/, const char* /*text*/) {

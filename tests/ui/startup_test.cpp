@@ -426,7 +426,13 @@ TEST_F(ShellTest, TheShippedChartShowsRaInHmsAndDecInDms) {
 
 namespace finding {
 
+using shell_testing::app;
 using shell_testing::ShellTest;
+
+QString text_of(int n) {
+  const char* text = GetText(n);
+  return text ? QString::fromUtf8(text) : QString();
+}
 
 // The satellites of the shipped element file: found by name through both
 // searches (Go to > Find by name, Go to > Artificial satellite); the test
@@ -466,6 +472,43 @@ TEST_F(ShellTest, AsteroidsOfTheSampleDataAreFoundByNumberOrName) {
     EXPECT_EQ(GetObjectPosition(chart(), 0x1007, name, found), 0) << name;
     EXPECT_GE(found[1], -1.6) << name;
   }
+}
+
+// Go to > Find by name > Asteroid or comet asks for the designation and
+// centres the chart on it; an unknown one is said to be not found.  The
+// command line's -o finds by name the same way.
+TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  std::vector<DIALOG_REQUEST> asked;
+  std::string answer = "Ceres";
+  set_dialog_script([&](const DIALOG_REQUEST& request) {
+    asked.push_back(request);
+    return DIALOG_ANSWER{true, answer};
+  });
+  double expected[2] = {};
+  ASSERT_EQ(GetObjectPosition(chart(), 0x1007, "Ceres", expected), 0);
+  view()->ExecuteCommand(CMD_FIND_ASTEROID_OR_COMET, 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].prompt, text_of(106).toStdString());
+  double centre[2] = {};
+  GetChartCentre(chart(), centre, 1);
+  EXPECT_NEAR(centre[0], expected[0], 1e-6);
+  EXPECT_NEAR(centre[1], expected[1], 1e-6);
+  EXPECT_TRUE(messages_.empty());
+
+  answer = "No such asteroid";
+  view()->ExecuteCommand(CMD_FIND_ASTEROID_OR_COMET, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, text_of(107));
+  set_dialog_script({});
+  app()->CloseDocument();
+
+  ASSERT_TRUE(start("-oBetelgeuse"));
+  GetChartCentre(chart(), centre, 1);
+  ASSERT_EQ(GetObjectPosition(chart(), -1, "Betelgeuse", expected), 0);
+  EXPECT_NEAR(centre[0], expected[0], 1e-6);
+  EXPECT_NEAR(centre[1], expected[1], 1e-6);
 }
 
 }  // namespace finding
