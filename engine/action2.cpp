@@ -1,6 +1,7 @@
 #include "engine/action2.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <utility>
 
@@ -8,7 +9,9 @@
 #include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/commands.h"
+#include "engine/datafile.h"
 #include "engine/layers.h"
+#include "engine/markfile.h"
 #include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/zoom.h"
@@ -63,6 +66,17 @@ int change_colour_mode(CHART_INFO* chart, int id) {
   return 1;
 }
 
+constexpr int kFileDoesNotOpen = 1040;  // texts: 1040
+
+// 2118: the text names the chart's satellite element file, when it opens.
+int use_element_file(CHART_INFO* chart, const char* name) {
+  std::FILE* file = is_empty(name) ? nullptr : open_data_file(name, "rb");
+  if (!file) return kFileDoesNotOpen;
+  std::fclose(file);
+  set_tle_file_name(chart, name);
+  return 1;
+}
+
 }  // namespace
 
 int run_display_command(CHART_INFO* chart, int id, char* text) {
@@ -114,6 +128,7 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
     case CMD_PLANET_MAP_CONTRAST_HIGH: chart->planet_contrast_value *= 2.0 / 3.0; return 1;
     case CMD_SCOPE_TIMEOUT: chart->scope_timeout = static_cast<int32_t>(typed_value(text)); return 0;
     case CMD_SCOPE_TYPE: chart->scope_type = static_cast<int32_t>(typed_value(text)); return 0;
+    case CMD_SATELLITE_ELEMENTS: return use_element_file(chart, text);
     case CMD_NIGHT_VISION:
     case CMD_COLOUR_PRINTING:
     case CMD_COLOUR_MODE_2:

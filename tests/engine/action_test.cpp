@@ -25,6 +25,7 @@
 #include "ephix/angles.h"
 #include "solar/planets.h"
 #include "tests/engine/layer_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -660,6 +661,17 @@ TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(chart_->class_display.first_colours[3], 9);
   EXPECT_EQ(chart_->class_display.second_colours[3], 5);
+}
+
+TEST_F(DisplayCommandTest, AnElementFileThatOpensBecomesTheChartsOne) {
+  testing_support::TempDir folder;
+  folder.write("mine.tle", "SAT\r\n");
+  const std::string path = folder.file("mine.tle");
+  EXPECT_EQ(run(CMD_SATELLITE_ELEMENTS, path.c_str()), 1);
+  ASSERT_NE(chart_->tle_file_name, nullptr);
+  EXPECT_EQ(std::string(chart_->tle_file_name), path);
+  EXPECT_EQ(run(CMD_SATELLITE_ELEMENTS, folder.file("missing.tle").c_str()), 1040);
+  EXPECT_EQ(std::string(chart_->tle_file_name), path);
 }
 
 }  // namespace display_family
