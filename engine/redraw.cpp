@@ -17,6 +17,7 @@
 #include "engine/labels.h"
 #include "engine/layers.h"
 #include "engine/legend.h"
+#include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/stardisk.h"
@@ -191,8 +192,11 @@ int redraw_chart(CHART_INFO* chart) {
 
   if (!chart->earth_map_mode) draw_moving_bodies(chart);
 
-  draw_centre_marks(chart);
+  // The labels are drawn, then the ground over everything below the
+  // horizon, then what stands above the chart.
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
+  if (drawing) cover_below_horizon(chart);
+  draw_centre_marks(chart);
 
   trace_text("Drawing legend\n");
   if (drawing && (chart->display_flags & MARKING_LEGEND)) draw_chart_legend(chart, nullptr, -1.0);

@@ -65,14 +65,15 @@ LIT lit_pixels(const QImage& image) {
 
 TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   // A first start (no start-up file of its own yet) on the sample data,
-  // centred on the zenith of now as `make run` starts it.
+  // centred on the zenith as `make run` starts it, at a time of night (19
+  // December 2026, 22:48 UT), so that the stars of the sky can be counted.
   testing_support::TempDir home;
   const std::string shot = home.file("shot.png");
   // Under the leak checker: what the system's message-bus library keeps
   // when the window system plugin starts is not the program's.
   home.write("leaks.supp", "leak:libdbus-1.so\n");
   const std::optional<int> status = testing_support::run_program(
-      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-a2134,"}, 120,
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-tJ2461394.45", "-a2134,"}, 120,
       {{"ZORVA_HOME", home.path()},
        {"ZORVA_SCREENSHOT", shot},
        {"QT_QPA_PLATFORM", "xcb"},
