@@ -60,7 +60,20 @@ Metrics metrics_of(const CHART_INFO* chart) {
   Metrics m{8, 16};
   if (dev && dev->cell_width > 0) m.cw = dev->cell_width;
   if (dev && dev->cell_height > 0) m.ch = dev->cell_height;
+  // Text in the real font: rows as high as its lines and columns as wide
+  // as its figures (a quarter wider than its average letter), so that the
+  // texts fit their boxes.
+  if (dev && dev->real_font && dev->char_text_height > 0) {
+    m.ch = std::max(m.ch, dev->char_text_height + 1);
+    m.cw = std::max(m.cw, (dev->char_avg_width * 5 + 3) / 4);
+  }
   return m;
+}
+
+// The height of a row of the symbol samples: the symbol (half a line and
+// the line width, more for the fourth kind) and never less than its text.
+int symbol_row_height(const CHART_INFO* chart, int k, int ch) {
+  return std::max(ch, ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit));
 }
 
 int32_t effective_flags(const CHART_INFO* chart) {
@@ -81,7 +94,7 @@ int symbol_box_height(const CHART_INFO* chart, int ch) {
   int height = 0;
   for (int k = 0; k < 8; ++k) {
     if (!(chart->drawn_overlay_bits & (1u << k))) continue;
-    height += ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit);
+    height += symbol_row_height(chart, k, ch);
   }
   return height;
 }
@@ -191,9 +204,9 @@ void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics
     // texts: 871-876, 1097, 1165
     const int text = k == 6 ? 1097 : k == 7 ? 1165 : 871 + k;
     const int type = k == 6 ? -1 : k == 7 ? -3 : 2 * k - 76;
-    const int line = m.ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit);
+    const int line = symbol_row_height(chart, k, m.ch);
     CATALOGUE_SERVICES.draw_deepsky_symbol(chart, type, box.left + m.cw + m.cw / 2, y + line / 2,
-                                           std::max(2, std::min(line / 2 - 1, m.cw / 2 + 1)));
+                                           std::max(2, std::min(m.ch / 4, m.cw / 2 + 1)));
     draw_legend_text(dev, get_text_ptr(text), box.left + 3 * m.cw, y);
     y += line;
   }
