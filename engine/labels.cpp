@@ -275,9 +275,8 @@ int place_label_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int c
 
 int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy) {
   if (text && *text) {
-    // The reach: a label's length and height beside the point and the gaps.
-    const int reach = int(std::strlen(text)) * std::max(dev->char_avg_width, 1) + 2 * std::max(dev->cell_height, 1) +
-                      std::abs(dx) + std::abs(dy);
+    // A label beside its point touches it within the gaps and a line.
+    const int reach = std::abs(dx) + std::abs(dy) + std::max(dev->cell_height, 1) + 2;
     if (same_label_near(dev, text, x, y, reach)) return 1;
   }
   return place_label_colour(dev, text, x, y, colour, dx, dy);

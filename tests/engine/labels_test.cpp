@@ -111,7 +111,7 @@ TEST_F(LabelsTest, AnObjectLabelStandsOnceBesideItsPoint) {
   EXPECT_EQ(place_object_label(&dev_, "Polaris", 100, 50, 15, 4, 0), 1);
   EXPECT_EQ(place_object_label(&dev_, "Polaris", 101, 51, 15, 6, 0), 1) << "the second layer's label";
   EXPECT_EQ(place_object_label(&dev_, "alpha", 100, 50, 15, 4, 0), 1);
-  EXPECT_EQ(place_object_label(&dev_, "Polaris", 300, 150, 15, 4, 0), 1);
+  EXPECT_EQ(place_object_label(&dev_, "Polaris", 20, 90, 15, 4, 0), 1);
   const std::vector<Drawn> drawn = flush();
   ASSERT_EQ(drawn.size(), 3u);
   int polaris = 0;
