@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/background.h"
 #include "engine/chart.h"
 #include "engine/chartparam.h"
 #include "engine/datafile.h"
@@ -363,6 +364,9 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
     release_resources();
     return;
   }
+  // Text keeps a readable contrast against the sky it stands on (by day a
+  // light one); text in the background colour erases and stays as it is.
+  if (colorref >= 0) colorref = int32_t(colour_on_sky(dev, uint32_t(colorref)));
   if (resources.text_colour == kNoResources) create_resources(dev);
   if (colorref != resources.text_colour) {
     resources.text_colour = colorref;
