@@ -437,10 +437,7 @@ int cover_below_horizon(CHART_INFO* chart) {
   PROJECTION_INFO& proj = chart->projection;
   init_projection(&proj);
   PACKED_RA_DEC lo, hi;
-  const double low_corner[2] = {proj.ra_max, proj.dec_min};
-  const double high_corner[2] = {proj.ra_min, proj.dec_max};
-  pack_ra_dec(&lo, low_corner);
-  pack_ra_dec(&hi, high_corner);
+  pack_field_bounds(&proj, &lo, &hi);
   double matrix[3][3];
   marking_frame_setup(chart, HORIZON_MARKING, matrix, &lo, &hi);
   draw_ground_and_landscape(chart, record);

@@ -429,11 +429,6 @@ namespace finding {
 using shell_testing::app;
 using shell_testing::ShellTest;
 
-QString text_of(int n) {
-  const char* text = GetText(n);
-  return text ? QString::fromUtf8(text) : QString();
-}
-
 // The satellites of the shipped element file: found by name through both
 // searches (Go to > Find by name, Go to > Artificial satellite); the test
 // sets, with epochs 2000 to 2006, cannot be placed today, which is said,
