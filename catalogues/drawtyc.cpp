@@ -292,7 +292,7 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
   if (tycho_star_label(chart, s, magnitude, label, sizeof label, &cls, &greek)) {
     if (greek) dev->symbol_glyphs = 0;
     dev->text_align = 0x20;
-    place_label_colour(dev, label, x, y, chart->element_colours[cls], radius, 0);
+    place_object_label(dev, label, x, y, chart->element_colours[cls], radius, 0);
     dev->text_align = 0;
   }
   if (chart->outline_value_5 != 0) draw_motion_line(chart, s, pos, radius);

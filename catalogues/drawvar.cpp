@@ -363,7 +363,7 @@ bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint
   if (m != 0) radius = draw_star(dev, at.x, at.y, chart->star_mag_limit - m, 0xE0 + ring);
   if (rule.labelled && label[0]) {
     dev->text_align = 0x20;
-    place_label_colour(dev, label, at.x, at.y, 15, radius, 0);
+    place_object_label(dev, label, at.x, at.y, 15, radius, 0);
   }
   return true;
 }

@@ -18,6 +18,7 @@
 #include "catalogues/region_loaders.h"
 #include "catalogues/starnames.h"
 #include "engine/bodies.h"
+#include "engine/interfac.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/namelists.h"
@@ -611,8 +612,11 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
   }
   if (!target) target = centre;
   const char* elements = chart && chart->tle_file_name ? chart->tle_file_name : "";
-  if (MOVING_BODIES.find_satellite_by_name(chart, elements, t, target) == 0)
-    return found_at(chart, out, target, target);
+  const int satellite = MOVING_BODIES.find_satellite_by_name(chart, elements, t, target);
+  if (satellite == 0) return found_at(chart, out, target, target);
+  // Named in the element file, but not to be placed now: said so, unless a
+  // later rule finds something else of that name.
+  if (satellite == SATELLITE_CANNOT_BE_PLACED) result = FIND_SATELLITE_CANNOT_BE_PLACED;
 
   // One to three letters: a double-star discoverer code of "text\double.nam".
   size_t k = 0;
@@ -847,7 +851,8 @@ std::FILE* open_asteroid_file(CHART_INFO* chart, const char* name) {
 }
 
 namespace {
-constexpr size_t kNameRecordNameColumn = 12;
+// The column of an asteroid's name in a record of "astnames.dat".
+constexpr size_t kAsteroidNameColumn = 12;
 }  // namespace
 
 long parse_asteroid_id(CHART_INFO* chart, const char* text) {
@@ -893,8 +898,9 @@ long parse_asteroid_id(CHART_INFO* chart, const char* text) {
       } else {
         if (!read_list_line(f, line, 50)) break;
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-        // A name record holds H and G in its first 12 columns, the name after them.
-        if (line.size() > kNameRecordNameColumn) line.erase(0, kNameRecordNameColumn);
+        // A record holds H and G before the name, which starts at column 12.
+        line.erase(0, std::min(line.size(), kAsteroidNameColumn));
+        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
         std::vector<char> name(line.begin(), line.end());
         name.push_back('\0');
         fold_accents(name.data());

@@ -22,7 +22,9 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
 // Free text: a common name, a solar-system body, a catalogue prefix and
 // number, a star name, a variable star, a comet or asteroid, a satellite, a
 // double star or a packed position.  0 found, else the last failure (-2
-// when nothing was tried).
+// when nothing was tried), or FIND_SATELLITE_CANNOT_BE_PLACED for a
+// satellite of the element file whose elements give no place now
+// (engine/interfac.h).
 int find_object_by_name(CHART_INFO* chart, const char* text, double* out);
 
 // "ADS 1234" or a discoverer code and a number ("STF 1234", "KRU 60").  0

@@ -57,11 +57,6 @@ bool read_decimal(const char* text, double* value) {
   return true;
 }
 
-double text_decimal(const char* text) {
-  double value = 0.0;
-  read_decimal(text, &value);
-  return value;
-}
 
 void set_centre(CHART_INFO* chart, const double radec[2]) {
   chart->projection.centre_ra = radec[0];
@@ -288,6 +283,12 @@ int hand_on(CHART_INFO* chart, ACTION_FAMILY family, int id, char* text) {
 }
 
 }  // namespace
+
+double text_decimal(const char* text) {
+  double value = 0.0;
+  read_decimal(text, &value);
+  return value;
+}
 
 // ---------------------------------------------------------------- families
 

@@ -1,5 +1,6 @@
 #include "engine/background.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,6 +23,53 @@ constexpr uint32_t kNightRed = 0x0000FF;
 uint32_t rgb(int red, int green, int blue) { return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16; }
 
 }  // namespace
+
+namespace {
+
+// Relative luminance of a colour 0x00BBGGRR, 0 (black) to 1 (white).
+double luminance(uint32_t colour) {
+  auto channel = [](uint32_t v) {
+    const double c = double(v & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour) + 0.7152 * channel(colour >> 8) + 0.0722 * channel(colour >> 16);
+}
+
+uint32_t scaled(uint32_t colour, double f) {
+  auto part = [&](int shift) { return uint32_t(std::lround(std::min(255.0, double(colour >> shift & 0xFF) * f))); };
+  return part(0) | part(8) << 8 | part(16) << 16;
+}
+
+}  // namespace
+
+double contrast_ratio(uint32_t a, uint32_t b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+uint32_t readable_colour(uint32_t colour, uint32_t background) {
+  colour &= 0xFFFFFF;
+  background &= 0xFFFFFF;
+  if (colour == background || contrast_ratio(colour, background) >= READABLE_CONTRAST) return colour;
+  // On a light sky the colour is darkened, on a dark one lightened, in
+  // steps, keeping its hue, until it reads; black or white at the last.
+  const bool light = luminance(background) > 0.18;
+  for (int step = 1; step <= 12; ++step) {
+    const uint32_t c =
+        light ? scaled(colour, std::pow(0.8, step)) : scaled(colour | 0x202020, std::pow(1.25, step));
+    if (contrast_ratio(c, background) >= READABLE_CONTRAST) return c;
+  }
+  return light ? 0 : 0xFFFFFF;
+}
+
+uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour) {
+  // Only a sky that follows the Sun changes behind the chart's colours; the
+  // fixed schemes keep theirs, and XOR drawing keeps its own arithmetic.
+  if (!dev || !(dev->colour_mode & kModeSky) || dev->xor_mode || dev->colour_count <= 2 || dev->ps_file ||
+      dev->background_colour == 0)
+    return colour;
+  return readable_colour(colour, dev->background_colour);
+}
 
 uint32_t sky_background_colour(double s) {
   if (s > 0.0) return kDaylight;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+struct OUTPUT_DEVICE;
+
 struct CHART_INFO;
 
 // Sets the device's background and foreground colours and palette indexes,
@@ -22,3 +24,15 @@ constexpr std::array<double, 3> FINDER_RING_RADII = {0.25, 1.0, 2.0};
 // daylight above the horizon, a twilight ramp from the daylight colour down
 // to deep blue at -0.1, fading to black at -0.3.
 uint32_t sky_background_colour(double s);
+
+// The least contrast ratio (of relative luminances, 1 to 21) at which a
+// chart element reads against the sky behind it.
+constexpr double READABLE_CONTRAST = 3.0;
+// The contrast ratio of two colours 0x00BBGGRR.
+double contrast_ratio(uint32_t a, uint32_t b);
+// The colour itself when it reads against the background, else the colour
+// darkened (on a light sky) or lightened (on a dark one) until it does.
+uint32_t readable_colour(uint32_t colour, uint32_t background);
+// A drawing colour on the device: readable_colour against a sky that
+// follows the Sun (twilight and day), unchanged otherwise.
+uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour);

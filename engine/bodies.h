@@ -15,6 +15,10 @@
 
 struct CHART_INFO;
 
+// A satellite of the element file whose elements give no place at the
+// chart's time (an answer of the satellite search by name).
+constexpr int SATELLITE_CANNOT_BE_PLACED = 2;
+
 constexpr int BODY_COUNT = 96;
 constexpr int BODY_SUN = 0;
 constexpr int BODY_EARTH = 3;
@@ -108,7 +112,9 @@ struct MOVING_BODY_TABLE {
   int (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
   int (*draw_eclipse_map)(CHART_INFO* chart);
   // The object search's finders: a comet by designation (0 found), an
-  // artificial satellite by name (0 found) and an asteroid's name (0 known).
+  // artificial satellite by name (0 found, SATELLITE_CANNOT_BE_PLACED when
+  // its elements give no place at the chart's time) and an asteroid's name
+  // (0 known).
   int (*find_comet)(CHART_INFO* chart, const char* designation, double jd, double* out);
   int (*find_satellite_by_name)(CHART_INFO* chart, const char* element_file, const char* name, double* out);
   // 0 with the asteroid's names line in buffer (50 bytes), -1 without the

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/background.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/device_colours.h"
@@ -356,7 +357,11 @@ void set_colour(OUTPUT_DEVICE* dev, int colour) {
       if (colour == 2) kind = PEN_KIND_DASHED;
       if (colour == 7) kind = PEN_KIND_DOTTED;
     }
-    select_pen(dev, int32_t(palette_colour(colour)) | kind);
+    // Index 0 is the colour that erases; every other keeps a readable
+    // contrast against the sky (a light one by day).
+    uint32_t rgb = palette_colour(colour);
+    if (colour != 0) rgb = colour_on_sky(dev, rgb);
+    select_pen(dev, int32_t(rgb) | kind);
   } else {
     select_pen(dev, colour);
   }

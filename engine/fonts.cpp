@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "engine/background.h"
 #include "engine/chart.h"
 #include "engine/chartparam.h"
 #include "engine/datafile.h"
@@ -285,6 +287,26 @@ int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* fo
   return 1;
 }
 
+namespace {
+
+// The Unicode astronomical symbols of the signs of the Sun (127), the
+// planets (128..136) and the Moon (137); 0 for the signs of satellites.
+char32_t body_sign_symbol(int c) {
+  static constexpr char32_t kSymbols[] = {U'\u2609', U'\u263F', U'\u2640', U'\u2641', U'\u2642', U'\u2643',
+                                          U'\u2644', U'\u2645', U'\u2646', U'\u2647', U'\u263D'};
+  const int i = c - GLYPH_SUN_SIGN;
+  return i >= 0 && i < int(std::size(kSymbols)) ? kSymbols[i] : 0;
+}
+
+// A text with a body's sign in it (bytes 127..150).
+bool has_body_sign(const char* text) {
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p >= GLYPH_SUN_SIGN && *p <= GLYPH_LAST_BODY_SIGN) return true;
+  return false;
+}
+
+}  // namespace
+
 void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y) {
   if (!dev->dc || !block_matches(dev)) return;
   const int code = dev->font_index;
@@ -342,6 +364,9 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
     release_resources();
     return;
   }
+  // Text keeps a readable contrast against the sky it stands on (by day a
+  // light one); text in the background colour erases and stays as it is.
+  if (colorref >= 0) colorref = int32_t(colour_on_sky(dev, uint32_t(colorref)));
   if (resources.text_colour == kNoResources) create_resources(dev);
   if (colorref != resources.text_colour) {
     resources.text_colour = colorref;
@@ -364,7 +389,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
   const bool glyph_text = (dev->drawing_phase & 1) != 0 || (dev->text_mode & 1) != 0;
   const platform::FontSpec* real =
       (dev->output_kind == OUTPUT_CALLER_TEXT || resources.rotated) ? nullptr : &resources.real_font;
-  if (dev->real_font && !glyph_text && !OEM_TEXT_FLAG) {
+  if (dev->real_font && !glyph_text && !OEM_TEXT_FLAG && !has_body_sign(text)) {
     write_run(dev, real, whole_text_utf8(text), &x, y, dev->measuring != 0);
   } else {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -386,6 +411,21 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
           continue;
         }
         ++p;
+        if (dev->real_font && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN && (glyph_text || !OEM_TEXT_FLAG)) {
+          // A body's sign is its sign in the real font too (where code
+          // page 437 text would take the byte for a letter): among glyphs
+          // the bitmap sign, in text the symbol of the Unicode block where
+          // there is one, else the bitmap sign.
+          if (const char32_t symbol = glyph_text ? 0 : body_sign_symbol(c)) {
+            std::string one;
+            append_utf8(one, symbol);
+            write_run(dev, real, one, &x, y, true);
+          } else {
+            if (!dev->measuring) draw_bitmap_sign(dev, c, x, y);
+            x += dev->cell_width;
+          }
+          continue;
+        }
         if (c >= GLYPH_GREEK_ALPHA && c < GLYPH_GREEK_ALPHA + kGreekLetters && !dev->real_font) {
           const char letter[2] = {kSymbolLetters[c - GLYPH_GREEK_ALPHA], 0};
           write_run(dev, &resources.symbol_font, letter, &x, y, true);
@@ -418,6 +458,14 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
     dev->label_box[2] = int16_t(x - left);
     dev->label_box[3] = int16_t(y + dev->char_text_height);
   }
+}
+
+void draw_bitmap_sign(OUTPUT_DEVICE* dev, int c, int x, int y) {
+  // The real-font flag would take the byte for a code-page letter.
+  const int32_t real_font = dev->real_font;
+  dev->real_font = 0;
+  draw_glyph(dev, c, x, y);
+  dev->real_font = real_font;
 }
 
 void draw_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour) {

@@ -38,6 +38,8 @@ constexpr int BIGFONT_GLYPHS = 256;
 constexpr int BIGFONT_BYTES = BIGFONT_GLYPHS * 64;
 
 // Special glyphs.
+constexpr int GLYPH_SUN_SIGN = 127;
+constexpr int GLYPH_LAST_BODY_SIGN = 150;
 constexpr int GLYPH_SOLID_BLOCK = 202;
 constexpr int GLYPH_PIXEL = 255;
 constexpr int GLYPH_SUPERSCRIPT_ZERO = 214;
@@ -85,3 +87,6 @@ int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* fo
 // does not fit on the device, or when the font block is missing or lacks the
 // glyph.
 void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y);
+// A body's sign (GLYPH_SUN_SIGN..GLYPH_LAST_BODY_SIGN) from the bitmap
+// font, also while the real-font flag is set.
+void draw_bitmap_sign(OUTPUT_DEVICE* dev, int c, int x, int y);

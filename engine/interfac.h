@@ -254,7 +254,9 @@ int WriteSlewFile(int h, const double radec[2], int flag);
 // The object search of the catalogues: code is a catalogue code (-1: by
 // name), text the designation.  0 found (position written, J2000, the
 // chart's reversed RA); -1 not found; -2 an unknown code; -1 for a bad
-// handle.
+// handle; FIND_SATELLITE_CANNOT_BE_PLACED for a name of the satellite
+// element file whose elements give no place at the chart's time.
+constexpr int FIND_SATELLITE_CANNOT_BE_PLACED = -5;
 int GetObjectPosition(int h, int code, const char* text, double position[2]);
 // Writes the comets of the chart's element file as the list "scratch.nam".
 // The number listed; 0 or less: none.

@@ -160,6 +160,33 @@ int label_box_free(const OUTPUT_DEVICE* dev) {
   return 0;
 }
 
+namespace {
+
+// A kept label of that text whose box comes within reach pixels of (x, y).
+bool same_label_near(const OUTPUT_DEVICE* dev, const char* text, int x, int y, int reach) {
+  auto same = [&](const LABEL_ENTRY* e) {
+    if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0] || std::strcmp(e->text, text) != 0) return false;
+    const int ex = std::max(int(e->left) - x, std::max(0, x - int(e->right)));
+    const int ey = std::max(int(e->top) - y, std::max(0, y - int(e->bottom)));
+    return ex <= reach && ey <= reach;
+  };
+  if (!grid_in_use) {
+    for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next)
+      if (same(e)) return true;
+    return false;
+  }
+  const OverlapGrid& grid = grid_for(dev);
+  const int c0 = cell_of(x - reach, grid.cols), c1 = cell_of(x + reach, grid.cols);
+  const int r0 = cell_of(y - reach, grid.rows), r1 = cell_of(y + reach, grid.rows);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      for (const LABEL_ENTRY* e : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
+        if (same(e)) return true;
+  return false;
+}
+
+}  // namespace
+
 int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref, int dx, int dy) {
   if (!text) {
     if (colorref == -1) {
@@ -244,6 +271,15 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
 int place_label_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy) {
   const int32_t colorref = colour < 0 ? colour : int32_t(DISPLAY_PALETTE[std::min(colour, PALETTE_SIZE - 1)]);
   return place_label(dev, text, x, y, colorref, dx, dy);
+}
+
+int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy) {
+  if (text && *text) {
+    // A label beside its point touches it within the gaps and a line.
+    const int reach = std::abs(dx) + std::abs(dy) + std::max(dev->cell_height, 1) + 2;
+    if (same_label_near(dev, text, x, y, reach)) return 1;
+  }
+  return place_label_colour(dev, text, x, y, colour, dx, dy);
 }
 
 int drop_labels_near(int x, int y, int r) {

@@ -27,6 +27,11 @@ int place_label(OUTPUT_DEVICE* device, const char* text, int x, int y, int32_t c
 // place_label with the text colour given as a palette index (a negative
 // value passes unchanged).
 int place_label_colour(OUTPUT_DEVICE* device, const char* text, int x, int y, int colour, int dx, int dy);
+// place_label_colour for the label of a sky object, unless a label of the
+// same text already stands beside the point: an object that two catalogue
+// layers draw (a star of the star data and of the variable stars) is
+// labelled once.  1 when it stands (or stood), else place_label's answer.
+int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy);
 
 // Withdraws every label still to be drawn whose top-left or bottom-right
 // corner lies strictly within r pixels of (x, y); 0.

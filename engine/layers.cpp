@@ -201,10 +201,7 @@ int draw_chart_layers(CHART_INFO* chart) {
   trace_text("   Setting up the projection...");
   init_projection(&proj);
   PACKED_RA_DEC lo, hi;
-  const double low_corner[2] = {proj.ra_max, proj.dec_min};
-  const double high_corner[2] = {proj.ra_min, proj.dec_max};
-  pack_ra_dec(&lo, low_corner);
-  pack_ra_dec(&hi, high_corner);
+  pack_field_bounds(&proj, &lo, &hi);
   set_fuzziness_setting(get_setting("FUZZINESS"));
 
   const bool drawing = chart->identify_pass == 0;

@@ -190,6 +190,8 @@ extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;
 
 // Catalogue codes of find_object used outside the search.
 constexpr int32_t FIND_SOLAR_SYSTEM_BODY = 0x102E;  // body number 0..95
+constexpr int32_t FIND_MINOR_BODY = 0x1007;         // an asteroid or comet
+constexpr int32_t FIND_VARIABLE_STAR = 0x100A;      // a GCVS designation
 
 // The 220-entry variable-star type table (from the checked heap), built on
 // the first variable star drawn; null until then and after shutdown.

@@ -60,7 +60,20 @@ Metrics metrics_of(const CHART_INFO* chart) {
   Metrics m{8, 16};
   if (dev && dev->cell_width > 0) m.cw = dev->cell_width;
   if (dev && dev->cell_height > 0) m.ch = dev->cell_height;
+  // Text in the real font: rows as high as its lines and columns as wide
+  // as its figures (a quarter wider than its average letter), so that the
+  // texts fit their boxes.
+  if (dev && dev->real_font && dev->char_text_height > 0) {
+    m.ch = std::max(m.ch, dev->char_text_height + 1);
+    m.cw = std::max(m.cw, (dev->char_avg_width * 5 + 3) / 4);
+  }
   return m;
+}
+
+// The height of a row of the symbol samples: the symbol (half a line and
+// the line width, more for the fourth kind) and never less than its text.
+int symbol_row_height(const CHART_INFO* chart, int k, int ch) {
+  return std::max(ch, ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit));
 }
 
 int32_t effective_flags(const CHART_INFO* chart) {
@@ -81,7 +94,7 @@ int symbol_box_height(const CHART_INFO* chart, int ch) {
   int height = 0;
   for (int k = 0; k < 8; ++k) {
     if (!(chart->drawn_overlay_bits & (1u << k))) continue;
-    height += ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit);
+    height += symbol_row_height(chart, k, ch);
   }
   return height;
 }
@@ -191,9 +204,9 @@ void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics
     // texts: 871-876, 1097, 1165
     const int text = k == 6 ? 1097 : k == 7 ? 1165 : 871 + k;
     const int type = k == 6 ? -1 : k == 7 ? -3 : 2 * k - 76;
-    const int line = m.ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit);
+    const int line = symbol_row_height(chart, k, m.ch);
     CATALOGUE_SERVICES.draw_deepsky_symbol(chart, type, box.left + m.cw + m.cw / 2, y + line / 2,
-                                           std::max(2, std::min(line / 2 - 1, m.cw / 2 + 1)));
+                                           std::max(2, std::min(m.ch / 4, m.cw / 2 + 1)));
     draw_legend_text(dev, get_text_ptr(text), box.left + 3 * m.cw, y);
     y += line;
   }
@@ -353,6 +366,44 @@ int get_legend_item_at(const CHART_INFO* chart, int x, int y, int32_t rect[4]) {
   return 0;
 }
 
+namespace {
+
+// The chart's scale (pixels per unit of the projection plane) at a box of
+// the screen given by its centre and a corner (box[0..1], box[2..3], y
+// downward), for the box's side that decides the zoom (f, the larger share
+// of the view's width or height): that side's pixels over the length the
+// projection gives it when it is centred on the box.  Away from the
+// chart's centre the projection stretches the sky, so that a box there
+// holds less of it than its pixels say, and a zoom by the centre's scale
+// would show more than the box.  The chart's scale when the box has no size
+// or a point is off the sky.
+double box_scale(const CHART_INFO* chart, const int32_t box[4], double f) {
+  const PROJECTION_INFO& proj = chart->projection;
+  const double scale = proj.scale;
+  if (proj.linear_scale != 0.0 || !(f > 0.0)) return scale;
+  const double dx = std::fabs(double(box[2]) - box[0]), dy = std::fabs(double(box[3]) - box[1]);
+  // The side that fills the view: the half width or the half height.
+  const bool across = dx / chart->width >= dy / chart->height;
+  const double pixels = across ? dx : dy;
+  const double centre_xy[2] = {double(box[0]), chart->height - double(box[1])};
+  const double edge_xy[2] = {across ? double(box[2]) : double(box[0]),
+                             chart->height - (across ? double(box[1]) : double(box[3]))};
+  double centre[2], edge[2];
+  if (unproject_point(&proj, centre, centre_xy) != 0 || unproject_point(&proj, edge, edge_xy) != 0) return scale;
+  PROJECTION_INFO at_box = proj;
+  at_box.centre_ra = centre[0];
+  at_box.centre_dec = centre[1];
+  at_box.scale = scale < 0.0 ? -1.0 : 1.0;
+  init_projection(&at_box);
+  double xy[2];
+  if (project_point(&at_box, xy, edge) != 0) return scale;
+  const double unit = std::hypot(xy[0] - at_box.centre_x, xy[1] - at_box.centre_y);
+  if (!(unit > 0.0) || !std::isfinite(unit)) return scale;
+  return std::copysign(pixels / unit, scale);
+}
+
+}  // namespace
+
 double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4]) {
   const double width = chart->width;
   const double height = chart->height;
@@ -367,7 +418,7 @@ double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4
     rect[3] = chart->height;
     return chart->zoom_level;
   }
-  const double scale = chart->projection.scale;
+  const double scale = box_scale(chart, box, f);
   double level = zoom_from_scale(chart, scale / (2.0 * f));
   double k = 2.0 * f;
   if (chart->whole_zoom_levels) {

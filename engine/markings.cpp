@@ -413,6 +413,39 @@ void draw_grid_crosses(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_
 
 // ---------------------------------------------------------------- the markings
 
+namespace {
+
+// The ground below the horizon and the landscape on it, on a projection
+// already turned into the horizon frame.
+void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record) {
+  if (chart->horizon_flags & HORIZON_GROUND) fill_ground(chart, chart->ground_colour);
+  if (chart->horizon_flags & HORIZON_LANDSCAPE) {
+    const HORIZON_FILES* files = cached_horizon_files(chart->home_body);
+    if (files && files->has_landscape)
+      draw_landscape(chart, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart), 1.0);
+    set_colour(chart->device, record.colour);
+  }
+}
+
+}  // namespace
+
+int cover_below_horizon(CHART_INFO* chart) {
+  if (chart->identify_pass || chart->earth_map_mode || chart->geocentric) return 0;
+  const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
+  if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return 0;
+  if (record.style != MARKING_STYLE_NONE && record.style != MARKING_STYLE_MAIN_CIRCLE) return 0;
+  PROJECTION_INFO& proj = chart->projection;
+  init_projection(&proj);
+  PACKED_RA_DEC lo, hi;
+  pack_field_bounds(&proj, &lo, &hi);
+  double matrix[3][3];
+  marking_frame_setup(chart, HORIZON_MARKING, matrix, &lo, &hi);
+  draw_ground_and_landscape(chart, record);
+  proj.frame_matrix = nullptr;
+  init_projection(&proj);
+  return 1;
+}
+
 int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
   PROJECTION_INFO& proj = chart->projection;
   const bool identify = chart->identify_pass != 0;
@@ -449,17 +482,8 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
         case MARKING_STYLE_MAIN_CIRCLE: {
           bool circle = record.style == MARKING_STYLE_MAIN_CIRCLE;
           if (horizon_record && record.frame == MARKING_FRAME_HORIZON && !identify) {
-            if (chart->horizon_flags & HORIZON_GROUND) {
-              fill_ground(chart, chart->ground_colour);
-              circle = false;
-            }
-            if (chart->horizon_flags & HORIZON_LANDSCAPE) {
-              const HORIZON_FILES* files = cached_horizon_files(chart->home_body);
-              if (files && files->has_landscape)
-                draw_landscape(chart, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart),
-                               1.0);
-              set_colour(chart->device, record.colour);
-            }
+            if (chart->horizon_flags & HORIZON_GROUND) circle = false;
+            draw_ground_and_landscape(chart, record);
           }
           if (circle && view_lo.dec < 1 && view_hi.dec >= 0) {
             MARKING_INFO swapped = record;

@@ -17,6 +17,7 @@
 #include "engine/labels.h"
 #include "engine/layers.h"
 #include "engine/legend.h"
+#include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/stardisk.h"
@@ -51,6 +52,11 @@ void set_erasable_drawing(OUTPUT_DEVICE* dev, int on) {
   set_text_background(dev, on);
 }
 
+// A centre this close to the pole that the zenith mode puts up (radians,
+// some 20 arcseconds): the direction to the pole is lost in the rounding of
+// the conversions and of the mark file's numbers.
+constexpr double kPoleNearness = 1e-4;
+
 // The orientation of the chart: the position angle of the pole of the
 // frame that the zenith mode puts up, plus the user's rotation.
 double chart_rotation(const CHART_INFO* chart) {
@@ -63,6 +69,9 @@ double chart_rotation(const CHART_INFO* chart) {
       const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
       double distance = 0.0;
       get_separation(centre, pole, &distance, &rotation);
+      // At the pole itself no direction points to it: the chart keeps the
+      // celestial north up (a zenith chart at the zenith).
+      if (distance < kPoleNearness) rotation = 0.0;
     }
   }
   return rotation + chart->inversion_angle;
@@ -183,8 +192,11 @@ int redraw_chart(CHART_INFO* chart) {
 
   if (!chart->earth_map_mode) draw_moving_bodies(chart);
 
-  draw_centre_marks(chart);
+  // The labels are drawn, then the ground over everything below the
+  // horizon, then what stands above the chart.
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
+  if (drawing) cover_below_horizon(chart);
+  draw_centre_marks(chart);
 
   trace_text("Drawing legend\n");
   if (drawing && (chart->display_flags & MARKING_LEGEND)) draw_chart_legend(chart, nullptr, -1.0);

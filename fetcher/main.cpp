@@ -8,28 +8,44 @@
 // The exit code is the fetch result (0 done, 1 refused, 2 failed); the
 // window program is told to redraw only after a fetch that worked.
 #include <QCoreApplication>
+#include <QDir>
 #include <QNetworkProxyFactory>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "fetcher/cmdline.h"
 #include "fetcher/convert.h"
 #include "fetcher/fetch.h"
 #include "fetcher/query.h"
 #include "fetcher/settings_file.h"
 #include "platform/startup.h"
+#include "platform/workdir.h"
 
 namespace {
 
-void print_usage() {
-  std::fputs("SKYFETCH needs the RA (in decimal degrees),  dec (in decimal degrees),\n", stdout);
-  std::fputs("and radius of the desired area (in decimal arcminutes) as command\n", stdout);
-  std::fputs("line arguments.  For example:\n\n", stdout);
-  std::fputs("skyfetch 160 -15.5 7.3\n\n", stdout);
-  std::fputs("would extract a circle of data 7.3 arcminutes in radius at RA=160\n", stdout);
-  std::fputs("(10h 40m),  dec -15.5.  The data would be appended to SKYFETCH.DAT.\n", stdout);
+void print_usage(std::FILE* to) {
+  std::fputs("usage: skyfetch ra dec radius\n", to);
+  std::fputs("       skyfetch -g[a] url outfile\n", to);
+  std::fputs("       skyfetch -g[a] !query outfile\n\n", to);
+  std::fputs("The first form asks the region service for the stars of a circle: ra and dec\n", to);
+  std::fputs("in decimal degrees, radius in decimal arcminutes (a positive number).  The\n", to);
+  std::fputs("converted answer is added to skyfetch.dat in the working folder.  For example\n\n", to);
+  std::fputs("  skyfetch 160 -15.5 7.3\n\n", to);
+  std::fputs("fetches a circle 7.3 arcminutes in radius at RA 160 (10h 40m), dec -15.5.\n", to);
+  std::fputs("-g writes the answer of url (or with !query, of the USNO-A service) to\n", to);
+  std::fputs("outfile; -ga adds it after the file's old contents.\n\n", to);
+  std::fputs("The settings GSC_QUERY_SERVER, USNOA_QUERY_SERVER and SKYFETCH_TIMEOUT_MS are\n", to);
+  std::fputs("read from text/zorva.dat in the working folder ($ZORVA_HOME, else\n", to);
+  std::fputs("~/.local/share/zorva7).  Exit code: 0 done, 1 refused or a bad command line,\n", to);
+  std::fputs("2 failed.\n", to);
+}
+
+// A bad command line: the usage on stderr and the exit code of a refusal.
+int bad_command_line(const char* why) {
+  std::fprintf(stderr, "skyfetch: %s\n\n", why);
+  print_usage(stderr);
+  return FETCH_REFUSED;
 }
 
 int finish(int result) {
@@ -55,8 +71,10 @@ int raw_mode(const char* option, const char* target, const char* output) {
   return finish(FetchUrl(url, output, options));
 }
 
-int region_mode(const char* ra_text, const char* dec_text, const char* radius) {
-  const auto query = region_query(std::atof(ra_text), std::atof(dec_text), radius);
+int region_mode(const REGION_REQUEST& region) {
+  const char* ra_text = region.ra_text.c_str();
+  const char* dec_text = region.dec_text.c_str();
+  const auto query = region_query(region.ra, region.dec, region.radius_text.c_str());
   if (!query) {
     std::fprintf(stderr, "skyfetch: the centre %s %s is not a place in the sky\n", ra_text, dec_text);
     return finish(FETCH_REFUSED);
@@ -80,13 +98,27 @@ int region_mode(const char* ra_text, const char* dec_text, const char* radius) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   platform::use_c_number_format();
-  install_fetch_settings();
   // Direct or through a proxy, as the system is set up.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
-  if (argc < 4) {
-    print_usage();
+  const SKYFETCH_COMMAND command = read_command_line(argc, argv);
+  if (command.kind == SKYFETCH_COMMAND::HELP) {
+    print_usage(stdout);
     return 0;
   }
-  if (argc == 4 && std::strncmp(argv[1], "-g", 2) == 0) return raw_mode(argv[1], argv[2], argv[3]);
-  return region_mode(argv[1], argv[2], argv[3]);
+  if (command.kind == SKYFETCH_COMMAND::BAD) return bad_command_line(command.error.c_str());
+  // The settings and skyfetch.dat are the window program's, in its working
+  // folder; an output file named on the command line is where the caller
+  // meant it, in the folder skyfetch was started in.
+  std::string output = command.output;
+  if (command.kind == SKYFETCH_COMMAND::RAW && !output.empty() && output[0] != '/') {
+    output = QDir::current().absoluteFilePath(QString::fromStdString(output)).toStdString();
+  }
+  std::string error;
+  if (!platform::enter_working_folder(&error)) {
+    std::fprintf(stderr, "skyfetch: the working folder cannot be used: %s\n", error.c_str());
+    return FETCH_FAILED;
+  }
+  install_fetch_settings();
+  if (command.kind == SKYFETCH_COMMAND::RAW) return raw_mode(command.option.c_str(), command.target.c_str(), output.c_str());
+  return region_mode(command.region);
 }

@@ -9,7 +9,10 @@
 
 namespace {
 
-const char* const kSettingsFiles[] = {"text\\zorva.dat", "text\\zorva2.dat"};
+// The window program keeps its working copies of the settings files in
+// the working folder itself; before its first run only the files below
+// "text" may be there.
+const char* const kSettingsFiles[][2] = {{"zorva.dat", "text\\zorva.dat"}, {"zorva2.dat", "text\\zorva2.dat"}};
 
 std::string read_whole(const char* name, bool* found) {
   std::string text;
@@ -27,9 +30,10 @@ std::string read_whole(const char* name, bool* found) {
 
 std::string read_fetch_setting(const char* key) {
   const std::string_view wanted(key);
-  for (const char* name : kSettingsFiles) {
+  for (const auto& names : kSettingsFiles) {
     bool found = false;
-    const std::string text = read_whole(name, &found);
+    std::string text = read_whole(names[0], &found);
+    if (!found) text = read_whole(names[1], &found);
     if (!found) continue;
     size_t pos = 0;
     while (pos < text.size()) {

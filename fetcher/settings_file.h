@@ -1,6 +1,6 @@
 // The settings that skyfetch reads: the lines KEY=value of the working
-// folder's settings files (text\zorva.dat, then text\zorva2.dat), which the
-// window program keeps.
+// folder's settings files (zorva.dat, then zorva2.dat: the window program's
+// working copies, or else text\zorva.dat and text\zorva2.dat there).
 #pragma once
 
 #include <string>

@@ -28,6 +28,12 @@
 double saturn_signed_phase_angle = 0.0;
 
 namespace {
+// The radius in pixels of the Sun's disc where it is too small to draw to
+// scale.
+constexpr int kSmallSunRadius = 6;
+}  // namespace
+
+namespace {
 
 constexpr int kSaturn = 6;
 // Apparent radii are held to this many pixels before they become integers;
@@ -261,11 +267,10 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (body == BODY_SUN) {
     set_colour(dev, planet_colour(chart));
     if (r <= min_size) {
-      draw_circle(dev, x, y, 7);
-      move_to(dev, x - 1, y - 1);
-      line_to(dev, x + 1, y + 1);
-      move_to(dev, x + 1, y - 1);
-      line_to(dev, x - 1, y + 1);
+      // Too small to be drawn to scale: a filled disc in its circle, so
+      // that the Sun stands out on a wide chart (and on a day sky).
+      fill_disc(dev, x, y, kSmallSunRadius * kSmallSunRadius);
+      draw_circle(dev, x, y, kSmallSunRadius + 1);
     } else if (hidden) {
       draw_corona(dev, x, y, r);
     } else {

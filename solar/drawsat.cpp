@@ -390,8 +390,13 @@ int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS*
   return result;
 }
 
+std::FILE* open_element_file(const char* element_file) {
+  if (!element_file || !*element_file) return nullptr;
+  return open_data_file(element_file, "rb");
+}
+
 int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, double previous_jd) {
-  std::FILE* fp = element_file ? std::fopen(element_file, "rb") : nullptr;
+  std::FILE* fp = open_element_file(element_file);
   if (!fp) return -1;
   const double times[3] = {jd, previous_jd, 0.0};
   double observers[2][3];
@@ -423,7 +428,7 @@ int wildcard_match(const char* name, const char* pattern) {
 }
 
 int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const char* name, double* out) {
-  std::FILE* fp = element_file ? std::fopen(element_file, "rb") : nullptr;
+  std::FILE* fp = open_element_file(element_file);
   if (!fp) return -1;
   if (!name) name = "";
   TLE_TEXT text = {};
@@ -450,7 +455,7 @@ int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const ch
       // Its elements cannot give a place now (decayed, or too far from
       // their epoch): nothing to centre on.
       debug_log("Satellite %.15s cannot be placed at JD %.5f\n", text.name, chart->jd);
-      return 1;
+      return SATELLITE_CANNOT_BE_PLACED;
     }
     out[0] = place[0];
     out[1] = place[1];

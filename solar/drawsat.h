@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+#include "engine/bodies.h"
 
 struct CHART_INFO;
 struct ORBIT_ELEMENTS;
@@ -100,6 +103,10 @@ bool find_in_satvix(const char* table, uint32_t size, uint32_t number, int* tent
 // nearest the click becomes the found object and the current orbit record.
 // 0; -1 when the element file does not open.
 int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
+// Opens a satellite element file for reading: a name as the user gave it
+// (a path, or a file of the working folder), else the file of that name in
+// the data folders, where the shipped "bright.tle" is.  Null when none.
+std::FILE* open_element_file(const char* element_file);
 // Draws or hit-tests one satellite at each time of a list ended by 0.0, with
 // the observer vector of each time.  Nonzero when the last hit test took it.
 int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS* elements, const double* times,
@@ -118,8 +125,9 @@ void satellite_plain_name(const char* name, char* out, size_t size);
 // the first whose name begins with it, then for a number the first of that
 // catalogue number) becomes the current orbit record;
 // with out, also the found and selected object, out its direction (minus
-// RA, dec) now.  0 found, 1 not found (or its elements cannot place it
-// now), -1 when the element file does not open.
+// RA, dec) now.  0 found, 1 not found, SATELLITE_CANNOT_BE_PLACED when it
+// is in the file but its elements give no place at the chart's time (too
+// far from their epoch, or decayed), -1 when the element file does not open.
 int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const char* name, double* out);
 // Direction (RA 0..2 pi, dec) of the satellite of the current orbit record
 // from the chart's observer; -1 when the propagator refused.

@@ -374,7 +374,7 @@ int list_satellite_passes(CHART_INFO* chart) {
 int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
                             double max_sun_altitude, double max_magnitude, int sunlit_only) {
   if (chart->home_body != BODY_EARTH || chart->geocentric) return -1;
-  std::FILE* fp = chart->tle_file_name ? std::fopen(chart->tle_file_name, "rb") : nullptr;
+  std::FILE* fp = open_element_file(chart->tle_file_name);
   if (!fp) return -1;
   if (!pattern) pattern = "*";
   if (!(days > 0.0)) days = 0.0;

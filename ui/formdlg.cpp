@@ -417,6 +417,12 @@ void CEditDlg::OnInitDialog() {
   set_text(kEntryPrompt, prompt);
   set_text(kEntryField, entered);
   CFormDlg::OnInitDialog();
+  // The text offered from the last question is selected, so that typing
+  // replaces it and the arrow keys keep it for changing.
+  if (auto* field = qobject_cast<QLineEdit*>(control(kEntryField))) {
+    field->selectAll();
+    field->setFocus();
+  }
 }
 
 DIALOG_REQUEST CEditDlg::make_request() const {

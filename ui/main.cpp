@@ -5,7 +5,12 @@
 // ends (used by the tests that run it on a virtual screen).
 #include <QPixmap>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +45,33 @@ void take_screenshot_when_drawn(CZorva7App& app, QString file) {
   poll->start(kScreenshotPollMs);
 }
 
+// SIGTERM (a desktop logging out, a shutdown), SIGHUP and SIGINT end the
+// program as a close of its window does: the event loop is left and the
+// window state and start-up file are written.  The handler only writes a
+// byte into a pipe; the event loop reads it.
+int termination_pipe[2] = {-1, -1};
+
+void on_termination_signal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(termination_pipe[1], &byte, 1);
+}
+
+void end_on_termination_signals(CZorva7App& app) {
+  if (::pipe2(termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(termination_pipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+    char byte = 0;
+    while (::read(termination_pipe[0], &byte, 1) > 0) {}
+    notifier->setEnabled(false);
+    QCoreApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = on_termination_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +84,7 @@ int main(int argc, char** argv) {
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString("Zorva7 cannot start: " + error));
     return 1;
   }
+  end_on_termination_signals(app);
   app.InitInstance();
   if (!app.main_frame()) return 1;
   if (const char* shot = std::getenv("ZORVA_SCREENSHOT"); shot && *shot) take_screenshot_when_drawn(app, shot);

@@ -317,6 +317,9 @@ bool CMainFrame::OnCommand(int id, const QString& text) {
   if (id == ID_HELP && HelpTopic) {
     int changed = 0;
     ShowHelp(HelpTopic, kChartZero, &changed);
+  } else if (id == ID_HELP) {
+    // F1 on the chart itself, with no dialog open: the help's contents.
+    post_command(view(), CMD_HELP_CONTENTS);
   }
   return true;
 }

@@ -65,6 +65,7 @@ constexpr int kOverlayLabels = 826;         // texts: 826
 constexpr int kOtherLabels = 798;           // texts: 798
 constexpr int kNotFound = 99;               // texts: 99
 constexpr int kMinorBodyNotFound = 107;     // texts: 107
+constexpr int kSatelliteNotPlaced = 2521;   // texts: 2521
 constexpr int kNotAVariableName = 836;      // texts: 836
 constexpr int kUnknownConstellation = 837;  // texts: 837
 constexpr int kVariableNotFound = 838;      // texts: 838
@@ -511,6 +512,7 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   if (r != 0) {
     int message = kNotFound;
     if (code == kMinorBodyCatalogue) message = kMinorBodyNotFound;
+    if (r == FIND_SATELLITE_CANNOT_BE_PLACED) message = kSatelliteNotPlaced;
     if (code == kVariableStarCatalogue) {
       if (r == -1 || r == -2) message = kNotAVariableName;
       if (r == -3) message = kUnknownConstellation;

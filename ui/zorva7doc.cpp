@@ -7,6 +7,7 @@
 #include "engine/interfac.h"
 #include "engine/markfile.h"
 #include "engine/namelists.h"
+#include "engine/projection.h"
 #include "engine/startup.h"
 #include "ui/dialogs.h"
 #include "ui/msgbox.h"
@@ -46,7 +47,17 @@ bool CZorva7Doc::OnNewDocument() {
     show_message_box(nullptr, MESSAGE_BOX_TITLE, text.isEmpty() ? QString::fromLatin1(kStartupFailure) : text);
     return false;
   }
-  if (GetChartParam(chart_, PARAM_EARTH_MAP) == 0) SetChartParamDouble(chart_, PARAM_JD, GetCurrentJd(chart_));
+  if (GetChartParam(chart_, PARAM_EARTH_MAP) == 0) {
+    // A chart with the zenith up is a view of the sky above the horizon: it
+    // comes back looking the same way (a zenith chart at the zenith of
+    // now), not at the stars that were there when it was closed.
+    double horizon[2] = {};
+    const bool horizon_view = GetChartParam(chart_, PARAM_ZENITH_MODE) == 1 &&
+                              GetChartParam(chart_, PARAM_GEOCENTRIC) == 0 &&
+                              GetChartCentre(chart_, horizon, FRAME_HORIZON) == 0;
+    SetChartParamDouble(chart_, PARAM_JD, GetCurrentJd(chart_));
+    if (horizon_view) SetChartCentre(chart_, horizon, FRAME_HORIZON);
+  }
   run_command_line(chart_, CommandLineText);
   RebuildPalette(chart_);
   if (!hotkey_table) hotkey_table = load_hotkey_table();

@@ -7,12 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/action2.h"
 #include "engine/chart.h"
+#include "engine/commands.h"
+#include "engine/markings.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
 #include "engine/time_scales.h"
@@ -20,6 +25,7 @@
 #include "ephix/angles.h"
 #include "solar/planets.h"
 #include "tests/engine/layer_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -537,3 +543,135 @@ TEST_F(ActionTest, ATextThatDoesNotReadGivesATextNumberAndChangesNothing) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- display family
+
+namespace display_family {
+
+class DisplayCommandTest : public layer_testing::LayerChartTest {
+ protected:
+  int run(int id, const char* text = "") {
+    std::snprintf(text_, sizeof text_, "%s", text);
+    return run_display_command(chart_, id, text_);
+  }
+  char text_[80] = "";
+};
+
+TEST_F(DisplayCommandTest, FainterAndBrighterMoveEveryLimitButFixedClassesByHalfAMagnitude) {
+  chart_->star_mag_limit = 55;
+  chart_->class_display.mode_words[0] = 1;
+  chart_->class_display.mag_limits[0] = 100;
+  chart_->class_display.mode_words[1] = 2;  // a class with its own fixed limit
+  chart_->class_display.mag_limits[1] = 80;
+  EXPECT_EQ(run(CMD_MAG_LIMITS_DOWN), 1);
+  EXPECT_EQ(chart_->star_mag_limit, 50);
+  EXPECT_EQ(chart_->class_display.mag_limits[0], 95);
+  EXPECT_EQ(chart_->class_display.mag_limits[1], 80);
+  EXPECT_EQ(run(CMD_MAG_LIMITS_UP), 1);
+  EXPECT_EQ(run(CMD_MAG_LIMITS_UP), 1);
+  EXPECT_EQ(chart_->star_mag_limit, 60);
+  // On the Earth map they step the place-name level within 0..8.
+  chart_->earth_map_mode = 1;
+  chart_->label_option = 8;
+  EXPECT_EQ(run(CMD_MAG_LIMITS_UP), 0);
+  EXPECT_EQ(chart_->label_option, 8);
+  EXPECT_EQ(run(CMD_MAG_LIMITS_DOWN), 1);
+  EXPECT_EQ(chart_->label_option, 7);
+  EXPECT_EQ(chart_->star_mag_limit, 60);
+}
+
+TEST_F(DisplayCommandTest, FlagsAndValues) {
+  struct CASE {
+    int id;
+    const char* text;
+    int result;
+    std::function<double(const CHART_INFO*)> field;
+    double before, after;
+  };
+  const CASE cases[] = {
+      {CMD_CHART_BORDER_FLAG, "", 1, [](const CHART_INFO* c) { return c->display_flags & 4; }, 0, 4},
+      {CMD_CROSS_HAIR, "", 0, [](const CHART_INFO* c) { return c->display_flags & 1; }, 0, 1},
+      {CMD_FINDER_RINGS, "", 1, [](const CHART_INFO* c) { return c->mark2_flags & 1; }, 0, 1},
+      {CMD_LABEL_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->outline_value_1; }, 1, 0},
+      {CMD_FREEZE_ZOOM_STEP, "", 0, [](const CHART_INFO* c) { return c->view_value; }, 0, 1},
+      {CMD_CURSOR_READOUT, "", 0, [](const CHART_INFO* c) { return c->cursor_readout; }, 1, 0},
+      {CMD_MAG_LABELS_TO, "6.25", 1, [](const CHART_INFO* c) { return c->mag_text; }, 0, 63},
+      {CMD_MAG_LABELS_TO, "", 0, [](const CHART_INFO* c) { return c->mag_text; }, 40, 40},
+      {CMD_MOTION_LINE_DAYS, "2.5", 1, [](const CHART_INFO* c) { return c->motion_line_days; }, 0, 2.5},
+      {CMD_GRS_LONGITUDE, "45", 1, [](const CHART_INFO* c) { return c->grs_longitude; }, 10, 45},
+      {CMD_GRS_LONGITUDE, "0", 0, [](const CHART_INFO* c) { return c->grs_longitude; }, 10, 10},
+      {CMD_PLANET_MAP_CONTRAST_LOW, "", 1, [](const CHART_INFO* c) { return c->planet_contrast_value; }, 2, 3},
+      {CMD_PLANET_MAP_CONTRAST_HIGH, "", 1, [](const CHART_INFO* c) { return c->planet_contrast_value; }, 3, 2},
+      {CMD_LAYER_FIRST + 4, "", 1, [](const CHART_INFO* c) { return c->layer_flags; }, 0x10, 0},
+      {CMD_SCOPE_TIMEOUT, "7", 0, [](const CHART_INFO* c) { return c->scope_timeout; }, 0, 7},
+  };
+  for (const CASE& c : cases) {
+    // Put the field's starting value in place through the same setter the
+    // case reads back.
+    chart_->display_flags = chart_->mark2_flags = 0;
+    chart_->outline_value_1 = chart_->view_value = chart_->cursor_readout = 0;
+    chart_->mag_text = 0;
+    chart_->motion_line_days = 0;
+    chart_->scope_timeout = 0;
+    chart_->layer_flags = 0x10;
+    chart_->grs_longitude = 10;
+    if (c.id == CMD_LABEL_OUTLINES) chart_->outline_value_1 = 1;
+    if (c.id == CMD_CURSOR_READOUT) chart_->cursor_readout = 1;
+    if (c.id == CMD_MAG_LABELS_TO && !*c.text) chart_->mag_text = 40;
+    chart_->planet_contrast_value = c.id == CMD_PLANET_MAP_CONTRAST_HIGH ? 3 : 2;
+    ASSERT_DOUBLE_EQ(c.field(chart_), c.before) << c.id;
+    EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
+    EXPECT_NEAR(c.field(chart_), c.after, 1e-12) << c.id << " " << c.text;
+  }
+}
+
+TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
+  chart_->display_flags = chart_->zoomed_in_flags = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> states;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(run(CMD_DISPLAY_OPTION_FIRST + 2), 1);
+    states.push_back({chart_->display_flags & 4, chart_->zoomed_in_flags & 4});
+  }
+  EXPECT_EQ(states, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 4}, {4, 0}, {0, 4}, {4, 4}}));
+
+  MARKING_INFO& six = chart_->markings[6];
+  six.style = 0;
+  six.frame = 0;
+  six.auto_step = 0;
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 1);
+  EXPECT_EQ(six.frame, 2);
+  EXPECT_EQ(six.style, 5);
+  EXPECT_EQ(six.auto_step, 1);
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 1);
+  EXPECT_EQ(six.style, 0);
+}
+
+TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
+  int32_t& mode = chart_->device->colour_mode;
+  mode = 0;
+  EXPECT_EQ(run(CMD_NIGHT_VISION), 1);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(run(CMD_COLOUR_MODE_3), 1);
+  EXPECT_EQ(mode, 4) << "mode 3 clears the other bits";
+  EXPECT_EQ(run(CMD_COLOUR_MODE_3), 1);
+  EXPECT_EQ(mode, 0);
+  chart_->class_display.first_colours[3] = 5;
+  chart_->class_display.second_colours[3] = 9;
+  EXPECT_EQ(run(CMD_COLOUR_PRINTING), 1);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(chart_->class_display.first_colours[3], 9);
+  EXPECT_EQ(chart_->class_display.second_colours[3], 5);
+}
+
+TEST_F(DisplayCommandTest, AnElementFileThatOpensBecomesTheChartsOne) {
+  testing_support::TempDir folder;
+  folder.write("mine.tle", "SAT\r\n");
+  const std::string path = folder.file("mine.tle");
+  EXPECT_EQ(run(CMD_SATELLITE_ELEMENTS, path.c_str()), 1);
+  ASSERT_NE(chart_->tle_file_name, nullptr);
+  EXPECT_EQ(std::string(chart_->tle_file_name), path);
+  EXPECT_EQ(run(CMD_SATELLITE_ELEMENTS, folder.file("missing.tle").c_str()), 1040);
+  EXPECT_EQ(std::string(chart_->tle_file_name), path);
+}
+
+}  // namespace display_family

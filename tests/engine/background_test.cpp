@@ -6,6 +6,8 @@
 
 #include "engine/background.h"
 #include "engine/bodies.h"
+#include "engine/chart.h"
+#include "engine/palette.h"
 #include "platform/recording_context.h"
 #include "tests/engine/mark_fixture.h"
 
@@ -169,3 +171,38 @@ TEST_F(FinderRingTest, RingsOfTwoThousandPixelsAreSkipped) {
 }
 
 }  // namespace
+
+namespace readable {
+
+// Every colour of the 16-colour palette reads against each sky the Sun's
+// altitude gives (day, twilight, deep twilight), as drawn on the device.
+TEST(ReadableColours, EveryPaletteColourReadsOnEverySkyOfTheTwilightTable) {
+  build_palette(256, 0);
+  OUTPUT_DEVICE dev{};
+  dev.colour_count = 256;
+  dev.colour_mode = 4;  // the sky follows the Sun
+  int skies = 0;
+  for (double s = 0.2; s >= -0.32; s -= 0.01) {
+    dev.background_colour = sky_background_colour(s);
+    if (dev.background_colour == 0) continue;  // the night sky is black
+    ++skies;
+    for (int c = 1; c < 16; ++c) {
+      const uint32_t shown = colour_on_sky(&dev, DISPLAY_PALETTE[c]);
+      EXPECT_GE(contrast_ratio(shown, dev.background_colour), READABLE_CONTRAST)
+          << "colour " << c << " on sky " << std::hex << dev.background_colour;
+    }
+  }
+  EXPECT_GT(skies, 20);
+  // A colour that reads already is left as it is; the fixed schemes and
+  // XOR drawing are left alone.
+  dev.background_colour = sky_background_colour(0.1);
+  EXPECT_EQ(colour_on_sky(&dev, 0x000000), 0x000000u);
+  EXPECT_NE(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+  dev.xor_mode = 1;
+  EXPECT_EQ(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+  dev.xor_mode = 0;
+  dev.colour_mode = 0;
+  EXPECT_EQ(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+}
+
+}  // namespace readable

@@ -207,8 +207,9 @@ TEST_F(FontsTest, GreekLetterAndPlanetSignArePixelsOfTheBitfont) {
   };
   EXPECT_EQ(pixels(dc, 4, 4, 8, 16, kBlack), alpha);
 
-  // Jupiter, body 5, at 127 + 5: a planet glyph while the real-font flag is
-  // clear; with it set the same byte is code page 437's a diaeresis.
+  // Jupiter, body 5, at 127 + 5: a planet glyph, with the real-font flag
+  // clear or set; other bytes above 127 are code page 437's letters with
+  // the flag set (152, y diaeresis).
   dev_.real_font = 0;
   draw_text(&dev_, "\x84", 20, 4, kWhite);
   const std::vector<std::string> jupiter = {
@@ -217,9 +218,10 @@ TEST_F(FontsTest, GreekLetterAndPlanetSignArePixelsOfTheBitfont) {
   };
   EXPECT_EQ(pixels(dc, 20, 4, 8, 16, kBlack), jupiter);
   dev_.real_font = 1;
-  dev_.drawing_phase = 1;  // glyph text: the byte is drawn as a glyph, not mapped
-  draw_text(&dev_, "\x84", 36, 4, kWhite);
-  EXPECT_NE(pixels(dc, 36, 4, 8, 16, kBlack), jupiter);
+  dev_.drawing_phase = 1;  // glyph text: the byte is drawn as a glyph
+  draw_text(&dev_, "\x84", 52, 4, kWhite);
+  EXPECT_EQ(pixels(dc, 52, 4, 8, 16, kBlack), jupiter) << "a body's sign stays its sign";
+  draw_text(&dev_, "\x98", 36, 4, kWhite);
   const std::vector<std::string> a_diaeresis = pixels(dc, 36, 4, 8, 16, kBlack);
   // Two dots above the letter: a row high in the cell with two runs of ink.
   bool dots = false;
@@ -238,6 +240,36 @@ TEST_F(FontsTest, GreekLetterAndPlanetSignArePixelsOfTheBitfont) {
   page.symbol_glyphs = 0;
   draw_text(&page, "\x84", 0, 0, 1);
   EXPECT_NE(ps.text().find(" planet4 "), std::string::npos) << ps.text();
+}
+
+// In the real font the signs of the Sun, the planets and the Moon are
+// written as their Unicode symbols, the text round them as it stands.
+TEST_F(FontsTest, BodySignsInTheRealFontAreTheirSymbols) {
+  RecordingContext dc;
+  dev_.dc = &dc;
+  load_small_font();
+  dev_.real_font = 1;
+  OEM_TEXT_FLAG = 0;
+  struct CASE {
+    const char* text;
+    const char* symbol;
+  } cases[] = {
+      {"\x7F", "\u2609"}, {"\x80", "\u263F"}, {"\x83", "\u2642"}, {"\x84", "\u2643"},
+      {"\x85", "\u2644"}, {"\x89", "\u263D"},
+  };
+  for (const CASE& c : cases) {
+    dc.clear();
+    draw_text(&dev_, (std::string(c.text) + " Mars").c_str(), 0, 0, 0xFFFFFF);
+    std::string written;
+    for (const std::string& call : dc.calls())
+      if (call.rfind("text ", 0) == 0) written += call.substr(call.find(' ', call.find(' ', 5) + 1) + 1);
+    EXPECT_EQ(written, std::string(c.symbol) + " Mars") << int(static_cast<unsigned char>(c.text[0]));
+  }
+  // A satellite's sign, which has no symbol, is the bitmap sign.
+  dc.clear();
+  draw_text(&dev_, "\x8B", 0, 0, 0xFFFFFF);
+  EXPECT_EQ(dc.count("text "), 0);
+  EXPECT_EQ(dc.count("blit_mono 0 0 8 16"), 1);
 }
 
 TEST_F(FontsTest, CodePageExtrasFollowTheLanguage) {

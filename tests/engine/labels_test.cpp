@@ -104,6 +104,21 @@ TEST_F(LabelsTest, FirstFreePositionAroundThePointIsTaken) {
   }
 }
 
+// A sky object drawn by two layers (Polaris of the star data and of the
+// variable stars) is labelled once; other texts and the same name elsewhere
+// are labelled as before.
+TEST_F(LabelsTest, AnObjectLabelStandsOnceBesideItsPoint) {
+  EXPECT_EQ(place_object_label(&dev_, "Polaris", 100, 50, 15, 4, 0), 1);
+  EXPECT_EQ(place_object_label(&dev_, "Polaris", 101, 51, 15, 6, 0), 1) << "the second layer's label";
+  EXPECT_EQ(place_object_label(&dev_, "alpha", 100, 50, 15, 4, 0), 1);
+  EXPECT_EQ(place_object_label(&dev_, "Polaris", 20, 90, 15, 4, 0), 1);
+  const std::vector<Drawn> drawn = flush();
+  ASSERT_EQ(drawn.size(), 3u);
+  int polaris = 0;
+  for (const Drawn& d : drawn) polaris += d.text == "Polaris";
+  EXPECT_EQ(polaris, 2);
+}
+
 TEST_F(LabelsTest, LabelsKeepACharacterWidthApartAndMayTouchVertically) {
   EXPECT_EQ(place_label(&dev_, "ab", 0, 50, 0xFFFFFF, 10, 0), 1);  // box 10..26 x 34..50
   // Starting 7 pixels after it is too close; 8 is enough.

@@ -109,6 +109,24 @@ TEST_F(LegendTest, ColumnAStacksUpwardInItsOrder) {
   EXPECT_EQ(items(boxes()), (std::vector<int>{274}));
 }
 
+// With texts in the real font the rows are the font's lines and the columns
+// its figures: the boxes grow with a font larger than the bitmap cells.
+TEST_F(LegendTest, RowsAndBoxesFollowTheRealFont) {
+  chart_->legend_flags = LEGEND_DATE | LEGEND_POSITION;
+  chart_->drawn_overlay_bits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
+  OUTPUT_DEVICE* dev = chart_->device;
+  dev->real_font = 1;
+  dev->char_text_height = 2 * ch;
+  dev->char_avg_width = 2 * cw;
+  auto list = boxes();
+  const LEGEND_BOX& date = find(list, 276);
+  EXPECT_EQ(date.bottom - date.top, 2 * ch + 1);
+  EXPECT_GE(date.right - date.left, 21 * (2 * cw * 5 / 4));
+  // Five kinds of deep-sky symbol, a text line each.
+  EXPECT_GE(find(list, 4).bottom - find(list, 4).top, 5 * (2 * ch + 1));
+  dev->real_font = 0;
+}
+
 TEST_F(LegendTest, ColumnBAndTheCompass) {
   chart_->legend_flags = LEGEND_DATE;
   chart_->drawn_overlay_bits = 0x1 | 0x8 | 0x4000 | 0x1000;
@@ -119,8 +137,9 @@ TEST_F(LegendTest, ColumnBAndTheCompass) {
   EXPECT_EQ(scale.bottom, date.top - 1);
   EXPECT_EQ(scale.bottom - scale.top, 5 * ch + 2);
   EXPECT_EQ(scale.right, 13 * cw + 1);
-  // One line per symbol kind: 8 + 4 for kind 0, 8 + 6 for kind 3.
-  EXPECT_EQ(find(list, 4).bottom - find(list, 4).top, (ch / 2 + 4) + (ch / 2 + 6));
+  // One row per symbol kind, as high as its symbol (8 + 4 for kind 0, 8 + 6
+  // for kind 3) and never lower than the line of its text.
+  EXPECT_EQ(find(list, 4).bottom - find(list, 4).top, std::max(ch, ch / 2 + 4) + std::max(ch, ch / 2 + 6));
   const LEGEND_BOX& lines = find(list, 64);
   EXPECT_EQ(lines.bottom, find(list, -4).bottom);
   EXPECT_EQ(lines.top, find(list, -6).top);

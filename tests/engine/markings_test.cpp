@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/chart.h"
@@ -551,6 +552,32 @@ TEST_F(HorizonTest, TheGroundFillsTheSkyBelowTheApparentHorizon) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) lit += (sky.image()->pixel(x, y) & 0xFFFFFF) != kSky;
   EXPECT_EQ(lit, 0);
+}
+
+// What later layers drew below the horizon (stars, labels, bodies) is
+// hidden when the ground is filled again over them; what is above stays.
+TEST_F(HorizonTest, TheGroundCoversWhatWasDrawnBelowTheHorizon) {
+  chart_->horizon_flags = HORIZON_GROUND;
+  platform::RasterContext dc(kSize, kSize, kSky);
+  draw(dc);
+  constexpr uint32_t kStar = 0xFFFFFF;
+  int below_x, below_y, above_x, above_y;
+  ASSERT_TRUE(at(180.0, -5.0, &below_x, &below_y));
+  ASSERT_TRUE(at(180.0, 5.0, &above_x, &above_y));
+  for (const auto& [x, y] : {std::pair{below_x, below_y}, std::pair{above_x, above_y}})
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) dc.image()->setPixel(x + dx, y + dy, kStar);
+  chart_->device->dc = &dc;
+  EXPECT_EQ(cover_below_horizon(chart_), 1);
+  chart_->device->dc = nullptr;
+  EXPECT_EQ(pixel_rgb(dc.image(), below_x, below_y), kGround);
+  EXPECT_EQ(pixel_rgb(dc.image(), above_x, above_y), kStar);
+  // Without the ground nothing is covered.
+  chart_->horizon_flags = 0;
+  EXPECT_EQ(cover_below_horizon(chart_), 0);
+  chart_->horizon_flags = HORIZON_GROUND;
+  chart_->geocentric = 1;
+  EXPECT_EQ(cover_below_horizon(chart_), 0);
 }
 
 // A landscape of a hill profile, a red-orange house (an f polygon), and a

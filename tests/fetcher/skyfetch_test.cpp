@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class SkyfetchTest : public fetch_testing::QueryServerTest {
   std::optional<int> run(const std::vector<std::string>& arguments) {
     std::vector<std::string> line = {SKYFETCH_PROGRAM};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    return testing_support::run_program(line, 60, {{"ZORVA_NOTIFY", notify_name_}});
+    return testing_support::run_program(line, 60, {{"ZORVA_NOTIFY", notify_name_}, {"ZORVA_HOME", work_.path()}},
+                                        work_.file("out.txt"), work_.file("err.txt"));
   }
   // The notices received since the last call.
   std::vector<std::string> notices() {
@@ -105,8 +107,61 @@ TEST_F(SkyfetchTest, RawModeAppendsTheUsnoaAnswer) {
   EXPECT_TRUE(notices().empty());
 }
 
+TEST_F(SkyfetchTest, ABadCommandLineExitsOneWithTheUsageOnStderr) {
+  services("good");
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {"-x"},
+      {"-g"},
+      {"-g", "http://127.0.0.1/x"},
+      {"-gx", "!query", "out.dat"},
+      {"160", "-15.5"},
+      {"160", "-15.5", "7.3", "8"},
+      {"abc", "def", "ghi"},
+      {"160", "-15.5", "ghi"},
+      {"160", "-15.5", "0"},
+      {"160", "-15.5", "-7.3"},
+      {"160x", "-15.5", "7.3"},
+  };
+  for (const auto& line : lines) {
+    std::string shown;
+    for (const std::string& a : line) shown += a + " ";
+    EXPECT_EQ(run(line), 1) << shown;
+    const std::string err = work_.read("err.txt");
+    EXPECT_NE(err.find("usage: skyfetch ra dec radius"), std::string::npos) << shown;
+    EXPECT_NE(err.find("-g[a] url outfile"), std::string::npos) << shown;
+    EXPECT_NE(err.find("skyfetch.dat"), std::string::npos) << shown;
+    EXPECT_EQ(work_.read("out.txt"), "") << shown;
+  }
+  EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n");
+  EXPECT_FALSE(std::filesystem::exists(work_.file("temp.dat"))) << "nothing was asked of the service";
+  EXPECT_TRUE(notices().empty());
+  // Asked for, the usage goes to stdout and is no failure.
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_NE(work_.read("out.txt").find("usage: skyfetch"), std::string::npos);
+}
+
+TEST_F(SkyfetchTest, TheSettingsAndCatalogueAreThoseOfTheWorkingFolder) {
+  services("good");
+  // Started in another folder, with its own settings naming no server.
+  testing_support::TempDir elsewhere;
+  elsewhere.write("text/zorva.dat", "SKYFETCH_TIMEOUT_MS=2000\r\n");
+  testing_support::ScopedCurrentDir there(elsewhere.path());
+  EXPECT_EQ(run({"160", "-15.5", "7.3"}), 0);
+  EXPECT_NE(work_.read("skyfetch.dat"), "old line\n");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.file("skyfetch.dat")));
+  // The window program's own copy of its settings, in the working folder
+  // itself, comes first.
+  work_.write("zorva.dat", "SKYFETCH_TIMEOUT_MS=2000\r\n");
+  EXPECT_EQ(run({"160", "-15.5", "7.3"}), 1) << "that copy names no server";
+  std::filesystem::remove(work_.file("zorva.dat"));
+  // A raw query's output file is where the caller named it.
+  EXPECT_EQ(run({"-g", "!ra=10+40+00", "answer.dat"}), 0);
+  EXPECT_TRUE(std::filesystem::exists(elsewhere.file("answer.dat")));
+  EXPECT_FALSE(std::filesystem::exists(work_.file("answer.dat")));
+}
+
 TEST_F(SkyfetchTest, UsageAndMissingSettings) {
-  EXPECT_EQ(run({"160", "-15.5"}), 0);
   EXPECT_EQ(run({"160", "-15.5", "7.3"}), 1);  // no server is set
   services("good");
   EXPECT_EQ(run({"0", "1e300", "7.3"}), 1);  // not a place in the sky

@@ -167,6 +167,22 @@ TEST_F(PlanetDrawingTest, HiddenSunGetsItsCorona) {
   EXPECT_EQ(off_circle, 0);
 }
 
+// On a wide chart (the zenith chart's scale) the Sun is a filled disc that
+// can be seen, not a thin ring.
+TEST_F(PlanetDrawingTest, TheSunOnAWideChartIsAFilledDisc) {
+  const double jd = 2460409.25;
+  centre_on(BODY_SUN, jd, 300.0, 320, 320);
+  RasterContext dc(chart_->width, chart_->height, 0x000000);
+  draw(&dc, jd);
+  const BODY_RECORD& sun = body_table[BODY_SUN];
+  ASSERT_LT(sun.disc_radius, 3.0);
+  int inside = 0;
+  for (int dy = -5; dy <= 5; ++dy)
+    for (int dx = -5; dx <= 5; ++dx)
+      if (dx * dx + dy * dy <= 25) inside += dc.get_pixel(int(sun.disc_x) + dx, int(sun.disc_y) + dy) == kPlanet;
+  EXPECT_GT(inside, 70);
+}
+
 TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
   centre_on(BODY_MOON, kFirstQuarter, 9000.0);
   RasterContext dc(chart_->width, chart_->height, 0x000000);

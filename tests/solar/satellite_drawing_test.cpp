@@ -300,13 +300,13 @@ TEST_F(SatelliteChartTest, SearchByNameCentresTheChart) {
   EXPECT_NEAR(chart_->projection.centre_dec, direct[1], 1e-12);
 
   // Elements that cannot place the satellite now (ten years and more from
-  // their epoch): not found, and the chart stays where it is.
+  // their epoch): said so, and the chart stays where it is.
   chart_->jd = elements_.epoch + 4000.0;
   double where[2] = {7.0, 7.0};
-  EXPECT_EQ(find_satellite_by_name(chart_, "sats.tle", "ISS", where), 1);
+  EXPECT_EQ(find_satellite_by_name(chart_, "sats.tle", "ISS", where), SATELLITE_CANNOT_BE_PLACED);
   EXPECT_EQ(where[0], 7.0);
   chart_->projection.centre_ra = 1.0;
-  EXPECT_NE(find_object_by_name(chart_, "iss", nullptr), 0);
+  EXPECT_EQ(find_object_by_name(chart_, "iss", nullptr), FIND_SATELLITE_CANNOT_BE_PLACED);
   EXPECT_EQ(chart_->projection.centre_ra, 1.0);
 }
 

@@ -2,6 +2,7 @@
 // environment variables set or removed, and waits for it with a time-out.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,12 +20,13 @@ extern char** environ;
 
 namespace testing_support {
 
-// The program's exit status, or nullopt when it could not be started, did
-// not end within timeout_s seconds (it is killed then) or was ended by a
-// signal.  `env` sets variables (a nullopt value removes one); the program
-// is looked up on PATH.
-inline std::optional<int> run_program(const std::vector<std::string>& args, int timeout_s,
-                                      const std::map<std::string, std::optional<std::string>>& env = {}) {
+// Starts a program with an argument list (never through a shell), with
+// some environment variables set or removed (a nullopt value removes one);
+// the program is looked up on PATH.  A non-empty stdout_file or stderr_file
+// receives that output of the program.  Its process id, or -1.
+inline pid_t start_program(const std::vector<std::string>& args,
+                           const std::map<std::string, std::optional<std::string>>& env = {},
+                           const std::string& stdout_file = "", const std::string& stderr_file = "") {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
@@ -41,8 +43,24 @@ inline std::optional<int> run_program(const std::vector<std::string>& args, int 
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!stdout_file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  if (!stderr_file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return std::nullopt;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// The exit status of a started program, or nullopt when it did not end
+// within timeout_s seconds (it is killed then) or was ended by a signal.
+inline std::optional<int> wait_for_program(pid_t pid, int timeout_s) {
+  if (pid <= 0) return std::nullopt;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   int status = 0;
   while (true) {
@@ -58,6 +76,15 @@ inline std::optional<int> run_program(const std::vector<std::string>& args, int 
   }
   if (!WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
+}
+
+// The program's exit status, or nullopt when it could not be started, did
+// not end within timeout_s seconds (it is killed then) or was ended by a
+// signal.
+inline std::optional<int> run_program(const std::vector<std::string>& args, int timeout_s,
+                                      const std::map<std::string, std::optional<std::string>>& env = {},
+                                      const std::string& stdout_file = "", const std::string& stderr_file = "") {
+  return wait_for_program(start_program(args, env, stdout_file, stderr_file), timeout_s);
 }
 
 }  // namespace testing_support

@@ -300,6 +300,26 @@ TEST_F(DialogsTest, TheStringEntryOffersWhatWasEnteredUnderItsKeyBefore) {
   EXPECT_STREQ(get_setting("DLG_0"), "kept");
 }
 
+TEST_F(DialogsTest, TheOfferedTextIsSelectedSoThatTypingReplacesIt) {
+  set_setting("DLG_4101", "M 42");
+  QString selected;
+  bool focused = false;
+  set_dialog_script([&](const DIALOG_REQUEST&) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!dynamic_cast<CEditDlg*>(w)) continue;
+      if (auto* field = w->findChild<QLineEdit*>()) {
+        selected = field->selectedText();
+        focused = w->focusWidget() == field;
+      }
+    }
+    return DIALOG_ANSWER{true, "Betelgeuse"};
+  });
+  std::string out;
+  ASSERT_EQ(AskString(out, 22, 4101), 0);
+  EXPECT_EQ(selected, "M 42");
+  EXPECT_TRUE(focused);
+}
+
 TEST_F(DialogsTest, TheStringEntryKeepsItsFirstPlaceForTheRun) {
   ASSERT_TRUE(start());
   std::vector<QPoint> places;

@@ -407,7 +407,10 @@ TEST_F(DispatchTest, AHotkeyReachesExecuteCommandWithItsNumber) {
 TEST_F(DispatchTest, TheShippedHotkeyFileBindsF5ToARedraw) {
   hotkey_table = load_hotkey_table();
   ASSERT_NE(hotkey_table, nullptr);
-  EXPECT_EQ(hotkey_table[0].key, 512 + 116);
+  const HOTKEY_ENTRY* f5_entry = hotkey_table;
+  while (f5_entry->key != 0 && f5_entry->key != 512 + 116) ++f5_entry;
+  EXPECT_EQ(f5_entry->key, 512 + 116);
+  EXPECT_EQ(f5_entry->command, CMD_IDENTIFY_REDRAW);
   QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
   QCoreApplication::sendEvent(view_.get(), &f5);
   QCoreApplication::sendPostedEvents(view_.get(), CommandEvent::type_id());

@@ -7,6 +7,8 @@
 #include <QImage>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <string>
@@ -317,6 +319,63 @@ TEST(HelpTopics, EveryTopicTheCodeNamesHasAPage) {
   for (const std::string& topic : topics) EXPECT_GT(extract_help_topic(topic.c_str()), 0) << topic;
   LANGUAGE_LETTER = letter;
   set_data_dir_list("");
+}
+
+// The help commands on the shipped help text: the contents name the menus
+// of the shipped menu bar, Help > Keys opens the keys page and Help > About
+// names the program, its version and its licence.
+class ShippedHelpTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    set_help_window_hook({});
+    ShellTest::TearDown();
+  }
+  // The text of the page that the command opens.
+  std::string page_of_command(int command) {
+    std::string topic;
+    set_help_window_hook([&](CHelpDlg& window) { topic = window.topic(); });
+    view()->ExecuteCommand(command, 0);
+    set_help_window_hook({});
+    EXPECT_FALSE(topic.empty()) << command;
+    if (topic.empty() || extract_help_topic(topic.c_str()) <= 0) return "";
+    return read_work("temphelp.txt");
+  }
+};
+
+TEST_F(ShippedHelpTest, TheMenuPageNamesTheMenusOfTheBarAndNoOthers) {
+  ASSERT_TRUE(start());
+  const std::string page = page_of_command(CMD_HELP_CONTENTS);
+  // The titles of the bar: the label texts of the lines that close a
+  // top-level pull-down of the menu file, without their '&'.
+  std::vector<std::string> titles;
+  int depth = 0;
+  for (const std::string& line : testing_support::read_lines(std::string(ZORVA_SOURCE_DIR) + "/data/text/win_menu.dat")) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] == '#') continue;
+    if (line[first] == '{') ++depth;
+    if (line[first] != '}') continue;
+    if (--depth != 0) continue;
+    std::string title = GetText(std::atoi(line.c_str() + first + 1));
+    std::erase(title, '&');
+    titles.push_back(title);
+  }
+  ASSERT_GE(titles.size(), 5u);
+  for (const std::string& title : titles) EXPECT_NE(page.find("  " + title + ":"), std::string::npos) << title;
+  // Every menu the page lists is one of the bar's.
+  const std::regex listed(R"re(\n  ([A-Z][a-z]+(?: [a-z]+)?):)re");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), listed); it != std::sregex_iterator(); ++it)
+    EXPECT_NE(std::find(titles.begin(), titles.end(), (*it)[1].str()), titles.end()) << (*it)[1];
+}
+
+TEST_F(ShippedHelpTest, KeysOpensTheKeysPageAndAboutTheProgramAndItsVersion) {
+  ASSERT_TRUE(start());
+  const std::string keys = page_of_command(CMD_HELP_KEYS);
+  for (const char* key : {"arrow keys", "Page Up", "Page Down", "Home", "F5", "F1"})
+    EXPECT_NE(keys.find(key), std::string::npos) << key;
+  const std::string about = page_of_command(CMD_HELP_ABOUT);
+  EXPECT_NE(about.find(std::string("Zorva ") + ZORVA_VERSION), std::string::npos) << about;
+  EXPECT_NE(about.find(std::string("Version ") + ZORVA_VERSION), std::string::npos);
+  EXPECT_NE(about.find("Licence:"), std::string::npos);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -300,3 +302,90 @@ TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- shipped keys
+
+namespace shipped {
+
+using shell_testing::ShellTest;
+
+// The program's own "text\hotkey.dat" (and the built-in F1) on a started
+// window: the keys the help's keys page names reach the commands it says.
+class ShippedKeysTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    QCoreApplication::removePostedEvents(nullptr);
+    ShellTest::TearDown();
+  }
+  std::vector<int> commands_of(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    shell_testing::CommandCatcher catcher;
+    view()->installEventFilter(&catcher);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(view(), &press);
+    // F1 goes through the main frame's shortcut, which posts on to the view.
+    QCoreApplication::sendPostedEvents(frame(), CommandEvent::type_id());
+    QCoreApplication::sendPostedEvents(view(), CommandEvent::type_id());
+    view()->removeEventFilter(&catcher);
+    return catcher.ids;
+  }
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = "") {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(view(), &event);
+    QCoreApplication::sendPostedEvents(view(), CommandEvent::type_id());
+  }
+  std::array<double, 2> centre() const {
+    std::array<double, 2> at{};
+    GetChartCentre(chart(), at.data(), 1);
+    return at;
+  }
+};
+
+TEST_F(ShippedKeysTest, EachKeyOfTheHelpPagePostsItsCommand) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const int pan = CMD_PAN_FIRST;
+  struct CASE {
+    const char* what;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    std::vector<int> commands;
+  };
+  const CASE cases[] = {
+      {"Left", Qt::Key_Left, Qt::NoModifier, "", {pan + 3}},
+      {"Right", Qt::Key_Right, Qt::NoModifier, "", {pan + 5}},
+      {"Up", Qt::Key_Up, Qt::NoModifier, "", {pan + 7}},
+      {"Down", Qt::Key_Down, Qt::NoModifier, "", {pan + 1}},
+      {"Page Up", Qt::Key_PageUp, Qt::NoModifier, "", {CMD_ZOOM_IN}},
+      {"Page Down", Qt::Key_PageDown, Qt::NoModifier, "", {CMD_ZOOM_OUT}},
+      {"+ of the main keys", Qt::Key_Plus, Qt::ShiftModifier, "+", {CMD_ZOOM_IN}},
+      {"keypad +", Qt::Key_Plus, Qt::KeypadModifier, "+", {CMD_ZOOM_IN}},
+      {"-", Qt::Key_Minus, Qt::NoModifier, "-", {CMD_ZOOM_OUT}},
+      {"keypad -", Qt::Key_Minus, Qt::KeypadModifier, "-", {CMD_ZOOM_OUT}},
+      {"Home", Qt::Key_Home, Qt::NoModifier, "", {CMD_CENTRE_ZENITH}},
+      {"F1", Qt::Key_F1, Qt::NoModifier, "", {CMD_HELP_CONTENTS}},
+      {"F5", Qt::Key_F5, Qt::NoModifier, "", {CMD_IDENTIFY_REDRAW}},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(commands_of(c.key, c.modifiers, c.text), c.commands) << c.what;
+}
+
+TEST_F(ShippedKeysTest, ZoomPanAndRedrawKeysChangeTheChart) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const double level = GetChartParamDouble(chart(), 5);
+  press(Qt::Key_PageUp);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), 5), level + 1);
+  press(Qt::Key_PageDown);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), 5), level);
+
+  const std::array<double, 2> before = centre();
+  press(Qt::Key_Up);
+  const std::array<double, 2> after = centre();
+  EXPECT_GT(std::fabs(after[0] - before[0]) + std::fabs(after[1] - before[1]), 1e-3) << "Up moves the centre";
+
+  const int drawn = view()->drawn_count();
+  press(Qt::Key_F5);
+  EXPECT_TRUE(wait_until([&] { return view()->drawn_count() > drawn; })) << "F5 draws the chart again";
+}
+
+}  // namespace shipped

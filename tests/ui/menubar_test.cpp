@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -440,6 +442,72 @@ TEST_F(MenuBarTest, TheShippedMenuAndToolbarButtonsReachTheDispatcher) {
   EXPECT_EQ(engine_commands, std::vector<int>{2025});
   EXPECT_GT(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), level);
   EXPECT_TRUE(wait_until([&] { return view()->drawn_count() > drawn; })) << "the zoom redraws the chart";
+}
+
+// Every pull-down of the shipped menu bar, opened as the user opens it on a
+// window of 1536 x 864: each item has a finished label of its own, no two
+// items of one pull-down read the same, and the pull-down fits the screen.
+TEST_F(MenuBarTest, TheShippedPullDownsHaveRealDistinctLabelsAndFitTheScreen) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  frame()->resize(1536, 864);
+  const int screen_height = 864;
+  const std::regex placeholder(R"re(^(Display flag|Test flag|Menu item|Item) ?[0-9]*$|[0-9]{3,}$| (to|of|and|the|for)$)re");
+  std::vector<QMenu*> open = pull_downs();
+  ASSERT_GE(open.size(), 6u);
+  std::set<QMenu*> seen;
+  while (!open.empty()) {
+    QMenu* menu = open.back();
+    open.pop_back();
+    if (!seen.insert(menu).second) continue;
+    const std::string title = menu->title().toStdString();
+    // The pull-down fills its labels and states as it opens.
+    emit menu->aboutToShow();
+    std::map<std::string, int> labels;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      std::string label = a->text().toStdString();
+      if (const size_t tab = label.find('\t'); tab != std::string::npos) label.resize(tab);
+      std::erase(label, '&');
+      EXPECT_FALSE(label.empty()) << title << ": an item without a label";
+      EXPECT_FALSE(std::regex_search(label, placeholder)) << title << ": \"" << label << "\"";
+      ++labels[label];
+      if (a->menu()) open.push_back(a->menu());
+    }
+    for (const auto& [label, count] : labels) EXPECT_EQ(count, 1) << title << ": \"" << label << "\" " << count << " times";
+    // Its rows one under the other (a pull-down too tall for the screen
+    // would be split into columns here, or run off the screen there).
+    menu->ensurePolished();
+    menu->adjustSize();
+    int rows_height = 0;
+    for (QAction* a : menu->actions()) rows_height += menu->actionGeometry(a).height();
+    EXPECT_LE(rows_height, screen_height - bar()->height()) << title << " runs below the window";
+  }
+}
+
+// Display > Fainter limit shows fainter stars, Brighter limit fewer.
+TEST_F(MenuBarTest, FainterAndBrighterLimitMoveTheStarLimit) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  auto item = [&](const QString& label) -> QAction* {
+    for (QMenu* menu : pull_downs())
+      for (QAction* a : menu->actions())
+        if (QString(a->text()).remove('&') == label) return a;
+    return nullptr;
+  };
+  QAction* fainter = item("Fainter limit");
+  QAction* brighter = item("Brighter limit");
+  ASSERT_NE(fainter, nullptr);
+  ASSERT_NE(brighter, nullptr);
+  const int limit = GetChartParam(chart(), PARAM_STAR_MAG_LIMIT);
+  const int drawn = view()->drawn_count();
+  fainter->trigger();
+  ASSERT_TRUE(wait_until([&] { return GetChartParam(chart(), PARAM_STAR_MAG_LIMIT) != limit; }));
+  EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_MAG_LIMIT), limit + 5);
+  EXPECT_TRUE(wait_until([&] { return view()->drawn_count() > drawn; })) << "the chart is drawn again";
+  brighter->trigger();
+  brighter->trigger();
+  ASSERT_TRUE(wait_until([&] { return GetChartParam(chart(), PARAM_STAR_MAG_LIMIT) == limit - 5; }));
 }
 
 TEST_F(MenuBarTest, TheFrameHandsTheViewItsCommandsOnly) {

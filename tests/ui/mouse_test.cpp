@@ -6,13 +6,16 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/chartparam.h"
+#include "engine/commands.h"
 #include "engine/interfac.h"
+#include "engine/settings.h"
 #include "ephix/angles.h"
 #include "platform/paths.h"
 #include "platform/workdir.h"
@@ -32,6 +35,9 @@ class MouseTest : public ShellTest {
     ShellTest::SetUp();
     ASSERT_TRUE(start("-tJ2451545.0"));
     ASSERT_TRUE(wait_for_drawing());
+    // Boxes dragged from their centre, unless a test says otherwise (the
+    // shipped settings take them corner to corner).
+    ASSERT_EQ(set_setting("NORMAL_DRAG", ""), 0);
     // Orion at J2000, celestial north up, levels not rounded.
     SetChartParam(chart(), PARAM_ZENITH_MODE, 0);
     SetChartParam(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
@@ -93,6 +99,45 @@ TEST_F(MouseTest, ADraggedBoxBecomesTheWholeField) {
   EXPECT_NEAR(centre.y(), view()->height() / 2.0, 1.5);
   EXPECT_NEAR(screen_of(box_edge).x(), view()->width(), view()->width() * 0.03) << "the box's edge is the view's";
   EXPECT_TRUE(wait_for_drawing());
+}
+
+// With the shipped settings a box is dragged corner to corner, and the chart
+// then shows that box: on the zenith chart of a first start, about its
+// centre and off it near the horizon, where the projection stretches the
+// sky.
+TEST_F(MouseTest, TheShippedSettingsZoomToTheBoxDrawnCornerToCorner) {
+  ASSERT_EQ(set_setting("NORMAL_DRAG", "1"), 0);
+  frame()->resize(1536, 864);
+  struct CASE {
+    const char* what;
+    QPoint from, to;  // in a view of 1536 x 864
+  } cases[] = {
+      {"about the zenith", {620, 300}, {900, 520}},
+      {"off the pole, near the horizon", {1000, 560}, {1180, 700}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ChartAction(chart(), CMD_CENTRE_ZENITH, ""), 1);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    const double sx = view()->width() / 1536.0, sy = view()->height() / 864.0;
+    const QPoint from(int(c.from.x() * sx), int(c.from.y() * sy)), to(int(c.to.x() * sx), int(c.to.y() * sy));
+    const auto box_centre = sky_at((from + to) / 2);
+    const auto left = sky_at(QPoint(from.x(), (from.y() + to.y()) / 2));
+    const auto right = sky_at(QPoint(to.x(), (from.y() + to.y()) / 2));
+    const auto top = sky_at(QPoint((from.x() + to.x()) / 2, from.y()));
+    const auto bottom = sky_at(QPoint((from.x() + to.x()) / 2, to.y()));
+    drag(Qt::LeftButton, from, to);
+    EXPECT_GT(zoom(), 2.0);
+    const QPointF centre = screen_of(box_centre);
+    EXPECT_NEAR(centre.x(), view()->width() / 2.0, 2.0);
+    EXPECT_NEAR(centre.y(), view()->height() / 2.0, 2.0);
+    // The box fills the view in one direction and fits it in the other.
+    const double across = std::hypot(screen_of(right).x() - screen_of(left).x(), screen_of(right).y() - screen_of(left).y());
+    const double down_the = std::hypot(screen_of(bottom).x() - screen_of(top).x(), screen_of(bottom).y() - screen_of(top).y());
+    const double fill = std::max(across / view()->width(), down_the / view()->height());
+    EXPECT_NEAR(fill, 1.0, 0.06) << across << " x " << down_the;
+  }
 }
 
 TEST_F(MouseTest, ClicksRecentreAndZoomOutAsTheirButtonsSay) {

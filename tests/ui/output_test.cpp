@@ -142,7 +142,8 @@ TEST(BitmapFile, AFileThatCannotBeMadeIsReported) {
 }
 
 TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
-  ASSERT_TRUE(start());
+  // At night: by day the white border is darkened to read on the sky.
+  ASSERT_TRUE(start("-tJ2461394.45"));
   ASSERT_TRUE(wait_for_drawing());
   SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
   static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;

@@ -4,12 +4,15 @@
 
 #include <QImage>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,14 +65,15 @@ LIT lit_pixels(const QImage& image) {
 
 TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   // A first start (no start-up file of its own yet) on the sample data,
-  // centred on the zenith of now as `make run` starts it.
+  // centred on the zenith as `make run` starts it, at a time of night (19
+  // December 2026, 22:48 UT), so that the stars of the sky can be counted.
   testing_support::TempDir home;
   const std::string shot = home.file("shot.png");
   // Under the leak checker: what the system's message-bus library keeps
   // when the window system plugin starts is not the program's.
   home.write("leaks.supp", "leak:libdbus-1.so\n");
   const std::optional<int> status = testing_support::run_program(
-      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-a2134,"}, 120,
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-tJ2461394.45", "-a2134,"}, 120,
       {{"ZORVA_HOME", home.path()},
        {"ZORVA_SCREENSHOT", shot},
        {"QT_QPA_PLATFORM", "xcb"},
@@ -132,6 +136,32 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   // The window state and the start-up file are written at the end.
   EXPECT_EQ(home.read("maximum.dat").size(), 162u);
   EXPECT_FALSE(home.read("startup.mar").empty());
+}
+
+// SIGTERM (what a desktop sends when it logs out) ends the program the way
+// a close of its window does: the window state and the chart are saved.
+TEST(Termination, SigtermSavesAsACloseDoes) {
+  testing_support::TempDir home;
+  home.write("leaks.supp", "leak:libdbus-1.so\n");
+  const pid_t pid = testing_support::start_program({program_folder() + "/Zorva7", "-a2134,"},
+                                                   {{"ZORVA_HOME", home.path()},
+                                                    {"QT_QPA_PLATFORM", "offscreen"},
+                                                    {"XDG_RUNTIME_DIR", std::nullopt},
+                                                    {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}});
+  ASSERT_GT(pid, 0);
+  // Running once its folder is locked; then a moment to draw.
+  for (int i = 0; i < 600 && !std::filesystem::exists(home.file("zorva7.lck")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const std::optional<int> status = testing_support::wait_for_program(pid, 60);
+  ASSERT_TRUE(status.has_value()) << "ended by the signal instead of closing";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(home.read("maximum.dat").size(), 162u);
+  // The chart saved is the zenith chart of the run, not the shipped one.
+  const std::string saved = home.read("startup.mar");
+  EXPECT_EQ(saved.find("\n16 currtime 0.000000"), std::string::npos) << saved.substr(0, 400);
+  EXPECT_EQ(saved.find("\n2  dec      0.000000"), std::string::npos);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,7 +19,10 @@
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/texts.h"
+#include "engine/textfmt.h"
+#include "engine/settings.h"
 #include "engine/time_scales.h"
+#include "ephix/angles.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/workdir.h"
@@ -336,3 +343,167 @@ TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {
 }
 
 }  // namespace
+
+namespace restart {
+
+using shell_testing::app;
+using shell_testing::ShellTest;
+
+// What a person sees of a chart: its centre in the sky and on the horizon,
+// its field, which way is up and how far it is turned.
+struct SEEN {
+  double ra = 0, dec = 0, az = 0, alt = 0, level = 0, inversion_angle = 0;
+  int zenith_mode = 0, inversion = 0;
+};
+SEEN seen(int h) {
+  SEEN s;
+  double p[2] = {};
+  GetChartCentre(h, p, 1);
+  s.ra = p[0];
+  s.dec = p[1];
+  GetChartCentre(h, p, 2);
+  s.az = p[0];
+  s.alt = p[1];
+  s.level = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
+  s.inversion_angle = GetChartParamDouble(h, PARAM_INVERSION_ANGLE);
+  s.zenith_mode = GetChartParam(h, PARAM_ZENITH_MODE);
+  s.inversion = GetChartParam(h, PARAM_INVERSION);
+  return s;
+}
+
+// The screen direction from the chart's centre to a point a degree north
+// of it, in degrees from up through the left (0: north is up).
+double north_on_screen(int h) {
+  double centre[2] = {}, north[2] = {}, c[2] = {}, n[2] = {};
+  GetChartCentre(h, centre, 1);
+  north[0] = centre[0];
+  north[1] = centre[1] + 1.0 * angles::RADIANS_PER_DEGREE;
+  SkyToScreen(h, c, centre);
+  SkyToScreen(h, n, north);
+  return std::atan2(c[0] - n[0], c[1] - n[1]) * angles::DEGREES_PER_RADIAN;
+}
+
+TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
+  ASSERT_TRUE(start("-a2134,"));
+  ASSERT_TRUE(wait_for_drawing());
+  const SEEN closed = seen(chart());
+  EXPECT_NEAR(closed.alt, angles::HALF_PI, 1e-6) << "a zenith chart";
+  EXPECT_NEAR(north_on_screen(chart()), 0.0, 0.5) << "north up";
+  app()->CloseDocument();
+
+  // Started again three hours later: the zenith of then, the same way up.
+  ASSERT_EQ(set_setting("TOFFSET", "10800"), 0);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const SEEN again = seen(chart());
+  EXPECT_NEAR(again.alt, angles::HALF_PI, 1e-5) << "a zenith chart again";
+  EXPECT_NEAR(north_on_screen(chart()), 0.0, 0.5) << "north up";
+  EXPECT_DOUBLE_EQ(again.level, closed.level);
+  EXPECT_EQ(again.zenith_mode, closed.zenith_mode);
+  EXPECT_EQ(again.inversion, closed.inversion);
+  EXPECT_NEAR(again.inversion_angle, closed.inversion_angle, 1e-6);
+  // The stars moved on: the centre is three hours of sidereal time on.
+  EXPECT_GT(std::fabs(again.ra - closed.ra), 0.7);
+  app()->CloseDocument();
+  set_setting("TOFFSET", "");
+}
+
+// The shipped start-up file shows right ascension in hours, minutes and
+// seconds and declination in degrees, minutes and seconds.
+TEST_F(ShellTest, TheShippedChartShowsRaInHmsAndDecInDms) {
+  ASSERT_TRUE(start());
+  const int flags = GetChartParam(chart(), PARAM_FORMAT_FLAGS_1);
+  char ra[40], dec[40];
+  // The chart keeps right ascensions reversed (360 degrees less the RA).
+  format_ra(ra, sizeof ra, 360.0 - 236.522, flags, 4.84813681109536e-06);
+  format_angle(dec, sizeof dec, 51.4778, flags, 4.84813681109536e-06);
+  EXPECT_TRUE(std::regex_search(ra, std::regex(R"(15h *46m *[0-9.]+s)"))) << ra;
+  EXPECT_TRUE(std::regex_search(dec, std::regex(R"(51.*28.*40)"))) << dec;
+  EXPECT_EQ(std::string(ra).find("deg"), std::string::npos) << ra;
+}
+
+}  // namespace restart
+
+namespace finding {
+
+using shell_testing::app;
+using shell_testing::ShellTest;
+
+// The satellites of the shipped element file: found by name through both
+// searches (Go to > Find by name, Go to > Artificial satellite); the test
+// sets, with epochs 2000 to 2006, cannot be placed today, which is said,
+// and at a time near their epoch the chart is centred on the satellite.
+TEST_F(ShellTest, ASatelliteOfTheElementFileIsFoundByNameOrSaysWhyNot) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  double found[2] = {};
+  EXPECT_EQ(GetObjectPosition(chart(), -1, "TEST 00005", found), FIND_SATELLITE_CANNOT_BE_PLACED);
+  char text[80] = "TEST 00005";
+  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 2521);
+  EXPECT_NE(GetText(2521), nullptr);
+  EXPECT_GT(std::strlen(GetText(2521)), 20u);
+  std::snprintf(text, sizeof text, "NO SUCH SATELLITE");
+  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 1198);
+  EXPECT_EQ(GetObjectPosition(chart(), -1, "NO SUCH SATELLITE", found), -1);
+
+  // The epoch of TEST 00005 is day 179.78 of 2000.
+  SetChartParamDouble(chart(), PARAM_JD, 2451723.78);
+  EXPECT_EQ(GetObjectPosition(chart(), -1, "test 00005", found), 0) << "as typed in lower case";
+  std::snprintf(text, sizeof text, "TEST 00005");
+  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 1);
+  double centre[2] = {};
+  GetChartCentre(chart(), centre, 0);
+  EXPECT_NEAR(centre[0], found[0], 1e-6);
+  EXPECT_NEAR(centre[1], found[1], 1e-6);
+}
+
+// Go to > Find by name > Asteroid or comet (catalogue code 0x1007) on the
+// sample data: an asteroid by number or by name, in any letter case.
+TEST_F(ShellTest, AsteroidsOfTheSampleDataAreFoundByNumberOrName) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  for (const char* name : {"1", "(4)", "Ceres", "vesta", "Hebe"}) {
+    double found[2] = {-9, -9};
+    EXPECT_EQ(GetObjectPosition(chart(), 0x1007, name, found), 0) << name;
+    EXPECT_GE(found[1], -1.6) << name;
+  }
+}
+
+// Go to > Find by name > Asteroid or comet asks for the designation and
+// centres the chart on it; an unknown one is said to be not found.  The
+// command line's -o finds by name the same way.
+TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  std::vector<DIALOG_REQUEST> asked;
+  std::string answer = "Ceres";
+  set_dialog_script([&](const DIALOG_REQUEST& request) {
+    asked.push_back(request);
+    return DIALOG_ANSWER{true, answer};
+  });
+  double expected[2] = {};
+  ASSERT_EQ(GetObjectPosition(chart(), 0x1007, "Ceres", expected), 0);
+  view()->ExecuteCommand(CMD_FIND_ASTEROID_OR_COMET, 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].prompt, text_of(106).toStdString());
+  double centre[2] = {};
+  GetChartCentre(chart(), centre, 1);
+  EXPECT_NEAR(centre[0], expected[0], 1e-6);
+  EXPECT_NEAR(centre[1], expected[1], 1e-6);
+  EXPECT_TRUE(messages_.empty());
+
+  answer = "No such asteroid";
+  view()->ExecuteCommand(CMD_FIND_ASTEROID_OR_COMET, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, text_of(107));
+  set_dialog_script({});
+  app()->CloseDocument();
+
+  ASSERT_TRUE(start("-oBetelgeuse"));
+  GetChartCentre(chart(), centre, 1);
+  ASSERT_EQ(GetObjectPosition(chart(), -1, "Betelgeuse", expected), 0);
+  EXPECT_NEAR(centre[0], expected[0], 1e-6);
+  EXPECT_NEAR(centre[1], expected[1], 1e-6);
+}
+
+}  // namespace finding

@@ -19,6 +19,7 @@
 #include "engine/markings.h"
 #include "engine/scope_services.h"
 #include "engine/startup.h"
+#include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
 
@@ -120,6 +121,9 @@ void set_first_view(CHART_INFO* chart) {
   chart->display_flags |= MARKING_LEGEND;
   chart->legend_flags = LEGEND_DATE | LEGEND_FIELD | LEGEND_POSITION | LEGEND_SITE;
   chart->device->colour_mode = 4;
+  // Right ascension in hours, minutes and seconds, declination in degrees,
+  // minutes and seconds.
+  chart->format_flags_1 = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS;
   // Positions in the legend are of the equinox J2000.0.
   chart->default_epoch_kind = 'J';
   chart->default_epoch = 2000.0;

@@ -1,0 +1,62 @@
+#include "fetcher/cmdline.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The whole text as a finite decimal number, or nothing.
+std::optional<double> read_number(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+SKYFETCH_COMMAND bad(std::string why) {
+  SKYFETCH_COMMAND command;
+  command.error = std::move(why);
+  return command;
+}
+
+}  // namespace
+
+SKYFETCH_COMMAND read_command_line(int argc, const char* const* argv) {
+  const int count = argc - 1;
+  const char* first = count >= 1 ? argv[1] : nullptr;
+  if (count == 1 && (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0)) {
+    SKYFETCH_COMMAND command;
+    command.kind = SKYFETCH_COMMAND::HELP;
+    return command;
+  }
+  if (count == 0) return bad("no region and no query given");
+  if (std::strcmp(first, "-g") == 0 || std::strcmp(first, "-ga") == 0) {
+    if (count != 3) return bad(std::string(first) + " needs a URL (or !query) and an output file");
+    if (!*argv[2] || !*argv[3]) return bad(std::string(first) + " needs a URL (or !query) and an output file");
+    SKYFETCH_COMMAND command;
+    command.kind = SKYFETCH_COMMAND::RAW;
+    command.option = first;
+    command.target = argv[2];
+    command.output = argv[3];
+    return command;
+  }
+  // A leading '-' that does not start a number is an option we do not have.
+  if (first[0] == '-' && !read_number(first)) return bad(std::string("unknown option ") + first);
+  if (count != 3) return bad("a region needs three numbers: ra dec radius");
+  const auto ra = read_number(argv[1]);
+  const auto dec = read_number(argv[2]);
+  const auto radius = read_number(argv[3]);
+  if (!ra) return bad(std::string("the RA \"") + argv[1] + "\" is not a number");
+  if (!dec) return bad(std::string("the dec \"") + argv[2] + "\" is not a number");
+  if (!radius || *radius <= 0.0) return bad(std::string("the radius \"") + argv[3] + "\" is not a positive number");
+  SKYFETCH_COMMAND command;
+  command.kind = SKYFETCH_COMMAND::REGION;
+  command.region = {*ra, *dec, argv[1], argv[2], argv[3]};
+  return command;
+}
