@@ -4,6 +4,11 @@
 
 #include "ephix/angles.h"
 
+int draw_user_overlay(CHART_INFO* /*chart*/, const char* /*file*/) {
+  // TODO: not yet built
+  return 0;
+}
+
 int add_drawn_overlay_element(CHART_INFO* /*chart*/, const int16_t* /*points*/, const char* /*text*/) {
   // TODO: not yet built
   return 0;

@@ -6,6 +6,11 @@
 
 struct CHART_INFO;
 
+// Draws, or in an identify pass tests, every element of a user overlay
+// file.  0; -1 when an element of an unknown kind ended the reading; 0 when
+// the file cannot be opened.
+int draw_user_overlay(CHART_INFO* chart, const char* file);
+
 // The mouse-drawn figure between two pixel points (x1, y1, x2, y2; y from
 // the top) with its text as an element of the chart's current user overlay,
 // drawn at once.  0.

@@ -266,6 +266,23 @@ namespace {
 constexpr int kListRecordLength = 53;
 constexpr int kListNameWidth = 12;  // file name, columns 0-11
 
+// The field limits of a new overlay record: drawn at every chart field.
+constexpr const char* kNewOverlayFields = "180 0.0";
+
+// The four built-in overlays that head the overlay list, in the order of
+// the overlay colour codes 1, 2, 3 and 7 (element colours 4, 5, 6 and 13).
+struct BUILT_IN_OVERLAY {
+  const char* name;
+  const char* display_name;
+  bool shown;
+};
+constexpr BUILT_IN_OVERLAY kBuiltInOverlays[4] = {
+    {"constlin", "Constellation lines", true},
+    {"constbnd", "Constellation boundaries", false},
+    {"constlab", "Constellation names", false},
+    {"milkyway", "Milky Way", false},
+};
+
 struct LIST_KIND_INFO {
   const char* list_name;
   const char* extension;  // of the files it lists
@@ -351,6 +368,18 @@ int update_list_index(int kind) {
     }
   }
   const size_t width = record_length - line_end.size();  // columns before the line end
+  // A new overlay list starts with the built-in overlays, the constellation
+  // lines shown.
+  if (text.empty() && kind == LIST_INDEX_OVERLAYS) {
+    for (const BUILT_IN_OVERLAY& o : kBuiltInOverlays) {
+      std::string record(width, ' ');
+      record.replace(0, std::strlen(o.name), o.name);
+      if (o.shown) record[13] = '*';
+      record.replace(LIST_DISPLAY_COLUMN, std::strlen(o.display_name), o.display_name);
+      record.replace(45, std::strlen(kNewOverlayFields), kNewOverlayFields);
+      records.push_back(record + line_end);
+    }
+  }
 
   // Drop the records whose files are gone.
   std::vector<std::string> kept;
@@ -386,7 +415,7 @@ int update_list_index(int kind) {
     std::string shown = display_name_of(name, kind).substr(0, name_end - LIST_DISPLAY_COLUMN);
     record.replace(LIST_DISPLAY_COLUMN, shown.size(), shown);
     if (kind == LIST_INDEX_MARKS) record[51] = '!';
-    else record.replace(45, 7, "181 0.0");
+    else record.replace(45, std::strlen(kNewOverlayFields), kNewOverlayFields);
     kept.push_back(record + line_end);
   }
 

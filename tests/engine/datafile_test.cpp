@@ -225,7 +225,7 @@ std::string count_line(int count) {
 std::string new_record(const std::string& file, const std::string& shown, bool overlay = false) {
   std::string r = record(file, shown, overlay);
   r[13] = ' ';
-  if (overlay) r.replace(45, 7, "181 0.0");
+  if (overlay) r.replace(45, 7, "180 0.0");
   return r;
 }
 
