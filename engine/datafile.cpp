@@ -269,20 +269,6 @@ constexpr int kListNameWidth = 12;  // file name, columns 0-11
 // The field limits of a new overlay record: drawn at every chart field.
 constexpr const char* kNewOverlayFields = "180 0.0";
 
-// The four built-in overlays that head the overlay list, in the order of
-// the overlay colour codes 1, 2, 3 and 7 (element colours 4, 5, 6 and 13).
-struct BUILT_IN_OVERLAY {
-  const char* name;
-  const char* display_name;
-  bool shown;
-};
-constexpr BUILT_IN_OVERLAY kBuiltInOverlays[4] = {
-    {"constlin", "Constellation lines", true},
-    {"constbnd", "Constellation boundaries", false},
-    {"constlab", "Constellation names", false},
-    {"milkyway", "Milky Way", false},
-};
-
 struct LIST_KIND_INFO {
   const char* list_name;
   const char* extension;  // of the files it lists
@@ -344,9 +330,11 @@ int update_list_index(int kind) {
   if (kind != LIST_INDEX_MARKS && kind != LIST_INDEX_OVERLAYS) return -1;
   const LIST_KIND_INFO& info = kListKinds[kind];
 
-  // The list whole: the record length is that of its count line.
+  // The list whole: the record length is that of its count line.  A
+  // working folder without a list starts from the data folders' (the
+  // overlay list there holds the built-in overlays).
   std::string text;
-  if (std::FILE* file = platform::open_file(info.list_name, "rb")) {
+  if (std::FILE* file = open_data_file(info.list_name, "rb")) {
     const bool read = read_rest_of_file(file, text);
     std::fclose(file);
     if (!read) return -1;
@@ -368,18 +356,6 @@ int update_list_index(int kind) {
     }
   }
   const size_t width = record_length - line_end.size();  // columns before the line end
-  // A new overlay list starts with the built-in overlays, the constellation
-  // lines shown.
-  if (text.empty() && kind == LIST_INDEX_OVERLAYS) {
-    for (const BUILT_IN_OVERLAY& o : kBuiltInOverlays) {
-      std::string record(width, ' ');
-      record.replace(0, std::strlen(o.name), o.name);
-      if (o.shown) record[13] = '*';
-      record.replace(LIST_DISPLAY_COLUMN, std::strlen(o.display_name), o.display_name);
-      record.replace(45, std::strlen(kNewOverlayFields), kNewOverlayFields);
-      records.push_back(record + line_end);
-    }
-  }
 
   // Drop the records whose files are gone.
   std::vector<std::string> kept;
