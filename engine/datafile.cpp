@@ -334,6 +334,7 @@ int update_list_index(int kind) {
   // working folder without a list starts from the data folders' (the
   // overlay list there holds the built-in overlays).
   std::string text;
+  const bool own_list = working_file_exists(info.list_name);
   if (std::FILE* file = open_data_file(info.list_name, "rb")) {
     const bool read = read_rest_of_file(file, text);
     std::fclose(file);
@@ -410,7 +411,7 @@ int update_list_index(int kind) {
   result[width - 1] = '!';
   result += line_end;
   for (const std::string& record : kept) result += record;
-  if (result == text) return 0;
+  if (own_list && result == text) return 0;
   return platform::write_whole_file(info.list_name, result) ? 0 : -2;
 }
 
