@@ -139,6 +139,7 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
       (7 + 24 / 60.0 + 25.4 / 3600.0) * angles::RADIANS_PER_DEGREE};
   const QPointF at = screen_of(betelgeuse);
   const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
+  hide_overlays();  // a constellation line passes nearer the click than the star
 
   std::vector<DIALOG_REQUEST> asked;
   set_dialog_script([&](const DIALOG_REQUEST& request) {
