@@ -117,6 +117,14 @@ int style_alignment(int s) {
   return kHorizontal[s % 3] + (v == 0 ? 16 : v == 1 ? 32 : 0);
 }
 
+// A file name of a list record or a found object: up to the first
+// character at or below a blank.
+std::string name_field(const char* text, size_t size) {
+  std::string name;
+  for (size_t i = 0; i < size && static_cast<unsigned char>(text[i]) > ' '; ++i) name.push_back(text[i]);
+  return name;
+}
+
 }  // namespace
 
 int32_t pack_angle24(double angle) {
@@ -510,7 +518,8 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
 }
 
 int add_drawn_overlay_element(CHART_INFO* chart, const int16_t points[4], const char* text) {
-  const char* file = chart->current_overlay_file;
+  const std::string name = name_field(chart->current_overlay_file, sizeof chart->current_overlay_file);
+  const char* file = name.c_str();
   if (!points || !plain_file_name(file)) return 0;
   const PROJECTION_INFO& proj = chart->projection;
   double a[2], b[2];
@@ -560,9 +569,7 @@ int set_overlay_element_colour(CHART_INFO* chart, int code) {
   FOUND_OBJECT& found = chart->found;
   if (found.type != FOUND_USER_OVERLAY_ELEMENT) return 0;
   // The file name ends at the first character at or below a blank.
-  std::string file;
-  for (const char* c = found.text; c < found.text + sizeof found.text && static_cast<unsigned char>(*c) > ' '; ++c)
-    file.push_back(*c);
+  const std::string file = name_field(found.text, sizeof found.text);
   if (!plain_file_name(file.c_str())) return 0;
   std::string contents;
   {
