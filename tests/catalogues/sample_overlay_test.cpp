@@ -12,6 +12,7 @@
 
 #include "catalogues/drawovl.h"
 #include "engine/chart.h"
+#include "engine/drawscr.h"
 #include "engine/layers.h"
 #include "engine/projection.h"
 #include "engine/textfmt.h"
@@ -76,6 +77,7 @@ class SampleOverlayTest : public sample_testing::SampleOrionChartTest {
     return false;
   }
   int draw(platform::RasterContext& dc, const char* name) {
+    reset_pen_state();  // a new context holds no pen of the cache
     chart_->device->dc = &dc;
     const int drawn = draw_overlay(chart_, name);
     chart_->device->dc = nullptr;
@@ -116,6 +118,38 @@ TEST_F(SampleOverlayTest, OrionsFigureRunsThroughItsStars) {
   pixel(kBetelgeuse.ra, kBetelgeuse.dec, &ax, &ay);
   pixel(kRigel.ra, kRigel.dec, &bx, &by);
   EXPECT_FALSE(lit_between(dc, ax, ay, bx, by, 0.5));
+}
+
+// Arcturus moves 1.1 degrees south in two thousand years (Hipparcos: -1093
+// and -1999 mas/yr in RA cos dec and dec, ESA SP-1200), and the figure's
+// lines move with it: the motion vector times the motion factor runs far
+// beyond 16 bits.
+TEST_F(SampleOverlayTest, TheFigureLinesFollowTheirStarsProperMotion) {
+  const double ra = hms(14, 15, 39.67), dec = dms(1, 19, 10, 56.7);
+  centre_on(ra, dec);
+  chart_->element_colours[4] = 9;
+  // A motion factor of 79: 79 x 4 / 0.00043493196136663013 days.
+  const double days = 79 * 4 / 0.00043493196136663013 + 1.0;
+  const double years = 79 * 4 / 0.00043493196136663013 / 365.25;
+  const double moved_dec = dec - 1.9994 * years / 3600.0;
+  const double moved_ra = ra - 1.0934 * years / 3600.0 / std::cos(dec * angles::RADIANS_PER_DEGREE);
+  double x, y, mx, my;
+  ASSERT_TRUE(pixel(ra, dec, &x, &y));
+  ASSERT_TRUE(pixel(moved_ra, moved_dec, &mx, &my));
+  ASSERT_GT(std::hypot(mx - x, my - y), 20.0);
+
+  platform::RasterContext now(chart_->width, chart_->height, background_);
+  ASSERT_EQ(draw(now, "constlin"), 1);
+  EXPECT_TRUE(lit_between(now, x, y, x, y, 0.0));
+
+  chart_->jd += days;
+  platform::RasterContext later(chart_->width, chart_->height, background_);
+  ASSERT_EQ(draw(later, "constlin"), 1);
+  int near = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) near += later.get_pixel(int(std::lround(mx)) + dx, int(std::lround(my)) + dy) != 0;
+  EXPECT_GT(near, 0) << "a line ends at the star's place of that time";
+  EXPECT_FALSE(lit_between(later, x, y, x, y, 0.0)) << "no line ends at its J2000 place";
 }
 
 // Every boundary segment of the sample whose middle falls inside a chart
