@@ -16,13 +16,10 @@
 #include "engine/projection.h"
 #include "fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::enter_work_folder();
-  set_data_dir_list(fuzzing::source_data_folder());
-  return 0;
-}
-
 namespace {
+
+// One chart for the whole run: making a chart reads the start-up files.
+int chart_handle = -1;
 
 bool exists(const char* name) {
   std::FILE* f = std::fopen(name, "rb");
@@ -32,12 +29,18 @@ bool exists(const char* name) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::enter_work_folder();
+  set_data_dir_list(fuzzing::source_data_folder());
+  chart_handle = InitChart();
+  if (chart_handle < 0) fuzzing::fail("InitChart failed");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (load_overlay(nullptr) == 1) {}
   for (const char* name : {"constlin.ove", "constbnd.ove", "figure.ove"}) fuzzing::write_file(name, data, size);
-  const int h = InitChart();
-  if (h < 0) fuzzing::fail("InitChart failed");
-  CHART_INFO* chart = CHART_TABLE[h];
+  CHART_INFO* chart = CHART_TABLE[chart_handle];
   set_chart_pixel_size(chart, 320, 240);
   chart->projection.centre_ra = 1.0;
   chart->projection.centre_dec = 0.3;
@@ -71,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   chart->identify_pass = 0;
-  FreeChart(h);
   while (load_overlay(nullptr) == 1) {}
   return 0;
 }
