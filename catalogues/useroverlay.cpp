@@ -283,19 +283,23 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
     const bool shown = length > 1 && line[1] == ' ';
     const int code = length > 3 ? std::atoi(line + 3) : 0;
     bool damaged = false;
+    // Stars, texts and circles: one point after the line.
+    double p[2] = {0.0, 0.0};
+    uint32_t packed_dec = 0;
+    if (std::strchr("ste", kind) && kind != '\0') {
+      if (!read_point(p, &packed_dec)) {
+        debug_log("%s: the element at byte %ld is cut off\n", file, line_start);
+        result = -1;
+        break;
+      }
+      if (shown) any_shown = true;
+    }
 
     switch (kind) {
       case 'n':
       case 'r':
         break;
       case 's': {
-        double p[2];
-        uint32_t packed_dec = 0;
-        if (!read_point(p, &packed_dec)) {
-          damaged = true;
-          break;
-        }
-        if (shown) any_shown = true;
         const int hundredths = code;
         if (!shown || static_cast<int32_t>(packed_dec) < dec_low || static_cast<int32_t>(packed_dec) > dec_high ||
             hundredths >= 10 * chart->star_mag_limit)
@@ -315,13 +319,6 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
         break;
       }
       case 't': {
-        double p[2];
-        uint32_t packed_dec = 0;
-        if (!read_point(p, &packed_dec)) {
-          damaged = true;
-          break;
-        }
-        if (shown) any_shown = true;
         std::string text = length > 7 ? line + 7 : "";
         text.erase(text.find_last_not_of(' ') + 1);
         if (!shown || static_cast<int32_t>(packed_dec) <= dec_low || static_cast<int32_t>(packed_dec) >= dec_high)
@@ -336,14 +333,11 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
         break;
       }
       case 'e': {
-        double p[2];
-        uint32_t packed_dec = 0;
         unsigned char r[3];
-        if (!read_point(p, &packed_dec) || std::fread(r, 1, 3, f) != 3) {
+        if (std::fread(r, 1, 3, f) != 3) {
           damaged = true;
           break;
         }
-        if (shown) any_shown = true;
         const double radius = unpack_angle24(get_angle24(r));
         const double scale = std::fabs(proj.scale);
         const int pixels = static_cast<int>(std::clamp(std::trunc(scale * radius), -1e6, 1e6));
