@@ -152,6 +152,27 @@ TEST_F(SampleOverlayTest, TheFigureLinesFollowTheirStarsProperMotion) {
   EXPECT_FALSE(lit_between(later, x, y, x, y, 0.0)) << "no line ends at its J2000 place";
 }
 
+// The memory release that a drawing pass may call (here from the abort
+// poll of every record) frees every overlay but the one being drawn.
+int drain_overlay_cache(CHART_INFO*) {
+  while (load_overlay(nullptr) == 1) {}
+  return 0;
+}
+
+TEST_F(SampleOverlayTest, TheOverlayBeingDrawnOutlivesTheMemoryRelease) {
+  centre_on(84.0, 0.0);
+  ASSERT_EQ(load_overlay("constbnd"), 0);
+  chart_->abort_callback = drain_overlay_cache;
+  platform::RasterContext dc(chart_->width, chart_->height, background_);
+  EXPECT_EQ(draw(dc, "constlin"), 1);
+  chart_->abort_callback = nullptr;
+  EXPECT_STREQ(overlay_cache[0].name, "constlin");
+  for (int i = 1; i < OVERLAY_CACHE_SIZE; ++i) EXPECT_EQ(overlay_cache[i].name, nullptr) << i;
+  // Once drawn it can go too.
+  EXPECT_EQ(load_overlay(nullptr), 1);
+  EXPECT_EQ(overlay_cache[0].name, nullptr);
+}
+
 // Every boundary segment of the sample whose middle falls inside a chart
 // across RA 0 h is drawn through it, on both sides of 0 h.
 TEST_F(SampleOverlayTest, BoundariesAreDrawnWhereTheirPointsProjectAcrossZeroHours) {

@@ -271,6 +271,21 @@ TEST_F(DataFileTest, OverlayListKeepsItsBuiltInRecords) {
                                            new_record("plain.uov", "plain.uov", true));
 }
 
+// A working folder without an overlay list starts from the data folders'
+// list of the built-in overlays and keeps its own copy from then on.
+TEST_F(DataFileTest, AMissingOverlayListStartsFromTheDataFolders) {
+  const std::string built_in = record("constlin", "Lines", true) + record("constbnd", "Boundaries", true) +
+                               record("constlab", "Names", true) + record("milkyway", "Milky Way", true);
+  write_data("overlays.nam", count_line(4) + built_in);
+  write_work("mine.uov", "n Mine\n");
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  EXPECT_EQ(read_work("overlays.nam"), count_line(5) + built_in + new_record("mine.uov", "Mine", true));
+  write_data("overlays.nam", count_line(0));
+  std::filesystem::remove(work_path("mine.uov"));
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  EXPECT_EQ(read_work("overlays.nam"), count_line(4) + built_in);
+}
+
 TEST_F(DataFileTest, DamagedListIsLeftAlone) {
   write_work("marks.nam", "0001 short\nrecord\n");
   write_work("x.mar", "");
