@@ -148,6 +148,13 @@ TEST_F(UserOverlayTest, APickedLineGivesItsLineStartCodeAndTrackTime) {
   EXPECT_EQ(f.ids[0], int(name.size()));
   EXPECT_STREQ(f.text + std::strlen(f.text) + 1, "xy");
 
+  // A segment of no length gives the time of its start, not a NaN.
+  write("still.uov", {datagen::uov_track(5, {kA, kA, kB}, 1, 2451545.0, 2.0, 0)});
+  ASSERT_EQ(pick("still.uov", at(kA)), 0);
+  ASSERT_EQ(f.type, FOUND_USER_OVERLAY_ELEMENT);
+  std::memcpy(&jd, &f.ids[2], sizeof jd);
+  EXPECT_EQ(jd, 2451545.0);
+
   // Without a step the time is 0.
   write("plain.uov", {datagen::uov_track(5, {kA, kB}, 1, 2451545.0, 0.0, 0)});
   ASSERT_EQ(pick("plain.uov", at(kA, 0.5, &kB)), 0);
