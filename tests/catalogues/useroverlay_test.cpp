@@ -15,6 +15,7 @@
 #include "engine/palette.h"
 #include "platform/raster_context.h"
 #include "tests/engine/layer_fixture.h"
+#include "tests/support/ps_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -293,6 +294,35 @@ TEST(UserOverlayAngles, PackedAnglesAndLabelSides) {
       {{0, 1}, {1, 0}, {0, -1}, 8}, {{0, 1}, {1, 0}, {2, 1}, 4},
   };
   for (const Side& s : sides) EXPECT_EQ(label_side_code(s.a, s.b, s.c), s.code);
+}
+
+}  // namespace
+
+namespace {
+
+// The time labels of a track, written to PostScript: the date for steps
+// above 0.99 day (the day alone while the month stays), else the time cut
+// to what the step makes change.
+TEST_F(UserOverlayTest, TrackLabelsShowWhatTheStepChanges) {
+  chart_->time_zone = 0.0;
+  struct Case {
+    double jd, step;
+    const char* label;
+  };
+  const Case cases[] = {
+      {2451545.0, 1.0, "( 1 Jan)"},  {2451546.0, 1.0, "( 2)"},         {2451545.0, 0.99, "(12)"},
+      {2451545.0, 0.5, "(12)"},      {2451545.0, 0.01, "(12:00)"},     {2451545.0, 1e-4, "(12:00:00)"},
+      {2451545.0, 1e-6, "(12:00:00.00)"},
+  };
+  const double point[2] = {kRa, kDec};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    testing_support::PsCapture ps;
+    chart_->device->ps_file = ps.file();
+    draw_tick_label(chart_, point, 9, 5, k.jd, k.step);
+    chart_->device->ps_file = nullptr;
+    EXPECT_NE(ps.text().find(k.label), std::string::npos) << ps.text();
+  }
 }
 
 }  // namespace
