@@ -51,8 +51,7 @@ void register_catalogue_layers() {
       .extract_usno_a_with_disc_prompts = extract_usno_a_with_disc_prompts,
       .usno_a_discs_needed = usno_a_discs_needed,
       .find_observatory_line = static_cast<int (*)(const char*, char*, size_t)>(find_observatory_line),
-      // The user overlays take no polylines from outside yet.
-      .append_overlay_polyline = EMPTY_CATALOGUE_SERVICES.append_overlay_polyline,
+      .append_overlay_polyline = append_track_polyline,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

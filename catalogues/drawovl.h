@@ -42,6 +42,10 @@ void free_overlay(int entry);
 // Draws, or in an identify pass tests, one overlay: 1 when something was
 // drawn, 0 when nothing was, -1 when the overlay is empty or missing.
 int draw_overlay(CHART_INFO* chart, const char* name);
+// The pixel offset from the chart centre of a rotated overlay vector
+// (depth, across, up; 1/16384) on the azimuthal-equidistant projection of
+// integer scale S (pixels per radian); y downward.
+void project_overlay_azeq(const int16_t v[3], int scale, int* x, int* y);
 // The constellation (0..87) of a position (true RA and declination,
 // radians, J2000, the frame of the boundary overlay "constbnd"); -1 when
 // the boundary overlay cannot be had, -41 when no boundary is crossed and

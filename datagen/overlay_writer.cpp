@@ -74,6 +74,35 @@ std::vector<uint8_t> encode_overlay(const std::vector<OVERLAY_RECORD>& records, 
   return out;
 }
 
+std::vector<int16_t> line_overlay_point_words(const MOVING_POINT& p) {
+  const double ra = angles::TWO_PI - p.ra * angles::RADIANS_PER_DEGREE;
+  const double dec = p.dec * angles::RADIANS_PER_DEGREE;
+  double now[3], later[3];
+  ephix::unit_vector(ra, dec, now);
+  // The place one motion unit later; the reversed RA runs the other way.
+  const double mas = angles::RADIANS_PER_ARCSECOND / 1000.0;
+  const double cos_dec = std::cos(dec);
+  const double dra = cos_dec > 1e-9 ? p.pm_ra * mas * MOTION_FACTOR_YEARS / cos_dec : 0.0;
+  ephix::unit_vector(ra - dra, dec + p.pm_dec * mas * MOTION_FACTOR_YEARS, later);
+  std::vector<int16_t> words;
+  for (double c : now) words.push_back(vector_word(c));
+  for (int k = 0; k < 3; ++k)
+    words.push_back(static_cast<int16_t>(std::clamp(std::lround((later[k] - now[k]) * 32768.0 * 1000.0), -32767L,
+                                                    32767L)));
+  return words;
+}
+
+std::vector<uint8_t> encode_line_overlay(int16_t colour, const std::vector<std::vector<MOVING_POINT>>& lines) {
+  std::vector<uint8_t> out;
+  for (const auto& line : lines) {
+    append_u16le(out, static_cast<uint16_t>(line.size()));
+    append_u16le(out, static_cast<uint16_t>(colour));
+    for (const MOVING_POINT& p : line)
+      for (int16_t w : line_overlay_point_words(p)) append_u16le(out, static_cast<uint16_t>(w));
+  }
+  return out;
+}
+
 bool write_overlay(const std::filesystem::path& root, const std::string& name,
                    const std::vector<OVERLAY_RECORD>& records, bool wide) {
   return write_data_file((root / "text" / (name + ".ove")).string(), encode_overlay(records, wide));

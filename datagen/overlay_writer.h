@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "ephix/epochs.h"
+
 namespace datagen {
 
 struct OVERLAY_POINT {
@@ -31,6 +33,30 @@ constexpr int16_t BOUNDARY_COLOUR_CODE = 2;
 // of the chart's own (reversed) RA and the declination, in 1/32768 (at most
 // 32767).  Wide points (6 words) add their extra word.
 std::vector<uint8_t> encode_overlay(const std::vector<OVERLAY_RECORD>& records, bool wide);
+
+// A point of the constellation-line overlay "constlin": a star's J2000
+// place (degrees, true RA) and proper motion (mas/yr, the RA motion times
+// cos dec).
+struct MOVING_POINT {
+  double ra = 0.0;
+  double dec = 0.0;
+  double pm_ra = 0.0;
+  double pm_dec = 0.0;
+};
+
+// Years of one unit of the line overlay's motion factor: the factor is a
+// quarter of (JD - J2000) x 0.00043493196136663013, truncated twice.
+constexpr double MOTION_FACTOR_YEARS = 4.0 / 0.00043493196136663013 / epochs::DAYS_PER_JULIAN_YEAR;
+
+// The six words of a line-overlay point: the unit vector a of the chart's
+// own (reversed) RA and the declination in 1/32768, then the motion vector
+// b, so that a + b f / 1000 (f the motion factor) is the vector at that
+// time; b is kept to 16 bits (motions up to about 8"/yr).
+std::vector<int16_t> line_overlay_point_words(const MOVING_POINT& p);
+
+// The bytes of the line overlay: records of 6-word points as above, each
+// record a polyline.
+std::vector<uint8_t> encode_line_overlay(int16_t colour, const std::vector<std::vector<MOVING_POINT>>& lines);
 
 // Writes root/text/<name>.ove; false on failure.
 bool write_overlay(const std::filesystem::path& root, const std::string& name,

@@ -250,6 +250,7 @@ constexpr int ELEMENT_FLAMSTEED = 9;     // Flamsteed numbers
 constexpr int ELEMENT_STAR_NUMBER = 10;  // catalogue numbers and magnitudes of stars
 constexpr int ELEMENT_BORDER = 11;
 constexpr int ELEMENT_EYEPIECE = 12;
+constexpr int ELEMENT_TRACK = 13;  // object tracks and the fourth built-in overlay
 constexpr int ELEMENT_CCD = 14;
 constexpr int ELEMENT_CURSOR = 16;
 constexpr int ELEMENT_FINDER_RINGS = 17;

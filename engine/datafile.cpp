@@ -266,6 +266,9 @@ namespace {
 constexpr int kListRecordLength = 53;
 constexpr int kListNameWidth = 12;  // file name, columns 0-11
 
+// The field limits of a new overlay record: drawn at every chart field.
+constexpr const char* kNewOverlayFields = "180 0.0";
+
 struct LIST_KIND_INFO {
   const char* list_name;
   const char* extension;  // of the files it lists
@@ -327,9 +330,12 @@ int update_list_index(int kind) {
   if (kind != LIST_INDEX_MARKS && kind != LIST_INDEX_OVERLAYS) return -1;
   const LIST_KIND_INFO& info = kListKinds[kind];
 
-  // The list whole: the record length is that of its count line.
+  // The list whole: the record length is that of its count line.  A
+  // working folder without a list starts from the data folders' (the
+  // overlay list there holds the built-in overlays).
   std::string text;
-  if (std::FILE* file = platform::open_file(info.list_name, "rb")) {
+  const bool own_list = working_file_exists(info.list_name);
+  if (std::FILE* file = open_data_file(info.list_name, "rb")) {
     const bool read = read_rest_of_file(file, text);
     std::fclose(file);
     if (!read) return -1;
@@ -386,7 +392,7 @@ int update_list_index(int kind) {
     std::string shown = display_name_of(name, kind).substr(0, name_end - LIST_DISPLAY_COLUMN);
     record.replace(LIST_DISPLAY_COLUMN, shown.size(), shown);
     if (kind == LIST_INDEX_MARKS) record[51] = '!';
-    else record.replace(45, 7, "181 0.0");
+    else record.replace(45, std::strlen(kNewOverlayFields), kNewOverlayFields);
     kept.push_back(record + line_end);
   }
 
@@ -405,7 +411,7 @@ int update_list_index(int kind) {
   result[width - 1] = '!';
   result += line_end;
   for (const std::string& record : kept) result += record;
-  if (result == text) return 0;
+  if (own_list && result == text) return 0;
   return platform::write_whole_file(info.list_name, result) ? 0 : -2;
 }
 

@@ -130,6 +130,11 @@ struct CHART_LAYER_TABLE {
 extern const CHART_LAYER_TABLE EMPTY_CHART_LAYERS;
 extern CHART_LAYER_TABLE CHART_LAYERS;
 
+// The user overlay that object tracks are appended to, and the colour bit
+// of append_overlay_polyline that makes a polyline a tick-marked track.
+inline constexpr const char* TRACK_OVERLAY_FILE = "tracks.uov";
+inline constexpr int TRACK_TICK_MARKS = 0x100;
+
 // The tick marks of a track element: the chart's two track values, the UT
 // date of the first point and the step between points (days).
 struct OVERLAY_TICKS {

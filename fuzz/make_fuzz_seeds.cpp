@@ -25,6 +25,7 @@
 #include "datagen/minor_body_writer.h"
 #include "datagen/mpc_writer.h"
 #include "datagen/overlay_writer.h"
+#include "datagen/user_overlay_writer.h"
 #include "datagen/planet_map_writer.h"
 #include "datagen/satellite_table_writer.h"
 #include "datagen/star_remarks_writer.h"
@@ -472,6 +473,23 @@ void overlay_files() {
   label.points.push_back({83.8, -5.4, 0});
   label.label = "Ori";
   seed("overlay", "label.ove", datagen::encode_overlay({label}, true));
+}
+
+void user_overlay_files() {
+  // Around the harness's chart centre (reversed RA 1.0, dec 0.3).
+  const std::vector<datagen::UOV_POINT> points = {{1.1, 0.25}, {0.9, 0.2}, {1.0, 0.4}};
+  std::string all = datagen::uov_name("Fuzz") + datagen::uov_remark("every kind");
+  for (char kind : {'l', 'c', 'f'}) all += datagen::uov_polyline(kind, kind == 'f' ? 40 : 9, points);
+  all += datagen::uov_track(9, points, 1, 2451545.0, 0.5, 1);
+  all += datagen::uov_star(250, points[0]);
+  all += datagen::uov_text(9, "Text", points[1]);
+  all += datagen::uov_text(9, "*300", points[2]);
+  all += datagen::uov_text(9, "~tel", points[2]);
+  all += datagen::uov_circle(9, points[2], 0.02);
+  seed("user_overlays", "every_kind.uov", all);
+  seed("user_overlays", "deleted.uov", datagen::uov_name("Gone") + datagen::uov_polyline('l', 9, points, false));
+  seed("user_overlays", "lines.ove",
+       datagen::encode_line_overlay(1, {{{83.0, -1.0, 1.0, 2.0}, {85.0, 2.0, -300.0, 50.0}, {60.0, 20.0, 0.0, 0.0}}}));
 }
 
 // The menu bar's files: the first byte picks the reader of the harness.
@@ -969,6 +987,7 @@ int main(int argc, char** argv) {
   query_results();
   text_record_files();
   overlay_files();
+  user_overlay_files();
   menu_bar_files();
   satellite_tables();
   toolbar_lists();

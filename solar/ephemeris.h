@@ -47,11 +47,6 @@ inline constexpr int EPHEMERIS_HEADER_SPLIT = 74;
 // The longest step count in size; the series has one line more.
 inline constexpr int EPHEMERIS_MAX_STEPS = 7999;
 
-// The user overlay that the tracks are appended to, and the element colour
-// of tracks.
-inline constexpr const char* TRACK_OVERLAY_FILE = "tracks.uov";
-inline constexpr int ELEMENT_TRACK = 13;
-inline constexpr int TRACK_TICK_MARKS = 0x100;
 
 // Keeps the columns whose bit is set in mask, moved together to the front;
 // the line ends after them.  A line shorter than the full line counts as

@@ -225,7 +225,7 @@ std::string count_line(int count) {
 std::string new_record(const std::string& file, const std::string& shown, bool overlay = false) {
   std::string r = record(file, shown, overlay);
   r[13] = ' ';
-  if (overlay) r.replace(45, 7, "181 0.0");
+  if (overlay) r.replace(45, 7, "180 0.0");
   return r;
 }
 
@@ -269,6 +269,21 @@ TEST_F(DataFileTest, OverlayListKeepsItsBuiltInRecords) {
   ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
   EXPECT_EQ(read_work("overlays.nam"), count_line(6) + built_in + new_record("track.uov", "My track", true) +
                                            new_record("plain.uov", "plain.uov", true));
+}
+
+// A working folder without an overlay list starts from the data folders'
+// list of the built-in overlays and keeps its own copy from then on.
+TEST_F(DataFileTest, AMissingOverlayListStartsFromTheDataFolders) {
+  const std::string built_in = record("constlin", "Lines", true) + record("constbnd", "Boundaries", true) +
+                               record("constlab", "Names", true) + record("milkyway", "Milky Way", true);
+  write_data("overlays.nam", count_line(4) + built_in);
+  write_work("mine.uov", "n Mine\n");
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  EXPECT_EQ(read_work("overlays.nam"), count_line(5) + built_in + new_record("mine.uov", "Mine", true));
+  write_data("overlays.nam", count_line(0));
+  std::filesystem::remove(work_path("mine.uov"));
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  EXPECT_EQ(read_work("overlays.nam"), count_line(4) + built_in);
 }
 
 TEST_F(DataFileTest, DamagedListIsLeftAlone) {

@@ -514,6 +514,7 @@ TEST_F(OverlayListTest, ShownOverlaysAtTheirFieldsAndTheSelectedOneAtAnyField) {
 }
 
 TEST_F(OverlayListTest, AMissingListOrALevelOutOfRangeDrawsSafely) {
+  std::remove("overlays.nam");  // the fresh list that the new chart wrote
   EXPECT_EQ(draw_listed_overlays(chart_, "overlays.nam"), 0);
   EXPECT_TRUE(calls.empty());
   write_list(1, {record("conline", true, "180", "0.0")});

@@ -171,9 +171,7 @@ std::vector<size_t> empty_slots(const Table& used, const Table& empty) {
 TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
   EXPECT_EQ(empty_slots(MOVING_BODIES, EMPTY_MOVING_BODIES), std::vector<size_t>{});
   EXPECT_EQ(empty_slots(SCOPE_SERVICES, EMPTY_SCOPE_SERVICES), std::vector<size_t>{});
-  // The user overlays that take tracks are not built yet.
-  EXPECT_EQ(empty_slots(CATALOGUE_SERVICES, EMPTY_CATALOGUE_SERVICES),
-            std::vector<size_t>{offsetof(CATALOGUE_SERVICE_TABLE, append_overlay_polyline)});
+  EXPECT_EQ(empty_slots(CATALOGUE_SERVICES, EMPTY_CATALOGUE_SERVICES), std::vector<size_t>{});
   // The markings and the eclipse map are the engine's own layers: the empty
   // table already draws them.
   EXPECT_EQ(

@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "catalogues/useroverlay.h"
 #include "engine/chartparam.h"
 #include "engine/commands.h"
+#include "engine/datafile.h"
 #include "engine/interfac.h"
+#include "engine/palette.h"
 #include "engine/settings.h"
 #include "ephix/angles.h"
 #include "platform/paths.h"
@@ -184,6 +188,7 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
       (7 + 24 / 60.0 + 25.4 / 3600.0) * angles::RADIANS_PER_DEGREE};
   const QPointF at = screen_of(betelgeuse);
   const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
+  hide_overlays();  // a constellation line passes nearer the click than the star
 
   std::vector<DIALOG_REQUEST> asked;
   set_dialog_script([&](const DIALOG_REQUEST& request) {
@@ -337,6 +342,60 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
   const QPointF now = screen_of(betelgeuse);
   EXPECT_NEAR(now.x(), view()->width() / 2.0, 1.5) << "centred on the star";
   EXPECT_NEAR(now.y(), view()->height() / 2.0, 1.5);
+}
+
+}  // namespace
+
+namespace {
+
+// A right drag in line mode adds a line to the selected user overlay: it is
+// drawn at once, written to the file (read back here point by point) and
+// drawn again by the next redraw from the file.
+TEST_F(MouseTest, ARightDragInLineModeAddsALineToTheSelectedUserOverlay) {
+  hide_overlays();
+  {
+    std::FILE* f = std::fopen(work_file("sketch.uov").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("n Sketch\n", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  const std::string list = read_work("overlays.nam");
+  const size_t record = list.find('\n') + 1;
+  const size_t at = list.find("sketch.uov ");
+  ASSERT_NE(at, std::string::npos) << list;
+  SetChartParam(chart(), PARAM_OVERLAY_SELECTED, int(at / record) - 1);
+  SetChartParam(chart(), PARAM_OVERLAY_MODE, 7);
+  SetChartParam(chart(), PARAM_OVERLAY_COLOUR, 12);
+
+  const QPoint from = view_centre() + QPoint(-50, 20), to = view_centre() + QPoint(40, -30);
+  const auto sky_from = sky_at(from), sky_to = sky_at(to);
+  drag(Qt::RightButton, from, to);
+
+  const std::string file = read_work("sketch.uov");
+  const std::string head = "n Sketch\nl 0 12 2\n";
+  ASSERT_EQ(file.size(), head.size() + 12) << file;
+  EXPECT_EQ(file.substr(0, head.size()), head);
+  const auto angle = [&](size_t k) {
+    const auto* p = reinterpret_cast<const unsigned char*>(file.data() + head.size() + 3 * k);
+    return unpack_angle24(p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16));
+  };
+  const double packed = angles::TWO_PI / 16777216.0;
+  EXPECT_NEAR(angle(0), wrap_angle_near(sky_from[0], angle(0)), 2 * packed);
+  EXPECT_NEAR(angle(1), sky_from[1], 2 * packed);
+  EXPECT_NEAR(angle(2), wrap_angle_near(sky_to[0], angle(2)), 2 * packed);
+  EXPECT_NEAR(angle(3), sky_to[1], 2 * packed);
+
+  // The redraw finds the line in the file, in the overlay colour.
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+  const QPoint middle = (from + to) / 2;
+  const uint32_t bgr = DISPLAY_PALETTE[12];
+  const QRgb colour = qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  int found = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) found += (view()->image().pixel(middle + QPoint(dx, dy)) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  EXPECT_GT(found, 0);
 }
 
 }  // namespace

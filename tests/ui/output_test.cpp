@@ -184,6 +184,7 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   // Orion at J2000, celestial north up, about 22 degrees across.
   ASSERT_TRUE(start("-tJ2451545.0"));
   ASSERT_TRUE(wait_for_drawing());
+  hide_overlays();  // the stars alone
   SetChartParam(chart(), PARAM_ZENITH_MODE, 0);
   // Seen from the Earth's centre: no ground and no horizon grid over the stars.
   SetChartParam(chart(), PARAM_GEOCENTRIC, 1);

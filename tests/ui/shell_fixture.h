@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +120,18 @@ class ShellTest : public ::testing::Test {
   }
 
   std::string work_file(const std::string& name) const { return work_.file(name); }
+  // Marks every overlay of the working folder's overlay list as not shown
+  // (the fresh list shows the constellation lines), for tests that look at
+  // the stars alone.  The list is read at every drawing.
+  void hide_overlays() {
+    std::string list = read_work("overlays.nam");
+    const size_t record = list.find('\n') + 1;
+    for (size_t at = record; record > 0 && at + 13 < list.size(); at += record) list[at + 13] = ' ';
+    std::FILE* f = std::fopen(work_file("overlays.nam").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(list.data(), 1, list.size(), f);
+    std::fclose(f);
+  }
   std::string read_work(const std::string& name) const { return testing_support::read_file(work_.file(name)); }
 
   testing_support::TempDir work_;

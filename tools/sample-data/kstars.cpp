@@ -286,4 +286,34 @@ bool read_kstars_boundaries(const std::string& cbounds, const std::string& cname
   return finish();
 }
 
+bool read_kstars_lines(const std::string& path, std::vector<std::vector<uint32_t>>* out, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  out->clear();
+  std::string line;
+  bool western = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line[0] == 'C' && line[1] == ' ') {
+      if (western) break;  // the next culture
+      western = line.substr(2) == "Western";
+      continue;
+    }
+    if (!western || line.size() < 3 || (line[0] != 'M' && line[0] != 'D') || line[1] != ' ') continue;
+    char* end = nullptr;
+    const unsigned long hd = std::strtoul(line.c_str() + 2, &end, 10);
+    if (end == line.c_str() + 2 || hd == 0 || hd > 0xFFFFFFFFul) continue;
+    if (line[0] == 'M' || out->empty()) out->emplace_back();
+    out->back().push_back(static_cast<uint32_t>(hd));
+  }
+  if (out->empty()) {
+    *error = "no constellation lines in the Western section of " + path;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace sample_data

@@ -90,4 +90,11 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
 bool read_kstars_boundaries(const std::string& cbounds, const std::string& cnames,
                             std::vector<datagen::CONSTELLATION_OUTLINE>* out, std::string* error);
 
+// The constellation figures of the "C Western" section of clines.dat:
+// "M <HD>" starts a figure line at the star of that HD number and
+// "D <HD>" draws on to the next; each line of the result is its stars' HD
+// numbers in order.  False with the reason in *error when the file cannot
+// be read or the section holds no line.
+bool read_kstars_lines(const std::string& path, std::vector<std::vector<uint32_t>>* out, std::string* error);
+
 }  // namespace sample_data

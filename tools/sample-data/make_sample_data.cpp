@@ -3,13 +3,16 @@
 // It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
 // "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
 // common-name list "text\comm_lab.nam", the constellation boundary
-// overlay "text\constbnd.ove", the star names "text\stars.gaz",
+// overlay "text\constbnd.ove", the constellation lines "text\constlin.ove"
+// (from clines.dat), the star names "text\stars.gaz",
 // "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit";
 // from the OpenNGC catalogue the deep-sky files "variable\variable.lmp",
 // "variable\sm_var.lmp", "ngc2000\rngc.gaz", "ngc2000\ngc2000.dat" and
 // "text\messier.nam".
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@
 namespace {
 
 constexpr int kEdition = sample_data::SAMPLE_DATA_EDITION;
+// The colour code of the constellation lines: the chart's line colour.
+constexpr int16_t LINE_COLOUR_CODE = 1;
 
 // The star names: the Bayer letters of "text\\stars.gaz", the common names
 // of "text\\common2.nam" with the Bayer designations of "text\\objects.nam",
@@ -111,6 +116,85 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
   return 0;
 }
 
+// The constellation-line overlay: the figure lines of clines.dat, whose
+// stars are HD numbers, each resolved to the sample star of that number.
+// An HD number that no sample star was matched to (within 2" and 0.15
+// magnitude) is taken to the sample star nearest the place that the binary
+// star files give it, within 1'.  A star that is still not found breaks its
+// line there.
+int build_lines(const std::string& root, const std::string& kstars, const std::vector<sample_data::KSTARS_STAR>& list,
+                const std::vector<uint32_t>& hd_numbers, const std::vector<sample_data::KSTARS_HD_STAR>& hd_places) {
+  std::vector<std::vector<uint32_t>> figures;
+  std::string error;
+  if (!sample_data::read_kstars_lines(kstars + "/clines.dat", &figures, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
+  }
+  std::map<uint32_t, size_t> by_hd;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (hd_numbers[i]) by_hd.emplace(hd_numbers[i], i);
+  std::map<uint32_t, const sample_data::KSTARS_HD_STAR*> places;
+  for (const auto& h : hd_places) places.emplace(h.hd, &h);
+  size_t by_place = 0;
+  auto nearest_star = [&](uint32_t hd) -> long {
+    const auto place = places.find(hd);
+    if (place == places.end()) return -1;
+    constexpr double kNear = 1.0 / 60.0;
+    double best = kNear;
+    long index = -1;
+    const double cos_dec = std::cos(place->second->dec * angles::RADIANS_PER_DEGREE);
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (std::fabs(list[i].dec - place->second->dec) > kNear) continue;
+      double dra = std::fabs(list[i].ra - place->second->ra);
+      dra = std::min(dra, 360.0 - dra);
+      const double sep = std::hypot(dra * cos_dec, list[i].dec - place->second->dec);
+      if (sep <= best) {
+        best = sep;
+        index = long(i);
+      }
+    }
+    return index;
+  };
+  std::vector<std::vector<datagen::MOVING_POINT>> lines;
+  std::set<uint32_t> missing;
+  size_t segments = 0;
+  for (const auto& figure : figures) {
+    std::vector<datagen::MOVING_POINT> line;
+    auto close_line = [&] {
+      if (line.size() >= 2) {
+        segments += line.size() - 1;
+        lines.push_back(std::move(line));
+      }
+      line.clear();
+    };
+    for (uint32_t hd : figure) {
+      const auto found = by_hd.find(hd);
+      long index = found == by_hd.end() ? -1 : long(found->second);
+      if (index < 0) {
+        index = nearest_star(hd);
+        if (index < 0) {
+          missing.insert(hd);
+          close_line();
+          continue;
+        }
+        by_hd.emplace(hd, size_t(index));
+        ++by_place;
+      }
+      const sample_data::KSTARS_STAR& k = list[size_t(index)];
+      line.push_back({k.ra, k.dec, k.pm_ra, k.pm_dec});
+    }
+    close_line();
+  }
+  if (!datagen::write_data_file(root + "/text/constlin.ove", datagen::encode_line_overlay(LINE_COLOUR_CODE, lines))) {
+    std::fprintf(stderr, "make_sample_data: cannot write the constellation lines under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu constellation line records of %zu segments; %zu HD numbers of clines.dat found by place,"
+              " %zu not found\n",
+              lines.size(), segments, by_place, missing.size());
+  return 0;
+}
+
 // The deep-sky files from the OpenNGC catalogue (after the star files,
 // whose piece index they add their table to).
 int build_deepsky(const std::string& root, const std::string& kstars) {
@@ -182,6 +266,7 @@ int build(const std::string& root, const std::string& kstars) {
               matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
               data.star_count(4));
   if (build_star_names(root, list, numbers) != 0) return 1;
+  if (build_lines(root, kstars, list, numbers, hd) != 0) return 1;
   if (const int failed = build_deepsky(root, kstars)) return failed;
   return build_boundaries(root, kstars);
 }
