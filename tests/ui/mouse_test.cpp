@@ -353,6 +353,9 @@ namespace {
 // drawn again by the next redraw from the file.
 TEST_F(MouseTest, ARightDragInLineModeAddsALineToTheSelectedUserOverlay) {
   hide_overlays();
+  // At night (19 December 2026, 22:48 UT), where the overlay colour is
+  // drawn as it is; a day sky would lighten or darken it for contrast.
+  ChartAction(chart(), CMD_TYPED_DATE, "J2461394.45");
   {
     std::FILE* f = std::fopen(work_file("sketch.uov").c_str(), "wb");
     ASSERT_NE(f, nullptr);
