@@ -85,6 +85,11 @@ void set_first_view(CHART_INFO* chart) {
   chart->class_display.mode_words[CLASS_NGC] = 2;
   chart->class_display.mag_limits[CLASS_NGC] = 90;
 
+  // The constellation figures in dark green and their boundaries in purple
+  // (elements 4 and 5 colour the first two built-in overlays).
+  chart->element_colours[4] = 10;
+  chart->element_colours[5] = 9;
+
   chart->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
   chart->ground_colour = 0x1E3A24;
   MARKING_INFO& horizon = chart->markings[HORIZON_MARKING];
