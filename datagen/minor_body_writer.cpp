@@ -15,6 +15,25 @@
 #include "solar/planets.h"
 
 namespace datagen {
+
+MPCORB_ENTRY ceres_2022() {
+  MPCORB_ENTRY x;
+  x.number = 1;
+  x.designation = "00001";
+  x.name = "Ceres";
+  x.h = 3.33;
+  x.g = 0.12;
+  x.year = 2022;
+  x.month = 8;
+  x.day = 9;
+  x.m = 334.32717;
+  x.peri = 73.53163;
+  x.node = 80.26644;
+  x.incl = 10.58680;
+  x.e = 0.0786358;
+  x.a = 2.7666190;
+  return x;
+}
 namespace {
 
 char date_char(int v) { return static_cast<char>(v < 10 ? '0' + v : 'A' + v - 10); }

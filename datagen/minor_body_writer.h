@@ -22,6 +22,10 @@ struct MPCORB_ENTRY {
   double m = 0.0, peri = 0.0, node = 0.0, incl = 0.0, e = 0.0, a = 1.0;
 };
 
+// (1) Ceres with the Minor Planet Center's osculating elements of epoch
+// 2022 August 9.0 TT (H 3.33, G 0.12): the sample asteroid of the tests.
+MPCORB_ENTRY ceres_2022();
+
 // The packed five-character epoch ("K2289" for 2022 August 9).
 std::string packed_epoch(int year, int month, int day);
 // The packed five-character number ("00433", "A0001", "~0000"); empty

@@ -803,21 +803,7 @@ void mpc_files() {
   observations += datagen::mpc_observation_line(packed) + "\n";
   seed("mpc_observations", "lines", Bytes(observations.begin(), observations.end()));
 
-  datagen::MPCORB_ENTRY x;
-  x.number = 1;
-  x.designation = "00001";
-  x.name = "Ceres";
-  x.h = 3.33;
-  x.g = 0.12;
-  x.year = 2022;
-  x.month = 8;
-  x.day = 9;
-  x.m = 334.32717;
-  x.peri = 73.53163;
-  x.node = 80.26644;
-  x.incl = 10.5868;
-  x.e = 0.0786358;
-  x.a = 2.766619;
+  const datagen::MPCORB_ENTRY x = datagen::ceres_2022();
   datagen::COMET_ELEMENTS_ENTRY comet;
   comet.number_and_type = "0001P";
   comet.name = "1P/Halley";

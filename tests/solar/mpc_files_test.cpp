@@ -32,24 +32,7 @@ namespace {
 using datagen::MPC_OBSERVATION_ENTRY;
 using datagen::mpc_observation_line;
 
-datagen::MPCORB_ENTRY ceres() {
-  datagen::MPCORB_ENTRY x;
-  x.number = 1;
-  x.designation = "00001";
-  x.name = "Ceres";
-  x.h = 3.33;
-  x.g = 0.12;
-  x.year = 2022;
-  x.month = 8;
-  x.day = 9;
-  x.m = 334.32717;
-  x.peri = 73.53163;
-  x.node = 80.26644;
-  x.incl = 10.58680;
-  x.e = 0.0786358;
-  x.a = 2.7666190;
-  return x;
-}
+datagen::MPCORB_ENTRY ceres() { return datagen::ceres_2022(); }
 
 void write_text(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/interfac.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/formdlg.h"
@@ -23,44 +24,14 @@
 
 namespace dialog_script {
 
-// A control changed by a script: an entry's text or a box's value.
-inline DIALOG_FIELD entry(int id, const std::string& text) {
-  DIALOG_FIELD f;
-  f.id = id;
-  f.text = text;
-  return f;
-}
-inline DIALOG_FIELD value(int id, int v) {
-  DIALOG_FIELD f;
-  f.id = id;
-  f.value = v;
-  return f;
-}
-inline DIALOG_ANSWER ok(std::vector<DIALOG_FIELD> fields = {}, std::vector<int> pressed = {}) {
-  DIALOG_ANSWER a;
-  a.ok = true;
-  a.fields = std::move(fields);
-  a.pressed = std::move(pressed);
-  return a;
-}
-inline DIALOG_ANSWER cancel(std::vector<DIALOG_FIELD> fields = {}, std::vector<int> pressed = {}) {
-  DIALOG_ANSWER a = ok(std::move(fields), std::move(pressed));
-  a.ok = false;
-  return a;
-}
-// The answer of a string entry or of the system colour dialog.
-inline DIALOG_ANSWER typed(const std::string& text) {
-  DIALOG_ANSWER a;
-  a.ok = true;
-  a.text = text;
-  return a;
-}
-
-inline const DIALOG_FIELD* field_of(const DIALOG_REQUEST& r, int id) {
-  for (const DIALOG_FIELD& f : r.fields)
-    if (f.id == id) return &f;
-  return nullptr;
-}
+// The scripted answers and their helpers are those of the dialog tests
+// that record chart commands too.
+using dialog_testing::cancel;
+using dialog_testing::entry;
+using dialog_testing::field_of;
+using dialog_testing::ok;
+using dialog_testing::typed;
+using dialog_testing::value;
 
 class DialogScriptTest : public shell_testing::ShellTest {
  protected:
