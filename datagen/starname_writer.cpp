@@ -60,7 +60,7 @@ std::string object_name_line(const std::string& name, const std::string& designa
 
 std::string hd_magnitude_field(double v) {
   const long hundredths = std::clamp(std::lround(v * 100.0), -999L, 9999L);
-  char field[16];
+  char field[48];
   // A negative magnitude takes the sign in the first character: "-146".
   if (hundredths < 0) std::snprintf(field, sizeof field, "-%1ld%02ld", -hundredths / 100, -hundredths % 100);
   else std::snprintf(field, sizeof field, "%2ld%02ld", hundredths / 100, hundredths % 100);
