@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "ephix/angles.h"
 #include "solar/drawplanet.h"
 
 namespace {
@@ -17,7 +18,6 @@ void put_i32(std::string& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff));
 }
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Box {
   std::vector<std::array<uint8_t, 3>> colours;
@@ -54,14 +54,14 @@ std::vector<uint8_t> resample_equirectangular(const std::vector<uint8_t>& rgb, i
     // The picture's rows between the row's two latitudes.
     const double lat0 = std::asin(std::clamp(1.0 - 2.0 * r / height, -1.0, 1.0));
     const double lat1 = std::asin(std::clamp(1.0 - 2.0 * (r + 1) / height, -1.0, 1.0));
-    int y0 = static_cast<int>(std::floor((kPi / 2 - lat0) / kPi * source_height));
-    int y1 = static_cast<int>(std::ceil((kPi / 2 - lat1) / kPi * source_height));
+    int y0 = static_cast<int>(std::floor((angles::HALF_PI - lat0) / angles::PI * source_height));
+    int y1 = static_cast<int>(std::ceil((angles::HALF_PI - lat1) / angles::PI * source_height));
     y0 = std::clamp(y0, 0, source_height - 1);
     y1 = std::clamp(y1, y0 + 1, source_height);
     for (int c = 0; c < width; ++c) {
-      const double m0 = c * 2.0 * kPi / (width - 1), m1 = (c + 1) * 2.0 * kPi / (width - 1);
-      const int x0 = static_cast<int>(std::floor(m0 / (2.0 * kPi) * source_width));
-      int x1 = static_cast<int>(std::ceil(m1 / (2.0 * kPi) * source_width));
+      const double m0 = c * angles::TWO_PI / (width - 1), m1 = (c + 1) * angles::TWO_PI / (width - 1);
+      const int x0 = static_cast<int>(std::floor(m0 / (angles::TWO_PI) * source_width));
+      int x1 = static_cast<int>(std::ceil(m1 / (angles::TWO_PI) * source_width));
       if (x1 <= x0) x1 = x0 + 1;
       double sum[3] = {0.0, 0.0, 0.0};
       long n = 0;

@@ -9,6 +9,7 @@
 #include "engine/interfac.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
+#include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/recording_context.h"
 #include "solar/body_positions.h"
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < 3; ++k) mars.position[k] = 3.0 * mars.relative[k];
   mars.r = 1.5;
   mars.computed_jd = 2460691.5;
-  mars.ra = 2.0 * 3.141592653589793 - 1.0;
+  mars.ra = angles::TWO_PI - 1.0;
   mars.in_view = 1;
   chart->projection.centre_ra = mars.ra;
   chart->projection.centre_dec = 0.0;

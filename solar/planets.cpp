@@ -1,6 +1,7 @@
 #include "solar/planets.h"
 
 #include <cmath>
+#include <limits>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,8 @@ namespace {
 // The object the observer rides on: its own orbit record, kept apart from
 // the current orbit record that the searches and the asteroid positions
 // use, the window of dates in which it is reused, and the last result.
-constexpr double kNoObserverJd = -3.1415926;
+// No date yet: no date equals it.
+constexpr double kNoObserverJd = std::numeric_limits<double>::quiet_NaN();
 constexpr double kSatelliteWindow = 9e10;
 // Earth radii of 6378.135 km in AU.
 constexpr double kAuPerEarthRadius = 4.2635199284588744e-5;

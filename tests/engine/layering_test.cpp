@@ -23,12 +23,12 @@
 #include "engine/markings.h"
 #include "engine/redraw.h"
 #include "engine/scope_services.h"
+#include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // What the recording slots saw, one text per call.
 std::vector<std::string> calls;
@@ -141,7 +141,7 @@ TEST_F(LayeringTest, WithoutTheSolarSystemABodyHasNoPlace) {
 
   // The point opposite the Sun, whose place is (0, 0).
   EXPECT_EQ(ChartAction(handle_, 2017, ""), 1);
-  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, kPi);
+  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, angles::PI);
   EXPECT_EQ(chart_->projection.centre_dec, 0.0);
 }
 
