@@ -42,7 +42,6 @@ constexpr int kPlanetNoDiscs = 4;  // planet_flags
 constexpr int kPlanetShadows = 8;
 
 // Files whose presence an item needs, in the working folder.
-constexpr const char* kTrackFile = "tracks.uov";
 constexpr const char* kSurveyPlateFile = "realsky.dat";
 constexpr const char* kFetchedStarFile = "a10.dat";
 constexpr const char* kFetchedStarFile2 = "eso_a2.dat";
@@ -286,7 +285,7 @@ void time_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
   }
 }
 
-void grey_without_tracks(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(kTrackFile); }
+void grey_without_tracks(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(TRACK_OVERLAY_FILE); }
 void grey_without_ephemeris(CHART_INFO* chart, int, MENU_STATE& s) {
   s.grey = MENU_LABEL_SERVICES.make_ephemeris(chart, 0, 0) == -2;
 }

@@ -19,6 +19,7 @@
 #include "engine/chartparam.h"
 #include "engine/datafile.h"
 #include "engine/interfac.h"
+#include "engine/layers.h"
 #include "engine/palette.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
@@ -749,7 +750,6 @@ namespace {
 
 constexpr int kAddTrack = 324, kClearTracks = 325;
 constexpr int kTrackColour = 13;
-constexpr const char* kTrackFile = "tracks.uov";
 
 constexpr DIALOG_CONTROL TRACKS_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 1, 0},       {471, K::EDIT, 0, 1, 1, 0},
@@ -826,7 +826,7 @@ CTracksDlg::CTracksDlg(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
 void CTracksDlg::set_state() {
   enable(472, check(501));
   enable(474, check(502));
-  enable(kClearTracks, platform::path_exists(kTrackFile));
+  enable(kClearTracks, platform::path_exists(TRACK_OVERLAY_FILE));
 }
 
 int OpenTracksDialog(int h, QWidget* parent) {
@@ -845,7 +845,7 @@ int OpenTracksDialog(int h, QWidget* parent) {
   dialog.labels = labels > 0;
   const int r = dialog.run();
   if (dialog.ended_with == kClearTracks) {
-    platform::remove_file(kTrackFile);
+    platform::remove_file(TRACK_OVERLAY_FILE);
     return 1;
   }
   if (r != IDOK) return 0;
