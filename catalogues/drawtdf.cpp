@@ -254,7 +254,7 @@ long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]) 
   if (def->compressed || def->record_length > 0) {
     long total = def->record_count;
     if (!def->compressed) {
-      const long length = tdf_file_length(file);
+      const long length = platform::file_length(file);
       const long records = length > def->data_offset ? (length - def->data_offset) / def->record_length : 0;
       if (total <= 0 || total > records) total = records;
     }
@@ -277,7 +277,7 @@ long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]) 
     if (!def->compressed) std::fseek(file, def->data_offset + f * def->record_length, SEEK_SET);
     return f;
   }
-  const long length = tdf_file_length(file);
+  const long length = platform::file_length(file);
   const long span = length > def->data_offset ? length - def->data_offset : 0;
   if (span > 0 && record_at(file, def, def->data_offset, &record) && probe_before(def, record, box)) {
     for (long s = 1L << 26; s >= 1; s /= 2) {

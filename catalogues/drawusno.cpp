@@ -102,13 +102,6 @@ std::vector<std::string> split_folders(const char* list) {
   return out;
 }
 
-long file_size(std::FILE* file) {
-  const long here = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(file);
-  std::fseek(file, here, SEEK_SET);
-  return size;
-}
 
 // Entry i of an opened little-endian u32 index; false when the file does not
 // reach it.
@@ -141,7 +134,7 @@ void write_list_line(CHART_INFO* chart, const double pos[2], const USNO_MAGNITUD
 // Reads records first .. end - 1 of an opened zone file and copies those
 // inside the entry's box to out.  The range is cut to the file.
 void copy_zone_records(std::FILE* zone, const USNO_ZONE_ENTRY& e, std::FILE* out, const std::string& path) {
-  const long size = file_size(zone);
+  const long size = platform::file_length(zone);
   const int64_t records = size > 0 ? size / USNO_RECORD_BYTES : 0;
   int64_t first = std::clamp<int64_t>(e.first_record, 0, records);
   int64_t end = std::clamp<int64_t>(e.end_record, first, records);
@@ -399,7 +392,7 @@ int read_usno_a_index(int count, USNO_ZONE_ENTRY* entries, int bins) {
   std::FILE* file = platform::open_file(name, "rb");
   if (!file) return -2;
   const int64_t needed = int64_t(bins + 1) * USNO_ZONE_COUNT;
-  const long size = file_size(file);
+  const long size = platform::file_length(file);
   if (size < 4 * needed) {
     debug_log("USNO-A: the index %s holds %ld bytes, %ld are needed\n", name, size, long(4 * needed));
     std::fclose(file);
@@ -469,7 +462,7 @@ int extract_usno_a_zones(const char* folder, double ra, double dec, double width
   const std::string base(folder);
   int bins = USNO_BINS;
   if (std::FILE* probe = platform::open_file(in_folder(base, "zone0450.cat"), "rb")) {
-    const long size = file_size(probe);
+    const long size = platform::file_length(probe);
     std::fclose(probe);
     if (size >= 0 && size < kSmallCatalogueBytes) {
       bins = USNO_SMALL_BINS;

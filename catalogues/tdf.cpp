@@ -379,7 +379,7 @@ bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* r
     long skipped = 0;
     if (got == buffer.size() && length > got) {
       const long here = std::ftell(file);
-      const long end = tdf_file_length(file);
+      const long end = platform::file_length(file);
       skipped = std::min(static_cast<long>(length - got), end > here ? end - here : 0L);
       std::fseek(file, here + skipped, SEEK_SET);
     }
@@ -404,10 +404,3 @@ bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* r
   return true;
 }
 
-long tdf_file_length(std::FILE* file) {
-  const long here = std::ftell(file);
-  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long end = std::ftell(file);
-  std::fseek(file, here, SEEK_SET);
-  return end;
-}

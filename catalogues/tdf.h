@@ -137,5 +137,3 @@ std::string collapse_blanks(const std::string& in);
 // record's length in the file.  False at the end of the data.
 bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* record, long* bytes);
 
-// The length of an open file (its position is kept); -1 when unknown.
-long tdf_file_length(std::FILE* file);

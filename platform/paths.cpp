@@ -96,6 +96,12 @@ std::FILE* open_file(std::string_view name, const char* mode) {
   return std::fopen(path->c_str(), mode);
 }
 
+long file_length(std::FILE* file) {
+  struct stat st {};
+  if (!file || fstat(fileno(file), &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
 bool path_exists(std::string_view name) {
   auto path = map_path(name);
   return path && exists(*path);

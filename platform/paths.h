@@ -29,6 +29,10 @@ std::FILE* open_file(std::string_view name, const char* mode);
 // True when the mapped name is an existing file or folder.
 bool path_exists(std::string_view name);
 
+// The length in bytes of an open file, its read position untouched; -1
+// when it cannot be told.
+long file_length(std::FILE* file);
+
 // Removes the file behind the mapped name; false when it could not.
 bool remove_file(std::string_view name);
 
