@@ -273,6 +273,10 @@ uint8_t* load_bitmap_font(const char* name) {
 
 int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* font, const CHART_LOGFONT& logfont) {
   double height = logfont.height;
+  // No printing font chosen yet (height 0): the device's default size would
+  // be a speck at a printer's resolution, so paper gets 8 points.
+  constexpr double kDefaultPrinterPoints = 8.0;
+  if (printer_dc && height == 0) height = kDefaultPrinterPoints;
   if (printer_dc) height = std::trunc(std::fabs(printer_dc->facts().dpi_y * height / 72.0) + 0.5);
   // A height no device can show is a font that cannot be made.
   if (!(std::fabs(height) <= 32767.0)) return 0;
@@ -465,6 +469,27 @@ void draw_bitmap_sign(OUTPUT_DEVICE* dev, int c, int x, int y) {
   const int32_t real_font = dev->real_font;
   dev->real_font = 0;
   draw_glyph(dev, c, x, y);
+  dev->real_font = real_font;
+}
+
+void draw_body_sign_colour(OUTPUT_DEVICE* dev, int c, int x, int y, int colour) {
+  if (!dev) return;
+  const char one[2] = {char(c), 0};
+  // Glyph text and PostScript pages take the byte as the sign already.
+  const bool glyph_text = (dev->drawing_phase & 1) != 0 || (dev->text_mode & 1) != 0;
+  if (!dev->real_font || dev->ps_file || glyph_text) {
+    draw_text_colour(dev, one, x, y, colour);
+    return;
+  }
+  if (const char32_t symbol = body_sign_symbol(c)) {
+    std::string utf8;
+    append_utf8(utf8, symbol);
+    draw_text_colour(dev, utf8.c_str(), x, y, colour);
+    return;
+  }
+  const int32_t real_font = dev->real_font;
+  dev->real_font = 0;
+  draw_text_colour(dev, one, x, y, colour);
   dev->real_font = real_font;
 }
 

@@ -90,3 +90,8 @@ void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y);
 // A body's sign (GLYPH_SUN_SIGN..GLYPH_LAST_BODY_SIGN) from the bitmap
 // font, also while the real-font flag is set.
 void draw_bitmap_sign(OUTPUT_DEVICE* dev, int c, int x, int y);
+// A body's sign (GLYPH_SUN_SIGN..GLYPH_LAST_BODY_SIGN) written like a text
+// in palette colour `colour`: on a device with the real font its Unicode
+// symbol where there is one, else its bitmap glyph; never the code-page
+// letter that shares its byte.
+void draw_body_sign_colour(OUTPUT_DEVICE* dev, int c, int x, int y, int colour);

@@ -196,13 +196,15 @@ void draw_compass(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
   draw_frame(dev, box);
 }
 
+// The text of symbol sample k (texts 871-876, 1097, 1165).
+int symbol_sample_text(int k) { return k == 6 ? 1097 : k == 7 ? 1165 : 871 + k; }
+
 void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
   OUTPUT_DEVICE* dev = chart->device;
   int y = box.top;
   for (int k = 0; k < 8; ++k) {
     if (!(chart->drawn_overlay_bits & (1u << k))) continue;
-    // texts: 871-876, 1097, 1165
-    const int text = k == 6 ? 1097 : k == 7 ? 1165 : 871 + k;
+    const int text = symbol_sample_text(k);
     const int type = k == 6 ? -1 : k == 7 ? -3 : 2 * k - 76;
     const int line = symbol_row_height(chart, k, m.ch);
     CATALOGUE_SERVICES.draw_deepsky_symbol(chart, type, box.left + m.cw + m.cw / 2, y + line / 2,
@@ -225,6 +227,38 @@ void draw_line_sample(CHART_INFO* chart, const LEGEND_BOX& box, int which, const
   set_line_style(dev, 0);
 }
 
+// The site line of the legend: the observer's longitude and latitude, or
+// the text for a site without a longitude.
+void site_line(const CHART_INFO* chart, char* line, size_t size) {
+  if (chart->site_latitude < kPoleLatitude && !chart->geocentric) {
+    const double site[2] = {chart->site_longitude, chart->site_latitude};
+    format_lon_lat(line, size, site, chart->format_flags_2, kSitePrecision);
+  } else {
+    copy_cut(line, size, get_text_ptr(1124));
+  }
+}
+
+// The characters of language text n (0 when there is none).
+int text_chars(int n) {
+  const char* text = get_text_ptr(n);
+  return text ? int(strnlen(text, LEGEND_TEXT_SIZE)) : 0;
+}
+
+// Column B's width in characters: 13, or what its longest sample text
+// needs past its symbol (3 columns) or its line (4 columns), and one to
+// spare.
+int column_b_chars(const CHART_INFO* chart, int32_t flags) {
+  int chars = 13;
+  if (flags & LEGEND_NO_SAMPLES) return chars;
+  for (int k = 0; k < 8; ++k)
+    if (chart->drawn_overlay_bits & (1u << k))
+      chars = std::max(chars, 3 + text_chars(symbol_sample_text(k)) + 1);
+  for (int i = 0; i < 3; ++i)
+    if (chart->drawn_overlay_bits & kLineKindBits[i])
+      chars = std::max(chars, 4 + text_chars(878 + i) + 1);
+  return chars;
+}
+
 }  // namespace
 
 int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
@@ -233,7 +267,15 @@ int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
   const int cw = m.cw;
   const int ch = m.ch;
   const int32_t flags = effective_flags(chart);
-  const int a_width = 21 * cw + 1;
+  // The site line is the longest text of column A: the column is widened
+  // to hold it (a character a column width) where it needs more than 21.
+  int a_chars = 21;
+  if (flags & LEGEND_SITE) {
+    char line[LEGEND_TEXT_SIZE];
+    site_line(chart, line, sizeof line);
+    a_chars = std::max(a_chars, int(std::strlen(line)) + 1);
+  }
+  const int a_width = a_chars * cw + 1;
   BoxList list(boxes);
 
   // Column A, upward from the bottom-left corner.
@@ -284,7 +326,7 @@ int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
 
   // Column B: above column A, or beside it from the bottom.
   const bool side_by_side = (chart->legend_value_2 & kLayoutColumnsSideBySide) != 0;
-  const int b_width = 13 * cw + 1;
+  const int b_width = column_b_chars(chart, flags) * cw + 1;
   y = side_by_side ? chart->height - 2 : a_top - 1;
   bool column_b = false;
   if (!(flags & LEGEND_NO_MAG_SCALE)) {
@@ -313,7 +355,7 @@ int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
       column_b = true;
     }
   }
-  const int next_column = column_b ? 13 * cw : 0;
+  const int next_column = column_b ? b_width - 1 : 0;
   if (side_by_side && column_b) {
     for (int i = 0; i < a_count; ++i) {
       list.boxes()[i].left += b_width;
@@ -678,12 +720,7 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
         draw_legend_text(dev, texts[1], box.left, box.top + m.ch);
         break;
       case LEGEND_ITEM_SITE:
-        if (chart->site_latitude < kPoleLatitude && !chart->geocentric) {
-          const double site[2] = {chart->site_longitude, chart->site_latitude};
-          format_lon_lat(line, sizeof line, site, chart->format_flags_2, kSitePrecision);
-        } else {
-          copy_cut(line, sizeof line, get_text_ptr(1124));
-        }
+        site_line(chart, line, sizeof line);
         draw_legend_text(dev, line, box.left, box.top);
         break;
       case LEGEND_ITEM_CAPTIONS: {

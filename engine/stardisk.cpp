@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "engine/background.h"
 #include "engine/chart.h"
@@ -129,6 +130,47 @@ class DiscColourWalk {
   int rim_count_ = 0;  // pixels since the last drop
 };
 
+// One row of a disc on paper: each run of one colour becomes a filled
+// rectangle, so that a printed page holds a few shapes a star instead of a
+// picture per row (or per pixel).
+void fill_row_runs(platform::DrawContext* dc, int x, int y, const uint8_t* cells, int n) {
+  for (int k = 0; k < n;) {
+    int end = k + 1;
+    while (end < n && cells[end] == cells[k]) ++end;
+    dc->fill_rect({x + k, y, x + end, y + 1}, palette_entry(cells[k]));
+    k = end;
+  }
+}
+
+// A disc larger than the table on paper: its lattice points gathered into
+// rows and written as runs.
+int fill_large_disc(platform::DrawContext* dc, int x, int y, const DiscColours& colours) {
+  struct Cell {
+    int dy, dx;
+    uint8_t colour;
+  };
+  std::vector<Cell> cells;
+  cells.reserve(size_t(colours.last) + 1);
+  int px = 0, py = 0, max_dx = 0;
+  DiscColourWalk walk(colours);
+  for (int i = 0; i <= colours.last; ++i) {
+    if (i > 0) integer_circle_point(&px, &py);
+    max_dx = std::max(max_dx, px);
+    cells.push_back({py, px, uint8_t(walk.next())});
+  }
+  std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx; });
+  for (size_t k = 0; k < cells.size();) {
+    size_t end = k + 1;
+    while (end < cells.size() && cells[end].dy == cells[k].dy && cells[end].dx == cells[end - 1].dx + 1 &&
+           cells[end].colour == cells[k].colour)
+      ++end;
+    dc->fill_rect({x + cells[k].dx, y + cells[k].dy, x + cells[end - 1].dx + 1, y + cells[k].dy + 1},
+                  palette_entry(cells[k].colour));
+    k = end;
+  }
+  return max_dx;
+}
+
 // The pixel-by-pixel disc: its pixels collected per row from the table and
 // written as one row of colours each, or one by one past the table.
 int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colours) {
@@ -159,6 +201,10 @@ int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colour
       if (rows[r].lo > rows[r].hi) continue;
       const int n = rows[r].hi - rows[r].lo + 1;
       const uint8_t* cell = cells + r * kCellSide + rows[r].lo;
+      if (printing(dev)) {
+        fill_row_runs(dc, x + rows[r].lo - reach, y + r - reach, cell, n);
+        continue;
+      }
       for (int k = 0; k < n; ++k) {
         const uint32_t c = palette_entry(cell[k]);
         bgr[3 * k] = uint8_t(c >> 16);
@@ -170,6 +216,7 @@ int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colour
     return t.max_dx[size_t(last)];
   }
   // A disc larger than the table: the lattice walk goes on point by point.
+  if (dc && printing(dev)) return fill_large_disc(dc, x, y, colours);
   int px = 0, py = 0, max_dx = 0;
   DiscColourWalk walk(colours);
   for (int i = 0; i <= last; ++i) {

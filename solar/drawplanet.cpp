@@ -300,7 +300,11 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (star_disc) d = draw_star(dev, x, y, chart->star_mag_limit - magnitude_tenths(magnitude), STAR_WHITE);
   set_colour(dev, colour);
   if (!(chart->class_display.mode_words[CLASS_PLANETS] & 4)) text[0] = '\0';
-  if (!(chart->planet_flags & 2) && !star_disc && text[0]) draw_text_colour(dev, text, x + 2, y + 2, colour);
+  if (!(chart->planet_flags & 2) && !star_disc && text[0]) {
+    const int c = static_cast<unsigned char>(text[0]);
+    if (text[1] == '\0' && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN) draw_body_sign_colour(dev, c, x + 2, y + 2, colour);
+    else draw_text_colour(dev, text, x + 2, y + 2, colour);
+  }
   if ((chart->planet_flags & 2) && text[0]) {
     const char* name = get_solar_body_name(body);
     if (name) place_label_colour(dev, name, x, y, colour, d, d);

@@ -272,6 +272,41 @@ TEST_F(FontsTest, BodySignsInTheRealFontAreTheirSymbols) {
   EXPECT_EQ(dc.count("blit_mono 0 0 8 16"), 1);
 }
 
+// A body's sign drawn as a sign stays a sign in a language whose texts are
+// code page 437, where the same bytes are accented letters (134 is a ring
+// a, 139 an i diaeresis): the symbol in the real font, the bitmap sign for
+// a satellite and among glyphs, the byte itself on a PostScript page.
+TEST_F(FontsTest, ABodysSignIsItsSignInEveryLanguage) {
+  RecordingContext dc;
+  dev_.dc = &dc;
+  load_small_font();
+  dev_.real_font = 1;
+  OEM_TEXT_FLAG = 1;
+  draw_body_sign_colour(&dev_, 0x85, 4, 6, 15);
+  std::vector<std::string> texts;
+  for (const std::string& call : dc.calls())
+    if (call.rfind("text ", 0) == 0) texts.push_back(call);
+  EXPECT_EQ(texts, std::vector<std::string>{"text 4 6 \u2644"}) << "Saturn";
+  dc.clear();
+  draw_body_sign_colour(&dev_, 0x8B, 4, 6, 15);
+  EXPECT_EQ(dc.count("text "), 0);
+  EXPECT_EQ(dc.count("blit_mono 4 6 8 16"), 1) << "a satellite's sign";
+  EXPECT_EQ(dev_.real_font, 1);
+  dc.clear();
+  dev_.drawing_phase = 1;
+  draw_body_sign_colour(&dev_, 0x85, 4, 6, 15);
+  EXPECT_EQ(dc.count("text "), 0);
+  EXPECT_EQ(dc.count("blit_mono 4 6 8 16"), 1) << "among glyphs";
+  dev_.drawing_phase = 0;
+
+  testing_support::PsCapture ps;
+  OUTPUT_DEVICE page = dev_;
+  page.ps_file = ps.file();
+  page.symbol_glyphs = 0;
+  draw_body_sign_colour(&page, 0x84, 0, 0, 1);
+  EXPECT_NE(ps.text().find(" planet4 "), std::string::npos) << ps.text();
+}
+
 TEST_F(FontsTest, CodePageExtrasFollowTheLanguage) {
   RecordingContext dc;
   dev_.dc = &dc;
@@ -508,7 +543,7 @@ TEST_F(FontsTest, PrinterFontHeightIsConvertedFromPoints) {
   RecordingContext printer(facts);
   struct Case {
     int height, expected;
-  } const cases[] = {{10, 42}, {-10, 42}, {12, 50}, {0, 0}};
+  } const cases[] = {{10, 42}, {-10, 42}, {12, 50}, {0, 33}};  // no height chosen: 8 points
   for (const Case& c : cases) {
     CHART_LOGFONT logfont{};
     logfont.height = c.height;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/recording_context.h"
 #include "tests/engine/chart_fixture.h"
 #include "tests/engine/mark_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -77,10 +79,18 @@ TEST_F(LegendTest, ColumnAStacksUpwardInItsOrder) {
   std::strcpy(chart_->zone_name, "UT");
   const auto list = boxes();
   EXPECT_EQ(items(list), (std::vector<int>{276, 277, 41, 38, 274, 5, 62, 25, 24}));
-  const int a = 21 * cw + 1;
+  // Column A is 21 characters wide, or as wide as its site line needs.
+  char site_line[64];
+  const double site[2] = {chart_->site_longitude, chart_->site_latitude};
+  format_lon_lat(site_line, sizeof site_line, site, chart_->format_flags_2, 5.817764173314432e-05);
+  ASSERT_GT(std::strlen(site_line), 21u) << site_line;
   const LEGEND_BOX& date = find(list, 276);
+  const int a = date.right;
+  EXPECT_EQ(a, int(std::strlen(site_line) + 1) * cw + 1) << site_line;
+  chart_->legend_flags &= ~LEGEND_SITE;
+  EXPECT_EQ(find(boxes(), 276).right, 21 * cw + 1) << "without the site line";
+  chart_->legend_flags |= LEGEND_SITE;
   EXPECT_EQ(date.left, 0);
-  EXPECT_EQ(date.right, a);
   EXPECT_EQ(date.bottom, 300 - 2);
   EXPECT_EQ(date.top, 300 - 2 - ch);
   // The zone name: (2 + 2) characters right of the date.
@@ -166,6 +176,33 @@ TEST_F(LegendTest, ColumnBAndTheCompass) {
   list = boxes();
   EXPECT_EQ(find(list, 35).bottom, 300 - 2);
   EXPECT_EQ(find(list, 276).left, 13 * cw + 1);
+}
+
+// With the shipped texts every text of column B ends inside its box: the
+// column is widened for "Planetary nebula" (16 characters after a
+// three-column symbol).  The recording measures 8 pixels a byte.
+TEST_F(LegendTest, ColumnBHoldsItsLongestSampleText) {
+  write_data("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  chart_->legend_flags = LEGEND_NO_COMPASS;
+  chart_->drawn_overlay_bits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x2000;
+  const auto list = boxes();
+  const LEGEND_BOX& symbols = find(list, LEGEND_ITEM_SYMBOLS);
+  EXPECT_EQ(find(list, LEGEND_ITEM_MAG_SCALE).right, symbols.right);
+  platform::RecordingContext rec;
+  attach(&rec);
+  draw_chart_legend(chart_.get(), nullptr, -1.0);
+  int checked = 0;
+  for (const std::string& call : rec.calls()) {
+    int x = 0, y = 0, used = 0;
+    if (std::sscanf(call.c_str(), "text %d %d %n", &x, &y, &used) < 2 || used == 0) continue;
+    if (y < symbols.top || y >= symbols.bottom) continue;
+    const int end = x + 8 * int(call.size() - size_t(used));
+    EXPECT_LE(end, symbols.right) << call;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 5) << "one text a deep-sky kind";
+  get_text_ptr(-1);
 }
 
 TEST_F(LegendTest, AlignmentMovesTheWholePanel) {

@@ -31,4 +31,14 @@ inline bool render_with_ghostscript(const std::string& input, const std::string&
   return status && *status == 0;
 }
 
+// Writes the text of every page of `input` to `txt` (ghostscript's
+// "txtwrite" device: words as the page places them, blanks as tabs); true
+// when gs ran and ended with status 0 within 60 s.
+inline bool extract_text_with_ghostscript(const std::string& input, const std::string& txt) {
+  const std::vector<std::string> args = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=txtwrite",
+                                         "-sOutputFile=" + txt, input};
+  const std::optional<int> status = run_program(args, 60);
+  return status && *status == 0;
+}
+
 }  // namespace testing_support

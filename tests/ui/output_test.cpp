@@ -295,4 +295,21 @@ TEST_F(PrintTest, APrintedPageTakesThePageLessTheMarginsAndTheScreenComesBack) {
   EXPECT_EQ(GetChartParam(chart(), PARAM_HEIGHT), view()->height());
 }
 
+// The first chart of a new user, the zenith chart at night, printed: the
+// names, the legend and the grid reach the page as text and lines, and the
+// stars as a few shapes each, so the page is small.
+TEST_F(PrintTest, TheZenithChartPrintsItsNamesAndLegendAsText) {
+  ASSERT_TRUE(start("-a2134, -tJ2461394.45"));
+  ASSERT_TRUE(wait_for_drawing());
+  const std::string page = print(50);
+  const std::string pdf = testing_support::read_file(page);
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_LT(pdf.size(), 5u << 20) << "a page of " << pdf.size() << " bytes";
+
+  ASSERT_TRUE(testing_support::extract_text_with_ghostscript(page, work_file("page.txt")));
+  const std::string text = testing_support::read_file(work_file("page.txt"));
+  for (const char* word : {"Capella", "Polaris", "Vega", "Planetary", "J2000.0", "Level", "2026"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
 }  // namespace

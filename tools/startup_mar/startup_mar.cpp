@@ -129,6 +129,9 @@ void set_first_view(CHART_INFO* chart) {
   // Right ascension in hours, minutes and seconds, declination in degrees,
   // minutes and seconds.
   chart->format_flags_1 = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS;
+  // The site (and places on the Earth map) in degrees, minutes and seconds
+  // with east/west and north/south letters.
+  chart->format_flags_2 = ANGLE_SECONDS << 2;
   // Positions in the legend are of the equinox J2000.0.
   chart->default_epoch_kind = 'J';
   chart->default_epoch = 2000.0;
