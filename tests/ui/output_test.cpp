@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -310,6 +311,10 @@ TEST_F(PrintTest, TheZenithChartPrintsItsNamesAndLegendAsText) {
   const std::string text = testing_support::read_file(work_file("page.txt"));
   for (const char* word : {"Capella", "Polaris", "Vega", "Planetary", "J2000.0", "Level", "2026"})
     EXPECT_NE(text.find(word), std::string::npos) << word;
+  // The page as a picture in the build tree, to be looked at.
+  std::filesystem::create_directories(ZORVA_PICTURE_DIR);
+  EXPECT_TRUE(testing_support::render_with_ghostscript(page, std::string(ZORVA_PICTURE_DIR) + "/printed_zenith_chart.png", 150,
+                                                       "pnggray"));
 }
 
 }  // namespace
