@@ -36,6 +36,9 @@ constexpr int kWorldKindColours[4] = {4, 1, 2, 3};
 constexpr int kPlaceLabelColour = 15;
 constexpr const char* kCitySymbol = "c5;E0,0,10;";
 constexpr const char* kCapitalSymbol = "c5;E0,0,15;";
+// Full size of a place symbol: 32 symbol units are this many pixels, so the
+// default city disc has a radius of 3 pixels and the capital's of 4.
+constexpr double kPlaceSymbolPixels = 10.0;
 // A scale from which the orthographic map hides points at the limb itself.
 constexpr double kLargeScale = 32000.0;
 // Denominators below this hide the point (it lies far behind the viewer).
@@ -276,11 +279,13 @@ void draw_place_labels(CHART_INFO* chart) {
   LIST_NODE* head = sort_list(reversed, compare_place_labels);
   OUTPUT_DEVICE* dev = chart ? chart->device : nullptr;
   if (dev) {
+    const double scale = std::fabs(chart->projection.scale);
+    const double size = scale > 0.0 ? kPlaceSymbolPixels / scale : 0.0;
     for (LIST_NODE* n = head; n; n = n->next) {
       const auto* p = reinterpret_cast<const PLACE_LABEL*>(n);
       if (place_label_colour(dev, p->name, p->x, p->y, kPlaceLabelColour, 0, 0) != 1) continue;
       const std::string& symbol = p->capital && !capital.empty() ? capital : city;
-      draw_symbol(chart, symbol.c_str(), p->x, p->y, 0.0, 0.0);
+      draw_symbol(chart, symbol.c_str(), p->x, p->y, size, 0.0);
     }
   }
   free_place_pool();
@@ -402,10 +407,12 @@ int draw_geo_map(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC
   OUTPUT_DEVICE* dev = chart->device;
   std::vector<uint8_t> points(static_cast<size_t>(GEO_MAX_POINTS) * GEO_POINT_BYTES);
 
+  int previous_entry = -1;
   for (const int16_t tile : tiles) {
     if (poll_abort(chart)) break;
     const int entry = geo_tile_entry(bands, tile);
-    if (entry < 0 || entry >= GEO_TILE_ENTRIES) continue;
+    if (entry < 0 || entry >= GEO_TILE_ENTRIES || entry == previous_entry) continue;
+    previous_entry = entry;
     const long start = offset_of(entry);
     long end = entry + 1 < GEO_TILE_ENTRIES ? offset_of(entry + 1) : file_size;
     if (end <= start) continue;

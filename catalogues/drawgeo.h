@@ -3,7 +3,7 @@
 // "geo\geo.dat" (little-endian): a header of GEO_TILE_ENTRIES uint32 file
 // offsets, one per tile of the 5-, 10- and 36-band equal-area tilings
 // (list_sky_tiles: tile t of 5 bands is entry t, of 10 bands 32 + t, of 36
-// bands 160 + t).  Entry i's data runs from its offset to the next entry's
+// bands 160 + t, the last two tiles of 36 bands sharing the last entry).  Entry i's data runs from its offset to the next entry's
 // (the last entry's to the end of the file); an end not above the start is
 // an empty tile.  The data: polyline records of an int16 point count n, an
 // int8 kind, then n points of three int16, the unit vector (x 32767) of the
@@ -48,9 +48,14 @@ constexpr size_t GEO_NAME_COLUMN = 21;
 // Places kept for labelling before the labels are drawn.
 constexpr int GEO_LABEL_FLUSH = 2000;
 
-// The geo.dat entry of tile t of an n-band tiling.
+// The geo.dat entry of tile t of an n-band tiling.  The 36-band tiling has
+// one tile more than the header has entries: its last two tiles, the
+// northern polar cap, share the last entry.
 constexpr int geo_tile_entry(int bands, int tile) {
-  return bands == 5 ? tile : bands == 10 ? GEO_FIRST_10_BAND_ENTRY + tile : GEO_FIRST_36_BAND_ENTRY + tile;
+  if (bands == 5) return tile;
+  if (bands == 10) return GEO_FIRST_10_BAND_ENTRY + tile;
+  const int entry = GEO_FIRST_36_BAND_ENTRY + tile;
+  return entry < GEO_TILE_ENTRIES ? entry : GEO_TILE_ENTRIES - 1;
 }
 
 // "geo\egeo_err.dat" with the language letter in place of the 'e'.
