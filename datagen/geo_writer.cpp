@@ -63,6 +63,17 @@ std::pair<int, int> degrees_minutes(double value) {
   return {static_cast<int>(minutes / 60), static_cast<int>(minutes % 60)};
 }
 
+// The runs of a line between its steps across the date line (a change of
+// longitude of more than 180 degrees).
+std::vector<std::vector<std::pair<double, double>>> split_at_date_line(const std::vector<std::pair<double, double>>& points) {
+  std::vector<std::vector<std::pair<double, double>>> runs(1);
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > 0 && std::fabs(points[i].first - points[i - 1].first) > 180.0) runs.emplace_back();
+    runs.back().push_back(points[i]);
+  }
+  return runs;
+}
+
 }  // namespace
 
 std::array<int16_t, 3> geo_point_vector(double lon, double lat) {
@@ -143,8 +154,11 @@ std::vector<uint8_t> encode_geo_tiles(const std::vector<GEO_POLYLINE>& lines) {
 
 std::vector<uint8_t> encode_world_outline(const std::vector<GEO_POLYLINE>& lines, double min_step) {
   std::vector<uint8_t> out;
-  for (const GEO_POLYLINE& line : lines) {
-    const auto points = thinned(line.points, min_step);
+  for (const GEO_POLYLINE& whole : lines) {
+   // A line that crosses the date line is split there: the flat map has
+   // its edges at +-180 degrees.
+   for (const auto& points : split_at_date_line(thinned(whole.points, min_step))) {
+    const GEO_POLYLINE& line = whole;
     for (size_t from = 0; from + 1 < points.size(); from += 32766) {
       const size_t n = std::min<size_t>(32767, points.size() - from);
       put_i16(out, static_cast<int>(n));
@@ -154,6 +168,7 @@ std::vector<uint8_t> encode_world_outline(const std::vector<GEO_POLYLINE>& lines
         put_i16(out, static_cast<int>(std::clamp(std::lround(points[i].second / 90.0 * 32768.0), -32767L, 32767L)));
       }
     }
+   }
   }
   return out;
 }
