@@ -1,7 +1,6 @@
 #include "catalogues/places.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,10 +75,7 @@ bool read_lookup_line(std::FILE* file, std::string& line) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
+  return a.size() == b.size() && starts_with_ignoring_case(a, b);
 }
 
 // True when the text ends with the name (in any case) and the name starts

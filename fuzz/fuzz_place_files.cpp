@@ -16,6 +16,7 @@
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/projection.h"
+#include "engine/stardisk.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

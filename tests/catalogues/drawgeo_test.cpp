@@ -215,7 +215,7 @@ TEST_F(EarthMapTest, TheFlatMapKeepsItsThreeToFiveShape) {
   // A line along the equator from -180 to +180 degrees: on 1000 x 500 the
   // map is 833 x 500, on 1000 x 700 it is 1000 x 600.
   ASSERT_TRUE(datagen::write_data_file(root_ + "/geo/world.bin",
-                                       datagen::encode_world_outline({{1, {{-180.0, 0.0}, {180.0, 0.0}}}})));
+                                       datagen::encode_world_outline({{1, {{-180.0, 0.0}, {0.0, 0.0}, {180.0, 0.0}}}})));
   struct CASE {
     int width, height, row, left, right;
   };
@@ -394,6 +394,19 @@ TEST(PlaceLines, PriorityAndSortOrder) {
   EXPECT_EQ(place_priority("+48n52 1+002 20  250 Paris"), 1);
   EXPECT_EQ(place_priority("+48n52 x+002 20  250 Paris"), 7);
   EXPECT_EQ(place_priority("short"), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldOutlineWriter, ALineIsCutWhereItCrossesTheDateLine) {
+  // 170 E to 170 W: on the flat map the two ends lie at opposite edges, so
+  // no record joins them; the run east of the line keeps its two points.
+  EXPECT_TRUE(datagen::encode_world_outline({{0, {{170.0, 10.0}, {-170.0, 10.0}}}}).empty());
+  const std::vector<uint8_t> bytes = datagen::encode_world_outline({{0, {{160.0, 10.0}, {170.0, 10.0}, {-170.0, 10.0}}}});
+  ASSERT_EQ(bytes.size(), 4u + 2 * 4);
+  EXPECT_EQ(get_i16le(bytes.data()), 2);
 }
 
 }  // namespace
