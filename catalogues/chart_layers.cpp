@@ -17,6 +17,7 @@
 #include "catalogues/skytiles.h"
 #include "catalogues/useroverlay.h"
 #include "engine/bodies.h"
+#include "engine/remarks.h"
 #include "engine/markings.h"
 #include "engine/menulabel.h"
 
@@ -52,7 +53,13 @@ void register_catalogue_layers() {
       .usno_a_discs_needed = usno_a_discs_needed,
       .find_observatory_line = static_cast<int (*)(const char*, char*, size_t)>(find_observatory_line),
       .append_overlay_polyline = append_track_polyline,
+      .find_place_by_name = lookup_site_by_name,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();
+  INFO_TEXT_SERVICES.atlas_pages_26_473 = atlas_pages_26_473;
+  INFO_TEXT_SERVICES.atlas_page_516 = atlas_page_516;
+  INFO_TEXT_SERVICES.moon_atlas_chart = [](double lon, double lat, char* out, size_t size) {
+    return moon_atlas_chart(lon, lat, out, size) >= 0 ? 0 : -1;
+  };
 }

@@ -13,6 +13,7 @@
 #include "engine/action.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/layers.h"
 #include "engine/textfmt.h"
 #include "engine/trace.h"
 #include "engine/uiservices.h"
@@ -214,7 +215,6 @@ int run_command_string(CHART_INFO* chart, const char* text) {
   return result;
 }
 
-int find_place_by_name(const char* /*text*/, double* /*latitude*/, double* /*longitude*/, int /*unused*/) {
-  // TODO: not yet built
-  return -1;
+int find_place_by_name(const char* text, double* latitude, double* longitude, int unused) {
+  return CATALOGUE_SERVICES.find_place_by_name(text, latitude, longitude, unused);
 }

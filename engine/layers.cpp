@@ -67,6 +67,8 @@ int no_overlay_polyline(const char* file, int /*colour*/, int count, const doubl
   return -1;
 }
 
+int no_place(const char* /*text*/, double* /*latitude*/, double* /*longitude*/, int /*unused*/) { return -1; }
+
 }  // namespace
 
 const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
@@ -101,6 +103,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .usno_a_discs_needed = no_usno_discs,
     .find_observatory_line = no_station_list,
     .append_overlay_polyline = no_overlay_polyline,
+    .find_place_by_name = no_place,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

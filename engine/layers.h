@@ -181,6 +181,10 @@ struct CATALOGUE_SERVICE_TABLE {
   // following `ticks`.  0; -1 when it cannot be written.
   int (*append_overlay_polyline)(const char* file, int colour, int count, const double* points,
                                  const OVERLAY_TICKS* ticks);
+  // The place a user typed as an observing site (ZIP code, observatory
+  // code, place name or city and state): 1 found, with the latitude and the
+  // longitude (west positive) in degrees; -1 not found.
+  int (*find_place_by_name)(const char* text, double* latitude, double* longitude, int unused);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
@@ -188,7 +192,7 @@ struct CATALOGUE_SERVICE_TABLE {
 // list (-2); no deep-sky symbol is drawn (0); a USNO-A extraction copies
 // nothing and ends as a cancelled one (-3), needing no disc (0); there is
 // no station list (-1); no polyline can be appended (-1, and the debug log
-// says so).
+// says so); no place is found (-1).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

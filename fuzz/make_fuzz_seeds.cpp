@@ -21,6 +21,7 @@
 #include "catalogues/tycho_record.h"
 #include "datagen/bitmap_pack_writer.h"
 #include "datagen/deepsky_writer.h"
+#include "datagen/geo_writer.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/minor_body_writer.h"
 #include "datagen/mpc_writer.h"
@@ -951,6 +952,28 @@ void star_remark_files() {
   seed("star_remarks", "var_type.dat", "\x07" + datagen::var_type_line("EA", "Algol type") + datagen::var_type_line("DM", "x"));
 }
 
+// The Earth map's coastline tiles and flat outline, and the place files.
+void geo_files() {
+  std::vector<datagen::GEO_POLYLINE> lines;
+  datagen::GEO_POLYLINE coast{0, {}}, border{3, {}};
+  for (int i = 0; i <= 60; ++i) coast.points.push_back({20.0 + i, 10.0 * std::sin(i * 0.2)});
+  for (int i = 0; i <= 40; ++i) border.points.push_back({30.0, -20.0 + i});
+  lines.push_back(coast);
+  lines.push_back(border);
+  seed("geo_map", "geo.dat", datagen::encode_geo_tiles(lines));
+  seed("geo_map", "world.bin", datagen::encode_world_outline(lines));
+  seed("place_files", "geonames.dat",
+       datagen::encode_place_file({{48.87, 2.33, 1, true, 250, "Paris"}, {-9.47, 147.15, 2, true, 598, "Port Moresby"}},
+                                  {"# Ignore code #99"}));
+  seed("place_files", "country.nam",
+       datagen::encode_country_file({{324, -10.0, 10.5, "Guinea"}, {598, 147.0, -6.0, "Papua New Guinea"}}));
+  seed("place_files", "stations.txt",
+       datagen::encode_station_file({{"000", 0.0, 0.62411, 0.77873, "Greenwich"}, {"C51", 10.0, 0.7, 0.71, "C51"}}));
+  const auto [states, zips] = datagen::encode_zip_files({{"NY", "New York", {{10001, "NEW YORK", 73.99, 40.75}}}});
+  seed("place_files", "states.nam", states);
+  seed("place_files", "zips2.txt", zips);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -997,5 +1020,6 @@ int main(int argc, char** argv) {
   usno_files();
   mpc_files();
   star_remark_files();
+  geo_files();
   return failed ? 1 : 0;
 }

@@ -189,9 +189,6 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
       offsetof(INFO_TEXT_SERVICE_TABLE, show_planet_remarks),
       offsetof(INFO_TEXT_SERVICE_TABLE, show_asteroid_remarks),
       offsetof(INFO_TEXT_SERVICE_TABLE, satellite_standard_value),
-      offsetof(INFO_TEXT_SERVICE_TABLE, atlas_pages_26_473),
-      offsetof(INFO_TEXT_SERVICE_TABLE, atlas_page_516),
-      offsetof(INFO_TEXT_SERVICE_TABLE, moon_atlas_chart),
   };
   for (size_t slot : empty_slots(INFO_TEXT_SERVICES, EMPTY_INFO_TEXT_SERVICES)) {
     EXPECT_TRUE(info_allowed.count(slot)) << "information text slot at byte " << slot;

@@ -1,0 +1,230 @@
+// The Earth map and place files of the sample data set:
+//
+//   make_geo_data <data folder> <map folder> <kstars folder> <iso-codes folder>
+//
+// - geo\geo.dat and geo\world.bin from the Micro World Data Bank II of
+//   the map folder (Debian's marble-qt-data, data/mwdbii: public domain):
+//   the coasts (PCOAST), islands (PISLAND), lakes (PLAKE), national borders
+//   (PDIFFBORDER) and the borders of the 48 states (PUSA48.DIFF).  Each
+//   file is a run of three little-endian int16: a code, the latitude and the
+//   east longitude in arc-minutes; a code above 5 starts a new line.
+// - geo\geonames.dat from the kstars city list (citydb.sqlite), each city
+//   with the ISO 3166-1 number of its country.
+// - country.nam from iso-codes (iso_3166-1.json): the countries that have
+//   cities in the list, placed at the mean of their cities, under their ISO
+//   names and, where the city list calls them otherwise, that name too.
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datagen/geo_writer.h"
+#include "datagen/textrec_writer.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+
+namespace {
+
+struct MAP_SOURCE {
+  const char* file;
+  int kind;
+};
+// Kinds: 0 coast, 1 island, 2 lake, 3 border.
+constexpr MAP_SOURCE kMapSources[] = {
+    {"PCOAST.PNT", 0}, {"PISLAND.PNT", 1}, {"PLAKE.PNT", 2}, {"PDIFFBORDER.PNT", 3}, {"PUSA48.DIFF.PNT", 3},
+};
+constexpr int kLastDetailCode = 5;
+// Steps of the flat world map, degrees.
+constexpr double kWorldStep = 0.25;
+// Every city has this priority: the list ranks none above another.
+constexpr int kCityPriority = 5;
+
+// The names the city list gives countries that ISO 3166-1 names otherwise,
+// with their ISO letters.
+const std::map<std::string, std::string> kCountryAliases = {
+    {"Ascension Island", "SH"},  {"Brunei", "BN"},      {"Bénin", "BJ"},
+    {"Cape Verde", "CV"},        {"Congo (Democratic Republic)", "CD"},
+    {"Dem rep of Congo", "CD"},  {"Falkland Islands", "FK"},
+    {"Guinea Bissau", "GW"},     {"Ivory coast", "CI"}, {"Macedonia", "MK"},
+    {"Micronesia", "FM"},        {"Pitcairn Islands", "PN"},
+    {"Russia", "RU"},            {"St. Lucia", "LC"},   {"Swaziland", "SZ"},
+    {"Turkey", "TR"},            {"USA", "US"},         {"Vatican", "VA"},
+    {"Virgin Islands", "VI"},    {"Yugoslavia", "RS"},
+};
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool read_map_lines(const std::string& folder, std::vector<datagen::GEO_POLYLINE>& lines) {
+  for (const MAP_SOURCE& source : kMapSources) {
+    const std::vector<uint8_t> bytes = read_bytes(folder + "/" + source.file);
+    if (bytes.empty() || bytes.size() % 6 != 0) {
+      std::fprintf(stderr, "make_geo_data: %s/%s is missing or not whole\n", folder.c_str(), source.file);
+      return false;
+    }
+    for (size_t at = 0; at + 6 <= bytes.size(); at += 6) {
+      auto word = [&](size_t k) { return static_cast<int16_t>(bytes[at + k] | (bytes[at + k + 1] << 8)); };
+      const int code = word(0);
+      const double lat = word(2) / 60.0, lon = word(4) / 60.0;
+      if (code > kLastDetailCode || lines.empty()) lines.push_back({source.kind, {}});
+      lines.back().points.push_back({lon, lat});
+    }
+  }
+  return true;
+}
+
+// Degrees of a kstars angle text such as " 48° 51' 00\"" or "-121° 17' 00\"".
+double kstars_angle(const std::string& text) {
+  double d = 0, m = 0, s = 0;
+  const bool negative = text.find('-') != std::string::npos;
+  std::string digits;
+  for (char c : text) digits += (c >= '0' && c <= '9') || c == '.' ? c : ' ';
+  std::sscanf(digits.c_str(), "%lf %lf %lf", &d, &m, &s);
+  const double value = d + m / 60.0 + s / 3600.0;
+  return negative ? -value : value;
+}
+
+struct ISO_COUNTRY {
+  int number = 0;
+  std::string name;
+};
+
+bool read_iso_countries(const std::string& path, std::map<std::string, ISO_COUNTRY>& by_letters,
+                        std::map<std::string, std::string>& letters_by_name) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "make_geo_data: cannot read %s\n", path.c_str());
+    return false;
+  }
+  const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value("3166-1").toArray();
+  for (const auto& value : list) {
+    const QJsonObject o = value.toObject();
+    const std::string letters = o.value("alpha_2").toString().toStdString();
+    ISO_COUNTRY c;
+    c.number = o.value("numeric").toString().toInt();
+    c.name = (o.contains("common_name") ? o.value("common_name") : o.value("name")).toString().toStdString();
+    by_letters[letters] = c;
+    for (const char* key : {"name", "common_name", "official_name"})
+      if (o.contains(key)) letters_by_name[o.value(key).toString().toLower().toStdString()] = letters;
+  }
+  return !by_letters.empty();
+}
+
+struct CITY {
+  std::string name, country;
+  double lat, lon;
+};
+
+bool read_cities(const std::string& path, std::vector<CITY>& cities) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "make_geo_data: cannot open %s\n", path.c_str());
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_stmt* st = nullptr;
+  const char* sql = "SELECT Name, Country, Latitude, Longitude FROM city ORDER BY id";
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "make_geo_data: %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return false;
+  }
+  auto text = [&](int column) {
+    const unsigned char* t = sqlite3_column_text(st, column);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+  };
+  while (sqlite3_step(st) == SQLITE_ROW)
+    cities.push_back({text(0), text(1), kstars_angle(text(2)), kstars_angle(text(3))});
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return !cities.empty();
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  return datagen::write_data_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: make_geo_data <data folder> <map folder> <kstars folder> <iso-codes folder>\n");
+    return 2;
+  }
+  const std::string root = argv[1], map = argv[2], kstars = argv[3], iso = argv[4];
+  std::vector<datagen::GEO_POLYLINE> lines;
+  if (!read_map_lines(map, lines)) return 1;
+  if (!datagen::write_data_file(root + "/geo/geo.dat", datagen::encode_geo_tiles(lines)) ||
+      !datagen::write_data_file(root + "/geo/world.bin", datagen::encode_world_outline(lines, kWorldStep))) {
+    std::fprintf(stderr, "make_geo_data: cannot write the map files into %s/geo\n", root.c_str());
+    return 1;
+  }
+
+  std::map<std::string, ISO_COUNTRY> countries;
+  std::map<std::string, std::string> letters_by_name;
+  std::vector<CITY> cities;
+  if (!read_iso_countries(iso + "/iso_3166-1.json", countries, letters_by_name) ||
+      !read_cities(kstars + "/citydb.sqlite", cities))
+    return 1;
+
+  // Each country's cities: their places and the mean of their vectors.
+  struct SUM {
+    double v[3] = {0, 0, 0};
+    std::vector<std::string> aliases;
+  };
+  std::map<std::string, SUM> sums;
+  std::vector<datagen::GEO_PLACE> places;
+  int unplaced = 0;
+  for (const CITY& city : cities) {
+    std::string letters;
+    if (auto a = kCountryAliases.find(city.country); a != kCountryAliases.end()) letters = a->second;
+    else if (auto n = letters_by_name.find(QString::fromStdString(city.country).toLower().toStdString());
+             n != letters_by_name.end())
+      letters = n->second;
+    const auto country = countries.find(letters);
+    if (country == countries.end()) {
+      ++unplaced;
+      continue;
+    }
+    places.push_back({city.lat, city.lon, kCityPriority, false, country->second.number, city.name});
+    SUM& sum = sums[letters];
+    double v[3];
+    ephix::unit_vector(city.lon * angles::RADIANS_PER_DEGREE, city.lat * angles::RADIANS_PER_DEGREE, v);
+    for (int i = 0; i < 3; ++i) sum.v[i] += v[i];
+    if (city.country != country->second.name &&
+        std::find(sum.aliases.begin(), sum.aliases.end(), city.country) == sum.aliases.end())
+      sum.aliases.push_back(city.country);
+  }
+  std::vector<datagen::GEO_COUNTRY> country_lines;
+  for (const auto& [letters, sum] : sums) {
+    const ISO_COUNTRY& c = countries[letters];
+    const double lon = std::atan2(sum.v[1], sum.v[0]) * angles::DEGREES_PER_RADIAN;
+    const double lat = std::atan2(sum.v[2], std::hypot(sum.v[0], sum.v[1])) * angles::DEGREES_PER_RADIAN;
+    country_lines.push_back({c.number, lon, lat, c.name});
+    for (const std::string& alias : sum.aliases) country_lines.push_back({c.number, lon, lat, alias});
+  }
+  if (!write_text(root + "/geo/geonames.dat",
+                  datagen::encode_place_file(places, {"# Cities of the kstars city list (citydb.sqlite); codes are",
+                                                      "# the ISO 3166-1 numbers of their countries."})) ||
+      !write_text(root + "/country.nam", datagen::encode_country_file(country_lines))) {
+    std::fprintf(stderr, "make_geo_data: cannot write the place files into %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("make_geo_data: %zu map lines, %zu places, %zu countries (%d cities without a country code)\n",
+              lines.size(), places.size(), sums.size(), unplaced);
+  return 0;
+}
