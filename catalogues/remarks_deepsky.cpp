@@ -41,7 +41,7 @@ constexpr double kLn10 = 2.302585;
 char at(std::string_view text, size_t i) { return i < text.size() ? text[i] : ' '; }
 
 // Characters from..to (inclusive) of a record, with '^' and control
-// characters left out and trailing blanks cut: a field of outside text.
+// characters left out and the blanks around it cut: a field of outside text.
 std::string field_text(std::string_view record, size_t from, size_t to) {
   std::string s;
   for (size_t i = from; i <= to && i < record.size(); ++i) {
@@ -50,6 +50,7 @@ std::string field_text(std::string_view record, size_t from, size_t to) {
     s += c < 32 ? ' ' : static_cast<char>(c);
   }
   trim_right(s);
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
   return s;
 }
 

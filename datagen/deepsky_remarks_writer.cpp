@@ -218,7 +218,7 @@ std::string ugc_record(const UGC_GALAXY& g) {
   char ra[16], dec[16];
   std::snprintf(ra, sizeof ra, "%02d%04.1f", h, m + s / 60.0);
   std::snprintf(dec, sizeof dec, "%c%02d%02d", g.dec_degrees < 0 ? '-' : '+', d, dm);
-  std::string r = fixed_fields(83, {{0, "UGC"},
+  std::string r = fixed_fields(UGC_RECORD_LENGTH, {{0, "UGC"},
                                     {4, format_long("%5ld", g.number)},
                                     {9, std::string(1, g.component)},
                                     {10, ra},
@@ -228,7 +228,7 @@ std::string ugc_record(const UGC_GALAXY& g) {
   if (g.red_major > 0) put(r, 38, format("%6.2f", g.red_major) + format("%5.2f", g.red_minor));
   if (g.pa >= 0) put(r, 49, format_long("%3ld", g.pa));
   if (g.magnitude > 0) put(r, 64, format("%5.1f", g.magnitude));
-  if (g.blue_major > 0) put(r, 69, format("%6.1f", g.blue_major) + format("%5.1f", g.blue_minor));
+  if (g.blue_major > 0) put(r, 69, format("%6.1f", g.blue_major) + format("%5.2f", g.blue_minor));
   return r;
 }
 

@@ -103,7 +103,8 @@ std::vector<uint8_t> ngc2cats_bytes(const std::map<long, std::pair<int, long>>& 
 // UGC (83): "UGC" and the number "%5d" at 4, component letter at 9, RA
 // B1950 "hhmm.m" at 10, dec "+ddmm" at 16, other name at 20, red sizes
 // "%6.2f" "%5.2f" at 38 and 44, position angle at 49, type at 52, magnitude
-// "%4.1f" at 64, blue sizes "%6.1f" "%5.1f" at 69 and 75.
+// "%5.1f" at 64, blue sizes "%6.1f" "%5.2f" at 69 and 75.
+constexpr size_t UGC_RECORD_LENGTH = 83;
 struct UGC_GALAXY {
   int number = 0;
   char component = ' ';
