@@ -63,7 +63,9 @@ void print_optional(const std::optional<std::string>& text) {
   if (text) remarks_printf("%s", text->c_str());
 }
 
+// A language text printed as it stands.
 void print_plain_text(int n) {
+  // texts: 357, 486, 564, 574, 575, 947, 1180, 1452
   if (const char* text = get_text_ptr(n)) remarks_printf("%s", text);
 }
 

@@ -373,26 +373,30 @@ void place(std::vector<uint8_t>& bytes, size_t at, const std::string& record, si
 
 }  // namespace
 
-std::vector<uint8_t> south_plate_catalogue(const std::map<int, std::pair<std::string, std::string>>& fields) {
-  std::vector<uint8_t> bytes(38, ' ');
+namespace {
+
+// A plate catalogue: a header, then the two records of field f at
+// first(f) and first(f) + second bytes.
+std::vector<uint8_t> plate_catalogue(const std::map<int, std::pair<std::string, std::string>>& fields, size_t header,
+                                     size_t length, size_t (*first)(size_t), size_t second) {
+  std::vector<uint8_t> bytes(header, ' ');
   for (const auto& [f, records] : fields) {
     if (f < 1) continue;
-    const size_t at = static_cast<size_t>(f) * 90 - 52;
-    place(bytes, at, records.first, 90);
-    place(bytes, at + 80460, records.second, 90);
+    const size_t at = first(static_cast<size_t>(f));
+    place(bytes, at, records.first, length);
+    place(bytes, at + second, records.second, length);
   }
   return bytes;
 }
 
+}  // namespace
+
+std::vector<uint8_t> south_plate_catalogue(const std::map<int, std::pair<std::string, std::string>>& fields) {
+  return plate_catalogue(fields, 38, 90, [](size_t f) { return f * 90 - 52; }, 80460);
+}
+
 std::vector<uint8_t> possi_plate_catalogue(const std::map<int, std::pair<std::string, std::string>>& fields) {
-  std::vector<uint8_t> bytes(99, ' ');
-  for (const auto& [f, records] : fields) {
-    if (f < 1) continue;
-    const size_t at = static_cast<size_t>(f) * 258 - 159;
-    place(bytes, at, records.first, 129);
-    place(bytes, at + 129, records.second, 129);
-  }
-  return bytes;
+  return plate_catalogue(fields, 99, 129, [](size_t f) { return f * 258 - 159; }, 129);
 }
 
 std::string feature_line(const std::string& name, const std::string& description) {

@@ -24,21 +24,17 @@
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 #include "tests/catalogues/gsc_fixture.h"
+#include "tests/catalogues/remarks_lines.h"
 
 namespace {
 
 using datagen::write_data_file;
 constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+using remarks_testing::bytes_of;
+using remarks_testing::count_of;
+using remarks_testing::has_line;
+using remarks_testing::lines_of;
 
 // A cross-identification column: the text padded to 22 characters.
 std::string column(const std::string& text) {
@@ -47,24 +43,11 @@ std::string column(const std::string& text) {
   return s;
 }
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  for (const std::string& l : lines)
-    if (l == line) return true;
-  return false;
-}
-
 // The line of show_position: "RA ... Dec ...".
 bool is_position_line(const std::string& l) {
   return l.find("RA ") != std::string::npos && l.find("Dec ") != std::string::npos && l.find("(J2000)") == std::string::npos;
 }
 
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 class DeepskyRemarksTest : public gsc_testing::GscChartTest {
  protected:

@@ -26,31 +26,16 @@
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 #include "tests/catalogues/gsc_fixture.h"
+#include "tests/catalogues/remarks_lines.h"
 
 namespace {
 
 using datagen::write_data_file;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  for (const std::string& l : lines)
-    if (l == line) return true;
-  return false;
-}
-
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+using remarks_testing::bytes_of;
+using remarks_testing::count_of;
+using remarks_testing::has_line;
+using remarks_testing::lines_of;
 
 class StarRemarksTest : public gsc_testing::GscChartTest {
  protected:
