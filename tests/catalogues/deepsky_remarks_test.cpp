@@ -49,42 +49,15 @@ bool is_position_line(const std::string& l) {
 }
 
 
-class DeepskyRemarksTest : public gsc_testing::GscChartTest {
+class DeepskyRemarksTest : public remarks_testing::RemarksChartTest {
  protected:
   void SetUp() override {
-    GscChartTest::SetUp();
-    set_data_dir_list(std::string("@;") + ZORVA_SOURCE_DIR + "/data/");
-    chart_->jd = epochs::J2000_JD;
-    chart_->default_epoch = 2000.0;
-    chart_->default_epoch_kind = 'J';
-    chart_->format_flags_1 = 2 << 6 | 2;
-    chart_->home_body = 3;
-    saved_edition_ = data_edition;
+    RemarksChartTest::SetUp();
     register_catalogue_remarks();
-  }
-  void TearDown() override {
-    data_edition = saved_edition_;
-    get_text_ptr(-1);
-    GscChartTest::TearDown();
-  }
-
-  // What the writer prints, as the remarks file holds it.
-  std::string remarks(const std::function<void()>& write, uint32_t sections = 0) {
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
-    chart_->remarks_sections = sections;
-    write();
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
-    return testing_support::read_file("remarks.txt");
-  }
-  void write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(write_data_file(work_.file(path), bytes)) << path;
   }
   void write_text(const std::string& path, const std::vector<std::string>& lines) {
     write(path, datagen::text_lines_bytes(lines));
   }
-
-  int saved_edition_ = 6;
 };
 
 // ---------------------------------------------------------------- wrapped text
