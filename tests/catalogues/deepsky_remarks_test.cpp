@@ -252,6 +252,12 @@ TEST_F(PgcTest, ALongRecordPrintsPositionDiameterAndCrossIdentifications) {
   EXPECT_TRUE(has_line(lines, column("^CGCG^ 535-17 (x?")));
   // The section runs once.
   EXPECT_EQ(remarks([&] { show_pgc_remarks(chart_, 2557); }, SECTION_PGC), "");
+  // A damaged compressed file: no record, nothing written.
+  std::vector<uint8_t> damaged = datagen::encode_compressed_text_file({datagen::pgc_record(m31(), datagen::PGC_LONG, 8)});
+  damaged.resize(damaged.size() / 2);
+  write("pgc/comp_pgc.dat", damaged);
+  EXPECT_EQ(read_pgc_record(2557, record, position), -1);
+  EXPECT_EQ(remarks([&] { show_pgc_remarks(chart_, 2557); }), "");
 }
 
 TEST_F(PgcTest, CrossIdentificationsHandOverToTheirSections) {
@@ -469,10 +475,15 @@ TEST_F(DeepskyRemarksTest, EachCatalogueCodeReadsItsFileFirstAndLast) {
       EXPECT_TRUE(is_position_line(lines[0])) << text;
       if (n == c.last) { EXPECT_TRUE(has_line(lines, c.line)) << c.code << "\n" << text; }
     }
-    // Past the end, and without the file: the position line (and a rich
-    // cluster's size).
+    // Past the end, a last record cut short, and without the file: the
+    // position line (and a rich cluster's size).
     const std::string past = remarks([&] { show_deepsky_remarks(chart_, c.code, c.last + 1); });
     EXPECT_EQ(lines_of(past).size(), c.code == 7 ? 2u : 1u) << c.code << "\n" << past;
+    std::vector<uint8_t> cut = datagen::fits_table_bytes(records, c.length, c.header);
+    cut.resize(cut.size() - 1);
+    write(c.path, cut);
+    const std::string short_record = remarks([&] { show_deepsky_remarks(chart_, c.code, c.last); });
+    EXPECT_EQ(lines_of(short_record).size(), c.code == 7 ? 2u : 1u) << c.code << "\n" << short_record;
     std::filesystem::remove(work_.file(c.path));
     const std::string missing = remarks([&] { show_deepsky_remarks(chart_, c.code, c.first); });
     EXPECT_EQ(lines_of(missing).size(), c.code == 7 ? 2u : 1u) << c.code;

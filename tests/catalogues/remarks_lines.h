@@ -16,6 +16,7 @@
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/remarks.h"
+#include "engine/settings.h"
 #include "engine/texts.h"
 #include "ephix/epochs.h"
 #include "tests/catalogues/gsc_fixture.h"
@@ -63,6 +64,7 @@ class RemarksChartTest : public gsc_testing::GscChartTest {
   void TearDown() override {
     data_edition = saved_edition_;
     get_text_ptr(-1);
+    get_setting(nullptr);  // read for the debug log of a damaged file
     GscChartTest::TearDown();
   }
 
