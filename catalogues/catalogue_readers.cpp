@@ -243,6 +243,12 @@ int read_tycho_extension(int region, int number, TYCHO_STAR* star) {
   return 0;
 }
 
+double reversed_ra(double hours) {
+  double ra = -hours * angles::PI / 12.0;
+  while (ra < 0.0) ra += angles::TWO_PI;
+  return ra;
+}
+
 namespace {
 
 bool hd_fits_failed = false;
@@ -253,11 +259,6 @@ long field(const char* record, int from, int to) {
   return std::strtol(buf, nullptr, 10);
 }
 
-double reversed_ra(double hours) {
-  double ra = -hours * angles::PI / 12.0;
-  while (ra < 0.0) ra += angles::TWO_PI;
-  return ra;
-}
 
 // The HD record of n (1..272150): the FITS table, else the column-record or
 // compressed form of "hd\hd_small.dat".
@@ -355,9 +356,108 @@ int read_hd_record(char* out, long n, double* position) {
   return 0;
 }
 
-int read_pgc_record(long /*n*/, char* /*out*/, double* /*position*/) {
-  // TODO: not yet built
-  return -1;
+long find_pgc_index(long n) {
+  std::FILE* f = open_data_file("pgc\\pgc.idx", "rb");
+  if (!f) return -1;
+  struct stat st {};
+  const long entries = fstat(fileno(f), &st) == 0 ? std::min<long>(PGC_INDEX_ENTRIES, st.st_size / 4) : 0;
+  auto entry = [&](long i, uint32_t* value) {
+    uint8_t b[4];
+    if (std::fseek(f, i * 4, SEEK_SET) != 0 || std::fread(b, 1, 4, f) != 4) return false;
+    *value = get_u32le(b);
+    return true;
+  };
+  // The first entry at or above n, searched over every entry, the first and
+  // the last included.
+  long low = 0, high = entries;
+  bool ok = true;
+  while (low < high && ok) {
+    const long middle = low + (high - low) / 2;
+    uint32_t value = 0;
+    ok = entry(middle, &value);
+    if (static_cast<long>(value) < n) low = middle + 1;
+    else high = middle;
+  }
+  uint32_t value = 0;
+  const long result = ok && low < entries && entry(low, &value) && static_cast<long>(value) == n ? low : -1;
+  std::fclose(f);
+  return result;
+}
+
+namespace {
+
+// Which of the older PGC sources are present: 2 the compressed file, 1 the
+// fixed records, 0 only the 607-character compressed file.  Only lowered.
+int PGC_FILE_STATE = 2;
+
+bool data_file_exists(const char* path) {
+  std::FILE* f = open_data_file(path, "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+double decimal_field(const char* record, size_t column) {
+  char buf[11] = {};
+  std::memcpy(buf, record + column, 10);
+  return std::atof(buf);
+}
+
+// A compressed PGC record into out, the rest of the buffer zero: its
+// length, or -1.
+int load_pgc_text(const char* path, char* out, long index) {
+  if (index < 0 || index > 0x7FFFFFFF) return -1;
+  std::memset(out, 0, PGC_RECORD_BUFFER_BYTES);
+  const int length = load_compressed_record(path, out, PGC_RECORD_BUFFER_BYTES - 1, static_cast<int>(index));
+  if (length < 0) return -1;
+  std::memset(out + length, 0, PGC_RECORD_BUFFER_BYTES - static_cast<size_t>(length));
+  return length;
+}
+
+}  // namespace
+
+int read_pgc_record(long n, char* out, double* position) {
+  if (!out) return -1;
+  double hours = 0.0, dec = 0.0;
+  if (data_edition >= 8) {
+    const long i = find_pgc_index(n);
+    if (i < 0 || load_pgc_text("pgc\\comp_pgc.dat", out, i) < 0) return -1;
+    hours = decimal_field(out, 58);
+    dec = decimal_field(out, 68);
+  } else {
+    if (n < 1 || n > 169652) return -1;
+    bool done = false;
+    if (PGC_FILE_STATE == 2) {
+      if (load_pgc_text("pgc\\comp_pgc.dat", out, n - 1) >= 0) {
+        if (out[0] == ' ') return -1;
+        hours = decimal_field(out, 48);
+        dec = decimal_field(out, 58);
+        done = true;
+      } else if (!data_file_exists("pgc\\comp_pgc.dat")) {
+        // A number past the file's records leaves the state alone: only a
+        // missing file does not come back.
+        PGC_FILE_STATE = 1;
+      }
+    }
+    if (!done) {
+      if (n > 73197) return -1;
+      bool read = false;
+      if (PGC_FILE_STATE != 0) {
+        std::memset(out, 0, PGC_RECORD_BUFFER_BYTES);
+        const int r = read_fixed_record("pgc\\tablep.dat", out, PGC_RECORD_BUFFER_BYTES, 607, n - 1, 0);
+        read = r == 0;
+        if (r == -1) PGC_FILE_STATE = 0;
+      }
+      if (!read && load_pgc_text("pgc\\pgc.dat", out, n - 1) >= 0) read = true;
+      if (!read || out[0] == ' ') return -1;
+      hours = parse_fixed_angle("224", out + 12);
+      dec = parse_fixed_angle("c222", out + 20);
+    }
+  }
+  if (position) {
+    position[0] = reversed_ra(hours);
+    position[1] = dec * angles::RADIANS_PER_DEGREE;
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------- variable stars, Michigan, Bright Stars

@@ -72,8 +72,21 @@ int read_hd_record(char* out, long n, double* position);
 // the file missing.
 int read_hde_record(long n, char* out);
 
-// The PGC record of n and its J2000 place.  0 or -1.
+// The PGC record of n into out (PGC_RECORD_BUFFER_BYTES bytes: its text,
+// zeros after it) and its J2000 place (reversed RA, dec; radians).  0, or -1
+// when no source holds it.  Data edition 8 reads record find_pgc_index(n) of
+// "pgc\comp_pgc.dat"; older data PGC 1-169652 from "pgc\comp_pgc.dat",
+// else PGC 1-73197 from "pgc\tablep.dat" or "pgc\pgc.dat", remembering for
+// the process which of them are missing.
+constexpr size_t PGC_RECORD_BUFFER_BYTES = 1300;
 int read_pgc_record(long n, char* out, double* position);
+// The entry of PGC n in the sorted index "pgc\pgc.idx" (32-bit numbers), or
+// -1 when it is not there or the file is missing.
+constexpr long PGC_INDEX_ENTRIES = 193898;
+long find_pgc_index(long n);
+
+// The reversed RA (radians, 0..2 pi) of a true RA in hours.
+double reversed_ra(double hours);
 
 // ---------------------------------------------------------------- variable stars, Michigan, Bright Stars
 

@@ -308,7 +308,8 @@ int find_solar_body(SEARCH& s) {
 }
 
 int run_rule(SEARCH& s, int32_t code) {
-  char record[512];
+  // Room for the longest record a rule reads (a PGC record).
+  char record[PGC_RECORD_BUFFER_BYTES];
   switch (code) {
     case 0x1000: return find_bright_star(s);
     case 0x1001: {

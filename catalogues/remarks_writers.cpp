@@ -272,34 +272,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
 
 // ---------------------------------------------------------------- writers still to come
 
-void show_ngc2000_notes(CHART_INFO* /*chart*/, long /*number*/) {
-  // TODO: not yet built
-}
-void show_pgc_remarks(CHART_INFO* /*chart*/, long /*pgc*/) {
-  // TODO: not yet built
-}
 int read_rngc_record(long number, char letter, char* out, size_t size) { return find_rngc(number, letter, out, size); }
-void show_planetary_nebula_remarks(CHART_INFO* /*chart*/, const char* /*name*/) {
-  // TODO: not yet built
-}
-void show_nebula_list_remarks(CHART_INFO* /*chart*/, long /*number*/) {
-  // TODO: not yet built
-}
-void show_deepsky_remarks(CHART_INFO* /*chart*/, int /*object_class*/, long /*number*/) {
-  // TODO: not yet built
-}
-void show_marking_remarks(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-}
-void show_image_header(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-}
-void show_plate_remarks(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-}
-void show_surface_feature_remarks(CHART_INFO* /*chart*/, const FOUND_OBJECT* /*found*/) {
-  // TODO: not yet built
-}
 void show_almanac(CHART_INFO* /*chart*/) {
   // TODO: not yet built
 }
@@ -324,12 +297,12 @@ void register_catalogue_remarks() {
   t.show_ngc2000_notes = show_ngc2000_notes;
   t.show_pgc_remarks = show_pgc_remarks;
   t.read_rngc_record = read_rngc_record;
-  t.show_planetary_nebula_remarks = show_planetary_nebula_remarks;
+  t.show_pk_remarks = show_pk_remarks;
   t.show_nebula_list_remarks = show_nebula_list_remarks;
   t.show_deepsky_remarks = show_deepsky_remarks;
   t.show_tdf_remarks = show_tdf_remarks;
-  t.show_plate_remarks = show_plate_remarks;
-  t.show_surface_feature_remarks = show_surface_feature_remarks;
+  t.show_realsky_plate_remarks = show_realsky_plate_remarks;
+  t.show_planet_feature_remarks = show_planet_feature_remarks;
   t.show_almanac = show_almanac;
   t.show_date_text = show_date_text;
   t.constellation_of_position = constellation_of_position;

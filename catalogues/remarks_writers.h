@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 struct CHART_INFO;
 struct FOUND_OBJECT;
@@ -74,17 +75,54 @@ void show_bsc_remarks(CHART_INFO* chart, long hr);
 void show_nsv_remarks(CHART_INFO* chart, long nsv);
 void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number);
 
-// The writers that the data set does not hold yet: each writes nothing.
+// The NGC 2000 section of NGC n (n <= 10000) or IC n - 10000: the NGC 2000
+// record and its remark, the notes files, the observer notes, the SAC
+// record and the sections the cross-catalogue index "ngc2000\ngc2cats.idx"
+// names.  Its callers test and set the NGC 2000 bit.
 void show_ngc2000_notes(CHART_INFO* chart, long number);
+// The observing notes of the named object ("NGC 1976") from the field-log
+// file of the constellation that holds the position (reversed RA, dec).
+void show_observer_notes(const double position[2], const char* name);
+// Prints text in lines of at most 75 characters, broken at blanks.
+void print_wrapped_line(const char* text);
+// Prints outside text in pieces of at most width characters, each broken
+// after the last blank that fits and cut at the width when none does; every
+// piece ends with a line end.
+void print_in_pieces(std::string_view text, size_t width);
+// 1 when a field-log line starts the notes of another object, else 0.
+int is_notes_heading(const char* line);
+
+// The galaxy sections.  show_pgc_remarks tests and sets the PGC bit and
+// hands the NGC, UGC, MCG and ESO-Uppsala numbers of the record on; the
+// other three have no bit.  MCG zones are signed; the ESO galaxy is looked
+// for near its B1950 RA in seconds of time.
 void show_pgc_remarks(CHART_INFO* chart, long pgc);
+void show_ugc_remarks(CHART_INFO* chart, long ugc);
+void show_mcg_remarks(CHART_INFO* chart, int zone, int field, int number);
+void show_eso_remarks(CHART_INFO* chart, long ra_seconds, int field, int number);
+
 int read_rngc_record(long number, char letter, char* out, size_t size);
-void show_planetary_nebula_remarks(CHART_INFO* chart, const char* name);
-void show_nebula_list_remarks(CHART_INFO* chart, long number);
+
+// The nebula and cluster sections, each once per information text (its
+// bit, set before anything is read): the object of a deep-sky catalogue by
+// object code (the position line first, for every code), the planetary
+// nebula of the PK list by its name ("NGC 6543", "IC 418", "PK 064.7+05.0",
+// "M 57"), and line k (from 1) of the nebula list with its members.
 void show_deepsky_remarks(CHART_INFO* chart, int object_class, long number);
-void show_marking_remarks(CHART_INFO* chart);
+void show_pk_remarks(CHART_INFO* chart, const char* name);
+void show_nebula_list_remarks(CHART_INFO* chart, long k);
+
+// The sections of objects that are not catalogue entries: the header of the
+// found image's file (FITS cards or a camera header), the survey plates of
+// a USNO-A star's field (aux[1]), the help text of marking 0-11 with the CCD
+// of the chart's frame for 11, and a planet surface feature's description
+// and notes.
 void show_image_header(CHART_INFO* chart);
-void show_plate_remarks(CHART_INFO* chart);
-void show_surface_feature_remarks(CHART_INFO* chart, const FOUND_OBJECT* found);
+void show_realsky_plate_remarks(CHART_INFO* chart);
+void show_marking_remarks(CHART_INFO* chart);
+void show_planet_feature_remarks(CHART_INFO* chart, const FOUND_OBJECT* found);
+
+// The writers that the data set does not hold yet: each writes nothing.
 void show_almanac(CHART_INFO* chart);
 void show_date_text(CHART_INFO* chart);
 

@@ -78,12 +78,12 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .show_ngc2000_notes = no_numbered_text,
     .show_pgc_remarks = no_numbered_text,
     .read_rngc_record = no_record,
-    .show_planetary_nebula_remarks = no_named_text,
+    .show_pk_remarks = no_named_text,
     .show_nebula_list_remarks = no_numbered_text,
     .show_deepsky_remarks = no_class_text,
     .show_tdf_remarks = no_tdf_text,
-    .show_plate_remarks = no_text,
-    .show_surface_feature_remarks = no_feature_text,
+    .show_realsky_plate_remarks = no_text,
+    .show_planet_feature_remarks = no_feature_text,
     .show_almanac = no_text,
     .show_date_text = no_text,
     .constellation_of_position = no_boundaries,
@@ -326,7 +326,7 @@ void show_deepsky_object(CHART_INFO* chart) {
     char name[sizeof f.text + 1];
     std::memcpy(name, f.text, sizeof f.text);
     name[sizeof f.text] = '\0';
-    s.show_planetary_nebula_remarks(chart, name);
+    s.show_pk_remarks(chart, name);
   } else if (c == 245) {
     s.show_nebula_list_remarks(chart, f.aux[0]);
   } else {
@@ -415,13 +415,13 @@ void dispatch(CHART_INFO* chart) {
   } else if (type == FOUND_BRIGHT_STAR) {
     s.show_bsc_remarks(chart, f.number);
   } else if (type == FOUND_USNO_A_STAR) {
-    s.show_plate_remarks(chart);
+    s.show_realsky_plate_remarks(chart);
   } else if (type == FOUND_DAILY_ALMANAC) {
     s.show_almanac(chart);
   } else if (type == FOUND_ARTIFICIAL_SATELLITE) {
     s.list_satellite_passes(chart);
   } else if (type == FOUND_SURFACE_FEATURE) {
-    s.show_surface_feature_remarks(chart, &f);
+    s.show_planet_feature_remarks(chart, &f);
   } else if (type == FOUND_DATE) {
     s.show_date_text(chart);
   }

@@ -135,14 +135,14 @@ struct INFO_TEXT_SERVICE_TABLE {
   // The revised NGC/IC record of number with its letter into out: 0, or
   // negative when there is none.
   int (*read_rngc_record)(long number, char letter, char* out, size_t size);
-  void (*show_planetary_nebula_remarks)(CHART_INFO* chart, const char* name);
+  void (*show_pk_remarks)(CHART_INFO* chart, const char* name);
   void (*show_nebula_list_remarks)(CHART_INFO* chart, long number);
   void (*show_deepsky_remarks)(CHART_INFO* chart, int object_class, long number);
   // The user-catalogue object's remarks (text null) or description lines
   // appended to text (size bytes).  0.
   int (*show_tdf_remarks)(CHART_INFO* chart, char* text, size_t size);
-  void (*show_plate_remarks)(CHART_INFO* chart);
-  void (*show_surface_feature_remarks)(CHART_INFO* chart, const FOUND_OBJECT* found);
+  void (*show_realsky_plate_remarks)(CHART_INFO* chart);
+  void (*show_planet_feature_remarks)(CHART_INFO* chart, const FOUND_OBJECT* found);
   void (*show_almanac)(CHART_INFO* chart);
   void (*show_date_text)(CHART_INFO* chart);
   // The constellation 0..87 of a position (true RA, dec of the boundary

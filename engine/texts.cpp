@@ -47,6 +47,11 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {428, "%s"},     {429, "%s"},       {430, "%s"},      {446, "%s"},   {762, "%d %ld"},
     {174, "%lf"},
     {763, "%s"},     {1359, "%d"},      {1369, "%lf %lf %lf %lf"},
+    // deep-sky sections: galaxies, nebulae and clusters, NGC 2000 and SAC
+    {350, "%s %s"},  {351, "%s"},       {352, "%s"},      {353, "%s"},   {354, "%s %s"}, {355, "%s"},  {358, "%s %s"},
+    {361, "%s"},     {565, "%ld"},      {566, "%s"},      {567, "%s"},   {568, "%s"},   {569, "%ld"},  {571, "%s"},
+    {572, "%s"},     {573, "%s"},       {648, "%ld"},     {649, "%s %s"}, {650, "%s"},  {829, "%s"},   {830, "%s"},
+    {831, "%s"},     {948, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -20,6 +20,7 @@
 #include "catalogues/region_loaders.h"
 #include "catalogues/tycho_record.h"
 #include "datagen/bitmap_pack_writer.h"
+#include "datagen/deepsky_remarks_writer.h"
 #include "datagen/deepsky_writer.h"
 #include "datagen/geo_writer.h"
 #include "datagen/gsc_writer.h"
@@ -972,6 +973,56 @@ void geo_files() {
   const auto [states, zips] = datagen::encode_zip_files({{"NY", "New York", {{10001, "NEW YORK", 73.99, 40.75}}}});
   seed("place_files", "states.nam", states);
   seed("place_files", "zips2.txt", zips);
+// The files of the deep-sky sections, each behind the byte that chooses it
+// (byte % 16; the byte / 16 picks the object).
+void deepsky_remark_files() {
+  auto text_bytes = [](const std::vector<std::string>& lines) { return datagen::text_lines_bytes(lines); };
+  auto bytes = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  datagen::PGC_GALAXY g;
+  g.number = 1;
+  g.ra_hours = 0.7;
+  g.dec_degrees = 41.3;
+  g.log_diameter = 3.25;
+  g.log_error = 0.03;
+  g.ids = {"NGC 224", "IC 342", "UGC 454", "MCG 7-2-16", "ESO 350-40", "PGC 1"};
+  g.rc3 = 1;
+  seed("deepsky_remarks", "comp_pgc_long.dat",
+       with_prefix({0}, datagen::encode_compressed_text_file({datagen::pgc_record(g, datagen::PGC_LONG, 8)})));
+  seed("deepsky_remarks", "comp_pgc_medium.dat",
+       with_prefix({1}, datagen::encode_compressed_text_file({datagen::pgc_record(g, datagen::PGC_MEDIUM, 7)})));
+  seed("deepsky_remarks", "tablep.dat", with_prefix({2}, bytes(datagen::pgc_record(g, datagen::PGC_SHORT, 6))));
+  datagen::UGC_GALAXY u;
+  u.number = 1;
+  u.red_major = 3.0;
+  u.red_minor = 1.0;
+  u.blue_major = 3.0;
+  u.blue_minor = 1.0;
+  datagen::ESO_GALAXY e;
+  e.field = 1;
+  e.number = 1;
+  e.major_tenths = 12;
+  e.magnitude = 14.0;
+  seed("deepsky_remarks", "ugc_eso.dat", with_prefix({6}, bytes(datagen::ugc_record(u) + datagen::eso_record(e))));
+  seed("deepsky_remarks", "richclus.dat",
+       with_prefix({72}, bytes(datagen::fixed_fields(142, {{0, "5"}, {49, "4"}, {115, "0.0231"}, {127, "2"}}))));
+  seed("deepsky_remarks", "globular.dat",
+       with_prefix({9}, text_bytes({datagen::globular_line(1, "NGC 104", "47 Tuc", 4.0, -9.4, 30.0, 2.1, 4.9),
+                                    datagen::open_cluster_record(536, 1, "Blanco 1", 269, 0.01, 70.0, 8.25)})));
+  seed("deepsky_remarks", "pk2",
+       with_prefix({10}, text_bytes({datagen::pk2_line("096.4+29.9", "Cat's Eye", 'N', 6543),
+                                     datagen::pk2_line("215.2-24.2", "", 'I', 418)})));
+  seed("deepsky_remarks", "neb.dat",
+       with_prefix({11}, text_bytes({datagen::nebula_list_line(1, "M 42", "Nebula", 90.0, 4.0),
+                                     datagen::nebula_member_line(2, 1, "Trapezium")})));
+  std::string fits = "SIMPLE  =                    T";
+  fits.resize(80, ' ');
+  fits += "END";
+  fits.resize(160, ' ');
+  seed("deepsky_remarks", "image.fit", with_prefix({12}, bytes(fits)));
+  seed("deepsky_remarks", "image.st7", "\x0cST-7 Image\r\n\x01Height = 510\r\nEnd\r\n");
+  seed("deepsky_remarks", "planet04.fea",
+       with_prefix({14}, text_bytes({datagen::feature_line("Olympus Mons", std::string(70, 'x') + " volcano")})));
+  seed("deepsky_remarks", "flg.dat", "\x0f--- ngcic\\fieldlog\\ori.txt\r\nNGC 1976 notes of the nebula\r\nIC 434 next\r\n");
 }
 
 int main(int argc, char** argv) {
@@ -1021,5 +1072,6 @@ int main(int argc, char** argv) {
   mpc_files();
   star_remark_files();
   geo_files();
+  deepsky_remark_files();
   return failed ? 1 : 0;
 }

@@ -5,10 +5,13 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "catalogues/drawovl.h"
 #include "catalogues/drawtyc.h"
@@ -26,6 +29,7 @@
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
+#include "engine/remarks.h"
 #include "engine/settings.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
@@ -103,6 +107,58 @@ TEST_F(SampleDeepSkyTest, IdentifyFindsM42) {
   ASSERT_EQ(GetObjectInfoAtPoint(handle_, horsehead, 0, text, 0, sizeof text), 0);
   EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
   EXPECT_STREQ(chart_->found.text, "IC 434");
+}
+
+// The information texts of M 42 and IC 434: their NGC 2000 records, the
+// observer notes of Orion (written here) and the nebula-list lines that the
+// sample's cross-catalogue index hands over to.
+TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
+  work_.write("ngcic/fieldlog/flg.dat", "Tau taurus.txt\r\nOri orion.txt\r\n");
+  work_.write("ngcic/fieldlog/orion.txt",
+              "NGC 1976 The great nebula, bright even in a finder\r\nsecond line of M 42\r\n"
+              "IC 434 Faint glow south of zeta, the dark bay seen with a filter\r\nB 33 the Horsehead\r\n"
+              "NGC 2024 Flame\r\n");
+  chart_->star_mag_limit = 45;
+  chart_->default_epoch = 2000.0;
+  chart_->default_epoch_kind = 'J';
+  chart_->format_flags_1 = 2 << 6 | 2;
+  struct Case {
+    double ra, dec;
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {kM42Ra, kM42Dec, "M 42",
+       // OpenNGC's 05h35m16.2s -05 23' 23" to the 6" of the section's position.
+       {"  RA  5h35m16.2s   Dec S 5 23' 24\"", "^NGC 2000.0^", "RA (J2000)  05h35.3m", "Dec (J2000) -05 23'", "^Observer's notes^",
+        "NGC 1976 The great nebula, bright even in a finder", "second line of M 42", "^Nebula list^", "M 42",
+        "Type Nebula", "Size 90.0'"},
+       {"IC 434 Faint"}},
+      {kIc434Ra, kIc434Dec, "IC 434",
+       {"^NGC 2000.0^", "RA (J2000)  05h41.0m", "^Observer's notes^",
+        "IC 434 Faint glow south of zeta, the dark bay seen with a filter", "^Nebula list^", "IC 434"},
+       {"B 33", "second line of M 42"}},
+  };
+  for (const Case& c : cases) {
+    const auto [x, y] = pixel_of(c.ra, c.dec);
+    const double point[2] = {double(x), double(y)};
+    char text[400] = "";
+    ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+    ASSERT_STREQ(chart_->found.text, c.name);
+    ASSERT_EQ(show_remarks(chart_), 1);
+    const std::string remarks = testing_support::read_file("remarks.txt");
+    std::vector<std::string> lines;
+    std::istringstream in(remarks);
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find_last_not_of('\r') + 1));
+    for (const std::string& l : c.lines)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), l), lines.end()) << c.name << ": " << l << "\n" << remarks;
+    if (std::getenv("SHOW_REMARKS")) std::fprintf(stderr, "%s\n", remarks.c_str());
+    for (const std::string& a : c.absent) EXPECT_EQ(remarks.find(a), std::string::npos) << c.name << ": " << a;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "^NGC 2000.0^"), 1);
+  }
+  // The constellation boundaries were read for the observer notes.
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
 }
 
 // Orion with M 42 and the Horsehead region, saved for a person to look at.

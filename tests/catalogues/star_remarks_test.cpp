@@ -26,67 +26,23 @@
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 #include "tests/catalogues/gsc_fixture.h"
+#include "tests/catalogues/remarks_lines.h"
 
 namespace {
 
 using datagen::write_data_file;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using remarks_testing::bytes_of;
+using remarks_testing::count_of;
+using remarks_testing::has_line;
+using remarks_testing::lines_of;
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  for (const std::string& l : lines)
-    if (l == line) return true;
-  return false;
-}
-
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-class StarRemarksTest : public gsc_testing::GscChartTest {
+class StarRemarksTest : public remarks_testing::RemarksChartTest {
  protected:
   void SetUp() override {
-    GscChartTest::SetUp();
-    // The program's own language and canned-text files.
-    set_data_dir_list(std::string("@;") + ZORVA_SOURCE_DIR + "/data/");
-    chart_->jd = epochs::J2000_JD;
-    chart_->default_epoch = 2000.0;
-    chart_->default_epoch_kind = 'J';
-    chart_->format_flags_1 = 2 << 6 | 2;
-    chart_->home_body = 3;
+    RemarksChartTest::SetUp();
     chart_->gsc_ppm_value = 150;
-    saved_edition_ = data_edition;
   }
-  void TearDown() override {
-    data_edition = saved_edition_;
-    get_text_ptr(-1);
-    GscChartTest::TearDown();
-  }
-
-  // What the writer prints, as the remarks file holds it.
-  std::string remarks(const std::function<void()>& write) {
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
-    chart_->remarks_sections = 0;
-    write();
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
-    return testing_support::read_file("remarks.txt");
-  }
-
-  void write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(write_data_file(work_.file(path), bytes)) << path;
-  }
-
-  int saved_edition_ = 6;
 };
 
 datagen::PPM_STAR ppm_star(long n, double magnitude) {

@@ -309,7 +309,7 @@ TEST_F(RemarksTest, DeepSkyObjectsReachTheirCatalogueByClass) {
   t.read_rngc_record = read_rngc;
   t.show_ngc2000_notes = write_ngc2000;
   t.show_deepsky_remarks = write_deepsky;
-  t.show_planetary_nebula_remarks = write_planetary;
+  t.show_pk_remarks = write_planetary;
   t.show_nebula_list_remarks = write_nebula_list;
   struct Case {
     int object_class;

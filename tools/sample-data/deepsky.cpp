@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "catalogues/drawvar.h"
 #include "catalogues/ngc2000.h"
+#include "datagen/deepsky_remarks_writer.h"
 #include "datagen/deepsky_writer.h"
 #include "datagen/tdf_writer.h"
 #include "datagen/textrec_writer.h"
@@ -73,7 +75,8 @@ bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std
     return false;
   }
   const char* sql =
-      "SELECT type, ra, dec, magnitude, name, catalog_identifier, major_axis, minor_axis, position_angle FROM cat";
+      "SELECT type, ra, dec, magnitude, name, catalog_identifier, major_axis, minor_axis, position_angle, long_name "
+      "FROM cat";
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
     *error = path + ": " + sqlite3_errmsg(db);
@@ -96,6 +99,8 @@ bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std
     o.major = real(6, 0.0);
     o.minor = real(7, 0.0);
     o.pa = real(8, -1.0);
+    if (name) o.name = name;
+    if (const auto* long_name = reinterpret_cast<const char*>(sqlite3_column_text(st, 9))) o.long_name = long_name;
     out->push_back(o);
   }
   sqlite3_finalize(st);
@@ -107,6 +112,15 @@ bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std
   return true;
 }
 
+long pgc_of_long_name(const std::string& long_name) {
+  for (size_t at = long_name.find("PGC "); at != std::string::npos; at = long_name.find("PGC ", at + 1)) {
+    if (at > 0 && long_name[at - 1] != ' ') continue;
+    const long n = std::strtol(long_name.c_str() + at + 4, nullptr, 10);
+    if (n > 0) return n;
+  }
+  return 0;
+}
+
 bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects, int edition,
                           std::string* summary) {
   datagen::LmpTileSet large(18, edition), small(10, edition);
@@ -115,6 +129,9 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
   std::vector<datagen::MESSIER_PLACE> messier;
   const OPENNGC_OBJECT* ngc5866 = nullptr;
   size_t drawn = 0;
+  // The other catalogues of the NGC 2000 numbers, and the nebula list.
+  std::map<long, std::pair<int, long>> cross;
+  std::vector<std::string> nebula_list;
   for (const OPENNGC_OBJECT& o : objects) {
     const double ra = o.ra * kRadian, dec = o.dec * kRadian;
     if (o.messier >= 1 && o.messier <= 110) messier.push_back({o.messier, ra, dec});
@@ -128,6 +145,16 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
     if (!o.suffix) {
       static const char* const kTypes[] = {"", "OC", "Gb", "Nb", "Pl", "Gx"};
       records.push_back({o.ic, o.number, ra, dec, kTypes[digit], o.magnitude});
+      const long n = o.ic ? 10000L + o.number : o.number;
+      const long pgc = pgc_of_long_name(o.long_name);
+      if (o.kind == 8 && pgc > 0 && pgc <= 0xFFFFFF) {
+        cross[n] = {1, pgc};
+      } else if ((o.kind == 5 || o.kind == 7) && o.major > 0.0) {
+        const long line = long(nebula_list.size()) + 1;
+        nebula_list.push_back(
+            datagen::nebula_list_line(line, o.name, o.kind == 5 ? "Nebula" : "Remnant", o.major, o.magnitude));
+        cross[n] = {6, line};
+      }
     }
     const int code = revised_code(o);
     if (code == 0) continue;
@@ -156,12 +183,15 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
   const std::filesystem::path r(root);
   const size_t rngc_records = datagen::write_rngc(r, rngc);
   if (!large.write(r) || !small.write(r) || rngc_records == 0 || !datagen::write_ngc2000_records(r, records) ||
-      !datagen::write_messier_names(r, messier))
+      !datagen::write_messier_names(r, messier) ||
+      !datagen::write_data_file((r / "ngc2000" / "ngc2cats.idx").string(), datagen::ngc2cats_bytes(cross)) ||
+      !datagen::write_data_file((r / "nebulae" / "neb.dat").string(), datagen::text_lines_bytes(nebula_list)))
     return false;
   char text[200];
   std::snprintf(text, sizeof text,
-                "%zu deep-sky objects (%zu in the wide-field file), %zu NGC 2000 records, %zu Messier places", drawn,
-                small.object_count(), rngc_records, messier.size());
+                "%zu deep-sky objects (%zu in the wide-field file), %zu NGC 2000 records, %zu Messier places, "
+                "%zu cross-catalogue words, %zu nebula-list lines",
+                drawn, small.object_count(), rngc_records, messier.size(), cross.size(), nebula_list.size());
   *summary = text;
   return true;
 }

@@ -22,7 +22,12 @@ struct OPENNGC_OBJECT {
   int messier = 0;                  // from a name "M n"
   double major = 0.0, minor = 0.0;  // arcminutes, 0 none
   double pa = -1.0;                 // degrees, -1 none
+  std::string name;                 // "M 42", "NGC 7000"
+  std::string long_name;            // common names and cross-identifications: "Andromeda Galaxy, PGC 2557, UGC 454"
 };
+
+// The PGC number that a long name gives ("PGC 2557"), or 0.
+long pgc_of_long_name(const std::string& long_name);
 
 // The objects of the catalogue file; false with the reason in *error.
 bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std::string* error);
@@ -34,8 +39,11 @@ int openngc_symbol_digit(int kind);
 // Writes the deep-sky files of the sample under root in data edition
 // `edition`: variable\variable.lmp (its table into text\gscdata2.idx, which
 // is made when missing), variable\sm_var.lmp (the objects to magnitude 11.5
-// and the Messier objects), ngc2000\rngc.gaz, ngc2000\ngc2000.dat and
-// text\messier.nam.  False on a write failure; the counts go to *summary.
+// and the Messier objects), ngc2000\rngc.gaz, ngc2000\ngc2000.dat,
+// text\messier.nam, the nebula list nebulae\neb.dat (a line for each NGC
+// and IC nebula or remnant with a size) and the cross-catalogue index
+// ngc2000\ngc2cats.idx (the PGC number of each galaxy that names one, the
+// nebula-list line of each nebula).  False on a write failure; the counts go to *summary.
 bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects, int edition,
                           std::string* summary);
 

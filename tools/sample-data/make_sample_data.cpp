@@ -7,8 +7,8 @@
 // (from clines.dat), the star names "text\stars.gaz",
 // "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit";
 // from the OpenNGC catalogue the deep-sky files "variable\variable.lmp",
-// "variable\sm_var.lmp", "ngc2000\rngc.gaz", "ngc2000\ngc2000.dat" and
-// "text\messier.nam".
+// "variable\sm_var.lmp", "ngc2000\rngc.gaz", "ngc2000\ngc2000.dat",
+// "ngc2000\ngc2cats.idx", "nebulae\neb.dat" and "text\messier.nam".
 #include <cmath>
 #include <cstdio>
 #include <map>
