@@ -75,6 +75,7 @@ startup-mar: build
 
 event-data: build
 	$(BUILD)/bin/make_event_files data/vsop data/vsop
+	$(BUILD)/bin/make_jupiter_events data/vsop data/vsop
 
 run: build
 	$(BUILD)/bin/Zorva7 -a2134,
