@@ -86,7 +86,8 @@ void print_distance_line(std::optional<std::string> text, int number, double d) 
     remarks_print_text(number, text);
     return;
   }
-  std::string line = *text + thousands(d * KM_PER_AU);
+  // The language file keeps no blank at the end of a text.
+  std::string line = *text + " " + thousands(d * KM_PER_AU);
   if (const char* unit = get_text_ptr(326)) line += unit;
   remarks_printf("%s\n", line.c_str());
 }
@@ -168,7 +169,7 @@ void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
   if (d == 0.0) return;
   const double c = cos_phase_angle(d, r, R);
   remarks_print_text(384, format_text(384, "%lf", (c + 1.0) * 50.0));
-  if (const char* label = get_text_ptr(2721)) remarks_printf("^%s^: ", label);
+  if (const char* label = get_text_ptr(2721)) remarks_printf("  ^%s^: ", label);
   remarks_print_text(382, format_text(382, "%lf", ephix::arc_cosine(c) * angles::DEGREES_PER_RADIAN));
   remarks_printf("\n");
   if (R == 0.0) return;

@@ -1,0 +1,401 @@
+// The information texts of the solar-system bodies: orientation angles
+// against published examples, the element and position blocks, the
+// asteroid data files, and the list of Jupiter's satellite events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "catalogues/chart_layers.h"
+#include "datagen/asteroid_info_writer.h"
+#include "datagen/minor_body_writer.h"
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/heap.h"
+#include "engine/palette.h"
+#include "engine/remarks.h"
+#include "engine/texts.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "ephix/orbits.h"
+#include "solar/body_positions.h"
+#include "solar/bodyremarks.h"
+#include "solar/drawast.h"
+#include "solar/drawcom.h"
+#include "solar/planets.h"
+#include "solar/solar_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr double DEG = angles::RADIANS_PER_DEGREE;
+constexpr double MINUTE = 1.0 / 1440.0;
+
+std::string source(const std::string& path) { return testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + path); }
+
+// A working folder, a data folder with the program's texts and the truncated
+// planetary series, the body table, the layers registered and the remarks
+// file open.
+class BodyRemarksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_.make_folder("work");
+    root_.write("data/vsop/vsop.bin", source("/data/vsop/vsop.bin"));
+    root_.write("data/text/strings.dat", source("/data/text/strings.dat"));
+    root_.write("data/text/ecanned.dat", source("/data/text/ecanned.dat"));
+    cwd_ = std::make_unique<testing_support::ScopedCurrentDir>(root_.file("work"));
+    set_data_dir_list(root_.file("data"));
+    get_text_ptr(-1);
+    ephix::set_user_delta_t(nullptr);
+    load_vsop(0);
+    allocate_body_table();
+    reset_galilean_cache();
+    register_catalogue_layers();
+    register_solar_system();
+    chart_ = std::make_unique<CHART_INFO>();
+    chart_->home_body = BODY_EARTH;
+    chart_->geocentric = 1;
+    chart_->default_epoch_kind = 'J';
+    chart_->default_epoch = 2000.0;
+    std::snprintf(chart_->zone_name, sizeof chart_->zone_name, "UT");
+    current_orbit = ORBIT_ELEMENTS{};
+    reset_asteroid_file_cache();
+    asteroid_record_count = 0;
+    numbered_asteroid_count = 0;
+    open_remarks();
+  }
+  void TearDown() override {
+    if (REMARKS_FILE) std::fclose(REMARKS_FILE);
+    REMARKS_FILE = nullptr;
+    load_vsop(0);
+    MEM_FREE(body_table);
+    body_table = nullptr;
+    numbered_asteroid_count = 0;
+    set_data_dir_list("");
+    get_text_ptr(-1);
+    cwd_.reset();
+  }
+  void open_remarks() {
+    if (REMARKS_FILE) std::fclose(REMARKS_FILE);
+    REMARKS_FILE = std::fopen(root_.file("work/remarks.txt").c_str(), "wb");
+  }
+  // The lines written since the remarks file was opened.
+  std::vector<std::string> lines() {
+    std::fflush(REMARKS_FILE);
+    const std::string text = root_.read("work/remarks.txt");
+    open_remarks();
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find('\n', at);
+      out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return out;
+  }
+  // The chart's bodies at the UT date jd, drawn then.
+  void draw_at(double jd) {
+    chart_->jd = jd;
+    chart_->drawn_dates = {jd, jd};
+    double place[2];
+    for (int body : {BODY_SUN, BODY_EARTH, BODY_MOON, 5, 6}) get_planet_loc(chart_.get(), body, jd, place);
+  }
+  void find_body(int body) {
+    chart_->found = FOUND_OBJECT{};
+    chart_->found.type = FOUND_BODY;
+    chart_->found.number = body;
+  }
+  std::vector<double> orientation(int body, int system) {
+    double v[ORIENTATION_VALUE_COUNT] = {};
+    EXPECT_EQ(body_orientation_angles(chart_.get(), body, system, v), 0);
+    return std::vector<double>(v, v + ORIENTATION_VALUE_COUNT);
+  }
+
+  testing_support::TempDir root_;
+  std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
+  std::unique_ptr<CHART_INFO> chart_;
+};
+
+// Expects each line to match its pattern, in order, and no more lines.
+void expect_lines(const std::vector<std::string>& got, const std::vector<std::string>& patterns) {
+  for (size_t i = 0; i < std::max(got.size(), patterns.size()); ++i) {
+    const std::string line = i < got.size() ? got[i] : "<none>";
+    const std::string pattern = i < patterns.size() ? patterns[i] : "<no more lines>";
+    EXPECT_TRUE(std::regex_match(line, std::regex(pattern))) << "line " << i << ": \"" << line << "\" against " << pattern;
+  }
+}
+
+double wrap180(double a) { return std::remainder(a, 360.0); }
+
+// ---------------------------------------------------------------- orientation
+
+// J. Meeus, Astronomical Algorithms (2nd ed.), example 29.a: the Sun on
+// 1992 October 13.0 TD: P = 26.27, B0 = +5.99, L0 = 238.63 degrees; L0
+// falls by about 13.2 degrees a day (the Sun's synodic rotation).
+TEST_F(BodyRemarksTest, SunsOrientationAsMeeusExample29a) {
+  const double jd = 2448908.5 - ephix::delta_t(2448908.5) / 86400.0;
+  draw_at(jd);
+  const auto v = orientation(BODY_SUN, 1);
+  EXPECT_NEAR(v[ORIENTATION_POLE_PA], 26.27, 0.02);
+  EXPECT_NEAR(v[ORIENTATION_LATITUDE], 5.99, 0.02);
+  EXPECT_NEAR(v[ORIENTATION_LONGITUDE], 238.63, 0.02);
+  draw_at(jd + 1.0);
+  const auto next = orientation(BODY_SUN, 1);
+  EXPECT_NEAR(wrap180(next[ORIENTATION_LONGITUDE] - v[ORIENTATION_LONGITUDE]), -13.2, 0.05);
+  EXPECT_GE(next[ORIENTATION_LONGITUDE], 0.0);
+  EXPECT_LT(next[ORIENTATION_LONGITUDE], 360.0);
+}
+
+// Meeus, example 53.a: the Moon on 1992 April 12.0 TD: total libration in
+// longitude -1.23, in latitude +4.20 degrees; the axis at 15.08 degrees.
+TEST_F(BodyRemarksTest, MoonsLibrationAsMeeusExample53a) {
+  draw_at(2448724.5 - ephix::delta_t(2448724.5) / 86400.0);
+  const auto v = orientation(BODY_MOON, 1);
+  EXPECT_NEAR(v[ORIENTATION_LONGITUDE], -1.23, 0.05);
+  EXPECT_NEAR(v[ORIENTATION_LATITUDE], 4.20, 0.05);
+  EXPECT_NEAR(v[ORIENTATION_POLE_PA], 15.08, 0.05);
+}
+
+// Meeus, example 43.a: Jupiter on 1992 December 16.0 UT: DE = -2.48, DS =
+// -2.20, System I 268.06 and System II 72.74 degrees.  The library's
+// Systems I and II (IAU, counted from the node of Jupiter's equator on the
+// J2000 equator) run 0.42 and 0.48 degrees behind Meeus' values there.
+// System II turns 870.27 degrees a day, the view's change aside.
+TEST_F(BodyRemarksTest, JupitersCentralMeridiansAsMeeusExample43a) {
+  draw_at(2448972.5);
+  const auto one = orientation(5, 1), two = orientation(5, 2);
+  EXPECT_NEAR(one[ORIENTATION_LATITUDE], -2.48, 0.01);
+  EXPECT_NEAR(one[ORIENTATION_SUBSOLAR_LATITUDE], -2.20, 0.01);
+  EXPECT_NEAR(one[ORIENTATION_LONGITUDE], 268.06, 0.5);
+  EXPECT_NEAR(two[ORIENTATION_LONGITUDE], 72.74, 0.55);
+  draw_at(2448973.5);
+  const auto later = orientation(5, 2);
+  EXPECT_NEAR(wrap180(later[ORIENTATION_LONGITUDE] - two[ORIENTATION_LONGITUDE]) + 720.0, 870.27, 0.1);
+}
+
+// Carrington rotation 1957 began 27.2156 days before JD 2451545.0.
+TEST(CarringtonRotationTest, RotationOfJ2000) {
+  EXPECT_EQ(carrington_rotation(2451545.0), 1957);
+  EXPECT_NEAR(2451545.0 - carrington_rotation_start(1957), 27.2156, 0.0001);
+  // A rotation counts from its own start.
+  const double start = carrington_rotation_start(1958);
+  EXPECT_EQ(carrington_rotation(start + 1e-6), 1958);
+  EXPECT_EQ(carrington_rotation(start - 1e-6), 1957);
+}
+
+// The H, G law with G = 0.15 (Bowell et al., 1989): 1.00 magnitude fainter
+// at 20 degrees phase than at opposition, 2.15 at 60.
+TEST_F(BodyRemarksTest, HgPhaseLaw) {
+  ORBIT_ELEMENTS o{};
+  o.kind = 1;
+  o.abs_magnitude = 10.0;
+  o.slope = 0.15;
+  for (const auto& [phase, dimming] : {std::pair{20.0, 1.00}, std::pair{60.0, 2.15}}) {
+    // Observer and Sun 1 AU from the body: the Sun is 2 sin(phase / 2) away.
+    BODY_RECORD at{};
+    at.r = 1.0;
+    at.distance = 1.0;
+    body_table[BODY_SUN].distance = 2.0 * std::sin(phase / 2.0 * DEG);
+    EXPECT_NEAR(get_minor_body_magnitude(&o, &at) - 10.0, dimming, 0.005) << phase;
+  }
+}
+
+// ---------------------------------------------------------------- small blocks
+
+TEST_F(BodyRemarksTest, AngularSizeInSecondsMinutesOrDegrees) {
+  const struct {
+    double arcseconds;
+    const char* line;
+  } cases[] = {
+      {59.9, "59.90\" apparent diameter"},
+      {60.0, "1.000' apparent diameter"},
+      {3599.0, "59.983' apparent diameter"},
+      {3600.0, "1.000 degrees apparent diameter"},
+  };
+  for (const auto& c : cases) {
+    show_angular_size(c.arcseconds * angles::RADIANS_PER_ARCSECOND);
+    EXPECT_EQ(lines(), std::vector<std::string>{c.line}) << c.arcseconds;
+  }
+}
+
+ORBIT_ELEMENTS asteroid_orbit(double period_days) {
+  ORBIT_ELEMENTS o{};
+  o.kind = 1;
+  o.eccentricity = 0.1;
+  o.semimajor_axis = std::cbrt(std::pow(period_days / angles::TWO_PI, 2) * ephix::GM_SUN);
+  o.perihelion_distance = o.semimajor_axis * 0.9;
+  o.inclination = 10.0 * DEG;
+  o.arg_perihelion = 20.0 * DEG;
+  o.ascending_node = 30.0 * DEG;
+  o.perihelion_jd = 2460000.5;
+  o.epoch = 2460000.5 + period_days / 4.0;
+  o.days_per_radian = period_days / angles::TWO_PI;
+  return o;
+}
+
+TEST_F(BodyRemarksTest, ElementLinesOfAnAsteroid) {
+  const ORBIT_ELEMENTS o = asteroid_orbit(1000.0);
+  show_orbit_elements(chart_.get(), &o);
+  expect_lines(lines(), {
+                            R"(Period           2\.738 years = 1000\.0 days)",
+                            R"(Perihelion dist\.  [0-9]\.[0-9]{2} AU)",
+                            R"(Aphelion dist\.   [0-9]\.[0-9]{2} AU)",
+                            R"(Angles refer to the ecliptic and equinox J2000\.0)",
+                            R"(Semi-major axis  [0-9]\.[0-9]{5} AU)",
+                            R"(Eccentricity     0\.1000000)",
+                            R"(Inclination      10\.0000 degrees)",
+                            R"(Arg\. perihelion  20\.0000 degrees)",
+                            R"(Ascending node   30\.0000 degrees)",
+                            // A quarter period after perihelion.
+                            R"(Mean anomaly     90\.0000 degrees)",
+                            R"(Epoch            JD 2460250\.50000 =  2 Nov 2023 00:00)",
+                        });
+}
+
+TEST_F(BodyRemarksTest, PeriodRatioToJupiter) {
+  const struct {
+    double days;
+    int text;  // 0 none
+  } cases[] = {{4332.0, 333}, {4800.0, 0}, {3898.0, 0}, {3899.0, 333}, {2900.0, 334}, {2599.2, 0}, {65000.0, 949}};
+  for (const auto& c : cases) {
+    const ORBIT_ELEMENTS o = asteroid_orbit(c.days);
+    show_orbit_elements(chart_.get(), &o);
+    const auto got = lines();
+    int found = 0;
+    for (int t : {333, 334, 949}) {
+      std::string want = *get_text(t);
+      want.pop_back();  // the line end
+      for (const auto& line : got) found += line == want ? t : 0;
+    }
+    EXPECT_EQ(found, c.text) << c.days;
+  }
+}
+
+TEST_F(BodyRemarksTest, OpenCometOrbitHasNoPeriodLinesAndSevenDecimals) {
+  ORBIT_ELEMENTS o{};
+  o.kind = 0;
+  o.eccentricity = 1.0;
+  o.perihelion_distance = 0.5862941;
+  o.perihelion_jd = 2460400.25;
+  o.epoch = 2460000.5;
+  o.days_per_radian = 80.0;
+  show_orbit_elements(chart_.get(), &o);
+  expect_lines(lines(), {
+                            R"(Perihelion dist\.  0\.5862941 AU)",
+                            R"(Angles refer to the ecliptic and equinox J2000\.0)",
+                            R"(Eccentricity     1\.0000000)",
+                            R"(Inclination      0\.0000 degrees)",
+                            R"(Arg\. perihelion  0\.0000 degrees)",
+                            R"(Ascending node   0\.0000 degrees)",
+                            // A comet's date carries the seconds.
+                            R"(Perihelion time  JD 2460400\.25000 = 30 Mar 2024 18:00:00\.00)",
+                        });
+}
+
+// ---------------------------------------------------------------- a comet
+
+class CometRemarksTest : public BodyRemarksTest {
+ protected:
+  // A comet at perihelion on the drawn date 1.1 AU from the Sun, in the
+  // ecliptic, 10 degrees ahead of the Earth's heliocentric longitude.
+  void make_comet(double jd) {
+    draw_at(jd);
+    const double* earth = body_table[BODY_EARTH].position;
+    const double eps = ephix::mean_obliquity(0.0);
+    const double y = earth[1] * std::cos(eps) + earth[2] * std::sin(eps);
+    const double lon = std::atan2(y, earth[0]);
+    ORBIT_ELEMENTS& o = current_orbit;
+    o = ORBIT_ELEMENTS{};
+    o.kind = 0;
+    o.perihelion_distance = 1.1;
+    o.eccentricity = 0.7;
+    o.arg_perihelion = lon + 10.0 * DEG;
+    o.perihelion_jd = jd + ephix::delta_t(jd) / 86400.0;
+    o.epoch = o.perihelion_jd;
+    o.abs_magnitude = 8.0;
+    o.slope = 4.0;
+    ASSERT_EQ(ephix::complete_orbit(&o, ephix::GM_SUN), 0);
+    chart_->found = FOUND_OBJECT{};
+    chart_->found.type = FOUND_COMET;
+    chart_->found.number = -1;
+    std::snprintf(chart_->found.text, sizeof chart_->found.text, "C/2024 Z9 (Test)");
+    double place[2];
+    ASSERT_EQ(get_asteroid_loc(chart_.get(), -1, jd, place), 0);
+  }
+};
+
+TEST_F(CometRemarksTest, ElementsPositionMotionAndApproach) {
+  const double jd = 2460400.5;
+  make_comet(jd);
+  ASSERT_LT(CURRENT_MINOR_BODY.distance, 1.0);
+  show_asteroid_remarks(chart_.get());
+  const auto got = lines();
+  std::vector<std::string> want = {
+      R"(Period           .*)",
+      R"(Perihelion dist\.  1\.1000000 AU)",
+      R"(Aphelion dist\.   .*)",
+      R"(Angles refer to .*)",
+      R"(Semi-major axis  3\.66667 AU)",
+      R"(Eccentricity     0\.7000000)",
+      R"(Inclination .*)",
+      R"(Arg\. perihelion .*)",
+      R"(Ascending node .*)",
+      R"(Perihelion time  JD 2460400\.5[0-9]{4} = 31 Mar 2024 00:0[01]:[0-9.]+)",
+      // The position block: J2000 place, place of date, distance,
+      // heliocentric place, phase and elongation.
+      R"(.*RA.*)",
+      R"(Mean place.*)",
+      R"(Apparent place.*)",
+      R"(Distance         0\.[0-9]{6} AU = [0-9]{1,3}(,[0-9]{3})+ km)",
+      R"(Heliocentric     longitude [0-9.]+, latitude -?0\.000[0-9] degrees)",
+      R"(Sun distance     1\.1000[0-9]{2} AU)",
+      R"(Illuminated      [0-9.]+%  \^Phase angle\^: [0-9.]+ degrees)",
+      R"(Elongation       [0-9.]+ degrees (east|west) of the Sun \((evening|morning) sky\))",
+      R"(Motion           [0-9.]+[\"'] per hour towards position angle [0-9.]+ degrees)",
+  };
+  // The approach search: at most seven progress lines, then the time and
+  // the least distance.
+  size_t progress = 0;
+  size_t at = want.size();
+  ASSERT_GT(got.size(), at);
+  const std::regex step(R"([ 0-9]{2} [A-Z][a-z]{2} 2024 [0-9:.]+, [0-9]\.[0-9]{6})");
+  while (at + progress < got.size() && std::regex_match(got[at + progress], step)) ++progress;
+  EXPECT_LE(progress, 7u);
+  for (size_t i = 0; i < progress; ++i) want.push_back(R"(.*, [0-9]\.[0-9]{6})");
+  want.push_back(R"(Closest approach [ 0-9]{2} [A-Z][a-z]{2} 2024 [0-9]{2}:[0-9]{2} UT)");
+  want.push_back(R"(Least distance   0\.[0-9]{6} AU = [0-9,]+ km)");
+  // Nothing from the asteroid files follows.
+  expect_lines(got, want);
+}
+
+TEST_F(CometRemarksTest, NoApproachWhenTheLayerFlagSaysSo) {
+  make_comet(2460400.5);
+  chart_->layer_flags = 1;
+  show_asteroid_remarks(chart_.get());
+  const auto got = lines();
+  ASSERT_FALSE(got.empty());
+  EXPECT_TRUE(got.back().rfind("Motion ", 0) == 0) << got.back();
+}
+
+TEST_F(CometRemarksTest, TheApproachFindsTheLeastDistance) {
+  make_comet(2460400.5);
+  show_asteroid_remarks(chart_.get());
+  const auto got = lines();
+  ASSERT_GE(got.size(), 3u);
+  const double least = std::atof(got.back().substr(17).c_str());
+  // Sampling the distance a day apart around the found time finds nothing
+  // nearer.
+  double best = 1e9;
+  for (double t = 2460400.5 - 60.0; t < 2460400.5 + 60.0; t += 0.25) {
+    double place[2];
+    ASSERT_EQ(get_asteroid_loc(chart_.get(), -1, t, place), 0);
+    best = std::min(best, CURRENT_MINOR_BODY.distance);
+  }
+  EXPECT_NEAR(least, best, 2e-4);
+}
+
+}  // namespace
