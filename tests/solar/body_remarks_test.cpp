@@ -399,3 +399,169 @@ TEST_F(CometRemarksTest, TheApproachFindsTheLeastDistance) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- an asteroid and its files
+
+namespace {
+
+// The record with text at a 1-based column.
+void put(std::string& record, size_t column, const std::string& text) { record.replace(column - 1, text.size(), text); }
+
+class AsteroidRemarksTest : public BodyRemarksTest {
+ protected:
+  static constexpr double kJd = 2459830.0;
+  void SetUp() override {
+    BodyRemarksTest::SetUp();
+    const auto x = datagen::ceres_2022();
+    const auto file = datagen::asteroid_element_file(
+        2459800, {datagen::packed_asteroid_record(x.m, x.a, x.e, x.node, x.peri, x.incl)});
+    root_.make_folder("data/asteroid/asteroid/2459");
+    root_.write("data/asteroid/asteroid/2459/2459800.ast", std::string(file.begin(), file.end()));
+    numbered_asteroid_count = 2;
+    draw_at(kJd);
+    chart_->found = FOUND_OBJECT{};
+    chart_->found.type = FOUND_ASTEROID;
+    chart_->found.number = 1;
+    std::snprintf(chart_->found.text, sizeof chart_->found.text, "Ceres");
+    double place[2];
+    ASSERT_EQ(get_asteroid_loc(chart_.get(), 1, kJd, place), 0);
+    current_orbit.abs_magnitude = 3.33;
+  }
+  // The astorb record after its adjustment: 264 characters, the six code
+  // fields at 65 + 4a (from 0).
+  static std::string astorb_record() {
+    std::string r(264, ' ');
+    put(r, 1, "     1 Ceres");
+    put(r, 27, "E. Bowell");
+    put(r, 43, " 3.34  0.12 0.72 848.4");
+    put(r, 66, "   0   0   4   0   5   0");
+    put(r, 91, "82389 7078");
+    put(r, 102, "20221205");
+    put(r, 178, "20221101");
+    return r;
+  }
+  void write_astorb_line(const std::string& line) { root_.write("data/asteroid/astorb", line); }
+  void write_files() {
+    std::string discovery(150, ' ');
+    put(discovery, 1, "     1 Ceres");
+    put(discovery, 27, "1801 01 01 Palermo");
+    put(discovery, 64, "G. Piazzi");
+    discovery[129] = '!';
+    put(discovery, 131, "with a ^mark^");
+    root_.write("data/asteroid/discover", discovery + "\r\n" + std::string(150, ' ') + "\r\n");
+    root_.write("data/asteroid/diamalb.dat", datagen::diameter_record(1, "Ceres", 0.09, 0.005, 939.4, 5.0) +
+                                                 datagen::diameter_record(2, "Pallas", 0.155, 0, 0, 0));
+    root_.write("data/asteroid/lightcur.txt", datagen::light_curve_line(2, "Pallas", 7.8132, "0.03-0.16", '3') + "\r\n" +
+                                                  datagen::light_curve_line(1, "Ceres", 9.07417, "0.04-0.06", '3') +
+                                                  "\r\n");
+    // The plain file's line of 266 characters and its line end: the lead
+    // character and the one then at 166 are dropped.
+    const std::string r = astorb_record();
+    write_astorb_line("X" + r.substr(0, 166) + "Y" + r.substr(166) + "\n");
+    root_.write("data/asteroid/ast_rem.dat",
+                "2 5  Remark two-five^\n2 2  Remark two-two\n4 5  Remark four-five\n4 4  Remark four-four\n"
+                "99 1  out of the record\n-1 1  no such field\n");
+    root_.write("work/mpcorb.dat", datagen::mpcorb_header() + datagen::mpcorb_line(datagen::ceres_2022()) + "\n");
+  }
+};
+
+TEST_F(AsteroidRemarksTest, CeresWithEveryFile) {
+  write_files();
+  show_asteroid_remarks(chart_.get());
+  expect_lines(lines(), {
+                            R"(Period           4\.6[0-9]{2} years = 16[0-9]{2}\.[0-9] days)",
+                            R"(Perihelion dist\.  2\.55 AU)",
+                            R"(Aphelion dist\.   2\.98 AU)",
+                            R"(Angles refer to .*)",
+                            R"(Semi-major axis  2\.76[0-9]{3} AU)",
+                            R"(Eccentricity     0\.078[0-9]{4})",
+                            R"(Inclination      10\.58[0-9]{2} degrees)",
+                            R"(Arg\. perihelion  73\.[0-9]{4} degrees)",
+                            R"(Ascending node   80\.[0-9]{4} degrees)",
+                            R"(Mean anomaly     [0-9.]+ degrees)",
+                            R"(Epoch            JD 2459800\.50000 =  9 Aug 2022 00:00)",
+                            R"(.*RA.*)",
+                            R"(Mean place.*)",
+                            R"(Apparent place.*)",
+                            R"(Distance         3\.[0-9]{6} AU = [0-9]{3},[0-9]{3},[0-9]{3} km)",
+                            R"(Heliocentric     longitude .*)",
+                            R"(Sun distance     2\.[0-9]{6} AU)",
+                            R"(Illuminated .*)",
+                            R"(Elongation .*)",
+                            R"(Motion           [0-9.]+[\"'] per hour towards position angle [0-9.]+ degrees)",
+                            // The second discovery layout, the record's '^' left out.
+                            R"(\^Discovery\^)",
+                            R"(Discovered       1801 01 01, Palermo)",
+                            R"(Discoverer\(s\)    G\. Piazzi with a mark)",
+                            "Diameter         939.4\xC2\xB1 5.0 km",
+                            R"(0\.[0-9]{2}\" apparent diameter)",
+                            "Albedo           .090\xC2\xB1.005",
+                            R"(Rotation period   9\.0742 hours)",
+                            R"(Light-curve quality 3: period secure)",
+                            R"(Amplitude 0\.04-0\.06)",
+                            R"(\^Lowell orbit record\^)",
+                            R"(Orbit computer   E\. Bowell)",
+                            R"(H                3\.34, G 0\.12)",
+                            R"(B-V colour       0\.72)",
+                            R"(IRAS diameter    848\.4 km)",
+                            R"(Observed arc     82389 days, 7078 observations)",
+                            R"(Osculation epoch 20221205)",
+                            R"(Orbit computed   20221101)",
+                            // Field 2 holds 4, which shares a bit with 5; field 4 holds 5.
+                            R"(Remark two-five)",
+                            R"(Remark four-five)",
+                            R"(\^MPCORB\^ orbit)",
+                            R"(Designation      00001)",
+                            R"(H                3\.33, G 0\.12)",
+                            R"(Epoch \(packed\)   K2289)",
+                            R"(Mean anomaly     [0-9.]+ degrees)",
+                            R"(Mean motion      0\.21[0-9]+ degrees a day)",
+                            R"(Uncertainty U    0)",
+                            R"(Reference        MPO000000)",
+                            R"(Orbit computer   MPCORB)",
+                            R"(Last observed    20221130)",
+                        });
+}
+
+TEST_F(AsteroidRemarksTest, WithoutFilesTheDiameterIsEstimated) {
+  const struct {
+    double h;
+    const char* line;
+  } cases[] = {{15.6, "Estimated diameter (albedo 0.04) 5.0 ^km^"}, {20.6, "Estimated diameter (albedo 0.04) 500 ^meter^s"}};
+  for (const auto& c : cases) {
+    current_orbit.abs_magnitude = c.h;
+    show_asteroid_remarks(chart_.get());
+    const auto got = lines();
+    ASSERT_FALSE(got.empty());
+    // The motion line, then the estimate, and nothing from the missing files.
+    EXPECT_EQ(got.back(), c.line);
+    EXPECT_TRUE(got[got.size() - 2].rfind("Motion ", 0) == 0) << got[got.size() - 2];
+  }
+}
+
+TEST_F(AsteroidRemarksTest, AstorbRecordsOfEachLength) {
+  const std::string r = astorb_record();
+  const struct {
+    std::string line;
+    std::string kept;
+  } cases[] = {
+      // 266 characters and the line end: the first and then the 166th go.
+      {"X" + r.substr(0, 166) + "Y" + r.substr(166) + "\n", r + "\n"},
+      // 265: only the character at 166.
+      {r.substr(0, 166) + "Y" + r.substr(166) + "\n", r + "\n"},
+      // 264: as it stands.
+      {r + "\n", r + "\n"},
+  };
+  char buffer[ASTEROID_WORK_BUFFER_BYTES];
+  for (const auto& c : cases) {
+    write_astorb_line(c.line + c.line);
+    EXPECT_EQ(show_astorb_record(chart_.get(), buffer, 2), 0) << c.line.size();
+    EXPECT_EQ(std::string(buffer), c.kept) << c.line.size();
+    lines();
+  }
+  EXPECT_EQ(show_astorb_record(chart_.get(), buffer, 3), -2);  // past the file
+  chart_->asteroid_epoch = 2459800;
+  EXPECT_EQ(show_astorb_record(chart_.get(), buffer, 9001), -1);
+}
+
+}  // namespace
