@@ -565,3 +565,183 @@ TEST_F(AsteroidRemarksTest, AstorbRecordsOfEachLength) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the Sun, the Moon and the planets
+
+namespace {
+
+TEST_F(BodyRemarksTest, SunText) {
+  draw_at(2448908.5 - ephix::delta_t(2448908.5) / 86400.0);
+  find_body(BODY_SUN);
+  show_planet_remarks(chart_.get());
+  expect_lines(lines(), {
+                            R"(Sun  mag -26\.[78])",
+                            R"(.*RA.*)",
+                            R"(Mean place.*)",
+                            R"(Apparent place.*)",
+                            // No heliocentric place, phase or elongation.
+                            R"(Distance         0\.99[0-9]{4} AU = 14[0-9],[0-9]{3},[0-9]{3} km)",
+                            R"(3[12]\.[0-9]{3}' apparent diameter)",
+                            R"(Position angle of the axis 26\.2[678] degrees)",
+                            R"(Latitude of the disc centre 5\.99 degrees)",
+                            R"(Carrington longitude of the disc centre 238\.6[78] degrees)",
+                            R"(Carrington rotation 1861 began [ 0-9]{2} [A-Z][a-z]{2} 1992 [0-9:]{5}, [0-9]+\.[0-9]{2} days ago)",
+                        });
+}
+
+TEST_F(BodyRemarksTest, MoonText) {
+  draw_at(2448724.5 - ephix::delta_t(2448724.5) / 86400.0);
+  find_body(BODY_MOON);
+  show_planet_remarks(chart_.get());
+  auto got = lines();
+  ASSERT_GT(got.size(), 15u);
+  got.resize(15);  // the Moon's events follow
+  expect_lines(got, {
+                        R"(Moon  mag -?[0-9]+\.[0-9])",
+                        R"(.*RA.*)",
+                        R"(Mean place.*)",
+                        R"(Apparent place.*)",
+                        R"(Distance         0\.00[0-9]{4} AU = 3[0-9]{2},[0-9]{3} km)",
+                        R"(Heliocentric     longitude .*)",
+                        R"(Sun distance     1\.00[0-9]{4} AU)",
+                        R"(Illuminated .*)",
+                        R"(Elongation .*)",
+                        R"(3[0-9]\.[0-9]{3}' apparent diameter)",
+                        R"(Position angle of the axis 15\.0[0-9] degrees)",
+                        R"(Libration in latitude  4\.1[0-9] degrees)",
+                        // -1.23 + 0.05, shown to a tenth.
+                        R"(Libration in longitude -1\.2 degrees)",
+                        R"(Libration        4\.3[0-9] degrees towards position angle 16)",
+                        R"(Subsolar point   longitude [0-9.-]+, latitude [0-9.-]+ degrees)",
+                    });
+}
+
+TEST_F(BodyRemarksTest, JupiterTextWithTheRedSpotTransit) {
+  const double D = 2448972.5;
+  draw_at(D);
+  find_body(5);
+  chart_->grs_longitude = orientation(5, 2)[ORIENTATION_LONGITUDE];
+  show_planet_remarks(chart_.get());
+  const auto got = lines();
+  ASSERT_GE(got.size(), 16u);
+  // The heading, the position block, the size, the axis, and the three
+  // systems with the transit of the Red Spot after the second.
+  const std::vector<std::string> tail(got.begin() + 9, got.begin() + 16);
+  char transit[64];
+  std::snprintf(transit, sizeof transit, "//j%.4lf;gp5\\^", D + 0.000347222);
+  expect_lines(tail, {
+                         R"(3[0-9]\.[0-9]{2}\" apparent diameter)",
+                         R"(Position angle of the axis 24\.8[0-9] degrees)",
+                         R"(Latitude of the disc centre -2\.48 degrees)",
+                         R"(Central meridian, System I   267\.[67] degrees)",
+                         R"(Central meridian, System II  72\.[23] degrees)",
+                         std::string(R"(Great Red Spot on the central meridian \^16 Dec 1992 00:00)") + transit,
+                         R"(Central meridian, System III 349\.[67] degrees)",
+                     });
+  EXPECT_TRUE(std::regex_match(got[0], std::regex(R"(Jupiter  mag -(1\.9|2\.0))"))) << got[0];
+}
+
+TEST_F(BodyRemarksTest, SaturnsThirdSystemTakesTheSecondsTextWithIII) {
+  draw_at(2460400.5);
+  find_body(6);
+  show_planet_remarks(chart_.get());
+  std::vector<std::string> meridians;
+  for (const auto& line : lines())
+    if (line.rfind("Central meridian", 0) == 0) meridians.push_back(line.substr(0, 29));
+  EXPECT_EQ(meridians, (std::vector<std::string>{"Central meridian, System I   ", "Central meridian, System II  ",
+                                                  "Central meridian, System III "}));
+}
+
+// ---------------------------------------------------------------- Jupiter's satellite events
+
+class JupiterEventsTest : public BodyRemarksTest {
+ protected:
+  static constexpr double kJd = 2460000.5;
+  void SetUp() override {
+    BodyRemarksTest::SetUp();
+    ephix::set_user_delta_t("0");  // UT = TD
+  }
+  void TearDown() override {
+    ephix::set_user_delta_t(nullptr);
+    BodyRemarksTest::TearDown();
+  }
+  // Events one a day of satellite 1..4 in turn at the offsets (days) from kJd.
+  void write_events(const std::vector<double>& offsets, const std::string& tail = "") {
+    std::string bytes;
+    int k = 0;
+    for (double offset : offsets) {
+      const auto r = datagen::jupiter_event_record(kJd + offset, k % 4 + 1, k % 4, k % 2 == 0);
+      bytes.append(r.begin(), r.end());
+      ++k;
+    }
+    root_.write("data/vsop/ejevent.dat", bytes + tail);
+  }
+  // The link dates of the listed events.
+  std::vector<double> listed(const std::vector<std::string>& got) {
+    std::vector<double> out;
+    const std::regex link(R"(//j([0-9.]+);gp1[1-4]\^)");
+    for (const auto& line : got) {
+      std::smatch m;
+      if (std::regex_search(line, m, link)) out.push_back(std::atof(m[1].str().c_str()) - 0.000347222 - kJd);
+    }
+    return out;
+  }
+};
+
+TEST_F(JupiterEventsTest, EventsAfterTheDateUpToTheFirstThatReachesTheEnd) {
+  write_events({-0.1, 0.0, 0.2, 0.5, 1.0, 1.2}, "\x01\x02");  // a cut last record is left out
+  EXPECT_EQ(list_jupiter_moon_events(chart_.get(), kJd, 1.0), 0);
+  const auto got = lines();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], "Jupiter's satellites (UT of the chart's time zone):");
+  // The third record: satellite III, transit (kind 2), begins.
+  // The line text ends in a blank before the date's own.
+  EXPECT_EQ(got[1], "III: Transit begins:  ^25 Feb 2023 04:48//j2460000.7003;gp13^");
+  const auto dates = listed(got);
+  ASSERT_EQ(dates.size(), 3u);
+  EXPECT_NEAR(dates[0], 0.2, MINUTE);
+  EXPECT_NEAR(dates[1], 0.5, MINUTE);
+  EXPECT_NEAR(dates[2], 1.0, MINUTE);
+  EXPECT_EQ(got[2].substr(0, 25), "IV : Shadow transit ends:");
+  EXPECT_EQ(got[3].substr(0, 21), "I  : Eclipse begins: ");
+}
+
+TEST_F(JupiterEventsTest, ASearchThatOvershootsStepsBack) {
+  // One event a day: the search's jumps of six records a day take it far
+  // past the date before it comes back.
+  std::vector<double> offsets;
+  for (int day = -10; day < 60; ++day) offsets.push_back(day + 0.5);
+  write_events(offsets);
+  EXPECT_EQ(list_jupiter_moon_events(chart_.get(), kJd, 3.0), 0);
+  const auto dates = listed(lines());
+  ASSERT_EQ(dates.size(), 4u);
+  for (size_t i = 0; i < dates.size(); ++i) EXPECT_NEAR(dates[i], i + 0.5, MINUTE);
+}
+
+TEST_F(JupiterEventsTest, NothingListedPrintsNoHeading) {
+  write_events({-3.0, -2.0, 5.0});
+  const struct {
+    double jd, days;
+  } cases[] = {{kJd + 10.0, 7.0}, {kJd - 20.0, 7.0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(list_jupiter_moon_events(chart_.get(), c.jd, c.days), 0);
+    EXPECT_EQ(lines(), std::vector<std::string>{}) << c.jd - kJd;
+  }
+  std::remove(root_.file("data/vsop/ejevent.dat").c_str());
+  EXPECT_EQ(list_jupiter_moon_events(chart_.get(), kJd, 7.0), -1);
+}
+
+// The shipped file: events of 2024 come a few a day, each satellite's
+// beginnings and ends in turn.
+TEST_F(JupiterEventsTest, ShippedFileListsAWeek) {
+  ephix::set_user_delta_t(nullptr);
+  root_.write("data/vsop/ejevent.dat", source("/data/vsop/ejevent.dat"));
+  EXPECT_EQ(list_jupiter_moon_events(chart_.get(), 2460400.5, 7.0), 0);
+  const auto got = lines();
+  ASSERT_GT(got.size(), 20u);
+  EXPECT_LT(got.size(), 60u);
+  for (size_t i = 1; i < got.size(); ++i)
+    EXPECT_TRUE(std::regex_match(got[i], std::regex(R"((I  |II |III|IV ): [A-Z][a-z ]+ (begins|ends):  \^.*\^)"))) << got[i];
+}
+
+}  // namespace
