@@ -539,6 +539,19 @@ TEST_F(AsteroidRemarksTest, WithoutFilesTheDiameterIsEstimated) {
   }
 }
 
+// The work buffer is given back on every way out: the early one of an
+// object without a record number and the full text.
+TEST_F(AsteroidRemarksTest, TheWorkBufferIsFreed) {
+  write_files();
+  for (long n : {-1L, 1L}) {
+    chart_->found.number = n;
+    const uint32_t before = heap_block_count;
+    show_asteroid_remarks(chart_.get());
+    EXPECT_EQ(heap_block_count, before) << n;
+    lines();
+  }
+}
+
 TEST_F(AsteroidRemarksTest, AstorbRecordsOfEachLength) {
   const std::string r = astorb_record();
   const struct {
@@ -639,6 +652,23 @@ TEST_F(BodyRemarksTest, JupiterTextWithTheRedSpotTransit) {
                          R"(Central meridian, System III 349\.[67] degrees)",
                      });
   EXPECT_TRUE(std::regex_match(got[0], std::regex(R"(Jupiter  mag -(1\.9|2\.0))"))) << got[0];
+}
+
+// The observer on the body itself: no size, phase, elongation or
+// orientation, which would divide by the distance 0.
+TEST_F(BodyRemarksTest, TheObserversOwnBodyHasNoDisc) {
+  draw_at(2460400.5);
+  find_body(BODY_EARTH);
+  ASSERT_EQ(body_table[BODY_EARTH].distance, 0.0);
+  show_planet_remarks(chart_.get());
+  const auto got = lines();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0], "Earth");
+  for (const auto& line : got) {
+    EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+    EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Central meridian"), std::string::npos) << line;
+  }
 }
 
 TEST_F(BodyRemarksTest, SaturnsThirdSystemTakesTheSecondsTextWithIII) {
