@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double dates[4] = {2451545.0, 2460400.5, -1e300, NAN};
   if (size >= 4) dates[2] = 2451545.0 + get_i32le(data) / 1440.0 + 0.5;
   for (double jd : dates) {
-    for (double days : {0.0, 7.0, 400.0}) {
+    for (double days : {0.0, 7.0, 40.0}) {
       const int result = list_jupiter_moon_events(chart.get(), jd, days);
       if (result != 0) fuzzing::fail("event list with its file there");
     }

@@ -22,6 +22,7 @@
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "platform/paths.h"
+#include "solar/body_positions.h"
 #include "solar/bodyremarks.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
@@ -29,13 +30,10 @@
 
 namespace {
 
-constexpr double KM_PER_AU = 149597870.0;
 constexpr double ARCSECONDS_PER_RADIAN = 206264.80624709636;
 constexpr double TENTH_ARCSECOND = 4.848136811095359e-07;
 // Jupiter's period, days: the asteroid's period is compared with it.
 constexpr double JUPITER_PERIOD_DAYS = 4332.0;
-// Date texts cut after the minutes.
-constexpr int MINUTES_ONLY = ephix::DATE_TEXT_MINUTES;
 // The closest-approach search: its steps and the change that ends it (days).
 constexpr int APPROACH_STEPS = 7;
 constexpr double APPROACH_TOLERANCE = 0.01;
@@ -140,7 +138,7 @@ void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit) {
     if (ratio > 15.0) print_plain_text(949);
   }
   const double reference = comet ? orbit->perihelion_jd : orbit->epoch;
-  const std::string date = date_text(reference, chart->julian_flag | (comet ? 0 : MINUTES_ONLY));
+  const std::string date = date_text(reference, chart->julian_flag | (comet ? 0 : ephix::DATE_TEXT_MINUTES));
   if (comet) remarks_print_text(652, format_text(652, "%lf %s", reference, date.c_str()));
   else remarks_print_text(324, format_text(324, "%lf %s", reference, date.c_str()));
 }
@@ -216,7 +214,7 @@ void show_motion(CHART_INFO* chart, long n, double D) {
     get_separation(p1, p2, &sigma, nullptr);
     omega = sigma / step;
   }
-  remarks_print_text(790, format_text(790, "%s", date_text(t, chart->julian_flag | MINUTES_ONLY).c_str()));
+  remarks_print_text(790, format_text(790, "%s", date_text(t, chart->julian_flag | ephix::DATE_TEXT_MINUTES).c_str()));
   print_distance_line(format_text(785, "%lf", d1), 785, d1);
 }
 

@@ -28,10 +28,8 @@ namespace {
 constexpr int BODY_JUPITER = 5;
 constexpr int BODY_SATURN = 6;
 constexpr int BODY_IO = 11;
-constexpr double M_PER_AU = 149597870000.0;
 // Half a minute: date texts cut after the minutes show the nearest minute.
 constexpr double HALF_MINUTE = 0.000347222;
-constexpr int MINUTES_ONLY = ephix::DATE_TEXT_MINUTES;
 // Days per degree of Jupiter's System II (1 / 870.27).
 constexpr double SYSTEM_II_DAYS_PER_DEGREE = 0.0011490686798349937;
 // Carrington rotations: the start of rotation 0 and the synodic period.
@@ -55,7 +53,7 @@ std::string display_date(const CHART_INFO* chart, double jd, double offset) {
   char text[ephix::DATE_TEXT_SIZE] = "";
   ephix::format_date_time(text, sizeof text,
                           jd_to_display_time(chart->time_zone, chart->site_longitude, jd) + offset,
-                          chart->julian_flag | MINUTES_ONLY);
+                          chart->julian_flag | ephix::DATE_TEXT_MINUTES);
   return text;
 }
 
@@ -149,7 +147,8 @@ int show_planet_remarks(CHART_INFO* chart) {
   const double D = chart->drawn_dates[0];
   const BODY_RECORD& body = body_table[n];
 
-  const double magnitude = get_planet_magnitude(chart, D, n);
+  // The observer's own body has no magnitude.
+  const double magnitude = body.distance > 0.0 ? get_planet_magnitude(chart, D, n) : 99.0;
   const char* name = get_solar_body_name(n);
   std::string heading = name ? name : "";
   if (magnitude < 98.0) {
@@ -159,7 +158,7 @@ int show_planet_remarks(CHART_INFO* chart) {
   }
   remarks_printf("%s\n", heading.c_str());
   show_body_ephemeris(chart, &body);
-  if (body.distance > 0.0) show_angular_size(2.0 * BODY_RADIUS_M[n] / (body.distance * M_PER_AU));
+  if (body.distance > 0.0) show_angular_size(2.0 * BODY_RADIUS_M[n] / (body.distance * KM_PER_AU * 1000.0));
 
   const int systems = n == BODY_JUPITER || n == BODY_SATURN ? 3 : 1;
   for (int s = 1; s <= systems; ++s) {

@@ -543,6 +543,9 @@ TEST_F(AsteroidRemarksTest, WithoutFilesTheDiameterIsEstimated) {
 // object without a record number and the full text.
 TEST_F(AsteroidRemarksTest, TheWorkBufferIsFreed) {
   write_files();
+  // The first text loads the language table, which stays.
+  show_asteroid_remarks(chart_.get());
+  lines();
   for (long n : {-1L, 1L}) {
     chart_->found.number = n;
     const uint32_t before = heap_block_count;
