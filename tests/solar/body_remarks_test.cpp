@@ -726,7 +726,7 @@ TEST_F(JupiterEventsTest, EventsAfterTheDateUpToTheFirstThatReachesTheEnd) {
   EXPECT_EQ(list_jupiter_moon_events(chart_.get(), kJd, 1.0), 0);
   const auto got = lines();
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0], "Jupiter's satellites (UT of the chart's time zone):");
+  EXPECT_EQ(got[0], "Events of Jupiter's satellites (chart time):");
   // The third record: satellite III, transit (kind 2), begins.
   // The line text ends in a blank before the date's own.
   EXPECT_EQ(got[1], "III: Transit begins:  ^25 Feb 2023 04:48//j2460000.7003;gp13^");
