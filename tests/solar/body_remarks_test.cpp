@@ -555,6 +555,36 @@ TEST_F(AsteroidRemarksTest, TheWorkBufferIsFreed) {
   }
 }
 
+// The older light-curve file serves up to asteroid 3553, and only while the
+// newer one is missing: its number leads the line and its data start at 20.
+TEST_F(AsteroidRemarksTest, TheOlderLightCurveFile) {
+  const auto older_line = [](const char* number, const char* data) {
+    std::string line(60, ' ');
+    put(line, 1, number);
+    put(line, 21, data);
+    return line + "\r\n";
+  };
+  root_.write("data/asteroid/lightcrv.dat", "Light curves\r\n" + older_line("   1 Ceres", "9.07417  0.04-0.06  2") +
+                                                older_line("4000 Far away", "5.5      0.1-0.2"));
+  const struct {
+    long n;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, {"Rotation period  9.07417 hours", "Light-curve quality 2: period known to about 20 percent",
+           "Amplitude 0.04-0.06"}},
+      {4000, {}},
+  };
+  for (const auto& c : cases) {
+    chart_->found.number = c.n;
+    show_asteroid_remarks(chart_.get());
+    std::vector<std::string> got;
+    for (const auto& line : lines())
+      if (line.rfind("Rotation", 0) == 0 || line.rfind("Light-curve", 0) == 0 || line.rfind("Amplitude", 0) == 0)
+        got.push_back(line);
+    EXPECT_EQ(got, c.lines) << c.n;
+  }
+}
+
 TEST_F(AsteroidRemarksTest, AstorbRecordsOfEachLength) {
   const std::string r = astorb_record();
   const struct {
