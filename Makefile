@@ -9,7 +9,8 @@
 #                     (package console-setup-linux)
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
 # make event-data     remake the Moon's event files data/vsop/phases.dat, luneclip.dat and
-#                     se.dat (tools/event-files; about two minutes)
+#                     se.dat and the Jupiter satellite events ejevent.dat (tools/event-files;
+#                     about two minutes)
 # make fuzz           build the libFuzzer harnesses of the file readers with clang in
 #                     $(FUZZ_BUILD), write their seed corpora there and run each for
 #                     FUZZ_SECONDS seconds (FUZZ_JOBS at a time); the first crash fails;
@@ -75,6 +76,7 @@ startup-mar: build
 
 event-data: build
 	$(BUILD)/bin/make_event_files data/vsop data/vsop
+	$(BUILD)/bin/make_jupiter_events data/vsop data/vsop
 
 run: build
 	$(BUILD)/bin/Zorva7 -a2134,

@@ -10,11 +10,13 @@
 #include "catalogues/drawvar.h"
 #include "catalogues/find_obj.h"
 #include "catalogues/listfile.h"
+#include "catalogues/lookups.h"
 #include "catalogues/ngc2000.h"
 #include "catalogues/picklist.h"
 #include "catalogues/places.h"
 #include "catalogues/remarks_writers.h"
 #include "catalogues/skytiles.h"
+#include "catalogues/textrec.h"
 #include "catalogues/useroverlay.h"
 #include "engine/bodies.h"
 #include "engine/remarks.h"
@@ -54,6 +56,11 @@ void register_catalogue_layers() {
       .find_observatory_line = static_cast<int (*)(const char*, char*, size_t)>(find_observatory_line),
       .append_overlay_polyline = append_track_polyline,
       .find_place_by_name = lookup_site_by_name,
+      .read_fixed_record = read_fixed_record,
+      .read_fixed_record_f = read_fixed_record_f,
+      .read_column_record = read_column_record,
+      .load_compressed_record = load_compressed_record,
+      .format_thousands = format_thousands,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

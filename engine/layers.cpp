@@ -104,6 +104,20 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .find_observatory_line = no_station_list,
     .append_overlay_polyline = no_overlay_polyline,
     .find_place_by_name = no_place,
+    .read_fixed_record = [](const char*, char* out, size_t out_size, long, long, long) {
+      if (out && out_size) out[0] = '\0';
+      return -1;
+    },
+    .read_fixed_record_f = [](std::FILE*, char* out, size_t out_size, long, long, long) {
+      if (out && out_size) out[0] = '\0';
+      return -1;
+    },
+    .read_column_record = [](const char*, char*, size_t, int) { return -1; },
+    .load_compressed_record = [](const char*, char*, size_t, int) { return -1; },
+    .format_thousands = [](char* out, size_t out_size, double value) {
+      if (out && out_size) std::snprintf(out, out_size, "%.0lf", value);
+      return 0;
+    },
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

@@ -185,6 +185,14 @@ struct CATALOGUE_SERVICE_TABLE {
   // code, place name or city and state): 1 found, with the latitude and the
   // longitude (west positive) in degrees; -1 not found.
   int (*find_place_by_name)(const char* text, double* latitude, double* longitude, int unused);
+  // The record readers of the catalogue files (catalogues/lookups.h,
+  // catalogues/textrec.h) for the layers that cannot call the catalogues.
+  int (*read_fixed_record)(const char* path, char* out, size_t out_size, long length, long index, long header);
+  int (*read_fixed_record_f)(std::FILE* file, char* out, size_t out_size, long length, long index, long header);
+  int (*read_column_record)(const char* path, char* out, size_t width, int i);
+  int (*load_compressed_record)(const char* path, char* out, size_t record_length, int i);
+  // "%.0lf" of value with ',' between groups of three digits.  0.
+  int (*format_thousands)(char* out, size_t out_size, double value);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
@@ -192,7 +200,8 @@ struct CATALOGUE_SERVICE_TABLE {
 // list (-2); no deep-sky symbol is drawn (0); a USNO-A extraction copies
 // nothing and ends as a cancelled one (-3), needing no disc (0); there is
 // no station list (-1); no polyline can be appended (-1, and the debug log
-// says so); no place is found (-1).
+// says so); no place is found (-1); no record is read (-1, the output
+// empty) and numbers are written without separators.
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

@@ -14,6 +14,7 @@
 #include "engine/datafile.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
+#include "engine/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 
@@ -87,6 +88,7 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .show_almanac = no_text,
     .show_date_text = no_text,
     .constellation_of_position = no_boundaries,
+    .twilight_and_seasons = [](CHART_INFO*, int) {},
     .show_planet_remarks = no_text,
     .show_asteroid_remarks = no_text,
     .list_satellite_passes = no_passes_listed,
@@ -99,6 +101,7 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .find_satellite_pass = no_pass,
     .search_satellite_passes = [](CHART_INFO*, const char*, double, double, double, double, int) { return -1; },
     .satellite_standard_value = no_standard_value,
+    .list_jupiter_moon_events = [](CHART_INFO*, double, double) { return -1; },
     .atlas_pages_26_473 = no_atlas_pages,
     .atlas_page_516 = no_atlas_page,
     .moon_atlas_chart = no_moon_chart,
@@ -127,6 +130,11 @@ int remarks_print_outside(const char* text) {
     ++written;
   }
   return written;
+}
+
+void remarks_print_text(int number, const std::optional<std::string>& text) {
+  if (text) remarks_printf("%s", text->c_str());
+  else debug_log("Text %d is missing or has the wrong format\n", number);
 }
 
 // ---------------------------------------------------------------- notes

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "engine/datafile.h"
 #include "engine/layers.h"
@@ -71,6 +73,10 @@ int remarks_printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Writes text from outside the program into the remarks file with every
 // '^' left out.  The number of characters written.
 int remarks_print_outside(const char* text);
+// Prints a text that format_text made; a text that could not be made (it is
+// missing, or its conversions are not those of its callers) goes to the
+// debug log with its number instead.
+void remarks_print_text(int number, const std::optional<std::string>& text);
 
 // Prints the notes section of id from the notes file `name` (folder "text\"
 // unless the name has one; extension ".not", then the continuations ".no1" to
@@ -148,6 +154,9 @@ struct INFO_TEXT_SERVICE_TABLE {
   // The constellation 0..87 of a position (true RA, dec of the boundary
   // frame; radians); -1 without boundary data, -41 when none holds it.
   int (*constellation_of_position)(double ra, double dec);
+  // The Sun's twilight lines (flags bit value 1) and the four seasons (bit
+  // value 2) of the date information text.
+  void (*twilight_and_seasons)(CHART_INFO* chart, int flags);
 
   // -- the solar system
   void (*show_planet_remarks)(CHART_INFO* chart);
@@ -177,6 +186,9 @@ struct INFO_TEXT_SERVICE_TABLE {
                                  double max_sun_altitude, double max_magnitude, int sunlit_only);
   // The value behind the current satellite's element set.
   double (*satellite_standard_value)();
+  // The events of Jupiter's four large satellites after the UT date jd for
+  // that many days: -1 when the event file does not open, else 0.
+  int (*list_jupiter_moon_events)(CHART_INFO* chart, double jd, double days);
 
   // -- the atlas pages of a position (true RA in hours 0..24, dec in degrees)
   // The pages of the 26-chart and the 473-chart atlas in pages[0], [1]; 0,

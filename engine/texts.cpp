@@ -52,6 +52,13 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {361, "%s"},     {565, "%ld"},      {566, "%s"},      {567, "%s"},   {568, "%s"},   {569, "%ld"},  {571, "%s"},
     {572, "%s"},     {573, "%s"},       {648, "%ld"},     {649, "%s %s"}, {650, "%s"},  {829, "%s"},   {830, "%s"},
     {831, "%s"},     {948, "%s"},
+    // the solar-system bodies' information texts
+    {312, "%lf"},    {313, "%lf"},      {314, "%lf %lf"}, {315, "%lf"},  {316, "%lf"},  {318, "%lf"},  {321, "%lf"},
+    {322, "%lf"},    {323, "%lf"},      {325, "%lf"},     {331, "%s"},   {332, "%s"},   {359, "%lf %d"}, {378, "%lf %lf"},
+    {379, "%lf"},    {380, "%lf"},      {381, "%lf"},     {382, "%lf"},  {384, "%lf"},  {385, "%lf %s"}, {652, "%lf %s"},
+    {653, "%s"},     {737, "%lf"},      {738, "%lf"},     {739, "%s %lf"}, {785, "%lf"}, {790, "%s"},   {883, "%lf %lf"},
+    {884, "%lf"},    {995, "%lf"},      {997, "%lf"},     {998, "%lf"},  {999, "%lf"},  {1000, "%lf"}, {1001, "%lf"},
+    {1002, "%lf"},   {1003, "%s"},      {1109, "%d %s %lf"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;
@@ -326,6 +333,23 @@ char* copy_text(int n, char* buf, size_t size) {
   return buf;
 }
 
+namespace {
+
+std::string format_with(const std::string& format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
+  std::string result(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(result.data(), result.size() + 1, format.c_str(), again);
+#pragma GCC diagnostic pop
+  va_end(again);
+  return result;
+}
+
+}  // namespace
+
 std::optional<std::string> format_text(int n, const char* conversions, ...) {
   const char* text = get_text_ptr(n);
   if (!text) return std::nullopt;
@@ -336,15 +360,24 @@ std::optional<std::string> format_text(int n, const char* conversions, ...) {
   std::string format(text);  // the table may go while formatting
   va_list args;
   va_start(args, conversions);
-  va_list again;
-  va_copy(again, args);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
-  std::string result(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(result.data(), result.size() + 1, format.c_str(), again);
-#pragma GCC diagnostic pop
-  va_end(again);
+  std::string result = format_with(format, args);
+  va_end(args);
+  return result;
+}
+
+std::optional<std::string> format_edited_text(int n, std::string_view from, std::string_view to,
+                                              const char* conversions, ...) {
+  const char* text = get_text_ptr(n);
+  if (!text) return std::nullopt;
+  std::string format(text);
+  if (!from.empty()) replace_all(format, from, to);
+  if (!conversions_match(format.c_str(), conversions)) {
+    debug_log("Text %d, edited, does not carry the conversions '%s'\n", n, conversions);
+    return std::nullopt;
+  }
+  va_list args;
+  va_start(args, conversions);
+  std::string result = format_with(format, args);
   va_end(args);
   return result;
 }

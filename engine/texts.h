@@ -76,6 +76,10 @@ char* copy_text(int n, char* buf, size_t size);
 // (for example "%d %s"); text n is used only when its conversions are the
 // same, else (or when there is no text n) the result is nullopt.
 std::optional<std::string> format_text(int n, const char* conversions, ...) __attribute__((format(printf, 2, 3)));
+// format_text of text n after every `from` in it has become `to`; the
+// edited text must carry the conversions.
+std::optional<std::string> format_edited_text(int n, std::string_view from, std::string_view to,
+                                              const char* conversions, ...) __attribute__((format(printf, 4, 5)));
 
 // An entry of the format table: a text used as a format and the conversions
 // its callers pass, written as a format ("%d %s").

@@ -19,6 +19,7 @@
 #include "catalogues/drawgsc.h"
 #include "catalogues/region_loaders.h"
 #include "catalogues/tycho_record.h"
+#include "datagen/asteroid_info_writer.h"
 #include "datagen/bitmap_pack_writer.h"
 #include "datagen/deepsky_remarks_writer.h"
 #include "datagen/deepsky_writer.h"
@@ -617,6 +618,33 @@ void moon_event_files() {
   seed("moon_events", "phases_2000.dat", slice(phases, 890932, 16 * 8));
 }
 
+// The files of the bodies' information texts: a slice of the shipped
+// Jupiter satellite events and each asteroid data file of the writers.
+void body_remark_files() {
+  const Bytes events = read_bytes(data_root / "vsop" / "ejevent.dat");
+  seed("body_remarks", "ejevent_2024.dat",
+       Bytes(events.begin() + static_cast<long>(std::min<size_t>(events.size(), 5 * 15500)),
+             events.begin() + static_cast<long>(std::min<size_t>(events.size(), 5 * 15600))));
+  seed("body_remarks", "diamalb.dat",
+       datagen::diameter_record(1, "Ceres", 0.09, 0.005, 939.4, 5.0) + datagen::diameter_record(2, "Pallas", 0.155, 0, 0, 0) +
+           datagen::diameter_record(3, "Juno", 0, 0, 246.6, 0));
+  seed("body_remarks", "lightcur.txt",
+       datagen::light_curve_line(1, "Ceres", 9.07417, "0.04-0.06", '3') + "\r\n" +
+           datagen::light_curve_line(2, "Pallas", 7.8132, "0.03", '2') + "\r\n");
+  seed("body_remarks", "lightcrv.dat", "   1 Ceres           9.0742  0.04-0.06 3\r\n");
+  seed("body_remarks", "ast_rem.dat", "2 5  A remark\n4 5  Another\n99 1  out of the record\n");
+  std::string astorb(266, ' ');
+  astorb.replace(0, 12, "     1 Ceres");
+  astorb.replace(66, 24, "   0   0   4   0   5   0");
+  seed("body_remarks", "astorb", astorb + "\n" + astorb + "\n" + astorb + "\n");
+  std::string discovery(140, ' ');
+  discovery.replace(26, 18, "1801 01 01 Palermo");
+  discovery[129] = '!';
+  seed("body_remarks", "discover", discovery + "\r\n" + discovery + "\r\n");
+  datagen::MPCORB_ENTRY ceres = datagen::ceres_2022();
+  seed("body_remarks", "mpcorb.dat", datagen::mpcorb_header() + datagen::mpcorb_line(ceres) + "\n");
+}
+
 void minor_body_files() {
   datagen::MPCORB_ENTRY ceres;
   ceres.number = 1;
@@ -1058,6 +1086,7 @@ int main(int argc, char** argv) {
   planet_map_files();
   filter_and_event_files();
   moon_event_files();
+  body_remark_files();
   alignment_files();
   catalogue_lookup_files();
   star_catalogue_files();

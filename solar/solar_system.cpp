@@ -5,6 +5,7 @@
 #include "engine/menulabel.h"
 #include "engine/remarks.h"
 #include "solar/body_positions.h"
+#include "solar/bodyremarks.h"
 #include "solar/drawast.h"
 #include "solar/drawcom.h"
 #include "solar/drawsat.h"
@@ -70,4 +71,7 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.describe_eclipse_at_point = describe_eclipse_at_point;
   INFO_TEXT_SERVICES.get_planet_surface_loc = get_planet_surface_loc;
   INFO_TEXT_SERVICES.rise_transit_set = rise_transit_set;
+  INFO_TEXT_SERVICES.show_planet_remarks = [](CHART_INFO* chart) { show_planet_remarks(chart); };
+  INFO_TEXT_SERVICES.show_asteroid_remarks = show_asteroid_remarks;
+  INFO_TEXT_SERVICES.list_jupiter_moon_events = list_jupiter_moon_events;
 }

@@ -149,7 +149,7 @@ TEST_F(Ngc2000Test, Ic434WritesItsRecordRemarkNotesAndOldSacRecord) {
   EXPECT_TRUE(has_line(lines, "vF, vL, extends south of zeta"));
   EXPECT_TRUE(has_line(lines, "Horsehead nebula B33 in front"));
   EXPECT_TRUE(has_line(lines, "Flame region"));
-  EXPECT_TRUE(has_line(lines, " Size/class E"));
+  EXPECT_TRUE(has_line(lines, " apparent size E"));
   EXPECT_TRUE(has_line(lines, "Atlas chart 226"));
   EXPECT_EQ(text.find("Not this one"), std::string::npos);
 }
@@ -505,7 +505,7 @@ TEST_F(DeepskyRemarksTest, GlobularLinesOfOneNumberAllPrint) {
   EXPECT_TRUE(has_line(lines, "Also second line"));
   EXPECT_TRUE(has_line(lines, "Integrated magnitude 5.65"));
   EXPECT_TRUE(has_line(lines, "Absolute magnitude -8.81"));
-  EXPECT_TRUE(has_line(lines, "Size/class 23.0'"));
+  EXPECT_TRUE(has_line(lines, "apparent size 23.0'"));
   EXPECT_TRUE(has_line(lines, "Central concentration 1.8"));
   EXPECT_TRUE(has_line(lines, "Blue magnitude 6.4"));
   // The shorter second line has no magnitude of its own at 109.

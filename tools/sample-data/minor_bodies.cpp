@@ -4,7 +4,9 @@
 // From asteroids.dat (JPL small-body elements) it writes
 // "asteroid\mpcorb.dat" (the MPCORB layout, for a user who copies it into
 // the working folder), the data set's name file "asteroid\astnames.dat",
-// the count file "asteroid\astnum" and the packed element files of the
+// the count file "asteroid\astnum", the diameters and albedos
+// "asteroid\diamalb.dat" and the rotation periods "asteroid\lightcur.txt"
+// (solar/bodyremarks.h, by record number) and the packed element files of the
 // epoch blocks "asteroid\asteroid\<B / 1000>\<B>.ast" for every 200-day
 // block B from 2458000 to 2463000 (osculating elements at each block from
 // a numerical integration under the Sun and the eight planets,
@@ -32,10 +34,12 @@
 #include <chrono>
 #include <thread>
 
+#include "datagen/asteroid_info_writer.h"
 #include "datagen/minor_body_writer.h"
 #include "datagen/textrec_writer.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "solar/bodyremarks.h"
 #include "tools/sample-data/orbit_integration.h"
 
 namespace {
@@ -151,6 +155,7 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
   struct AST {
     datagen::MPCORB_ENTRY entry;
     double epoch_jd;
+    double diameter = NAN, albedo = NAN, rotation = NAN;
   };
   std::vector<AST> list;
   for (const QJsonValue& v : data) {
@@ -175,6 +180,9 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
       x.name = full.substr(full[0] == '(' ? 1 : 0);
       if (!x.name.empty() && x.name.back() == ')') x.name.pop_back();
     }
+    a.diameter = number_of(r["diameter"]);
+    a.albedo = number_of(r["albedo"]);
+    a.rotation = number_of(r["rot_per"]);
     x.h = number_of(r["H"], 0.0);
     x.g = number_of(r["G"], 0.15);
     double day;
@@ -210,8 +218,21 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
   }
   char counts[80];
   std::snprintf(counts, sizeof counts, "%zu %ld %d %d\n", list.size(), numbered, 2449000, 2452000);
+  // Diameters, albedos and rotation periods by record number (record n is
+  // asteroid n as far as the numbers run without a gap); the list gives no
+  // uncertainties, amplitudes or quality codes.
+  std::string diameters, light_curves;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const AST& a = list[i];
+    const long record = static_cast<long>(i) + 1;
+    if (record <= DIAMETER_RECORD_LAST)
+      diameters += datagen::diameter_record(record, a.entry.name, a.albedo, NAN, a.diameter, NAN);
+    const std::string line = datagen::light_curve_line(record, a.entry.name, a.rotation, "", ' ');
+    if (!line.empty()) light_curves += line + "\r\n";
+  }
   if (!write_text(root + "/asteroid/mpcorb.dat", mpcorb) || !write_text(root + "/asteroid/astnames.dat", names) ||
-      !write_text(root + "/asteroid/astnum", counts)) {
+      !write_text(root + "/asteroid/astnum", counts) || !write_text(root + "/asteroid/diamalb.dat", diameters) ||
+      !write_text(root + "/asteroid/lightcur.txt", light_curves)) {
     std::fprintf(stderr, "make_minor_body_data: cannot write the asteroid files under %s\n", root.c_str());
     return 1;
   }

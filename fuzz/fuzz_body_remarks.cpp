@@ -1,0 +1,73 @@
+// The files of the bodies' information texts: the input serves in turn as
+// the Jupiter satellite event file, listed for dates it points at and a few
+// fixed ones, and as each asteroid data file (discovery records, diameters,
+// light curves, astorb records and their remark lines, the MPCORB file)
+// while the text of asteroids 1 to 3 is written.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "catalogues/chart_layers.h"
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/layers.h"
+#include "engine/remarks.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/bytes.h"
+#include "solar/bodyremarks.h"
+#include "solar/drawcom.h"
+
+namespace {
+
+const char* const kAsteroidFiles[] = {"asteroid/discover", "asteroid/diamalb.dat", "asteroid/lightcur.txt",
+                                      "asteroid/astorb", "asteroid/ast_rem.dat", "mpcorb.dat"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::enter_work_folder();
+  ::mkdir("asteroid", 0700);
+  ::mkdir("vsop", 0700);
+  set_data_dir_list(fuzzing::source_data_folder());
+  register_catalogue_layers();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  auto chart = std::make_unique<CHART_INFO>();
+  chart->home_body = 3;
+
+  fuzzing::write_file("vsop/ejevent.dat", data, size);
+  double dates[4] = {2451545.0, 2460400.5, -1e300, NAN};
+  if (size >= 4) dates[2] = 2451545.0 + get_i32le(data) / 1440.0 + 0.5;
+  for (double jd : dates) {
+    for (double days : {0.0, 7.0, 40.0}) {
+      const int result = list_jupiter_moon_events(chart.get(), jd, days);
+      if (result != 0) fuzzing::fail("event list with its file there");
+    }
+  }
+
+  numbered_asteroid_count = 3;
+  current_orbit = ORBIT_ELEMENTS{};
+  current_orbit.kind = 1;
+  current_orbit.abs_magnitude = 12.0;
+  for (const char* file : kAsteroidFiles) {
+    fuzzing::write_file(file, data, size);
+    for (int n = 1; n <= 3; ++n) {
+      chart->found = FOUND_OBJECT{};
+      chart->found.type = FOUND_ASTEROID;
+      chart->found.number = n;
+      chart->asteroid_epoch = n == 3 ? 2459800 : 0;
+      show_asteroid_remarks(chart.get());
+    }
+    std::remove(file);
+  }
+  numbered_asteroid_count = 0;
+  std::fclose(REMARKS_FILE);
+  REMARKS_FILE = nullptr;
+  return 0;
+}
