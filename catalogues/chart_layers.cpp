@@ -52,6 +52,10 @@ void register_catalogue_layers() {
       .usno_a_discs_needed = usno_a_discs_needed,
       .find_observatory_line = static_cast<int (*)(const char*, char*, size_t)>(find_observatory_line),
       .append_overlay_polyline = append_track_polyline,
+      .cycle_image_list = cycle_image_list,
+      .request_dss_image = request_dss_image,
+      .purge_realsky_cache = purge_realsky_cache,
+      .add_plate_to_realsky_index = add_plate_to_realsky_index,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

@@ -181,6 +181,14 @@ struct CATALOGUE_SERVICE_TABLE {
   // following `ticks`.  0; -1 when it cannot be written.
   int (*append_overlay_polyline)(const char* file, int colour, int count, const double* points,
                                  const OVERLAY_TICKS* ticks);
+  // Moves the first image of the list that is on the chart to its end: the number on the chart, -1 no list.
+  int (*cycle_image_list)(CHART_INFO* chart, const char* list_name);
+  // Prepares the extractor's files and starts it for a field of width x height arc-minutes: 0, -1 no environ.dat.
+  int (*request_dss_image)(CHART_INFO* chart, const double* position, const char* options, double width, double height);
+  // Deletes the extracted images and realsky.dat: 0, -1 when realsky.dat cannot be opened.
+  int (*purge_realsky_cache)();
+  // Appends a plate's line to realsky.dat, its centre to centre: 0, the header's failure, -2 not appended.
+  int (*add_plate_to_realsky_index)(const char* fits_name, int flag, double* centre);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
@@ -188,7 +196,8 @@ struct CATALOGUE_SERVICE_TABLE {
 // list (-2); no deep-sky symbol is drawn (0); a USNO-A extraction copies
 // nothing and ends as a cancelled one (-3), needing no disc (0); there is
 // no station list (-1); no polyline can be appended (-1, and the debug log
-// says so).
+// says so); there is no image list to cycle, no extractor to ask, no plate
+// cache to purge and no plate index to add to (-1 each).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;
