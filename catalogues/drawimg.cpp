@@ -247,8 +247,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
   }
   if (polygon_outcode(chart, 4, corners) != 15) return 0;
   // Sizes the block arithmetic cannot take, and an empty display range.
-  if (img.width <= 0 || img.width > IMAGE_BLOCK_BYTES || img.height <= 0 || img.low == img.high ||
-      img.data_offset < 0)
+  if (img.width <= 0 || img.width > IMAGE_BLOCK_BYTES || img.height <= 0 || img.low == img.high || img.data_offset < 0)
     return 0;
   const bool identify = chart->identify_pass != 0;
 
@@ -314,8 +313,8 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
 
   // The header: FITS cards, a GIF, or raw pixels from the data offset.
   const IMAGE_FILE_HEADER header = read_image_header(f);
-  const bool sizes_differ = (header.naxis1 >= 0 && header.naxis1 != img.width) ||
-                            (header.naxis2 >= 0 && header.naxis2 != img.height);
+  const bool sizes_differ =
+      (header.naxis1 >= 0 && header.naxis1 != img.width) || (header.naxis2 >= 0 && header.naxis2 != img.height);
   const long file_size = platform::file_length(f);
   const long pixel_bytes = long(img.width) * long(img.height) * 2;
   const bool raw_short = !header.gif && img.pixel_type != IMAGE_PIXELS_DELTA &&
@@ -380,8 +379,8 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
         break;
       const bool big_endian = img.pixel_type == IMAGE_PIXELS_BE;
       for (size_t i = 0; i < count; ++i)
-        values[i] = big_endian ? uint16_t((raw[2 * i] << 8) | raw[2 * i + 1])
-                               : uint16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+        values[i] =
+            big_endian ? uint16_t((raw[2 * i] << 8) | raw[2 * i + 1]) : uint16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
     }
     if (!on_chart) continue;
     for (size_t i = 0; i < count; ++i) {
@@ -437,8 +436,8 @@ void draw_image_block(CHART_INFO* chart, const double quad[4][2], const uint8_t*
   }
 }
 
-int fill_image_row(const CHART_INFO* chart, const double quad[4][2], int y, const uint8_t* pixels, int width,
-                   int rows, uint8_t* rgb, int* start) {
+int fill_image_row(const CHART_INFO* chart, const double quad[4][2], int y, const uint8_t* pixels, int width, int rows,
+                   uint8_t* rgb, int* start) {
   // The edges 0 -> 1 (the first row), 1 -> 3 (the last column), 3 -> 2
   // (the row after the last, backwards) and 2 -> 0 (the first column,
   // backwards), with the block position at their two ends.
@@ -557,9 +556,8 @@ int cycle_image_list(CHART_INFO* chart, const char* list_name) {
 
   // Each line keeps its own flags (a plate marked 'd' stays the user's).
   std::string moved = lines[size_t(held)];
-  if (moved.empty() || moved.back() != '\n') moved += lines[0].size() > 1 && lines[0][lines[0].size() - 2] == '\r'
-                                                          ? "\r\n"
-                                                          : "\n";
+  if (moved.empty() || moved.back() != '\n')
+    moved += lines[0].size() > 1 && lines[0][lines[0].size() - 2] == '\r' ? "\r\n" : "\n";
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (int(i) == held) continue;
@@ -691,8 +689,7 @@ int find_realsky_plate(char* record, const double position[2], double* centre) {
   return int(number);
 }
 
-int request_dss_image(CHART_INFO* chart, const double* position, const char* options, double width,
-                      double height) {
+int request_dss_image(CHART_INFO* chart, const double* position, const char* options, double width, double height) {
   // The extractor's environment: each drive letter and the plate set.
   std::FILE* env = platform::open_file(DSS_ENVIRONMENT_FILE, "rb");
   if (!env) return -1;
@@ -753,8 +750,7 @@ int request_dss_image(CHART_INFO* chart, const double* position, const char* opt
   }
 
   // Room for the extractor.
-  while (release_cache_memory() == 0) {
-  }
+  while (release_cache_memory() == 0) {}
   load_vsop(0);
   compact_heap();
 

@@ -90,8 +90,8 @@ void draw_image_block(CHART_INFO* chart, const double quad[4][2], const uint8_t*
 // the nearest block pixel, written as three equal bytes into rgb (room for
 // the chart's width).  The number of pixels written, from *start; 0 when
 // the row misses the block or the chart.
-int fill_image_row(const CHART_INFO* chart, const double quad[4][2], int y, const uint8_t* pixels, int width,
-                   int rows, uint8_t* rgb, int* start);
+int fill_image_row(const CHART_INFO* chart, const double quad[4][2], int y, const uint8_t* pixels, int width, int rows,
+                   uint8_t* rgb, int* start);
 
 // Moves a name to the front of the expanded-plate cache, deleting the
 // expanded file of the oldest entry when the cache of `capacity` names is

@@ -109,7 +109,7 @@ enum PlateKeyword {
   KEY_DEC_SECONDS,
   KEY_X_PIXEL_SIZE,
   KEY_Y_PIXEL_SIZE,
-  KEY_PPO,                // 6 of them
+  KEY_PPO,                 // 6 of them
   KEY_AMDX = KEY_PPO + 6,  // 20
   KEY_AMDY = KEY_AMDX + 20,
   KEY_NAXIS = KEY_AMDY + 20,  // 2

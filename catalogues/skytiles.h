@@ -42,7 +42,7 @@ int draw_image_tiles(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
 struct PLATE_SOLUTION {
   double amdx[20];  // AMDX1..AMDX20 (the model uses 1..13)
   double amdy[20];
-  double ppo[6];  // PPO1..PPO6, micrometres
+  double ppo[6];                      // PPO1..PPO6, micrometres
   double x_pixel_size, y_pixel_size;  // micrometres
   double centre_ra, centre_dec;       // plate centre, radians (true RA)
   int32_t naxis1, naxis2;             // width and height, pixels

@@ -27,8 +27,8 @@ std::string image_list_line(const IMAGE_CORNER corners[4], unsigned low, unsigne
 // arcseconds per millimetre, pixels of the default size, the first pixel
 // at (cnpix1, cnpix2) of the whole plate and the plate's middle at the
 // image's middle.  RA grows towards smaller x, dec towards larger y.
-PLATE_SOLUTION linear_plate(double ra_degrees, double dec_degrees, double scale, int width, int height,
-                            int cnpix1 = 0, int cnpix2 = 0);
+PLATE_SOLUTION linear_plate(double ra_degrees, double dec_degrees, double scale, int width, int height, int cnpix1 = 0,
+                            int cnpix2 = 0);
 
 // The header cards of a plate solution: the plate centre (with its sign
 // card), pixel sizes, PPO1..6, AMDX1..20, AMDY1..20 and CNPIX1/2.

@@ -147,7 +147,8 @@ TEST(PlateSolution, APlateCentredOnThePoleGivesFinitePositions) {
   const double y = (s.ppo[5] + 1000.0) / s.y_pixel_size;
   double ra = 0, dec = 0;
   plate_pixel_to_radec(&s, 50, y, &ra, &dec);
-  EXPECT_NEAR(dec * angles::DEGREES_PER_RADIAN, 90.0 - std::atan(angles::RADIANS_PER_DEGREE) * angles::DEGREES_PER_RADIAN, 1e-9);
+  EXPECT_NEAR(dec * angles::DEGREES_PER_RADIAN,
+              90.0 - std::atan(angles::RADIANS_PER_DEGREE) * angles::DEGREES_PER_RADIAN, 1e-9);
   EXPECT_NEAR(ra * angles::DEGREES_PER_RADIAN, 210.0, 1e-9);
 }
 
@@ -320,8 +321,7 @@ TEST_F(ImageLayerTest, PixelValuesMapThroughTheDisplayRange) {
       {"both invert twice", fits(uniform(w, h, 6000), true), 11000, 1000, 1, 2880, 0, 1, 128},
       {"the chart's range", fits(uniform(w, h, 6000), true), 0, 65535, 1, 2880, 1, 0, 128},
       {"little-endian raw pixels", "xy" + le_bytes(uniform(w, h, 6000)), 1000, 11000, 0, 2, 0, 0, 128},
-      {"delta rows stored plain", datagen::delta_rows(w, h, uniform(w, h, 6000), true), 1000, 11000, 3, 0, 0, 0,
-       128},
+      {"delta rows stored plain", datagen::delta_rows(w, h, uniform(w, h, 6000), true), 1000, 11000, 3, 0, 0, 0, 128},
       {"delta rows with steps", datagen::delta_rows(w, h, ramp, false), 1000, 11000, 3, 0, 0, 0, 128},
       {"a GIF shows its indexes", datagen::gif_bytes(w, h, indexes), 1000, 11000, 1, 0, 0, 0, 77},
   };
@@ -375,8 +375,7 @@ TEST_F(ImageLayerTest, DamagedImageFilesLeaveOnlyTheOutline) {
       {"FITS cut short", truncated, 1, 2880, -2},
       {"data offset beyond the file", fits_of(w, h), 1, 100000, -2},
       {"unknown pixel type", fits_of(w, h), 2, 2880, -2},
-      {"GIF of another size", datagen::gif_bytes(w, h + 2, std::vector<uint8_t>(size_t(w) * (h + 2), 200)), 1, 0,
-       -2},
+      {"GIF of another size", datagen::gif_bytes(w, h + 2, std::vector<uint8_t>(size_t(w) * (h + 2), 200)), 1, 0, -2},
       {"GIF with code size 1", datagen::gif_bytes(w, h, indexes, 1), 1, 0, -2},
       {"GIF that is not one", "GIF89a\x10", 1, 0, -2},
       {"delta row longer than the row", std::string("\xFF\x7F") + std::string(100, '\x01'), 3, 0, 0},
@@ -460,7 +459,8 @@ TEST_F(ImageLayerTest, TheCacheDeletesTheOldestExpandedPlateOnly) {
   touch_image_cache(3, "userplat");  // never a cache entry
   touch_image_cache(3, "0000000d");
   EXPECT_FALSE(fs::exists(work_.file("0000000c.fit")));
-  for (const char* n : {"0000000a", "0000000b", "0000000d", "userplat"}) EXPECT_TRUE(fs::exists(work_.file(std::string(n) + ".fit"))) << n;
+  for (const char* n : {"0000000a", "0000000b", "0000000d", "userplat"})
+    EXPECT_TRUE(fs::exists(work_.file(std::string(n) + ".fit"))) << n;
   touch_image_cache(3, nullptr);
   EXPECT_EQ(work_.read(IMAGE_CACHE_FILE), "0000000d0000000a0000000b");
   // Read back on the next use; touching a listed name moves it forward.
@@ -637,8 +637,8 @@ TEST_F(SurveyPlateTest, APurgeDeletesOnlyTheExtractedImages) {
   for (const char* f : {"x1.fit", "mine.fit", "keep.fit"}) work_.write(f, "x");
   fs::create_directories(work_.file("sub"));
   work_.write("sub/deep.fit", "x");
-  work_.write("realsky.dat", line(1, 2, 4, 4, 0, 1, "x1.fit") + "\n" + line(1, 2, 4, 4, 0, 1, "mine.fit", true) +
-                                 "\n" + line(1, 2, 4, 4, 0, 1, "sub\\deep.fit") + "\n" +
+  work_.write("realsky.dat", line(1, 2, 4, 4, 0, 1, "x1.fit") + "\n" + line(1, 2, 4, 4, 0, 1, "mine.fit", true) + "\n" +
+                                 line(1, 2, 4, 4, 0, 1, "sub\\deep.fit") + "\n" +
                                  line(1, 2, 4, 4, 0, 1, "../keep.fit") + "\n");
   EXPECT_EQ(purge_realsky_cache(), 0);
   EXPECT_FALSE(fs::exists(work_.file("x1.fit")));

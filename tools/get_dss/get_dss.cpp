@@ -30,8 +30,8 @@ constexpr uint16_t kPeak = 9000;
 struct SyntheticStar {
   double fx, fy, brightness;
 };
-constexpr SyntheticStar kStars[] = {{0.5, 0.5, 1.0}, {0.25, 0.3, 0.6}, {0.7, 0.2, 0.8}, {0.35, 0.75, 0.5},
-                                    {0.8, 0.7, 0.7}};
+constexpr SyntheticStar kStars[] = {
+    {0.5, 0.5, 1.0}, {0.25, 0.3, 0.6}, {0.7, 0.2, 0.8}, {0.35, 0.75, 0.5}, {0.8, 0.7, 0.7}};
 
 bool read_request(int* counter, double* ra_degrees, double* dec_degrees, double* width, double* height) {
   std::FILE* f = std::fopen("ifile", "rb");
