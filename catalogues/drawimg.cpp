@@ -40,13 +40,6 @@ constexpr int kFitsHeaderCards = 500;
 constexpr long kGifFileLimit = 64L * 1024 * 1024;
 constexpr uint32_t kPixelMax = 65535;
 
-// A name that stays in the working folder: no folder separator, no drive,
-// not "." or "..".
-bool bare_file_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("/\\:") == std::string_view::npos;
-}
-
 // The 8-character cache name of an expanded plate: "%02x%06x".
 bool cache_name_form(std::string_view name) {
   if (name.size() < size_t(IMAGE_CACHE::NAME_LENGTH)) return false;
@@ -521,7 +514,7 @@ int touch_image_cache(int capacity, const char* name) {
 }
 
 int cycle_image_list(CHART_INFO* chart, const char* list_name) {
-  if (!list_name || !bare_file_name(list_name)) return -1;
+  if (!list_name || !platform::is_bare_file_name(list_name)) return -1;
   std::FILE* f = platform::open_file(list_name, "rb");
   if (!f) return -1;
   std::string contents;
@@ -604,27 +597,27 @@ constexpr int kRequestFieldsEnd = 45;
 
 bool plate_record_usable(const char* r) { return r[0] != '#' && r[20] == '.' && r[34] == '.'; }
 
-// The plate centre of a record: true RA and dec, radians.
-bool plate_record_dec(const char* r, double* dec) {
+// A sexagesimal field of a record ("%lf %lf %lf" from `column`) in
+// radians, one of its whole units being `unit` radians.
+bool plate_record_angle(const char* r, int column, double unit, double* angle) {
   char text[PLATE_RECORD_SIZE + 1];
   std::memcpy(text, r, PLATE_RECORD_SIZE);
   text[PLATE_RECORD_SIZE] = '\0';
-  double d = 0, m = 0, s = 0;
-  if (std::sscanf(text + 26, "%lf %lf %lf", &d, &m, &s) != 3) return false;
-  *dec = (d + m / 60.0 + s / 3600.0) * angles::RADIANS_PER_DEGREE;
+  double whole = 0, minutes = 0, seconds = 0;
+  if (std::sscanf(text + column, "%lf %lf %lf", &whole, &minutes, &seconds) != 3) return false;
+  *angle = (whole + minutes / 60.0 + seconds / 3600.0) * unit;
+  return true;
+}
+
+// The plate centre of a record: true RA (hours from column 12) and dec
+// (degrees from column 26, south when column 25 holds '-'), radians.
+bool plate_record_dec(const char* r, double* dec) {
+  if (!plate_record_angle(r, 26, angles::RADIANS_PER_DEGREE, dec)) return false;
   if (r[25] == '-') *dec = -*dec;
   return true;
 }
 
-bool plate_record_ra(const char* r, double* ra) {
-  char text[PLATE_RECORD_SIZE + 1];
-  std::memcpy(text, r, PLATE_RECORD_SIZE);
-  text[PLATE_RECORD_SIZE] = '\0';
-  double h = 0, m = 0, s = 0;
-  if (std::sscanf(text + 12, "%lf %lf %lf", &h, &m, &s) != 3) return false;
-  *ra = (h + m / 60.0 + s / 3600.0) * angles::RADIANS_PER_HOUR;
-  return true;
-}
+bool plate_record_ra(const char* r, double* ra) { return plate_record_angle(r, 12, angles::RADIANS_PER_HOUR, ra); }
 
 long plate_record_number(const char* r) {
   for (int i = 53; i < PLATE_RECORD_SIZE; ++i) {
@@ -782,7 +775,7 @@ int purge_realsky_cache() {
     trim_right(name);
     // Only what the extractor leaves in the working folder; never a plate of
     // the user's elsewhere, nor a compressed or data-folder image.
-    if (bare_file_name(name) && name[0] != '!' && name[0] != '#') doomed.push_back(name);
+    if (platform::is_bare_file_name(name) && name[0] != '!' && name[0] != '#') doomed.push_back(name);
   }
   std::fclose(f);
   for (const std::string& name : doomed) platform::remove_file(name);

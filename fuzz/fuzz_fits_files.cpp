@@ -14,22 +14,16 @@
 #include "engine/interfac.h"
 #include "engine/projection.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/image_chart.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
-
-namespace {
-
-int chart_handle = -1;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   set_data_dir_list(fuzzing::source_data_folder());
-  chart_handle = InitChart();
-  if (chart_handle < 0) fuzzing::fail("InitChart failed");
+  fuzzing::image_chart();
   std::string list;
-  const datagen::IMAGE_CORNER c[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
+  const auto& c = fuzzing::IMAGE_CORNERS;
   for (int type : {0, 1, 3})
     for (int side : {1, 16, 64})
       list += datagen::image_list_line(c, 1000, 11000, side, side, 2880, type, "img.fit") + "\n";
@@ -44,13 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PLATE_SOLUTION s;
   const int header = read_plate_header(&s, "img.fit");
   if (header < -3 || header > PLATE_KEYWORD_COUNT) fuzzing::fail("a count beyond the keywords");
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
-  set_chart_pixel_size(chart, 160, 120);
-  chart->projection.centre_ra = 2.0 * 3.141592653589793 - 80.0 / 57.29577951308232;
-  chart->projection.centre_dec = 10.0 / 57.29577951308232;
-  chart->projection.scale = 3000.0;
-  chart->projection.type = PROJECTION_STEREOGRAPHIC;
-  init_projection(&chart->projection);
+  CHART_INFO* chart = fuzzing::image_chart();
   platform::RasterContext dc(chart->width, chart->height, 0);
   chart->device->dc = &dc;
   if (header == 0) {

@@ -13,21 +13,15 @@
 #include "engine/interfac.h"
 #include "engine/projection.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/image_chart.h"
 #include "platform/gif_reader.h"
 #include "platform/raster_context.h"
-
-namespace {
-
-int chart_handle = -1;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   set_data_dir_list(fuzzing::source_data_folder());
-  chart_handle = InitChart();
-  if (chart_handle < 0) fuzzing::fail("InitChart failed");
-  const datagen::IMAGE_CORNER c[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
+  fuzzing::image_chart();
+  const auto& c = fuzzing::IMAGE_CORNERS;
   fuzzing::write_file("list.dat", datagen::image_list_line(c, 0, 1, 16, 16, 0, 1, "img.gif") + "\n");
   return 0;
 }
@@ -44,13 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (uint8_t* pixels = read_gif(f, palette, &w, &h)) MEM_FREE(pixels);
     std::fclose(f);
   }
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
-  set_chart_pixel_size(chart, 160, 120);
-  chart->projection.centre_ra = 2.0 * 3.141592653589793 - 80.0 / 57.29577951308232;
-  chart->projection.centre_dec = 10.0 / 57.29577951308232;
-  chart->projection.scale = 3000.0;
-  chart->projection.type = PROJECTION_STEREOGRAPHIC;
-  init_projection(&chart->projection);
+  CHART_INFO* chart = fuzzing::image_chart();
   platform::RasterContext dc(chart->width, chart->height, 0);
   chart->device->dc = &dc;
   draw_image_list(chart, "list.dat", 0);

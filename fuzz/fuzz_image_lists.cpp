@@ -14,11 +14,10 @@
 #include "engine/interfac.h"
 #include "engine/projection.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/image_chart.h"
 #include "platform/raster_context.h"
 
 namespace {
-
-int chart_handle = -1;
 
 size_t line_count(const std::string& text) {
   size_t n = 0;
@@ -31,8 +30,7 @@ size_t line_count(const std::string& text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   set_data_dir_list(fuzzing::source_data_folder());
-  chart_handle = InitChart();
-  if (chart_handle < 0) fuzzing::fail("InitChart failed");
+  fuzzing::image_chart();
   std::vector<uint16_t> pixels(16 * 16);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(1000 + 40 * i);
   datagen::write_fits("a.fit", 16, 16, pixels);
@@ -46,13 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("fuzz.dat", data, size);
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
-  set_chart_pixel_size(chart, 160, 120);
-  chart->projection.centre_ra = 2.0 * 3.141592653589793 - 80.0 / 57.29577951308232;
-  chart->projection.centre_dec = 10.0 / 57.29577951308232;
-  chart->projection.scale = 3000.0;
-  chart->projection.type = PROJECTION_STEREOGRAPHIC;
-  init_projection(&chart->projection);
+  CHART_INFO* chart = fuzzing::image_chart();
   chart->image_cache_size = 2;
   chart->image_limits = {0, 70000};
   platform::RasterContext dc(chart->width, chart->height, 0);

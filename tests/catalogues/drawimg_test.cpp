@@ -45,12 +45,14 @@ class ImageLayerTest : public layer_testing::LayerChartTest {
     chart_->image_cache_size = 3;
     chart_->image_invert = 0;
     chart_->device->colour_mode = 0;
+    outline_colour_ = DISPLAY_PALETTE[15];
     data_ = work_.file("data");
     fs::create_directories(data_);
     set_data_dir_list(data_);
   }
   void TearDown() override {
     touch_image_cache(0, nullptr);
+    DISPLAY_PALETTE[15] = outline_colour_;
     set_data_dir_list("");
     LayerChartTest::TearDown();
   }
@@ -97,6 +99,7 @@ class ImageLayerTest : public layer_testing::LayerChartTest {
   std::pair<int, int> centre() const { return {chart_->width / 2, chart_->height / 2}; }
 
   std::string data_;
+  uint32_t outline_colour_ = 0;
 };
 
 std::vector<uint16_t> uniform(int w, int h, uint16_t v) { return std::vector<uint16_t>(size_t(w) * h, v); }
