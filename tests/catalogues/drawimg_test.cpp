@@ -424,6 +424,18 @@ TEST_F(ImageLayerTest, LinesThatDoNotParseAreSkipped) {
   for (int y = 0; y < chart_->height; ++y)
     for (int x = 0; x < chart_->width; ++x) ASSERT_EQ(dc.get_pixel(x, y), 0u);
   EXPECT_EQ(draw_list(dc, "nolist.dat"), -1);
+
+  // An empty display range, and widths the block arithmetic cannot take,
+  // are passed over too (the file itself would draw).
+  datagen::write_fits(work_.file("ok.fit"), 16, 16, uniform(16, 16, 6000));
+  ASSERT_EQ(draw_line(dc, line(1000, 11000, 16, 16, 2880, 1, "ok.fit")), 0);
+  ASSERT_EQ(grey(dc, centre()), 128);
+  for (const std::string& l : {line(5000, 5000, 16, 16, 2880, 1, "ok.fit"), line(1000, 11000, 0, 16, 2880, 1, "ok.fit"),
+                               line(1000, 11000, 120001, 1, 2880, 1, "ok.fit")}) {
+    platform::RasterContext clean(chart_->width, chart_->height, 0x000000);
+    EXPECT_EQ(draw_line(clean, l), 0) << l;
+    EXPECT_EQ(grey(clean, centre()), 0) << l;
+  }
 }
 
 TEST_F(ImageLayerTest, AnIdentifyPassFindsTheImageAtACorner) {
