@@ -547,17 +547,17 @@ int cycle_image_list(CHART_INFO* chart, const char* list_name) {
   }
   if (on_chart < 2) return on_chart;
 
-  // Each line keeps its own flags (a plate marked 'd' stays the user's).
-  std::string moved = lines[size_t(held)];
-  if (moved.empty() || moved.back() != '\n')
-    moved += lines[0].size() > 1 && lines[0][lines[0].size() - 2] == '\r' ? "\r\n" : "\n";
+  // Each line keeps its own flags (a plate marked 'd' stays the user's); a
+  // last line without its line end gets the list's own.
+  const char* line_end = contents.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (int(i) == held) continue;
     out += lines[i];
   }
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  out += moved;
+  if (!out.empty() && out.back() != '\n') out += line_end;
+  out += lines[size_t(held)];
+  if (out.back() != '\n') out += line_end;
   std::string error;
   if (!platform::write_whole_file(list_name, out, &error)) {
     debug_log("The image list %s cannot be rewritten: %s\n", list_name, error.c_str());
