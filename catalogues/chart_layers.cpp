@@ -61,6 +61,10 @@ void register_catalogue_layers() {
       .read_column_record = read_column_record,
       .load_compressed_record = load_compressed_record,
       .format_thousands = format_thousands,
+      .cycle_image_list = cycle_image_list,
+      .request_dss_image = request_dss_image,
+      .purge_realsky_cache = purge_realsky_cache,
+      .add_plate_to_realsky_index = add_plate_to_realsky_index,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

@@ -42,10 +42,7 @@ constexpr int MODE_LINE = 7, MODE_TEXT = 8, MODE_CIRCLE = 9;
 
 // A user overlay is a plain file name of the working folder: nothing that
 // reaches another folder.
-bool plain_file_name(const char* name) {
-  if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-  return std::strpbrk(name, "/\\:") == nullptr;
-}
+bool plain_file_name(const char* name) { return name && platform::is_bare_file_name(name); }
 
 void put_angle24(std::string& out, double angle) {
   const uint32_t v = static_cast<uint32_t>(pack_angle24(angle)) & 0xFFFFFFu;

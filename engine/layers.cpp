@@ -66,6 +66,13 @@ int no_overlay_polyline(const char* file, int /*colour*/, int count, const doubl
   debug_log("No user overlays: the %d points for %s are not written\n", count, file ? file : "");
   return -1;
 }
+int no_image_list_cycle(CHART_INFO* /*chart*/, const char* /*list_name*/) { return -1; }
+int no_dss_request(CHART_INFO* /*chart*/, const double* /*position*/, const char* /*options*/, double /*width*/,
+                   double /*height*/) {
+  return -1;
+}
+int no_realsky_purge() { return -1; }
+int no_realsky_index(const char* /*fits_name*/, int /*flag*/, double* /*centre*/) { return -1; }
 
 int no_place(const char* /*text*/, double* /*latitude*/, double* /*longitude*/, int /*unused*/) { return -1; }
 
@@ -118,6 +125,10 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
       if (out && out_size) std::snprintf(out, out_size, "%.0lf", value);
       return 0;
     },
+    .cycle_image_list = no_image_list_cycle,
+    .request_dss_image = no_dss_request,
+    .purge_realsky_cache = no_realsky_purge,
+    .add_plate_to_realsky_index = no_realsky_index,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

@@ -193,6 +193,14 @@ struct CATALOGUE_SERVICE_TABLE {
   int (*load_compressed_record)(const char* path, char* out, size_t record_length, int i);
   // "%.0lf" of value with ',' between groups of three digits.  0.
   int (*format_thousands)(char* out, size_t out_size, double value);
+  // Moves the first image of the list that is on the chart to its end: the number on the chart, -1 no list.
+  int (*cycle_image_list)(CHART_INFO* chart, const char* list_name);
+  // Prepares the extractor's files and starts it for a field of width x height arc-minutes: 0, -1 no environ.dat.
+  int (*request_dss_image)(CHART_INFO* chart, const double* position, const char* options, double width, double height);
+  // Deletes the extracted images and realsky.dat: 0, -1 when realsky.dat cannot be opened.
+  int (*purge_realsky_cache)();
+  // Appends a plate's line to realsky.dat, its centre to centre: 0, the header's failure, -2 not appended.
+  int (*add_plate_to_realsky_index)(const char* fits_name, int flag, double* centre);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
@@ -201,7 +209,9 @@ struct CATALOGUE_SERVICE_TABLE {
 // nothing and ends as a cancelled one (-3), needing no disc (0); there is
 // no station list (-1); no polyline can be appended (-1, and the debug log
 // says so); no place is found (-1); no record is read (-1, the output
-// empty) and numbers are written without separators.
+// empty) and numbers are written without separators; there is no image
+// list to cycle, no extractor to ask, no plate cache to purge and no plate
+// index to add to (-1 each).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

@@ -25,6 +25,7 @@
 #include "datagen/deepsky_writer.h"
 #include "datagen/geo_writer.h"
 #include "datagen/gsc_writer.h"
+#include "datagen/image_writer.h"
 #include "datagen/minor_body_writer.h"
 #include "datagen/mpc_writer.h"
 #include "datagen/overlay_writer.h"
@@ -1051,6 +1052,32 @@ void deepsky_remark_files() {
   seed("deepsky_remarks", "planet04.fea",
        with_prefix({14}, text_bytes({datagen::feature_line("Olympus Mons", std::string(70, 'x') + " volcano")})));
   seed("deepsky_remarks", "flg.dat", "\x0f--- ngcic\\fieldlog\\ori.txt\r\nNGC 1976 notes of the nebula\r\nIC 434 next\r\n");
+// The image lists, FITS files and GIF images of the image layer.
+void image_files() {
+  const datagen::IMAGE_CORNER c[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
+  std::string lists = "# images\n";
+  lists += datagen::image_list_line(c, 1000, 11000, 16, 16, 2880, 1, "a.fit") + "\n";
+  lists += datagen::image_list_line(c, 11000, 1000, 16, 16, 2, 0, "b.raw", true) + "\n";
+  lists += datagen::image_list_line(c, 1000, 11000, 16, 16, 0, 3, "c.dlt") + "\n";
+  lists += datagen::image_list_line(c, 0, 1, 16, 16, 0, 1, "d.gif") + "\n";
+  lists += datagen::image_list_line(c, 1000, 11000, 16, 16, 2880, 1, "#0:0,100") + "\n";
+  seed("image_lists", "images.dat", lists);
+
+  const fs::path scratch = fs::temp_directory_path() / "zorva_fuzz_seed.fit";
+  std::vector<uint16_t> pixels(16 * 16, 5000);
+  const PLATE_SOLUTION plate = datagen::linear_plate(80.0, 10.0, 1300.0, 16, 16, 100, 200);
+  if (datagen::write_fits(scratch, 16, 16, pixels, datagen::plate_cards(plate))) {
+    seed("fits_files", "plate.fit", read_bytes(scratch));
+  }
+  if (datagen::write_fits(scratch, 16, 16, pixels, {}, false)) seed("fits_files", "signed.fit", read_bytes(scratch));
+  fs::remove(scratch);
+  const std::string delta = datagen::delta_rows(16, 16, pixels, false);
+  seed("fits_files", "delta.dlt", delta);
+
+  std::vector<uint8_t> indexes(16 * 16);
+  for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = uint8_t(i);
+  seed("gif_images", "grey.gif", datagen::gif_bytes(16, 16, indexes));
+  seed("gif_images", "wide.gif", datagen::gif_bytes(40, 3, std::vector<uint8_t>(120, 7)));
 }
 
 int main(int argc, char** argv) {
@@ -1102,5 +1129,6 @@ int main(int argc, char** argv) {
   star_remark_files();
   geo_files();
   deepsky_remark_files();
+  image_files();
   return failed ? 1 : 0;
 }

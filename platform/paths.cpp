@@ -112,4 +112,9 @@ bool remove_file(std::string_view name) {
   return path && ::unlink(path->c_str()) == 0;
 }
 
+bool is_bare_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("/\\:") == std::string_view::npos;
+}
+
 }  // namespace platform

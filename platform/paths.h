@@ -36,4 +36,8 @@ long file_length(std::FILE* file);
 // Removes the file behind the mapped name; false when it could not.
 bool remove_file(std::string_view name);
 
+// True for a name that stays in the current folder: not empty, "." or
+// "..", and with no folder separator ('\\' or '/') and no drive (':').
+bool is_bare_file_name(std::string_view name);
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/bodies.h"
+#include "engine/pixel_rows.h"
 
 struct CHART_INFO;
 struct OUTPUT_DEVICE;
@@ -153,12 +154,4 @@ void draw_outline_disc(CHART_INFO* chart, BODY_RECORD* table, int body, const PH
 
 // ---------------------------------------------------------------- pixel rows
 
-// draw_pixel_row: solar/planets.h.
-// n grey pixels (0 black .. 255 white).
-void draw_grey_row(OUTPUT_DEVICE* device, int x, int y, int n, const uint8_t* grey);
-// The threshold of the 256 x 256 ordered dither at (x, y), 0..65535.
-int bayer_threshold(int x, int y);
-// A colour row pixel by pixel, each channel's error carried to the next pixel.
-void diffuse_pixel_row(OUTPUT_DEVICE* device, int x, int y, int n, const uint8_t* rgb);
-// The 8 x 8 ordered dither matrix (entries 0..63).
-extern const uint8_t BAYER_MATRIX_8[8][8];
+// draw_pixel_row, draw_grey_row and the dither: engine/pixel_rows.h.

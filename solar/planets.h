@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/bodies.h"
+#include "engine/pixel_rows.h"
 
 struct CHART_INFO;
 struct OUTPUT_DEVICE;
@@ -95,9 +96,6 @@ double parallactic_angle(const double p[2], double a, double b);
 
 int draw_planets(CHART_INFO* chart, double jd, int xor_mode);
 int animate_planets(CHART_INFO* chart, double jd);
-// count pixels of three bytes (red, green, blue) from (x, y) to the right.
-// The buffer is changed (byte order, night-vision channels, packed bits).
-void draw_pixel_row(OUTPUT_DEVICE* device, int x, int y, int count, uint8_t* rgb);
 // The body's surface-map file for its current variant, open "rb": the bare
 // name in the working folder, then through the cache folder and the data
 // folders; null when neither opens.

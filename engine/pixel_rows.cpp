@@ -1,6 +1,5 @@
-// Rows of pixels on the drawing device: a 24-bit image on colour screens,
-// one pixel at a time with the error carried when printing in colour, and
-// dithered to black and white on two-colour devices.
+#include "engine/pixel_rows.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +9,6 @@
 #include "engine/heap.h"
 #include "engine/settings.h"
 #include "platform/draw_context.h"
-#include "solar/drawplanet.h"
-#include "solar/planets.h"
 
 const uint8_t BAYER_MATRIX_8[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
