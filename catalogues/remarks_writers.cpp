@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogues/catalogue_readers.h"
+#include "catalogues/datetext.h"
 #include "catalogues/drawovl.h"
 #include "catalogues/drawtdf.h"
 #include "catalogues/drawtyc.h"
@@ -298,12 +299,6 @@ void show_plate_remarks(CHART_INFO* /*chart*/) {
   // TODO: not yet built
 }
 void show_surface_feature_remarks(CHART_INFO* /*chart*/, const FOUND_OBJECT* /*found*/) {
-  // TODO: not yet built
-}
-void show_almanac(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-}
-void show_date_text(CHART_INFO* /*chart*/) {
   // TODO: not yet built
 }
 

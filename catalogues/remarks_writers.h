@@ -85,8 +85,6 @@ void show_marking_remarks(CHART_INFO* chart);
 void show_image_header(CHART_INFO* chart);
 void show_plate_remarks(CHART_INFO* chart);
 void show_surface_feature_remarks(CHART_INFO* chart, const FOUND_OBJECT* found);
-void show_almanac(CHART_INFO* chart);
-void show_date_text(CHART_INFO* chart);
 
 // The section of an HD-extension star.
 void show_hde_remarks(CHART_INFO* chart, long number);

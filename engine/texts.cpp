@@ -47,6 +47,10 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {428, "%s"},     {429, "%s"},       {430, "%s"},      {446, "%s"},   {762, "%d %ld"},
     {174, "%lf"},
     {763, "%s"},     {1359, "%d"},      {1369, "%lf %lf %lf %lf"},
+    // the date text and the almanacs
+    {1059, "%s"},    {1300, "%lf"},     {932, "%s"},      {933, "%s"},   {940, "%lf"},  {943, "%ld %ld %ld"},
+    {941, "%d %d"},  {942, "%d %d"},    {730, "%s %s"},   {731, "%s %s"}, {732, "%s %s"}, {786, "%s"},
+    {787, "%s"},     {788, "%s"},       {789, "%s"},      {1299, "%lf"}, {1301, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

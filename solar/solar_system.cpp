@@ -10,6 +10,7 @@
 #include "solar/drawsat.h"
 #include "solar/ephemeris.h"
 #include "solar/ovlfuncs.h"
+#include "solar/moonevents.h"
 #include "solar/planets.h"
 #include "solar/satpass.h"
 #include "solar/sgp4.h"
@@ -70,4 +71,14 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.describe_eclipse_at_point = describe_eclipse_at_point;
   INFO_TEXT_SERVICES.get_planet_surface_loc = get_planet_surface_loc;
   INFO_TEXT_SERVICES.rise_transit_set = rise_transit_set;
+  INFO_TEXT_SERVICES.get_shadow_axis_point = get_shadow_axis_point;
+  INFO_TEXT_SERVICES.list_moon_phases = list_moon_phases;
+  INFO_TEXT_SERVICES.list_moon_perigee_apogee = list_moon_perigee_apogee;
+  INFO_TEXT_SERVICES.list_moon_eclipses = list_moon_eclipses;
+  INFO_TEXT_SERVICES.list_solar_eclipses = list_solar_eclipses;
+  INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
+  INFO_TEXT_SERVICES.rise_set_hour_angle = rise_set_hour_angle;
+  INFO_TEXT_SERVICES.get_sun_mean_longitude = get_sun_mean_longitude;
+  INFO_TEXT_SERVICES.get_sun_direction = get_sun_direction;
+  INFO_TEXT_SERVICES.body_parent = [](int body) { return body >= 0 && body < BODY_COUNT ? int(BODY_PARENT[body]) : -1; };
 }

@@ -192,6 +192,7 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
       offsetof(INFO_TEXT_SERVICE_TABLE, atlas_pages_26_473),
       offsetof(INFO_TEXT_SERVICE_TABLE, atlas_page_516),
       offsetof(INFO_TEXT_SERVICE_TABLE, moon_atlas_chart),
+      offsetof(INFO_TEXT_SERVICE_TABLE, list_jupiter_moon_events),
   };
   for (size_t slot : empty_slots(INFO_TEXT_SERVICES, EMPTY_INFO_TEXT_SERVICES)) {
     EXPECT_TRUE(info_allowed.count(slot)) << "information text slot at byte " << slot;
