@@ -168,6 +168,9 @@ void print_seasons(CHART_INFO* chart) {
     std::snprintf(link, sizeof link, "^%s//j%.4lf;gp0^",
                   date_time_text(to_display(chart, u) + kHalfMinute, chart->julian_flag | 0x100).c_str(), u);
     if (j == 0) remarks_printf("\n");
+    // The quarters are the Earth's heliocentric longitude: 0 (text 786) is
+    // the September equinox, 1 the December solstice, 2 the March equinox,
+    // 3 the June solstice.
     // texts: 786-789
     const int text = 786 + static_cast<int>(((q + 16) % 4 + 4) % 4);
     print_text(text, format_text(text, "%s", link));
