@@ -297,6 +297,7 @@ int date_text(CHART_INFO* chart) {
       bool first = true;
       for (int b = 10; b < BODY_COUNT; ++b) {
         if (INFO_TEXT_SERVICES.body_parent(b) != k || b == chart->home_body) continue;
+        // The empty line only parts printed lines.
         if (first && (chart->quick_info_values[0] & 1)) remarks_printf("\n");
         first = false;
         body_line(chart, b);

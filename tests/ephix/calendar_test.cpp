@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ephix/ephix.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -232,23 +233,12 @@ TEST(ChineseCalendar, DamagedTablesAreRefusedWhole) {
   EXPECT_EQ(ephix::load_chinese_calendar(nullptr), -1);
 }
 
-std::string read_file(const char* path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path, "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
 // The shipped table against the published calendar: the new years of 1900,
 // 2026, 2027 and 2030, the leap months that began on 2020 May 23 (after
 // month 4) and 2025 July 25 (after month 6), and 2000 January 1, which was
 // day 25 of month 11 of year 16 of cycle 78.
 TEST(ChineseCalendar, ShippedTableAgreesWithThePublishedCalendar) {
-  const std::string text = read_file(ZORVA_CHINESE_TABLE);
+  const std::string text = testing_support::read_file(ZORVA_CHINESE_TABLE);
   ASSERT_EQ(ephix::load_chinese_calendar(text.c_str()), 0);
   struct {
     int gregorian[3];
