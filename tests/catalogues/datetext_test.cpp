@@ -22,6 +22,7 @@
 #include "engine/remarks.h"
 #include "engine/settings.h"
 #include "engine/texts.h"
+#include "solar/solar_system.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "tests/support/temp_dir.h"
@@ -570,6 +571,37 @@ TEST_F(DateTextTest, MoonTableShowsDashesForDaysWithoutTheEvent) {
   EXPECT_EQ(lines[2].substr(0, 27), " 1 Jan 2000    --:--  --:--");
   EXPECT_EQ(lines[3].substr(0, 11), " 2 Jan 2000");
   EXPECT_EQ(chart_.found.number, BODY_MOON);
+}
+
+// The Moon table with the program's own Moon at 50 N, 8 E from 2024 March
+// 20: moonrise 12:23 UT that day and moonset 04:36 UT on March 21
+// (python3-ephem, as tools/rise-set-reference tabulates them), within two
+// minutes.
+TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
+  INFO_TEXT_SERVICES = saved_services_;
+  MOVING_BODIES = saved_bodies_;
+  register_solar_system();
+  chart_.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
+  chart_.site_longitude = 8.0 * angles::RADIANS_PER_DEGREE;
+  chart_.drawn_dates = {2460389.977778, 2460389.977778};
+  chart_.found.kind = 1;
+  chart_.found.aux[0] = 3;
+  const auto lines = remarks([&] { almanac_text(&chart_); });
+  ASSERT_EQ(lines.size(), 5u);
+  auto minutes = [](const std::string& hhmm) { return std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(3, 2)); };
+  EXPECT_EQ(lines[2].substr(0, 11), "20 Mar 2024");
+  EXPECT_NEAR(minutes(lines[2].substr(15, 5)), 12 * 60 + 23, 2) << lines[2];
+  EXPECT_NEAR(minutes(lines[3].substr(22, 5)), 4 * 60 + 36, 2) << lines[3];
+  // The libration stays within its bounds; the colongitude is an angle.
+  for (int k = 2; k < 5; ++k) {
+    double a = 0, b = 0, c = 0;
+    ASSERT_EQ(std::sscanf(lines[k].c_str() + 27, "%lf %lf %lf", &a, &b, &c), 3) << lines[k];
+    EXPECT_LT(a, 10.0);
+    EXPECT_GE(b, 0.0);
+    EXPECT_LT(b, 360.0);
+    EXPECT_GE(c, 0.0);
+    EXPECT_LT(c, 360.1);
+  }
 }
 
 }  // namespace
