@@ -336,6 +336,11 @@ TEST_F(DateTextTest, WithoutTheBodyFlagNoBodyLineIsPrinted) {
   for (const std::string& c : rec.calls) rises += c.rfind("rise", 0) == 0;
   EXPECT_EQ(rises, 12);  // still computed for every body but the observer's (the twilight table)
   EXPECT_EQ(rec.calls.back(), "list_comets 40 0");
+  // Before the modern elements (the bound is exclusive) there is no list.
+  chart_.drawn_dates[0] = 2440000.0;
+  rec.calls.clear();
+  remarks([&] { date_text(&chart_); });
+  for (const std::string& c : rec.calls) EXPECT_NE(c.rfind("list_comets", 0), 0u) << c;
 }
 
 // The equation of time: with the Sun's mean longitude made to match its
@@ -421,6 +426,13 @@ TEST_F(DateTextTest, SkyBrightnessOfADarkZenith) {
   chart_.projection.centre_dec = std::asin(zenith[2]);
   ephix::SKY_BRIGHTNESS_BLOCK block{};
   double work[15];
+  // 2000 January 1, 12h UT: the year 2000.0 and the month 1.
+  const double jd = chart_.jd;
+  chart_.jd = 2451545.0;
+  ASSERT_EQ(fill_sky_brightness_block(&chart_, &block, work), 0);
+  EXPECT_EQ(block.year, 2000.0);
+  EXPECT_EQ(block.month, 1.0);
+  chart_.jd = jd;
   ASSERT_EQ(fill_sky_brightness_block(&chart_, &block, work), 0);
   EXPECT_NEAR(block.sun_zenith, angles::PI, 1e-9);
   EXPECT_EQ(block.humidity, 99.0);
