@@ -616,4 +616,43 @@ TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
   }
 }
 
+// Each Red Spot transit printed is a moment at which the spot's longitude
+// (System II) faces the observer, one rotation after the one before; the
+// first is the next one after the drawn date.
+TEST_F(DateTextTest, RedSpotTransitsFaceTheObserver) {
+  INFO_TEXT_SERVICES = saved_services_;
+  MOVING_BODIES = saved_bodies_;
+  register_solar_system();
+  chart_.geocentric = 1;
+  chart_.drawn_dates = {2460389.5, 2460389.5};
+  chart_.found.kind = 8;
+  chart_.found.aux[0] = 2;
+  for (double grs : {40.0, 350.0, 400.0}) {  // 400: a longitude beyond a turn
+    chart_.grs_longitude = grs;
+    const auto lines = remarks([&] { almanac_text(&chart_); });
+    std::vector<double> times;
+    for (const std::string& l : lines) {
+      const size_t j = l.find("//j");
+      if (j != std::string::npos) times.push_back(std::atof(l.c_str() + j + 3));
+    }
+    ASSERT_GE(times.size(), 4u) << grs;
+    EXPECT_GT(times[0], 2460389.5);
+    EXPECT_LT(times[0], 2460389.5 + 0.414);
+    for (size_t k = 0; k < times.size(); ++k) {
+      if (k > 0) {
+        EXPECT_NEAR(times[k] - times[k - 1], 0.41354, 0.002) << grs;
+      }
+      EXPECT_LT(times[k], 2460391.5);
+      double pos[2], m[3][3], u[3];
+      MOVING_BODIES.get_planet_loc(&chart_, 5, times[k], pos);
+      ASSERT_EQ(ephix::body_orientation(5, 2, times[k] - body_table[5].distance * 0.005780346820809248, m), 0);
+      ephix::multiply_matrix_vector(m, body_table[5].relative, u);
+      const double facing = std::atan2(-u[1], -u[0]);
+      EXPECT_NEAR(std::remainder(grs * angles::RADIANS_PER_DEGREE - facing, angles::TWO_PI), 0.0,
+                  0.2 * angles::RADIANS_PER_DEGREE)
+          << grs << " " << times[k];
+    }
+  }
+}
+
 }  // namespace
