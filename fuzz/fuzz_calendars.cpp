@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(copy.get(), text.c_str(), text.size() + 1);
   for (int section = -1; section <= 7; ++section) {
     for (int index : {-1, 0, 1, 6, 11, 13, 22, 28, 29}) {
-      for (int letter : {'e', 'f', 0}) {
+      for (int letter : {int('e'), int('f'), 0}) {
         char out[64];
         const int r = calendar_text(copy.get(), letter, section, index, out, sizeof out);
         if (r != 0 && out[0]) fuzzing::fail("a failed lookup left a word");
