@@ -328,4 +328,5 @@ void register_catalogue_remarks() {
   t.show_almanac = show_almanac;
   t.show_date_text = show_date_text;
   t.constellation_of_position = constellation_of_position;
+  t.twilight_and_seasons = twilight_and_seasons;
 }

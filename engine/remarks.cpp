@@ -114,6 +114,7 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .get_sun_mean_longitude = [](double) { return std::nan(""); },
     .get_sun_direction = [](double, double* out, int) { out[0] = out[1] = out[2] = 0.0; },
     .body_parent = [](int) { return -1; },
+    .twilight_and_seasons = [](CHART_INFO*, int) {},
 };
 
 INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;

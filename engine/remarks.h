@@ -223,6 +223,11 @@ struct INFO_TEXT_SERVICE_TABLE {
   void (*get_sun_direction)(double jd, double out[3], int j2000);
   // The parent body of a body (the Moon's is 3), or -1.
   int (*body_parent)(int body);
+
+  // -- the catalogues, for the planet texts
+  // The twilight lines (flags bit value 1) and the seasons (bit value 2) of
+  // the chart's drawn date.
+  void (*twilight_and_seasons)(CHART_INFO* chart, int flags);
 };
 
 // The local circumstances record of an eclipse at a place.  Fields 2-4 hold

@@ -22,6 +22,7 @@
 #include "engine/remarks.h"
 #include "engine/settings.h"
 #include "engine/texts.h"
+#include "solar/planets.h"
 #include "solar/solar_system.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -341,6 +342,43 @@ TEST_F(DateTextTest, WithoutTheBodyFlagNoBodyLineIsPrinted) {
   rec.calls.clear();
   remarks([&] { date_text(&chart_); });
   for (const std::string& c : rec.calls) EXPECT_NE(c.rfind("list_comets", 0), 0u) << c;
+}
+
+// The field rotation at a centre that crosses the meridian below the pole
+// changes little, though its parallactic angle passes from +pi to -pi there;
+// near the zenith it is left out.
+TEST_F(DateTextTest, FieldRotationAcrossTheLowerMeridianAndNearTheZenith) {
+  INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
+  chart_.quick_info_values[0] = 0;
+  chart_.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
+  auto rotation_line = [&](double altitude_degrees) {
+    // The meridian to the north: azimuth 0 from the north.
+    const double horizon[2] = {0.0, altitude_degrees * angles::RADIANS_PER_DEGREE};
+    double centre[2];
+    ephix::horizon_to_equatorial(horizon, chart_.site_longitude, chart_.site_latitude, chart_.jd, centre);
+    chart_.projection.centre_ra = centre[0];
+    chart_.projection.centre_dec = centre[1];
+    for (const std::string& l : remarks([&] { date_text(&chart_); }))
+      if (l.rfind("Field rotation", 0) == 0) return l;
+    return std::string();
+  };
+  const std::string below_pole = rotation_line(40.0);  // dec 80, twelve hours from the meridian
+  ASSERT_FALSE(below_pole.empty());
+  const double value = std::atof(below_pole.c_str() + below_pole.find_first_of("-0123456789"));
+  EXPECT_LT(std::fabs(value), 0.5) << below_pole;
+  EXPECT_EQ(rotation_line(89.5), "");
+  EXPECT_NE(rotation_line(88.5), "");
+}
+
+// The calendar day is the day of the display time: 14:24 UT on 2000
+// January 1 is already January 2 ten hours east.
+TEST_F(DateTextTest, CalendarDayFollowsTheDisplayTime) {
+  chart_.quick_info_values[0] = 4;
+  chart_.time_zone = 10.0;
+  chart_.jd = chart_.drawn_dates[0] = 2451545.1;
+  const auto lines = remarks([&] { date_text(&chart_); });
+  EXPECT_TRUE(contains(lines, "   Sunday, 2 January 2000 (Gregorian)"));
+  EXPECT_TRUE(contains(lines, " 2 Jan 2000 00:24:00.00"));  // the date line
 }
 
 // The equation of time: with the Sun's mean longitude made to match its
