@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogues/catalogue_readers.h"
+#include "catalogues/datetext.h"
 #include "catalogues/drawovl.h"
 #include "catalogues/drawtdf.h"
 #include "catalogues/drawtyc.h"
@@ -270,15 +271,9 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
                  j2000_at_date[1] * angles::DEGREES_PER_RADIAN);
 }
 
-// ---------------------------------------------------------------- writers still to come
+// ---------------------------------------------------------------- the revised NGC/IC record
 
 int read_rngc_record(long number, char letter, char* out, size_t size) { return find_rngc(number, letter, out, size); }
-void show_almanac(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-}
-void show_date_text(CHART_INFO* /*chart*/) {
-  // TODO: not yet built
-}
 
 void register_catalogue_remarks() {
   INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
@@ -306,4 +301,5 @@ void register_catalogue_remarks() {
   t.show_almanac = show_almanac;
   t.show_date_text = show_date_text;
   t.constellation_of_position = constellation_of_position;
+  t.twilight_and_seasons = twilight_and_seasons;
 }

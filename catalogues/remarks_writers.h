@@ -122,10 +122,6 @@ void show_realsky_plate_remarks(CHART_INFO* chart);
 void show_marking_remarks(CHART_INFO* chart);
 void show_planet_feature_remarks(CHART_INFO* chart, const FOUND_OBJECT* found);
 
-// The writers that the data set does not hold yet: each writes nothing.
-void show_almanac(CHART_INFO* chart);
-void show_date_text(CHART_INFO* chart);
-
 // The section of an HD-extension star.
 void show_hde_remarks(CHART_INFO* chart, long number);
 // The remark lines of HR hr from the Bright Star remarks file at path.

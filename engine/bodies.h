@@ -84,6 +84,9 @@ inline void earth_map_position(const double place[2], double position[2]) {
 // The comet checksum carried by the start-up mark file.
 extern uint32_t COMET_CHECKSUM;
 
+// The list file that list_comets writes, in the working folder.
+inline constexpr char COMET_LIST_FILE[] = "scratch.nam";
+
 // What the engine calls of the solar-system code.  Each slot keeps the
 // contract of the solar-system function of the same name.
 struct MOVING_BODY_TABLE {

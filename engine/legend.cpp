@@ -133,13 +133,6 @@ double true_ra_hours(double stored_ra) {
   return wrapped < 0.0 ? wrapped + 24.0 : (wrapped >= 24.0 ? 0.0 : wrapped);
 }
 
-// The time of day of a fraction of a day, hours, minutes and seconds.
-void format_day_fraction(char* buf, size_t size, double fraction) {
-  fraction -= std::floor(fraction);
-  long seconds = long(fraction * 86400.0 + 0.5) % 86400;
-  std::snprintf(buf, size, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-}
-
 void draw_legend_text(OUTPUT_DEVICE* dev, const char* text, int x, int y) {
   draw_text(dev, text, x, y, int32_t(dev->foreground_colour));
 }
@@ -685,7 +678,8 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
         const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
                                 chart->site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
         char time[24];
-        format_day_fraction(time, sizeof time, fraction);
+        // A fraction of a day counted from midnight is a Julian date less a half.
+        format_time_of_day(fraction - 0.5, time, sizeof time);
         const auto text = format_text(1243, "%s", time);
         draw_legend_text(dev, text ? text->c_str() : "", box.left, box.top);
         break;

@@ -10,6 +10,7 @@
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/palette.h"
+#include "engine/remarks.h"
 #include "engine/texts.h"
 #include "engine/trace.h"
 #include "platform/atomic_file.h"
@@ -304,6 +305,20 @@ void shell_sort_strings(int n, char** strings, int key_col) {
       }
     }
   }
+}
+
+int sort_remarks_listing(int mode) {
+  std::FILE* file = std::fopen(REMARKS_FILE_NAME, "r+b");
+  if (!file) return -1;
+  struct SORT_MODE {
+    int mode, header_lines, key_column;
+  };
+  static constexpr SORT_MODE kModes[] = {{-2, 1, 23}, {-1, 0, 26}, {0, 0, 17}, {1, 1, 17}};
+  for (const SORT_MODE& m : kModes) {
+    if (m.mode == mode) sort_file_lines(file, 9999, m.header_lines, m.key_column);
+  }
+  std::fclose(file);
+  return 0;
 }
 
 int sort_file_lines(std::FILE* fp, int count, int skip, int key_col) {

@@ -79,6 +79,12 @@ constexpr int MAX_SORTED_LINE = 299;
 // are asked for (reported in the debug log, the file unchanged).
 int sort_file_lines(std::FILE* fp, int count, int skip, int key_col);
 
+// Sorts the listing in "remarks.txt" in place by mode: -2 after one header
+// line by column 23, -1 by column 26, 0 by column 17, 1 after one header
+// line by column 17; any other mode leaves it as it is.  0, or -1 when the
+// file does not open.
+int sort_remarks_listing(int mode);
+
 // A node of a list for sort_list: its first field is the next pointer.
 struct LIST_NODE {
   LIST_NODE* next;

@@ -106,6 +106,16 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .atlas_page_516 = no_atlas_page,
     .moon_atlas_chart = no_moon_chart,
     .get_eclipse_circumstances = no_circumstances,
+    .get_shadow_axis_point = [](const BESSELIAN_ELEMENTS*, double, double*) { return -1; },
+    .list_moon_phases = [](CHART_INFO*, double, int) { return -1.0; },
+    .list_moon_perigee_apogee = [](CHART_INFO*, double, int) {},
+    .list_moon_eclipses = [](CHART_INFO*, double, double, int) { return -1; },
+    .list_solar_eclipses = [](double, double) { return -1; },
+    .hour_angle_at_altitude = [](const double*, double, double) { return 0.0; },
+    .rise_set_hour_angle = [](CHART_INFO*, double, double, int) { return 0.0; },
+    .get_sun_mean_longitude = [](double) { return std::nan(""); },
+    .get_sun_direction = [](double, double* out, int) { out[0] = out[1] = out[2] = 0.0; },
+    .body_parent = [](int) { return -1; },
 };
 
 INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
@@ -453,7 +463,7 @@ int show_remarks(CHART_INFO* chart) {
   const LAST_REMARKS now = remarks_state(chart);
   if (chart->found.type != FOUND_DAILY_ALMANAC && std::memcmp(&now, &LAST_REMARKS_OBJECT, sizeof now) == 0) return 1;
 
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  REMARKS_FILE = std::fopen(REMARKS_FILE_NAME, "wb");
   chart->remarks_sections = 0;
   REMARKS_REFERENCE_JD = chart->jd;
   dispatch(chart);

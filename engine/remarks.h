@@ -27,6 +27,9 @@
 struct BESSELIAN_ELEMENTS;
 struct CHART_INFO;
 
+// The remarks file's name, in the working folder.
+inline constexpr char REMARKS_FILE_NAME[] = "remarks.txt";
+
 // The open remarks file while show_remarks runs, else null.
 extern std::FILE* REMARKS_FILE;
 
@@ -203,6 +206,34 @@ struct INFO_TEXT_SERVICE_TABLE {
   // positive, latitude; radians) in out (ECLIPSE_CIRCUMSTANCE_COUNT
   // doubles): 4 with a central phase, 2 without, -1 when they cannot be had.
   int (*get_eclipse_circumstances)(const BESSELIAN_ELEMENTS* elements, const double place[2], double* out);
+
+  // -- the solar system, for the date text and the almanacs
+  // The point (longitude west positive, latitude; radians) where the shadow
+  // axis meets the Earth at jd into out (may be null): 0, or -1 when it
+  // misses.
+  int (*get_shadow_axis_point)(const BESSELIAN_ELEMENTS* elements, double jd, double* out);
+  // The phase lines of rounds x two lunations; the Moon's age at jd in days,
+  // -1.0 when the phase data cannot be read.
+  double (*list_moon_phases)(CHART_INFO* chart, double jd, int rounds);
+  void (*list_moon_perigee_apogee)(CHART_INFO* chart, double jd, int count);
+  // The eclipses of the Moon and of the Sun from jd on for the years: 0, or
+  // negative when they cannot be listed.
+  int (*list_moon_eclipses)(CHART_INFO* chart, double jd, double years, int flags);
+  int (*list_solar_eclipses)(double jd, double years);
+  // The parallactic angle of a place p = (azimuth from the south, altitude)
+  // seen from latitude a, b its declination of date.
+  double (*hour_angle_at_altitude)(const double p[2], double a, double b);
+  // The found body's hour-angle error (degrees) at jd for the event which
+  // (1 rise, 0 set, 2 transit) at the altitude h0.
+  double (*rise_set_hour_angle)(CHART_INFO* chart, double jd, double h0, int which);
+  // The Sun's mean longitude (radians) for T centuries from J2000; not a
+  // number when it cannot be had.
+  double (*get_sun_mean_longitude)(double t_centuries);
+  // The Sun's geocentric unit vector (j2000 0: equinox of date); zeros when
+  // it cannot be had.
+  void (*get_sun_direction)(double jd, double out[3], int j2000);
+  // The parent body of a body (the Moon's is 3), or -1.
+  int (*body_parent)(int body);
 };
 
 // The local circumstances record of an eclipse at a place.  Fields 2-4 hold

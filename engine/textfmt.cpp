@@ -506,6 +506,17 @@ void format_value_with_error(char* buf, size_t size, double value, double error)
   copy_out(buf, size, text);
 }
 
+void format_time_of_day(double t, char* buf, size_t size) {
+  if (!buf || size == 0) return;
+  if (!std::isfinite(t)) {
+    buf[0] = '\0';
+    return;
+  }
+  const double x = t + 0.5;
+  const long s = static_cast<long>((x - std::floor(x)) * 86400.0 + 0.5);
+  std::snprintf(buf, size, "%02ld:%02ld:%02ld", (s / 3600) % 24, (s / 60) % 60, s % 60);
+}
+
 void format_time_span(char* buf, size_t size, double seconds) {
   std::string text(1, seconds < 0.0 ? '-' : ' ');
   const double s = std::fabs(seconds);

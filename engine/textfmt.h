@@ -105,6 +105,10 @@ void format_value_with_error(char* buf, size_t size, double value, double error)
 // hours, days or years, with its unit word.
 void format_time_span(char* buf, size_t size, double seconds);
 
+// The time of day of a Julian date t as "hh:mm:ss" (at least 9 bytes of
+// buf): the seconds of the day rounded half up, a day's end giving 00:00:00.
+void format_time_of_day(double t, char* buf, size_t size);
+
 // buf holds a template whose part from its first '.' is the extension; it
 // receives up to eight letters and digits of name, padded with '_' to eight,
 // and the extension, with a counter of up to three digits at the end of the

@@ -59,6 +59,10 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {653, "%s"},     {737, "%lf"},      {738, "%lf"},     {739, "%s %lf"}, {785, "%lf"}, {790, "%s"},   {883, "%lf %lf"},
     {884, "%lf"},    {995, "%lf"},      {997, "%lf"},     {998, "%lf"},  {999, "%lf"},  {1000, "%lf"}, {1001, "%lf"},
     {1002, "%lf"},   {1003, "%s"},      {1109, "%d %s %lf"},
+    // the date text and the almanacs
+    {1059, "%s"},    {1300, "%lf"},     {932, "%s"},      {933, "%s"},   {940, "%lf"},  {943, "%ld %ld %ld"},
+    {941, "%d %d"},  {942, "%d %d"},    {730, "%s %s"},   {731, "%s %s"}, {732, "%s %s"}, {786, "%s"},
+    {787, "%s"},     {788, "%s"},       {789, "%s"},      {1299, "%lf"}, {1301, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -19,6 +19,9 @@
 //   11     vsop87_truncated
 //   12     orbit_position            (ephix/orbits.h)
 //   14     elp82_moon
+//   15     sky_brightness_extinction
+//   16     sky_brightness_result
+//   18     sky_brightness_airmass
 //   19     day_number_to_date        (calendars 0 and 1; 2..6 further calendars)
 //   20     variable_star_number
 //   21     multiply_matrix_transpose_vector
@@ -28,6 +31,7 @@
 //   25     normalise_comet_designation (ephix/orbits.h)
 //   26     horizon_to_equatorial
 //   27     format_date_time
+//   30     chinese_leap_month
 //   28     equatorial_to_horizon
 //   29     galactic_to_equatorial
 //   31     write_now_comets          (ephix/orbits.h)
@@ -52,6 +56,8 @@
 //   53     rotate_vector_about_x
 //   56     unpack_asteroid_record    (ephix/orbits.h)
 //   57     precession_matrix
+//   58     sky_brightness_setup
+//   59     load_chinese_calendar
 //   60     identity_matrix
 //   61     set_month_name
 //   62     rotate_matrix_rows
@@ -229,6 +235,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace ephix {
 
@@ -376,6 +383,65 @@ long date_to_day_number(int day, int month, long year, int flags);
 // Calendars 2 to 6 of ordinal 19 (the further and the Chinese calendars).
 int day_number_to_further_calendar(long n, int calendar, int* day, int* month, long* year);
 
+// The further calendars of ordinal 19.
+//   2 Hebrew, the arithmetic calendar: months from Nisan (1) to Adar (12)
+//     and Adar II (13); Adar I of a leap year is month 14.  Years Anno Mundi.
+//   3 Islamic, the tabular calendar of the civil epoch (1 Muharram AH 1 =
+//     16 July 622, Julian): 11 leap years in 30 (2, 5, 7, 10, 13, 16, 18,
+//     21, 24, 26, 29).
+//   4 French Republican: each year begins on the day of the autumnal
+//     equinox at the meridian of Paris; months 1-12 of 30 days, month 13 the
+//     five or six complementary days.  Year 1 began on 22 September 1792.
+//   5 Persian (solar Hijri) by the 33-year rule: year y is a leap year when
+//     (25 y + 11) mod 33 < 8; months 1-6 of 31 days, 7-11 of 30, 12 of 29
+//     or 30.  Days before 1 Farvardin AP 1 give -1.
+//   6 Chinese, from the table that 59 loaded (-1 without it or outside
+//     it): the day of the month, the month's place in its year (1-12, or
+//     1-13 in a year with a leap month: 30 gives the leap month's place, and
+//     the months from it on carry the number of the month before them), and
+//     the running year, 60 (c - 1) + k for year k of cycle c (the year that
+//     began in February 1984 is year 1 of cycle 78).
+// Days beyond 100000 years from now give -1 in all of them.
+constexpr int CALENDAR_HEBREW = 2;
+constexpr int CALENDAR_ISLAMIC = 3;
+constexpr int CALENDAR_FRENCH_REPUBLICAN = 4;
+constexpr int CALENDAR_PERSIAN = 5;
+constexpr int CALENDAR_CHINESE = 6;
+constexpr int HEBREW_ADAR_I = 14;
+constexpr int FRENCH_COMPLEMENTARY_DAYS = 13;
+
+// The Chinese calendar table ("text\chi_cal.dat"), a text of lines:
+//   ZORVA CHINESE CALENDAR 1
+//   <running year> <day number of the first day of month 1> <leap place> <lengths>
+// one line per Chinese year in order, the running year counting on by one
+// and each year starting where the one before ends; leap place 0 for a year
+// of 12 months, else the place 2..13 of the leap month among the year's 13;
+// lengths one character a month, '0' for 29 days and '1' for 30.  Line ends
+// LF or CR LF.  chinese_table_text writes such a table.
+//
+// 59: reads the table (a NUL-ended text) and keeps it in place of the one
+// before.  0; -1 when the text is not such a table (no table is kept then).
+int load_chinese_calendar(const char* text);
+// 30: the leap place of the Chinese year of the day that 19 last converted
+// in calendar 6 (0: none, or no day converted since the table loaded).
+int chinese_leap_month();
+// Calendar 6 of ordinal 19 (day_number_to_further_calendar).
+int day_number_to_chinese(long n, int* day, int* month, long* year);
+// The range of day numbers the loaded table covers: first, and one past the
+// last; 0 and 0 without a table.
+void chinese_table_span(long* first, long* end);
+
+// One Chinese year as the table holds it.
+struct CHINESE_YEAR {
+  long running_year;
+  long first_day;  // day number of the first day of month 1
+  int leap_place;  // 0, or 2..13
+  int month_count;  // 12 or 13
+  int lengths[13];  // 29 or 30
+};
+// The table text of the years (the header line first, CR LF line ends).
+std::string chinese_table_text(const CHINESE_YEAR* years, size_t count);
+
 constexpr int DATE_TEXT_JULIAN = 1;
 constexpr int DATE_TEXT_SECONDS = 2;
 constexpr int DATE_TEXT_FULL_WIDTH = 4;
@@ -449,6 +515,71 @@ void earth_axes(double jd, double m[3][3]);
 // out = m v with the matrix of jd (out may be v); inverse 1: m^T v (J2000
 // to TEME).
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);
+
+// ---------------------------------------------------------------- sky brightness
+
+// The record the four stages of the sky-brightness model (58, 18, 15, 16)
+// share, exchanged as 528 bytes (little-endian, angles in radians):
+//    0 zenith distance of the Moon       8 of the Sun
+//   16 angle between the Moon and the Sun
+//   24 site height, m     32 site latitude     40 air temperature, C
+//   48 relative humidity, percent (taken as 0..99)
+//   56 year (decimal)     64 month 1..12
+//   72 zenith distance of the target  80 its angle from the Moon  88 from the Sun
+//   96 i32: -1 once the target values are set (else 18, 15 and 16 do nothing)
+//  104 42 working values (SKY_WORK_...)
+//  440 per band U, B, V, R, I: the sky brightness in magnitudes per square
+//      arcsecond (the V-band scale)
+//  480 the naked-eye limiting magnitude at the target
+//  488 per band: the sky brightness in nanolamberts
+constexpr int SKY_BANDS = 5;
+constexpr int SKY_WORK_VALUES = 42;
+constexpr size_t SKY_BRIGHTNESS_BLOCK_BYTES = 528;
+// 16's result when there is none (no target set, or no finite value).
+constexpr double SKY_NO_RESULT = 99.0;
+enum SKY_WORK_INDEX {
+  SKY_WORK_EXTINCTION = 0,   // 5: total extinction coefficient, magnitudes per airmass
+  SKY_WORK_RAYLEIGH = 5,     // 5: its parts
+  SKY_WORK_AEROSOL = 10,     // 5
+  SKY_WORK_OZONE = 15,       // 5
+  SKY_WORK_WATER = 20,       // 5
+  SKY_WORK_GAS_AIRMASS = 25,  // of the target, for the gases
+  SKY_WORK_AEROSOL_AIRMASS = 26,
+  SKY_WORK_OZONE_AIRMASS = 27,
+  SKY_WORK_MOON_AIRMASS = 28,
+  SKY_WORK_SUN_AIRMASS = 29,
+  SKY_WORK_TARGET_EXTINCTION = 30,  // 5: magnitudes towards the target
+};
+struct SKY_BRIGHTNESS_BLOCK {
+  double moon_zenith;
+  double sun_zenith;
+  double moon_sun_angle;
+  double height_m;
+  double latitude;
+  double temperature_c;
+  double humidity;
+  double year;
+  double month;
+  double target_zenith;
+  double target_moon;
+  double target_sun;
+  int32_t target_flag;
+  double work[SKY_WORK_VALUES];
+  double magnitudes[SKY_BANDS];
+  double limiting_magnitude;
+  double nanolamberts[SKY_BANDS];
+};
+void encode_sky_brightness_block(const SKY_BRIGHTNESS_BLOCK& block, uint8_t out[SKY_BRIGHTNESS_BLOCK_BYTES]);
+void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], SKY_BRIGHTNESS_BLOCK* block);
+// 58: the extinction coefficients of the site and season (offsets 0-64).
+void sky_brightness_setup(SKY_BRIGHTNESS_BLOCK* block);
+// 18: the airmasses towards the target, the Moon and the Sun.
+void sky_brightness_airmass(SKY_BRIGHTNESS_BLOCK* block);
+// 15: the extinction towards the target per band.
+void sky_brightness_extinction(SKY_BRIGHTNESS_BLOCK* block);
+// 16: the sky brightness per band (night sky, moonlight, and the smaller of
+// twilight and daylight) and the limiting magnitude, which it returns.
+double sky_brightness_result(SKY_BRIGHTNESS_BLOCK* block);
 
 // 20: the sequence number of a variable star's letters within its
 // constellation: R .. Z = 1 .. 9, RR .. RZ, SS .. SZ, ..., ZZ = 10 .. 54,

@@ -39,6 +39,7 @@
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "datagen/usno_writer.h"
+#include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
 #include "fetcher/convert.h"
 
@@ -192,6 +193,17 @@ void window_states() {
        std::string("\x05") + "3    Comets\r\nWirtanen  46P\r\nEncke     2P\nWirtanen  46P\r\nshort");
   seed("namelists", "change.dat",
        std::string("\x50") + "A add\r\n 30                        new\r\n 12     x\r\n 40 y\n");
+}
+
+void calendar_files() {
+  seed("calendars", "calendar.dat", read_bytes(data_root / "text" / "calendar.dat"));
+  seed("calendars", "lf.dat", "0 2 ef\n-- e\nSun\nMon\n-- f\nDim\nLun\n6 1 e\n-- e\nleap\n");
+  const ephix::CHINESE_YEAR years[2] = {
+      {4636, 2451226, 0, 12, {29, 30, 29, 30, 29, 30, 29, 30, 30, 29, 30, 29}},
+      {4637, 2451580, 5, 13, {30, 29, 30, 29, 30, 29, 29, 30, 29, 30, 29, 30, 30}}};
+  const std::string table = ephix::chinese_table_text(years, 2);
+  seed("calendars", "chi_cal.dat", table);
+  seed("calendars", "chi_cal_short.dat", table.substr(0, table.size() - 9));
 }
 
 void palette_files() {
@@ -1094,6 +1106,7 @@ int main(int argc, char** argv) {
   scope_replies();
   window_states();
   palette_files();
+  calendar_files();
   bitmap_fonts();
   theory_files();
   gsc_regions();

@@ -11,6 +11,7 @@
 #include "solar/drawsat.h"
 #include "solar/ephemeris.h"
 #include "solar/ovlfuncs.h"
+#include "solar/moonevents.h"
 #include "solar/planets.h"
 #include "solar/satpass.h"
 #include "solar/sgp4.h"
@@ -74,4 +75,14 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.show_planet_remarks = [](CHART_INFO* chart) { show_planet_remarks(chart); };
   INFO_TEXT_SERVICES.show_asteroid_remarks = show_asteroid_remarks;
   INFO_TEXT_SERVICES.list_jupiter_moon_events = list_jupiter_moon_events;
+  INFO_TEXT_SERVICES.get_shadow_axis_point = get_shadow_axis_point;
+  INFO_TEXT_SERVICES.list_moon_phases = list_moon_phases;
+  INFO_TEXT_SERVICES.list_moon_perigee_apogee = list_moon_perigee_apogee;
+  INFO_TEXT_SERVICES.list_moon_eclipses = list_moon_eclipses;
+  INFO_TEXT_SERVICES.list_solar_eclipses = list_solar_eclipses;
+  INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
+  INFO_TEXT_SERVICES.rise_set_hour_angle = rise_set_hour_angle;
+  INFO_TEXT_SERVICES.get_sun_mean_longitude = get_sun_mean_longitude;
+  INFO_TEXT_SERVICES.get_sun_direction = get_sun_direction;
+  INFO_TEXT_SERVICES.body_parent = [](int body) { return body >= 0 && body < BODY_COUNT ? int(BODY_PARENT[body]) : -1; };
 }

@@ -192,6 +192,34 @@ TEST(SortFileLines, ALineLongerThanTheBufferIsRefusedAndTheFileKept) {
   EXPECT_EQ(testing_support::read_file(dir.file("list.txt")), text);
 }
 
+// The remarks listing sorted by the modes of the listing commands: the
+// header lines they keep and the column they sort on.
+TEST(SortRemarksListing, ModesKeepTheirHeadersAndKeys) {
+  const testing_support::TempDir dir;
+  const testing_support::ScopedCurrentDir here(dir.path());
+  EXPECT_EQ(sort_remarks_listing(0), -1);  // no remarks file
+  // Keys differ at columns 17, 23 and 26 in different orders.
+  const std::string head = "header line\r\n";
+  const std::string a = "a                C     B  A\r\n";
+  const std::string b = "b                A     C  B\r\n";
+  const std::string c = "c                B     A  C\r\n";
+  const struct {
+    int mode;
+    std::string text, expected;
+  } cases[] = {
+      {0, a + b + c, b + c + a},
+      {1, head + a + b + c, head + b + c + a},
+      {-2, head + a + b + c, head + c + a + b},
+      {-1, c + b + a, a + b + c},
+      {2, c + b + a, c + b + a},  // no such mode: left as it is
+  };
+  for (const auto& t : cases) {
+    dir.write("remarks.txt", t.text);
+    EXPECT_EQ(sort_remarks_listing(t.mode), 0) << t.mode;
+    EXPECT_EQ(testing_support::read_file(dir.file("remarks.txt")), t.expected) << t.mode;
+  }
+}
+
 struct NODE {
   LIST_NODE link;
   int key;

@@ -186,7 +186,6 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
     EXPECT_TRUE(menu_allowed.count(slot)) << "menu label slot at byte " << slot;
   }
   const std::set<size_t> info_allowed = {
-      offsetof(INFO_TEXT_SERVICE_TABLE, twilight_and_seasons),
       offsetof(INFO_TEXT_SERVICE_TABLE, satellite_standard_value),
   };
   for (size_t slot : empty_slots(INFO_TEXT_SERVICES, EMPTY_INFO_TEXT_SERVICES)) {

@@ -403,3 +403,26 @@ TEST_F(TextFormatTest, TangentAndVectorLength) {
 }
 
 }  // namespace
+
+TEST(FormatTimeOfDay, RoundsToTheSecondAndWrapsAtMidnight) {
+  const struct {
+    double jd;
+    const char* text;
+  } cases[] = {
+      {2451545.0, "12:00:00"},
+      {2451544.5, "00:00:00"},
+      {2451545.4999999, "00:00:00"},  // rounds up to the day's end
+      {2451545.0 + 1.0 / 86400 * 0.49, "12:00:00"},
+      {2451545.0 + 1.0 / 86400 * 0.5, "12:00:01"},  // half a second rounds up
+      {2451545.25 + 1.0 / 86400 * 59.6, "18:01:00"},
+      {-0.25, "06:00:00"},  // a negative date counts from its own midnight
+  };
+  for (const auto& c : cases) {
+    char text[16];
+    format_time_of_day(c.jd, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.jd;
+  }
+  char small[4];
+  format_time_of_day(2451545.0, small, sizeof small);
+  EXPECT_STREQ(small, "12:");
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ephix/ephix.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -75,11 +77,197 @@ TEST(Calendar, RoundTripOverAWideSpanOfDays) {
   }
 }
 
-TEST(Calendar, FurtherCalendarsAreNotGivenYet) {
+struct FurtherCase {
+  int calendar;
+  int gregorian[3];  // day, month, year of the same day
+  int day, month;
+  long year;
+};
+
+// 2000 January 1 (day number 2451545) is 23 Tevet 5760, 24 Ramadan 1420
+// (tabular, civil epoch), 11 Nivose 208 and 11 Dey 1378; the new years of
+// 5787 (1 Tishri), AH 1448 (1 Muharram) and AP 1405 (1 Farvardin) fall on
+// 2026 September 12, June 17 and March 21; the Republic's year 1 began on
+// 1792 September 22 and its year 2 on 1793 September 22.
+const FurtherCase kFurtherCases[] = {
+    {ephix::CALENDAR_HEBREW, {1, 1, 2000}, 23, 10, 5760},
+    {ephix::CALENDAR_ISLAMIC, {1, 1, 2000}, 24, 9, 1420},
+    {ephix::CALENDAR_FRENCH_REPUBLICAN, {1, 1, 2000}, 11, 4, 208},
+    {ephix::CALENDAR_PERSIAN, {1, 1, 2000}, 11, 10, 1378},
+    {ephix::CALENDAR_HEBREW, {12, 9, 2026}, 1, 7, 5787},
+    {ephix::CALENDAR_HEBREW, {11, 9, 2026}, 29, 6, 5786},  // 29 Elul, the day before
+    {ephix::CALENDAR_ISLAMIC, {17, 6, 2026}, 1, 1, 1448},
+    {ephix::CALENDAR_ISLAMIC, {16, 6, 2026}, 30, 12, 1447},  // 1447 is a leap year
+    {ephix::CALENDAR_PERSIAN, {21, 3, 2026}, 1, 1, 1405},
+    {ephix::CALENDAR_PERSIAN, {20, 3, 2026}, 29, 12, 1404},
+    {ephix::CALENDAR_PERSIAN, {20, 3, 2025}, 30, 12, 1403},  // 1403 is a leap year
+    {ephix::CALENDAR_FRENCH_REPUBLICAN, {22, 9, 1792}, 1, 1, 1},
+    {ephix::CALENDAR_FRENCH_REPUBLICAN, {21, 9, 1793}, 5, 13, 1},  // the fifth complementary day
+    {ephix::CALENDAR_FRENCH_REPUBLICAN, {22, 9, 1793}, 1, 1, 2},
+    // Year 3 was a leap year of the Republic: six complementary days.
+    {ephix::CALENDAR_FRENCH_REPUBLICAN, {22, 9, 1795}, 6, 13, 3},
+    // Adar I and Adar II of the leap year 5784: 2024 February 10 and March 11
+    // began them; a common year's Adar is month 12.
+    {ephix::CALENDAR_HEBREW, {10, 2, 2024}, 1, ephix::HEBREW_ADAR_I, 5784},
+    {ephix::CALENDAR_HEBREW, {11, 3, 2024}, 1, 13, 5784},
+    {ephix::CALENDAR_HEBREW, {1, 3, 2025}, 1, 12, 5785},
+};
+
+TEST(Calendar, FurtherCalendarsOfKnownDays) {
+  for (const FurtherCase& c : kFurtherCases) {
+    const long n = ephix::date_to_day_number(c.gregorian[0], c.gregorian[1], c.gregorian[2], 0);
+    int day = 0, month = 0;
+    long year = 0;
+    ASSERT_EQ(ephix::day_number_to_date(n, c.calendar, &day, &month, &year), 0);
+    EXPECT_EQ(day, c.day) << c.calendar << " " << n;
+    EXPECT_EQ(month, c.month) << c.calendar << " " << n;
+    EXPECT_EQ(year, c.year) << c.calendar << " " << n;
+  }
+}
+
+// Day by day over four centuries every further calendar moves on by one
+// day within a month, or starts a month (and then, now and then, a year) at
+// day 1, with months of the calendar's lengths.
+TEST(Calendar, FurtherCalendarsStepByOneDay) {
+  const int max_length[] = {0, 0, 30, 30, 30, 31};
+  for (int calendar = 2; calendar <= 5; ++calendar) {
+    int last_day = 0, last_month = 0;
+    long last_year = 0;
+    for (long n = 2300000; n < 2450000; ++n) {
+      int day = 0, month = 0;
+      long year = 0;
+      ASSERT_EQ(ephix::day_number_to_date(n, calendar, &day, &month, &year), 0);
+      ASSERT_LE(day, max_length[calendar]) << calendar << " " << n;
+      if (last_day != 0 && day != last_day + 1) {
+        ASSERT_EQ(day, 1) << calendar << " " << n;
+        ASSERT_GE(last_day, calendar == 4 && last_month == 13 ? 5 : 29) << calendar << " " << n;
+        if (year != last_year) ASSERT_EQ(year, last_year + 1) << calendar << " " << n;
+        else ASSERT_NE(month, last_month) << calendar << " " << n;
+      } else if (last_day != 0) {
+        ASSERT_EQ(month, last_month);
+        ASSERT_EQ(year, last_year);
+      }
+      last_day = day;
+      last_month = month;
+      last_year = year;
+    }
+  }
+}
+
+TEST(Calendar, PersianBeforeItsEpochAndUnknownCalendarsGiveNothing) {
   int day = 9, month = 9;
   long year = 9;
-  EXPECT_EQ(ephix::day_number_to_date(2451545, 5, &day, &month, &year), -1);
+  EXPECT_EQ(ephix::day_number_to_date(1948319, ephix::CALENDAR_PERSIAN, &day, &month, &year), -1);
   EXPECT_EQ(day, 0);
+  EXPECT_EQ(ephix::day_number_to_date(1948320, ephix::CALENDAR_PERSIAN, &day, &month, &year), 0);
+  EXPECT_EQ(day, 1);
+  EXPECT_EQ(year, 1);
+  EXPECT_EQ(ephix::day_number_to_date(2451545, 7, &day, &month, &year), -1);
+  EXPECT_EQ(month, 0);
+}
+
+// A small table: running years 4636 (12 months, from 1999 February 16) and
+// 4637 (13 months with a leap fifth place).
+constexpr char kSmallTable[] =
+    "ZORVA CHINESE CALENDAR 1\r\n"
+    "4636 2451226 0 010101011010\r\n"
+    "4637 2451580 5 1010100101011\n";
+
+TEST(ChineseCalendar, ConvertsWithinTheTableAndRemembersTheLeapPlace) {
+  ASSERT_EQ(ephix::load_chinese_calendar(kSmallTable), 0);
+  EXPECT_EQ(ephix::chinese_leap_month(), 0);
+  long first = 0, end = 0;
+  ephix::chinese_table_span(&first, &end);
+  EXPECT_EQ(first, 2451226);
+  int day = 0, month = 0;
+  long year = 0;
+  // 2451545: 319 days into 4636: months 29,30,29,30,29,30,29,30,30,29,30 = 325 > 319.
+  ASSERT_EQ(ephix::day_number_to_date(2451545, 6, &day, &month, &year), 0);
+  EXPECT_EQ(year, 4636);
+  EXPECT_EQ(month, 11);
+  EXPECT_EQ(day, 319 - 295 + 1);
+  EXPECT_EQ(ephix::chinese_leap_month(), 0);
+  ASSERT_EQ(ephix::day_number_to_date(2451580 + 30 + 29 + 30 + 29, 6, &day, &month, &year), 0);
+  EXPECT_EQ(month, 5);
+  EXPECT_EQ(day, 1);
+  EXPECT_EQ(year, 4637);
+  EXPECT_EQ(ephix::chinese_leap_month(), 5);
+  EXPECT_EQ(ephix::day_number_to_date(first - 1, 6, &day, &month, &year), -1);
+  EXPECT_EQ(ephix::day_number_to_date(end, 6, &day, &month, &year), -1);
+  ASSERT_EQ(ephix::day_number_to_date(end - 1, 6, &day, &month, &year), 0);
+  EXPECT_EQ(month, 13);
+  EXPECT_EQ(day, 30);
+}
+
+TEST(ChineseCalendar, WriterAndReaderAgree) {
+  ephix::CHINESE_YEAR years[2] = {{4636, 2451226, 0, 12, {29, 30, 29, 30, 29, 30, 29, 30, 30, 29, 30, 29}},
+                                  {4637, 2451580, 5, 13, {30, 29, 30, 29, 30, 29, 29, 30, 29, 30, 29, 30, 30}}};
+  const std::string text = ephix::chinese_table_text(years, 2);
+  ASSERT_EQ(ephix::load_chinese_calendar(text.c_str()), 0);
+  EXPECT_EQ(text, std::string(kSmallTable).replace(std::string(kSmallTable).rfind('\n'), 1, "\r\n"));
+}
+
+TEST(ChineseCalendar, DamagedTablesAreRefusedWhole) {
+  const char* bad[] = {
+      "",
+      "ZORVA CHINESE CALENDAR 2\r\n4636 2451226 0 010101011010\r\n",
+      "ZORVA CHINESE CALENDAR 1\r\n",
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 0 01010101101\r\n",      // 11 months
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 5 010101011010\r\n",     // leap place, 12 months
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 0 0101010110101\r\n",    // 13 months, no leap
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 1 0101010110101\r\n",    // leap place 1
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 0 010101011010\r\n4637 2451581 0 010101011010\r\n",  // gap
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 0 010101011010\r\n4638 2451580 0 010101011010\r\n",  // year
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 0 010101011012\r\n",
+      "ZORVA CHINESE CALENDAR 1\r\n4636 99999999999999999999 0 010101011010\r\n",
+      "ZORVA CHINESE CALENDAR 1\r\n4636 2451226 0 010101011010 x\r\n",
+      "ZORVA CHINESE CALENDAR 1\r\n4636\r\n",
+  };
+  for (const char* text : bad) {
+    ASSERT_EQ(ephix::load_chinese_calendar(kSmallTable), 0);
+    EXPECT_EQ(ephix::load_chinese_calendar(text), -1) << text;
+    int day = 9, month = 9;
+    long year = 9;
+    EXPECT_EQ(ephix::day_number_to_date(2451545, 6, &day, &month, &year), -1) << text;
+  }
+  EXPECT_EQ(ephix::load_chinese_calendar(nullptr), -1);
+}
+
+// The shipped table against the published calendar: the new years of 1900,
+// 2026, 2027 and 2030, the leap months that began on 2020 May 23 (after
+// month 4) and 2025 July 25 (after month 6), and 2000 January 1, which was
+// day 25 of month 11 of year 16 of cycle 78.
+TEST(ChineseCalendar, ShippedTableAgreesWithThePublishedCalendar) {
+  const std::string text = testing_support::read_file(ZORVA_CHINESE_TABLE);
+  ASSERT_EQ(ephix::load_chinese_calendar(text.c_str()), 0);
+  struct {
+    int gregorian[3];
+    int day, month, leap_place;
+  } cases[] = {
+      {{31, 1, 1900}, 1, 1, 9},   {{17, 2, 2026}, 1, 1, 0},   {{16, 2, 2026}, 29, 13, 7},
+      {{6, 2, 2027}, 1, 1, 0},    {{3, 2, 2030}, 1, 1, 0},    {{23, 5, 2020}, 1, 5, 5},
+      {{22, 5, 2020}, 30, 4, 5},  {{21, 6, 2020}, 1, 6, 5},   {{25, 7, 2025}, 1, 7, 7},
+      {{1, 1, 2000}, 25, 11, 0},
+  };
+  for (const auto& c : cases) {
+    const long n = ephix::date_to_day_number(c.gregorian[0], c.gregorian[1], c.gregorian[2], 0);
+    int day = 0, month = 0;
+    long year = 0;
+    ASSERT_EQ(ephix::day_number_to_date(n, ephix::CALENDAR_CHINESE, &day, &month, &year), 0) << n;
+    EXPECT_EQ(day, c.day) << n;
+    EXPECT_EQ(month, c.month) << n;
+    EXPECT_EQ(ephix::chinese_leap_month(), c.leap_place) << n;
+  }
+  int day = 0, month = 0;
+  long year = 0;
+  ephix::day_number_to_date(2451545, ephix::CALENDAR_CHINESE, &day, &month, &year);
+  EXPECT_EQ((year - 1) / 60 + 1, 78);
+  EXPECT_EQ((year - 1) % 60 + 1, 16);
+  long first = 0, end = 0;
+  ephix::chinese_table_span(&first, &end);
+  EXPECT_EQ(first, ephix::date_to_day_number(31, 1, 1900, 0));
+  ephix::day_number_to_date(end - 1, ephix::CALENDAR_GREGORIAN, &day, &month, &year);
+  EXPECT_EQ(year, 2101);
 }
 
 std::string date_text(double jd, int flags) {

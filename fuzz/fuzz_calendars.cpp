@@ -1,0 +1,44 @@
+// The calendar words "text\calendar.dat" (calendar_text) and the Chinese
+// calendar table "text\chi_cal.dat" (ephix ordinal 59) from the same bytes:
+// every lookup stays within the text, and a table that is taken converts
+// its days into months and days of the lengths it gives.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "catalogues/calendars.h"
+#include "ephix/ephix.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text = fuzzing::text_of(data, size);
+  // An exact-size copy, so that a read past the NUL is seen.
+  std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+  for (int section = -1; section <= 7; ++section) {
+    for (int index : {-1, 0, 1, 6, 11, 13, 22, 28, 29}) {
+      for (int letter : {int('e'), int('f'), 0}) {
+        char out[64];
+        const int r = calendar_text(copy.get(), letter, section, index, out, sizeof out);
+        if (r != 0 && out[0]) fuzzing::fail("a failed lookup left a word");
+        if (std::strlen(out) >= sizeof out) fuzzing::fail("a word past its buffer");
+      }
+    }
+  }
+  if (ephix::load_chinese_calendar(copy.get()) == 0) {
+    long first = 0, end = 0;
+    ephix::chinese_table_span(&first, &end);
+    if (end <= first) fuzzing::fail("a table of no days was taken");
+    for (long n : {first, first + 1, (first + end) / 2, end - 1, end, first - 1}) {
+      int day = 0, month = 0;
+      long year = 0;
+      const int r = ephix::day_number_to_date(n, ephix::CALENDAR_CHINESE, &day, &month, &year);
+      if ((n < first || n >= end) != (r != 0)) fuzzing::fail("a day converted outside the table, or not within it");
+      if (r == 0 && (day < 1 || day > 30 || month < 1 || month > 13)) fuzzing::fail("a day or month out of range");
+      const int leap = ephix::chinese_leap_month();
+      if (leap < 0 || leap == 1 || leap > 13) fuzzing::fail("a leap place out of range");
+    }
+  }
+  return 0;
+}
