@@ -632,6 +632,17 @@ TEST_F(BodyRemarksTest, SunText) {
                             R"(Latitude of the disc centre 5\.99 degrees)",
                             R"(Carrington longitude of the disc centre 238\.6[78] degrees)",
                             R"(Carrington rotation 1861 began [ 0-9]{2} [A-Z][a-z]{2} 1992 [0-9:]{5}, [0-9]+\.[0-9]{2} days ago)",
+                            // The twilight and the seasons of the date text
+                            // follow (the year's quarters: 1992 June 21
+                            // 03:14, September 22 18:43, December 21 14:43,
+                            // 1993 March 20 14:41 UT).
+                            R"()",
+                            R"()",
+                            R"(June solstice +\^21 Jun 1992 03:1[45]//j.*)",
+                            R"(September equinox +\^22 Sep 1992 18:4[34]//j.*)",
+                            R"(December solstice +\^21 Dec 1992 14:4[34]//j.*)",
+                            R"(March equinox +\^20 Mar 1993 14:4[12]//j.*)",
+                            R"()",
                         });
 }
 
