@@ -1014,6 +1014,8 @@ void geo_files() {
   const auto [states, zips] = datagen::encode_zip_files({{"NY", "New York", {{10001, "NEW YORK", 73.99, 40.75}}}});
   seed("place_files", "states.nam", states);
   seed("place_files", "zips2.txt", zips);
+}
+
 // The files of the deep-sky sections, each behind the byte that chooses it
 // (byte % 16; the byte / 16 picks the object).
 void deepsky_remark_files() {
