@@ -91,7 +91,9 @@ std::string format_comet_record(const COMET_ENTRY& entry, const std::string& old
   int month = -1;
   long year = 0;
   parse_comet_date(entry.date, day, month, year);
-  const double q = entry.asteroid ? (1.0 - entry.e) * entry.q : entry.q;
+  // An asteroid's entry is its semi-major axis; an open orbit (e >= 1) has
+  // none and is entered as q.
+  const double q = entry.asteroid && entry.e < 1.0 ? (1.0 - entry.e) * entry.q : entry.q;
   char kind = entry.asteroid ? 'A' : ' ';
   if (!entry.asteroid && old_line.size() > 152 && old_line[152] == 'P') kind = 'P';
   char line[400];

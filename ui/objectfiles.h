@@ -23,7 +23,7 @@ struct COMET_ENTRY {
   std::string name;  // at most 41 characters
   std::string date;  // day, month word and year
   double m = 0.0;    // mean anomaly (asteroids)
-  double q = 0.0;    // q for a comet, a for an asteroid
+  double q = 0.0;    // q for a comet, a for an asteroid (q for an open orbit, e >= 1)
   double e = 0.0;
   double i = 0.0;
   double peri = 0.0;
