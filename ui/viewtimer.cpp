@@ -157,9 +157,8 @@ void CZorva7View::OnTimer(int /*id*/) {
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   QAction* action = nullptr;
   int item = -1;
-  if (bar && bar->isVisible()) {
-    const QPoint on_bar = bar->mapFromGlobal(cursor);
-    if (bar->rect().contains(on_bar)) action = bar->actionAt(on_bar);
+  if (bar) {
+    action = bar->actionAt(bar->mapFromGlobal(cursor));
     if (action) item = static_cast<int>(bar->actions().indexOf(action));
   }
   if (!rect().contains(mapFromGlobal(cursor)) && !busy_) {
