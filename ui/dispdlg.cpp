@@ -55,9 +55,6 @@ constexpr int kCometListWidth = 42;
 constexpr int kJupiter = 5;
 constexpr int kFullContrast = 256;
 constexpr int32_t kImagesShown = 0x10;
-constexpr size_t kOverlayNameLength = 12, kOverlayOnColumn = 13, kOverlayTitleColumn = 15, kOverlayTitleEnd = 44;
-constexpr size_t kOverlayLowColumn = 45, kOverlayHighColumn = 49, kOverlayRecordUsed = 52;
-constexpr double kLargestOverlayLimit = 999.0;
 constexpr int kFourthOverlayColour = 13;
 constexpr int32_t kNormalWeight = 400;
 constexpr uint8_t kTrueTypeOnly = 7, kProofQuality = 2;
@@ -955,39 +952,6 @@ int ChooseMpcorbFile(int which) {
 
 // ---------------------------------------------------------------- the element editor
 
-namespace {
-
-// The editor's fields from a line of "comets.dat": false when the line is
-// too short or its numbers do not read.
-bool comet_entry_from_line(const std::string& line, COMET_ENTRY& entry) {
-  constexpr size_t kNumbersColumn = 42, kKindColumn = 152, kNameLength = 41;
-  if (line.size() < kNumbersColumn) return false;
-  double day = 0.0, m = 0.0, q = 0.0, e = 0.0, incl = 0.0, peri = 0.0, node = 0.0, equinox = 0.0, h = 0.0, g = 0.0;
-  int month = 0, year = 0;
-  if (std::sscanf(line.c_str() + kNumbersColumn, "%lf%d%d%lf%lf%lf%lf%lf%lf%lf%lf%lf", &day, &month, &year, &m, &q, &e,
-                  &incl, &peri, &node, &equinox, &h, &g) != 12)
-    return false;
-  if (month < 1 || month > 12) return false;
-  entry.name = line.substr(0, kNameLength);
-  entry.name.erase(entry.name.find_last_not_of(' ') + 1);
-  entry.asteroid = line.size() > kKindColumn && line[kKindColumn] == 'A';
-  // texts: 144-155
-  entry.date = printed("%.5lf %s %d", day, language_text(143 + month).c_str(), year);
-  entry.m = m;
-  // The asteroid law shows the semi-major axis; an open orbit has none and
-  // keeps q.
-  entry.q = entry.asteroid && e < 1.0 ? q / (1.0 - e) : q;
-  entry.e = e;
-  entry.i = incl;
-  entry.peri = peri;
-  entry.node = node;
-  entry.h = h;
-  entry.g = g;
-  return true;
-}
-
-}  // namespace
-
 bool EditCometElements() {
   HelpTopic = "@SelectAddCometDlg";
   std::string line;
@@ -1148,15 +1112,6 @@ int EditImageOptions(int h) {
   return 0;
 }
 
-std::string overlay_limit_text(double value) {
-  // Three columns hold at most 999; a size is never negative.
-  const double held = std::clamp(std::isfinite(value) ? value : 0.0, 0.0, kLargestOverlayLimit);
-  const long v = static_cast<long>(held * 100.0);
-  if (v >= 1000) return printed("%3ld", v / 100);
-  if (v >= 100) return printed("%ld.%ld", v / 100, (v / 10) % 10);
-  return printed(".%02ld", v);
-}
-
 int EditOverlayList(const std::string& name) {
   std::string text;
   {
@@ -1167,39 +1122,14 @@ int EditOverlayList(const std::string& name) {
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     std::fclose(file);
   }
-  const size_t first_end = text.find('\n');
-  if (first_end == std::string::npos) return -1;
-  const size_t record = first_end + 1;
-  // The name matches the record's first 12 characters, or up to a blank
-  // (or control character) in both.
-  auto matches = [&](size_t at) {
-    for (size_t i = 0; i < kOverlayNameLength; ++i) {
-      const unsigned char a = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-      const unsigned char b = static_cast<unsigned char>(text[at + i]);
-      if (a <= ' ' && b <= ' ') return true;
-      if (a != b) return false;
-    }
-    return true;
-  };
-  size_t offset = 0;
-  int k = 0;
-  for (size_t at = record, n = 1; at + kOverlayRecordUsed <= text.size(); at += record, ++n) {
-    if (matches(at)) {
-      offset = at;
-      k = static_cast<int>(n);
-      break;
-    }
-  }
-  if (k == 0) return -1;
-
-  char* rec = text.data() + offset;
+  OVERLAY_LIST_RECORD record;
+  if (!find_overlay_record(text, name, record)) return -1;
+  const int k = record.position;
   CObjClassDlg dialog(main_window());
-  dialog.mode = rec[kOverlayOnColumn] == '*' ? 1 : 0;
-  std::string title(rec + kOverlayTitleColumn, kOverlayTitleEnd - kOverlayTitleColumn + 1);
-  title.erase(title.find_last_not_of(' ') + 1);
-  dialog.caption = title;
-  dialog.show_low = std::atof(std::string(rec + kOverlayLowColumn, 3).c_str());
-  dialog.show_high = std::atof(std::string(rec + kOverlayHighColumn, 3).c_str());
+  dialog.mode = record.on ? 1 : 0;
+  dialog.caption = record.title;
+  dialog.show_low = record.low;
+  dialog.show_high = record.high;
   dialog.enable_flags = CObjClassDlg::ENABLE_SHOW_AT;
   // The first four overlays have a colour of their own.
   int32_t* colour = nullptr;
@@ -1212,9 +1142,7 @@ int EditOverlayList(const std::string& name) {
     dialog.colour = *colour;
   }
   if (dialog.run() != IDOK) return -1;
-  rec[kOverlayOnColumn] = dialog.mode != 0 ? '*' : ' ';
-  std::memcpy(rec + kOverlayLowColumn, overlay_limit_text(dialog.show_low).data(), 3);
-  std::memcpy(rec + kOverlayHighColumn, overlay_limit_text(dialog.show_high).data(), 3);
+  set_overlay_record(text, record.offset, dialog.mode != 0, dialog.show_low, dialog.show_high);
   std::string error;
   if (!platform::write_whole_file(OVERLAY_LIST_FILE, text, &error)) {
     tell(main_window(), std::string(OVERLAY_LIST_FILE) + ": " + error);

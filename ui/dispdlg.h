@@ -199,9 +199,6 @@ int EditImageOptions(int h);
 // The display settings of the overlay of that name in "overlays.nam": 0
 // accepted, -1 otherwise (also when the list has no such overlay).
 int EditOverlayList(const std::string& name);
-// The text written for an overlay size limit: three characters (" 12",
-// "2.5", ".25"), the value held within 0..999.
-std::string overlay_limit_text(double value);
 
 // Fills a font record that is all zeros from the font of the drawing
 // context (face, height, weight), for the font dialog to start from; a
