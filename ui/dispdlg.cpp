@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -92,15 +91,6 @@ std::string menu_label_text(int h, int n) {
   const char* p = label;
   while (*p == '@' || *p == '$') ++p;
   return p;
-}
-
-std::string printed(const char* format, ...) {
-  char buffer[128];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
 }
 
 void tell(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }

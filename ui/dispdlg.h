@@ -40,8 +40,6 @@ std::string without_last_four(std::string text);
 // The menu label of text n on chart h without its grey and tick marks;
 // empty for a bad handle.
 std::string menu_label_text(int h, int n);
-// The printf text of a format (at most 127 characters).
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text in a message box titled "ZORVA" over the dialog.
 void tell(QWidget* owner, const std::string& text);
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,7 +97,7 @@ int time_place[2] = {-1, 0};
 // A zone in hours as the zone button shows it: "%lf" without its trailing
 // zeros and point.
 std::string zone_text(double zone) {
-  std::string text = printed("%lf", zone);
+  std::string text = printf_text("%lf", zone);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
@@ -156,11 +155,11 @@ void CTimeDlg::set_text_if_changed(int id, const std::string& text) {
 void CTimeDlg::show() {
   const std::string month_name =
       month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
-  set_text_if_changed(kDate, printed("%2d %s", day, month_name.c_str()));
-  set_text_if_changed(kHour, printed("%02d", hour));
-  set_text_if_changed(kMinute, printed("%02d", minute));
-  set_text_if_changed(kSeconds, printed("%02d", static_cast<int>(seconds)));
-  set_text_if_changed(kYear, printed("%4ld", static_cast<long>(year)));
+  set_text_if_changed(kDate, printf_text("%2d %s", day, month_name.c_str()));
+  set_text_if_changed(kHour, printf_text("%02d", hour));
+  set_text_if_changed(kMinute, printf_text("%02d", minute));
+  set_text_if_changed(kSeconds, printf_text("%02d", static_cast<int>(seconds)));
+  set_text_if_changed(kYear, printf_text("%4ld", static_cast<long>(year)));
   const std::string weekdays = language_text(917);  // texts: 917
   for (int d = 0; d < 7; ++d) {
     const size_t at = static_cast<size_t>(3 * d);
@@ -182,7 +181,7 @@ void CTimeDlg::show() {
     ephix::day_number_to_date(cell_day_number(i), calendar & 1, &d, &m, &y);
     const bool today = d == day && m == month;
     if (today) current_cell = i;
-    set_text_if_changed(kFirstCell + i, today ? printed("[%d]", d) : printed("%2d", d));
+    set_text_if_changed(kFirstCell + i, today ? printf_text("[%d]", d) : printf_text("%2d", d));
   }
 }
 
@@ -336,7 +335,7 @@ int CZorva7View::GoToRaDec() {
   dialog.ra_text = ra;
   dialog.dec_text = dec;
   const char kind = static_cast<char>(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND));
-  dialog.epoch_text = printed("%c%.1lf", kind, epoch);
+  dialog.epoch_text = printf_text("%c%.1lf", kind, epoch);
   int result = 0;
   if (dialog.run() == IDOK) {
     double position[2] = {dialog.ra, dialog.dec};

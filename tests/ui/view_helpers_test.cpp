@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,16 +33,6 @@ namespace {
 using namespace dialog_testing;
 
 constexpr double kDegree = angles::RADIANS_PER_DEGREE;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
 
 // An answer that picks line `line` of a list.
 DIALOG_ANSWER pick(int line) {
@@ -334,7 +323,7 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
     EXPECT_EQ(run_with(c.answers, [&] { changed = EditCometElements(); }), 0u);
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(asked_.size(), c.dialogs);
-    if (c.check) c.check(lines_of(read_work("comets.dat")));
+    if (c.check) c.check(testing_support::read_lines(work_file("comets.dat")));
     if (!c.changed) {
       EXPECT_EQ(read_work("comets.dat"), element_file());
     }
@@ -344,7 +333,8 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
 
 TEST_F(ViewHelpersTest, ElementLinesWhoseNumbersDoNotReadOpenNoDialog) {
   ASSERT_TRUE(started());
-  const std::string good = lines_of(element_file())[1];
+  work_.write("comets.dat", element_file());
+  const std::string good = testing_support::read_lines(work_file("comets.dat")).at(1);
   const std::string lines[] = {
       "Short line",
       good.substr(0, 42) + "12.5 x 2026",
