@@ -96,8 +96,15 @@ TEST_F(ViewTimerTest, AnimationStepsAtEveryTick) {
 std::vector<int> marker_calls;
 int marker_answer = 0;
 bool marker_complains = false;
+// A view whose timer ticks once inside the next poll, as a tick arrives in
+// the nested loop of a message box.
+CZorva7View* tick_inside = nullptr;
 int recording_marker(CHART_INFO*, int on) {
   marker_calls.push_back(on);
+  if (CZorva7View* view = tick_inside) {
+    tick_inside = nullptr;
+    view->OnTimer(1);
+  }
   if (marker_complains) ShowMessageBox("ZORVA", "The telescope does not answer.");
   return marker_answer;
 }
@@ -143,6 +150,20 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
     EXPECT_EQ((GetChartParam(h, PARAM_ANIM_FLAGS) & 4) != 0, c.polling_after);
     EXPECT_EQ(messages_.size(), c.complains ? 1u : 0u);
   }
+
+  // A tick inside the poll does no clock or telescope work of its own.
+  marker_calls.clear();
+  marker_answer = 0;
+  marker_complains = false;
+  SetChartParam(h, PARAM_SCOPE_TYPE, 0);
+  SetChartParam(h, PARAM_ANIM_FLAGS, 1 | 4);
+  SetChartParamDouble(h, PARAM_TIME_STEP, 1.0);
+  const double jd = GetChartParamDouble(h, PARAM_JD);
+  tick_inside = view();
+  view()->OnTimer(1);
+  EXPECT_EQ(tick_inside, nullptr);
+  EXPECT_EQ(marker_calls.size(), 1u);
+  EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), jd + 1.0, 1e-9) << "one step";
   SetChartParam(h, PARAM_ANIM_FLAGS, 0);
 }
 
