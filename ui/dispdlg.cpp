@@ -11,11 +11,12 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/bodies.h"
@@ -1009,8 +1010,8 @@ int EditPlanetOptions(int h) {
 
   if (dialog.run() != IDOK) return 0;
   int changed = 0;
-  const int new_byte =
-      ((dialog.checks[2] * 2 + dialog.checks[1]) * 2 + dialog.checks[0]) * 16 + ((dialog.radio - 2) & PLANET_MAP_VARIANT_MASK);
+  const int new_byte = ((dialog.checks[2] * 2 + dialog.checks[1]) * 2 + dialog.checks[0]) * 16 +
+                       ((dialog.radio - 2) & PLANET_MAP_VARIANT_MASK);
   if (new_byte != old_byte || dialog.numbers[0] != spacing[0] || dialog.numbers[1] != spacing[1] ||
       dialog.lo != old_lo || dialog.hi != old_hi || dialog.value_334 != density) {
     byte = static_cast<uint8_t>(new_byte);

@@ -42,7 +42,6 @@ using K = CONTROL_KIND;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-
 // ---------------------------------------------------------------- date and time
 
 constexpr int kFirstPlus = 187, kFirstMinus = 200, kFields = 13;

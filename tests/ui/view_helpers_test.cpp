@@ -17,13 +17,13 @@
 #include "engine/bodies.h"
 #include "engine/chartparam.h"
 #include "engine/interfac.h"
+#include "engine/textfmt.h"
 #include "engine/uiservices.h"
 #include "ephix/angles.h"
+#include "ephix/ephix.h"
 #include "platform/raster_context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
-#include "engine/textfmt.h"
-#include "ephix/ephix.h"
 #include "ui/dispdlg.h"
 #include "ui/objectfiles.h"
 #include "ui/solardlg.h"
@@ -270,7 +270,10 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
     std::function<void(const std::vector<std::string>&)> check;
   };
   const std::vector<Case> cases = {
-      {"an asteroid shows a and keeps it on OK", {pick(1), ok({entry(kName, "(99999) Renamed")})}, true, 2,
+      {"an asteroid shows a and keeps it on OK",
+       {pick(1), ok({entry(kName, "(99999) Renamed")})},
+       true,
+       2,
        [this](const std::vector<std::string>& l) {
          EXPECT_EQ(asked_[0].dialog, "@SelectAddCometDlg");
          EXPECT_EQ(asked_[0].lines.size(), 4u) << "the records and the two (new ...) lines";
@@ -284,7 +287,9 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
          ASSERT_EQ(std::sscanf(l[2].c_str() + 42, "%*f %*d %*d %*f %lf", &q), 1);
          EXPECT_DOUBLE_EQ(q, 2.0);
        }},
-      {"a (new ...) line adds a record before the (new ...) lines", {pick(3), ok({entry(kName, "(12345) Neu")})}, true,
+      {"a (new ...) line adds a record before the (new ...) lines",
+       {pick(3), ok({entry(kName, "(12345) Neu")})},
+       true,
        2,
        [](const std::vector<std::string>& l) {
          ASSERT_EQ(l.size(), 6u);
@@ -296,20 +301,29 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
          EXPECT_EQ(l[4].substr(0, 11), "(new comet)");
          EXPECT_EQ(l[5].substr(0, 14), "(new asteroid)");
        }},
-      {"an open asteroid orbit shows and keeps q", {pick(1), ok({entry(kE, "1.5"), entry(kQ, "3")})}, true, 2,
+      {"an open asteroid orbit shows and keeps q",
+       {pick(1), ok({entry(kE, "1.5"), entry(kQ, "3")})},
+       true,
+       2,
        [](const std::vector<std::string>& l) {
          double q = 0.0, e = 0.0;
          ASSERT_EQ(std::sscanf(l[2].c_str() + 42, "%*f %*d %*d %*f %lf %lf", &q, &e), 2);
          EXPECT_DOUBLE_EQ(q, 3.0);
          EXPECT_DOUBLE_EQ(e, 1.5);
        }},
-      {"a comet keeps q", {pick(0), cancel()}, false, 2,
+      {"a comet keeps q",
+       {pick(0), cancel()},
+       false,
+       2,
        [this](const std::vector<std::string>& l) {
          EXPECT_EQ(field_of(asked_[1], kQ)->text, double_text(0.8));
          EXPECT_FALSE(field_of(asked_[1], 473)->enabled) << "a comet has no mean anomaly";
          EXPECT_EQ(l[1].substr(0, 16), "C/2026 A1 (Test)");
        }},
-      {"a bad element keeps the dialog open", {pick(1), ok({entry(kE, "12")}), cancel()}, false, 3,
+      {"a bad element keeps the dialog open",
+       {pick(1), ok({entry(kE, "12")}), cancel()},
+       false,
+       3,
        [this](const std::vector<std::string>& l) {
          EXPECT_TRUE(said("Please enter a number between 0 and 10."));
          EXPECT_EQ(l[2].substr(0, 13), "(99999) Testa");
@@ -336,8 +350,7 @@ TEST_F(ViewHelpersTest, ElementLinesWhoseNumbersDoNotReadOpenNoDialog) {
   work_.write("comets.dat", element_file());
   const std::string good = testing_support::read_lines(work_file("comets.dat")).at(1);
   const std::string lines[] = {
-      "Short line",
-      good.substr(0, 42) + "12.5 x 2026",
+      "Short line", good.substr(0, 42) + "12.5 x 2026",
       good.substr(0, 42) + "12.5 13 2026 0 1 0 0 0 0 2000 0 0",  // month 13
   };
   for (const std::string& line : lines) {
@@ -496,8 +509,8 @@ TEST(OverlayLimitText, ThreeColumnsHoldEveryLimit) {
     double value;
     const char* text;
   } cases[] = {
-      {12.5, " 12"}, {2.5, "2.5"}, {0.25, ".25"}, {10.0, " 10"}, {9.99, "9.9"}, {0.0, ".00"},
-      {999.0, "999"}, {1000.0, "999"}, {123456.0, "999"}, {-3.0, ".00"},
+      {12.5, " 12"}, {2.5, "2.5"},   {0.25, ".25"},   {10.0, " 10"},     {9.99, "9.9"},
+      {0.0, ".00"},  {999.0, "999"}, {1000.0, "999"}, {123456.0, "999"}, {-3.0, ".00"},
   };
   for (const auto& c : cases) EXPECT_EQ(overlay_limit_text(c.value), c.text) << c.value;
 }
@@ -506,8 +519,8 @@ TEST(OverlayLimitText, ThreeColumnsHoldEveryLimit) {
 std::string overlay_record(const std::string& name, bool on, const std::string& title, const char* low,
                            const char* high) {
   char record[64];
-  std::snprintf(record, sizeof record, "%-12.12s %c %-30.30s%3s %3s\r\n", name.c_str(), on ? '*' : ' ',
-                title.c_str(), low, high);
+  std::snprintf(record, sizeof record, "%-12.12s %c %-30.30s%3s %3s\r\n", name.c_str(), on ? '*' : ' ', title.c_str(),
+                low, high);
   return record;
 }
 
@@ -530,12 +543,19 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
     std::string expected;  // the list afterwards
   };
   const std::vector<Case> cases = {
-      {"OK rewrites the record's flag and limits", "messier",
-       {ok({value(551, 1), entry(472, "12.5"), entry(473, "1234")})}, 0, 1,
+      {"OK rewrites the record's flag and limits",
+       "messier",
+       {ok({value(551, 1), entry(472, "12.5"), entry(473, "1234")})},
+       0,
+       1,
        head + overlay_record("conlines", true, "Constellation lines", " 30", "180") +
            overlay_record("messier", false, "Messier objects", " 12", "999") +
            overlay_record("my overlay", false, "My overlay", "2.5", " 90")},
-      {"a name matches up to its blank", "my", {ok({value(552, 1), entry(472, "0.25")})}, 0, 1,
+      {"a name matches up to its blank",
+       "my",
+       {ok({value(552, 1), entry(472, "0.25")})},
+       0,
+       1,
        head + overlay_record("conlines", true, "Constellation lines", " 30", "180") +
            overlay_record("messier", true, "Messier objects", ".50", " 10") +
            overlay_record("my overlay", true, "My overlay", ".25", " 90")},

@@ -43,9 +43,7 @@ class ViewTimerTest : public shell_testing::ShellTest {
   }
   bool started() { return start() && wait_for_drawing(); }
   // The clock seconds ahead of the system clock.
-  static void set_clock_offset(int seconds) {
-    ASSERT_EQ(set_setting("TOFFSET", std::to_string(seconds).c_str()), 0);
-  }
+  static void set_clock_offset(int seconds) { ASSERT_EQ(set_setting("TOFFSET", std::to_string(seconds).c_str()), 0); }
   std::set<int> scope_items() const {
     std::set<int> found;
     for (QAction* action : frame()->menuBar()->actions()) {
