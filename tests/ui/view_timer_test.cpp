@@ -24,6 +24,7 @@
 #include "engine/uiservices.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/menubar.h"
+#include "ui/mouse.h"
 #include "ui/winstate.h"
 #include "ui/zorva7view.h"
 
@@ -218,6 +219,30 @@ TEST_F(ViewTimerTest, HoverHintIsTheToolTipAndTheStatusBarTextOfTheButtonUnderTh
   view()->OnTimer(1);
   EXPECT_TRUE(view()->hover_hint().isEmpty());
   EXPECT_TRUE(frame()->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(ViewTimerTest, ChartButtonHintNamesTheButtonsOfItsCommands) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  // A chart button of the legend.
+  QPoint on_button;
+  int id = 0;
+  for (int y = view()->height() - 1; y > 0 && id == 0; y -= 3) {
+    for (int x = 1; x < view()->width() / 3 && id == 0; x += 3) {
+      id = GetLegendItemAt(h, x, y, nullptr);
+      on_button = QPoint(x, y);
+    }
+  }
+  ASSERT_GT(id, 0) << "the legend has chart buttons";
+  work_.write("legend.dat", std::to_string(id) + " 2025 2026 2025\n");
+  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  view()->OnMouseMove(on_button);
+  QCursor::setPos(view()->mapToGlobal(on_button));
+  view()->OnTimer(1);
+  EXPECT_EQ(view()->hover_hint().toStdString(), "Left=Zoom in; Right=Zoom out");
+  EXPECT_EQ(frame()->statusBar()->currentMessage().toStdString(), "Left=Zoom in; Right=Zoom out");
+  EXPECT_EQ(QToolTip::text().toStdString(), "Left=Zoom in; Right=Zoom out");
+  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
 }
 
 TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
