@@ -128,8 +128,6 @@ struct MOVING_BODY_TABLE {
   // The tracking sentence of the found object at the clock time plus
   // seconds into out (30 bytes); 0, or -1 (out empty) when there is none.
   int (*make_position_sentence)(CHART_INFO* chart, char* out, double seconds);
-  // The one body whose disc covers the chart (or the identified body), -1
-  // when none.
   int (*find_planet_on_chart)(CHART_INFO* chart);
 };
 
