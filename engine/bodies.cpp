@@ -61,6 +61,7 @@ int no_position_sentence(CHART_INFO* /*chart*/, char* out, double /*seconds*/) {
   out[0] = '\0';
   return -1;
 }
+int no_planet_on_chart(CHART_INFO* /*chart*/) { return -1; }
 
 }  // namespace
 
@@ -85,6 +86,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .get_sun_altitude_sine = no_sun_altitude,
     .set_observer_body = only_store_observer_body,
     .make_position_sentence = no_position_sentence,
+    .find_planet_on_chart = no_planet_on_chart,
 };
 
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;

@@ -131,6 +131,7 @@ struct MOVING_BODY_TABLE {
   // The tracking sentence of the found object at the clock time plus
   // seconds into out (30 bytes); 0, or -1 (out empty) when there is none.
   int (*make_position_sentence)(CHART_INFO* chart, char* out, double seconds);
+  int (*find_planet_on_chart)(CHART_INFO* chart);
 };
 
 // The table with nothing registered: no body is computed or drawn (the
@@ -139,7 +140,7 @@ struct MOVING_BODY_TABLE {
 // epoch (0.0), the eclipse map is not drawn (-1), no comet is listed (0)
 // and no comet, satellite or asteroid name is found (-1); the Sun stands
 // below the horizon (-1.0); the observer's body is only stored (0); there is
-// no tracking sentence (-1).
+// no tracking sentence (-1); no body covers the chart (-1).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

@@ -535,6 +535,11 @@ int GetMarkingState(int h, int item, int32_t** colour_field) {
   return get_marking_state(chart, item, colour_field);
 }
 
+int FindBodyInView(int h) {
+  CHART_INFO* chart = chart_of(h);
+  return chart ? MOVING_BODIES.find_planet_on_chart(chart) : -1;
+}
+
 int StepChartTime(int h) {
   return run_entry(ENTRY_GUARDED, 0, [&] {
     CHART_INFO* chart = chart_of(h);

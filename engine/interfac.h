@@ -165,6 +165,11 @@ int GetMarkingState(int h, int item, int32_t** colour_field);
 // position.  0 when the chart follows nothing (or for a bad handle); else 1.
 int StepChartTime(int h);
 
+// The solar-system body whose disc covers the chart (the identified body
+// when the last identified object is one): its number, -1 when none or for
+// a bad handle.
+int FindBodyInView(int h);
+
 // The telescope marker: on 0 forgets where it was last drawn (a redraw
 // erased it); otherwise reads the telescope and draws the marker on dc.
 // 0, or -1 when the chart was recentred on the telescope and must be

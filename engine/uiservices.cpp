@@ -25,7 +25,14 @@ MESSAGE_BOX_CALLBACK message_box_callback = nullptr;
 
 void register_message_box(MESSAGE_BOX_CALLBACK callback) { message_box_callback = callback; }
 
+namespace {
+unsigned long messages_shown = 0;
+}  // namespace
+
+unsigned long message_box_count() { return messages_shown; }
+
 void ShowMessageBox(const char* title, const char* text) {
+  ++messages_shown;
   if (message_box_callback) {
     message_box_callback(title, text);
   } else {

@@ -67,6 +67,9 @@ void register_message_box(MESSAGE_BOX_CALLBACK callback);
 // Shows the text in an OK box with the title, through the registered
 // callback; without one the text goes to the debug log.
 void ShowMessageBox(const char* title, const char* text);
+// The number of messages ShowMessageBox has had since the start, so that a
+// step repeated by a timer can tell whether it told the user something.
+unsigned long message_box_count();
 
 // The user interface registers how it asks an OK/Cancel question (the
 // disc prompts of the catalogue extractions); tests register a script.

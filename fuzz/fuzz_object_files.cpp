@@ -1,8 +1,10 @@
-// The files behind the element editor, the user objects and the CCD frame:
-// the first byte chooses the record to replace and whether the user list is
-// sorted, the rest is written as "comets.dat", "user_obj.nam" and the
-// camera list.  Every rewrite must leave a file that reads back with the
-// count it wrote.
+// The files behind the element editor, the user objects, the CCD frame and
+// the overlay settings: the first byte chooses the record to replace and
+// whether the user list is sorted, the rest is written as "comets.dat",
+// "user_obj.nam" and the camera list, and taken as an overlay list.  Every
+// rewrite must leave a file that reads back with the count it wrote; the
+// editor's fields of an element line format as a record again; an overlay
+// record keeps its length and the columns between its fields.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -54,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int held = 0;
   while (held < 4096 && read_comet_record(held, line)) {
     if (format_comet_record(entry, line).size() < 41) fuzzing::fail("a record lost its name field");
+    COMET_ENTRY shown;
+    if (comet_entry_from_line(line, shown)) {
+      if (shown.name.size() > 41) fuzzing::fail("an editor name beyond its columns");
+      if (format_comet_record(shown, "").size() < 41) fuzzing::fail("the editor's fields do not format");
+    }
     ++held;
   }
   if (write_comet_record(entry, index) == 0) {
@@ -78,6 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzing::fail("an added user object is not counted");
       if (delete_user_object(0) != 0) fuzzing::fail("the first user object cannot be deleted");
     }
+  }
+
+  // The overlay list: the record of a name, edited in place.
+  const std::string list(reinterpret_cast<const char*>(data + 1), size - 1);
+  for (const char* name : {"constlin", "", "x"}) {
+    OVERLAY_LIST_RECORD record;
+    if (!find_overlay_record(list, name, record)) continue;
+    std::string edited = list;
+    set_overlay_record(edited, record.offset, !record.on, record.low * 10.0, record.high + 1e6);
+    if (edited.size() != list.size()) fuzzing::fail("an overlay record changed its length");
+    if (edited[record.offset + 48] != list[record.offset + 48]) fuzzing::fail("column 48 was overwritten");
+    if (edited.compare(0, record.offset, list, 0, record.offset) != 0) fuzzing::fail("a record before it changed");
   }
 
   // The camera list.

@@ -572,6 +572,7 @@ void object_files() {
        "2\r\n  0 Alpha                         05h34m31.9s   +22 00' 52\"\r\n"
        "  1 Beta                          12h00m00.0s   -45 30' 00\"\r\n");
   seed("object_files", "short.nam", "\x05" "9\r\n  0\r\nx");
+  seed("object_files", "overlays.nam", with_prefix({0x01}, read_bytes(data_root / "overlays.nam")));
 }
 
 void satellite_files() {

@@ -45,6 +45,7 @@ void register_solar_system() {
       .get_sun_altitude_sine = get_sun_altitude_sine,
       .set_observer_body = set_observer_body,
       .make_position_sentence = make_position_sentence,
+      .find_planet_on_chart = find_planet_on_chart,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;

@@ -448,6 +448,8 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
   const int h = chart();
   switch (run.n) {
     case CMD_VIEW_DIRECTION: run.redraw = OpenHorizonDialog(h, this); break;
+    case CMD_GO_TO_RA_DEC: run.redraw = GoToRaDec(); break;
+    case CMD_SET_TIME: run.redraw = SetTime(); break;
     case CMD_GO_TO_ALT_AZ:
     case CMD_GO_TO_ECLIPTIC:
     case CMD_GO_TO_GALACTIC: run.redraw = OpenFramePositionDialog(h, run.n, this); break;

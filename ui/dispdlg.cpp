@@ -3,33 +3,61 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QColorDialog>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
+#include "engine/bodies.h"
 #include "engine/commands.h"
+#include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
+#include "engine/settings.h"
 #include "engine/texts.h"
 #include "engine/trace.h"
+#include "platform/atomic_file.h"
+#include "platform/draw_context.h"
+#include "platform/paths.h"
+#include "solar/planets.h"
 #include "ui/dispatch.h"
+#include "ui/imagedlg.h"
+#include "ui/listdlg.h"
+#include "ui/mainfrm.h"
 #include "ui/msgbox.h"
+#include "ui/objectfiles.h"
 #include "ui/solardlg.h"
 #include "ui/zorva7.h"
 #include "ui/zorva7doc.h"
+#include "ui/zorva7view.h"
 
 namespace {
 
 constexpr const char* kNotANumber = "Please enter a number.";
+
+// The view helpers' files, columns and values.
+constexpr int kFileDoesNotOpen = 1040;  // texts: 1040
+constexpr int kCometListTitle = 901;    // texts: 901
+constexpr const char* kCometFile = "comets.dat";
+constexpr int kCometListWidth = 42;
+constexpr int kJupiter = 5;
+constexpr int kFullContrast = 256;
+constexpr int32_t kImagesShown = 0x10;
+constexpr int kFourthOverlayColour = 13;
+constexpr int32_t kNormalWeight = 400;
+constexpr uint8_t kTrueTypeOnly = 7, kProofQuality = 2;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -406,7 +434,8 @@ void CObjClassDlg::run_options() {
     case 5: {
       const char* current = static_cast<const char*>(GetChartParamPtr(h, PARAM_TLE_FILE_NAME));
       std::string name;
-      if (AskFileName(name, "*.tle", current ? current : "") != 0) break;
+      AskFileName(true, "", "*.tle", name, current);
+      if (name.empty()) break;
       ChartAction(h, CMD_SATELLITE_ELEMENTS, name.c_str());
       set_text(kOptions, menu_label_text(h, kElementFileLabel));
       break;
@@ -839,39 +868,295 @@ int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
   return 1;
 }
 
-// ---------------------------------------------------------------- what Options opens
+// ---------------------------------------------------------------- the file dialog
 
-int EditPlanetOptions(int /*h*/) {
-  // TODO: not yet built
-  return IDCANCEL;
+namespace {
+
+// The folder part of a program file name or path: up to its last '\' or
+// '/', mapped to a Linux path; empty without one.
+std::string folder_of(const char* path) {
+  if (!path) return {};
+  const std::string text = path;
+  const size_t cut = text.find_last_of("\\/");
+  if (cut == std::string::npos) return {};
+  const std::string folder = cut == 0 ? text.substr(0, 1) : text.substr(0, cut);
+  const std::optional<std::string> mapped = platform::map_path(folder);
+  if (!mapped) return {};
+  return QDir(QString::fromStdString(*mapped)).absolutePath().toStdString();
 }
 
-int AskFileName(std::string& /*name*/, const char* /*filter*/, const std::string& /*default_name*/) {
-  // TODO: not yet built
-  return -1;
+QWidget* main_window() {
+  CZorva7App* app = the_app();
+  return app ? app->main_frame() : nullptr;
 }
 
-int EditClassDisplay(int /*h*/, int c) {
-  // TODO: not yet built
-  return c < 0 ? -2 : -1;
+}  // namespace
+
+void AskFileName(bool open, const std::string& extension, const std::string& name, std::string& out,
+                 const char* folder) {
+  out.clear();
+  std::string start = folder_of(folder);
+  if (start.empty()) start = QDir::currentPath().toStdString();
+  DIALOG_REQUEST request;
+  request.dialog = open ? "@FileOpenDlg" : "@FileSaveDlg";
+  request.text = name;
+  request.lines = {start, extension};
+  const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
+    QFileDialog dialog(main_window(), QString(), QString::fromStdString(start));
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    std::string suffix = extension;
+    suffix.erase(0, suffix.find_first_not_of("*."));
+    if (!suffix.empty() && suffix.find_first_of("*?") == std::string::npos)
+      dialog.setDefaultSuffix(QString::fromStdString(suffix));
+    // A pattern shows the folder's files that match it, a name is offered
+    // as the file.
+    if (name.find_first_of("*?") != std::string::npos) {
+      dialog.setNameFilter(QString::fromStdString(name));
+    } else if (!name.empty()) {
+      dialog.selectFile(QString::fromStdString(name));
+    }
+    DIALOG_ANSWER a;
+    a.ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (a.ok) a.text = dialog.selectedFiles().front().toStdString();
+    return a;
+  });
+  // The engine's relative names mean the working folder again.
+  RestoreStartDirectory();
+  if (!answer.ok || answer.text.empty()) return;
+  // A relative answer names a file of the start folder.
+  out = QDir(QString::fromStdString(start)).absoluteFilePath(QString::fromStdString(answer.text)).toStdString();
 }
 
-int EditImageOptions(int /*h*/) {
-  // TODO: not yet built
-  return -1;
+int ChooseMpcorbFile(int which) {
+  std::string path;
+  AskFileName(true, "", "*.*", path, get_setting("MPC_PATH"));
+  if (path.empty()) return 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return kFileDoesNotOpen;
+  std::fclose(file);
+  const int r = DISPATCH.chart_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
+  // The command's message (a file it could not read) is the caller's to show.
+  return r == 0 || r == 1 ? 1 : r;
 }
 
-int EditOverlayList(const std::string& /*name*/) {
-  // TODO: not yet built
-  return -1;
+// ---------------------------------------------------------------- the element editor
+
+bool EditCometElements() {
+  HelpTopic = "@SelectAddCometDlg";
+  std::string line;
+  const int index = PickLineFromListFile(language_text(kCometListTitle), kCometFile, line, 0, kCometListWidth);
+  HelpTopic = nullptr;
+  if (index < 0 || line.empty()) return false;
+  CAddCometDlg dialog(main_window());
+  if (!comet_entry_from_line(line, dialog.entry)) {
+    debug_log("comets.dat: record %d cannot be edited: %s\n", index, line.c_str());
+    return false;
+  }
+  // The "(new ...)" lines after the records stand for a record to add.
+  dialog.record = line.rfind("(new ", 0) == 0 ? -1 : index;
+  if (dialog.run() == IDOK) return write_comet_record(dialog.entry, dialog.record) == 0;
+  return dialog.ended_with == CAddCometDlg::DELETED;
 }
 
-int ChooseMpcorbFile(int /*flag*/) {
-  // TODO: not yet built
-  return -1;
+// ---------------------------------------------------------------- planet maps
+
+int EditPlanetOptions(int h) {
+  const int body = FindBodyInView(h);
+  if (body < 0 || body >= BODY_COUNT) return 0;
+  uint8_t& byte = PLANET_MAP_OPTIONS[body];
+  const uint8_t old_byte = byte;
+  // The variants that exist: map files 0, 1, 2 ... up to the first that does
+  // not open, and never beyond the 16 the four bits can name.
+  int count = 0;
+  for (; count <= PLANET_MAP_VARIANT_MASK; ++count) {
+    byte = static_cast<uint8_t>(count);
+    std::FILE* file = open_planet_map(body);
+    if (!file) break;
+    std::fclose(file);
+  }
+  byte = old_byte;
+
+  auto* spacing = static_cast<double*>(GetChartParamPtr(h, PARAM_PLANET_VALUE_1));
+  auto* rgb = static_cast<uint32_t*>(GetChartParamPtr(h, PARAM_PLANET_MAP_RGB));
+  if (!spacing || !rgb) return 0;
+  const int32_t flags = GetChartParam(h, PARAM_PLANET_FLAGS);
+  const bool jupiter = body == kJupiter;
+
+  CPlanetMapDlg dialog(main_window());
+  dialog.body = body;
+  dialog.usable_maps = count;
+  dialog.checks[0] = (byte & PLANET_MAP_FEATURE_SYMBOLS) ? 1 : 0;
+  dialog.checks[1] = (byte & PLANET_MAP_FEATURE_NAMES) ? 1 : 0;
+  dialog.checks[2] = (byte & PLANET_MAP_GRID) ? 1 : 0;
+  dialog.checks[3] = flags & 1;
+  dialog.checks[4] = (flags >> 1) & 1;
+  const int index = (byte + 2) & PLANET_MAP_VARIANT_MASK;
+  dialog.radio = index < count + 2 ? index : 0;
+  dialog.numbers[0] = spacing[0];
+  dialog.numbers[1] = spacing[1];
+  dialog.value_473 = jupiter ? GetChartParamDouble(h, PARAM_GRS_LONGITUDE) : GetChartParam(h, PARAM_PLANET_MAP_VALUE);
+  dialog.lo = GetChartParam(h, PARAM_PLANET_CONTRAST_LOW);
+  dialog.hi = GetChartParam(h, PARAM_PLANET_CONTRAST_HIGH);
+  if (dialog.lo == 0 && dialog.hi == 0) dialog.hi = kFullContrast;
+  const double density = std::round(GetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE));
+  SetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE, density);
+  dialog.value_334 = density;
+  for (int k = 0; k < 3; ++k) dialog.colours[k] = rgb[k];
+  const int old_lo = dialog.lo, old_hi = dialog.hi;
+  const double old_473 = dialog.value_473;
+  const uint32_t old_colours[3] = {rgb[0], rgb[1], rgb[2]};
+
+  if (dialog.run() != IDOK) return 0;
+  int changed = 0;
+  const int new_byte = ((dialog.checks[2] * 2 + dialog.checks[1]) * 2 + dialog.checks[0]) * 16 +
+                       ((dialog.radio - 2) & PLANET_MAP_VARIANT_MASK);
+  if (new_byte != old_byte || dialog.numbers[0] != spacing[0] || dialog.numbers[1] != spacing[1] ||
+      dialog.lo != old_lo || dialog.hi != old_hi || dialog.value_334 != density) {
+    byte = static_cast<uint8_t>(new_byte);
+    spacing[0] = dialog.numbers[0];
+    spacing[1] = dialog.numbers[1];
+    int lo = dialog.lo, hi = dialog.hi;
+    if (lo < 0) {
+      hi += lo;
+      lo = 0;
+    }
+    SetChartParam(h, PARAM_PLANET_CONTRAST_LOW, lo);
+    SetChartParam(h, PARAM_PLANET_CONTRAST_HIGH, hi);
+    SetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE, dialog.value_334);
+    changed = 1;
+  }
+  if (dialog.value_473 != old_473) {
+    if (jupiter) {
+      SetChartParamDouble(h, PARAM_GRS_LONGITUDE, dialog.value_473);
+      changed = 1;
+    } else if (dialog.value_473 >= 0.0 && dialog.value_473 <= 100.0) {
+      SetChartParam(h, PARAM_PLANET_MAP_VALUE, static_cast<int32_t>(dialog.value_473));
+      changed = 1;
+    }
+  }
+  const int32_t new_flags = (flags & ~3) | dialog.checks[3] | (dialog.checks[4] << 1);
+  if (new_flags != flags) {
+    SetChartParam(h, PARAM_PLANET_FLAGS, new_flags);
+    changed = 1;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (dialog.colours[k] == old_colours[k]) continue;
+    rgb[k] = dialog.colours[k];
+    changed = 1;
+  }
+  return changed;
 }
 
-int EditCometElements(int /*index*/) {
-  // TODO: not yet built
-  return -1;
+// ---------------------------------------------------------------- classes, images and overlays
+
+int EditClassDisplay(int h, int c) {
+  if (c < 0 || c >= CFullDataDlg::CLASSES) return -2;
+  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MODE_WORDS));
+  auto* mags = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MAG_LIMITS));
+  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_FIRST_COLOURS));
+  if (!modes || !mags || !colours) return -1;
+  CObjClassDlg dialog(main_window());
+  dialog.mode = modes[c] & 3;
+  dialog.labels = (modes[c] & 4) ? 1 : 0;
+  dialog.magnitude = tenths_text(mags[c]);
+  dialog.show_low = 0.0;
+  dialog.show_high = 180.0;
+  dialog.colour = colours[c];
+  ObjectClassName(c, dialog.caption);
+  switch (c) {
+    case 8: dialog.options_kind = 1; break;
+    case 4: dialog.options_kind = 2; break;
+    case 9: dialog.options_kind = 3; break;
+    case 10: dialog.options_kind = 4; break;
+    case 14: dialog.options_kind = 5; break;
+    default: dialog.options_kind = 0; break;
+  }
+  int mask = CObjClassDlg::ENABLE_LABELS | CObjClassDlg::ENABLE_FIXED_AUTO;
+  if (dialog.options_kind) mask |= CObjClassDlg::ENABLE_OPTIONS;
+  if (c > 1 && c != 5 && c != 6) mask |= CObjClassDlg::ENABLE_COLOUR;
+  dialog.enable_flags = mask;
+  if (dialog.run() != IDOK) return -1;
+  modes[c] = (modes[c] & ~7) | (dialog.labels * 4 + dialog.mode);
+  mags[c] = read_scaled(dialog.magnitude, 10.0);
+  colours[c] = dialog.colour;
+  return 0;
+}
+
+int EditImageOptions(int h) {
+  auto* limits = static_cast<double*>(GetChartParamPtr(h, PARAM_DISPLAY_LIMITS));
+  if (!limits) return -1;
+  CImagesDlg dialog(main_window());
+  const bool shown = (GetChartParam(h, PARAM_LAYER_FLAGS) & kImagesShown) != 0;
+  const int32_t invert = GetChartParam(h, PARAM_IMAGE_INVERT);
+  dialog.show_images = shown;
+  dialog.check_502 = invert != 0;
+  // The third and fourth doubles: the field sizes at which images show.
+  dialog.show_low = limits[2];
+  dialog.show_high = limits[3];
+  if (dialog.run() != IDOK) return -1;
+  if (dialog.show_images != shown) XorChartParam(h, PARAM_LAYER_FLAGS, kImagesShown);
+  if (dialog.check_502 != (invert != 0)) SetChartParam(h, PARAM_IMAGE_INVERT, dialog.check_502 ? 1 : 0);
+  limits[2] = dialog.show_low;
+  limits[3] = dialog.show_high;
+  return 0;
+}
+
+int EditOverlayList(const std::string& name) {
+  std::string text;
+  {
+    std::FILE* file = platform::open_file(OVERLAY_LIST_FILE, "rb");
+    if (!file) return -1;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  OVERLAY_LIST_RECORD record;
+  if (!find_overlay_record(text, name, record)) return -1;
+  const int k = record.position;
+  CObjClassDlg dialog(main_window());
+  dialog.mode = record.on ? 1 : 0;
+  dialog.caption = record.title;
+  dialog.show_low = record.low;
+  dialog.show_high = record.high;
+  dialog.enable_flags = CObjClassDlg::ENABLE_SHOW_AT;
+  // The first four overlays have a colour of their own.
+  int32_t* colour = nullptr;
+  if (auto* colours = static_cast<int32_t*>(GetChartParamPtr(document_chart(), PARAM_ELEMENT_COLOURS))) {
+    if (k >= 1 && k <= 3) colour = &colours[3 + k];
+    if (k == 4) colour = &colours[kFourthOverlayColour];
+  }
+  if (colour) {
+    dialog.enable_flags |= CObjClassDlg::ENABLE_COLOUR;
+    dialog.colour = *colour;
+  }
+  if (dialog.run() != IDOK) return -1;
+  set_overlay_record(text, record.offset, dialog.mode != 0, dialog.show_low, dialog.show_high);
+  std::string error;
+  if (!platform::write_whole_file(OVERLAY_LIST_FILE, text, &error)) {
+    tell(main_window(), std::string(OVERLAY_LIST_FILE) + ": " + error);
+    return -1;
+  }
+  if (colour) *colour = dialog.colour;
+  return 0;
+}
+
+// ---------------------------------------------------------------- fonts
+
+void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font) {
+  static_assert(sizeof(CHART_LOGFONT) == 60, "the font record the font dialog starts from");
+  CHART_LOGFONT empty{};
+  if (!dc || std::memcmp(&font, &empty, sizeof font) != 0) return;
+  const platform::FontSpec spec = dc->current_font();
+  const platform::FontMetrics metrics = dc->font_metrics();
+  std::snprintf(font.face_name, sizeof font.face_name, "%s", spec.face.c_str());
+  font.height = metrics.height;
+  font.weight = spec.weight ? spec.weight : kNormalWeight;
+  font.char_set = 0;
+  font.pitch_and_family = 0;
+  font.out_precision = kTrueTypeOnly;
+  font.clip_precision = 0;
+  font.quality = kProofQuality;
 }

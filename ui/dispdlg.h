@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/uiservices.h"
 #include "ui/formdlg.h"
 
 class QWidget;
+
+namespace platform {
+class DrawContext;
+}
 
 // ---------------------------------------------------------------- shared pieces
 
@@ -160,29 +165,44 @@ int OpenStarDisplayDialog(int h, QWidget* parent);
 int OpenFullDataDialog(int h, QWidget* parent);
 int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text);
 
-// What the Options button of the class dialog opens, from the
-// solar-system option dialogs and the view's own command dialogs.
-// IDOK or IDCANCEL; the values in and out.
-// (EditAsteroidOptions, EditCometOptions, EditGalaxyClusterOptions: ui/solardlg.h)
-int EditPlanetOptions(int h);
-// The MPC orbit file chooser (flag 0 from the asteroid options): 0 chosen,
-// -1 cancelled.
-int ChooseMpcorbFile(int flag);
-// The element editor of record index of "comets.dat" (-1 a new one): 0
-// saved or deleted, -1 cancelled.
-int EditCometElements(int index);
-// The open-file dialog with a filter and a default name: 0 and the chosen
-// name, or -1 when cancelled.
-int AskFileName(std::string& name, const char* filter, const std::string& default_name);
+// ---------------------------------------------------------------- the view's helpers
 
-// The display settings of one object class c: 0 accepted, -1 cancelled, -2
-// for a negative class.
+// The system's file dialog, open (else save), with the default extension
+// (empty: none) and the initial file name or pattern ("*.tle": the folder's
+// files of that pattern).  It starts in the folder of `folder` (the part up
+// to its last '\\' or '/'; null or without one: the working folder).  out =
+// the chosen path, empty when cancelled.  A script answers it with the path
+// in its text; the request's lines are the start folder and the extension.
+void AskFileName(bool open, const std::string& extension, const std::string& name, std::string& out,
+                 const char* folder);
+
+// The MPC orbit file chooser: the file goes to engine command 2146 (which
+// non-zero: the residuals of the found object) or 2052 (the import into
+// "comets.dat").  1 done, 0 cancelled, 1040 when the file does not open,
+// else the engine's message text of the failed command.
+int ChooseMpcorbFile(int which);
+// The element editor: the list of "comets.dat" picks a record (or a "(new
+// ...)" line for a new one), whose dialog saves or deletes it.  True when
+// the element file was changed.
+bool EditCometElements();
+// The surface-map options of the body whose disc covers chart h: 1 when
+// anything changed, else 0 (also when no body covers the chart).
+int EditPlanetOptions(int h);
+
+// The display settings of one object class c (0..14): 0 accepted, -1
+// cancelled, -2 for a class outside 0..14.
 int EditClassDisplay(int h, int c);
 // The image options: 0 accepted, -1 cancelled.
 int EditImageOptions(int h);
-// The display settings of the overlay of that list line or name: 0
-// accepted, -1 otherwise.
+// The display settings of the overlay of that name in "overlays.nam": 0
+// accepted, -1 otherwise (also when the list has no such overlay).
 int EditOverlayList(const std::string& name);
+
+// Fills a font record that is all zeros from the font of the drawing
+// context (face, height, weight), for the font dialog to start from; a
+// record that holds anything is left alone.
+void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font);
+
 // The dialog of marking n (0..10) of chart h: 1 when it was changed (OK),
 // else 0.  The help topic is the same afterwards.
 int EditMarking(int h, int n);

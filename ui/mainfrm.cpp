@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 
 #include "ui/commands.h"
 #include "ui/menubar.h"
@@ -26,6 +27,9 @@ CMainFrame::CMainFrame(CZorva7Doc* document) : view_(new CZorva7View(document, t
   // bar holds one separator.
   menuBar()->setNativeMenuBar(false);
   menuBar()->addSeparator();
+  // The hint of the button under the mouse shows here (the view's timer);
+  // made now, so that the first hint does not resize the chart.
+  statusBar()->setSizeGripEnabled(false);
   auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   QObject::connect(print, &QShortcut::activated, this, [this] { post_command(this, ID_FILE_PRINT); });
   // F1: help on the window or dialog now open.

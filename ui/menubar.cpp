@@ -294,6 +294,13 @@ void CMainFrame::OnInitMenuPopup(QMenu* menu) {
   }
 }
 
+QAction* append_bar_command(CMainFrame* frame, QMenuBar* bar, int id, const QString& label) {
+  QAction* action = bar->addAction(label);
+  action->setProperty(kCommandProperty, id);
+  QObject::connect(action, &QAction::triggered, frame, [frame, id] { post_command(frame, id); });
+  return action;
+}
+
 void CMainFrame::install_menu_bar(QMenuBar* bar) {
   setMenuBar(bar);  // the old bar goes
   // Each item posts its command to the frame, as a menu pick would.

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <QString>
+
+class CMainFrame;
 class QAction;
 class QMenuBar;
 class QPixmap;
@@ -34,6 +37,9 @@ int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size);
 
 // The command id of a menu item or toolbar button; 0 for none.
 int menu_item_command(const QAction* action);
+// Appends an item of command id with that label to the main frame's menu
+// bar; a pick posts the command to the frame.  The new item.
+QAction* append_bar_command(CMainFrame* frame, QMenuBar* bar, int id, const QString& label);
 
 // A command and the language text of its menu label.
 struct COMMAND_TEXT_PAIR {

@@ -91,7 +91,9 @@ std::string format_comet_record(const COMET_ENTRY& entry, const std::string& old
   int month = -1;
   long year = 0;
   parse_comet_date(entry.date, day, month, year);
-  const double q = entry.asteroid ? (1.0 - entry.e) * entry.q : entry.q;
+  // An asteroid's entry is its semi-major axis; an open orbit (e >= 1) has
+  // none and is entered as q.
+  const double q = entry.asteroid && entry.e < 1.0 ? (1.0 - entry.e) * entry.q : entry.q;
   char kind = entry.asteroid ? 'A' : ' ';
   if (!entry.asteroid && old_line.size() > 152 && old_line[152] == 'P') kind = 'P';
   char line[400];
@@ -173,6 +175,36 @@ int write_comet_record(const COMET_ENTRY& entry, int index) {
   return rewrite_comet_file(held, records);
 }
 
+bool comet_entry_from_line(const std::string& line, COMET_ENTRY& entry) {
+  constexpr size_t kNumbersColumn = 42, kKindColumn = 152, kNameLength = 41;
+  if (line.size() < kNumbersColumn) return false;
+  double day = 0.0, m = 0.0, q = 0.0, e = 0.0, incl = 0.0, peri = 0.0, node = 0.0, equinox = 0.0, h = 0.0, g = 0.0;
+  int month = 0, year = 0;
+  if (std::sscanf(line.c_str() + kNumbersColumn, "%lf%d%d%lf%lf%lf%lf%lf%lf%lf%lf%lf", &day, &month, &year, &m, &q, &e,
+                  &incl, &peri, &node, &equinox, &h, &g) != 12)
+    return false;
+  if (month < 1 || month > 12) return false;
+  COMET_ENTRY read;
+  read.name = line.substr(0, kNameLength);
+  read.name.erase(read.name.find_last_not_of(' ') + 1);
+  read.asteroid = line.size() > kKindColumn && line[kKindColumn] == 'A';
+  char date[96];
+  std::snprintf(date, sizeof date, "%.5lf %s %d", day, month_name(month).c_str(), year);
+  read.date = date;
+  read.m = m;
+  // The asteroid law shows the semi-major axis; an open orbit has none and
+  // keeps q.
+  read.q = read.asteroid && e < 1.0 ? q / (1.0 - e) : q;
+  read.e = e;
+  read.i = incl;
+  read.peri = peri;
+  read.node = node;
+  read.h = h;
+  read.g = g;
+  entry = read;
+  return true;
+}
+
 int delete_comet_record(int index) {
   int count = 0;
   std::vector<std::string> records;
@@ -181,6 +213,66 @@ int delete_comet_record(int index) {
   if (index < 0 || index >= held) return -1;
   records.erase(records.begin() + index);
   return rewrite_comet_file(held - 1, records);
+}
+
+// ---------------------------------------------------------------- the overlay list
+
+namespace {
+constexpr size_t kOverlayNameLength = 12, kOverlayOnColumn = 13, kOverlayTitleColumn = 15, kOverlayTitleEnd = 44;
+constexpr size_t kOverlayLowColumn = 45, kOverlayHighColumn = 49, kOverlayRecordUsed = 52, kLimitWidth = 3;
+constexpr double kLargestOverlayLimit = 999.0;
+}  // namespace
+
+bool find_overlay_record(const std::string& list, const std::string& name, OVERLAY_LIST_RECORD& out) {
+  const size_t first_end = list.find('\n');
+  if (first_end == std::string::npos) return false;
+  const size_t record = first_end + 1;
+  // A record shorter than the columns read would reach into the next one.
+  if (record < kOverlayRecordUsed) return false;
+  auto matches = [&](size_t at) {
+    for (size_t i = 0; i < kOverlayNameLength; ++i) {
+      const unsigned char a = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+      const unsigned char b = static_cast<unsigned char>(list[at + i]);
+      if (a <= ' ' && b <= ' ') return true;
+      if (a != b) return false;
+    }
+    return true;
+  };
+  int position = 1;
+  for (size_t at = record; at + kOverlayRecordUsed <= list.size(); at += record, ++position) {
+    if (!matches(at)) continue;
+    out.offset = at;
+    out.position = position;
+    out.on = list[at + kOverlayOnColumn] == '*';
+    out.title = list.substr(at + kOverlayTitleColumn, kOverlayTitleEnd - kOverlayTitleColumn + 1);
+    out.title.erase(out.title.find_last_not_of(' ') + 1);
+    out.low = std::atof(list.substr(at + kOverlayLowColumn, kLimitWidth).c_str());
+    out.high = std::atof(list.substr(at + kOverlayHighColumn, kLimitWidth).c_str());
+    return true;
+  }
+  return false;
+}
+
+std::string overlay_limit_text(double value) {
+  // Three columns hold at most 999; a size is never negative.
+  const double held = std::clamp(std::isfinite(value) ? value : 0.0, 0.0, kLargestOverlayLimit);
+  const long v = static_cast<long>(held * 100.0);
+  char text[32];
+  if (v >= 1000) {
+    std::snprintf(text, sizeof text, "%3ld", v / 100);
+  } else if (v >= 100) {
+    std::snprintf(text, sizeof text, "%ld.%ld", v / 100, (v / 10) % 10);
+  } else {
+    std::snprintf(text, sizeof text, ".%02ld", v);
+  }
+  return text;
+}
+
+void set_overlay_record(std::string& list, size_t offset, bool on, double low, double high) {
+  if (offset + kOverlayRecordUsed > list.size()) return;
+  list[offset + kOverlayOnColumn] = on ? '*' : ' ';
+  list.replace(offset + kOverlayLowColumn, kLimitWidth, overlay_limit_text(low));
+  list.replace(offset + kOverlayHighColumn, kLimitWidth, overlay_limit_text(high));
 }
 
 // ---------------------------------------------------------------- the user-object file

@@ -1,6 +1,7 @@
-// The files behind the element editor, the user objects and the CCD frame:
-// the comet and asteroid element file "comets.dat", the user's named
-// positions "user_obj.nam" and the camera list "ccds.nam".  Each rewrite
+// The files behind the element editor, the user objects, the CCD frame and
+// the overlay settings: the comet and asteroid element file "comets.dat",
+// the user's named positions "user_obj.nam", the camera list "ccds.nam" and
+// the records of the overlay list "overlays.nam".  Each rewrite
 // replaces its file whole and atomically; a failed one says so and leaves
 // the old file.
 #pragma once
@@ -23,7 +24,7 @@ struct COMET_ENTRY {
   std::string name;  // at most 41 characters
   std::string date;  // day, month word and year
   double m = 0.0;    // mean anomaly (asteroids)
-  double q = 0.0;    // q for a comet, a for an asteroid
+  double q = 0.0;    // q for a comet, a for an asteroid (q for an open orbit, e >= 1)
   double e = 0.0;
   double i = 0.0;
   double peri = 0.0;
@@ -54,6 +55,36 @@ int delete_comet_record(int index);
 // The line of record index (without its line end); false when there is
 // none.
 bool read_comet_record(int index, std::string& line);
+// The editor's fields from an element line: the name (columns 0 to 40),
+// the asteroid law ('A' at column 152), the date text of the day, month
+// and year, and the elements, with the semi-major axis in place of q for an
+// asteroid whose orbit is closed (e < 1).  False, the entry untouched, when
+// the line is shorter than column 42 or its numbers do not read.
+bool comet_entry_from_line(const std::string& line, COMET_ENTRY& entry);
+
+// ---------------------------------------------------------------- the overlay list
+
+// One record of the overlay list "overlays.nam", whose first line is as
+// long as each record: the name (columns 0 to 11), '*' at column 13 when it
+// is shown, the title (columns 15 to 44) and two size limits of three
+// characters at columns 45 and 49.
+struct OVERLAY_LIST_RECORD {
+  size_t offset = 0;  // of the record in the list's text
+  int position = 0;   // 1 for the first record after the count line
+  bool on = false;
+  std::string title;
+  double low = 0.0, high = 0.0;
+};
+// The first record whose first 12 characters are the name's, or which
+// matches the name up to a character of code 32 or less in both: false when
+// there is none (or the list has no whole record).
+bool find_overlay_record(const std::string& list, const std::string& name, OVERLAY_LIST_RECORD& out);
+// The text written for a size limit: three characters (" 12", "2.5",
+// ".25"), the value held within 0..999.
+std::string overlay_limit_text(double value);
+// Writes the shown flag and the two limits into the record at offset of
+// the list's text; the other columns stay.
+void set_overlay_record(std::string& list, size_t offset, bool on, double low, double high);
 
 // ---------------------------------------------------------------- the user objects
 

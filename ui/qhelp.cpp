@@ -440,7 +440,8 @@ void CHelpDlg::FollowLink(const std::string& link) {
     return;
   } else if (kind == 's') {
     std::string name;
-    if (AskFileName(name, "*.*", std::string()) != 0 || name.empty()) return;
+    AskFileName(false, "", "*.*", name, nullptr);
+    if (name.empty()) return;
     export_to(name.c_str(), 1);
     return;
   } else if (kind == 'e') {

@@ -386,8 +386,11 @@ CMinorBodyOptsDlg::CMinorBodyOptsDlg(bool is_asteroid, QWidget* parent)
   };
   on_button = [this](CFormDlg&, int id) {
     PlaceDialog(this, kOptionsPlaceSlot, 0);
-    if (id == kChooseMpcorb) ChooseMpcorbFile(0);
-    if (id == kEditElements) EditCometElements(-1);
+    if (id == kChooseMpcorb) {
+      const int r = ChooseMpcorbFile(0);
+      if (r > 1) message_text(this, r);
+    }
+    if (id == kEditElements) EditCometElements();
   };
   on_ok = [this](CFormDlg&) {
     double d = days;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,23 +34,13 @@
 #include "ui/menufile.h"
 #include "ui/msgbox.h"
 #include "ui/zorva7.h"
+#include "ui/zorva7view.h"
 
 namespace {
 
 using K = CONTROL_KIND;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...) {
-  char buffer[128];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
-
 
 // ---------------------------------------------------------------- date and time
 
@@ -107,7 +96,7 @@ int time_place[2] = {-1, 0};
 // A zone in hours as the zone button shows it: "%lf" without its trailing
 // zeros and point.
 std::string zone_text(double zone) {
-  std::string text = printed("%lf", zone);
+  std::string text = printf_text("%lf", zone);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
@@ -165,11 +154,11 @@ void CTimeDlg::set_text_if_changed(int id, const std::string& text) {
 void CTimeDlg::show() {
   const std::string month_name =
       month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
-  set_text_if_changed(kDate, printed("%2d %s", day, month_name.c_str()));
-  set_text_if_changed(kHour, printed("%02d", hour));
-  set_text_if_changed(kMinute, printed("%02d", minute));
-  set_text_if_changed(kSeconds, printed("%02d", static_cast<int>(seconds)));
-  set_text_if_changed(kYear, printed("%4ld", static_cast<long>(year)));
+  set_text_if_changed(kDate, printf_text("%2d %s", day, month_name.c_str()));
+  set_text_if_changed(kHour, printf_text("%02d", hour));
+  set_text_if_changed(kMinute, printf_text("%02d", minute));
+  set_text_if_changed(kSeconds, printf_text("%02d", static_cast<int>(seconds)));
+  set_text_if_changed(kYear, printf_text("%4ld", static_cast<long>(year)));
   const std::string weekdays = language_text(917);  // texts: 917
   for (int d = 0; d < 7; ++d) {
     const size_t at = static_cast<size_t>(3 * d);
@@ -191,7 +180,7 @@ void CTimeDlg::show() {
     ephix::day_number_to_date(cell_day_number(i), calendar & 1, &d, &m, &y);
     const bool today = d == day && m == month;
     if (today) current_cell = i;
-    set_text_if_changed(kFirstCell + i, today ? printed("[%d]", d) : printed("%2d", d));
+    set_text_if_changed(kFirstCell + i, today ? printf_text("[%d]", d) : printf_text("%2d", d));
   }
 }
 
@@ -304,6 +293,60 @@ int OpenTimeDialog(int h, QWidget* parent) {
     std::memcpy(name, dialog.zone_name.data(), std::min(dialog.zone_name.size(), kNameSize - 1));
   }
   return 1;
+}
+
+// The view's own time and position commands.
+
+namespace {
+// The first day of the Gregorian calendar, 1582 October 15.
+constexpr double kGregorianReformJd = 2299160.0;
+constexpr int kJulianAfterReform = 1006;      // texts: 1006
+constexpr int kGregorianBeforeReform = 1005;  // texts: 1005
+}  // namespace
+
+int CZorva7View::SetTime() {
+  const int h = chart();
+  const int changed = OpenTimeDialog(h, this);
+  if (changed) {
+    // The date is kept; the user learns that its calendar is unusual for it.
+    const bool julian = (GetChartParam(h, PARAM_JULIAN_FLAG) & 1) != 0;
+    const double jd = GetChartParamDouble(h, PARAM_JD);
+    if (julian && jd >= kGregorianReformJd) tell(this, language_text(kJulianAfterReform));
+    if (!julian && jd < kGregorianReformJd) tell(this, language_text(kGregorianBeforeReform));
+  }
+  HelpTopic = nullptr;
+  return changed;
+}
+
+int CZorva7View::GoToRaDec() {
+  const int h = chart();
+  double centre[2] = {0.0, 0.0};
+  if (GetChartCentre(h, centre, 1) != 0) return 0;
+  const double epoch = GetChartParamDouble(h, PARAM_DEFAULT_EPOCH);
+  ephix::precess_ra_dec(centre, 2000.0, epoch);
+  const int32_t flags = GetChartParam(h, PARAM_FORMAT_FLAGS_1);
+  const double scale = GetChartParamDouble(h, PARAM_PROJECTION_SCALE);
+  const double precision = scale > 0.0 ? 1.0 / scale : 0.0;
+  char ra[64] = "", dec[64] = "";
+  format_ra(ra, sizeof ra, centre[0] * angles::DEGREES_PER_RADIAN, flags, precision);
+  format_angle(dec, sizeof dec, centre[1] * angles::DEGREES_PER_RADIAN, flags, precision);
+  CRADecDlg dialog(this);
+  dialog.ra_text = ra;
+  dialog.dec_text = dec;
+  const char kind = static_cast<char>(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND));
+  dialog.epoch_text = printf_text("%c%.1lf", kind, epoch);
+  int result = 0;
+  if (dialog.run() == IDOK) {
+    double position[2] = {dialog.ra, dialog.dec};
+    ephix::precess_ra_dec(position, dialog.epoch_year, 2000.0);
+    DISPATCH.set_chart_centre(h, position, 1);
+    SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
+    SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
+    SetChartParam(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
+    result = 1;
+  }
+  HelpTopic = nullptr;
+  return result;
 }
 
 // ---------------------------------------------------------------- observing site

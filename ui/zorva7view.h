@@ -40,6 +40,13 @@ void SetArrowCursor();
 // The event that asks the view for a drawing pass.
 QEvent::Type drawing_pass_event_type();
 
+// The hover hint of a menu-bar item or chart button whose left, right and
+// middle clicks run those commands (0: none; an item has one command three
+// times): the hint line of the left command, and with several commands
+// the button words of text 1105 before each part.  Empty when the hint
+// file has no line for the left command.
+std::string hover_hint_text(int left, int right, int middle);
+
 class CZorva7View final : public QWidget {
  public:
   CZorva7View(CZorva7Doc* document, QWidget* parent = nullptr);
@@ -116,8 +123,22 @@ class CZorva7View final : public QWidget {
   // to the application.  True when one took it.
   bool OnCmdMsg(int id);
 
-  // Timer 1 (every 500 ms from the first drawing).
+  // Timer 1 (every 500 ms from the first drawing): unless the view is busy
+  // the chart's clock or animation step and the telescope marker; then the
+  // hover hint of the menu-bar item or chart button under the mouse, shown
+  // as its tool tip and in the status bar.
   void OnTimer(int id);
+  // One step of the chart's clock or animation.  0.
+  int UpdateRealTime();
+  // The hint now shown (empty: none).
+  const QString& hover_hint() const { return hint_; }
+  // Go to an RA/Dec position typed in the position dialog: 1 when the
+  // chart was recentred, else 0.
+  int GoToRaDec();
+  // The chart's date and time in the time dialog: 1 when it was set, else
+  // 0.  A date that does not suit the chosen calendar is set and the user
+  // is told so.
+  int SetTime();
   // Builds the menu bar from the menu file, with the toolbar buttons when
   // ToolbarMode is not 0.  0.
   int RebuildMenuBar();
@@ -204,4 +225,13 @@ class CZorva7View final : public QWidget {
   int busy_ = 0;              // 1 while drawing, printing or handling a click
   bool mouse_shift_ = false;  // Shift held at the last mouse event
   int scope_menu_bits_ = 0;   // telescope items on the menu bar
+
+  // Hover-hint state between ticks: the cursor (screen coordinates), the
+  // menu-bar item and the chart button of the last hint, and its text.
+  QPoint hint_cursor_{-1, -1};
+  bool hint_cursor_known_ = false;
+  int hint_item_ = -1;
+  int hint_button_ = 0;
+  QString hint_;
+  void show_hint(int item, const QString& text);
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/bodies.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
 #include "engine/time_scales.h"
@@ -74,6 +75,18 @@ TEST_F(ChartTest, RebuildPaletteFollowsTheDevice) {
   EXPECT_EQ(RebuildPalette(-1), 0);
   EXPECT_EQ(DrawScopeMarker(h, nullptr, 0), 0);
   EXPECT_EQ(DrawScopeMarker(-1, nullptr, 1), 0);
+}
+
+TEST_F(ChartTest, FindBodyInViewAsksTheSolarSystem) {
+  const int h = new_chart();
+  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  MOVING_BODIES = EMPTY_MOVING_BODIES;
+  EXPECT_EQ(FindBodyInView(h), -1) << "nothing registered";
+  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  EXPECT_EQ(FindBodyInView(h), 5);
+  EXPECT_EQ(FindBodyInView(-1), -1);
+  EXPECT_EQ(FindBodyInView(h + 1), -1);
+  MOVING_BODIES = saved;
 }
 
 }  // namespace

@@ -109,10 +109,14 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   // The sky above the horizon, in the colour the Sun's altitude of now
   // gives it (black at night, blue in twilight, light by day), and the
   // ground below it.
+  // The chart lies between the menu bar and the status bar at the bottom
+  // (some 20 rows; 40 leave room for a larger font).
+  constexpr int kStatusRows = 40;
+  const int chart_rows = image.height() - kBarRows - kStatusRows;
   const QRgb ground = qRgb(0x24, 0x3A, 0x1E);
   std::map<QRgb, long> colours;
   long earth = 0;
-  for (int y = 0; y < image.height(); ++y)
+  for (int y = kBarRows; y < kBarRows + chart_rows; ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QRgb c = image.pixel(x, y) & 0xFFFFFF;
       if (c == (ground & 0xFFFFFF)) ++earth;
@@ -126,8 +130,8 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   const bool twilight = b == 255 && (g == 2 * r || g == 2 * r + 1);
   const bool day = r == 0x80 && g == 0xFF && b == 0xFF;
   EXPECT_TRUE(night || twilight || day) << "sky colour " << std::hex << sky->first;
-  EXPECT_GT(sky->second + earth, image.width() * image.height() * 9 / 10) << "the sky and the ground";
-  EXPECT_GT(earth, image.width() * image.height() / 10) << "the ground round the horizon";
+  EXPECT_GT(sky->second + earth, image.width() * chart_rows * 9 / 10) << "the sky and the ground";
+  EXPECT_GT(earth, image.width() * chart_rows / 10) << "the ground round the horizon";
   // The stars to magnitude 5.5 of the hemisphere above the site: some
   // thousand discs, more than a few hundred of them apart.
   const LIT lit = lit_pixels(image);
