@@ -248,11 +248,28 @@ uint32_t comet_file_checksum(std::FILE* f) {
   return h + 1;
 }
 
+namespace {
+
+// The stamp of "comets.dat" when its checksum was last taken, and that sum:
+// every redraw checks the file, and an unchanged file is not read again.
+platform::FILE_STAMP checked_comets_stamp;
+uint32_t checked_comets_sum = 0;
+
+}  // namespace
+
 void check_comet_file_checksum() {
   std::FILE* f = platform::open_file(kUserComets, "rb");
   if (!f) return;
+  const platform::FILE_STAMP stamp = platform::file_stamp(f);
+  if (platform::stamp_settled(checked_comets_stamp) && stamp == checked_comets_stamp &&
+      checked_comets_sum == COMET_CHECKSUM) {
+    std::fclose(f);
+    return;
+  }
   const uint32_t sum = comet_file_checksum(f);
   std::fclose(f);
+  checked_comets_stamp = stamp;
+  checked_comets_sum = sum;
   if (sum != COMET_CHECKSUM) {
     COMET_CHECKSUM = sum;
     platform::remove_file(kSelectionFile);
@@ -343,6 +360,31 @@ double comet_tail_size(double H, double n, double r, double* coma) {
 }
 
 namespace {
+
+// The orbits of the selection file's lines as last parsed, by line number.
+// Every redraw walks the whole file; a line that reads as it did last time
+// keeps its orbit, so only new and changed lines are parsed.  The orbit of
+// a line that names a Horizons table ('@') depends on the date and is
+// parsed anew each time.
+struct PARSED_LINE {
+  std::string line;
+  ORBIT_ELEMENTS orbit;
+};
+std::vector<PARSED_LINE> parsed_lines;
+
+void parse_selection_line(size_t index, const char* line, size_t length, ORBIT_ELEMENTS* orbit, double jd) {
+  if (length > 42 && line[42] == '@') {
+    parse_comet_line(line, orbit, jd);
+    return;
+  }
+  if (index >= parsed_lines.size()) parsed_lines.resize(index + 1);
+  PARSED_LINE& parsed = parsed_lines[index];
+  if (parsed.line.size() != length || parsed.line.compare(0, length, line, length) != 0) {
+    parsed.line.assign(line, length);
+    parse_comet_line(line, &parsed.orbit, jd);
+  }
+  *orbit = parsed.orbit;
+}
 
 // One object of the selection file as the pass holds it.
 struct COMET_OBJECT {
@@ -551,7 +593,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
     if (!comet_line_in_range(line, t)) continue;
     const std::string name = line_name(line);
     COMET_OBJECT c{};
-    parse_comet_line(line, &c.orbit, t);
+    parse_selection_line(static_cast<size_t>(i), line, len, &c.orbit, t);
     bool hidden = false;
     if (c.orbit.kind == 1 && early) {
       FILTER_VARIABLES vars{};
