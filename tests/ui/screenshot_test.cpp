@@ -138,6 +138,32 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   EXPECT_FALSE(home.read("startup.mar").empty());
 }
 
+// With a chart size asked for, the window is laid out round a chart of
+// that size (the menu bar above it), larger than the screen if need be, and
+// the picture is the chart of the first drawing, with its stars.
+TEST(Screenshot, TheChartIsOfTheSizeAskedFor) {
+  testing_support::TempDir home;
+  const std::string shot = home.file("shot.png");
+  home.write("leaks.supp", "leak:libdbus-1.so\n");
+  const std::optional<int> status = testing_support::run_program(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-tJ2461394.45", "-a2134,"}, 120,
+      {{"ZORVA_HOME", home.path()},
+       {"ZORVA_SCREENSHOT", shot},
+       {"ZORVA_SCREENSHOT_CHART_SIZE", "1300x700"},
+       {"QT_QPA_PLATFORM", "xcb"},
+       {"XDG_RUNTIME_DIR", std::nullopt},
+       {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}});
+  ASSERT_TRUE(status.has_value()) << "xvfb-run (Debian package xvfb) could not run Zorva7 in time";
+  EXPECT_EQ(*status, 0);
+  const QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_EQ(image.width(), 1300);
+  EXPECT_GT(image.height(), 700 + 10) << "the menu bar above the chart";
+  EXPECT_LT(image.height(), 700 + 80);
+  const QImage chart = image.copy(0, image.height() - 700, 1300, 700);
+  EXPECT_GT(lit_pixels(chart).groups, 300);
+}
+
 // SIGTERM (what a desktop sends when it logs out) ends the program the way
 // a close of its window does: the window state and the chart are saved.
 TEST(Termination, SigtermSavesAsACloseDoes) {
