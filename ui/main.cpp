@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QLayout>
 #include <QPixmap>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -30,6 +29,10 @@
 #include "ui/zorva7view.h"
 
 namespace {
+
+// The PNG quality of the screenshot: zlib's fastest compression, which the
+// flat colours of a chart need no more than.
+constexpr int kScreenshotPngQuality = 80;
 
 // ZORVA_SCREENSHOT_CHART_SIZE ("1920x1080"): the size the chart of the
 // screenshot is drawn at; the main window is sized round it.
@@ -84,9 +87,10 @@ class ScreenshotWhenPainted : public QObject {
   void save() {
     CMainFrame* shown = app_.main_frame();
     if (!shown) return;
-    QScreen* screen = shown->screen();
-    const QPixmap shot = screen ? screen->grabWindow(shown->winId()) : shown->grab();
-    if (!shot.save(file_, "PNG")) std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file_));
+    // The window's widgets drawn into a picture: what the last paint sent
+    // to the screen, without reading it back from the X server.
+    const QPixmap shot = shown->grab();
+    if (!shot.save(file_, "PNG", kScreenshotPngQuality)) std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file_));
     shown->close();
   }
 
