@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "catalogues/chart_layers.h"
@@ -69,6 +70,8 @@ class BenchChart {
     register_catalogue_layers();
     prepare(folder_.path());
     handle_ = InitChart();
+    // No start-up file in the data folders: a benchmark without its data.
+    if (handle_ < 0) throw std::runtime_error("no chart: no start-up file in " + platform::default_data_folder());
     chart_ = CHART_TABLE[handle_];
     SetChartSize(handle_, width, height);
     chart_->abort_callback = nullptr;
@@ -106,7 +109,8 @@ class DefaultChart : public BenchChart {
           register_solar_system();
           set_data_dir_list("");
         }) {
-    ReadMarkFile(handle(), "startup");
+    if (ReadMarkFile(handle(), "startup") != 0)
+      throw std::runtime_error("the start-up file of " + platform::default_data_folder() + " cannot be read");
     ChartAction(handle(), CMD_TYPED_DATE, date);
     ChartAction(handle(), CMD_CENTRE_ZENITH, "");
     SetChartParam(handle(), PARAM_COLOURS, 16);

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,7 +171,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bench::DefaultChart chart(date.c_str());
+  std::unique_ptr<bench::DefaultChart> made;
+  try {
+    made = std::make_unique<bench::DefaultChart>(date.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zorva_chart_bench: %s\n", e.what());
+    return 1;
+  }
+  bench::DefaultChart& chart = *made;
   CHART_INFO* c = chart.chart();
   const DRAWN_LAYERS full = drawn_layers(c);
   const DRAWN_LAYERS none = no_layers(full);
