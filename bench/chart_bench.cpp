@@ -206,8 +206,10 @@ int main(int argc, char** argv) {
     std::printf("  %-32s %7.2f %7.2f %7.2f  added %6.2f\n", layer.name, t.median, t.fastest, t.slowest, added);
   }
   apply(c, full);
-  std::printf("  %-32s %7.2f  (fixed cost + every layer's added cost; the full chart: %.2f)\n", "sum of the parts",
-              bare.median + added_sum, whole.median);
+  std::printf("  %-32s %7.2f  (fixed cost + every layer's added cost)\n", "sum of the parts", bare.median + added_sum);
+  // Once more at the end: how far the machine's load moved the figures.
+  const TIMES again = time_redraws(chart, count);
+  std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart again", again.median, again.fastest, again.slowest);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory of the benchmark: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
