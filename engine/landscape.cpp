@@ -280,7 +280,8 @@ bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp)
     return false;
   }
   FILE_STAMP now = platform::file_stamp(file);
-  if (now.present && now == stamp) {
+  // A stamp of the last moments may hide a rewrite of the same moment.
+  if (now.present && now == stamp && platform::stamp_settled(stamp)) {
     std::fclose(file);
     return true;
   }
