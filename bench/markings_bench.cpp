@@ -1,84 +1,45 @@
-// The grid markings on the default chart at 1920 x 1080: a whole redraw
-// with the stars only, with every grid on (equatorial of two epochs,
-// ecliptic, galactic and horizon lines, border labels, the horizon's ground
-// and landscape), and the landscape test of the position read-out.
+// The grid markings on the default chart at 1920 x 1080 (the chart of
+// `make run`, bench/bench_chart.h): a whole redraw with no grid, with every
+// grid on (equatorial of two epochs, ecliptic, galactic and horizon lines,
+// border labels, the horizon's ground and landscape), and the landscape test
+// of the position read-out.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "catalogues/chart_layers.h"
+#include "bench/bench_chart.h"
 #include "engine/chart.h"
-#include "engine/interfac.h"
 #include "engine/landscape.h"
-#include "engine/markfile.h"
 #include "engine/markings.h"
-#include "engine/redraw.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
-#include "platform/workdir.h"
-#include "solar/solar_system.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The default chart of the program's data tree, drawn on a raster; the
-// working folder is a scratch folder for the life of the benchmark.
-class DefaultChart {
+// The default chart with its grid records set by the benchmark.
+class DefaultChart : public bench::DefaultChart {
  public:
-  DefaultChart() : dc_(1920, 1080, 0) {
-    register_catalogue_layers();
-    register_solar_system();
-    folder_ = fs::temp_directory_path() / ("zorva-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
-    handle_ = InitChart();
-    chart_ = CHART_TABLE[handle_];
-    read_mar_file(chart_, (platform::default_data_folder() + "/startup").c_str());
-    SetChartSize(handle_, 1920, 1080);
-    chart_->jd = 2461000.5;
-    chart_->abort_callback = nullptr;
-    chart_->device->dc = &dc_;
-  }
-  ~DefaultChart() {
-    chart_->device->dc = nullptr;
-    FreeChart(handle_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
   void stars_only() {
-    for (MARKING_INFO& m : chart_->markings) m.style = MARKING_STYLE_NONE;
-    chart_->horizon_flags = 0;
+    for (MARKING_INFO& m : chart()->markings) m.style = MARKING_STYLE_NONE;
+    chart()->horizon_flags = 0;
   }
   void all_grids() {
     const MARKING_INFO base{0.0, 0.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LINES, 1, 13};
-    chart_->markings[0] = base;
-    chart_->markings[1] = base;
-    chart_->markings[1].epoch_kind = 'B';
-    chart_->markings[1].epoch = 1950.0;
-    chart_->markings[2] = base;
-    chart_->markings[2].frame = MARKING_FRAME_ECLIPTIC;
-    chart_->markings[3] = base;
-    chart_->markings[3].frame = MARKING_FRAME_GALACTIC;
-    chart_->markings[5] = base;
-    chart_->markings[5].frame = MARKING_FRAME_HORIZON;
-    chart_->markings[7] = base;
-    chart_->markings[7].style = MARKING_STYLE_LABELS;
-    chart_->markings[HORIZON_MARKING] = base;
-    chart_->markings[HORIZON_MARKING].frame = MARKING_FRAME_HORIZON;
-    chart_->markings[HORIZON_MARKING].style = MARKING_STYLE_MAIN_CIRCLE;
-    chart_->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
+    auto& markings = chart()->markings;
+    markings[0] = base;
+    markings[1] = base;
+    markings[1].epoch_kind = 'B';
+    markings[1].epoch = 1950.0;
+    markings[2] = base;
+    markings[2].frame = MARKING_FRAME_ECLIPTIC;
+    markings[3] = base;
+    markings[3].frame = MARKING_FRAME_GALACTIC;
+    markings[5] = base;
+    markings[5].frame = MARKING_FRAME_HORIZON;
+    markings[7] = base;
+    markings[7].style = MARKING_STYLE_LABELS;
+    markings[HORIZON_MARKING] = base;
+    markings[HORIZON_MARKING].frame = MARKING_FRAME_HORIZON;
+    markings[HORIZON_MARKING].style = MARKING_STYLE_MAIN_CIRCLE;
+    chart()->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
   }
-  CHART_INFO* chart() { return chart_; }
-
- private:
-  platform::RasterContext dc_;
-  fs::path folder_;
-  int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
 };
 
 void BM_redraw_default_chart(benchmark::State& state) {
@@ -99,7 +60,7 @@ void BM_redraw_default_chart(benchmark::State& state) {
     chart.stars_only();
     chart.chart()->markings[5] = shipped.markings[5];
   }
-  for (auto _ : state) redraw_chart(chart.chart());
+  for (auto _ : state) chart.redraw();
   static const char* const kLabels[] = {"stars only",
                                         "all grids",
                                         "grids without ground",

@@ -1,8 +1,6 @@
 // The horizon landscape and the ground below the apparent horizon.
 #include "engine/landscape.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "engine/palette.h"
 #include "engine/trace.h"
 #include "ephix/angles.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -269,14 +268,7 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
   return covered;
 }
 
-// The stamp of an open file: whether it is there, its size and time.
-struct FILE_STAMP {
-  bool present = false;
-  long long size = 0;
-  long long mtime_ns = 0;
-  unsigned long long inode = 0;
-  bool operator==(const FILE_STAMP&) const = default;
-};
+using platform::FILE_STAMP;
 
 // Brings text up to date with the file name: it is read again only when
 // its stamp differs from stamp.  False when the file is not there.
@@ -287,15 +279,9 @@ bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp)
     text.clear();
     return false;
   }
-  struct stat st {};
-  FILE_STAMP now;
-  if (::fstat(fileno(file), &st) == 0) {
-    now.present = true;
-    now.size = st.st_size;
-    now.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    now.inode = st.st_ino;
-  }
-  if (now.present && now == stamp) {
+  FILE_STAMP now = platform::file_stamp(file);
+  // A stamp of the last moments may hide a rewrite of the same moment.
+  if (now.present && now == stamp && platform::stamp_settled(stamp)) {
     std::fclose(file);
     return true;
   }

@@ -63,23 +63,30 @@ int setting_number(const char* key, int lo, int hi) {
   return static_cast<int>(std::clamp<long>(value, lo, hi));
 }
 
-// Reads the 15 colours of "palette.dat" in the working folder into out
-// (6-bit channels).  False, with out untouched, when the file does not open
-// or a line is not three whole numbers 0..63.
-bool read_palette_file(uint32_t out[PALETTE_GREY_COUNT]) {
-  std::FILE* file = platform::open_file("palette.dat", "r");
-  if (!file) return false;
-  uint32_t colours[PALETTE_GREY_COUNT];
+// The 15 colours of "palette.dat" as last read, and the stamp of the file
+// they were read from.  Every redraw builds the palette: the file is read
+// again only when it has changed (or was read while it was fresh, when a
+// change of the same moment could not be told).
+struct PALETTE_FILE_CACHE {
+  platform::FILE_STAMP stamp;
+  bool settled = false;
+  bool ok = false;
+  uint32_t colours[PALETTE_GREY_COUNT] = {};
+};
+PALETTE_FILE_CACHE palette_file_cache;
+
+// Reads the 15 colours of an open "palette.dat" into colours (6-bit
+// channels).  False when a line is not three whole numbers 0..63.
+bool parse_palette_file(std::FILE* file, uint32_t colours[PALETTE_GREY_COUNT]) {
   char line[200];
-  bool ok = true;
-  for (int i = 0; i < PALETTE_GREY_COUNT && ok; ++i) {
+  for (int i = 0; i < PALETTE_GREY_COUNT; ++i) {
     if (!read_trimmed_line(line, sizeof line, file)) {
       debug_log("palette.dat: %d colours instead of %d; the grey levels are used", i, PALETTE_GREY_COUNT);
-      ok = false;
-      break;
+      return false;
     }
     int rgb[3];
     const char* p = line;
+    bool ok = true;
     for (int c = 0; c < 3 && ok; ++c) {
       while (*p == ' ' || *p == '\t' || *p == ',') ++p;
       char* end = nullptr;
@@ -91,14 +98,30 @@ bool read_palette_file(uint32_t out[PALETTE_GREY_COUNT]) {
     while (ok && (*p == ' ' || *p == '\t' || *p == ',')) ++p;
     if (!ok || *p) {
       debug_log("palette.dat: line %d is not three numbers 0..63; the grey levels are used", i + 1);
-      ok = false;
-      break;
+      return false;
     }
     colours[i] = six_bit(rgb[2], rgb[1], rgb[0]);
   }
-  std::fclose(file);
-  if (ok) std::copy(colours, colours + PALETTE_GREY_COUNT, out);
-  return ok;
+  return true;
+}
+
+// The 15 colours of "palette.dat" in the working folder into out (6-bit
+// channels).  False, with out untouched, when the file does not open or a
+// line is not three whole numbers 0..63.
+bool read_palette_file(uint32_t out[PALETTE_GREY_COUNT]) {
+  PALETTE_FILE_CACHE& cache = palette_file_cache;
+  const platform::FILE_STAMP now = platform::file_stamp("palette.dat");
+  if (!now.present || !cache.settled || !(now == cache.stamp)) {
+    cache = PALETTE_FILE_CACHE{};
+    std::FILE* file = now.present ? platform::open_file("palette.dat", "r") : nullptr;
+    if (!file) return false;
+    cache.ok = parse_palette_file(file, cache.colours);
+    cache.stamp = platform::file_stamp(file);
+    cache.settled = platform::stamp_settled(cache.stamp);
+    std::fclose(file);
+  }
+  if (cache.ok) std::copy(cache.colours, cache.colours + PALETTE_GREY_COUNT, out);
+  return cache.ok;
 }
 
 uint32_t grey_colour(int level) { return static_cast<uint32_t>(level) * 0x010101u; }

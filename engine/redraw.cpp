@@ -143,20 +143,16 @@ void draw_moving_bodies(CHART_INFO* chart) {
   if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
     MOVING_BODIES.draw_planets(chart, date, erasable ? 1 : 0);
     trace_text("Planets drawn\n");
-    compact_heap();
   }
   if (erasable) set_erasable_drawing(dev, 1);
   if (!poll_abort(chart) && class_shown(chart, CLASS_ASTEROIDS)) {
     MOVING_BODIES.draw_asteroids(chart, date, 0);
-    compact_heap();
   }
   if (!poll_abort(chart) && (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS))) {
     MOVING_BODIES.draw_comets(chart, date, 0);
-    compact_heap();
   }
   if (!poll_abort(chart) && class_shown(chart, CLASS_SATELLITES)) {
     MOVING_BODIES.draw_satellites(chart, chart->tle_file_name, date, 0.0);
-    compact_heap();
   }
   if (erasable) set_erasable_drawing(dev, 0);
   dev->drawing_phase = 0;
@@ -175,7 +171,6 @@ int redraw_chart(CHART_INFO* chart) {
   const bool drawing = chart->identify_pass == 0;
 
   if (trace_flag) debug_trace("Redrawing the sky: %d x %d\n", chart->width, chart->height);
-  compact_heap();
   if (drawing) prepare_device(chart);
 
   trace_text("Centering the view\n");
@@ -187,8 +182,6 @@ int redraw_chart(CHART_INFO* chart) {
   trace_text("Drawing the chart\n");
   draw_chart_layers(chart);
   trace_text("Chart drawn\n");
-  compact_heap();
-  trace_text("Garbage collected\n");
 
   if (!chart->earth_map_mode) draw_moving_bodies(chart);
 
@@ -212,6 +205,9 @@ int redraw_chart(CHART_INFO* chart) {
   }
 
   build_fastproj_grid(nullptr, nullptr, nullptr);
+  // Free memory goes back to the system once a redraw, when every layer's
+  // scratch blocks are freed: each trim walks the whole heap, and the
+  // layers' own blocks come and go within the redraw.
   compact_heap();
   check_and_report_heap();
   return 0;

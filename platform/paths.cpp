@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,43 @@ bool remove_file(std::string_view name) {
 bool is_bare_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+namespace {
+
+FILE_STAMP stamp_of(const struct stat& st) {
+  FILE_STAMP stamp;
+  stamp.present = true;
+  stamp.size = static_cast<long long>(st.st_size);
+  stamp.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp.inode = static_cast<unsigned long long>(st.st_ino);
+  return stamp;
+}
+
+}  // namespace
+
+FILE_STAMP file_stamp(std::FILE* file) {
+  struct stat st {};
+  if (!file || ::fstat(fileno(file), &st) != 0) return {};
+  return stamp_of(st);
+}
+
+bool stamp_settled(const FILE_STAMP& stamp) {
+  constexpr long long kSecond = 1000000000LL;
+  constexpr long long kCoarseTick = 2 * kSecond;
+  constexpr long long kKernelTick = 50000000LL;
+  timespec now {};
+  if (!stamp.present || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const long long now_ns = static_cast<long long>(now.tv_sec) * kSecond + now.tv_nsec;
+  const long long tick = stamp.mtime_ns % kSecond == 0 ? kCoarseTick : kKernelTick;
+  return now_ns - stamp.mtime_ns > tick;
+}
+
+FILE_STAMP file_stamp(std::string_view name) {
+  auto path = map_path(name);
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0) return {};
+  return stamp_of(st);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // selection file, and the list file of comets and asteroids.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -248,11 +249,28 @@ uint32_t comet_file_checksum(std::FILE* f) {
   return h + 1;
 }
 
+namespace {
+
+// The stamp of "comets.dat" when its checksum was last taken, and that sum:
+// every redraw checks the file, and an unchanged file is not read again.
+platform::FILE_STAMP checked_comets_stamp;
+uint32_t checked_comets_sum = 0;
+
+}  // namespace
+
 void check_comet_file_checksum() {
   std::FILE* f = platform::open_file(kUserComets, "rb");
   if (!f) return;
+  const platform::FILE_STAMP stamp = platform::file_stamp(f);
+  if (platform::stamp_settled(checked_comets_stamp) && stamp == checked_comets_stamp &&
+      checked_comets_sum == COMET_CHECKSUM) {
+    std::fclose(f);
+    return;
+  }
   const uint32_t sum = comet_file_checksum(f);
   std::fclose(f);
+  checked_comets_stamp = stamp;
+  checked_comets_sum = sum;
   if (sum != COMET_CHECKSUM) {
     COMET_CHECKSUM = sum;
     platform::remove_file(kSelectionFile);
@@ -343,6 +361,63 @@ double comet_tail_size(double H, double n, double r, double* coma) {
 }
 
 namespace {
+
+// The orbits of the selection file's lines as last parsed, by line number,
+// and the place last computed from each.  Every redraw walks the whole
+// file; a line that reads as it did last time keeps its orbit, so only new
+// and changed lines are parsed, and a redraw of the same moment for the
+// same observer (a move, a zoom, a layer turned on) keeps the places of the
+// heliocentric orbits.  The orbit of a line that names a Horizons table
+// ('@') depends on the date and is parsed anew each time.
+struct PARSED_LINE {
+  std::string line;
+  ORBIT_ELEMENTS orbit;
+  bool placed = false;  // a place of the orbit is kept
+  bool place_found = false;
+  double place_t = 0.0;
+  double place_home[3] = {};
+  double place_offset[3] = {};
+  BODY_RECORD place;
+};
+std::vector<PARSED_LINE> parsed_lines;
+
+// The kept line of that index when the line is one whose orbit is kept.
+PARSED_LINE* kept_line(size_t index, const char* line, size_t length) {
+  if (length > 42 && line[42] == '@') return nullptr;
+  if (index >= parsed_lines.size()) parsed_lines.resize(index + 1);
+  return &parsed_lines[index];
+}
+
+void parse_selection_line(PARSED_LINE* kept, const char* line, size_t length, ORBIT_ELEMENTS* orbit, double jd) {
+  if (!kept) {
+    parse_comet_line(line, orbit, jd);
+    return;
+  }
+  if (kept->line.size() != length || kept->line.compare(0, length, line, length) != 0) {
+    kept->line.assign(line, length);
+    kept->placed = false;
+    parse_comet_line(line, &kept->orbit, jd);
+  }
+  *orbit = kept->orbit;
+}
+
+// place_minor_body, or the place kept for the same orbit, date and observer.
+bool place_selection_line(PARSED_LINE* kept, const ORBIT_ELEMENTS* orbit, double t,
+                          const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record) {
+  if (!kept || orbit->central_body != 0) return place_minor_body(orbit, t, observer, record);
+  const bool same = kept->placed && kept->place_t == t &&
+                    std::equal(observer.home, observer.home + 3, kept->place_home) &&
+                    std::equal(observer.offset, observer.offset + 3, kept->place_offset);
+  if (!same) {
+    kept->place_found = place_minor_body(orbit, t, observer, &kept->place);
+    kept->placed = true;
+    kept->place_t = t;
+    std::copy(observer.home, observer.home + 3, kept->place_home);
+    std::copy(observer.offset, observer.offset + 3, kept->place_offset);
+  }
+  *record = kept->place;
+  return kept->place_found;
+}
 
 // One object of the selection file as the pass holds it.
 struct COMET_OBJECT {
@@ -551,7 +626,8 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
     if (!comet_line_in_range(line, t)) continue;
     const std::string name = line_name(line);
     COMET_OBJECT c{};
-    parse_comet_line(line, &c.orbit, t);
+    PARSED_LINE* kept = kept_line(static_cast<size_t>(i), line, len);
+    parse_selection_line(kept, line, len, &c.orbit, t);
     bool hidden = false;
     if (c.orbit.kind == 1 && early) {
       FILTER_VARIABLES vars{};
@@ -565,7 +641,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
     if (len > 25 && std::strncmp(line + 19, "(1993e)", 7) == 0 && jd > 2449553.5) hidden = true;
     if (limit < -98.0) hidden = true;
     if (!hidden) {
-      if (!place_minor_body(&c.orbit, t, observer, &c.position)) hidden = true;
+      if (!place_selection_line(kept, &c.orbit, t, observer, &c.position)) hidden = true;
     }
     if (!hidden) {
       // The magnitude of the moment seen (the record of the light-time pass).

@@ -1,10 +1,14 @@
 // Zorva7, the window program: the chart in its main window.
 //
 // With ZORVA_SCREENSHOT set to a file name, the program saves a screenshot
-// of its main window as a PNG file there once the chart has been drawn, and
-// ends (used by the tests that run it on a virtual screen).
+// of its main window as a PNG file there as soon as the first chart has
+// been painted, and ends (used by the tests that run it on a virtual screen
+// and by the whole-process timing of tools/side-by-side); with
+// ZORVA_SCREENSHOT_CHART_SIZE as well, the window is sized so that the
+// chart is of that size.
+#include <QEvent>
+#include <QLayout>
 #include <QPixmap>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -14,7 +18,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/workdir.h"
 #include "ui/mainfrm.h"
@@ -24,26 +30,74 @@
 
 namespace {
 
-constexpr int kScreenshotPollMs = 100;
-constexpr int kScreenshotSettleMs = 300;
+// The PNG quality of the screenshot: zlib's fastest compression, which the
+// flat colours of a chart need no more than.
+constexpr int kScreenshotPngQuality = 80;
 
-void take_screenshot_when_drawn(CZorva7App& app, QString file) {
-  auto* poll = new QTimer(&app);
-  QObject::connect(poll, &QTimer::timeout, &app, [&app, poll, file] {
-    CMainFrame* frame = app.main_frame();
-    if (!frame || frame->view()->drawn_count() == 0) return;
-    poll->stop();
-    QTimer::singleShot(kScreenshotSettleMs, &app, [&app, file] {
-      CMainFrame* shown = app.main_frame();
-      if (!shown) return;
-      QScreen* screen = shown->screen();
-      const QPixmap shot = screen ? screen->grabWindow(shown->winId()) : shown->grab();
-      if (!shot.save(file, "PNG")) std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file));
-      shown->close();
-    });
-  });
-  poll->start(kScreenshotPollMs);
+// ZORVA_SCREENSHOT_CHART_SIZE ("1920x1080"): the size the chart of the
+// screenshot is drawn at; the main window is sized round it.
+constexpr const char* kScreenshotChartSize = "ZORVA_SCREENSHOT_CHART_SIZE";
+
+std::optional<QSize> wanted_chart_size() {
+  const char* text = std::getenv(kScreenshotChartSize);
+  int width = 0, height = 0;
+  char rest = 0;
+  if (!text || std::sscanf(text, "%dx%d%c", &width, &height, &rest) != 2 || width < 1 || height < 1 ||
+      width > 16384 || height > 16384)
+    return std::nullopt;
+  return QSize(width, height);
 }
+
+// Watches the view: when it paints a chart it has drawn (with no other
+// drawing asked for), the window is saved as soon as that paint has reached
+// the screen, and the program ends.
+class ScreenshotWhenPainted : public QObject {
+ public:
+  ScreenshotWhenPainted(CZorva7App& app, QString file, std::optional<QSize> chart_size)
+      : QObject(&app), app_(app), file_(std::move(file)) {
+    CMainFrame* frame = app.main_frame();
+    CZorva7View* view = frame->view();
+    view->installEventFilter(this);
+    // A view of fixed size, and the main window fixed to what its layout
+    // needs round it: no change of the window (the menu bar that the first
+    // drawing pass builds) asks for a second drawing.
+    if (chart_size) {
+      view->setFixedSize(*chart_size);
+      if (QLayout* layout = frame->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    CMainFrame* frame = app_.main_frame();
+    if (saving_ || !frame || watched != frame->view()) return false;
+    if (event->type() == QEvent::Paint) {
+      const CZorva7View* view = frame->view();
+      if (view->drawn_count() > 0 && !view->redraw_pending()) {
+        saving_ = true;
+        // After this paint event the window's picture is sent to the
+        // screen; the event loop comes back here once that is done.
+        QTimer::singleShot(0, this, [this] { save(); });
+      }
+    }
+    return false;
+  }
+
+ private:
+  void save() {
+    CMainFrame* shown = app_.main_frame();
+    if (!shown) return;
+    // The window's widgets drawn into a picture: what the last paint sent
+    // to the screen, without reading it back from the X server.
+    const QPixmap shot = shown->grab();
+    if (!shot.save(file_, "PNG", kScreenshotPngQuality)) std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file_));
+    shown->close();
+  }
+
+  CZorva7App& app_;
+  QString file_;
+  bool saving_ = false;
+};
 
 // SIGTERM (a desktop logging out, a shutdown), SIGHUP and SIGINT end the
 // program as a close of its window does: the event loop is left and the
@@ -87,7 +141,8 @@ int main(int argc, char** argv) {
   end_on_termination_signals(app);
   app.InitInstance();
   if (!app.main_frame()) return 1;
-  if (const char* shot = std::getenv("ZORVA_SCREENSHOT"); shot && *shot) take_screenshot_when_drawn(app, shot);
+  if (const char* shot = std::getenv("ZORVA_SCREENSHOT"); shot && *shot)
+    new ScreenshotWhenPainted(app, QString::fromLocal8Bit(shot), wanted_chart_size());
   const int result = CZorva7App::exec();
   app.CloseDocument();
   return result;

@@ -2,10 +2,14 @@
 // and labels along the chart border, drawn on small rasters.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QImage>
 #include <QString>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -652,6 +656,22 @@ TEST_F(HorizonTest, DirectionsBehindTheLandscape) {
   // A shape across the opposite azimuth (0 to 90 degrees seen from 200)
   // stays whole.
   EXPECT_EQ(is_behind_landscape(chart_, tree), 0);
+  // Written again within the same tick of the file system's clock, with
+  // the same size: the file's time, size and inode are those it was read
+  // at, and it is still read again.
+  const std::string path = work_.file("horizon.dat");
+  const auto set_time = [&](time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const time_t now = std::time(nullptr);
+  set_time(now);
+  chart_->jd += 1.0 / 86400.0;
+  EXPECT_EQ(is_behind_landscape(chart_, high), 1);
+  work_.write("horizon.dat", "f4  1 1 1\r\n0 -5\r\n90 -5\r\n90 10\r\n0 10\r\ne\r\n");
+  set_time(now);
+  chart_->jd += 1.0 / 86400.0;
+  EXPECT_EQ(is_behind_landscape(chart_, high), 0) << "the lower shape of the same moment";
   chart_->jd += 1.0 / 86400.0;
   std::filesystem::remove(work_.file("horizon.dat"));
   EXPECT_EQ(is_behind_landscape(chart_, high), 0) << "no landscape file";

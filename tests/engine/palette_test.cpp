@@ -2,9 +2,14 @@
 // buffer, and the angle and name helpers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -129,6 +134,52 @@ TEST_F(PaletteTest, DamagedPaletteFileKeepsTheGreys) {
   build_palette(16, PALETTE_FILE_GREYS);
   EXPECT_EQ(DISPLAY_PALETTE[77], 0x0C0804u);
   EXPECT_EQ(DISPLAY_PALETTE[91], 0x04080Cu);
+}
+
+// Every redraw builds the palette; the file is read again only when its
+// stamp changes, and a stamp of the last moments is not trusted.
+TEST_F(PaletteTest, PaletteFileIsReadAgainOnlyWhenItChanges) {
+  const auto lines = [](int blue) {
+    std::string text;
+    for (int i = 0; i < 15; ++i) text += "10 20 " + std::to_string(blue) + "\n";
+    return text;
+  };
+  const std::string path = work_path("palette.dat");
+  // Whole seconds: the coarsest file-system clock there is.
+  const auto set_time = [&](time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const time_t now = std::time(nullptr);
+
+  // Written in this very second, then again with the same size and time:
+  // both are seen.
+  write_work("palette.dat", lines(11));
+  set_time(now);
+  build_palette(16, PALETTE_FILE_GREYS);
+  EXPECT_EQ(DISPLAY_PALETTE[77], 0x2C5028u);  // blue 11, green 20, red 10
+  write_work("palette.dat", lines(12));
+  set_time(now);
+  build_palette(16, PALETTE_FILE_GREYS);
+  EXPECT_EQ(DISPLAY_PALETTE[77], 0x305028u);
+
+  // A file of a minute ago is read once; the same stamp again is not read
+  // (the bytes behind it are not looked at), a new time is.
+  set_time(now - 60);
+  build_palette(16, PALETTE_FILE_GREYS);
+  EXPECT_EQ(DISPLAY_PALETTE[77], 0x305028u);
+  write_work("palette.dat", lines(13));
+  set_time(now - 60);
+  build_palette(16, PALETTE_FILE_GREYS);
+  EXPECT_EQ(DISPLAY_PALETTE[77], 0x305028u) << "read again at every build";
+  set_time(now - 59);
+  build_palette(16, PALETTE_FILE_GREYS);
+  EXPECT_EQ(DISPLAY_PALETTE[77], 0x345028u);
+
+  // A removed file gives the greys back.
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  build_palette(16, PALETTE_FILE_GREYS);
+  EXPECT_EQ(DISPLAY_PALETTE[77], 0x101010u);
 }
 
 TEST(GreyLevel, WeightsTheChannelsBySize) {

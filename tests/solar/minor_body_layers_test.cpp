@@ -286,6 +286,61 @@ TEST_F(MinorBodyLayerTest, CeresAndACometWhereTheirPlacesProject) {
   EXPECT_EQ(sunward, 0);
 }
 
+// The comet layer keeps the orbits and places of the selection file's lines
+// from one redraw to the next; a redraw at a new date, and one after a line
+// of the file has changed, draw the comet where it is then.
+TEST_F(MinorBodyLayerTest, RedrawsFollowTheDateAndTheSelectionFile) {
+  centre_at(0.0, 0.0, 2000.0, 500, 500);
+  double comet[2];
+  ASSERT_EQ(find_comet(chart_, "Testcomet", kJd, comet), 0);
+  centre_at(comet[0], comet[1], 2000.0, 500, 500);
+  // The comet's cross of diagonals round the pixel of a place.  One raster
+  // for every drawing, cleared before each: the pens the layer selected
+  // stay selected on it.
+  platform::RasterContext dc(500, 500, 0x000000);
+  const auto drawn_at = [&](double jd, const double place[2]) {
+    dc.fill_rect({0, 0, 500, 500}, 0x000000);
+    chart_->device->dc = &dc;
+    EXPECT_EQ(draw_comets(chart_, jd, 0), 0);
+    chart_->device->dc = nullptr;
+    const auto [x, y] = pixel_of(place);
+    int corners = 0;
+    for (const auto& [dx, dy] : {std::pair{-2, -2}, {2, 2}, {2, -2}, {-2, 2}})
+      corners += dc.get_pixel(x + dx, y + dy) == kCometColour;
+    return corners == 4;
+  };
+  EXPECT_TRUE(drawn_at(kJd, comet));
+  EXPECT_TRUE(drawn_at(kJd, comet)) << "the redraw of the same moment";
+
+  const double day_later = kJd + 1.0;
+  double later[2];
+  ASSERT_EQ(find_comet(chart_, "Testcomet", day_later, later), 0);
+  ASSERT_GT(separation(comet, later) * 2000.0, 8.0) << "the comet moves some pixels in a day";
+  EXPECT_TRUE(drawn_at(day_later, later));
+  EXPECT_FALSE(drawn_at(day_later, comet));
+
+  // The node of the comet's line turned by two degrees, the file otherwise
+  // as it was.
+  datagen::COMET_ENTRY turned = test_comet();
+  turned.node += 2.0;
+  const std::string old_line = datagen::comet_line(test_comet()), new_line = datagen::comet_line(turned);
+  std::string selection = read_work("now_comt.dat");
+  const size_t at = selection.find(old_line);
+  ASSERT_NE(at, std::string::npos);
+  selection.replace(at, old_line.size(), new_line);
+  work_.write("now_comt.dat", selection);
+  MINOR_BODY_OBSERVER observer;
+  minor_body_observer(chart_, day_later, &observer);
+  ORBIT_ELEMENTS orbit{};
+  parse_comet_line(new_line.c_str(), &orbit, observer.t);
+  BODY_RECORD place{};
+  ASSERT_TRUE(place_minor_body(&orbit, observer.t, observer, &place));
+  const double moved[2] = {place.ra, place.dec};
+  ASSERT_GT(separation(later, moved) * 2000.0, 8.0);
+  EXPECT_TRUE(drawn_at(day_later, moved));
+  EXPECT_FALSE(drawn_at(day_later, later));
+}
+
 // The zone index leaves out no asteroid a pass over every record draws,
 // on a wide chart, one about the celestial pole and a 16:9 screen; the
 // identify pass finds a drawn asteroid at its point on each.

@@ -63,22 +63,33 @@ LIT lit_pixels(const QImage& image) {
   return lit;
 }
 
-TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
-  // A first start (no start-up file of its own yet) on the sample data,
-  // centred on the zenith as `make run` starts it, at a time of night (19
-  // December 2026, 22:48 UT), so that the stars of the sky can be counted.
-  testing_support::TempDir home;
-  const std::string shot = home.file("shot.png");
+// Runs Zorva7 on a virtual X screen of 1280 x 1024 on the sample data,
+// centred on the zenith as `make run` starts it, at a time of night (19
+// December 2026, 22:48 UT), with its screenshot going to `shot`; more
+// variables in `extra`.  The exit status, none when it did not end in time.
+std::optional<int> run_with_screenshot(const testing_support::TempDir& home, const std::string& shot,
+                                       std::map<std::string, std::optional<std::string>> extra = {}) {
   // Under the leak checker: what the system's message-bus library keeps
   // when the window system plugin starts is not the program's.
   home.write("leaks.supp", "leak:libdbus-1.so\n");
-  const std::optional<int> status = testing_support::run_program(
+  std::map<std::string, std::optional<std::string>> environment = {
+      {"ZORVA_HOME", home.path()},
+      {"ZORVA_SCREENSHOT", shot},
+      {"QT_QPA_PLATFORM", "xcb"},
+      {"XDG_RUNTIME_DIR", std::nullopt},
+      {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}};
+  environment.merge(extra);
+  return testing_support::run_program(
       {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-tJ2461394.45", "-a2134,"}, 120,
-      {{"ZORVA_HOME", home.path()},
-       {"ZORVA_SCREENSHOT", shot},
-       {"QT_QPA_PLATFORM", "xcb"},
-       {"XDG_RUNTIME_DIR", std::nullopt},
-       {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}});
+      environment);
+}
+
+TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
+  // A first start (no start-up file of its own yet), at night, so that the
+  // stars of the sky can be counted.
+  testing_support::TempDir home;
+  const std::string shot = home.file("shot.png");
+  const std::optional<int> status = run_with_screenshot(home, shot);
   ASSERT_TRUE(status.has_value()) << "xvfb-run (Debian package xvfb) could not run Zorva7 in time";
   EXPECT_EQ(*status, 0);
 
@@ -140,6 +151,24 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   // The window state and the start-up file are written at the end.
   EXPECT_EQ(home.read("maximum.dat").size(), 162u);
   EXPECT_FALSE(home.read("startup.mar").empty());
+}
+
+// With a chart size asked for, the window is laid out round a chart of
+// that size (the menu bar above it), larger than the screen if need be, and
+// the picture is the chart of the first drawing, with its stars.
+TEST(Screenshot, TheChartIsOfTheSizeAskedFor) {
+  testing_support::TempDir home;
+  const std::string shot = home.file("shot.png");
+  const std::optional<int> status = run_with_screenshot(home, shot, {{"ZORVA_SCREENSHOT_CHART_SIZE", "1300x700"}});
+  ASSERT_TRUE(status.has_value()) << "xvfb-run (Debian package xvfb) could not run Zorva7 in time";
+  EXPECT_EQ(*status, 0);
+  const QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_EQ(image.width(), 1300);
+  EXPECT_GT(image.height(), 700 + 10) << "the menu bar above the chart";
+  EXPECT_LT(image.height(), 700 + 80);
+  const QImage chart = image.copy(0, image.height() - 700, 1300, 700);
+  EXPECT_GT(lit_pixels(chart).groups, 300);
 }
 
 // SIGTERM (what a desktop sends when it logs out) ends the program the way

@@ -1,0 +1,122 @@
+// The chart set-up of the benchmarks: a scratch working folder, a chart of
+// the engine with the catalogue and solar-system layers registered, and a
+// raster of 1920 x 1080 that it draws on.  BenchChart is the bare chart
+// that a benchmark fills in itself; DefaultChart is the chart the program
+// shows at start (`make run`: the shipped start-up file, zoom level 1 on
+// the zenith) on the sample data of the build tree.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "catalogues/chart_layers.h"
+#include "catalogues/region_loaders.h"
+#include "engine/chart.h"
+#include "engine/chartparam.h"
+#include "engine/commands.h"
+#include "engine/datafile.h"
+#include "engine/interfac.h"
+#include "platform/raster_context.h"
+#include "platform/workdir.h"
+#include "solar/solar_system.h"
+
+namespace bench {
+
+constexpr int CHART_WIDTH = 1920;
+constexpr int CHART_HEIGHT = 1080;
+
+// 19 December 2026, 22:48 UT: night at the shipped observer's place
+// (Greenwich), so that the stars above the horizon are drawn.
+constexpr const char* NIGHT_DATE = "J2461394.45";
+
+// A folder of /tmp made the working folder for the life of the object, and
+// removed with what the benchmark wrote into it.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+    else path_ = std::filesystem::temp_directory_path() / (std::string(prefix) + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A chart of the engine drawing on its own raster, with the catalogue
+// layers registered.  prepare(folder) runs in the scratch folder before the
+// chart is made: it sets the data folders, writes the benchmark's data and
+// registers what else the benchmark draws.  The chart is sized to the
+// raster and has no abort callback.
+class BenchChart {
+ public:
+  template <typename Prepare>
+  BenchChart(const char* prefix, Prepare&& prepare, int width = CHART_WIDTH, int height = CHART_HEIGHT)
+      : folder_(prefix), dc_(width, height, 0) {
+    register_catalogue_layers();
+    prepare(folder_.path());
+    handle_ = InitChart();
+    // No start-up file in the data folders: a benchmark without its data.
+    if (handle_ < 0) throw std::runtime_error("no chart: no start-up file in " + platform::default_data_folder());
+    chart_ = CHART_TABLE[handle_];
+    SetChartSize(handle_, width, height);
+    chart_->abort_callback = nullptr;
+    chart_->device->dc = &dc_;
+  }
+  ~BenchChart() {
+    chart_->device->dc = nullptr;
+    FreeChart(handle_);
+    close_region_files();
+  }
+  BenchChart(const BenchChart&) = delete;
+  BenchChart& operator=(const BenchChart&) = delete;
+
+  int handle() const { return handle_; }
+  CHART_INFO* chart() { return chart_; }
+  platform::RasterContext& dc() { return dc_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  ScratchFolder folder_;
+  platform::RasterContext dc_;
+  int handle_ = -1;
+  CHART_INFO* chart_ = nullptr;
+};
+
+// The chart of `make run` as the window program draws it: the working
+// folder takes its copies of the data files from the program's data tree
+// as a first start does, the shipped start-up file is read, the date is
+// set (a typed date, as -t gives it) and command 2134 puts the zenith in
+// the centre at zoom level 1.  redraw() is the window's drawing pass.
+class DefaultChart : public BenchChart {
+ public:
+  explicit DefaultChart(const char* date = NIGHT_DATE)
+      : BenchChart("zorva-bench", [](const std::filesystem::path&) {
+          register_solar_system();
+          set_data_dir_list("");
+        }) {
+    if (ReadMarkFile(handle(), "startup") != 0)
+      throw std::runtime_error("the start-up file of " + platform::default_data_folder() + " cannot be read");
+    ChartAction(handle(), CMD_TYPED_DATE, date);
+    ChartAction(handle(), CMD_CENTRE_ZENITH, "");
+    SetChartParam(handle(), PARAM_COLOURS, 16);
+    SetChartParam(handle(), PARAM_TRUE_COLOUR, 1);
+  }
+  int redraw() { return RedrawChart(handle(), &dc()); }
+};
+
+}  // namespace bench

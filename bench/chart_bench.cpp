@@ -1,0 +1,217 @@
+// zorva_chart_bench: the chart of `make run` (the shipped start-up file,
+// zoom level 1 on the zenith, every layer of it on) drawn at 1920 x 1080
+// into the raster context the window draws into, 50 times; then the same
+// chart with one layer alone, 50 times each, so that every layer's cost is
+// known.  It prints the median, fastest and slowest redraw of each, what a
+// layer adds to the chart with no layer at all, and the peak memory of the
+// process, in a few plain lines.
+//
+//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png]
+//
+// -t takes a date as the program's -t option does (default J2461394.45, a
+// night of December 2026); -o writes the full chart to a PNG file, to be
+// looked at.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "bench/bench_chart.h"
+#include "engine/bodies.h"
+#include "engine/layers.h"
+#include "engine/markings.h"
+
+namespace {
+
+// What of the chart is drawn: the layer tables, the grid records, the
+// ground and the legend.
+struct DRAWN_LAYERS {
+  CHART_LAYER_TABLE layers;
+  MOVING_BODY_TABLE bodies;
+  std::array<MARKING_INFO, MARKING_COUNT> markings;
+  int32_t horizon_flags;
+  uint32_t display_flags;
+};
+
+DRAWN_LAYERS drawn_layers(const CHART_INFO* chart) {
+  return {CHART_LAYERS, MOVING_BODIES, chart->markings, chart->horizon_flags, chart->display_flags};
+}
+
+void apply(CHART_INFO* chart, const DRAWN_LAYERS& drawn) {
+  CHART_LAYERS = drawn.layers;
+  MOVING_BODIES = drawn.bodies;
+  chart->markings = drawn.markings;
+  chart->horizon_flags = drawn.horizon_flags;
+  chart->display_flags = drawn.display_flags;
+}
+
+// The chart with no layer: every catalogue layer and moving body left
+// out (the body positions are still computed, as every redraw does), no
+// grid, no ground, no legend.  What is left is the fixed cost of a redraw:
+// the palette, the frame cleared, the projection set up.
+DRAWN_LAYERS no_layers(const DRAWN_LAYERS& full) {
+  DRAWN_LAYERS none = full;
+  const CHART_LAYER_TABLE& empty = EMPTY_CHART_LAYERS;
+  none.layers.draw_nebula_outlines = empty.draw_nebula_outlines;
+  none.layers.draw_image_tiles = empty.draw_image_tiles;
+  none.layers.draw_image_list = empty.draw_image_list;
+  none.layers.draw_tdf_catalogues = empty.draw_tdf_catalogues;
+  none.layers.draw_gsc_stars = empty.draw_gsc_stars;
+  none.layers.draw_tycho_level = empty.draw_tycho_level;
+  none.layers.draw_usno_catalogues = empty.draw_usno_catalogues;
+  none.layers.draw_lmp_objects = empty.draw_lmp_objects;
+  none.layers.draw_rngc_objects = empty.draw_rngc_objects;
+  none.layers.draw_overlay = empty.draw_overlay;
+  none.bodies.draw_planets = EMPTY_MOVING_BODIES.draw_planets;
+  none.bodies.draw_asteroids = EMPTY_MOVING_BODIES.draw_asteroids;
+  none.bodies.draw_comets = EMPTY_MOVING_BODIES.draw_comets;
+  none.bodies.draw_satellites = EMPTY_MOVING_BODIES.draw_satellites;
+  for (MARKING_INFO& m : none.markings) m.style = MARKING_STYLE_NONE;
+  none.horizon_flags = 0;
+  none.display_flags &= ~MARKING_LEGEND;
+  return none;
+}
+
+struct LAYER {
+  const char* name;
+  // Puts the layer of the full chart back into the chart with no layer.
+  void (*put_back)(DRAWN_LAYERS& drawn, const DRAWN_LAYERS& full);
+};
+
+const LAYER kLayers[] = {
+    {"stars and their names",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+       d.layers.draw_gsc_stars = f.layers.draw_gsc_stars;
+       d.layers.draw_tycho_level = f.layers.draw_tycho_level;
+       d.layers.draw_usno_catalogues = f.layers.draw_usno_catalogues;
+     }},
+    {"deep-sky objects",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+       d.layers.draw_nebula_outlines = f.layers.draw_nebula_outlines;
+       d.layers.draw_lmp_objects = f.layers.draw_lmp_objects;
+       d.layers.draw_rngc_objects = f.layers.draw_rngc_objects;
+     }},
+    {"user catalogues (*.tdf)",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.layers.draw_tdf_catalogues = f.layers.draw_tdf_catalogues; }},
+    {"overlays (constellation lines)",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.layers.draw_overlay = f.layers.draw_overlay; }},
+    {"grids",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+       for (int i = 0; i < MARKING_COUNT; ++i)
+         if (i != HORIZON_MARKING) d.markings[i] = f.markings[i];
+     }},
+    {"horizon, ground and landscape",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+       d.markings[HORIZON_MARKING] = f.markings[HORIZON_MARKING];
+       d.horizon_flags = f.horizon_flags;
+     }},
+    {"Sun, Moon and planets", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_planets = f.bodies.draw_planets; }},
+    {"asteroids and comets",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+       d.bodies.draw_asteroids = f.bodies.draw_asteroids;
+       d.bodies.draw_comets = f.bodies.draw_comets;
+     }},
+    {"satellites",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_satellites = f.bodies.draw_satellites; }},
+    {"legend", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.display_flags |= f.display_flags & MARKING_LEGEND; }},
+};
+
+struct TIMES {
+  double median = 0.0;
+  double fastest = 0.0;
+  double slowest = 0.0;
+};
+
+// Redraws the chart `count` times (after one redraw that fills the caches,
+// as the window's first drawing does); the times in milliseconds.
+TIMES time_redraws(bench::DefaultChart& chart, int count) {
+  chart.redraw();
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    chart.redraw();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  const size_t n = ms.size();
+  return {n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0, ms.front(), ms.back()};
+}
+
+void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png]\n"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 50;
+  std::string date = bench::NIGHT_DATE;
+  std::string picture;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o")) {
+      usage();
+      return 2;
+    }
+    const char* value = argv[++i];
+    if (option == "-n") count = std::atoi(value);
+    else if (option == "-t") date = value;
+    else picture = value;
+  }
+  if (count < 1) {
+    usage();
+    return 2;
+  }
+
+  std::unique_ptr<bench::DefaultChart> made;
+  try {
+    made = std::make_unique<bench::DefaultChart>(date.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zorva_chart_bench: %s\n", e.what());
+    return 1;
+  }
+  bench::DefaultChart& chart = *made;
+  CHART_INFO* c = chart.chart();
+  const DRAWN_LAYERS full = drawn_layers(c);
+  const DRAWN_LAYERS none = no_layers(full);
+
+  const TIMES whole = time_redraws(chart, count);
+  if (!picture.empty() && !chart.dc().image()->save(QString::fromStdString(picture), "PNG")) {
+    std::fprintf(stderr, "zorva_chart_bench: cannot write %s\n", picture.c_str());
+    return 1;
+  }
+  apply(c, none);
+  const TIMES bare = time_redraws(chart, count);
+
+  std::printf("chart of make run, %d x %d, %d redraws each (ms: median, fastest, slowest; added: median over no layer)\n",
+              c->width, c->height, count);
+  std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart", whole.median, whole.fastest, whole.slowest);
+  std::printf("  %-32s %7.2f %7.2f %7.2f\n", "no layer (fixed cost)", bare.median, bare.fastest, bare.slowest);
+  double added_sum = 0.0;
+  for (const LAYER& layer : kLayers) {
+    DRAWN_LAYERS alone = none;
+    layer.put_back(alone, full);
+    apply(c, alone);
+    const TIMES t = time_redraws(chart, count);
+    const double added = t.median - bare.median;
+    added_sum += added;
+    std::printf("  %-32s %7.2f %7.2f %7.2f  added %6.2f\n", layer.name, t.median, t.fastest, t.slowest, added);
+  }
+  apply(c, full);
+  std::printf("  %-32s %7.2f  (fixed cost + every layer's added cost)\n", "sum of the parts", bare.median + added_sum);
+  // Once more at the end: how far the machine's load moved the figures.
+  const TIMES again = time_redraws(chart, count);
+  std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart again", again.median, again.fastest, again.slowest);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory of the benchmark: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return 0;
+}
