@@ -52,6 +52,13 @@ void register_catalogue_layers() {
       .usno_a_discs_needed = usno_a_discs_needed,
       .find_observatory_line = static_cast<int (*)(const char*, char*, size_t)>(find_observatory_line),
       .append_overlay_polyline = append_track_polyline,
+      .add_list_entry = add_list_entry,
+      .rebuild_tdf_list = rebuild_tdf_list,
+      .cycle_image_list = EMPTY_CATALOGUE_SERVICES.cycle_image_list,
+      .request_dss_image = EMPTY_CATALOGUE_SERVICES.request_dss_image,
+      .purge_realsky_cache = EMPTY_CATALOGUE_SERVICES.purge_realsky_cache,
+      .add_plate_to_realsky_index = EMPTY_CATALOGUE_SERVICES.add_plate_to_realsky_index,
+      .find_place_by_name = EMPTY_CATALOGUE_SERVICES.find_place_by_name,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

@@ -57,6 +57,18 @@ int no_usno_extraction(int /*drive*/, const char* /*list*/, double /*ra*/, doubl
   return -3;
 }
 int no_usno_discs(double /*dec*/, double /*height*/) { return 0; }
+int no_list_entry(char* /*entry*/, size_t /*size*/, const char* /*list_name*/, const char* /*display_name*/) {
+  return -1;
+}
+int no_catalogue_list(const char* /*list_file*/, const char* /*pattern*/, int /*all_flag*/) { return -1; }
+int no_image_list_cycle(CHART_INFO* /*chart*/, const char* /*list_name*/) { return -1; }
+int no_image_request(CHART_INFO* /*chart*/, const double* /*position*/, const char* /*options*/, double /*width*/,
+                     double /*height*/) {
+  return -1;
+}
+int no_cache_purge() { return -1; }
+int no_plate_index(const char* /*fits_name*/, int /*flag*/, double* /*centre*/) { return -1; }
+int no_place(const char* /*text*/, double* /*latitude*/, double* /*longitude*/, int /*unused*/) { return -1; }
 int no_station_list(const char* /*code*/, char* line, size_t size) {
   if (line && size > 0) line[0] = '\0';
   return -1;
@@ -101,6 +113,13 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .usno_a_discs_needed = no_usno_discs,
     .find_observatory_line = no_station_list,
     .append_overlay_polyline = no_overlay_polyline,
+    .add_list_entry = no_list_entry,
+    .rebuild_tdf_list = no_catalogue_list,
+    .cycle_image_list = no_image_list_cycle,
+    .request_dss_image = no_image_request,
+    .purge_realsky_cache = no_cache_purge,
+    .add_plate_to_realsky_index = no_plate_index,
+    .find_place_by_name = no_place,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
@@ -269,7 +288,7 @@ int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
   if (!(level >= 0.0)) level = 0.0;  // also a level that is not a number
   if (level > 20.0) level = 20.0;
   const double field = chart->zoom_widths[static_cast<size_t>(level)] * angles::DEGREES_PER_MILLIARCSECOND;
-  const int selected = chart->overlay_selected < 3 ? -1 : chart->overlay_selected;
+  const int selected = chart->overlay_selected < FIRST_USER_OVERLAY ? -1 : chart->overlay_selected;
 
   std::string line;
   read_list_line(list, line);

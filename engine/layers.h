@@ -181,6 +181,18 @@ struct CATALOGUE_SERVICE_TABLE {
   // following `ticks`.  0; -1 when it cannot be written.
   int (*append_overlay_polyline)(const char* file, int colour, int count, const double* points,
                                  const OVERLAY_TICKS* ticks);
+  // Adds a record for display_name to a list file (marks.nam: finds the
+  // one of that name); entry holds a file-name template and receives the
+  // file name chosen.  0; -1 when the list cannot be opened or rewritten.
+  int (*add_list_entry)(char* entry, size_t size, const char* list_name, const char* display_name);
+  // Rebuilds a user-catalogue list from the definitions that match the
+  // pattern (all of them with all_flag).  0; -1 when it cannot be written.
+  int (*rebuild_tdf_list)(const char* list_file, const char* pattern, int all_flag);
+  int (*cycle_image_list)(CHART_INFO* chart, const char* list_name);
+  int (*request_dss_image)(CHART_INFO* chart, const double* position, const char* options, double width, double height);
+  int (*purge_realsky_cache)();
+  int (*add_plate_to_realsky_index)(const char* fits_name, int flag, double* centre);
+  int (*find_place_by_name)(const char* text, double* latitude, double* longitude, int unused);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
@@ -188,10 +200,16 @@ struct CATALOGUE_SERVICE_TABLE {
 // list (-2); no deep-sky symbol is drawn (0); a USNO-A extraction copies
 // nothing and ends as a cancelled one (-3), needing no disc (0); there is
 // no station list (-1); no polyline can be appended (-1, and the debug log
-// says so).
+// says so); no list entry is added and no catalogue list rebuilt (-1); no
+// image list is cycled, no image requested, no cache purged and no plate
+// added (-1); no place is found (-1).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;
+
+// overlay_selected: the four built-in overlays come first; a user overlay
+// is selected when it is this or above.
+constexpr int FIRST_USER_OVERLAY = 4;
 
 // Catalogue codes of find_object used outside the search.
 constexpr int32_t FIND_SOLAR_SYSTEM_BODY = 0x102E;  // body number 0..95

@@ -357,3 +357,8 @@ bool read_list_line(std::FILE* file, std::string& line, size_t limit) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
+
+int sort_remarks_listing(int /*mode*/) {
+  // TODO: not yet built
+  return -1;
+}

@@ -79,6 +79,12 @@ constexpr int MAX_SORTED_LINE = 299;
 // are asked for (reported in the debug log, the file unchanged).
 int sort_file_lines(std::FILE* fp, int count, int skip, int key_col);
 
+// Sorts the object listing in "remarks.txt" by its mode: -2 keeps one
+// header line and sorts on column 23, -1 sorts on column 26, 0 on column
+// 17, 1 keeps one line and sorts on column 17; other modes sort nothing.
+// 0, or -1 when "remarks.txt" does not open.
+int sort_remarks_listing(int mode);
+
 // A node of a list for sort_list: its first field is the next pointer.
 struct LIST_NODE {
   LIST_NODE* next;
