@@ -330,9 +330,8 @@ void leave_earth_map(CHART_INFO* chart) {
   chart->label_option = label_option;
   if (read != 0) {
     debug_log("The chart saved before the Earth map (%s) does not read", save.c_str());
-    if (const auto message = format_text(kSaveFileNotRead, "%s", save.c_str())) {
-      ShowMessageBox(kMessageTitle, message->c_str());
-    }
+    const auto message = format_text(kSaveFileNotRead, "%s", save.c_str());
+    ShowMessageBox(kMessageTitle, message ? message->c_str() : save.c_str());
   }
 }
 
@@ -378,12 +377,15 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
         // A sky chart's centre is no place on the Earth: the search takes
         // every event, and the user's option is kept for the map.
         const int32_t flag = chart->eclipse_flag;
+        const double from = chart->jd;
         chart->eclipse_flag &= ~kSeenAtCentre;
-        if (MOVING_BODIES.find_next_approach(chart, 0) == 0 ||
-            MOVING_BODIES.compute_approach_elements(chart, chart->jd) == 0) {
+        if (MOVING_BODIES.find_next_approach(chart, 0) == 0) {
           e = 1;
         } else {
-          result = kNoEclipse;
+          // An event in progress at the chart's own time.
+          chart->jd = from;
+          if (MOVING_BODIES.compute_approach_elements(chart, from) == 0) e = 1;
+          else result = kNoEclipse;
         }
         chart->eclipse_flag = flag;
       }

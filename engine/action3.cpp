@@ -114,7 +114,8 @@ double setting_or(const char* key, double fallback) {
 
 void report_unwritten_file(const char* name) {
   debug_log("%s cannot be written", name);
-  if (const auto message = format_text(kFileNotWritten, "%s", name)) ShowMessageBox(kMessageTitle, message->c_str());
+  const auto message = format_text(kFileNotWritten, "%s", name);
+  ShowMessageBox(kMessageTitle, message ? message->c_str() : name);
 }
 
 // ------------------------------------------------------------ find and list
