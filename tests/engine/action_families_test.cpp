@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,9 +158,20 @@ int usno_extract(int drive, const char*, double ra, double dec, double width, do
   (void)dec;
   return 0;
 }
+int find_result = -1;
 int find_by_code(CHART_INFO*, int32_t code, const char* text, double*) {
   calls.push_back({"find_object", double(code), 0, text});
-  return -1;
+  return find_result;
+}
+int find_by_name(CHART_INFO*, const char* text, double*) {
+  calls.push_back({"find_object_by_name", 0, 0, text});
+  return find_result;
+}
+int find_satellite(CHART_INFO*, const char* file, const char* name, double* out) {
+  calls.push_back({"find_satellite_by_name", 0, 0, std::string(file ? file : "") + " " + name});
+  out[0] = 2.0;
+  out[1] = 0.1;
+  return find_result;
 }
 
 void record_message(const char* /*title*/, const char* text) { messages.emplace_back(text); }
@@ -221,6 +233,9 @@ class FamilyTest : public layer_testing::LayerChartTest {
     CATALOGUE_SERVICES.add_plate_to_realsky_index = add_plate;
     CATALOGUE_SERVICES.extract_usno_a_with_disc_prompts = usno_extract;
     CATALOGUE_SERVICES.find_object = find_by_code;
+    CATALOGUE_SERVICES.find_object_by_name = find_by_name;
+    MOVING_BODIES.find_satellite_by_name = find_satellite;
+    find_result = -1;
     register_message_box(record_message);
     register_start_skyfetch(record_fetcher);
     set_up_field(1.0, 0.3);
@@ -758,6 +773,454 @@ TEST_F(FamilyTest, ChoosingTheLanguageInForceGoesBackToEnglish) {
   LANGUAGE_LETTER = saved_letter;
   TEXT_VARIANT = saved_variant;
   apply_language();
+}
+
+// ---------------------------------------------------------------- object lists and errata
+
+TEST_F(FamilyTest, ObjectListsOfTheFieldAndOfTheMap) {
+  layer_testing::objects = {{1, 1.0, 0.3, "first"}, {2, 1.001, 0.301, "second"}};
+  EXPECT_EQ(run(CMD_OBJECT_LIST, "9.5"), 0);
+  EXPECT_EQ(chart_->list_mag_limit, 95);
+  EXPECT_EQ(read_lines(work_.file("remarks.txt")).size(), 2u);
+  EXPECT_EQ(run(CMD_OBJECT_LIST, "-3"), 0);
+  EXPECT_EQ(chart_->list_mag_limit, 0) << "a negative limit lists from 0";
+  EXPECT_EQ(run(CMD_OBJECTS_ON_CHART), 0);
+  EXPECT_EQ(chart_->list_mag_limit, -2);
+  EXPECT_EQ(read_lines(work_.file("remarks.txt"))[0].substr(0, 5), "00002") << "the count line first";
+  // The map's lists are not the sky chart's, nor the other way round.
+  std::remove(work_.file("remarks.txt").c_str());
+  EXPECT_EQ(run(CMD_OBJECTS_IN_FIELD), -1);
+  chart_->earth_map_mode = 1;
+  EXPECT_EQ(run(CMD_OBJECT_LIST, "9.5"), -1);
+  EXPECT_FALSE(exists("remarks.txt"));
+  chart_->earth_map_mode = 0;
+  // Nothing in the field.
+  layer_testing::objects.clear();
+  EXPECT_EQ(run(CMD_OBJECTS_BY_MAGNITUDE), 1347);
+  EXPECT_EQ(run(CMD_OBJECT_LIST, "9"), -1);
+}
+
+TEST_F(FamilyTest, ErrataLines) {
+  FOUND_OBJECT& found = chart_->found;
+  found.ra = angles::TWO_PI - 10.0 * kDeg;
+  found.dec = -(5.0 + 30.0 / 60.0) * kDeg;
+  found.type = FOUND_GSC_STAR;
+  found.aux[0] = 1234;
+  found.number = 567;
+  EXPECT_EQ(run(CMD_ZOOM_LEVEL_WIDTH, "m bright"), 1);
+  found.type = FOUND_NGC2000_OBJECT;
+  found.number = 224;
+  found.suffix = 0;
+  EXPECT_EQ(run(CMD_ZOOM_LEVEL_WIDTH, "m two"), 1);
+  found.type = FOUND_TYCHO_STAR;
+  found.aux[1] = 89;
+  EXPECT_EQ(run(CMD_ZOOM_LEVEL_WIDTH, "m"), 1);
+  found.type = FOUND_COMET;
+  EXPECT_EQ(run(CMD_ZOOM_LEVEL_WIDTH, "m comet"), 0);
+  const std::vector<std::string> lines = read_lines(work_.file("errata.dat"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 16), "GSC 1234  567   ");
+  EXPECT_NE(lines[0].find("00h40m00"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("-05"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 9), " m bright");
+  EXPECT_EQ(lines[1].substr(0, 15), "NGC  224       ") << "no suffix: a blank, never a NUL";
+  EXPECT_EQ(lines[2].substr(0, 16), "GSC 1234   89   ");
+}
+
+TEST_F(FamilyTest, SearchesByNameAndTheirAnswers) {
+  struct CASE {
+    int id;
+    const char* text;
+    int found;  // what the search answers
+    int result;
+    bool centred;  // the satellite search moves the centre itself
+  } cases[] = {
+      {CMD_FIND_BY_NAME, "M 31", 0, 1, false},        {CMD_FIND_BY_NAME, "nothing", -1, 0, false},
+      {CMD_FIND_VARIABLE_STAR, "R And", 0, 1, false}, {CMD_FIND_VARIABLE_STAR, "Q", -1, 836, false},
+      {CMD_FIND_VARIABLE_STAR, "R Xyz", -3, 837, false}, {CMD_FIND_VARIABLE_STAR, "ZZ And", -4, 838, false},
+      {CMD_FIND_ASTEROID_OR_COMET, "Eros", 0, 1, false}, {CMD_FIND_ASTEROID_OR_COMET, "Nix", -1, 107, false},
+      {CMD_FIND_SATELLITE, "ISS", 0, 1, true},        {CMD_FIND_SATELLITE, "Nope", -1, 1198, false},
+      {CMD_FIND_SATELLITE, "Old", SATELLITE_CANNOT_BE_PLACED, 2521, false},
+      {CMD_FIND_SATELLITE, "", 0, 0, false},
+  };
+  for (const CASE& c : cases) {
+    find_result = c.found;
+    chart_->projection.centre_ra = 1.0;
+    EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
+    EXPECT_EQ(chart_->projection.centre_ra, c.centred ? 2.0 : 1.0) << c.id << " " << c.text;
+  }
+  EXPECT_EQ(last_call("find_object")->a, FIND_MINOR_BODY);
+  EXPECT_EQ(last_call("find_object_by_name")->text, "nothing");
+
+  // The chart as a PostScript page into a file the user named.
+  EXPECT_EQ(run(CMD_POSTSCRIPT_FILE, "page.ps"), 0);
+  EXPECT_TRUE(exists("page.ps"));
+  EXPECT_EQ(run(CMD_POSTSCRIPT_FILE, " x.ps"), 0);
+  EXPECT_FALSE(exists(" x.ps"));
+  EXPECT_EQ(run(CMD_POSTSCRIPT_FILE, "nofolder/page.ps"), 31);
+}
+
+// ---------------------------------------------------------------- images
+
+TEST_F(FamilyTest, DisplayRangeSteps) {
+  const struct {
+    int id;
+    int32_t low, high, new_low, new_high;
+  } cases[] = {
+      {2401, 1000, 11000, 0, 8500},    {2402, 1000, 11000, 3500, 13500}, {2403, 1000, 11000, 2428, 9572},
+      {2404, 1000, 11000, 0, 13000},   {2402, 0, 0, 0, 1},               {2401, 70000, 70000, 65534, 65535},
+      {2404, 60000, 65000, 59000, 65535},
+  };
+  for (const auto& c : cases) {
+    int32_t low = c.low, high = c.high;
+    EXPECT_EQ(adjust_display_range(&low, &high, c.id), 1);
+    EXPECT_EQ(low, c.new_low) << c.id << " " << c.low << ".." << c.high;
+    EXPECT_EQ(high, c.new_high) << c.id << " " << c.low << ".." << c.high;
+  }
+  int32_t low = 5, high = 9;
+  EXPECT_EQ(adjust_display_range(&low, &high, 2053), 0);
+  EXPECT_EQ(low, 5);
+  // Without a found image the steps change the planet maps' range.
+  chart_->found.type = FOUND_GSC_STAR;
+  chart_->planet_contrast = {1000, 11000};
+  EXPECT_EQ(run(2403), 1);
+  EXPECT_EQ(chart_->planet_contrast, (std::array<int32_t, 2>{2428, 9572}));
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "top"), 0);
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "D:"), 0);
+  EXPECT_EQ(chart_->data_drive, 'D');
+}
+
+class ImageListTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    std::string list;
+    for (const char* name : {"one.fit", "two.fit", "three.fit"}) {
+      list += image_line(1000, 11000, name) + "\n";
+      work_.write(name, "pixels");
+    }
+    work_.write("images.dat", list);
+  }
+  static std::string image_line(unsigned low, unsigned high, const char* name) {
+    char tail[128];
+    std::snprintf(tail, sizeof tail, "%5u %5u  %5d %5d %9ld 1 %s", low, high, 100, 80, 2880L, name);
+    return std::string(76, ' ') + tail;
+  }
+  void find(const char* name, int line) {
+    chart_->found.type = FOUND_IMAGE;
+    std::memset(chart_->found.text, 0, sizeof chart_->found.text);
+    std::strcpy(chart_->found.text, name);
+    std::strcpy(chart_->found.text + std::strlen(name) + 1, "images.dat");
+    chart_->found.aux[2] = line;
+  }
+  std::vector<std::string> list() const { return read_lines(work_.file("images.dat")); }
+};
+
+TEST_F(ImageListTest, TopDeleteAndNewRanges) {
+  find("three.fit", 2);
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "top"), 1);
+  EXPECT_EQ(list(), (std::vector<std::string>{image_line(1000, 11000, "three.fit"), image_line(1000, 11000, "one.fit"),
+                                              image_line(1000, 11000, "two.fit")}));
+  EXPECT_EQ(chart_->found.aux[2], 0);
+
+  find("one.fit", 1);
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "con 100,200"), 1);
+  EXPECT_EQ(list()[1], image_line(100, 200, "one.fit"));
+  EXPECT_EQ(run(2401), 1);
+  EXPECT_EQ(list()[1], image_line(75, 175, "one.fit"));
+
+  find("two.fit", 2);
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "DEL"), 1);
+  EXPECT_EQ(list().size(), 2u);
+  EXPECT_FALSE(exists("two.fit"));
+  EXPECT_EQ(chart_->found.type, 0);
+  EXPECT_TRUE(exists("one.fit"));
+}
+
+TEST_F(ImageListTest, RenamingTakesOnlyANewNameInTheSameFolder) {
+  find("two.fit", 1);
+  for (const char* refused : {"../two.fit", "sub/two.fit", "..", "one.fit", "C:two.fit"}) {
+    EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, refused), 2808) << refused;
+  }
+  EXPECT_EQ(list()[1], image_line(1000, 11000, "two.fit"));
+  EXPECT_TRUE(exists("two.fit"));
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "deux.fit"), 0);
+  EXPECT_EQ(list()[1], image_line(1000, 11000, "deux.fit"));
+  EXPECT_TRUE(exists("deux.fit"));
+  EXPECT_FALSE(exists("two.fit"));
+}
+
+TEST_F(ImageListTest, ALineThatNoLongerNamesTheImageIsLeftAlone) {
+  find("two.fit", 0);  // line 0 names one.fit
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "del"), 2809);
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "zwei.fit"), 2809);
+  EXPECT_EQ(list().size(), 3u);
+  EXPECT_TRUE(exists("one.fit"));
+  EXPECT_TRUE(exists("two.fit"));
+  EXPECT_EQ(chart_->found.type, FOUND_IMAGE);
+  find("two.fit", 7);  // past the list
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "del"), 0);
+  EXPECT_EQ(list().size(), 3u);
+}
+
+TEST_F(FamilyTest, SurveyImageRequests) {
+  struct CASE {
+    int id;
+    const char* text;
+    int result;
+    double width, height;
+    const char* options;
+  } cases[] = {
+      {2035, "30", 1, 30, 30, ""},
+      {2035, "2x1d", 1, 120, 60, ""},
+      {2035, "90x60\"", 1, 1.5, 1, ""},
+      {2035, "30x20 -x", 1, 30, 20, " -x"},
+      {2035, "abc", 0, 0, 0, nullptr},
+      {2035, "0", 0, 0, 0, nullptr},
+      {2161, "", 1, 0, 0, ""},  // the default size
+      {2410, "", 1, 15, 15, " -1"},
+  };
+  for (const CASE& c : cases) {
+    calls.clear();
+    EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
+    const CALL* request = last_call("request_dss_image");
+    if (!c.options) {
+      EXPECT_EQ(request, nullptr) << c.text;
+      continue;
+    }
+    ASSERT_NE(request, nullptr) << c.text;
+    EXPECT_NEAR(request->a, c.width, 1e-9) << c.text;
+    EXPECT_NEAR(request->b, c.height, 1e-9) << c.text;
+    EXPECT_EQ(request->text, c.options) << c.text;
+  }
+  // A smaller limit for downloads, and a field smaller than it.
+  settings("MAX_DSS_DOWNLOAD=10\n");
+  EXPECT_EQ(run(2410), 1);
+  EXPECT_NEAR(last_call("request_dss_image")->a, 10.0, 1e-9);
+  chart_->projection.scale = 600.0 * 200.0;
+  double w = 0, h = 0;
+  get_field_size_arcmin(chart_, &w, &h);
+  EXPECT_NEAR(w, 200 * 3437.746770784939 / 120000.0, 1e-9);
+  EXPECT_EQ(run(2410), 1);
+  EXPECT_NEAR(last_call("request_dss_image")->a, w, 1e-4);
+  EXPECT_NEAR(last_call("request_dss_image")->b, h, 1e-4);
+}
+
+TEST_F(FamilyTest, ImageListsPlatesAndTheCache) {
+  images_in_view[0] = 1;
+  images_in_view[1] = 2;
+  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 1);
+  EXPECT_EQ(last_call("cycle_image_list")->text, "realsky.dat");
+  images_in_view[1] = 1;
+  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 0);
+  images_in_view[0] = 3;
+  calls.clear();
+  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 1);
+  EXPECT_EQ(calls_of("cycle_image_list"), 1);
+
+  EXPECT_EQ(run(CMD_SURVEY_PLATE), 1);
+  EXPECT_EQ(calls_of("purge_realsky_cache"), 1);
+
+  work_.write("zorva.dat", "");
+  get_setting(nullptr);
+  EXPECT_EQ(run(CMD_SURVEY_IMAGE_FILE, "plate.fit"), 1);
+  EXPECT_EQ(last_call("add_plate")->text, "plate.fit");
+  EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, angles::TWO_PI - 1.0);
+  EXPECT_DOUBLE_EQ(chart_->projection.centre_dec, 0.5);
+  EXPECT_STREQ(get_setting("DSS_PATH"), "plate.fit");
+  plate_result = -1;
+  chart_->projection.centre_ra = 2.0;
+  EXPECT_EQ(run(CMD_SURVEY_IMAGE_FILE, "bad.fit"), 1197);
+  EXPECT_EQ(chart_->projection.centre_ra, 2.0);
+  // Until the image lists are built the commands find nothing to do.
+  CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
+  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 0);
+  EXPECT_EQ(run(CMD_SURVEY_IMAGE_FILE, "plate.fit"), 1197);
+}
+
+// ---------------------------------------------------------------- USNO-A, catalogues, elements
+
+TEST_F(FamilyTest, UsnoAFields) {
+  chart_->projection.centre_dec = 60.0 * kDeg;
+  chart_->data_drive = 'F';
+  USNO_A2_FLAG = 1;
+  EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "30"), 1);
+  const CALL* extraction = last_call("extract_usno_a");
+  ASSERT_NE(extraction, nullptr);
+  EXPECT_NEAR(extraction->a, 1.0, 1e-12) << "30' at 60 degrees is a degree of RA";
+  EXPECT_NEAR(extraction->b, 0.5, 1e-12);
+  EXPECT_EQ(extraction->text.substr(0, 3), "70 ") << "the chart's data drive";
+  EXPECT_TRUE(exists("a10.dat"));
+  // At the pole the box is the whole circle, never infinite.
+  chart_->projection.centre_dec = angles::HALF_PI;
+  EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "30x10"), 1);
+  EXPECT_EQ(last_call("extract_usno_a")->a, 360.0);
+  EXPECT_NEAR(last_call("extract_usno_a")->b, 10.0 / 60.0, 1e-12);
+  calls.clear();
+  EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "0"), 1);
+  EXPECT_EQ(calls_of("extract_usno_a"), 0);
+  EXPECT_FALSE(exists("a10.dat"));
+  EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "none"), 0);
+
+  // The chart's field, at most MAX_Ax0_EXTRACT (150') a side.
+  chart_->projection.centre_dec = 0.0;
+  chart_->projection.scale = 3000.0;  // 229' x 115'
+  EXPECT_EQ(run(CMD_USNO_A2_EXTRACTION), 1);
+  EXPECT_EQ(USNO_A2_FLAG, 0);
+  EXPECT_NEAR(last_call("extract_usno_a")->a, 2.5, 1e-12);
+  EXPECT_NEAR(last_call("extract_usno_a")->b, 100 * 3437.746770784939 / 3000.0 / 60.0, 1e-9);
+  EXPECT_EQ(run(CMD_USNO_A2_FIELD_EXTRACTION), 1);
+  EXPECT_EQ(USNO_A2_FLAG, 1);
+  work_.write("eso_a2.dat", "x");
+  work_.write("a10.dat", "x");
+  EXPECT_EQ(run(CMD_SHOW_FETCHED_STARS), 1);
+  EXPECT_FALSE(exists("eso_a2.dat"));
+  EXPECT_FALSE(exists("a10.dat"));
+  USNO_A2_FLAG = 0;
+}
+
+TEST_F(FamilyTest, CatalogueListsElementsAndAstrometry) {
+  EXPECT_EQ(run(CMD_USER_CATALOGUE_LIST, "tdf_list.dat"), 0);
+  EXPECT_EQ(last_call("rebuild_tdf_list")->text, "tdf_list.dat *.tdf");
+  EXPECT_EQ(last_call("rebuild_tdf_list")->a, 1);
+
+  work_.write("zorva.dat", "");
+  get_setting(nullptr);
+  EXPECT_EQ(run(CMD_IMPORT_ELEMENTS, "missing.txt"), 1040);
+  EXPECT_EQ(calls_of("merge"), 0);
+  work_.write("soft00cmt.txt", "elements\n");
+  EXPECT_EQ(run(CMD_IMPORT_ELEMENTS, "soft00cmt.txt"), 1);
+  EXPECT_EQ(last_call("merge")->text, "comets.dat soft00cmt.txt");
+  EXPECT_STREQ(get_setting("MPC_PATH"), "soft00cmt.txt");
+  merge_result = -3;
+  EXPECT_EQ(run(CMD_IMPORT_ELEMENTS, "soft00cmt.txt"), 2811);
+
+  chart_->found.number = 433;
+  EXPECT_EQ(run(CMD_ASTROMETRY, "obs.txt"), 0);
+  EXPECT_EQ(last_call("astrometry")->a, 433);
+  EXPECT_EQ(chart_->astrometry_offsets, (std::array<double, 2>{1.5, -0.25}));
+  astrometry_used = 0;
+  EXPECT_EQ(run(CMD_ASTROMETRY, "obs.txt"), 0);
+  EXPECT_EQ(chart_->astrometry_offsets, (std::array<double, 2>{0.0, 0.0}));
+}
+
+// ---------------------------------------------------------------- outside programs
+
+// The recorder stand-in in the place of every outside program; what it was
+// started with, once it has written it.
+class OutsideProgramTest : public FamilyTest {
+ protected:
+  void SetUp() override {
+    FamilyTest::SetUp();
+    recorded_ = work_.file("recorded.txt");
+    env_ = std::make_unique<testing_support::ScopedEnv>("ZORVA_RECORDED_ARGS", recorded_.c_str());
+    const std::string program = ZORVA_RECORD_ARGS;
+    settings("MPG_PROGRAM=" + program + "\nTOLVAN_PROGRAM=" + program + "\nGS_PROGRAM=" + program + "\n");
+  }
+  void TearDown() override {
+    env_.reset();
+    FamilyTest::TearDown();
+  }
+  std::vector<std::string> recorded() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!exists("recorded.txt") && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> lines = read_lines(recorded_);
+    std::remove(recorded_.c_str());
+    return lines;
+  }
+
+  std::string recorded_;
+  std::unique_ptr<testing_support::ScopedEnv> env_;
+};
+
+TEST_F(OutsideProgramTest, TheAsteroidProgram) {
+  chart_->found.type = FOUND_ASTEROID;
+  chart_->found.number = 433;
+  chart_->jd = 2460000.5;
+  chart_->time_step = 1.0;
+  EXPECT_EQ(run(CMD_ASTEROID_PROGRAM), 1);
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"-a433", "-j2460000.50000", "-s1.00000"}));
+  chart_->found.type = FOUND_COMET;
+  EXPECT_EQ(run(CMD_ASTEROID_PROGRAM), 0);
+}
+
+TEST_F(OutsideProgramTest, TheCompanionProgram) {
+  chart_->found.type = FOUND_COMET;
+  std::strcpy(chart_->found.text, "C/1995 O1 (Hale-Bopp)");
+  EXPECT_EQ(run(CMD_IMAGE_TO_COMPANION, "my image.fit"), 1);
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"my image.fit", "-zorva", "-ocC/1995 O1 (Hale-Bopp)"}));
+
+  // An unnumbered asteroid by name, from MPCORB elements; the second frame's
+  // scale.
+  numbered_asteroid_count = 1000;
+  chart_->found.type = FOUND_ASTEROID;
+  chart_->found.number = 5000;
+  std::strcpy(chart_->found.text, "2004 MN4");
+  chart_->asteroid_epoch = 2460600;
+  chart_->ccd2_ints = {1000, 500, 0};
+  chart_->ccd2_value = 2.0;
+  chart_->frame_values = {0, 0, 9.0, 4.5};
+  EXPECT_EQ(run(CMD_IMAGE_TO_COMPANION, "a.fit"), 1);
+  const double x = 9.0 / 1000 * 2.0 * 443.31363000655966;
+  char scale[64];
+  std::snprintf(scale, sizeof scale, "-y%lf,%lf", x, x);
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"a.fit", "-zorva", scale, "-f2.000000", "-oA2004 MN4"}));
+
+  // Anything else: the chart centre.
+  chart_->found.type = FOUND_GSC_STAR;
+  chart_->ccd2_value = 0.0;
+  chart_->projection.centre_ra = angles::TWO_PI - 90.0 * kDeg;
+  chart_->projection.centre_dec = -30.0 * kDeg;
+  EXPECT_EQ(run(CMD_IMAGE_TO_COMPANION, "b.fit"), 1);
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"b.fit", "-zorva", "-p90.000000,-30.000000", "-o"}));
+}
+
+TEST_F(OutsideProgramTest, PrintingThroughThePostScriptInterpreter) {
+  work_.write("gsdevice.nam",
+              "device   description                    options\r\n"
+              "pdfwrite PDF document\r\n"
+              "png16m   PNG picture                    -r150 -dNOSAFER -sOutputFile=/tmp/x\r\n");
+  chart_->printer_extra = {0, -1};
+  EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT), 0);
+  chart_->printer_extra = {0, 0};
+  std::strcpy(chart_->printer_port, "/dev/lp0");
+  EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT, "chart.pdf"), 1);
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                                  "-sOutputFile=chart.pdf", "crzy.ps"}));
+  EXPECT_TRUE(exists("crzy.ps"));
+  // The safe mode and the output file are the program's own.
+  chart_->printer_extra = {0, 1};
+  EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT), 1);
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r150",
+                                                  "-sOutputFile=crzy.prn", "crzy.ps"}));
+  chart_->printer_extra = {0, 2};
+  EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT), 2807) << "past the end of the list";
+  chart_->printer_extra = {0, 0};
+  for (const char* refused : {"-dNOSAFER", "|lpr", "page%d.png"}) {
+    EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT, refused), 2812) << refused;
+  }
+}
+
+TEST_F(FamilyTest, TheCatalogueFetcherGetsItsArgumentsAsAList) {
+  // RA 5h 34m 31.94s, Dec +22 0' 52.2".
+  chart_->projection.centre_ra = angles::TWO_PI - (5.0 + 34.0 / 60.0 + 31.94 / 3600.0) * 15.0 * kDeg;
+  chart_->projection.centre_dec = (22.0 + 52.2 / 3600.0) * kDeg;
+  const double field = zoom_field_size(chart_, chart_->zoom_level) * 60.0;
+  char radius[32];
+  std::snprintf(radius, sizeof radius, "%.2lf", field);
+  EXPECT_EQ(run(CMD_FETCH_FIELD), 0);
+  EXPECT_EQ(fetcher_arguments,
+            (std::vector<std::string>{"-ga", std::string("!ra=05+34+31.9&dec=%2B22+00+52.20&object=&radmax=") + radius,
+                                      "eso_a2.dat"}));
+  chart_->projection.centre_dec = -(22.0 + 52.2 / 3600.0) * kDeg;
+  EXPECT_EQ(run(CMD_FETCH_FIELD), 0);
+  EXPECT_EQ(fetcher_arguments.at(1).substr(0, 34), "!ra=05+34+31.9&dec=%2D22+00+52.20&");
+
+  EXPECT_EQ(run(CMD_FETCH_REGION), 0);
+  std::snprintf(radius, sizeof radius, "%.3lf", field);
+  EXPECT_EQ(fetcher_arguments, (std::vector<std::string>{"83.633", "-22.015", radius}));
 }
 
 }  // namespace
