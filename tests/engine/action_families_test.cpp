@@ -259,6 +259,7 @@ class FamilyTest : public layer_testing::LayerChartTest {
   void settings(const std::string& lines) {
     work_.write("zorva.dat", lines);
     get_setting(nullptr);
+    install_setting_reader();  // the process service reads them too
   }
   bool exists(const std::string& name) const {
     struct stat st;
