@@ -78,18 +78,13 @@ constexpr double kHalfLunation = 14.75;
 // A typed number; 0 when the text holds none.
 double typed_value(const char* text) { return text ? text_decimal(text) : 0.0; }
 bool is_empty(const char* text) { return !text || !*text; }
-bool is_blank(const char* text) {
-  if (!text) return true;
-  while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
-  return *text == '\0';
-}
 bool imperial(const CHART_INFO* chart) { return (chart->format_flags_2 & kImperialUnits) != 0; }
 
 // ------------------------------------------------------------ observer
 
 // 101, 102: the site's longitude or latitude with its hemisphere letter.
 int set_site_coordinate(CHART_INFO* chart, int id, const char* text) {
-  if (is_blank(text)) return 0;
+  if (is_blank_text(text)) return 0;
   const bool latitude = id == CMD_SITE_LATITUDE;
   int status = 0;
   const double a = parse_lat_lon(text, &status, latitude ? 1 : 0);
@@ -208,7 +203,7 @@ int observer_on_found_object(CHART_INFO* chart, int result) {
 
 // 2357: the site (or, on the Earth map, the map's centre) at a named place.
 int go_to_place(CHART_INFO* chart, const char* text) {
-  if (is_blank(text)) return kPlaceNotFound;
+  if (is_blank_text(text)) return kPlaceNotFound;
   double lat = 0.0, lon = 0.0;  // degrees, longitude positive to the west
   if (CATALOGUE_SERVICES.find_place_by_name(text, &lat, &lon, chart->home_body) <= 0) return kPlaceNotFound;
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0) return kPlaceNotFound;
@@ -511,7 +506,7 @@ constexpr int kSmallestFieldColumn = 49;
 
 // 5: a new user overlay file named after the text, listed and selected.
 int new_user_overlay(CHART_INFO* chart, const char* text) {
-  if (is_blank(text)) return 0;
+  if (is_blank_text(text)) return 0;
   char name[32] = ".uov";
   if (make_unique_file_name(text, name, sizeof name) == 0) return 0;
   std::string first_line = "n ";
@@ -538,12 +533,6 @@ int new_user_overlay(CHART_INFO* chart, const char* text) {
   }
   std::fclose(list);
   return 0;
-}
-
-// A file name of the working folder itself: no folder, no drive, not "."
-// or "..".
-bool is_bare_file_name(const std::string& name) {
-  return !name.empty() && name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
 }
 
 // 2117: saves the chart as the mark file that marks.nam lists under the
@@ -601,7 +590,7 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
   switch (id) {
     case CMD_OVERLAY_LARGEST_FIELD:
     case CMD_OVERLAY_SMALLEST_FIELD:
-      if (is_blank(text)) return 0;
+      if (is_blank_text(text)) return 0;
       CATALOGUE_SERVICES.edit_overlay_list_field(
           text, chart->overlay_selected, id == CMD_OVERLAY_LARGEST_FIELD ? kLargestFieldColumn : kSmallestFieldColumn);
       return 1;

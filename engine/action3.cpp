@@ -92,11 +92,6 @@ constexpr size_t kDeviceNameWidth = 9;
 constexpr size_t kDeviceOptionsColumn = 40;
 
 bool is_empty(const char* text) { return !text || !*text; }
-bool is_blank(const char* text) {
-  if (!text) return true;
-  while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
-  return *text == '\0';
-}
 
 // The chart centre's true right ascension and its declination, degrees.
 double centre_ra_degrees(const CHART_INFO* chart) {
@@ -180,14 +175,10 @@ LISTED_IMAGE found_image(const FOUND_OBJECT& found) {
 // ('!') and not a compressed plate ('#').
 bool is_plain_image_name(const std::string& name) { return !name.empty() && name[0] != '!' && name[0] != '#'; }
 
-bool is_bare_name(const std::string& name) {
-  return !name.empty() && name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
-}
-
 // The image file's new name: the text in the image's own folder.  Empty
 // when the text is not a plain file name or a file of that name exists.
 std::string renamed_image(const std::string& old_name, const std::string& text) {
-  if (!is_plain_image_name(old_name) || !is_bare_name(text) || text.find('"') != std::string::npos) return {};
+  if (!is_plain_image_name(old_name) || !is_bare_file_name(text) || text.find('"') != std::string::npos) return {};
   const size_t folder_end = old_name.find_last_of("/\\");
   const std::string name = folder_end == std::string::npos ? text : old_name.substr(0, folder_end + 1) + text;
   if (platform::path_exists(name)) return {};
@@ -409,7 +400,7 @@ int extract_chart_field(CHART_INFO* chart, int id) {
 
 // 2052: comet and asteroid elements merged into the element file.
 int import_elements(const char* text) {
-  if (is_blank(text)) return kFileDoesNotOpen;
+  if (is_blank_text(text)) return kFileDoesNotOpen;
   std::FILE* file = platform::open_file(text, "rb");
   if (!file) return kFileDoesNotOpen;
   std::fclose(file);
@@ -496,7 +487,7 @@ bool is_safe_device_option(const std::string& word) {
 int print_through_interpreter(CHART_INFO* chart, const char* text) {
   const int d = chart->printer_extra[1];
   if (d < 0) return 0;
-  std::string output = is_blank(text) ? std::string(kPrinterOutput) : std::string(text);
+  std::string output = is_blank_text(text) ? std::string(kPrinterOutput) : std::string(text);
   trim_right(output);
   // A name the interpreter would read as an option, a pipe or a page
   // pattern is no file name.
@@ -590,7 +581,7 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
       return CATALOGUE_SERVICES.cycle_image_list(chart, "realsky.dat") >= 2 ? 1 : 0;
     case CMD_SURVEY_PLATE: CATALOGUE_SERVICES.purge_realsky_cache(); return 1;
     case CMD_SURVEY_IMAGE_FILE: {
-      if (is_blank(text)) return kPlateNotAdded;
+      if (is_blank_text(text)) return kPlateNotAdded;
       double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
       if (CATALOGUE_SERVICES.add_plate_to_realsky_index(text, 0, centre) != 0) return kPlateNotAdded;
       set_setting("DSS_PATH", text);
@@ -609,7 +600,7 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
       platform::remove_file(kFetchedStarsFile);
       return 1;
     case CMD_USER_CATALOGUE_LIST:
-      if (!is_blank(text)) CATALOGUE_SERVICES.rebuild_tdf_list(text, "*.tdf", 1);
+      if (!is_blank_text(text)) CATALOGUE_SERVICES.rebuild_tdf_list(text, "*.tdf", 1);
       return 0;
     case CMD_IMPORT_ELEMENTS: return import_elements(text);
     case CMD_ASTROMETRY: return run_astrometry(chart, text);
