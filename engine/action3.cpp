@@ -37,7 +37,7 @@
 
 namespace {
 
-// texts: 31, 107, 836-838, 1040, 1197-1199, 1347, 2521, 2807-2812
+// texts: 31, 107, 836-838, 1040, 1197-1199, 1347, 2521, 2807-2813
 constexpr int kListNotWritten = 31;
 constexpr int kMinorBodyNotFound = 107;
 constexpr int kNotAVariableName = 836;
@@ -55,6 +55,7 @@ constexpr int kImageNotInLine = 2809;
 constexpr int kFileNotWritten = 2810;  // "%s": the file
 constexpr int kElementsNotMerged = 2811;
 constexpr int kBadOutputFile = 2812;
+constexpr int kLineTooLong = 2813;  // "%s": the list
 
 constexpr const char* kMessageTitle = "ZORVA";
 
@@ -82,7 +83,9 @@ constexpr double kFrameScale = 443.31363000655966;
 // MPCORB element epochs lie above this Julian date.
 constexpr double kMpcorbEpochs = 2400000.0;
 
-constexpr int kImageLineLimit = 180;
+// Longer than any line of an image list: a list with a longer line is left
+// alone rather than cut.
+constexpr int kImageLineLimit = 1024;
 constexpr size_t kImageListLineLimit = 100000;
 // The low and high display values of an image list line.
 constexpr size_t kDisplayRangeColumn = 76;
@@ -224,12 +227,20 @@ int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
   if (!in) return kFileDoesNotOpen;
   std::vector<std::string> lines;
   std::string line;
-  bool too_long = false;
-  while (lines.size() < kImageListLineLimit && read_line_capped(in, line, kImageLineLimit, &too_long)) {
+  bool too_long = false, cut = false;
+  while (lines.size() < kImageListLineLimit && read_line_capped(in, line, kImageLineLimit, &cut)) {
+    too_long = too_long || cut;
     trim_right(line);
     lines.push_back(line);
   }
   std::fclose(in);
+  if (too_long) {
+    debug_log("Image list %s has a line longer than %d characters; it is left as it is", image.list.c_str(),
+              kImageLineLimit);
+    const auto message = format_text(kLineTooLong, "%s", image.list.c_str());
+    ShowMessageBox(kMessageTitle, message ? message->c_str() : image.list.c_str());
+    return 0;
+  }
   const int index = found.aux[2];
   if (index < 0 || static_cast<size_t>(index) >= lines.size()) return 0;
   std::string& entry = lines[static_cast<size_t>(index)];
@@ -276,7 +287,6 @@ int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
       }
     }
   }
-  if (too_long) debug_log("Image list %s: a line longer than %d characters was cut", image.list.c_str(), kImageLineLimit);
 
   // A renamed image is renamed before its list names it so.
   const auto from = platform::map_path(image.name);

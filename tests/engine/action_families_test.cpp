@@ -962,6 +962,13 @@ TEST_F(ImageListTest, ALineThatNoLongerNamesTheImageIsLeftAlone) {
   find("two.fit", 7);  // past the list
   EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "del"), 0);
   EXPECT_EQ(list().size(), 3u);
+  // A list with a line too long to keep whole is not rewritten.
+  const std::string damaged = read_file(work_.file("images.dat")) + std::string(1100, 'x') + "\n";
+  work_.write("images.dat", damaged);
+  find("two.fit", 1);
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "top"), 0);
+  EXPECT_EQ(read_file(work_.file("images.dat")), damaged);
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(FamilyTest, SurveyImageRequests) {
