@@ -65,6 +65,8 @@ void register_catalogue_layers() {
       .request_dss_image = request_dss_image,
       .purge_realsky_cache = purge_realsky_cache,
       .add_plate_to_realsky_index = add_plate_to_realsky_index,
+      .add_list_entry = add_list_entry,
+      .rebuild_tdf_list = rebuild_tdf_list,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

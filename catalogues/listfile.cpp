@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/namelists.h"
 #include "engine/textfmt.h"
@@ -152,8 +153,7 @@ int remove_list_entry(const char* list_name, int index) {
   std::string file = list.records[static_cast<size_t>(index)].substr(0, 12);
   while (!file.empty() && file.back() == ' ') file.pop_back();
   // Only a bare file name of the working folder is deleted.
-  const bool bare = !file.empty() && file.find_first_of("/\\:") == std::string::npos && file != "." && file != "..";
-  if (bare) platform::remove_file(file);
+  if (is_bare_file_name(file)) platform::remove_file(file);
   else if (!file.empty()) debug_log("List %s: '%s' is not a file of the working folder", list_name, file.c_str());
   list.records[static_cast<size_t>(index)] = list.records.back();
   list.records.pop_back();

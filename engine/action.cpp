@@ -39,11 +39,6 @@ constexpr int kSecondBodyRange = 50;
 // The widest field a zoom level can be given: the whole circle.
 constexpr double kMaxFieldArcseconds = 1296000.0;
 
-bool is_blank_text(const char* text) {
-  while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
-  return *text == '\0';
-}
-
 // The decimal value at the start of the text; false (value 0) when the
 // text starts with no finite number.
 bool read_decimal(const char* text, double* value) {
@@ -288,6 +283,12 @@ double text_decimal(const char* text) {
   double value = 0.0;
   read_decimal(text, &value);
   return value;
+}
+
+bool is_blank_text(const char* text) {
+  if (!text) return true;
+  while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+  return *text == '\0';
 }
 
 // ---------------------------------------------------------------- families

@@ -28,6 +28,8 @@ struct CHART_INFO;
 int execute_action(CHART_INFO* chart, int id, char* text);
 // The decimal number at the start of a command text; 0 when there is none.
 double text_decimal(const char* text);
+// True for a null text or one of blanks only.
+bool is_blank_text(const char* text);
 // The size of the text buffer that execute_action may write.
 constexpr int ACTION_TEXT_SIZE = 80;
 

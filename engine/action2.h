@@ -8,6 +8,9 @@
 // An id that a family does not handle gives 0 and changes nothing.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 struct CHART_INFO;
 
 // Site, height, observer body, atmosphere, conjunctions, eclipses and the
@@ -26,3 +29,25 @@ int run_catalogue_command(CHART_INFO* chart, int id, char* text);
 // Appends the found object's designation, position and the text to
 // "errata.dat".  1 when the found object is of a kind it writes, else 0.
 int write_errata_line(CHART_INFO* chart, const char* text);
+
+// The mark file in the working folder that holds a chart while it shows
+// the Earth map: "geoback.tmk" for the first chart of the chart table (and
+// a chart outside it), "geoback<handle>.tmk" for the others.
+std::string earth_map_save_file(const CHART_INFO* chart);
+
+// ---------------------------------------------------------------- catalogue helpers
+
+// Steps a display range (low, high) by command 2401-2404: down or up by a
+// quarter of its width, narrower by a seventh or wider by a fifth on each
+// side; each value is kept within 0..65535 and the two never end equal.  1;
+// 0 with nothing changed for any other id.
+int adjust_display_range(int32_t* low, int32_t* high, int id);
+// The chart's field in arcminutes; either pointer may be null.
+void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* height);
+// Copies the USNO-A index files of the edition in use (USNO_A2_FLAG) from
+// the data folders into the working folder.
+void copy_usno_a_indexes();
+// Appends the USNO-A stars of a box of width x height arcminutes around the
+// chart centre to "a10.dat", asking for each catalogue disc still needed.
+// 0.
+int extract_usno_a_field(CHART_INFO* chart, double width, double height);

@@ -61,6 +61,13 @@ int no_position_sentence(CHART_INFO* /*chart*/, char* out, double /*seconds*/) {
   out[0] = '\0';
   return -1;
 }
+int no_approach(CHART_INFO* /*chart*/, double /*jd*/, double* /*out*/) { return -1; }
+int no_approach_elements(CHART_INFO* /*chart*/, double /*jd*/) { return -1; }
+int no_next_approach(CHART_INFO* /*chart*/, int /*backwards*/) { return -1; }
+std::FILE* no_planet_map(int /*body*/) { return nullptr; }
+int no_element_merge(const char* /*target*/, const char* /*source*/) { return -1; }
+int no_astrometry(CHART_INFO* /*chart*/, const char* /*file*/, long /*number*/, double* /*out*/) { return -1; }
+int orbit_about_the_sun() { return BODY_SUN; }
 int no_planet_on_chart(CHART_INFO* /*chart*/) { return -1; }
 
 }  // namespace
@@ -86,6 +93,13 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .get_sun_altitude_sine = no_sun_altitude,
     .set_observer_body = only_store_observer_body,
     .make_position_sentence = no_position_sentence,
+    .refine_close_approach = no_approach,
+    .compute_approach_elements = no_approach_elements,
+    .find_next_approach = no_next_approach,
+    .open_planet_map = no_planet_map,
+    .merge_orbital_elements = no_element_merge,
+    .run_last_minute_astrometry = no_astrometry,
+    .current_orbit_body = orbit_about_the_sun,
     .find_planet_on_chart = no_planet_on_chart,
 };
 

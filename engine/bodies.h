@@ -12,12 +12,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct CHART_INFO;
 
 // A satellite of the element file whose elements give no place at the
 // chart's time (an answer of the satellite search by name).
 constexpr int SATELLITE_CANNOT_BE_PLACED = 2;
+
+// The answer of the close-approach refinement: the separation (radians),
+// the UT date of the least separation, the place (reversed RA, dec) of the
+// pair then, and two values of the solar-system code's own.
+constexpr int APPROACH_RESULT_DOUBLES = 6;
+constexpr int APPROACH_OUT_TIME = 1;
+constexpr int APPROACH_OUT_RA = 2;
+constexpr int APPROACH_OUT_DEC = 3;
 
 constexpr int BODY_COUNT = 96;
 constexpr int BODY_SUN = 0;
@@ -131,6 +140,30 @@ struct MOVING_BODY_TABLE {
   // The tracking sentence of the found object at the clock time plus
   // seconds into out (30 bytes); 0, or -1 (out empty) when there is none.
   int (*make_position_sentence)(CHART_INFO* chart, char* out, double seconds);
+  // The time of least separation of the chart's selected pair near jd into
+  // out (APPROACH_RESULT_DOUBLES); 0 when found, else nonzero.
+  int (*refine_close_approach)(CHART_INFO* chart, double jd, double* out);
+  // The eclipse elements of the pair's event near jd into the chart's
+  // eclipse_elements; 0, or -1 when there is none whose shadow touches the
+  // Earth.
+  int (*compute_approach_elements)(CHART_INFO* chart, double jd);
+  // Steps the chart's time to the next (backwards: previous) event of the
+  // pair and makes its elements; 0, or -1 when none was found.
+  int (*find_next_approach)(CHART_INFO* chart, int backwards);
+  // The body's surface-map file of its current variant, open "rb"; null
+  // when there is none.
+  std::FILE* (*open_planet_map)(int body);
+  // Merges the element records of a publication (source) into an element
+  // file (target); 0, negative when it could not.
+  int (*merge_orbital_elements)(const char* target, const char* source);
+  // The astrometry of an observation file for the asteroid, written as the
+  // remarks file; out = the mean offsets (arcseconds).  The number of
+  // observations used, -1 when the file is missing.
+  int (*run_last_minute_astrometry)(CHART_INFO* chart, const char* file, long number, double* out);
+  // The body number the current orbit record refers to (0 the Sun).
+  int (*current_orbit_body)();
+  // The found planet, or the one body whose disc meets the chart; -1 when
+  // there is none or more than one.
   int (*find_planet_on_chart)(CHART_INFO* chart);
 };
 
@@ -140,7 +173,9 @@ struct MOVING_BODY_TABLE {
 // epoch (0.0), the eclipse map is not drawn (-1), no comet is listed (0)
 // and no comet, satellite or asteroid name is found (-1); the Sun stands
 // below the horizon (-1.0); the observer's body is only stored (0); there is
-// no tracking sentence (-1); no body covers the chart (-1).
+// no tracking sentence (-1); no approach, eclipse or planet on the chart is
+// found (-1), no planet map opens (null), no elements are merged (-1), no
+// astrometry is made (-1) and the orbit record refers to the Sun (0).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

@@ -73,6 +73,10 @@ std::string_view bare_name(std::string_view path) {
   return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
+bool is_bare_file_name(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
+}
+
 std::FILE* open_data_file(std::string_view path, const char* mode) {
   const bool data_folders_only = mode[0] == 'c';
   if (data_folders_only) {

@@ -38,6 +38,9 @@ int get_data_dir(std::string& out, int n);
 // The part of a path after its last '\' (or '/'); the whole path when it has
 // none.
 std::string_view bare_name(std::string_view path);
+// True for the name of a file of the working folder itself: no folder, no
+// drive, not "." or "..".
+bool is_bare_file_name(std::string_view name);
 
 // Opens a data file: the bare name in the working folder, then the path as
 // given, then each data folder + path.  A mode starting with 'c' searches the

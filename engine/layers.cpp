@@ -57,6 +57,10 @@ int no_usno_extraction(int /*drive*/, const char* /*list*/, double /*ra*/, doubl
   return -3;
 }
 int no_usno_discs(double /*dec*/, double /*height*/) { return 0; }
+int no_list_entry(char* /*entry*/, size_t /*size*/, const char* /*list_name*/, const char* /*display_name*/) {
+  return -1;
+}
+int no_catalogue_list(const char* /*list_file*/, const char* /*pattern*/, int /*all_flag*/) { return -1; }
 int no_station_list(const char* /*code*/, char* line, size_t size) {
   if (line && size > 0) line[0] = '\0';
   return -1;
@@ -129,6 +133,8 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .request_dss_image = no_dss_request,
     .purge_realsky_cache = no_realsky_purge,
     .add_plate_to_realsky_index = no_realsky_index,
+    .add_list_entry = no_list_entry,
+    .rebuild_tdf_list = no_catalogue_list,
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
@@ -297,7 +303,7 @@ int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
   if (!(level >= 0.0)) level = 0.0;  // also a level that is not a number
   if (level > 20.0) level = 20.0;
   const double field = chart->zoom_widths[static_cast<size_t>(level)] * angles::DEGREES_PER_MILLIARCSECOND;
-  const int selected = chart->overlay_selected < 3 ? -1 : chart->overlay_selected;
+  const int selected = chart->overlay_selected < FIRST_USER_OVERLAY ? -1 : chart->overlay_selected;
 
   std::string line;
   read_list_line(list, line);

@@ -201,6 +201,13 @@ struct CATALOGUE_SERVICE_TABLE {
   int (*purge_realsky_cache)();
   // Appends a plate's line to realsky.dat, its centre to centre: 0, the header's failure, -2 not appended.
   int (*add_plate_to_realsky_index)(const char* fits_name, int flag, double* centre);
+  // Adds a record for display_name to a list file (marks.nam: finds the
+  // one of that name); entry holds a file-name template and receives the
+  // file name chosen.  0; -1 when the list cannot be opened or rewritten.
+  int (*add_list_entry)(char* entry, size_t size, const char* list_name, const char* display_name);
+  // Rebuilds a user-catalogue list from the definitions that match the
+  // pattern (all of them with all_flag).  0; -1 when it cannot be written.
+  int (*rebuild_tdf_list)(const char* list_file, const char* pattern, int all_flag);
 };
 
 // With nothing registered no object is found (-1), there is no image cache
@@ -211,10 +218,15 @@ struct CATALOGUE_SERVICE_TABLE {
 // says so); no place is found (-1); no record is read (-1, the output
 // empty) and numbers are written without separators; there is no image
 // list to cycle, no extractor to ask, no plate cache to purge and no plate
-// index to add to (-1 each).
+// index to add to (-1 each); no list entry is added and no catalogue list
+// rebuilt (-1).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;
+
+// overlay_selected: the four built-in overlays come first; a user overlay
+// is selected when it is this or above.
+constexpr int FIRST_USER_OVERLAY = 4;
 
 // Catalogue codes of find_object used outside the search.
 constexpr int32_t FIND_SOLAR_SYSTEM_BODY = 0x102E;  // body number 0..95

@@ -55,7 +55,7 @@ constexpr int kDiscText = 1199;
 constexpr int kBandDiscText = 1200;
 
 // Site heights.
-constexpr double kFeetPerMetre = 3.281541330018645;
+constexpr double kFeetPerMetre = 1.0 / METRES_PER_FOOT;
 constexpr double kAuAboveMetres = 1495978700.0;
 constexpr double kAuPerMetre = 6.684587153547039e-12;
 constexpr double kKmAboveMetres = 100000.0;
@@ -248,7 +248,7 @@ void tick_label_outlines(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (ch
 void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->earth_map_mode != 0; }
 
 void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  s.value = chart->overlay_selected < 4 ? text_or_empty(kNoUserOverlay) : selected_overlay_name(chart);
+  s.value = chart->overlay_selected < FIRST_USER_OVERLAY ? text_or_empty(kNoUserOverlay) : selected_overlay_name(chart);
 }
 
 void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s) {
@@ -262,7 +262,7 @@ void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s) {
 }
 
 void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
-  if (chart->overlay_selected < 3) {
+  if (chart->overlay_selected < FIRST_USER_OVERLAY) {
     s.grey = true;
   } else {
     s.ticked = chart->overlay_mode == mode;

@@ -93,6 +93,15 @@ int spawn_program(CHART_INFO* /*chart*/, const char* command_line, int flags, in
   return 0;
 }
 
+std::string quote_command_word(std::string_view word) {
+  std::string quoted = "\"";
+  for (const char c : word) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + '"';
+}
+
 struct FIND_HANDLE {
   std::vector<std::string> names;
   size_t next = 0;

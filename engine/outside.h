@@ -3,6 +3,9 @@
 // folder.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct CHART_INFO;
 
 // spawn_program's flag: wait until the program ends (or its time-out).
@@ -25,6 +28,11 @@ constexpr const char* SPAWN_FAILURE_LOG = "debug.dat";
 // and gives -1 too.  When exit_status is given it gets the exit status of
 // a waited-for program, else -1.  Starts and ends go to the debug log.
 int spawn_program(CHART_INFO* chart, const char* command_line, int flags, int* exit_status = nullptr);
+
+// The word as one quoted word of a command line for spawn_program: in
+// double quotes, each double quote inside doubled, so that blanks and
+// quotes in outside text (file and object names) stay inside the word.
+std::string quote_command_word(std::string_view word);
 
 // A directory search: the names of one folder's entries that match a
 // pattern, taken when the search starts.

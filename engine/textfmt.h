@@ -32,6 +32,11 @@ constexpr int RA_LEADING_ZERO = 8;      // keep a leading zero
 constexpr int RA_NO_UNITS = 32;         // blank the unit letters
 constexpr int RA_DECIMAL_HOURS = 1024;  // decimal hours, whatever the style
 
+// The units a site height may be typed and shown in, metres each.
+constexpr double METRES_PER_FOOT = 0.3048;
+constexpr double METRES_PER_MILE = 1609.344;
+constexpr double METRES_PER_HEIGHT_AU = 149597870000.0;
+
 // 1 only while format_lat_lon formats a longitude: degrees are 3 wide.
 extern int THREE_DIGIT_DEGREES;
 

@@ -1,5 +1,6 @@
 #include "engine/uiservices.h"
 
+#include "engine/outside.h"
 #include "engine/trace.h"
 
 int star_style_flags = 0;
@@ -74,3 +75,20 @@ OPEN_DOCUMENT_HOOK open_document_hook = nullptr;
 void register_open_document(OPEN_DOCUMENT_HOOK hook) { open_document_hook = hook; }
 
 int OpenDocument(const char* target, int is_url) { return open_document_hook ? open_document_hook(target, is_url) : 0; }
+
+namespace {
+START_SKYFETCH_HOOK start_skyfetch_hook = nullptr;
+}
+
+void register_start_skyfetch(START_SKYFETCH_HOOK hook) { start_skyfetch_hook = hook; }
+
+int StartSkyfetch(const std::vector<std::string>& arguments) {
+  if (start_skyfetch_hook) {
+    std::vector<const char*> words;
+    for (const std::string& argument : arguments) words.push_back(argument.c_str());
+    return start_skyfetch_hook(words.data(), static_cast<int>(words.size())) ? 1 : 0;
+  }
+  std::string line = "skyfetch";
+  for (const std::string& argument : arguments) line += " " + quote_command_word(argument);
+  return spawn_program(nullptr, line.c_str(), 0) == 0 ? 1 : 0;
+}

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- dialog colours
 
@@ -106,3 +108,17 @@ void register_open_document(OPEN_DOCUMENT_HOOK hook);
 // Opens the target through the registered hook; 0 (nothing opened) while
 // the user interface has registered none.
 int OpenDocument(const char* target, int is_url);
+
+// ---------------------------------------------------------------- catalogue fetcher
+
+// The user interface registers how it starts the catalogue fetcher
+// skyfetch with an argument list, keeping the process so that its end asks
+// for a redraw; the hook gives nonzero when the program started.  Null
+// removes it.
+using START_SKYFETCH_HOOK = int (*)(const char* const* arguments, int count);
+void register_start_skyfetch(START_SKYFETCH_HOOK hook);
+
+// Starts skyfetch with the arguments (not the program's name) through the
+// registered hook; without one, through spawn_program, not waited for.  1
+// when it started, 0 when not.
+int StartSkyfetch(const std::vector<std::string>& arguments);

@@ -508,6 +508,21 @@ void user_overlay_files() {
        datagen::encode_line_overlay(1, {{{83.0, -1.0, 1.0, 2.0}, {85.0, 2.0, -300.0, 50.0}, {60.0, 20.0, 0.0, 0.0}}}));
 }
 
+// The image list edits: the first byte picks the line (its bits 3 and up)
+// and the edit (its low three bits).
+void image_list_edits() {
+  std::string list;
+  for (const char* name : {"one.fit", "img.fit", "keep.fit"}) {
+    char tail[128];
+    std::snprintf(tail, sizeof tail, "%5u %5u  %5d %5d %9ld 1 %s\n", 1000u, 11000u, 100, 80, 2880L, name);
+    list += std::string(76, ' ') + tail;
+  }
+  for (int edit = 0; edit < 8; ++edit) {
+    seed("image_list_edit", "edit" + std::to_string(edit) + ".dat", std::string(1, static_cast<char>(8 + edit)) + list);
+  }
+  seed("image_list_edit", "short.dat", std::string(1, static_cast<char>(8 + 4)) + "img.fit\n");
+}
+
 // The menu bar's files: the first byte picks the reader of the harness.
 void menu_bar_files() {
   seed("menufiles", "win_menu.dat", with_prefix({0}, read_bytes(data_root / "text" / "win_menu.dat")));
@@ -1119,6 +1134,7 @@ int main(int argc, char** argv) {
   text_record_files();
   overlay_files();
   user_overlay_files();
+  image_list_edits();
   menu_bar_files();
   satellite_tables();
   toolbar_lists();

@@ -18,6 +18,9 @@
 #include "solar/solar_eclipse.h"
 #include "solar/tle.h"
 
+static_assert(APPROACH_RESULT_SIZE == APPROACH_RESULT_DOUBLES && APPROACH_TIME == APPROACH_OUT_TIME &&
+                  APPROACH_RA == APPROACH_OUT_RA && APPROACH_DEC == APPROACH_OUT_DEC,
+              "the engine reads the approach answer by these places");
 static_assert(POSITION_SENTENCE_SIZE == TRACKING_SENTENCE_SIZE, "the handle interface hands out the whole sentence");
 
 void register_solar_system() {
@@ -45,6 +48,13 @@ void register_solar_system() {
       .get_sun_altitude_sine = get_sun_altitude_sine,
       .set_observer_body = set_observer_body,
       .make_position_sentence = make_position_sentence,
+      .refine_close_approach = refine_close_approach,
+      .compute_approach_elements = compute_approach_elements,
+      .find_next_approach = find_next_approach,
+      .open_planet_map = open_planet_map,
+      .merge_orbital_elements = merge_orbital_elements,
+      .run_last_minute_astrometry = run_last_minute_astrometry,
+      .current_orbit_body = [] { return static_cast<int>(current_orbit.central_body); },
       .find_planet_on_chart = find_planet_on_chart,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;

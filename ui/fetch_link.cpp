@@ -133,6 +133,12 @@ bool start_skyfetch(const QStringList& arguments) {
   return true;
 }
 
+int start_skyfetch_for_engine(const char* const* arguments, int count) {
+  QStringList list;
+  for (int i = 0; i < count; ++i) list << QString::fromLocal8Bit(arguments[i]);
+  return start_skyfetch(list) ? 1 : 0;
+}
+
 QStringList skyfetch_region_arguments(double ra_degrees, double dec_degrees, double radius_arcmin) {
   return {QString::asprintf("%.3f", ra_degrees), QString::asprintf("%.3f", dec_degrees),
           QString::asprintf("%.3f", radius_arcmin)};

@@ -39,6 +39,10 @@ class FetchNoticeListener final : public QObject {
 // else skyfetch beside the running program, else skyfetch on PATH.
 bool start_skyfetch(const QStringList& arguments);
 
+// start_skyfetch for the engine's StartSkyfetch (engine/uiservices.h):
+// nonzero when it started.
+int start_skyfetch_for_engine(const char* const* arguments, int count);
+
 // The arguments of a region query (RA and Dec in degrees, radius in
 // arcminutes): "%.3f" of each.
 QStringList skyfetch_region_arguments(double ra_degrees, double dec_degrees, double radius_arcmin);

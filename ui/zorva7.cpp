@@ -155,6 +155,7 @@ CZorva7App::~CZorva7App() {
   register_ok_cancel(nullptr);
   register_ask_string(nullptr);
   register_open_document(nullptr);
+  register_start_skyfetch(nullptr);
   remove_key_state_reader();
 }
 
@@ -165,6 +166,7 @@ bool CZorva7App::InitInstance() {
   register_ok_cancel(ask_engine_question);
   register_ask_string(ask_engine_string);
   register_open_document(open_with_desktop);
+  register_start_skyfetch(start_skyfetch_for_engine);
   CommandLineText = command_line_;
   take_working_folder();
   MenuFileName = DEFAULT_MENU_FILE;

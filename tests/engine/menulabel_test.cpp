@@ -112,7 +112,7 @@ TEST_F(MenuLabelTest, SiteHeightWithItsUnit) {
   } cases[] = {
       {1200.0, 0, "1200m"},
       {250000.0, 0, "250 km"},
-      {1000.0, 16, "3282 ft"},
+      {1000.0, 16, "3281 ft"},  // 0.3048 m a foot
       {3.0e12, 0, "20 AU"},
   };
   for (const Case& c : cases) {

@@ -199,9 +199,11 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(shown.prompt, "Observing site");
          EXPECT_EQ(field_of(shown, 313)->value, 3) << "the Earth";
          EXPECT_EQ(field_of(shown, 313)->items.at(3), get_solar_body_name(3));
+         // The dialog showed the old site; its commands set the new one.
          char label[256];
          GetMenuItemLabel(h, label, -114);
-         EXPECT_EQ(field_of(shown, 471)->text, label);
+         EXPECT_EQ(field_of(shown, 471)->text, "W 71.00000 deg");
+         EXPECT_STREQ(label, "E 10.50000 deg");
          EXPECT_EQ(field_of(shown, 351)->text, "Longitude");
          // The engine reads the six texts through its site commands.
          char height[256];
