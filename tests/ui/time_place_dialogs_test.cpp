@@ -202,8 +202,9 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          // The dialog showed the old site; its commands set the new one.
          char label[256];
          GetMenuItemLabel(h, label, -114);
-         EXPECT_EQ(field_of(shown, 471)->text, "W 71.00000 deg");
-         EXPECT_STREQ(label, "E 10.50000 deg");
+         // Shown in the shipped site format: degrees, minutes and seconds.
+         EXPECT_EQ(field_of(shown, 471)->text, "W 71 00' 00.0\"");
+         EXPECT_STREQ(label, "E 10 30' 00.0\"");
          EXPECT_EQ(field_of(shown, 351)->text, "Longitude");
          // The engine reads the six texts through its site commands.
          char height[256];
