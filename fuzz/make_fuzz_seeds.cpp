@@ -1082,6 +1082,8 @@ void deepsky_remark_files() {
   seed("deepsky_remarks", "planet04.fea",
        with_prefix({14}, text_bytes({datagen::feature_line("Olympus Mons", std::string(70, 'x') + " volcano")})));
   seed("deepsky_remarks", "flg.dat", "\x0f--- ngcic\\fieldlog\\ori.txt\r\nNGC 1976 notes of the nebula\r\nIC 434 next\r\n");
+}
+
 // The image lists, FITS files and GIF images of the image layer.
 void image_files() {
   const datagen::IMAGE_CORNER c[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
