@@ -8,6 +8,7 @@
 // chart is of that size.
 #include <QEvent>
 #include <QLayout>
+#include <QImage>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -89,8 +90,11 @@ class ScreenshotWhenPainted : public QObject {
     if (!shown) return;
     // The window's widgets drawn into a picture: what the last paint sent
     // to the screen, without reading it back from the X server.
-    const QPixmap shot = shown->grab();
-    if (!shot.save(file_, "PNG", kScreenshotPngQuality)) std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file_));
+    // Saved as 24-bit colour: the PNG writer then has three bytes a pixel to
+    // filter and pack instead of four (a third less work for the same file).
+    const QImage shot = shown->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    if (!shot.save(file_, "PNG", kScreenshotPngQuality))
+      std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file_));
     shown->close();
   }
 
