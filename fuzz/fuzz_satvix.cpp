@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* line : {"1 25544U", "1 00005U", "1 99999U"}) {
     std::snprintf(text.line1, sizeof text.line1, "%s", line);
     const double m = get_standard_magnitude(chart.get(), &text);
-    if (!(m >= -12.8 && m <= 12.7) && m != SAT_UNKNOWN_MAGNITUDE) fuzzing::fail("magnitude out of range");
+    // A signed byte of tenths: -12.8 .. 12.7 (tenths x 0.1 may land a
+    // rounding step past the decimal bounds).
+    if (!(m >= -12.8 - 1e-9 && m <= 12.7 + 1e-9) && m != SAT_UNKNOWN_MAGNITUDE) fuzzing::fail("magnitude out of range");
   }
   free_chart_record(chart.get());
   return 0;
