@@ -40,6 +40,9 @@
 
 namespace {
 
+// The largest pixel radius a feature circle is drawn with.
+constexpr double kMaxFeatureReach = 1.0e6;
+
 constexpr int kJupiter = 5, kSaturn = 6;
 // Discs smaller than this (pixels) show neither grid nor features.
 constexpr double kFeatureMinRadius = 15.0;
@@ -308,7 +311,10 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
       const double rho = std::hypot(dx, dy);
       const double q = rho / rec.disc_radius;
       const double reach = size * k;
-      if (rho > 0.0 && q < 1.0) {
+      // A circle wider than any chart (a size read from a damaged file) is
+      // not drawn: its pixel radius would not fit an int.
+      if (!(std::fabs(reach) < kMaxFeatureReach)) {
+      } else if (rho > 0.0 && q < 1.0) {
         const int a = -static_cast<int>(std::trunc(dy * reach / rho)), b = static_cast<int>(std::trunc(dx * reach / rho));
         const int ratio = static_cast<int>(std::trunc(256.0 * std::sqrt(1.0 - q * q)));
         draw_ellipse(dev, x, y, a, b, ratio);

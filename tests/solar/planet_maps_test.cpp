@@ -662,6 +662,24 @@ TEST_F(FeatureTest, FeatureLinesAreReadAsTheirKindsSay) {
   EXPECT_EQ(chart_->list_pass_count, 3);
 }
 
+// A crater whose size a damaged file gives as 1e35 km is not drawn (its
+// pixel radius does not fit an int); one of 120 km is.
+TEST_F(FeatureTest, ACraterTooLargeForAnyChartIsNotDrawn) {
+  const auto [lon, lat] = mars_front();
+  auto drawn_calls = [&](const char* size) {
+    char text[256];
+    std::snprintf(text, sizeof text, "C %s %.2f %.2f Crater\n", size, lon + 10, lat);
+    use_features(text);
+    platform::RecordingContext dc;
+    draw(&dc, jd_);
+    return dc.calls().size();
+  };
+  // Its pen is chosen either way (two calls); the circle is drawn or not.
+  const size_t none = drawn_calls("0");
+  EXPECT_LE(drawn_calls("1e35"), none + 2);
+  EXPECT_GT(drawn_calls("120"), none + 2);
+}
+
 TEST_F(FeatureTest, SmallDiscsAndZeroDensityShowNoFeatures) {
   struct Case {
     const char* what;
