@@ -1,5 +1,6 @@
 #include "catalogues/hdecomp.h"
 
+#include <dlfcn.h>
 #include <fitsio.h>
 
 #include <algorithm>
@@ -26,6 +27,20 @@ long read_word(const uint8_t* p) {
   return long((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
 }
 
+using HDecompress = decltype(&fits_hdecompress);
+
+// cfitsio's H-decompress, from the library opened the first time a plate is
+// expanded (null, logged once, when it cannot be had).
+HDecompress hdecompress_routine() {
+  static const HDecompress routine = []() -> HDecompress {
+    void* library = ::dlopen(ZORVA_CFITSIO_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void* symbol = library ? ::dlsym(library, "fits_hdecompress") : nullptr;
+    if (!symbol) debug_log("The plate expander of %s cannot be loaded: %s\n", ZORVA_CFITSIO_SONAME, ::dlerror());
+    return reinterpret_cast<HDecompress>(symbol);
+  }();
+  return routine;
+}
+
 }  // namespace
 
 int expand_hcompressed(const uint8_t* data, size_t size, std::vector<uint16_t>& pixels, int* width, int* height) {
@@ -35,11 +50,13 @@ int expand_hcompressed(const uint8_t* data, size_t size, std::vector<uint16_t>& 
   const long count = side_a * side_b;
   if (count > HCOMP_MAX_PIXELS) return -1;
 
+  const HDecompress hdecompress = hdecompress_routine();
+  if (!hdecompress) return -1;
   std::vector<uint8_t> input(size + decoder_padding(count), 0);
   std::memcpy(input.data(), data, size);
   std::vector<int> values(size_t(count), 0);
   int nx = 0, ny = 0, scale = 0, status = 0;
-  fits_hdecompress(input.data(), 0, values.data(), &nx, &ny, &scale, &status);
+  hdecompress(input.data(), 0, values.data(), &nx, &ny, &scale, &status);
   if (status != 0 || long(nx) * long(ny) != count || nx <= 0 || ny <= 0) return -1;
   pixels.resize(size_t(count));
   for (long i = 0; i < count; ++i) pixels[size_t(i)] = uint16_t(std::clamp(values[size_t(i)], 0, 65535));
