@@ -51,8 +51,6 @@ constexpr int kImagePanelRequest = 2161;
 constexpr int kLandscape = 1;
 constexpr int kComponentColumn = 7, kComponentWidth = 42;
 constexpr uint32_t kAllGroups = 255;
-// ChartAction hands the engine at most this many characters of a text.
-constexpr size_t kEngineText = 79;
 constexpr int kPointsPerInch = 72;
 // The installer keeps the bits of the installed data components in the
 // chart's first galaxy-size value.
@@ -84,10 +82,10 @@ void show_with_name(QWidget* owner, int text, const std::string& name) {
 // working folder; one that is still too long is refused (empty result)
 // with a message, rather than cut into the name of another file.
 std::string engine_file_name(QWidget* owner, const std::string& name) {
-  if (name.size() <= kEngineText) return name;
+  if (name.size() <= ENGINE_TEXT_LIMIT) return name;
   const std::string relative =
       QDir::current().relativeFilePath(QString::fromStdString(name)).toStdString();
-  if (relative.size() <= kEngineText) return relative;
+  if (relative.size() <= ENGINE_TEXT_LIMIT) return relative;
   show_with_name(owner, kNameTooLong, name);
   return "";
 }
@@ -263,7 +261,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
     case CMD_IMAGE_PANEL_REQUEST: DISPATCH.chart_action(h, kImagePanelRequest, ""); break;
     case CMD_SURVEY_PLATE:
       if (ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
-        DISPATCH.chart_action(h, run.n, run.text.substr(0, kEngineText).c_str());
+        DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
         run.redraw = 1;
       }
       break;

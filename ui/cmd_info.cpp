@@ -79,7 +79,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_OBJECTS_IN_FIELD:
     case CMD_OBJECTS_BY_MAGNITUDE: {
       // The engine writes the listing of the chart's objects.
-      const int r = DISPATCH.chart_action(h, run.n, run.text.substr(0, 79).c_str());
+      const int r = DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
       if (r > 1) {
         run.message = r;
       } else {

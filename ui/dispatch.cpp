@@ -109,7 +109,6 @@ constexpr int kDoubleStarText = 713;  // texts: 713
 constexpr int kClusterNumber = 870;   // texts: 870
 constexpr int kBayerTitle = 918;      // texts: 918
 constexpr size_t kConstellationColumn = 43;
-constexpr size_t kEngineText = 79;
 constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
 
@@ -333,7 +332,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
       case FAMILY_NONE:
       case FAMILY_DISPATCH_TABLE:
       case FAMILY_FRAME: {
-        const std::string text = run.text.substr(0, kEngineText);
+        const std::string text = run.text.substr(0, ENGINE_TEXT_LIMIT);
         const int r = DISPATCH.chart_action(h, run.n, text.c_str());
         if (r > 1) {
           run.message = r;

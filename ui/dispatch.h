@@ -102,6 +102,10 @@ COMMAND_FAMILY command_family(int n);
 // Ids from 3000 on that the frame does not hand to the view are not.
 bool command_is_routed(int n);
 
+// ChartAction hands the engine at most this many characters of a command's
+// text; the dispatcher cuts a longer one to it.
+constexpr size_t ENGINE_TEXT_LIMIT = 79;
+
 // One run of a command: what the stages hand on to each other.
 struct COMMAND_RUN {
   int n = 0;             // the command; 0 once a stage took it

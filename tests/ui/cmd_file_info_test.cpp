@@ -514,6 +514,24 @@ TEST_F(CommandFamiliesTest, TheComponentListTogglesOnDoubleClickAndInstallsAChan
   EXPECT_TRUE(calls.empty());
 }
 
+// The engine keeps 79 characters of a command's text: a longer path goes as
+// a name relative to the working folder, or is refused, never cut.
+TEST_F(CommandFamiliesTest, ALongFileNameIsMadeRelativeOrRefusedButNeverCut) {
+  const std::string inside = std::string(70, 'a') + ".tle";
+  answers_ = {typed(work_file(inside))};
+  run(2118);
+  EXPECT_EQ(calls, std::vector<std::string>{"action(2118 " + inside + ")"});
+  EXPECT_TRUE(messages_.empty());
+
+  calls.clear();
+  const std::string elsewhere = "/" + std::string(90, 'b') + "/plate.fits";
+  answers_ = {typed(elsewhere)};
+  run(2119);
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].text.toStdString().find(elsewhere), std::string::npos);
+}
+
 TEST_F(CommandFamiliesTest, ThePrinterFontIsShownInScreenPixelsAndKeptInPoints) {
   CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
   font = {};
