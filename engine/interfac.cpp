@@ -822,7 +822,7 @@ char** LoadNameList(const char* file, int column, int width, int* count, bool* i
 // ---------------------------------------------------------------- solar-system runs
 
 int MakeEphemeris(int h, int as_text, int steps) {
-  return run_entry(ENTRY_GUARDED, -1, [&] {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !MENU_LABEL_SERVICES.make_ephemeris) return -1;
     return MENU_LABEL_SERVICES.make_ephemeris(chart, as_text, steps);
@@ -831,7 +831,7 @@ int MakeEphemeris(int h, int as_text, int steps) {
 
 int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
                           double max_magnitude, int sunlit_only) {
-  return run_entry(ENTRY_GUARDED, -1, [&] {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !pattern || !INFO_TEXT_SERVICES.search_satellite_passes) return -1;
     return INFO_TEXT_SERVICES.search_satellite_passes(chart, pattern, days, min_altitude, max_sun_altitude,

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/chart.h"
@@ -11,6 +12,7 @@
 #include "engine/fonts.h"
 #include "engine/palette.h"
 #include "engine/stackall.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -317,4 +319,19 @@ void bump_file_number(char* name) {
     }
     *p = '0';
   }
+}
+
+int bump_to_free_file_number(char* name) {
+  if (!name) return 0;
+  const std::string first = name;
+  // A run of k digits turns after 10^k names; a long run is tried only as
+  // far as a folder could hold.
+  constexpr long kMostTries = 100000;
+  for (long tries = 0; tries < kMostTries; ++tries) {
+    bump_file_number(name);
+    if (first == name) return tries == 0 ? 0 : -1;
+    if (!platform::path_exists(name)) return 0;
+  }
+  std::memcpy(name, first.c_str(), first.size() + 1);
+  return -1;
 }

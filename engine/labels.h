@@ -50,3 +50,11 @@ void use_label_grid(bool on);
 // width ("99" becomes "00").  Device names (beginning with com, lpt or prn,
 // in any case) and names without digits stay as they are.
 void bump_file_number(char* name);
+
+// The next numbered file name after `name` that names no existing file:
+// bump_file_number, again past each name that exists, so that a series of
+// numbered files is never written over.  0 with name the free name (a
+// name that bump_file_number leaves as it is stays as it is); -1 when a
+// whole turn of the digit run found no free name (name is then as it
+// came).
+int bump_to_free_file_number(char* name);

@@ -16,6 +16,7 @@
 #include "catalogues/picklist.h"
 #include "engine/action.h"
 #include "engine/heap.h"
+#include "engine/install.h"
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/namelists.h"
@@ -89,6 +90,11 @@ namespace {
 
 int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
 
+// GetDistanceText without its default argument.
+int distance_text(int h, const double a[2], const double b[2], char* text, size_t size) {
+  return GetDistanceText(h, a, b, text, size);
+}
+
 // The first table rows: the three-state display flags.
 constexpr int kThreeStateRows = 5;
 constexpr int kDisplayFlags = 22;
@@ -103,15 +109,11 @@ constexpr int kDoubleStarText = 713;  // texts: 713
 constexpr int kClusterNumber = 870;   // texts: 870
 constexpr int kBayerTitle = 918;      // texts: 918
 constexpr size_t kConstellationColumn = 43;
-constexpr size_t kEngineText = 79;
 constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
 
 // Shown for a command whose code is not in this version.
 constexpr int kNotAvailable = 1601;  // texts: 1601
-
-// Characters of an event table's title shown in its pick list.
-constexpr int kEventTitleWidth = 40;
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
@@ -128,6 +130,9 @@ int constellation_at(const std::string& line) {
 const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     ChartAction,       GetChartParam,  SetChartParam, XorChartParam,         SetChartParamDouble,
     GetObjectPosition, SetChartCentre, ListComets,    find_object_by_number,
+    // The file, output, help and information commands.
+    GetChartParamPtr, WritePostScript, ShowObjectRemarks, MakeEphemeris, SearchSatellitePasses, distance_text,
+    install_components,
 };
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
 
@@ -327,7 +332,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
       case FAMILY_NONE:
       case FAMILY_DISPATCH_TABLE:
       case FAMILY_FRAME: {
-        const std::string text = run.text.substr(0, kEngineText);
+        const std::string text = run.text.substr(0, ENGINE_TEXT_LIMIT);
         const int r = DISPATCH.chart_action(h, run.n, text.c_str());
         if (r > 1) {
           run.message = r;
@@ -376,72 +381,6 @@ void CZorva7View::ViewCase(COMMAND_RUN& run) {
     case CMD_IDENTIFY_REDRAW: run.redraw = 1; break;
     default: break;
   }
-}
-
-void CZorva7View::FileCommand(COMMAND_RUN& run) {
-  switch (run.n) {
-    case CMD_MARGINS: run.redraw = OpenMarginsDialog(chart(), this); break;
-    default:
-      // TODO: not yet built
-      run.message = kNotAvailable;
-      break;
-  }
-}
-
-void CZorva7View::InfoCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  std::string topic;
-  switch (run.n) {
-    case CMD_HELP_CONTENTS: topic = "main menu"; break;
-    case CMD_HELP_FIRST_PAGE: topic = "page 1"; break;
-    case CMD_HELP_KEYS: topic = "?1"; break;
-    case CMD_HELP_ABOUT: topic = "zorva"; break;
-    case CMD_RECENT_CHANGES: topic = "recent"; break;
-    case CMD_INFORMATION_WINDOW: topic = "!OBJ1"; break;
-    case CMD_OBJECT_MORE: {
-      if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_OVERLAY_ELEMENT) {
-        const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);
-        if (kind == 0) {
-          const auto* name = static_cast<const char*>(GetChartParamPtr(h, PARAM_FOUND_TEXT));
-          topic = std::string("!") + (name ? name : "");
-        } else {
-          topic = kind == 1 ? "!conbou" : "constellation lines";
-        }
-      }
-      break;
-    }
-    case CMD_DATE_INFORMATION: break;
-    case CMD_EVENT_TABLES: {
-      // The event tables: the pick list, then the chosen table (its path is
-      // the line up to the first blank) in the remarks file.
-      if (list_event_tables() <= 0) return;
-      std::string line;
-      // texts: 1405
-      if (PickLineFromListFile(language_text(1405), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
-                               kEventTitleWidth) < 0)
-        return;
-      size_t end = 0;
-      while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
-      if (copy_event_table(line.substr(0, end).c_str()) != 0) return;
-      topic = "!OBJ1";
-      break;
-    }
-    default:
-      // TODO: not yet built
-      run.message = kNotAvailable;
-      return;
-  }
-  busy_ = 1;
-  if (topic.empty()) {
-    const int32_t type = DISPATCH.get_param(h, PARAM_FOUND_TYPE);
-    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DATE);
-    BeginWaitCursor();
-    if (ShowObjectRemarks(h) == 1) topic = "!OBJ1";
-    SetArrowCursor();
-    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, type);
-  }
-  if (!topic.empty()) ShowHelp(topic.c_str(), h, &run.redraw);
-  busy_ = 0;
 }
 
 void CZorva7View::PositionCommand(COMMAND_RUN& run) {

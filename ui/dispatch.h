@@ -4,6 +4,7 @@
 // chart engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -78,6 +79,15 @@ struct DISPATCH_SERVICES {
   int (*set_chart_centre)(int h, const double position[2], int frame);
   int (*list_comets)(int h);
   int (*find_object_by_number)(CZorva7View* view, int code, int prompt);
+  // The file, output, help and information commands.
+  void* (*get_param_ptr)(int h, int id);
+  int (*write_postscript)(int h, const char* file, int landscape);
+  int (*show_object_remarks)(int h);
+  int (*make_ephemeris)(int h, int as_text, int steps);
+  int (*search_satellite_passes)(int h, const char* pattern, double days, double min_altitude,
+                                 double max_sun_altitude, double max_magnitude, int sunlit_only);
+  int (*get_distance_text)(int h, const double a[2], const double b[2], char* text, size_t size);
+  int (*install_components)(const char* source_folder, const char* codes);
 };
 extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
 extern DISPATCH_SERVICES DISPATCH;
@@ -91,6 +101,10 @@ COMMAND_FAMILY command_family(int n);
 // four tables, a case of the switch, or a command of the engine's id map.
 // Ids from 3000 on that the frame does not hand to the view are not.
 bool command_is_routed(int n);
+
+// ChartAction hands the engine at most this many characters of a command's
+// text; the dispatcher cuts a longer one to it.
+constexpr size_t ENGINE_TEXT_LIMIT = 79;
 
 // One run of a command: what the stages hand on to each other.
 struct COMMAND_RUN {

@@ -732,7 +732,7 @@ CMakeEphemDlg::CMakeEphemDlg(int h, QWidget* parent) : CFormDlg(MAKE_EPHEM_FORM,
 }
 
 int OpenMakeEphemDialog(int h, QWidget* parent) {
-  if (MakeEphemeris(h, 0, 0) == -2) return kNoObject;
+  if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   CMakeEphemDlg dialog(h, parent);
   dialog.step = time_step_text(h);
   dialog.count = GetChartParam(h, PARAM_ANIM_COUNT_1);
@@ -740,7 +740,7 @@ int OpenMakeEphemDialog(int h, QWidget* parent) {
   SetChartParam(h, PARAM_ANIM_COUNT_1, dialog.count);
   DISPATCH.chart_action(h, kStepCommand, dialog.step.c_str());
   BeginWaitCursor();
-  const int r = MakeEphemeris(h, 1, dialog.count);
+  const int r = DISPATCH.make_ephemeris(h, 1, dialog.count);
   SetArrowCursor();
   if (r != 0) return kEphemerisFailed;
   show_object_text(h);
@@ -833,7 +833,7 @@ void CTracksDlg::set_state() {
 }
 
 int OpenTracksDialog(int h, QWidget* parent) {
-  if (MakeEphemeris(h, 0, 0) == -2) return kNoObject;
+  if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS));
   if (!colours) return 0;
   CTracksDlg dialog(parent);
@@ -859,7 +859,7 @@ int OpenTracksDialog(int h, QWidget* parent) {
   DISPATCH.chart_action(h, kStepCommand, dialog.step.c_str());
   if (dialog.ended_with == kAddTrack) {
     BeginWaitCursor();
-    const int made = MakeEphemeris(h, 0, dialog.steps);
+    const int made = DISPATCH.make_ephemeris(h, 0, dialog.steps);
     SetArrowCursor();
     if (made != 0) return kEphemerisFailed;
   }
@@ -925,7 +925,7 @@ int OpenSatPassDialog(int h, QWidget* parent) {
   }
   if (dialog.run() != IDOK) return 0;
   BeginWaitCursor();
-  const int r = SearchSatellitePasses(h, dialog.names.c_str(), dialog.days, dialog.altitude, dialog.sun_altitude,
+  const int r = DISPATCH.search_satellite_passes(h, dialog.names.c_str(), dialog.days, dialog.altitude, dialog.sun_altitude,
                                       dialog.magnitude, dialog.sunlit ? 1 : 0);
   SetArrowCursor();
   if (r != 0) return kNoPasses;

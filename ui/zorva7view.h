@@ -191,6 +191,11 @@ class CZorva7View final : public QWidget {
   // row k, 4 to 8: overlays and marks.
   void OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run);
   void list_pick(int k, COMMAND_RUN& run);
+  // The file and output commands' helpers.
+  void write_bitmap_file(const std::string& name);
+  void install_data_components();
+  // The help window of the information and listing commands.
+  void show_information(COMMAND_RUN& run);
   void toggle_flag(int row, COMMAND_RUN& run);
   // Posts the command of the first (or every) entry with that key code; the
   // number posted.

@@ -316,6 +316,34 @@ TEST(BumpFileNumber, LastDigitsOfTheFileNameGoUpAtTheSameWidth) {
   }
 }
 
+// The next bitmap name never names a file that exists: it goes on past the
+// taken names, also after its digits turn, and gives up after one turn.
+TEST(BumpFileNumber, TheNextFreeNameSkipsFilesThatExist) {
+  testing_support::TempDir dir;
+  testing_support::ScopedCurrentDir here(dir.path());
+  struct Case {
+    const char* name;
+    std::vector<std::string> present;
+    int result;
+    const char* next;
+  } const cases[] = {
+      {"chart007.bmp", {}, 0, "chart008.bmp"},
+      {"chart99.bmp", {"chart00.bmp"}, 0, "chart01.bmp"},
+      {"chart07.bmp", {"chart08.bmp", "chart09.bmp"}, 0, "chart10.bmp"},
+      {"chart.bmp", {"chart.bmp"}, 0, "chart.bmp"},
+      {"s4.bmp", {"s0.bmp", "s1.bmp", "s2.bmp", "s3.bmp", "s5.bmp", "s6.bmp", "s7.bmp", "s8.bmp", "s9.bmp"}, -1,
+       "s4.bmp"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& file : c.present) dir.write(file, "taken");
+    char name[64];
+    std::snprintf(name, sizeof name, "%s", c.name);
+    EXPECT_EQ(bump_to_free_file_number(name), c.result) << c.name;
+    EXPECT_STREQ(name, c.next) << c.name;
+    for (const std::string& file : c.present) std::remove(dir.file(file).c_str());
+  }
+}
+
 class PostScriptLabelsTest : public LabelsTest {};
 
 TEST_F(PostScriptLabelsTest, LabelsAreWrittenAtOnceOnAPage) {
