@@ -92,7 +92,10 @@ class ScreenshotWhenPainted : public QObject {
     // to the screen, without reading it back from the X server.
     // Saved as 24-bit colour: the PNG writer then has three bytes a pixel to
     // filter and pack instead of four (a third less work for the same file).
-    const QImage shot = shown->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    // The grabbed pixmap goes before the picture is converted in place, so
+    // that no more than two copies of the window are held at once.
+    QImage shot = shown->grab().toImage();
+    shot.convertTo(QImage::Format_RGB888);
     if (!shot.save(file_, "PNG", kScreenshotPngQuality))
       std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file_));
     shown->close();
