@@ -10,6 +10,10 @@
 #include "engine/commands.h"
 
 class QWidget;
+struct TDF_DISPLAY_OPTIONS;
+namespace platform {
+class DrawContext;
+}  // namespace platform
 
 // The argument of the command being run (a drive letter for 2998, a value
 // the panels hand over with their commands).
@@ -78,6 +82,18 @@ struct DISPATCH_SERVICES {
   int (*set_chart_centre)(int h, const double position[2], int frame);
   int (*list_comets)(int h);
   int (*find_object_by_number)(CZorva7View* view, int code, int prompt);
+  // Position, time and observer; display settings and menus.
+  double (*get_param_double)(int h, int id);
+  void* (*get_param_ptr)(int h, int id);
+  int (*get_chart_centre)(int h, double position[2], int frame);
+  int (*set_zoom_level)(int h, double level, int relative);
+  int (*set_home_body)(int h, int body);
+  int (*picked_object_index)(int h);
+  int (*draw_cursor_symbols)(int h, platform::DrawContext* dc, int erase);
+  int (*find_in_user_catalogue)(const std::string& list_line, const char* name, double position[2]);
+  int (*get_user_catalogue_options)(std::string* list_line, TDF_DISPLAY_OPTIONS* options);
+  int (*set_user_catalogue_options)(const std::string& list_line, const TDF_DISPLAY_OPTIONS& options);
+  int (*set_setting)(const char* key, const char* value);
 };
 extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
 extern DISPATCH_SERVICES DISPATCH;
