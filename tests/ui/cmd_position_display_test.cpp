@@ -656,6 +656,13 @@ TEST_F(CommandFamilyTest, UserCatalogueMagnitudeLimits) {
     if (f.text == "-0.5") shown = f.text;
   EXPECT_EQ(shown, "-0.5");
   EXPECT_EQ(stored_options.mag_limit, -5);
+  DIALOG_FIELD magnitude;
+  magnitude.id = 471;  // the magnitude entry
+  magnitude.text = "-1.5";
+  answers_ = {ok_with({magnitude})};
+  run(2405);
+  EXPECT_EQ(stored_options.mag_limit, -15);
+  EXPECT_EQ(stored_options.display_mode, 2);
 }
 
 TEST_F(CommandFamilyTest, UserCatalogueListReturnsAfterEachDialog) {
