@@ -111,7 +111,8 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
       const bool map = run.n == CMD_OBJECTS_ON_MAP;
       const int r = DISPATCH.chart_action(h, run.n, "");
       if (!map && r != 0) {
-        if (r > 1) run.message = r;
+        // The engine's message (1: only a redraw); a failure shows nothing.
+        if (r > 0) run.message = r;
         break;
       }
       std::string line;
