@@ -550,6 +550,21 @@ TEST_F(CommandFamilyTest, CountryListOnlyInTheEarthMap) {
   EXPECT_NEAR(last_centre[1], 56.13 * angles::RADIANS_PER_DEGREE, 1e-9);
 }
 
+TEST_F(CommandFamilyTest, TheChartListShowsTheEnginesMessageInsteadOfTheList) {
+  action_result = 1275;
+  run(2317);
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(messages_.size(), 1u);
+  // The map's list is picked from whatever the engine answered.
+  work_.write("remarks.txt", list_file({"  10.5000 20.2500 Object one"}));
+  messages_.clear();
+  answers_ = {pick(0)};
+  run(2311);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_NEAR(last_centre[0], 10.5 * angles::RADIANS_PER_DEGREE, 1e-9);
+  EXPECT_NEAR(last_centre[1], 20.25 * angles::RADIANS_PER_DEGREE, 1e-9);
+}
+
 TEST_F(CommandFamilyTest, FollowToggle) {
   run(2116);
   EXPECT_EQ(params[PARAM_FOLLOW_OBJECT], 4);
