@@ -838,3 +838,7 @@ int SearchSatellitePasses(int h, const char* pattern, double days, double min_al
                                                       max_magnitude, sunlit_only);
   });
 }
+
+// ---------------------------------------------------------------- display settings and menus
+
+int draw_test_flags = 0;

@@ -288,3 +288,9 @@ int MakeEphemeris(int h, int as_text, int steps);
 // text.  0 written; 1 none met the tests; -1 otherwise.
 int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
                           double max_magnitude, int sunlit_only);
+
+// ---------------------------------------------------------------- display settings and menus
+
+// Test flags of the star drawing that the settings line inverts (bits 0x1,
+// 0x2 and 0x4); 0 normally.
+extern int draw_test_flags;

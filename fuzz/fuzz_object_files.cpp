@@ -1,6 +1,6 @@
 // The files behind the element editor, the user objects, the CCD frame and
 // the overlay settings: the first byte chooses the record to replace and
-// whether the user list is sorted, the rest is written as "comets.dat",
+// whether the user list is sorted (and the user object marked), the rest is written as "comets.dat",
 // "user_obj.nam" and the camera list, and taken as an overlay list.  Every
 // rewrite must leave a file that reads back with the count it wrote; the
 // editor's fields of an element line format as a record again; an overlay
@@ -25,6 +25,17 @@ int count_line(const char* name) {
   if (std::fscanf(file, "%d", &count) != 1) count = -1;
   std::fclose(file);
   return count;
+}
+
+// A file's bytes; empty when it does not open.
+std::string whole_file(const char* name) {
+  std::string text;
+  if (std::FILE* file = std::fopen(name, "rb")) {
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+    std::fclose(file);
+  }
+  return text;
 }
 
 }  // namespace
@@ -69,6 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (delete_comet_record(0) == 0 && count_line("comets.dat") != expected - 1)
       fuzzing::fail("a delete did not lower the count");
   }
+
+  // Marking a user object changes one blank into '*' and nothing else.
+  const std::string before(reinterpret_cast<const char*>(data + 1), size - 1);
+  const int marked = mark_user_object(index);
+  const std::string after = whole_file("user_obj.nam");
+  if (after.size() != before.size()) fuzzing::fail("marking changed the file's length");
+  size_t changed = 0;
+  for (size_t k = 0; k < after.size() && k < before.size(); ++k) {
+    if (after[k] == before[k]) continue;
+    ++changed;
+    if (before[k] != ' ' || after[k] != '*') fuzzing::fail("marking wrote something else than '*' over a blank");
+  }
+  if (changed != (marked == 0 ? 1u : 0u)) fuzzing::fail("marking changed a byte count other than its result says");
+  fuzzing::write_file("user_obj.nam", data + 1, size - 1);
 
   // The user objects: positions read back, an added object raises the count.
   std::vector<std::string> records;

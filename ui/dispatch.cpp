@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/drawtdf.h"
 #include "catalogues/picklist.h"
 #include "engine/action.h"
 #include "engine/heap.h"
@@ -20,6 +21,7 @@
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/namelists.h"
+#include "engine/settings.h"
 #include "engine/textfmt.h"
 #include "engine/trace.h"
 #include "solar/tables.h"
@@ -31,6 +33,7 @@
 #include "ui/scopedlg.h"
 #include "ui/keys.h"
 #include "ui/listdlg.h"
+#include "ui/mouse.h"
 #include "ui/msgbox.h"
 #include "ui/qhelp.h"
 #include "ui/toolbardlg.h"
@@ -133,6 +136,9 @@ const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     // The file, output, help and information commands.
     GetChartParamPtr, WritePostScript, ShowObjectRemarks, MakeEphemeris, SearchSatellitePasses, distance_text,
     install_components,
+    // Position, time and observer; display settings and menus.
+    GetChartParamDouble, GetChartCentre, SetZoomLevel, SetHomeBody, PickedObjectIndex, DrawCursorSymbols,
+    find_in_tdf_catalogue, get_tdf_display_options, set_tdf_display_options, set_setting,
 };
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
 
@@ -383,51 +389,8 @@ void CZorva7View::ViewCase(COMMAND_RUN& run) {
   }
 }
 
-void CZorva7View::PositionCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  switch (run.n) {
-    case CMD_VIEW_DIRECTION: run.redraw = OpenHorizonDialog(h, this); break;
-    case CMD_GO_TO_RA_DEC: run.redraw = GoToRaDec(); break;
-    case CMD_SET_TIME: run.redraw = SetTime(); break;
-    case CMD_GO_TO_ALT_AZ:
-    case CMD_GO_TO_ECLIPTIC:
-    case CMD_GO_TO_GALACTIC: run.redraw = OpenFramePositionDialog(h, run.n, this); break;
-    case CMD_SITE_DIALOG: run.redraw = OpenLocationDialog(h, this); break;
-    case CMD_TIME_STEP_PANEL: OpenTimeStepPanel(h, this); break;
-    case CMD_TIME_STEP_PANEL_APPLY:
-      if (CommandArgument == CTimeStepDlg::CLOSING) {
-        // The panel asked to close: it goes, and the next 2503 makes a new one.
-        if (TimeStepPanel) TimeStepPanel->deleteLater();
-        TimeStepPanel = nullptr;
-        break;
-      }
-      // TODO: not yet built
-      run.message = kNotAvailable;
-      break;
-    default:
-      // TODO: not yet built
-      run.message = kNotAvailable;
-      break;
-  }
-}
-
-void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  switch (run.n) {
-    case CMD_STAR_DISPLAY: run.redraw = OpenStarDisplayDialog(h, this); break;
-    case CMD_FULL_DATA: run.redraw = OpenFullDataDialog(h, this); break;
-    case CMD_COLOUR_SCHEME: run.redraw = OpenColourSchemeDialog(h, this, run.text); break;
-    case CMD_LEGEND_DIALOG: run.redraw = OpenLegendDialog(h, this); break;
-    case CMD_INVERSION_DIALOG: run.redraw = OpenInversionDialog(h, this); break;
-    case CMD_MEASUREMENTS: run.redraw = OpenMeasurementsDialog(h, this); break;
-    case CMD_FORMATS: run.redraw = OpenFormatsDialog(h, this); break;
-    case CMD_TOOLBAR_DIALOG: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
-    default:
-      // TODO: not yet built
-      run.message = kNotAvailable;
-      break;
-  }
-}
+// FileCommand is in ui/cmd_file.cpp, InfoCommand in ui/cmd_info.cpp, PositionCommand in
+// ui/cmd_position.cpp and DisplayCommand in ui/cmd_display.cpp.
 
 void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
   const int h = chart();

@@ -11,6 +11,10 @@
 #include "engine/commands.h"
 
 class QWidget;
+struct TDF_DISPLAY_OPTIONS;
+namespace platform {
+class DrawContext;
+}  // namespace platform
 
 // The argument of the command being run (a drive letter for 2998, a value
 // the panels hand over with their commands).
@@ -88,6 +92,18 @@ struct DISPATCH_SERVICES {
                                  double max_sun_altitude, double max_magnitude, int sunlit_only);
   int (*get_distance_text)(int h, const double a[2], const double b[2], char* text, size_t size);
   int (*install_components)(const char* source_folder, const char* codes);
+  // Position, time and observer; display settings and menus (get_param_ptr
+  // above).
+  double (*get_param_double)(int h, int id);
+  int (*get_chart_centre)(int h, double position[2], int frame);
+  int (*set_zoom_level)(int h, double level, int relative);
+  int (*set_home_body)(int h, int body);
+  int (*picked_object_index)(int h);
+  int (*draw_cursor_symbols)(int h, platform::DrawContext* dc, int erase);
+  int (*find_in_user_catalogue)(const std::string& list_line, const char* name, double position[2]);
+  int (*get_user_catalogue_options)(std::string* list_line, TDF_DISPLAY_OPTIONS* options);
+  int (*set_user_catalogue_options)(const std::string& list_line, const TDF_DISPLAY_OPTIONS& options);
+  int (*set_setting)(const char* key, const char* value);
 };
 extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
 extern DISPATCH_SERVICES DISPATCH;

@@ -375,6 +375,40 @@ void user_object_position(const std::string& line, double& ra, double& dec) {
   dec = degrees * angles::RADIANS_PER_DEGREE;
 }
 
+int mark_user_object(int index) {
+  if (index < 0) return 1;
+  std::FILE* file = platform::open_file(kUserObjects, "rb");
+  if (!file) return 1;
+  std::string text;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  std::fclose(file);
+  // The count line, then the records; a count past the file's lines stops
+  // at its last line.
+  size_t at = text.find('\n');
+  if (at == std::string::npos || index >= std::atoi(text.c_str())) return 1;
+  for (int k = 0; k < index && at != std::string::npos; ++k) at = text.find('\n', at + 1);
+  if (at == std::string::npos || at + 1 >= text.size()) return 1;
+  const size_t start = at + 1;
+  size_t end = text.find_first_of("\r\n", start);
+  if (end == std::string::npos) end = text.size();
+  const size_t length = end - start;
+  size_t mark = std::string::npos;
+  for (size_t c = 4; c + 2 < length && mark == std::string::npos; ++c) {
+    if (text[start + c] == ' ' && text[start + c + 1] == ' ') mark = start + c;
+  }
+  if (mark == std::string::npos) return 1;
+  text[mark] = '*';
+  std::string error;
+  if (!platform::rewrite_file(kUserObjects, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
+                              &error)) {
+    const std::string message = "user_obj.nam could not be saved: " + error;
+    ShowMessageBox(kTitle, message.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 // ---------------------------------------------------------------- the camera list
 
 std::vector<CCD_CAMERA> read_camera_list() {

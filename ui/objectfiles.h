@@ -104,6 +104,12 @@ int delete_user_object(int s);
 // The position of a record line: the RA in the stored form (minus 15 x
 // hours, radians) and the Dec (radians).
 void user_object_position(const std::string& line, double& ra, double& dec);
+// Marks record index of "user_obj.nam" with '*' at the first place from
+// column 4 where two blanks follow each other, searched up to two
+// characters before the line's end, and rewrites the file whole; the other
+// bytes stay as they were.  0 marked; 1 nothing to do (no such file or
+// record, or no two blanks in the line); -1 not rewritten.
+int mark_user_object(int index);
 
 // ---------------------------------------------------------------- the camera list
 

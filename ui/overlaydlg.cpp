@@ -267,11 +267,11 @@ void CUserObjDlg::button(int id) {
 int OpenUserObjectDialog(int h, QWidget* parent) {
   CUserObjDlg dialog(parent);
   double centre[2] = {};
-  GetChartCentre(h, centre, 1);
+  DISPATCH.get_chart_centre(h, centre, 1);
   dialog.ra = centre[0];
   dialog.dec = centre[1];
-  dialog.port = GetChartParam(h, PARAM_SCOPE_PORT);
-  dialog.skycomm = GetChartParam(h, PARAM_SCOPE_TYPE) == 1;
+  dialog.port = DISPATCH.get_param(h, PARAM_SCOPE_PORT);
+  dialog.skycomm = DISPATCH.get_param(h, PARAM_SCOPE_TYPE) == 1;
   dialog.run();
   if (dialog.code != 1) return 0;
   const double position[2] = {dialog.ra, dialog.dec};

@@ -1055,12 +1055,12 @@ int OpenButtonGridDialog(int h, int command, QWidget* parent) {
   constexpr int kBodyCatalogue = 4142;
   int mode = 0, current = -1;
   if (command == kZoomCommand) {
-    current = static_cast<int>(std::lround(GetChartParamDouble(h, PARAM_ZOOM_LEVEL))) - 1;
+    current = static_cast<int>(std::lround(DISPATCH.get_param_double(h, PARAM_ZOOM_LEVEL))) - 1;
   } else if (command == kGoToBodyCommand) {
     mode = 1;
   } else if (command == kHomeCommand) {
     mode = 2;
-    current = GetChartParam(h, PARAM_HOME_BODY);
+    current = DISPATCH.get_param(h, PARAM_HOME_BODY);
   } else {
     return 0;
   }
@@ -1068,14 +1068,14 @@ int OpenButtonGridDialog(int h, int command, QWidget* parent) {
   const int r = dialog.run();
   if (r < 0) return 0;
   if (mode == 0) {
-    SetZoomLevel(h, r + 1, 0);
+    DISPATCH.set_zoom_level(h, r + 1, 0);
   } else if (mode == 1) {
     double position[2] = {};
     const std::string number = std::to_string(r);
     if (DISPATCH.get_object_position(h, kBodyCatalogue, number.c_str(), position) != 0) return 0;
     DISPATCH.set_chart_centre(h, position, 1);
   } else {
-    SetHomeBody(h, r);
+    DISPATCH.set_home_body(h, r);
   }
   return 1;
 }

@@ -446,14 +446,14 @@ void CLocationDlg::fill_site_texts() {
 
 int OpenLocationDialog(int h, QWidget* parent) {
   CLocationDlg dialog(h, parent);
-  dialog.geocentric = GetChartParam(h, PARAM_GEOCENTRIC) != 0;
-  dialog.home_body = GetChartParam(h, PARAM_HOME_BODY);
+  dialog.geocentric = DISPATCH.get_param(h, PARAM_GEOCENTRIC) != 0;
+  dialog.home_body = DISPATCH.get_param(h, PARAM_HOME_BODY);
   dialog.humidity = after_colon(menu_label_text(h, 1296));     // texts: 1296
   dialog.temperature = after_colon(menu_label_text(h, 1297));  // texts: 1297
   dialog.pressure = after_colon(menu_label_text(h, 1298));     // texts: 1298
   if (dialog.run() != IDOK) return 0;
-  SetChartParam(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
-  SetHomeBody(h, dialog.home_body);
+  DISPATCH.set_param(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
+  DISPATCH.set_home_body(h, dialog.home_body);
   const std::pair<int, const std::string*> texts[] = {
       {101, &dialog.longitude}, {102, &dialog.latitude},     {103, &dialog.height},
       {2157, &dialog.humidity}, {2158, &dialog.temperature}, {2159, &dialog.pressure},
@@ -519,10 +519,10 @@ int OpenHorizonDialog(int h, QWidget* parent) {
     position[1] = -kZenithAltitude;
   } else {
     position[0] = r * angles::PI / 4.0;
-    position[1] = kViewHeightShare * GetChartParam(h, PARAM_HEIGHT) / GetChartParamDouble(h, PARAM_PROJECTION_SCALE);
+    position[1] = kViewHeightShare * DISPATCH.get_param(h, PARAM_HEIGHT) / DISPATCH.get_param_double(h, PARAM_PROJECTION_SCALE);
   }
   position[0] += angles::RADIANS_PER_ARCSECOND;
-  SetChartCentre(h, position, 2);
+  DISPATCH.set_chart_centre(h, position, 2);
   return 1;
 }
 
@@ -644,8 +644,8 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
   if (mode < 0) return 0;
   const int frame = kFrames[mode];
   double centre[2] = {0.0, 0.0};
-  if (GetChartCentre(h, centre, frame) != 0) return 0;
-  const bool turned = mode == 0 && GetChartParam(h, PARAM_AZIMUTH_CONVENTION) != 0;
+  if (DISPATCH.get_chart_centre(h, centre, frame) != 0) return 0;
+  const bool turned = mode == 0 && DISPATCH.get_param(h, PARAM_AZIMUTH_CONVENTION) != 0;
   if (turned) {
     centre[0] -= angles::PI;
     if (centre[0] < 0.0) centre[0] += angles::TWO_PI;
@@ -657,7 +657,7 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
   double position[2] = {dialog.longitude_like * angles::RADIANS_PER_DEGREE,
                         dialog.latitude_like * angles::RADIANS_PER_DEGREE};
   if (turned) position[0] -= angles::PI;
-  SetChartCentre(h, position, frame);
+  DISPATCH.set_chart_centre(h, position, frame);
   return 1;
 }
 
@@ -822,5 +822,6 @@ void OpenTimeStepPanel(int h, QWidget* parent) {
     panel->show_modeless();
     TimeStepPanel = panel;
   }
+  if (auto* panel = dynamic_cast<CTimeStepDlg*>(TimeStepPanel)) panel->set_chart(h);
   post_command(TimeStepPanel, kRefresh);
 }

@@ -109,6 +109,8 @@ class CTimeStepDlg final : public CFormDlg {
   // Runs a command of the panel as its window does: 2001 refreshes the
   // time-step label, a control id acts for that control.
   void command(int id);
+  // The chart whose time step it shows.
+  void set_chart(int h) { chart_ = h; }
 
   void accept() override;
   void reject() override;

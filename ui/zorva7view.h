@@ -185,6 +185,10 @@ class CZorva7View final : public QWidget {
   void InfoCommand(COMMAND_RUN& run);
   void PositionCommand(COMMAND_RUN& run);
   void DisplayCommand(COMMAND_RUN& run);
+  // Command 2504: what the time-step panel's control `argument` asks for.
+  void time_step_panel_action(int32_t argument);
+  // Commands 2405 and 2502: the display options of user catalogues.
+  void user_catalogue_options(COMMAND_RUN& run);
   void ScopeCommand(COMMAND_RUN& run);
   void OverlayCommand(COMMAND_RUN& run);
   // What follows the pick of line `index` (record text `line`) of list-pick
