@@ -838,3 +838,17 @@ int SearchSatellitePasses(int h, const char* pattern, double days, double min_al
                                                       max_magnitude, sunlit_only);
   });
 }
+
+// ---------------------------------------------------------------- overlays, marks and CCD frames
+
+int DrawCcdFrames(int h, platform::DrawContext* dc) {
+  return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    ColourFrame colours(dev);
+    draw_ccd_frames(chart);
+    return 0;
+  });
+}

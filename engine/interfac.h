@@ -288,3 +288,10 @@ int MakeEphemeris(int h, int as_text, int steps);
 // text.  0 written; 1 none met the tests; -1 otherwise.
 int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
                           double max_magnitude, int sunlit_only);
+
+// ---------------------------------------------------------------- overlays, marks and CCD frames
+
+// The chart's CCD and eyepiece frames drawn into dc in exclusive-or, the
+// device's colour kept (drawing them twice takes them away).  0; -1 for a
+// bad handle.
+int DrawCcdFrames(int h, platform::DrawContext* dc);

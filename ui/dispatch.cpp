@@ -22,6 +22,9 @@
 #include "engine/textfmt.h"
 #include "engine/trace.h"
 #include "solar/tables.h"
+#include "telescope/modem.h"
+#include "telescope/scope_protocols.h"
+#include "telescope/skycomm.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
@@ -88,6 +91,7 @@ const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
 namespace {
 
 int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
+int modem_on_port(int port) { return setup_modem(port); }
 
 // The first table rows: the three-state display flags.
 constexpr int kThreeStateRows = 5;
@@ -128,6 +132,9 @@ int constellation_at(const std::string& line) {
 const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     ChartAction,       GetChartParam,  SetChartParam, XorChartParam,         SetChartParamDouble,
     GetObjectPosition, SetChartCentre, ListComets,    find_object_by_number,
+    // The telescope and overlay families.
+    GetChartParamDouble, GetChartParamPtr, GetChartCentre, ReadMarkFile, DrawCcdFrames, ScreenToSky, get_scope_loc,
+    slew_scope, stream_scope_position, modem_on_port, send_scope_command,
 };
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
 
@@ -488,31 +495,6 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
       run.message = kNotAvailable;
       break;
   }
-}
-
-void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  switch (run.n) {
-    case CMD_SCOPE_SETUP:
-      if (RunScopeXtrolCommand(h, this)) UpdateScopeMenuItems();
-      break;
-    case CMD_SCOPE_HAND_PAD: ToggleScopePad(h, this); break;
-    case CMD_SCOPE_PAD_POLL: DeleteScopePad(); break;
-    default:
-      // TODO: not yet built
-      run.message = kNotAvailable;
-      break;
-  }
-}
-
-void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
-}
-
-void CZorva7View::OverlayListFollowUp(int /*k*/, int& index, std::string& /*line*/, COMMAND_RUN& /*run*/) {
-  // TODO: not yet built
-  index = -1;
 }
 
 // ---------------------------------------------------------------- hotkeys

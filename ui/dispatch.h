@@ -11,6 +11,10 @@
 
 class QWidget;
 
+namespace platform {
+class DrawContext;
+}
+
 // The argument of the command being run (a drive letter for 2998, a value
 // the panels hand over with their commands).
 extern int32_t CommandArgument;
@@ -78,6 +82,19 @@ struct DISPATCH_SERVICES {
   int (*set_chart_centre)(int h, const double position[2], int frame);
   int (*list_comets)(int h);
   int (*find_object_by_number)(CZorva7View* view, int code, int prompt);
+  // The telescope and overlay families: the chart's doubles, blocks,
+  // centre, mark files and CCD frames, and the telescope on its port.
+  double (*get_param_double)(int h, int id);
+  void* (*get_param_ptr)(int h, int id);
+  int (*get_chart_centre)(int h, double position[2], int frame);
+  int (*read_mark_file)(int h, const char* name);
+  int (*draw_ccd_frames)(int h, platform::DrawContext* dc);
+  int (*screen_to_sky)(int h, double radec[2], const double screen[2]);
+  int (*get_scope_loc)(int port, int type, double position[2]);
+  int (*slew_scope)(int port, int type, const double position[2]);
+  int (*stream_scope_position)(int port);
+  int (*setup_modem)(int port);
+  int (*send_scope_command)(int h, const char* text);
 };
 extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
 extern DISPATCH_SERVICES DISPATCH;

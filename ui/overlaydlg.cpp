@@ -118,6 +118,12 @@ int OverlayEditorCommand(int h, int code, QWidget* parent) {
   }
   if (code == 2) {
     const std::string name = editor ? editor->name : std::string();
+    // A failed creation leaves no user overlay selected: the built-in ones
+    // stay.
+    if (GetChartParam(h, PARAM_OVERLAY_SELECTED) < BUILT_IN_OVERLAYS) {
+      show_message_box(parent, MESSAGE_BOX_TITLE, qt(formatted(828, name)));  // texts: 828
+      return 0;
+    }
     if (!ask_ok_cancel(parent, MESSAGE_BOX_TITLE, qt(formatted(763, name)))) return 0;  // texts: 763
     remove_list_entry("overlays.nam", GetChartParam(h, PARAM_OVERLAY_SELECTED));
   }
