@@ -43,8 +43,8 @@ constexpr int kOverlayListTitle = 903;  // texts: 903
 // The fixed marks at the head of marks.nam; the pick list of marks starts
 // after them.
 constexpr int kFixedMarks = 2;
-// The overlays.nam columns of the shown mark and the two field sizes.
-constexpr int kShownColumn = 13, kSmallestColumn = 45, kLargestColumn = 49;
+// The overlays.nam column of the shown mark.
+constexpr int kShownColumn = 13;
 // An overlay entry's name, a mark entry's file name.
 constexpr size_t kNameColumn = 15, kNameEnd = 45, kMarkFileWidth = 13;
 constexpr size_t kMarkLineLimit = 179;
@@ -91,8 +91,10 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
       std::string name;
       if (i == 0) {
         // A new overlay: the engine makes its file and list entry and
-        // selects it, when it can.
+        // selects it, when it can.  Nothing stays selected when it cannot,
+        // so that the editor's Delete has no overlay to take.
         if (AskString(name, kNewOverlayPrompt, 0) != 0) return;
+        DISPATCH.set_param(h, PARAM_OVERLAY_SELECTED, 0);
         const int r = DISPATCH.chart_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
         if (r > 1) {
           run.message = r;
@@ -157,7 +159,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       std::vector<char> text(run.text.begin(), run.text.end());
       text.push_back('\0');
       edit_overlay_list_field(text.data(), DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED),
-                              run.n == CMD_OVERLAY_LARGEST_FIELD ? kLargestColumn : kSmallestColumn);
+                              run.n == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
       run.redraw = 1;
       break;
     }

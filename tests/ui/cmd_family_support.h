@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/commands.h"
+#include "engine/interfac.h"
 #include "ui/dispatch.h"
 #include "ui/menufile.h"
 
@@ -35,6 +36,12 @@ inline std::vector<CALL> calls;
 inline int scope_result = 0;
 inline int modem_result = 0;
 inline double scope_position[2] = {-1.25, 0.5};
+
+// Language text n as the program has it (empty when missing).
+inline std::string text_of(int n) {
+  const char* t = GetText(n);
+  return t ? t : "";
+}
 
 // The calls of one kind.
 inline std::vector<CALL> calls_of(const std::string& what) {

@@ -26,6 +26,7 @@ namespace {
 using namespace dialog_testing;
 using family_testing::CALL;
 using family_testing::calls;
+using family_testing::text_of;
 
 // The calls that reach the telescope.
 std::vector<CALL> scope_calls() {
@@ -66,10 +67,6 @@ class ScopeCommandTest : public ScriptedDialogTest {
     std::vector<std::string> out;
     for (const auto& m : messages_) out.push_back(m.text.toStdString());
     return out;
-  }
-  static std::string text_of(int n) {
-    const char* t = GetText(n);
-    return t ? t : "";
   }
   int32_t baud_ = 0;
 };
