@@ -447,8 +447,8 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   panel->metric = true;
   panel->focal_length = 2540.0;
   panel->rotation = 90;
-  panel->field_width = 0.5;
-  panel->field_height = 0.25;
+  panel->field_width = 20.0;
+  panel->field_height = 10.0;
   panel->frames_shown = true;
   panel->check_238 = true;
   panel->frame_on = true;
@@ -463,8 +463,8 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_CCD2_VALUE), 100.0);
   EXPECT_NEAR(GetChartParamDouble(h, PARAM_FRAME_VALUE_5), std::numbers::pi / 2, 1e-12);
   const auto* field = static_cast<const double*>(GetChartParamPtr(h, PARAM_FRAME_VALUE_3));
-  EXPECT_DOUBLE_EQ(field[0], 0.5);
-  EXPECT_DOUBLE_EQ(field[1], 0.25);
+  EXPECT_DOUBLE_EQ(field[0], 20.0);
+  EXPECT_DOUBLE_EQ(field[1], 10.0);
   EXPECT_TRUE(param(PARAM_MARK2_FLAGS) & 0x40);
   EXPECT_TRUE(param(PARAM_CCD_FRAME_FLAGS) & 1);
   EXPECT_FALSE(view()->redraw_pending()) << "only the frames are drawn";
@@ -484,6 +484,8 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   const auto* place = static_cast<const double*>(GetChartParamPtr(h, PARAM_FRAME_VALUE_1));
   EXPECT_DOUBLE_EQ(place[0], sky[0]);
   EXPECT_DOUBLE_EQ(place[1], sky[1]);
+  // The frame as the user sees it, kept in the build tree.
+  EXPECT_TRUE(view()->image().save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/ccd_frame_at_mouse.png")));
 
   run(CMD_CCD_FRAMES);
   EXPECT_EQ(CcdFramePanel, nullptr);
