@@ -15,7 +15,6 @@
 #include "engine/chartparam.h"
 #include "engine/commands.h"
 #include "engine/datafile.h"
-#include "engine/texts.h"
 #include "engine/trace.h"
 #include "platform/raster_context.h"
 #include "platform/paths.h"
@@ -64,11 +63,6 @@ std::string trimmed(std::string s) {
 std::string entry_name(const std::string& line) {
   if (line.size() <= kNameColumn) return {};
   return trimmed(line.substr(kNameColumn, kNameEnd - kNameColumn));
-}
-
-std::string formatted(int n, const std::string& name) {
-  const std::optional<std::string> t = format_text(n, "%s", name.c_str());
-  return t ? *t : name;
 }
 
 // The mark file name of the marks.nam entry `entry` when the file's count
@@ -123,10 +117,10 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
       const int entry = marks ? i + kFixedMarks : i;
       const std::string name = entry_name(line);
       if (!marks && entry < BUILT_IN_OVERLAYS) {
-        show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(formatted(kBuiltInOverlay, name)));
+        show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(kBuiltInOverlay, name)));
         return;
       }
-      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(formatted(kDeleteQuestion, name)))) return;
+      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(kDeleteQuestion, name)))) return;
       if (remove_list_entry(marks ? MARK_LIST_FILE : OVERLAY_LIST_FILE, entry) != 0) {
         debug_log("entry %d of %s was not removed\n", entry, marks ? MARK_LIST_FILE : OVERLAY_LIST_FILE);
         return;

@@ -16,6 +16,10 @@ class QWidget;
 // deleted.
 constexpr int BUILT_IN_OVERLAYS = 4;
 
+// Language text n (a "%s" format) with the overlay's name in it; the name
+// alone when the text is missing.
+std::string text_with_name(int n, const std::string& name);
+
 // The user object last gone to (its list line), -1 none.
 extern int CurrentUserObject;
 

@@ -101,19 +101,7 @@ class OverlayCommandTest : public ScriptedDialogTest {
   int param(int id) { return GetChartParam(chart(), id); }
   void set(int id, int v) { SetChartParam(chart(), id, v); }
   // The records of a list file of the working folder, count line first.
-  std::vector<std::string> lines_of(const std::string& name) {
-    std::vector<std::string> out;
-    std::string text = read_work(name);
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      out.push_back(line);
-      at = end + 1;
-    }
-    return out;
-  }
+  std::vector<std::string> lines_of(const std::string& name) { return testing_support::read_lines(work_file(name)); }
   bool list_has(const std::string& name, const std::string& part) {
     for (const std::string& l : lines_of(name))
       if (l.find(part) != std::string::npos) return true;
