@@ -480,3 +480,22 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OverlayCommandTest, TheShownMarkOfAnOverlayIsToggled) {
+  ASSERT_TRUE(started());
+  write_lists();
+  run(CMD_OVERLAY_TOGGLE_SHOWN, {pick(5)});
+  EXPECT_EQ(lines_of("overlays.nam")[6][13], '*');
+  EXPECT_TRUE(view()->redraw_pending());
+  run(CMD_OVERLAY_TOGGLE_SHOWN, {pick(5)});
+  EXPECT_EQ(read_work("overlays.nam"), overlay_list()) << "a second toggle gives the list back";
+  // An empty field size changes nothing.
+  set(PARAM_OVERLAY_SELECTED, 5);
+  run(CMD_OVERLAY_LARGEST_FIELD, {typed("")});
+  EXPECT_EQ(read_work("overlays.nam"), overlay_list());
+  EXPECT_FALSE(view()->redraw_pending());
+}
+
+}  // namespace
