@@ -16,8 +16,8 @@
 #include "engine/commands.h"
 #include "engine/datafile.h"
 #include "engine/trace.h"
-#include "platform/raster_context.h"
 #include "platform/paths.h"
+#include "platform/raster_context.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/dispdlg.h"
@@ -120,7 +120,8 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(kBuiltInOverlay, name)));
         return;
       }
-      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(kDeleteQuestion, name)))) return;
+      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(kDeleteQuestion, name))))
+        return;
       if (remove_list_entry(marks ? MARK_LIST_FILE : OVERLAY_LIST_FILE, entry) != 0) {
         debug_log("entry %d of %s was not removed\n", entry, marks ? MARK_LIST_FILE : OVERLAY_LIST_FILE);
         return;
@@ -152,8 +153,9 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       if (run.text.empty()) break;
       std::vector<char> text(run.text.begin(), run.text.end());
       text.push_back('\0');
-      edit_overlay_list_field(text.data(), DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED),
-                              run.n == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
+      edit_overlay_list_field(
+          text.data(), DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED),
+          run.n == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
       run.redraw = 1;
       break;
     }

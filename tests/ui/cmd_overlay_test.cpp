@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <numbers>
 #include <filesystem>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,20 +51,22 @@ std::string count_line(int n) {
   return line + "!\r\n";
 }
 
-const std::vector<std::string> kOverlayNames = {"Comet paths", "Deep fields", "Galaxies", "Meteors", "Nebulae", "Zodiac"};
+const std::vector<std::string> kOverlayNames = {"Comet paths", "Deep fields", "Galaxies",
+                                                "Meteors",     "Nebulae",     "Zodiac"};
 const std::vector<std::string> kMarkNames = {"Orion", "Pleiades", "M31"};
 
 std::string overlay_list() {
   std::string text = count_line(10) + record("constlin", "Constellation lines", '*') + "\r\n" +
-                     record("constbnd", "Constellation boundaries") + "\r\n" + record("constlab", "Constellation names") +
-                     "\r\n" + record("milkyway", "Milky Way") + "\r\n";
+                     record("constbnd", "Constellation boundaries") + "\r\n" +
+                     record("constlab", "Constellation names") + "\r\n" + record("milkyway", "Milky Way") + "\r\n";
   for (size_t k = 0; k < kOverlayNames.size(); ++k)
     text += record("user" + std::to_string(k) + ".uov", kOverlayNames[k]) + "\r\n";
   return text;
 }
 
 std::string mark_list() {
-  std::string text = count_line(5) + record("startup.mar", "Start-up") + "\r\n" + record("last.mar", "Last chart") + "\r\n";
+  std::string text =
+      count_line(5) + record("startup.mar", "Start-up") + "\r\n" + record("last.mar", "Last chart") + "\r\n";
   for (size_t k = 0; k < kMarkNames.size(); ++k)
     text += record("mark000" + std::to_string(k + 1) + ".mar", kMarkNames[k]) + "\r\n";
   return text;
@@ -132,19 +134,31 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
     bool redraw;
   };
   const Case cases[] = {
-      {"load a mark", 32769, [] {}, {pick(3)}, {},
+      {"load a mark",
+       32769,
+       [] {},
+       {pick(3)},
+       {},
        [this] {
          EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, "mark0002.mar"}}));
          EXPECT_EQ(CurrentMarkIndex, 3);
        },
        true},
-      {"save the chart as a mark", 32770, [] {}, {typed("Winter sky")}, {},
+      {"save the chart as a mark",
+       32770,
+       [] {},
+       {typed("Winter sky")},
+       {},
        [this] {
          EXPECT_EQ(calls_of("action"), (std::vector<CALL>{{"action", 2117, 0, "Winter sky"}}));
          EXPECT_TRUE(list_has("marks.nam", "Winter sky"));
        },
        false},
-      {"delete a mark", 32771, [] {}, {pick(1)}, {true},
+      {"delete a mark",
+       32771,
+       [] {},
+       {pick(1)},
+       {true},
        [this] {
          EXPECT_EQ(questions_, std::vector<std::string>{"Delete Pleiades?"});
          EXPECT_FALSE(list_has("marks.nam", "Pleiades"));
@@ -152,7 +166,11 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          EXPECT_FALSE(std::filesystem::exists(work_file("mark0002.mar")));
        },
        false},
-      {"select an overlay", 1, [this] { set(PARAM_OVERLAY_MODE, 8); }, {pick(2)}, {},
+      {"select an overlay",
+       1,
+       [this] { set(PARAM_OVERLAY_MODE, 8); },
+       {pick(2)},
+       {},
        [this] {
          EXPECT_EQ(param(PARAM_OVERLAY_SELECTED), 5);
          EXPECT_EQ(param(PARAM_OVERLAY_MODE), 0);
@@ -160,7 +178,11 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          EXPECT_EQ(OverlayEditorPanel->windowTitle().toStdString(), "Deep fields");
        },
        true},
-      {"delete an overlay", 6, [this] { set(PARAM_OVERLAY_SELECTED, 0); }, {pick(6)}, {true},
+      {"delete an overlay",
+       6,
+       [this] { set(PARAM_OVERLAY_SELECTED, 0); },
+       {pick(6)},
+       {true},
        [this] {
          EXPECT_EQ(questions_, std::vector<std::string>{"Delete Galaxies?"});
          EXPECT_FALSE(list_has("overlays.nam", "Galaxies"));
@@ -168,20 +190,32 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          EXPECT_FALSE(std::filesystem::exists(work_file("user2.uov")));
        },
        true},
-      {"largest field", 2, [this] { set(PARAM_OVERLAY_SELECTED, 4); }, {typed("10")}, {},
+      {"largest field",
+       2,
+       [this] { set(PARAM_OVERLAY_SELECTED, 4); },
+       {typed("10")},
+       {},
        [this] {
          // The largest field at column 45, the drawing's column.
          EXPECT_EQ(lines_of("overlays.nam")[5].substr(45, 3), " 10");
          EXPECT_EQ(lines_of("overlays.nam")[5].substr(49), "0.0");
        },
        true},
-      {"smallest field", 3, [this] { set(PARAM_OVERLAY_SELECTED, 4); }, {typed("2")}, {},
+      {"smallest field",
+       3,
+       [this] { set(PARAM_OVERLAY_SELECTED, 4); },
+       {typed("2")},
+       {},
        [this] {
          EXPECT_EQ(lines_of("overlays.nam")[5].substr(45, 3), "180");
          EXPECT_EQ(lines_of("overlays.nam")[5].substr(49, 3), "2.0");
        },
        true},
-      {"overlay display settings", 4, [] {}, {pick(4), ok({value(551, 1)}), cancel()}, {},
+      {"overlay display settings",
+       4,
+       [] {},
+       {pick(4), ok({value(551, 1)}), cancel()},
+       {},
        [this] {
          ASSERT_EQ(asked_.size(), 3u);
          EXPECT_EQ(asked_[0].prompt, text_of(903)) << "the overlay list";
@@ -189,24 +223,34 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          EXPECT_EQ(ListTopIndex, -1);
        },
        true},
-      {"overlay colour", 12, [this] { set(PARAM_OVERLAY_SELECTED, 1); }, {ok({}, {187 + 9})}, {},
+      {"overlay colour",
+       12,
+       [this] { set(PARAM_OVERLAY_SELECTED, 1); },
+       {ok({}, {187 + 9})},
+       {},
        [this] {
          EXPECT_EQ(asked_.at(0).dialog, "@SelectOvlColorDlg");
          EXPECT_EQ(element_colours()[5], 9);
        },
        true},
-      {"next mark", 2313, [] { CurrentMarkIndex = 2; }, {}, {},
+      {"next mark",
+       2313,
+       [] { CurrentMarkIndex = 2; },
+       {},
+       {},
        [this] {
          EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, "mark0002.mar"}}));
          EXPECT_EQ(CurrentMarkIndex, 3);
        },
        true},
-      {"CCD frame at the mouse", 2040,
+      {"CCD frame at the mouse",
+       2040,
        [this] {
          set(PARAM_MARK2_FLAGS, param(PARAM_MARK2_FLAGS) & ~0x10);
          set(PARAM_CCD_FRAME_FLAGS, param(PARAM_CCD_FRAME_FLAGS) | 1);
        },
-       {}, {},
+       {},
+       {},
        [this] {
          // Not shown before: drawn once, in its new place.
          EXPECT_EQ(calls_of("draw_ccd").size(), 1u);
@@ -215,7 +259,12 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          EXPECT_FALSE(param(PARAM_CCD_FRAME_FLAGS) & 1);
        },
        false},
-      {"CCD-frame panel", 145, [] {}, {}, {}, [] { EXPECT_NE(dynamic_cast<CCCDFrameDlg*>(CcdFramePanel), nullptr); },
+      {"CCD-frame panel",
+       145,
+       [] {},
+       {},
+       {},
+       [] { EXPECT_NE(dynamic_cast<CCCDFrameDlg*>(CcdFramePanel), nullptr); },
        false},
   };
   std::set<int> tested;

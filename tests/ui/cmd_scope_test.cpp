@@ -155,8 +155,9 @@ TEST_F(ScopeCommandTest, NoPortOrNoTypeLeavesTheTelescopeAlone) {
   const struct {
     int command, port, type;
   } cases[] = {
-      {CMD_SCOPE_READ, 0, 0},           {CMD_SCOPE_READ, 1, -1},       {CMD_SCOPE_SLEW_TO_CENTRE, 0, 1},
-      {CMD_SCOPE_SLEW_TO_CENTRE, 2, -1}, {CMD_SCOPE_UPLOAD_STAR, 0, 1},
+      {CMD_SCOPE_READ, 0, 0},           {CMD_SCOPE_READ, 1, -1},
+      {CMD_SCOPE_SLEW_TO_CENTRE, 0, 1}, {CMD_SCOPE_SLEW_TO_CENTRE, 2, -1},
+      {CMD_SCOPE_UPLOAD_STAR, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.command << " port " << c.port << " type " << c.type);
