@@ -587,7 +587,8 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
     case CMD_OVERLAY_SMALLEST_FIELD:
       if (is_blank_text(text)) return 0;
       CATALOGUE_SERVICES.edit_overlay_list_field(
-          text, chart->overlay_selected, id == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
+          text, chart->overlay_selected,
+          id == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
       return 1;
     case CMD_OVERLAY_NEW: return new_user_overlay(chart, text);
     case CMD_OVERLAY_DRAW_LINES:
