@@ -499,11 +499,6 @@ int use_element_file(CHART_INFO* chart, const char* name) {
   return 1;
 }
 
-// overlays.nam columns of the largest and the smallest field at which an
-// overlay is drawn.
-constexpr int kLargestFieldColumn = 45;
-constexpr int kSmallestFieldColumn = 49;
-
 // 5: a new user overlay file named after the text, listed and selected.
 int new_user_overlay(CHART_INFO* chart, const char* text) {
   if (is_blank_text(text)) return 0;
@@ -592,7 +587,8 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
     case CMD_OVERLAY_SMALLEST_FIELD:
       if (is_blank_text(text)) return 0;
       CATALOGUE_SERVICES.edit_overlay_list_field(
-          text, chart->overlay_selected, id == CMD_OVERLAY_LARGEST_FIELD ? kLargestFieldColumn : kSmallestFieldColumn);
+          text, chart->overlay_selected,
+          id == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
       return 1;
     case CMD_OVERLAY_NEW: return new_user_overlay(chart, text);
     case CMD_OVERLAY_DRAW_LINES:

@@ -87,6 +87,10 @@ enum LIST_INDEX_KIND { LIST_INDEX_MARKS = 0, LIST_INDEX_OVERLAYS = 1 };
 // from column LIST_DISPLAY_COLUMN the name shown for it.
 constexpr const char* MARK_LIST_FILE = "marks.nam";
 constexpr const char* OVERLAY_LIST_FILE = "overlays.nam";
+// The columns of an overlays.nam entry that hold the largest and the
+// smallest field of view (degrees) at which the overlay is drawn.
+constexpr int OVERLAY_LARGEST_FIELD_COLUMN = 45;
+constexpr int OVERLAY_SMALLEST_FIELD_COLUMN = 49;
 constexpr int LIST_DISPLAY_COLUMN = 15;
 
 // Brings marks.nam (kind 0) or overlays.nam (kind 1) in step with the

@@ -437,16 +437,24 @@ int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int
   });
 }
 
-int AnimateChart(int h, platform::DrawContext* dc) {
+// A guarded, polled drawing on the caller's context: the chart's device is
+// lent dc and its colours are framed.  0; -1 for a bad handle.
+template <typename DRAW>
+int framed_drawing(int h, platform::DrawContext* dc, DRAW draw) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
-    OUTPUT_DEVICE* dev = chart->device;
-    dev->dc = dc;
-    ColourFrame colours(dev);
-    animation_step(chart);
-    draw_text_colour(dev, nullptr, 0, 0, -1);
+    chart->device->dc = dc;
+    ColourFrame colours(chart->device);
+    draw(chart);
     return 0;
+  });
+}
+
+int AnimateChart(int h, platform::DrawContext* dc) {
+  return framed_drawing(h, dc, [](CHART_INFO* chart) {
+    animation_step(chart);
+    draw_text_colour(chart->device, nullptr, 0, 0, -1);
   });
 }
 
@@ -842,3 +850,7 @@ int SearchSatellitePasses(int h, const char* pattern, double days, double min_al
 // ---------------------------------------------------------------- display settings and menus
 
 int draw_test_flags = 0;
+
+// ---------------------------------------------------------------- overlays, marks and CCD frames
+
+int DrawCcdFrames(int h, platform::DrawContext* dc) { return framed_drawing(h, dc, draw_ccd_frames); }

@@ -294,3 +294,10 @@ int SearchSatellitePasses(int h, const char* pattern, double days, double min_al
 // Test flags of the star drawing that the settings line inverts (bits 0x1,
 // 0x2 and 0x4); 0 normally.
 extern int draw_test_flags;
+
+// ---------------------------------------------------------------- overlays, marks and CCD frames
+
+// The chart's CCD and eyepiece frames drawn into dc in exclusive-or, the
+// device's colour kept (drawing them twice takes them away).  0; -1 for a
+// bad handle.
+int DrawCcdFrames(int h, platform::DrawContext* dc);

@@ -25,6 +25,9 @@
 #include "engine/textfmt.h"
 #include "engine/trace.h"
 #include "solar/tables.h"
+#include "telescope/modem.h"
+#include "telescope/scope_protocols.h"
+#include "telescope/skycomm.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"
@@ -92,6 +95,7 @@ const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
 namespace {
 
 int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
+int modem_on_port(int port) { return setup_modem(port); }
 
 // GetDistanceText without its default argument.
 int distance_text(int h, const double a[2], const double b[2], char* text, size_t size) {
@@ -116,7 +120,6 @@ constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
 
 // Shown for a command whose code is not in this version.
-constexpr int kNotAvailable = 1601;  // texts: 1601
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
@@ -139,6 +142,9 @@ const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     // Position, time and observer; display settings and menus.
     GetChartParamDouble, GetChartCentre, SetZoomLevel, SetHomeBody, PickedObjectIndex, DrawCursorSymbols,
     find_in_tdf_catalogue, get_tdf_display_options, set_tdf_display_options, set_setting,
+    // The telescope and overlay families.
+    ReadMarkFile, DrawCcdFrames, ScreenToSky, get_scope_loc, slew_scope, stream_scope_position, modem_on_port,
+    send_scope_command,
 };
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
 
@@ -391,31 +397,6 @@ void CZorva7View::ViewCase(COMMAND_RUN& run) {
 
 // FileCommand is in ui/cmd_file.cpp, InfoCommand in ui/cmd_info.cpp, PositionCommand in
 // ui/cmd_position.cpp and DisplayCommand in ui/cmd_display.cpp.
-
-void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  switch (run.n) {
-    case CMD_SCOPE_SETUP:
-      if (RunScopeXtrolCommand(h, this)) UpdateScopeMenuItems();
-      break;
-    case CMD_SCOPE_HAND_PAD: ToggleScopePad(h, this); break;
-    case CMD_SCOPE_PAD_POLL: DeleteScopePad(); break;
-    default:
-      // TODO: not yet built
-      run.message = kNotAvailable;
-      break;
-  }
-}
-
-void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
-  // TODO: not yet built
-  run.message = kNotAvailable;
-}
-
-void CZorva7View::OverlayListFollowUp(int /*k*/, int& index, std::string& /*line*/, COMMAND_RUN& /*run*/) {
-  // TODO: not yet built
-  index = -1;
-}
 
 // ---------------------------------------------------------------- hotkeys
 

@@ -16,6 +16,10 @@ namespace platform {
 class DrawContext;
 }  // namespace platform
 
+namespace platform {
+class DrawContext;
+}
+
 // The argument of the command being run (a drive letter for 2998, a value
 // the panels hand over with their commands).
 extern int32_t CommandArgument;
@@ -104,6 +108,17 @@ struct DISPATCH_SERVICES {
   int (*get_user_catalogue_options)(std::string* list_line, TDF_DISPLAY_OPTIONS* options);
   int (*set_user_catalogue_options)(const std::string& list_line, const TDF_DISPLAY_OPTIONS& options);
   int (*set_setting)(const char* key, const char* value);
+  // The telescope and overlay families (get_param_double, get_param_ptr and
+  // get_chart_centre above): mark files, CCD frames, screen to sky, and the
+  // telescope on its port.
+  int (*read_mark_file)(int h, const char* name);
+  int (*draw_ccd_frames)(int h, platform::DrawContext* dc);
+  int (*screen_to_sky)(int h, double radec[2], const double screen[2]);
+  int (*get_scope_loc)(int port, int type, double position[2]);
+  int (*slew_scope)(int port, int type, const double position[2]);
+  int (*stream_scope_position)(int port);
+  int (*setup_modem)(int port);
+  int (*send_scope_command)(int h, const char* text);
 };
 extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
 extern DISPATCH_SERVICES DISPATCH;

@@ -42,12 +42,12 @@ void post_to_main(int id, int32_t code) {
   if (app && app->main_frame()) post_command(app->main_frame(), id);
 }
 
-std::string formatted(int n, const std::string& name) {
+}  // namespace
+
+std::string text_with_name(int n, const std::string& name) {
   const std::optional<std::string> t = format_text(n, "%s", name.c_str());
   return t ? *t : name;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- the overlay editor
 
@@ -118,7 +118,13 @@ int OverlayEditorCommand(int h, int code, QWidget* parent) {
   }
   if (code == 2) {
     const std::string name = editor ? editor->name : std::string();
-    if (!ask_ok_cancel(parent, MESSAGE_BOX_TITLE, qt(formatted(763, name)))) return 0;  // texts: 763
+    // A failed creation leaves no user overlay selected: the built-in ones
+    // stay.
+    if (GetChartParam(h, PARAM_OVERLAY_SELECTED) < BUILT_IN_OVERLAYS) {
+      show_message_box(parent, MESSAGE_BOX_TITLE, qt(text_with_name(828, name)));  // texts: 828
+      return 0;
+    }
+    if (!ask_ok_cancel(parent, MESSAGE_BOX_TITLE, qt(text_with_name(763, name)))) return 0;  // texts: 763
     remove_list_entry("overlays.nam", GetChartParam(h, PARAM_OVERLAY_SELECTED));
   }
   // Closing the editor.
@@ -214,7 +220,7 @@ void CUserObjDlg::button(int id) {
       name = name.size() > 4 ? name.substr(4) : std::string();
       name.erase(name.find_last_not_of(' ') + 1);
       name = platform::decode_to_utf8(name, platform::CodePage::Oem437);
-      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, qt(formatted(763, name)))) return;  // texts: 763
+      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, qt(text_with_name(763, name)))) return;  // texts: 763
       if (delete_user_object(s) != 0) return;
       code = 0;
       reject();

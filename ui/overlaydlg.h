@@ -12,6 +12,14 @@
 
 class QWidget;
 
+// The first entries of overlays.nam: the built-in overlays, which cannot be
+// deleted.
+constexpr int BUILT_IN_OVERLAYS = 4;
+
+// Language text n (a "%s" format) with the overlay's name in it; the name
+// alone when the text is missing.
+std::string text_with_name(int n, const std::string& name);
+
 // The user object last gone to (its list line), -1 none.
 extern int CurrentUserObject;
 
@@ -30,7 +38,8 @@ class COverlayEditDlg final : public CFormDlg {
 void OpenOverlayEditor(int h, const std::string& name, QWidget* parent);
 // Command 2356 with the editor's code: 1 takes its drawing mode (0, 7, 8,
 // 9) and colour, 2 deletes the overlay (parameter 43's entry of
-// "overlays.nam") after asking and closes, 0 closes.  1 when the chart
+// "overlays.nam") after asking and closes (a built-in overlay, or none
+// selected, is refused with a message and the editor stays), 0 closes.  1 when the chart
 // wants a redraw.
 int OverlayEditorCommand(int h, int code, QWidget* parent);
 

@@ -194,6 +194,13 @@ class CZorva7View final : public QWidget {
   // What follows the pick of line `index` (record text `line`) of list-pick
   // row k, 4 to 8: overlays and marks.
   void OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run);
+  // Command 2313: loads the mark after CurrentMarkIndex in marks.nam (past
+  // the last one, the first after the fixed marks).
+  void NextMark(COMMAND_RUN& run);
+  // Commands 2013 and 2040: the CCD-frame panel's values into the chart
+  // and the shown frames drawn again (XOR) in their new place; at_mouse
+  // also moves the frame to the last mouse point and shows it.
+  void ApplyCcdFrame(bool at_mouse);
   void list_pick(int k, COMMAND_RUN& run);
   // The file and output commands' helpers.
   void write_bitmap_file(const std::string& name);

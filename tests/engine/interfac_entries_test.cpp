@@ -2,6 +2,8 @@
 // and telescope entries.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +71,7 @@ TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
       {"DrawChartText", [&](int h) { return DrawChartText(h, &dc, "M31", 1, 1, 15, 0); }, -1},
       {"AnimateChart", [&](int h) { return AnimateChart(h, &dc); }, -1},
       {"DrawCursorSymbols", [&](int h) { return DrawCursorSymbols(h, &dc, 0); }, 0},
+      {"DrawCcdFrames", [&](int h) { return DrawCcdFrames(h, &dc); }, -1},
       {"WritePostScript", [&](int h) { return WritePostScript(h, "bad.ps", 0); }, 0},
       {"GetMarking", [&](int h) { return GetMarking(h, 1, words); }, 0.0},
       {"SetMarking", [&](int h) { return SetMarking(h, in_words, 2000.0); }, -1},
@@ -384,6 +387,22 @@ TEST_F(GeometryTest, WritePostScriptDrawsNoScreenAndWritesThePage) {
   EXPECT_EQ(dc.get_pixel(100, 50), 0x123456u);
   EXPECT_EQ(chart_->width, 200);
   EXPECT_EQ(WritePostScript(handle_, "no/such/folder/page.ps", 0), -1);
+}
+
+TEST_F(GeometryTest, CcdFramesDrawnTwiceLeaveTheChartAsItWas) {
+  platform::RasterContext dc(200, 100, 0x123456);
+  chart_->frame_values = {0.0, 0.0, 0.5, 0.25};
+  chart_->ccd_frame_flags = 2;  // the frame follows the chart centre
+  chart_->element_colours[14] = 3;
+  const auto palette = DISPLAY_PALETTE[3];
+  DISPLAY_PALETTE[3] = 0xCCCCCC;
+  const QImage before = dc.image()->copy();
+  EXPECT_EQ(DrawCcdFrames(handle_, &dc), 0);
+  EXPECT_NE(*dc.image(), before) << "the frame is drawn";
+  EXPECT_EQ(DrawCcdFrames(handle_, &dc), 0);
+  EXPECT_EQ(*dc.image(), before) << "drawn again in XOR it is gone";
+  DISPLAY_PALETTE[3] = palette;
+  EXPECT_EQ(chart_->device->dc, &dc);
 }
 
 TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {

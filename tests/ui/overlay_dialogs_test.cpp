@@ -228,7 +228,7 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   shell_testing::CommandCatcher catcher;
   frame()->installEventFilter(&catcher);
   SetChartParam(h, PARAM_OVERLAY_COLOUR, 5);
-  SetChartParam(h, PARAM_OVERLAY_SELECTED, 3);
+  SetChartParam(h, PARAM_OVERLAY_SELECTED, 4);
   OpenOverlayEditor(h, "My overlay", view());
   auto* editor = dynamic_cast<COverlayEditDlg*>(OverlayEditorPanel);
   ASSERT_NE(editor, nullptr);

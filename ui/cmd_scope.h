@@ -1,0 +1,8 @@
+// State of the telescope and modem commands of the view.
+#pragma once
+
+// The last focuser motion sent (2369, 2370 or 2371), 0 before the first.
+extern int LastFocusCommand;
+
+// The focuser command text of command 2369..2373, null for another id.
+const char* focus_command_text(int n);
