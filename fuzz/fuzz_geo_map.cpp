@@ -22,10 +22,7 @@ int chart_handle = -1;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::enter_work_folder();
-  set_data_dir_list(fuzzing::source_data_folder());
-  chart_handle = InitChart();
-  if (chart_handle < 0) fuzzing::fail("InitChart failed");
+  chart_handle = fuzzing::start_chart();
   set_setting("PICK_GEO", "1");
   return 0;
 }

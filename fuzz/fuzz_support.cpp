@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/datafile.h"
+#include "engine/interfac.h"
 #include "tests/support/temp_dir.h"
 
 namespace fuzzing {
@@ -17,6 +19,14 @@ const std::string& enter_work_folder() {
 }
 
 std::string source_data_folder() { return std::string(ZORVA_SOURCE_DIR) + "/data"; }
+
+int start_chart() {
+  enter_work_folder();
+  set_data_dir_list(source_data_folder());
+  const int h = InitChart();
+  if (h < 0) fail("InitChart failed");
+  return h;
+}
 
 void write_file(const std::string& name, const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(name.c_str(), "wb");

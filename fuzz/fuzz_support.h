@@ -18,6 +18,10 @@ const std::string& enter_work_folder();
 // The program's own data tree in the source tree; harnesses only read it.
 std::string source_data_folder();
 
+// For harnesses that need a chart: the working folder entered, the data tree
+// as the data folder, and a new chart's handle (a failed start fails).
+int start_chart();
+
 // Writes the bytes to a file (a name in the working folder), replacing it.
 void write_file(const std::string& name, const uint8_t* data, size_t size);
 inline void write_file(const std::string& name, std::string_view text) {
