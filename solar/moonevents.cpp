@@ -52,7 +52,14 @@ void print_text(int number, const std::optional<std::string>& text) {
 // The zone the chart shows times in.
 std::string zone_text(const CHART_INFO* chart) {
   if (!chart) return "UT";
-  return std::string(chart->zone_name, strnlen(chart->zone_name, sizeof chart->zone_name));
+  std::string name(chart->zone_name, strnlen(chart->zone_name, sizeof chart->zone_name));
+  // A zone without a name is told by its offset ("UT", "UT+1", "UT-5.5").
+  if (name.find_first_not_of(' ') == std::string::npos && std::fabs(chart->time_zone) <= 14.0) {
+    char offset[16] = "";
+    if (chart->time_zone != 0.0) std::snprintf(offset, sizeof offset, "%+g", chart->time_zone);
+    name = std::string("UT") + offset;
+  }
+  return name;
 }
 
 // "^<date text>//j<jd>;gp10^": the event's time in the chart's display time

@@ -215,6 +215,15 @@ TEST_F(MoonEventsTest, PhaseLinesAgeAndDisplayTime) {
   list_moon_phases(chart_.get(), new_moon + 3.0, 1);
   const std::string text = remarks();
   EXPECT_NE(text.find("(times in CEST)"), std::string::npos) << text;
+  // A zone without a name is told by its offset.
+  chart_->zone_name[0] = '\0';
+  list_moon_phases(chart_.get(), new_moon + 3.0, 1);
+  EXPECT_NE(remarks().find("(times in UT+2)"), std::string::npos);
+  chart_->time_zone = 0.0;
+  list_moon_phases(chart_.get(), new_moon + 3.0, 1);
+  EXPECT_NE(remarks().find("(times in UT)"), std::string::npos);
+  chart_->time_zone = 2.0;
+  std::snprintf(chart_->zone_name, sizeof chart_->zone_name, "CEST");
   const std::vector<double> links = link_dates(text);
   ASSERT_EQ(links.size(), 8u);
   char shown[ephix::DATE_TEXT_SIZE];
