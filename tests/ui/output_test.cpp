@@ -309,8 +309,13 @@ TEST_F(PrintTest, TheZenithChartPrintsItsNamesAndLegendAsText) {
 
   ASSERT_TRUE(testing_support::extract_text_with_ghostscript(page, work_file("page.txt")));
   const std::string text = testing_support::read_file(work_file("page.txt"));
-  for (const char* word : {"Capella", "Polaris", "Vega", "Planetary", "J2000.0", "Level", "2026"})
-    EXPECT_NE(text.find(word), std::string::npos) << word;
+  for (const char* word : {"Planetary", "J2000.0", "Level", "2026"}) EXPECT_NE(text.find(word), std::string::npos) << word;
+  // The star names near the zenith (which of two close names gets its place
+  // can turn on the last bit of a position, so most, not all, are asked for).
+  int names = 0;
+  for (const char* name : {"Capella", "Polaris", "Vega", "Deneb", "Castor", "Pollux", "Aldebaran", "Algol", "Mirfak"})
+    names += text.find(name) != std::string::npos;
+  EXPECT_GE(names, 7) << text;
   // The page as a picture in the build tree, to be looked at.
   std::filesystem::create_directories(ZORVA_PICTURE_DIR);
   EXPECT_TRUE(testing_support::render_with_ghostscript(page, std::string(ZORVA_PICTURE_DIR) + "/printed_zenith_chart.png", 150,
