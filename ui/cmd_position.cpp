@@ -192,27 +192,27 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
   double step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
   const double old_step = step;
   switch (argument) {
-    case 187:
-    case 294:
+    case CTimeStepDlg::STEP_BUTTON:
+    case CTimeStepDlg::RUN_LABEL:
       DISPATCH.chart_action(h, kTimeStepSmaller, "");
       step = 0.0;
       break;
-    case 295:
+    case CTimeStepDlg::STEP_SIZE_LABEL:
       DISPATCH.chart_action(h, kTimeStepLarger, "");
       step = 0.0;
       break;
-    case 296:
+    case CTimeStepDlg::RUN_BACK:
       run = 1;
       if (step > 0.0) step = -step;
       break;
-    case 297:
+    case CTimeStepDlg::STEP_BACK:
       if (step > 0.0) step = -step;
       break;
-    case 298: run = 0; break;
-    case 299:
+    case CTimeStepDlg::STOP: run = 0; break;
+    case CTimeStepDlg::STEP_FORWARD:
       if (step < 0.0) step = -step;
       break;
-    case 300:
+    case CTimeStepDlg::RUN_FORWARD:
       run = 1;
       if (step < 0.0) step = -step;
       break;
@@ -230,7 +230,7 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
     step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
   }
   if (TimeStepPanel && step != old_step) post_command(TimeStepPanel, kTimeStepRefresh);
-  if ((argument == 297 || argument == 299) && run == 0) {
+  if ((argument == CTimeStepDlg::STEP_BACK || argument == CTimeStepDlg::STEP_FORWARD) && run == 0) {
     // One step back or forward while stopped.
     DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
     UpdateRealTime();

@@ -665,8 +665,8 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
 
 namespace {
 
-constexpr int kStepLabel = 187, kRealTime = 501, kFirstFollow = 551;
-constexpr int kFirstPicture = 296, kPictures = 5;
+constexpr int kStepLabel = CTimeStepDlg::STEP_BUTTON, kRealTime = 501, kFirstFollow = 551;
+constexpr int kFirstPicture = CTimeStepDlg::RUN_BACK, kPictures = 5;
 constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "FF"};
 constexpr int kRefresh = 2001, kSetStep = 181, kToggleClock = 186;
 constexpr uint32_t kFollowsClock = 2;
@@ -677,9 +677,15 @@ constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";
 
 constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
-    {294, K::LABEL, 0, 0, 5, 0},       {296, K::BUTTON, 1, 0, 1, 0}, {297, K::BUTTON, 1, 1, 1, 0},
-    {298, K::BUTTON, 1, 2, 1, 0},      {299, K::BUTTON, 1, 3, 1, 0}, {300, K::BUTTON, 1, 4, 1, 0},
-    {295, K::LABEL, 2, 0, 2, 0},       {187, K::BUTTON, 2, 2, 3, 0}, {501, K::CHECK, 3, 0, 5, 0},
+    {CTimeStepDlg::RUN_LABEL, K::LABEL, 0, 0, 5, 0},
+    {CTimeStepDlg::RUN_BACK, K::BUTTON, 1, 0, 1, 0},
+    {CTimeStepDlg::STEP_BACK, K::BUTTON, 1, 1, 1, 0},
+    {CTimeStepDlg::STOP, K::BUTTON, 1, 2, 1, 0},
+    {CTimeStepDlg::STEP_FORWARD, K::BUTTON, 1, 3, 1, 0},
+    {CTimeStepDlg::RUN_FORWARD, K::BUTTON, 1, 4, 1, 0},
+    {CTimeStepDlg::STEP_SIZE_LABEL, K::LABEL, 2, 0, 2, 0},
+    {CTimeStepDlg::STEP_BUTTON, K::BUTTON, 2, 2, 3, 0},
+    {501, K::CHECK, 3, 0, 5, 0},
     {351, K::GROUP, 4, 0, 5, 1},       {551, K::RADIO, 0, 0, 1, 1},  {552, K::RADIO, 1, 0, 1, 1},
     {553, K::RADIO, 2, 0, 1, 1},       {554, K::RADIO, 3, 0, 1, 1},  {IDOK, K::OK, 5, 0, 2, 0},
     {IDCANCEL, K::CANCEL, 5, 3, 2, 0}, {0, K::LABEL, 0, 0, 0, 0},
@@ -687,8 +693,8 @@ constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
 // texts: 207, 1158, 1159, 1182-1186
 constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
     {501, 207 + TEXT_KEEPS_MARKS},
-    {294, 1158 + TEXT_KEEPS_MARKS},
-    {295, 1159 + TEXT_KEEPS_MARKS},
+    {CTimeStepDlg::RUN_LABEL, 1158 + TEXT_KEEPS_MARKS},
+    {CTimeStepDlg::STEP_SIZE_LABEL, 1159 + TEXT_KEEPS_MARKS},
     {351, 1182},
     {551, 1183 + TEXT_KEEPS_MARKS},
     {552, 1184 + TEXT_KEEPS_MARKS},

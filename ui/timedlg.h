@@ -105,6 +105,12 @@ class CTimeStepDlg final : public CFormDlg {
   // argument of its closing.
   static constexpr int STEP_COMMAND = 2504;
   static constexpr int CLOSING = 0xFFFF;
+  // Its controls, whose ids reach the main window as that argument: the
+  // time-step button, the "Run:" and "Time step:" labels, and the five
+  // picture buttons (run back, one step back, stop, one step forward, run
+  // forward).
+  static constexpr int STEP_BUTTON = 187, RUN_LABEL = 294, STEP_SIZE_LABEL = 295;
+  static constexpr int RUN_BACK = 296, STEP_BACK = 297, STOP = 298, STEP_FORWARD = 299, RUN_FORWARD = 300;
 
   // Runs a command of the panel as its window does: 2001 refreshes the
   // time-step label, a control id acts for that control.

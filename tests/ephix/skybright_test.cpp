@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
 // A site at 1000 m, latitude 40 N, 10 C, 40 % humidity, in March 2011
 // (half-way through the solar cycle), the target at the zenith.
