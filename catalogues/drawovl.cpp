@@ -30,7 +30,6 @@ namespace {
 constexpr const char* BOUNDARY_OVERLAY = "constbnd";
 constexpr const char* LINE_OVERLAY = "constlin";
 constexpr const char* LABEL_OVERLAY = "constlab";
-constexpr double ARCMINUTES_PER_RADIAN = 1.0 / angles::RADIANS_PER_ARCMINUTE;
 constexpr double RA_UNITS_PER_RADIAN = OVERLAY_RA_UNITS / angles::TWO_PI;
 // Declinations (arc-minutes) of the polar caps that no boundary crosses.
 constexpr int NORTH_CAP_DEC = 5161;   // +86 01'
@@ -409,7 +408,7 @@ int constellation_of_position(double ra, double dec) {
   const OVERLAY_CACHE_ENTRY& e = overlay_cache[0];
   if (e.size == 0) return -1;
   if (!std::isfinite(ra) || !std::isfinite(dec)) return NO_CONSTELLATION;
-  const int d = static_cast<int>(std::trunc(std::fmax(-5400.0, std::fmin(5400.0, dec * ARCMINUTES_PER_RADIAN))));
+  const int d = static_cast<int>(std::trunc(std::fmax(-5400.0, std::fmin(5400.0, dec * angles::ARCMINUTES_PER_RADIAN))));
   int r = static_cast<int>(std::fmod(std::trunc(ra * RA_UNITS_PER_RADIAN), OVERLAY_RA_UNITS));
   if (r < 0) r += OVERLAY_RA_UNITS;
   int answer = cast_ray(e.data, e.size, r, d);

@@ -68,7 +68,6 @@ constexpr const char* kPostScriptDevices = "text\\gsdevice.nam";
 constexpr const char* kPrinterOutput = "crzy.prn";
 constexpr const char* kCometElements = "comets.dat";
 
-constexpr double kArcminutesPerRadian = 3437.746770784939;
 // Positions written to the errata file and shown to the fetcher.
 constexpr double kErrataPrecision = 1.7453292519943297e-07;
 constexpr double kQueryRaPrecision = 1.7453292519943296e-06;
@@ -695,7 +694,7 @@ int adjust_display_range(int32_t* low, int32_t* high, int id) {
 }
 
 void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* height) {
-  const double f = std::fabs(kArcminutesPerRadian / chart->projection.scale);
+  const double f = std::fabs(angles::ARCMINUTES_PER_RADIAN / chart->projection.scale);
   if (width) *width = chart->width * f;
   if (height) *height = chart->height * f;
 }

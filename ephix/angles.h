@@ -16,6 +16,7 @@ inline constexpr double HALF_PI = std::numbers::pi / 2.0;
 inline constexpr double DEGREES_PER_RADIAN = 180.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_DEGREE = std::numbers::pi / 180.0;
 inline constexpr double RADIANS_PER_ARCMINUTE = std::numbers::pi / (180.0 * 60.0);
+inline constexpr double ARCMINUTES_PER_RADIAN = 180.0 * 60.0 / std::numbers::pi;
 inline constexpr double ARCSECONDS_PER_RADIAN = 180.0 * 3600.0 / std::numbers::pi;
 inline constexpr double DEGREES_PER_MILLIARCSECOND = 1.0 / 3.6e6;
 inline constexpr double RADIANS_PER_ARCSECOND = std::numbers::pi / (180.0 * 3600.0);
