@@ -302,6 +302,10 @@ char32_t body_sign_symbol(int c) {
   return i >= 0 && i < int(std::size(kSymbols)) ? kSymbols[i] : 0;
 }
 
+// Text that this device writes glyph by glyph from the bitmap font: in the
+// glyph phases of a drawing and in exclusive-or text.
+bool writes_glyphs(const OUTPUT_DEVICE* dev) { return (dev->drawing_phase & 1) != 0 || (dev->text_mode & 1) != 0; }
+
 // A text with a body's sign in it (bytes 127..150).
 bool has_body_sign(const char* text) {
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
@@ -390,7 +394,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
   }
   const int left = x;
 
-  const bool glyph_text = (dev->drawing_phase & 1) != 0 || (dev->text_mode & 1) != 0;
+  const bool glyph_text = writes_glyphs(dev);
   const platform::FontSpec* real =
       (dev->output_kind == OUTPUT_CALLER_TEXT || resources.rotated) ? nullptr : &resources.real_font;
   if (dev->real_font && !glyph_text && !OEM_TEXT_FLAG && !has_body_sign(text)) {
@@ -476,7 +480,7 @@ void draw_body_sign_colour(OUTPUT_DEVICE* dev, int c, int x, int y, int colour) 
   if (!dev) return;
   const char one[2] = {char(c), 0};
   // Glyph text and PostScript pages take the byte as the sign already.
-  const bool glyph_text = (dev->drawing_phase & 1) != 0 || (dev->text_mode & 1) != 0;
+  const bool glyph_text = writes_glyphs(dev);
   if (!dev->real_font || dev->ps_file || glyph_text) {
     draw_text_colour(dev, one, x, y, colour);
     return;
