@@ -640,6 +640,8 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
     const int item = box.item;
     if (given) {
       switch (item) {
+        // The animation draws the legend at every step: the date has moved on.
+        case LEGEND_ITEM_DATE:
         case LEGEND_ITEM_HORIZON:
         case LEGEND_ITEM_HORIZON_GEOCENTRIC:
         case LEGEND_ITEM_POSITION:

@@ -304,6 +304,28 @@ TEST_F(LegendTest, AtlasPageOfRaZeroIsInsideTheDay) {
   INFO_TEXT_SERVICES = saved;
 }
 
+// The legend drawn again for a position (each animation step) clears the
+// date's box before it writes the new date, so that the old one does not
+// show through it.
+TEST_F(LegendTest, ARedrawnLegendClearsTheDateBeforeTheNewDate) {
+  chart_->legend_flags = LEGEND_DATE | LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
+  chart_->jd = 2451545.0;
+  const LEGEND_BOX date = find(boxes(), LEGEND_ITEM_DATE);
+  platform::RecordingContext rec;
+  attach(&rec);
+  const double position[2] = {1.0, 0.2};
+  draw_chart_legend(chart_.get(), position, -1.0);
+  const std::string fill = "fill_rect " + std::to_string(date.left) + " " + std::to_string(date.top) + " " +
+                           std::to_string(date.right + 1) + " " + std::to_string(date.bottom + 1);
+  size_t filled = rec.calls().size(), written = rec.calls().size();
+  for (size_t i = 0; i < rec.calls().size(); ++i) {
+    if (filled == rec.calls().size() && rec.calls()[i].rfind(fill, 0) == 0) filled = i;
+    if (written == rec.calls().size() && rec.calls()[i].rfind("text ", 0) == 0) written = i;
+  }
+  ASSERT_LT(filled, rec.calls().size()) << "the date's box is cleared";
+  EXPECT_LT(filled, written) << "before the date is written";
+}
+
 TEST_F(LegendTest, MagnitudeScaleAndPicture) {
   chart_->legend_flags = LEGEND_DATE | LEGEND_FIELD | LEGEND_POSITION | LEGEND_SITE;
   chart_->star_mag_limit = 115;
