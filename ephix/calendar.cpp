@@ -248,6 +248,8 @@ int day_number_to_further_calendar(long n, int calendar, int* day, int* month, l
   *day = 0;
   *month = 0;
   *year = 0;
+  // The Chinese calendar is read from its table, which bounds it itself.
+  if (calendar == CALENDAR_CHINESE) return day_number_to_chinese(n, day, month, year);
   int d = 0, m = 0;
   long g = 0;
   day_number_to_date(n, CALENDAR_GREGORIAN, &d, &m, &g);
@@ -266,8 +268,6 @@ int day_number_to_further_calendar(long n, int calendar, int* day, int* month, l
       if (n < kPersianEpoch) return -1;
       day_number_to_persian(n, day, month, year);
       return 0;
-    case CALENDAR_CHINESE:
-      return day_number_to_chinese(n, day, month, year);
     default:
       return -1;
   }

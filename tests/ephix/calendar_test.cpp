@@ -199,6 +199,21 @@ TEST(ChineseCalendar, ConvertsWithinTheTableAndRemembersTheLeapPlace) {
   EXPECT_EQ(day, 30);
 }
 
+// A table that is taken answers for every day it holds, wherever it lies
+// (the year limit of the computed calendars does not apply to a table):
+// found by fuzzing with a year of day numbers in the 170,000s.
+TEST(ChineseCalendar, ATableFarFromTodayAnswersForItsDays) {
+  ASSERT_EQ(ephix::load_chinese_calendar("ZORVA CHINESE CALENDAR 1\r\n465 62361026 0 010101011010\r\n"), 0);
+  int day = 0, month = 0;
+  long year = 0;
+  ASSERT_EQ(ephix::day_number_to_date(62361026, 6, &day, &month, &year), 0);
+  EXPECT_EQ(year, 465);
+  EXPECT_EQ(month, 1);
+  EXPECT_EQ(day, 1);
+  EXPECT_EQ(ephix::day_number_to_date(62361025, 6, &day, &month, &year), -1);
+  ASSERT_EQ(ephix::load_chinese_calendar(kSmallTable), 0);
+}
+
 TEST(ChineseCalendar, WriterAndReaderAgree) {
   ephix::CHINESE_YEAR years[2] = {{4636, 2451226, 0, 12, {29, 30, 29, 30, 29, 30, 29, 30, 30, 29, 30, 29}},
                                   {4637, 2451580, 5, 13, {30, 29, 30, 29, 30, 29, 29, 30, 29, 30, 29, 30, 30}}};
