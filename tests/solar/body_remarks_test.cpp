@@ -161,17 +161,29 @@ TEST_F(BodyRemarksTest, MoonsLibrationAsMeeusExample53a) {
 }
 
 // Meeus, example 43.a: Jupiter on 1992 December 16.0 UT: DE = -2.48, DS =
-// -2.20, System I 268.06 and System II 72.74 degrees.  The library's
-// Systems I and II (IAU, counted from the node of Jupiter's equator on the
-// J2000 equator) run 0.42 and 0.48 degrees behind Meeus' values there.
+// -2.20, System I 268.06 and System II 72.74 degrees.  Meeus' meridians are
+// those of the middle of the lit disc: the meridian facing the Earth moved
+// towards the Sun by his correction for phase, sin^2(i/2) radians for the
+// phase angle i (0.43 degrees here).  The text gives the meridian facing the
+// Earth, so the correction is added here from the body's own geometry.
 // System II turns 870.27 degrees a day, the view's change aside.
 TEST_F(BodyRemarksTest, JupitersCentralMeridiansAsMeeusExample43a) {
   draw_at(2448972.5);
   const auto one = orientation(5, 1), two = orientation(5, 2);
   EXPECT_NEAR(one[ORIENTATION_LATITUDE], -2.48, 0.01);
   EXPECT_NEAR(one[ORIENTATION_SUBSOLAR_LATITUDE], -2.20, 0.01);
-  EXPECT_NEAR(one[ORIENTATION_LONGITUDE], 268.06, 0.5);
-  EXPECT_NEAR(two[ORIENTATION_LONGITUDE], 72.74, 0.55);
+
+  const BODY_RECORD& jupiter = body_table[5];
+  double R2 = 0.0;
+  for (int k = 0; k < 3; ++k) R2 += (jupiter.position[k] - jupiter.relative[k]) * (jupiter.position[k] - jupiter.relative[k]);
+  const double r = jupiter.r, d = jupiter.distance;
+  const double cos_i = (r * r + d * d - R2) / (2.0 * r * d);
+  const double C = (1.0 - cos_i) / 2.0 / DEG;
+  EXPECT_NEAR(C, 0.43, 0.01);
+  // The subsolar longitude counts the other way round.
+  const double towards_sun = wrap180(-one[ORIENTATION_SUBSOLAR_LONGITUDE] - one[ORIENTATION_LONGITUDE]) > 0 ? C : -C;
+  EXPECT_NEAR(wrap180(one[ORIENTATION_LONGITUDE] + towards_sun - 268.06), 0.0, 0.1);
+  EXPECT_NEAR(wrap180(two[ORIENTATION_LONGITUDE] + towards_sun - 72.74), 0.0, 0.1);
   draw_at(2448973.5);
   const auto later = orientation(5, 2);
   EXPECT_NEAR(wrap180(later[ORIENTATION_LONGITUDE] - two[ORIENTATION_LONGITUDE]) + 720.0, 870.27, 0.1);
