@@ -23,9 +23,8 @@
 
 namespace {
 
-// Records of 6 seconds of time per radian, and arcminutes per radian.
+// Records of 6 seconds of time per radian.
 constexpr double kRaKeysPerRadian = 2291.831180523293;
-constexpr double kArcminutesPerRadian = 3437.746770784939;
 constexpr int kRaKeysPerTurn = 14400;
 constexpr int kAbortEvery = 300;
 // Whole turns of the 24-bit angles.
@@ -225,8 +224,8 @@ int draw_rngc_objects(CHART_INFO* chart) {
   const PROJECTION_INFO& p = chart->projection;
   const long ra_lo = kRaKeysPerTurn - long(std::trunc(p.ra_max * kRaKeysPerRadian));
   const long ra_hi = kRaKeysPerTurn - long(std::trunc(p.ra_min * kRaKeysPerRadian));
-  const long dec_lo = long(std::trunc(p.dec_min * kArcminutesPerRadian));
-  const long dec_hi = long(std::trunc(p.dec_max * kArcminutesPerRadian));
+  const long dec_lo = long(std::trunc(p.dec_min * angles::ARCMINUTES_PER_RADIAN));
+  const long dec_hi = long(std::trunc(p.dec_max * angles::ARCMINUTES_PER_RADIAN));
 
   long number = 0, index = 0;
   bool stopped = false;

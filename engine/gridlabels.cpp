@@ -23,11 +23,10 @@ namespace {
 
 constexpr double kRadiansPerPacked = angles::RADIANS_PER_DEGREE * 1e-5;
 constexpr int64_t kSeamWidth = 9000000;  // 90 degrees
-// Seconds of time and arcseconds per radian.
-constexpr double kTimeSecondsPerRadian = 13750.987083139758;
-constexpr double kArcsecondsPerRadian = 206264.80624709636;
+// Seconds of time per radian.
+constexpr double kTimeSecondsPerRadian = angles::HOURS_PER_RADIAN * 3600.0;
 // Tenths of a degree per radian.
-constexpr double kTenthsPerRadian = 572.9577951308232;
+constexpr double kTenthsPerRadian = 10.0 * angles::DEGREES_PER_RADIAN;
 // The legend flag that puts printed labels into the page margin.
 constexpr int32_t kLabelsInMargin = 16;
 // Margin alignment of each edge for labels outside the chart.
@@ -123,7 +122,7 @@ void format_grid_time(char buf[GRID_LABEL_SIZE], double a) {
 }
 
 void format_grid_angle(char buf[GRID_LABEL_SIZE], double a) {
-  long long s = whole(std::floor(a * kArcsecondsPerRadian + 0.5));
+  long long s = whole(std::floor(a * angles::ARCSECONDS_PER_RADIAN + 0.5));
   if (s >= 1296000) s -= 1296000;
   const char sign = s > 0 ? '+' : s < 0 ? '-' : ' ';
   const long long m = std::llabs(s);

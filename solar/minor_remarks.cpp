@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr double ARCSECONDS_PER_RADIAN = 206264.80624709636;
 constexpr double TENTH_ARCSECOND = 4.848136811095359e-07;
 // Jupiter's period, days: the asteroid's period is compared with it.
 constexpr double JUPITER_PERIOD_DAYS = 4332.0;
@@ -102,7 +101,7 @@ bool minor_body_place(CHART_INFO* chart, long n, double jd, double place[2], dou
 // ---------------------------------------------------------------- shared blocks
 
 void show_angular_size(double angle) {
-  const double s = angle * ARCSECONDS_PER_RADIAN;
+  const double s = angle * angles::ARCSECONDS_PER_RADIAN;
   std::optional<std::string> text;
   if (s < 60.0) text = format_text(380, "%lf", s);
   else if (s < 3600.0) text = format_text(381, "%lf", s / 60.0);
