@@ -133,8 +133,12 @@ double true_ra_hours(double stored_ra) {
   return wrapped < 0.0 ? wrapped + 24.0 : (wrapped >= 24.0 ? 0.0 : wrapped);
 }
 
+// On paper the contrasting text colour is black, but a PostScript page
+// writes black as white paper (it stands for the screen's black sky) and
+// every other colour as black ink: the legend's texts take white there.
 void draw_legend_text(OUTPUT_DEVICE* dev, const char* text, int x, int y) {
-  draw_text(dev, text, x, y, int32_t(dev->foreground_colour));
+  const uint32_t colour = dev->ps_file ? 0xFFFFFFu : dev->foreground_colour;
+  draw_text(dev, text, x, y, int32_t(colour));
 }
 
 void fill_box(OUTPUT_DEVICE* dev, const LEGEND_BOX& box) {

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "engine/heap.h"
+#include "engine/legend.h"
+#include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
+#include "engine/texts.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/engine/layer_fixture.h"
@@ -284,6 +287,32 @@ TEST_F(PostScriptRedrawTest, APortraitPageShowsThePointsWhereTheLayerPutThem) {
   for (const layer_testing::LAYER_EVENT& e : events) EXPECT_LT(at(e.x, e.y), 64) << e.id;
   EXPECT_GT(at(2800, 3150), 192);  // between the centre and "east"
   EXPECT_GT(at(2400, 2750), 192);  // between the centre and "north"
+}
+
+// The page is white paper: the legend's texts (and its compass letters)
+// are written in black ink, not in the white that stands for a black sky.
+TEST_F(PostScriptRedrawTest, TheLegendIsWrittenInBlackInk) {
+  chart_->display_flags |= MARKING_LEGEND;
+  chart_->legend_flags = LEGEND_DATE | LEGEND_NO_MAG_SCALE;
+  chart_->jd = 2451545.0;
+  ASSERT_EQ(write_postscript_page(chart_, "legend.ps", 1), 0);
+  const std::string text = page_text("legend.ps");
+  int shown = 0;
+  std::string gray = "none";
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("stroke ", 0) == 0 && line.size() > 8) gray = line.substr(7, line.find(' ', 7) - 7);
+    if (line.size() > 6 && line.front() == '(' && line.substr(line.size() - 5) == " show") {
+      ++shown;
+      EXPECT_EQ(gray, "0") << line;
+    }
+  }
+  EXPECT_GE(shown, 3) << "the date and the compass letters";
+  get_text_ptr(-1);  // the compass letters loaded the language texts
+  while (release_cache_memory() == 0) {}  // and the overlay layer its cache
 }
 
 TEST_F(PostScriptRedrawTest, APageThatCannotBeCreatedIsReported) {
