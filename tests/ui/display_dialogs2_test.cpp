@@ -77,6 +77,10 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 558)->text, "Left");
          EXPECT_EQ(field_of(shown, 554)->text, "Horizontal");
          EXPECT_EQ(field_of(shown, 125)->text, "&Date and time") << "the last four characters cut";
+         // The three atlas-page items name their atlases (bits 8, 9 and 15).
+         EXPECT_EQ(field_of(shown, 133)->text, "2&6-chart atlas");
+         EXPECT_EQ(field_of(shown, 134)->text, "&473-chart atlas");
+         EXPECT_EQ(field_of(shown, 139)->text, "516-chart atlas ") << "\"page\" is cut, the legend shows it";
          EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), 0x1 | 0x400 | 0x400000)
              << "bit 0 set, bit 5 cleared, bit 16 cleared; bit 10 and the bits above kept";
          EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_2), ((1 * 4 + 2) * 2) + 1);
