@@ -174,8 +174,10 @@ void draw_compass(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
   const int cx = (box.left + box.right) / 2;
   const int cy = (box.top + box.bottom) / 2;
   const double turn = chart->projection.rotation;
-  const double sx = (chart->inversion & 1) ? -1.0 : 1.0;
-  const double sy = (chart->inversion & 2) ? -1.0 : 1.0;
+  // As the chart turns: the first inversion bit (a negative scale) turns it
+  // round, the second (the RA direction mirrored) mirrors it left to right.
+  const double sy = (chart->inversion & 1) ? -1.0 : 1.0;
+  const double sx = (chart->inversion & 2) ? -sy : sy;
   // North arm upward, east arm to the left, both turned with the chart.
   const int nx = int(m.cw * std::sin(turn) * sx);
   const int ny = -int(m.ch * std::cos(turn) / 2 * sy);

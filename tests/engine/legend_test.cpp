@@ -178,6 +178,44 @@ TEST_F(LegendTest, ColumnBAndTheCompass) {
   EXPECT_EQ(find(list, 276).left, 13 * cw + 1);
 }
 
+// The compass points as the chart does: inversion bit 1 (a negative scale)
+// turns the chart round, bit 2 (the RA direction mirrored) mirrors it left
+// to right, both together mirror it top to bottom.
+TEST_F(LegendTest, TheCompassFollowsTheInversion) {
+  chart_->legend_flags = LEGEND_NO_MAG_SCALE | LEGEND_NO_SAMPLES;
+  chart_->projection.rotation = 0.0;
+  const struct {
+    int inversion;
+    int north_dy;  // -1 up, +1 down
+    int east_dx;   // -1 left, +1 right
+  } cases[] = {{0, -1, -1}, {1, +1, +1}, {2, -1, +1}, {3, +1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inversion);
+    chart_->inversion = c.inversion;
+    const LEGEND_BOX compass = find(boxes(), 279);
+    platform::RecordingContext rec;
+    attach(&rec);
+    draw_chart_legend(chart_.get(), nullptr, -1.0);
+    // The letters stand at the arm ends, less half a cell.
+    const int cx = (compass.left + compass.right) / 2 - cw / 2;
+    const int cy = (compass.top + compass.bottom) / 2 - ch / 2;
+    int north[2] = {-1, -1}, east[2] = {-1, -1};
+    for (const std::string& call : rec.calls()) {
+      int x, y;
+      char letter;
+      if (std::sscanf(call.c_str(), "text %d %d %c", &x, &y, &letter) != 3) continue;
+      if (letter == 'N') north[0] = x, north[1] = y;
+      if (letter == 'E') east[0] = x, east[1] = y;
+    }
+    ASSERT_GE(north[0], 0);
+    ASSERT_GE(east[0], 0);
+    EXPECT_EQ(north[0], cx) << "north on the vertical";
+    EXPECT_EQ((north[1] > cy) - (north[1] < cy), c.north_dy);
+    EXPECT_EQ((east[0] > cx) - (east[0] < cx), c.east_dx);
+    EXPECT_EQ(east[1], cy) << "east on the horizontal";
+  }
+}
+
 // With the shipped texts every text of column B ends inside its box: the
 // column is widened for "Planetary nebula" (16 characters after a
 // three-column symbol).  The recording measures 8 pixels a byte.
