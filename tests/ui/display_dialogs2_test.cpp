@@ -194,6 +194,11 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 107)->value, 1);
          EXPECT_NEAR(std::atof(field_of(shown, 119)->text.c_str()), 0.5 * 180.0 / std::numbers::pi, 1e-9);
          EXPECT_EQ(field_of(shown, 120)->text, "Rotate") << "text 91 up to its first blank";
+         // Inversion 1 is a negative scale (the chart turned round), 2 the RA
+         // direction mirrored (left to right), 3 both (top to bottom).
+         EXPECT_EQ(field_of(shown, 102)->text, "Turned round");
+         EXPECT_EQ(field_of(shown, 103)->text, "Mirror left to right");
+         EXPECT_EQ(field_of(shown, 104)->text, "Mirror top to bottom");
          EXPECT_EQ(GetChartParam(h, PARAM_INVERSION), 3);
          EXPECT_EQ(GetChartParam(h, PARAM_ZENITH_MODE), 0);
          EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), -std::numbers::pi / 2.0);
