@@ -10,6 +10,7 @@
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/device_colours.h"
+#include "engine/fonts.h"
 #include "engine/palette.h"
 
 namespace {
@@ -453,6 +454,15 @@ void ps_show_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t co
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p) {
     const unsigned char c = *p;
+    // A UTF-8 letter (language texts and typed texts are held as UTF-8): the
+    // page's text font has the ISO Latin-1 letters; other characters are
+    // left out.
+    char32_t letter = 0;
+    if (const int n = utf8_length(p, &letter)) {
+      if (letter <= 0xFF) std::fprintf(ps, "(\\%03o) show\n", unsigned(letter));
+      p += n;
+      continue;
+    }
     if (c >= 128) {
       if (c >= 224 && c <= 247) {
         std::fprintf(ps, "(%c) grshow\n", greek[c - 224]);

@@ -124,25 +124,6 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// The length of the well-formed UTF-8 character of two or more bytes at p,
-// or 0.
-int utf8_length(const unsigned char* p, char32_t* out) {
-  const unsigned char b = p[0];
-  int n = 0;
-  char32_t c = 0;
-  if (b >= 0xC2 && b <= 0xDF) n = 2, c = b & 0x1F;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3, c = b & 0x0F;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4, c = b & 0x07;
-  else return 0;
-  for (int i = 1; i < n; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    c = c << 6 | (p[i] & 0x3F);
-  }
-  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  *out = c;
-  return n;
-}
-
 // The Unicode letter of a Greek chart byte (0xE0..0xF7): alpha..omega,
 // without the final sigma.
 char32_t greek_letter(int ch) {
@@ -245,6 +226,23 @@ void write_run(OUTPUT_DEVICE* dev, const platform::FontSpec* font, std::string_v
 }
 
 }  // namespace
+
+int utf8_length(const unsigned char* p, char32_t* out) {
+  const unsigned char b = p[0];
+  int n = 0;
+  char32_t c = 0;
+  if (b >= 0xC2 && b <= 0xDF) n = 2, c = b & 0x1F;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3, c = b & 0x0F;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4, c = b & 0x07;
+  else return 0;
+  for (int i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = c << 6 | (p[i] & 0x3F);
+  }
+  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *out = c;
+  return n;
+}
 
 uint8_t* load_bitmap_font(const char* name) {
   if (!name || !name[0]) return nullptr;

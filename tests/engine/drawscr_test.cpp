@@ -473,6 +473,16 @@ TEST_F(PostScriptTest, PlanetGlyphsOrAccentedLetters) {
             "stroke 0 setgray\nsolidline\n10 16 moveto\n(\\222) show\n");
 }
 
+// Language texts and typed texts are UTF-8: their Latin-1 letters are
+// written as the ISO Latin-1 codes of the page's font, not as the chart
+// bytes (a planet's sign) that their UTF-8 bytes would otherwise be.
+TEST_F(PostScriptTest, Utf8LettersAreWrittenAsLatin1Codes) {
+  dev_.symbol_glyphs = 0;
+  ps_show_text(&dev_, "\xC3\x96ln\xC3\xA4 \xE2\x82\xAC!", 10, 20, 1);  // "Öln", a-umlaut, a blank, the euro sign
+  EXPECT_EQ(ps_.text(),
+            "stroke 0 setgray\nsolidline\n10 16 moveto\n(\\326) show\n(ln) show\n(\\344) show\n( ) show\n(!) show\n");
+}
+
 TEST_F(PostScriptTest, RotatedTextTurnsAboutItsPoint) {
   ps_show_rotated(&dev_, "N", 10, 8, 1, -15);
   ps_show_rotated(&dev_, "", 10, 8, 1, 900);

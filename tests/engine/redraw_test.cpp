@@ -311,7 +311,7 @@ TEST_F(PostScriptRedrawTest, TheLegendIsWrittenInBlackInk) {
     }
   }
   EXPECT_GE(shown, 3) << "the date and the compass letters";
-  get_text_ptr(-1);  // the compass letters loaded the language texts
+  get_text_ptr(-1);                       // the compass letters loaded the language texts
   while (release_cache_memory() == 0) {}  // and the overlay layer its cache
 }
 
