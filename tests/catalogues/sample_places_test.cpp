@@ -4,9 +4,11 @@
 // beside them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "catalogues/drawgeo.h"
 #include "catalogues/places.h"
@@ -72,6 +74,24 @@ TEST_F(SamplePlacesTest, TheMapLabelsCitiesBeforeTheTownsBesideThem) {
   ASSERT_FALSE(greenwich.empty());
   EXPECT_LT(place_priority(paris.c_str()), place_priority(meudon.c_str()));
   EXPECT_LT(place_priority(london.c_str()), place_priority(greenwich.c_str()));
+}
+
+// Map > Go to a country lists the country file's lines as they stand.
+TEST_F(SamplePlacesTest, TheCountriesStandInTheOrderOfTheirNames) {
+  std::FILE* in = std::fopen((std::string(ZORVA_SAMPLE_DATA_DIR) + "/country.nam").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  char buffer[128];
+  ASSERT_NE(std::fgets(buffer, sizeof buffer, in), nullptr);  // the count
+  std::vector<std::string> names;
+  while (std::fgets(buffer, sizeof buffer, in)) {
+    std::string name = std::string(buffer).substr(17);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names.push_back(name);
+  }
+  std::fclose(in);
+  ASSERT_GT(names.size(), 100u);
+  for (size_t i = 1; i < names.size(); ++i) EXPECT_LE(names[i - 1], names[i]) << "line " << i + 1;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@
 //   map drops its lines as the same lines of geonames.dat.
 // - country.nam from iso-codes (iso_3166-1.json): the countries that have
 //   cities in the list, placed at the mean of their cities, under their ISO
-//   names and, where the city list calls them otherwise, that name too.
+//   names and, where the city list calls them otherwise, that name too,
+//   sorted by name.
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -299,6 +300,10 @@ int main(int argc, char** argv) {
     country_lines.push_back({c.number, lon, lat, c.name});
     for (const std::string& alias : sum.aliases) country_lines.push_back({c.number, lon, lat, alias});
   }
+  // The map's country list shows the file's lines in order: by name.
+  std::sort(country_lines.begin(), country_lines.end(), [](const datagen::GEO_COUNTRY& a, const datagen::GEO_COUNTRY& b) {
+    return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) < 0;
+  });
   if (!write_text(root + "/geo/geonames.dat",
                   datagen::encode_place_file(places, {"# Cities of the kstars city list (citydb.sqlite); codes are",
                                                       "# the ISO 3166-1 numbers of their countries."})) ||
