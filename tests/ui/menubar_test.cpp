@@ -261,6 +261,11 @@ TEST(ShippedMenus, EveryItemReachesARoutedCommandAndHasItsLabel) {
       if (e.kind != MENU_COMMAND) continue;
       ++items;
       EXPECT_TRUE(command_is_routed(e.id)) << name << ": command " << e.id << " reaches nothing";
+      // The switch to the second menu set stands only beside that set's
+      // menu file: without it the menu bar would be left empty.
+      if (e.id == CMD_SECOND_MENU_SET) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(ZORVA_SOURCE_DIR) + "/data/text/win_men2.dat")) << name;
+      }
     }
     EXPECT_GT(items, 20) << name;
     EXPECT_TRUE(missing_texts.empty()) << name << ": " << missing_texts.size() << " labels without a text, first "
