@@ -8,9 +8,13 @@
 // "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit";
 // from the OpenNGC catalogue the deep-sky files "variable\variable.lmp",
 // "variable\sm_var.lmp", "ngc2000\rngc.gaz", "ngc2000\ngc2000.dat",
-// "ngc2000\ngc2cats.idx", "nebulae\neb.dat" and "text\messier.nam".
+// "ngc2000\ngc2cats.idx", "nebulae\neb.dat" and "text\messier.nam"; and
+// the list of constellations that Go to picks from, "text\constell.nam",
+// from the data folder's "constell.nam" with the places of the names in
+// cnames.dat.
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -113,6 +117,64 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
   for (const auto& r : records) points += r.points.size();
   std::printf("Sample data: %zu constellation outlines, %zu boundary records of %zu points\n", outlines.size(),
               records.size(), points);
+  return 0;
+}
+
+// The constellation list of the Go to pickers, "text\constell.nam": a
+// count line, then the lines of the data folder's "constell.nam" (the names
+// from column 22, the abbreviation at column 43), each with the place of
+// the constellation's name in cnames.dat written after its number: the
+// right ascension and declination in degrees from column 4, which the
+// look-up of a picked constellation reads.
+int build_constellation_list(const std::string& root, const std::string& kstars) {
+  std::map<std::string, std::pair<double, double>> places;
+  std::ifstream names(kstars + "/cnames.dat");
+  std::string line;
+  bool western = false;
+  while (std::getline(names, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("C ", 0) == 0) {
+      western = line == "C Western";
+      continue;
+    }
+    int h = 0, m = 0, sec = 0, d = 0, dm = 0, ds = 0;
+    if (!western || line.size() < 16 || std::sscanf(line.c_str(), "%2d%2d%2d", &h, &m, &sec) != 3 ||
+        std::sscanf(line.c_str() + 7, "%2d%2d%2d", &d, &dm, &ds) != 3)
+      continue;
+    std::string abbr = line.substr(13, 3);
+    // Serpens has two parts; the list has one line for it.
+    if (abbr == "SCp" || abbr == "SCd") abbr = "Ser";
+    const double dec = (d + dm / 60.0 + ds / 3600.0) * (line[6] == '-' ? -1.0 : 1.0);
+    places.emplace(abbr, std::make_pair(15.0 * (h + m / 60.0 + sec / 3600.0), dec));
+  }
+  std::ifstream in(root + "/constell.nam");
+  std::vector<std::string> lines;
+  std::getline(in, line);  // the header
+  int missing = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 46) continue;
+    const auto place = places.find(line.substr(43, 3));
+    if (place == places.end()) {
+      ++missing;
+      continue;
+    }
+    char head[32];
+    std::snprintf(head, sizeof head, "%-2.2s  %8.3f %8.3f ", line.c_str(), place->second.first, place->second.second);
+    lines.push_back(head + line.substr(22));
+  }
+  if (lines.empty() || missing) {
+    std::fprintf(stderr, "make_sample_data: %s/constell.nam gives %zu constellations, %d without a place in cnames.dat\n",
+                 root.c_str(), lines.size(), missing);
+    return 1;
+  }
+  std::string text = std::to_string(lines.size()) + "\r\n";
+  for (const std::string& l : lines) text += l + "\r\n";
+  if (!datagen::write_data_file(root + "/text/constell.nam", std::vector<uint8_t>(text.begin(), text.end()))) {
+    std::fprintf(stderr, "make_sample_data: cannot write %s/text/constell.nam\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu constellations in the Go to list\n", lines.size());
   return 0;
 }
 
@@ -268,6 +330,7 @@ int build(const std::string& root, const std::string& kstars) {
   if (build_star_names(root, list, numbers) != 0) return 1;
   if (build_lines(root, kstars, list, numbers, hd) != 0) return 1;
   if (const int failed = build_deepsky(root, kstars)) return failed;
+  if (build_constellation_list(root, kstars) != 0) return 1;
   return build_boundaries(root, kstars);
 }
 
