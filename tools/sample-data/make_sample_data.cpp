@@ -127,26 +127,15 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
 // right ascension and declination in degrees from column 4, which the
 // look-up of a picked constellation reads.
 int build_constellation_list(const std::string& root, const std::string& kstars) {
-  std::map<std::string, std::pair<double, double>> places;
-  std::ifstream names(kstars + "/cnames.dat");
-  std::string line;
-  bool western = false;
-  while (std::getline(names, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("C ", 0) == 0) {
-      western = line == "C Western";
-      continue;
-    }
-    int h = 0, m = 0, sec = 0, d = 0, dm = 0, ds = 0;
-    if (!western || line.size() < 16 || std::sscanf(line.c_str(), "%2d%2d%2d", &h, &m, &sec) != 3 ||
-        std::sscanf(line.c_str() + 7, "%2d%2d%2d", &d, &dm, &ds) != 3)
-      continue;
-    std::string abbr = line.substr(13, 3);
-    // Serpens has two parts; the list has one line for it.
-    if (abbr == "SCp" || abbr == "SCd") abbr = "Ser";
-    const double dec = (d + dm / 60.0 + ds / 3600.0) * (line[6] == '-' ? -1.0 : 1.0);
-    places.emplace(abbr, std::make_pair(15.0 * (h + m / 60.0 + sec / 3600.0), dec));
+  std::vector<sample_data::KSTARS_CONSTELLATION_NAME> names;
+  std::string error;
+  if (!sample_data::read_kstars_constellation_names(kstars + "/cnames.dat", &names, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
   }
+  std::map<std::string, std::pair<double, double>> places;
+  for (const auto& n : names) places.emplace(n.abbreviation, std::make_pair(n.ra, n.dec));
+  std::string line;
   std::ifstream in(root + "/constell.nam");
   std::vector<std::string> lines;
   std::getline(in, line);  // the header
