@@ -74,16 +74,17 @@ const char* const LIST_PICK_STEMS[LIST_PICK_ROWS] = {
 };
 
 // texts: 822, 33, 823, 824, 646, 647, 139, 141, 860, 861, 214, 27, 30, 1025, 180, 1034, 29, 1081-1085, 1088
-// texts: 1191, 981, 1391, 1406, 103, 106
-// The last two rows give the two searches of the Find by name menu that
-// only the engine runs (a variable star, an asteroid or comet) the text
-// they search for.
+// texts: 1191, 981, 1391, 1406, 103, 106, 1296-1298
+// Two rows give the two searches of the Find by name menu that only the
+// engine runs (a variable star, an asteroid or comet) the text they search
+// for; the last three the humidity, temperature and pressure items of the
+// Observer menu their value.
 const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
     {5, 822},     {-32766, 33}, {2, 823},     {3, 824},     {101, 646},   {102, 647},   {103, 139},   {123, 141},
     {124, 860},   {125, 861},   {181, 214},   {107, 27},    {2008, 30},   {2032, 1025}, {2037, 180},  {2051, 1034},
     {2053, 29},   {2058, 1081}, {2059, 1082}, {2060, 1082}, {2061, 1083}, {2062, 1084}, {2063, 1085}, {2064, 1081},
     {2065, 1081}, {2066, 1088}, {2120, 1191}, {2126, 981},  {2301, 1083}, {2357, 1391}, {2363, 1406},
-    {2046, 103},  {2048, 106},  {-1, 0},
+    {2046, 103},  {2048, 106},  {2157, 1296}, {2158, 1297}, {2159, 1298}, {-1, 0},
 };
 
 const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {

@@ -58,7 +58,7 @@ struct FLAG_TOGGLE_ROW {
 
 constexpr int FIND_BY_NUMBER_ROWS = 31;
 constexpr int LIST_PICK_ROWS = 15;
-constexpr int ASK_FIRST_ROWS = 33;
+constexpr int ASK_FIRST_ROWS = 36;
 constexpr int FLAG_TOGGLE_ROWS = 12;
 
 // Each table with its ending row.

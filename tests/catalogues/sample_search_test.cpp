@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/namelists.h"
 #include "engine/settings.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
@@ -100,6 +103,35 @@ TEST_F(SampleSearchTest, OrionsBayerLabelsHoldBetelgeuse) {
   EXPECT_TRUE(alpha);
   EXPECT_GT(count, 20);
   MEM_FREE(labels);
+}
+
+// Go to > Find by name > Constellation (and the Bayer star list behind
+// it) picks from the list file "constell.nam" of the text folder: the
+// names shown from column 22, the abbreviation at column 43, and the look-up
+// of a picked line reads the constellation's place in degrees from column 4.
+TEST_F(SampleSearchTest, TheConstellationListOfGoToPlacesEachConstellation) {
+  int count = 0;
+  char** names = load_name_list("constell.nam", 22, 20, &count);
+  ASSERT_NE(names, nullptr) << "no constellation list for the pickers";
+  EXPECT_EQ(count, 88);
+  bool orion = false;
+  for (int i = 0; i < count; ++i) orion = orion || std::string(names[i]) == "Orion";
+  EXPECT_TRUE(orion);
+  MEM_FREE(names);
+
+  std::FILE* file = open_text_file("constell.nam");
+  ASSERT_NE(file, nullptr);
+  char buffer[256];
+  std::string line;
+  while (line.empty() && std::fgets(buffer, sizeof buffer, file))
+    if (std::strlen(buffer) > 46 && std::strncmp(buffer + 43, "Ori", 3) == 0) line = buffer;
+  std::fclose(file);
+  ASSERT_FALSE(line.empty());
+  double position[2] = {0.0, 0.0};
+  ASSERT_EQ(GetObjectPosition(handle_, 0x1030, line.c_str(), position), 0);
+  // The kstars label of Orion: 5h 40m, +3 degrees (stored RA reversed).
+  EXPECT_NEAR(position[0], angles::TWO_PI - 85.0 * angles::RADIANS_PER_DEGREE, 1e-6);
+  EXPECT_NEAR(position[1], 3.0 * angles::RADIANS_PER_DEGREE, 1e-6);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "datagen/bitmap_pack_writer.h"
 #include "engine/interfac.h"
+#include "engine/menulabel.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands.h"
 #include "ui/dispatch.h"
@@ -260,6 +261,11 @@ TEST(ShippedMenus, EveryItemReachesARoutedCommandAndHasItsLabel) {
       if (e.kind != MENU_COMMAND) continue;
       ++items;
       EXPECT_TRUE(command_is_routed(e.id)) << name << ": command " << e.id << " reaches nothing";
+      // The switch to the second menu set stands only beside that set's
+      // menu file: without it the menu bar would be left empty.
+      if (e.id == CMD_SECOND_MENU_SET) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(ZORVA_SOURCE_DIR) + "/data/text/win_men2.dat")) << name;
+      }
     }
     EXPECT_GT(items, 20) << name;
     EXPECT_TRUE(missing_texts.empty()) << name << ": " << missing_texts.size() << " labels without a text, first "
@@ -452,7 +458,9 @@ TEST_F(MenuBarTest, TheShippedPullDownsHaveRealDistinctLabelsAndFitTheScreen) {
   ASSERT_TRUE(wait_for_drawing());
   frame()->resize(1536, 864);
   const int screen_height = 864;
-  const std::regex placeholder(R"re(^(Display flag|Test flag|Menu item|Item) ?[0-9]*$|[0-9]{3,}$| (to|of|and|the|for)$)re");
+  // A printf conversion left in a label means its value was never put in.
+  const std::regex placeholder(
+      R"re(^(Display flag|Test flag|Menu item|Item) ?[0-9]*$|[0-9]{3,}$| (to|of|and|the|for)$|%[-+ 0#]*[0-9.]*l?[sdfgcx])re");
   std::vector<QMenu*> open = pull_downs();
   ASSERT_GE(open.size(), 6u);
   std::set<QMenu*> seen;
@@ -483,6 +491,46 @@ TEST_F(MenuBarTest, TheShippedPullDownsHaveRealDistinctLabelsAndFitTheScreen) {
     for (QAction* a : menu->actions()) rows_height += menu->actionGeometry(a).height();
     EXPECT_LE(rows_height, screen_height - bar()->height()) << title << " runs below the window";
   }
+}
+
+// Time > Observer shows the site and its height in the item texts, and
+// Geocentric with a tick while the chart is geocentric (and the site items
+// grey then).
+TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  auto item = [&](int command) -> QAction* {
+    for (QMenu* menu : pull_downs()) {
+      std::vector<QMenu*> open = {menu};
+      while (!open.empty()) {
+        QMenu* m = open.back();
+        open.pop_back();
+        for (QAction* a : m->actions()) {
+          if (a->menu()) open.push_back(a->menu());
+          else if (menu_item_command(a) == command) return a;
+        }
+      }
+    }
+    return nullptr;
+  };
+  QAction* longitude = item(101);
+  QAction* height = item(103);
+  QAction* geocentric = item(2160);
+  ASSERT_NE(longitude, nullptr);
+  ASSERT_NE(height, nullptr);
+  ASSERT_NE(geocentric, nullptr);
+  SetChartParam(chart(), PARAM_GEOCENTRIC, 0);
+  frame()->OnInitMenuPopup(qobject_cast<QMenu*>(longitude->parent()));
+  char value[MENU_LABEL_SIZE] = {};
+  ASSERT_EQ(GetMenuItemLabel(chart(), value, -114), 0);
+  EXPECT_NE(longitude->text().toStdString().find(value), std::string::npos) << longitude->text().toStdString();
+  EXPECT_EQ(height->text().toStdString().find('%'), std::string::npos) << height->text().toStdString();
+  EXPECT_FALSE(geocentric->isChecked());
+  EXPECT_TRUE(longitude->isEnabled());
+  SetChartParam(chart(), PARAM_GEOCENTRIC, 1);
+  frame()->OnInitMenuPopup(qobject_cast<QMenu*>(geocentric->parent()));
+  EXPECT_TRUE(geocentric->isChecked());
+  EXPECT_FALSE(longitude->isEnabled());
 }
 
 // Display > Fainter limit shows fainter stars, Brighter limit fewer.

@@ -507,3 +507,43 @@ TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
 }
 
 }  // namespace finding
+
+namespace observer {
+
+using shell_testing::ShellTest;
+
+// Time > Observer > Humidity, Temperature and Pressure ask for the value
+// and set it; the menu had only the engine's complaint about a value
+// nobody could type.
+TEST_F(ShellTest, TheAtmosphereItemsAskForTheirValue) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  struct CASE {
+    int command;
+    int prompt;
+    const char* typed;
+    int param;
+    double value;
+  };
+  // 68 F is 20 C; 760 mm of mercury is 1.0132522731514813 bar.
+  const CASE cases[] = {
+      {CMD_ATMOSPHERE_FIRST, 1296, "55", PARAM_HUMIDITY, 55.0},
+      {CMD_ATMOSPHERE_FIRST + 1, 1297, "68F", PARAM_TEMPERATURE, 20.0},
+      {CMD_ATMOSPHERE_LAST, 1298, "760", PARAM_PRESSURE, 1.0132522731514813},
+  };
+  for (const CASE& c : cases) {
+    std::vector<DIALOG_REQUEST> asked;
+    set_dialog_script([&](const DIALOG_REQUEST& request) {
+      asked.push_back(request);
+      return DIALOG_ANSWER{true, c.typed};
+    });
+    view()->ExecuteCommand(c.command, 0);
+    ASSERT_EQ(asked.size(), 1u) << c.command;
+    EXPECT_EQ(asked[0].prompt, std::string(GetText(c.prompt))) << c.command;
+    EXPECT_NEAR(GetChartParamDouble(chart(), c.param), c.value, 1e-9) << c.command;
+    EXPECT_TRUE(messages_.empty()) << c.command;
+  }
+  set_dialog_script({});
+}
+
+}  // namespace observer

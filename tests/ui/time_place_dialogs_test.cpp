@@ -242,7 +242,8 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(asked.size(), 3u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 2u);
          EXPECT_EQ(messages[0].text.toStdString(), "Not a valid latitude.");
-         EXPECT_EQ(messages[1].text.toStdString(), "Please give a hemisphere letter (N, S, E or W).");
+         EXPECT_EQ(messages[1].text.toStdString(),
+                   "Please begin with a hemisphere letter (N, S, E or W), as in E 2 20 or N 48 51' 30\".");
          EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LATITUDE), 42.0 * kDegree, 1e-12);
        }},
       {"site: a place that is not found",

@@ -1,6 +1,6 @@
 // The Earth map and place files of the sample data set:
 //
-//   make_geo_data <data folder> <map folder> <kstars folder> <iso-codes folder>
+//   make_geo_data <data folder> <map folder> <kstars folder> <iso-codes folder> <zone table>
 //
 // - geo\geo.dat and geo\world.bin from the Micro World Data Bank II of
 //   the map folder (Debian's marble-qt-data, data/mwdbii: public domain):
@@ -9,10 +9,19 @@
 //   file is a run of three little-endian int16: a code, the latitude and the
 //   east longitude in arc-minutes; a code above 5 starts a new line.
 // - geo\geonames.dat from the kstars city list (citydb.sqlite), each city
-//   with the ISO 3166-1 number of its country.
+//   with the ISO 3166-1 number of its country.  The list ranks no city
+//   above another; the cities that name a time zone of the tz database's
+//   zone table (zone.tab, of Debian's tzdata: each zone is named after its
+//   most populous place) come first on the map, ahead of the towns and
+//   observatories around them.
+// - geo\egeo_err.dat, the English corrections file: where several places
+//   share a name, the one that names a time zone, so that a site typed as
+//   "Paris" is Paris in France; the look-up reads this file first, and the
+//   map drops its lines as the same lines of geonames.dat.
 // - country.nam from iso-codes (iso_3166-1.json): the countries that have
 //   cities in the list, placed at the mean of their cities, under their ISO
-//   names and, where the city list calls them otherwise, that name too.
+//   names and, where the city list calls them otherwise, that name too,
+//   sorted by name.
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -22,6 +31,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -48,8 +58,13 @@ constexpr MAP_SOURCE kMapSources[] = {
 constexpr int kLastDetailCode = 5;
 // Steps of the flat world map, degrees.
 constexpr double kWorldStep = 0.25;
-// Every city has this priority: the list ranks none above another.
+// Every city has this priority, and a city that names a time zone the
+// higher one.
 constexpr int kCityPriority = 5;
+constexpr int kZoneCityPriority = 3;
+// A zone's place and the city of that name are the same place within this
+// distance, degrees.
+constexpr double kZoneCityDistance = 1.0;
 
 // The names the city list gives countries that ISO 3166-1 names otherwise,
 // with their ISO letters.
@@ -154,6 +169,67 @@ bool read_cities(const std::string& path, std::vector<CITY>& cities) {
   return !cities.empty();
 }
 
+// A time zone's place: its city name (the zone name's last part, '_' read
+// as a blank) and its position.
+struct ZONE_CITY {
+  double lat, lon;
+};
+
+// Degrees of a zone-table coordinate: a sign, then DDMM or DDMMSS
+// (latitude) or DDDMM or DDDMMSS (longitude).
+double zone_angle(const std::string& text, int degree_digits) {
+  if (text.size() < static_cast<size_t>(3 + degree_digits)) return 0.0;
+  const double d = std::stod(text.substr(1, degree_digits));
+  const double m = std::stod(text.substr(1 + degree_digits, 2));
+  const double s = text.size() >= static_cast<size_t>(5 + degree_digits) ? std::stod(text.substr(3 + degree_digits, 2)) : 0.0;
+  const double value = d + m / 60.0 + s / 3600.0;
+  return text[0] == '-' ? -value : value;
+}
+
+bool read_zone_cities(const std::string& path, std::multimap<std::string, ZONE_CITY>& zones) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "make_geo_data: cannot read %s\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (fields.size() < 3) continue;
+    const std::string& coords = fields[1];
+    const size_t split = coords.find_first_of("+-", 1);
+    if (split == std::string::npos) continue;
+    std::string city = fields[2].substr(fields[2].rfind('/') + 1);
+    std::replace(city.begin(), city.end(), '_', ' ');
+    const std::string lat = coords.substr(0, split), lon = coords.substr(split);
+    zones.emplace(city, ZONE_CITY{zone_angle(lat, 2), zone_angle(lon, 3)});
+  }
+  return !zones.empty();
+}
+
+// The angle between two places, degrees.
+double place_distance(double lat1, double lon1, double lat2, double lon2) {
+  double a[3], b[3];
+  ephix::unit_vector(lon1 * angles::RADIANS_PER_DEGREE, lat1 * angles::RADIANS_PER_DEGREE, a);
+  ephix::unit_vector(lon2 * angles::RADIANS_PER_DEGREE, lat2 * angles::RADIANS_PER_DEGREE, b);
+  const double c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  return std::acos(std::clamp(c, -1.0, 1.0)) * angles::DEGREES_PER_RADIAN;
+}
+
+bool names_a_zone(const std::multimap<std::string, ZONE_CITY>& zones, const CITY& city) {
+  const auto [first, last] = zones.equal_range(city.name);
+  for (auto z = first; z != last; ++z)
+    if (place_distance(city.lat, city.lon, z->second.lat, z->second.lon) <= kZoneCityDistance) return true;
+  return false;
+}
+
 bool write_text(const std::string& path, const std::string& text) {
   return datagen::write_data_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
@@ -161,11 +237,12 @@ bool write_text(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: make_geo_data <data folder> <map folder> <kstars folder> <iso-codes folder>\n");
+  if (argc != 6) {
+    std::fprintf(stderr,
+                 "usage: make_geo_data <data folder> <map folder> <kstars folder> <iso-codes folder> <zone table>\n");
     return 2;
   }
-  const std::string root = argv[1], map = argv[2], kstars = argv[3], iso = argv[4];
+  const std::string root = argv[1], map = argv[2], kstars = argv[3], iso = argv[4], zone_table = argv[5];
   std::vector<datagen::GEO_POLYLINE> lines;
   if (!read_map_lines(map, lines)) return 1;
   if (!datagen::write_data_file(root + "/geo/geo.dat", datagen::encode_geo_tiles(lines)) ||
@@ -177,9 +254,12 @@ int main(int argc, char** argv) {
   std::map<std::string, ISO_COUNTRY> countries;
   std::map<std::string, std::string> letters_by_name;
   std::vector<CITY> cities;
+  std::multimap<std::string, ZONE_CITY> zones;
   if (!read_iso_countries(iso + "/iso_3166-1.json", countries, letters_by_name) ||
-      !read_cities(kstars + "/citydb.sqlite", cities))
+      !read_cities(kstars + "/citydb.sqlite", cities) || !read_zone_cities(zone_table, zones))
     return 1;
+  std::map<std::string, int> places_of_name;
+  for (const CITY& city : cities) ++places_of_name[city.name];
 
   // Each country's cities: their places and the mean of their vectors.
   struct SUM {
@@ -187,7 +267,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> aliases;
   };
   std::map<std::string, SUM> sums;
-  std::vector<datagen::GEO_PLACE> places;
+  std::vector<datagen::GEO_PLACE> places, preferred;
   int unplaced = 0;
   for (const CITY& city : cities) {
     std::string letters;
@@ -200,7 +280,10 @@ int main(int argc, char** argv) {
       ++unplaced;
       continue;
     }
-    places.push_back({city.lat, city.lon, kCityPriority, false, country->second.number, city.name});
+    const bool zone_city = names_a_zone(zones, city);
+    places.push_back(
+        {city.lat, city.lon, zone_city ? kZoneCityPriority : kCityPriority, false, country->second.number, city.name});
+    if (zone_city && places_of_name[city.name] > 1) preferred.push_back(places.back());
     SUM& sum = sums[letters];
     double v[3];
     ephix::unit_vector(city.lon * angles::RADIANS_PER_DEGREE, city.lat * angles::RADIANS_PER_DEGREE, v);
@@ -217,14 +300,22 @@ int main(int argc, char** argv) {
     country_lines.push_back({c.number, lon, lat, c.name});
     for (const std::string& alias : sum.aliases) country_lines.push_back({c.number, lon, lat, alias});
   }
+  // The map's country list shows the file's lines in order: by name.
+  std::sort(country_lines.begin(), country_lines.end(), [](const datagen::GEO_COUNTRY& a, const datagen::GEO_COUNTRY& b) {
+    return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) < 0;
+  });
   if (!write_text(root + "/geo/geonames.dat",
                   datagen::encode_place_file(places, {"# Cities of the kstars city list (citydb.sqlite); codes are",
                                                       "# the ISO 3166-1 numbers of their countries."})) ||
+      !write_text(root + "/geo/egeo_err.dat",
+                  datagen::encode_place_file(preferred, {"# Of the places that share a name, the one that names a time",
+                                                         "# zone: the place a name alone stands for."})) ||
       !write_text(root + "/country.nam", datagen::encode_country_file(country_lines))) {
     std::fprintf(stderr, "make_geo_data: cannot write the place files into %s\n", root.c_str());
     return 1;
   }
-  std::printf("make_geo_data: %zu map lines, %zu places, %zu countries (%d cities without a country code)\n",
-              lines.size(), places.size(), sums.size(), unplaced);
+  std::printf("make_geo_data: %zu map lines, %zu places, %zu countries (%d cities without a country code), "
+              "%zu shared names resolved\n",
+              lines.size(), places.size(), sums.size(), unplaced, preferred.size());
   return 0;
 }

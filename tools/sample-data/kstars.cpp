@@ -201,6 +201,41 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
   return matched;
 }
 
+bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS_CONSTELLATION_NAME>* out,
+                                     std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  out->clear();
+  std::string line;
+  bool western = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("C ", 0) == 0) {
+      western = line == "C Western";
+      continue;
+    }
+    int h = 0, m = 0, s = 0, d = 0, dm = 0, ds = 0;
+    if (!western || line.size() < 18 || std::sscanf(line.c_str(), "%2d%2d%2d", &h, &m, &s) != 3 ||
+        std::sscanf(line.c_str() + 7, "%2d%2d%2d", &d, &dm, &ds) != 3)
+      continue;
+    KSTARS_CONSTELLATION_NAME n;
+    n.abbreviation = line.substr(13, 3);
+    if (n.abbreviation == "SCp" || n.abbreviation == "SCd") n.abbreviation = "Ser";
+    n.name = trimmed(line.substr(16));
+    n.ra = 15.0 * (h + m / 60.0 + s / 3600.0);
+    n.dec = (d + dm / 60.0 + ds / 3600.0) * (line[6] == '-' ? -1.0 : 1.0);
+    out->push_back(n);
+  }
+  if (out->empty()) {
+    *error = "no western constellation names in " + path;
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 std::string upper(std::string s) {
@@ -211,24 +246,11 @@ std::string upper(std::string s) {
 // Name in capitals -> constellation index, from the western section of
 // cnames.dat.
 bool read_constellation_names(const std::string& path, std::map<std::string, int>* out, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::string line;
-  bool western = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("C ", 0) == 0) {
-      western = line == "C Western";
-      continue;
-    }
-    if (!western || line.size() < 18) continue;
-    std::string abbr = line.substr(13, 3);
-    if (abbr == "SCp" || abbr == "SCd") abbr = "Ser";
-    const int index = find_constellation_abbrev(abbr.c_str());
-    if (index >= 0) (*out)[upper(trimmed(line.substr(16)))] = index;
+  std::vector<KSTARS_CONSTELLATION_NAME> names;
+  if (!read_kstars_constellation_names(path, &names, error)) return false;
+  for (const KSTARS_CONSTELLATION_NAME& n : names) {
+    const int index = find_constellation_abbrev(n.abbreviation.c_str());
+    if (index >= 0) (*out)[upper(n.name)] = index;
   }
   if (out->empty()) {
     *error = "no western constellation names in " + path;

@@ -77,6 +77,16 @@ bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>
 int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KSTARS_HD_STAR>& hd,
                      std::vector<uint32_t>* numbers);
 
+// A constellation name of the "C Western" section of "cnames.dat": its
+// abbreviation ("Ser" for both Serpens parts), the name as written (in
+// capitals) and the place of the name, degrees (J2000).
+struct KSTARS_CONSTELLATION_NAME {
+  std::string abbreviation, name;
+  double ra = 0.0, dec = 0.0;
+};
+bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS_CONSTELLATION_NAME>* out,
+                                     std::string* error);
+
 // The constellation outlines of "cbounds.dat": a line ":<name>" starts the
 // outline of a constellation (Serpens in its two parts, "Serpens Caput" and
 // "Serpens Cauda"), each further line holds the RA (hours, J2000; below 0

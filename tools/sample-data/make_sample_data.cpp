@@ -8,9 +8,13 @@
 // "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit";
 // from the OpenNGC catalogue the deep-sky files "variable\variable.lmp",
 // "variable\sm_var.lmp", "ngc2000\rngc.gaz", "ngc2000\ngc2000.dat",
-// "ngc2000\ngc2cats.idx", "nebulae\neb.dat" and "text\messier.nam".
+// "ngc2000\ngc2cats.idx", "nebulae\neb.dat" and "text\messier.nam"; and
+// the list of constellations that Go to picks from, "text\constell.nam",
+// from the data folder's "constell.nam" with the places of the names in
+// cnames.dat.
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -113,6 +117,53 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
   for (const auto& r : records) points += r.points.size();
   std::printf("Sample data: %zu constellation outlines, %zu boundary records of %zu points\n", outlines.size(),
               records.size(), points);
+  return 0;
+}
+
+// The constellation list of the Go to pickers, "text\constell.nam": a
+// count line, then the lines of the data folder's "constell.nam" (the names
+// from column 22, the abbreviation at column 43), each with the place of
+// the constellation's name in cnames.dat written after its number: the
+// right ascension and declination in degrees from column 4, which the
+// look-up of a picked constellation reads.
+int build_constellation_list(const std::string& root, const std::string& kstars) {
+  std::vector<sample_data::KSTARS_CONSTELLATION_NAME> names;
+  std::string error;
+  if (!sample_data::read_kstars_constellation_names(kstars + "/cnames.dat", &names, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
+  }
+  std::map<std::string, std::pair<double, double>> places;
+  for (const auto& n : names) places.emplace(n.abbreviation, std::make_pair(n.ra, n.dec));
+  std::string line;
+  std::ifstream in(root + "/constell.nam");
+  std::vector<std::string> lines;
+  std::getline(in, line);  // the header
+  int missing = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 46) continue;
+    const auto place = places.find(line.substr(43, 3));
+    if (place == places.end()) {
+      ++missing;
+      continue;
+    }
+    char head[32];
+    std::snprintf(head, sizeof head, "%-2.2s  %8.3f %8.3f ", line.c_str(), place->second.first, place->second.second);
+    lines.push_back(head + line.substr(22));
+  }
+  if (lines.empty() || missing) {
+    std::fprintf(stderr, "make_sample_data: %s/constell.nam gives %zu constellations, %d without a place in cnames.dat\n",
+                 root.c_str(), lines.size(), missing);
+    return 1;
+  }
+  std::string text = std::to_string(lines.size()) + "\r\n";
+  for (const std::string& l : lines) text += l + "\r\n";
+  if (!datagen::write_data_file(root + "/text/constell.nam", std::vector<uint8_t>(text.begin(), text.end()))) {
+    std::fprintf(stderr, "make_sample_data: cannot write %s/text/constell.nam\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu constellations in the Go to list\n", lines.size());
   return 0;
 }
 
@@ -268,6 +319,7 @@ int build(const std::string& root, const std::string& kstars) {
   if (build_star_names(root, list, numbers) != 0) return 1;
   if (build_lines(root, kstars, list, numbers, hd) != 0) return 1;
   if (const int failed = build_deepsky(root, kstars)) return failed;
+  if (build_constellation_list(root, kstars) != 0) return 1;
   return build_boundaries(root, kstars);
 }
 
