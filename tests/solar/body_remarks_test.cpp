@@ -830,4 +830,33 @@ TEST_F(JupiterEventsTest, ShippedFileListsAWeek) {
     EXPECT_TRUE(std::regex_match(got[i], std::regex(R"((I  |II |III|IV ): [A-Z][a-z ]+ (begins|ends):  \^.*\^)"))) << got[i];
 }
 
+// The shipped file's shadow transits, against those found from
+// python3-ephem 4.1's satellite places and Sun for 2026 December 19 to 24
+// (UT, the shadow's axis meeting a sphere of Jupiter's mean radius): each
+// comes with its beginning and end, a transit's length apart.
+TEST_F(JupiterEventsTest, ShippedFileHasTheShadowTransits) {
+  ephix::set_user_delta_t(nullptr);
+  root_.write("data/vsop/ejevent.dat", source("/data/vsop/ejevent.dat"));
+  EXPECT_EQ(list_jupiter_moon_events(chart_.get(), 2461394.45, 5.0), 0);
+  std::vector<std::pair<std::string, double>> shadows;
+  const std::regex link(R"(^(I  |II |III|IV ): Shadow transit (begins|ends):  \^.*//j([0-9.]+);gp1[1-4]\^)");
+  for (const auto& line : lines()) {
+    std::smatch m;
+    if (std::regex_search(line, m, link))
+      shadows.emplace_back(m[1].str() + " " + m[2].str(), std::atof(m[3].str().c_str()) - 0.000347222);
+  }
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"I   begins", 2461395.2424}, {"I   ends", 2461395.3354},  // 20 Dec 17:49 - 20:03
+      {"II  begins", 2461396.9785}, {"I   begins", 2461397.0118},  // 22 Dec 11:29, 12:17
+      {"II  ends", 2461397.0965},   {"I   ends", 2461397.1056},    // 22 Dec 14:19, 14:32
+      {"III begins", 2461398.7188}, {"I   begins", 2461398.7819},  // 24 Dec 05:15, 06:46
+      {"III ends", 2461398.8667},  {"I   ends", 2461398.8750},     // 24 Dec 08:48, 09:00
+  };
+  ASSERT_EQ(shadows.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(shadows[i].first, expected[i].first) << i;
+    EXPECT_NEAR(shadows[i].second, expected[i].second, 4 * MINUTE) << shadows[i].first;
+  }
+}
+
 }  // namespace
