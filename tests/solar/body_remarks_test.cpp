@@ -658,6 +658,34 @@ TEST_F(BodyRemarksTest, SunText) {
                         });
 }
 
+// The twilight lines are those of the drawn date, whatever an earlier
+// rise and set left in the chart (the Sun found by name, or a date changed
+// since).  Greenwich, 2026 December 19; python3-ephem 4.1 gives the Sun's
+// centre at -6, -12 and -18 degrees at 07:21:39, 06:38:29 and 05:57:42 and
+// at 16:32:28, 17:15:37 and 17:56:24 UT.
+TEST_F(BodyRemarksTest, SunTextTwilightIsOfTheDrawnDate) {
+  chart_->geocentric = 0;
+  chart_->site_longitude = 0.0;
+  chart_->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  chart_->twilight = {2451545.0, 2451545.1, 2451545.2, 2451545.6, 2451545.7, 2451545.8};
+  draw_at(2461394.45);
+  find_body(BODY_SUN);
+  show_planet_remarks(chart_.get());
+  std::vector<std::string> twilight;
+  for (const auto& line : lines())
+    if (line.find(" (-") != std::string::npos) twilight.push_back(line);
+  ASSERT_EQ(twilight.size(), 3u);
+  const char* const patterns[3] = {
+      R"(Civil \(-6\) +\^07:2[12]//j2461393\.80[0-9]{2};gp0\^ +\^16:3[23]//j2461394\.18[0-9]{2};gp0\^.*)",
+      R"(Nautical \(-12\) +\^06:3[89]//j2461393\.77[0-9]{2};gp0\^ +\^17:1[56]//j2461394\.21[0-9]{2};gp0\^.*)",
+      R"(Astronomical \(-18\) +\^05:5[78]//j2461393\.74[0-9]{2};gp0\^ +\^17:5[67]//j2461394\.24[0-9]{2};gp0\^.*)",
+  };
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::regex_match(twilight[k], std::regex(patterns[k]))) << twilight[k];
+  // The found object is left as it was.
+  EXPECT_EQ(chart_->found.type, FOUND_BODY);
+  EXPECT_EQ(chart_->found.ra, 0.0);
+}
+
 TEST_F(BodyRemarksTest, MoonText) {
   draw_at(2448724.5 - ephix::delta_t(2448724.5) / 86400.0);
   find_body(BODY_MOON);
