@@ -860,8 +860,9 @@ TEST_F(JupiterEventsTest, ShippedFileListsAWeek) {
 
 // The shipped file's shadow transits, against those found from
 // python3-ephem 4.1's satellite places and Sun for 2026 December 19 to 24
-// (UT, the shadow's axis meeting a sphere of Jupiter's mean radius): each
-// comes with its beginning and end, a transit's length apart.
+// (UT, the shadow's axis meeting Jupiter's flattened globe): each comes with
+// its beginning and end, a transit's length apart (Ganymede's slow contacts
+// lie furthest apart, 3 minutes).
 TEST_F(JupiterEventsTest, ShippedFileHasTheShadowTransits) {
   ephix::set_user_delta_t(nullptr);
   root_.write("data/vsop/ejevent.dat", source("/data/vsop/ejevent.dat"));
@@ -874,11 +875,11 @@ TEST_F(JupiterEventsTest, ShippedFileHasTheShadowTransits) {
       shadows.emplace_back(m[1].str() + " " + m[2].str(), std::atof(m[3].str().c_str()) - 0.000347222);
   }
   const std::vector<std::pair<std::string, double>> expected = {
-      {"I   begins", 2461395.2424}, {"I   ends", 2461395.3354},  // 20 Dec 17:49 - 20:03
-      {"II  begins", 2461396.9785}, {"I   begins", 2461397.0118},  // 22 Dec 11:29, 12:17
-      {"II  ends", 2461397.0965},   {"I   ends", 2461397.1056},    // 22 Dec 14:19, 14:32
-      {"III begins", 2461398.7188}, {"I   begins", 2461398.7819},  // 24 Dec 05:15, 06:46
-      {"III ends", 2461398.8667},  {"I   ends", 2461398.8750},     // 24 Dec 08:48, 09:00
+      {"I   begins", 2461395.2417}, {"I   ends", 2461395.3368},   // 20 Dec 17:48 - 20:05
+      {"II  begins", 2461396.9771}, {"I   begins", 2461397.0111},  // 22 Dec 11:27, 12:16
+      {"II  ends", 2461397.0979},   {"I   ends", 2461397.1063},    // 22 Dec 14:21, 14:33
+      {"III begins", 2461398.7167}, {"I   begins", 2461398.7806},  // 24 Dec 05:12, 06:44
+      {"III ends", 2461398.8688},   {"I   ends", 2461398.8757},    // 24 Dec 08:51, 09:01
   };
   ASSERT_EQ(shadows.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
