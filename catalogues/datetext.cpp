@@ -265,6 +265,10 @@ int date_text(CHART_INFO* chart) {
   }
   const double date = drawn_date(chart);
   MOVING_BODIES.compute_all_bodies(chart, date);
+  // The body lines pass each body through the found object; the object the
+  // user found is given back at the end (with type 0), so that a later
+  // information text of it is its own and not that of the last body.
+  const FOUND_OBJECT found = chart->found;
 
   // The date and time, the zone, the Julian date.
   std::string line = date_time_text(to_display(chart, date), chart->julian_flag);
@@ -344,6 +348,7 @@ int date_text(CHART_INFO* chart) {
     // The calendar day is the day of the display time, as the date line.
     show_calendars(static_cast<long>(std::floor(to_display(chart, chart->jd) + 0.5)));
   }
+  chart->found = found;
   chart->found.type = 0;
   return 0;
 }

@@ -347,6 +347,25 @@ TEST_F(DateTextTest, WithoutTheBodyFlagNoBodyLineIsPrinted) {
 // The field rotation at a centre that crosses the meridian below the pole
 // changes little, though its parallactic angle passes from +pi to -pi there;
 // near the zenith it is left out.
+// The body lines pass each body through the found object; the object the
+// user found comes back with type 0, so that once its type is set again
+// (the window program does that after the date's page) it is still the
+// star that was found and not the last body of the list.
+TEST_F(DateTextTest, TheFoundObjectComesBackWithTypeZero) {
+  rec.rise_result = 0;
+  chart_.found.type = FOUND_TYCHO_STAR;
+  chart_.found.number = 4321;
+  chart_.found.ra = 1.25;
+  chart_.found.dec = 0.5;
+  chart_.found.aux[0] = 100;
+  remarks([&] { date_text(&chart_); });
+  EXPECT_EQ(chart_.found.type, 0);
+  EXPECT_EQ(chart_.found.number, 4321);
+  EXPECT_EQ(chart_.found.ra, 1.25);
+  EXPECT_EQ(chart_.found.dec, 0.5);
+  EXPECT_EQ(chart_.found.aux[0], 100);
+}
+
 TEST_F(DateTextTest, FieldRotationAcrossTheLowerMeridianAndNearTheZenith) {
   INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
   chart_.quick_info_values[0] = 0;
