@@ -661,6 +661,19 @@ TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
   EXPECT_EQ(lines[2].substr(0, 11), "20 Mar 2024");
   EXPECT_NEAR(minutes(lines[2].substr(15, 5)), 12 * 60 + 23, 2) << lines[2];
   EXPECT_NEAR(minutes(lines[3].substr(22, 5)), 4 * 60 + 36, 2) << lines[3];
+  // The headings fit the window's fixed-font width, and each column's
+  // title stands over its values.
+  EXPECT_LE(lines[0].size(), 76u) << lines[0];
+  const struct {
+    const char* title;
+    size_t first, last;  // the columns of the values
+  } columns[] = {{"Rise", 15, 19}, {"Set", 22, 26}, {"Libr.", 27, 32}, {"Dir.", 33, 38}, {"Colong", 39, 45}};
+  for (const auto& c : columns) {
+    const size_t at = lines[1].find(c.title);
+    ASSERT_NE(at, std::string::npos) << c.title;
+    EXPECT_GE(at, c.first) << c.title;
+    EXPECT_LE(at + std::strlen(c.title) - 1, c.last) << c.title;
+  }
   // The libration stays within its bounds; the colongitude is an angle.
   for (int k = 2; k < 5; ++k) {
     double a = 0, b = 0, c = 0;
