@@ -630,11 +630,17 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind) {
   read_list_line(file, line);
   // texts: 941-942
   const int heading = kind == 0 ? 941 : 942;
-  print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10));
+  // The heading comes with the first object: a list with asteroids counts
+  // 1 even when nothing was bright enough.
+  bool headed = false;
   const int width = kind == 0 ? 23 : 36;
   while (read_list_line(file, line)) {
     double p[2], degrees[2];
     if (!list_line_place(chart, line, p, degrees)) continue;
+    if (!headed) {
+      print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10));
+      headed = true;
+    }
     char c[4] = {0, 0, 0, 0};
     constellation_abbrev(p, c);
     char r[64], d[64];

@@ -624,6 +624,11 @@ TEST_F(DateTextTest, CometListsAndTheDailyList) {
   EXPECT_EQ(chart_.drawn_dates[0], 2451547.0);
 
   // Nothing listed: no heading either, and the daily list still moves on.
+  // A list with asteroids counts 1 whatever it holds, so an empty file
+  // says there is nothing too.
+  rec.list_file = "header\n";
+  rec.list_count = 1;
+  EXPECT_TRUE(remarks([&] { EXPECT_EQ(list_bodies_text(&chart_, 60, 0), 1); }).empty());
   rec.list_count = 0;
   EXPECT_TRUE(remarks([&] { EXPECT_EQ(list_bodies_text(&chart_, 125, 0), 0); }).empty());
   EXPECT_TRUE(remarks([&] { list_bodies_by_day(&chart_, 100, 3); }).empty());
