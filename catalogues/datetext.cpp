@@ -1,6 +1,7 @@
 #include "catalogues/datetext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -687,6 +688,10 @@ void almanac_text(CHART_INFO* chart) {
   remarks_printf("!");
   const FOUND_OBJECT& f = chart->found;
   const double date = drawn_date(chart);
+  // The Moon table and the daily list step the drawn date through their
+  // days; the chart's own date comes back when the almanac is written, with
+  // its bodies, so that the next text is of the date the chart shows.
+  const std::array<double, 2> drawn = chart->drawn_dates;
   const int a0 = f.aux[0], a1 = f.aux[1];
   switch (f.kind) {
     case 1:
@@ -719,6 +724,10 @@ void almanac_text(CHART_INFO* chart) {
       break;
     default:
       break;
+  }
+  if (chart->drawn_dates != drawn) {
+    chart->drawn_dates = drawn;
+    MOVING_BODIES.compute_all_bodies(chart, date);
   }
 }
 

@@ -647,6 +647,28 @@ TEST_F(DateTextTest, MoonTableShowsDashesForDaysWithoutTheEvent) {
   EXPECT_EQ(chart_.found.number, BODY_MOON);
 }
 
+// The almanacs that step through days give the chart its drawn date back,
+// with its bodies: the next text is again of the date the chart shows.
+TEST_F(DateTextTest, SteppingAlmanacsLeaveTheDrawnDate) {
+  rec.list_count = 2;
+  rec.list_file = "header\n 350.00000 -20.00000   9.1 (433) Eros\n";
+  const struct {
+    int kind, aux0, aux1;
+  } cases[] = {{1, 3, 0}, {6, 100, 2}};
+  for (const auto& c : cases) {
+    chart_.drawn_dates = {2451545.3, 2451545.3};
+    chart_.found.kind = c.kind;
+    chart_.found.aux[0] = c.aux0;
+    chart_.found.aux[1] = c.aux1;
+    rec.calls.clear();
+    remarks([&] { almanac_text(&chart_); });
+    EXPECT_EQ(chart_.drawn_dates[0], 2451545.3) << c.kind;
+    EXPECT_EQ(chart_.drawn_dates[1], 2451545.3) << c.kind;
+    ASSERT_FALSE(rec.calls.empty()) << c.kind;
+    EXPECT_EQ(rec.calls.back(), "compute 2451545.300000") << c.kind;
+  }
+}
+
 // The Moon table with the program's own Moon at 50 N, 8 E from 2024 March
 // 20: moonrise 12:23 UT that day and moonset 04:36 UT on March 21
 // (python3-ephem, as tools/rise-set-reference tabulates them), within two
