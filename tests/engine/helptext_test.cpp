@@ -144,14 +144,18 @@ TEST_F(HelpTopicTest, AnExportedPageKeepsTheLinkTextsAlone) {
   work_.write("temphelp.txt",
               "See ^Jupiter//gp5^ and ^the mouse^.\r\n"
               "^a//b^^c^ end\r\n"
-              "Plus-minus \xF1 1\r\n");
+              "Plus-minus \xF1 1\r\n"
+              "Distance 125 \xC2\xB1 31 parsec\r\n");
   const std::string out = work_.file("out.txt");
   work_.write("out.txt", "before\n");
   ASSERT_EQ(export_help_text(out.c_str(), 0), 0);
-  EXPECT_EQ(testing_support::read_file(out), "before\nSee Jupiter and the mouse.\nac end\nPlus-minus \xF1 1\n");
+  EXPECT_EQ(testing_support::read_file(out),
+            "before\nSee Jupiter and the mouse.\nac end\nPlus-minus \xF1 1\nDistance 125 \xC2\xB1 31 parsec\n");
   std::filesystem::remove(out);
   ASSERT_EQ(export_help_text(out.c_str(), 1), 0);
   EXPECT_NE(testing_support::read_file(out).find("Plus-minus \xB1 1"), std::string::npos) << "code page 1252";
+  // A line of an information text, in UTF-8 already, is kept as it is.
+  EXPECT_NE(testing_support::read_file(out).find("Distance 125 \xC2\xB1 31 parsec\n"), std::string::npos);
   EXPECT_EQ(export_help_text(work_.file("no/such/folder/x.txt").c_str(), 0), -1);
 }
 
