@@ -1,6 +1,7 @@
 #include "catalogues/datetext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -265,6 +266,10 @@ int date_text(CHART_INFO* chart) {
   }
   const double date = drawn_date(chart);
   MOVING_BODIES.compute_all_bodies(chart, date);
+  // The body lines pass each body through the found object; the object the
+  // user found is given back at the end (with type 0), so that a later
+  // information text of it is its own and not that of the last body.
+  const FOUND_OBJECT found = chart->found;
 
   // The date and time, the zone, the Julian date.
   std::string line = date_time_text(to_display(chart, date), chart->julian_flag);
@@ -344,6 +349,7 @@ int date_text(CHART_INFO* chart) {
     // The calendar day is the day of the display time, as the date line.
     show_calendars(static_cast<long>(std::floor(to_display(chart, chart->jd) + 0.5)));
   }
+  chart->found = found;
   chart->found.type = 0;
   return 0;
 }
@@ -625,11 +631,17 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind) {
   read_list_line(file, line);
   // texts: 941-942
   const int heading = kind == 0 ? 941 : 942;
-  print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10));
+  // The heading comes with the first object: a list with asteroids counts
+  // 1 even when nothing was bright enough.
+  bool headed = false;
   const int width = kind == 0 ? 23 : 36;
   while (read_list_line(file, line)) {
     double p[2], degrees[2];
     if (!list_line_place(chart, line, p, degrees)) continue;
+    if (!headed) {
+      print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10));
+      headed = true;
+    }
     char c[4] = {0, 0, 0, 0};
     constellation_abbrev(p, c);
     char r[64], d[64];
@@ -676,6 +688,10 @@ void almanac_text(CHART_INFO* chart) {
   remarks_printf("!");
   const FOUND_OBJECT& f = chart->found;
   const double date = drawn_date(chart);
+  // The Moon table and the daily list step the drawn date through their
+  // days; the chart's own date comes back when the almanac is written, with
+  // its bodies, so that the next text is of the date the chart shows.
+  const std::array<double, 2> drawn = chart->drawn_dates;
   const int a0 = f.aux[0], a1 = f.aux[1];
   switch (f.kind) {
     case 1:
@@ -708,6 +724,10 @@ void almanac_text(CHART_INFO* chart) {
       break;
     default:
       break;
+  }
+  if (chart->drawn_dates != drawn) {
+    chart->drawn_dates = drawn;
+    MOVING_BODIES.compute_all_bodies(chart, date);
   }
 }
 

@@ -145,9 +145,12 @@ int find_minor_body(SEARCH& s) {
       chart->found.type = 10004;
       chart->found.hit_kind = 8;
       chart->found.number = static_cast<int32_t>(i);
-      char name[64] = {};
-      if (MOVING_BODIES.get_asteroid_name(chart, i, name) == 0)
-        copy_list_text(chart->found.text, sizeof chart->found.text, name);
+      // The names file gives the found object its text, "(number) name";
+      // without it a numbered asteroid has its number alone.
+      chart->found.text[0] = '\0';
+      if (i <= numbered_asteroid_count) std::snprintf(chart->found.text, sizeof chart->found.text, "(%ld)", i);
+      char line[64] = {};
+      MOVING_BODIES.get_asteroid_name(chart, i, line);
     }
     return 0;
   }

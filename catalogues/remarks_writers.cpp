@@ -165,11 +165,10 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   read_tycho_star_bytes(reinterpret_cast<const uint8_t*>(f.text), &s);
   const bool hip_star = s.hip != 0 || f.ids[3] != 0;
 
-  // The star's name and designation head the section.
+  // The star's name and designation head the section, as plain text.
   if (s.name[0]) {
-    remarks_printf("^");
     remarks_print_outside(s.name);
-    remarks_printf("^\n");
+    remarks_printf("\n");
   }
   char designation[64];
   if (bayer_flamsteed_name(&f, designation, sizeof designation) > 0) remarks_print_outside(designation);

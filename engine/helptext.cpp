@@ -182,7 +182,9 @@ int export_help_text(const char* path, int oem_to_ansi) {
   std::string line;
   while (read_line_capped(page.file, line, kExportLineLimit)) {
     trim_right(line);
-    if (oem_to_ansi) {
+    // The information texts are written in UTF-8 already; only the code
+    // page 437 text of the help files is converted.
+    if (oem_to_ansi && !platform::is_utf8(line)) {
       for (char& c : line) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 128) continue;

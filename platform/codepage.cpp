@@ -101,4 +101,12 @@ std::string encode_from_utf8(std::string_view utf8, CodePage page, char replacem
   return out;
 }
 
+bool is_utf8(std::string_view bytes) {
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (next_utf8(bytes, pos) < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -23,4 +23,7 @@ int unicode_to_byte(CodePage page, char32_t ch);
 std::string decode_to_utf8(std::string_view bytes, CodePage page);
 std::string encode_from_utf8(std::string_view utf8, CodePage page, char replacement = '?');
 
+// True when the bytes are well-formed UTF-8 (plain ASCII is).
+bool is_utf8(std::string_view bytes);
+
 }  // namespace platform

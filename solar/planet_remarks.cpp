@@ -91,6 +91,19 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
   const std::string date = display_date(chart, start, HALF_MINUTE);
   remarks_print_text(1109, format_text(1109, "%d %s %lf", static_cast<int>(N), date.c_str(), D - start));
   remarks_printf("\n");
+  // The twilight lines read the times that the Sun's rise and set leave in
+  // the chart; they are taken here for the drawn date, since the Sun may have
+  // been found without them (by name, or before a change of the date).  No
+  // times are shown where there is no rise or set to compute.
+  chart->twilight.fill(0.0);
+  const FOUND_OBJECT kept = chart->found;
+  chart->found.type = FOUND_BODY;
+  chart->found.number = BODY_SUN;
+  chart->found.ra = body_table[BODY_SUN].ra;
+  chart->found.dec = body_table[BODY_SUN].dec;
+  double times[3], horizon[2], of_date[2];
+  rise_transit_set(chart, times, horizon, of_date);
+  chart->found = kept;
   INFO_TEXT_SERVICES.twilight_and_seasons(chart, 3);
 }
 

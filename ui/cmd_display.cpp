@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kCatalogueList = "z.nam";
 constexpr int kListCatalogues = 2050;
-constexpr int kCatalogueListTitle = 1031;  // texts: 1031
+constexpr int kCatalogueListTitle = 3111;  // texts: 3111
 constexpr size_t kListLineEnd = TDF_LIST_TITLE_COLUMN;
 constexpr size_t kRecordNumberColumn = 81;
 constexpr int kAutomaticMode = 3;

@@ -1,5 +1,6 @@
 #include "ui/toolbardlg.h"
 
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
@@ -375,6 +376,14 @@ void CObjPickDlg::paintEvent(QPaintEvent* event) {
   image.fill(palette().color(QPalette::Window));
   {
     platform::RasterContext dc(&image);
+    // The lines are drawn in the dialog's font, the one the box was sized
+    // and its lines spaced for.
+    const QFontInfo font_info(font());
+    platform::FontSpec spec;
+    spec.face = font_info.family().toStdString();
+    spec.height = -font_info.pixelSize();
+    spec.weight = font_info.weight();
+    dc.select_font(spec);
     // Black on grey, in the chart's text drawing, whatever the chart's
     // colours are.
     const uint32_t saved_background = DISPLAY_PALETTE[0];

@@ -347,6 +347,25 @@ TEST_F(DateTextTest, WithoutTheBodyFlagNoBodyLineIsPrinted) {
 // The field rotation at a centre that crosses the meridian below the pole
 // changes little, though its parallactic angle passes from +pi to -pi there;
 // near the zenith it is left out.
+// The body lines pass each body through the found object; the object the
+// user found comes back with type 0, so that once its type is set again
+// (the window program does that after the date's page) it is still the
+// star that was found and not the last body of the list.
+TEST_F(DateTextTest, TheFoundObjectComesBackWithTypeZero) {
+  rec.rise_result = 0;
+  chart_.found.type = FOUND_TYCHO_STAR;
+  chart_.found.number = 4321;
+  chart_.found.ra = 1.25;
+  chart_.found.dec = 0.5;
+  chart_.found.aux[0] = 100;
+  remarks([&] { date_text(&chart_); });
+  EXPECT_EQ(chart_.found.type, 0);
+  EXPECT_EQ(chart_.found.number, 4321);
+  EXPECT_EQ(chart_.found.ra, 1.25);
+  EXPECT_EQ(chart_.found.dec, 0.5);
+  EXPECT_EQ(chart_.found.aux[0], 100);
+}
+
 TEST_F(DateTextTest, FieldRotationAcrossTheLowerMeridianAndNearTheZenith) {
   INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
   chart_.quick_info_values[0] = 0;
@@ -605,6 +624,11 @@ TEST_F(DateTextTest, CometListsAndTheDailyList) {
   EXPECT_EQ(chart_.drawn_dates[0], 2451547.0);
 
   // Nothing listed: no heading either, and the daily list still moves on.
+  // A list with asteroids counts 1 whatever it holds, so an empty file
+  // says there is nothing too.
+  rec.list_file = "header\n";
+  rec.list_count = 1;
+  EXPECT_TRUE(remarks([&] { EXPECT_EQ(list_bodies_text(&chart_, 60, 0), 1); }).empty());
   rec.list_count = 0;
   EXPECT_TRUE(remarks([&] { EXPECT_EQ(list_bodies_text(&chart_, 125, 0), 0); }).empty());
   EXPECT_TRUE(remarks([&] { list_bodies_by_day(&chart_, 100, 3); }).empty());
@@ -621,6 +645,28 @@ TEST_F(DateTextTest, MoonTableShowsDashesForDaysWithoutTheEvent) {
   EXPECT_EQ(lines[2].substr(0, 27), " 1 Jan 2000    --:--  --:--");
   EXPECT_EQ(lines[3].substr(0, 11), " 2 Jan 2000");
   EXPECT_EQ(chart_.found.number, BODY_MOON);
+}
+
+// The almanacs that step through days give the chart its drawn date back,
+// with its bodies: the next text is again of the date the chart shows.
+TEST_F(DateTextTest, SteppingAlmanacsLeaveTheDrawnDate) {
+  rec.list_count = 2;
+  rec.list_file = "header\n 350.00000 -20.00000   9.1 (433) Eros\n";
+  const struct {
+    int kind, aux0, aux1;
+  } cases[] = {{1, 3, 0}, {6, 100, 2}};
+  for (const auto& c : cases) {
+    chart_.drawn_dates = {2451545.3, 2451545.3};
+    chart_.found.kind = c.kind;
+    chart_.found.aux[0] = c.aux0;
+    chart_.found.aux[1] = c.aux1;
+    rec.calls.clear();
+    remarks([&] { almanac_text(&chart_); });
+    EXPECT_EQ(chart_.drawn_dates[0], 2451545.3) << c.kind;
+    EXPECT_EQ(chart_.drawn_dates[1], 2451545.3) << c.kind;
+    ASSERT_FALSE(rec.calls.empty()) << c.kind;
+    EXPECT_EQ(rec.calls.back(), "compute 2451545.300000") << c.kind;
+  }
 }
 
 // The Moon table with the program's own Moon at 50 N, 8 E from 2024 March
@@ -642,6 +688,19 @@ TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
   EXPECT_EQ(lines[2].substr(0, 11), "20 Mar 2024");
   EXPECT_NEAR(minutes(lines[2].substr(15, 5)), 12 * 60 + 23, 2) << lines[2];
   EXPECT_NEAR(minutes(lines[3].substr(22, 5)), 4 * 60 + 36, 2) << lines[3];
+  // The headings fit the window's fixed-font width, and each column's
+  // title stands over its values.
+  EXPECT_LE(lines[0].size(), 76u) << lines[0];
+  const struct {
+    const char* title;
+    size_t first, last;  // the columns of the values
+  } columns[] = {{"Rise", 15, 19}, {"Set", 22, 26}, {"Libr.", 27, 32}, {"Dir.", 33, 38}, {"Colong", 39, 45}};
+  for (const auto& c : columns) {
+    const size_t at = lines[1].find(c.title);
+    ASSERT_NE(at, std::string::npos) << c.title;
+    EXPECT_GE(at, c.first) << c.title;
+    EXPECT_LE(at + std::strlen(c.title) - 1, c.last) << c.title;
+  }
   // The libration stays within its bounds; the colongitude is an angle.
   for (int k = 2; k < 5; ++k) {
     double a = 0, b = 0, c = 0;

@@ -136,7 +136,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   // 27 and 11 mas/yr; precession of 25.9 years adds 1m24s of RA; nutation
   // and aberration add 1.4s and 11".
   const std::vector<std::string> expected = {
-      "^Betelgeuse^",
+      "Betelgeuse",
       "alp Ori",
       "Tycho/Hipparcos star",
       "Magnitude V 0.45",
@@ -187,7 +187,7 @@ TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
   ASSERT_EQ(ShowObjectRemarks(h), 1);
   const auto lines = lines_of(testing_support::read_file("remarks.txt"));
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
-  EXPECT_TRUE(has("^Betelgeuse^"));
+  EXPECT_TRUE(has("Betelgeuse"));
   EXPECT_TRUE(has("The catalogue gives a parallax for this star."));
   EXPECT_TRUE(has("BT 2.96"));
   EXPECT_TRUE(has("VT 1.04"));

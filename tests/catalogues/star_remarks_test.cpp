@@ -594,9 +594,10 @@ TEST_F(StarRemarksTest, SortedTextSearchFindsEveryLine) {
 class TychoRemarksTest : public StarRemarksTest {
  protected:
   // A Tycho star of GSC region 100 as the found object.
-  void found_star(uint32_t hip) {
+  void found_star(uint32_t hip, const char* name = "") {
     TYCHO_STAR s;
     std::memset(&s, 0, sizeof s);
+    std::snprintf(s.name, sizeof s.name, "%s", name);
     s.region = 100;
     s.number = 7;
     s.magnitude = 812;
@@ -658,6 +659,15 @@ TEST_F(TychoRemarksTest, AHipparcosStarLeavesItsPlacesToItsOwnSection) {
   EXPECT_EQ(text.find("Position at the chart's time"), std::string::npos) << text;
   EXPECT_EQ(text.find("Places for"), std::string::npos) << text;
   EXPECT_EQ(text.find("BT"), std::string::npos) << text;
+}
+
+// A named star's name heads its section as plain text: the help window
+// has no page to lead a link of it to.
+TEST_F(TychoRemarksTest, TheNameHeadsTheSectionAsPlainText) {
+  data_edition = 8;
+  found_star(0, "Vega");
+  const std::string text = remarks([&] { show_tycho_extension_remarks(chart_); });
+  EXPECT_EQ(text.rfind("Vega\nTycho/Hipparcos star\n", 0), 0u) << text;
 }
 
 TEST_F(TychoRemarksTest, ActMotionsMoveTheFoundStar) {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/datafile.h"
 #include "engine/helptext.h"
@@ -142,15 +144,43 @@ TEST_F(HelpTopicTest, AnExportedPageKeepsTheLinkTextsAlone) {
   work_.write("temphelp.txt",
               "See ^Jupiter//gp5^ and ^the mouse^.\r\n"
               "^a//b^^c^ end\r\n"
-              "Plus-minus \xF1 1\r\n");
+              "Plus-minus \xF1 1\r\n"
+              "Distance 125 \xC2\xB1 31 parsec\r\n");
   const std::string out = work_.file("out.txt");
   work_.write("out.txt", "before\n");
   ASSERT_EQ(export_help_text(out.c_str(), 0), 0);
-  EXPECT_EQ(testing_support::read_file(out), "before\nSee Jupiter and the mouse.\nac end\nPlus-minus \xF1 1\n");
+  EXPECT_EQ(testing_support::read_file(out),
+            "before\nSee Jupiter and the mouse.\nac end\nPlus-minus \xF1 1\nDistance 125 \xC2\xB1 31 parsec\n");
   std::filesystem::remove(out);
   ASSERT_EQ(export_help_text(out.c_str(), 1), 0);
   EXPECT_NE(testing_support::read_file(out).find("Plus-minus \xB1 1"), std::string::npos) << "code page 1252";
+  // A line of an information text, in UTF-8 already, is kept as it is.
+  EXPECT_NE(testing_support::read_file(out).find("Distance 125 \xC2\xB1 31 parsec\n"), std::string::npos);
   EXPECT_EQ(export_help_text(work_.file("no/such/folder/x.txt").c_str(), 0), -1);
+}
+
+// The plain links of the information texts lead to pages of the shipped
+// help file: the catalogues, terms and units that the texts name.  A link
+// without a page says there is no such topic and closes the window.
+TEST_F(HelpTopicTest, TheShippedHelpHasAPageForEveryLinkOfTheInformationTexts) {
+  const std::string data = std::string(ZORVA_SOURCE_DIR) + "/data/";
+  set_data_dir_list(data);
+  // The words the writers print as links, and the headings of the texts
+  // of strings.dat that they print.
+  std::vector<std::string> topics = {
+      "HD",   "HR",   "SAO",  "PPM", "DM",  "BD",         "SD",       "CD",          "CP",
+      "AGK",  "GSC",  "NSV",  "UT",  "km",  "meter",      "parallax", "Phase angle", "NGC",
+      "IC",   "MK",   "UGC",  "MCG", "ESO", "MESS",       "CGCG",     "IRAS",        "HICK",
+      "NGC 2000.0", "SAC deep-sky list", "Observer's notes", "Third Reference Catalogue of Bright Galaxies"};
+  // Every plain link of the canned layouts.
+  const std::regex link(R"(\^([^^/\r\n]+)\^)");
+  for (const char* file : {"text/ecanned.dat", "text/ecanned2.dat"}) {
+    const std::string text = testing_support::read_file(data + file);
+    ASSERT_FALSE(text.empty()) << file;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
+      topics.push_back((*it)[1]);
+  }
+  for (const std::string& topic : topics) EXPECT_GT(extract_help_topic(topic.c_str()), 0) << topic;
 }
 
 }  // namespace

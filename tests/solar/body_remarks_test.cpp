@@ -658,6 +658,34 @@ TEST_F(BodyRemarksTest, SunText) {
                         });
 }
 
+// The twilight lines are those of the drawn date, whatever an earlier
+// rise and set left in the chart (the Sun found by name, or a date changed
+// since).  Greenwich, 2026 December 19; python3-ephem 4.1 gives the Sun's
+// centre at -6, -12 and -18 degrees at 07:21:39, 06:38:29 and 05:57:42 and
+// at 16:32:28, 17:15:37 and 17:56:24 UT.
+TEST_F(BodyRemarksTest, SunTextTwilightIsOfTheDrawnDate) {
+  chart_->geocentric = 0;
+  chart_->site_longitude = 0.0;
+  chart_->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  chart_->twilight = {2451545.0, 2451545.1, 2451545.2, 2451545.6, 2451545.7, 2451545.8};
+  draw_at(2461394.45);
+  find_body(BODY_SUN);
+  show_planet_remarks(chart_.get());
+  std::vector<std::string> twilight;
+  for (const auto& line : lines())
+    if (line.find(" (-") != std::string::npos) twilight.push_back(line);
+  ASSERT_EQ(twilight.size(), 3u);
+  const char* const patterns[3] = {
+      R"(Civil \(-6\) +\^07:2[12]//j2461393\.80[0-9]{2};gp0\^ +\^16:3[23]//j2461394\.18[0-9]{2};gp0\^.*)",
+      R"(Nautical \(-12\) +\^06:3[89]//j2461393\.77[0-9]{2};gp0\^ +\^17:1[56]//j2461394\.21[0-9]{2};gp0\^.*)",
+      R"(Astronomical \(-18\) +\^05:5[78]//j2461393\.74[0-9]{2};gp0\^ +\^17:5[67]//j2461394\.24[0-9]{2};gp0\^.*)",
+  };
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::regex_match(twilight[k], std::regex(patterns[k]))) << twilight[k];
+  // The found object is left as it was.
+  EXPECT_EQ(chart_->found.type, FOUND_BODY);
+  EXPECT_EQ(chart_->found.ra, 0.0);
+}
+
 TEST_F(BodyRemarksTest, MoonText) {
   draw_at(2448724.5 - ephix::delta_t(2448724.5) / 86400.0);
   find_body(BODY_MOON);
@@ -828,6 +856,36 @@ TEST_F(JupiterEventsTest, ShippedFileListsAWeek) {
   EXPECT_LT(got.size(), 60u);
   for (size_t i = 1; i < got.size(); ++i)
     EXPECT_TRUE(std::regex_match(got[i], std::regex(R"((I  |II |III|IV ): [A-Z][a-z ]+ (begins|ends):  \^.*\^)"))) << got[i];
+}
+
+// The shipped file's shadow transits, against those found from
+// python3-ephem 4.1's satellite places and Sun for 2026 December 19 to 24
+// (UT, the shadow's axis meeting Jupiter's flattened globe): each comes with
+// its beginning and end, a transit's length apart (Ganymede's slow contacts
+// lie furthest apart, 3 minutes).
+TEST_F(JupiterEventsTest, ShippedFileHasTheShadowTransits) {
+  ephix::set_user_delta_t(nullptr);
+  root_.write("data/vsop/ejevent.dat", source("/data/vsop/ejevent.dat"));
+  EXPECT_EQ(list_jupiter_moon_events(chart_.get(), 2461394.45, 5.0), 0);
+  std::vector<std::pair<std::string, double>> shadows;
+  const std::regex link(R"(^(I  |II |III|IV ): Shadow transit (begins|ends):  \^.*//j([0-9.]+);gp1[1-4]\^)");
+  for (const auto& line : lines()) {
+    std::smatch m;
+    if (std::regex_search(line, m, link))
+      shadows.emplace_back(m[1].str() + " " + m[2].str(), std::atof(m[3].str().c_str()) - 0.000347222);
+  }
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"I   begins", 2461395.2417}, {"I   ends", 2461395.3368},   // 20 Dec 17:48 - 20:05
+      {"II  begins", 2461396.9771}, {"I   begins", 2461397.0111},  // 22 Dec 11:27, 12:16
+      {"II  ends", 2461397.0979},   {"I   ends", 2461397.1063},    // 22 Dec 14:21, 14:33
+      {"III begins", 2461398.7167}, {"I   begins", 2461398.7806},  // 24 Dec 05:12, 06:44
+      {"III ends", 2461398.8688},   {"I   ends", 2461398.8757},    // 24 Dec 08:51, 09:01
+  };
+  ASSERT_EQ(shadows.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(shadows[i].first, expected[i].first) << i;
+    EXPECT_NEAR(shadows[i].second, expected[i].second, 4 * MINUTE) << shadows[i].first;
+  }
 }
 
 }  // namespace

@@ -688,7 +688,13 @@ TEST_F(CommandFamilyTest, UserCatalogueListReturnsAfterEachDialog) {
   answers_ = {pick(0), ok_with({}), pick(1), {}, {}};
   run(2502);
   int lists = 0;
-  for (const DIALOG_REQUEST& r : asked_) lists += r.dialog.starts_with("@ListDlg") || !r.lines.empty();
+  for (const DIALOG_REQUEST& r : asked_) {
+    if (!r.dialog.starts_with("@ListDlg") && r.lines.empty()) continue;
+    ++lists;
+    // Its title is a text of its own, not a row of the bodies' colours
+    // that shares the language file with it.
+    EXPECT_EQ(r.prompt, "User catalogues");
+  }
   EXPECT_EQ(lists, 3);
   EXPECT_EQ(ListTopIndex, -1);
   EXPECT_FALSE(std::filesystem::exists(work_.file("z.nam")));

@@ -3,6 +3,7 @@
 // label texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -197,6 +198,49 @@ TEST(ShippedHelpLinks, RunCommandsOfTheTable) {
     }
   }
   EXPECT_GT(links, 0);
+}
+
+// Each almanac item of the shipped menu is labelled with what its command
+// lists, and asks for the value that list takes: the almanac kind of a
+// command is fixed (the command less 2057; 2301 the eclipses of the Sun).
+TEST(ShippedAlmanacItems, LabelsAndPromptsNameWhatTheCommandLists) {
+  std::vector<std::string> strings = {""};
+  {
+    const std::string text = source_file("data/text/strings.dat");
+    size_t at = 0;
+    while (at <= text.size()) {
+      const size_t end = std::min(text.find('\n', at), text.size());
+      strings.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  auto text = [&](int n) { return n > 0 && n < static_cast<int>(strings.size()) ? strings[n] : std::string(); };
+  MENU_FILE_SOURCE source;
+  source.text = text;
+  source.language_present = [](int) { return true; };
+  std::FILE* file = file_of(source_file("data/text/win_menu.dat"));
+  const std::vector<MENU_ENTRY> entries = read_menu_file(file, source);
+  std::fclose(file);
+  const struct {
+    int command;
+    const char* label;
+    const char* prompt;
+  } cases[] = {
+      {2058, "Moon table", "days"},     {2059, "phases", "months"},       {2060, "perigee", "months"},
+      {2061, "of the Moon", "years"},   {2062, "comets", "magnitude"},    {2063, "asteroids", "magnitude"},
+      {2064, "Jupiter", "days"},        {2065, "Red Spot", "days"},       {2301, "of the Sun", "years"},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const MENU_ENTRY& e : entries)
+      if (e.kind == MENU_COMMAND && e.id == c.command) label = e.label;
+    label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+    EXPECT_NE(label.find(c.label), std::string::npos) << c.command << ": " << label;
+    int prompt = 0;
+    for (const ASK_FIRST_ROW* row = ASK_FIRST_TABLE; row->command != -1; ++row)
+      if (row->command == c.command) prompt = row->prompt;
+    EXPECT_NE(text(prompt).find(c.prompt), std::string::npos) << c.command << ": " << text(prompt);
+  }
 }
 
 }  // namespace

@@ -606,6 +606,35 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
   }
 }
 
+// The lines are drawn in the font the box was sized for: the longest one
+// ends inside the box, and each line's ink stays above the buttons.
+TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLines) {
+  ASSERT_TRUE(started());
+  CObjPickDlg dialog("mag 0.03   spec A0\r\nVega\r\nAltitude 3.8 deg, azimuth 337.8 deg, transit 12:45", {"Close"},
+                     chart(), view());
+  QImage picture;
+  int buttons_top = 0;
+  on_ask_ = [&](const DIALOG_REQUEST&) {
+    picture = dialog.grab().toImage();
+    buttons_top = dialog.control(101)->geometry().top();
+  };
+  answers_ = {cancel()};
+  dialog.choose();
+  on_ask_ = nullptr;
+  ASSERT_FALSE(picture.isNull());
+  const int w = dialog.fontMetrics().averageCharWidth();
+  int right = -1, bottom = -1;
+  for (int y = 0; y < buttons_top; ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 150) {  // the text, darker than the grey box
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no text drawn";
+  EXPECT_LT(right, picture.width() - 2 * w) << "the longest line is cut at the box's edge";
+  EXPECT_LT(bottom, buttons_top - dialog.fontMetrics().height() / 2);
+}
+
 // ---------------------------------------------------------------- the colour picker
 
 TEST_F(DisplayDialogsTest, TheColourPickerEndsAtOnceWithTheClickedEntry) {

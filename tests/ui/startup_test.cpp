@@ -467,6 +467,11 @@ TEST_F(ShellTest, AsteroidsOfTheSampleDataAreFoundByNumberOrName) {
     EXPECT_EQ(GetObjectPosition(chart(), 0x1007, name, found), 0) << name;
     EXPECT_GE(found[1], -1.6) << name;
   }
+  // The found asteroid's name, which heads its information text, is its
+  // number and name, without the magnitude values of the names file.
+  double found[2] = {};
+  ASSERT_EQ(GetObjectPosition(chart(), 0x1007, "1", found), 0);
+  EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(chart(), PARAM_FOUND_TEXT)), "(1) Ceres");
 }
 
 // Go to > Find by name > Asteroid or comet asks for the designation and

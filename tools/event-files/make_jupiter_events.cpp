@@ -117,11 +117,11 @@ State state_at(const Geometry& g, double t, Vec pole) {
     if (in_earth_disc && towards_earth > 0.0) bits |= 4;
     if (towards_sun > 0.0) {
       // The shadow falls on Jupiter where the line from the Sun through the
-      // satellite meets the disc; it is seen from the Earth when that point
-      // lies on the Earth-facing side.
+      // satellite first meets the globe, on its sunlit side; it is seen from
+      // the Earth when that point lies on the Earth-facing side.
       if (in_sun_disc) {
         const double across2 = dot(p, p) - towards_sun * towards_sun;
-        const Vec hit = sub(p, scale(to_sun, towards_sun + std::sqrt(std::max(0.0, 1.0 - across2))));
+        const Vec hit = sub(p, scale(to_sun, towards_sun - std::sqrt(std::max(0.0, 1.0 - across2))));
         if (dot(hit, to_earth) > 0.0) bits |= 8;
       }
     }
