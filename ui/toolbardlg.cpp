@@ -1,5 +1,6 @@
 #include "ui/toolbardlg.h"
 
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
@@ -375,6 +376,15 @@ void CObjPickDlg::paintEvent(QPaintEvent* event) {
   image.fill(palette().color(QPalette::Window));
   {
     platform::RasterContext dc(&image);
+    // The lines are written in the dialog's font, the one the box was
+    // measured with, so that the longest line fits.
+    const QFontInfo info(font());
+    platform::FontSpec spec;
+    spec.face = info.family().toStdString();
+    spec.height = -info.pixelSize();
+    spec.weight = info.weight();
+    spec.italic = info.italic();
+    dc.select_font(spec);
     // Black on grey, in the chart's text drawing, whatever the chart's
     // colours are.
     const uint32_t saved_background = DISPLAY_PALETTE[0];

@@ -606,6 +606,40 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
   }
 }
 
+// The message lines are drawn in the font the box was measured with: the
+// longest line ends inside the box and each line stays in its own row.
+TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLongestLine) {
+  ASSERT_TRUE(started());
+  const std::string longest = "Altitude 30.8 deg, azimuth 125.3 deg WWWWWWWW";
+  CObjPickDlg dialog("mag 0.40   spec F5\r\nProcyon\r\n" + longest, {"Close", "More information"}, chart(), view());
+  QImage picture;
+  on_ask_ = [&](const DIALOG_REQUEST&) {
+    picture = QImage(dialog.size(), QImage::Format_RGB32);
+    dialog.render(&picture);
+  };
+  answers_ = {cancel()};
+  dialog.choose();
+  on_ask_ = nullptr;
+  ASSERT_FALSE(picture.isNull());
+  const int h = dialog.fontMetrics().height();
+  const int w = std::max(dialog.fontMetrics().averageCharWidth(), 1);
+  const QRgb grey = picture.pixel(0, 0);
+  // Ink of the message: the rows above the first button.
+  const int text_bottom = dialog.control(101)->geometry().top();
+  int right = -1, top = picture.height(), bottom = -1;
+  for (int y = 0; y < text_bottom; ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (picture.pixel(x, y) != grey) {
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "the message is drawn";
+  EXPECT_LT(right, picture.width() - w) << "the longest line is not cut at the box's edge";
+  EXPECT_GE(top, h) << "the first line starts in its row";
+  EXPECT_LT(bottom, 4 * h) << "three lines take three rows";
+}
+
 // ---------------------------------------------------------------- the colour picker
 
 TEST_F(DisplayDialogsTest, TheColourPickerEndsAtOnceWithTheClickedEntry) {
