@@ -186,8 +186,8 @@ int redraw_chart(CHART_INFO* chart) {
   // While an animation runs, its steps erase the moving bodies by drawing
   // them again in XOR: they are drawn over the ground then, for a body
   // the ground had hidden would be erased onto the ground as a stray copy.
-  const bool bodies_over_ground =
-      drawing && (chart->anim_flags & ANIMATION_ON) && chart->follow_object == 0 && !chart->earth_map_mode;
+  const bool bodies_over_ground = drawing && !is_printing(dev) && !dev->ps_file && (chart->anim_flags & ANIMATION_ON) &&
+                                  chart->follow_object == 0 && !chart->earth_map_mode;
   if (!chart->earth_map_mode && !bodies_over_ground) draw_moving_bodies(chart);
 
   // The labels are drawn, then the ground over everything below the
