@@ -46,7 +46,7 @@ struct COMMAND_TEXT_PAIR {
   uint16_t command;  // 0 ends the table
   uint16_t text;
 };
-constexpr int COMMAND_TEXT_PAIR_COUNT = 51;
+constexpr int COMMAND_TEXT_PAIR_COUNT = 55;
 extern const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1];
 
 // The language text of the menu label of command id, whose state the menus

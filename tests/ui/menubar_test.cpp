@@ -452,7 +452,10 @@ TEST_F(MenuBarTest, TheShippedPullDownsHaveRealDistinctLabelsAndFitTheScreen) {
   ASSERT_TRUE(wait_for_drawing());
   frame()->resize(1536, 864);
   const int screen_height = 864;
-  const std::regex placeholder(R"re(^(Display flag|Test flag|Menu item|Item) ?[0-9]*$|[0-9]{3,}$| (to|of|and|the|for)$)re");
+  // A conversion left in a label (a value text the menus did not fill in)
+  // counts as a placeholder too.
+  const std::regex placeholder(
+      R"re(^(Display flag|Test flag|Menu item|Item) ?[0-9]*$|[0-9]{3,}$| (to|of|and|the|for)$|%[-+ #0-9.]*l?[sdfcu])re");
   std::vector<QMenu*> open = pull_downs();
   ASSERT_GE(open.size(), 6u);
   std::set<QMenu*> seen;
