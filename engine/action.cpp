@@ -319,7 +319,11 @@ double step_time_faster(double time_step, int faster) {
   const double sign = time_step < 0.0 ? -1.0 : 1.0;
   const double d = std::fabs(time_step) * epochs::SECONDS_PER_DAY;
   double seconds;
-  if (d > kTwentyYearsSeconds) {
+  if (d == 0.0) {
+    // No step yet: halving finds no power of two below it, and doubling 0
+    // would leave the step at 0; faster starts at the shortest step.
+    seconds = faster ? static_cast<double>(STEP_TABLE[0]) : 0.0;
+  } else if (d > kTwentyYearsSeconds) {
     seconds = faster ? 2.0 * d : d / 2.0;
   } else if (d < 1.1) {
     double f = 1.0;

@@ -350,8 +350,15 @@ void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y) {
     }
   }
   for (uint8_t& byte : resources.image) byte = uint8_t(~byte);
-  const platform::BlitMode mode = (dev->text_mode & 1) ? platform::BlitMode::Invert : platform::BlitMode::Copy;
-  dev->dc->blit_mono(x, y, width, height, image, kImageStride, mode);
+  if (dev->text_mode & 1) {
+    // The cell around the ink inverts by the background colour: black
+    // leaves it as it is, also on a day sky whose colour the context holds.
+    const platform::Colour background = dev->dc->set_background_colour(0);
+    dev->dc->blit_mono(x, y, width, height, image, kImageStride, platform::BlitMode::Invert);
+    dev->dc->set_background_colour(background);
+    return;
+  }
+  dev->dc->blit_mono(x, y, width, height, image, kImageStride, platform::BlitMode::Copy);
 }
 
 void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref) {

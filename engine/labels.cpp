@@ -223,6 +223,20 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
   std::memcpy(cut, text, length);
   cut[length] = '\0';
 
+  if (dev->xor_mode) {
+    // The moving bodies of an animation are drawn in XOR, so that drawing
+    // them again erases them.  Their labels too: written at once, in XOR
+    // text, in the first place, the one a placement among the labels
+    // already drawn could not promise to find again.
+    const int32_t align = dev->text_align, mode = dev->text_mode;
+    dev->text_align = 0x20;
+    set_text_background(dev, mode | 1);
+    draw_text(dev, cut, x + dx, y - dy, colorref);
+    set_text_background(dev, mode);
+    dev->text_align = align;
+    return 1;
+  }
+
   // The label's size, measured with bottom-left alignment.
   const int32_t align = dev->text_align;
   dev->text_align = 0x20;

@@ -21,7 +21,9 @@ constexpr uint32_t LABEL_ARENA_BLOCK = 2000;
 // result is 1).  Without a text: colorref > 0 adds the obstacle box (x, y)
 // to (dx, dy) (left, top, right, bottom); -1 flushes the kept labels (drawn
 // once; their boxes keep blocking); 0 or below resets (frees the list).
-// Those give 0.
+// Those give 0.  While the device draws in XOR (the erasable bodies of an
+// animation) a label is written at once in XOR text in its first position
+// and not kept, so that offering it again at the same point erases it.
 int place_label(OUTPUT_DEVICE* device, const char* text, int x, int y, int32_t colorref, int dx, int dy);
 
 // place_label with the text colour given as a palette index (a negative

@@ -650,13 +650,19 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
         case LEGEND_ITEM_DATE:
         case LEGEND_ITEM_HORIZON:
         case LEGEND_ITEM_HORIZON_GEOCENTRIC:
-        case LEGEND_ITEM_POSITION:
         case LEGEND_ITEM_GALACTIC:
         case LEGEND_ITEM_ECLIPTIC:
         case LEGEND_ITEM_ATLAS_26:
         case LEGEND_ITEM_ATLAS_473:
         case LEGEND_ITEM_HOUR_ANGLE:
         case LEGEND_ITEM_ATLAS_516: fill_box(dev, box); break;
+        case LEGEND_ITEM_POSITION:
+          // Its texts run on over the click areas beside it.
+          fill_box(dev, box);
+          for (int k = 0; k < n; ++k)
+            if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
+              fill_box(dev, boxes[k]);
+          break;
         case LEGEND_ITEM_SYMBOLS:
         case LEGEND_ITEM_LINE_A:
         case LEGEND_ITEM_LINE_B:

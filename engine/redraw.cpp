@@ -183,12 +183,21 @@ int redraw_chart(CHART_INFO* chart) {
   draw_chart_layers(chart);
   trace_text("Chart drawn\n");
 
-  if (!chart->earth_map_mode) draw_moving_bodies(chart);
+  // While an animation runs, its steps erase the moving bodies by drawing
+  // them again in XOR: they are drawn over the ground then, for a body
+  // the ground had hidden would be erased onto the ground as a stray copy.
+  const bool bodies_over_ground = drawing && !is_printing(dev) && !dev->ps_file && (chart->anim_flags & ANIMATION_ON) &&
+                                  chart->follow_object == 0 && !chart->earth_map_mode;
+  if (!chart->earth_map_mode && !bodies_over_ground) draw_moving_bodies(chart);
 
   // The labels are drawn, then the ground over everything below the
   // horizon, then what stands above the chart.
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
   if (drawing) cover_below_horizon(chart);
+  if (bodies_over_ground) {
+    draw_moving_bodies(chart);
+    place_label(dev, nullptr, 0, 0, -1, 0, 0);
+  }
   draw_centre_marks(chart);
 
   trace_text("Drawing legend\n");

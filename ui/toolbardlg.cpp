@@ -376,13 +376,14 @@ void CObjPickDlg::paintEvent(QPaintEvent* event) {
   image.fill(palette().color(QPalette::Window));
   {
     platform::RasterContext dc(&image);
-    // The lines are drawn in the dialog's font, the one the box was sized
-    // and its lines spaced for.
-    const QFontInfo font_info(font());
+    // The lines are written in the dialog's font, the one the box was
+    // measured with, so that the longest line fits.
+    const QFontInfo info(font());
     platform::FontSpec spec;
-    spec.face = font_info.family().toStdString();
-    spec.height = -font_info.pixelSize();
-    spec.weight = font_info.weight();
+    spec.face = info.family().toStdString();
+    spec.height = -info.pixelSize();
+    spec.weight = info.weight();
+    spec.italic = info.italic();
     dc.select_font(spec);
     // Black on grey, in the chart's text drawing, whatever the chart's
     // colours are.

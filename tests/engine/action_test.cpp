@@ -497,6 +497,7 @@ TEST_F(ActionTest, FasterAndSlowerStepThroughTheTable) {
       {40 * year, 80 * year, 20 * year},  // above 20 years: doubling and halving
       {-3 * kDay, -5 * kDay, -1 * kDay},  // the sign stays
       {-0.3, -0.5, -0.125},
+      {0, 1, 0},  // no step yet: faster starts at the first entry
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(step(c.seconds, 184), c.faster, 1e-6 * std::fabs(c.faster)) << c.seconds;

@@ -471,6 +471,38 @@ TEST_F(FontsTest, XorTextTwiceRestoresThePicture) {
   set_text_background(&dev_, 0);
 }
 
+// By day the context's background colour is the sky's: an XOR glyph must
+// still change only its ink pixels, not the rest of its cell.
+TEST_F(FontsTest, XorGlyphsOnADaySkyChangeOnlyTheirInk) {
+  constexpr uint32_t kSky = 0xC06020;
+  RasterContext dc(dev_.width, dev_.height, kSky);
+  dev_.dc = &dc;
+  load_small_font();
+  dc.set_background_colour(kSky);
+  const QImage before = dc.image()->copy();
+  set_text_background(&dev_, 1);
+  const char saturn[2] = {char(GLYPH_SUN_SIGN + 6), 0};
+  draw_text(&dev_, saturn, 10, 12, 0x00FFFF);
+  draw_text(&dev_, "Ab", 30, 12, 0x00FFFF);
+  const uint32_t ink = dc.text_colour();
+  int changed = 0;
+  for (int y = 0; y < dev_.height; ++y)
+    for (int x = 0; x < dev_.width; ++x) {
+      const uint32_t pixel = dc.get_pixel(x, y);
+      if (pixel == kSky) continue;
+      ++changed;
+      ASSERT_EQ(pixel, kSky ^ ink) << "at " << x << ", " << y;
+    }
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, 3 * 8 * 16 / 2) << "only the ink of three glyphs";
+  EXPECT_EQ(dc.get_pixel(10, 12), kSky) << "the cell's corner is not ink";
+  EXPECT_EQ(dc.background_colour(), kSky) << "the context keeps its background colour";
+  draw_text(&dev_, saturn, 10, 12, 0x00FFFF);
+  draw_text(&dev_, "Ab", 30, 12, 0x00FFFF);
+  EXPECT_EQ(*dc.image(), before);
+  set_text_background(&dev_, 0);
+}
+
 TEST_F(FontsTest, RotatedTextTurnsAboutItsPoint) {
   RasterContext dc(120, 120, kBlack);
   dev_.dc = &dc;

@@ -21,6 +21,7 @@
 #include "engine/fonts.h"
 #include "engine/heap.h"
 #include "engine/palette.h"
+#include "platform/raster_context.h"
 #include "platform/recording_context.h"
 #include "tests/support/ghostscript.h"
 #include "tests/support/temp_dir.h"
@@ -186,6 +187,38 @@ TEST_F(LabelsTest, FlushRestoresEachLabelsTextSettings) {
   EXPECT_EQ(dc_.count("text "), 0);
   EXPECT_EQ(dev_.text_mode, 0);
   EXPECT_EQ(dev_.text_align, 0x11);
+}
+
+// The labels of an animation's moving bodies are drawn in XOR: each is
+// written at once in its first place, so that the next step, offering it
+// again at the same point, erases it, wherever other labels stand.
+TEST_F(LabelsTest, XorLabelsAreWrittenAtOnceAndEraseThemselves) {
+  testing_support::TempDir work;
+  testing_support::ScopedCurrentDir here(work.path());
+  set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
+  platform::RasterContext dc(200, 100, 0x000000);
+  dc.set_background_colour(0x000000);
+  dev_.dc = &dc;
+  dev_.font_bitmap = load_bitmap_font("bitfont");
+  ASSERT_NE(dev_.font_bitmap, nullptr);
+  // A label already drawn where the first place of the next one lies.
+  EXPECT_EQ(place_label(&dev_, "Vega", 104, 50, 0xFFFFFF, 0, 0), 1);
+  place_label(&dev_, nullptr, 0, 0, -1, 0, 0);
+  const QImage before = dc.image()->copy();
+  set_xor_mode(&dev_, 1);
+  EXPECT_EQ(place_label(&dev_, "89", 100, 50, 0x00FFFF, 4, 0), 1);
+  EXPECT_NE(*dc.image(), before) << "written at once";
+  EXPECT_EQ(place_label(&dev_, "89", 100, 50, 0x00FFFF, 4, 0), 1);
+  EXPECT_EQ(*dc.image(), before) << "the same label at the same point erases it";
+  place_label(&dev_, nullptr, 0, 0, -1, 0, 0);
+  EXPECT_EQ(*dc.image(), before) << "nothing was left for the flush";
+  set_xor_mode(&dev_, 0);
+  EXPECT_EQ(dev_.text_mode, 0);
+  draw_text(&dev_, nullptr, 0, 0, TEXT_RELEASE);
+  MEM_FREE(dev_.font_bitmap);
+  dev_.font_bitmap = nullptr;
+  dev_.dc = &dc_;
+  set_data_dir_list("");
 }
 
 TEST_F(LabelsTest, BodyDrawnLateWithdrawsTheLabelsItCovers) {

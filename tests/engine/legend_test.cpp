@@ -364,6 +364,32 @@ TEST_F(LegendTest, ARedrawnLegendClearsTheDateBeforeTheNewDate) {
   EXPECT_LT(filled, written) << "before the date is written";
 }
 
+// The position's texts run on over the click areas beside their box: a
+// legend drawn again for a position clears those too before it writes
+// them, or the tail of a longer old text shows through the new one.
+TEST_F(LegendTest, ARedrawnLegendClearsThePositionLinesBeforeTheNewPosition) {
+  chart_->legend_flags = LEGEND_POSITION | LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
+  const auto list = boxes();
+  platform::RecordingContext rec;
+  attach(&rec);
+  const double position[2] = {1.0, 0.2};
+  draw_chart_legend(chart_.get(), position, -1.0);
+  size_t written = rec.calls().size();
+  for (size_t i = 0; i < rec.calls().size() && written == rec.calls().size(); ++i)
+    if (rec.calls()[i].rfind("text ", 0) == 0) written = i;
+  ASSERT_LT(written, rec.calls().size());
+  for (int item : {LEGEND_ITEM_POSITION, LEGEND_ITEM_POSITION_UPPER, LEGEND_ITEM_POSITION_LOWER}) {
+    SCOPED_TRACE(item);
+    const LEGEND_BOX& b = find(list, item);
+    const std::string fill = "fill_rect " + std::to_string(b.left) + " " + std::to_string(b.top) + " " +
+                             std::to_string(b.right + 1) + " " + std::to_string(b.bottom + 1);
+    size_t filled = rec.calls().size();
+    for (size_t i = 0; i < rec.calls().size() && filled == rec.calls().size(); ++i)
+      if (rec.calls()[i].rfind(fill, 0) == 0) filled = i;
+    EXPECT_LT(filled, written) << "cleared before the position is written";
+  }
+}
+
 TEST_F(LegendTest, MagnitudeScaleAndPicture) {
   chart_->legend_flags = LEGEND_DATE | LEGEND_FIELD | LEGEND_POSITION | LEGEND_SITE;
   chart_->star_mag_limit = 115;

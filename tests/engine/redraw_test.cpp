@@ -14,10 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bodies.h"
+#include "engine/fastproj.h"
 #include "engine/heap.h"
 #include "engine/legend.h"
+#include "engine/layers.h"
 #include "engine/markings.h"
 #include "engine/palette.h"
+#include "engine/projection.h"
 #include "engine/settings.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
@@ -359,6 +363,89 @@ TEST(ObserverOffset, TheViewpointMovesWithItsVelocityAndAcceleration) {
   EXPECT_EQ(chart.view_stamp, 2451548.0);
   EXPECT_EQ(advance_observer_offset(&chart, 2451548.0), 0);
   EXPECT_EQ(chart.view_velocity, (std::array<double, 3>{7.0, -2.0, 1.5}));
+}
+
+// A planet that stands below the horizon while an animation runs: the
+// steps erase it by drawing it again in XOR, so the full drawing must show
+// it over the ground, or the first step leaves a stray copy there.
+struct XOR_BODY {
+  double horizon[2][2];  // its places, azimuth and altitude in radians
+  int drawn = -1;        // the place drawn last, -1 none
+  int x[2] = {0, 0}, y[2] = {0, 0};
+};
+XOR_BODY xor_body;
+
+void xor_mark(CHART_INFO* chart, int k) {
+  platform::DrawContext* dc = chart->device->dc;
+  const platform::Pen pen = dc->select_pen({platform::PenStyle::Solid, 1, 0xFFFFFF});
+  const platform::RasterOp op = dc->set_raster_op(platform::RasterOp::Xor);
+  for (int dy = -1; dy <= 1; ++dy) {
+    dc->move_to(xor_body.x[k] - 2, xor_body.y[k] + dy);
+    dc->line_to(xor_body.x[k] + 3, xor_body.y[k] + dy);
+  }
+  dc->set_raster_op(op);
+  dc->select_pen(pen);
+}
+
+// The two places are fixed on the sky at the time of the full drawing.
+int draw_xor_planet(CHART_INFO* chart, double, int xor_mode) {
+  EXPECT_EQ(xor_mode, 1);
+  for (int k = 0; k < 2; ++k) {
+    double place[2];
+    convert_frame(chart, place, xor_body.horizon[k], -FRAME_HORIZON);
+    EXPECT_EQ(project_to_pixel(chart, place, &xor_body.x[k], &xor_body.y[k]), 0);
+  }
+  xor_mark(chart, 0);
+  xor_body.drawn = 0;
+  return 0;
+}
+
+int animate_xor_planet(CHART_INFO* chart, double) {
+  xor_mark(chart, xor_body.drawn);
+  xor_mark(chart, 1);
+  xor_body.drawn = 1;
+  return 0;
+}
+
+TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
+  constexpr uint32_t kSky = 0x400000, kGround = 0x205030;
+  chart_->jd = 2451545.3;
+  chart_->home_body = 3;
+  chart_->geocentric = 0;
+  chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
+  chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
+  chart_->site_height = 0.0;
+  const double south[2] = {angles::PI, 0.0};
+  double centre[2];
+  convert_frame(chart_, centre, south, -FRAME_HORIZON);
+  set_up_field(centre[0], centre[1]);
+  chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
+                                       MARKING_STYLE_NONE, 0,         15};
+  chart_->horizon_flags = HORIZON_GROUND;
+  chart_->ground_colour = kGround;
+  chart_->class_display.mode_words[CLASS_PLANETS] |= 1;
+  chart_->anim_flags = ANIMATION_ON;
+  chart_->time_step = 0.01;
+  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  MOVING_BODIES.draw_planets = draw_xor_planet;
+  MOVING_BODIES.animate_planets = animate_xor_planet;
+  // 3 degrees below the horizon, then a degree to the west.
+  constexpr double kDeg = angles::RADIANS_PER_DEGREE;
+  xor_body = XOR_BODY{{{angles::PI, -3.0 * kDeg}, {angles::PI + kDeg, -3.0 * kDeg}}};
+
+  platform::RasterContext dc(200, 100, kSky);
+  chart_->device->dc = &dc;
+  redraw_chart(chart_);
+  const int x0 = xor_body.x[0], y0 = xor_body.y[0];
+  ASSERT_TRUE(x0 > 2 && x0 < 197 && y0 > 1 && y0 < 98);
+  EXPECT_EQ(dc.get_pixel(x0 + 6, y0) & 0xFFFFFF, kGround) << "the ground next to the planet";
+  EXPECT_NE(dc.get_pixel(x0, y0) & 0xFFFFFF, kGround) << "while the animation runs the planet shows";
+  animation_step(chart_);
+  animation_step(chart_);
+  chart_->device->dc = nullptr;
+  MOVING_BODIES = saved;
+  EXPECT_EQ(dc.get_pixel(x0, y0) & 0xFFFFFF, kGround) << "the planet's first place is ground again";
+  EXPECT_NE(dc.get_pixel(xor_body.x[1], xor_body.y[1]) & 0xFFFFFF, kGround) << "it stands at its new place";
 }
 
 TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {
