@@ -10,6 +10,7 @@
 #include "engine/palette.h"
 #include "platform/recording_context.h"
 #include "tests/engine/mark_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -177,6 +178,9 @@ namespace readable {
 // Every colour of the 16-colour palette reads against each sky the Sun's
 // altitude gives (day, twilight, deep twilight), as drawn on the device.
 TEST(ReadableColours, EveryPaletteColourReadsOnEverySkyOfTheTwilightTable) {
+  // The palette reads the settings, which are copied into the working folder.
+  testing_support::TempDir folder;
+  testing_support::ScopedCurrentDir cwd(folder.path());
   build_palette(256, 0);
   OUTPUT_DEVICE dev{};
   dev.colour_count = 256;

@@ -183,6 +183,9 @@ TEST(SortFileLines, SortsInPlaceWithEveryKindOfLineEnd) {
 
 TEST(SortFileLines, ALineLongerThanTheBufferIsRefusedAndTheFileKept) {
   const testing_support::TempDir dir;
+  // The refusal is reported with a language text, which may copy the
+  // settings into the working folder.
+  const testing_support::ScopedCurrentDir here(dir.path());
   const std::string text = "b\n" + std::string(MAX_SORTED_LINE + 10, 'x') + "\na\n";
   dir.write("list.txt", text);
   std::FILE* file = std::fopen(dir.file("list.txt").c_str(), "rb+");

@@ -39,7 +39,15 @@ const OBJECT kObjects[] = {
     {"C/1995 O1 (Hale-Bopp)", 0.914, 0.995, 89.4, ' ', 30.0, 150.0, 60.0},
 };
 
-class FilterTest : public ::testing::Test {
+// The filter's messages are language texts, which are copied into the
+// working folder when first read: each test works in a folder of its own.
+class FilterCompileTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir folder_;
+  testing_support::ScopedCurrentDir cwd_{folder_.path()};
+};
+
+class FilterTest : public FilterCompileTest {
  protected:
   void SetUp() override {
     // The element file as the comet editor writes it, read back line by line.
@@ -150,7 +158,7 @@ TEST_F(FilterTest, ExpressionsOverTheElementFile) {
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << "filter '" << c.text << "'";
 }
 
-TEST(FilterCompileTest, RefusalsSayWhy) {
+TEST_F(FilterCompileTest, RefusalsSayWhy) {
   const struct {
     const char* text;
     FILTER_REFUSAL refusal;
@@ -169,7 +177,7 @@ TEST(FilterCompileTest, RefusalsSayWhy) {
   }
 }
 
-TEST(FilterCompileTest, ThirtyTokensAndNoMore) {
+TEST_F(FilterCompileTest, ThirtyTokensAndNoMore) {
   std::string text;
   for (int k = 0; k < FILTER_MAX_TOKENS; ++k) text += "1 ";
   int count = 0;
@@ -216,7 +224,7 @@ TEST(FilterEvaluateTest, ValuesBeyondAnIntAreClampedAndNaNGivesMinusOne) {
 std::vector<std::string> shown_messages;
 void record_message(const char* /*title*/, const char* text) { shown_messages.emplace_back(text); }
 
-TEST(FilterCompileTest, ARefusedFilterIsReportedOnceUntilItChanges) {
+TEST_F(FilterCompileTest, ARefusedFilterIsReportedOnceUntilItChanges) {
   set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data");
   shown_messages.clear();
   register_message_box(record_message);
