@@ -1039,6 +1039,8 @@ TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
   // A new user's printed chart stays on the paper: margins of half an inch
   // make it the page's printable area.
   for (int k = 0; k < 4; ++k) EXPECT_EQ(chart(h)->print_margins[static_cast<size_t>(k)], 50) << "margin " << k;
+  // With no paper outside the chart its grid labels stand inside, on all sides.
+  EXPECT_EQ(chart(h)->legend_value_3, 15);
 
   // The grids that start off draw sensibly when switched on: of J2000.0, in
   // a colour that shows on the night sky and on paper, spaced by the zoom

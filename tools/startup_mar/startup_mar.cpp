@@ -158,6 +158,9 @@ void set_first_view(CHART_INFO* chart) {
   // the printed chart then takes the page's printable area (less than that
   // pushes it off the paper).
   chart->print_margins = {50, 50, 50, 50};
+  // Grid labels on all four sides of a printed chart, inside it as on the
+  // screen: with these margins there is no paper outside the chart for them.
+  chart->legend_value_3 = 15;
 }
 
 }  // namespace
