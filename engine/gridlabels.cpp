@@ -27,7 +27,9 @@ constexpr int64_t kSeamWidth = 9000000;  // 90 degrees
 constexpr double kTimeSecondsPerRadian = angles::HOURS_PER_RADIAN * 3600.0;
 // Tenths of a degree per radian.
 constexpr double kTenthsPerRadian = 10.0 * angles::DEGREES_PER_RADIAN;
-// The legend flag that puts printed labels into the page margin.
+// The bit of the side-label word (the chart's third legend value, whose low
+// four bits are the margins dialog's side checks) that puts printed labels
+// into the page margin.
 constexpr int32_t kLabelsInMargin = 16;
 // Margin alignment of each edge for labels outside the chart.
 constexpr int32_t kMarginAlign[4] = {1, 16, 33, 18};
@@ -192,7 +194,7 @@ int draw_edge_labels(CHART_INFO* chart, const MARKING_INFO* record) {
   OUTPUT_DEVICE* dev = chart->device;
   const bool printing = is_printing(dev);
   const bool labels = record->style == MARKING_STYLE_LABELS;
-  wide_label_clip = printing && !chart->identify_pass && labels && (chart->legend_flags & kLabelsInMargin);
+  wide_label_clip = printing && !chart->identify_pass && labels && (chart->legend_value_3 & kLabelsInMargin);
   platform::Rect saved_clip{};
   if (wide_label_clip) {
     if (dev->ps_file) {
@@ -202,7 +204,7 @@ int draw_edge_labels(CHART_INFO* chart, const MARKING_INFO* record) {
       dev->dc->set_clip_rect({-9999, -9999, 9999, 9999});
     }
   }
-  const int mask = labels && printing ? (chart->legend_flags & 15) : 15;
+  const int mask = labels && printing ? (chart->legend_value_3 & 15) : 15;
   const PROJECTION_INFO& proj = chart->projection;
   const double corners[5][2] = {{proj.left, proj.bottom},
                                 {proj.right, proj.bottom},

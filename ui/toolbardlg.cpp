@@ -178,14 +178,17 @@ constexpr int kFirstMargin = 471, kFirstSideLabel = 501, kDefaults = 187;
 // legend value.
 constexpr int kSideLabelsParam = PARAM_LEGEND_VALUE_3;
 
+// The edits hold the margins left, top, right, bottom and the checks the
+// sides bottom, right, top, left; the rows go left, right, top, bottom as
+// the labels 351..354 do, each with the edit and the check of its side.
 constexpr DIALOG_CONTROL MARGINS_CONTROLS[] = {
     {355, CONTROL_KIND::LABEL, 0, 2, 1, 0}, {351, CONTROL_KIND::LABEL, 1, 0, 1, 0},
-    {471, CONTROL_KIND::EDIT, 1, 1, 1, 0},  {501, CONTROL_KIND::CHECK, 1, 2, 1, 0},
-    {352, CONTROL_KIND::LABEL, 2, 0, 1, 0}, {472, CONTROL_KIND::EDIT, 2, 1, 1, 0},
+    {471, CONTROL_KIND::EDIT, 1, 1, 1, 0},  {504, CONTROL_KIND::CHECK, 1, 2, 1, 0},
+    {352, CONTROL_KIND::LABEL, 2, 0, 1, 0}, {473, CONTROL_KIND::EDIT, 2, 1, 1, 0},
     {502, CONTROL_KIND::CHECK, 2, 2, 1, 0}, {353, CONTROL_KIND::LABEL, 3, 0, 1, 0},
-    {473, CONTROL_KIND::EDIT, 3, 1, 1, 0},  {503, CONTROL_KIND::CHECK, 3, 2, 1, 0},
+    {472, CONTROL_KIND::EDIT, 3, 1, 1, 0},  {503, CONTROL_KIND::CHECK, 3, 2, 1, 0},
     {354, CONTROL_KIND::LABEL, 4, 0, 1, 0}, {474, CONTROL_KIND::EDIT, 4, 1, 1, 0},
-    {504, CONTROL_KIND::CHECK, 4, 2, 1, 0}, {187, CONTROL_KIND::BUTTON, 5, 0, 1, 0},
+    {501, CONTROL_KIND::CHECK, 4, 2, 1, 0}, {187, CONTROL_KIND::BUTTON, 5, 0, 1, 0},
     {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},   {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0},
     {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };

@@ -17,6 +17,7 @@
 #include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/scope_services.h"
 #include "engine/settings.h"
@@ -1034,6 +1035,26 @@ TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
   EXPECT_EQ(chart(h)->projection.type, PROJECTION_STEREOGRAPHIC);
   EXPECT_EQ(chart(h)->zoom_widths[20], 1235);
   EXPECT_STREQ(chart(h)->tle_file_name, "bright.tle");
+
+  // A new user's printed chart stays on the paper: margins of half an inch
+  // make it the page's printable area.
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(chart(h)->print_margins[static_cast<size_t>(k)], 50) << "margin " << k;
+  // With no paper outside the chart its grid labels stand inside, on all sides.
+  EXPECT_EQ(chart(h)->legend_value_3, 15);
+
+  // The grids that start off draw sensibly when switched on: of J2000.0, in
+  // a colour that shows on the night sky and on paper, spaced by the zoom
+  // and with steps a printed page can use.
+  for (int k : {0, 1, 2, 3, 7}) {
+    const MARKING_INFO& grid = chart(h)->markings[static_cast<size_t>(k)];
+    EXPECT_EQ(grid.style, MARKING_STYLE_NONE) << "record " << k;
+    EXPECT_EQ(grid.epoch_kind, 'J') << "record " << k;
+    EXPECT_EQ(grid.epoch, 2000.0) << "record " << k;
+    EXPECT_NE(grid.auto_step, 0) << "record " << k;
+    EXPECT_NE(grid.colour, 0) << "record " << k;
+    EXPECT_GE(grid.lat_step, 60 * 1666.6666666666667) << "record " << k << ": at least a degree";
+    EXPECT_GE(grid.long_step, 4 * 60 * 416.6666666666667) << "record " << k << ": at least 4 minutes of time";
+  }
 }
 
 }  // namespace

@@ -889,11 +889,14 @@ TEST_F(BorderTest, LabelsOnTheScreenStandInsideAlongTheirLines) {
   EXPECT_FALSE(texts.empty());
 }
 
-TEST_F(BorderTest, APrintedPageWithTheMarginFlagPutsLabelsOutsideOnTheLegendEdges) {
+TEST_F(BorderTest, APrintedPageWithTheMarginFlagPutsLabelsOutsideOnTheCheckedSides) {
   set_view(PROJECTION_STEREOGRAPHIC, 2.0, 0.3);
   record(0) = {1500000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LABELS, 0, 15};
   chart_->device->output_kind = OUTPUT_PRINTER;
-  chart_->legend_flags = 16 | 1;  // labels in the margin, bottom edge only
+  // The side labels of the margins dialog: in the margin, bottom edge only.
+  // The legend's own items (every bit set here) play no part.
+  chart_->legend_value_3 = 16 | 1;
+  chart_->legend_flags = 0xFFFF;
   platform::RecordingContext rec;
   chart_->device->dc = &rec;
   const PROJECTION_INFO& proj = chart_->projection;

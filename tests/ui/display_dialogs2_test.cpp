@@ -270,6 +270,13 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   EXPECT_DOUBLE_EQ(after.epoch, 1950.0);
 
   // Grid 3 (k 2) on stores 3; Auto takes the engine's spacing for the field.
+  // The grid starts with its spacing chosen by hand (a new chart's grids
+  // follow the zoom), so that checking Auto changes it.
+  MARKING manual = marking(h, 2);
+  manual.words[4] = 0;
+  manual.words[6] = 0;
+  manual.words[7] = 0;
+  ASSERT_EQ(SetMarking(h, manual.words, manual.epoch), 0);
   ASSERT_EQ(run(148, {ok({value(175, grid2 ? 0 : 1)}), ok({value(173, 1), value(146, 1)})}), 0u);
   int32_t automatic[2] = {-1, -1};
   GetMarkingSpacing(h, 2, automatic);

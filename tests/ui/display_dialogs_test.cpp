@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -411,6 +412,40 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
       ASSERT_FALSE(messages_.empty());
       EXPECT_TRUE(messages_[0].text.startsWith(c.message));
     }
+  }
+}
+
+// Each row of the margins dialog holds the label, the edit and the side
+// check of one side of the page: the edits keep the margins left, top,
+// right, bottom and the checks the sides bottom, right, top, left, while the
+// labels read left, right, top, bottom.
+TEST_F(DisplayDialogsTest, EachMarginRowEditsTheSideItNames) {
+  ASSERT_TRUE(started());
+  CMarginsDlg dialog;
+  auto row_of = [&](int id) {
+    QWidget* w = dialog.control(id);
+    auto* grid = w && w->parentWidget() ? qobject_cast<QGridLayout*>(w->parentWidget()->layout()) : nullptr;
+    int row = -1, column = -1, rows = 0, columns = 0;
+    if (grid && grid->indexOf(w) >= 0) grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
+    return row;
+  };
+  const struct {
+    int label;  // shows text label - 351 + 108
+    const char* side;
+    int edit;   // margin edit - 471 of the chart's left, top, right, bottom
+    int check;  // bit check - 501 of the edges bottom, right, top, left
+  } rows[] = {
+      {351, "Left", 471, 504},
+      {352, "Right", 473, 502},
+      {353, "Top", 472, 503},
+      {354, "Bottom", 474, 501},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.side);
+    EXPECT_NE(std::string(GetText(r.label - 351 + 108)).find(r.side), std::string::npos);
+    ASSERT_GE(row_of(r.label), 0);
+    EXPECT_EQ(row_of(r.edit), row_of(r.label));
+    EXPECT_EQ(row_of(r.check), row_of(r.label));
   }
 }
 

@@ -104,6 +104,25 @@ void set_first_view(CHART_INFO* chart) {
   grid = horizon;
   grid.style = MARKING_STYLE_LINES;
   grid.colour = 13;
+  // Grids 1 to 4 (records 0 to 3) and grid 6 (record 7) stay off, but are
+  // ready to be switched on: right ascension and declination of J2000.0 in
+  // orange (crosses, lines) or light grey (border labels, ticks), spaced to
+  // follow the zoom, with 1 hour and 10 degrees until a zoom has set them.
+  // Grid 6 is the ecliptic drawn as its main circle with ticks.  A record
+  // left as the new chart's would draw in black, of the year 0, every 5
+  // seconds of time and every arcminute.
+  constexpr int kGridColours[4] = {2, 2, 14, 14};
+  for (int k = 0; k < 4; ++k) {
+    MARKING_INFO& record = chart->markings[static_cast<size_t>(k)];
+    record = horizon;
+    record.frame = MARKING_FRAME_EQUATORIAL;
+    record.style = MARKING_STYLE_NONE;
+    record.colour = kGridColours[k];
+  }
+  MARKING_INFO& ecliptic = chart->markings[7];
+  ecliptic = chart->markings[0];
+  ecliptic.frame = MARKING_FRAME_ECLIPTIC;
+  ecliptic.colour = 4;
   // The Sun, the Moon and the planets, all of them, with their signs, in
   // yellow, as seen from the Earth.
   chart->home_body = BODY_EARTH;
@@ -135,6 +154,13 @@ void set_first_view(CHART_INFO* chart) {
   // Positions in the legend are of the equinox J2000.0.
   chart->default_epoch_kind = 'J';
   chart->default_epoch = 2000.0;
+  // Print margins of half an inch, those of the margins dialog's Defaults:
+  // the printed chart then takes the page's printable area (less than that
+  // pushes it off the paper).
+  chart->print_margins = {50, 50, 50, 50};
+  // Grid labels on all four sides of a printed chart, inside it as on the
+  // screen: with these margins there is no paper outside the chart for them.
+  chart->legend_value_3 = 15;
 }
 
 }  // namespace
