@@ -309,15 +309,19 @@ int send_scope_string(int port_number, const char* text) { return send_at(port_n
 int send_skycomm_string(const char* text) { return send_at(GetChartParam(0, PARAM_SCOPE_PORT), SkyCommBaud, text); }
 
 void format_lx200_goto(const double position[2], char* buffer) {
-  // The dec in whole arcseconds and the RA in whole seconds of time, both
-  // truncated toward zero; the RA reduced into one day.  A value that is no
-  // number is sent as 0, a dec beyond a pole as the pole.
+  // The dec in whole arcseconds truncated toward zero and the RA in whole
+  // seconds of time truncated after it is reduced into one day, so that both
+  // are cut down and never up.  A value within rounding noise below a whole
+  // second counts as that second: a position read from the mount, taken to
+  // J2000 and back goes out as it was read.  A value that is no number is
+  // sent as 0, a dec beyond a pole as the pole.
+  constexpr double kNoise = 1e-6;
   const double dec_seconds = std::isfinite(position[1]) ? position[1] * angles::ARCSECONDS_PER_RADIAN : 0.0;
-  const long d = static_cast<long>(std::clamp(dec_seconds, -324000.0, 324000.0));
-  const double ra_seconds =
-      std::isfinite(position[0]) ? std::fmod(-position[0] * (43200.0 / angles::PI), 86400.0) : 0.0;
-  long r = static_cast<long>(ra_seconds) % 86400;
-  if (r < 0) r += 86400;
+  const double dec_whole = std::trunc(std::min(std::fabs(dec_seconds) + kNoise, 324000.0));
+  const long d = static_cast<long>(dec_seconds < 0 ? -dec_whole : dec_whole);
+  double ra_seconds = std::isfinite(position[0]) ? std::fmod(-position[0] * (43200.0 / angles::PI), 86400.0) : 0.0;
+  if (ra_seconds < 0) ra_seconds += 86400.0;
+  const long r = static_cast<long>(ra_seconds + kNoise) % 86400;
   char* p = buffer;
   int n = std::snprintf(p, 24, "#:Sr %02ld:%02ld.%1ld#", r / 3600, (r / 60) % 60, (r / 6) % 10);
   if (LongPositionFormat) n = 10 + std::snprintf(p + 10, 14, ":%02ld#", r % 60);

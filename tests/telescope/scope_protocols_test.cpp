@@ -409,4 +409,27 @@ TEST_F(ScopeTest, DispatcherKeepsTheRealTimeFlags) {
   EXPECT_EQ(GetChartParam(0, PARAM_ANIM_FLAGS), 5);
 }
 
+// Reading the mount, centring the chart there and sending it back to the
+// chart centre leaves it where it was, whatever the mount's epoch.
+TEST_F(ScopeTest, ReadThenSlewToTheCentreStaysPut) {
+  for (const char* epoch : {"SCOPE_EPOCH=2000\n", "SCOPE_EPOCH=2026.97\n"}) {
+    SCOPED_TRACE(epoch);
+    ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+    use(mount, epoch);
+    mount.set_long_format(true);
+    mount.set_position(5.5, 20.25);
+    LongPositionFormat = 0;
+    double position[2] = {0, 0};
+    ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
+    ASSERT_EQ(SetChartCentre(chart_, position, FRAME_EQUATORIAL), 0);
+    double centre[2] = {0, 0};
+    ASSERT_EQ(GetChartCentre(chart_, centre, FRAME_EQUATORIAL), 0);
+    EXPECT_NEAR(angle_gap(centre[0], position[0]), 0, 1e-9);
+    EXPECT_NEAR(centre[1], position[1], 1e-9);
+    EXPECT_EQ(slew_scope(1, SLEW_LX200_TARGET_ONLY, centre), 0);
+    const std::string sent = "#:GD##:GR##:Sr 05:30:00##:Sd +20\xDF" "15:00#";
+    EXPECT_EQ(received_when(mount, sent.size()), sent);
+  }
+}
+
 }  // namespace
