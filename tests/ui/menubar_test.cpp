@@ -533,6 +533,43 @@ TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   EXPECT_FALSE(longitude->isEnabled());
 }
 
+// An item's label names what its command does: the overlay list and the
+// next mark are two different commands of the Overlays pull-down.
+TEST_F(MenuBarTest, OverlayItemsAreLabelledByWhatTheyDo) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  auto label = [&](int command) -> std::string {
+    for (QMenu* menu : pull_downs()) {
+      std::vector<QMenu*> open = {menu};
+      while (!open.empty()) {
+        QMenu* m = open.back();
+        open.pop_back();
+        for (QAction* a : m->actions()) {
+          if (a->menu()) open.push_back(a->menu());
+          else if (menu_item_command(a) == command) {
+            std::string text = a->text().toStdString();
+            std::erase(text, '&');
+            return text;
+          }
+        }
+      }
+    }
+    return "";
+  };
+  const struct {
+    int command;
+    const char* word;
+  } cases[] = {
+      {4, "Overlay list"},  // the list of overlays to show, hide and set
+      {2313, "mark"},       // loads the next saved mark
+  };
+  for (const auto& c : cases) {
+    const std::string text = label(c.command);
+    EXPECT_NE(text.find(c.word), std::string::npos) << c.command << ": \"" << text << "\"";
+  }
+  EXPECT_EQ(label(2313).find("verlay"), std::string::npos) << label(2313);
+}
+
 // Display > Fainter limit shows fainter stars, Brighter limit fewer.
 TEST_F(MenuBarTest, FainterAndBrighterLimitMoveTheStarLimit) {
   ASSERT_TRUE(start());
