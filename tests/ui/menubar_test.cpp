@@ -331,6 +331,21 @@ class MenuBarTest : public ShellTest {
       if (a->menu()) out.push_back(a->menu());
     return out;
   }
+  // The item of a command anywhere in the pull-downs and their submenus.
+  QAction* item(int command) const {
+    for (QMenu* menu : pull_downs()) {
+      std::vector<QMenu*> open = {menu};
+      while (!open.empty()) {
+        QMenu* m = open.back();
+        open.pop_back();
+        for (QAction* a : m->actions()) {
+          if (a->menu()) open.push_back(a->menu());
+          else if (menu_item_command(a) == command) return a;
+        }
+      }
+    }
+    return nullptr;
+  }
   std::vector<QAction*> buttons() const {
     std::vector<QAction*> out;
     for (QAction* a : bar()->actions())
@@ -499,20 +514,6 @@ TEST_F(MenuBarTest, TheShippedPullDownsHaveRealDistinctLabelsAndFitTheScreen) {
 TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  auto item = [&](int command) -> QAction* {
-    for (QMenu* menu : pull_downs()) {
-      std::vector<QMenu*> open = {menu};
-      while (!open.empty()) {
-        QMenu* m = open.back();
-        open.pop_back();
-        for (QAction* a : m->actions()) {
-          if (a->menu()) open.push_back(a->menu());
-          else if (menu_item_command(a) == command) return a;
-        }
-      }
-    }
-    return nullptr;
-  };
   QAction* longitude = item(101);
   QAction* height = item(103);
   QAction* geocentric = item(2160);
@@ -539,22 +540,10 @@ TEST_F(MenuBarTest, OverlayItemsAreLabelledByWhatTheyDo) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   auto label = [&](int command) -> std::string {
-    for (QMenu* menu : pull_downs()) {
-      std::vector<QMenu*> open = {menu};
-      while (!open.empty()) {
-        QMenu* m = open.back();
-        open.pop_back();
-        for (QAction* a : m->actions()) {
-          if (a->menu()) open.push_back(a->menu());
-          else if (menu_item_command(a) == command) {
-            std::string text = a->text().toStdString();
-            std::erase(text, '&');
-            return text;
-          }
-        }
-      }
-    }
-    return "";
+    const QAction* a = item(command);
+    std::string text = a ? a->text().toStdString() : "";
+    std::erase(text, '&');
+    return text;
   };
   const struct {
     int command;
