@@ -232,6 +232,15 @@ class LMP_PROJECTOR {
 void write_list_line(CHART_INFO* chart, const char* name, const double radec[2], int magnitude) {
   std::FILE* out = chart->list_file;
   char ra[40], dec[40], text[40];
+  if (chart->list_mag_limit == -2) {
+    // The picker of the objects on the chart shows the name from column 23
+    // and recentres on the two positions in degrees at its start.
+    copy_list_text(text, sizeof text, name);
+    std::fprintf(out, "%11.6lf %10.6lf %s\n", radec[0] * angles::DEGREES_PER_RADIAN, radec[1] * angles::DEGREES_PER_RADIAN,
+                 text);
+    count_list_line(chart);
+    return;
+  }
   format_ra(ra, sizeof ra, radec[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
   format_angle(dec, sizeof dec, radec[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
   copy_list_text(text, sizeof text, name);

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -490,6 +492,31 @@ TEST_F(DeepSkyLayerTest, ListPassWritesOneLinePerObject) {
     EXPECT_TRUE(text.find("84.5") != std::string::npos || text.find("84.49") != std::string::npos)
         << "the true RA: " << text;
   }
+}
+
+// The list of the objects on the chart (list value -2) is read back by its
+// picker: the position in degrees at columns 0 and 11, the name from 23.
+TEST_F(DeepSkyLayerTest, ChartObjectListHoldsPositionsAndNames) {
+  data_edition = 8;
+  write_tiles(fixture(8));
+  chart_->list_mag_limit = -2;
+  const std::string text = list_text();
+  EXPECT_EQ(chart_->list_pass_count, 5) << text;
+  bool found_m42 = false;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(line);
+    ASSERT_GT(line.size(), 23u);
+    const double ra = std::atof(line.substr(0, 11).c_str()), dec = std::atof(line.substr(11, 12).c_str());
+    EXPECT_NEAR(dec, -5.0, 0.7);
+    EXPECT_NEAR(360.0 - ra, 84.0, 1.1);  // the stored, reversed right ascension
+    if (line.compare(23, 5, "M 42") == 0) {
+      found_m42 = true;
+      EXPECT_NEAR(360.0 - ra, 84.0, 1e-3);
+      EXPECT_NEAR(dec, -5.0, 1e-3);
+    }
+  }
+  EXPECT_TRUE(found_m42) << text;
 }
 
 // Old-layout galaxy entries name NGC and IC galaxies themselves, with their

@@ -331,6 +331,21 @@ class MenuBarTest : public ShellTest {
       if (a->menu()) out.push_back(a->menu());
     return out;
   }
+  // The item of a command anywhere in the pull-downs and their submenus.
+  QAction* item(int command) const {
+    for (QMenu* menu : pull_downs()) {
+      std::vector<QMenu*> open = {menu};
+      while (!open.empty()) {
+        QMenu* m = open.back();
+        open.pop_back();
+        for (QAction* a : m->actions()) {
+          if (a->menu()) open.push_back(a->menu());
+          else if (menu_item_command(a) == command) return a;
+        }
+      }
+    }
+    return nullptr;
+  }
   std::vector<QAction*> buttons() const {
     std::vector<QAction*> out;
     for (QAction* a : bar()->actions())
@@ -499,20 +514,6 @@ TEST_F(MenuBarTest, TheShippedPullDownsHaveRealDistinctLabelsAndFitTheScreen) {
 TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  auto item = [&](int command) -> QAction* {
-    for (QMenu* menu : pull_downs()) {
-      std::vector<QMenu*> open = {menu};
-      while (!open.empty()) {
-        QMenu* m = open.back();
-        open.pop_back();
-        for (QAction* a : m->actions()) {
-          if (a->menu()) open.push_back(a->menu());
-          else if (menu_item_command(a) == command) return a;
-        }
-      }
-    }
-    return nullptr;
-  };
   QAction* longitude = item(101);
   QAction* height = item(103);
   QAction* geocentric = item(2160);
@@ -531,6 +532,31 @@ TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   frame()->OnInitMenuPopup(qobject_cast<QMenu*>(geocentric->parent()));
   EXPECT_TRUE(geocentric->isChecked());
   EXPECT_FALSE(longitude->isEnabled());
+}
+
+// An item's label names what its command does: the overlay list and the
+// next mark are two different commands of the Overlays pull-down.
+TEST_F(MenuBarTest, OverlayItemsAreLabelledByWhatTheyDo) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  auto label = [&](int command) -> std::string {
+    const QAction* a = item(command);
+    std::string text = a ? a->text().toStdString() : "";
+    std::erase(text, '&');
+    return text;
+  };
+  const struct {
+    int command;
+    const char* word;
+  } cases[] = {
+      {4, "Overlay list"},  // the list of overlays to show, hide and set
+      {2313, "mark"},       // loads the next saved mark
+  };
+  for (const auto& c : cases) {
+    const std::string text = label(c.command);
+    EXPECT_NE(text.find(c.word), std::string::npos) << c.command << ": \"" << text << "\"";
+  }
+  EXPECT_EQ(label(2313).find("verlay"), std::string::npos) << label(2313);
 }
 
 // Display > Fainter limit shows fainter stars, Brighter limit fewer.
