@@ -83,13 +83,13 @@ void set_text_background(OUTPUT_DEVICE* dev, int mode);
 // success.
 int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* font, const CHART_LOGFONT& logfont);
 
-// One bitmap glyph with its top-left corner at (x, y); nothing when the cell
-// does not fit on the device, or when the font block is missing or lacks the
-// glyph.
 // The length of the well-formed UTF-8 character of two or more bytes at p
 // (its code point in out), or 0.
 int utf8_length(const unsigned char* p, char32_t* out);
 
+// One bitmap glyph with its top-left corner at (x, y); nothing when the cell
+// does not fit on the device, or when the font block is missing or lacks the
+// glyph.
 void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y);
 // A body's sign (GLYPH_SUN_SIGN..GLYPH_LAST_BODY_SIGN) from the bitmap
 // font, also while the real-font flag is set.
