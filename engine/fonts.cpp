@@ -228,20 +228,14 @@ void write_run(OUTPUT_DEVICE* dev, const platform::FontSpec* font, std::string_v
 }  // namespace
 
 int utf8_length(const unsigned char* p, char32_t* out) {
-  const unsigned char b = p[0];
-  int n = 0;
-  char32_t c = 0;
-  if (b >= 0xC2 && b <= 0xDF) n = 2, c = b & 0x1F;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3, c = b & 0x0F;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4, c = b & 0x07;
-  else return 0;
-  for (int i = 1; i < n; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    c = c << 6 | (p[i] & 0x3F);
-  }
-  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  *out = c;
-  return n;
+  // A character has at most four bytes; the text ends at its zero byte.
+  const char* text = reinterpret_cast<const char*>(p);
+  if (!text[0]) return 0;
+  size_t pos = 0;
+  const int32_t c = platform::next_utf8(std::string_view(text, strnlen(text, 4)), pos);
+  if (c < 0x80) return 0;
+  *out = static_cast<char32_t>(c);
+  return static_cast<int>(pos);
 }
 
 uint8_t* load_bitmap_font(const char* name) {

@@ -45,8 +45,8 @@ void append_utf8(std::string& out, char32_t ch) {
   }
 }
 
-// Reads one UTF-8 character at text[pos], advancing pos; -1 for a malformed
-// sequence (pos then moves past its first byte only).
+}  // namespace
+
 int32_t next_utf8(std::string_view text, size_t& pos) {
   unsigned char lead = static_cast<unsigned char>(text[pos++]);
   if (lead < 0x80) return lead;
@@ -63,8 +63,6 @@ int32_t next_utf8(std::string_view text, size_t& pos) {
   pos += extra;
   return ch;
 }
-
-}  // namespace
 
 char32_t byte_to_unicode(CodePage page, unsigned char byte) {
   if (byte < 0x80) return byte;

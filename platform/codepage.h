@@ -4,6 +4,8 @@
 // it is written.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,10 @@ int unicode_to_byte(CodePage page, char32_t ch);
 // code page lacks and for malformed UTF-8.
 std::string decode_to_utf8(std::string_view bytes, CodePage page);
 std::string encode_from_utf8(std::string_view utf8, CodePage page, char replacement = '?');
+
+// Reads one UTF-8 character at text[pos] (pos inside the text), advancing
+// pos; -1 for a malformed sequence (pos then moves past its first byte only).
+int32_t next_utf8(std::string_view text, size_t& pos);
 
 // True when the bytes are well-formed UTF-8 (plain ASCII is).
 bool is_utf8(std::string_view bytes);
