@@ -558,10 +558,12 @@ TEST_F(DateTextTest, EclipseRowsRunOverTheGridTimesOfTheAxis) {
   EXPECT_EQ(rows.front().substr(0, 8), "12:03:00");
   EXPECT_FALSE(contains(lines, "Besselian elements:"));
 
-  // An axis that never meets the Earth: the heading alone.
+  // An axis that never meets the Earth (a partial eclipse) writes nothing
+  // at all: no heading, no column heads, no elements.
+  chart_.layer_flags = 0;
   rec.axis_to = rec.axis_from - 1.0;
-  lines = remarks([&] { eclipse_table(&chart_); });
-  EXPECT_EQ(lines.size(), 3u);
+  remarks([&] { eclipse_table(&chart_); });
+  EXPECT_EQ(testing_support::read_file("remarks.txt"), "");
 }
 
 // ---------------------------------------------------------------- almanacs
