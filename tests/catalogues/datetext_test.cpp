@@ -248,6 +248,10 @@ TEST_F(DateTextTest, ChineseLeapMonthAndComplementaryDays) {
   // 1793 September 21 was the fifth complementary day of the Republic's year 1.
   lines = remarks([] { show_calendars(ephix::date_to_day_number(21, 9, 1793, 0)); });
   EXPECT_TRUE(contains(lines, "   French Republican: Day of Rewards 1")) << lines[6];
+  // The table answers from 1900 January 1, the first day of the last month
+  // of the year of the Pig, on.
+  lines = remarks([] { show_calendars(ephix::date_to_day_number(1, 1, 1900, 0)); });
+  EXPECT_EQ(lines.back(), "   Chinese: 1 12 4536 Ji Hai (Pig)");
   // Outside the Chinese table there is no Chinese line.
   lines = remarks([] { show_calendars(ephix::date_to_day_number(21, 9, 1793, 0)); });
   EXPECT_FALSE(contains(lines, "Chinese"));
