@@ -69,7 +69,7 @@ int build_star_names(const std::string& root, const std::vector<sample_data::KST
   for (size_t i = 0; i < list.size(); ++i) {
     const sample_data::KSTARS_STAR& k = list[i];
     uint8_t letter = 0, superscript = 0, constellation = 0;
-    const bool greek = sample_data::bayer_from_genitive(k.genitive, &letter, &superscript, &constellation);
+    const bool greek = sample_data::star_bayer(k, ids[i], &letter, &superscript, &constellation);
     if (greek || ids[i].flamsteed) {
       datagen::STAR_NAME_ENTRY e;
       e.constellation = (greek ? constellation : ids[i].flamsteed_constellation) - 1;
@@ -443,10 +443,10 @@ int build(const std::string& root, const std::string& kstars, const std::string&
     sample_data::STAR_ID_COUNTS counts;
     ids = sample_data::assign_star_ids(list, numbers, tables, &counts);
     std::printf("Sample data: HIP numbers for %d stars (%d by HD number, %d by Bayer letter; %d shared a HIP number "
-                "and keep none), %d SAO, %d HR and %d Flamsteed numbers; %d HIP stars move over 10 mas/yr "
-                "otherwise in the list than in hip_pm.dat\n",
+                "and keep none), %d SAO, %d HR and %d Flamsteed numbers; %d Bayer letters of the list put right; %d "
+                "HIP stars move over 10 mas/yr otherwise in the list than in hip_pm.dat\n",
                 counts.by_hd + counts.by_bayer, counts.by_hd, counts.by_bayer, counts.shared, counts.sao, counts.hr,
-                counts.flamsteed, counts.motion_disagreements);
+                counts.flamsteed, counts.bayer_corrected, counts.motion_disagreements);
   } else {
     for (size_t i = 0; i < list.size(); ++i) ids[i].hd = numbers[i];
     std::printf("Sample data: stellarium-data's star tables are not installed (%s): no HIP, SAO, HR or Flamsteed "

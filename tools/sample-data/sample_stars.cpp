@@ -62,6 +62,17 @@ bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* s
   return true;
 }
 
+bool star_bayer(const KSTARS_STAR& k, const STAR_IDS& ids, uint8_t* bayer, uint8_t* superscript,
+                uint8_t* constellation) {
+  if (ids.bayer >= 1 && ids.bayer <= 24 && ids.bayer_constellation >= 1 && ids.bayer_constellation <= 88) {
+    *bayer = uint8_t(ids.bayer);
+    *superscript = uint8_t(std::clamp(ids.superscript, 0, 9));
+    *constellation = uint8_t(ids.bayer_constellation);
+    return true;
+  }
+  return bayer_from_genitive(k.genitive, bayer, superscript, constellation);
+}
+
 void star_motions(const KSTARS_STAR& k, const STAR_IDS& ids, double* pm_ra, double* pm_dec) {
   const bool hip_motion = ids.hip && ids.hip_motion;
   *pm_ra = hip_motion ? ids.pm_ra : k.pm_ra;
@@ -110,7 +121,7 @@ TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, const STAR_IDS& ids) {
   s.bright_star = int16_t(ids.hr);
   s.flamsteed = uint8_t(std::clamp(ids.flamsteed, 0, 255));
   std::memcpy(s.spectral, k.spectral, 2);
-  bayer_from_genitive(k.genitive, &s.bayer, &s.superscript, &s.constellation);
+  star_bayer(k, ids, &s.bayer, &s.superscript, &s.constellation);
   if (s.constellation == 0 && s.flamsteed) s.constellation = uint8_t(std::clamp(ids.flamsteed_constellation, 0, 88));
   std::strncpy(s.name, k.name.c_str(), TYCHO_NAME_CHARS);
   return s;

@@ -33,9 +33,16 @@ bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* s
 struct STAR_IDS {
   uint32_t hip = 0, hd = 0, sao = 0, hr = 0;
   int flamsteed = 0, flamsteed_constellation = 0;  // the number and its constellation 1..88
+  int bayer = 0, superscript = 0, bayer_constellation = 0;  // 0: the list's own letter
   bool hip_motion = false;
   double pm_ra = 0.0, pm_dec = 0.0;  // mas/yr, the RA motion times cos dec
 };
+
+// The star's Bayer letter (1..24), superscript and constellation (1..88):
+// the one its ids carry, else the one of its genitive in the list.  False,
+// with all three 0, when it has none.
+bool star_bayer(const KSTARS_STAR& star, const STAR_IDS& ids, uint8_t* bayer, uint8_t* superscript,
+                uint8_t* constellation);
 
 // The star's motions (mas/yr, the RA motion times cos dec): the Hipparcos
 // ones of a HIP star that has them, else the list's.

@@ -45,7 +45,7 @@ void motions(const CATALOGUE_STAR& s, double* pm_ra, double* pm_dec) { star_moti
 // "58 alp Ori"; empty when it has neither.
 std::string designation_of(const CATALOGUE_STAR& s) {
   uint8_t bayer = 0, superscript = 0, constellation = 0;
-  bayer_from_genitive(s.star->genitive, &bayer, &superscript, &constellation);
+  star_bayer(*s.star, s.ids, &bayer, &superscript, &constellation);
   if (!constellation) constellation = uint8_t(s.ids.flamsteed_constellation);
   if (!constellation || (!bayer && !s.ids.flamsteed)) return "";
   std::string text;
@@ -71,67 +71,131 @@ std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, con
     if (c.hd) by_hd.emplace(c.hd, &c);
     by_hip.emplace(c.hip, &c);
   }
-  // Bayer letters (constellation, letter, superscript) that name one HIP
-  // number only, and the Flamsteed number of each HIP number.
+  // The HIP numbers of each Bayer letter (constellation, letter,
+  // superscript) and of each letter whatever its superscript, the Bayer
+  // letters and the Flamsteed number of each HIP number.
   std::map<std::tuple<int, int, int>, std::set<uint32_t>> by_bayer;
+  std::map<std::pair<int, int>, std::set<uint32_t>> by_letter;
+  std::multimap<uint32_t, const STELLARIUM_DESIGNATION*> letters;
   std::map<uint32_t, std::pair<int, int>> flamsteed;
   for (const STELLARIUM_DESIGNATION& d : t.designations) {
-    if (d.bayer) by_bayer[{d.constellation, d.bayer, d.superscript}].insert(d.hip);
-    else if (d.flamsteed) flamsteed.emplace(d.hip, std::make_pair(d.flamsteed, d.constellation));
+    if (d.bayer) {
+      by_bayer[{d.constellation, d.bayer, d.superscript}].insert(d.hip);
+      by_letter[{d.constellation, d.bayer}].insert(d.hip);
+      letters.emplace(d.hip, &d);
+    } else if (d.flamsteed) {
+      flamsteed.emplace(d.hip, std::make_pair(d.flamsteed, d.constellation));
+    }
   }
 
   std::vector<STAR_IDS> out(stars.size());
+  std::vector<const STELLARIUM_CROSS_ID*> lines(stars.size(), nullptr);
   std::set<uint32_t> taken;
-  for (size_t i = 0; i < stars.size(); ++i) {
-    const KSTARS_STAR& k = stars[i];
+  auto claim = [&](size_t i, const STELLARIUM_CROSS_ID* line) {
     STAR_IDS& ids = out[i];
-    ids.hd = hd_numbers[i];
-    const STELLARIUM_CROSS_ID* line = nullptr;
-    bool through_bayer = false;
-    if (ids.hd) {
-      const auto range = by_hd.equal_range(ids.hd);
-      double best = std::numeric_limits<double>::infinity();
-      for (auto it = range.first; it != range.second; ++it) {
-        const auto m = t.motions.find(it->second->hip);
-        const double gap = m == t.motions.end() ? 1e9 : motion_gap(k, m->second);
-        // Of equal candidates the first line, the catalogue's primary, stays.
-        if (!line || gap < best) {
-          best = gap;
-          line = it->second;
-        }
-      }
-    }
-    if (!line) {
-      uint8_t bayer = 0, superscript = 0, constellation = 0;
-      if (bayer_from_genitive(k.genitive, &bayer, &superscript, &constellation)) {
-        const auto found = by_bayer.find({constellation, bayer, superscript});
-        if (found != by_bayer.end() && found->second.size() == 1) {
-          const auto range = by_hip.equal_range(*found->second.begin());
-          for (auto it = range.first; it != range.second; ++it)
-            if (!line || it->second->component == 'A') line = it->second;
-          through_bayer = line != nullptr;
-        }
-      }
-    }
-    if (!line) continue;
+    lines[i] = line;
     ids.sao = line->sao;
     ids.hr = line->hr;
     if (!ids.hd) ids.hd = line->hd;
     if (!taken.insert(line->hip).second) {
       ++n.shared;
-    } else {
-      ids.hip = line->hip;
-      ++(through_bayer ? n.by_bayer : n.by_hd);
+      return false;
+    }
+    ids.hip = line->hip;
+    return true;
+  };
+  // First every star by its HD number: of several lines of that number the
+  // one whose HIP motion is nearest the list's (of equal ones the first,
+  // the catalogue's primary).
+  for (size_t i = 0; i < stars.size(); ++i) {
+    out[i].hd = hd_numbers[i];
+    if (!out[i].hd) continue;
+    const STELLARIUM_CROSS_ID* line = nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    const auto range = by_hd.equal_range(out[i].hd);
+    for (auto it = range.first; it != range.second; ++it) {
+      const auto m = t.motions.find(it->second->hip);
+      const double gap = m == t.motions.end() ? 1e9 : motion_gap(stars[i], m->second);
+      if (!line || gap < best) {
+        best = gap;
+        line = it->second;
+      }
+    }
+    if (line && claim(i, line)) ++n.by_hd;
+  }
+  // Then the others by their Bayer letter: the one HIP number of that
+  // letter not yet taken whose HD number, where the table has one, is the
+  // star's; failing that the one such number of the letter with any
+  // superscript (the list mistakes some superscripts, as Albireo's).
+  auto fits = [&](uint32_t hip, uint32_t hd) {
+    if (taken.count(hip)) return false;
+    const auto range = by_hip.equal_range(hip);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second->hd && hd && it->second->hd != hd) return false;
+    return range.first != range.second;
+  };
+  for (size_t i = 0; i < stars.size(); ++i) {
+    uint8_t bayer = 0, superscript = 0, constellation = 0;
+    if (lines[i] || !bayer_from_genitive(stars[i].genitive, &bayer, &superscript, &constellation)) continue;
+    uint32_t hip = 0;
+    for (const std::set<uint32_t>* candidates :
+         {&by_bayer[{constellation, bayer, superscript}], &by_letter[{constellation, bayer}]}) {
+      std::vector<uint32_t> fitting;
+      for (uint32_t c : *candidates)
+        if (fits(c, out[i].hd)) fitting.push_back(c);
+      if (fitting.size() == 1) {
+        hip = fitting[0];
+        break;
+      }
+    }
+    if (!hip) continue;
+    const STELLARIUM_CROSS_ID* line = nullptr;
+    const auto range = by_hip.equal_range(hip);
+    for (auto it = range.first; it != range.second; ++it)
+      if (!line || it->second->component == 'A') line = it->second;
+    if (claim(i, line)) ++n.by_bayer;
+  }
+
+  for (size_t i = 0; i < stars.size(); ++i) {
+    STAR_IDS& ids = out[i];
+    if (ids.hip) {
       if (const auto m = t.motions.find(ids.hip); m != t.motions.end()) {
         ids.hip_motion = true;
         ids.pm_ra = m->second.first;
         ids.pm_dec = m->second.second;
-        if (motion_gap(k, m->second) > kMotionTolerance) ++n.motion_disagreements;
+        if (motion_gap(stars[i], m->second) > kMotionTolerance) ++n.motion_disagreements;
       }
       if (const auto f = flamsteed.find(ids.hip); f != flamsteed.end()) {
         ids.flamsteed = f->second.first;
         ids.flamsteed_constellation = f->second.second;
         ++n.flamsteed;
+      }
+      // The Bayer letter the table gives the HIP number, where the list's
+      // own is not one of its letters (the list's letter without a
+      // superscript stands for any of them): of several, one of the star's
+      // constellation and letter, one with a superscript first.
+      uint8_t bayer = 0, superscript = 0, constellation = 0;
+      bayer_from_genitive(stars[i].genitive, &bayer, &superscript, &constellation);
+      const STELLARIUM_DESIGNATION* chosen = nullptr;
+      int best = -1;
+      bool listed = false;
+      const auto range = letters.equal_range(ids.hip);
+      for (auto it = range.first; it != range.second; ++it) {
+        const STELLARIUM_DESIGNATION& d = *it->second;
+        // A letter without a superscript is not wrong for one with.
+        listed = listed || (d.constellation == constellation && d.bayer == bayer &&
+                            (d.superscript == superscript || superscript == 0));
+        const int score = 4 * (d.constellation == constellation) + 2 * (d.bayer == bayer) + (d.superscript != 0);
+        if (score > best) {
+          best = score;
+          chosen = &d;
+        }
+      }
+      if (chosen && !listed) {
+        ids.bayer = chosen->bayer;
+        ids.superscript = chosen->superscript;
+        ids.bayer_constellation = chosen->constellation;
+        if (bayer) ++n.bayer_corrected;
       }
     }
     if (ids.sao) ++n.sao;

@@ -26,16 +26,19 @@ struct STAR_ID_COUNTS {
   int shared = 0;             // HIP numbers another star of the list had already taken
   int sao = 0, hr = 0, flamsteed = 0;
   int motion_disagreements = 0;  // HIP stars whose list motion is over 10 mas/yr from the Hipparcos one
+  int bayer_corrected = 0;       // HIP stars whose Bayer letter in the list is not the table's
 };
 
-// The numbers of each star of the list (same order).  A star with an HD
-// number takes the cross-identification line of that number: its HIP, SAO
-// and HR numbers (of several lines, the one whose HIP motion is nearest the
-// list's); a star without one, or whose HD number the table lacks, takes
-// the HIP number that name.fab gives its Bayer letter, with that number's
-// line.  A HIP number goes to one star only, the first to claim it; the
-// Flamsteed number is the one name.fab gives the HIP number.  The HIP
-// motions travel with the numbers.
+// The numbers of each star of the list (same order).  First each star with
+// an HD number takes the cross-identification line of that number: its
+// HIP, SAO and HR numbers (of several lines, the one whose HIP motion is
+// nearest the list's).  Then a star without a line takes the HIP number
+// that name.fab gives its Bayer letter, with that number's line: the one
+// such number not yet taken whose HD number, where the table has one, is
+// the star's, else the one such number of the letter with any superscript.
+// A HIP number goes to one star only, the first to claim it.  The HIP
+// motions, the Flamsteed number and the Bayer letter that name.fab gives
+// the HIP number travel with it.
 std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, const std::vector<uint32_t>& hd_numbers,
                                       const STELLARIUM_STAR_TABLES& tables, STAR_ID_COUNTS* counts = nullptr);
 
