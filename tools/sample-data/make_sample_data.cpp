@@ -336,7 +336,7 @@ int build_cross_catalogues(const std::string& root, const std::vector<sample_dat
   std::vector<datagen::HIP_STAR> hip;
   std::map<long, datagen::BSC_FIELDS> bright;
   std::map<long, SAO_RECORD> sao;
-  for (const auto& [number, i] : by_hip) hip.push_back(sample_data::hip_star_of(star(i), tables));
+  for (const auto& [number, i] : by_hip) hip.push_back(sample_data::hip_star_of(star(i)));
   for (size_t i = 0; i < list.size(); ++i) {
     std::string variable;
     if (const auto g = gcvs_numbers.find(ids[i].hip); ids[i].hip && g != gcvs_numbers.end())

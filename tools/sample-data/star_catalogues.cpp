@@ -237,16 +237,13 @@ std::string bright_star_variable_field(long sequence, int constellation) {
   return fitted(std::string(letters) + " " + abbrev_of(constellation), 10);
 }
 
-datagen::HIP_STAR hip_star_of(const CATALOGUE_STAR& s, const STELLARIUM_STAR_TABLES& tables) {
+datagen::HIP_STAR hip_star_of(const CATALOGUE_STAR& s) {
   datagen::HIP_STAR h;
   h.hip = s.ids.hip;
   place_at_1991(*s.star, s.ids, &h.ra, &h.dec);
   h.v = s.star->v;
-  h.parallax = s.star->parallax;
   motions(s, &h.pm_ra, &h.pm_dec);
-  h.ra_error = h.dec_error = h.pm_ra_error = h.pm_dec_error = kNoValue;
-  const auto e = tables.parallax_errors.find(s.ids.hip);
-  h.parallax_error = e == tables.parallax_errors.end() ? kNoValue : e->second;
+  h.parallax = h.ra_error = h.dec_error = h.parallax_error = h.pm_ra_error = h.pm_dec_error = kNoValue;
   h.b_v = s.star->b_v;
   h.spectral = s.star->spectral;
   return h;

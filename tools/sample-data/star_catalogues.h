@@ -62,10 +62,11 @@ struct CATALOGUE_STAR {
 };
 
 // The Hipparcos record of a HIP star: its place carried back to J1991.25,
-// V, the parallax of the list with the error of hip_plx_err.dat, the
-// Hipparcos motions, B - V and the spectral type.  The table has no errors
-// of the positions and motions: those fields are left blank.
-datagen::HIP_STAR hip_star_of(const CATALOGUE_STAR& s, const STELLARIUM_STAR_TABLES& tables);
+// V, the Hipparcos motions, B - V and the spectral type.  The tables have
+// no errors of the positions and motions, and no parallax of the reduction
+// whose errors hip_plx_err.dat holds (the list's parallaxes are of another):
+// those fields are left blank.
+datagen::HIP_STAR hip_star_of(const CATALOGUE_STAR& s);
 
 // The Bright Star record of an HR star: HD and SAO numbers, J2000 place, V,
 // motions, the parallax of the list, the variable-star field, and as its

@@ -209,14 +209,6 @@ bool read_stellarium_star_tables(const std::string& folder, STELLARIUM_STAR_TABL
     t->motions[hip] = {a, b};
     return true;
   }, out);
-  read_lines(folder + "/hip_plx_err.dat", missing, bad, [](const std::string& l, STELLARIUM_STAR_TABLES* t) {
-    const std::vector<std::string> f = split_tabs(l);
-    uint32_t hip = 0;
-    double e;
-    if (f.size() != 2 || !hip_field(f[0], &hip) || !real_field(f[1], &e) || e < 0) return false;
-    t->parallax_errors[hip] = e;
-    return true;
-  }, out);
   read_lines(folder + "/gcvs_hip_part.dat", missing, bad, [](const std::string& l, STELLARIUM_STAR_TABLES* t) {
     STELLARIUM_VARIABLE v;
     if (!parse_variable_line(l, &v)) return false;
@@ -237,7 +229,7 @@ bool read_stellarium_star_tables(const std::string& folder, STELLARIUM_STAR_TABL
     t->designations.push_back(d);
     return true;
   }, out);
-  return out->missing.size() < 6;
+  return out->missing.size() < 5;
 }
 
 }  // namespace sample_data

@@ -7,7 +7,6 @@
 //                     separated by tabs, any of the last four empty.
 //   hip_pm.dat        HIP, proper motion in RA (times cos dec) and in dec,
 //                     mas/yr, separated by tabs.
-//   hip_plx_err.dat   HIP and the error of the parallax (mas), by a tab.
 //   gcvs_hip_part.dat the General Catalogue of Variable Stars for the HIP
 //                     stars: HIP, designation (a Greek letter in UTF-8, a
 //                     Latin letter or letters, or V and a number, a blank
@@ -86,7 +85,6 @@ int greek_letter_of(const std::string& text, size_t* bytes = nullptr);
 struct STELLARIUM_STAR_TABLES {
   std::vector<STELLARIUM_CROSS_ID> cross_ids;
   std::map<uint32_t, std::pair<double, double>> motions;  // mas/yr
-  std::map<uint32_t, double> parallax_errors;             // mas
   std::vector<STELLARIUM_VARIABLE> variables;
   std::vector<STELLARIUM_DOUBLE> doubles;
   std::vector<STELLARIUM_DESIGNATION> designations;
