@@ -44,6 +44,22 @@ std::string trimmed(const std::string& s) {
 uint32_t le32(const std::string& d, size_t at) { return get_u32le(d.data() + at); }
 int16_t le16(const std::string& d, size_t at) { return get_i16le(d.data() + at); }
 
+// Calls f on each line of a text file, its CR taken off; false with the
+// reason in *error when the file cannot be read.
+template <typename F>
+bool for_each_line(const std::string& path, std::string* error, F&& f) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!f(line)) return false;
+  }
+  return true;
+}
+
 constexpr size_t kDescriptionBytes = 124;
 constexpr size_t kFieldBytes = 16;
 constexpr size_t kIndexEntryBytes = 12;
@@ -222,24 +238,17 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
 
 bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS_CONSTELLATION_NAME>* out,
                                      std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
   out->clear();
-  std::string line;
   bool western = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  const bool read = for_each_line(path, error, [&](const std::string& line) {
     if (line.rfind("C ", 0) == 0) {
       western = line == "C Western";
-      continue;
+      return true;
     }
     int h = 0, m = 0, s = 0, d = 0, dm = 0, ds = 0;
     if (!western || line.size() < 18 || std::sscanf(line.c_str(), "%2d%2d%2d", &h, &m, &s) != 3 ||
         std::sscanf(line.c_str() + 7, "%2d%2d%2d", &d, &dm, &ds) != 3)
-      continue;
+      return true;
     KSTARS_CONSTELLATION_NAME n;
     n.abbreviation = line.substr(13, 3);
     if (n.abbreviation == "SCp" || n.abbreviation == "SCd") n.abbreviation = "Ser";
@@ -247,7 +256,9 @@ bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS
     n.ra = 15.0 * (h + m / 60.0 + s / 3600.0);
     n.dec = (d + dm / 60.0 + ds / 3600.0) * (line[6] == '-' ? -1.0 : 1.0);
     out->push_back(n);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (out->empty()) {
     *error = "no western constellation names in " + path;
     return false;
@@ -359,16 +370,9 @@ bool read_kstars_lines(const std::string& path, std::vector<std::vector<uint32_t
 
 bool read_kstars_milky_way(const std::string& path, std::vector<std::vector<std::pair<double, double>>>* out,
                            std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
   out->clear();
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (trimmed(line).empty() || line[0] == '#') continue;
+  const bool read = for_each_line(path, error, [&](const std::string& line) {
+    if (trimmed(line).empty() || line[0] == '#') return true;
     char letter = 0;
     double ra = 0.0, dec = 0.0;
     char rest = 0;
@@ -380,7 +384,9 @@ bool read_kstars_milky_way(const std::string& path, std::vector<std::vector<std:
     }
     if (letter != 'D') out->emplace_back();
     out->back().emplace_back(15.0 * ra, dec);
-  }
+    return true;
+  });
+  if (!read) return false;
   std::erase_if(*out, [](const auto& piece) { return piece.size() < 2; });
   if (out->empty()) {
     *error = "no outline in " + path;

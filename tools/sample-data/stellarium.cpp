@@ -66,8 +66,10 @@ constexpr unsigned long kLastHr = 9110;
 
 bool hip_field(const std::string& text, uint32_t* out) { return number_field(text, kLastHip, out) && *out != 0; }
 
-template <typename T, typename Parse>
-void read_lines(const std::string& path, std::vector<std::string>* missing, int* bad, Parse parse, T sink) {
+// Calls parse on every line of a file but blank and '#' lines, counting the
+// lines it refuses; a file that does not open is named in *missing.
+template <typename Parse>
+void read_lines(const std::string& path, std::vector<std::string>* missing, int* bad, Parse parse) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     missing->push_back(path);
@@ -76,8 +78,20 @@ void read_lines(const std::string& path, std::vector<std::string>* missing, int*
   for (std::string line; std::getline(in, line);) {
     line = without_line_end(line);
     if (trimmed(line).empty() || trimmed(line)[0] == '#') continue;
-    if (!parse(line, sink)) ++*bad;
+    if (!parse(line)) ++*bad;
   }
+}
+
+// The records of a file of one record a line.
+template <typename T>
+void read_records(const std::string& path, bool (*parse)(const std::string&, T*), std::vector<T>* into,
+                  std::vector<std::string>* missing, int* bad) {
+  read_lines(path, missing, bad, [&](const std::string& line) {
+    T record;
+    if (!parse(line, &record)) return false;
+    into->push_back(record);
+    return true;
+  });
 }
 
 }  // namespace
@@ -195,40 +209,20 @@ bool read_stellarium_star_tables(const std::string& folder, STELLARIUM_STAR_TABL
   *out = STELLARIUM_STAR_TABLES();
   int* bad = &out->bad_lines;
   std::vector<std::string>* missing = &out->missing;
-  read_lines(folder + "/cross-id.dat", missing, bad, [](const std::string& l, STELLARIUM_STAR_TABLES* t) {
-    STELLARIUM_CROSS_ID c;
-    if (!parse_cross_id_line(l, &c)) return false;
-    t->cross_ids.push_back(c);
-    return true;
-  }, out);
-  read_lines(folder + "/hip_pm.dat", missing, bad, [](const std::string& l, STELLARIUM_STAR_TABLES* t) {
+  read_records(folder + "/cross-id.dat", parse_cross_id_line, &out->cross_ids, missing, bad);
+  read_lines(folder + "/hip_pm.dat", missing, bad, [out](const std::string& l) {
     const std::vector<std::string> f = split_tabs(l);
     uint32_t hip = 0;
     double a, b;
     if (f.size() != 3 || !hip_field(f[0], &hip) || !real_field(f[1], &a) || !real_field(f[2], &b)) return false;
-    t->motions[hip] = {a, b};
+    out->motions[hip] = {a, b};
     return true;
-  }, out);
-  read_lines(folder + "/gcvs_hip_part.dat", missing, bad, [](const std::string& l, STELLARIUM_STAR_TABLES* t) {
-    STELLARIUM_VARIABLE v;
-    if (!parse_variable_line(l, &v)) return false;
-    t->variables.push_back(v);
-    return true;
-  }, out);
-  read_lines(folder + "/wds_hip_part.dat", missing, bad, [](const std::string& l, STELLARIUM_STAR_TABLES* t) {
-    STELLARIUM_DOUBLE d;
-    if (!parse_double_line(l, &d)) return false;
-    t->doubles.push_back(d);
-    return true;
-  }, out);
+  });
+  read_records(folder + "/gcvs_hip_part.dat", parse_variable_line, &out->variables, missing, bad);
+  read_records(folder + "/wds_hip_part.dat", parse_double_line, &out->doubles, missing, bad);
   // Latin-letter designations are not read: they are not counted as bad.
   int other = 0;
-  read_lines(folder + "/name.fab", missing, &other, [](const std::string& l, STELLARIUM_STAR_TABLES* t) {
-    STELLARIUM_DESIGNATION d;
-    if (!parse_designation_line(l, &d)) return false;
-    t->designations.push_back(d);
-    return true;
-  }, out);
+  read_records(folder + "/name.fab", parse_designation_line, &out->designations, missing, &other);
   return out->missing.size() < 5;
 }
 
