@@ -451,7 +451,7 @@ int build(const std::string& root, const std::string& kstars, const std::string&
     for (size_t i = 0; i < list.size(); ++i) ids[i].hd = numbers[i];
     std::printf("Sample data: stellarium-data's star tables are not installed (%s): no HIP, SAO, HR or Flamsteed "
                 "numbers, no Hipparcos, Bright Star, SAO, double-star or variable-star files\n",
-                stellarium.empty() ? "not asked for" : stellarium.c_str());
+                stellarium.empty() ? "no folder given" : stellarium.c_str());
   }
   // The GCVS numbers of the HIP stars; a star that the letter scheme names
   // and that has no proper name is named by its designation, by which the
