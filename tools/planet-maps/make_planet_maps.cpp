@@ -12,12 +12,15 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datagen/planet_map_writer.h"
@@ -109,32 +112,46 @@ std::string ring_bytes() {
 int make_rings(const char* path) { return write_file(path, planet_map_bytes({}, {}) + ring_bytes()) ? 0 : 1; }
 
 // Every body's map; the files go through a temporary file and a rename, so
-// that a link in the folder is replaced, not written through.
+// that a link in the folder is replaced, not written through.  The maps are
+// made four at a time.
 int make_bodies(const std::string& pictures, const std::string& folder) {
+  constexpr size_t kSources = std::size(BODY_MAP_SOURCES);
+  std::vector<std::string> made_bytes(kSources);  // empty: no picture
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      for (size_t k = t; k < kSources; k += threads) {
+        const BODY_MAP_SOURCE& source = BODY_MAP_SOURCES[k];
+        const std::string picture = pictures + "/" + source.picture;
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        if (!std::filesystem::exists(picture) || !read_picture(picture.c_str(), &rgb, &w, &h)) continue;
+        if (source.west != 0.0) rgb = roll_longitude(rgb, w, h, source.west);
+        made_bytes[k] = map_bytes(rgb, w, h, false);
+        if (source.body == SATURN_BODY) made_bytes[k] += ring_bytes();
+      }
+    });
+  }
+  for (std::thread& t : pool) t.join();
+
   int made = 0;
   std::string missing;
   bool saturn = false;
-  for (const BODY_MAP_SOURCE& source : BODY_MAP_SOURCES) {
-    const std::string picture = pictures + "/" + source.picture;
-    char name[32];
-    std::snprintf(name, sizeof name, "/planet%02d.qwe", source.body);
-    std::vector<uint8_t> rgb;
-    int w = 0, h = 0;
-    if (!std::filesystem::exists(picture) || !read_picture(picture.c_str(), &rgb, &w, &h)) {
+  for (size_t k = 0; k < kSources; ++k) {
+    const BODY_MAP_SOURCE& source = BODY_MAP_SOURCES[k];
+    if (made_bytes[k].empty()) {
       missing += std::string(missing.empty() ? "" : ", ") + source.picture;
       continue;
     }
-    if (source.west != 0.0) rgb = roll_longitude(rgb, w, h, source.west);
-    std::string bytes = map_bytes(rgb, w, h, false);
-    if (source.body == SATURN_BODY) {
-      bytes += ring_bytes();
-      saturn = true;
-    }
-    const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    char name[32];
+    std::snprintf(name, sizeof name, "/planet%02d.qwe", source.body);
+    const std::vector<uint8_t> data(made_bytes[k].begin(), made_bytes[k].end());
     if (!datagen::write_data_file(folder + name, data)) {
       std::fprintf(stderr, "make_planet_maps: cannot write %s%s\n", folder.c_str(), name);
       return 1;
     }
+    saturn = saturn || source.body == SATURN_BODY;
     ++made;
   }
   if (!saturn) {

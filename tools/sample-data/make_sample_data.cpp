@@ -438,7 +438,7 @@ int build(const std::string& root, const std::string& kstars, const std::string&
   if (with_tables) {
     for (const std::string& path : tables.missing) std::fprintf(stderr, "make_sample_data: %s is missing\n", path.c_str());
     if (tables.bad_lines)
-      std::fprintf(stderr, "make_sample_data: %d lines of the stellarium-data tables could not be read\n",
+      std::fprintf(stderr, "make_sample_data: lines of the stellarium-data tables that could not be read: %d\n",
                    tables.bad_lines);
     sample_data::STAR_ID_COUNTS counts;
     ids = sample_data::assign_star_ids(list, numbers, tables, &counts);
