@@ -141,7 +141,19 @@ void append_constellation_lines(std::string& out, const FOUND_OBJECT& f) {
   if (f.kind == 1) append_text(out, get_text(810));
   else if (f.kind != 0) append_text(out, get_text(1367));
   const std::string name = area_text(f, 0);
+  // A label that is a constellation's whole name ("CANIS MAJOR") names
+  // that constellation only, not those whose abbreviation its first three
+  // letters spell ("Can", or "Cra" of "CRATER" for Corona Australis).
+  bool whole_name = false;
   char line[160];
+  if (f.kind == 0) {
+    bool header = true;
+    while (!whole_name && std::fgets(line, sizeof line, file)) {
+      if (!header && std::strlen(line) >= 46) whole_name = strcasecmp(line_field(line, 22, 42).c_str(), name.c_str()) == 0;
+      header = false;
+    }
+    std::rewind(file);
+  }
   bool header = true;
   while (std::fgets(line, sizeof line, file)) {
     if (header) {
@@ -150,7 +162,8 @@ void append_constellation_lines(std::string& out, const FOUND_OBJECT& f) {
     }
     if (f.kind == 2 || std::strlen(line) < 46) continue;
     const std::string abbrev(line + 43, 3);
-    const bool first = name.size() >= 3 && strncasecmp(name.c_str(), abbrev.c_str(), 3) == 0;
+    const bool first = whole_name ? strcasecmp(line_field(line, 22, 42).c_str(), name.c_str()) == 0
+                                  : name.size() >= 3 && strncasecmp(name.c_str(), abbrev.c_str(), 3) == 0;
     const bool second = f.kind != 0 && name.size() >= 7 && strncasecmp(name.c_str() + 4, abbrev.c_str(), 3) == 0;
     if (!first && !second) continue;
     append(out, "%s\n%s\n%s\n", copy_without_marks(line_field(line, 22, 42)).c_str(),

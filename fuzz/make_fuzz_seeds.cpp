@@ -617,7 +617,12 @@ void asteroid_sizes() {
 }
 
 void planet_map_files() {
-  seed("planet_maps", "planet06.qwe", read_bytes(data_root / "vsop" / "planet06.qwe"));
+  // Saturn's file as the build makes it without a picture: no levels, then
+  // a ring profile of 512 bytes.
+  std::vector<uint8_t> profile(512);
+  for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<uint8_t>(i < 120 ? 190 : 40 + i % 150);
+  const std::string rings = planet_map_bytes({}, {}) + ring_profile_bytes(profile);
+  seed("planet_maps", "planet06.qwe", Bytes(rings.begin(), rings.end()));
   PLANET_MAP_LEVEL small{8, 4, {}}, large{16, 8, {}};
   for (int i = 0; i < 32; ++i) small.pixels.push_back(static_cast<uint8_t>(i));
   for (int i = 0; i < 128; ++i) large.pixels.push_back(static_cast<uint8_t>(i * 3));
