@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/datafile.h"
+#include "engine/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -24,6 +26,22 @@ double gmst_degrees(double jd) {
 }
 
 }  // namespace
+
+void load_ut1_table() {
+  std::FILE* file = open_data_file(UT1_TABLE_FILE, "rb");
+  if (!file) {
+    ephix::clear_ut1_table();
+    debug_log("%s is not in the data folders: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
+    return;
+  }
+  // One byte more than a table may hold, so that a longer file is refused.
+  std::string text(ephix::UT1_TABLE_MAX_BYTES + 1, '\0');
+  const size_t size = std::fread(text.data(), 1, text.size(), file);
+  const bool read = !std::ferror(file);
+  std::fclose(file);
+  if (!read || ephix::load_ut1_table(text.data(), size) != 0)
+    debug_log("%s is damaged: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
+}
 
 TIME_ZONE_CODES classify_time_zone(double z) {
   if (!(z > 0.0995 && z < 0.11)) return TIME_ZONE_OFFSET;
