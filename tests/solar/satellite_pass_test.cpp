@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "solar/satpass.h"
 #include "solar/sgp4.h"
 #include "solar/tle.h"
+#include "tests/solar/ut1_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -41,6 +43,17 @@ struct PassCase {
   int entering[2];
 };
 #include "tests/solar/pass_reference.inc"
+
+struct DayPassCase {
+  double latitude_deg, longitude_deg, height_m;
+  const char* name;
+  const char* line1;
+  const char* line2;
+  double from, to;  // the day searched
+  double rise, set, culmination, culmination_altitude_deg;
+  int rises_before, sets_after;  // the rise before the day, the set after it
+};
+#include "tests/solar/pass_day_reference.inc"
 
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kMinute = 1.0 / 1440.0;
@@ -117,6 +130,79 @@ TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
   EXPECT_GT(exits, 0);
   std::printf("passes: rise worst %.2f s, culmination %.2f s, set %.2f s, shadow change %.2f s\n", worst_rise,
               worst_culmination, worst_set, worst_shadow);
+}
+
+// The passes the pass list and the pass search meet: from the start of the
+// window, and then from half an hour after each set, as they call it.
+std::vector<SATELLITE_PASS> passes_of_window(CHART_INFO* chart, const TLE_ELEMENTS& e, double from, double to) {
+  std::vector<SATELLITE_PASS> out;
+  SATELLITE_PASS pass{};
+  for (int kind = find_satellite_pass(chart, from, to, &e, &pass, 999.0); kind >= 0 && out.size() < 100;
+       kind = find_satellite_pass(chart, pass.set + 30 * kMinute, to, &e, &pass, 999.0))
+    out.push_back(pass);
+  return out;
+}
+
+// Every pass of every set of the sample element file during the day after
+// its epoch, over sites near 51 N, 34 S and the equator, as the independent
+// tool finds them above the same geocentric horizon plane: high eccentric
+// orbits up for many hours, passes already up when the day begins or still
+// up when it ends (a drifting geostationary satellite is up for weeks), and
+// grazing passes of seconds.  Each is found with its rise and set within 2
+// seconds; the finder finds no pass the tool does not.
+TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
+  ShippedUt1Table ut1;
+  struct Found {
+    std::vector<SATELLITE_PASS> passes;
+    std::vector<bool> matched;
+  };
+  std::map<std::string, Found> found;  // by site and set
+  int missed = 0, long_ones = 0, in_progress = 0;
+  double worst_rise = 0.0, worst_set = 0.0, worst_altitude = 0.0;
+  for (const DayPassCase& c : kDayPassCases) {
+    const std::string key = std::to_string(c.latitude_deg) + " " + c.line1;
+    SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.latitude_deg) + ", rise " + std::to_string(c.rise));
+    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    auto chart = site_chart(c.latitude_deg, c.longitude_deg);
+    chart->site_height = c.height_m;
+    if (!found.count(key)) {
+      found[key].passes = passes_of_window(chart.get(), e, c.from, c.to);
+      found[key].matched.assign(found[key].passes.size(), false);
+    }
+    Found& f = found[key];
+    if (c.set - c.rise > 4.0 / 24.0) ++long_ones;
+    if (c.rises_before) ++in_progress;
+    bool hit = false;
+    for (size_t i = 0; i < f.passes.size() && !hit; ++i) {
+      const SATELLITE_PASS& p = f.passes[i];
+      if (std::fabs(p.rise - c.rise) > 2 * kSecond || std::fabs(p.set - c.set) > 2 * kSecond) continue;
+      hit = true;
+      f.matched[i] = true;
+      worst_rise = std::max(worst_rise, std::fabs(p.rise - c.rise) / kSecond);
+      worst_set = std::max(worst_set, std::fabs(p.set - c.set) / kSecond);
+      worst_altitude = std::max(
+          worst_altitude, std::fabs(p.culmination_altitude * angles::DEGREES_PER_RADIAN - c.culmination_altitude_deg));
+    }
+    if (!hit) {
+      ++missed;
+      ADD_FAILURE() << "not found";
+    }
+  }
+  int extra = 0;
+  for (const auto& [key, f] : found)
+    for (size_t i = 0; i < f.passes.size(); ++i)
+      if (!f.matched[i]) {
+        ++extra;
+        ADD_FAILURE() << "a pass the tool does not have: " << key << " rise " << f.passes[i].rise << " set "
+                      << f.passes[i].set;
+      }
+  std::printf("day passes: %zu of the tool's, %d missed, %d more; %d of over four hours, %d up at the start; "
+              "rise worst %.2f s, set %.2f s, highest point %.3f deg\n",
+              std::size(kDayPassCases) - missed, missed, extra, long_ones, in_progress, worst_rise, worst_set,
+              worst_altitude);
+  EXPECT_GT(long_ones, 10);
+  EXPECT_GT(in_progress, 5);
+  EXPECT_LT(worst_altitude, 0.1);
 }
 
 // Started in the middle of a pass, the search finds it at once and its rise
