@@ -95,6 +95,7 @@ TLE_ELEMENTS elements_of(const std::string& l1, const std::string& l2) {
 // Rise, culmination and set within 2 seconds and shadow entries within 5 of
 // the independent tool's, for every pass of its table.
 TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
+  ShippedUt1Table ut1;
   double worst_rise = 0.0, worst_set = 0.0, worst_culmination = 0.0, worst_shadow = 0.0;
   int entries = 0, exits = 0;
   for (const PassCase& c : kPassCases) {
