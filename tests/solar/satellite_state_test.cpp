@@ -345,11 +345,12 @@ TEST(CurrentOrbit, SatelliteOfTheCurrentOrbitRecord) {
   auto chart = earth_chart();
   TLE_ELEMENTS e;
   ASSERT_EQ(parse_tle(kDirectionCases[0].line1, kDirectionCases[0].line2, &e), 0);
-  set_current_satellite(&e, 1234.0);
+  set_current_satellite(&e, 1234.0, 3.5);
   TLE_ELEMENTS back;
   current_satellite_elements(&back);
   EXPECT_EQ(std::memcmp(&back, &e, sizeof e), 0);
   EXPECT_EQ(current_orbit.slope, 1234.0);
+  EXPECT_EQ(current_satellite_standard_magnitude(), 3.5);
   double place[2];
   ASSERT_EQ(get_satellite_loc(chart.get(), kDirectionCases[0].jd, place), 0);
   SATELLITE_STATE s{};
