@@ -34,12 +34,14 @@ void load_ut1_table() {
     debug_log("%s is not in the data folders: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
     return;
   }
-  // One byte more than a table may hold, so that a longer file is refused.
-  std::string text(ephix::UT1_TABLE_MAX_BYTES + 1, '\0');
-  const size_t size = std::fread(text.data(), 1, text.size(), file);
-  const bool read = !std::ferror(file);
+  // A file longer than a table may be is refused unread.
+  const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  bool read = length >= 0 && static_cast<unsigned long>(length) <= ephix::UT1_TABLE_MAX_BYTES &&
+              std::fseek(file, 0, SEEK_SET) == 0;
+  std::string text(read ? static_cast<size_t>(length) : 0, '\0');
+  read = read && std::fread(text.data(), 1, text.size(), file) == text.size();
   std::fclose(file);
-  if (!read || ephix::load_ut1_table(text.data(), size) != 0)
+  if (!read || ephix::load_ut1_table(text.data(), text.size()) != 0)
     debug_log("%s is damaged: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
 }
 

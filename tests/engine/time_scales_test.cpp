@@ -200,21 +200,25 @@ TEST(Ut1TableFile, LoadedFromTheDataFoldersOrLeftOut) {
   platform::set_setting_reader(
       [](const char* key) { return std::string(key) == "DEBUG_FILENAME" ? std::string("debug.log") : std::string(); });
   set_data_dir_list(work.file("data") + "/");
+  const std::string good = "ZORVA UT1-UTC 1\r\n53734 2\r\n-6610 -6617\r\n";
   struct Case {
-    const char* contents;  // null: no file
+    bool present;
+    std::string contents;
     size_t days;
     bool logged;
   } cases[] = {
-      {"ZORVA UT1-UTC 1\r\n53734 2\r\n-6610 -6617\r\n", 2, false},
-      {nullptr, 0, true},
-      {"ZORVA UT1-UTC 1\r\n53734 3\r\n-6610 -6617\r\n", 0, true},
+      {true, good, 2, false},
+      {false, "", 0, true},
+      {true, "ZORVA UT1-UTC 1\r\n53734 3\r\n-6610 -6617\r\n", 0, true},
+      // Longer than any table may be, though its start is one.
+      {true, good + std::string(ephix::UT1_TABLE_MAX_BYTES, ' '), 0, true},
   };
   for (const Case& c : cases) {
     std::remove("debug.log");
     std::remove(work.file("data/vsop/ut1_utc.dat").c_str());
-    if (c.contents) work.write("data/vsop/ut1_utc.dat", c.contents);
+    if (c.present) work.write("data/vsop/ut1_utc.dat", c.contents);
     load_ut1_table();
-    EXPECT_EQ(ephix::ut1_table_days(), c.days) << (c.contents ? c.contents : "no file");
+    EXPECT_EQ(ephix::ut1_table_days(), c.days) << c.contents.substr(0, 40);
     const std::string log = testing_support::read_file(work.file("work/debug.log"));
     EXPECT_EQ(log.find("vsop\\ut1_utc.dat") != std::string::npos, c.logged) << log;
   }
