@@ -53,15 +53,12 @@ constexpr double BRIGHTEST_TOLERANCE = 2.0 * SECOND;
 constexpr int REFINE_STEPS = 100;
 // A pass is followed a coarse step at a time for one cycle of the
 // satellite's view from the site (its period, at most a sidereal day: the
-// Earth's turn).  A satellite still up then stays up for a long time (a
-// drifting geostationary one, a high orbit near its apogee): it is followed
-// at steps of 9/8 cycle, each looking an eighth of a cycle on, and when it
-// is found down the first moment down is looked for at the coarse step
-// over the last LONG_STAY_LOOK_BACK of them.  One up for STAYS_UP_DAYS on
-// end stays up (a geostationary one over the site): it has no pass.
+// Earth's turn).  A satellite still up then may stay up for a long time (a
+// drifting geostationary one, a high orbit near its apogee): it is looked
+// at a cycle at a time, cycles apart (PassSearch::follow).  One up for
+// STAYS_UP_DAYS on end stays up (a geostationary one over the site): it has
+// no pass.
 constexpr double SIDEREAL_DAY = 0.99726957;
-constexpr double LONG_STAY_STEP = 1.125;
-constexpr double LONG_STAY_LOOK_BACK = 8.0;
 constexpr double STAYS_UP_DAYS = 100.0;
 // Between the moments at which the shadow and the brightness are looked at
 // in a pass, at most this part of the coarse step; when the brightness is
@@ -69,7 +66,7 @@ constexpr double STAYS_UP_DAYS = 100.0;
 constexpr double SHADOW_SAMPLE_SHARE = 0.25;
 constexpr double MAGNITUDE_SAMPLES = 20.0;
 constexpr double MIN_SAMPLE_SPACING = 5.0 * SECOND;
-constexpr double MAX_PASS_LOOKS = 400.0;
+constexpr double MAX_PASS_LOOKS = 100.0;
 // The most coarse samples one search takes: about nineteen years of ten-minute
 // steps, more than any element set can be propagated over.
 constexpr long COARSE_LIMIT = 1000000;
@@ -240,17 +237,34 @@ struct PassSearch {
   const TLE_ELEMENTS* elements;
   SGP4_STATE state;
   SATELLITE_STATE record = {};
+  // While a pass is refined its moments are kept with their places, so that
+  // the shadow and the brightness look at them again without propagating.
+  bool remember = false;
+  struct Kept {
+    double t;
+    bool placed;
+    SATELLITE_STATE record;
+  };
+  std::vector<Kept> kept;
 
+  // Places the satellite at jd (the record); false when the propagator
+  // refuses.
+  bool place(double jd) {
+    if (remember) {
+      for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (it->t == jd) {
+          record = it->record;
+          return it->placed;
+        }
+    }
+    const bool placed = compute_satellite_state(chart, jd, elements, HORIZON_FLAGS, &state, &record) == 0;
+    if (remember) kept.push_back({jd, placed, record});
+    return placed;
+  }
   // The horizon value at jd; a refused propagation counts as below.
-  double horizon(double jd) {
-    if (compute_satellite_state(chart, jd, elements, HORIZON_FLAGS, &state, &record) != 0) return -1.0;
-    return record.horizon_value;
-  }
+  double horizon(double jd) { return place(jd) ? record.horizon_value : -1.0; }
   // The sine of the altitude at jd; -2 when the propagator refuses.
-  double altitude(double jd) {
-    if (compute_satellite_state(chart, jd, elements, HORIZON_FLAGS, &state, &record) != 0) return -2.0;
-    return altitude_of(record);
-  }
+  double altitude(double jd) { return place(jd) ? altitude_of(record) : -2.0; }
   // The moment between below (not up) and above (up) where the satellite
   // crosses the horizon; the record holds its place there.
   double crossing(double below, double h_below, double above, double h_above) {
@@ -266,56 +280,100 @@ struct PassSearch {
   // sine of their altitude.  False when it stays up for STAYS_UP_DAYS.
   bool follow(double t0, double h0, double direction, double step, double cycle, double* edge,
               std::vector<std::pair<double, double>>* up) {
+    // A coarse step at a time for one cycle.
     double inside = t0, h_inside = h0;
-    auto below_at = [&](double next, double h) {
-      *edge = crossing(next, h, inside, h_inside);
-      return true;
-    };
     while (std::fabs(inside - t0) < cycle) {
       const double next = inside + direction * step;
       const double h = horizon(next);
-      if (!(h > 0.0)) return below_at(next, h);
+      if (!(h > 0.0)) {
+        *edge = crossing(next, h, inside, h_inside);
+        return true;
+      }
       up->emplace_back(next, altitude_of(record));
       inside = next;
       h_inside = h;
     }
-    const double close_end = inside;  // up, the last moment followed closely
-    const double long_step = LONG_STAY_STEP * cycle;
+    // Still up: it climbs and sinks with each cycle, and may stay up for
+    // long.  A check looks at one cycle from a start, n moments a cycle/n
+    // apart, so that the checks of different cycles meet the same phases;
+    // it gives the first moment down, or -1.
+    const int n = std::max(1, static_cast<int>(std::ceil(cycle / step)));
+    const double spacing = cycle / n;
+    double last_t = inside, last_h = h_inside;  // the last moment looked at, up
+    auto check = [&](double start, std::vector<double>& h) {
+      h.assign(static_cast<size_t>(n), 0.0);
+      for (int i = 0; i < n; ++i) {
+        const double t = start + direction * i * spacing;
+        h[static_cast<size_t>(i)] = horizon(t);
+        if (!(h[static_cast<size_t>(i)] > 0.0)) return i;
+        up->emplace_back(t, altitude_of(record));
+        last_t = t;
+        last_h = h[static_cast<size_t>(i)];
+      }
+      return -1;
+    };
+    // The crossing before the first moment down of the check at start.
+    auto down_in = [&](double start, int i, const std::vector<double>& h) {
+      const double below = start + direction * i * spacing;
+      if (i > 0) {
+        last_t = start + direction * (i - 1) * spacing;
+        last_h = h[static_cast<size_t>(i - 1)];
+      }
+      *edge = crossing(below, h[static_cast<size_t>(i)], last_t, last_h);
+      return true;
+    };
+    // Two checks in a row give how fast each phase sinks from one cycle to
+    // the next; the following check comes as many cycles on as that leaves
+    // half of the lowest phase's height to lose, and between a check that
+    // is up and one that finds a moment down the first check down is found
+    // by halving the cycles between them.
+    double start = inside + direction * spacing;
+    std::vector<double> previous, current, probe;
+    int down = check(start, previous);
+    if (down >= 0) return down_in(start, down, previous);
+    start += direction * cycle;
+    down = check(start, current);
+    if (down >= 0) return down_in(start, down, current);
+    int cycles = 1;
     for (;;) {
-      double next = inside + direction * long_step;
+      double sink = 0.0, lowest = current[0];
+      for (int i = 0; i < n; ++i) {
+        sink = std::max(sink, (previous[static_cast<size_t>(i)] - current[static_cast<size_t>(i)]) / cycles);
+        lowest = std::min(lowest, current[static_cast<size_t>(i)]);
+      }
+      const double room = (STAYS_UP_DAYS - std::fabs(start - t0)) / cycle;
+      cycles = static_cast<int>(std::clamp(sink > 0.0 ? std::floor(0.5 * lowest / sink) : room, 1.0, std::max(room, 1.0)));
+      const double next = start + direction * cycles * cycle;
       if (std::fabs(next - t0) > STAYS_UP_DAYS) return false;
-      double h = horizon(next);
-      if (h > 0.0) {
-        up->emplace_back(next, altitude_of(record));
-        inside = next;
-        h_inside = h;
+      down = check(next, probe);
+      if (down < 0) {
+        previous.swap(current);
+        current.swap(probe);
+        start = next;
         continue;
       }
-      // Down at `next`: it may have gone down first at a phase that the
-      // long steps did not look at.  The last LONG_STAY_LOOK_BACK of them
-      // are looked at closely from a moment that is up, back to the close
-      // part when need be.
-      double from = next - direction * LONG_STAY_LOOK_BACK * long_step;
-      double h_from = 0.0;
-      for (;;) {
-        if (direction * (from - close_end) <= 0.0) {
-          from = close_end;
-          h_from = horizon(from);
-          break;
+      // Up at the check of `start`, down at that of `next`.
+      double up_start = start, down_start = next;
+      int span = cycles;
+      while (span > 1) {
+        const int half = span / 2;
+        const double middle = up_start + direction * half * cycle;
+        const int at = check(middle, current);
+        if (at < 0) {
+          up_start = middle;
+          span -= half;
+        } else {
+          down_start = middle;
+          down = at;
+          probe = current;
+          span = half;
         }
-        h_from = horizon(from);
-        if (h_from > 0.0) break;
-        from -= direction * LONG_STAY_LOOK_BACK * long_step;
       }
-      inside = from;
-      h_inside = h_from;
-      for (;;) {
-        next = inside + direction * step;
-        h = horizon(next);
-        if (!(h > 0.0)) return below_at(next, h);
-        inside = next;
-        h_inside = h;
-      }
+      // The moments before the first one down in the check of down_start
+      // are up, and so is the last of the check of up_start, just before.
+      last_t = down_start - direction * spacing;
+      last_h = horizon(last_t);
+      return down_in(down_start, down, probe);
     }
   }
 };
@@ -426,7 +484,10 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
   double azimuth[2] = {0.0, 0.0};
   std::vector<std::pair<double, double>> up;
   for (;;) {
+    search.remember = false;
     if (!(jd_from < jd_to) || !coarse_search(search, from, jd_to, step, &t0)) return -1;
+    search.remember = true;
+    search.kept.clear();
     up.clear();
     const double h0 = search.horizon(t0);
     up.emplace_back(t0, altitude_of(search.record));
