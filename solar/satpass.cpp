@@ -28,6 +28,9 @@ namespace {
 
 constexpr double MINUTE = 1.0 / 1440.0;
 constexpr double SECOND = 1.0 / 86400.0;
+// The Earth's turn: a sidereal day, and radians a minute.
+constexpr double SIDEREAL_DAY = 0.99726957;
+constexpr double EARTH_TURN_PER_MINUTE = angles::TWO_PI / (SIDEREAL_DAY * 1440.0);
 // The coarse search samples the horizon at steps of about 0.7 radians of
 // the satellite's fastest motion about the Earth's centre (at its perigee,
 // the Earth's turning added), between ten minutes (low orbits) and an hour
@@ -35,8 +38,6 @@ constexpr double SECOND = 1.0 / 86400.0;
 constexpr double COARSE_TURN = 0.7;
 constexpr double MIN_COARSE_STEP = 10.0 * MINUTE;
 constexpr double MAX_COARSE_STEP = 60.0 * MINUTE;
-// The Earth's turn, radians a minute.
-constexpr double EARTH_TURN_PER_MINUTE = angles::TWO_PI / 1436.068;
 // After a maximum found below the horizon no pass can begin for this long.
 constexpr double NEAR_MISS_SKIP = 1.0 / 24.0;
 // A maximum between samples whose parabola through them stays further
@@ -58,7 +59,6 @@ constexpr int REFINE_STEPS = 100;
 // at a cycle at a time, cycles apart (PassSearch::follow).  One up for
 // STAYS_UP_DAYS on end stays up (a geostationary one over the site): it has
 // no pass.
-constexpr double SIDEREAL_DAY = 0.99726957;
 constexpr double STAYS_UP_DAYS = 100.0;
 // Between the moments at which the shadow and the brightness are looked at
 // in a pass, at most this part of the coarse step; when the brightness is
@@ -412,12 +412,13 @@ void put_time(char* line, int at, CHART_INFO* chart, double jd) {
   std::memcpy(line + at, date + 12, 8);
 }
 
-// The coarse search from jd_from to jd_to: samples a step apart from
-// `start` (one step before jd_from, so that a maximum just after jd_from is
-// bracketed too) until one is above the horizon.  A maximum between three samples
-// below it is looked at more closely when it may reach above.  Samples go
-// on until two lie past jd_to, so that a pass that rises just before jd_to
-// is bracketed.  The moment found above the horizon, or false.
+// The coarse search up to jd_to: samples a step apart from `start` (one
+// step before the start of the window, so that a maximum just after that
+// is bracketed too) until one is above the horizon.  A maximum between
+// three samples below it is looked at more closely when it may reach
+// above.  Samples go on until two lie past jd_to, so that a pass that
+// rises just before jd_to is bracketed.  The moment found above the
+// horizon, or false.
 bool coarse_search(PassSearch& search, double start, double jd_to, double step, double* found) {
   double samples[3], times[3];
   int kept = 0;
@@ -561,8 +562,8 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
   std::sort(moments.begin(), moments.end());
   // The brightness changes with the phase as well as the range, with more
   // than one brightest moment at times: when it is wanted, a pass is looked
-  // at MAGNITUDE_SAMPLES times at least.
-  // A pass of days is looked at no more than MAX_PASS_LOOKS times.
+  // at MAGNITUDE_SAMPLES times at least.  A pass of days is looked at no
+  // more than MAX_PASS_LOOKS times.
   const double spacing =
       std::max(std::min(SHADOW_SAMPLE_SHARE * step,
                         known ? std::max((set - rise) / MAGNITUDE_SAMPLES, MIN_SAMPLE_SPACING) : step),
@@ -581,7 +582,8 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
   // The magnitude at u when the satellite is sunlit and up there (the rise
   // and the set lie on the horizon), else nothing.
   auto magnitude_at = [&](double u) {
-    const double h = search.horizon(u);
+    if (!search.place(u)) return UNKNOWN_MAGNITUDE;
+    const double h = search.record.horizon_value;
     compute_satellite_state(chart, u, elements, q, &search.state, &search.record);
     const bool seen = search.record.shadow == 0.0 && (h > 0.0 || u == rise || u == set);
     return known && seen ? search.record.magnitude_term + standard_magnitude : UNKNOWN_MAGNITUDE;
@@ -640,7 +642,7 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
   out->set_azimuth = azimuth[1];
   out->culmination_altitude = 0.0;
   out->sun_altitude = 0.0;
-  if (compute_satellite_state(chart, tc, elements, HORIZON_FLAGS | SAT_SUN, &search.state, &search.record) == 0) {
+  if (search.place(tc) && compute_satellite_state(chart, tc, elements, SAT_SUN, &search.state, &search.record) == 0) {
     const SATELLITE_STATE& record = search.record;
     out->culmination = tc;
     const double r = std::sqrt(dot(record.observer, record.observer));

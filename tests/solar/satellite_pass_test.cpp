@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/chart.h"
@@ -206,6 +208,70 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
   EXPECT_LT(worst_altitude, 0.1);
 }
 
+// At sites and over windows of its own, every pass that a search of the
+// horizon every 20 seconds finds rising in the window, for every set of the
+// sample file that stays in orbit: none is missed and none is made up.
+TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
+  std::vector<TLE_ELEMENTS> sets;
+  std::FILE* fp = std::fopen(ZORVA_SOURCE_DIR "/data/bright.tle", "rb");
+  ASSERT_NE(fp, nullptr);
+  TLE_TEXT text = {};
+  TLE_ELEMENTS e;
+  while (read_tle_set(fp, &text, &e) == 0) {
+    // Left out: the three sets whose orbits decay within days.
+    const int number = std::atoi(text.line1 + 2);
+    if (number != 22312 && number != 28872 && number != 29141) sets.push_back(e);
+  }
+  std::fclose(fp);
+  constexpr double kStep = 20 * kSecond;
+  int fine = 0, missed = 0, made_up = 0;
+  for (const auto& [latitude, longitude, offset] : {std::tuple{68.0, -150.0, 0.37}, std::tuple{-52.0, 70.0, 1.81}}) {
+    auto chart = site_chart(latitude, longitude);
+    for (const TLE_ELEMENTS& set : sets) {
+      const double from = set.epoch + offset, to = from + 1.0;
+      // The fine search: the rises in the window (to a step) and the sets.
+      std::vector<double> rises;
+      SATELLITE_STATE s{};
+      SGP4_STATE state;
+      sgp4_init(&state, &set);
+      auto up = [&](double t) {
+        return compute_satellite_state(chart.get(), t, &set, SAT_OBSERVER | SAT_PROPAGATE | SAT_HORIZON, &state, &s) ==
+                   0 &&
+               s.horizon_value > 0.0;
+      };
+      bool was_up = up(from);
+      for (double t = from + kStep; t < to; t += kStep) {
+        const bool is_up = up(t);
+        if (is_up && !was_up) rises.push_back(t);
+        was_up = is_up;
+      }
+      const std::vector<SATELLITE_PASS> found = passes_of_window(chart.get(), set, from, to);
+      for (double rise : rises) {
+        ++fine;
+        const bool hit = std::any_of(found.begin(), found.end(), [&](const SATELLITE_PASS& p) {
+          return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
+        });
+        if (!hit) {
+          ++missed;
+          ADD_FAILURE() << "missed the pass rising before " << rise << " from " << latitude;
+        }
+      }
+      for (const SATELLITE_PASS& p : found) {
+        if (!(p.rise > from + kStep && p.rise < to - kStep)) continue;
+        const bool seen = std::any_of(rises.begin(), rises.end(), [&](double rise) {
+          return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
+        });
+        if (!seen) {
+          ++made_up;
+          ADD_FAILURE() << "a pass the fine search does not have: rise " << p.rise << " from " << latitude;
+        }
+      }
+    }
+  }
+  std::printf("fine search: %d passes, %d missed, %d made up\n", fine, missed, made_up);
+  EXPECT_GT(fine, 100);
+}
+
 // Started in the middle of a pass, the search finds it at once and its rise
 // lies before the start; the next search from after its set finds the next.
 TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
@@ -313,9 +379,8 @@ TEST(SatellitePass, OrbitsThatNeverRiseOrNeverSetGiveNoPass) {
   EXPECT_GT(s.horizon_value, 0.0);
 }
 
-// A high, eccentric orbit stays up for hours near its apogee: the steps of
-// the refinement grow with the height where the pass was found, so the pass
-// is followed to its end instead of running out of steps.
+// A high, eccentric orbit stays up for hours near its apogee: the pass is
+// followed to its end, however long it lasts.
 TEST(SatellitePass, AHighOrbitIsFollowedThroughItsLongPass) {
   const std::string l1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
   const std::string l2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
