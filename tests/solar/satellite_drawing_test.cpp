@@ -69,6 +69,16 @@ class SatelliteChartTest : public ChartTest {
     init_projection(&chart_->projection);
   }
 
+  // Redraws the chart as a 200 x 100 field at zoom level 10 centred on the
+  // satellite's place s; RedrawChart's result.
+  int redraw_centred_on(const SATELLITE_STATE& s, platform::RasterContext& dc) {
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = 10.0;
+    chart_->projection.centre_ra = s.ra;
+    chart_->projection.centre_dec = s.dec;
+    return RedrawChart(handle_, &dc);
+  }
+
   // The satellite's direction from the chart's site.
   SATELLITE_STATE state_at(double jd) {
     SATELLITE_STATE s{};
@@ -170,12 +180,8 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
                  kLine1 + "\r\n" + kLine2 + "\r\n");
   set_tle_file_name(chart_, "sats.tle");
   const SATELLITE_STATE s = state_at(chart_->jd);
-  SetChartSize(handle_, 200, 100);
-  chart_->zoom_level = 10.0;
-  chart_->projection.centre_ra = s.ra;
-  chart_->projection.centre_dec = s.dec;
   platform::RasterContext dc(200, 100, 0x000000);
-  ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+  ASSERT_EQ(redraw_centred_on(s, dc), 0);
   // The symbol stands at the chart's centre, in the colour of the class (or
   // of satellites in the shadow), and nowhere else.
   const uint32_t colour = DISPLAY_PALETTE[s.shadow > 0.0 ? 2 : 12];
@@ -345,12 +351,8 @@ TEST_F(SatelliteChartTest, InformationTextShowsTheStandardMagnitude) {
   // Identified on the chart instead: the same line.
   write_elements(std::string("DIM ONE                         4.5\r\n") + kLine1 + "\r\n" + kLine2 + "\r\n");
   const SATELLITE_STATE s = state_at(chart_->jd);
-  SetChartSize(handle_, 200, 100);
-  chart_->zoom_level = 10.0;
-  chart_->projection.centre_ra = s.ra;
-  chart_->projection.centre_dec = s.dec;
   platform::RasterContext dc(200, 100, 0x000000);
-  ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+  ASSERT_EQ(redraw_centred_on(s, dc), 0);
   set_current_satellite(&elements_, 0.0, 999.0);
   chart_->found.type = 0;
   char info[OBJECT_INFO_SIZE] = "";
