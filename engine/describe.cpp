@@ -320,9 +320,11 @@ void append_user_overlay_element(std::string& out, const CHART_INFO* chart, cons
 
 void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f) {
   out += copy_without_marks(area_text(f, 0)) + "\n";
-  append_text(out, format_text(1336, "%s %s", copy_without_marks(area_text(f, 70)).c_str(),
-                               copy_without_marks(area_text(f, 77)).c_str()));
-  append_text(out, format_text(1407, "%lf", INFO_TEXT_SERVICES.satellite_standard_value()));
+  append_text(out, format_text(1336, "%s %s", copy_without_marks(area_text(f, FOUND_SATELLITE_NUMBER_TEXT)).c_str(),
+                               copy_without_marks(area_text(f, FOUND_SATELLITE_DESIGNATOR_TEXT)).c_str()));
+  // A standard magnitude of 990 or more is not known.
+  const double standard = INFO_TEXT_SERVICES.satellite_standard_value();
+  append_text(out, standard < 990.0 ? format_text(1407, "%lf", standard) : get_text(3095));
   double times[3] = {0.0, 0.0, 0.0};
   const int kind = INFO_TEXT_SERVICES.find_satellite_pass(chart, chart->jd, chart->jd + 1.0, times, f.aux[0] / 10.0);
   if (kind < 0) return;

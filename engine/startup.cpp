@@ -12,6 +12,7 @@
 #include "engine/palette.h"
 #include "engine/scope_services.h"
 #include "engine/texts.h"
+#include "engine/time_scales.h"
 #include "engine/trace.h"
 #include "platform/paths.h"
 
@@ -61,6 +62,7 @@ int read_startup_globals() {
 
   read_program_wide_lines(file, STARTUP_FILE);
   std::fclose(file);
+  load_ut1_table();
   for (CHART_INFO* chart : CHART_TABLE) {
     if (chart) chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
   }

@@ -598,6 +598,8 @@ void satellite_files() {
        "1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008\r\n"
        "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383\r\n");
   seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
+  seed("ut1_table", "ut1_utc.dat", read_bytes(data_root / "vsop" / "ut1_utc.dat"));
+  seed("ut1_table", "leap.dat", "ZORVA UT1-UTC 1\r\n# about a leap second\r\n53734 4\r\n-6610 -6617 3377 3370\r\n");
   seed("satellite_passes", "bright.tle", read_bytes(data_root / "bright.tle"));
   seed("satellite_passes", "marks.tle",
        "A^^;gsX^\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"

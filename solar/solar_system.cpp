@@ -65,6 +65,7 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.get_planet_magnitude = get_planet_magnitude;
   INFO_TEXT_SERVICES.list_satellite_passes = list_satellite_passes;
   INFO_TEXT_SERVICES.search_satellite_passes = search_satellite_passes;
+  INFO_TEXT_SERVICES.satellite_standard_value = current_satellite_standard_magnitude;
   // The next pass of the current satellite: rise, set and shadow change.
   INFO_TEXT_SERVICES.find_satellite_pass = [](CHART_INFO* chart, double jd_from, double jd_to, double times[3],
                                               double magnitude) {
