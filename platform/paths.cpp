@@ -1,10 +1,13 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -111,6 +114,19 @@ bool path_exists(std::string_view name) {
 bool remove_file(std::string_view name) {
   auto path = map_path(name);
   return path && ::unlink(path->c_str()) == 0;
+}
+
+std::optional<std::string> rename_aside(std::string_view name, std::string_view tag) {
+  const auto path = map_path(name);
+  if (!path || !exists(*path)) return std::nullopt;
+  for (int n = 1; n < 100; ++n) {
+    std::string aside = *path + "." + std::string(tag);
+    if (n > 1) aside += "." + std::to_string(n);
+    // RENAME_NOREPLACE: a file of the same name already aside stays.
+    if (::renameat2(AT_FDCWD, path->c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 bool is_bare_file_name(std::string_view name) {

@@ -36,6 +36,12 @@ long file_length(std::FILE* file);
 // Removes the file behind the mapped name; false when it could not.
 bool remove_file(std::string_view name);
 
+// Moves the file (or folder) behind the mapped name out of the way beside
+// it, as "<name>.<tag>", else "<name>.<tag>.2" and so on up to .99, never
+// over anything that is there.  The new path, or nullopt when it could not
+// be moved.
+std::optional<std::string> rename_aside(std::string_view name, std::string_view tag);
+
 // True for a name that stays in the current folder: not empty, "." or
 // "..", and with no folder separator ('\\' or '/') and no drive (':').
 bool is_bare_file_name(std::string_view name);
