@@ -169,6 +169,8 @@ bool CZorva7App::InitInstance() {
   register_start_skyfetch(start_skyfetch_for_engine);
   CommandLineText = command_line_;
   take_working_folder();
+  // Told to end while the box about the folder was open.
+  if (ending()) return true;
   MenuFileName = DEFAULT_MENU_FILE;
   maximised_ = read_window_state(WINDOW_STATE_FILE);
   merge_pending_toolbar_additions();
