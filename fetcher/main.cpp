@@ -51,7 +51,8 @@ int bad_command_line(const char* why) {
 int finish(int result) {
   std::printf("Returned: %d\n", result);
   std::fflush(stdout);
-  if (result == FETCH_OK) NotifyMainWindow();
+  if (result == FETCH_OK && !NotifyMainWindow())
+    std::fprintf(stderr, "skyfetch: no Zorva7 runs on this working folder; it shows the data when it next draws\n");
   return result;
 }
 
