@@ -47,6 +47,7 @@ constexpr int kNoUserOverlaySelected = 825;
 constexpr int kFileDoesNotOpen = 1040;
 // What the telescope's time-out and type take.
 constexpr int kScopeValueRange = 3080;  // texts: 3080
+constexpr int kNoElementSet = 3078;     // texts: 3078
 constexpr int kNoCloseApproach = 1263;
 constexpr int kNoEclipse = 1267;
 constexpr int kSiteFromEarthMap = 1287;
@@ -498,7 +499,19 @@ int change_colour_mode(CHART_INFO* chart, int id) {
 int use_element_file(CHART_INFO* chart, const char* name) {
   std::FILE* file = is_empty(name) ? nullptr : open_data_file(name, "rb");
   if (!file) return kFileDoesNotOpen;
+  // A file without one element set (another kind of file, a folder) is not
+  // taken: the chart keeps the file it draws from.
+  const int holds = MOVING_BODIES.holds_satellite_set(file);
   std::fclose(file);
+  if (holds == 0) {
+    const char* kept = chart->tle_file_name ? chart->tle_file_name : "";
+    const auto text = format_text(kNoElementSet, "%s %s", name, kept);
+    const std::string said = text && !text->empty() ? *text
+                                                    : std::string(name) + " holds no valid satellite element set; the "
+                                                                          "chart keeps its element file " + kept;
+    ShowMessageBox(kMessageTitle, said.c_str());
+    return 0;
+  }
   set_tle_file_name(chart, name);
   return 1;
 }
