@@ -1,34 +1,14 @@
 #include "platform/notify_socket.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/workdir.h"
+
 namespace platform {
 namespace {
-
-// A folder of this user's that no one else can enter (and not a link that
-// could lead elsewhere).
-bool owner_only_folder(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & 077) == 0;
-}
-
-std::string socket_folder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && owner_only_folder(runtime))
-    return runtime;
-  const std::string folder = "/tmp/zorva7-sockets-" + std::to_string(::getuid());
-  // Made owner-only; one that someone else made, or opened to others, is
-  // not used.
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return owner_only_folder(folder) ? folder : std::string();
-}
 
 // FNV-1a, 64 bits: the same folder gives the same name in every program.
 uint64_t name_hash(const std::string& text) {
@@ -45,7 +25,7 @@ uint64_t name_hash(const std::string& text) {
 std::string notify_socket_name_for(const std::string& working_folder) {
   char canonical[PATH_MAX];
   const std::string folder = ::realpath(working_folder.c_str(), canonical) ? canonical : working_folder;
-  const std::string sockets = socket_folder();
+  const std::string sockets = user_runtime_folder();
   if (sockets.empty()) return {};
   char name[32];
   std::snprintf(name, sizeof name, "/notify-%016llx", static_cast<unsigned long long>(name_hash(folder)));

@@ -1,9 +1,8 @@
 // The local socket through which a fetch that was started by hand tells the
 // window program running on the same working folder to redraw.  One socket
 // per working folder: "notify-<hash of the folder's canonical path>" in a
-// folder only the user can enter ($XDG_RUNTIME_DIR when it is such a
-// folder, else /tmp/zorva7-sockets-<uid>), or the name in $ZORVA_NOTIFY
-// when that is set and not empty.  The only message is the redraw command's
+// folder only the user can enter (platform::user_runtime_folder()), or the
+// name in $ZORVA_NOTIFY when that is set and not empty.  The only message is the redraw command's
 // number and a line feed.
 #pragma once
 

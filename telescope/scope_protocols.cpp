@@ -17,6 +17,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "platform/paths.h"
 #include "telescope/comport.h"
 #include "telescope/encoders.h"
 
@@ -137,7 +138,7 @@ int read_skycomm_position(int port_number, platform::SerialPort* port, const pla
 // position.
 int read_slew_out(double position[2]) {
   const char* name = get_setting("SLEW_OUT_DAT");
-  FILE* file = std::fopen(name[0] ? name : "slew_out.dat", "r");
+  FILE* file = platform::open_file(name[0] ? name : "slew_out.dat", "r");
   if (!file) return -1;
   char line[80] = {};
   const bool have_line = std::fgets(line, sizeof line, file) != nullptr;

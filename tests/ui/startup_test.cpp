@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -268,6 +269,65 @@ TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
   app()->CloseDocument();
   EXPECT_NE(read_work("startup.mar"), saved);
   EXPECT_EQ(read_work("maximum.dat").size(), 162u);
+}
+
+// Every file of a folder below a path, with what tells one state of it from
+// another.
+std::map<std::string, platform::FILE_STAMP> stamps_below(const std::string& folder) {
+  std::map<std::string, platform::FILE_STAMP> stamps;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    stamps[path.substr(folder.size())] = platform::file_stamp(path);
+  }
+  return stamps;
+}
+
+// A program on a folder another holds writes nothing into it: what it
+// writes (the derived files of its drawing, working copies, the cache, a
+// mark file, its settings) lands in a private folder that reads through to
+// the shared one, and goes when the program ends.
+TEST_F(ShellTest, ASecondProgramWritesNothingIntoTheFolder) {
+  work_.write("startup.mar", startup_mar_with({}));
+  work_.write("tdf_list.dat", "0\r\n");
+  work_.write("shared.mar", startup_mar_with({{"3  level", "3  level    4.000000"}}));
+  platform::WorkingFolderLock other(work_.path());
+  ASSERT_EQ(other.state(), platform::FOLDER_LOCK::HELD);
+  const auto before = stamps_below(work_.path());
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const std::string private_folder = std::filesystem::current_path().string();
+  EXPECT_NE(private_folder, work_.path()) << "it works in a folder of its own";
+  // Working copies, the cache, a mark file, the settings, the marks list.
+  if (std::FILE* copy = open_local_copy("text\\timezone.nam", "rb")) std::fclose(copy);
+  if (std::FILE* cached = open_cached("text\\hotkey.dat", "rb")) std::fclose(cached);
+  EXPECT_EQ(WriteMarkFile(chart(), "mine", nullptr), 0);
+  // What it reads, it reads from the shared folder.
+  EXPECT_EQ(ReadMarkFile(chart(), "shared"), 0) << "a mark file of the shared folder reads";
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), 4.0);
+  EXPECT_EQ(set_setting("GUEST_TEST", "1"), 0);
+  EXPECT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
+  std::FILE* marks = platform::open_file(MARK_LIST_FILE, "rb");
+  ASSERT_NE(marks, nullptr);
+  std::string listed;
+  read_rest_of_file(marks, listed);
+  std::fclose(marks);
+  EXPECT_NE(listed.find("shared.mar"), std::string::npos) << "the shared folder's marks are listed: " << listed;
+  EXPECT_NE(listed.find("mine.mar"), std::string::npos) << listed;
+  EXPECT_TRUE(std::filesystem::exists(private_folder + "/mine.mar"));
+  app()->CloseDocument();
+
+  EXPECT_EQ(std::filesystem::current_path().string(), work_.path()) << "back in the shared folder";
+  EXPECT_FALSE(std::filesystem::exists(private_folder)) << "the private folder went";
+  const auto after = stamps_below(work_.path());
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [name, stamp] : after) {
+    const auto was = before.find(name);
+    if (was == before.end()) {
+      ADD_FAILURE() << "written into the shared folder: " << name;
+    } else {
+      EXPECT_EQ(stamp, was->second) << "changed in the shared folder: " << name;
+    }
+  }
 }
 
 TEST_F(ShellTest, TemporaryFilesOfInterruptedWritesAreRemovedAtTheStart) {
