@@ -97,7 +97,7 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
       // Runs until the user stops the stream; a port that does not open is
       // said by the stream.
       if (port == 0) {
-        tell_scope_failure(this, port, type < 0 ? 0 : type, -1, told);
+        tell_scope_failure(this, port, SCOPE_LX200, -1, told);
         break;
       }
       DISPATCH.stream_scope_position(port);
@@ -107,8 +107,9 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
     case CMD_FOCUS_FIRST + 2:
     case CMD_FOCUS_FIRST + 3:
     case CMD_FOCUS_LAST: {
+      // The focuser's commands are LX200 commands on the port.
       if (port == 0) {
-        tell_scope_failure(this, port, type < 0 ? 0 : type, -1, told);
+        tell_scope_failure(this, port, SCOPE_LX200, -1, told);
         break;
       }
       int sent = run.n;
@@ -117,7 +118,7 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
         sent = LastFocusCommand == run.n ? kFocusStop : run.n;
         LastFocusCommand = sent;
       }
-      tell_scope_failure(this, port, type < 0 ? 0 : type, DISPATCH.send_scope_command(h, focus_command_text(sent)), told);
+      tell_scope_failure(this, port, SCOPE_LX200, DISPATCH.send_scope_command(h, focus_command_text(sent)), told);
       break;
     }
     case CMD_SCOPE_TIMEOUT:
