@@ -33,6 +33,8 @@ namespace {
 
 using testing_support::read_file;
 
+void change_every_field(CHART_INFO* c);
+
 // Charts in a working folder of their own, with the program's own data
 // tree as the data folder (for the language texts), and the program-wide
 // values at their start-up settings.
@@ -79,10 +81,21 @@ class MarkFileTest : public ChartTest {
     EXPECT_EQ(read_mar_file(c, name), MARK_FILE_DAMAGED);
     const MARK_FILE_DAMAGE damage = mark_file_damage();
     EXPECT_EQ(damage.kind, kind);
-    if (where >= 0) EXPECT_EQ(damage.where, where);
-    if (number >= 0) EXPECT_EQ(damage.number, number);
+    if (where >= 0) {
+      EXPECT_EQ(damage.where, where);
+    }
+    if (number >= 0) {
+      EXPECT_EQ(damage.number, number);
+    }
     EXPECT_FALSE(mark_file_read_error().empty());
     EXPECT_EQ(chart_text(c), before) << "nothing of the file is taken";
+  }
+  // The file the writer gives for a chart with every field changed.
+  std::string every_field_file() {
+    const int h = new_chart();
+    change_every_field(chart(h));
+    EXPECT_EQ(write_mar_file(chart(h), "full", nullptr), 0);
+    return work_file("full.mar");
   }
   static std::string chart_text(CHART_INFO* c) {
     const std::string text = mark_file_text(c, nullptr);
@@ -417,10 +430,8 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
 }
 
 TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
-  const int a = new_chart(), b = new_chart();
-  change_every_field(chart(a));
-  ASSERT_EQ(write_mar_file(chart(a), "full", nullptr), 0);
-  const std::string full = work_file("full.mar");
+  const std::string full = every_field_file();
+  const int b = new_chart();
   // The lines up to line 47.
   const size_t cut = full.find("47 anim spd ");
   ASSERT_NE(cut, std::string::npos);
@@ -444,10 +455,8 @@ TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
 // A file cut inside a line (as a full disc or a copy that stopped leaves
 // it) is not taken at all, not even the lines before the cut.
 TEST_F(MarkFileTest, AFileCutInsideALineIsNotTaken) {
-  const int a = new_chart(), b = new_chart();
-  change_every_field(chart(a));
-  ASSERT_EQ(write_mar_file(chart(a), "full", nullptr), 0);
-  const std::string full = work_file("full.mar");
+  const std::string full = every_field_file();
+  const int b = new_chart();
   const size_t cut = full.find("47 anim spd ");
   ASSERT_NE(cut, std::string::npos);
   for (size_t length : {cut + 40, size_t{1000}, full.size() - 1}) {

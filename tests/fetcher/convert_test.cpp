@@ -96,13 +96,17 @@ TEST(ConvertQueryResult, OnlyTheServicesTableIsAnAnswer) {
     SCOPED_TRACE(c.what);
     long line = 0;
     EXPECT_EQ(is_query_table(c.answer, &line), c.table);
-    if (!c.table) EXPECT_EQ(line, c.line);
+    if (!c.table) {
+      EXPECT_EQ(line, c.line);
+    }
     testing_support::TempDir dir;
     testing_support::ScopedCurrentDir here(dir.path());
     dir.write("skyfetch.dat", "old line\n");
     dir.write("temp.dat", c.answer);
     EXPECT_EQ(ConvertQueryResult("skyfetch.dat", "temp.dat", "ab"), c.table ? 0 : CONVERT_NOT_A_TABLE);
-    if (!c.table) EXPECT_EQ(dir.read("skyfetch.dat"), "old line\n") << "nothing is added";
+    if (!c.table) {
+      EXPECT_EQ(dir.read("skyfetch.dat"), "old line\n") << "nothing is added";
+    }
   }
 }
 

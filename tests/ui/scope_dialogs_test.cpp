@@ -71,6 +71,16 @@ class ScopeDialogsTest : public ShellTest {
     ShellTest::TearDown();
   }
   bool started() { return start() && wait_for_drawing(); }
+  // The mount on port 1 as an LX200 of the chart, with the time-out of the
+  // mark file given (seconds), no delay between commands and reads that wait
+  // 100 ms; extra settings after.
+  void use_lx200(const testing_support::ScopeSimulator& mount, int timeout_s, const std::string& extra = "") {
+    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" + extra);
+    get_setting(nullptr);
+    scope(SCOPE_LX200, 1);
+    SetChartParam(chart(), PARAM_SCOPE_TIMEOUT, timeout_s);
+    SetChartParam(chart(), PARAM_SCOPE_CMD_DELAY, 0);
+  }
   // The open dialog of that caption as a picture in the build tree, once.
   static void keep_picture(const std::string& caption) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -163,11 +173,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   ASSERT_TRUE(started());
   const int h = chart();
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
-  work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\nSCOPE_EPOCH=2000\n");
-  get_setting(nullptr);
-  scope(SCOPE_LX200, 1);
-  SetChartParam(h, PARAM_SCOPE_TIMEOUT, 1);
-  SetChartParam(h, PARAM_SCOPE_CMD_DELAY, 0);
+  use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
   CScopePadDlg pad(h);
   pad.OnNorth();
   EXPECT_EQ(pad.north_south, 1);
@@ -206,10 +212,7 @@ TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
   const int h = chart();
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   mount.set_mode(testing_support::ScopeSimulator::Mode::SILENT);
-  work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\nSCOPE_EPOCH=2000\n");
-  get_setting(nullptr);
-  scope(SCOPE_LX200, 1);
-  SetChartParam(h, PARAM_SCOPE_TIMEOUT, 15);
+  use_lx200(mount, 15, "SCOPE_EPOCH=2000\n");
   SetChartParam(h, PARAM_ANIM_FLAGS, 4);
   messages_.clear();
   const int64_t start = platform::steady_ms();
@@ -229,11 +232,7 @@ TEST_F(ScopeDialogsTest, ReadThenAlignSendsThePositionRead) {
   ASSERT_TRUE(started());
   const int h = chart();
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
-  work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n");
-  get_setting(nullptr);
-  scope(SCOPE_LX200, 1);
-  SetChartParam(h, PARAM_SCOPE_TIMEOUT, 1);
-  SetChartParam(h, PARAM_SCOPE_CMD_DELAY, 0);
+  use_lx200(mount, 1);
   struct Case {
     double ra_hours, dec_degrees;
     std::string sent;
