@@ -88,7 +88,7 @@ TEST(ConvertQueryResult, OnlyTheServicesTableIsAnAnswer) {
       {"a web page", "<html>\n<body>Sign in</body>\n</html>\n", false, 1},
       {"nothing", "", false, 1},
       {"a data line without a field", "a\tb\n--\t--\nN1\t1.0\njust words\n", false, 4},
-      {"a NUL in a data line", std::string("a\tb\n--\t--\nN1\t1.0\0\n", 20), false, 3},
+      {"a NUL in a data line", std::string("a\tb\n--\t--\nN1\t1.0") + '\0' + "\n", false, 3},
       {"anything after the end of the data", "a\tb\n--\n[EOD]\nwords\n", true, 1},
       {"blank data lines", "a\tb\n--\n\r\n  \n", true, 1},
   };
