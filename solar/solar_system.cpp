@@ -53,6 +53,7 @@ void register_solar_system() {
       .find_next_approach = find_next_approach,
       .open_planet_map = open_planet_map,
       .merge_orbital_elements = merge_orbital_elements,
+      .holds_satellite_set = holds_tle_set,
       .run_last_minute_astrometry = run_last_minute_astrometry,
       .current_orbit_body = [] { return static_cast<int>(current_orbit.central_body); },
       .find_planet_on_chart = find_planet_on_chart,
