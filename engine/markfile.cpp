@@ -82,10 +82,23 @@ std::optional<std::string> mark_file_path(const char* name) {
 
 // ---------------------------------------------------------------- text helpers
 
+// Appends the formatted text whole, however long: a value or a text cut
+// here would lose the rest of its line (a caption its line end) and would
+// no longer read back as what the chart held.
 void append_v(std::string& out, const char* format, va_list args) {
   char text[512];
+  va_list again;
+  va_copy(again, args);
   const int n = std::vsnprintf(text, sizeof text, format, args);
-  if (n > 0) out.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  if (n > 0 && static_cast<size_t>(n) < sizeof text) {
+    out.append(text, static_cast<size_t>(n));
+  } else if (n > 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+    out.resize(at + static_cast<size_t>(n));
+  }
+  va_end(again);
 }
 
 void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -98,11 +111,23 @@ void append(std::string& out, const char* format, ...) {
 
 // One value by a format of the line table, which holds exactly one
 // conversion of the value's type (checked when the table is compiled).
+// The value is written whole: a double that "%f" writes with hundreds of
+// digits must read back as itself.
 template <typename T>
 void append_value(std::string& out, const char* format, T value) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, format, value);
-  if (n > 0) out.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  append(out, format, value);
+}
+
+// A value other than 0 by its format, or, when the format's decimals would
+// write it as 0, with the decimals it needs to read back as itself.
+void append_nonzero(std::string& out, const char* format, double value) {
+  std::string text;
+  append(text, format, value);
+  if (std::strtod(text.c_str(), nullptr) == 0.0) {
+    text.clear();
+    append(text, "%.*f", 17 + static_cast<int>(std::ceil(-std::log10(std::fabs(value)))), value);
+  }
+  out += text;
 }
 
 void end_line(std::string& out) { out += "\r\n"; }
@@ -288,6 +313,10 @@ struct PLACE {
 constexpr uint8_t kOptional = 1;    // may be missing at the end of the line: the field keeps its value
 constexpr uint8_t kNotWritten = 2;  // read when present, never written
 constexpr uint8_t kNotRead = 4;     // written; its place is passed over when the line is read
+// F64 only: a value other than 0 is never written as 0 (the reader takes
+// 0 for "none given" and puts the default in its place); one too small
+// for the format's decimals gets as many as it needs.
+constexpr uint8_t kNeverZero = 8;
 
 // One field of a line: count values of one kind.  at(place, i) is the
 // place of value i; format (one printf conversion) writes each value.
@@ -493,7 +522,15 @@ void write_value(std::string& out, const FIELD& field, const PLACE& place, size_
     case KIND::U32:
     case KIND::HEX: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint32_t*>(at))); break;
     case KIND::HEX8: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint8_t*>(at))); break;
-    case KIND::F64: append_value(out, field.format, *static_cast<const double*>(at)); break;
+    case KIND::F64: {
+      const double value = *static_cast<const double*>(at);
+      if ((field.flags & kNeverZero) && value != 0.0) {
+        append_nonzero(out, field.format, value);
+      } else {
+        append_value(out, field.format, value);
+      }
+      break;
+    }
     case KIND::DEGREES:
       append_value(out, field.format, *static_cast<const double*>(at) * angles::DEGREES_PER_RADIAN);
       break;
@@ -1063,7 +1100,7 @@ constexpr ROW kMarkLines[] = {
      .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional)}},
     {.number = 79,
      .head = "79 pl contr ",
-     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f"),
+     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f", 1, kNeverZero),
                 CH(I32, planet_map_value, "%d")},
      .then = default_planet_contrast},
     {.number = 80, .head = "80 CCD2     ", .fields = {CH(I32, ccd2_ints[i], "%d", 3), CH(F64, ccd2_value, "%f")}},
