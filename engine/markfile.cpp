@@ -1213,6 +1213,141 @@ std::string mark_file_text(CHART_INFO* chart, const char* description) {
 }
 
 namespace {
+
+// The decimals a "%f" format writes: 6, or the precision it gives.
+int written_decimals(const char* format) {
+  const char* dot = std::strchr(format, '.');
+  return dot ? std::atoi(dot + 1) : 6;
+}
+
+// Whether two doubles are the same to the decimals they are written with
+// (and the rounding of reading the text back).
+bool same_to_decimals(double a, double b, int decimals) {
+  if (a == b) return true;
+  const double tolerance = 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9) + 1e-15 * std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= tolerance;
+}
+
+std::string text_or_empty(const char* text) { return text ? text : ""; }
+
+// The difference of one value of a field, or "".
+std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a, const PLACE& b, size_t i) {
+  const void* x = field.at(a, i);
+  const void* y = field.at(b, i);
+  bool same = true;
+  switch (field.kind) {
+    case KIND::I32: {
+      const int32_t mask = field.mask ? field.mask : -1;
+      same = (*static_cast<const int32_t*>(x) & mask) == (*static_cast<const int32_t*>(y) & mask);
+      break;
+    }
+    case KIND::I16: same = *static_cast<const int16_t*>(x) == *static_cast<const int16_t*>(y); break;
+    case KIND::U16: same = *static_cast<const uint16_t*>(x) == *static_cast<const uint16_t*>(y); break;
+    case KIND::U32:
+    case KIND::HEX: same = *static_cast<const uint32_t*>(x) == *static_cast<const uint32_t*>(y); break;
+    case KIND::HEX8: same = *static_cast<const uint8_t*>(x) == *static_cast<const uint8_t*>(y); break;
+    case KIND::F64:
+    case KIND::DEGREES: {
+      const double scale = field.kind == KIND::DEGREES ? angles::DEGREES_PER_RADIAN : 1.0;
+      same = same_to_decimals(*static_cast<const double*>(x) * scale, *static_cast<const double*>(y) * scale,
+                              written_decimals(field.format));
+      break;
+    }
+    // What the file can hold of a character: a printable one, or none.
+    case KIND::CHAR:
+      same = printable(*static_cast<const int32_t*>(x)) == printable(*static_cast<const int32_t*>(y));
+      break;
+    case KIND::TEXT:
+      same = field_text(static_cast<const char*>(x), field.width) == field_text(static_cast<const char*>(y), field.width);
+      break;
+  }
+  if (same) return {};
+  // The two values as the file writes them.
+  std::string values;
+  write_value(values, field, a, i);
+  values += " and ";
+  write_value(values, field, b, i);
+  return "line " + std::to_string(row.number) + " value " + std::to_string(i) + ": " + values;
+}
+
+// The values of the lines that have readers of their own.
+std::string own_line_difference(const ROW& row, const CHART_INFO& a, const CHART_INFO& b) {
+  const std::string line = "line " + std::to_string(row.number);
+  switch (row.number) {
+    case 22:
+      if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
+          field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
+          field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
+        return line;
+      return {};
+    case 26: {
+      const int n = std::clamp(a.aperture_count, 0, 10);
+      if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
+      for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+        if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
+      }
+      return {};
+    }
+    case 36: {
+      std::vector<std::string> x, y;
+      for (const char* c : a.captions) {
+        if (c && *c) x.emplace_back(c);
+      }
+      for (const char* c : b.captions) {
+        if (c && *c) y.emplace_back(c);
+      }
+      return x == y ? std::string() : line;
+    }
+    case 69: return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
+    case 72: {
+      const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
+      const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+      if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
+      if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
+      for (int k = 0; k < 8; ++k) {
+        if (x->unknown_rows & (1u << k)) continue;
+        for (int i = 0; i < 4; ++i) {
+          if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
+        }
+      }
+      if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
+        return line + " row 8";
+      return {};
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
+  auto& x = const_cast<CHART_INFO&>(a);
+  auto& y = const_cast<CHART_INFO&>(b);
+  OUTPUT_DEVICE spare_x{}, spare_y{};
+  for (const ROW& row : kMarkLines) {
+    if (row.flags & kProgramWide) continue;
+    if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
+    if (!field_count(row)) {
+      if (std::string d = own_line_difference(row, a, b); !d.empty()) return d;
+      continue;
+    }
+    const int records = row.repeat ? row.repeat : 1;
+    for (int k = 0; k < records; ++k) {
+      const PLACE pa{&x, x.device ? x.device : &spare_x, static_cast<size_t>(k)};
+      const PLACE pb{&y, y.device ? y.device : &spare_y, static_cast<size_t>(k)};
+      std::string d;
+      each_value(row, [&](const FIELD& field, size_t i) {
+        if (field.flags & (kNotWritten | kNotRead)) return true;
+        d = field_difference(row, field, pa, pb, i);
+        return d.empty();
+      });
+      if (!d.empty()) return row.repeat ? d + " of record " + std::to_string(k) : d;
+    }
+  }
+  return {};
+}
+
+namespace {
 std::string last_write_error;
 }  // namespace
 

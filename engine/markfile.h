@@ -47,6 +47,13 @@ const std::string& mark_file_write_error();
 // The text write_mar_file writes for the chart.
 std::string mark_file_text(CHART_INFO* chart, const char* description);
 
+// Where two charts differ in the values a mark file holds, to the
+// precision the file writes them with: "line n value i: a and b" for the
+// first such value, or "" when there is none.  The program-wide lines are
+// left out.  A chart written and read back into a chart of the same start
+// must give "".
+std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b);
+
 // Reads a mark file into the chart: the captions are dropped first, and
 // every line found sets its fields.  0; -1 when the file does not open (the
 // chart is unchanged then).
