@@ -1230,8 +1230,8 @@ bool same_to_decimals(double a, double b, int decimals) {
 
 std::string text_or_empty(const char* text) { return text ? text : ""; }
 
-// The difference of one value of a field, or "".
-std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a, const PLACE& b, size_t i) {
+// The difference of value i of a field, value n of its line, or "".
+std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a, const PLACE& b, size_t i, size_t n) {
   const void* x = field.at(a, i);
   const void* y = field.at(b, i);
   bool same = true;
@@ -1267,7 +1267,7 @@ std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a,
   write_value(values, field, a, i);
   values += " and ";
   write_value(values, field, b, i);
-  return "line " + std::to_string(row.number) + " value " + std::to_string(i) + ": " + values;
+  return "line " + std::to_string(row.number) + " value " + std::to_string(n) + ": " + values;
 }
 
 // The values of the lines that have readers of their own.
@@ -1336,9 +1336,10 @@ std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
       const PLACE pa{&x, x.device ? x.device : &spare_x, static_cast<size_t>(k)};
       const PLACE pb{&y, y.device ? y.device : &spare_y, static_cast<size_t>(k)};
       std::string d;
+      size_t n = 0;  // the value's place on its line (after a record's index)
       each_value(row, [&](const FIELD& field, size_t i) {
         if (field.flags & (kNotWritten | kNotRead)) return true;
-        d = field_difference(row, field, pa, pb, i);
+        d = field_difference(row, field, pa, pb, i, n++);
         return d.empty();
       });
       if (!d.empty()) return row.repeat ? d + " of record " + std::to_string(k) : d;

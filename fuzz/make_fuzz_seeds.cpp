@@ -101,6 +101,14 @@ void mark_files() {
        "82 ecl obj  1 7 42 1.500000 -0.250000\r\n"
        "84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n"
        "86 cache    33 1\r\n");
+  // Values the writer once cut: a display limit wider than 63 characters
+  // and a caption longer than 511 (which lost its line end, joining the next
+  // line to it); and a feature density too small for its two decimals,
+  // which was written as 0 and read back as the default.
+  seed("markfile", "wide_number.mar", "998 created 2451545.000000 702\r\n81 disp lim 1e300 2.00 1e200\r\n");
+  seed("markfile", "long_caption.mar",
+       "998 created 2451545.000000 702\r\n36 caption  " + std::string(600, 'c') + "\r\n36 caption  After\r\n");
+  seed("markfile", "small_density.mar", "998 created 2451545.000000 702\r\n79 pl contr 0 0 0.003 0\r\n");
   seed("markfile", "old_version.mar",
        "1  ra       123.250000\r\n"
        "2  dec      -45.500000\r\n"
@@ -628,6 +636,13 @@ void planet_map_files() {
   seed("planet_features", "kinds.gaz",
        "# every kind\nc 5\ncc ff00ff\nse0,0,6;\nC 100 10 5 Crater A\n0 0 Middle\nm 0 0\nl 10 10\n"
        "a 0 0\na 5 0\na 5 5\nf 0 5\n");
+  // Places far outside the body's longitudes and latitudes, which once
+  // reached the picked feature's fixed-point place: whole turns beyond each
+  // quarter of the globe (one of them faces the observer), and a size that
+  // is no number.
+  seed("planet_features", "outside_places.gaz",
+       "360000 0 East\n360090 0 South\n360180 0 West\n360270 0 North\n1e37 1e37 Far\n"
+       "0 360000 Up\nC nan 0 0 Unsized\nC nan 90 0 Unsized\nC nan 180 0 Unsized\nC nan 270 0 Unsized\n");
 }
 
 // Slices of the shipped event files: their first records and those of the

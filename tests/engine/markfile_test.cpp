@@ -955,7 +955,7 @@ TEST_F(MarkFileTest, TheDifferenceOfTwoChartsIsWhatTheFileWouldShow) {
   EXPECT_EQ(mark_file_difference(*x, *y).rfind("line 81 value 2: ", 0), 0u) << mark_file_difference(*x, *y);
   y->display_limits = x->display_limits;
   y->markings[3].colour = x->markings[3].colour + 1;
-  EXPECT_EQ(mark_file_difference(*x, *y), "line 25 value 0: " + std::to_string(x->markings[3].colour) + " and " +
+  EXPECT_EQ(mark_file_difference(*x, *y), "line 25 value 7: " + std::to_string(x->markings[3].colour) + " and " +
                                               std::to_string(y->markings[3].colour) + " of record 3");
   y->markings = x->markings;
   y->captions[0] = caption_copy("Only here");
