@@ -390,6 +390,33 @@ void tycho_records() {
     }
     seed("tycho_record", "edition" + std::to_string(edition), piece);
   }
+
+  // The piece loaders take the level, the piece (less 1), the number of
+  // offsets and the offsets, then the piece file: here pieces of the stars
+  // of edition 8, a small region among the nine of large region 1 (whose
+  // offsets start at its first small region), a large region and a tile.
+  Bytes records;
+  for (const TYCHO_STAR& star : stars) {
+    TYCHO_STAR s = star;
+    s.ra_epoch = 91, s.dec_epoch = 92;
+    datagen::encode_tycho_record(records, s, 8);
+  }
+  auto pieces = [&](uint8_t level, uint16_t piece, const std::vector<uint32_t>& ends, const Bytes& file) {
+    Bytes out{level, uint8_t(piece - 1), uint8_t((piece - 1) >> 8), uint8_t(ends.size())};
+    for (uint32_t e : ends)
+      for (int i = 0; i < 4; ++i) out.push_back(uint8_t(e >> (8 * i)));
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+  };
+  Bytes nine;
+  std::vector<uint32_t> ends{0};
+  for (int n = 1; n <= 9; ++n) {
+    for (int i = 0; i < n; ++i) nine.insert(nine.end(), records.begin(), records.end());
+    ends.push_back(uint32_t(nine.size()));
+  }
+  seed("tycho_regions", "small_region", pieces(0, 4, ends, nine));
+  seed("tycho_regions", "large_region", pieces(1, 5, {0, uint32_t(records.size())}, records));
+  seed("tycho_regions", "tile", pieces(3, 2, {uint32_t(records.size()), uint32_t(2 * records.size())}, nine));
 }
 
 void typed_texts() {
