@@ -916,6 +916,37 @@ void mpc_files() {
   seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
 }
 
+// The files of the object search: the byte that chooses the file, a text to
+// search for and a line end, then the file, in the columns its search reads.
+void object_search_files() {
+  // A line of blanks of the width with each text at its column.
+  auto at = [](std::initializer_list<std::pair<size_t, std::string>> fields, size_t width) {
+    std::string line(width, ' ');
+    for (const auto& [column, text] : fields) {
+      if (line.size() < column + text.size()) line.resize(column + text.size(), ' ');
+      line.replace(column, text.size(), text);
+    }
+    return line;
+  };
+  seed("object_search", "supernov.txt",
+       std::string("\0") + "1885A\n" + at({{0, "1885A"}, {37, "00 42.7"}, {45, "+41 16"}}, 90) + "\r\n" +
+           at({{0, "1987A"}, {87, "05 35 28.0"}, {99, "-69 16 11"}}, 110) + "\r\n");
+  seed("object_search", "pk2",
+       std::string("\1") + "NGC 6543\n" +
+           at({{0, "096.4+29.9"}, {12, "17 58 33.4"}, {23, "+66 38 00"}, {45, "NGC 6543"}, {59, " 96+29 1"}}, 80) +
+           "\r\n");
+  seed("object_search", "barnard.doc",
+       std::string("\2") + "33\n" + "Barnard dark nebulae\r\n" + "  33 05 39    -02 28 horsehead\r\n");
+  std::string alias = at({{0, "C05301234"}, {9, " Collinder 399 x"}}, 44) + std::string(88, ' ') + "\r\n";
+  seed("object_search", "alias.dat", std::string("\3") + "Collinder 399\n" + alias + alias);
+  seed("object_search", "hip_va_1", std::string("\4") + "R And\n" + at({{0, "   1901"}, {92, "R_And"}}, 143) +
+                                          at({{0, "   1902"}, {92, "S_And"}}, 143));
+  std::string abell = "Abell planetary nebulae\r\n";
+  for (int n = 1; n <= 3; ++n) abell += at({{0, "Abell " + std::to_string(n)}, {72, "03 02 7"}, {81, "+56 35"}}, 90) + "\r\n";
+  seed("object_search", "abell.nam", std::string("\5") + "2\n" + abell);
+  seed("object_search", "double.nam", std::string("\6") + "STF 1234\n" + "KRU  Kruger\r\nSTF  Struve\r\n");
+}
+
 // The record templates: a record line, then a template file; the shipped
 // canned templates, one with every kind of line, and the "~&" line that
 // the marks leave without a kind.
@@ -1173,6 +1204,7 @@ int main(int argc, char** argv) {
   theory_files();
   gsc_regions();
   tycho_records();
+  object_search_files();
   typed_texts();
   query_results();
   text_record_files();
