@@ -916,6 +916,32 @@ void mpc_files() {
   seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
 }
 
+// The name table of the list translation and the two lists, behind the
+// byte that chooses the language: a table of English and French names of
+// 33 bytes each (a name of 30 and a line end), the shipped overlay list and
+// a mark list.
+void list_name_files() {
+  auto entry = [](std::string name) {
+    name.resize(30, ' ');
+    return name + " \r\n";
+  };
+  const std::string table = "ef\r\n" + entry("Constellation lines") + entry("Lignes des constellations") +
+                            entry("Milky Way") + entry("Voie lactee") + entry(" ") + entry("Rien");
+  const Bytes overlays = read_bytes(data_root / "overlays.nam");
+  const std::string marks = "0002                                               !\r\n"
+                            "mark0001       Milky Way                     180 0.0\r\n"
+                            "mark0002       Orion                         180 0.0\r\n";
+  for (const uint8_t letter : {0, 1}) {
+    Bytes bytes{letter};
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), marks.begin(), marks.end());
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), overlays.begin(), overlays.end());
+    seed("list_names", letter ? "to_french" : "to_english", bytes);
+  }
+}
+
 // The files of the object search: the byte that chooses the file, a text to
 // search for and a line end, then the file, in the columns its search reads.
 void object_search_files() {
@@ -1205,6 +1231,7 @@ int main(int argc, char** argv) {
   gsc_regions();
   tycho_records();
   object_search_files();
+  list_name_files();
   typed_texts();
   query_results();
   text_record_files();
