@@ -346,6 +346,18 @@ void gsc_regions() {
     return;
   }
   seed("gsc_record", "region", bytes);
+  // The GSC remarks take their region's data, its plate records (behind the
+  // table's blank head) or its cross-reference entries, behind the byte that
+  // chooses the file.
+  seed("gsc_remarks", "region", with_prefix({0}, bytes));
+  const Bytes plates = datagen::encode_plate_table({{"PL0A", "POSS-E", "1990-01-05 03.12", " 60", "R1234 67"},
+                                                    {"PL0B", "SERC-J", "1985-11-30 22.45", " 75", "J5678 12"}});
+  seed("gsc_remarks", "plates", with_prefix({1}, Bytes(plates.begin() + 28800, plates.end())));
+  Bytes cross = datagen::gsc_cross_entry(1, 40, 7);
+  const Bytes second = datagen::gsc_cross_entry(1, 90, 8);
+  cross.insert(cross.end(), second.begin(), second.end());
+  seed("gsc_remarks", "gsc2ppm", with_prefix({2}, cross));
+  seed("gsc_remarks", "gsc2hde", with_prefix({3}, cross));
   // The region harness takes the region number (less 1, modulo 9537) first.
   seed("gsc_region", "region", with_prefix({uint8_t((n - 1) & 0xFF), uint8_t((n - 1) >> 8)}, bytes));
   datagen::GscRegion empty;
@@ -916,6 +928,16 @@ void mpc_files() {
   seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
 }
 
+// The marking texts: the shipped help text behind the byte that chooses the
+// marking (and keeps or drops the help index), the shipped camera list
+// behind a byte that chooses the CCD frames and a camera.
+void marking_remark_files() {
+  const Bytes help = read_bytes(data_root / "text" / "help.txt");
+  for (const uint8_t choice : {0, 5, 11, 24 + 3}) seed("marking_remarks", "help_" + std::to_string(choice), with_prefix({choice}, help));
+  const Bytes cameras = read_bytes(data_root / "text" / "ccds.nam");
+  for (const uint8_t choice : {12 + 11, 12 + 11 + 48}) seed("marking_remarks", "ccds_" + std::to_string(choice), with_prefix({choice}, cameras));
+}
+
 // The name table of the list translation and the two lists, behind the
 // byte that chooses the language: a table of English and French names of
 // 33 bytes each (a name of 30 and a line end), the shipped overlay list and
@@ -1232,6 +1254,7 @@ int main(int argc, char** argv) {
   tycho_records();
   object_search_files();
   list_name_files();
+  marking_remark_files();
   typed_texts();
   query_results();
   text_record_files();
