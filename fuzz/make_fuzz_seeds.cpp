@@ -928,6 +928,17 @@ void mpc_files() {
   seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
 }
 
+// The answer files of the telescope's stand-ins, behind the byte that
+// chooses the file: the scope program's answers (a letter and RA and dec in
+// degrees, or two encoder readings) and the encoder box's 14 bytes.
+void scope_files() {
+  for (const char* answer : {"J 83.633 22.014\n", "E 10.5 -20.25\n", "R05.5 -05.0\n", "1234.0 -567.0\n"}) {
+    seed("scope_files", std::string("slew_out_") + answer[0], "\0" + std::string(answer));
+    seed("scope_files", std::string("answer_") + answer[0], "\2" + std::string(answer));
+  }
+  for (const uint8_t kind : {1, 4, 7, 10}) seed("scope_files", "mgiii_" + std::to_string(kind), with_prefix({kind}, Bytes{'+', '0', '1', '2', '3', '4', '\t', '-', '0', '0', '0', '4', '2', '\r'}));
+}
+
 // The marking texts: the shipped help text behind the byte that chooses the
 // marking (and keeps or drops the help index), the shipped camera list
 // behind a byte that chooses the CCD frames and a camera.
@@ -1255,6 +1266,7 @@ int main(int argc, char** argv) {
   object_search_files();
   list_name_files();
   marking_remark_files();
+  scope_files();
   typed_texts();
   query_results();
   text_record_files();
