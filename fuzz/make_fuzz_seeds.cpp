@@ -765,6 +765,18 @@ void minor_body_files() {
            datagen::comet_line(encke) + " Center: 3 Range: 2000 1 1.0 2001 1 1.0\r\n");
   seed("minor_bodies", "names_and_words.dat",
        std::string(1, '\7') + " 3.33  0.12 Ceres             \r\n 4.13  0.11 Pallas            \r\n");
+  // The comet layer's element file: comets of the two dates it draws for.
+  datagen::COMET_ENTRY halley = encke, bopp = encke;
+  halley.name = "1P/Halley", halley.year = 1986, halley.month = 2, halley.day = 9.459, halley.q = 0.5871;
+  halley.e = 0.96714, halley.incl = 162.26, halley.peri = 111.33, halley.node = 58.42, halley.h = 5.5;
+  bopp.name = "C/1995 O1 (Hale-Bopp)", bopp.year = 1997, bopp.month = 4, bopp.day = 1.0, bopp.q = 0.914;
+  bopp.e = 0.995, bopp.incl = 89.4, bopp.peri = 130.6, bopp.node = 282.5, bopp.h = -2.0;
+  datagen::COMET_ENTRY tsuchinshan = bopp;
+  tsuchinshan.name = "C/2023 A3 (Tsuchinshan-ATLAS)", tsuchinshan.year = 2024, tsuchinshan.month = 9;
+  tsuchinshan.day = 27.7, tsuchinshan.q = 0.3914, tsuchinshan.e = 1.0001, tsuchinshan.incl = 139.1;
+  seed("comet_layer", "cometg.dat",
+       "4\r\n" + datagen::comet_line(encke) + "\r\n" + datagen::comet_line(halley) + "\r\n" +
+           datagen::comet_line(bopp) + "\r\n" + datagen::comet_line(tsuchinshan) + "\r\n");
   seed("minor_bodies", "designations.txt", "\5K07Tf8A J95X00A A0001 ~0000 CJ95O010 0001P C/1995 O1 (Hale-Bopp)");
 }
 

@@ -1,0 +1,74 @@
+// The comet layer's reading of its element file: the input is the comet
+// element file "asteroid\cometg.dat", from which the selection of the
+// chart's year "now_comt.dat" is made; its lines are parsed, placed and
+// drawn on a chart of the whole sky, found in an identify pass and listed,
+// for two dates.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/interfac.h"
+#include "engine/palette.h"
+#include "engine/projection.h"
+#include "ephix/angles.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/recording_context.h"
+#include "solar/body_positions.h"
+#include "solar/drawcom.h"
+#include "solar/planets.h"
+
+namespace {
+
+CHART_INFO* chart = nullptr;
+
+void draw_passes(double jd) {
+  chart->jd = jd;
+  compute_all_bodies(chart, jd);
+  platform::RecordingContext dc;
+  chart->device->dc = &dc;
+  chart->identify_pass = 0;
+  (void)draw_comets(chart, jd, 0);
+  chart->device->dc = nullptr;
+
+  chart->identify_pass = 1;
+  chart->found.click_x = 100;
+  chart->found.click_y = 100;
+  chart->best_distance = 1e9;
+  (void)draw_comets(chart, jd, 0);
+  chart->identify_pass = 0;
+
+  chart->list_file = std::fopen("list.txt", "w");
+  chart->list_mag_limit = 200;
+  (void)draw_comets(chart, jd, 2);
+  std::fclose(chart->list_file);
+  chart->list_file = nullptr;
+  (void)draw_comets(chart, jd, -1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::filesystem::create_directories(fuzzing::enter_work_folder() + "/asteroid");
+  allocate_body_table();
+  chart = CHART_TABLE[fuzzing::start_chart()];
+  set_chart_pixel_size(chart, 200, 200);
+  chart->projection.centre_ra = 1.0;
+  chart->projection.centre_dec = 0.3;
+  chart->projection.scale = 60.0;
+  chart->projection.type = PROJECTION_STEREOGRAPHIC;
+  init_projection(&chart->projection);
+  set_view_vectors(chart);
+  chart->class_display.mode_words[CLASS_COMETS] = 1;
+  chart->class_display.mag_limits[CLASS_COMETS] = 200;
+  chart->abort_callback = nullptr;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::write_file("asteroid/cometg.dat", data, size);
+  std::remove("now_comt.dat");
+  for (double jd : {2451545.0, 2460000.5}) draw_passes(jd);
+  return 0;
+}
