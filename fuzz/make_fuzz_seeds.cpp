@@ -765,6 +765,12 @@ void minor_body_files() {
            datagen::comet_line(encke) + " Center: 3 Range: 2000 1 1.0 2001 1 1.0\r\n");
   seed("minor_bodies", "names_and_words.dat",
        std::string(1, '\7') + " 3.33  0.12 Ceres             \r\n 4.13  0.11 Pallas            \r\n");
+  // The asteroid layer's epoch block of 2000 January 1.5 (day 2451550), its
+  // elements or its zone index behind the byte that chooses the file.
+  seed("asteroid_blocks", "elements",
+       with_prefix({0}, datagen::asteroid_element_file(2451550, {datagen::packed_asteroid_record(10.0, 2.77, 0.08, 80.3, 73.6, 10.6),
+                                                                 datagen::packed_asteroid_record(5.0, 5.2, 0.05, 100.0, 90.0, 1.3)})));
+  seed("asteroid_blocks", "zones", with_prefix({1}, datagen::asteroid_index_file({0xFFFFFFFFu, 0x00000000u, 0x0F0F0F0Fu})));
   // The comet layer's element file: comets of the two dates it draws for.
   datagen::COMET_ENTRY halley = encke, bopp = encke;
   halley.name = "1P/Halley", halley.year = 1986, halley.month = 2, halley.day = 9.459, halley.q = 0.5871;
