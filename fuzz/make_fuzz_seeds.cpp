@@ -427,6 +427,9 @@ void tycho_records() {
     ends.push_back(uint32_t(nine.size()));
   }
   seed("tycho_regions", "small_region", pieces(0, 4, ends, nine));
+  // The Tycho layer's common names, and records appended to its piece.
+  seed("tycho_layer", "comm_lab.nam", "\0" "  11767 Polaris\r\n  32349 Sirius\r\n  37279 Procyon\r\n  91262 Vega\r\n");
+  seed("tycho_layer", "records", with_prefix({1}, records));
   seed("tycho_regions", "large_region", pieces(1, 5, {0, uint32_t(records.size())}, records));
   seed("tycho_regions", "tile", pieces(3, 2, {uint32_t(records.size()), uint32_t(2 * records.size())}, nine));
 }
