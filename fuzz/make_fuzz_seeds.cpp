@@ -1263,6 +1263,10 @@ void image_files() {
   for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = uint8_t(i);
   seed("gif_images", "grey.gif", datagen::gif_bytes(16, 16, indexes));
   seed("gif_images", "wide.gif", datagen::gif_bytes(40, 3, std::vector<uint8_t>(120, 7)));
+  // The list of expanded plates behind its capacity byte: full, and with a
+  // name of another form.
+  seed("image_cache", "full", "\x02" "0a00beef0100000aff000001");
+  seed("image_cache", "odd_name", "\x05" "0a00beef..\\keep0100000a");
 }
 
 int main(int argc, char** argv) {
