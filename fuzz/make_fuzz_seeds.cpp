@@ -768,6 +768,16 @@ void minor_body_files() {
            datagen::comet_line(encke) + " Center: 3 Range: 2000 1 1.0 2001 1 1.0\r\n");
   seed("minor_bodies", "names_and_words.dat",
        std::string(1, '\7') + " 3.33  0.12 Ceres             \r\n 4.13  0.11 Pallas            \r\n");
+  // Guider chips of the cameras' own definitions, and one beside the frame.
+  // The chips of a grid denser than the pixels once took hours to draw.
+  for (const char* chip : {"0,1.3038,.3823,.5746,192,165", "0,.9006,.1912,.2873,192,165", "1.5,-2,0.1,0.1,2,2",
+                           "0,1.303,5749,1,266133192,163", "0,0,1,1,266133192,163"})
+    seed("guider_chip", std::string("chip_") + chip, std::string(chip));
+  // The counts of the asteroid data: "astnum" as the known files give it,
+  // and an "astorb" of three records.
+  seed("asteroid_counts", "astnum", "\0" "42239 9259 0 0\r\n");
+  seed("asteroid_counts", "astnum_unknown", "\0" "50000 12000\r\n");
+  seed("asteroid_counts", "astorb", with_prefix({1}, Bytes(3 * 265, ' ')));
   // The asteroid layer's epoch block of 2000 January 1.5 (day 2451550), its
   // elements or its zone index behind the byte that chooses the file.
   seed("asteroid_blocks", "elements",
