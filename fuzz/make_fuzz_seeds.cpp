@@ -585,6 +585,13 @@ void menu_bar_files() {
   const std::string pack = datagen::bitmap_pack_bytes({{"north.bmp", bmp}, {"zoomin.bmp", bmp}});
   seed("menufiles", "bitmaps.lmp", with_prefix({3}, Bytes(pack.begin(), pack.end())));
   seed("menufiles", "legend.dat", "\x04# button left right middle\n12 2025 2026 2019\n7 1 2\n");
+  // The window program's files, behind the byte that chooses the file.
+  seed("ui_files", "win_menu.dat", with_prefix({0}, read_bytes(data_root / "text" / "win_menu.dat")));
+  seed("ui_files", "toolbar.dat", with_prefix({1}, read_bytes(data_root / "text" / "toolbar.dat")));
+  seed("ui_files", "bitmaps.lmp", with_prefix({2}, Bytes(pack.begin(), pack.end())));
+  seed("ui_files", "legend.dat", with_prefix({3}, read_bytes(data_root / "legend.dat")));
+  seed("ui_files", "hints.dat", with_prefix({4}, read_bytes(data_root / "text" / "toolbar.dat")));
+  seed("ui_files", "tool_add.dat", "\x05" "1\r\n 2025    !zoomin.bmp       Zoom in, closer\r\n");
 }
 
 // Tabulated satellite files of satellite 718 on a circle of 0.1 AU: 32-bit
