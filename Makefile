@@ -28,7 +28,7 @@ FUZZ_SEED ?= 1
 COV_BUILD ?= build-fuzz-cov
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build fuzz-readers font-data event-data
+.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data
 
 deps:
 	@tools/install-deps
@@ -73,11 +73,13 @@ fuzz-run-%:
 
 # The readers' count needs every library's objects (those of readers that
 # no harness links too), so the user interface library is built as well.
+# The seed writer's own coverage is of no use (and would land in the tree).
+.PHONY: fuzz-readers
 fuzz-readers: deps
 	CC=clang CXX=clang++ cmake -S . -B $(COV_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVA_FUZZ=ON -DZORVA_FUZZ_COVERAGE=ON -DZORVA_BENCH=OFF
 	cmake --build $(COV_BUILD) -j $(JOBS) --target fuzzers zorva_ui
 	rm -rf $(COV_BUILD)/seeds
-	$(COV_BUILD)/bin/make_fuzz_seeds $(abspath $(COV_BUILD))/seeds data
+	LLVM_PROFILE_FILE=/dev/null $(COV_BUILD)/bin/make_fuzz_seeds $(abspath $(COV_BUILD))/seeds data
 	tools/fuzz-readers $(COV_BUILD)
 
 sample-data: build
