@@ -24,6 +24,7 @@ CHART_INFO* chart = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::enter_work_folder();
   fuzzing::write_file("zorva.dat", "GUIDER_CHIP=0,1,.5,.5,4,3\r\n");
   chart = CHART_TABLE[fuzzing::start_chart()];
   set_chart_pixel_size(chart, 200, 200);

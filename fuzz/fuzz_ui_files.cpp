@@ -43,6 +43,7 @@ std::string data_folder;
 // A pack of two of the shipped toolbar's pictures (the data tree holds no
 // pack; the build makes one).
 std::string pack;
+std::string picture;
 
 // One input: the file of that kind with those bytes, read as the program
 // reads it.
@@ -52,6 +53,8 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
   for (const char* file : kFiles) std::remove(file);
   std::remove(MERGE_RESULT_FILE);
   if (kind != 2) fuzzing::write_file("bitmaps.lmp", pack);
+  // The picture of a button named with '$' ("text\picture.bmp").
+  fuzzing::write_file("picture.bmp", picture);
   fuzzing::write_file(kFiles[kind], bytes, size);
   MenuFileName = DEFAULT_MENU_FILE;
   ToolbarMode = 1;
@@ -114,6 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LANGUAGE_LETTER = 'e';
   const std::string bmp = datagen::bmp_file_bytes(3, 2, {0xFFFFFF, 0x4080C0}, {0, 1, 0, 1, 1, 1});
   pack = datagen::bitmap_pack_bytes({{"north.bmp", bmp}, {"zoomin.bmp", bmp}});
+  picture = bmp;
   // Each kind once with the shipped files, so that what Qt loads on its
   // first use (fonts, styles) is loaded before the inputs come.
   const std::string shipped[6] = {testing_support::read_file(data_folder + "/text/win_menu.dat"),

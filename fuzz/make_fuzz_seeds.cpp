@@ -592,6 +592,9 @@ void menu_bar_files() {
   seed("ui_files", "legend.dat", with_prefix({3}, read_bytes(data_root / "legend.dat")));
   seed("ui_files", "hints.dat", with_prefix({4}, read_bytes(data_root / "text" / "toolbar.dat")));
   seed("ui_files", "tool_add.dat", "\x05" "1\r\n 2025    !zoomin.bmp       Zoom in, closer\r\n");
+  seed("ui_files", "own_pictures.dat",
+       "\x01" "3\r\n 2025    $picture.bmp      Zoom in\r\n 2184    !north.bmp        Look north\r\n"
+       " 2026    $missing.bmp      Zoom out\r\n");
 }
 
 // Tabulated satellite files of satellite 718 on a circle of 0.1 AU: 32-bit
