@@ -17,7 +17,6 @@
 #include "engine/palette.h"
 #include "engine/projection.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/recording_context.h"
 #include "solar/body_positions.h"
 #include "solar/drawast.h"
 #include "solar/planets.h"
@@ -70,22 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove("astdata.ast");
   std::remove("astdata.lim");
 
-  platform::RecordingContext dc;
-  chart->device->dc = &dc;
-  chart->identify_pass = 0;
-  (void)draw_asteroids(chart, kJd, 0);
-  chart->device->dc = nullptr;
-  chart->identify_pass = 1;
-  chart->found.click_x = 100;
-  chart->found.click_y = 100;
-  chart->best_distance = 1e9;
-  (void)draw_asteroids(chart, kJd, 0);
-  chart->identify_pass = 0;
-  chart->list_file = std::fopen("list.txt", "w");
-  chart->list_mag_limit = 200;
-  (void)draw_asteroids(chart, kJd, 2);
-  std::fclose(chart->list_file);
-  chart->list_file = nullptr;
+  fuzzing::run_layer_passes(chart, 100, 100, 200, [](int pass) { (void)draw_asteroids(chart, kJd, pass == 2 ? 2 : 0); });
   double place[2];
   for (long number : {1L, 3L, 1L + data[0] / 2}) (void)get_asteroid_loc(chart, number, kJd, place);
   (void)draw_asteroids(chart, kJd, -1);

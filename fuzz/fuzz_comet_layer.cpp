@@ -14,7 +14,6 @@
 #include "engine/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/recording_context.h"
 #include "solar/body_positions.h"
 #include "solar/drawcom.h"
 #include "solar/planets.h"
@@ -26,24 +25,7 @@ CHART_INFO* chart = nullptr;
 void draw_passes(double jd) {
   chart->jd = jd;
   compute_all_bodies(chart, jd);
-  platform::RecordingContext dc;
-  chart->device->dc = &dc;
-  chart->identify_pass = 0;
-  (void)draw_comets(chart, jd, 0);
-  chart->device->dc = nullptr;
-
-  chart->identify_pass = 1;
-  chart->found.click_x = 100;
-  chart->found.click_y = 100;
-  chart->best_distance = 1e9;
-  (void)draw_comets(chart, jd, 0);
-  chart->identify_pass = 0;
-
-  chart->list_file = std::fopen("list.txt", "w");
-  chart->list_mag_limit = 200;
-  (void)draw_comets(chart, jd, 2);
-  std::fclose(chart->list_file);
-  chart->list_file = nullptr;
+  fuzzing::run_layer_passes(chart, 100, 100, 200, [jd](int pass) { (void)draw_comets(chart, jd, pass == 2 ? 2 : 0); });
   (void)draw_comets(chart, jd, -1);
 }
 

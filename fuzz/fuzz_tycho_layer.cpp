@@ -24,7 +24,6 @@
 #include "engine/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/recording_context.h"
 
 namespace {
 
@@ -63,25 +62,12 @@ void write_data_set(const uint8_t* appended, size_t size) {
   if (!set.write(fuzzing::enter_work_folder())) fuzzing::fail("cannot write the data set");
 }
 
+// The large region's piece in the three passes; the stars' small region
+// drawn with a GSC mask.
 void draw_passes() {
-  platform::RecordingContext dc;
-  chart->device->dc = &dc;
-  chart->identify_pass = 0;
-  (void)draw_tycho_tile(chart, 1, large_region, nullptr);
+  fuzzing::run_layer_passes(chart, 100, 100, 150, [](int) { (void)draw_tycho_tile(chart, 1, large_region, nullptr); });
   uint8_t mask[GSC_MASK_BYTES] = {};
   (void)draw_tycho_tile(chart, 0, small_region, mask);
-  chart->device->dc = nullptr;
-  chart->identify_pass = 1;
-  chart->found.click_x = 100;
-  chart->found.click_y = 100;
-  chart->best_distance = 1e9;
-  (void)draw_tycho_tile(chart, 1, large_region, nullptr);
-  chart->identify_pass = 0;
-  chart->list_file = std::fopen("list.txt", "w");
-  chart->list_mag_limit = 150;
-  (void)draw_tycho_tile(chart, 1, large_region, nullptr);
-  std::fclose(chart->list_file);
-  chart->list_file = nullptr;
 }
 
 }  // namespace
