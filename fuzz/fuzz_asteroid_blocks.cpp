@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "datagen/minor_body_writer.h"
-#include "engine/chart.h"
 #include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/body_positions.h"
+#include "fuzz/sky_chart.h"
 #include "solar/drawast.h"
 #include "solar/planets.h"
 
@@ -32,20 +28,9 @@ std::string element_name, index_name;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(fuzzing::enter_work_folder() + "/local");
-  allocate_body_table();
-  chart = CHART_TABLE[fuzzing::start_chart()];
-  set_chart_pixel_size(chart, 200, 200);
-  chart->projection.centre_ra = 1.0;
-  chart->projection.centre_dec = 0.3;
-  chart->projection.scale = 60.0;
-  chart->projection.type = PROJECTION_STEREOGRAPHIC;
-  init_projection(&chart->projection);
-  set_view_vectors(chart);
+  chart = fuzzing::sky_chart(CLASS_ASTEROIDS);
   chart->asteroid_epoch = 0;
   chart->asteroid_limits = {0, 0x7FFFFFFF};
-  chart->class_display.mode_words[CLASS_ASTEROIDS] = 1;
-  chart->class_display.mag_limits[CLASS_ASTEROIDS] = 200;
-  chart->abort_callback = nullptr;
   chart->jd = kJd;
   compute_all_bodies(chart, kJd);
 

@@ -7,14 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/chart.h"
 #include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
-#include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/body_positions.h"
+#include "fuzz/sky_chart.h"
 #include "solar/drawcom.h"
 #include "solar/planets.h"
 
@@ -33,18 +28,7 @@ void draw_passes(double jd) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(fuzzing::enter_work_folder() + "/asteroid");
-  allocate_body_table();
-  chart = CHART_TABLE[fuzzing::start_chart()];
-  set_chart_pixel_size(chart, 200, 200);
-  chart->projection.centre_ra = 1.0;
-  chart->projection.centre_dec = 0.3;
-  chart->projection.scale = 60.0;
-  chart->projection.type = PROJECTION_STEREOGRAPHIC;
-  init_projection(&chart->projection);
-  set_view_vectors(chart);
-  chart->class_display.mode_words[CLASS_COMETS] = 1;
-  chart->class_display.mag_limits[CLASS_COMETS] = 200;
-  chart->abort_callback = nullptr;
+  chart = fuzzing::sky_chart(CLASS_COMETS);
   return 0;
 }
 
