@@ -84,10 +84,23 @@ std::optional<std::string> mark_file_path(const char* name) {
 
 // ---------------------------------------------------------------- text helpers
 
+// Appends the formatted text whole, however long: a value or a text cut
+// here would lose the rest of its line (a caption its line end) and would
+// no longer read back as what the chart held.
 void append_v(std::string& out, const char* format, va_list args) {
   char text[512];
+  va_list again;
+  va_copy(again, args);
   const int n = std::vsnprintf(text, sizeof text, format, args);
-  if (n > 0) out.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  if (n > 0 && static_cast<size_t>(n) < sizeof text) {
+    out.append(text, static_cast<size_t>(n));
+  } else if (n > 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+    out.resize(at + static_cast<size_t>(n));
+  }
+  va_end(again);
 }
 
 void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -100,11 +113,23 @@ void append(std::string& out, const char* format, ...) {
 
 // One value by a format of the line table, which holds exactly one
 // conversion of the value's type (checked when the table is compiled).
+// The value is written whole: a double that "%f" writes with hundreds of
+// digits must read back as itself.
 template <typename T>
 void append_value(std::string& out, const char* format, T value) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, format, value);
-  if (n > 0) out.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  append(out, format, value);
+}
+
+// A value other than 0 by its format, or, when the format's decimals would
+// write it as 0, with the decimals it needs to read back as itself.
+void append_nonzero(std::string& out, const char* format, double value) {
+  std::string text;
+  append(text, format, value);
+  if (std::strtod(text.c_str(), nullptr) == 0.0) {
+    text.clear();
+    append(text, "%.*f", 17 + static_cast<int>(std::ceil(-std::log10(std::fabs(value)))), value);
+  }
+  out += text;
 }
 
 void end_line(std::string& out) { out += "\r\n"; }
@@ -290,6 +315,10 @@ struct PLACE {
 constexpr uint8_t kOptional = 1;    // may be missing at the end of the line: the field keeps its value
 constexpr uint8_t kNotWritten = 2;  // read when present, never written
 constexpr uint8_t kNotRead = 4;     // written; its place is passed over when the line is read
+// F64 only: a value other than 0 is never written as 0 (the reader takes
+// 0 for "none given" and puts the default in its place); one too small
+// for the format's decimals gets as many as it needs.
+constexpr uint8_t kNeverZero = 8;
 
 // One field of a line: count values of one kind.  at(place, i) is the
 // place of value i; format (one printf conversion) writes each value.
@@ -496,7 +525,15 @@ void write_value(std::string& out, const FIELD& field, const PLACE& place, size_
     case KIND::U32:
     case KIND::HEX: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint32_t*>(at))); break;
     case KIND::HEX8: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint8_t*>(at))); break;
-    case KIND::F64: append_value(out, field.format, *static_cast<const double*>(at)); break;
+    case KIND::F64: {
+      const double value = *static_cast<const double*>(at);
+      if ((field.flags & kNeverZero) && value != 0.0) {
+        append_nonzero(out, field.format, value);
+      } else {
+        append_value(out, field.format, value);
+      }
+      break;
+    }
     case KIND::DEGREES:
       append_value(out, field.format, *static_cast<const double*>(at) * angles::DEGREES_PER_RADIAN);
       break;
@@ -1066,7 +1103,7 @@ constexpr ROW kMarkLines[] = {
      .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional)}},
     {.number = 79,
      .head = "79 pl contr ",
-     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f"),
+     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f", 1, kNeverZero),
                 CH(I32, planet_map_value, "%d")},
      .then = default_planet_contrast},
     {.number = 80, .head = "80 CCD2     ", .fields = {CH(I32, ccd2_ints[i], "%d", 3), CH(F64, ccd2_value, "%f")}},
@@ -1176,6 +1213,142 @@ std::string mark_file_text(CHART_INFO* chart, const char* description) {
     }
   }
   return out;
+}
+
+namespace {
+
+// The decimals a "%f" format writes: 6, or the precision it gives.
+int written_decimals(const char* format) {
+  const char* dot = std::strchr(format, '.');
+  return dot ? std::atoi(dot + 1) : 6;
+}
+
+// Whether two doubles are the same to the decimals they are written with
+// (and the rounding of reading the text back).
+bool same_to_decimals(double a, double b, int decimals) {
+  if (a == b) return true;
+  const double tolerance = 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9) + 1e-15 * std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= tolerance;
+}
+
+std::string text_or_empty(const char* text) { return text ? text : ""; }
+
+// The difference of value i of a field, value n of its line, or "".
+std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a, const PLACE& b, size_t i, size_t n) {
+  const void* x = field.at(a, i);
+  const void* y = field.at(b, i);
+  bool same = true;
+  switch (field.kind) {
+    case KIND::I32: {
+      const int32_t mask = field.mask ? field.mask : -1;
+      same = (*static_cast<const int32_t*>(x) & mask) == (*static_cast<const int32_t*>(y) & mask);
+      break;
+    }
+    case KIND::I16: same = *static_cast<const int16_t*>(x) == *static_cast<const int16_t*>(y); break;
+    case KIND::U16: same = *static_cast<const uint16_t*>(x) == *static_cast<const uint16_t*>(y); break;
+    case KIND::U32:
+    case KIND::HEX: same = *static_cast<const uint32_t*>(x) == *static_cast<const uint32_t*>(y); break;
+    case KIND::HEX8: same = *static_cast<const uint8_t*>(x) == *static_cast<const uint8_t*>(y); break;
+    case KIND::F64:
+    case KIND::DEGREES: {
+      const double scale = field.kind == KIND::DEGREES ? angles::DEGREES_PER_RADIAN : 1.0;
+      same = same_to_decimals(*static_cast<const double*>(x) * scale, *static_cast<const double*>(y) * scale,
+                              written_decimals(field.format));
+      break;
+    }
+    // What the file can hold of a character: a printable one, or none.
+    case KIND::CHAR:
+      same = printable(*static_cast<const int32_t*>(x)) == printable(*static_cast<const int32_t*>(y));
+      break;
+    case KIND::TEXT:
+      same = field_text(static_cast<const char*>(x), field.width) == field_text(static_cast<const char*>(y), field.width);
+      break;
+  }
+  if (same) return {};
+  // The two values as the file writes them.
+  std::string values;
+  write_value(values, field, a, i);
+  values += " and ";
+  write_value(values, field, b, i);
+  return "line " + std::to_string(row.number) + " value " + std::to_string(n) + ": " + values;
+}
+
+// The values of the lines that have readers of their own.
+std::string own_line_difference(const ROW& row, const CHART_INFO& a, const CHART_INFO& b) {
+  const std::string line = "line " + std::to_string(row.number);
+  switch (row.number) {
+    case 22:
+      if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
+          field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
+          field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
+        return line;
+      return {};
+    case 26: {
+      const int n = std::clamp(a.aperture_count, 0, 10);
+      if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
+      for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+        if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
+      }
+      return {};
+    }
+    case 36: {
+      std::vector<std::string> x, y;
+      for (const char* c : a.captions) {
+        if (c && *c) x.emplace_back(c);
+      }
+      for (const char* c : b.captions) {
+        if (c && *c) y.emplace_back(c);
+      }
+      return x == y ? std::string() : line;
+    }
+    case 69: return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
+    case 72: {
+      const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
+      const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+      if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
+      if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
+      for (int k = 0; k < 8; ++k) {
+        if (x->unknown_rows & (1u << k)) continue;
+        for (int i = 0; i < 4; ++i) {
+          if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
+        }
+      }
+      if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
+        return line + " row 8";
+      return {};
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
+  auto& x = const_cast<CHART_INFO&>(a);
+  auto& y = const_cast<CHART_INFO&>(b);
+  OUTPUT_DEVICE spare_x{}, spare_y{};
+  for (const ROW& row : kMarkLines) {
+    if (row.flags & kProgramWide) continue;
+    if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
+    if (!field_count(row)) {
+      if (std::string d = own_line_difference(row, a, b); !d.empty()) return d;
+      continue;
+    }
+    const int records = row.repeat ? row.repeat : 1;
+    for (int k = 0; k < records; ++k) {
+      const PLACE pa{&x, x.device ? x.device : &spare_x, static_cast<size_t>(k)};
+      const PLACE pb{&y, y.device ? y.device : &spare_y, static_cast<size_t>(k)};
+      std::string d;
+      size_t n = 0;  // the value's place on its line (after a record's index)
+      each_value(row, [&](const FIELD& field, size_t i) {
+        if (field.flags & (kNotWritten | kNotRead)) return true;
+        d = field_difference(row, field, pa, pb, i, n++);
+        return d.empty();
+      });
+      if (!d.empty()) return row.repeat ? d + " of record " + std::to_string(k) : d;
+    }
+  }
+  return {};
 }
 
 namespace {

@@ -54,6 +54,13 @@ constexpr int MARK_FILE_DAMAGED = -2;
 // a larger file is not read.
 constexpr long long MARK_FILE_SIZE_LIMIT = 1 << 20;
 
+// Where two charts differ in the values a mark file holds, to the
+// precision the file writes them with: "line n value i: a and b" for the
+// first such value, or "" when there is none.  The program-wide lines are
+// left out.  A chart written and read back into a chart of the same start
+// must give "".
+std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b);
+
 // Reads a mark file into the chart: the captions are dropped first, and
 // every line found sets its fields.  Only a file that reads whole is taken:
 // a plain file of at most MARK_FILE_SIZE_LIMIT bytes that ends with a line

@@ -100,8 +100,8 @@ std::string command_line_of(const QStringList& arguments) {
 constexpr const char* kToolbarFile = "toolbar.dat";
 constexpr const char* kToolbarAdditionsFile = "tool_add.dat";
 
-// Replaces "toolbar.dat" by its merge with the pending additions of
-// "tool_add.dat"; on any failure the files stay for the next start.
+}  // namespace
+
 void merge_pending_toolbar_additions() {
   std::FILE* additions = platform::open_file(kToolbarAdditionsFile, "rb");
   if (!additions) return;
@@ -115,6 +115,8 @@ void merge_pending_toolbar_additions() {
   // A change that found no record stays pending.
   if (unapplied == 0) platform::remove_file(kToolbarAdditionsFile);
 }
+
+namespace {
 
 // The name of the current folder as the user knows it.
 std::string current_folder_name() {

@@ -21,6 +21,11 @@ class QPrinter;
 // The caption of the main window; other programs find the window by it.
 constexpr const char* MAIN_WINDOW_CAPTION = "ZORVA 7.0";
 
+// Replaces "toolbar.dat" by its merge with the pending additions of
+// "tool_add.dat" (done at start-up); on any failure the files stay for the
+// next start, and additions that found no button stay pending.
+void merge_pending_toolbar_additions();
+
 class CZorva7App final : public QApplication {
  public:
   CZorva7App(int& argc, char** argv);

@@ -980,10 +980,82 @@ TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
     ASSERT_EQ(read_mar_file(chart(b), "one"), 0);
     ASSERT_EQ(write_mar_file(chart(b), "two", "A chart"), 0);
     EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
+    EXPECT_EQ(mark_file_difference(*chart(a), *chart(b)), "");
     FreeChart(a);
     FreeChart(b);
     reset_globals();
   }
+}
+
+// A value the chart holds is written whole, so that the file reads back as
+// the chart was: numbers whatever their width, captions whatever their
+// length (with the line end behind them), and a feature density too small
+// for its two decimals, which would read back as 0 and so as the default.
+TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
+  const struct {
+    const char* name;
+    void (*change)(CHART_INFO*);
+    bool (*same)(const CHART_INFO* written, const CHART_INFO* read);
+  } cases[] = {
+      {"a display limit of 1e300", [](CHART_INFO* c) { c->display_limits[0][0] = 1e300; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->display_limits[0][0] == w->display_limits[0][0]; }},
+      {"a caption of 600 characters and one after it",
+       [](CHART_INFO* c) {
+         c->captions[0] = caption_copy(std::string(600, 'c').c_str());
+         c->captions[1] = caption_copy("After");
+       },
+       [](const CHART_INFO*, const CHART_INFO* r) {
+         return r->captions[0] && std::string(r->captions[0]) == std::string(600, 'c') && r->captions[1] &&
+                std::string(r->captions[1]) == "After";
+       }},
+      {"a feature density of 0.003", [](CHART_INFO* c) { c->planet_contrast_value = 0.003; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
+      {"a feature density of -1e-300", [](CHART_INFO* c) { c->planet_contrast_value = -1e-300; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
+      {"a feature density of 12.5", [](CHART_INFO* c) { c->planet_contrast_value = 12.5; },
+       [](const CHART_INFO*, const CHART_INFO* r) { return r->planet_contrast_value == 12.5; }},
+  };
+  work_.write("shipped.mar", read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar"));
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const int a = new_chart(), b = new_chart();
+    ASSERT_EQ(read_mar_file(chart(a), "shipped"), 0);
+    test.change(chart(a));
+    ASSERT_EQ(write_mar_file(chart(a), "one", nullptr), 0);
+    ASSERT_EQ(read_mar_file(chart(b), "one"), 0);
+    EXPECT_TRUE(test.same(chart(a), chart(b))) << work_file("one.mar");
+    EXPECT_EQ(mark_file_difference(*chart(a), *chart(b)), "");
+    FreeChart(a);
+    FreeChart(b);
+    reset_globals();
+  }
+  // The density keeps the two decimals it is written with when they hold it.
+  const int h = new_chart();
+  chart(h)->planet_contrast = {0, 0};
+  chart(h)->planet_contrast_value = 12.5;
+  EXPECT_NE(mark_file_text(chart(h), nullptr).find("\r\n79 pl contr 0 0 12.50 "), std::string::npos);
+  FreeChart(h);
+}
+
+// The values two charts differ in, to the precision the file writes them.
+TEST_F(MarkFileTest, TheDifferenceOfTwoChartsIsWhatTheFileWouldShow) {
+  const int a = new_chart(), b = new_chart();
+  CHART_INFO* x = chart(a);
+  CHART_INFO* y = chart(b);
+  EXPECT_EQ(mark_file_difference(*x, *y), "");
+  y->display_limits[1][0] = x->display_limits[1][0] + 0.004;  // written with two decimals
+  EXPECT_EQ(mark_file_difference(*x, *y), "");
+  y->display_limits[1][0] = x->display_limits[1][0] + 0.006;
+  EXPECT_EQ(mark_file_difference(*x, *y).rfind("line 81 value 2: ", 0), 0u) << mark_file_difference(*x, *y);
+  y->display_limits = x->display_limits;
+  y->markings[3].colour = x->markings[3].colour + 1;
+  EXPECT_EQ(mark_file_difference(*x, *y), "line 25 value 7: " + std::to_string(x->markings[3].colour) + " and " +
+                                              std::to_string(y->markings[3].colour) + " of record 3");
+  y->markings = x->markings;
+  y->captions[0] = caption_copy("Only here");
+  EXPECT_EQ(mark_file_difference(*x, *y), "line 36");
+  FreeChart(a);
+  FreeChart(b);
 }
 
 // ---------------------------------------------------------------- start-up globals

@@ -670,6 +670,37 @@ TEST_F(FeatureTest, FeatureLinesAreReadAsTheirKindsSay) {
   EXPECT_EQ(chart_->list_pass_count, 3);
 }
 
+// A feature line whose place lies outside the body's longitudes and
+// latitudes, or whose size is not a number, is no feature: each of these
+// lies where the sphere's front is, and would otherwise be listed (and, when
+// picked, overflow the found object's fixed-point place).
+TEST_F(FeatureTest, FeaturesOutsideTheBodysLongitudesAndLatitudesAreSkipped) {
+  mars_chart(100.0);
+  PLANET_MAP_OPTIONS[kMars] = 15;
+  platform::RecordingContext probe;
+  draw(&probe, jd_);
+  const auto [lon, lat] = front();
+  const struct {
+    const char* line;
+    double lon, lat;
+    bool listed;
+  } cases[] = {
+      {"%.4f %.4f In Range\n", lon, lat, true},
+      {"%.4f %.4f Whole Turns Around\n", lon + 360.0 * 1000.0, lat, false},
+      {"%.4f %.4f Over The Pole\n", lon + 180.0, 180.0 - lat, false},
+      {"C nan %.4f %.4f No Size\n", lon, lat, false},
+      {"C 10 %.4f %.4f Sized\n", lon, lat, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    char text[256];
+    std::snprintf(text, sizeof text, c.line, c.lon, c.lat);
+    chart_->list_pass_count = 0;
+    const std::string list = listed(text);
+    EXPECT_EQ(chart_->list_pass_count, c.listed ? 1 : 0) << list;
+  }
+}
+
 // A crater whose size a damaged file gives as 1e35 km is not drawn (its
 // pixel radius does not fit an int); one of 120 km is.
 TEST_F(FeatureTest, ACraterTooLargeForAnyChartIsNotDrawn) {
