@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/chartparam.h"
+#include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/settings.h"
 #include "ephix/angles.h"
-#include "platform/paths.h"
 #include "platform/raster_context.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
@@ -78,9 +78,11 @@ CHART_BUTTON* ChartButtonTable = nullptr;
 int chart_button_count = 0;
 bool chart_buttons_loaded = false;
 
+// The working folder's own chart-button file, else the one of the data
+// folders: a fresh installation has buttons too.
 void load_chart_buttons() {
   chart_buttons_loaded = true;
-  std::FILE* file = platform::open_file(kChartButtonFile, "r");
+  std::FILE* file = open_data_file(kChartButtonFile, "r");
   if (!file) return;
   const std::vector<CHART_BUTTON> buttons = read_chart_buttons(file);
   std::fclose(file);

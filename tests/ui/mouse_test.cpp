@@ -269,6 +269,23 @@ TEST_F(MouseTest, ChartButtonsComeFromTheChartButtonFile) {
   EXPECT_EQ(LookupLegendButton(13, &left, nullptr, nullptr), -1);
 }
 
+// A fresh working folder has no chart-button file of its own: the data
+// folder's serves, and a left click on the legend's field size zooms in.
+TEST_F(MouseTest, OnAFreshInstallTheLegendsFieldSizeButtonZoomsIn) {
+  ASSERT_FALSE(platform::path_exists(work_file("legend.dat")));
+  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  constexpr int kFieldSizeItem = 41;
+  QPoint button(-1, -1);
+  for (int y = 0; y < view()->height() && button.x() < 0; y += 3)
+    for (int x = 0; x < view()->width() && button.x() < 0; x += 3)
+      if (GetLegendItemAt(chart(), x, y, nullptr) == kFieldSizeItem) button = QPoint(x, y);
+  ASSERT_GE(button.x(), 0) << "the legend shows the field size";
+  const double before = zoom();
+  drag(Qt::LeftButton, button, button);
+  ASSERT_TRUE(wait_until([&] { return zoom() != before; }, 5000));
+  EXPECT_NEAR(zoom(), before + 1.0, 1e-9);
+}
+
 TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
   struct CASE {
     int code;
