@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/datafile.h"
+#include "engine/device_colours.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/settings.h"
@@ -95,6 +96,7 @@ class ShellTest : public ::testing::Test {
   }
   void TearDown() override {
     app()->CloseDocument();
+    set_night_colours(0);
     set_message_box_hook({});
     set_data_dir_list("");
     reset_window_state();
