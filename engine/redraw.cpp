@@ -190,10 +190,14 @@ int redraw_chart(CHART_INFO* chart) {
                                   chart->follow_object == 0 && !chart->earth_map_mode;
   if (!chart->earth_map_mode && !bodies_over_ground) draw_moving_bodies(chart);
 
-  // The labels are drawn, then the ground over everything below the
-  // horizon, then what stands above the chart.
+  // The ground over everything below the horizon, then the labels: those of
+  // objects it hides are withdrawn, the others are drawn whole over it (a
+  // label is not cut at the horizon); then what stands above the chart.
+  if (drawing) {
+    withdraw_labels_below_horizon(chart);
+    cover_below_horizon(chart);
+  }
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
-  if (drawing) cover_below_horizon(chart);
   if (bodies_over_ground) {
     draw_moving_bodies(chart);
     place_label(dev, nullptr, 0, 0, -1, 0, 0);
