@@ -537,7 +537,7 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
     if (identify) {
       hit_test_epsilon += HIT_TEST_EPSILON_STEP;
       if (marking_hit_state.d2 >= 1) {
-        const double distance = std::sqrt(1.0 + 1.1 * marking_hit_state.d2) + hit_test_epsilon;
+        const double distance = line_hit_score(marking_hit_state.d2) + hit_test_epsilon;
         if (distance < chart->best_distance && distance > chart->lower_bound) {
           chart->best_distance = distance;
           chart->found.type = FOUND_MARKING;

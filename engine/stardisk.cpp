@@ -601,7 +601,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
   }
   if (best < 0) return;
   // A click right on a side (distance 0) is a hit like any other.
-  const double d = std::sqrt(1.0 + 1.1 * double(best));
+  const double d = line_hit_score(double(best));
   if (d < chart->best_distance && d > chart->lower_bound) {
     chart->best_distance = d;
     chart->found.number = kFoundNumberCcd;
@@ -621,7 +621,8 @@ void draw_centre_marks(CHART_INFO* chart) {
   if (chart->display_flags & MARKING_BORDER) {
     if (identify) {
       const FOUND_OBJECT& f = chart->found;
-      const double d = std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y});
+      const double d =
+          std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y}) + LINE_HIT_RANK;
       if (d < chart->best_distance && d > chart->lower_bound) {
         chart->best_distance = d;
         chart->found.number = kFoundNumberBorder;

@@ -17,6 +17,7 @@
 
 #include "engine/chart.h"
 #include "engine/drawscr.h"
+#include "engine/fastproj.h"
 #include "engine/gridlabels.h"
 #include "engine/interfac.h"
 #include "engine/landscape.h"
@@ -337,7 +338,7 @@ TEST_F(MarkingsTest, AnIdentifyPassFindsTheGridLineNearTheClick) {
   chart_->identify_pass = 0;
   EXPECT_EQ(chart_->found.type, FOUND_MARKING);
   EXPECT_EQ(chart_->found.number, 4) << "record 5 is the user interface's marking 4";
-  EXPECT_NEAR(chart_->best_distance, std::sqrt(1.0 + 1.1 * 9.0), 0.5);
+  EXPECT_NEAR(chart_->best_distance, std::sqrt(1.0 + 1.1 * 9.0) + LINE_HIT_RANK, 0.5) << "after every point object";
 }
 
 // ---------------------------------------------------------------- spacing

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/fastproj.h"
 #include "platform/recording_context.h"
 #include "tests/engine/mark_fixture.h"
 
@@ -621,7 +622,8 @@ TEST_F(CcdTest, TheIdentifyPassHitsTheNearestSide) {
   EXPECT_EQ(chart_->found.number, 11);
   EXPECT_EQ(chart_->found.type, 10016);
   EXPECT_EQ(chart_->found.hit_kind, -1);
-  EXPECT_NEAR(chart_->best_distance, std::sqrt(1 + 1.1 * 9), 1e-9);
+  // A line: after every point object.
+  EXPECT_NEAR(chart_->best_distance, std::sqrt(1 + 1.1 * 9) + LINE_HIT_RANK, 1e-9);
   EXPECT_EQ(chart_->found.found_x, 100);
   EXPECT_EQ(chart_->found.found_y, 200 - top);
   // A click on the side itself is a hit too.
@@ -631,10 +633,10 @@ TEST_F(CcdTest, TheIdentifyPassHitsTheNearestSide) {
   chart_->found.click_y = int16_t(200 - top);
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(chart_->found.number, 11);
-  EXPECT_DOUBLE_EQ(chart_->best_distance, 1.0);
+  EXPECT_DOUBLE_EQ(chart_->best_distance, 1.0 + LINE_HIT_RANK);
   // Nothing nearer than the lower bound, nothing beyond the best.
   chart_->found = FOUND_OBJECT{};
-  chart_->lower_bound = 1.0;
+  chart_->lower_bound = 1.0 + LINE_HIT_RANK;
   chart_->best_distance = 10000.0;
   chart_->found.click_x = 100;
   chart_->found.click_y = int16_t(200 - top);
@@ -663,7 +665,7 @@ TEST_F(StarTest, TheBorderIsDrawnOrHit) {
   EXPECT_EQ(chart_->found.type, 10016);
   EXPECT_EQ(chart_->found.found_x, -1);
   EXPECT_EQ(chart_->found.found_y, -1);
-  EXPECT_DOUBLE_EQ(chart_->best_distance, 7.0);
+  EXPECT_DOUBLE_EQ(chart_->best_distance, 7.0 + LINE_HIT_RANK) << "a line: after every point object";
   EXPECT_EQ(marked(dc, WHITE).size(), 4u * 199u);  // nothing drawn
 }
 

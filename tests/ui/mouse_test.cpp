@@ -18,6 +18,7 @@
 #include "engine/commands.h"
 #include "engine/datafile.h"
 #include "engine/interfac.h"
+#include "engine/layers.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
 #include "ephix/angles.h"
@@ -228,6 +229,34 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   EXPECT_NE(page.find("Betelgeuse"), std::string::npos) << page;
   EXPECT_EQ(HelpTopic, nullptr);
   EXPECT_FALSE(view()->busy());
+}
+
+// With the constellation figures shown, a line of Orion's figure passes
+// nearer the click than Betelgeuse's centre: the star still comes first,
+// and the stars around it before any line.
+TEST_F(MouseTest, ARightClickOnAStarOfTheFigureOffersTheStarBeforeTheFigure) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
+                                            7.407056 * angles::RADIANS_PER_DEGREE};
+  const QPointF at = screen_of(betelgeuse);
+  const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
+  std::vector<int> types;
+  std::string first;
+  set_dialog_script([&](const DIALOG_REQUEST& request) {
+    types.push_back(GetChartParam(chart(), PARAM_FOUND_TYPE));
+    if (types.size() == 1)
+      for (const std::string& line : request.lines) first += line + "\n";
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {types.size() < 6 ? 103 : 101};
+    return answer;
+  });
+  drag(Qt::RightButton, click, click);
+  ASSERT_EQ(types.size(), 6u);
+  EXPECT_EQ(types[0], FOUND_TYCHO_STAR);
+  EXPECT_NE(first.find("Betelgeuse"), std::string::npos) << first;
+  for (size_t k = 0; k < types.size(); ++k) EXPECT_NE(types[k], FOUND_OVERLAY_ELEMENT) << k;
 }
 
 TEST_F(MouseTest, TheNextObjectButtonWalksFurtherAwayEachTime) {
