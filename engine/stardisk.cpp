@@ -54,6 +54,12 @@ bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRIN
 
 uint32_t palette_entry(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
 
+// The colour a disc pixel of that index is shown in: on a day sky a light
+// colour turns dark, as set_pixel_index does (index 0 erases and stays).
+uint32_t shown_entry(const OUTPUT_DEVICE* dev, int index) {
+  return index == 0 ? palette_entry(index) : colour_on_sky(dev, palette_entry(index));
+}
+
 // ---------------------------------------------------------------- disc table
 
 struct DiscTable {
@@ -206,7 +212,7 @@ int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colour
         continue;
       }
       for (int k = 0; k < n; ++k) {
-        const uint32_t c = palette_entry(cell[k]);
+        const uint32_t c = shown_entry(dev, cell[k]);
         bgr[3 * k] = uint8_t(c >> 16);
         bgr[3 * k + 1] = uint8_t(c >> 8);
         bgr[3 * k + 2] = uint8_t(c);
@@ -448,7 +454,8 @@ void draw_star_ring(OUTPUT_DEVICE* dev, int x, int y, int32_t r2, int colour) {
 }
 
 void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colour) {
-  const uint32_t target = palette_entry(colour);
+  // Towards the colour the star has on this sky: a dark one by day.
+  const uint32_t target = colour_on_sky(dev, palette_entry(colour));
   const uint32_t bg = dev->background_colour;
   uint32_t mixed = 0;
   for (int shift = 0; shift <= 16; shift += 8) {

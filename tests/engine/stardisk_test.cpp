@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/background.h"
 #include "engine/fastproj.h"
 #include "platform/recording_context.h"
 #include "tests/engine/mark_fixture.h"
@@ -255,6 +256,45 @@ TEST_F(StarTest, FaintStarsBlendIntoOnePixelOnTrueColourScreens) {
   dev_.output_kind = 1;
   EXPECT_EQ(draw_star(&dev_, 30, 10, 0, STAR_WHITE), 0);
   EXPECT_EQ(dc.get_pixel(30, 10), TEST_PALETTE[15]);
+}
+
+// By day the sky is pale: white stars are drawn dark on it, whether their
+// discs are set pixel by pixel, filled, or blended into one pixel.  The
+// night sky keeps them white.
+TEST_F(StarTest, OnADaySkyStarsAreDrawnDark) {
+  constexpr Colour kDaylight = 0xFFFF80;  // the sky's colour with the Sun up
+  struct CASE {
+    const char* what;
+    int32_t size;  // star-size table entry
+    int code;
+  } cases[] = {
+      {"a disc set pixel by pixel", 20 * 768, STAR_WHITE},
+      {"a dithered disc", 20 * 768, 0x12},
+      {"a solid disc", 80 * 768, STAR_WHITE},
+      {"a blended faint star", 600, STAR_WHITE},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    RasterContext dc(60, 60, kDaylight);
+    attach(&dc);
+    dev_.true_colour = 1;
+    dev_.colour_mode = 4;  // the sky follows the Sun
+    dev_.background_colour = kDaylight;
+    use_sizes({c.size});
+    draw_star(&dev_, 30, 30, 0, c.code);
+    const PixelSet drawn = marked(dc, kDaylight);
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& [x, y] : drawn)
+      EXPECT_GE(contrast_ratio(dc.get_pixel(x, y), kDaylight), c.size < 768 ? 1.5 : READABLE_CONTRAST)
+          << x << "," << y << " " << std::hex << dc.get_pixel(x, y);
+  }
+  // At night the same star is white.
+  RasterContext night(60, 60, BLACK);
+  attach(&night);
+  dev_.background_colour = BLACK;
+  use_sizes({20 * 768});
+  draw_star(&dev_, 30, 30, 0, STAR_WHITE);
+  EXPECT_EQ(night.get_pixel(30, 30), TEST_PALETTE[15]);
 }
 
 TEST_F(StarTest, BlendingGoesBothWaysAndClearsTheNeighboursInOutlineMode) {
