@@ -114,6 +114,10 @@ double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]);
 // Sets the zoom level (relative != 0: adds it to the current one), kept
 // within 1..20.  0 changed, -1 unchanged or a bad handle.
 int SetZoomLevel(int h, double level, int relative);
+// Sets the zoom level as SetZoomLevel and moves the centre so that the sky
+// under the screen point (y downward) stays under it (on the sky charts;
+// the Earth map only zooms).  0 changed, -1 unchanged or a bad handle.
+int ZoomAboutPoint(int h, double level, const double screen[2]);
 
 // The legend panel drawn into rect (left, top, right, bottom; null: the
 // whole chart) for position (RA/dec; null: the chart centre) at zoom level

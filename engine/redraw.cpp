@@ -57,6 +57,8 @@ void set_erasable_drawing(OUTPUT_DEVICE* dev, int on) {
 // the conversions and of the mark file's numbers.
 constexpr double kPoleNearness = 1e-4;
 
+}  // namespace
+
 // The orientation of the chart: the position angle of the pole of the
 // frame that the zenith mode puts up, plus the user's rotation.
 double chart_rotation(const CHART_INFO* chart) {
@@ -76,6 +78,15 @@ double chart_rotation(const CHART_INFO* chart) {
   }
   return rotation + chart->inversion_angle;
 }
+
+void orient_to_centre(CHART_INFO* chart) {
+  PROJECTION_INFO& proj = chart->projection;
+  proj.orientation = std::cos(proj.centre_dec);
+  if (chart->inversion & 2) proj.orientation = -proj.orientation;
+  proj.rotation = chart_rotation(chart);
+}
+
+namespace {
 
 // Steps of a drawing pass before the layers: star sizes, line widths, the
 // real-time date, labels, palette, background.
@@ -117,10 +128,9 @@ void orient_projection(CHART_INFO* chart) {
   chart->drawn_centre = {proj.centre_ra, proj.centre_dec};
   chart->drawn_dates = {chart->jd, chart->jd};
 
-  double rotation = chart_rotation(chart);
   trace_text("Calc. aspect\n");
-  proj.orientation = std::cos(proj.centre_dec);
-  if (chart->inversion & 2) proj.orientation = -proj.orientation;
+  orient_to_centre(chart);
+  double rotation = proj.rotation;
   if (!chart->view_value) chart->zoom_step = static_cast<int32_t>(std::trunc(chart->zoom_level + 0.5));
 
   proj.linear_scale = 0.0;

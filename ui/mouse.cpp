@@ -1,6 +1,7 @@
 #include "ui/mouse.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QRect>
 
 #include <algorithm>
@@ -502,6 +503,25 @@ void CZorva7View::mouseReleaseEvent(QMouseEvent* event) {
 void CZorva7View::mouseMoveEvent(QMouseEvent* event) {
   mouse_shift_ = (event->modifiers() & Qt::ShiftModifier) != 0;
   OnMouseMove(event->position().toPoint());
+  event->accept();
+}
+
+void CZorva7View::OnMouseWheel(int notches, const QPoint& point) {
+  if (notches == 0 || pressed_buttons_) return;
+  const int h = chart();
+  const double level = GetChartParamDouble(h, PARAM_ZOOM_LEVEL) + notches;
+  const double at[2] = {static_cast<double>(point.x()), static_cast<double>(point.y())};
+  if (ZoomAboutPoint(h, std::clamp(level, kLowestZoom, kHighestZoom), at) == 0) Invalidate();
+}
+
+void CZorva7View::wheelEvent(QWheelEvent* event) {
+  // One notch is 120 eighths of a degree; a touchpad sends smaller turns,
+  // which add up to notches.
+  constexpr int kNotch = 120;
+  wheel_delta_ += event->angleDelta().y();
+  const int notches = wheel_delta_ / kNotch;
+  wheel_delta_ -= notches * kNotch;
+  OnMouseWheel(notches, event->position().toPoint());
   event->accept();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -174,6 +175,50 @@ TEST_F(MouseTest, ClicksRecentreAndZoomOutAsTheirButtonsSay) {
   }
 }
 
+// The wheel zooms one level a notch, in when turned away from the user and
+// out when turned back, about the pointer: the sky under it stays under it.
+// Smaller turns (a touchpad's) add up to notches.
+TEST_F(MouseTest, TheWheelZoomsAboutThePointer) {
+  auto turn = [&](QPoint at, int delta) {
+    QWheelEvent event(QPointF(at), QPointF(view()->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view(), &event);
+  };
+  struct CASE {
+    const char* what;
+    double level_before;
+    QPoint offset;  // of the pointer from the view's centre
+    std::vector<int> deltas;
+    double level_after;
+    int zenith_mode = 0;
+  } cases[] = {
+      {"one notch in", 4.0, {150, -90}, {120}, 5.0},
+      {"one notch out", 4.0, {-200, 60}, {-120}, 3.0},
+      {"two notches in at once", 6.0, {80, 80}, {240}, 8.0},
+      {"a touchpad's quarter notches", 4.0, {-120, -100}, {30, 30, 30, 30}, 5.0},
+      {"the whole sky is the widest field", 1.0, {100, 50}, {-120}, 1.0},
+      {"out on a chart that keeps the zenith up", 3.0, {-250, -150}, {-120}, 2.0, 1},
+      {"in from the whole sky, zenith up", 1.0, {200, 120}, {120}, 2.0, 1},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetChartParam(chart(), PARAM_ZENITH_MODE, c.zenith_mode);
+    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, c.level_before);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    const QPoint pointer = view_centre() + c.offset;
+    const auto under = sky_at(pointer);
+    for (int delta : c.deltas) turn(pointer, delta);
+    EXPECT_NEAR(zoom(), c.level_after, 1e-9);
+    if (c.level_after != c.level_before) {
+      ASSERT_TRUE(wait_for_drawing());
+    }
+    const QPointF now = screen_of(under);
+    EXPECT_NEAR(now.x(), pointer.x(), 1.0);
+    EXPECT_NEAR(now.y(), pointer.y(), 1.0);
+  }
+}
+
 TEST_F(MouseTest, AShiftedBoxZoomsOutByTheBoxsRatio) {
   const QPoint down = view_centre();
   drag(Qt::LeftButton, down, down + QPoint(view()->width() / 8, 5), Qt::ShiftModifier);
@@ -245,8 +290,9 @@ TEST_F(MouseTest, ARightClickOnAStarOfTheFigureOffersTheStarBeforeTheFigure) {
   std::string first;
   set_dialog_script([&](const DIALOG_REQUEST& request) {
     types.push_back(GetChartParam(chart(), PARAM_FOUND_TYPE));
-    if (types.size() == 1)
+    if (types.size() == 1) {
       for (const std::string& line : request.lines) first += line + "\n";
+    }
     DIALOG_ANSWER answer;
     answer.ok = true;
     answer.pressed = {types.size() < 6 ? 103 : 101};
