@@ -503,6 +503,25 @@ int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase) {
   });
 }
 
+int DrawPickMark(int h, platform::DrawContext* dc, const double radec[2]) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !radec) return -1;
+    double xy[2];
+    if (project_point(&chart->projection, xy, radec) != 0) return -1;
+    const double x = xy[0], y = chart->height - xy[1];
+    if (!(x >= 0.0 && x < chart->width && y >= 0.0 && y < chart->height)) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    {
+      ColourFrame colours(dev);
+      draw_pick_mark(chart, static_cast<int>(x), static_cast<int>(y));
+    }
+    dev->dc = nullptr;
+    return 0;
+  });
+}
+
 int WritePostScript(int h, const char* file, int landscape) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);

@@ -133,6 +133,11 @@ int AnimateChart(int h, platform::DrawContext* dc);
 // pick mark at the found object again, which takes it away.  0 (also for a
 // bad handle, which draws nothing).
 int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase);
+// Draws the pick mark (XOR; a second call takes it away) where the sky
+// position radec (as the chart stores positions) stands on the chart.  0;
+// -1 when it is off the chart or behind the limb (nothing drawn), or for a
+// bad handle.
+int DrawPickMark(int h, platform::DrawContext* dc, const double radec[2]);
 // The chart as one PostScript page into file, turned to landscape when
 // landscape is set.  0, or -1 when the file cannot be written; 0 for a bad
 // handle.

@@ -475,20 +475,47 @@ void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colou
 
 // ---------------------------------------------------------------- marks
 
-void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
-  OUTPUT_DEVICE* dev = chart->device;
-  if (!dev) return;
-  const char* text = get_setting(y == -2 ? "PICK_SYMBOL" : "XHAIR_SYMBOL");
-  if (!text || !*text) text = CROSS_MARK_SYMBOL;
+namespace {
 
+// The full size of a cursor mark in pixels.
+constexpr double kMarkPixels = 32.0;
+
+// The symbol of a setting (the cross mark when it is empty), drawn in XOR
+// in the cursor colour, unless printing.
+void draw_mark_symbol(CHART_INFO* chart, const char* setting, int x, int y) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const char* text = get_setting(setting);
+  if (!text || !*text) text = CROSS_MARK_SYMBOL;
   int colour = chart->element_colours[ELEMENT_CURSOR];
   const bool xor_drawing = !printing(dev);
   if (xor_drawing) {
     set_xor_mode(dev, 1);
     if (dev->colour_mode & 1) colour = 0;
+    // XOR with black changes nothing: a cursor colour of black (the
+    // shipped chart's) marks in the foreground colour instead.
+    if (palette_entry(colour) == 0) colour = dev->foreground_index;
   }
   set_colour(dev, colour);
+  // A mark's units are pixels (its built-in cross reaches 32 from the
+  // centre): its size is 32 pixels at the least, also where the chart's
+  // line width, from which fixed-size symbols take theirs, is 0.
+  const double scale = std::fabs(chart->projection.scale);
+  const double size = scale > 0.0 && std::isfinite(scale) ? (kMarkPixels + 0.5) / scale : 0.0;
+  draw_symbol(chart, text, x, y, size, size);
+  if (xor_drawing) set_xor_mode(dev, 0);
+}
 
+}  // namespace
+
+void draw_pick_mark(CHART_INFO* chart, int x, int y) {
+  if (chart->device) draw_mark_symbol(chart, "PICK_SYMBOL", x, y);
+}
+
+void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (!dev) return;
+
+  const char* setting = y == -2 ? "PICK_SYMBOL" : "XHAIR_SYMBOL";
   if (x == -1 && y == -1) {
     x = chart->width / 2;
     y = chart->height / 2;
@@ -496,8 +523,7 @@ void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
     x = chart->found.found_x;
     y = chart->height - chart->found.found_y;
   }
-  draw_symbol(chart, text, x, y, 0.0, 0.0);
-  if (xor_drawing) set_xor_mode(dev, 0);
+  draw_mark_symbol(chart, setting, x, y);
 }
 
 int clip_segment(double seg[4], double width, double height) {

@@ -70,6 +70,9 @@ constexpr int kSatelliteNotPlaced = 2521;   // texts: 2521
 constexpr int kNotAVariableName = 836;      // texts: 836
 constexpr int kUnknownConstellation = 837;  // texts: 837
 constexpr int kVariableNotFound = 838;      // texts: 838
+// The field a found object is shown in, at the widest: level 6, some six
+// degrees.
+constexpr double kFoundObjectZoom = 6.0;
 // The search codes of comets and asteroids, and of variable stars.
 constexpr int kMinorBodyCatalogue = 0x1007;
 constexpr int kVariableStarCatalogue = 0x100A;
@@ -406,6 +409,8 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
 
 void CZorva7View::identify(const double sky[2]) {
   const int h = chart();
+  // The object picked now takes the place of the one found by name.
+  clear_found_mark();
   bool changed = false;
   int chosen = 0;
   bool first = true;
@@ -544,5 +549,11 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
     return 0;
   }
   DISPATCH.set_chart_centre(h, position, 1);
+  // The field narrows to one in which the object can be told from its
+  // neighbours, and the object gets the pick mark at each drawing until
+  // another is picked.
+  if (DISPATCH.get_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom)
+    DISPATCH.set_zoom_level(h, kFoundObjectZoom, 0);
+  found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
   return 1;
 }

@@ -227,6 +227,9 @@ class CZorva7View final : public QWidget {
 
   void run_drawing_pass();
   void fit_image_to_view();
+  // Takes the pick mark of the object found by name or number off the
+  // chart and forgets it.
+  void clear_found_mark();
 
   CZorva7Doc* document_;
   QImage image_;
@@ -248,6 +251,9 @@ class CZorva7View final : public QWidget {
   bool mouse_shift_ = false;  // Shift held at the last mouse event
   int wheel_delta_ = 0;       // wheel turns short of a whole notch (eighths of a degree)
   int scope_menu_bits_ = 0;   // telescope items on the menu bar
+  // The object found by name or number, marked at each drawing.
+  bool found_mark_ = false;
+  double found_place_[2] = {0.0, 0.0};  // as the chart stores positions
 
   // Hover-hint state between ticks: the cursor (screen coordinates), the
   // menu-bar item and the chart button of the last hint, and its text.

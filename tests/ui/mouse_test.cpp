@@ -24,6 +24,7 @@
 #include "engine/settings.h"
 #include "ephix/angles.h"
 #include "platform/paths.h"
+#include "platform/raster_context.h"
 #include "platform/workdir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"
@@ -400,6 +401,87 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
     }
   }
   DISPATCH = ENGINE_DISPATCH_SERVICES;
+}
+
+// Go to > Find by name on the whole sky: the chart centres on the object,
+// the field narrows to level 6 (a wider one is kept when the user is in
+// closer already), and the object has the pick mark, a cross about it,
+// at every drawing until the next right click picks another object.
+TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  double expected[2] = {};
+  ASSERT_EQ(GetObjectPosition(chart(), -1, "Betelgeuse", expected), 0);
+  set_dialog_script([](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.text = "Betelgeuse";
+    return answer;
+  });
+  // The pixels of the mark: where the chart differs from itself with the
+  // mark drawn once more (XOR), which takes it away.
+  auto mark_pixels = [&] {
+    QImage without = view()->image().copy();
+    double stored[2];
+    GetChartCentre(chart(), stored, 0);
+    {
+      platform::RasterContext dc(&without);
+      DrawPickMark(chart(), &dc, stored);
+    }
+    std::vector<QPoint> out;
+    for (int y = 0; y < without.height(); ++y)
+      for (int x = 0; x < without.width(); ++x)
+        if (without.pixel(x, y) != view()->image().pixel(x, y)) out.push_back({x, y});
+    return out;
+  };
+
+  for (const double before : {1.0, 9.0}) {
+    SCOPED_TRACE(before);
+    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, before);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_NEAR(zoom(), std::max(before, 6.0), 1e-9);
+    double centre[2];
+    GetChartCentre(chart(), centre, 1);
+    EXPECT_NEAR(centre[0], expected[0], 1e-6);
+    EXPECT_NEAR(centre[1], expected[1], 1e-6);
+    ASSERT_TRUE(wait_for_drawing());
+    const std::vector<QPoint> mark = mark_pixels();
+    EXPECT_GT(mark.size(), 60u) << "the four arms of the cross";
+    const QPoint c = view_centre();
+    for (const QPoint& p : mark) {
+      const QPoint d = p - c;
+      EXPECT_TRUE((std::abs(d.y()) <= 1 && std::abs(d.x()) <= 33) || (std::abs(d.x()) <= 1 && std::abs(d.y()) <= 33))
+          << d.x() << "," << d.y();
+    }
+    // Drawn again, the chart keeps the mark.
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    EXPECT_EQ(mark_pixels().size(), mark.size());
+  }
+
+  // A right click picks another object: the mark goes.
+  set_dialog_script([](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {101};
+    return answer;
+  });
+  const QPoint elsewhere = view_centre() + QPoint(120, 80);
+  drag(Qt::RightButton, elsewhere, elsewhere);
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+  QImage drawn = view()->image().copy();
+  double stored[2];
+  GetChartCentre(chart(), stored, 0);
+  {
+    platform::RasterContext dc(&drawn);
+    DrawPickMark(chart(), &dc, stored);
+  }
+  const QPoint arm = view_centre() + QPoint(20, 0);
+  EXPECT_NE(drawn.pixel(arm), view()->image().pixel(arm)) << "no mark left to take away";
 }
 
 // The command strings of links are run by the chart engine's command-string
