@@ -32,10 +32,14 @@ namespace {
 // small to draw to scale.
 constexpr int kSmallSunRadius = 6;
 constexpr int kSmallMoonRadius = 6;
-// The Sun's disc on a screen, and the two sides of the Moon's.
+// The Sun's disc on a screen in colour.
 constexpr int32_t kSunYellow = 0x0000C8FF;  // RGB(255, 200, 0)
-constexpr int32_t kMoonLit = 0xFFFFFF;
-constexpr int32_t kMoonDark = 0x555555;
+// The palette colours of the Moon's lit and dark sides (white and dark grey
+// on a screen; as the colour scheme makes them, by night greys).
+constexpr int kMoonLit = 15;
+constexpr int kMoonDark = 13;
+// The device's colour-mode bit of night vision, whose palette is greys.
+constexpr int kNightVision = 2;
 }  // namespace
 
 namespace {
@@ -292,12 +296,14 @@ void draw_small_phase_disc(CHART_INFO* chart, BODY_RECORD* table, int body, int 
   if (!sunward_on_chart(chart, table, body, &ux, &uy)) c = 1.0;  // no direction: the whole disc lit
   const bool paper = on_paper(dev);
   // Lit: light on a screen; ink on paper (which PostScript gives for any
-  // colour but black, and a printer for black).
-  const int32_t lit = paper && !dev->ps_file ? 0 : kMoonLit;
+  // colour but black, and a printer for black).  The palette's colours as
+  // they are: a pale sky leaves the Moon pale, its ring shows it.
+  const int32_t lit = paper && !dev->ps_file ? 0 : int32_t(DISPLAY_PALETTE[kMoonLit] & 0xFFFFFF);
+  const int32_t unlit = int32_t(DISPLAY_PALETTE[kMoonDark] & 0xFFFFFF);
   for (int pass = 0; pass < 2; ++pass) {
     const bool want_lit = pass == 1;
     if (!want_lit && paper) continue;
-    select_pen(dev, want_lit ? lit : kMoonDark);
+    select_pen(dev, want_lit ? lit : unlit);
     for (int dy = -R; dy <= R; ++dy) {
       int run = INT32_MIN;
       for (int dx = -R; dx <= R + 1; ++dx) {
@@ -349,8 +355,8 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     if (r <= min_size) {
       // Too small to be drawn to scale: a yellow disc in its circle, so
       // that the Sun stands out on a wide chart and on a day sky (on paper
-      // the disc is in the planet colour).
-      if (!on_paper(dev)) select_pen(dev, kSunYellow);
+      // and in night vision the disc is in the planet colour).
+      if (!on_paper(dev) && !(dev->colour_mode & kNightVision)) select_pen(dev, kSunYellow);
       fill_disc(dev, x, y, kSmallSunRadius * kSmallSunRadius);
       set_colour(dev, planet_colour(chart));
       draw_circle(dev, x, y, kSmallSunRadius + 1);

@@ -187,6 +187,13 @@ TEST_F(PlanetDrawingTest, TheSunOnAWideChartIsAFilledYellowDisc) {
     }
   EXPECT_GT(inside, 70);
   EXPECT_GT(ring, 20) << "its ring";
+
+  // Night vision keeps to its palette: the disc is in the planet colour.
+  chart_->device->colour_mode |= 2;
+  RasterContext night(chart_->width, chart_->height, 0x000000);
+  draw(&night, jd);
+  chart_->device->colour_mode &= ~2;
+  EXPECT_EQ(night.get_pixel(int(sun.disc_x), int(sun.disc_y)), kPlanet);
 }
 
 // At the whole-sky level the Moon is some two pixels across: it is drawn as
@@ -221,7 +228,7 @@ TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
           lx += dx;
           ly += dy;
         }
-        dark += p == 0x555555;
+        dark += p == kDark;
       }
     const int disc = lit + dark;
     EXPECT_GT(disc, 100) << "a disc of radius 6";
