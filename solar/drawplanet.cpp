@@ -255,6 +255,15 @@ namespace {
 
 bool on_paper(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER || dev->ps_file; }
 
+// The radius of the Sun's or the Moon's disc where it is too small to draw
+// to scale: `pixels` on a screen, and as large beside the chart's text on
+// a printer, whose pixels are many times smaller (three eighths of the
+// text's height on a screen).
+int small_disc_radius(const OUTPUT_DEVICE* dev, int pixels) {
+  if (dev->output_kind != OUTPUT_PRINTER || dev->ps_file) return pixels;
+  return std::max(pixels, pixels * dev->char_text_height / 16);
+}
+
 // The direction on the chart (x right, y down, unit length) from a body's
 // disc towards the Sun; false when it cannot be had.
 bool sunward_on_chart(const CHART_INFO* chart, const BODY_RECORD* table, int body, double* ux, double* uy) {
@@ -357,9 +366,10 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
       // that the Sun stands out on a wide chart and on a day sky (on paper
       // and in night vision the disc is in the planet colour).
       if (!on_paper(dev) && !(dev->colour_mode & kNightVision)) select_pen(dev, kSunYellow);
-      fill_disc(dev, x, y, kSmallSunRadius * kSmallSunRadius);
+      const int radius = small_disc_radius(dev, kSmallSunRadius);
+      fill_disc(dev, x, y, radius * radius);
       set_colour(dev, planet_colour(chart));
-      draw_circle(dev, x, y, kSmallSunRadius + 1);
+      draw_circle(dev, x, y, radius + 1);
     } else if (hidden) {
       draw_corona(dev, x, y, r);
     } else {
@@ -370,13 +380,14 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     return;
   }
   if (hidden) return;
-  if (body == BODY_MOON && r < kSmallMoonRadius && !star_disc) {
+  const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
+  if (body == BODY_MOON && r < moon_radius && !star_disc) {
     // The Moon of a wide chart: a small disc with its phase, not a sign.
-    drop_labels_near(x, y, kSmallMoonRadius + 1);
-    draw_small_phase_disc(chart, table, body, x, y, kSmallMoonRadius, in_shadow ? 2 : planet_colour(chart));
+    drop_labels_near(x, y, moon_radius + 1);
+    draw_small_phase_disc(chart, table, body, x, y, moon_radius, in_shadow ? 2 : planet_colour(chart));
     if ((chart->planet_flags & 2) && (chart->class_display.mode_words[CLASS_PLANETS] & 4))
       if (const char* name = get_solar_body_name(body))
-        place_label_colour(dev, name, x, y, planet_colour(chart), kSmallMoonRadius + 2, kSmallMoonRadius + 2);
+        place_label_colour(dev, name, x, y, planet_colour(chart), moon_radius + 2, moon_radius + 2);
     return;
   }
   drop_labels_near(x, y, r);

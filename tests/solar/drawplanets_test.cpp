@@ -243,6 +243,29 @@ TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
       save(dc, "moon_wide_full.png");
     }
   }
+
+  // On a printer, whose pixels are many times smaller, the disc is as large
+  // beside the chart's text (here ten times a screen's) and drawn in ink.
+  centre_on(BODY_MOON, cases[1].jd, 2700.0, 3200, 3200);
+  chart_->device->output_kind = OUTPUT_PRINTER;
+  chart_->device->char_text_height = 160;
+  platform::RecordingContext printed;
+  draw(&printed, cases[1].jd);
+  chart_->device->output_kind = OUTPUT_SCREEN;
+  const BODY_RECORD& moon = body_table[BODY_MOON];
+  int lo = INT32_MAX, hi = INT32_MIN;
+  for (const std::string& call : printed.calls()) {
+    int x = 0, y = 0;
+    const bool point = std::sscanf(call.c_str(), "line_to %d %d", &x, &y) == 2 ||
+                       std::sscanf(call.c_str(), "move_to %d %d", &x, &y) == 2;
+    // The runs of the disc's rows (the ring and other bodies aside).
+    if (point && std::abs(y - moon.disc_y) < 40 && std::abs(x - moon.disc_x) < 200) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  }
+  EXPECT_GE(hi - lo, 2 * 60) << "a disc of radius 60";
+  EXPECT_LE(hi - lo, 2 * 62 + 2);
 }
 
 TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
