@@ -57,6 +57,25 @@ int note_pass_state(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC
 
 class RedrawTest : public LayerChartTest {
  protected:
+  // An observer at latitude 48 degrees on the Earth, looking south at the
+  // horizon, the ground filled in that colour.
+  void look_south_over_the_ground(uint32_t ground) {
+    chart_->jd = 2451545.3;
+    chart_->home_body = 3;
+    chart_->geocentric = 0;
+    chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
+    chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
+    chart_->site_height = 0.0;
+    const double south[2] = {angles::PI, 0.0};
+    double centre[2];
+    convert_frame(chart_, centre, south, -FRAME_HORIZON);
+    set_up_field(centre[0], centre[1]);
+    chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
+                                         MARKING_STYLE_NONE, 0,         15};
+    chart_->horizon_flags = HORIZON_GROUND;
+    chart_->ground_colour = ground;
+  }
+
   void SetUp() override {
     LayerChartTest::SetUp();
     pass_state = {};
@@ -411,20 +430,7 @@ int animate_xor_planet(CHART_INFO* chart, double) {
 
 TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   constexpr uint32_t kSky = 0x400000, kGround = 0x205030;
-  chart_->jd = 2451545.3;
-  chart_->home_body = 3;
-  chart_->geocentric = 0;
-  chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
-  chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
-  chart_->site_height = 0.0;
-  const double south[2] = {angles::PI, 0.0};
-  double centre[2];
-  convert_frame(chart_, centre, south, -FRAME_HORIZON);
-  set_up_field(centre[0], centre[1]);
-  chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
-                                       MARKING_STYLE_NONE, 0,         15};
-  chart_->horizon_flags = HORIZON_GROUND;
-  chart_->ground_colour = kGround;
+  look_south_over_the_ground(kGround);
   chart_->class_display.mode_words[CLASS_PLANETS] |= 1;
   chart_->anim_flags = ANIMATION_ON;
   chart_->time_step = 0.01;
@@ -474,20 +480,7 @@ int label_stars_at_the_horizon(CHART_INFO* chart, const PACKED_RA_DEC*, const PA
 TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHides) {
   constexpr uint32_t kGround = 0x205030;
   constexpr double kDeg = angles::RADIANS_PER_DEGREE;
-  chart_->jd = 2451545.3;
-  chart_->home_body = 3;
-  chart_->geocentric = 0;
-  chart_->site_latitude = 48.0 * kDeg;
-  chart_->site_longitude = 11.0 * kDeg;
-  chart_->site_height = 0.0;
-  const double south[2] = {angles::PI, 0.0};
-  double centre[2];
-  convert_frame(chart_, centre, south, -FRAME_HORIZON);
-  set_up_field(centre[0], centre[1]);
-  chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
-                                       MARKING_STYLE_NONE, 0,         15};
-  chart_->horizon_flags = HORIZON_GROUND;
-  chart_->ground_colour = kGround;
+  look_south_over_the_ground(kGround);
   CHART_LAYERS.draw_tycho_level = label_stars_at_the_horizon;
   // A degree is about ten pixels here; the horizon lies half a degree below
   // the true one.

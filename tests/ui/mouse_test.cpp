@@ -36,6 +36,10 @@ namespace {
 
 using shell_testing::ShellTest;
 
+// Betelgeuse at J2000, as the chart stores positions.
+const std::array<double, 2> kBetelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
+                                           7.407056 * angles::RADIANS_PER_DEGREE};
+
 class MouseTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -283,9 +287,7 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
 TEST_F(MouseTest, ARightClickOnAStarOfTheFigureOffersTheStarBeforeTheFigure) {
   ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
       << "the sample data set is missing: build the sample_data target";
-  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
-                                            7.407056 * angles::RADIANS_PER_DEGREE};
-  const QPointF at = screen_of(betelgeuse);
+  const QPointF at = screen_of(kBetelgeuse);
   const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
   std::vector<int> types;
   std::string first;
@@ -309,9 +311,7 @@ TEST_F(MouseTest, ARightClickOnAStarOfTheFigureOffersTheStarBeforeTheFigure) {
 TEST_F(MouseTest, TheNextObjectButtonWalksFurtherAwayEachTime) {
   ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
       << "the sample data set is missing: build the sample_data target";
-  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
-                                            7.407056 * angles::RADIANS_PER_DEGREE};
-  const QPointF at = screen_of(betelgeuse);
+  const QPointF at = screen_of(kBetelgeuse);
   const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
   std::vector<std::string> found;
   const QImage before = view()->image().copy();
@@ -487,9 +487,7 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
 // The command strings of links are run by the chart engine's command-string
 // reader, which this build does not have yet.
 TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
-  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
-                                            7.407056 * angles::RADIANS_PER_DEGREE};
-  const QPointF at = screen_of(betelgeuse);
+  const QPointF at = screen_of(kBetelgeuse);
   const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
   set_dialog_script([&](const DIALOG_REQUEST&) {
     DIALOG_ANSWER answer;
@@ -513,7 +511,7 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
   drag(Qt::RightButton, click, click);
   ASSERT_FALSE(clicked.empty());
   ASSERT_TRUE(wait_for_drawing()) << "the chart is drawn again";
-  const QPointF now = screen_of(betelgeuse);
+  const QPointF now = screen_of(kBetelgeuse);
   EXPECT_NEAR(now.x(), view()->width() / 2.0, 1.5) << "centred on the star";
   EXPECT_NEAR(now.y(), view()->height() / 2.0, 1.5);
 }
