@@ -382,7 +382,7 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
   hit_test_epsilon += HIT_TEST_EPSILON_STEP;
 
   if (identify && nearest.kept) {
-    const double d = std::sqrt(1.0 + 1.1 * nearest.dist2) + hit_test_epsilon;
+    const double d = line_hit_score(nearest.dist2) + hit_test_epsilon;
     if (d > chart->lower_bound && d < chart->best_distance) {
       chart->best_distance = d;
       FOUND_OBJECT& found = chart->found;

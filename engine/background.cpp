@@ -68,7 +68,19 @@ uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour) {
   if (!dev || !(dev->colour_mode & kModeSky) || dev->xor_mode || dev->colour_count <= 2 || dev->ps_file ||
       dev->background_colour == 0)
     return colour;
-  return readable_colour(colour, dev->background_colour);
+  // Star discs ask pixel by pixel, nearly always for the same few colours.
+  struct LAST {
+    bool used;
+    uint32_t colour, background, shown;
+  };
+  static LAST last[4] = {};
+  static int next = 0;
+  for (const LAST& l : last)
+    if (l.used && l.colour == colour && l.background == dev->background_colour) return l.shown;
+  const uint32_t shown = readable_colour(colour, dev->background_colour);
+  last[next] = {true, colour, dev->background_colour, shown};
+  next = (next + 1) % 4;
+  return shown;
 }
 
 uint32_t sky_background_colour(double s) {

@@ -143,7 +143,10 @@ void set_pixel_rgb(OUTPUT_DEVICE* dev, int x, int y, uint32_t colorref) {
 }
 
 void set_pixel_index(OUTPUT_DEVICE* dev, int x, int y, int index) {
-  if (DrawContext* dc = context_of(dev)) dc->set_pixel(x, y, palette_colour(index));
+  // Star discs are set pixel by pixel: on a day sky their white turns dark,
+  // as the pens and texts do (index 0, the erasing colour, stays).
+  if (DrawContext* dc = context_of(dev))
+    dc->set_pixel(x, y, index == 0 ? palette_colour(index) : colour_on_sky(dev, palette_colour(index)));
 }
 
 void draw_index_row(OUTPUT_DEVICE* dev, int x, int y, int n, uint8_t* indexes) {

@@ -294,6 +294,8 @@ int hit_test_point(CHART_INFO* chart, int x, int y) {
   return 1;
 }
 
+double line_hit_score(double d2) { return std::sqrt(1.0 + 1.1 * d2) + LINE_HIT_RANK; }
+
 int hit_test_segment(CHART_INFO* chart, int x1, int y1, int x2, int y2) {
   FOUND_OBJECT& found = chart->found;
   const int click_row = chart->height - found.click_y;

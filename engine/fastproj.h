@@ -55,6 +55,19 @@ extern double hit_test_epsilon;
 // What each hit test adds to it.
 constexpr double HIT_TEST_EPSILON_STEP = 1e-5;
 
+// The lines that stand over the sky (constellation figures and boundaries,
+// grids, CCD frames, the chart border) come after every point object in the
+// pick order: a click on a star that a figure line passes through finds the
+// star, and the line only after the points.  Their score is the pixel
+// distance from the click plus this, more than any distance on a screen.
+// (The user's own overlay elements and the coasts of the Earth map compete
+// by distance alone, through hit_test_segment.)
+constexpr double LINE_HIT_RANK = 4096.0;
+
+// The score of a line whose nearest point lies d2 (squared pixels) from the
+// click, before the tie-break: sqrt(1 + 1.1 d2) + LINE_HIT_RANK.
+double line_hit_score(double d2);
+
 // 1 when the point drawn at screen pixel (x, y) (rows from the top) is
 // strictly between the chart's lower bound and its best distance from the
 // click: it becomes the best, and found_x, found_y (y from the bottom) and

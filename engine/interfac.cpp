@@ -375,6 +375,38 @@ int SetZoomLevel(int h, double level, int relative) {
   return set_zoom(chart, level, relative);
 }
 
+int ZoomAboutPoint(int h, double level, const double screen[2]) {
+  CHART_INFO* chart = chart_of(h);
+  if (!chart || !std::isfinite(level) || !screen) return -1;
+  PROJECTION_INFO& proj = chart->projection;
+  init_projection(&proj);
+  const double xy[2] = {screen[0], chart->height - screen[1]};
+  double sky[2];
+  const bool on_sky = unproject_point(&proj, sky, xy) == 0;
+  const int changed = set_zoom(chart, level, 0);
+  if (changed != 0 || !on_sky || chart->earth_map_mode) {
+    init_projection(&proj);
+    return changed;
+  }
+  // The centre moves until the point of the sky lies under the screen point
+  // again; the chart turns with its centre as a drawing pass turns it.
+  for (int step = 0; step < 8; ++step) {
+    orient_to_centre(chart);
+    init_projection(&proj);
+    double at[2];
+    if (project_point(&proj, at, sky) != 0) break;
+    const double dx = at[0] - xy[0], dy = at[1] - xy[1];
+    if (std::hypot(dx, dy) < 0.1) break;
+    const double moved[2] = {proj.centre_x + dx, proj.centre_y + dy};
+    double centre[2];
+    if (unproject_point(&proj, centre, moved) != 0) break;
+    set_centre(chart, centre);
+  }
+  orient_to_centre(chart);
+  init_projection(&proj);
+  return 0;
+}
+
 int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
@@ -467,6 +499,25 @@ int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase) {
     if (!erase) chart->display_flags ^= MARKING_CROSS_HAIR;
     ColourFrame colours(dev);
     draw_cursor_symbol(chart, -1, erase ? -2 : -1);
+    return 0;
+  });
+}
+
+int DrawPickMark(int h, platform::DrawContext* dc, const double radec[2]) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !radec) return -1;
+    double xy[2];
+    if (project_point(&chart->projection, xy, radec) != 0) return -1;
+    const double x = xy[0], y = chart->height - xy[1];
+    if (!(x >= 0.0 && x < chart->width && y >= 0.0 && y < chart->height)) return -1;
+    OUTPUT_DEVICE* dev = chart->device;
+    dev->dc = dc;
+    {
+      ColourFrame colours(dev);
+      draw_pick_mark(chart, static_cast<int>(x), static_cast<int>(y));
+    }
+    dev->dc = nullptr;
     return 0;
   });
 }

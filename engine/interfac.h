@@ -114,6 +114,10 @@ double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]);
 // Sets the zoom level (relative != 0: adds it to the current one), kept
 // within 1..20.  0 changed, -1 unchanged or a bad handle.
 int SetZoomLevel(int h, double level, int relative);
+// Sets the zoom level as SetZoomLevel and moves the centre so that the sky
+// under the screen point (y downward) stays under it (on the sky charts;
+// the Earth map only zooms).  0 changed, -1 unchanged or a bad handle.
+int ZoomAboutPoint(int h, double level, const double screen[2]);
 
 // The legend panel drawn into rect (left, top, right, bottom; null: the
 // whole chart) for position (RA/dec; null: the chart centre) at zoom level
@@ -129,6 +133,11 @@ int AnimateChart(int h, platform::DrawContext* dc);
 // pick mark at the found object again, which takes it away.  0 (also for a
 // bad handle, which draws nothing).
 int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase);
+// Draws the pick mark (XOR; a second call takes it away) where the sky
+// position radec (as the chart stores positions) stands on the chart.  0;
+// -1 when it is off the chart or behind the limb (nothing drawn), or for a
+// bad handle.
+int DrawPickMark(int h, platform::DrawContext* dc, const double radec[2]);
 // The chart as one PostScript page into file, turned to landscape when
 // landscape is set.  0, or -1 when the file cannot be written; 0 for a bad
 // handle.

@@ -20,6 +20,7 @@ namespace {
 struct LABEL_ENTRY {
   LABEL_ENTRY* next;  // the next older entry
   int16_t left, top, right, bottom;
+  int16_t point_x, point_y;  // the point the label belongs to
   uint32_t colorref;
   int32_t kind;  // position 0..7, LABEL_KIND_NON_BLOCKING or LABEL_KIND_OBSTACLE
   int32_t real_font, transparent, phase, text_mode;
@@ -61,7 +62,7 @@ bool grid_in_use = true;
 int cell_of(int v, int count) { return std::clamp(v / kCellSize - (v < 0 && v % kCellSize ? 1 : 0), 0, count - 1); }
 
 void add_to_grid(OverlapGrid& grid, const LABEL_ENTRY* e) {
-  if (e->kind == LABEL_KIND_NON_BLOCKING || grid.cols == 0) return;
+  if (grid.cols == 0) return;
   const int c0 = cell_of(std::min(e->left, e->right), grid.cols), c1 = cell_of(std::max(e->left, e->right), grid.cols);
   const int r0 = cell_of(std::min(e->top, e->bottom), grid.rows), r1 = cell_of(std::max(e->top, e->bottom), grid.rows);
   for (int r = r0; r <= r1; ++r)
@@ -85,9 +86,12 @@ OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
   return grid;
 }
 
+// A label placed while the moving bodies are drawn blocks the others only
+// until it is drawn: the labels of one drawing never overlap, and a later
+// animation step may put its own where they stood.
 bool blocks(const LABEL_ENTRY* e, int left, int top, int right, int bottom, int cw) {
-  return e->kind != LABEL_KIND_NON_BLOCKING && left < e->right + cw && top < e->bottom && right > e->left - cw &&
-         bottom > e->top;
+  return (e->kind != LABEL_KIND_NON_BLOCKING || e->text[0]) && left < e->right + cw && top < e->bottom &&
+         right > e->left - cw && bottom > e->top;
 }
 
 LABEL_ENTRY* new_entry(size_t text_length) {
@@ -266,6 +270,8 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
       e->top = dev->label_box[1];
       e->right = dev->label_box[2];
       e->bottom = dev->label_box[3];
+      e->point_x = clamp16(x);
+      e->point_y = clamp16(y);
       e->colorref = uint32_t(colorref);
       e->kind = (dev->drawing_phase & kPhaseNonBlocking) ? LABEL_KIND_NON_BLOCKING : k;
       e->real_font = dev->real_font;
@@ -307,6 +313,14 @@ int drop_labels_near(int x, int y, int r) {
   for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
     if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
     if (near(e->left, e->top) || near(e->right, e->bottom)) e->text[0] = '\0';
+  }
+  return 0;
+}
+
+int drop_labels_where(const std::function<bool(int x, int y)>& hidden) {
+  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
+    if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
+    if (hidden(e->point_x, e->point_y)) e->text[0] = '\0';
   }
   return 0;
 }

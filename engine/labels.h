@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct OUTPUT_DEVICE;
 
 // The kind of a kept entry: a position 0..7, or one of these.
-constexpr int32_t LABEL_KIND_NON_BLOCKING = -9998;  // placed in drawing phase bit value 2
+// Placed in drawing phase bit value 2 (the moving bodies): blocks the other
+// labels only until the flush draws it.
+constexpr int32_t LABEL_KIND_NON_BLOCKING = -9998;
 constexpr int32_t LABEL_KIND_OBSTACLE = -9999;
 
 // Bytes of each block of the label arena.
@@ -38,6 +41,9 @@ int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int c
 // Withdraws every label still to be drawn whose top-left or bottom-right
 // corner lies strictly within r pixels of (x, y); 0.
 int drop_labels_near(int x, int y, int r);
+// Withdraws every label still to be drawn whose point (the one it was
+// placed for) hidden() says is hidden; 0.
+int drop_labels_where(const std::function<bool(int x, int y)>& hidden);
 
 // 0 when the device's label box lies on the device and is not blocked by a
 // kept entry, else 1.

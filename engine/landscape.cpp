@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/chart.h"
+#include "engine/chartparam.h"
 #include "engine/datafile.h"
 #include "engine/drawscr.h"
 #include "engine/fastproj.h"
@@ -63,10 +64,25 @@ PIXEL project(const CHART_INFO* chart, double az, double alt) {
   return p;
 }
 
+// On paper the ground and the landscape are a light tint of their colours:
+// a quarter of the way from white, so that the chart's ink stays readable
+// over them and half a page is not covered in black.  (A PostScript page
+// turns every fill into a grey of its own.)
+uint32_t paper_tint(const OUTPUT_DEVICE* dev, uint32_t colorref) {
+  if (!dev || dev->output_kind != OUTPUT_PRINTER || dev->ps_file) return colorref;
+  uint32_t tint = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = colorref >> shift & 0xFF;
+    tint |= (0xFF - (0xFF - c) / 4) << shift;
+  }
+  return tint;
+}
+
 // Fills a closed ring of pixels, leaving out points that repeat the one
 // before them (a shape seen small becomes a few pixels).
 void fill_ring(OUTPUT_DEVICE* dev, uint32_t colorref, std::vector<DEVICE_POINT>& ring) {
   if (ring.empty()) return;
+  colorref = paper_tint(dev, colorref);
   ring.push_back(ring.front());
   std::vector<DEVICE_POINT> thin;
   thin.reserve(ring.size());
@@ -344,8 +360,11 @@ void fill_ground(CHART_INFO* chart, uint32_t colorref) {
   const double lon_lo = proj.ra_min;
   const double w = proj.ra_max - proj.ra_min;
   double top = std::min(proj.dec_max, h);
-  const double bottom = proj.dec_min;
-  if (bottom > h || !(w > 0.0)) return;
+  if (proj.dec_min > h || !(w > 0.0)) return;
+  // The cells' edges are straight on the chart: their lowest row reaches a
+  // horizon step past the view's lowest latitude, so that its chords do not
+  // leave sky in the chart's corners.
+  const double bottom = std::max(proj.dec_min - kHorizonStep, -angles::HALF_PI);
   double band = top - bottom;
   if (band > angles::PI / 6.0) {
     top = h;

@@ -13,6 +13,7 @@
 #include "engine/drawscr.h"
 #include "engine/fastproj.h"
 #include "engine/gridlabels.h"
+#include "engine/labels.h"
 #include "engine/landscape.h"
 #include "engine/layers.h"
 #include "engine/remarks.h"
@@ -429,11 +430,33 @@ void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record) {
 
 }  // namespace
 
-int cover_below_horizon(CHART_INFO* chart) {
-  if (chart->identify_pass || chart->earth_map_mode || chart->geocentric) return 0;
+namespace {
+
+// Whether the ground is filled again over what the layers drew.
+bool ground_covers(const CHART_INFO* chart) {
+  if (chart->identify_pass || chart->earth_map_mode || chart->geocentric) return false;
   const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
-  if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return 0;
-  if (record.style != MARKING_STYLE_NONE && record.style != MARKING_STYLE_MAIN_CIRCLE) return 0;
+  if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return false;
+  return record.style == MARKING_STYLE_NONE || record.style == MARKING_STYLE_MAIN_CIRCLE;
+}
+
+}  // namespace
+
+int withdraw_labels_below_horizon(CHART_INFO* chart) {
+  if (!ground_covers(chart)) return 0;
+  const double h = horizon_altitude(chart);
+  drop_labels_where([&](int x, int y) {
+    const double xy[2] = {double(x), double(chart->height - y)};
+    double radec[2], altaz[2];
+    if (unproject_point(&chart->projection, radec, xy) != 0) return false;
+    return convert_frame(chart, altaz, radec, FRAME_HORIZON) == 0 && altaz[1] < h;
+  });
+  return 1;
+}
+
+int cover_below_horizon(CHART_INFO* chart) {
+  if (!ground_covers(chart)) return 0;
+  const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
   PROJECTION_INFO& proj = chart->projection;
   init_projection(&proj);
   PACKED_RA_DEC lo, hi;
@@ -514,7 +537,7 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
     if (identify) {
       hit_test_epsilon += HIT_TEST_EPSILON_STEP;
       if (marking_hit_state.d2 >= 1) {
-        const double distance = std::sqrt(1.0 + 1.1 * marking_hit_state.d2) + hit_test_epsilon;
+        const double distance = line_hit_score(marking_hit_state.d2) + hit_test_epsilon;
         if (distance < chart->best_distance && distance > chart->lower_bound) {
           chart->best_distance = distance;
           chart->found.type = FOUND_MARKING;

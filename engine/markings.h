@@ -98,6 +98,11 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
 // over what the layers, the bodies and their labels drew, so that the
 // ground hides what is below the horizon.  1 when it drew, else 0.
 int cover_below_horizon(CHART_INFO* chart);
+// When the chart shows the ground, withdraws the labels still to be drawn
+// whose objects lie below the horizon, so that the labels drawn after the
+// ground stand whole over it and none names what it hides.  1 when the
+// chart shows the ground, else 0.
+int withdraw_labels_below_horizon(CHART_INFO* chart);
 
 // The pieces of a grid, in packed units (1e-5 degree) of the frame whose
 // matrix is installed in the chart's projection.  A line between two grid

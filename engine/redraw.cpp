@@ -57,6 +57,8 @@ void set_erasable_drawing(OUTPUT_DEVICE* dev, int on) {
 // the conversions and of the mark file's numbers.
 constexpr double kPoleNearness = 1e-4;
 
+}  // namespace
+
 // The orientation of the chart: the position angle of the pole of the
 // frame that the zenith mode puts up, plus the user's rotation.
 double chart_rotation(const CHART_INFO* chart) {
@@ -76,6 +78,15 @@ double chart_rotation(const CHART_INFO* chart) {
   }
   return rotation + chart->inversion_angle;
 }
+
+void orient_to_centre(CHART_INFO* chart) {
+  PROJECTION_INFO& proj = chart->projection;
+  proj.orientation = std::cos(proj.centre_dec);
+  if (chart->inversion & 2) proj.orientation = -proj.orientation;
+  proj.rotation = chart_rotation(chart);
+}
+
+namespace {
 
 // Steps of a drawing pass before the layers: star sizes, line widths, the
 // real-time date, labels, palette, background.
@@ -117,10 +128,9 @@ void orient_projection(CHART_INFO* chart) {
   chart->drawn_centre = {proj.centre_ra, proj.centre_dec};
   chart->drawn_dates = {chart->jd, chart->jd};
 
-  double rotation = chart_rotation(chart);
   trace_text("Calc. aspect\n");
-  proj.orientation = std::cos(proj.centre_dec);
-  if (chart->inversion & 2) proj.orientation = -proj.orientation;
+  orient_to_centre(chart);
+  double rotation = proj.rotation;
   if (!chart->view_value) chart->zoom_step = static_cast<int32_t>(std::trunc(chart->zoom_level + 0.5));
 
   proj.linear_scale = 0.0;
@@ -190,10 +200,14 @@ int redraw_chart(CHART_INFO* chart) {
                                   chart->follow_object == 0 && !chart->earth_map_mode;
   if (!chart->earth_map_mode && !bodies_over_ground) draw_moving_bodies(chart);
 
-  // The labels are drawn, then the ground over everything below the
-  // horizon, then what stands above the chart.
+  // The ground over everything below the horizon, then the labels: those of
+  // objects it hides are withdrawn, the others are drawn whole over it (a
+  // label is not cut at the horizon); then what stands above the chart.
+  if (drawing) {
+    withdraw_labels_below_horizon(chart);
+    cover_below_horizon(chart);
+  }
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
-  if (drawing) cover_below_horizon(chart);
   if (bodies_over_ground) {
     draw_moving_bodies(chart);
     place_label(dev, nullptr, 0, 0, -1, 0, 0);

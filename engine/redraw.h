@@ -25,6 +25,14 @@ int redraw_chart(CHART_INFO* chart);
 // second.  The table is null when no memory can be had.
 void build_star_size_table(OUTPUT_DEVICE* dev);
 
+// The chart's rotation as a drawing pass sets it for the chart's centre:
+// the position angle of the pole of the frame that the zenith mode puts up,
+// plus the user's rotation.
+double chart_rotation(const CHART_INFO* chart);
+// Sets the projection's rotation and aspect for its centre, as a drawing
+// pass does before it draws.
+void orient_to_centre(CHART_INFO* chart);
+
 // Moves the moving viewpoint (offset, velocity, acceleration) to jd.  0.
 int advance_observer_offset(CHART_INFO* chart, double jd);
 

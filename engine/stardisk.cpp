@@ -54,6 +54,12 @@ bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRIN
 
 uint32_t palette_entry(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
 
+// The colour a disc pixel of that index is shown in: on a day sky a light
+// colour turns dark, as set_pixel_index does (index 0 erases and stays).
+uint32_t shown_entry(const OUTPUT_DEVICE* dev, int index) {
+  return index == 0 ? palette_entry(index) : colour_on_sky(dev, palette_entry(index));
+}
+
 // ---------------------------------------------------------------- disc table
 
 struct DiscTable {
@@ -206,7 +212,7 @@ int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colour
         continue;
       }
       for (int k = 0; k < n; ++k) {
-        const uint32_t c = palette_entry(cell[k]);
+        const uint32_t c = shown_entry(dev, cell[k]);
         bgr[3 * k] = uint8_t(c >> 16);
         bgr[3 * k + 1] = uint8_t(c >> 8);
         bgr[3 * k + 2] = uint8_t(c);
@@ -467,7 +473,8 @@ void draw_star_ring(OUTPUT_DEVICE* dev, int x, int y, int32_t r2, int colour) {
 }
 
 void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colour) {
-  const uint32_t target = palette_entry(colour);
+  // Towards the colour the star has on this sky: a dark one by day.
+  const uint32_t target = colour_on_sky(dev, palette_entry(colour));
   const uint32_t bg = dev->background_colour;
   uint32_t mixed = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
@@ -487,20 +494,47 @@ void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colou
 
 // ---------------------------------------------------------------- marks
 
-void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
-  OUTPUT_DEVICE* dev = chart->device;
-  if (!dev) return;
-  const char* text = get_setting(y == -2 ? "PICK_SYMBOL" : "XHAIR_SYMBOL");
-  if (!text || !*text) text = CROSS_MARK_SYMBOL;
+namespace {
 
+// The full size of a cursor mark in pixels.
+constexpr double kMarkPixels = 32.0;
+
+// The symbol of a setting (the cross mark when it is empty), drawn in XOR
+// in the cursor colour, unless printing.
+void draw_mark_symbol(CHART_INFO* chart, const char* setting, int x, int y) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const char* text = get_setting(setting);
+  if (!text || !*text) text = CROSS_MARK_SYMBOL;
   int colour = chart->element_colours[ELEMENT_CURSOR];
   const bool xor_drawing = !printing(dev);
   if (xor_drawing) {
     set_xor_mode(dev, 1);
     if (dev->colour_mode & 1) colour = 0;
+    // XOR with black changes nothing: a cursor colour of black (the
+    // shipped chart's) marks in the foreground colour instead.
+    if (palette_entry(colour) == 0) colour = dev->foreground_index;
   }
   set_colour(dev, colour);
+  // A mark's units are pixels (its built-in cross reaches 32 from the
+  // centre): its size is 32 pixels at the least, also where the chart's
+  // line width, from which fixed-size symbols take theirs, is 0.
+  const double scale = std::fabs(chart->projection.scale);
+  const double size = scale > 0.0 && std::isfinite(scale) ? (kMarkPixels + 0.5) / scale : 0.0;
+  draw_symbol(chart, text, x, y, size, size);
+  if (xor_drawing) set_xor_mode(dev, 0);
+}
 
+}  // namespace
+
+void draw_pick_mark(CHART_INFO* chart, int x, int y) {
+  if (chart->device) draw_mark_symbol(chart, "PICK_SYMBOL", x, y);
+}
+
+void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (!dev) return;
+
+  const char* setting = y == -2 ? "PICK_SYMBOL" : "XHAIR_SYMBOL";
   if (x == -1 && y == -1) {
     x = chart->width / 2;
     y = chart->height / 2;
@@ -508,8 +542,7 @@ void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
     x = chart->found.found_x;
     y = chart->height - chart->found.found_y;
   }
-  draw_symbol(chart, text, x, y, 0.0, 0.0);
-  if (xor_drawing) set_xor_mode(dev, 0);
+  draw_mark_symbol(chart, setting, x, y);
 }
 
 int clip_segment(double seg[4], double width, double height) {
@@ -620,7 +653,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
   }
   if (best < 0) return;
   // A click right on a side (distance 0) is a hit like any other.
-  const double d = std::sqrt(1.0 + 1.1 * double(best));
+  const double d = line_hit_score(double(best));
   if (d < chart->best_distance && d > chart->lower_bound) {
     chart->best_distance = d;
     chart->found.number = kFoundNumberCcd;
@@ -640,7 +673,8 @@ void draw_centre_marks(CHART_INFO* chart) {
   if (chart->display_flags & MARKING_BORDER) {
     if (identify) {
       const FOUND_OBJECT& f = chart->found;
-      const double d = std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y});
+      const double d =
+          std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y}) + LINE_HIT_RANK;
       if (d < chart->best_distance && d > chart->lower_bound) {
         chart->best_distance = d;
         chart->found.number = kFoundNumberBorder;

@@ -86,6 +86,9 @@ void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colou
 // (x = y = -1: at the chart centre; else at (x, y)), drawn in XOR unless
 // printing, so that a second call erases it.
 void draw_cursor_symbol(CHART_INFO* chart, int x, int y);
+// The pick mark (the PICK_SYMBOL setting, else the cross mark) at pixel
+// (x, y), in XOR unless printing: drawn twice it is gone.
+void draw_pick_mark(CHART_INFO* chart, int x, int y);
 // Clips the segment x1, y1, x2, y2 in place to 0..width x 0..height.  -1
 // when it lies wholly beyond one edge (seg is then partly clipped), else 0.
 int clip_segment(double seg[4], double width, double height);

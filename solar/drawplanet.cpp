@@ -28,9 +28,18 @@
 double saturn_signed_phase_angle = 0.0;
 
 namespace {
-// The radius in pixels of the Sun's disc where it is too small to draw to
-// scale.
+// The radius in pixels of the Sun's and the Moon's discs where they are too
+// small to draw to scale.
 constexpr int kSmallSunRadius = 6;
+constexpr int kSmallMoonRadius = 6;
+// The Sun's disc on a screen in colour.
+constexpr int32_t kSunYellow = 0x0000C8FF;  // RGB(255, 200, 0)
+// The palette colours of the Moon's lit and dark sides (white and dark grey
+// on a screen; as the colour scheme makes them, by night greys).
+constexpr int kMoonLit = 15;
+constexpr int kMoonDark = 13;
+// The device's colour-mode bit of night vision, whose palette is greys.
+constexpr int kNightVision = 2;
 }  // namespace
 
 namespace {
@@ -242,6 +251,92 @@ int planet_magnitude_tenths(CHART_INFO* chart, int body) {
   return magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
 }
 
+namespace {
+
+bool on_paper(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER || dev->ps_file; }
+
+// The radius of the Sun's or the Moon's disc where it is too small to draw
+// to scale: `pixels` on a screen, and as large beside the chart's text on
+// a printer, whose pixels are many times smaller (three eighths of the
+// text's height on a screen).
+int small_disc_radius(const OUTPUT_DEVICE* dev, int pixels) {
+  if (dev->output_kind != OUTPUT_PRINTER || dev->ps_file) return pixels;
+  return std::max(pixels, pixels * dev->char_text_height / 16);
+}
+
+// The direction on the chart (x right, y down, unit length) from a body's
+// disc towards the Sun; false when it cannot be had.
+bool sunward_on_chart(const CHART_INFO* chart, const BODY_RECORD* table, int body, double* ux, double* uy) {
+  const BODY_RECORD& rec = table[body];
+  const double* B = rec.relative;
+  const double* S = table[BODY_SUN].relative;
+  const double b = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
+  const double sn = std::sqrt(S[0] * S[0] + S[1] * S[1] + S[2] * S[2]);
+  if (!(b > 0.0) || !(sn > 0.0)) return false;
+  double along = 0.0;
+  for (int k = 0; k < 3; ++k) along += B[k] / b * S[k] / sn;
+  // A point a hundredth of a radian from the body along the great circle
+  // towards the Sun.
+  double P[3];
+  for (int k = 0; k < 3; ++k) P[k] = B[k] / b + 0.01 * (S[k] / sn - along * B[k] / b);
+  const double p = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
+  const double place[2] = {angles::wrap_two_pi(-std::atan2(P[1], P[0])), ephix::arc_sine(P[2] / p)};
+  double xy[2];
+  if (project_point(&chart->projection, xy, place) != 0) return false;
+  const double dx = xy[0] - rec.disc_x, dy = (chart->height - xy[1]) - rec.disc_y;
+  const double d = std::hypot(dx, dy);
+  if (!(d > 0.0)) return false;
+  *ux = dx / d;
+  *uy = dy / d;
+  return true;
+}
+
+// A body too small to draw to scale, drawn as a disc of radius R that
+// shows its phase: the side towards the Sun lit, the terminator an ellipse
+// of the phase, the rest dark (not on paper), in a ring of colour.  Rows of
+// pen runs, so that the animation erases it by drawing it again in XOR.
+void draw_small_phase_disc(CHART_INFO* chart, BODY_RECORD* table, int body, int x, int y, int R, int ring_colour) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const BODY_RECORD& rec = table[body];
+  double c = 1.0;
+  if (rec.distance != 0.0 && rec.r != 0.0)
+    c = std::fmax(-1.0, std::fmin(1.0, cos_phase_angle(rec.distance, rec.r, table[BODY_SUN].distance)));
+  double ux = 1.0, uy = 0.0;
+  if (!sunward_on_chart(chart, table, body, &ux, &uy)) c = 1.0;  // no direction: the whole disc lit
+  const bool paper = on_paper(dev);
+  // Lit: light on a screen; ink on paper (which PostScript gives for any
+  // colour but black, and a printer for black).  The palette's colours as
+  // they are: a pale sky leaves the Moon pale, its ring shows it.
+  const int32_t lit = paper && !dev->ps_file ? 0 : int32_t(DISPLAY_PALETTE[kMoonLit] & 0xFFFFFF);
+  const int32_t unlit = int32_t(DISPLAY_PALETTE[kMoonDark] & 0xFFFFFF);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool want_lit = pass == 1;
+    if (!want_lit && paper) continue;
+    select_pen(dev, want_lit ? lit : unlit);
+    for (int dy = -R; dy <= R; ++dy) {
+      int run = INT32_MIN;
+      for (int dx = -R; dx <= R + 1; ++dx) {
+        bool in = false;
+        if (dx <= R && dx * dx + dy * dy <= R * R) {
+          const double u = (dx * ux + dy * uy) / R, v = (dy * ux - dx * uy) / R;
+          const bool is_lit = u >= -c * std::sqrt(std::fmax(0.0, 1.0 - v * v));
+          in = is_lit == want_lit;
+        }
+        if (in && run == INT32_MIN) run = dx;
+        if (!in && run != INT32_MIN) {
+          move_to(dev, x + run, y + dy);
+          line_to(dev, x + dx, y + dy);
+          run = INT32_MIN;
+        }
+      }
+    }
+  }
+  set_colour(dev, ring_colour);
+  draw_circle(dev, x, y, R + 1);
+}
+
+}  // namespace
+
 void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (!table || body < 0 || body >= BODY_COUNT) return;
   OUTPUT_DEVICE* dev = chart->device;
@@ -267,10 +362,14 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (body == BODY_SUN) {
     set_colour(dev, planet_colour(chart));
     if (r <= min_size) {
-      // Too small to be drawn to scale: a filled disc in its circle, so
-      // that the Sun stands out on a wide chart (and on a day sky).
-      fill_disc(dev, x, y, kSmallSunRadius * kSmallSunRadius);
-      draw_circle(dev, x, y, kSmallSunRadius + 1);
+      // Too small to be drawn to scale: a yellow disc in its circle, so
+      // that the Sun stands out on a wide chart and on a day sky (on paper
+      // and in night vision the disc is in the planet colour).
+      if (!on_paper(dev) && !(dev->colour_mode & kNightVision)) select_pen(dev, kSunYellow);
+      const int radius = small_disc_radius(dev, kSmallSunRadius);
+      fill_disc(dev, x, y, radius * radius);
+      set_colour(dev, planet_colour(chart));
+      draw_circle(dev, x, y, radius + 1);
     } else if (hidden) {
       draw_corona(dev, x, y, r);
     } else {
@@ -281,6 +380,16 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     return;
   }
   if (hidden) return;
+  const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
+  if (body == BODY_MOON && r < moon_radius && !star_disc) {
+    // The Moon of a wide chart: a small disc with its phase, not a sign.
+    drop_labels_near(x, y, moon_radius + 1);
+    draw_small_phase_disc(chart, table, body, x, y, moon_radius, in_shadow ? 2 : planet_colour(chart));
+    if ((chart->planet_flags & 2) && (chart->class_display.mode_words[CLASS_PLANETS] & 4))
+      if (const char* name = get_solar_body_name(body))
+        place_label_colour(dev, name, x, y, planet_colour(chart), moon_radius + 2, moon_radius + 2);
+    return;
+  }
   drop_labels_near(x, y, r);
 
   if (r > min_size) {

@@ -1,6 +1,7 @@
 #include "ui/mouse.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QRect>
 
 #include <algorithm>
@@ -12,12 +13,12 @@
 #include <vector>
 
 #include "engine/chartparam.h"
+#include "engine/datafile.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/layers.h"
 #include "engine/settings.h"
 #include "ephix/angles.h"
-#include "platform/paths.h"
 #include "platform/raster_context.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
@@ -69,6 +70,9 @@ constexpr int kSatelliteNotPlaced = 2521;   // texts: 2521
 constexpr int kNotAVariableName = 836;      // texts: 836
 constexpr int kUnknownConstellation = 837;  // texts: 837
 constexpr int kVariableNotFound = 838;      // texts: 838
+// The field a found object is shown in, at the widest: level 6, some six
+// degrees.
+constexpr double kFoundObjectZoom = 6.0;
 // The search codes of comets and asteroids, and of variable stars.
 constexpr int kMinorBodyCatalogue = 0x1007;
 constexpr int kVariableStarCatalogue = 0x100A;
@@ -78,9 +82,11 @@ CHART_BUTTON* ChartButtonTable = nullptr;
 int chart_button_count = 0;
 bool chart_buttons_loaded = false;
 
+// The working folder's own chart-button file, else the one of the data
+// folders: a fresh installation has buttons too.
 void load_chart_buttons() {
   chart_buttons_loaded = true;
-  std::FILE* file = platform::open_file(kChartButtonFile, "r");
+  std::FILE* file = open_data_file(kChartButtonFile, "r");
   if (!file) return;
   const std::vector<CHART_BUTTON> buttons = read_chart_buttons(file);
   std::fclose(file);
@@ -403,6 +409,8 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
 
 void CZorva7View::identify(const double sky[2]) {
   const int h = chart();
+  // The object picked now takes the place of the one found by name.
+  clear_found_mark();
   bool changed = false;
   int chosen = 0;
   bool first = true;
@@ -503,6 +511,25 @@ void CZorva7View::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void CZorva7View::OnMouseWheel(int notches, const QPoint& point) {
+  if (notches == 0 || pressed_buttons_) return;
+  const int h = chart();
+  const double level = GetChartParamDouble(h, PARAM_ZOOM_LEVEL) + notches;
+  const double at[2] = {static_cast<double>(point.x()), static_cast<double>(point.y())};
+  if (ZoomAboutPoint(h, std::clamp(level, kLowestZoom, kHighestZoom), at) == 0) Invalidate();
+}
+
+void CZorva7View::wheelEvent(QWheelEvent* event) {
+  // One notch is 120 eighths of a degree; a touchpad sends smaller turns,
+  // which add up to notches.
+  constexpr int kNotch = 120;
+  wheel_delta_ += event->angleDelta().y();
+  const int notches = wheel_delta_ / kNotch;
+  wheel_delta_ -= notches * kNotch;
+  OnMouseWheel(notches, event->position().toPoint());
+  event->accept();
+}
+
 int CZorva7View::FindObjectByNumber(int code, int prompt) {
   std::string text;
   if (AskString(text, prompt, prompt + 4000) != 0) return 0;
@@ -522,5 +549,11 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
     return 0;
   }
   DISPATCH.set_chart_centre(h, position, 1);
+  // The field narrows to one in which the object can be told from its
+  // neighbours, and the object gets the pick mark at each drawing until
+  // another is picked.
+  if (DISPATCH.get_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom)
+    DISPATCH.set_zoom_level(h, kFoundObjectZoom, 0);
+  found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "ui/zorva7.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "catalogues/chart_layers.h"
+#include "engine/device_colours.h"
 #include "engine/menulabel.h"
 #include "engine/namelists.h"
 #include "engine/texts.h"
@@ -91,6 +94,70 @@ void apply_dialog_scheme(int scheme) {
 
 int draw_direct() { return DrawDirectFlag; }
 
+// ---------------------------------------------------------------- night colours of the windows
+
+// The window colour roles of the engine's night table in the application's
+// palette: the menu bar, menus, status bar, tool bars, lists and buttons
+// take them; the roles of the window manager (captions, borders, the
+// desktop) are kept here only, so that switching back gives them back.
+struct PALETTE_ROLES {
+  std::vector<QPalette::ColorRole> roles;
+  bool disabled_only = false;  // the greyed text of items that cannot be chosen
+};
+
+PALETTE_ROLES palette_roles_of(int role) {
+  switch (role) {
+    case COLOUR_MENU: return {{QPalette::Window}};
+    case COLOUR_WINDOW: return {{QPalette::Base, QPalette::AlternateBase}};
+    case COLOUR_MENU_TEXT: return {{QPalette::WindowText}};
+    case COLOUR_WINDOW_TEXT: return {{QPalette::Text}};
+    case COLOUR_HIGHLIGHT: return {{QPalette::Highlight}};
+    case COLOUR_HIGHLIGHT_TEXT: return {{QPalette::HighlightedText}};
+    case COLOUR_BUTTON_FACE: return {{QPalette::Button}};
+    case COLOUR_BUTTON_SHADOW: return {{QPalette::Dark, QPalette::Shadow, QPalette::Mid}};
+    case COLOUR_GREY_TEXT: return {{QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, true};
+    case COLOUR_BUTTON_TEXT: return {{QPalette::ButtonText}};
+    case COLOUR_BUTTON_HIGHLIGHT: return {{QPalette::Light, QPalette::Midlight}};
+    default: return {};
+  }
+}
+
+uint32_t kept_window_colours[WINDOW_COLOUR_ROLE_COUNT] = {};
+
+uint32_t from_qcolor(const QColor& c) { return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16; }
+
+uint32_t get_window_colour(int role) {
+  if (role < 0 || role >= WINDOW_COLOUR_ROLE_COUNT) return 0;
+  const PALETTE_ROLES p = palette_roles_of(role);
+  if (p.roles.empty()) return kept_window_colours[role];
+  const QPalette palette = QApplication::palette();
+  const QPalette::ColorGroup group = p.disabled_only ? QPalette::Disabled : QPalette::Active;
+  return from_qcolor(palette.color(group, p.roles.front()));
+}
+
+void set_window_colour(int role, uint32_t colour) {
+  if (role < 0 || role >= WINDOW_COLOUR_ROLE_COUNT) return;
+  kept_window_colours[role] = colour;
+  const PALETTE_ROLES p = palette_roles_of(role);
+  if (p.roles.empty()) return;
+  QPalette palette = QApplication::palette();
+  for (const QPalette::ColorRole r : p.roles) {
+    if (p.disabled_only) {
+      palette.setColor(QPalette::Disabled, r, to_qcolor(colour));
+    } else {
+      palette.setColor(QPalette::Active, r, to_qcolor(colour));
+      palette.setColor(QPalette::Inactive, r, to_qcolor(colour));
+      // Backgrounds stay the same when an item is grey; texts keep their
+      // own grey.
+      if (r != QPalette::WindowText && r != QPalette::Text && r != QPalette::ButtonText)
+        palette.setColor(QPalette::Disabled, r, to_qcolor(colour));
+    }
+  }
+  QApplication::setPalette(palette);
+}
+
+constexpr WINDOW_COLOUR_HOOKS kWindowColourHooks = {get_window_colour, set_window_colour};
+
 // The arguments after the program name, joined by blanks.
 std::string command_line_of(const QStringList& arguments) {
   QStringList rest = arguments.mid(1);
@@ -153,6 +220,9 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
 
 CZorva7App::~CZorva7App() {
   CloseDocument();
+  // The day colours come back before the hooks go.
+  set_night_colours(0);
+  register_window_colours(nullptr);
   register_dialog_colour_scheme(nullptr);
   register_message_box(nullptr);
   register_ok_cancel(nullptr);
@@ -165,6 +235,7 @@ CZorva7App::~CZorva7App() {
 bool CZorva7App::InitInstance() {
   SetDialogColors(DIALOG_BACKGROUND_COLOUR, DIALOG_TEXT_COLOUR);
   register_dialog_colour_scheme(apply_dialog_scheme);
+  register_window_colours(&kWindowColourHooks);
   register_message_box(show_engine_message);
   register_ok_cancel(ask_engine_question);
   register_ask_string(ask_engine_string);

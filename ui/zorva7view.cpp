@@ -172,6 +172,7 @@ int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, c
       }
     }
     highlight_rect_ = QRect();
+    if (!file && found_mark_) DrawPickMark(h, dc, found_place_);
     SetArrowCursor();
     if (!file) ++drawn_count_;
   }
@@ -181,6 +182,17 @@ int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, c
   DrawScopeMarker(h, nullptr, 0);
   UpdateScopeMenuItems();
   return result;
+}
+
+void CZorva7View::clear_found_mark() {
+  if (!found_mark_) return;
+  found_mark_ = false;
+  fit_image_to_view();
+  {
+    platform::RasterContext dc(&image_);
+    DrawPickMark(chart(), &dc, found_place_);
+  }
+  update();
 }
 
 bool CZorva7View::OnPreparePrinting(QPrinter* printer) {

@@ -17,6 +17,7 @@
 class CZorva7Doc;
 class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 class QPrinter;
 struct COMMAND_RUN;
 
@@ -108,6 +109,10 @@ class CZorva7View final : public QWidget {
   // Erases the drag figure, moves the drag point to (x, y) and draws the
   // figure again; the zoom level the dragged box asks for, or 0.
   double TrackDragBox(int x, int y);
+  // The mouse wheel: one zoom level in (notches > 0, turned away from the
+  // user) or out per notch, about the point under the mouse, which keeps its
+  // place on the screen.
+  void OnMouseWheel(int notches, const QPoint& point);
 
   // Key handlers: the hotkey table's commands for a typed character (the
   // first match), Alt with a character (the first match; a menu's mnemonic
@@ -169,6 +174,7 @@ class CZorva7View final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void press_button(int bit, const QPoint& point);
@@ -221,6 +227,9 @@ class CZorva7View final : public QWidget {
 
   void run_drawing_pass();
   void fit_image_to_view();
+  // Takes the pick mark of the object found by name or number off the
+  // chart and forgets it.
+  void clear_found_mark();
 
   CZorva7Doc* document_;
   QImage image_;
@@ -240,7 +249,11 @@ class CZorva7View final : public QWidget {
   int hovered_button_ = 0;    // legend item under the mouse; 0 none
   int busy_ = 0;              // 1 while drawing, printing or handling a click
   bool mouse_shift_ = false;  // Shift held at the last mouse event
+  int wheel_delta_ = 0;       // wheel turns short of a whole notch (eighths of a degree)
   int scope_menu_bits_ = 0;   // telescope items on the menu bar
+  // The object found by name or number, marked at each drawing.
+  bool found_mark_ = false;
+  double found_place_[2] = {0.0, 0.0};  // as the chart stores positions
 
   // Hover-hint state between ticks: the cursor (screen coordinates), the
   // menu-bar item and the chart button of the last hint, and its text.

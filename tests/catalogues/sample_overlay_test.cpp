@@ -14,6 +14,7 @@
 #include "engine/chart.h"
 #include "engine/describe.h"
 #include "engine/drawscr.h"
+#include "engine/fastproj.h"
 #include "engine/fonts.h"
 #include "engine/labels.h"
 #include "engine/layers.h"
@@ -256,8 +257,9 @@ TEST_F(SampleOverlayTest, IdentifyNamesTheConstellationsOfABoundary) {
   const std::string expected = std::string(CONSTELLATION_ABBREVS + 3 * (sides & 0xFF), 3) + "\n" +
                                std::string(CONSTELLATION_ABBREVS + 3 * (sides >> 8), 3) + "\n";
   EXPECT_EQ(std::string(chart_->found.text), expected);
-  EXPECT_LT(chart_->best_distance, 4.0);
-  EXPECT_GT(chart_->best_distance, 1.0);
+  // A line: scored after every point object.
+  EXPECT_LT(chart_->best_distance, 4.0 + LINE_HIT_RANK);
+  EXPECT_GT(chart_->best_distance, 1.0 + LINE_HIT_RANK);
   EXPECT_NEAR(chart_->found.found_x, mx, 2.0);
   EXPECT_NEAR(chart_->found.found_y, chart_->height - my, 3.0);
 }

@@ -2,7 +2,10 @@
 // current (charts keep their list indexes and copies there), the data-folder
 // list is set (as the start-up mark file would set it), the layers above the
 // engine are registered (as the program's start-up registers them) and
-// every chart left in the table is freed at the end.
+// every chart left in the table is freed at the end.  The process-wide state
+// that an earlier test may have left (the settings read from its own working
+// folder, the pen last selected on its drawing context) is cleared at both
+// ends, so that a test sees the same start alone and in a run of many.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +16,10 @@
 #include "catalogues/chart_layers.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/drawscr.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/settings.h"
 #include "solar/solar_system.h"
 #include "telescope/scope.h"
 #include "tests/support/temp_dir.h"
@@ -27,6 +32,7 @@ class ChartTest : public ::testing::Test {
     register_telescope();
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    reset_shared_state();
     start_blocks_ = heap_block_count;
     start_bytes_ = heap_byte_count;
   }
@@ -36,8 +42,14 @@ class ChartTest : public ::testing::Test {
       if (CHART_TABLE[h]) FreeChart(h);
     }
     DATA_DIR_LIST[0] = '\0';
+    reset_shared_state();
     EXPECT_EQ(heap_block_count, start_blocks_) << "blocks left behind";
     EXPECT_EQ(heap_byte_count, start_bytes_) << "bytes left behind";
+  }
+
+  static void reset_shared_state() {
+    get_setting(nullptr);
+    reset_pen_state();
   }
 
   // A new chart; fails the test when there is none.

@@ -155,15 +155,37 @@ TEST_F(LabelsTest, ObstaclesBlockAndAreNeverDrawn) {
   EXPECT_GE(drawn[0].top, 45) << "below the legend box";
 }
 
-TEST_F(LabelsTest, LabelOfTheNonBlockingPhaseLeavesItsPlaceFree) {
+// The labels of the moving bodies (asteroid numbers beside each other) do
+// not overlap one another nor the labels that follow them; once drawn they
+// leave their places to later labels, such as the next animation step's.
+TEST_F(LabelsTest, LabelsOfTheMovingBodiesDoNotOverlapAndFreeTheirPlaceOnceDrawn) {
+  dev_.drawing_phase = 2;
+  EXPECT_EQ(place_label(&dev_, "192", 100, 50, 0x0000FF, 4, 0), 1);
+  EXPECT_EQ(place_label(&dev_, "28", 100, 52, 0x0000FF, 4, 0), 1);
+  dev_.drawing_phase = 0;
+  EXPECT_EQ(place_label(&dev_, "Vega", 100, 50, 0xFFFFFF, 4, 0), 1);
+  const std::vector<Drawn> drawn = flush();
+  ASSERT_EQ(drawn.size(), 3u);
+  for (size_t i = 0; i < drawn.size(); ++i)
+    for (size_t j = i + 1; j < drawn.size(); ++j) {
+      const Drawn& a = drawn[i];
+      const Drawn& b = drawn[j];
+      const bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+      EXPECT_TRUE(apart) << a.text << " over " << b.text;
+    }
+
+  // Drawn, the body's label no longer holds its place.
+  place_label(&dev_, nullptr, 0, 0, 0, 0, 0);
   dev_.drawing_phase = 2;
   EXPECT_EQ(place_label(&dev_, "Mars", 100, 50, 0x0000FF, 4, 4), 1);
   dev_.drawing_phase = 0;
+  const std::vector<Drawn> first = flush();
   EXPECT_EQ(place_label(&dev_, "Vega", 100, 50, 0xFFFFFF, 4, 4), 1);
-  const std::vector<Drawn> drawn = flush();
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].left, drawn[1].left);
-  EXPECT_EQ(drawn[0].bottom, drawn[1].bottom);
+  const std::vector<Drawn> second = flush();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].left, first[0].left);
+  EXPECT_EQ(second[0].bottom, first[0].bottom);
 }
 
 TEST_F(LabelsTest, FlushDrawsOnceAndDrawnLabelsKeepBlocking) {

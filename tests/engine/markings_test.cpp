@@ -17,6 +17,7 @@
 
 #include "engine/chart.h"
 #include "engine/drawscr.h"
+#include "engine/fastproj.h"
 #include "engine/gridlabels.h"
 #include "engine/interfac.h"
 #include "engine/landscape.h"
@@ -28,6 +29,7 @@
 #include "engine/remarks.h"
 #include "engine/stardisk.h"
 #include "engine/texts.h"
+#include "engine/zoom.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/raster_context.h"
@@ -336,7 +338,7 @@ TEST_F(MarkingsTest, AnIdentifyPassFindsTheGridLineNearTheClick) {
   chart_->identify_pass = 0;
   EXPECT_EQ(chart_->found.type, FOUND_MARKING);
   EXPECT_EQ(chart_->found.number, 4) << "record 5 is the user interface's marking 4";
-  EXPECT_NEAR(chart_->best_distance, std::sqrt(1.0 + 1.1 * 9.0), 0.5);
+  EXPECT_NEAR(chart_->best_distance, std::sqrt(1.0 + 1.1 * 9.0) + LINE_HIT_RANK, 0.5) << "after every point object";
 }
 
 // ---------------------------------------------------------------- spacing
@@ -558,6 +560,61 @@ TEST_F(HorizonTest, TheGroundFillsTheSkyBelowTheApparentHorizon) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) lit += (sky.image()->pixel(x, y) & 0xFFFFFF) != kSky;
   EXPECT_EQ(lit, 0);
+}
+
+// The whole sky about a point high in the south, as the chart of the zenith
+// becomes when its time moves on: the horizon is a circle off the centre,
+// the ground everything outside it.  The cells that reach the nadir, which
+// such a chart cannot show, fill outside the circle only: no ground stands
+// in the sky, and no sky is left below the horizon.
+TEST_F(HorizonTest, TheWholeSkyHasItsGroundOutsideTheHorizonCircleOnly) {
+  chart_->horizon_flags = HORIZON_GROUND;
+  for (const double altitude : {90.0, 70.0, 45.0, 30.0, 10.0}) {
+    SCOPED_TRACE(altitude);
+    const double high[2] = {180.0 * kDeg, altitude * kDeg};
+    double centre[2];
+    convert_frame(chart_, centre, high, -FRAME_HORIZON);
+    // The whole-sky level: 90 degrees from the centre lie 100 pixels away.
+    set_view(PROJECTION_STEREOGRAPHIC, centre[0], centre[1], 50.0);
+    platform::RasterContext dc(kSize, kSize, kSky);
+    draw(dc);
+    save_picture(dc.image(), "horizon_whole_sky_" + std::to_string(int(altitude)));
+    const double h = horizon_altitude(chart_) / kDeg;
+    long ground_in_sky = 0, sky_in_ground = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const double xy[2] = {x + 0.5, kSize - (y + 0.5)};
+        double radec[2], altaz[2];
+        if (unproject_point(&chart_->projection, radec, xy) != 0) continue;
+        convert_frame(chart_, altaz, radec, FRAME_HORIZON);
+        const double alt = altaz[1] / kDeg;
+        const uint32_t c = pixel_rgb(dc.image(), x, y);
+        if (alt > h + 1.0) ground_in_sky += c == kGround;
+        if (alt < h - 1.0) sky_in_ground += c != kGround;
+      }
+    }
+    EXPECT_EQ(ground_in_sky, 0) << "ground above the horizon";
+    EXPECT_EQ(sky_in_ground, 0) << "sky below the horizon";
+  }
+}
+
+// On paper the ground is a light tint of its colour: a page is not half
+// covered in ink.
+TEST_F(HorizonTest, OnPaperTheGroundIsALightTint) {
+  chart_->horizon_flags = HORIZON_GROUND;
+  chart_->device->output_kind = OUTPUT_PRINTER;
+  for (const int colours : {2, 16}) {
+    SCOPED_TRACE(colours);
+    chart_->device->colour_count = colours;
+    platform::RasterContext dc(kSize, kSize, 0xFFFFFF);
+    draw(dc);
+    const uint32_t ground = colour_at(dc, 180.0, -15.0);
+    EXPECT_NE(ground, 0xFFFFFFu) << "the ground is still told from the sky";
+    for (int shift : {0, 8, 16}) EXPECT_GE(int(ground >> shift & 0xFF), 0xC0) << std::hex << ground;
+    EXPECT_EQ(colour_at(dc, 180.0, 2.0), 0xFFFFFFu);
+  }
+  chart_->device->output_kind = OUTPUT_SCREEN;
+  chart_->device->colour_count = 16;
 }
 
 // What later layers drew below the horizon (stars, labels, bodies) is

@@ -17,6 +17,7 @@
 #include "engine/bodies.h"
 #include "engine/fastproj.h"
 #include "engine/heap.h"
+#include "engine/labels.h"
 #include "engine/legend.h"
 #include "engine/layers.h"
 #include "engine/markings.h"
@@ -26,6 +27,7 @@
 #include "engine/texts.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
+#include "platform/recording_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/ghostscript.h"
 #include "tests/support/temp_dir.h"
@@ -55,6 +57,25 @@ int note_pass_state(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC
 
 class RedrawTest : public LayerChartTest {
  protected:
+  // An observer at latitude 48 degrees on the Earth, looking south at the
+  // horizon, the ground filled in that colour.
+  void look_south_over_the_ground(uint32_t ground) {
+    chart_->jd = 2451545.3;
+    chart_->home_body = 3;
+    chart_->geocentric = 0;
+    chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
+    chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
+    chart_->site_height = 0.0;
+    const double south[2] = {angles::PI, 0.0};
+    double centre[2];
+    convert_frame(chart_, centre, south, -FRAME_HORIZON);
+    set_up_field(centre[0], centre[1]);
+    chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
+                                         MARKING_STYLE_NONE, 0,         15};
+    chart_->horizon_flags = HORIZON_GROUND;
+    chart_->ground_colour = ground;
+  }
+
   void SetUp() override {
     LayerChartTest::SetUp();
     pass_state = {};
@@ -409,20 +430,7 @@ int animate_xor_planet(CHART_INFO* chart, double) {
 
 TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   constexpr uint32_t kSky = 0x400000, kGround = 0x205030;
-  chart_->jd = 2451545.3;
-  chart_->home_body = 3;
-  chart_->geocentric = 0;
-  chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
-  chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
-  chart_->site_height = 0.0;
-  const double south[2] = {angles::PI, 0.0};
-  double centre[2];
-  convert_frame(chart_, centre, south, -FRAME_HORIZON);
-  set_up_field(centre[0], centre[1]);
-  chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
-                                       MARKING_STYLE_NONE, 0,         15};
-  chart_->horizon_flags = HORIZON_GROUND;
-  chart_->ground_colour = kGround;
+  look_south_over_the_ground(kGround);
   chart_->class_display.mode_words[CLASS_PLANETS] |= 1;
   chart_->anim_flags = ANIMATION_ON;
   chart_->time_step = 0.01;
@@ -446,6 +454,59 @@ TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   MOVING_BODIES = saved;
   EXPECT_EQ(dc.get_pixel(x0, y0) & 0xFFFFFF, kGround) << "the planet's first place is ground again";
   EXPECT_NE(dc.get_pixel(xor_body.x[1], xor_body.y[1]) & 0xFFFFFF, kGround) << "it stands at its new place";
+}
+
+// Two stars near the horizon get their labels: one just above it with its
+// label hanging below the horizon, one below it with its label up in the
+// sky.  The first label stands whole over the ground; the second, whose
+// star the ground hides, is not drawn.
+struct HORIZON_LABEL {
+  double horizon[2];  // azimuth, altitude (radians)
+  int dy;             // the vertical gap of place_label: negative hangs the label below its point
+  int x = 0, y = 0;   // the point's pixel
+};
+HORIZON_LABEL horizon_labels[2];
+
+int label_stars_at_the_horizon(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int) {
+  for (HORIZON_LABEL& body : horizon_labels) {
+    double place[2];
+    convert_frame(chart, place, body.horizon, -FRAME_HORIZON);
+    EXPECT_EQ(project_to_pixel(chart, place, &body.x, &body.y), 0);
+    EXPECT_EQ(place_label(chart->device, "WWWW", body.x, body.y, 0xFFFFFF, 2, body.dy), 1);
+  }
+  return 0;
+}
+
+TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHides) {
+  constexpr uint32_t kGround = 0x205030;
+  constexpr double kDeg = angles::RADIANS_PER_DEGREE;
+  look_south_over_the_ground(kGround);
+  CHART_LAYERS.draw_tycho_level = label_stars_at_the_horizon;
+  // A degree is about ten pixels here; the horizon lies half a degree below
+  // the true one.
+  const double h = horizon_altitude(chart_);
+  horizon_labels[0] = {{angles::PI - 2.0 * kDeg, h + 0.3 * kDeg}, -12};
+  horizon_labels[1] = {{angles::PI + 2.0 * kDeg, h - 2.0 * kDeg}, 30};
+
+  platform::RecordingContext dc;
+  chart_->device->dc = &dc;
+  redraw_chart(chart_);
+  chart_->device->dc = nullptr;
+
+  // The ground's cells, then the labels over them: the one of the body
+  // above the horizon only.
+  long last_ground = -1;
+  std::vector<std::pair<long, std::string>> labels;
+  for (size_t i = 0; i < dc.calls().size(); ++i) {
+    const std::string& call = dc.calls()[i];
+    if (call.starts_with("polygon")) last_ground = long(i);
+    if (call.starts_with("text") && call.ends_with(" WWWW")) labels.emplace_back(long(i), call);
+  }
+  ASSERT_GE(last_ground, 0) << "the ground is drawn";
+  ASSERT_EQ(labels.size(), 1u) << "only the label of the body above the horizon";
+  EXPECT_GT(labels[0].first, last_ground) << "drawn over the ground, not cut by it";
+  const HORIZON_LABEL& above = horizon_labels[0];
+  EXPECT_EQ(labels[0].second, "text " + std::to_string(above.x + 2) + " " + std::to_string(above.y + 12) + " WWWW");
 }
 
 TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/background.h"
+#include "engine/fastproj.h"
 #include "platform/recording_context.h"
 #include "tests/engine/mark_fixture.h"
 
@@ -254,6 +256,45 @@ TEST_F(StarTest, FaintStarsBlendIntoOnePixelOnTrueColourScreens) {
   dev_.output_kind = 1;
   EXPECT_EQ(draw_star(&dev_, 30, 10, 0, STAR_WHITE), 0);
   EXPECT_EQ(dc.get_pixel(30, 10), TEST_PALETTE[15]);
+}
+
+// By day the sky is pale: white stars are drawn dark on it, whether their
+// discs are set pixel by pixel, filled, or blended into one pixel.  The
+// night sky keeps them white.
+TEST_F(StarTest, OnADaySkyStarsAreDrawnDark) {
+  constexpr Colour kDaylight = 0xFFFF80;  // the sky's colour with the Sun up
+  struct CASE {
+    const char* what;
+    int32_t size;  // star-size table entry
+    int code;
+  } cases[] = {
+      {"a disc set pixel by pixel", 20 * 768, STAR_WHITE},
+      {"a dithered disc", 20 * 768, 0x12},
+      {"a solid disc", 80 * 768, STAR_WHITE},
+      {"a blended faint star", 600, STAR_WHITE},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    RasterContext dc(60, 60, kDaylight);
+    attach(&dc);
+    dev_.true_colour = 1;
+    dev_.colour_mode = 4;  // the sky follows the Sun
+    dev_.background_colour = kDaylight;
+    use_sizes({c.size});
+    draw_star(&dev_, 30, 30, 0, c.code);
+    const PixelSet drawn = marked(dc, kDaylight);
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& [x, y] : drawn)
+      EXPECT_GE(contrast_ratio(dc.get_pixel(x, y), kDaylight), c.size < 768 ? 1.5 : READABLE_CONTRAST)
+          << x << "," << y << " " << std::hex << dc.get_pixel(x, y);
+  }
+  // At night the same star is white.
+  RasterContext night(60, 60, BLACK);
+  attach(&night);
+  dev_.background_colour = BLACK;
+  use_sizes({20 * 768});
+  draw_star(&dev_, 30, 30, 0, STAR_WHITE);
+  EXPECT_EQ(night.get_pixel(30, 30), TEST_PALETTE[15]);
 }
 
 TEST_F(StarTest, BlendingGoesBothWaysAndClearsTheNeighboursInOutlineMode) {
@@ -650,7 +691,8 @@ TEST_F(CcdTest, TheIdentifyPassHitsTheNearestSide) {
   EXPECT_EQ(chart_->found.number, 11);
   EXPECT_EQ(chart_->found.type, 10016);
   EXPECT_EQ(chart_->found.hit_kind, -1);
-  EXPECT_NEAR(chart_->best_distance, std::sqrt(1 + 1.1 * 9), 1e-9);
+  // A line: after every point object.
+  EXPECT_NEAR(chart_->best_distance, std::sqrt(1 + 1.1 * 9) + LINE_HIT_RANK, 1e-9);
   EXPECT_EQ(chart_->found.found_x, 100);
   EXPECT_EQ(chart_->found.found_y, 200 - top);
   // A click on the side itself is a hit too.
@@ -660,10 +702,10 @@ TEST_F(CcdTest, TheIdentifyPassHitsTheNearestSide) {
   chart_->found.click_y = int16_t(200 - top);
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(chart_->found.number, 11);
-  EXPECT_DOUBLE_EQ(chart_->best_distance, 1.0);
+  EXPECT_DOUBLE_EQ(chart_->best_distance, 1.0 + LINE_HIT_RANK);
   // Nothing nearer than the lower bound, nothing beyond the best.
   chart_->found = FOUND_OBJECT{};
-  chart_->lower_bound = 1.0;
+  chart_->lower_bound = 1.0 + LINE_HIT_RANK;
   chart_->best_distance = 10000.0;
   chart_->found.click_x = 100;
   chart_->found.click_y = int16_t(200 - top);
@@ -692,7 +734,7 @@ TEST_F(StarTest, TheBorderIsDrawnOrHit) {
   EXPECT_EQ(chart_->found.type, 10016);
   EXPECT_EQ(chart_->found.found_x, -1);
   EXPECT_EQ(chart_->found.found_y, -1);
-  EXPECT_DOUBLE_EQ(chart_->best_distance, 7.0);
+  EXPECT_DOUBLE_EQ(chart_->best_distance, 7.0 + LINE_HIT_RANK) << "a line: after every point object";
   EXPECT_EQ(marked(dc, WHITE).size(), 4u * 199u);  // nothing drawn
 }
 

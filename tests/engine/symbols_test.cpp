@@ -180,6 +180,26 @@ TEST_F(SymbolTest, TheCrossHairStandsAtTheCentreOrAtTheGivenPoint) {
   EXPECT_EQ(dc.get_pixel(100, 80), WHITE ^ TEST_PALETTE[0]);
 }
 
+// The shipped chart has a line width of 0 and a black cursor colour: the
+// marks still reach 32 pixels from their point (their units are pixels),
+// and black, which XOR leaves as it is, gives way to the foreground colour.
+TEST_F(SymbolTest, TheMarksShowAtTheirSizeWithoutALineWidthAndInBlack) {
+  use_projection(1.0, 0.3, 2000.0);
+  chart_->line_width_unit = 0;
+  DISPLAY_PALETTE[9] = 0x000000;
+  chart_->element_colours[16] = 9;
+  dev_.foreground_index = 15;
+  RasterContext dc(160, 160, BLACK);
+  attach(&dc);
+  draw_cursor_symbol(chart_.get(), -1, -1);
+  for (auto [x, y] : {std::pair{80 + 9, 80}, {80 + 31, 80}, {80 - 31, 80}, {80, 80 + 31}, {80, 80 - 20}})
+    EXPECT_EQ(dc.get_pixel(x, y), TEST_PALETTE[15]) << x << "," << y;
+  EXPECT_EQ(dc.get_pixel(80 + 4, 80), BLACK) << "the gap round the point";
+  EXPECT_EQ(dc.get_pixel(80 + 40, 80), BLACK);
+  draw_cursor_symbol(chart_.get(), -1, -1);
+  EXPECT_TRUE(marked(dc, BLACK).empty());
+}
+
 TEST_F(SymbolTest, ThePickMarkOfAnObjectOffTheChartIsDrawnThereAndErasedAgain) {
   RasterContext dc(160, 160, WHITE);
   attach(&dc);

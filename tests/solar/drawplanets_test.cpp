@@ -167,20 +167,105 @@ TEST_F(PlanetDrawingTest, HiddenSunGetsItsCorona) {
   EXPECT_EQ(off_circle, 0);
 }
 
-// On a wide chart (the zenith chart's scale) the Sun is a filled disc that
-// can be seen, not a thin ring.
-TEST_F(PlanetDrawingTest, TheSunOnAWideChartIsAFilledDisc) {
-  const double jd = 2460409.25;
+// On a wide chart (the zenith chart's scale) the Sun is a filled yellow
+// disc that can be seen, not a thin ring nor a grey dot, in a ring of the
+// planet colour.
+TEST_F(PlanetDrawingTest, TheSunOnAWideChartIsAFilledYellowDisc) {
+  const double jd = 2460419.25;  // 2024 April 18, the Moon far from the Sun
   centre_on(BODY_SUN, jd, 300.0, 320, 320);
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, jd);
   const BODY_RECORD& sun = body_table[BODY_SUN];
   ASSERT_LT(sun.disc_radius, 3.0);
-  int inside = 0;
-  for (int dy = -5; dy <= 5; ++dy)
-    for (int dx = -5; dx <= 5; ++dx)
-      if (dx * dx + dy * dy <= 25) inside += dc.get_pixel(int(sun.disc_x) + dx, int(sun.disc_y) + dy) == kPlanet;
+  constexpr Colour kSunYellow = 0x00C8FF;  // RGB(255, 200, 0)
+  int inside = 0, ring = 0;
+  for (int dy = -8; dy <= 8; ++dy)
+    for (int dx = -8; dx <= 8; ++dx) {
+      const Colour c = dc.get_pixel(int(sun.disc_x) + dx, int(sun.disc_y) + dy);
+      if (dx * dx + dy * dy <= 25) inside += c == kSunYellow;
+      ring += c == kPlanet;
+    }
   EXPECT_GT(inside, 70);
+  EXPECT_GT(ring, 20) << "its ring";
+
+  // Night vision keeps to its palette: the disc is in the planet colour.
+  chart_->device->colour_mode |= 2;
+  RasterContext night(chart_->width, chart_->height, 0x000000);
+  draw(&night, jd);
+  chart_->device->colour_mode &= ~2;
+  EXPECT_EQ(night.get_pixel(int(sun.disc_x), int(sun.disc_y)), kPlanet);
+}
+
+// At the whole-sky level the Moon is some two pixels across: it is drawn as
+// a small disc that shows its phase (not as the crescent sign), lit on the
+// side of the Sun.
+TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
+  struct CASE {
+    const char* what;
+    double jd;
+    double lit_share;  // of the disc
+  } cases[] = {
+      {"full Moon, 2024 January 25", 2460335.25, 1.0},
+      {"first quarter, 2024 January 18", kFirstQuarter, 0.5},
+      {"crescent, 2024 January 14", kCrescent, 0.1},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    centre_on(BODY_MOON, c.jd, 270.0, 320, 320);
+    RasterContext dc(chart_->width, chart_->height, 0x000000);
+    draw(&dc, c.jd);
+    const BODY_RECORD& moon = body_table[BODY_MOON];
+    ASSERT_TRUE(moon.in_view);
+    ASSERT_LT(moon.disc_radius, 3.0);
+    const int cx = int(std::trunc(moon.disc_x)), cy = int(std::trunc(moon.disc_y));
+    int lit = 0, dark = 0;
+    double lx = 0.0, ly = 0.0;
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -6; dx <= 6; ++dx) {
+        const Colour p = dc.get_pixel(cx + dx, cy + dy);
+        if (p == kLit) {
+          ++lit;
+          lx += dx;
+          ly += dy;
+        }
+        dark += p == kDark;
+      }
+    const int disc = lit + dark;
+    EXPECT_GT(disc, 100) << "a disc of radius 6";
+    EXPECT_NEAR(double(lit) / disc, c.lit_share, 0.15);
+    if (c.lit_share < 1.0) {
+      // The lit side faces the Sun: its pixels lie towards the Sun's place.
+      const BODY_RECORD& sun = body_table[BODY_SUN];
+      const auto towards = screen_of(sun.ra, sun.dec);
+      EXPECT_GT(lx * (towards[0] - moon.disc_x) + ly * (towards[1] - moon.disc_y), 0.0);
+      save(dc, c.lit_share > 0.3 ? "moon_wide_quarter.png" : "moon_wide_crescent.png");
+    } else {
+      save(dc, "moon_wide_full.png");
+    }
+  }
+
+  // On a printer, whose pixels are many times smaller, the disc is as large
+  // beside the chart's text (here ten times a screen's) and drawn in ink.
+  centre_on(BODY_MOON, cases[1].jd, 2700.0, 3200, 3200);
+  chart_->device->output_kind = OUTPUT_PRINTER;
+  chart_->device->char_text_height = 160;
+  platform::RecordingContext printed;
+  draw(&printed, cases[1].jd);
+  chart_->device->output_kind = OUTPUT_SCREEN;
+  const BODY_RECORD& moon = body_table[BODY_MOON];
+  int lo = INT32_MAX, hi = INT32_MIN;
+  for (const std::string& call : printed.calls()) {
+    int x = 0, y = 0;
+    const bool point = std::sscanf(call.c_str(), "line_to %d %d", &x, &y) == 2 ||
+                       std::sscanf(call.c_str(), "move_to %d %d", &x, &y) == 2;
+    // The runs of the disc's rows (the ring and other bodies aside).
+    if (point && std::abs(y - moon.disc_y) < 40 && std::abs(x - moon.disc_x) < 200) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  }
+  EXPECT_GE(hi - lo, 2 * 60) << "a disc of radius 60";
+  EXPECT_LE(hi - lo, 2 * 62 + 2);
 }
 
 TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {

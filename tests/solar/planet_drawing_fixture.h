@@ -17,6 +17,7 @@
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/drawscr.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/palette.h"
@@ -81,7 +82,10 @@ class PlanetDrawingTest : public ChartTest {
     init_projection(&chart_->projection);
     set_observer_body(chart_, BODY_EARTH);
   }
+  // As the engine's entries do, the pen state starts afresh on each new
+  // context.
   void draw(platform::DrawContext* dc, double jd, int xor_mode = 0) {
+    reset_pen_state();
     chart_->device->dc = dc;
     EXPECT_EQ(draw_planets(chart_, jd, xor_mode), 0);
     chart_->device->dc = nullptr;

@@ -82,6 +82,17 @@ DISPATCH_SERVICES recorder() {
     calls.push_back({"find_by_number", code, prompt, ""});
     return 1;
   };
+  // The whole sky: a found object narrows the field.
+  s.get_param_double = [](int, int) { return 1.0; };
+  s.set_zoom_level = [](int, double level, int relative) {
+    calls.push_back({"zoom", static_cast<int>(level), relative, ""});
+    return 0;
+  };
+  s.get_chart_centre = [](int, double position[2], int) {
+    position[0] = 1.0;
+    position[1] = 0.5;
+    return 0;
+  };
   return s;
 }
 
@@ -425,7 +436,7 @@ TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   set_message_box_hook([&](const QString&, const QString& text) { messages.push_back(text); });
   answer_text("Betelgeuse");
   view_->ExecuteCommand(2019, 0);
-  EXPECT_EQ(calls, (std::vector<CALL>{{"find", -1, 0, "Betelgeuse"}, {"centre", 1, 0, ""}}));
+  EXPECT_EQ(calls, (std::vector<CALL>{{"find", -1, 0, "Betelgeuse"}, {"centre", 1, 0, ""}, {"zoom", 6, 0, ""}}));
   EXPECT_TRUE(messages.empty());
   calls.clear();
   found_result = -1;

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPixmap>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <filesystem>
@@ -612,6 +614,44 @@ TEST_F(MenuBarTest, NightVisionMakesTheToolbarPicturesAnew) {
   const QColor night = background_of_first_button();
   EXPECT_EQ(night.red(), day.red());
   EXPECT_EQ(night.blue(), 0);
+}
+
+// Night vision reaches the window round the chart: the menu bar and the
+// status bar turn to the night table's dark red and red text, the pulled
+// down menus too, and the day colours come back after.
+TEST_F(MenuBarTest, NightVisionTurnsTheMenuBarAndStatusBarRed) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  // The menu bar is built anew for the night's toolbar pictures: asked for
+  // each time.
+  auto bar_colour = [this](QPalette::ColorRole role) { return frame()->menuBar()->palette().color(role); };
+  const QColor day_bar = bar_colour(QPalette::Window);
+  const QColor day_text = bar_colour(QPalette::WindowText);
+  const QColor day_status = frame()->statusBar()->palette().color(QPalette::Window);
+  ASSERT_GT(day_bar.green(), 0) << "a grey bar by day";
+
+  view()->ExecuteCommand(CMD_NIGHT_VISION, 0);
+  ASSERT_NE(GetChartParam(chart(), PARAM_COLOUR_MODE) & 2, 0);
+  // The windows take a new palette from the event loop.
+  ASSERT_TRUE(wait_until([&] { return bar_colour(QPalette::Window) != day_bar; }, 5000));
+  wait_until([] { return false; }, 200);
+  QWidget* bar = frame()->menuBar();
+  for (QWidget* widget : {bar, static_cast<QWidget*>(frame()->statusBar()), static_cast<QWidget*>(bar->findChild<QMenu*>())}) {
+    ASSERT_NE(widget, nullptr);
+    SCOPED_TRACE(widget->metaObject()->className());
+    const QPalette palette = widget->palette();
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Button}) {
+      const QColor c = palette.color(role);
+      EXPECT_EQ(c.green(), 0) << role;
+      EXPECT_EQ(c.blue(), 0) << role;
+    }
+    EXPECT_EQ(palette.color(QPalette::WindowText), QColor(255, 0, 0));
+  }
+
+  view()->ExecuteCommand(CMD_NIGHT_VISION, 0);
+  ASSERT_TRUE(wait_until([&] { return bar_colour(QPalette::Window) == day_bar; }, 5000));
+  EXPECT_EQ(bar_colour(QPalette::WindowText), day_text);
+  EXPECT_EQ(frame()->statusBar()->palette().color(QPalette::Window), day_status);
 }
 
 TEST_F(MenuBarTest, ToolbarPicturesFromFilesAndPacks) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -18,10 +19,12 @@
 #include "engine/commands.h"
 #include "engine/datafile.h"
 #include "engine/interfac.h"
+#include "engine/layers.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
 #include "ephix/angles.h"
 #include "platform/paths.h"
+#include "platform/raster_context.h"
 #include "platform/workdir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"
@@ -32,6 +35,10 @@
 namespace {
 
 using shell_testing::ShellTest;
+
+// Betelgeuse at J2000, as the chart stores positions.
+const std::array<double, 2> kBetelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
+                                           7.407056 * angles::RADIANS_PER_DEGREE};
 
 class MouseTest : public ShellTest {
  protected:
@@ -173,6 +180,50 @@ TEST_F(MouseTest, ClicksRecentreAndZoomOutAsTheirButtonsSay) {
   }
 }
 
+// The wheel zooms one level a notch, in when turned away from the user and
+// out when turned back, about the pointer: the sky under it stays under it.
+// Smaller turns (a touchpad's) add up to notches.
+TEST_F(MouseTest, TheWheelZoomsAboutThePointer) {
+  auto turn = [&](QPoint at, int delta) {
+    QWheelEvent event(QPointF(at), QPointF(view()->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view(), &event);
+  };
+  struct CASE {
+    const char* what;
+    double level_before;
+    QPoint offset;  // of the pointer from the view's centre
+    std::vector<int> deltas;
+    double level_after;
+    int zenith_mode = 0;
+  } cases[] = {
+      {"one notch in", 4.0, {150, -90}, {120}, 5.0},
+      {"one notch out", 4.0, {-200, 60}, {-120}, 3.0},
+      {"two notches in at once", 6.0, {80, 80}, {240}, 8.0},
+      {"a touchpad's quarter notches", 4.0, {-120, -100}, {30, 30, 30, 30}, 5.0},
+      {"the whole sky is the widest field", 1.0, {100, 50}, {-120}, 1.0},
+      {"out on a chart that keeps the zenith up", 3.0, {-250, -150}, {-120}, 2.0, 1},
+      {"in from the whole sky, zenith up", 1.0, {200, 120}, {120}, 2.0, 1},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetChartParam(chart(), PARAM_ZENITH_MODE, c.zenith_mode);
+    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, c.level_before);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    const QPoint pointer = view_centre() + c.offset;
+    const auto under = sky_at(pointer);
+    for (int delta : c.deltas) turn(pointer, delta);
+    EXPECT_NEAR(zoom(), c.level_after, 1e-9);
+    if (c.level_after != c.level_before) {
+      ASSERT_TRUE(wait_for_drawing());
+    }
+    const QPointF now = screen_of(under);
+    EXPECT_NEAR(now.x(), pointer.x(), 1.0);
+    EXPECT_NEAR(now.y(), pointer.y(), 1.0);
+  }
+}
+
 TEST_F(MouseTest, AShiftedBoxZoomsOutByTheBoxsRatio) {
   const QPoint down = view_centre();
   drag(Qt::LeftButton, down, down + QPoint(view()->width() / 8, 5), Qt::ShiftModifier);
@@ -233,12 +284,37 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   EXPECT_FALSE(view()->busy());
 }
 
+// With the constellation figures shown, a line of Orion's figure passes
+// nearer the click than Betelgeuse's centre: the star still comes first,
+// and the stars around it before any line.
+TEST_F(MouseTest, ARightClickOnAStarOfTheFigureOffersTheStarBeforeTheFigure) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  const QPointF at = screen_of(kBetelgeuse);
+  const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
+  std::vector<int> types;
+  std::string first;
+  set_dialog_script([&](const DIALOG_REQUEST& request) {
+    types.push_back(GetChartParam(chart(), PARAM_FOUND_TYPE));
+    if (types.size() == 1) {
+      for (const std::string& line : request.lines) first += line + "\n";
+    }
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {types.size() < 6 ? 103 : 101};
+    return answer;
+  });
+  drag(Qt::RightButton, click, click);
+  ASSERT_EQ(types.size(), 6u);
+  EXPECT_EQ(types[0], FOUND_TYCHO_STAR);
+  EXPECT_NE(first.find("Betelgeuse"), std::string::npos) << first;
+  for (size_t k = 0; k < types.size(); ++k) EXPECT_NE(types[k], FOUND_OVERLAY_ELEMENT) << k;
+}
+
 TEST_F(MouseTest, TheNextObjectButtonWalksFurtherAwayEachTime) {
   ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
       << "the sample data set is missing: build the sample_data target";
-  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
-                                            7.407056 * angles::RADIANS_PER_DEGREE};
-  const QPointF at = screen_of(betelgeuse);
+  const QPointF at = screen_of(kBetelgeuse);
   const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
   std::vector<std::string> found;
   const QImage before = view()->image().copy();
@@ -270,6 +346,23 @@ TEST_F(MouseTest, ChartButtonsComeFromTheChartButtonFile) {
   ASSERT_EQ(LookupLegendButton(12, &left, &right, &middle), 0);
   EXPECT_EQ(std::vector<int>({left, right, middle}), std::vector<int>({2025, 2026, 2019})) << "the first record";
   EXPECT_EQ(LookupLegendButton(13, &left, nullptr, nullptr), -1);
+}
+
+// A fresh working folder has no chart-button file of its own: the data
+// folder's serves, and a left click on the legend's field size zooms in.
+TEST_F(MouseTest, OnAFreshInstallTheLegendsFieldSizeButtonZoomsIn) {
+  ASSERT_FALSE(platform::path_exists(work_file("legend.dat")));
+  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  constexpr int kFieldSizeItem = 41;
+  QPoint button(-1, -1);
+  for (int y = 0; y < view()->height() && button.x() < 0; y += 3)
+    for (int x = 0; x < view()->width() && button.x() < 0; x += 3)
+      if (GetLegendItemAt(chart(), x, y, nullptr) == kFieldSizeItem) button = QPoint(x, y);
+  ASSERT_GE(button.x(), 0) << "the legend shows the field size";
+  const double before = zoom();
+  drag(Qt::LeftButton, button, button);
+  ASSERT_TRUE(wait_until([&] { return zoom() != before; }, 5000));
+  EXPECT_NEAR(zoom(), before + 1.0, 1e-9);
 }
 
 TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
@@ -311,6 +404,87 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
     }
   }
   DISPATCH = ENGINE_DISPATCH_SERVICES;
+}
+
+// Go to > Find by name on the whole sky: the chart centres on the object,
+// the field narrows to level 6 (a wider one is kept when the user is in
+// closer already), and the object has the pick mark, a cross about it,
+// at every drawing until the next right click picks another object.
+TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  double expected[2] = {};
+  ASSERT_EQ(GetObjectPosition(chart(), -1, "Betelgeuse", expected), 0);
+  set_dialog_script([](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.text = "Betelgeuse";
+    return answer;
+  });
+  // The pixels of the mark: where the chart differs from itself with the
+  // mark drawn once more (XOR), which takes it away.
+  auto mark_pixels = [&] {
+    QImage without = view()->image().copy();
+    double stored[2];
+    GetChartCentre(chart(), stored, 0);
+    {
+      platform::RasterContext dc(&without);
+      DrawPickMark(chart(), &dc, stored);
+    }
+    std::vector<QPoint> out;
+    for (int y = 0; y < without.height(); ++y)
+      for (int x = 0; x < without.width(); ++x)
+        if (without.pixel(x, y) != view()->image().pixel(x, y)) out.push_back({x, y});
+    return out;
+  };
+
+  for (const double before : {1.0, 9.0}) {
+    SCOPED_TRACE(before);
+    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, before);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_NEAR(zoom(), std::max(before, 6.0), 1e-9);
+    double centre[2];
+    GetChartCentre(chart(), centre, 1);
+    EXPECT_NEAR(centre[0], expected[0], 1e-6);
+    EXPECT_NEAR(centre[1], expected[1], 1e-6);
+    ASSERT_TRUE(wait_for_drawing());
+    const std::vector<QPoint> mark = mark_pixels();
+    EXPECT_GT(mark.size(), 60u) << "the four arms of the cross";
+    const QPoint c = view_centre();
+    for (const QPoint& p : mark) {
+      const QPoint d = p - c;
+      EXPECT_TRUE((std::abs(d.y()) <= 1 && std::abs(d.x()) <= 33) || (std::abs(d.x()) <= 1 && std::abs(d.y()) <= 33))
+          << d.x() << "," << d.y();
+    }
+    // Drawn again, the chart keeps the mark.
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    EXPECT_EQ(mark_pixels().size(), mark.size());
+  }
+
+  // A right click picks another object: the mark goes.
+  set_dialog_script([](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER answer;
+    answer.ok = true;
+    answer.pressed = {101};
+    return answer;
+  });
+  const QPoint elsewhere = view_centre() + QPoint(120, 80);
+  drag(Qt::RightButton, elsewhere, elsewhere);
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+  QImage drawn = view()->image().copy();
+  double stored[2];
+  GetChartCentre(chart(), stored, 0);
+  {
+    platform::RasterContext dc(&drawn);
+    DrawPickMark(chart(), &dc, stored);
+  }
+  const QPoint arm = view_centre() + QPoint(20, 0);
+  EXPECT_NE(drawn.pixel(arm), view()->image().pixel(arm)) << "no mark left to take away";
 }
 
 // The command strings of links are run by the chart engine's command-string

@@ -22,8 +22,12 @@
 #include <vector>
 
 #include "engine/datafile.h"
+#include "engine/device_colours.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/settings.h"
+#include "engine/texts.h"
+#include "solar/drawast.h"
 #include "tests/support/temp_dir.h"
 #include "ui/commands.h"
 #include "ui/mainfrm.h"
@@ -80,11 +84,19 @@ class ShellTest : public ::testing::Test {
     reset_window_state();
     app()->set_command_line("");
     set_message_box_hook([this](const QString& title, const QString& text) { messages_.push_back({title, text}); });
+    // Earlier tests may have left the settings or the language texts loaded
+    // from their own folders, or remembered the asteroid elements copied into
+    // them: a start reads all of them afresh in this folder.
+    get_setting(nullptr);
+    get_text_ptr(-1);
+    reset_asteroid_file_cache();
+    read_asteroid_name_record(nullptr, nullptr, 0);
     start_blocks_ = heap_block_count;
     start_bytes_ = heap_byte_count;
   }
   void TearDown() override {
     app()->CloseDocument();
+    set_night_colours(0);
     set_message_box_hook({});
     set_data_dir_list("");
     reset_window_state();
