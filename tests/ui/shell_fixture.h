@@ -101,6 +101,10 @@ class ShellTest : public ::testing::Test {
     set_data_dir_list("");
     reset_window_state();
     here_.reset();
+    // The settings and the language texts are caches that a test may have
+    // loaded (a debug-log line reads the settings): they go, as at the start.
+    get_setting(nullptr);
+    get_text_ptr(-1);
     EXPECT_EQ(heap_block_count, start_blocks_) << "blocks left behind";
     EXPECT_EQ(heap_byte_count, start_bytes_) << "bytes left behind";
   }
