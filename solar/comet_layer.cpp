@@ -696,6 +696,49 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   return finish(mode == 2 || mode == 3 ? count : 0);
 }
 
+int list_element_file_comets(CHART_INFO* chart) {
+  copy_from_data_path(kUserComets);
+  std::FILE* in = platform::open_file(kUserComets, "rb");
+  if (!in) return 0;
+  std::FILE* f = platform::open_file(kListFile, "wb");
+  if (!f) {
+    std::fclose(in);
+    return 0;
+  }
+  std::fputs("0000 Comet\n", f);
+  const double jd = chart->drawn_dates[0] != 0.0 ? chart->drawn_dates[0] : chart->jd;
+  MINOR_BODY_OBSERVER observer;
+  minor_body_observer(chart, jd, &observer);
+  char line[COMET_LINE_SIZE + 2];
+  long lines = 0;
+  if (std::fgets(line, sizeof line, in)) lines = std::strtol(line, nullptr, 10);
+  int count = 0;
+  for (long n = 0; n < lines && std::fgets(line, sizeof line, in); ++n) {
+    size_t len = std::strlen(line);
+    // The rest of a line longer than the buffer is not a line of its own.
+    if (len > 0 && line[len - 1] != '\n') {
+      int c;
+      while ((c = std::fgetc(in)) != EOF && c != '\n') {}
+    }
+    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+    if (!comet_line_in_range(line, jd)) continue;
+    ORBIT_ELEMENTS orbit{};
+    parse_comet_line(line, &orbit, observer.t);
+    if (orbit.kind != 0) continue;
+    BODY_RECORD place{};
+    if (!place_minor_body(&orbit, observer.t, observer, &place)) continue;
+    const double magnitude = std::min(get_minor_body_magnitude(&orbit, &place), 99.9);
+    std::fprintf(f, "%10.5lf %9.5lf%6.1lf %s\n", place.ra * angles::DEGREES_PER_RADIAN,
+                 place.dec * angles::DEGREES_PER_RADIAN, magnitude + 0.05, line_name(line).c_str());
+    if (++count == 9999) break;
+  }
+  std::fclose(in);
+  std::rewind(f);
+  std::fprintf(f, "%04d", count);
+  std::fclose(f);
+  return count;
+}
+
 int list_comets(CHART_INFO* chart, int mag_limit, int comets_only) {
   int limit = mag_limit;
   if (limit == 999) {

@@ -1,11 +1,27 @@
 #include "ui/msgbox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 MESSAGE_BOX_HOOK message_hook;
 OK_CANCEL_HOOK ok_cancel_hook;
+
+// Room beside a title for the title bar's buttons.
+constexpr int kTitleBarButtons = 160;
+
+// A box is at least as wide as its title, so that the title bar shows it
+// whole rather than cut to its first and last letters.
+void widen_for_title(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const int width = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                grid->columnCount());
 }
+}  // namespace
 
 void set_message_box_hook(MESSAGE_BOX_HOOK hook) { message_hook = std::move(hook); }
 
@@ -15,6 +31,7 @@ void show_message_box(QWidget* owner, const QString& title, const QString& text)
     return;
   }
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
+  widen_for_title(box);
   box.exec();
 }
 
@@ -24,5 +41,6 @@ bool ask_ok_cancel(QWidget* owner, const QString& title, const QString& text) {
   if (ok_cancel_hook) return ok_cancel_hook(title, text);
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
   box.setDefaultButton(QMessageBox::Ok);
+  widen_for_title(box);
   return box.exec() == QMessageBox::Ok;
 }

@@ -1,4 +1,5 @@
 // The command executor: the id map, the view commands and the time commands.
+#include "engine/bodies.h"
 #include "engine/action.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ const char* const kViewIds =
     "2147-2154, 2180, 2183-2191, 2200-2249, 2250-2299, 2367, 2368, 2380-2399, 2600-2649";
 const char* const kObserverIds = "101-103, 2139-2145, 2155, 2157-2160, 2357, 2363, 2375, 2377, 2400, 2406-2409";
 const char* const kDisplayIds =
-    "2, 3, 5, 8-10, 141, 142, 147, 188, 2036, 2039, 2041, 2047, 2051, 2066, 2067-2082, 2095, 2096, 2097-2112, "
+    "2, 3, 5, 8-10, 123-125, 141, 142, 147, 188, 2036, 2039, 2041, 2047, 2051, 2066, 2067-2082, 2095, 2096, 2097-2112, "
     "2113, 2114, 2117, 2118, 2128-2130, 2131, 2136, 2182, 2309, 2314, 2315, 2351, 2358, 2364, 2365";
 const char* const kLanguageIds = "2021, 2028, 2033, 2034, 2091-2094";
 const char* const kLetterIds = "2162-2178";
@@ -592,8 +593,10 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
   const CASE cases[] = {
       {CMD_CHART_BORDER_FLAG, "", 1, [](const CHART_INFO* c) { return c->display_flags & 4; }, 0, 4},
       {CMD_CROSS_HAIR, "", 0, [](const CHART_INFO* c) { return c->display_flags & 1; }, 0, 1},
-      {CMD_FINDER_RINGS, "", 1, [](const CHART_INFO* c) { return c->mark2_flags & 1; }, 0, 1},
-      {CMD_LABEL_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->outline_value_1; }, 1, 0},
+      // Without the GSC data installed the objects are switched on all the
+      // same, and the message says that there is nothing to show.
+      {CMD_GSC_NON_STELLAR, "", 3015, [](const CHART_INFO* c) { return c->mark2_flags & 1; }, 0, 1},
+      {CMD_NEBULA_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->outline_value_1; }, 1, 0},
       {CMD_FREEZE_ZOOM_STEP, "", 0, [](const CHART_INFO* c) { return c->view_value; }, 0, 1},
       {CMD_CURSOR_READOUT, "", 0, [](const CHART_INFO* c) { return c->cursor_readout; }, 1, 0},
       {CMD_MAG_LABELS_TO, "6.25", 1, [](const CHART_INFO* c) { return c->mag_text; }, 0, 63},
@@ -606,6 +609,10 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
       {CMD_LAYER_FIRST + 4, "", 1, [](const CHART_INFO* c) { return c->layer_flags; }, 0x10, 0},
       {CMD_SCOPE_TIMEOUT, "7", 0, [](const CHART_INFO* c) { return c->scope_timeout; }, 0, 7},
   };
+  // The planet-map items act on the one planet whose map is shown.
+  const MOVING_BODY_TABLE bodies = MOVING_BODIES;
+  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  MOVING_BODIES.planet_map_shown = [](int) { return 1; };
   for (const CASE& c : cases) {
     // Put the field's starting value in place through the same setter the
     // case reads back.
@@ -616,7 +623,7 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
     chart_->scope_timeout = 0;
     chart_->layer_flags = 0x10;
     chart_->grs_longitude = 10;
-    if (c.id == CMD_LABEL_OUTLINES) chart_->outline_value_1 = 1;
+    if (c.id == CMD_NEBULA_OUTLINES) chart_->outline_value_1 = 1;
     if (c.id == CMD_CURSOR_READOUT) chart_->cursor_readout = 1;
     if (c.id == CMD_MAG_LABELS_TO && !*c.text) chart_->mag_text = 40;
     chart_->planet_contrast_value = c.id == CMD_PLANET_MAP_CONTRAST_HIGH ? 3 : 2;
@@ -624,6 +631,7 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
     EXPECT_NEAR(c.field(chart_), c.after, 1e-12) << c.id << " " << c.text;
   }
+  MOVING_BODIES = bodies;
 }
 
 TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {

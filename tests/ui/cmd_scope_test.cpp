@@ -19,6 +19,7 @@
 #include "tests/ui/scripted_dialogs.h"
 #include "ui/cmd_scope.h"
 #include "ui/dispatch.h"
+#include "ui/menubar.h"
 #include "ui/scopedlg.h"
 
 namespace {
@@ -144,7 +145,9 @@ TEST_F(ScopeCommandTest, ReadingRecentresAndAFailureIsShownWithoutMoving) {
     EXPECT_TRUE(family_testing::calls_of("centre").empty());
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.toStdString(), text_of(562));
-    EXPECT_EQ(messages_[0].title, "ZORVA");
+    // Titled by the item that reads or slews.
+    EXPECT_EQ(messages_[0].title, command_title(n));
+    EXPECT_NE(messages_[0].title, "ZORVA");
   }
   GetChartCentre(h, centre, 1);
   EXPECT_NEAR(std::remainder(centre[0] + 1.25, 2 * std::numbers::pi), 0.0, 1e-9);
