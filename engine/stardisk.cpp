@@ -34,6 +34,8 @@ constexpr int32_t kFoundNumberBorder = 10;
 constexpr int32_t kFoundNumberCcd = 11;
 
 constexpr int32_t kCcdFollowsCentre = 2;
+// The least text height the cursor symbol is sized by, pixels.
+constexpr int32_t kCursorMinimumPixels = 8;
 
 int32_t truncate_word(double v) {
   if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
@@ -489,7 +491,13 @@ void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
     x = chart->found.found_x;
     y = chart->height - chart->found.found_y;
   }
-  draw_symbol(chart, text, x, y, 0.0, 0.0);
+  // The symbol's size is the chart's line-width unit; a chart whose base
+  // line width is 0 would draw it as a point, so it is then as tall as two
+  // lines of text.
+  double size = 0.0;
+  if (chart->line_width_unit / 2 == 0 && chart->projection.scale != 0.0)
+    size = 2.0 * std::max(dev->cell_height, kCursorMinimumPixels) / std::fabs(chart->projection.scale);
+  draw_symbol(chart, text, x, y, size, size);
   if (xor_drawing) set_xor_mode(dev, 0);
 }
 

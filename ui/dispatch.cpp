@@ -145,7 +145,6 @@ constexpr SETTING_NOTE SETTING_NOTES[] = {
     {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true},
     {CMD_ANIMATION, CMD_ANIMATION, 0, true},
     {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true},
-    {CMD_CROSS_HAIR, CMD_CROSS_HAIR, 0, true},
     {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true},
     {CMD_ZENITH_MODE_TOGGLE, CMD_ZENITH_MODE_TOGGLE, 0, true},
     // The sky's colour at night is black either way.

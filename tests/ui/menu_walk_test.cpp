@@ -363,4 +363,29 @@ TEST_F(MenuWalkTest, EveryLabelNamesWhatItsItemDoes) {
   EXPECT_GT(labels, 300);
 }
 
+// Go to > Cross-hair draws a cross at the chart's centre on the chart of the
+// start (whose base line width is 0, so that the cross takes its size from
+// the text), and a second pick takes it away again.
+TEST_F(MenuWalkTest, TheCrossHairShowsAtTheCentreAndGoesAgain) {
+  start_the_walk();
+  const QImage before = view()->image().copy();
+  view()->ExecuteCommand(CMD_CROSS_HAIR, 0);
+  settle();
+  const QImage& after = view()->image();
+  const int cx = after.width() / 2, cy = after.height() / 2;
+  int changed = 0, near = 0;
+  for (int y = 0; y < after.height(); ++y) {
+    for (int x = 0; x < after.width(); ++x) {
+      if (after.pixel(x, y) == before.pixel(x, y)) continue;
+      ++changed;
+      if (std::abs(x - cx) <= 40 && std::abs(y - cy) <= 40) ++near;
+    }
+  }
+  EXPECT_GT(changed, 20);
+  EXPECT_EQ(near, changed) << "only the cross at the centre is drawn";
+  view()->ExecuteCommand(CMD_CROSS_HAIR, 0);
+  settle();
+  EXPECT_EQ(view()->image(), before);
+}
+
 }  // namespace
