@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -653,6 +654,90 @@ TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
   EXPECT_EQ(six.auto_step, 1);
   EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 1);
   EXPECT_EQ(six.style, 0);
+
+  // A record that holds a grid of another style becomes its frame's main
+  // circle (5 minus a style of 2 would be border labels of the ecliptic).
+  MARKING_INFO& five = chart_->markings[5];
+  five.style = 2;
+  five.frame = 2;
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST), 1);
+  EXPECT_EQ(five.frame, 1);
+  EXPECT_EQ(five.style, 5);
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST), 1);
+  EXPECT_EQ(five.style, 0);
+
+  // The ground filled up to the horizon stands for its circle: the message
+  // says so (the record changes all the same).
+  chart_->horizon_flags = HORIZON_GROUND;
+  chart_->geocentric = 0;
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 3019);
+  EXPECT_EQ(six.style, 5);
+  chart_->geocentric = 1;
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 1) << "no ground for a geocentric observer";
+}
+
+// A layer switched on whose data is not installed would show nothing: the
+// message says so.  Switched off, or with its data, it is drawn again.
+TEST_F(DisplayCommandTest, ALayerWithoutItsDataSaysSo) {
+  struct Case {
+    int id;
+    int installed;
+    bool on_before;
+    int result;
+  } cases[] = {
+      {CMD_LAYER_FIRST + 5, 0, false, 3015}, {CMD_LAYER_FIRST + 5, 1, false, 1}, {CMD_LAYER_FIRST + 5, 0, true, 1},
+      {CMD_GSC_NON_STELLAR, 0, false, 3015}, {CMD_GSC_NON_STELLAR, 1, false, 1},  {CMD_NEBULA_OUTLINES, 0, false, 3015},
+      {CMD_NEBULA_OUTLINES, 1, false, 1},    {CMD_NEBULA_OUTLINES, 0, true, 1},   {CMD_LAYER_FIRST + 6, 0, false, 1},
+  };
+  static int installed = 0;
+  static int asked = -1;
+  const CATALOGUE_SERVICE_TABLE saved = CATALOGUE_SERVICES;
+  CATALOGUE_SERVICES.layer_data_installed = [](int layer) {
+    asked = layer;
+    return installed;
+  };
+  for (const Case& c : cases) {
+    installed = c.installed;
+    asked = -1;
+    chart_->layer_flags = c.on_before ? LAYER_GSC : 0;
+    chart_->mark2_flags = 0;
+    chart_->outline_value_1 = c.on_before ? 1 : 0;
+    EXPECT_EQ(run(c.id), c.result) << c.id << " installed " << c.installed << " on " << c.on_before;
+    if (c.result == 3015) {
+      EXPECT_EQ(asked, c.id == CMD_NEBULA_OUTLINES ? LAYER_DATA_NEBULA_OUTLINES : LAYER_DATA_GSC) << c.id;
+    }
+  }
+  CATALOGUE_SERVICES = saved;
+}
+
+// A mark is listed by its description: without one nothing is written.
+TEST_F(DisplayCommandTest, AMarkWithoutADescriptionIsNotSaved) {
+  const auto list = [this] {
+    return std::filesystem::exists(work_.file("marks.nam")) ? testing_support::read_file(work_.file("marks.nam"))
+                                                            : std::string();
+  };
+  const std::string before = list();
+  EXPECT_EQ(run(CMD_SAVE_MARK_FILE, ""), 0);
+  EXPECT_EQ(list(), before);
+  EXPECT_FALSE(std::filesystem::exists(work_.file("________.mar")));
+  EXPECT_FALSE(std::filesystem::exists(work_.file("savemark.tmp")));
+}
+
+// The planet maps' black and white levels and the density of the surface
+// features' names take the typed values; no value changes nothing.
+TEST_F(DisplayCommandTest, PlanetMapLevelsAndFeatureDensityAreTyped) {
+  chart_->planet_contrast = {0, 0};
+  chart_->planet_contrast_value = 10.0;
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_LOW, "40"), 1);
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_HIGH, "300"), 1);
+  EXPECT_EQ(chart_->planet_contrast[0], 40);
+  EXPECT_EQ(chart_->planet_contrast[1], 255) << "a level is at most 255";
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_VALUE, "25"), 1);
+  EXPECT_EQ(chart_->planet_contrast_value, 25.0);
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_LOW, ""), 0);
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_VALUE, "0"), 0);
+  EXPECT_EQ(chart_->planet_contrast[0], 40);
+  EXPECT_EQ(chart_->planet_contrast_value, 25.0);
 }
 
 TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
@@ -670,6 +755,18 @@ TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(chart_->class_display.first_colours[3], 9);
   EXPECT_EQ(chart_->class_display.second_colours[3], 5);
+
+  // The greys of the palette file need the file: without it nothing
+  // changes and the message says so; switching them off needs no file.
+  mode = 0;
+  EXPECT_EQ(run(CMD_COLOUR_MODE_2), 3112);
+  EXPECT_EQ(mode, 0);
+  work_.write("palette.dat", "");
+  EXPECT_EQ(run(CMD_COLOUR_MODE_2), 1);
+  EXPECT_EQ(mode, 8);
+  std::filesystem::remove(work_.file("palette.dat"));
+  EXPECT_EQ(run(CMD_COLOUR_MODE_2), 1);
+  EXPECT_EQ(mode, 0);
 }
 
 TEST_F(DisplayCommandTest, AnElementFileThatOpensBecomesTheChartsOne) {
