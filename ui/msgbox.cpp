@@ -5,9 +5,18 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include "ui/dialogs.h"
+
 namespace {
 MESSAGE_BOX_HOOK message_hook;
 OK_CANCEL_HOOK ok_cancel_hook;
+
+// The program's title on a box shown while a command runs becomes the
+// title of that command's item, so that the box says what it answers.
+QString own_title(const QString& title) {
+  if (title == QLatin1String(MESSAGE_BOX_TITLE) && !DialogCaption.empty()) return QString::fromStdString(DialogCaption);
+  return title;
+}
 
 // Room beside a title for the title bar's buttons.
 constexpr int kTitleBarButtons = 160;
@@ -25,7 +34,8 @@ void widen_for_title(QMessageBox& box) {
 
 void set_message_box_hook(MESSAGE_BOX_HOOK hook) { message_hook = std::move(hook); }
 
-void show_message_box(QWidget* owner, const QString& title, const QString& text) {
+void show_message_box(QWidget* owner, const QString& given_title, const QString& text) {
+  const QString title = own_title(given_title);
   if (message_hook) {
     message_hook(title, text);
     return;
@@ -37,7 +47,8 @@ void show_message_box(QWidget* owner, const QString& title, const QString& text)
 
 void set_ok_cancel_hook(OK_CANCEL_HOOK hook) { ok_cancel_hook = std::move(hook); }
 
-bool ask_ok_cancel(QWidget* owner, const QString& title, const QString& text) {
+bool ask_ok_cancel(QWidget* owner, const QString& given_title, const QString& text) {
+  const QString title = own_title(given_title);
   if (ok_cancel_hook) return ok_cancel_hook(title, text);
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
   box.setDefaultButton(QMessageBox::Ok);

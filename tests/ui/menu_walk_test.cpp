@@ -31,6 +31,7 @@
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
+#include "ui/formdlg.h"
 #include "ui/menubar.h"
 #include "ui/msgbox.h"
 #include "ui/qhelp.h"
@@ -65,6 +66,8 @@ struct OUTCOME {
   bool menu_changed = false;
   std::string note;  // the status bar
   std::vector<std::string> files_written;
+  std::vector<std::pair<std::string, std::string>> prompts;  // the string entries' titles and prompts
+  std::vector<std::string> message_titles;
   bool seen() const {
     return grey || questions || messages || windows || chart_changed || menu_changed || !note.empty();
   }
@@ -122,12 +125,17 @@ class MenuWalkTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    set_dialog_script([this](const DIALOG_REQUEST&) {
+    set_dialog_script([this](const DIALOG_REQUEST& request) {
       ++questions_;
+      // The string entry asking: its title and its prompt.
+      for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* entry = dynamic_cast<CEditDlg*>(w)) prompts_.emplace_back(entry->windowTitle().toStdString(), request.prompt);
+      }
       return DIALOG_ANSWER{};  // Cancel
     });
-    set_ok_cancel_hook([this](const QString&, const QString&) {
+    set_ok_cancel_hook([this](const QString& title, const QString&) {
       ++questions_asked_;
+      question_titles_.push_back(title.toStdString());
       return false;
     });
     set_help_window_hook([this](CHelpDlg&) { ++questions_; });
@@ -253,6 +261,8 @@ class MenuWalkTest : public ShellTest {
     questions_ = 0;
     questions_asked_ = 0;
     messages_.clear();
+    prompts_.clear();
+    question_titles_.clear();
     frame()->statusBar()->clearMessage();
 
     // Real modal windows (print, page set-up, fonts) are closed as they open.
@@ -276,6 +286,9 @@ class MenuWalkTest : public ShellTest {
     out.chart_changed = view()->image() != before;
     out.menu_changed = bar_labels(bar()) != labels;
     out.note = frame()->statusBar()->currentMessage().toStdString();
+    out.prompts = prompts_;
+    out.message_titles = question_titles_;
+    for (const shell_testing::MESSAGE& m : messages_) out.message_titles.push_back(m.title.toStdString());
     for (const auto& [name, state] : folder_state(work_.path())) {
       const auto old = files.find(name);
       if (old == files.end() || old->second != state) out.files_written.push_back(name);
@@ -285,6 +298,8 @@ class MenuWalkTest : public ShellTest {
 
   int questions_ = 0;
   int questions_asked_ = 0;
+  std::vector<std::pair<std::string, std::string>> prompts_;
+  std::vector<std::string> question_titles_;
   int32_t anim_flags_ = -1;
   std::string menu_file_;
   uint8_t toolbar_mode_ = 0;
@@ -309,6 +324,15 @@ TEST_F(MenuWalkTest, EveryItemShowsWhatItDidOrSaysWhyNot) {
       for (const std::string& name : o.files_written) {
         EXPECT_TRUE(is_working_file(name)) << where << ": cancelled, yet it wrote " << name;
       }
+    }
+    // A question or a message has a title of its own: the item's.
+    const std::string title = command_title(item.command).toStdString();
+    for (const std::string& t : o.message_titles) EXPECT_EQ(t, title) << where << ": a message titled " << t;
+    // A prompt says what it asks (with its unit), under the item's title.
+    for (const auto& [prompt_title, prompt] : o.prompts) {
+      EXPECT_EQ(prompt_title, title) << where << ": a prompt titled " << prompt_title;
+      EXPECT_FALSE(std::regex_match(prompt, std::regex(R"(\s*(Text|Value|Number|Name|Entry)?:?\s*)")))
+          << where << ": the prompt \"" << prompt << "\" says nothing of what it asks";
     }
     ++chosen;
     grey += o.grey ? 1 : 0;
