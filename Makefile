@@ -8,6 +8,8 @@
 # make font-data      remake data/text/bitfont and bigfont from Debian's console fonts
 #                     (package console-setup-linux)
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
+# make ut1-data       remake data/vsop/ut1_utc.dat, the table of UT1 - UTC, from the IERS C04
+#                     series of Debian's python3-astropy
 # make event-data     remake the Moon's event files data/vsop/phases.dat, luneclip.dat and
 #                     se.dat and the Jupiter satellite events ejevent.dat (tools/event-files;
 #                     about two minutes)
@@ -24,7 +26,8 @@ FUZZ_JOBS ?= 4
 FUZZ_SEED ?= 1
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data
+.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data \
+	ut1-data
 
 deps:
 	@tools/install-deps
@@ -83,6 +86,9 @@ run: build
 
 font-data:
 	python3 tools/font-data/make_fonts.py data/text
+
+ut1-data:
+	/usr/bin/python3 tools/ut1-table/make_ut1_table.py
 
 theory-data:
 	tools/theory-data/build

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bodies.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/drawcom.h"
 
@@ -43,7 +44,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("comets.dat", kTarget);
   fuzzing::write_file("source.txt", data, size);
-  if (merge_orbital_elements("comets.dat", "source.txt") != 0) fuzzing::fail("the merge failed");
+  const int merged = merge_orbital_elements("comets.dat", "source.txt");
+  // A source without one record leaves the file exactly as it was.
+  if (merged == MERGE_NO_RECORD) {
+    std::ifstream in("comets.dat", std::ios::binary);
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    if (kept.str() != kTarget) fuzzing::fail("a source without a record changed the element file");
+    return 0;
+  }
+  if (merged != 0) fuzzing::fail("the merge failed");
   const std::vector<std::string> lines = lines_of("comets.dat");
   if (lines.empty()) fuzzing::fail("an empty element file");
   const long count = std::strtol(lines[0].c_str(), nullptr, 10);

@@ -88,7 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("input.mar", data, size);
 
   const int first = new_chart();
-  if (read_mar_file(CHART_TABLE[first], "input") != 0) fuzzing::fail("read_mar_file did not open its file");
+  const std::string before = mark_file_text(CHART_TABLE[first], nullptr);
+  const int read = read_mar_file(CHART_TABLE[first], "input");
+  if (read != 0 && read != MARK_FILE_DAMAGED) fuzzing::fail("read_mar_file did not open its file");
+  // Nothing of a file that does not read whole is taken.
+  if (read == MARK_FILE_DAMAGED && without_writing_time(mark_file_text(CHART_TABLE[first], nullptr)) !=
+                                       without_writing_time(before))
+    fuzzing::fail("a file that does not read whole changed the chart");
   if (write_mar_file(CHART_TABLE[first], "first", nullptr) != 0) fuzzing::fail("write_mar_file failed");
   const int second = new_chart();
   if (read_mar_file(CHART_TABLE[second], "first") != 0) fuzzing::fail("read_mar_file did not open its file");

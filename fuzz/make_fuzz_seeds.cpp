@@ -598,6 +598,8 @@ void satellite_files() {
        "1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008\r\n"
        "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383\r\n");
   seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
+  seed("ut1_table", "ut1_utc.dat", read_bytes(data_root / "vsop" / "ut1_utc.dat"));
+  seed("ut1_table", "leap.dat", "ZORVA UT1-UTC 1\r\n# about a leap second\r\n53734 4\r\n-6610 -6617 3377 3370\r\n");
   seed("satellite_passes", "bright.tle", read_bytes(data_root / "bright.tle"));
   seed("satellite_passes", "marks.tle",
        "A^^;gsX^\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
@@ -617,7 +619,12 @@ void asteroid_sizes() {
 }
 
 void planet_map_files() {
-  seed("planet_maps", "planet06.qwe", read_bytes(data_root / "vsop" / "planet06.qwe"));
+  // Saturn's file as the build makes it without a picture: no levels, then
+  // a ring profile of 512 bytes.
+  std::vector<uint8_t> profile(512);
+  for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<uint8_t>(i < 120 ? 190 : 40 + i % 150);
+  const std::string rings = planet_map_bytes({}, {}) + ring_profile_bytes(profile);
+  seed("planet_maps", "planet06.qwe", Bytes(rings.begin(), rings.end()));
   PLANET_MAP_LEVEL small{8, 4, {}}, large{16, 8, {}};
   for (int i = 0; i < 32; ++i) small.pixels.push_back(static_cast<uint8_t>(i));
   for (int i = 0; i < 128; ++i) large.pixels.push_back(static_cast<uint8_t>(i * 3));

@@ -313,9 +313,8 @@ TEST_F(MenuWalkTest, EveryItemShowsWhatItDidOrSaysWhyNot) {
   std::stable_partition(items.begin(), items.end(), [](const WALK_ITEM& i) { return i.command != ID_FILE_NEW; });
   int chosen = 0, grey = 0;
   for (const WALK_ITEM& item : items) {
-    // Exit ends the program; the telescope items are walked by the
-    // telescope's own tests, on a port with a scripted mount behind it.
-    if (item.command == ID_APP_EXIT || item.path.starts_with("Telescope")) continue;
+    // Exit ends the program.
+    if (item.command == ID_APP_EXIT) continue;
     const OUTCOME o = choose(item);
     ASSERT_TRUE(o.found) << item.command << " is no longer in " << item.path;
     const std::string where = item.path + " > " + o.label + " (" + std::to_string(item.command) + ")";
