@@ -58,14 +58,14 @@ constexpr int kBadTemperature = 2803;
 constexpr int kBadPressure = 2804;
 constexpr int kBadHumidity = 2805;
 constexpr int kBadInterval = 2806;
-// texts: 3015, 3019, 3112
+// texts: 3015, 3019, 3112, 3114, 3115
 constexpr int kLayerHasNoData = 3015;
+constexpr int kHorizonUnderGround = 3019;
+constexpr int kNoPaletteFile = 3112;
+constexpr int kPlanetDiscTooSmall = 3114;
+constexpr int kNoOtherPlanetMap = 3115;
 // The brightest level of a planet map's palette.
 constexpr int kMapLevels = 255;
-constexpr int kHorizonUnderGround = 3019;
-constexpr int kNoPaletteFile = 3112;  // texts: 3112
-constexpr int kPlanetDiscTooSmall = 3114;  // texts: 3114
-constexpr int kNoOtherPlanetMap = 3115;    // texts: 3115
 
 constexpr const char* kMessageTitle = "ZORVA";
 
