@@ -1,5 +1,8 @@
 #include "catalogues/chart_layers.h"
 
+#include <cstdio>
+#include <string>
+
 #include "catalogues/drawgeo.h"
 #include "catalogues/drawgsc.h"
 #include "catalogues/drawimg.h"
@@ -14,14 +17,40 @@
 #include "catalogues/ngc2000.h"
 #include "catalogues/picklist.h"
 #include "catalogues/places.h"
+#include "catalogues/regions.h"
 #include "catalogues/remarks_writers.h"
 #include "catalogues/skytiles.h"
 #include "catalogues/textrec.h"
 #include "catalogues/useroverlay.h"
 #include "engine/bodies.h"
+#include "engine/datafile.h"
 #include "engine/remarks.h"
 #include "engine/markings.h"
 #include "engine/menulabel.h"
+
+namespace {
+
+bool data_file_found(const std::string& name) {
+  std::FILE* file = open_data_file(name, "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+int layer_data_installed(int layer) {
+  switch (layer) {
+    case LAYER_DATA_GSC:
+      // The stars come in zone files; one found is enough.
+      for (const char* zone : GSC_ZONE_NAMES) {
+        if (data_file_found(std::string("gsc\\") + zone + ".lmp")) return 1;
+      }
+      return 0;
+    case LAYER_DATA_NEBULA_OUTLINES: return data_file_found(NEBULA_OUTLINE_INDEX) ? 1 : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
 
 const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
     .draw_nebula_outlines = draw_nebula_outlines,
@@ -67,6 +96,7 @@ void register_catalogue_layers() {
       .add_plate_to_realsky_index = add_plate_to_realsky_index,
       .add_list_entry = add_list_entry,
       .rebuild_tdf_list = rebuild_tdf_list,
+      .layer_data_installed = layer_data_installed,
   };
   MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();

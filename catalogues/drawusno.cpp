@@ -534,7 +534,8 @@ int extract_usno_a_with_disc_prompts(int drive, const char* list, double ra, dou
   const char folder[3] = {static_cast<char>(drive), ':', '\0'};
   char title[8];
   std::snprintf(title, sizeof title, "A%d.0", USNO_A2_FLAG ? 2 : 1);
-  while (needed) {
+  // Drive 0: no disc drive, the folders were all there was.
+  while (needed && drive > ' ') {
     // Only the discs still needed are read, so that a round never copies
     // the stars of a disc read before a second time.
     needed &= ~extract_usno_a_zones(folder, ra, dec, width, height, out, needed);

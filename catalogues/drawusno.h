@@ -122,7 +122,8 @@ int usno_a_disc_list_text(int mask, const char* template_text, int value, char* 
 // single letter is a drive).  The OR of the disc masks read.
 int extract_usno_a_from_folders(const char* list, double ra, double dec, double width, double height, std::FILE* out);
 // Extracts the field, first from the folder list (may be null), then from
-// the drive, asking the user (OK/Cancel) to insert each disc still needed.
-// 0 done; -3 the user cancelled.
+// the drive, asking the user (OK/Cancel) to insert each disc still needed;
+// drive 0 names no drive and asks for nothing.  0 done; -3 the user
+// cancelled.
 int extract_usno_a_with_disc_prompts(int drive, const char* list, double ra, double dec, double width, double height,
                                      std::FILE* out, const char* prompt_template);

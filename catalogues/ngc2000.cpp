@@ -278,7 +278,7 @@ void smooth_outline(int n, platform::Point* p) {
 }
 
 int draw_nebula_outlines(CHART_INFO* chart) {
-  std::FILE* index_file = open_local_copy("nebulae\\nebulae.dat", "rb");
+  std::FILE* index_file = open_local_copy(NEBULA_OUTLINE_INDEX, "rb");
   if (!index_file) return -1;
   OUTPUT_DEVICE* dev = chart->device;
   const long size = file_size(index_file);

@@ -36,6 +36,9 @@ constexpr int OUTLINE_POINT_LIMIT = 8192;
 // The NGC 2000 objects of the field.  0; -1 when the catalogue cannot be
 // opened.
 int draw_rngc_objects(CHART_INFO* chart);
+// The index of the nebula outlines.
+constexpr const char* NEBULA_OUTLINE_INDEX = "nebulae\\nebulae.dat";
+
 // The outlines of bright nebulae and of the Milky Way.  0; -1 when the
 // outline file cannot be opened.
 int draw_nebula_outlines(CHART_INFO* chart);

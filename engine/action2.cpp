@@ -58,17 +58,22 @@ constexpr int kBadTemperature = 2803;
 constexpr int kBadPressure = 2804;
 constexpr int kBadHumidity = 2805;
 constexpr int kBadInterval = 2806;
+// texts: 3015, 3019, 3112, 3114, 3115
+constexpr int kLayerHasNoData = 3015;
+constexpr int kHorizonUnderGround = 3019;
+constexpr int kNoPaletteFile = 3112;
+constexpr int kPlanetDiscTooSmall = 3114;
+constexpr int kNoOtherPlanetMap = 3115;
+// The brightest level of a planet map's palette.
+constexpr int kMapLevels = 255;
 
 constexpr const char* kMessageTitle = "ZORVA";
 
 // format_flags_2: typed heights, temperatures and pressures are in
 // imperial units unless they say otherwise.
 constexpr int32_t kImperialUnits = 16;
-// eclipse_flag: only events seen at the chart centre are taken; the
-// two-bit option of the eclipse map.
+// eclipse_flag: only events seen at the chart centre are taken.
 constexpr int32_t kSeenAtCentre = 1;
-constexpr int kMapOptionShift = 2;
-constexpr int32_t kMapOptionMask = 3 << kMapOptionShift;
 
 constexpr double kAbsoluteZeroCelsius = -273.15;
 constexpr double kHottestCelsius = 1000.0;
@@ -254,9 +259,9 @@ int set_eclipse_interval(CHART_INFO* chart, const char* text) {
 
 // 2406-2409: the two-bit option of the eclipse map.
 int set_eclipse_map_option(CHART_INFO* chart, int option) {
-  const int32_t bits = option << kMapOptionShift;
-  if ((chart->eclipse_flag & kMapOptionMask) == bits) return 0;
-  chart->eclipse_flag = (chart->eclipse_flag & ~kMapOptionMask) | bits;
+  const int32_t bits = option << ECLIPSE_MAP_OPTION_SHIFT;
+  if ((chart->eclipse_flag & ECLIPSE_MAP_OPTION_MASK) == bits) return 0;
+  chart->eclipse_flag = (chart->eclipse_flag & ~ECLIPSE_MAP_OPTION_MASK) | bits;
   return 1;
 }
 
@@ -487,7 +492,11 @@ int change_colour_mode(CHART_INFO* chart, int id) {
       for (int c = 0; c < CLASS_COUNT; ++c) std::swap(classes.first_colours[c], classes.second_colours[c]);
       break;
     }
-    case CMD_COLOUR_MODE_2: mode ^= 8; break;
+    case CMD_COLOUR_MODE_2:
+      // The greys come from the working folder's palette file.
+      if (!(mode & PALETTE_FILE_GREYS) && !platform::path_exists(PALETTE_FILE)) return kNoPaletteFile;
+      mode ^= PALETTE_FILE_GREYS;
+      break;
     case CMD_COLOUR_MODE_3: mode = (mode & 4) ? 0 : 4; break;
     default: return 0;
   }
@@ -559,9 +568,17 @@ int new_user_overlay(CHART_INFO* chart, const char* text) {
   return 0;
 }
 
+// A layer just switched on: redrawn, or the message that its data is not
+// installed (nothing would show).
+int shown_unless_missing(int layer) {
+  return CATALOGUE_SERVICES.layer_data_installed(layer) ? 1 : kLayerHasNoData;
+}
+
 // 2117: saves the chart as the mark file that marks.nam lists under the
 // text.  The file is written first and listed only when it is whole.
 int save_mark_file(CHART_INFO* chart, const char* text) {
+  // A mark is listed by its description: without one nothing is saved.
+  if (is_empty(text)) return 0;
   constexpr const char* kPending = "savemark.tmp";
   if (write_mar_file(chart, kPending, text) != 0) return kMarkFileNotWritten;
   char name[32] = "mark0000.mar";
@@ -577,20 +594,36 @@ int save_mark_file(CHART_INFO* chart, const char* text) {
   return 0;
 }
 
+// 2309, 2315, 2364, 2365: the planet whose map they change, or -1 with the
+// message why there is none to see in *message.
+int planet_with_map(CHART_INFO* chart, int* message) {
+  *message = 0;
+  const int i = MOVING_BODIES.find_planet_on_chart(chart);
+  if (i < 0 || i >= BODY_COUNT) return -1;
+  // A disc drawn as a sign shows no map.
+  if (!MOVING_BODIES.planet_map_shown(i)) {
+    *message = kPlanetDiscTooSmall;
+    return -1;
+  }
+  return i;
+}
+
 // 2309, 2315: the map byte of the one planet on the chart.
 int change_planet_map(CHART_INFO* chart, int id) {
-  const int i = MOVING_BODIES.find_planet_on_chart(chart);
-  if (i < 0 || i >= BODY_COUNT) return 0;
+  int message = 0;
+  const int i = planet_with_map(chart, &message);
+  if (i < 0) return message;
   uint8_t& byte = PLANET_MAP_OPTIONS[i];
   if (id == CMD_SURFACE_FEATURES) {
     byte ^= PLANET_MAP_FEATURE_SYMBOLS;
     return 1;
   }
   // The next variant; the bits above the variant stay.
+  const uint8_t before = byte;
   byte = static_cast<uint8_t>((byte & ~PLANET_MAP_VARIANT_MASK) | ((byte + 1) & PLANET_MAP_VARIANT_MASK));
   if (std::FILE* map = MOVING_BODIES.open_planet_map(i)) std::fclose(map);
   else byte &= static_cast<uint8_t>(~PLANET_MAP_VARIANT_MASK);
-  return 1;
+  return byte == before ? kNoOtherPlanetMap : 1;
 }
 
 // 2182: the asteroids from MPCORB elements, or back to the fixed files.
@@ -642,24 +675,33 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
 
 int run_display_command(CHART_INFO* chart, int id, char* text) {
   if (id >= CMD_LAYER_FIRST && id <= CMD_LAYER_LAST) {
-    chart->layer_flags ^= 1u << (id - CMD_LAYER_FIRST);
-    return 1;
+    const uint32_t bit = 1u << (id - CMD_LAYER_FIRST);
+    chart->layer_flags ^= bit;
+    return bit == LAYER_GSC && (chart->layer_flags & bit) ? shown_unless_missing(LAYER_DATA_GSC) : 1;
   }
   if (id >= CMD_DISPLAY_OPTION_FIRST && id <= CMD_DISPLAY_OPTION_LAST)
     return cycle_display_flag(chart, 1u << (id - CMD_DISPLAY_OPTION_FIRST));
   if (id >= CMD_GRID_MARKING_FIRST && id <= CMD_GRID_MARKING_LAST) {
     const int r = id - CMD_GRID_MARKING_FIRST + 5;
     MARKING_INFO& record = chart->markings[static_cast<size_t>(r)];
+    // The record becomes its frame's main circle, or nothing again; a grid
+    // of another style that it held is replaced by the circle.
     record.frame = r - 4;
-    record.style = 5 - record.style;
+    record.style = record.style == MARKING_STYLE_MAIN_CIRCLE ? MARKING_STYLE_NONE : MARKING_STYLE_MAIN_CIRCLE;
     record.auto_step = 1;
+    // The ground filled at the horizon stands for its circle.
+    if (r == HORIZON_MARKING && (chart->horizon_flags & HORIZON_GROUND) && !chart->geocentric) return kHorizonUnderGround;
     return 1;
   }
   switch (id) {
     case CMD_CHART_BORDER_FLAG: chart->display_flags ^= 4; return 1;
     case CMD_CROSS_HAIR: chart->display_flags ^= 1; return 0;
-    case CMD_FINDER_RINGS: chart->mark2_flags ^= 1; return 1;
-    case CMD_LABEL_OUTLINES: chart->outline_value_1 ^= 1; return 1;
+    case CMD_GSC_NON_STELLAR:
+      chart->mark2_flags ^= MARK2_NON_STELLAR;
+      return chart->mark2_flags & MARK2_NON_STELLAR ? shown_unless_missing(LAYER_DATA_GSC) : 1;
+    case CMD_NEBULA_OUTLINES:
+      chart->outline_value_1 ^= 1;
+      return chart->outline_value_1 & 1 ? shown_unless_missing(LAYER_DATA_NEBULA_OUTLINES) : 1;
     case CMD_FREEZE_ZOOM_STEP: chart->view_value ^= 1; return 0;
     case CMD_CURSOR_READOUT: chart->cursor_readout ^= 1; return 0;
     case CMD_MAG_LABELS_TO:
@@ -685,8 +727,29 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
       chart->grs_longitude = x;
       return 1;
     }
-    case CMD_PLANET_MAP_CONTRAST_LOW: chart->planet_contrast_value *= 1.5; return 1;
-    case CMD_PLANET_MAP_CONTRAST_HIGH: chart->planet_contrast_value *= 2.0 / 3.0; return 1;
+    // The typed map levels (0 to 255) that become black and white, and the
+    // density of the surface features named on a disc.
+    case CMD_PLANET_CONTRAST_LOW:
+    case CMD_PLANET_CONTRAST_HIGH: {
+      if (is_empty(text)) return 0;
+      const int level = std::clamp(static_cast<int>(typed_value(text)), 0, kMapLevels);
+      chart->planet_contrast[id == CMD_PLANET_CONTRAST_LOW ? 0 : 1] = level;
+      return 1;
+    }
+    case CMD_PLANET_CONTRAST_VALUE: {
+      const double value = typed_value(text);
+      if (!(value > 0.0)) return 0;
+      chart->planet_contrast_value = value;
+      return 1;
+    }
+    case CMD_PLANET_MAP_CONTRAST_LOW:
+    case CMD_PLANET_MAP_CONTRAST_HIGH: {
+      // More or fewer names of the surface features on the planet's disc.
+      int message = 0;
+      if (planet_with_map(chart, &message) < 0) return message;
+      chart->planet_contrast_value *= id == CMD_PLANET_MAP_CONTRAST_LOW ? 1.5 : 2.0 / 3.0;
+      return 1;
+    }
     case CMD_SCOPE_TIMEOUT: return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S);
     case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE);
     case CMD_SATELLITE_ELEMENTS: return use_element_file(chart, text);
@@ -700,17 +763,12 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
 
 int run_language_command(CHART_INFO* /*chart*/, int id, int letter) {
   int chosen = 0;
-  switch (id) {
-    case CMD_LANGUAGE_LETTER_FIRST: chosen = letter; break;
-    case CMD_LANGUAGE_1: chosen = 'd'; break;
-    case CMD_LANGUAGE_2: chosen = 'f'; break;
-    case CMD_LANGUAGE_3: chosen = 'i'; break;
-    case CMD_LANGUAGE_4: chosen = 's'; break;
-    case CMD_LANGUAGE_5: chosen = 'e'; break;
-    case CMD_LANGUAGE_6: chosen = 'a'; break;
-    case CMD_LANGUAGE_7: chosen = 'b'; break;
-    case CMD_LANGUAGE_8: chosen = 'c'; break;
-    default: return 0;
+  if (id == CMD_LANGUAGE_LETTER_FIRST) {
+    chosen = letter;
+  } else if (const COMMAND_ROW* row = command_row(id); row && row->executor == ACTION_LANGUAGE) {
+    // The language commands' rows carry their letters (their menu items
+    // show whether that language is installed).
+    chosen = row->label.arg + (id - row->first);
   }
   if (chosen < 'a' || chosen > 'z') return 0;
   // Choosing the language in force goes back to English.

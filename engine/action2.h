@@ -48,6 +48,8 @@ void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* heigh
 // the data folders into the working folder.
 void copy_usno_a_indexes();
 // Appends the USNO-A stars of a box of width x height arcminutes around the
-// chart centre to "a10.dat", asking for each catalogue disc still needed.
-// 0.
+// chart centre to "a10.dat": from the zone folders of the setting A1_PATH
+// (A2_PATH for edition A2.0), then from the discs of the chart's drive,
+// asking for each one still needed.  0; the language text that says the
+// catalogue is not installed when neither a folder nor a drive is set.
 int extract_usno_a_field(CHART_INFO* chart, double width, double height);

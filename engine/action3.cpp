@@ -32,12 +32,13 @@
 #include "engine/zoom.h"
 #include "ephix/angles.h"
 #include "platform/atomic_file.h"
+#include "platform/fetch_services.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
 namespace {
 
-// texts: 31, 107, 836-838, 1040, 1197-1199, 1347, 2521, 2807-2813
+// texts: 31, 107, 836-838, 1040, 1197-1199, 1347, 2521, 2807-2813, 3016-3018, 3020-3023
 constexpr int kListNotWritten = 31;
 constexpr int kMinorBodyNotFound = 107;
 constexpr int kNotAVariableName = 836;
@@ -57,6 +58,13 @@ constexpr int kElementsNotMerged = 2811;
 constexpr int kNoElementRecord = 3079;  // texts: 3079
 constexpr int kBadOutputFile = 2812;
 constexpr int kLineTooLong = 2813;  // "%s": the list
+constexpr int kNoRegionServer = 3016;
+constexpr int kNoUsnoAServer = 3017;
+constexpr int kFetcherNotStarted = 3018;
+constexpr int kUsnoANotInstalled = 3020;
+constexpr int kExtractorNotInstalled = 3021;
+constexpr int kNoImageToCycle = 3022;
+constexpr int kAsteroidProgramNotStarted = 3023;
 
 constexpr const char* kMessageTitle = "ZORVA";
 
@@ -363,8 +371,8 @@ bool read_field_size(const char* text, double* width, double* height) {
 // 2035, 2161, 2410: a sky-survey image of the chart centre.
 int request_survey_image(CHART_INFO* chart, int id, char* text) {
   copy_survey_files();
-  if (id == CMD_IMAGE_LIST_REQUEST || id == CMD_USNO_A_FILES) std::snprintf(text, ACTION_TEXT_SIZE, "0,0");
-  if (id == CMD_USNO_A_FILES) {
+  if (id == CMD_IMAGE_LIST_REQUEST || id == CMD_SURVEY_DOWNLOAD) std::snprintf(text, ACTION_TEXT_SIZE, "0,0");
+  if (id == CMD_SURVEY_DOWNLOAD) {
     const double most = setting_or("MAX_DSS_DOWNLOAD", 15.0);
     double w = 0.0, h = 0.0;
     get_field_size_arcmin(chart, &w, &h);
@@ -372,10 +380,12 @@ int request_survey_image(CHART_INFO* chart, int id, char* text) {
   }
   double width = 0.0, height = 0.0;
   if (!read_field_size(text, &width, &height)) return 0;
-  if (width == 0.0 && (id == CMD_IMAGE_PANEL_REQUEST || id == CMD_USNO_A_FILES)) return 0;
+  if (width == 0.0 && (id == CMD_IMAGE_PANEL_REQUEST || id == CMD_SURVEY_DOWNLOAD)) return 0;
   const char* blank = std::strchr(text, ' ');
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
-  CATALOGUE_SERVICES.request_dss_image(chart, centre, blank ? blank : "", width, height);
+  // Without the extractor's files no request can be written.
+  if (CATALOGUE_SERVICES.request_dss_image(chart, centre, blank ? blank : "", width, height) != 0)
+    return kExtractorNotInstalled;
   return 1;
 }
 
@@ -387,7 +397,7 @@ int extract_typed_field(CHART_INFO* chart, const char* text) {
   int result = 0;
   double width = 0.0, height = 0.0;
   if (read_field_size(text, &width, &height) && width != 0.0) {
-    extract_usno_a_field(chart, width, height);
+    if (const int message = extract_usno_a_field(chart, width, height); message != 0) return message;
     result = 1;
   }
   if (std::strcmp(text, "0") == 0) {
@@ -404,7 +414,8 @@ int extract_chart_field(CHART_INFO* chart, int id) {
   get_field_size_arcmin(chart, &w, &h);
   USNO_A2_FLAG = id == CMD_USNO_A2_FIELD_EXTRACTION ? 1 : 0;
   copy_usno_a_indexes();
-  extract_usno_a_field(chart, std::min(w, most), std::min(h, most));
+  if (const int message = extract_usno_a_field(chart, std::min(w, most), std::min(h, most)); message != 0)
+    return message;
   return 1;
 }
 
@@ -448,7 +459,7 @@ int start_asteroid_program(CHART_INFO* chart) {
   char command[SPAWN_LINE_SIZE];
   std::snprintf(command, sizeof command, "mpg -a%ld -j%.5lf -s%.5lf", static_cast<long>(chart->found.number),
                 chart->jd, chart->time_step);
-  spawn_program(chart, command, 0);
+  if (spawn_program(chart, command, 0) != 0) return kAsteroidProgramNotStarted;
   return 1;
 }
 
@@ -549,6 +560,9 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
 
 // 2378, 2411: the catalogue fetcher for the stars around the chart centre.
 int start_fetcher(CHART_INFO* chart, int id) {
+  // skyfetch has no built-in server: without one it would only refuse.
+  const char* server = get_setting(id == CMD_FETCH_REGION ? GSC_SERVER_SETTING : USNOA_SERVER_SETTING);
+  if (!server || !*server) return id == CMD_FETCH_REGION ? kNoRegionServer : kNoUsnoAServer;
   const double ra = centre_ra_degrees(chart);
   const double dec = centre_dec_degrees(chart);
   const double field = zoom_field_size(chart, chart->zoom_level) * 60.0;  // arcminutes
@@ -576,13 +590,16 @@ int start_fetcher(CHART_INFO* chart, int id) {
     arguments = {"-ga", query, kFetchedStarsFile};
     debug_log("skyfetch -ga %s %s\n", query.c_str(), kFetchedStarsFile);
   }
-  if (!StartSkyfetch(arguments)) debug_log("skyfetch did not start\n");
+  if (!StartSkyfetch(arguments)) {
+    debug_log("skyfetch did not start\n");
+    return kFetcherNotStarted;
+  }
   return 0;
 }
 
 // The object, image, user-catalogue, comet and outside-program commands.
 int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
-  if (id >= CMD_USNO_A_REQUEST_FIRST && id <= CMD_USNO_A_REQUEST_LAST) return edit_image_entry(chart, id, text);
+  if (id >= CMD_DISPLAY_RANGE_FIRST && id <= CMD_DISPLAY_RANGE_LAST) return edit_image_entry(chart, id, text);
   switch (id) {
     case CMD_OBJECT_LIST:
     case CMD_OBJECTS_ON_MAP:
@@ -597,7 +614,7 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
       return edit_image_entry(chart, id, text);
     case CMD_SURVEY_REQUEST:
       if (CATALOGUE_SERVICES.cycle_image_list(chart, "images.dat") >= 2) return 1;
-      return CATALOGUE_SERVICES.cycle_image_list(chart, "realsky.dat") >= 2 ? 1 : 0;
+      return CATALOGUE_SERVICES.cycle_image_list(chart, "realsky.dat") >= 2 ? 1 : kNoImageToCycle;
     case CMD_SURVEY_PLATE: CATALOGUE_SERVICES.purge_realsky_cache(); return 1;
     case CMD_SURVEY_IMAGE_FILE: {
       if (is_blank_text(text)) return kPlateNotAdded;
@@ -610,7 +627,7 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
     }
     case CMD_IMAGE_PANEL_REQUEST:
     case CMD_IMAGE_LIST_REQUEST:
-    case CMD_USNO_A_FILES: return request_survey_image(chart, id, text);
+    case CMD_SURVEY_DOWNLOAD: return request_survey_image(chart, id, text);
     case CMD_CATALOGUE_EXTRACTION: return extract_typed_field(chart, text);
     case CMD_USNO_A2_EXTRACTION:
     case CMD_USNO_A2_FIELD_EXTRACTION: return extract_chart_field(chart, id);
@@ -683,10 +700,10 @@ int write_errata_line(CHART_INFO* chart, const char* text) {
 }
 
 int adjust_display_range(int32_t* low, int32_t* high, int id) {
-  if (id < CMD_USNO_A_REQUEST_FIRST || id > CMD_USNO_A_REQUEST_LAST) return 0;
+  if (id < CMD_DISPLAY_RANGE_FIRST || id > CMD_DISPLAY_RANGE_LAST) return 0;
   int64_t lo = *low, hi = *high;
   const int64_t d = hi - lo;
-  switch (id - CMD_USNO_A_REQUEST_FIRST) {
+  switch (id - CMD_DISPLAY_RANGE_FIRST) {
     case 0: lo -= d / 4; hi -= d / 4; break;
     case 1: lo += d / 4; hi += d / 4; break;
     case 2: lo += d / 7; hi -= d / 7; break;
@@ -715,6 +732,13 @@ void copy_usno_a_indexes() {
 }
 
 int extract_usno_a_field(CHART_INFO* chart, double width, double height) {
+  // The stars come from the zone folders that the settings name, else from
+  // the catalogue discs in the chart's drive; with neither there is nothing
+  // to ask for.
+  const char* folders = get_setting(USNO_A2_FLAG ? "A2_PATH" : "A1_PATH");
+  if (!folders) folders = "";
+  const bool drive = chart->data_drive > ' ' && platform::map_path(std::string(1, char(chart->data_drive)) + ":\\");
+  if (!*folders && !drive) return kUsnoANotInstalled;
   std::FILE* out = platform::open_file(kUsnoAFile, "ab");
   if (!out) {
     report_unwritten_file(kUsnoAFile);
@@ -726,7 +750,7 @@ int extract_usno_a_field(CHART_INFO* chart, double width, double height) {
   // The box is never wider than the whole circle (at the pole it is that).
   double box_width = 360.0;
   if (cos_dec > 0.0) box_width = std::min(width / cos_dec / 60.0, 360.0);
-  CATALOGUE_SERVICES.extract_usno_a_with_disc_prompts(chart->data_drive, nullptr, centre_ra_degrees(chart),
+  CATALOGUE_SERVICES.extract_usno_a_with_disc_prompts(drive ? chart->data_drive : 0, folders, centre_ra_degrees(chart),
                                                       centre_dec_degrees(chart), box_width, height / 60.0, out,
                                                       prompt);
   if (std::fclose(out) != 0) report_unwritten_file(kUsnoAFile);

@@ -85,6 +85,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .build_asteroid_files = no_asteroid_files,
     .draw_comets = no_minor_bodies,
     .list_comets = no_comet_list,
+    .list_element_file_comets = [](CHART_INFO*) { return 0; },
     .draw_satellites = no_satellites,
     .get_satellite_loc = no_satellite_loc,
     .draw_eclipse_map = no_eclipse_map,
@@ -103,6 +104,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .run_last_minute_astrometry = no_astrometry,
     .current_orbit_body = orbit_about_the_sun,
     .find_planet_on_chart = no_planet_on_chart,
+    .planet_map_shown = [](int) { return 0; },
 };
 
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;

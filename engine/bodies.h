@@ -119,6 +119,9 @@ struct MOVING_BODY_TABLE {
   // The list file "scratch.nam" of the comets (and asteroids unless
   // comets_only) of the chart's field: the count, 0 or less for none.
   int (*list_comets)(CHART_INFO* chart, int mag_limit, int comets_only);
+  // The same list file of every comet of the comet element file that the
+  // search by name reads, wherever it stands: the count, 0 for none.
+  int (*list_element_file_comets)(CHART_INFO* chart);
   int (*draw_satellites)(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
   // -1 (out zeros) when the satellite cannot be propagated.
   int (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
@@ -169,6 +172,9 @@ struct MOVING_BODY_TABLE {
   // The found planet, or the one body whose disc meets the chart; -1 when
   // there is none or more than one.
   int (*find_planet_on_chart)(CHART_INFO* chart);
+  // 1 when the body's disc was last drawn large enough to show its map and
+  // surface features, else 0.
+  int (*planet_map_shown)(int body);
 };
 
 // The result of merge_orbital_elements for a source without one element

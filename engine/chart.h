@@ -155,7 +155,7 @@ struct CHART_INFO {
   int32_t eclipse_cell_divisor;  // eclipse map: the cell is the smaller chart side over this
   int32_t geocentric;  // nonzero: the observer is at the Earth's centre
   int32_t scope_baud;
-  int32_t eclipse_flag;
+  int32_t eclipse_flag;  // 1 visible at the centre only, 2 no umbra; bits 2-3 the map's time-mark style
   int32_t no_abort;                       // nonzero: the abort poll never stops this chart
   int32_t earth_map_mode;                 // nonzero: the chart is a map of the Earth
   std::array<int32_t, 2> selected_kinds;  // previous, current selected object
@@ -254,6 +254,10 @@ constexpr int ELEMENT_TRACK = 13;  // object tracks and the fourth built-in over
 constexpr int ELEMENT_CCD = 14;
 constexpr int ELEMENT_CURSOR = 16;
 constexpr int ELEMENT_FINDER_RINGS = 17;
+
+// The eclipse map's time-mark style (0..3) in bits 2-3 of eclipse_flag.
+constexpr int ECLIPSE_MAP_OPTION_SHIFT = 2;
+constexpr int32_t ECLIPSE_MAP_OPTION_MASK = 3 << ECLIPSE_MAP_OPTION_SHIFT;
 
 // ---------------------------------------------------------------- asteroid data
 

@@ -92,5 +92,5 @@ const COMMAND_ROW* command_row_of_label(int text);
 #undef COMMAND_RANGE
 
 constexpr int CMD_PROJECTION_FIRST = CMD_PROJECTION_PLATE_CARREE;  // projection type = id - first + 1
-constexpr int CMD_PROJECTION_LAST = CMD_PROJECTION_AZIMUTHAL;
+constexpr int CMD_PROJECTION_LAST = CMD_PROJECTION_TYPE_6;
 constexpr int CMD_ZOOM_BY_NONE = 2275;  // zoom by id - CMD_ZOOM_BY_NONE levels

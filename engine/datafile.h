@@ -87,6 +87,8 @@ enum LIST_INDEX_KIND { LIST_INDEX_MARKS = 0, LIST_INDEX_OVERLAYS = 1 };
 // from column LIST_DISPLAY_COLUMN the name shown for it.
 constexpr const char* MARK_LIST_FILE = "marks.nam";
 constexpr const char* OVERLAY_LIST_FILE = "overlays.nam";
+// The user's named positions (Go to > User objects).
+constexpr const char* USER_OBJECT_LIST_FILE = "user_obj.nam";
 // The columns of an overlays.nam entry that hold the largest and the
 // smallest field of view (degrees) at which the overlay is drawn.
 constexpr int OVERLAY_LARGEST_FIELD_COLUMN = 45;

@@ -603,25 +603,18 @@ void strip_trailing_zeros(char* text) {
   if (n > 0 && text[n - 1] == '.') text[--n] = '\0';
 }
 
-void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, double level) {
-  std::string format = get_text(803).value_or("%d");
-  if (level < -0.9) level = chart->zoom_level;
-  std::string out;
-  long width = 0;
-  if (chart->whole_zoom_levels) {
-    int n = static_cast<int>(level + 0.5);
-    n = std::clamp(n, 0, static_cast<int>(chart->zoom_widths.size()) - 1);
-    width = chart->zoom_widths[static_cast<size_t>(n)];
-    append_text(out, format_text(803, "%d", n));
-  } else {
-    replace_all(format, "%d", "%.2lf");
-    if (format_signature(format) == std::optional<std::string>("d")) {
-      char buffer[160];
-      std::snprintf(buffer, sizeof buffer, format.c_str(), level);
-      out += buffer;
-    }
-    width = static_cast<long>(zoom_field_size(chart, level) * 3600000.0);
-  }
+namespace {
+
+// The field width of a level, milliarcseconds: the level's table entry when
+// the chart keeps whole levels, else the width the fractional level gives.
+long level_width(const CHART_INFO* chart, double level) {
+  if (!chart->whole_zoom_levels) return static_cast<long>(zoom_field_size(chart, level) * 3600000.0);
+  const int n = std::clamp(static_cast<int>(level + 0.5), 0, static_cast<int>(chart->zoom_widths.size()) - 1);
+  return chart->zoom_widths[static_cast<size_t>(n)];
+}
+
+// A width in milliarcseconds in the largest unit of its size.
+void append_width_text(std::string& out, long width) {
   double value;
   int unit;
   if (width < 60000) {
@@ -641,5 +634,32 @@ void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, do
   if (!out.empty() && out.back() != ' ') out += ' ';
   append(out, "%s %s", number, get_text(unit).value_or("").c_str());
   if (width == 1000 || width == 60000 || width == 3600000) out.pop_back();
+}
+
+}  // namespace
+
+void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, double level) {
+  std::string format = get_text(803).value_or("%d");
+  if (level < -0.9) level = chart->zoom_level;
+  std::string out;
+  if (chart->whole_zoom_levels) {
+    const int n = std::clamp(static_cast<int>(level + 0.5), 0, static_cast<int>(chart->zoom_widths.size()) - 1);
+    append_text(out, format_text(803, "%d", n));
+  } else {
+    replace_all(format, "%d", "%.2lf");
+    if (format_signature(format) == std::optional<std::string>("d")) {
+      char buffer[160];
+      std::snprintf(buffer, sizeof buffer, format.c_str(), level);
+      out += buffer;
+    }
+  }
+  append_width_text(out, level_width(chart, level));
+  copy_bounded(text, size, out);
+}
+
+void format_field_width_text(const CHART_INFO* chart, char* text, size_t size, double level) {
+  if (level < -0.9) level = chart->zoom_level;
+  std::string out;
+  append_width_text(out, level_width(chart, level));
   copy_bounded(text, size, out);
 }

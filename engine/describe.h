@@ -59,3 +59,5 @@ void strip_trailing_zeros(char* text);
 // The caption of a zoom level (below -0.9: the chart's current level) with
 // the field width it shows.
 void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, double level);
+// The field width alone of that caption ("180 degrees").
+void format_field_width_text(const CHART_INFO* chart, char* text, size_t size, double level);

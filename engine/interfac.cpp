@@ -862,7 +862,12 @@ int GetObjectPosition(int h, int code, const char* text, double position[2]) {
 int ListComets(int h) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? MOVING_BODIES.list_comets(chart, 999, 1) : -1;
+    if (!chart) return -1;
+    // The comets of the field brighter than the comets' limit; when there
+    // are none, every comet that the search by name would find, so that the
+    // list never comes up empty while the element file holds comets.
+    const int count = MOVING_BODIES.list_comets(chart, 999, 1);
+    return count > 0 ? count : MOVING_BODIES.list_element_file_comets(chart);
   });
 }
 

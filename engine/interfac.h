@@ -272,8 +272,10 @@ int WriteSlewFile(int h, const double radec[2], int flag);
 // element file whose elements give no place at the chart's time.
 constexpr int FIND_SATELLITE_CANNOT_BE_PLACED = -5;
 int GetObjectPosition(int h, int code, const char* text, double position[2]);
-// Writes the comets of the chart's element file as the list "scratch.nam".
-// The number listed; 0 or less: none.
+// Writes the comets of the chart's element file as the list "scratch.nam":
+// those of the field brighter than the comets' magnitude limit, or, when
+// there are none, every comet of the element file that the search by name
+// reads.  The number listed; 0 or less: none.
 int ListComets(int h);
 // The tracking sentence of the chart's found object at the clock time plus
 // seconds into out (at least TRACKING_SENTENCE_SIZE bytes): 0, or -1 with

@@ -135,6 +135,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .add_plate_to_realsky_index = no_realsky_index,
     .add_list_entry = no_list_entry,
     .rebuild_tdf_list = no_catalogue_list,
+    .layer_data_installed = [](int) { return 0; },
 };
 
 CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;

@@ -214,6 +214,15 @@ struct CATALOGUE_SERVICE_TABLE {
   // Rebuilds a user-catalogue list from the definitions that match the
   // pattern (all of them with all_flag).  0; -1 when it cannot be written.
   int (*rebuild_tdf_list)(const char* list_file, const char* pattern, int all_flag);
+  // 1 when the data files of a layer that a menu item switches on
+  // (LAYER_DATA) are found on the data folders, else 0.
+  int (*layer_data_installed)(int layer);
+};
+
+// The layers whose data may be missing from an installation.
+enum LAYER_DATA : int {
+  LAYER_DATA_GSC = 0,              // the GSC stars and their non-stellar objects
+  LAYER_DATA_NEBULA_OUTLINES = 1,  // the outlines of the nebulae
 };
 
 // With nothing registered no object is found (-1), there is no image cache
@@ -225,7 +234,7 @@ struct CATALOGUE_SERVICE_TABLE {
 // empty) and numbers are written without separators; there is no image
 // list to cycle, no extractor to ask, no plate cache to purge and no plate
 // index to add to (-1 each); no list entry is added and no catalogue list
-// rebuilt (-1).
+// rebuilt (-1); no layer data is installed (0).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
 extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;

@@ -17,6 +17,7 @@
 #include "engine/palette.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
+#include "engine/zoom.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 #include "platform/paths.h"
@@ -41,6 +42,11 @@ constexpr int32_t kEclipseNoUmbra = 2;
 constexpr int kPlanetNoDiscs = 4;  // planet_flags
 constexpr int kPlanetShadows = 8;
 
+// Two zoom levels this near are the same.
+constexpr double kSameLevel = 0.001;
+constexpr int32_t kZenithUp = 1;
+constexpr int kEnglish = 'e';
+
 // Files whose presence an item needs, in the working folder.
 constexpr const char* kSurveyPlateFile = "realsky.dat";
 constexpr const char* kFetchedStarFile = "a10.dat";
@@ -53,6 +59,7 @@ constexpr int kTrackFrequency = 94;
 constexpr int kNoTrackFrequency = 212;
 constexpr int kDiscText = 1199;
 constexpr int kBandDiscText = 1200;
+constexpr int kNoTimeMarks = 3027;
 
 // Site heights.
 constexpr double kFeetPerMetre = 1.0 / METRES_PER_FOOT;
@@ -78,6 +85,26 @@ bool file_opens(const char* name) {
   if (!file) return false;
   std::fclose(file);
   return true;
+}
+
+// True when the language file of letter lies in the text folder of the
+// working folder or of a data folder.
+bool language_file_installed(int letter) {
+  std::FILE* file = open_data_file("text\\" + language_file_name(letter), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+// The count line of a list file of the working folder; -1 when it does not
+// open.
+long list_file_count(const char* name) {
+  std::FILE* file = platform::open_file(name, "rb");
+  if (!file) return -1;
+  char line[32] = {};
+  const long count = std::fgets(line, sizeof line, file) ? std::strtol(line, nullptr, 10) : -1;
+  std::fclose(file);
+  return count;
 }
 
 // Display-flag state of mask m: 0 off, 1 on and automatic, 2 on and fixed.
@@ -244,7 +271,7 @@ void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s) {
   s.ticked = chart->device && (chart->device->colour_mode & 1) != 0;
 }
 void tick_draw_direct(CHART_INFO*, int, MENU_STATE& s) { s.ticked = MENU_LABEL_SERVICES.draw_direct() != 0; }
-void tick_label_outlines(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->outline_value_1 & 1) != 0; }
+void tick_nebula_outlines(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->outline_value_1 & 1) != 0; }
 void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->earth_map_mode != 0; }
 
 void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s) {
@@ -269,11 +296,11 @@ void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
   }
 }
 
-void zoom_caption_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  char caption[MENU_LABEL_SIZE] = {};
-  format_zoom_level_text(chart, caption, sizeof caption, -1.0);
-  caption[MENU_LABEL_SIZE - 1] = '\0';
-  s.value = caption;
+void field_width_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  char width[MENU_LABEL_SIZE] = {};
+  format_field_width_text(chart, width, sizeof width, -1.0);
+  width[MENU_LABEL_SIZE - 1] = '\0';
+  s.value = format_text(3042, "%s", width).value_or(std::string());
   if (!s.value.empty() && s.value.find('&') == std::string::npos) s.value.insert(0, 1, '&');
 }
 
@@ -297,17 +324,24 @@ void grs_longitude_item(CHART_INFO* chart, int, MENU_STATE& s) {
 
 void layer_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
   const uint32_t flag = 1u << bit;
-  s.ticked = !(chart->layer_flags & flag);
+  // The bits of the images, the GSC stars and the catalogue layers show
+  // their layer when set; the others leave something out when set.
+  const bool shows_when_set = (flag & (LAYER_IMAGES | LAYER_GSC | LAYER_CATALOGUES)) != 0;
+  s.ticked = shows_when_set == ((chart->layer_flags & flag) != 0);
   // The sky-survey images need the plate list.
   if (flag == LAYER_IMAGES) grey_without_survey_plates(chart, 0, s);
 }
 
-void projection_item(CHART_INFO* chart, int type, MENU_STATE& s) { s.ticked = chart->projection.type == type; }
+void projection_item(CHART_INFO* chart, int type, MENU_STATE& s) {
+  s.ticked = chart->projection.type == type;
+  s.grey = s.ticked;
+}
 
 void satellite_file_item(CHART_INFO* chart, int, MENU_STATE& s) {
   const char* name = chart->tle_file_name ? chart->tle_file_name : "";
   if (const char* slash = std::strrchr(name, '\\')) name = slash + 1;
-  s.value = text_or_empty(s.text) + name;
+  // The file in use stands inside the label, which ends as an item that asks.
+  s.value = format_text(1189, "%s", name).value_or(std::string());
 }
 
 static bool either_kind_is_satellite(const CHART_INFO* chart) {
@@ -359,11 +393,87 @@ void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s) {
 }
 
 void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s) {
+  // An interval of 0 draws no time marks.
+  if (chart->eclipse_mark_step <= 0.0) {
+    s.text = kNoTimeMarks;
+    return;
+  }
   s.value = overwrite_last(text_or_empty(s.text), time_span_text(chart->eclipse_mark_step * 60.0));
 }
 
 void fetched_stars_item(CHART_INFO*, int, MENU_STATE& s) {
   s.grey = !(file_opens(kFetchedStarFile) || file_opens(kFetchedStarFile2));
+}
+
+void zoom_level_item(CHART_INFO* chart, int level, MENU_STATE& s) {
+  s.ticked = std::fabs(chart->zoom_level - level) < kSameLevel;
+  s.grey = s.ticked;
+}
+
+void inversion_item(CHART_INFO* chart, int inversion, MENU_STATE& s) {
+  s.ticked = chart->inversion == inversion;
+  s.grey = s.ticked;
+}
+
+void zenith_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
+  s.ticked = chart->zenith_mode == mode;
+  s.grey = s.ticked;
+}
+
+void eclipse_option_item(CHART_INFO* chart, int option, MENU_STATE& s) {
+  s.ticked = (chart->eclipse_flag & ECLIPSE_MAP_OPTION_MASK) >> ECLIPSE_MAP_OPTION_SHIFT == option;
+  // The time marks are those of the eclipse map.
+  s.grey = s.ticked || !chart->eclipse_elements || !chart->earth_map_mode;
+}
+
+void zoom_step_item(CHART_INFO* chart, int levels, MENU_STATE& s) {
+  s.grey = levels > 0 ? chart->zoom_level >= MAX_ZOOM_LEVEL - kSameLevel : chart->zoom_level <= MIN_ZOOM_LEVEL + kSameLevel;
+}
+
+void tick_zenith_up(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->zenith_mode == kZenithUp; }
+
+void language_item(CHART_INFO*, int letter, MENU_STATE& s) {
+  s.ticked = LANGUAGE_LETTER == letter;
+  // Choosing the language in force switches back to English.
+  s.grey = (s.ticked && letter == kEnglish) || !language_file_installed(letter);
+}
+
+void display_option_state(CHART_INFO*, int bit, MENU_STATE& s) { s.mask = 1u << bit; }
+
+void grey_without_user_objects(CHART_INFO*, int, MENU_STATE& s) { s.grey = list_file_count(USER_OBJECT_LIST_FILE) <= 0; }
+
+void grey_without_viewpoint(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.grey = chart->view_offset[0] == 0.0 && chart->view_offset[1] == 0.0 && chart->view_offset[2] == 0.0;
+}
+
+void grey_unless_user_catalogue_object(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.grey = chart->found.type != FOUND_USER_CATALOGUE_OBJECT;
+}
+
+void grey_unless_asteroid_found(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = chart->found.type != FOUND_ASTEROID; }
+
+void grey_without_planet(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = MOVING_BODIES.find_planet_on_chart(chart) < 0; }
+
+void grey_without_display_range(CHART_INFO* chart, int, MENU_STATE& s) {
+  if (chart->found.type == FOUND_IMAGE) return;
+  grey_without_planet(chart, 0, s);
+}
+
+void tick_following(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->follow_object != 0; }
+void tick_anim_flag(CHART_INFO* chart, int bit, MENU_STATE& s) {
+  s.ticked = (chart->anim_flags & static_cast<uint32_t>(bit)) != 0;
+}
+void tick_fixed_mag_limits(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->fixed_mag_limits != 0; }
+void tick_freeze_zoom_step(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->view_value != 0; }
+void tick_cursor_readout(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->cursor_readout != 0; }
+void tick_colour_mode(CHART_INFO* chart, int bit, MENU_STATE& s) {
+  s.ticked = chart->device && (chart->device->colour_mode & bit) != 0;
+}
+void tick_text_variant(CHART_INFO*, int, MENU_STATE& s) { s.ticked = TEXT_VARIANT != 0; }
+
+void marking_circle_item(CHART_INFO* chart, int record, MENU_STATE& s) {
+  const MARKING_INFO& m = chart->markings[static_cast<size_t>(record)];
+  s.ticked = m.frame == record - 4 && m.style == MARKING_STYLE_MAIN_CIRCLE;
 }
 
 }  // namespace menu_rules
@@ -493,7 +603,6 @@ const DIALOG_LABEL_RULE DIALOG_LABEL_RULES[] = {
     {122, 122, observer_body_item, 0},
     {212, 212, track_frequency_item, 0},
     {390, 400, class_state_item, 0},
-    {700, 700, tick_mark2, MARK2_NON_STELLAR},
     {856, 856, star_sizes_item, 0},
     {857, 858, size_law_item, 0},
     {964, 964, mag_labels_item, 0},
@@ -513,6 +622,11 @@ const DIALOG_LABEL_RULE DIALOG_LABEL_RULES[] = {
     {1296, 1298, atmosphere_item, 0},
     {1327, 1327, mpcorb_item, 0},
     {1400, 1400, grey_unless_on_the_earth, 0},
+    // The zoom items by two and five levels, in and out.
+    {1633, 1633, zoom_step_item, 2},
+    {1634, 1634, zoom_step_item, 5},
+    {1635, 1635, zoom_step_item, -2},
+    {1636, 1636, zoom_step_item, -5},
 };
 
 // The state of label text id: from the command table's row of the item
@@ -536,7 +650,8 @@ void apply_state_rule(CHART_INFO* chart, int id, MENU_STATE& s) {
 // texts: 60-62, 66-70, 91, 94, 114-116, 122, 134, 135, 209-212, 221, 222, 390-400, 700, 740-755, 803, 809, 818-821
 // texts: 856-858, 964, 1007, 1062-1064, 1066, 1087, 1091-1094, 1124, 1150, 1162, 1163, 1168-1170, 1172, 1187, 1189
 // texts: 1195, 1199, 1200, 1218-1234, 1246, 1264-1266, 1269, 1270, 1278, 1279, 1286, 1288, 1296-1298, 1325, 1327
-// texts: 1338-1340, 1342, 1386, 1400, 1406, 1461
+// texts: 1338-1340, 1342, 1386, 1400, 1406, 1461, 3027, 3042, 1630-1656, 1675, 1737-1742, 1753-1755, 1766-1769
+// texts: 1781, 1787-1794, 1798-1813, 1819-1822, 1830-1834, 1836-1861, 1614, 1620-1623, 1815-1817
 int menu_item_label(CHART_INFO* chart, char* out, int id) {
   MENU_STATE s;
   s.text = id;

@@ -47,12 +47,13 @@ void tick_outline_mode(CHART_INFO* chart, int, MENU_STATE& s);
 void tick_whole_zoom_levels(CHART_INFO* chart, int, MENU_STATE& s);
 void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s);
 void tick_draw_direct(CHART_INFO* chart, int, MENU_STATE& s);
-void tick_label_outlines(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_nebula_outlines(CHART_INFO* chart, int, MENU_STATE& s);
 void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s);
 void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s);
 void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s);
 void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s);
-void zoom_caption_item(CHART_INFO* chart, int, MENU_STATE& s);
+// The field width of the current zoom level, in the item that sets it.
+void field_width_item(CHART_INFO* chart, int, MENU_STATE& s);
 void time_step_item(CHART_INFO* chart, int, MENU_STATE& s);
 void grey_without_tracks(CHART_INFO* chart, int, MENU_STATE& s);
 void grey_without_ephemeris(CHART_INFO* chart, int, MENU_STATE& s);
@@ -71,6 +72,38 @@ void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s);
 void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s);
 void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s);
 void fetched_stars_item(CHART_INFO* chart, int, MENU_STATE& s);
+// Items of a choice among values: ticked for the value in force, and grey
+// then too, since choosing it again changes nothing.
+void zoom_level_item(CHART_INFO* chart, int level, MENU_STATE& s);
+void inversion_item(CHART_INFO* chart, int inversion, MENU_STATE& s);
+void zenith_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s);
+void eclipse_option_item(CHART_INFO* chart, int option, MENU_STATE& s);
+// Zoom by levels (levels > 0 in, < 0 out): grey at the end it would pass.
+void zoom_step_item(CHART_INFO* chart, int levels, MENU_STATE& s);
+void tick_zenith_up(CHART_INFO* chart, int, MENU_STATE& s);
+// A language by its letter: grey while its language file is not
+// installed, ticked while it is in force (English then grey as well).
+void language_item(CHART_INFO* chart, int letter, MENU_STATE& s);
+// Bit `bit` of the markings word in its three states.
+void display_option_state(CHART_INFO* chart, int bit, MENU_STATE& s);
+void grey_without_user_objects(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_viewpoint(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_unless_user_catalogue_object(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_unless_asteroid_found(CHART_INFO* chart, int, MENU_STATE& s);
+// The planet-map items act on the one planet of the chart.
+void grey_without_planet(CHART_INFO* chart, int, MENU_STATE& s);
+// The display-range items act on the found image, else on the planet maps.
+void grey_without_display_range(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_following(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_anim_flag(CHART_INFO* chart, int bit, MENU_STATE& s);
+void tick_fixed_mag_limits(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_freeze_zoom_step(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_cursor_readout(CHART_INFO* chart, int, MENU_STATE& s);
+// A bit of the device's colour mode.
+void tick_colour_mode(CHART_INFO* chart, int bit, MENU_STATE& s);
+void tick_text_variant(CHART_INFO* chart, int, MENU_STATE& s);
+// Grid-marking record `record` (5 to 7) shown as its frame's main circle.
+void marking_circle_item(CHART_INFO* chart, int record, MENU_STATE& s);
 }  // namespace menu_rules
 
 // Language text 818 formatted with the name of palette colour `colour` (its

@@ -110,10 +110,10 @@ bool parse_palette_file(std::FILE* file, uint32_t colours[PALETTE_GREY_COUNT]) {
 // line is not three whole numbers 0..63.
 bool read_palette_file(uint32_t out[PALETTE_GREY_COUNT]) {
   PALETTE_FILE_CACHE& cache = palette_file_cache;
-  const platform::FILE_STAMP now = platform::file_stamp("palette.dat");
+  const platform::FILE_STAMP now = platform::file_stamp(PALETTE_FILE);
   if (!now.present || !cache.settled || !(now == cache.stamp)) {
     cache = PALETTE_FILE_CACHE{};
-    std::FILE* file = now.present ? platform::open_file("palette.dat", "r") : nullptr;
+    std::FILE* file = now.present ? platform::open_file(PALETTE_FILE, "r") : nullptr;
     if (!file) return false;
     cache.ok = parse_palette_file(file, cache.colours);
     cache.stamp = platform::file_stamp(file);

@@ -38,6 +38,8 @@ constexpr int PALETTE_GREY_COUNT = 15;
 constexpr int PALETTE_INVERTED = 1;     // white at 0, black at 15, the two greys swapped
 constexpr int PALETTE_GREY_LEVELS = 2;  // every entry becomes the grey of its level
 constexpr int PALETTE_FILE_GREYS = 8;   // indexes 77-91 from "palette.dat"
+// The working folder's file of the 15 greys.
+constexpr const char* PALETTE_FILE = "palette.dat";
 
 // Builds the palette for the chart's device (colour count and mode); unless
 // the device writes PostScript it then sets the application's night colours

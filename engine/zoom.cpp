@@ -72,8 +72,8 @@ int shift_magnitude_limits(CHART_INFO* chart, int n) {
 int set_zoom(CHART_INFO* chart, double level, int relative) {
   if (relative) level += chart->zoom_level;
   if (chart->whole_zoom_levels) level = std::floor(level + 0.5);
-  if (level > 20.0) level = 20.0;
-  if (level < 1.0) level = 1.0;
+  if (level > MAX_ZOOM_LEVEL) level = MAX_ZOOM_LEVEL;
+  if (level < MIN_ZOOM_LEVEL) level = MIN_ZOOM_LEVEL;
   chart->projection.scale = scale_at_zoom(chart, level);
   if (!chart->fixed_mag_limits)
     shift_magnitude_limits(chart, static_cast<int>(std::floor(0.5 + 13.0 * (level - chart->zoom_level))));

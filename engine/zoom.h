@@ -18,6 +18,10 @@ constexpr std::array<int32_t, 21> ZOOM_WIDTHS = [] {
   return widths;
 }();
 
+// The zoom levels run from the whole sky to the narrowest field.
+constexpr double MIN_ZOOM_LEVEL = 1.0;
+constexpr double MAX_ZOOM_LEVEL = 20.0;
+
 // 0, or -1 when the level did not change (the scale is re-derived in both
 // cases).  relative != 0 adds the level to the current one.  The level is
 // rounded to a whole one when the chart's whole-levels switch is set and

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-constexpr const char* GSC_SERVER_SETTING = "GSC_QUERY_SERVER";
-constexpr const char* USNOA_SERVER_SETTING = "USNOA_QUERY_SERVER";
+#include "platform/fetch_services.h"
+
 constexpr const char* GSC_QUERY_PATH = "/cgi-bin/skyfetchquery.exe?";
 constexpr const char* USNOA_QUERY_PATH = "/skycat/servers/usnoa_res?";
 

@@ -186,6 +186,20 @@ std::string found_name(const char* line) {
 
 // The name the layer shows and lists: the found name, a name beginning
 // "Anonymus " with the 'o' inserted after its sixth character.
+// The next line of an element file into line (size bytes) without its line
+// end; the rest of a line longer than the buffer is skipped, not taken as a
+// line of its own.  Its length, or -1 at the end of the file.
+long read_element_line(std::FILE* file, char* line, size_t size) {
+  if (!std::fgets(line, static_cast<int>(size), file)) return -1;
+  size_t len = std::strlen(line);
+  if (len > 0 && line[len - 1] != '\n') {
+    int c;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') {}
+  }
+  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+  return static_cast<long>(len);
+}
+
 std::string line_name(const char* line) {
   std::string name = found_name(line);
   if (name.rfind("Anonymus ", 0) == 0) name = "Anonymo" + name.substr(6);
@@ -320,14 +334,7 @@ int find_comet(CHART_INFO* chart, const char* designation, double jd, double* ou
     long count = 0;
     if (std::fgets(line, sizeof line, f)) count = std::strtol(line, nullptr, 10);
     for (long n = 0; n < count && !found; ++n) {
-      if (!std::fgets(line, sizeof line, f)) break;
-      size_t len = std::strlen(line);
-      // The rest of a line longer than the buffer is not a line of its own.
-      if (len > 0 && line[len - 1] != '\n') {
-        int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {}
-      }
-      while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+      if (read_element_line(f, line, sizeof line) < 0) break;
       if (!comet_line_in_range(line, jd)) continue;
       found = comet_name_matches(search_name(line).c_str(), key.c_str());
     }
@@ -615,13 +622,9 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   if (mode == 0 && !identify) drawn_comet_clear(chart);
 
   int count = 0;
-  for (int i = 0; std::fgets(line, sizeof line, fp); ++i) {
-    size_t len = std::strlen(line);
-    if (len > 0 && line[len - 1] != '\n') {
-      int ch;
-      while ((ch = std::fgetc(fp)) != EOF && ch != '\n') {}
-    }
-    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+  long read = 0;
+  for (int i = 0; (read = read_element_line(fp, line, sizeof line)) >= 0; ++i) {
+    const size_t len = static_cast<size_t>(read);
     if (mode == 1 && !drawn_comet_marked(chart, i)) continue;
     if (!comet_line_in_range(line, t)) continue;
     const std::string name = line_name(line);
@@ -694,6 +697,42 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   }
   std::fclose(fp);
   return finish(mode == 2 || mode == 3 ? count : 0);
+}
+
+int list_element_file_comets(CHART_INFO* chart) {
+  copy_from_data_path(kUserComets);
+  std::FILE* in = platform::open_file(kUserComets, "rb");
+  if (!in) return 0;
+  std::FILE* f = platform::open_file(kListFile, "wb");
+  if (!f) {
+    std::fclose(in);
+    return 0;
+  }
+  std::fputs("0000 Comet\n", f);
+  const double jd = chart->drawn_dates[0] != 0.0 ? chart->drawn_dates[0] : chart->jd;
+  MINOR_BODY_OBSERVER observer;
+  minor_body_observer(chart, jd, &observer);
+  char line[COMET_LINE_SIZE + 2];
+  long lines = 0;
+  if (std::fgets(line, sizeof line, in)) lines = std::strtol(line, nullptr, 10);
+  int count = 0;
+  for (long n = 0; n < lines && read_element_line(in, line, sizeof line) >= 0; ++n) {
+    if (!comet_line_in_range(line, jd)) continue;
+    ORBIT_ELEMENTS orbit{};
+    parse_comet_line(line, &orbit, observer.t);
+    if (orbit.kind != 0) continue;
+    BODY_RECORD place{};
+    if (!place_minor_body(&orbit, observer.t, observer, &place)) continue;
+    const double magnitude = std::min(get_minor_body_magnitude(&orbit, &place), 99.9);
+    std::fprintf(f, "%10.5lf %9.5lf%6.1lf %s\n", place.ra * angles::DEGREES_PER_RADIAN,
+                 place.dec * angles::DEGREES_PER_RADIAN, magnitude + 0.05, line_name(line).c_str());
+    if (++count == 9999) break;
+  }
+  std::fclose(in);
+  std::rewind(f);
+  std::fprintf(f, "%04d", count);
+  std::fclose(f);
+  return count;
 }
 
 int list_comets(CHART_INFO* chart, int mag_limit, int comets_only) {

@@ -27,6 +27,11 @@ int find_comet(CHART_INFO* chart, const char* designation, double jd, double* ou
 // Count listed into "scratch.nam"; 0 or less: none.  mag_limit in tenths,
 // 999 for the comet class's own limit.
 int list_comets(CHART_INFO* chart, int mag_limit, int comets_only);
+// Every comet of the element file "comets.dat" (the file the search by name
+// reads) into "scratch.nam" as list_comets writes it, placed at the chart's
+// drawn date, whatever its brightness or distance from perihelion.  The
+// count; 0 without the file or a comet in it.
+int list_element_file_comets(CHART_INFO* chart);
 // Tail length (AU) of a comet of magnitude law H, n at r AU from the Sun;
 // coma (may be null) receives the coma's diameter (AU).
 double comet_tail_size(double H, double n, double r, double* coma);

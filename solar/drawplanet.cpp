@@ -337,6 +337,12 @@ void draw_small_phase_disc(CHART_INFO* chart, BODY_RECORD* table, int body, int 
 
 }  // namespace
 
+int planet_map_shown(int body) {
+  if (!body_table || body < 0 || body >= BODY_COUNT) return 0;
+  const BODY_RECORD& record = body_table[body];
+  return record.in_view && truncated(std::fmin(record.disc_radius, kLargestRadius)) > min_planet_size() ? 1 : 0;
+}
+
 void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (!table || body < 0 || body >= BODY_COUNT) return;
   OUTPUT_DEVICE* dev = chart->device;

@@ -40,6 +40,9 @@ int set_observer_body(CHART_INFO* chart, int body);
 // into it, or -1 when none or several do; when the chart's last identified
 // object is a body or a surface feature, that body's number instead.
 int find_planet_on_chart(CHART_INFO* chart);
+// 1 when the body's disc was last drawn larger than the smallest planet
+// size (MIN_PLANET_SIZE), so that its map and features show; else 0.
+int planet_map_shown(int body);
 // 1 when the (reversed RA, dec) direction lies inside the view bounds of the
 // projection widened by margin radians (declination ends included, RA ends
 // not, RA tried also one turn up and down), else 0.

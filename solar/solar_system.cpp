@@ -39,6 +39,7 @@ void register_solar_system() {
       .build_asteroid_files = build_asteroid_files,
       .draw_comets = draw_comets,
       .list_comets = list_comets,
+      .list_element_file_comets = list_element_file_comets,
       .draw_satellites = draw_satellites,
       .get_satellite_loc = get_satellite_loc,
       .draw_eclipse_map = draw_eclipse_map,
@@ -57,6 +58,7 @@ void register_solar_system() {
       .run_last_minute_astrometry = run_last_minute_astrometry,
       .current_orbit_body = [] { return static_cast<int>(current_orbit.central_body); },
       .find_planet_on_chart = find_planet_on_chart,
+      .planet_map_shown = planet_map_shown,
   };
   MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
   MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;

@@ -13,7 +13,9 @@
 #include "engine/chartparam.h"
 #include "engine/interfac.h"
 #include "engine/layers.h"
+#include "engine/texts.h"
 #include "engine/trace.h"
+#include "platform/paths.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/dispdlg.h"
@@ -32,6 +34,19 @@ constexpr int kCatalogueListTitle = 3111;  // texts: 3111
 constexpr size_t kListLineEnd = TDF_LIST_TITLE_COLUMN;
 constexpr size_t kRecordNumberColumn = 81;
 constexpr int kAutomaticMode = 3;
+constexpr int kNoUserCatalogues = 3038;  // texts: 3038
+constexpr int kNoSecondToolbarSet = 3043;  // texts: 3043
+constexpr int kNoToolbar = 3113;           // texts: 3113
+
+// The count line of a user-catalogue list; -1 when it does not open.
+int user_catalogue_count(const char* list) {
+  std::FILE* file = platform::open_file(list, "rb");
+  if (!file) return -1;
+  char line[32] = {};
+  const int count = std::fgets(line, sizeof line, file) ? std::atoi(line) : -1;
+  std::fclose(file);
+  return count;
+}
 
 // The menu-file letters.
 constexpr char kNormalMenus = 'u', kEarthMapMenus = 'g', kSecondMenus = '2';
@@ -107,6 +122,19 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
     case CMD_IMAGE_OPTIONS: run.redraw = EditImageOptions(h) == 0 ? 1 : 0; break;
     case CMD_USER_CATALOGUES:
     case CMD_USER_CATALOGUE_OPTIONS: user_catalogue_options(run); break;
+    case CMD_USER_CATALOGUE_LIST: {
+      // The layer's list made again from the definitions of the working
+      // folder now, so that one copied there while the program runs shows.
+      rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 0);
+      const int count = user_catalogue_count(TDF_LIST_FILE);
+      if (count <= 0) {
+        run.message = kNoUserCatalogues;
+        break;
+      }
+      run.redraw = 1;
+      run.note = format_text(3037, "%d", count).value_or(std::string());  // texts: 3037
+      break;
+    }
     case CMD_ECLIPSE:
     case CMD_EARTH_MAP:
     case CMD_APPROACH_PREVIOUS:
@@ -137,7 +165,11 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
       break;
     }
     case CMD_TOOLBAR_PICTURE_SET:
-      if (ToolbarMode == 1 || ToolbarMode == 2) {
+      if (ToolbarMode == 0) {
+        run.message = kNoToolbar;
+      } else if (ToolbarMode == 1 && !second_toolbar_set_installed()) {
+        run.message = kNoSecondToolbarSet;
+      } else if (ToolbarMode == 1 || ToolbarMode == 2) {
         LoadToolbarBitmap(nullptr);
         ToolbarMode = static_cast<uint8_t>(3 - ToolbarMode);
         RebuildMenuBar();
@@ -191,6 +223,10 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     bool picked = true;
     if (from_list) {
       DISPATCH.chart_action(h, kListCatalogues, kCatalogueList);
+      if (user_catalogue_count(kCatalogueList) <= 0) {
+        run.message = kNoUserCatalogues;
+        break;
+      }
       if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) < 0 || line.empty()) {
         picked = false;
         done = true;

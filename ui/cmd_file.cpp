@@ -46,6 +46,7 @@ constexpr int kPlateQuestion = 3011;     // texts: 3011
 constexpr int kNameTooLong = 3012;       // texts: 3012
 constexpr int kBitmapFailed = 3013;      // texts: 3013
 constexpr int kNoFreeBitmapName = 3014;  // texts: 3014
+constexpr int kNoBitmapYet = 3034;       // texts: 3034
 constexpr int kComponentsTitle = 1447;   // texts: 1447
 constexpr int kImagePanelRequest = 2161;
 constexpr int kLandscape = 1;
@@ -156,7 +157,7 @@ void fill_printer_font_info(CHART_LOGFONT& font, int printer_dpi) {
 }  // namespace
 
 // Draws the chart into a bitmap of the view's size and writes it as the
-// BMP file `name`, which becomes BMP_PATH.
+// BMP file `name`, which becomes BMP_PATH; the status bar names the file.
 void CZorva7View::write_bitmap_file(const std::string& name) {
   fit_image_to_view();
   int result = 0;
@@ -169,6 +170,7 @@ void CZorva7View::write_bitmap_file(const std::string& name) {
     return;
   }
   set_setting("BMP_PATH", name.c_str());
+  ShowNote(QString::fromStdString(format_text(3035, "%s", name.c_str()).value_or(name)));  // texts: 3035
 }
 
 void CZorva7View::FileCommand(COMMAND_RUN& run) {
@@ -180,8 +182,26 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       AskFileName(false, "", "*.ps", name, nullptr);
       if (name.empty()) break;
       BeginWaitCursor();
-      if (DISPATCH.write_postscript(h, name.c_str(), kLandscape) != 0) run.message = kPostScriptFailed;
+      if (DISPATCH.write_postscript(h, name.c_str(), kLandscape) != 0) {
+        run.message = kPostScriptFailed;
+      } else {
+        run.note = format_text(3035, "%s", name.c_str()).value_or(name);
+      }
       SetArrowCursor();
+      break;
+    }
+    case CMD_PRINT_POSTSCRIPT: {
+      // The PostScript interpreter writes the page for its printer device
+      // into the file chosen here.
+      std::string name;
+      AskFileName(false, "", "chart.pdf", name, nullptr);
+      name = name.empty() ? name : engine_file_name(this, name);
+      if (name.empty()) break;
+      BeginWaitCursor();
+      const int r = DISPATCH.chart_action(h, run.n, name.c_str());
+      SetArrowCursor();
+      if (r > 1) run.message = r;
+      else if (r == 1) run.note = format_text(3036, "%s", name.c_str()).value_or(name);  // texts: 3036
       break;
     }
     case CMD_BITMAP_FILE: {
@@ -193,7 +213,11 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
     }
     case CMD_NEXT_BITMAP_FILE: {
       std::string name = setting_text("BMP_PATH");
-      if (name.empty()) break;
+      if (name.empty()) {
+        // The next number follows a bitmap file written before.
+        run.message = kNoBitmapYet;
+        break;
+      }
       std::vector<char> buf(name.begin(), name.end());
       buf.push_back('\0');
       // The number after the last '\' goes on to the next name no file has.
@@ -258,7 +282,14 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       DISPATCH.chart_action(h, run.n, name.c_str());
       break;
     }
-    case CMD_IMAGE_PANEL_REQUEST: DISPATCH.chart_action(h, kImagePanelRequest, ""); break;
+    case CMD_IMAGE_PANEL_REQUEST: {
+      // The image comes later from the extractor; what stops it from
+      // starting is said now.
+      const int r = DISPATCH.chart_action(h, kImagePanelRequest, "");
+      if (r > 1) run.message = r;
+      else if (r == 1) run.note = language_text(3040);  // texts: 3040
+      break;
+    }
     case CMD_SURVEY_PLATE:
       if (ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
         DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
@@ -273,7 +304,8 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
         break;
       }
       run.redraw = r;
-      if (run.n == CMD_ASTROMETRY) ShowHelp("!OBJ1", h, &run.redraw);
+      // The report is shown after a file was read; a cancelled choice shows nothing.
+      if (run.n == CMD_ASTROMETRY && r == 1) ShowHelp("!OBJ1", h, &run.redraw);
       break;
     }
     case CMD_CATALOGUE_EXTRACTION: run.redraw = OpenUsnoExtractDialog(h, this); break;

@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/listdlg.h"
+#include "ui/menubar.h"
 #include "ui/msgbox.h"
 #include "ui/qhelp.h"
 #include "ui/solardlg.h"
@@ -27,6 +28,7 @@ constexpr const char* kRemarksTopic = "!OBJ1";
 // Characters of an event table's title shown in its pick list.
 constexpr int kEventTitleWidth = 40;
 constexpr int kEventTablesTitle = 1405;  // texts: 1405
+constexpr int kPickTwoObjects = 3033;    // texts: 3033
 constexpr int kFirstAlmanac = CMD_ALMANAC_SUN_MOON - 1;
 constexpr int kEventsAlmanacKind = 9;
 
@@ -114,11 +116,15 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_DISTANCE_AND_ANGLE: {
       const auto* last = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_LAST_PICK_POSITION));
       const auto* found = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_RA_DEC));
-      if (!last || !found || last[0] == 0.0 || last[1] == 0.0) return;
       char text[OBJECT_INFO_SIZE] = "";
-      if (DISPATCH.get_distance_text(h, last, found, text, sizeof text) != 0) return;
+      // The distance runs from the object picked before to the last one.
+      if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
+          DISPATCH.get_distance_text(h, last, found, text, sizeof text) != 0) {
+        run.message = kPickTwoObjects;
+        return;
+      }
       HelpTopic = "@dist/PADlg";
-      show_message_box(this, MESSAGE_BOX_TITLE, QString::fromUtf8(text));
+      show_message_box(this, command_title(run.n), QString::fromUtf8(text));
       HelpTopic = nullptr;
       return;
     }

@@ -15,6 +15,7 @@
 #include "engine/chartparam.h"
 #include "engine/commands.h"
 #include "engine/datafile.h"
+#include "engine/texts.h"
 #include "engine/trace.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
@@ -42,6 +43,8 @@ constexpr int kOverlayListTitle = 903;  // texts: 903
 // The fixed marks at the head of marks.nam; the pick list of marks starts
 // after them.
 constexpr int kFixedMarks = 2;
+constexpr int kNoSavedMarks = 3030;  // texts: 3030
+constexpr int kFrameHasNoSize = 3031;  // texts: 3031
 // The overlays.nam column of the shown mark.
 constexpr int kShownColumn = 13;
 // An overlay entry's name, a mark entry's file name.
@@ -191,11 +194,27 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       break;
     case CMD_OVERLAY_LIST: NextMark(run); break;
     case CMD_SAVE_AS_MARK:
-      if (!run.text.empty()) run.message = DISPATCH.chart_action(h, CMD_SAVE_MARK_FILE, run.text.substr(0, 79).c_str());
+    case CMD_SAVE_MARK_FILE: {
+      // Both save the chart as a mark listed under the typed description.
+      if (run.text.empty()) break;
+      const std::string description = run.text.substr(0, ENGINE_TEXT_LIMIT);
+      run.message = DISPATCH.chart_action(h, CMD_SAVE_MARK_FILE, description.c_str());
+      if (run.message == 0) run.note = format_text(3029, "%s", description.c_str()).value_or(description);
       break;
+    }
     case CMD_CCD_FRAMES: ToggleCcdFramePanel(h, this); break;
-    case CMD_CCD_FRAME_PANEL:
-    case CMD_CCD_FRAME_OPTIONS: ApplyCcdFrame(run.n == CMD_CCD_FRAME_OPTIONS); break;
+    case CMD_CCD_FRAME_PANEL: ApplyCcdFrame(false); break;
+    case CMD_CCD_FRAME_OPTIONS: {
+      // A frame of no size (no camera or field chosen in the panel) would
+      // be placed and drawn as nothing.
+      const auto* frame = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_FRAME_VALUE_1));
+      if (!CcdFramePanel && (!frame || frame[2] == 0.0 || frame[3] == 0.0)) {
+        run.message = kFrameHasNoSize;
+        break;
+      }
+      ApplyCcdFrame(true);
+      break;
+    }
     default: debug_log("command %d: not an overlay command\n", run.n); break;
   }
 }
@@ -216,7 +235,11 @@ void CZorva7View::NextMark(COMMAND_RUN& run) {
     CurrentMarkIndex = kFixedMarks;
     name = mark_file_of(lines, CurrentMarkIndex);
   }
-  if (name.empty()) return;
+  if (name.empty()) {
+    // Only the fixed marks: nothing has been saved to go on to.
+    run.message = kNoSavedMarks;
+    return;
+  }
   DISPATCH.read_mark_file(chart(), name.c_str());
   run.redraw = 1;
 }

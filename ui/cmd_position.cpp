@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kEquatorial = 1;
+constexpr int kNothingToFollow = 3032;  // texts: 3032
 constexpr int kTimeStepRefresh = 2001;
 constexpr int kTimeStepSmaller = 185, kTimeStepLarger = 184;
 constexpr int32_t kAnimationRunning = 0x1;
@@ -86,10 +87,16 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
       update();
       break;
     }
-    case CMD_FOLLOW_OBJECT:
-      DISPATCH.set_param(h, PARAM_FOLLOW_OBJECT,
-                         DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h));
+    case CMD_FOLLOW_OBJECT: {
+      const int followed = DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
+      // Turning following on with nothing that moves picked follows nothing.
+      if (followed == 0 && DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) == 0) {
+        run.message = kNothingToFollow;
+        break;
+      }
+      DISPATCH.set_param(h, PARAM_FOLLOW_OBJECT, followed);
       break;
+    }
     case CMD_GO_TO_COUNTRY: {
       if (DISPATCH.get_param(h, PARAM_EARTH_MAP) == 0) break;
       // The country list lives beside the map files, not in the text

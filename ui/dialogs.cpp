@@ -23,6 +23,9 @@
 #include "ui/zorva7.h"
 
 const char* HelpTopic = nullptr;
+std::string DialogCaption;
+
+std::string dialog_caption() { return DialogCaption.empty() ? std::string(MESSAGE_BOX_TITLE) : DialogCaption; }
 
 namespace {
 

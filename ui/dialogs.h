@@ -14,6 +14,12 @@ class QWidget;
 
 // The help topic (an '@' and a name) of the dialog now open, or null.
 extern const char* HelpTopic;
+// The caption of a dialog that a command opens without a caption of its
+// own (the string entry, the list picker, the file dialog): the label of the
+// command's menu item; empty: the program's message title.
+extern std::string DialogCaption;
+// DialogCaption, or the program's message title when it is empty.
+std::string dialog_caption();
 
 // The kinds of control a dialog is built from (see ui/formdlg.h).
 enum class CONTROL_KIND : uint8_t {

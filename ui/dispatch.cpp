@@ -16,13 +16,16 @@
 #include "catalogues/drawtdf.h"
 #include "catalogues/picklist.h"
 #include "engine/action.h"
+#include "engine/chartparam.h"
 #include "engine/heap.h"
 #include "engine/install.h"
 #include "engine/interfac.h"
 #include "engine/layers.h"
+#include "engine/menulabel.h"
 #include "engine/namelists.h"
 #include "engine/settings.h"
 #include "engine/textfmt.h"
+#include "engine/texts.h"
 #include "engine/trace.h"
 #include "solar/tables.h"
 #include "telescope/modem.h"
@@ -36,6 +39,7 @@
 #include "ui/scopedlg.h"
 #include "ui/keys.h"
 #include "ui/listdlg.h"
+#include "ui/menubar.h"
 #include "ui/mouse.h"
 #include "ui/msgbox.h"
 #include "ui/qhelp.h"
@@ -74,17 +78,19 @@ const char* const LIST_PICK_STEMS[LIST_PICK_ROWS] = {
 };
 
 // texts: 822, 33, 823, 824, 646, 647, 139, 141, 860, 861, 214, 27, 30, 1025, 180, 1034, 29, 1081-1085, 1088
-// texts: 1191, 981, 1391, 1406, 103, 106, 1296-1298
+// texts: 1191, 981, 1391, 3026, 103, 106, 1296-1298, 3024
 // Two rows give the two searches of the Find by name menu that only the
 // engine runs (a variable star, an asteroid or comet) the text they search
-// for; the last three the humidity, temperature and pressure items of the
-// Observer menu their value.
+// for; three the humidity, temperature and pressure items of the Observer
+// menu their value; the last two the mark file saved from the File menu its
+// description and the chart's rotation its angle.
 const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
     {5, 822},     {-32766, 33}, {2, 823},     {3, 824},     {101, 646},   {102, 647},   {103, 139},   {123, 141},
     {124, 860},   {125, 861},   {181, 214},   {107, 27},    {2008, 30},   {2032, 1025}, {2037, 180},  {2051, 1034},
     {2053, 29},   {2058, 1081}, {2059, 1082}, {2060, 1082}, {2061, 1083}, {2062, 1084}, {2063, 1085}, {2064, 1081},
-    {2065, 1081}, {2066, 1088}, {2120, 1191}, {2126, 981},  {2301, 1083}, {2357, 1391}, {2363, 1406},
-    {2046, 103},  {2048, 106},  {2157, 1296}, {2158, 1297}, {2159, 1298}, {-1, 0},
+    {2065, 1081}, {2066, 1088}, {2120, 1191}, {2126, 981},  {2301, 1083}, {2357, 1391}, {2363, 3026},
+    {2046, 103},  {2048, 106},  {2157, 1296}, {2158, 1297}, {2159, 1298}, {2117, 33},   {2038, 3024},
+    {-1, 0},
 };
 
 const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
@@ -121,6 +127,63 @@ constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
 
 // Shown for a command whose code is not in this version.
+
+// The commands whose setting shows on the chart only later, or elsewhere
+// than on the chart, or not at the chart's start (the orientation at the
+// zenith), with the item whose label says it.  A ticked item's note ends
+// in the word for on or off.
+struct SETTING_NOTE {
+  int first, last;  // the commands
+  int label;        // the item whose label is the note (0: the command's own)
+  bool tick;
+};
+constexpr SETTING_NOTE SETTING_NOTES[] = {
+    {CMD_WHOLE_ZOOM_LEVELS, CMD_WHOLE_ZOOM_LEVELS, 0, true},
+    {CMD_FIXED_MAG_LIMITS, CMD_FIXED_MAG_LIMITS, 0, true},
+    {CMD_FREEZE_ZOOM_STEP, CMD_FREEZE_ZOOM_STEP, 0, true},
+    {CMD_DRAW_DIRECT, CMD_DRAW_DIRECT, 0, true},
+    {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true},
+    {CMD_ANIMATION, CMD_ANIMATION, 0, true},
+    {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true},
+    {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true},
+    {CMD_ZENITH_MODE_TOGGLE, CMD_ZENITH_MODE_TOGGLE, 0, true},
+    // The sky's colour at night is black either way.
+    {CMD_COLOUR_MODE_3, CMD_COLOUR_MODE_3, 0, true},
+    {CMD_ZENITH_MODE_FIRST, CMD_ZENITH_MODE_LAST, 0, false},
+    {CMD_STEP_REVERSE, CMD_STEP_SLOWER, CMD_TIME_STEP, false},
+    // The layers whose bits leave something out of the information texts
+    // and ephemerides, and the GSC stars, drawn only at faint limits.
+    {CMD_LAYER_FIRST, CMD_LAYER_FIRST + 1, 0, true},
+    {CMD_LAYER_FIRST + 3, CMD_LAYER_FIRST + 3, 0, true},
+    {CMD_LAYER_FIRST + 5, CMD_LAYER_FIRST + 5, 0, true},
+    {CMD_LAYER_LAST, CMD_LAYER_LAST, 0, true},
+    {CMD_GSC_NON_STELLAR, CMD_GSC_NON_STELLAR, 0, true},
+    // The star labels and markings in their three states, which show when
+    // zoomed in.
+    {CMD_STAR_LABELS_BAYER, CMD_STAR_LABELS_NUMBER, 0, false},
+    {CMD_DISPLAY_OPTION_FIRST, CMD_DISPLAY_OPTION_LAST, 0, false},
+};
+
+// The engine's commands that start an outside program, whose work shows
+// only when it is done: the engine's result that means started, and the
+// note that says so.
+struct STARTED_NOTE {
+  int command;
+  int started;
+  int note;
+};
+// texts: 3039-3041
+constexpr STARTED_NOTE STARTED_NOTES[] = {
+    {CMD_FETCH_REGION, 0, 3039},        {CMD_FETCH_FIELD, 0, 3039},     {CMD_IMAGE_LIST_REQUEST, 1, 3040},
+    {CMD_SURVEY_DOWNLOAD, 1, 3040},     {CMD_ASTEROID_PROGRAM, 1, 3041},
+};
+
+// The words of the on and off states.
+constexpr int kOnWord = 78;   // texts: 78
+constexpr int kOffWord = 76;  // texts: 76
+// GSC stars are drawn from this magnitude limit on (tenths).
+constexpr int kFaintStarLimit = 110;
+constexpr int kGscNotDrawnYet = 3025;  // texts: 3025
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
@@ -207,6 +270,13 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
     debug_log("the pick list %s could not be written\n", file.c_str());
     return;
   }
+  // A list of the data set that is not installed shows no dialog: it says so.
+  if (std::FILE* list = open_text_file(file.c_str())) {
+    std::fclose(list);
+  } else {
+    run.shown = format_text(3028, "%s", file.c_str()).value_or(file);
+    return;
+  }
   char topic[] = "@ListDlgA";
   topic[sizeof topic - 2] = static_cast<char>('A' + k);
   HelpTopic = topic;
@@ -274,6 +344,31 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   }
 }
 
+std::string CZorva7View::setting_note(int n) {
+  const SETTING_NOTE* note = nullptr;
+  for (const SETTING_NOTE& e : SETTING_NOTES) {
+    if (n >= e.first && n <= e.last) note = &e;
+  }
+  if (!note) return {};
+  const int h = chart();
+  if (n == CMD_LAYER_FIRST + 5 && (DISPATCH.get_param(h, PARAM_LAYER_FLAGS) & LAYER_GSC) &&
+      DISPATCH.get_param(h, PARAM_STAR_MAG_LIMIT) < kFaintStarLimit) {
+    return language_text(kGscNotDrawnYet);
+  }
+  std::string label;
+  if (GetCommandText(note->label ? note->label : n, label) != 0) return {};
+  size_t at = 0;
+  if (at < label.size() && label[at] == MENU_GREY_MARK) ++at;
+  const bool ticked = at < label.size() && label[at] == MENU_TICK_MARK;
+  if (ticked) ++at;
+  std::string text = label.substr(at);
+  std::erase(text, '&');
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == ':')) text.pop_back();
+  if (text.empty()) return {};
+  if (note->tick) text += ": " + language_text(ticked ? kOnWord : kOffWord);
+  return text;
+}
+
 void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   const FLAG_TOGGLE_ROW& flag = FLAG_TOGGLE_TABLE[row];
   const int h = chart();
@@ -312,6 +407,10 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   run.argument = argument;
   const int h = chart();
   bool cancelled = false;
+  // The dialogs of the command are titled by its item (a command that runs
+  // inside another's dialog gives the title back at its end).
+  const std::string outer_caption = DialogCaption;
+  DialogCaption = command_title(n).toStdString();
 
   for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
     if (!command_matches(row->command, run.n)) continue;
@@ -353,6 +452,9 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
           debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
         } else {
           run.redraw = r;
+          for (const STARTED_NOTE& started : STARTED_NOTES) {
+            if (started.command == run.n && started.started == r) run.note = language_text(started.note);
+          }
         }
         break;
       }
@@ -360,17 +462,24 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   }
 
   HelpTopic = nullptr;
+  DialogCaption = outer_caption;
   if (run.message == 1) {
     run.message = 0;
     run.redraw = 1;
   }
   if (run.redraw) Invalidate();
+  if (run.message <= 1 && run.shown.empty() && run.note.empty() && !cancelled) run.note = setting_note(n);
+  if (!run.note.empty()) ShowNote(QString::fromStdString(run.note));
+  // A message is titled by the item that asked for it.
+  const QString title = command_title(n);
   if (run.message > 1) {
     if (const char* text = GetText(run.message)) {
-      show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text));
+      show_message_box(this, title, QString::fromStdString(text));
     } else {
       debug_log("command %d: language text %d is missing\n", n, run.message);
     }
+  } else if (!run.shown.empty()) {
+    show_message_box(this, title, QString::fromStdString(run.shown));
   }
   return 0;
 }

@@ -58,7 +58,7 @@ struct FLAG_TOGGLE_ROW {
 
 constexpr int FIND_BY_NUMBER_ROWS = 31;
 constexpr int LIST_PICK_ROWS = 15;
-constexpr int ASK_FIRST_ROWS = 36;
+constexpr int ASK_FIRST_ROWS = 38;
 constexpr int FLAG_TOGGLE_ROWS = 12;
 
 // Each table with its ending row.
@@ -145,4 +145,6 @@ struct COMMAND_RUN {
   std::string text;      // the text handed to the engine
   int redraw = 0;        // invalidate the view at the end
   int message = 0;       // a language text to show at the end
+  std::string shown;     // a message text of its own to show at the end (when message is 0)
+  std::string note;      // a line for the status bar at the end: what a setting now is, what was written
 };

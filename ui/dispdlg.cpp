@@ -906,7 +906,7 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
   request.text = name;
   request.lines = {start, extension};
   const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
-    QFileDialog dialog(main_window(), QString(), QString::fromStdString(start));
+    QFileDialog dialog(main_window(), QString::fromStdString(dialog_caption()), QString::fromStdString(start));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

@@ -417,6 +417,8 @@ void CEditDlg::OnInitDialog() {
   set_text(kEntryPrompt, prompt);
   set_text(kEntryField, entered);
   CFormDlg::OnInitDialog();
+  // Titled by the item that asks, so that the question is known by it.
+  setWindowTitle(QString::fromStdString(dialog_caption()));
   // The text offered from the last question is selected, so that typing
   // replaces it and the arrow keys keep it for changing.
   if (auto* field = qobject_cast<QLineEdit*>(control(kEntryField))) {

@@ -111,8 +111,9 @@ class CFormDlg : public QDialog {
 };
 
 // The string entry: a prompt (static 351), a one-line entry (107), OK and
-// Cancel, under the fixed caption "ZORVA".  It opens centred on its parent
-// the first time in a run and at that place afterwards.
+// Cancel, under the caption of the command that asks (dialog_caption).  It
+// opens centred on its parent the first time in a run and at that place
+// afterwards.
 class CEditDlg final : public CFormDlg {
  public:
   explicit CEditDlg(QWidget* parent = nullptr);

@@ -50,7 +50,7 @@ DIALOG_ANSWER show_list(const DIALOG_REQUEST& request) {
 }  // namespace
 
 CListDlg::CListDlg(QWidget* parent) : QDialog(parent), list_(new QListWidget(this)), title_label_(new QLabel(this)) {
-  setWindowTitle("ZORVA");
+  setWindowTitle(QString::fromStdString(dialog_caption()));
   resize(kWidth, kHeight);
   list_->setObjectName("109");
   title_label_->setObjectName("111");

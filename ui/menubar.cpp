@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStatusBar>
 
 #include <cstring>
 #include <memory>
@@ -24,15 +25,17 @@
 #include "ui/keys.h"
 #include "ui/mainfrm.h"
 #include "ui/menufile.h"
+#include "ui/msgbox.h"
 #include "ui/qhelp.h"
 #include "ui/winstate.h"
+#include "ui/zorva7.h"
 #include "ui/zorva7view.h"
 
-// texts: 6, 7, 15, 16, 67, 68, 128, 209-212, 221, 744, 803, 809, 813, 814, 818-821, 956, 962, 1062-1064
+// texts: 6, 7, 15, 16, 67, 68, 128, 209-212, 221, 744, 3042, 809, 813, 814, 818-821, 956, 962, 1062-1064
 // texts: 1066, 1087, 1150, 1189, 1246, 1264-1266, 1269, 1270, 1278, 1279, 1286, 1325, 1338-1340, 1342
-// texts: 1344, 1345, 1406, 1458-1461, 91, 114-116, 1124
+// texts: 1344, 1345, 1406, 1458-1461, 91, 114-116, 1124, 1633-1636
 const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1] = {
-    {1, 809},     {2, 813},     {3, 814},     {8, 819},     {9, 820},     {10, 821},    {12, 818},    {107, 803},
+    {1, 809},     {2, 813},     {3, 814},     {8, 819},     {9, 820},     {10, 821},    {12, 818},    {107, 3042},
     {144, 67},    {145, 68},    {181, 221},   {188, 209},   {189, 210},   {190, 211},   {191, 212},   {2027, 1066},
     {2036, 1062}, {2049, 1063}, {2055, 1064}, {2066, 1087}, {2071, 744},  {2095, 1150}, {2139, 1264}, {2140, 1265},
     {2141, 1266}, {2142, 1270}, {2143, 1269}, {2144, 1279}, {2145, 1278}, {2155, 1286}, {2312, 1339}, {2413, 1458},
@@ -42,7 +45,9 @@ const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1] = {
     // The items that show the site, its height, the chart's rotation and the
     // geocentric check: their texts carry the value, or the tick, only
     // through the label the engine builds.
-    {101, 114},   {102, 115},   {103, 116},   {2038, 91},   {2160, 1124}, {0, 0},
+    {101, 114},   {102, 115},   {103, 116},   {2038, 91},   {2160, 1124},
+    // Zoom by two and five levels: grey at the level they would pass.
+    {2270, 1636}, {2273, 1635}, {2277, 1633}, {2280, 1634}, {0, 0},
 };
 
 namespace {
@@ -55,10 +60,9 @@ constexpr char kNormalLetter = 'u';
 constexpr int kNightBit = 2;
 constexpr int kChartZero = 0;
 constexpr const char* kCommandProperty = "zorva_command";
+// How long a note stays in the status bar.
+constexpr int kNoteMilliseconds = 20000;
 constexpr const char* kColumnBreakProperty = "zorva_column_break";
-// The label texts of the layer and projection items.
-constexpr int kFirstLayerText = 740;
-constexpr int kFirstProjectionText = 1091;
 
 // The toolbar bitmap cache: a list looked up by exact name.
 struct BITMAP_ENTRY {
@@ -235,6 +239,33 @@ int AppendToolbarItems(QMenuBar* menu) {
   return 0;
 }
 
+bool second_toolbar_set_installed() {
+  if (platform::path_exists("toolbar2")) return true;
+  std::FILE* pack = open_data_file(kSecondPack, "rb");
+  if (!pack) return false;
+  std::fclose(pack);
+  return true;
+}
+
+QString command_title(int id) {
+  CZorva7App* app = the_app();
+  CMainFrame* frame = app ? app->main_frame() : nullptr;
+  QMenuBar* bar = frame ? frame->menuBar() : nullptr;
+  if (bar && id != 0) {
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+      for (QAction* action : menu->actions()) {
+        if (action->menu() || menu_item_command(action) != id) continue;
+        QString title = action->text();
+        title.remove('&');
+        if (const qsizetype tab = title.indexOf('\t'); tab >= 0) title.truncate(tab);
+        while (!title.isEmpty() && (title.back() == '.' || title.back() == ' ' || title.back() == ':')) title.chop(1);
+        if (!title.isEmpty()) return title;
+      }
+    }
+  }
+  return QString::fromLatin1(MESSAGE_BOX_TITLE);
+}
+
 int menu_item_command(const QAction* action) {
   const QVariant id = action->property(kCommandProperty);
   return id.isValid() ? id.toInt() : 0;
@@ -259,9 +290,10 @@ int command_label_text(int id) {
   for (const FLAG_TOGGLE_ROW* row = FLAG_TOGGLE_TABLE; row->command >= 0; ++row) {
     if (row->command == id && row->label >= 0) t = row->label;
   }
-  // texts: 740-755, 1091-1095
-  if (id >= CMD_LAYER_FIRST && id <= CMD_LAYER_LAST) t = id - CMD_LAYER_FIRST + kFirstLayerText;
-  if (id >= CMD_PROJECTION_FIRST && id <= CMD_PROJECTION_LINEAR) t = id - CMD_PROJECTION_FIRST + kFirstProjectionText;
+  // A row of the command table whose item shows a state names its text; a
+  // range row's texts count up with its ids (the layers 740 to 755, the
+  // projections from 1091, ...).
+  if (const COMMAND_ROW* row = command_row(id); row && row->label.rule) t = row->label.text + (id - row->first);
   for (const COMMAND_TEXT_PAIR* pair = COMMAND_TEXT_PAIRS; pair->command != 0; ++pair) {
     if (pair->command == id) t = pair->text;
   }
@@ -276,6 +308,11 @@ int CZorva7View::GetCommandText(int id, std::string& out) {
   if (GetMenuItemLabel(chart(), label, t) != 0) return -1;
   out = label;
   return 0;
+}
+
+void CZorva7View::ShowNote(const QString& text) {
+  auto* frame = dynamic_cast<CMainFrame*>(window());
+  if (frame) frame->statusBar()->showMessage(text, kNoteMilliseconds);
 }
 
 void CMainFrame::OnInitMenuPopup(QMenu* menu) {

@@ -41,12 +41,21 @@ int menu_item_command(const QAction* action);
 // bar; a pick posts the command to the frame.  The new item.
 QAction* append_bar_command(CMainFrame* frame, QMenuBar* bar, int id, const QString& label);
 
+// True when the second set of toolbar pictures can be had: the folder
+// "toolbar2" of the working folder, or its bitmap pack on the data folders.
+bool second_toolbar_set_installed();
+
+// The label of command id's item on the main frame's menu bar as a title,
+// without its mnemonic marks, key name and trailing dots; the program's
+// message title when no item carries the command.
+QString command_title(int id);
+
 // A command and the language text of its menu label.
 struct COMMAND_TEXT_PAIR {
   uint16_t command;  // 0 ends the table
   uint16_t text;
 };
-constexpr int COMMAND_TEXT_PAIR_COUNT = 56;
+constexpr int COMMAND_TEXT_PAIR_COUNT = 60;
 extern const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1];
 
 // The language text of the menu label of command id, whose state the menus

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/datafile.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "engine/uiservices.h"
@@ -279,7 +280,6 @@ void set_overlay_record(std::string& list, size_t offset, bool on, double low, d
 
 namespace {
 
-constexpr const char* kUserObjects = "user_obj.nam";
 constexpr size_t kRecordText = 57;
 constexpr size_t kNameColumns = 30;
 constexpr int kFormatWord = 0x73CF;
@@ -290,7 +290,7 @@ constexpr int kLineLimit = 100;
 int write_user_objects(const std::vector<std::string>& texts) {
   std::string error;
   const bool ok = platform::rewrite_file(
-      kUserObjects,
+      USER_OBJECT_LIST_FILE,
       [&](std::FILE* out) {
         std::fprintf(out, "%d\r\n", static_cast<int>(texts.size()));
         for (size_t k = 0; k < texts.size(); ++k)
@@ -329,7 +329,7 @@ std::string user_object_text(const std::string& name, double ra, double dec) {
 
 bool read_user_objects(std::vector<std::string>& records) {
   records.clear();
-  std::FILE* file = platform::open_file(kUserObjects, "rb");
+  std::FILE* file = platform::open_file(USER_OBJECT_LIST_FILE, "rb");
   if (!file) return false;
   char line[kLineLimit];
   int count = 0;
@@ -377,7 +377,7 @@ void user_object_position(const std::string& line, double& ra, double& dec) {
 
 int mark_user_object(int index) {
   if (index < 0) return 1;
-  std::FILE* file = platform::open_file(kUserObjects, "rb");
+  std::FILE* file = platform::open_file(USER_OBJECT_LIST_FILE, "rb");
   if (!file) return 1;
   std::string text;
   char block[4096];
@@ -400,7 +400,7 @@ int mark_user_object(int index) {
   if (mark == std::string::npos) return 1;
   text[mark] = '*';
   std::string error;
-  if (!platform::rewrite_file(kUserObjects, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
+  if (!platform::rewrite_file(USER_OBJECT_LIST_FILE, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
                               &error)) {
     const std::string message = "user_obj.nam could not be saved: " + error;
     ShowMessageBox(kTitle, message.c_str());

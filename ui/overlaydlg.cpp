@@ -11,6 +11,7 @@
 
 #include "catalogues/listfile.h"
 #include "engine/chartparam.h"
+#include "engine/datafile.h"
 #include "engine/interfac.h"
 #include "engine/settings.h"
 #include "engine/textfmt.h"
@@ -141,7 +142,6 @@ namespace {
 
 enum : int { kList = 109, kAdd = 222, kDelete = 223, kGoTo = 224, kSkyComm = 225, kFile = 226 };
 constexpr int kNamePrompt = 721, kFilePrompt = 29;
-constexpr const char* kUserObjects = "user_obj.nam";
 constexpr int kLineLimit = 100;
 
 constexpr DIALOG_CONTROL USER_OBJ_CONTROLS[] = {
@@ -257,7 +257,7 @@ void CUserObjDlg::button(int id) {
         show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(64)));  // texts: 64
         return;
       }
-      std::FILE* list = platform::open_file(kUserObjects, "rb");
+      std::FILE* list = platform::open_file(USER_OBJECT_LIST_FILE, "rb");
       if (!list) return;
       char first[kLineLimit];
       if (!std::fgets(first, sizeof first, list)) first[0] = '\0';

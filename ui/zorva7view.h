@@ -153,6 +153,8 @@ class CZorva7View final : public QWidget {
   int GetCommandText(int id, std::string& out);
   // Adds or removes the telescope items of the menu bar.  0.
   int UpdateScopeMenuItems();
+  // Shows text in the status bar for a while: what a command set or wrote.
+  void ShowNote(const QString& text);
 
   // The view's image as last drawn.
   const QImage& image() const { return image_; }
@@ -214,6 +216,10 @@ class CZorva7View final : public QWidget {
   // The help window of the information and listing commands.
   void show_information(COMMAND_RUN& run);
   void toggle_flag(int row, COMMAND_RUN& run);
+  // For a command whose setting does not show on the chart at once (or
+  // not on the chart at all): the status-bar line that says what it now
+  // is; empty for the other commands.
+  std::string setting_note(int n);
   // Posts the command of the first (or every) entry with that key code; the
   // number posted.
   int post_hotkeys(int code, bool every_match);

@@ -91,6 +91,7 @@ int approach_elements(CHART_INFO* chart, double jd) {
 }
 int planet_on_chart = 5;
 bool map_exists = true;
+int map_shown = 1;
 std::FILE* planet_map(int body) {
   calls.push_back({"open_planet_map", double(body), double(PLANET_MAP_OPTIONS[body] & 15)});
   return map_exists ? std::tmpfile() : nullptr;
@@ -208,6 +209,7 @@ class FamilyTest : public layer_testing::LayerChartTest {
     refine_result = search_result = 0;
     planet_on_chart = 5;
     map_exists = true;
+    map_shown = 1;
     merge_result = list_entry_result = plate_result = 0;
     place_result = 1;
     astrometry_used = 3;
@@ -217,6 +219,7 @@ class FamilyTest : public layer_testing::LayerChartTest {
     MOVING_BODIES.find_next_approach = next_approach;
     MOVING_BODIES.compute_approach_elements = approach_elements;
     MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return planet_on_chart; };
+    MOVING_BODIES.planet_map_shown = [](int) { return map_shown; };
     MOVING_BODIES.open_planet_map = planet_map;
     MOVING_BODIES.merge_orbital_elements = merge;
     MOVING_BODIES.run_last_minute_astrometry = astrometry;
@@ -702,22 +705,35 @@ TEST_F(FamilyTest, PlanetMapVariantsAndFeatures) {
     uint8_t before;
     bool map;
     uint8_t after;
+    int result;
   } cases[] = {
-      {2, true, 3},
-      {2, false, 0},                                   // no map of the new variant: back to 0
-      {15 | PLANET_MAP_FEATURE_SYMBOLS, true, PLANET_MAP_FEATURE_SYMBOLS},  // the feature bit stays
-      {14 | PLANET_MAP_GRID, true, 15 | PLANET_MAP_GRID},
+      {2, true, 3, 1},
+      {2, false, 0, 1},                                   // no map of the new variant: back to 0
+      {15 | PLANET_MAP_FEATURE_SYMBOLS, true, PLANET_MAP_FEATURE_SYMBOLS, 1},  // the feature bit stays
+      {14 | PLANET_MAP_GRID, true, 15 | PLANET_MAP_GRID, 1},
+      // Only the first map: nothing changes, and the message says why.
+      {0, false, 0, 3115},
   };
   for (const CASE& c : cases) {
     PLANET_MAP_OPTIONS[5] = c.before;
     map_exists = c.map;
-    EXPECT_EQ(run(CMD_PLANET_MAP_VARIANT), 1);
+    EXPECT_EQ(run(CMD_PLANET_MAP_VARIANT), c.result) << int(c.before);
     EXPECT_EQ(PLANET_MAP_OPTIONS[5], c.after) << int(c.before);
     EXPECT_EQ(last_call("open_planet_map")->b, (c.before + 1) & 15) << "the map looked for is the new variant's";
   }
   PLANET_MAP_OPTIONS[5] = 3;
   EXPECT_EQ(run(CMD_SURFACE_FEATURES), 1);
   EXPECT_EQ(PLANET_MAP_OPTIONS[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
+  // A disc drawn as its sign shows no map: the items say so and change
+  // nothing, the surface-feature names too.
+  map_shown = 0;
+  const double density = chart_->planet_contrast_value;
+  for (int id : {CMD_PLANET_MAP_VARIANT, CMD_SURFACE_FEATURES, CMD_PLANET_MAP_CONTRAST_LOW}) {
+    EXPECT_EQ(run(id), 3114) << id;
+  }
+  EXPECT_EQ(PLANET_MAP_OPTIONS[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
+  EXPECT_EQ(chart_->planet_contrast_value, density);
+  map_shown = 1;
   planet_on_chart = -1;
   EXPECT_EQ(run(CMD_PLANET_MAP_VARIANT), 0);
   EXPECT_EQ(run(CMD_SURFACE_FEATURES), 0);
@@ -1019,8 +1035,10 @@ TEST_F(FamilyTest, ImageListsPlatesAndTheCache) {
   images_in_view[1] = 2;
   EXPECT_EQ(run(CMD_SURVEY_REQUEST), 1);
   EXPECT_EQ(last_call("cycle_image_list")->text, "realsky.dat");
+  // Fewer than two images in the field: nothing to bring to the top, and
+  // the message says so.
   images_in_view[1] = 1;
-  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 0);
+  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 3022);
   images_in_view[0] = 3;
   calls.clear();
   EXPECT_EQ(run(CMD_SURVEY_REQUEST), 1);
@@ -1042,13 +1060,16 @@ TEST_F(FamilyTest, ImageListsPlatesAndTheCache) {
   EXPECT_EQ(chart_->projection.centre_ra, 2.0);
   // Until the image lists are built the commands find nothing to do.
   CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
-  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 0);
+  EXPECT_EQ(run(CMD_SURVEY_REQUEST), 3022);
   EXPECT_EQ(run(CMD_SURVEY_IMAGE_FILE, "plate.fit"), 1197);
 }
 
 // ---------------------------------------------------------------- USNO-A, catalogues, elements
 
 TEST_F(FamilyTest, UsnoAFields) {
+  // The discs' drive is a folder of the machine.
+  work_.make_folder("disc");
+  settings("DRIVE_F=" + work_.file("disc") + "\r\n");
   chart_->projection.centre_dec = 60.0 * kDeg;
   chart_->data_drive = 'F';
   USNO_A2_FLAG = 1;
@@ -1084,6 +1105,23 @@ TEST_F(FamilyTest, UsnoAFields) {
   EXPECT_EQ(run(CMD_SHOW_FETCHED_STARS), 1);
   EXPECT_FALSE(exists("eso_a2.dat"));
   EXPECT_FALSE(exists("a10.dat"));
+
+  // With neither zone folders nor a drive set there is no catalogue to read:
+  // the message says how to install it, nothing is asked for and no
+  // extraction file is begun.
+  settings("");
+  chart_->data_drive = 0;
+  calls.clear();
+  for (int id : {CMD_USNO_A2_EXTRACTION, CMD_USNO_A2_FIELD_EXTRACTION}) EXPECT_EQ(run(id), 3020) << id;
+  EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "30"), 3020);
+  EXPECT_EQ(calls_of("extract_usno_a"), 0);
+  EXPECT_FALSE(exists("a10.dat"));
+  // Zone folders alone: the stars come from them, and no disc is asked for.
+  settings("A1_PATH=" + work_.file("disc") + "\r\n");
+  USNO_A2_FLAG = 0;
+  EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "30"), 1);
+  ASSERT_NE(last_call("extract_usno_a"), nullptr);
+  EXPECT_EQ(last_call("extract_usno_a")->text.substr(0, 2), "0 ") << "no drive";
   USNO_A2_FLAG = 0;
 }
 
@@ -1227,6 +1265,13 @@ TEST_F(FamilyTest, TheCatalogueFetcherGetsItsArgumentsAsAList) {
   const double field = zoom_field_size(chart_, chart_->zoom_level) * 60.0;
   char radius[32];
   std::snprintf(radius, sizeof radius, "%.2lf", field);
+  // skyfetch has no server of its own: without the settings it is not
+  // started, and the message names the setting.
+  settings("");
+  EXPECT_EQ(run(CMD_FETCH_FIELD), 3017);
+  EXPECT_EQ(run(CMD_FETCH_REGION), 3016);
+  EXPECT_TRUE(fetcher_arguments.empty());
+  settings("GSC_QUERY_SERVER=127.0.0.1:8080\r\nUSNOA_QUERY_SERVER=127.0.0.1:8081\r\n");
   EXPECT_EQ(run(CMD_FETCH_FIELD), 0);
   EXPECT_EQ(fetcher_arguments,
             (std::vector<std::string>{"-ga", std::string("!ra=05+34+31.9&dec=%2B22+00+52.20&object=&radmax=") + radius,
@@ -1238,6 +1283,9 @@ TEST_F(FamilyTest, TheCatalogueFetcherGetsItsArgumentsAsAList) {
   EXPECT_EQ(run(CMD_FETCH_REGION), 0);
   std::snprintf(radius, sizeof radius, "%.3lf", field);
   EXPECT_EQ(fetcher_arguments, (std::vector<std::string>{"83.633", "-22.015", radius}));
+  // A fetcher that does not start is said, not only logged.
+  register_start_skyfetch([](const char* const*, int) { return 0; });
+  EXPECT_EQ(run(CMD_FETCH_REGION), 3018);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The command executor: the id map, the view commands and the time commands.
+#include "engine/bodies.h"
 #include "engine/action.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -128,7 +130,7 @@ const char* const kViewIds =
     "2147-2154, 2180, 2183-2191, 2200-2249, 2250-2299, 2367, 2368, 2380-2399, 2600-2649";
 const char* const kObserverIds = "101-103, 2139-2145, 2155, 2157-2160, 2357, 2363, 2375, 2377, 2400, 2406-2409";
 const char* const kDisplayIds =
-    "2, 3, 5, 8-10, 141, 142, 147, 188, 2036, 2039, 2041, 2047, 2051, 2066, 2067-2082, 2095, 2096, 2097-2112, "
+    "2, 3, 5, 8-10, 123-125, 141, 142, 147, 188, 2036, 2039, 2041, 2047, 2051, 2066, 2067-2082, 2095, 2096, 2097-2112, "
     "2113, 2114, 2117, 2118, 2128-2130, 2131, 2136, 2182, 2309, 2314, 2315, 2351, 2358, 2364, 2365";
 const char* const kLanguageIds = "2021, 2028, 2033, 2034, 2091-2094";
 const char* const kLetterIds = "2162-2178";
@@ -594,8 +596,10 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
   const CASE cases[] = {
       {CMD_CHART_BORDER_FLAG, "", 1, [](const CHART_INFO* c) { return c->display_flags & 4; }, 0, 4},
       {CMD_CROSS_HAIR, "", 0, [](const CHART_INFO* c) { return c->display_flags & 1; }, 0, 1},
-      {CMD_FINDER_RINGS, "", 1, [](const CHART_INFO* c) { return c->mark2_flags & 1; }, 0, 1},
-      {CMD_LABEL_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->outline_value_1; }, 1, 0},
+      // Without the GSC data installed the objects are switched on all the
+      // same, and the message says that there is nothing to show.
+      {CMD_GSC_NON_STELLAR, "", 3015, [](const CHART_INFO* c) { return c->mark2_flags & 1; }, 0, 1},
+      {CMD_NEBULA_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->outline_value_1; }, 1, 0},
       {CMD_FREEZE_ZOOM_STEP, "", 0, [](const CHART_INFO* c) { return c->view_value; }, 0, 1},
       {CMD_CURSOR_READOUT, "", 0, [](const CHART_INFO* c) { return c->cursor_readout; }, 1, 0},
       {CMD_MAG_LABELS_TO, "6.25", 1, [](const CHART_INFO* c) { return c->mag_text; }, 0, 63},
@@ -608,6 +612,10 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
       {CMD_LAYER_FIRST + 4, "", 1, [](const CHART_INFO* c) { return c->layer_flags; }, 0x10, 0},
       {CMD_SCOPE_TIMEOUT, "7", 0, [](const CHART_INFO* c) { return c->scope_timeout; }, 0, 7},
   };
+  // The planet-map items act on the one planet whose map is shown.
+  const MOVING_BODY_TABLE bodies = MOVING_BODIES;
+  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  MOVING_BODIES.planet_map_shown = [](int) { return 1; };
   for (const CASE& c : cases) {
     // Put the field's starting value in place through the same setter the
     // case reads back.
@@ -618,7 +626,7 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
     chart_->scope_timeout = 0;
     chart_->layer_flags = 0x10;
     chart_->grs_longitude = 10;
-    if (c.id == CMD_LABEL_OUTLINES) chart_->outline_value_1 = 1;
+    if (c.id == CMD_NEBULA_OUTLINES) chart_->outline_value_1 = 1;
     if (c.id == CMD_CURSOR_READOUT) chart_->cursor_readout = 1;
     if (c.id == CMD_MAG_LABELS_TO && !*c.text) chart_->mag_text = 40;
     chart_->planet_contrast_value = c.id == CMD_PLANET_MAP_CONTRAST_HIGH ? 3 : 2;
@@ -626,6 +634,7 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
     EXPECT_NEAR(c.field(chart_), c.after, 1e-12) << c.id << " " << c.text;
   }
+  MOVING_BODIES = bodies;
 }
 
 TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
@@ -647,6 +656,90 @@ TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
   EXPECT_EQ(six.auto_step, 1);
   EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 1);
   EXPECT_EQ(six.style, 0);
+
+  // A record that holds a grid of another style becomes its frame's main
+  // circle (5 minus a style of 2 would be border labels of the ecliptic).
+  MARKING_INFO& five = chart_->markings[5];
+  five.style = 2;
+  five.frame = 2;
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST), 1);
+  EXPECT_EQ(five.frame, 1);
+  EXPECT_EQ(five.style, 5);
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST), 1);
+  EXPECT_EQ(five.style, 0);
+
+  // The ground filled up to the horizon stands for its circle: the message
+  // says so (the record changes all the same).
+  chart_->horizon_flags = HORIZON_GROUND;
+  chart_->geocentric = 0;
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 3019);
+  EXPECT_EQ(six.style, 5);
+  chart_->geocentric = 1;
+  EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 1) << "no ground for a geocentric observer";
+}
+
+// A layer switched on whose data is not installed would show nothing: the
+// message says so.  Switched off, or with its data, it is drawn again.
+TEST_F(DisplayCommandTest, ALayerWithoutItsDataSaysSo) {
+  struct Case {
+    int id;
+    int installed;
+    bool on_before;
+    int result;
+  } cases[] = {
+      {CMD_LAYER_FIRST + 5, 0, false, 3015}, {CMD_LAYER_FIRST + 5, 1, false, 1}, {CMD_LAYER_FIRST + 5, 0, true, 1},
+      {CMD_GSC_NON_STELLAR, 0, false, 3015}, {CMD_GSC_NON_STELLAR, 1, false, 1},  {CMD_NEBULA_OUTLINES, 0, false, 3015},
+      {CMD_NEBULA_OUTLINES, 1, false, 1},    {CMD_NEBULA_OUTLINES, 0, true, 1},   {CMD_LAYER_FIRST + 6, 0, false, 1},
+  };
+  static int installed = 0;
+  static int asked = -1;
+  const CATALOGUE_SERVICE_TABLE saved = CATALOGUE_SERVICES;
+  CATALOGUE_SERVICES.layer_data_installed = [](int layer) {
+    asked = layer;
+    return installed;
+  };
+  for (const Case& c : cases) {
+    installed = c.installed;
+    asked = -1;
+    chart_->layer_flags = c.on_before ? LAYER_GSC : 0;
+    chart_->mark2_flags = 0;
+    chart_->outline_value_1 = c.on_before ? 1 : 0;
+    EXPECT_EQ(run(c.id), c.result) << c.id << " installed " << c.installed << " on " << c.on_before;
+    if (c.result == 3015) {
+      EXPECT_EQ(asked, c.id == CMD_NEBULA_OUTLINES ? LAYER_DATA_NEBULA_OUTLINES : LAYER_DATA_GSC) << c.id;
+    }
+  }
+  CATALOGUE_SERVICES = saved;
+}
+
+// A mark is listed by its description: without one nothing is written.
+TEST_F(DisplayCommandTest, AMarkWithoutADescriptionIsNotSaved) {
+  const auto list = [this] {
+    return std::filesystem::exists(work_.file("marks.nam")) ? testing_support::read_file(work_.file("marks.nam"))
+                                                            : std::string();
+  };
+  const std::string before = list();
+  EXPECT_EQ(run(CMD_SAVE_MARK_FILE, ""), 0);
+  EXPECT_EQ(list(), before);
+  EXPECT_FALSE(std::filesystem::exists(work_.file("________.mar")));
+  EXPECT_FALSE(std::filesystem::exists(work_.file("savemark.tmp")));
+}
+
+// The planet maps' black and white levels and the density of the surface
+// features' names take the typed values; no value changes nothing.
+TEST_F(DisplayCommandTest, PlanetMapLevelsAndFeatureDensityAreTyped) {
+  chart_->planet_contrast = {0, 0};
+  chart_->planet_contrast_value = 10.0;
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_LOW, "40"), 1);
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_HIGH, "300"), 1);
+  EXPECT_EQ(chart_->planet_contrast[0], 40);
+  EXPECT_EQ(chart_->planet_contrast[1], 255) << "a level is at most 255";
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_VALUE, "25"), 1);
+  EXPECT_EQ(chart_->planet_contrast_value, 25.0);
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_LOW, ""), 0);
+  EXPECT_EQ(run(CMD_PLANET_CONTRAST_VALUE, "0"), 0);
+  EXPECT_EQ(chart_->planet_contrast[0], 40);
+  EXPECT_EQ(chart_->planet_contrast_value, 25.0);
 }
 
 TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
@@ -664,6 +757,18 @@ TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(chart_->class_display.first_colours[3], 9);
   EXPECT_EQ(chart_->class_display.second_colours[3], 5);
+
+  // The greys of the palette file need the file: without it nothing
+  // changes and the message says so; switching them off needs no file.
+  mode = 0;
+  EXPECT_EQ(run(CMD_COLOUR_MODE_2), 3112);
+  EXPECT_EQ(mode, 0);
+  work_.write("palette.dat", "");
+  EXPECT_EQ(run(CMD_COLOUR_MODE_2), 1);
+  EXPECT_EQ(mode, 8);
+  std::filesystem::remove(work_.file("palette.dat"));
+  EXPECT_EQ(run(CMD_COLOUR_MODE_2), 1);
+  EXPECT_EQ(mode, 0);
 }
 
 std::vector<std::string> shown_messages;

@@ -1211,7 +1211,12 @@ TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
   // The grids that start off draw sensibly when switched on: of J2000.0, in
   // a colour that shows on the night sky and on paper, spaced by the zoom
   // and with steps a printed page can use.
-  for (int k : {0, 1, 2, 3, 7}) {
+  // Records 5 to 7 are the ecliptic, horizon and galactic frames whose main
+  // circles Display > Chart markings turns on and off.
+  EXPECT_EQ(chart(h)->markings[5].frame, MARKING_FRAME_ECLIPTIC);
+  EXPECT_EQ(chart(h)->markings[6].frame, MARKING_FRAME_HORIZON);
+  EXPECT_EQ(chart(h)->markings[7].frame, MARKING_FRAME_GALACTIC);
+  for (int k : {0, 1, 2, 5, 7}) {
     const MARKING_INFO& grid = chart(h)->markings[static_cast<size_t>(k)];
     EXPECT_EQ(grid.style, MARKING_STYLE_NONE) << "record " << k;
     EXPECT_EQ(grid.epoch_kind, 'J') << "record " << k;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/layers.h"
+#include "engine/markfile.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
@@ -29,6 +31,25 @@ const std::map<int, std::string> TEXTS = {
     {233, "A Light ^green^"},
     {238, "F White"},
     {742, "Layer two"},
+    {745, "GSC stars"},
+    {806, "degrees"},
+    {1189, "Elements (%s)..."},
+    {1406, "Interval: -"},
+    {1630, "Zoom in"},
+    {1631, "Zoom out"},
+    {1633, "In two levels"},
+    {1636, "Out five levels"},
+    {1637, "Level 1"},
+    {1638, "Level 2"},
+    {1656, "Level 20"},
+    {1766, "Time marks: lines"},
+    {1767, "Time marks: bands"},
+    {1788, "Turned"},
+    {1792, "Zenith up"},
+    {1836, "German"},
+    {1840, "English"},
+    {3027, "Interval: none..."},
+    {3042, "Field width (now %s)..."},
     {809, "Select overlay"},
     {818, "Colour: %s"},
     {856, "Sizes %d.%d"},
@@ -46,7 +67,7 @@ class MenuLabelTest : public ChartTest {
   void SetUp() override {
     ChartTest::SetUp();
     std::string file;
-    for (int n = 1; n <= 1400; ++n) {
+    for (int n = 1; n <= 3100; ++n) {
       const auto it = TEXTS.find(n);
       file += (it == TEXTS.end() ? std::string() : it->second) + "\n";
     }
@@ -83,6 +104,86 @@ TEST_F(MenuLabelTest, LayerItemsAreTickedWhileTheirBitIsClear) {
   EXPECT_EQ(label(742), "$Layer two");
   chart_->layer_flags = 1u << 2;
   EXPECT_EQ(label(742), "Layer two");
+}
+
+// The bits of the images, the GSC stars and the catalogue layers show their
+// layer when set: their items are ticked while the layer is shown.
+TEST_F(MenuLabelTest, TheGscItemIsTickedWhileItsStarsAreShown) {
+  chart_->layer_flags = 0;
+  EXPECT_EQ(label(745), "GSC stars");
+  chart_->layer_flags = LAYER_GSC;
+  EXPECT_EQ(label(745), "$GSC stars");
+}
+
+// An item of a choice is ticked for the value in force and grey then, since
+// choosing it again would change nothing; the zoom steps are grey at the end
+// of the range they would pass.
+TEST_F(MenuLabelTest, ChoicesInForceAndZoomStepsAtTheirEndsAreGrey) {
+  struct Case {
+    const char* what;
+    std::function<void(CHART_INFO*)> set;
+    int text;
+    const char* expected;
+  } cases[] = {
+      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1637, "@$Level 1"},
+      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1638, "Level 2"},
+      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1631, "@Zoom out"},
+      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1636, "@Out five levels"},
+      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1630, "Zoom in"},
+      {"between levels", [](CHART_INFO* c) { c->zoom_level = 1.5; }, 1637, "Level 1"},
+      {"between levels", [](CHART_INFO* c) { c->zoom_level = 1.5; }, 1631, "Zoom out"},
+      {"at level 20", [](CHART_INFO* c) { c->zoom_level = 20.0; }, 1630, "@Zoom in"},
+      {"at level 20", [](CHART_INFO* c) { c->zoom_level = 20.0; }, 1633, "@In two levels"},
+      {"at level 20", [](CHART_INFO* c) { c->zoom_level = 20.0; }, 1656, "@$Level 20"},
+      {"turned", [](CHART_INFO* c) { c->inversion = 1; }, 1788, "@$Turned"},
+      {"upright", [](CHART_INFO* c) { c->inversion = 0; }, 1788, "Turned"},
+      {"zenith up", [](CHART_INFO* c) { c->zenith_mode = 1; }, 1792, "@$Zenith up"},
+      {"north up", [](CHART_INFO* c) { c->zenith_mode = 0; }, 1792, "Zenith up"},
+  };
+  for (const Case& c : cases) {
+    c.set(chart_);
+    EXPECT_EQ(label(c.text), c.expected) << c.what << ", text " << c.text;
+  }
+}
+
+// A language whose file is not installed is grey; the language in force is
+// ticked (English grey as well: choosing it again changes nothing, while
+// choosing another language in force goes back to English).
+TEST_F(MenuLabelTest, ALanguageWithoutItsFileIsGrey) {
+  LANGUAGE_LETTER = 'e';
+  EXPECT_EQ(label(1840), "@$English");
+  EXPECT_EQ(label(1836), "@German");
+  work_.write("text/deutsch.dat", "Deutsch\n");
+  EXPECT_EQ(label(1836), "German");
+}
+
+// The eclipse map's time marks are drawn on the eclipse map only.
+TEST_F(MenuLabelTest, TheEclipseMapsTimeMarksAreGreyOffTheMap) {
+  BESSELIAN_ELEMENTS elements{};
+  chart_->eclipse_flag = 0;
+  EXPECT_EQ(label(1767), "@Time marks: bands");
+  chart_->eclipse_elements = &elements;
+  chart_->earth_map_mode = 1;
+  EXPECT_EQ(label(1767), "Time marks: bands");
+  EXPECT_EQ(label(1766), "@$Time marks: lines");
+  chart_->earth_map_mode = 0;
+  EXPECT_EQ(label(1767), "@Time marks: bands") << "the elements kept, but not on the map";
+  chart_->eclipse_elements = nullptr;
+}
+
+// Values stand inside their labels, which end as items that ask: the element
+// file, the field width of the level (never a fractional level), and an
+// interval of 0 as no time marks (not "0 seconds").
+TEST_F(MenuLabelTest, ValuesStandInsideTheirLabels) {
+  set_tle_file_name(chart_, "elements\\bright.tle");
+  EXPECT_EQ(label(1189), "Elements (bright.tle)...");
+  chart_->zoom_level = 1.0;
+  EXPECT_EQ(label(3042), "&Field width (now 180 degrees)...");
+  chart_->eclipse_mark_step = 0.0;
+  EXPECT_EQ(label(1406), "Interval: none...");
+  chart_->eclipse_mark_step = 10.0;
+  EXPECT_EQ(label(1406).rfind("Interval:", 0), 0u);
+  EXPECT_EQ(label(1406).find("none"), std::string::npos);
 }
 
 TEST_F(MenuLabelTest, DisplayFlagStateWords) {

@@ -549,6 +549,41 @@ TEST_F(MinorBodyLayerTest, ListOfCometsAndAsteroids) {
   EXPECT_LT(ListComets(-1), 0);
 }
 
+// Go to > From a list > Comets: when no comet of the field is brighter than
+// the comets' limit, the list holds every comet of the element file that the
+// search by name reads, each at its place, Halley (far from its perihelion)
+// among them, so that the list never says "none" while the search finds one.
+TEST_F(MinorBodyLayerTest, TheCometListFallsBackOnTheWholeElementFile) {
+  chart_->class_display.mode_words[CLASS_COMETS] = 2;  // limited
+  chart_->class_display.mag_limits[CLASS_COMETS] = -50;  // nothing that faint is bright enough
+  chart_->drawn_dates[0] = kJd;
+  ASSERT_LE(list_comets(chart_, 999, 1), 0) << "no comet of the field passes the limit";
+  const int n = ListComets(handle_);
+  EXPECT_EQ(n, 5) << "the five comets of the element file";
+  const std::string list = read_work("scratch.nam");
+  EXPECT_EQ(list.substr(0, 10), "0005 Comet");
+  double halley[2] = {0.0, 0.0};
+  ASSERT_EQ(find_comet(chart_, "1P", kJd, halley), 0);
+  std::istringstream in(list);
+  std::string line;
+  std::getline(in, line);
+  bool listed = false;
+  while (std::getline(in, line)) {
+    ASSERT_GT(line.size(), 27u) << line;
+    if (line.substr(27) != "1P/Halley") continue;
+    listed = true;
+    double ra = 0, dec = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf", &ra, &dec), 2) << line;
+    EXPECT_NEAR(ra, halley[0] / kDeg, 1e-3) << "the place the search gives";
+    EXPECT_NEAR(dec, halley[1] / kDeg, 1e-3);
+  }
+  EXPECT_TRUE(listed) << list;
+  // Without the element file there is nothing to list.
+  std::remove(work_.file("comets.dat").c_str());
+  std::remove(work_.file("data/comets.dat").c_str());
+  EXPECT_EQ(list_element_file_comets(chart_), 0);
+}
+
 // ---------------------------------------------------------------- the selection file
 
 TEST_F(MinorBodyLayerTest, SelectionFileByLimitAndChangedUserFile) {

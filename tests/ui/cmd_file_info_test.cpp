@@ -227,11 +227,14 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
          EXPECT_TRUE(redraw);
        }},
       {2052, {{}}, nullptr, [&](bool) { EXPECT_EQ(asked_, std::vector<std::string>{"@FileOpenDlg"}); }},
+      // Cancelled: no report to show (an old one would be shown as new).
       {2146, {{}}, nullptr,
        [&](bool) {
          EXPECT_EQ(asked_, std::vector<std::string>{"@FileOpenDlg"});
-         EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
+         EXPECT_TRUE(topics_.empty());
        }},
+      // The page goes to the file chosen, through the interpreter.
+      {2090, {typed(ps)}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2090 " + ps + ")"}); }},
       {2055, {}, [] { DrawDirectFlag = 0; }, [](bool) { EXPECT_EQ(DrawDirectFlag, 1); }},
       {2056, {typed(bmp)}, nullptr,
        [&](bool redraw) {
@@ -439,7 +442,9 @@ TEST_F(CommandFamiliesTest, DistanceNeedsAPreviousPick) {
   last[1] = 0.4;
   run(2115);
   EXPECT_TRUE(calls.empty());
-  EXPECT_TRUE(messages_.empty());
+  // Nothing to measure: the message says which two picks it needs.
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), language_text(3033));
 }
 
 TEST_F(CommandFamiliesTest, SatellitePassesStartFromTheFoundSatellite) {

@@ -144,6 +144,16 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          EXPECT_EQ(CurrentMarkIndex, 3);
        },
        true},
+      {"save a mark file under its description",
+       2117,
+       [] {},
+       {typed("Summer sky")},
+       {},
+       [this] {
+         EXPECT_EQ(calls_of("action"), (std::vector<CALL>{{"action", 2117, 0, "Summer sky"}}));
+         EXPECT_TRUE(list_has("marks.nam", "Summer sky"));
+       },
+       false},
       {"save the chart as a mark",
        32770,
        [] {},
@@ -248,6 +258,10 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        [this] {
          set(PARAM_MARK2_FLAGS, param(PARAM_MARK2_FLAGS) & ~0x10);
          set(PARAM_CCD_FRAME_FLAGS, param(PARAM_CCD_FRAME_FLAGS) | 1);
+         // A frame of a camera's size.
+         auto* frame = static_cast<double*>(GetChartParamPtr(chart(), PARAM_FRAME_VALUE_1));
+         frame[2] = 0.5;
+         frame[3] = 0.3;
        },
        {},
        {},

@@ -324,6 +324,9 @@ TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
       {2366, {}, "", {}, false},
       {2379, {}, "*", {}, false},
       {2405, {}, "*", {{"get_tdf", 0, 0, std::string(20, ' ')}}, false},
+      // The user-catalogue list is made again from the working folder's
+      // definitions (none here: the message says how to have one).
+      {2050, {}, "", {}, false},
       {2412, {pick(4)}, "@TimeZoneDlg", {{"set_double", PARAM_TIME_ZONE, -900, ""}}, false},
       {2502, {pick(0), {}, {}}, "@ListDlg", {{"action", 2050, 0, "z.nam"}, {"get_tdf", 0, 0, "Messier objects     "}, {"action", 2050, 0, "z.nam"}}, false},
       {2503, {}, "", {}, false},
@@ -631,14 +634,22 @@ TEST_F(CommandFamilyTest, MenuFilesFollowTheEarthMapAndTheSecondSet) {
 }
 
 TEST_F(CommandFamilyTest, ToolbarPictureSet) {
+  // Without a toolbar, or without the second set of pictures, nothing
+  // changes and the message says why.
   ToolbarMode = 0;
   run(2181);
   EXPECT_EQ(ToolbarMode, 0);
+  EXPECT_EQ(messages_.size(), 1u);
   ToolbarMode = 1;
+  run(2181);
+  EXPECT_EQ(ToolbarMode, 1);
+  EXPECT_EQ(messages_.size(), 2u);
+  work_.make_folder("toolbar2");
   run(2181);
   EXPECT_EQ(ToolbarMode, 2);
   run(2181);
   EXPECT_EQ(ToolbarMode, 1);
+  EXPECT_EQ(messages_.size(), 2u);
 }
 
 TEST_F(CommandFamilyTest, UserCatalogueMagnitudeLimits) {

@@ -21,6 +21,7 @@
 #include "tests/ui/scripted_dialogs.h"
 #include "ui/cmd_scope.h"
 #include "ui/dispatch.h"
+#include "ui/menubar.h"
 #include "ui/scopedlg.h"
 
 namespace {
@@ -150,7 +151,9 @@ TEST_F(ScopeCommandTest, ReadingRecentresAndAFailureIsShownWithoutMoving) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.toStdString(), scope_failure_text(1, SCOPE_LX200, 562));
     EXPECT_NE(messages_[0].text.toStdString().find("SERIAL_PORT_1"), std::string::npos) << "the setting is named";
-    EXPECT_EQ(messages_[0].title, "ZORVA");
+    // Titled by the item that reads or slews.
+    EXPECT_EQ(messages_[0].title, command_title(n));
+    EXPECT_NE(messages_[0].title, "ZORVA");
   }
   GetChartCentre(h, centre, 1);
   EXPECT_NEAR(std::remainder(centre[0] + 1.25, 2 * std::numbers::pi), 0.0, 1e-9);

@@ -108,7 +108,8 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        },
        [](int h, const ASKED& asked, const MESSAGES& messages) {
          ASSERT_EQ(messages.size(), 1u) << "only the first clear found no captions";
-         EXPECT_EQ(messages[0].title.toStdString(), "ZORVA");
+         // Titled by the item whose dialog asks.
+         EXPECT_EQ(messages[0].title.toStdString(), "Legend");
          EXPECT_EQ(messages[0].text.toStdString(), "There are no captions to clear.");
          EXPECT_EQ(asked.size(), 2u);
          EXPECT_EQ(asked.at(1).prompt, "Caption text:");

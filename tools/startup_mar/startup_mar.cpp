@@ -104,29 +104,36 @@ void set_first_view(CHART_INFO* chart) {
   horizon.auto_step = 1;
   horizon.colour = 3;
   set_marking_spacing(&horizon, horizon.frame, 9, 8);
-  MARKING_INFO& grid = chart->markings[5];
-  grid = horizon;
-  grid.style = MARKING_STYLE_LINES;
-  grid.colour = 13;
-  // Grids 1 to 4 (records 0 to 3) and grid 6 (record 7) stay off, but are
-  // ready to be switched on: right ascension and declination of J2000.0 in
-  // orange (crosses, lines) or light grey (border labels, ticks), spaced to
-  // follow the zoom, with 1 hour and 10 degrees until a zoom has set them.
-  // Grid 6 is the ecliptic drawn as its main circle with ticks.  A record
-  // left as the new chart's would draw in black, of the year 0, every 5
-  // seconds of time and every arcminute.
-  constexpr int kGridColours[4] = {2, 2, 14, 14};
-  for (int k = 0; k < 4; ++k) {
+  // Grids 1 to 3 (records 0 to 2) stay off, but are ready to be switched
+  // on: right ascension and declination of J2000.0 in orange (crosses,
+  // lines) or light grey (border labels), spaced to follow the zoom, with 1
+  // hour and 10 degrees until a zoom has set them.  Grid 4 (record 3) is the
+  // altitude and azimuth drawn as lines.  A record left as the new chart's
+  // would draw in black, of the year 0, every 5 seconds of time and every
+  // arcminute.
+  constexpr int kGridColours[3] = {2, 2, 14};
+  for (int k = 0; k < 3; ++k) {
     MARKING_INFO& record = chart->markings[static_cast<size_t>(k)];
     record = horizon;
     record.frame = MARKING_FRAME_EQUATORIAL;
     record.style = MARKING_STYLE_NONE;
     record.colour = kGridColours[k];
   }
-  MARKING_INFO& ecliptic = chart->markings[7];
+  MARKING_INFO& grid = chart->markings[3];
+  grid = horizon;
+  grid.style = MARKING_STYLE_LINES;
+  grid.colour = 13;
+  // Records 5 and 7 hold the ecliptic and the galactic equator, off until
+  // Display > Chart markings shows them as their frames' main circles with
+  // ticks (record 6 is the horizon's).
+  MARKING_INFO& ecliptic = chart->markings[5];
   ecliptic = chart->markings[0];
   ecliptic.frame = MARKING_FRAME_ECLIPTIC;
   ecliptic.colour = 4;
+  MARKING_INFO& galactic = chart->markings[7];
+  galactic = chart->markings[0];
+  galactic.frame = MARKING_FRAME_GALACTIC;
+  galactic.colour = 5;
   // The Sun, the Moon and the planets, all of them, with their signs, in
   // yellow, as seen from the Earth.
   chart->home_body = BODY_EARTH;
@@ -165,6 +172,11 @@ void set_first_view(CHART_INFO* chart) {
   // Grid labels on all four sides of a printed chart, inside it as on the
   // screen: with these margins there is no paper outside the chart for them.
   chart->legend_value_3 = 15;
+  // The time steps by an hour (the step commands double and halve it; a step
+  // of 0 would stay 0), and the centre cross-hair, drawn by inverting the
+  // chart's colours, in white so that it shows.
+  chart->time_step = 1.0 / 24.0;
+  chart->element_colours[ELEMENT_CURSOR] = 15;
 }
 
 }  // namespace
