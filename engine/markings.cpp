@@ -427,20 +427,30 @@ void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record) {
   }
 }
 
+// The chart whose redraw fills the ground over everything at its end (set
+// by leave_ground_to_cover), or null.
+const CHART_INFO* ground_left_to_cover = nullptr;
+
 }  // namespace
 
-int cover_below_horizon(CHART_INFO* chart) {
-  if (chart->identify_pass || chart->earth_map_mode || chart->geocentric) return 0;
+bool ground_covers_below_horizon(const CHART_INFO* chart) {
+  if (chart->identify_pass || chart->earth_map_mode || chart->geocentric) return false;
   const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
-  if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return 0;
-  if (record.style != MARKING_STYLE_NONE && record.style != MARKING_STYLE_MAIN_CIRCLE) return 0;
+  if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return false;
+  return record.style == MARKING_STYLE_NONE || record.style == MARKING_STYLE_MAIN_CIRCLE;
+}
+
+void leave_ground_to_cover(const CHART_INFO* chart) { ground_left_to_cover = chart; }
+
+int cover_below_horizon(CHART_INFO* chart) {
+  if (!ground_covers_below_horizon(chart)) return 0;
   PROJECTION_INFO& proj = chart->projection;
   init_projection(&proj);
   PACKED_RA_DEC lo, hi;
   pack_field_bounds(&proj, &lo, &hi);
   double matrix[3][3];
   marking_frame_setup(chart, HORIZON_MARKING, matrix, &lo, &hi);
-  draw_ground_and_landscape(chart, record);
+  draw_ground_and_landscape(chart, chart->markings[HORIZON_MARKING]);
   proj.frame_matrix = nullptr;
   init_projection(&proj);
   return 1;
@@ -483,7 +493,9 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
           bool circle = record.style == MARKING_STYLE_MAIN_CIRCLE;
           if (horizon_record && record.frame == MARKING_FRAME_HORIZON && !identify) {
             if (chart->horizon_flags & HORIZON_GROUND) circle = false;
-            draw_ground_and_landscape(chart, record);
+            // A redraw that covers what lies below the horizon at its end
+            // draws the ground and the landscape there, once.
+            if (ground_left_to_cover != chart) draw_ground_and_landscape(chart, record);
           }
           if (circle && view_lo.dec < 1 && view_hi.dec >= 0) {
             MARKING_INFO swapped = record;

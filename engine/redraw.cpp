@@ -180,7 +180,12 @@ int redraw_chart(CHART_INFO* chart) {
   MOVING_BODIES.compute_all_bodies(chart, chart->drawn_dates[0]);
 
   trace_text("Drawing the chart\n");
+  // The ground and the landscape are drawn once, over everything below the
+  // horizon at the end.
+  const bool cover = drawing && ground_covers_below_horizon(chart);
+  if (cover) leave_ground_to_cover(chart);
   draw_chart_layers(chart);
+  leave_ground_to_cover(nullptr);
   trace_text("Chart drawn\n");
 
   // While an animation runs, its steps erase the moving bodies by drawing
@@ -193,7 +198,7 @@ int redraw_chart(CHART_INFO* chart) {
   // The labels are drawn, then the ground over everything below the
   // horizon, then what stands above the chart.
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
-  if (drawing) cover_below_horizon(chart);
+  if (cover) cover_below_horizon(chart);
   if (bodies_over_ground) {
     draw_moving_bodies(chart);
     place_label(dev, nullptr, 0, 0, -1, 0, 0);

@@ -26,6 +26,7 @@
 #include "engine/texts.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
+#include "platform/recording_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/ghostscript.h"
 #include "tests/support/temp_dir.h"
@@ -446,6 +447,57 @@ TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   MOVING_BODIES = saved;
   EXPECT_EQ(dc.get_pixel(x0, y0) & 0xFFFFFF, kGround) << "the planet's first place is ground again";
   EXPECT_NE(dc.get_pixel(xor_body.x[1], xor_body.y[1]) & 0xFFFFFF, kGround) << "it stands at its new place";
+}
+
+// A redraw that covers what lies below the horizon with the ground at its
+// end draws the ground and the landscape there only: once, not also as the
+// horizon marking.  Without the ground the marking draws the landscape.
+TEST_F(RedrawTest, TheGroundAndTheLandscapeAreDrawnOnceARedraw) {
+  constexpr uint32_t kGround = 0x205030;
+  // A polygon of red 4, green 8, blue 12 and a disc across the south point.
+  work_.write("horizon.dat", "f4  1 2 3\r\n170 -1\r\n190 -1\r\n190 4\r\n170 4\r\nc5\r\n185 6 2\r\ne\r\n");
+  chart_->jd = 2451545.3;
+  chart_->home_body = 3;
+  chart_->geocentric = 0;
+  chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
+  chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
+  const double south[2] = {angles::PI, 0.0};
+  double centre[2];
+  convert_frame(chart_, centre, south, -FRAME_HORIZON);
+  set_up_field(centre[0], centre[1]);
+  chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
+                                       MARKING_STYLE_NONE, 0,         15};
+  chart_->ground_colour = kGround;
+  CHART_LAYERS.draw_markings = draw_markings;  // the fixture's stands in for it
+  struct CASE {
+    int32_t flags;
+    int houses;
+  };
+  for (const CASE c : {CASE{HORIZON_GROUND | HORIZON_LANDSCAPE, 1}, CASE{HORIZON_LANDSCAPE, 1}, CASE{0, 0}}) {
+    SCOPED_TRACE(c.flags);
+    chart_->horizon_flags = c.flags;
+    platform::RecordingContext dc;
+    chart_->device->dc = &dc;
+    redraw_chart(chart_);
+    const auto& calls = dc.calls();
+    auto count = [&](const std::string& what) {
+      return std::count_if(calls.begin(), calls.end(),
+                           [&](const std::string& call) { return call.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(count("fill 0x0c0804"), c.houses);
+    // The ground: as many cells as covering it once draws.
+    const long ground = count("fill 0x205030");
+    dc.clear();
+    if (c.flags & HORIZON_GROUND) {
+      EXPECT_EQ(cover_below_horizon(chart_), 1);
+      EXPECT_GT(ground, 0);
+      EXPECT_EQ(ground, count("fill 0x205030"));
+      EXPECT_EQ(count("fill 0x0c0804"), 1);
+    } else {
+      EXPECT_EQ(ground, 0);
+    }
+    chart_->device->dc = nullptr;
+  }
 }
 
 TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {
