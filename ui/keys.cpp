@@ -136,7 +136,13 @@ class KeyStateTracker final : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
       case QEvent::ContextMenu:
-      case QEvent::Close: hold(receiver, event->clone()); return true;
+      case QEvent::Close:
+      // No paint inside a drawing: it would copy the half-drawn chart to
+      // the screen (a whole window's worth), and the drawing ends with a
+      // paint of its own.  A widget's deferred update only asks for the
+      // request, which waits.
+      case QEvent::UpdateRequest:
+      case QEvent::Expose: hold(receiver, event->clone()); return true;
       default: break;
     }
     if (type == CommandEvent::type_id() || type == drawing_pass_event_type()) {
