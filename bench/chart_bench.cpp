@@ -6,11 +6,13 @@
 // layer adds to the chart with no layer at all, and the peak memory of the
 // process, in a few plain lines.
 //
-//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png]
+//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w]
 //
 // -t takes a date as the program's -t option does (default J2461394.45, a
 // night of December 2026); -o writes the full chart to a PNG file, to be
-// looked at.
+// looked at; -w times the full chart alone.  The full chart's redraws are
+// also given in CPU time of the drawing thread (what a key press in the
+// window is measured against, tools/side-by-side/key-press).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
@@ -129,25 +132,44 @@ struct TIMES {
   double median = 0.0;
   double fastest = 0.0;
   double slowest = 0.0;
+  double cpu_median = 0.0;  // CPU time of the thread
 };
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median_of(std::vector<double>& v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
 
 // Redraws the chart `count` times (after one redraw that fills the caches,
 // as the window's first drawing does); the times in milliseconds.
 TIMES time_redraws(bench::DefaultChart& chart, int count) {
   chart.redraw();
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   ms.reserve(static_cast<size_t>(count));
+  cpu.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ms();
     chart.redraw();
+    cpu.push_back(thread_cpu_ms() - cpu_start);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(ms.begin(), ms.end());
-  const size_t n = ms.size();
-  return {n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0, ms.front(), ms.back()};
+  TIMES t;
+  t.median = median_of(ms);
+  t.fastest = ms.front();
+  t.slowest = ms.back();
+  t.cpu_median = median_of(cpu);
+  return t;
 }
 
-void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png]\n"); }
+void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w]\n"); }
 
 }  // namespace
 
@@ -155,8 +177,13 @@ int main(int argc, char** argv) {
   int count = 50;
   std::string date = bench::NIGHT_DATE;
   std::string picture;
+  bool whole_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "-w") {
+      whole_only = true;
+      continue;
+    }
     if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o")) {
       usage();
       return 2;
@@ -188,12 +215,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zorva_chart_bench: cannot write %s\n", picture.c_str());
     return 1;
   }
+  if (whole_only) {
+    std::printf("chart of make run, %d x %d, %d redraws (ms: median, fastest, slowest)\n", c->width, c->height, count);
+    std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart", whole.median, whole.fastest, whole.slowest);
+    std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
+    return 0;
+  }
   apply(c, none);
   const TIMES bare = time_redraws(chart, count);
 
   std::printf("chart of make run, %d x %d, %d redraws each (ms: median, fastest, slowest; added: median over no layer)\n",
               c->width, c->height, count);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart", whole.median, whole.fastest, whole.slowest);
+  std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "no layer (fixed cost)", bare.median, bare.fastest, bare.slowest);
   double added_sum = 0.0;
   for (const LAYER& layer : kLayers) {
