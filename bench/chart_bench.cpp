@@ -6,13 +6,15 @@
 // layer adds to the chart with no layer at all, and the peak memory of the
 // process, in a few plain lines.
 //
-//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w]
+//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w] [-p MS]
 //
 // -t takes a date as the program's -t option does (default J2461394.45, a
 // night of December 2026); -o writes the full chart to a PNG file, to be
-// looked at; -w times the full chart alone.  The full chart's redraws are
-// also given in CPU time of the drawing thread (what a key press in the
-// window is measured against, tools/side-by-side/key-press).
+// looked at; -w times the full chart alone; -p waits MS milliseconds
+// before each redraw, as a window waits for the next key, so that each
+// redraw finds the caches as others have left them.  The full chart's
+// redraws are also given in CPU time of the drawing thread (what a key
+// press in the window is measured against, tools/side-by-side/key-press).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -149,12 +152,15 @@ double median_of(std::vector<double>& v) {
 
 // Redraws the chart `count` times (after one redraw that fills the caches,
 // as the window's first drawing does); the times in milliseconds.
+int pause_ms = 0;
+
 TIMES time_redraws(bench::DefaultChart& chart, int count) {
   chart.redraw();
   std::vector<double> ms, cpu;
   ms.reserve(static_cast<size_t>(count));
   cpu.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
+    if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = thread_cpu_ms();
     chart.redraw();
@@ -169,7 +175,7 @@ TIMES time_redraws(bench::DefaultChart& chart, int count) {
   return t;
 }
 
-void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w]\n"); }
+void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w] [-p MS]\n"); }
 
 }  // namespace
 
@@ -184,12 +190,13 @@ int main(int argc, char** argv) {
       whole_only = true;
       continue;
     }
-    if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o")) {
+    if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o" && option != "-p")) {
       usage();
       return 2;
     }
     const char* value = argv[++i];
     if (option == "-n") count = std::atoi(value);
+    else if (option == "-p") pause_ms = std::atoi(value);
     else if (option == "-t") date = value;
     else picture = value;
   }

@@ -216,9 +216,9 @@ void earth_frame(double jd, EarthFrame* out) {
 }
 
 // Within this many centuries of J2000 the frame of a site takes the short
-// nutation and the classical sidereal time (within 0.2 mas of the exact
-// frame over 1500-2500); beyond, the series of mean sidereal time and the
-// CIO-based equation of the origins part and the frame is computed exactly.
+// nutation and sidereal time from its polynomial (within 0.2 mas of the
+// exact frame over 1500-2500); further away the two drift apart from the
+// exact frame, which is then computed itself.
 constexpr double SITE_FRAME_CENTURIES = 5.0;
 
 // The frame of a site at the moment itself (no TEME rotation): the IAU
