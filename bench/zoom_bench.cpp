@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, series] : {std::pair{"zenith", &at_zenith}, std::pair{"horizon", &at_horizon}}) {
     const auto dearest = std::max_element(series->begin() + 1, series->end());
     std::printf("  %-8s dearest level %d: %.2f ms, %.2f times the 180-degree chart (%.2f ms)\n", name,
-                static_cast<int>(dearest - series->begin()) + 1, *dearest, *dearest / series->front(),
-                series->front());
+                static_cast<int>(dearest - series->begin()) + 1, *dearest, *dearest / series->front(), series->front());
   }
   return 0;
 }

@@ -44,9 +44,7 @@ inline double2 round_with_low_bits(double2 v, int2* low) {
 }
 
 // The sign of x turned where the lane's bit 0 of `odd` is set.
-inline double2 negate_where(double2 x, int2 odd) {
-  return doubles_of(bits_of(x) ^ ((odd & 1) << 63));
-}
+inline double2 negate_where(double2 x, int2 odd) { return doubles_of(bits_of(x) ^ ((odd & 1) << 63)); }
 
 // cos x.  x = k pi + r with |r| <= pi/2, cos x = (-1)^k cos r, cos r from
 // its Taylor polynomial up to r^20.
@@ -63,10 +61,12 @@ inline double2 cos(double2 x) {
   // Estrin's scheme in u^2: the two halves of the polynomial are summed in
   // parallel.
   const double2 u2 = u * u;
-  const double2 odd = (((1.0 / 2432902008176640000.0 * u2 + 1.0 / 20922789888000.0) * u2 + 1.0 / 479001600.0) * u2 +
-                       1.0 / 40320.0) * u2 + 1.0 / 24.0;
-  const double2 even = (((-1.0 / 6402373705728000.0 * u2 - 1.0 / 87178291200.0) * u2 - 1.0 / 3628800.0) * u2 -
-                        1.0 / 720.0) * u2 - 0.5;
+  const double2 odd =
+      (((1.0 / 2432902008176640000.0 * u2 + 1.0 / 20922789888000.0) * u2 + 1.0 / 479001600.0) * u2 + 1.0 / 40320.0) *
+          u2 +
+      1.0 / 24.0;
+  const double2 even =
+      (((-1.0 / 6402373705728000.0 * u2 - 1.0 / 87178291200.0) * u2 - 1.0 / 3628800.0) * u2 - 1.0 / 720.0) * u2 - 0.5;
   const double2 c = 1.0 + u * (even + u * odd);
   return negate_where(c, low);
 }

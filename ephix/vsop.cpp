@@ -43,7 +43,8 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
     const bool pair = i + 1 < count;
     const uint8_t* t1 = pair ? t0 + VSOP_TERM_SIZE : t0;
     const double2 a = {get_f64le(t0), pair ? get_f64le(t1) : 0.0};
-    const double2 x = double2{get_f64le(t0 + 8), get_f64le(t1 + 8)} + double2{get_f64le(t0 + 16), get_f64le(t1 + 16)} * tau;
+    const double2 x =
+        double2{get_f64le(t0 + 8), get_f64le(t1 + 8)} + double2{get_f64le(t0 + 16), get_f64le(t1 + 16)} * tau;
     if (series_trig::reducible(x)) {
       sum += a * series_trig::cos(x);
     } else {

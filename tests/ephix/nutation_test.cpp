@@ -20,9 +20,9 @@ using ephix::series_trig::double2;
 // the reduction is exact; at 10^6 and further the library itself answers,
 // and infinities and NaN give NaN as it does.
 TEST(SeriesTrig, AgreesWithTheLibrary) {
-  const double cases[] = {0.0,  -0.0,     1e-300,   0.5,      angles::HALF_PI, angles::PI,    -angles::PI,
-                          3.0,  -7.25,    100.125,  12345.678, -98765.4321,    431000.5,      999999.9,
-                          1e6,  -2.5e7,   1e15};
+  const double cases[] = {0.0, -0.0,   1e-300,  0.5,       angles::HALF_PI, angles::PI, -angles::PI,
+                          3.0, -7.25,  100.125, 12345.678, -98765.4321,     431000.5,   999999.9,
+                          1e6, -2.5e7, 1e15};
   for (double x : cases) {
     const double2 c = ephix::series_trig::cos(double2{x, -x});
     double2 s, c2;
@@ -98,8 +98,8 @@ TEST(EarthAxes, SiteFrameOverFiveCenturiesEachSide) {
       eraC2tcio(rc2i, eraEra00(jd, 0.0), no_polar_motion, rc2t);
       ephix::earth_axes(jd, m);
       for (int k = 0; k < 3; ++k) {
-        worst = std::max({worst, std::fabs(m[0][k] - rc2t[0][k]), std::fabs(m[1][k] + rc2t[1][k]),
-                          std::fabs(m[2][k] - rc2t[2][k])});
+        worst = std::max(
+            {worst, std::fabs(m[0][k] - rc2t[0][k]), std::fabs(m[1][k] + rc2t[1][k]), std::fabs(m[2][k] - rc2t[2][k])});
       }
     }
     return worst;

@@ -22,12 +22,12 @@ static double seconds(void) {
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const double min_time = argc > 1 ? atof(argv[1]) : 0.5;
-  const char *path = argc > 2 ? argv[2] : "/usr/share/libswe/ephe";
+  const char* path = argc > 2 ? argv[2] : "/usr/share/libswe/ephe";
   static const int planets[7] = {SE_MERCURY, SE_VENUS, SE_MARS, SE_JUPITER, SE_SATURN, SE_URANUS, SE_NEPTUNE};
   static const struct {
-    const char *name;
+    const char* name;
     int flag;
   } modes[2] = {{"files", SEFLG_SWIEPH}, {"analytic", SEFLG_MOSEPH}};
   const double radians = 57.29577951308232;
@@ -36,8 +36,8 @@ int main(int argc, char **argv) {
   swe_set_topo(0.2 * radians, 0.8 * radians, 0.0);
   for (int m = 0; m < 2; ++m) {
     for (int one_year = 0; one_year <= 1; ++one_year) {
-      const int32_t flags = modes[m].flag | SEFLG_EQUATORIAL | SEFLG_J2000 | SEFLG_NONUT | SEFLG_TOPOCTR |
-                            SEFLG_NOABERR | SEFLG_NOGDEFL;
+      const int32_t flags =
+          modes[m].flag | SEFLG_EQUATORIAL | SEFLG_J2000 | SEFLG_NONUT | SEFLG_TOPOCTR | SEFLG_NOABERR | SEFLG_NOGDEFL;
       uint32_t seed = 12345;
       long n = 0;
       double sum = 0.0, start = seconds(), elapsed = 0.0;
