@@ -84,7 +84,7 @@ bool decode_ps(const std::vector<uint8_t>& bytes, PsFile* out) {
     entry.sound = entry.coefficients >= 1 && entry.coefficients <= PS_MAX_COEFFICIENTS && entry.pieces != 0 &&
                   std::isfinite(entry.start) && entry.length > 0.0 &&
                   std::isfinite(entry.start + entry.length * static_cast<double>(entry.pieces)) &&
-                  entry.offset >= entries_end && piece_bytes <= size - entry.offset;
+                  entry.offset >= entries_end && entry.offset <= size && piece_bytes <= size - entry.offset;
     out->entries.push_back(entry);
   }
   out->bytes = bytes;
