@@ -135,11 +135,7 @@ double sum_coordinate(const ElpSeries& s, int coordinate, double t) {
       const ElpTerm& b = terms[i + 1 < count ? i + 1 : i];
       const series_trig::double2 x = {polynomial(a.phase, 5, t), polynomial(b.phase, 5, t)};
       series_trig::double2 sine, cosine;
-      if (series_trig::reducible(x)) {
-        series_trig::sin_cos(x, &sine, &cosine);
-      } else {
-        sine = series_trig::double2{std::sin(x[0]), std::sin(x[1])};
-      }
+      series_trig::sin_cos(x, &sine, &cosine);
       sum += series_trig::double2{a.amplitude, i + 1 < count ? b.amplitude : 0.0} * sine;
     }
     total += (sum[0] + sum[1]) * tp;

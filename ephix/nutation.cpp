@@ -3,7 +3,7 @@
 // Earth's axes of a site: a fifth of the series' terms, within 0.4 mas of
 // the whole of it over 1900-2100.
 #include <cmath>
-#include <iterator>
+#include <cstddef>
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -34,24 +34,21 @@ constexpr double kRadiansPerUnit = 1e-7 * angles::RADIANS_PER_ARCSECOND;  // 0.1
 
 using series_trig::double2;
 
-// sin and cos of a pair of arguments, by the library beyond the reduced
-// range.
-void pair_sin_cos(double2 x, double2* s, double2* c) {
-  if (series_trig::reducible(x)) {
-    series_trig::sin_cos(x, s, c);
-  } else {
-    *s = double2{std::sin(x[0]), std::sin(x[1])};
-    *c = double2{std::cos(x[0]), std::cos(x[1])};
+// Visits the terms a pair at a time: add(s, c, coefficient) takes the sine
+// and cosine of the pair's arguments and coefficient(k), the pair's k-th
+// coefficients.  An odd last term is paired with itself and counted once.
+template <typename TERM, size_t N, size_t M, typename ADD>
+void for_each_pair(const TERM (&terms)[N], const double (&args)[M], ADD add) {
+  for (size_t i = 0; i < N; i += 2) {
+    const TERM& a = terms[i];
+    const TERM& b = terms[i + 1 < N ? i + 1 : i];
+    const double w = i + 1 < N ? 1.0 : 0.0;
+    double2 x = {0.0, 0.0};
+    for (size_t k = 0; k < M; ++k) x += double2{a.n[k], b.n[k]} * args[k];
+    double2 s, c;
+    series_trig::sin_cos(x, &s, &c);
+    add(s, c, [&](int k) { return double2{a.c[k], w * b.c[k]}; });
   }
-}
-
-template <size_t N, typename TERM>
-double2 argument_pair(const TERM* terms, size_t i, size_t count, const double (&args)[N]) {
-  double2 x = {0.0, 0.0};
-  const TERM& a = terms[i];
-  const TERM& b = terms[i + 1 < count ? i + 1 : i];
-  for (size_t k = 0; k < N; ++k) x += double2{a.n[k], b.n[k]} * args[k];
-  return x;
 }
 
 }  // namespace
@@ -67,39 +64,18 @@ SHORT_NUTATION short_nutation(double tt) {
   for (int i = 0; i < 14; ++i) planetary[i] = PLANETARY_ARGUMENTS[i][0] + PLANETARY_ARGUMENTS[i][1] * t;
   planetary[13] *= t;  // the general precession in longitude
 
-  double2 psi = {0.0, 0.0}, eps = {0.0, 0.0};
-  constexpr size_t kLunisolar = std::size(LUNISOLAR_TERMS);
-  for (size_t i = 0; i < kLunisolar; i += 2) {
-    double2 s, c;
-    pair_sin_cos(argument_pair(LUNISOLAR_TERMS, i, kLunisolar, delaunay), &s, &c);
-    // An odd last term is paired with itself and counted once.
-    const double w = i + 1 < kLunisolar ? 1.0 : 0.0;
-    const double* a = LUNISOLAR_TERMS[i].c;
-    const double* b = LUNISOLAR_TERMS[i + 1 < kLunisolar ? i + 1 : i].c;
-    psi += (double2{a[0], w * b[0]} + double2{a[1], w * b[1]} * t) * s + double2{a[2], w * b[2]} * c;
-    eps += (double2{a[3], w * b[3]} + double2{a[4], w * b[4]} * t) * c + double2{a[5], w * b[5]} * s;
-  }
-  constexpr size_t kPlanetary = std::size(PLANETARY_TERMS);
-  for (size_t i = 0; i < kPlanetary; i += 2) {
-    double2 s, c;
-    pair_sin_cos(argument_pair(PLANETARY_TERMS, i, kPlanetary, planetary), &s, &c);
-    const double w = i + 1 < kPlanetary ? 1.0 : 0.0;
-    const double* a = PLANETARY_TERMS[i].c;
-    const double* b = PLANETARY_TERMS[i + 1 < kPlanetary ? i + 1 : i].c;
-    psi += double2{a[0], w * b[0]} * s + double2{a[1], w * b[1]} * c;
-    eps += double2{a[2], w * b[2]} * s + double2{a[3], w * b[3]} * c;
-  }
-
-  double2 complementary = {0.0, 0.0};
-  constexpr size_t kComplementary = std::size(COMPLEMENTARY_TERMS);
-  for (size_t i = 0; i < kComplementary; i += 2) {
-    double2 s, c;
-    pair_sin_cos(argument_pair(COMPLEMENTARY_TERMS, i, kComplementary, delaunay), &s, &c);
-    const double w = i + 1 < kComplementary ? 1.0 : 0.0;
-    const double* a = COMPLEMENTARY_TERMS[i].c;
-    const double* b = COMPLEMENTARY_TERMS[i + 1 < kComplementary ? i + 1 : i].c;
-    complementary += double2{a[0], w * b[0]} * s + double2{a[1], w * b[1]} * c;
-  }
+  double2 psi = {0.0, 0.0}, eps = {0.0, 0.0}, complementary = {0.0, 0.0};
+  for_each_pair(LUNISOLAR_TERMS, delaunay, [&](double2 s, double2 c, auto coefficient) {
+    psi += (coefficient(0) + coefficient(1) * t) * s + coefficient(2) * c;
+    eps += (coefficient(3) + coefficient(4) * t) * c + coefficient(5) * s;
+  });
+  for_each_pair(PLANETARY_TERMS, planetary, [&](double2 s, double2 c, auto coefficient) {
+    psi += coefficient(0) * s + coefficient(1) * c;
+    eps += coefficient(2) * s + coefficient(3) * c;
+  });
+  for_each_pair(COMPLEMENTARY_TERMS, delaunay, [&](double2 s, double2 c, auto coefficient) {
+    complementary += coefficient(0) * s + coefficient(1) * c;
+  });
 
   SHORT_NUTATION result;
   result.dpsi = (psi[0] + psi[1]) * kRadiansPerUnit;

@@ -45,11 +45,7 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
     const double2 a = {get_f64le(t0), pair ? get_f64le(t1) : 0.0};
     const double2 x =
         double2{get_f64le(t0 + 8), get_f64le(t1 + 8)} + double2{get_f64le(t0 + 16), get_f64le(t1 + 16)} * tau;
-    if (series_trig::reducible(x)) {
-      sum += a * series_trig::cos(x);
-    } else {
-      sum += a * double2{std::cos(x[0]), std::cos(x[1])};
-    }
+    sum += a * series_trig::cos(x);
   }
   return sum[0] + sum[1];
 }

@@ -170,6 +170,9 @@ class KeyStateTracker final : public QObject {
   // what would run the program's own work, then posts the held events again
   // in their order.
   void deliver_waiting_input() {
+    // A drawing reads the keys thousands of times: the clock is asked at
+    // every kReadsPerClock-th reading only (a few microseconds apart).
+    if (reads_since_clock_++ % kReadsPerClock != 0) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (delivering_ || !app || QThread::currentThread() != app->thread()) return;
     const auto now = std::chrono::steady_clock::now();
@@ -190,7 +193,9 @@ class KeyStateTracker final : public QObject {
     }
   }
 
+  static constexpr unsigned kReadsPerClock = 16;
   std::array<uint16_t, 256> state_ = {};
+  unsigned reads_since_clock_ = 0;
   bool delivering_ = false;
   bool delivered_once_ = false;
   std::chrono::steady_clock::time_point last_delivery_;

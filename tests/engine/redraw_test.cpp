@@ -69,6 +69,23 @@ class RedrawTest : public LayerChartTest {
                {4, 1.04, 0.0, "east"},
                {5, 0.96, 0.0, "west"}};
   }
+  // A site at 48 N, 11 E looking at the south point of the horizon, whose
+  // marking record draws no grid, and the ground in `ground`.
+  void look_south_at_the_horizon(uint32_t ground) {
+    chart_->jd = 2451545.3;
+    chart_->home_body = 3;
+    chart_->geocentric = 0;
+    chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
+    chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
+    chart_->site_height = 0.0;
+    const double south[2] = {angles::PI, 0.0};
+    double centre[2];
+    convert_frame(chart_, centre, south, -FRAME_HORIZON);
+    set_up_field(centre[0], centre[1]);
+    chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
+                                         MARKING_STYLE_NONE, 0,         15};
+    chart_->ground_colour = ground;
+  }
 };
 
 // ---------------------------------------------------------------- raster
@@ -410,20 +427,8 @@ int animate_xor_planet(CHART_INFO* chart, double) {
 
 TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   constexpr uint32_t kSky = 0x400000, kGround = 0x205030;
-  chart_->jd = 2451545.3;
-  chart_->home_body = 3;
-  chart_->geocentric = 0;
-  chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
-  chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
-  chart_->site_height = 0.0;
-  const double south[2] = {angles::PI, 0.0};
-  double centre[2];
-  convert_frame(chart_, centre, south, -FRAME_HORIZON);
-  set_up_field(centre[0], centre[1]);
-  chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
-                                       MARKING_STYLE_NONE, 0,         15};
+  look_south_at_the_horizon(kGround);
   chart_->horizon_flags = HORIZON_GROUND;
-  chart_->ground_colour = kGround;
   chart_->class_display.mode_words[CLASS_PLANETS] |= 1;
   chart_->anim_flags = ANIMATION_ON;
   chart_->time_step = 0.01;
@@ -456,18 +461,7 @@ TEST_F(RedrawTest, TheGroundAndTheLandscapeAreDrawnOnceARedraw) {
   constexpr uint32_t kGround = 0x205030;
   // A polygon of red 4, green 8, blue 12 and a disc across the south point.
   work_.write("horizon.dat", "f4  1 2 3\r\n170 -1\r\n190 -1\r\n190 4\r\n170 4\r\nc5\r\n185 6 2\r\ne\r\n");
-  chart_->jd = 2451545.3;
-  chart_->home_body = 3;
-  chart_->geocentric = 0;
-  chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
-  chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
-  const double south[2] = {angles::PI, 0.0};
-  double centre[2];
-  convert_frame(chart_, centre, south, -FRAME_HORIZON);
-  set_up_field(centre[0], centre[1]);
-  chart_->markings[HORIZON_MARKING] = {1000000.0,          1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
-                                       MARKING_STYLE_NONE, 0,         15};
-  chart_->ground_colour = kGround;
+  look_south_at_the_horizon(kGround);
   CHART_LAYERS.draw_markings = draw_markings;  // the fixture's stands in for it
   struct CASE {
     int32_t flags;
