@@ -17,17 +17,12 @@
 // press in the window is measured against, tools/side-by-side/key-press).
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <QImage>
 
@@ -131,50 +126,6 @@ const LAYER kLayers[] = {
     {"legend", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.display_flags |= f.display_flags & MARKING_LEGEND; }},
 };
 
-struct TIMES {
-  double median = 0.0;
-  double fastest = 0.0;
-  double slowest = 0.0;
-  double cpu_median = 0.0;  // CPU time of the thread
-};
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-double median_of(std::vector<double>& v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-// Redraws the chart `count` times (after one redraw that fills the caches,
-// as the window's first drawing does); the times in milliseconds.
-int pause_ms = 0;
-
-TIMES time_redraws(bench::DefaultChart& chart, int count) {
-  chart.redraw();
-  std::vector<double> ms, cpu;
-  ms.reserve(static_cast<size_t>(count));
-  cpu.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = thread_cpu_ms();
-    chart.redraw();
-    cpu.push_back(thread_cpu_ms() - cpu_start);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  TIMES t;
-  t.median = median_of(ms);
-  t.fastest = ms.front();
-  t.slowest = ms.back();
-  t.cpu_median = median_of(cpu);
-  return t;
-}
-
 void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w] [-p MS]\n"); }
 
 }  // namespace
@@ -184,6 +135,7 @@ int main(int argc, char** argv) {
   std::string date = bench::NIGHT_DATE;
   std::string picture;
   bool whole_only = false;
+  int pause_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "-w") {
@@ -217,7 +169,7 @@ int main(int argc, char** argv) {
   const DRAWN_LAYERS full = drawn_layers(c);
   const DRAWN_LAYERS none = no_layers(full);
 
-  const TIMES whole = time_redraws(chart, count);
+  const bench::TIMES whole = bench::time_redraws(chart, count, pause_ms);
   if (!picture.empty() && !chart.dc().image()->save(QString::fromStdString(picture), "PNG")) {
     std::fprintf(stderr, "zorva_chart_bench: cannot write %s\n", picture.c_str());
     return 1;
@@ -229,7 +181,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   apply(c, none);
-  const TIMES bare = time_redraws(chart, count);
+  const bench::TIMES bare = bench::time_redraws(chart, count, pause_ms);
 
   std::printf("chart of make run, %d x %d, %d redraws each (ms: median, fastest, slowest; added: median over no layer)\n",
               c->width, c->height, count);
@@ -241,7 +193,7 @@ int main(int argc, char** argv) {
     DRAWN_LAYERS alone = none;
     layer.put_back(alone, full);
     apply(c, alone);
-    const TIMES t = time_redraws(chart, count);
+    const bench::TIMES t = bench::time_redraws(chart, count, pause_ms);
     const double added = t.median - bare.median;
     added_sum += added;
     std::printf("  %-32s %7.2f %7.2f %7.2f  added %6.2f\n", layer.name, t.median, t.fastest, t.slowest, added);
@@ -249,7 +201,7 @@ int main(int argc, char** argv) {
   apply(c, full);
   std::printf("  %-32s %7.2f  (fixed cost + every layer's added cost)\n", "sum of the parts", bare.median + added_sum);
   // Once more at the end: how far the machine's load moved the figures.
-  const TIMES again = time_redraws(chart, count);
+  const bench::TIMES again = bench::time_redraws(chart, count, pause_ms);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart again", again.median, again.fastest, again.slowest);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

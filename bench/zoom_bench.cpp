@@ -8,7 +8,6 @@
 //
 //   zorva_zoom_bench [-n COUNT] [-t DATE]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,19 +24,6 @@ namespace {
 
 constexpr int kDeepestLevel = 20;
 
-double median_redraw_ms(bench::DefaultChart& chart, int count) {
-  chart.redraw();
-  std::vector<double> ms;
-  for (int i = 0; i < count; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    chart.redraw();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  const size_t n = ms.size();
-  return n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0;
-}
-
 // The series for a centre given in horizon coordinates (azimuth from the
 // north through the east, altitude; radians): the median of each level.
 std::vector<double> zoom_series(const std::string& date, const double altaz[2], int count) {
@@ -51,7 +37,7 @@ std::vector<double> zoom_series(const std::string& date, const double altaz[2], 
   std::vector<double> series;
   for (int level = 1; level <= kDeepestLevel; ++level) {
     set_zoom(c, level, 0);
-    series.push_back(median_redraw_ms(chart, count));
+    series.push_back(bench::time_redraws(chart, count).median);
   }
   return series;
 }

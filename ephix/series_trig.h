@@ -92,9 +92,7 @@ inline void reduced_sin_cos(double2 x, double2* s, double2* c) {
 
 // cos x, and sin x and cos x, of any two arguments: the library's
 // functions for a pair that cannot be reduced here.
-inline double2 cos(double2 x) {
-  return reducible(x) ? reduced_cos(x) : double2{std::cos(x[0]), std::cos(x[1])};
-}
+inline double2 cos(double2 x) { return reducible(x) ? reduced_cos(x) : double2{std::cos(x[0]), std::cos(x[1])}; }
 
 inline void sin_cos(double2 x, double2* s, double2* c) {
   if (reducible(x)) {

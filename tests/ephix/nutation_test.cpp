@@ -22,9 +22,9 @@ using ephix::series_trig::double2;
 // infinities and NaN give NaN as it does.
 TEST(SeriesTrig, AgreesWithTheLibrary) {
   const double inf = std::numeric_limits<double>::infinity();
-  const double cases[] = {0.0,   -0.0,      1e-300,      0.5,      angles::HALF_PI, angles::PI, -angles::PI, 3.0,
-                          -7.25, 100.125,   12345.678,   -98765.4321, 431000.5,    999999.9,   1e6,        -2.5e7,
-                          1e15,  inf,       std::nan("")};
+  const double cases[] = {0.0, -0.0,   1e-300,  0.5,       angles::HALF_PI, angles::PI, -angles::PI,
+                          3.0, -7.25,  100.125, 12345.678, -98765.4321,     431000.5,   999999.9,
+                          1e6, -2.5e7, 1e15,    inf,       std::nan("")};
   for (double x : cases) {
     const double2 c = ephix::series_trig::cos(double2{x, -x});
     double2 s, c2;

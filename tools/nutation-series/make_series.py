@@ -98,57 +98,38 @@ def main():
         "// Against the whole series (python3-erfa %s, nut00a and eect00), 1900-2100:" % erfa.__version__,
         "// nutation in longitude within %.3f mas, in obliquity within %.3f mas, the" % (mas[0], mas[1]),
         "// complementary terms within %.3f mas." % mas[2],
-        "",
-        "// The Delaunay arguments l, l', F, D and Omega: arcseconds, coefficients of",
-        "// t^0 .. t^4 (t in Julian centuries of TT from J2000.0).",
-        "constexpr double DELAUNAY_POLYNOMIALS[5][5] = {",
     ]
-    rows = np.array([nut.fa0, nut.fa1, nut.fa2, nut.fa3, nut.fa4])[:, :, 0].T
-    for row in rows:
-        lines.append("    {%s}," % ", ".join(f(v) for v in row))
-    lines += [
-        "};",
-        "",
-        "// The arguments of the planetary terms, linear in t: radians and radians per",
-        "// century (l, l', F, D, Omega, the mean longitudes of Mercury to Neptune, and",
-        "// the general precession, whose value is further multiplied by t).",
-        "constexpr double PLANETARY_ARGUMENTS[14][2] = {",
-    ]
-    for c0, c1 in zip(nut.anomaly_constant, nut.anomaly_coefficient):
-        lines.append("    {%s, %s}," % (f(c0), f(c1)))
-    lines += [
-        "};",
-        "",
-        "// Lunisolar terms: multipliers of l, l', F, D, Omega; then, in 0.1 microarcsecond,",
-        "// the nutation in longitude's sin, t sin and cos coefficients and the nutation in",
-        "// obliquity's cos, t cos and sin coefficients.",
-        "constexpr LUNISOLAR_TERM LUNISOLAR_TERMS[] = {",
-    ]
-    for i in ls:
-        lines.append("    {{%s}, {%s}}," % (", ".join(str(int(v)) for v in nut.nals_t[i]),
-                                          ", ".join(f(v) for v in lunisolar[i])))
-    lines += [
-        "};",
-        "",
-        "// Planetary terms: multipliers of the 14 planetary arguments; then, in 0.1",
-        "// microarcsecond, the nutation in longitude's sin and cos coefficients and the",
-        "// nutation in obliquity's sin and cos coefficients.",
-        "constexpr PLANETARY_TERM PLANETARY_TERMS[] = {",
-    ]
-    for i in pl:
-        lines.append("    {{%s}, {%s}}," % (", ".join(str(int(v)) for v in nut.napl_t[i]),
-                                          ", ".join(f(v) for v in planetary[i])))
-    lines += [
-        "};",
-        "",
-        "// Complementary terms of the equation of the equinoxes: multipliers of l, l', F,",
-        "// D, Omega; sin and cos coefficients in arcseconds.",
-        "constexpr COMPLEMENTARY_TERM COMPLEMENTARY_TERMS[] = {",
-    ]
-    for i in ee:
-        lines.append("    {{%s}, {%s, %s}}," % (", ".join(str(int(v)) for v in nut.ke0_t[i][:5]),
-                                              f(nut.se0_t_0[i]), f(nut.se0_t_1[i])))
-    lines += ["};", ""]
+
+    def table(comment, declaration, rows):
+        lines.extend([""] + ["// " + line for line in comment] + [declaration + " = {"])
+        lines.extend("    {%s}," % row for row in rows)
+        lines.append("};")
+
+    def term(multipliers, coefficients):
+        return "{%s}, {%s}" % (", ".join(str(int(v)) for v in multipliers), ", ".join(f(v) for v in coefficients))
+
+    table(["The Delaunay arguments l, l', F, D and Omega: arcseconds, coefficients of",
+           "t^0 .. t^4 (t in Julian centuries of TT from J2000.0)."],
+          "constexpr double DELAUNAY_POLYNOMIALS[5][5]",
+          (", ".join(f(v) for v in row) for row in np.array([nut.fa0, nut.fa1, nut.fa2, nut.fa3, nut.fa4])[:, :, 0].T))
+    table(["The arguments of the planetary terms, linear in t: radians and radians per",
+           "century (l, l', F, D, Omega, the mean longitudes of Mercury to Neptune, and",
+           "the general precession, whose value is further multiplied by t)."],
+          "constexpr double PLANETARY_ARGUMENTS[14][2]",
+          ("%s, %s" % (f(c0), f(c1)) for c0, c1 in zip(nut.anomaly_constant, nut.anomaly_coefficient)))
+    table(["Lunisolar terms: multipliers of l, l', F, D, Omega; then, in 0.1 microarcsecond,",
+           "the nutation in longitude's sin, t sin and cos coefficients and the nutation in",
+           "obliquity's cos, t cos and sin coefficients."],
+          "constexpr LUNISOLAR_TERM LUNISOLAR_TERMS[]", (term(nut.nals_t[i], lunisolar[i]) for i in ls))
+    table(["Planetary terms: multipliers of the 14 planetary arguments; then, in 0.1",
+           "microarcsecond, the nutation in longitude's sin and cos coefficients and the",
+           "nutation in obliquity's sin and cos coefficients."],
+          "constexpr PLANETARY_TERM PLANETARY_TERMS[]", (term(nut.napl_t[i], planetary[i]) for i in pl))
+    table(["Complementary terms of the equation of the equinoxes: multipliers of l, l', F,",
+           "D, Omega; sin and cos coefficients in arcseconds."],
+          "constexpr COMPLEMENTARY_TERM COMPLEMENTARY_TERMS[]",
+          (term(nut.ke0_t[i][:5], (nut.se0_t_0[i], nut.se0_t_1[i])) for i in ee))
+    lines.append("")
     with open(out_path, "w") as out:
         out.write("\n".join(lines))
     print("%s: %d lunisolar, %d planetary, %d complementary terms; errors %.3f %.3f %.3f mas"
