@@ -8,6 +8,8 @@
 # make font-data      remake data/text/bitfont and bigfont from Debian's console fonts
 #                     (package console-setup-linux)
 # make startup-mar    write data/startup.mar (the start-up mark file of a new chart) again
+# make ut1-data       remake data/vsop/ut1_utc.dat, the table of UT1 - UTC, from the IERS C04
+#                     series of Debian's python3-astropy
 # make event-data     remake the Moon's event files data/vsop/phases.dat, luneclip.dat and
 #                     se.dat and the Jupiter satellite events ejevent.dat (tools/event-files;
 #                     about two minutes)
@@ -16,15 +18,20 @@
 #                     FUZZ_SECONDS seconds (FUZZ_JOBS at a time); the first crash fails;
 #                     FUZZ_SEED fixes libFuzzer's random seed (1, so that runs repeat
 #                     one another; 0 takes a new seed each run)
+# make fuzz-readers   build the harnesses with line coverage in $(COV_BUILD), run each over
+#                     its seeds and list the readers of outside files that no harness
+#                     reaches, with their count (tools/fuzz-readers)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_JOBS ?= 4
 FUZZ_SEED ?= 1
+COV_BUILD ?= build-fuzz-cov
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data
+.PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data \
+	ut1-data
 
 deps:
 	@tools/install-deps
@@ -67,6 +74,17 @@ fuzz-run-%:
 	  > $(FUZZ_DIR)/fuzz_$*.log 2>&1 || { tail -n 60 $(FUZZ_DIR)/fuzz_$*.log; echo "fuzz_$*: crashed, see $(FUZZ_DIR)/fuzz_$*.log"; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_DIR)/fuzz_$*.log | sed 's/^/fuzz_$*: /'
 
+# The readers' count needs every library's objects (those of readers that
+# no harness links too), so the user interface library is built as well.
+# The seed writer's own coverage is of no use (and would land in the tree).
+.PHONY: fuzz-readers
+fuzz-readers: deps
+	CC=clang CXX=clang++ cmake -S . -B $(COV_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVA_FUZZ=ON -DZORVA_FUZZ_COVERAGE=ON -DZORVA_BENCH=OFF
+	cmake --build $(COV_BUILD) -j $(JOBS) --target fuzzers zorva_ui
+	rm -rf $(COV_BUILD)/seeds
+	LLVM_PROFILE_FILE=/dev/null $(COV_BUILD)/bin/make_fuzz_seeds $(abspath $(COV_BUILD))/seeds data
+	tools/fuzz-readers $(COV_BUILD)
+
 sample-data: build
 	rm -f $(BUILD)/data/hipp/lg_tycho.lmp
 	cmake --build $(BUILD) --target sample_data
@@ -83,6 +101,9 @@ run: build
 
 font-data:
 	python3 tools/font-data/make_fonts.py data/text
+
+ut1-data:
+	/usr/bin/python3 tools/ut1-table/make_ut1_table.py
 
 theory-data:
 	tools/theory-data/build

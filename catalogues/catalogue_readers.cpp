@@ -18,6 +18,7 @@
 #include "engine/describe.h"
 #include "ephix/epochs.h"
 #include "platform/bytes.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ long find_ppm_double(long ppm) {
 }
 
 int read_act_record(int region, int number, ACT_RECORD* out) {
-  std::FILE* f = std::fopen("act.dat", "rb");
+  std::FILE* f = platform::open_file("act.dat", "rb");
   if (!f) return -1;
   uint8_t e[ACT_ENTRY_BYTES];
   const bool found = find_region_entry(f, region, ACT_ENTRY_BYTES, 8, number, e);

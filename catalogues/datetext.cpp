@@ -442,12 +442,13 @@ void eclipse_table(CHART_INFO* chart) {
 
   // The first grid time at which the axis meets the Earth: back from t0
   // while it hits (doubling the reach), else on from t0; a day each way at
-  // most.
+  // most.  Where it never does (a partial eclipse) nothing is written.
   double s = step;
   while (s < kEclipseReach && axis_hits(e, t0 - s, nullptr)) s *= 2.0;
   double t = std::floor((t0 - s) / step) * step;
   const double last = t0 + kEclipseReach;
   while (t < last && !axis_hits(e, t, nullptr)) t += step;
+  if (!(t < last)) return;
 
   print_text(1301, format_text(1301, "%s", date_time_text(t0, chart->julian_flag).c_str()));
   remarks_printf("!\n");

@@ -111,6 +111,14 @@ void fill_found_object(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[
     std::memcpy(f.catalogue_code, CONSTELLATION_ABBREVS + 3 * (s.constellation - 1), 3);
 }
 
+// A record name that is a variable-star designation: an NSV number, or
+// the letters of the GCVS scheme and a constellation.
+bool is_variable_designation(const char* name) {
+  char text[TYCHO_NAME_CHARS + 1];
+  std::snprintf(text, sizeof text, "%s", name);
+  return std::strncmp(text, "NSV", 3) == 0 || parse_variable_designation(text, nullptr, nullptr) == 0;
+}
+
 // The whole of "comm_lab.nam" as a text, or null when it cannot be had.
 void* load_common_names() {
   std::FILE* file = open_text_file("comm_lab.nam");
@@ -165,9 +173,10 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
     bool named = s.hip && chart->tycho_block &&
                  find_common_name(static_cast<const char*>(chart->tycho_block), s.hip, name, sizeof name);
     // A star the list does not name shows the proper name its record
-    // carries, where it has one (the stars of data without HIP numbers,
-    // such as the sample data set, carry their names there).
-    if (!named && s.name[0]) {
+    // carries, where it has one (the stars of data without HIP numbers
+    // carry their names there).  A variable-star designation in that field
+    // ("R Lyr", "NSV 1234") is no name to label the star with.
+    if (!named && s.name[0] && !is_variable_designation(s.name)) {
       std::snprintf(name, sizeof name, "%.*s", int(sizeof s.name), s.name);
       named = true;
     }

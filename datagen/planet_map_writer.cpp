@@ -47,6 +47,22 @@ std::string ring_profile_bytes(const std::vector<uint8_t>& profile) {
   return out;
 }
 
+std::vector<uint8_t> roll_longitude(const std::vector<uint8_t>& rgb, int width, int height, double degrees) {
+  if (width <= 0 || height <= 0) return rgb;
+  // West is to the left: the feature at column x goes to x - shift.
+  const long shift = ((std::lround(degrees / 360.0 * width) % width) + width) % width;
+  std::vector<uint8_t> out(rgb.size());
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rgb.data() + static_cast<size_t>(y) * width * 3;
+    uint8_t* to = out.data() + static_cast<size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      const long from = (x + shift) % width;
+      std::copy(row + from * 3, row + from * 3 + 3, to + static_cast<size_t>(x) * 3);
+    }
+  }
+  return out;
+}
+
 std::vector<uint8_t> resample_equirectangular(const std::vector<uint8_t>& rgb, int source_width, int source_height,
                                               int width, int height) {
   std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3, 0);

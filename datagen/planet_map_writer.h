@@ -28,6 +28,10 @@ std::string ring_profile_bytes(const std::vector<uint8_t>& profile);
 // degrees, wrapping).  rgb holds 3 bytes a pixel.  The result is RGB too.
 std::vector<uint8_t> resample_equirectangular(const std::vector<uint8_t>& rgb, int source_width, int source_height,
                                               int width, int height);
+// The picture of rgb (3 bytes a pixel, columns from longitude -180 east
+// eastward) with every feature moved `degrees` of longitude to the west
+// (columns rolled round, to the nearest column).
+std::vector<uint8_t> roll_longitude(const std::vector<uint8_t>& rgb, int width, int height, double degrees);
 // A palette of at most 256 colours (6-bit levels) for RGB pixels, by
 // median cut, and the pixels mapped to its nearest entries.
 std::vector<uint8_t> median_cut_palette(const std::vector<uint8_t>& rgb, int colours);

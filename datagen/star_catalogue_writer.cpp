@@ -262,19 +262,24 @@ std::string hip_record(const HIP_STAR& s) {
   const int d = static_cast<int>(a), dm = static_cast<int>((a - d) * 60.0);
   std::snprintf(buffer, sizeof buffer, "%c%02d %02d %04.1f", s.dec < 0 ? '-' : '+', d, dm, (a - d - dm / 60.0) * 3600.0);
   put_text(r, 29, 11, buffer);
-  put_text(r, 41, 5, printf_string("%5.2f", s.v));
+  // A value not known leaves its field blank.
+  auto number = [&r](size_t at, size_t width, const char* format, double value) {
+    if (!std::isnan(value)) put_text(r, at, width, printf_string(format, value));
+  };
+  number(41, 5, "%5.2f", s.v);
   if (s.with_degrees) {
-    put_text(r, 51, 12, printf_string("%12.8f", s.ra));
-    put_text(r, 64, 12, printf_string("%+12.8f", s.dec));
+    number(51, 12, "%12.8f", s.ra);
+    number(64, 12, "%+12.8f", s.dec);
   }
-  put_text(r, 79, 7, printf_string("%7.2f", s.parallax));
-  put_text(r, 87, 8, printf_string("%8.2f", s.pm_ra));
-  put_text(r, 96, 8, printf_string("%8.2f", s.pm_dec));
-  put_text(r, 105, 6, printf_string("%6.2f", s.ra_error));
-  put_text(r, 112, 6, printf_string("%6.2f", s.dec_error));
-  put_text(r, 119, 6, printf_string("%6.2f", s.parallax_error));
-  put_text(r, 126, 6, printf_string("%6.2f", s.pm_ra_error));
-  put_text(r, 133, 6, printf_string("%6.2f", s.pm_dec_error));
+  number(79, 7, "%7.2f", s.parallax);
+  number(87, 8, "%8.2f", s.pm_ra);
+  number(96, 8, "%8.2f", s.pm_dec);
+  number(105, 6, "%6.2f", s.ra_error);
+  number(112, 6, "%6.2f", s.dec_error);
+  number(119, 6, "%6.2f", s.parallax_error);
+  number(126, 6, "%6.2f", s.pm_ra_error);
+  number(133, 6, "%6.2f", s.pm_dec_error);
+  number(245, 6, "%6.3f", s.b_v);
   r[323] = s.variability_annex;
   r[346] = s.multiple_annex;
   put_text(r, 435, 12, s.spectral);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -128,12 +129,14 @@ struct HIP_STAR {
   double v = 0;
   double parallax = 0, pm_ra = 0, pm_dec = 0;  // mas, mas a year (RA times cos dec)
   double ra_error = 0, dec_error = 0, parallax_error = 0, pm_ra_error = 0, pm_dec_error = 0;
+  double b_v = std::numeric_limits<double>::quiet_NaN();
   char variability_annex = ' ';  // '1', '2' or blank (character 323)
   char multiple_annex = ' ';     // 'C', 'G', 'O', 'V', 'X' or blank (character 346)
   std::string spectral;
 };
 // The 451-character record of the main catalogue in its published
-// fixed-column layout.
+// fixed-column layout.  A value that is NaN (not known) leaves its field
+// blank.
 std::string hip_record(const HIP_STAR& star);
 // "hipp\hip_comp.dat": record n - 1 holds HIP n (blank records between).
 std::vector<uint8_t> encode_hip_file(const std::vector<HIP_STAR>& stars);

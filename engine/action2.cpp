@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "engine/markings.h"
 #include "engine/menulabel.h"
 #include "engine/palette.h"
+#include "engine/scope_services.h"
 #include "engine/textfmt.h"
 #include "engine/texts.h"
 #include "engine/trace.h"
@@ -43,6 +45,9 @@ constexpr int kBadLongitude = 137;
 constexpr int kBadLatitude = 138;
 constexpr int kNoUserOverlaySelected = 825;
 constexpr int kFileDoesNotOpen = 1040;
+// What the telescope's time-out and type take.
+constexpr int kScopeValueRange = 3080;  // texts: 3080
+constexpr int kNoElementSet = 3078;     // texts: 3078
 constexpr int kNoCloseApproach = 1263;
 constexpr int kNoEclipse = 1267;
 constexpr int kSiteFromEarthMap = 1287;
@@ -494,9 +499,33 @@ int change_colour_mode(CHART_INFO* chart, int id) {
 int use_element_file(CHART_INFO* chart, const char* name) {
   std::FILE* file = is_empty(name) ? nullptr : open_data_file(name, "rb");
   if (!file) return kFileDoesNotOpen;
+  // A file without one element set (another kind of file, a folder) is not
+  // taken: the chart keeps the file it draws from.
+  const int holds = MOVING_BODIES.holds_satellite_set(file);
   std::fclose(file);
+  if (holds == 0) {
+    const char* kept = chart->tle_file_name ? chart->tle_file_name : "";
+    const auto text = format_text(kNoElementSet, "%s %s", name, kept);
+    const std::string said = text && !text->empty() ? *text
+                                                    : std::string(name) + " holds no valid satellite element set; the "
+                                                                          "chart keeps its element file " + kept;
+    ShowMessageBox(kMessageTitle, said.c_str());
+    return 0;
+  }
   set_tle_file_name(chart, name);
   return 1;
+}
+
+// 2039, 2314: the telescope's time-out (seconds) or type, a whole number
+// within its range; anything else leaves it and says what it takes.
+int set_scope_value(int32_t& value, const char* text, int low, int high) {
+  char* end = nullptr;
+  errno = 0;
+  const long typed = text ? std::strtol(text, &end, 10) : 0;
+  while (end && (*end == ' ' || *end == '\t')) ++end;
+  if (!text || end == text || errno == ERANGE || *end || typed < low || typed > high) return kScopeValueRange;
+  value = static_cast<int32_t>(typed);
+  return 0;
 }
 
 // 5: a new user overlay file named after the text, listed and selected.
@@ -658,8 +687,8 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
     }
     case CMD_PLANET_MAP_CONTRAST_LOW: chart->planet_contrast_value *= 1.5; return 1;
     case CMD_PLANET_MAP_CONTRAST_HIGH: chart->planet_contrast_value *= 2.0 / 3.0; return 1;
-    case CMD_SCOPE_TIMEOUT: chart->scope_timeout = static_cast<int32_t>(typed_value(text)); return 0;
-    case CMD_SCOPE_TYPE: chart->scope_type = static_cast<int32_t>(typed_value(text)); return 0;
+    case CMD_SCOPE_TIMEOUT: return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S);
+    case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE);
     case CMD_SATELLITE_ELEMENTS: return use_element_file(chart, text);
     case CMD_NIGHT_VISION:
     case CMD_COLOUR_PRINTING:

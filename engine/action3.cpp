@@ -54,6 +54,7 @@ constexpr int kBadImageName = 2808;
 constexpr int kImageNotInLine = 2809;
 constexpr int kFileNotWritten = 2810;  // "%s": the file
 constexpr int kElementsNotMerged = 2811;
+constexpr int kNoElementRecord = 3079;  // texts: 3079
 constexpr int kBadOutputFile = 2812;
 constexpr int kLineTooLong = 2813;  // "%s": the list
 
@@ -413,7 +414,16 @@ int import_elements(const char* text) {
   std::FILE* file = platform::open_file(text, "rb");
   if (!file) return kFileDoesNotOpen;
   std::fclose(file);
-  if (MOVING_BODIES.merge_orbital_elements(kCometElements, text) != 0) return kElementsNotMerged;
+  const int merged = MOVING_BODIES.merge_orbital_elements(kCometElements, text);
+  if (merged == MERGE_NO_RECORD) {
+    // Nothing to import: said, and the element file is as it was.
+    const auto said = format_text(kNoElementRecord, "%s", text);
+    const std::string shown =
+        said && !said->empty() ? *said : std::string("No element record was found in ") + text + ": nothing was imported.";
+    ShowMessageBox(kMessageTitle, shown.c_str());
+    return 0;
+  }
+  if (merged != 0) return kElementsNotMerged;
   set_setting("MPC_PATH", text);
   return 1;
 }

@@ -74,3 +74,9 @@ void apparent_place(CHART_INFO* chart, double out[2], double mean[2], const doub
   out[0] = angles::wrap_two_pi(-equatorial[0]);
   out[1] = equatorial[1];
 }
+
+double apparent_sidereal_time(double jd) {
+  const double Tc = (jd - kJ2000) * kYearsPerDay * 0.01;
+  return ephix::greenwich_mean_sidereal_time(jd) +
+         ephix::nutation(Tc, nullptr) * angles::RADIANS_PER_ARCSECOND * std::cos(ephix::mean_obliquity(Tc));
+}

@@ -13,3 +13,7 @@ void annual_aberration(double jd, const double pos[2], double out[2]);
 // Earth nutation and annual aberration; mean = the mean place of date when
 // it is not null.  in and out may be the same pair.
 void apparent_place(CHART_INFO* chart, double out[2], double mean[2], const double in[2], double jd);
+// The Greenwich apparent sidereal time of the UT JD, radians: the mean one
+// and the equation of the equinoxes, the sidereal time that goes with the
+// apparent place.
+double apparent_sidereal_time(double jd);

@@ -66,6 +66,7 @@ int no_approach_elements(CHART_INFO* /*chart*/, double /*jd*/) { return -1; }
 int no_next_approach(CHART_INFO* /*chart*/, int /*backwards*/) { return -1; }
 std::FILE* no_planet_map(int /*body*/) { return nullptr; }
 int no_element_merge(const char* /*target*/, const char* /*source*/) { return -1; }
+int no_satellite_set(std::FILE* /*file*/) { return -1; }
 int no_astrometry(CHART_INFO* /*chart*/, const char* /*file*/, long /*number*/, double* /*out*/) { return -1; }
 int orbit_about_the_sun() { return BODY_SUN; }
 int no_planet_on_chart(CHART_INFO* /*chart*/) { return -1; }
@@ -98,6 +99,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .find_next_approach = no_next_approach,
     .open_planet_map = no_planet_map,
     .merge_orbital_elements = no_element_merge,
+    .holds_satellite_set = no_satellite_set,
     .run_last_minute_astrometry = no_astrometry,
     .current_orbit_body = orbit_about_the_sun,
     .find_planet_on_chart = no_planet_on_chart,

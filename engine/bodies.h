@@ -154,8 +154,12 @@ struct MOVING_BODY_TABLE {
   // when there is none.
   std::FILE* (*open_planet_map)(int body);
   // Merges the element records of a publication (source) into an element
-  // file (target); 0, negative when it could not.
+  // file (target); 0, MERGE_NO_RECORD when the source holds none (nothing
+  // changed), another negative value when it could not.
   int (*merge_orbital_elements)(const char* target, const char* source);
+  // 1 when the open file holds a valid two-line element set, 0 when it
+  // holds none; -1 when that cannot be told.
+  int (*holds_satellite_set)(std::FILE* file);
   // The astrometry of an observation file for the asteroid, written as the
   // remarks file; out = the mean offsets (arcseconds).  The number of
   // observations used, -1 when the file is missing.
@@ -167,6 +171,10 @@ struct MOVING_BODY_TABLE {
   int (*find_planet_on_chart)(CHART_INFO* chart);
 };
 
+// The result of merge_orbital_elements for a source without one element
+// record.
+constexpr int MERGE_NO_RECORD = -4;
+
 // The table with nothing registered: no body is computed or drawn (the
 // drawing slots give -1, draw_planets and compute_all_bodies 0), positions
 // are (0, 0) with result 0 (the asteroid's -1), the asteroid files give no
@@ -175,7 +183,8 @@ struct MOVING_BODY_TABLE {
 // below the horizon (-1.0); the observer's body is only stored (0); there is
 // no tracking sentence (-1); no approach, eclipse or planet on the chart is
 // found (-1), no planet map opens (null), no elements are merged (-1), no
-// astrometry is made (-1) and the orbit record refers to the Sun (0).
+// astrometry is made (-1), no element file is told apart (-1) and the orbit
+// record refers to the Sun (0).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
 extern MOVING_BODY_TABLE MOVING_BODIES;

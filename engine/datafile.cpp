@@ -12,6 +12,7 @@
 
 #include "engine/heap.h"
 #include "platform/atomic_file.h"
+#include "platform/file_search.h"
 #include "platform/paths.h"
 #include "platform/workdir.h"
 
@@ -373,16 +374,12 @@ int update_list_index(int kind) {
   // Add the files not yet listed.  A name that does not fit the 12-character
   // field, or holds a blank, could not be found again by its record.
   std::vector<std::string> found;
-  if (DIR* dir = ::opendir(".")) {
-    while (const dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
+  if (const auto names = platform::list_matching(std::string("*") + info.extension)) {
+    for (const std::string& name : *names) {
       if (!has_extension(name, info.extension) || name.size() > kListNameWidth) continue;
       if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; })) continue;
-      struct stat st;
-      if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      found.push_back(name);
+      if (platform::is_plain_file(name)) found.push_back(name);
     }
-    ::closedir(dir);
   }
   std::sort(found.begin(), found.end());
   for (const std::string& name : found) {

@@ -24,6 +24,7 @@
 #include "engine/zoom.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -141,7 +142,19 @@ void append_constellation_lines(std::string& out, const FOUND_OBJECT& f) {
   if (f.kind == 1) append_text(out, get_text(810));
   else if (f.kind != 0) append_text(out, get_text(1367));
   const std::string name = area_text(f, 0);
+  // A label that is a constellation's whole name ("CANIS MAJOR") names
+  // that constellation only, not those whose abbreviation its first three
+  // letters spell ("Can", or "Cra" of "CRATER" for Corona Australis).
+  bool whole_name = false;
   char line[160];
+  if (f.kind == 0) {
+    bool header = true;
+    while (!whole_name && std::fgets(line, sizeof line, file)) {
+      if (!header && std::strlen(line) >= 46) whole_name = strcasecmp(line_field(line, 22, 42).c_str(), name.c_str()) == 0;
+      header = false;
+    }
+    std::rewind(file);
+  }
   bool header = true;
   while (std::fgets(line, sizeof line, file)) {
     if (header) {
@@ -150,7 +163,8 @@ void append_constellation_lines(std::string& out, const FOUND_OBJECT& f) {
     }
     if (f.kind == 2 || std::strlen(line) < 46) continue;
     const std::string abbrev(line + 43, 3);
-    const bool first = name.size() >= 3 && strncasecmp(name.c_str(), abbrev.c_str(), 3) == 0;
+    const bool first = whole_name ? strcasecmp(line_field(line, 22, 42).c_str(), name.c_str()) == 0
+                                  : name.size() >= 3 && strncasecmp(name.c_str(), abbrev.c_str(), 3) == 0;
     const bool second = f.kind != 0 && name.size() >= 7 && strncasecmp(name.c_str() + 4, abbrev.c_str(), 3) == 0;
     if (!first && !second) continue;
     append(out, "%s\n%s\n%s\n", copy_without_marks(line_field(line, 22, 42)).c_str(),
@@ -279,7 +293,7 @@ void append_deepsky_subtype(std::string& out, int subtype) {
 
 void append_user_overlay_element(std::string& out, const CHART_INFO* chart, const FOUND_OBJECT& f) {
   const std::string name = area_text(f, 0);
-  if (std::FILE* list = std::fopen(OVERLAY_LIST_FILE, "rb")) {
+  if (std::FILE* list = platform::open_file(OVERLAY_LIST_FILE, "rb")) {
     char line[160];
     while (std::fgets(line, sizeof line, list)) {
       if (name.empty() || std::strncmp(line, name.c_str(), name.size()) != 0 || line[name.size()] != ' ') continue;
@@ -307,9 +321,11 @@ void append_user_overlay_element(std::string& out, const CHART_INFO* chart, cons
 
 void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f) {
   out += copy_without_marks(area_text(f, 0)) + "\n";
-  append_text(out, format_text(1336, "%s %s", copy_without_marks(area_text(f, 70)).c_str(),
-                               copy_without_marks(area_text(f, 77)).c_str()));
-  append_text(out, format_text(1407, "%lf", INFO_TEXT_SERVICES.satellite_standard_value()));
+  append_text(out, format_text(1336, "%s %s", copy_without_marks(area_text(f, FOUND_SATELLITE_NUMBER_TEXT)).c_str(),
+                               copy_without_marks(area_text(f, FOUND_SATELLITE_DESIGNATOR_TEXT)).c_str()));
+  // A standard magnitude of 990 or more is not known.
+  const double standard = INFO_TEXT_SERVICES.satellite_standard_value();
+  append_text(out, standard < 990.0 ? format_text(1407, "%lf", standard) : get_text(3095));
   double times[3] = {0.0, 0.0, 0.0};
   const int kind = INFO_TEXT_SERVICES.find_satellite_pass(chart, chart->jd, chart->jd + 1.0, times, f.aux[0] / 10.0);
   if (kind < 0) return;

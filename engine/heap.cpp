@@ -2,14 +2,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "engine/trace.h"
 #include "platform/workdir.h"
@@ -34,32 +34,22 @@ std::unordered_set<const void*>& live_blocks() {
   return blocks;
 }
 
-// Blocks freed recently and not handed out again, so that a second free of
-// one is told apart from a pointer that never was a block.  Bounded: a block
-// freed long ago is still refused, only with the other code.
+// The addresses of the last blocks freed, so that a second free of one is
+// told apart from a pointer that never was a block.  Bounded: a block freed
+// long ago is still refused, only with the other code.  Only a pointer that
+// is no live block is looked for here (an address handed out again is live
+// and never gets here), so a ring searched on that rare path serves, and
+// freeing allocates nothing.
 constexpr size_t kFreedMemory = 8192;
 struct FreedBlocks {
-  // Each remembered block with its place in the ring, which holds it once.
-  std::unordered_map<const void*, size_t> slot_of;
-  std::vector<const void*> ring = std::vector<const void*>(kFreedMemory, nullptr);
+  std::array<const void*, kFreedMemory> ring{};
   size_t next = 0;
 
   void add(const void* block) {
-    if (const void* oldest = ring[next]) slot_of.erase(oldest);
     ring[next] = block;
-    slot_of[block] = next;
     next = (next + 1) % kFreedMemory;
   }
-  // A new block at this address: it is no longer a freed one.  Nearly every
-  // allocation lands on a recently freed address, so its ring place is
-  // looked up rather than searched for.
-  void reuse(const void* block) {
-    const auto found = slot_of.find(block);
-    if (found == slot_of.end()) return;
-    ring[found->second] = nullptr;
-    slot_of.erase(found);
-  }
-  bool contains(const void* block) const { return slot_of.count(block) != 0; }
+  bool contains(const void* block) const { return std::find(ring.begin(), ring.end(), block) != ring.end(); }
 };
 FreedBlocks& freed_blocks() {
   static FreedBlocks freed;
@@ -146,7 +136,6 @@ void* mem_alloc(uint32_t size, uint32_t line, const char* file) {
   heap_byte_count += size;
 
   char* block = user_of(header);
-  freed_blocks().reuse(block);
   live_blocks().insert(block);
   return block;
 }

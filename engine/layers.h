@@ -71,6 +71,12 @@ enum FOUND_OBJECT_TYPES : int32_t {
   FOUND_DATE = 20001,
 };
 
+// Where an artificial satellite's found object holds, behind its name, its
+// catalogue number with the classification letter (at most 6 characters)
+// and its international designator (at most 9).
+constexpr int FOUND_SATELLITE_NUMBER_TEXT = 70;
+constexpr int FOUND_SATELLITE_DESIGNATOR_TEXT = 77;
+
 constexpr int CLASS_COUNT = 15;
 
 // Display of the 15 object classes of the deep-sky and object layers, one

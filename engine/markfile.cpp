@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/bodies.h"
 #include "engine/chart.h"
 #include "engine/datafile.h"
@@ -82,10 +84,23 @@ std::optional<std::string> mark_file_path(const char* name) {
 
 // ---------------------------------------------------------------- text helpers
 
+// Appends the formatted text whole, however long: a value or a text cut
+// here would lose the rest of its line (a caption its line end) and would
+// no longer read back as what the chart held.
 void append_v(std::string& out, const char* format, va_list args) {
   char text[512];
+  va_list again;
+  va_copy(again, args);
   const int n = std::vsnprintf(text, sizeof text, format, args);
-  if (n > 0) out.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  if (n > 0 && static_cast<size_t>(n) < sizeof text) {
+    out.append(text, static_cast<size_t>(n));
+  } else if (n > 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+    out.resize(at + static_cast<size_t>(n));
+  }
+  va_end(again);
 }
 
 void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -98,11 +113,23 @@ void append(std::string& out, const char* format, ...) {
 
 // One value by a format of the line table, which holds exactly one
 // conversion of the value's type (checked when the table is compiled).
+// The value is written whole: a double that "%f" writes with hundreds of
+// digits must read back as itself.
 template <typename T>
 void append_value(std::string& out, const char* format, T value) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, format, value);
-  if (n > 0) out.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+  append(out, format, value);
+}
+
+// A value other than 0 by its format, or, when the format's decimals would
+// write it as 0, with the decimals it needs to read back as itself.
+void append_nonzero(std::string& out, const char* format, double value) {
+  std::string text;
+  append(text, format, value);
+  if (std::strtod(text.c_str(), nullptr) == 0.0) {
+    text.clear();
+    append(text, "%.*f", 17 + static_cast<int>(std::ceil(-std::log10(std::fabs(value)))), value);
+  }
+  out += text;
 }
 
 void end_line(std::string& out) { out += "\r\n"; }
@@ -288,6 +315,10 @@ struct PLACE {
 constexpr uint8_t kOptional = 1;    // may be missing at the end of the line: the field keeps its value
 constexpr uint8_t kNotWritten = 2;  // read when present, never written
 constexpr uint8_t kNotRead = 4;     // written; its place is passed over when the line is read
+// F64 only: a value other than 0 is never written as 0 (the reader takes
+// 0 for "none given" and puts the default in its place); one too small
+// for the format's decimals gets as many as it needs.
+constexpr uint8_t kNeverZero = 8;
 
 // One field of a line: count values of one kind.  at(place, i) is the
 // place of value i; format (one printf conversion) writes each value.
@@ -343,6 +374,7 @@ struct READING {
   int version = 0;
   int captions = 0;
   bool reapply_zoom = false;  // new zoom widths: the scale is derived again at the end
+  bool trial = false;         // a read that only learns whether the lines read: no after-steps
 };
 
 struct WRITING {
@@ -493,7 +525,15 @@ void write_value(std::string& out, const FIELD& field, const PLACE& place, size_
     case KIND::U32:
     case KIND::HEX: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint32_t*>(at))); break;
     case KIND::HEX8: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint8_t*>(at))); break;
-    case KIND::F64: append_value(out, field.format, *static_cast<const double*>(at)); break;
+    case KIND::F64: {
+      const double value = *static_cast<const double*>(at);
+      if ((field.flags & kNeverZero) && value != 0.0) {
+        append_nonzero(out, field.format, value);
+      } else {
+        append_value(out, field.format, value);
+      }
+      break;
+    }
     case KIND::DEGREES:
       append_value(out, field.format, *static_cast<const double*>(at) * angles::DEGREES_PER_RADIAN);
       break;
@@ -536,7 +576,7 @@ bool read_fields(READING& r, const ROW& row, const std::string& line) {
     store_value(field, place, i, read[n++], row.number);
     return true;
   });
-  if (row.then) row.then(r);
+  if (row.then && !r.trial) row.then(r);
   return true;
 }
 
@@ -1063,7 +1103,7 @@ constexpr ROW kMarkLines[] = {
      .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional)}},
     {.number = 79,
      .head = "79 pl contr ",
-     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f"),
+     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f", 1, kNeverZero),
                 CH(I32, planet_map_value, "%d")},
      .then = default_planet_contrast},
     {.number = 80, .head = "80 CCD2     ", .fields = {CH(I32, ccd2_ints[i], "%d", 3), CH(F64, ccd2_value, "%f")}},
@@ -1176,6 +1216,142 @@ std::string mark_file_text(CHART_INFO* chart, const char* description) {
 }
 
 namespace {
+
+// The decimals a "%f" format writes: 6, or the precision it gives.
+int written_decimals(const char* format) {
+  const char* dot = std::strchr(format, '.');
+  return dot ? std::atoi(dot + 1) : 6;
+}
+
+// Whether two doubles are the same to the decimals they are written with
+// (and the rounding of reading the text back).
+bool same_to_decimals(double a, double b, int decimals) {
+  if (a == b) return true;
+  const double tolerance = 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9) + 1e-15 * std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= tolerance;
+}
+
+std::string text_or_empty(const char* text) { return text ? text : ""; }
+
+// The difference of value i of a field, value n of its line, or "".
+std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a, const PLACE& b, size_t i, size_t n) {
+  const void* x = field.at(a, i);
+  const void* y = field.at(b, i);
+  bool same = true;
+  switch (field.kind) {
+    case KIND::I32: {
+      const int32_t mask = field.mask ? field.mask : -1;
+      same = (*static_cast<const int32_t*>(x) & mask) == (*static_cast<const int32_t*>(y) & mask);
+      break;
+    }
+    case KIND::I16: same = *static_cast<const int16_t*>(x) == *static_cast<const int16_t*>(y); break;
+    case KIND::U16: same = *static_cast<const uint16_t*>(x) == *static_cast<const uint16_t*>(y); break;
+    case KIND::U32:
+    case KIND::HEX: same = *static_cast<const uint32_t*>(x) == *static_cast<const uint32_t*>(y); break;
+    case KIND::HEX8: same = *static_cast<const uint8_t*>(x) == *static_cast<const uint8_t*>(y); break;
+    case KIND::F64:
+    case KIND::DEGREES: {
+      const double scale = field.kind == KIND::DEGREES ? angles::DEGREES_PER_RADIAN : 1.0;
+      same = same_to_decimals(*static_cast<const double*>(x) * scale, *static_cast<const double*>(y) * scale,
+                              written_decimals(field.format));
+      break;
+    }
+    // What the file can hold of a character: a printable one, or none.
+    case KIND::CHAR:
+      same = printable(*static_cast<const int32_t*>(x)) == printable(*static_cast<const int32_t*>(y));
+      break;
+    case KIND::TEXT:
+      same = field_text(static_cast<const char*>(x), field.width) == field_text(static_cast<const char*>(y), field.width);
+      break;
+  }
+  if (same) return {};
+  // The two values as the file writes them.
+  std::string values;
+  write_value(values, field, a, i);
+  values += " and ";
+  write_value(values, field, b, i);
+  return "line " + std::to_string(row.number) + " value " + std::to_string(n) + ": " + values;
+}
+
+// The values of the lines that have readers of their own.
+std::string own_line_difference(const ROW& row, const CHART_INFO& a, const CHART_INFO& b) {
+  const std::string line = "line " + std::to_string(row.number);
+  switch (row.number) {
+    case 22:
+      if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
+          field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
+          field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
+        return line;
+      return {};
+    case 26: {
+      const int n = std::clamp(a.aperture_count, 0, 10);
+      if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
+      for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+        if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
+      }
+      return {};
+    }
+    case 36: {
+      std::vector<std::string> x, y;
+      for (const char* c : a.captions) {
+        if (c && *c) x.emplace_back(c);
+      }
+      for (const char* c : b.captions) {
+        if (c && *c) y.emplace_back(c);
+      }
+      return x == y ? std::string() : line;
+    }
+    case 69: return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
+    case 72: {
+      const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
+      const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+      if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
+      if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
+      for (int k = 0; k < 8; ++k) {
+        if (x->unknown_rows & (1u << k)) continue;
+        for (int i = 0; i < 4; ++i) {
+          if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
+        }
+      }
+      if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
+        return line + " row 8";
+      return {};
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
+  auto& x = const_cast<CHART_INFO&>(a);
+  auto& y = const_cast<CHART_INFO&>(b);
+  OUTPUT_DEVICE spare_x{}, spare_y{};
+  for (const ROW& row : kMarkLines) {
+    if (row.flags & kProgramWide) continue;
+    if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
+    if (!field_count(row)) {
+      if (std::string d = own_line_difference(row, a, b); !d.empty()) return d;
+      continue;
+    }
+    const int records = row.repeat ? row.repeat : 1;
+    for (int k = 0; k < records; ++k) {
+      const PLACE pa{&x, x.device ? x.device : &spare_x, static_cast<size_t>(k)};
+      const PLACE pb{&y, y.device ? y.device : &spare_y, static_cast<size_t>(k)};
+      std::string d;
+      size_t n = 0;  // the value's place on its line (after a record's index)
+      each_value(row, [&](const FIELD& field, size_t i) {
+        if (field.flags & (kNotWritten | kNotRead)) return true;
+        d = field_difference(row, field, pa, pb, i, n++);
+        return d.empty();
+      });
+      if (!d.empty()) return row.repeat ? d + " of record " + std::to_string(k) : d;
+    }
+  }
+  return {};
+}
+
+namespace {
 std::string last_write_error;
 }  // namespace
 
@@ -1195,50 +1371,279 @@ int write_mar_file(CHART_INFO* chart, const char* name, const char* description)
 
 const std::string& mark_file_write_error() { return last_write_error; }
 
-int read_mar_file(CHART_INFO* chart, const char* name) {
-  const std::optional<std::string> path = mark_file_path(name);
-  if (!path) return -1;
-  std::FILE* file = platform::open_file(*path, "rb");
-  // A working folder that could take no copy of the start-up file reads
-  // the data folders' one.
-  if (!file && *path == STARTUP_FILE && !startup_file_source().empty())
-    file = platform::open_file(startup_file_source(), "rb");
-  if (!file) return -1;
-  for (char*& caption : chart->captions) {
-    MEM_FREE(caption);
-    caption = nullptr;
+namespace {
+
+using DAMAGE = MARK_FILE_DAMAGE::KIND;
+using DAMAGE_FOUND = MARK_FILE_DAMAGE;
+// What was wrong with the last file read_mar_file or check_mar_file refused.
+DAMAGE_FOUND last_damage;
+
+// The index (from 1) of the first line with something in it when that line
+// does not start with a line number; 0 otherwise.
+long first_line_not_numbered(std::string_view text) {
+  long index = 1;
+  for (size_t at = 0; at < text.size(); ++index) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t first = line.find_first_not_of(std::string_view(" \t\r\0", 4));
+    if (first == std::string_view::npos) continue;
+    return first == 0 && std::isdigit(static_cast<unsigned char>(line[0])) ? 0 : index;
+  }
+  return 0;
+}
+
+// Loads a whole mark file: a plain file, not empty, no longer than any
+// mark file is, starting with a numbered line and ending with a line end.
+bool load_mark_text(std::FILE* file, std::string& text, DAMAGE_FOUND& damage) {
+  struct stat st {};
+  if (::fstat(fileno(file), &st) != 0) {
+    damage = {DAMAGE::NOT_READ};
+  } else if (S_ISDIR(st.st_mode)) {
+    damage = {DAMAGE::FOLDER};
+  } else if (!S_ISREG(st.st_mode)) {
+    damage = {DAMAGE::NOT_PLAIN};
+  } else if (st.st_size > MARK_FILE_SIZE_LIMIT) {
+    damage = {DAMAGE::TOO_LARGE, static_cast<long long>(st.st_size)};
+  } else if (!read_rest_of_file(file, text)) {
+    damage = {DAMAGE::NOT_READ};
+  } else if (static_cast<long long>(text.size()) > MARK_FILE_SIZE_LIMIT) {
+    damage = {DAMAGE::TOO_LARGE, static_cast<long long>(text.size())};
+  } else if (text.empty()) {
+    damage = {DAMAGE::EMPTY};
+  } else if (const long first = first_line_not_numbered(text); first > 0) {
+    // Not a mark file at all (random bytes, another kind of file).
+    damage = {DAMAGE::NOT_A_LINE, first};
+  } else if (text.back() != '\n') {
+    // Every line the writer puts down ends with CR LF: a file that stops
+    // inside one was cut short.
+    damage = {DAMAGE::CUT_SHORT};
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// The lines of a loaded mark file one by one, as read_mark_line gives
+// them from a file.
+class MARK_LINES {
+ public:
+  explicit MARK_LINES(std::string_view text) : rest_(text) {}
+  bool next(std::string& line, bool* too_long) {
+    if (rest_.empty()) return false;
+    size_t end = rest_.find('\n');
+    if (end == std::string_view::npos) end = rest_.size();
+    const std::string_view whole = rest_.substr(0, end);
+    rest_.remove_prefix(end < rest_.size() ? end + 1 : end);
+    *too_long = whole.size() > kLineLimit;
+    line.assign(whole.substr(0, kLineLimit));
+    for (char& c : line) {
+      if (c == '\0') c = ' ';
+    }
+    trim_right(line);
+    return true;
   }
 
-  READING reader{chart, chart->device};
-  struct LATER_LINE {
-    long index;
-    const ROW* row;
-    std::string line;
+ private:
+  std::string_view rest_;
+};
+
+// The program-wide values that reading a chart's lines changes (they are
+// globals, not fields of the chart).
+struct PROGRAM_WIDE_VALUES {
+  SCOPE_GLOBALS scope = scope_globals;
+  int usno_a2 = USNO_A2_FLAG;
+  std::array<uint8_t, BODY_COUNT> planet_maps{};
+  int16_t video_mode = VIDEO_MODE;
+  uint32_t comet_checksum = COMET_CHECKSUM;
+  int text_variant = TEXT_VARIANT;
+  PROGRAM_WIDE_VALUES() { std::memcpy(planet_maps.data(), PLANET_MAP_OPTIONS, sizeof PLANET_MAP_OPTIONS); }
+  void restore() const {
+    scope_globals = scope;
+    USNO_A2_FLAG = usno_a2;
+    std::memcpy(PLANET_MAP_OPTIONS, planet_maps.data(), sizeof PLANET_MAP_OPTIONS);
+    VIDEO_MODE = video_mode;
+    COMET_CHECKSUM = comet_checksum;
+    TEXT_VARIANT = text_variant;
+  }
+};
+
+// A copy of a chart that a file is read into first, to learn whether it
+// reads whole before the chart itself is touched: the values of the chart
+// and its device, none of the chart's own allocations, and the program-wide
+// values put back when it goes.
+class TRIAL_CHART {
+ public:
+  explicit TRIAL_CHART(const CHART_INFO& chart)
+      : chart_(chart), device_(chart.device ? *chart.device : OUTPUT_DEVICE{}) {
+    chart_.device = &device_;
+    chart_.captions.fill(nullptr);
+    chart_.tle_file_name = nullptr;
+    if (chart.eclipse_elements) {
+      elements_ = *chart.eclipse_elements;
+      chart_.eclipse_elements = &elements_;
+    }
+  }
+  ~TRIAL_CHART() {
+    for (char* caption : chart_.captions) MEM_FREE(caption);
+    MEM_FREE(chart_.tle_file_name);
+    if (chart_.eclipse_elements != &elements_) MEM_FREE(chart_.eclipse_elements);
+    saved_.restore();
+  }
+  TRIAL_CHART(const TRIAL_CHART&) = delete;
+  TRIAL_CHART& operator=(const TRIAL_CHART&) = delete;
+
+  CHART_INFO* chart() { return &chart_; }
+
+ private:
+  PROGRAM_WIDE_VALUES saved_;
+  CHART_INFO chart_;
+  OUTPUT_DEVICE device_;
+  BESSELIAN_ELEMENTS elements_{};
+};
+
+struct LATER_LINE {
+  long index;
+  const ROW* row;
+  std::string line;
+};
+
+// Reads the lines of a loaded file into r.chart.  A trial (damage given)
+// stops at the first damage and records it; lines of the whole program are
+// read too, for their damage only.  Otherwise a line that cannot be read
+// only goes to the debug log.
+bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAGE_FOUND* damage) {
+  const auto damaged = [&](DAMAGE kind, long index, int number) {
+    if (damage) {
+      *damage = {kind, index, number};
+    } else {
+      report_damaged_line(path, index, number);
+    }
   };
   std::vector<LATER_LINE> later;
+  MARK_LINES lines(text);
   std::string line;
   bool too_long = false;
-  for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
+  long known_lines = 0;
+  long index = 1;
+  for (; lines.next(line, &too_long); ++index) {
+    if (line.empty() && !too_long) continue;
     const int number = line_number(line);
-    const ROW* row = find_row(number);
-    // Lines of the whole program, the description and numbers this version
-    // does not know are passed over.
-    if (!row || (row->flags & kProgramWide) || (!row->read && !field_count(*row))) continue;
-    if (!too_long && (row->flags & kAfterOthers) && later.size() < kMaxLaterLines) {
-      later.push_back({index, row, line});
+    if (number < 0 || too_long) {
+      damaged(DAMAGE::NOT_A_LINE, index, number);
+      if (damage) return false;
       continue;
     }
-    if (too_long || (row->flags & kAfterOthers) || !read_row(reader, *row, line))
-      report_damaged_line(path->c_str(), index, number);
+    const ROW* row = find_row(number);
+    // The description and numbers this version does not know are passed
+    // over.  The lines of the whole program are the start-up reader's; a
+    // trial reads them for their damage (the data-folder list, which any
+    // text is, is left alone).
+    if (!row || (!row->read && !field_count(*row))) continue;
+    if (row->number != 998) ++known_lines;
+    if (row->flags & kProgramWide) {
+      if (damage && !row->read && !read_fields(r, *row, line)) {
+        damaged(DAMAGE::BAD_LINE, index, number);
+        return false;
+      }
+      continue;
+    }
+    if (row->flags & kAfterOthers) {
+      if (later.size() < kMaxLaterLines) {
+        later.push_back({index, row, line});
+        continue;
+      }
+      damaged(DAMAGE::BAD_LINE, index, number);
+      if (damage) return false;
+      continue;
+    }
+    if (!read_row(r, *row, line)) {
+      damaged(DAMAGE::BAD_LINE, index, number);
+      if (damage) return false;
+    }
   }
-  std::fclose(file);
   // The eclipse rows follow the Earth-map switch the file leaves, and the
   // selected objects the elements, wherever their lines stand.
   for (const ROW& row : kMarkLines) {
     for (const LATER_LINE& l : later) {
-      if (l.row == &row && !read_row(reader, row, l.line)) report_damaged_line(path->c_str(), l.index, row.number);
+      if (l.row != &row || read_row(r, row, l.line)) continue;
+      damaged(DAMAGE::BAD_LINE, l.index, row.number);
+      if (damage) return false;
     }
   }
+  if (known_lines == 0) {
+    if (damage) *damage = {DAMAGE::NO_KNOWN_LINE};
+    return false;
+  }
+  return true;
+}
+
+// Loads the file and reads it into a trial copy of the chart: true when it
+// reads whole, else last_damage says why.
+bool mark_file_reads_whole(const CHART_INFO& chart, std::FILE* file, const char* path, std::string& text) {
+  last_damage = {};
+  const bool loaded = load_mark_text(file, text, last_damage);
+  std::fclose(file);
+  if (loaded) {
+    TRIAL_CHART trial(chart);
+    READING reader{trial.chart(), trial.chart()->device};
+    reader.trial = true;
+    if (read_chart_lines(reader, text, path, &last_damage)) return true;
+  }
+  debug_log("Mark file %s is not used: %s", path, mark_file_read_error().c_str());
+  return false;
+}
+
+std::FILE* open_mark_file(const std::string& path) {
+  // A working folder that could take no copy of the start-up file (or holds
+  // a damaged one that could not be moved aside) reads the data folders'.
+  if (path == STARTUP_FILE && !startup_file_source().empty()) return platform::open_file(startup_file_source(), "rb");
+  return platform::open_file(path, "rb");
+}
+
+}  // namespace
+
+std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
+  const auto text = [](int n, const char* english) { return get_text(n).value_or(english); };
+  const long index = static_cast<long>(d.where);
+  switch (d.kind) {
+    case DAMAGE::NONE: return {};
+    case DAMAGE::NOT_READ: return text(3063, "it cannot be read");
+    case DAMAGE::FOLDER: return text(3064, "it is a folder, not a file");
+    case DAMAGE::NOT_PLAIN: return text(3065, "it is not a plain file");
+    case DAMAGE::TOO_LARGE: {
+      const long size = static_cast<long>(d.where);
+      return format_text(3066, "%ld", size).value_or(std::to_string(size) + " bytes are far more than a mark file holds");
+    }
+    case DAMAGE::EMPTY: return text(3067, "it is empty");
+    case DAMAGE::CUT_SHORT: return text(3068, "it ends inside a line: the file was cut short");
+    case DAMAGE::NOT_A_LINE:
+      return format_text(3069, "%ld", index).value_or("line " + std::to_string(index) + " is not a line of a mark file");
+    case DAMAGE::BAD_LINE:
+      return format_text(3070, "%ld %d", index, d.number)
+          .value_or("line " + std::to_string(index) + " (number " + std::to_string(d.number) +
+                    ") holds values that cannot be read");
+    case DAMAGE::NO_KNOWN_LINE: return text(3071, "it holds none of the numbered lines of a mark file");
+  }
+  return {};
+}
+
+int read_mar_file(CHART_INFO* chart, const char* name) {
+  last_damage = {};
+  const std::optional<std::string> path = mark_file_path(name);
+  if (!path) return MARK_FILE_NOT_OPENED;
+  std::FILE* file = open_mark_file(*path);
+  if (!file) return MARK_FILE_NOT_OPENED;
+  // Nothing of a file that does not read whole is taken.
+  std::string text;
+  if (!mark_file_reads_whole(*chart, file, path->c_str(), text)) return MARK_FILE_DAMAGED;
+  for (char*& caption : chart->captions) {
+    MEM_FREE(caption);
+    caption = nullptr;
+  }
+  READING reader{chart, chart->device};
+  read_chart_lines(reader, text, path->c_str(), nullptr);
 
   // Only once every line is in: the whole-levels switch of line 71 must be
   // the file's own when the level is applied again, or a fractional level
@@ -1261,6 +1666,21 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   }
   return 0;
 }
+
+int check_mar_file(const char* name) {
+  last_damage = {};
+  const std::optional<std::string> path = mark_file_path(name);
+  if (!path) return MARK_FILE_NOT_OPENED;
+  std::FILE* file = platform::open_file(*path, "rb");
+  if (!file) return MARK_FILE_NOT_OPENED;
+  static const CHART_INFO blank{};
+  std::string text;
+  return mark_file_reads_whole(blank, file, path->c_str(), text) ? 0 : MARK_FILE_DAMAGED;
+}
+
+MARK_FILE_DAMAGE mark_file_damage() { return last_damage; }
+
+std::string mark_file_read_error() { return describe_mark_file_damage(last_damage); }
 
 int mark_file_language_letter(std::FILE* file) {
   const size_t column = find_row(51)->column;

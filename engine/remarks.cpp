@@ -53,7 +53,7 @@ int no_eclipse(CHART_INFO* /*chart*/, char* out, size_t size) {
 int no_pass(CHART_INFO* /*chart*/, double /*from*/, double /*to*/, double* /*times*/, double /*magnitude*/) {
   return -1;
 }
-double no_standard_value() { return 0.0; }
+double no_standard_value() { return 999.0; }
 int no_atlas_pages(double /*hours*/, double /*dec*/, int* /*pages*/) { return -1; }
 int no_atlas_page(double /*hours*/, double /*dec*/) { return -1; }
 int no_moon_chart(double /*lon*/, double /*lat*/, char* /*out*/, size_t /*size*/) { return -1; }

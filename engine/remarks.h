@@ -187,7 +187,8 @@ struct INFO_TEXT_SERVICE_TABLE {
   // 0 written, 1 none found, -1 otherwise.
   int (*search_satellite_passes)(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
                                  double max_sun_altitude, double max_magnitude, int sunlit_only);
-  // The value behind the current satellite's element set.
+  // The standard magnitude of the satellite of the current orbit record (at
+  // 1000 km, half lit); 990 or more when it is not known.
   double (*satellite_standard_value)();
   // The events of Jupiter's four large satellites after the UT date jd for
   // that many days: -1 when the event file does not open, else 0.

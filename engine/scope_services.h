@@ -17,6 +17,11 @@ struct SCOPE_GLOBALS {
   int32_t second_baud;            // its serial speed
 };
 constexpr int32_t DEFAULT_SECOND_BAUD = 2400;
+
+// The longest telescope time-out (chart parameter 37, seconds) and the last
+// scope type (chart parameter 34) the commands take.
+constexpr int LONGEST_SCOPE_TIMEOUT_S = 600;
+constexpr int LAST_SCOPE_TYPE = 8;
 extern SCOPE_GLOBALS scope_globals;
 
 // What the engine calls of the telescope control.  Each slot keeps the

@@ -236,9 +236,18 @@ struct GUIDER_CHIP_DEFINITION {
   int columns, rows;
 };
 
+// The largest offset and size of a guider chip, in frame sizes: a chip
+// further off, larger, or not a number at all (a damaged setting) is none.
+constexpr double kGuiderChipLimit = 1000.0;
+
 bool parse_guider_chip(const char* text, GUIDER_CHIP_DEFINITION* chip) {
-  return text && std::sscanf(text, "%lf,%lf,%lf,%lf,%d,%d", &chip->a, &chip->b, &chip->w, &chip->h, &chip->columns,
-                             &chip->rows) == 6;
+  if (!text || std::sscanf(text, "%lf,%lf,%lf,%lf,%d,%d", &chip->a, &chip->b, &chip->w, &chip->h, &chip->columns,
+                           &chip->rows) != 6)
+    return false;
+  for (double v : {chip->a, chip->b, chip->w, chip->h}) {
+    if (!(std::fabs(v) <= kGuiderChipLimit)) return false;
+  }
+  return true;
 }
 
 // The guider chip of the chart's camera: the GUIDER_CHIP setting, else the
@@ -280,9 +289,19 @@ void draw_clipped_line(OUTPUT_DEVICE* dev, const double a[2], const double b[2])
   line_to(dev, int(std::trunc(seg[2])), int(std::trunc(seg[3])));
 }
 
+// A pixel grid is drawn only while its lines stand a screen pixel apart
+// (a denser one would only fill the frame) and are no more than this many
+// each way: a frame far larger than the chart needs no more.
+constexpr int kMaxGridLines = 16384;
+
+bool grid_lines_apart(int count, const double from[2], const double to[2]) {
+  return count <= kMaxGridLines && count <= std::hypot(to[0] - from[0], to[1] - from[1]);
+}
+
 void draw_frame(OUTPUT_DEVICE* dev, const FRAME_OUTLINE& frame, int colour, bool grid) {
   const auto& p = frame.corners;
-  if (grid && frame.columns > 1 && frame.rows > 1) {
+  if (grid && frame.columns > 1 && frame.rows > 1 && grid_lines_apart(frame.columns, p[0], p[3]) &&
+      grid_lines_apart(frame.rows, p[1], p[0])) {
     select_pen(dev, make_pen_code(blend_colour(palette_entry(colour), dev->background_colour, 128), 0, 1));
     for (int i = 1; i < frame.columns; ++i) {
       const double t = double(i) / frame.columns;

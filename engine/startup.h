@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "engine/markfile.h"
 
 // The start-up mark file in the working folder.
 constexpr const char* STARTUP_FILE = "startup.mar";
@@ -16,14 +19,33 @@ extern int16_t VIDEO_MODE;
 // made: the language letter (only the first time, or while LANGUAGE_LETTER
 // is 0), the language variant, the data-folder list (copied into the
 // data_drive of every chart in the table), the video mode and the comet
-// checksum.  The working-folder copy of "startup.mar" is made from the data
-// folders when missing; when no copy can be made there (a folder that
+// checksum.  A damaged "startup.mar" is set aside first
+// (set_aside_damaged_startup_file).  The working-folder copy of
+// "startup.mar" is made from the data folders when missing; when no copy can
+// be made there (a folder that
 // cannot be written), the data folders' own file is read, now and by
 // read_mar_file for "startup.mar" (see startup_file_source).  Also installs the engine's heap report, allocates
 // the body-record table and refreshes the hemisphere letters and month
 // names of the language.  0; -1 when "startup.mar" does not open; -2 when
 // "vsop\vsop.bin" is not found in the data folders.
 int read_startup_globals();
+
+// A start-up file of the working folder that did not read whole: its path,
+// what was wrong, and where it was moved to (empty when it could not be
+// moved and was left as it is).
+struct DAMAGED_STARTUP_FILE {
+  std::string file;
+  MARK_FILE_DAMAGE damage;
+  std::string kept_as;
+};
+// Checks "startup.mar" of the working folder.  When it does not read whole
+// (engine/markfile.h) it is moved aside as "startup.mar.damaged" and the
+// data folders' start-up file takes its place: copied in, or, when the
+// damaged one could not be moved, read where it lies (startup_file_source).
+// True when it was damaged; take_damaged_startup_file then tells.
+bool set_aside_damaged_startup_file();
+// The damaged start-up file found last, once (empty when there was none).
+std::optional<DAMAGED_STARTUP_FILE> take_damaged_startup_file();
 
 // The data folders' start-up file that is read in place of a working-folder
 // copy that could not be made; empty while the copy is there.

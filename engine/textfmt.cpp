@@ -455,6 +455,19 @@ double parse_date_text(double jd, const char* text) {
       seconds = 0.0;
       std::sscanf(p, "%d:%d:%lf", &hour, &minute, &seconds);
     }
+  } else if (separator == '-') {
+    // Year, month and day as "2001-06-15", with a time of day after a
+    // blank or a 'T'.
+    long y = 0;
+    int used = 0;
+    if (std::sscanf(text, "%ld-%d-%d%n", &y, &month, &day, &used) < 3 || used == 0) return 0.0;
+    long_year = y;
+    const char* p = text + used;
+    if (*p == ' ' || *p == 'T') {
+      hour = minute = 0;
+      seconds = 0.0;
+      std::sscanf(p + 1, "%d:%d:%lf", &hour, &minute, &seconds);
+    }
   } else if (separator == ':') {
     minute = 0;
     seconds = 0.0;

@@ -86,8 +86,9 @@ double parse_lat_lon(const char* text, int* status, int is_latitude);
 // current time): "J2451545.0" a Julian date; "+2h", "-1w" a span (s, m, h,
 // d, w, y) from jd; "15.3", "15/3/2001 20:30" day and month (and year, and a
 // time of day after a blank; without one the time of day of jd stays);
-// "20:15" a time of day on the date of jd.  0.0 when the text has none of
-// these forms.
+// "2001-06-15 20:30" (or "2001-06-15T20:30") year, month and day and a time
+// of day; "20:15" a time of day on the date of jd.  0.0 when the text has
+// none of these forms.
 double parse_date_text(double jd, const char* text);
 
 // The plus-minus sign (UTF-8).

@@ -36,6 +36,9 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {90, "%lf %lf"}, {868, "%d"},       {869, "%d"},      {1008, "%lf %lf"}, {1009, "%lf %lf"}, {1243, "%s"},
     {1274, "%s"},    {1275, "%s"},      {1276, "%s"},     {1277, "%s"},
     {2081, "%s %s"}, {2082, "%s"},
+    // damaged mark files, the command line, the telescope, element files
+    {3061, "%s %s %s"}, {3062, "%s %s"}, {3066, "%ld"}, {3069, "%ld"}, {3070, "%ld %d"}, {3072, "%s %s"},
+    {3073, "%s"},    {3075, "%s %s"},   {3076, "%d"},     {3077, "%d"},  {3078, "%s %s"}, {3079, "%s"},
     {2801, "%s"},    {2810, "%s"},      {2813, "%s"},
     // the file and output commands
     {3012, "%s"},    {3013, "%s"},      {3014, "%s"},
@@ -543,6 +546,16 @@ namespace {
 constexpr int kSwapEntrySize = 33;
 constexpr int kSwapNameSize = 30;
 
+// Whether 30 bytes can stand as a list's name: a damaged table whose
+// entries slipped, or a list whose records are not all of one length, holds
+// line ends or NULs there, and an exchange would split or join records.
+bool is_list_name(const char* entry) {
+  for (int i = 0; i < kSwapNameSize; ++i) {
+    if (static_cast<unsigned char>(entry[i]) < ' ') return false;
+  }
+  return true;
+}
+
 // Translates the names of one list file in memory; true when any changed.
 bool translate_list(std::string& list, const std::string& groups, int columns, int column) {
   size_t newline = list.find('\n');
@@ -553,9 +566,12 @@ bool translate_list(std::string& list, const std::string& groups, int columns, i
   bool any = false;
   for (size_t at = record_length; at + record_length <= list.size(); at += record_length) {
     char* field = list.data() + at + LIST_DISPLAY_COLUMN;
+    // A record of another length than the first puts a line end into the
+    // field: that is no name to exchange.
+    if (!is_list_name(field)) continue;
     for (size_t group = 0; group + group_size <= groups.size(); group += group_size) {
       const char* target = groups.data() + group + static_cast<size_t>(column) * kSwapEntrySize;
-      if (target[0] == ' ') continue;
+      if (target[0] == ' ' || !is_list_name(target)) continue;
       for (int i = 0; i < columns; ++i) {
         if (i == column) continue;
         const char* entry = groups.data() + group + static_cast<size_t>(i) * kSwapEntrySize;

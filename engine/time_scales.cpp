@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/datafile.h"
+#include "engine/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -24,6 +26,24 @@ double gmst_degrees(double jd) {
 }
 
 }  // namespace
+
+void load_ut1_table() {
+  std::FILE* file = open_data_file(UT1_TABLE_FILE, "rb");
+  if (!file) {
+    ephix::clear_ut1_table();
+    debug_log("%s is not in the data folders: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
+    return;
+  }
+  // A file longer than a table may be is refused unread.
+  const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  bool read = length >= 0 && static_cast<unsigned long>(length) <= ephix::UT1_TABLE_MAX_BYTES &&
+              std::fseek(file, 0, SEEK_SET) == 0;
+  std::string text(read ? static_cast<size_t>(length) : 0, '\0');
+  read = read && std::fread(text.data(), 1, text.size(), file) == text.size();
+  std::fclose(file);
+  if (!read || ephix::load_ut1_table(text.data(), text.size()) != 0)
+    debug_log("%s is damaged: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
+}
 
 TIME_ZONE_CODES classify_time_zone(double z) {
   if (!(z > 0.0995 && z < 0.11)) return TIME_ZONE_OFFSET;

@@ -41,6 +41,13 @@ double display_time_to_jd(double time_zone, double site_longitude, double t);
 // The T^2 and T^3 terms of GMST for T Julian centuries from J2000, degrees.
 double get_gmst_t_terms(double T);
 
+// The table of UT1 - UTC by which the Earth turns for the observer's place
+// (ephix::ut1_minus_utc).
+inline constexpr const char* UT1_TABLE_FILE = "vsop\\ut1_utc.dat";
+// Loads it from the data folders into the library; a table that is missing
+// or damaged leaves UT1 = UTC and says so in the debug log.
+void load_ut1_table();
+
 // The current UT Julian date: the system clock (UT) plus the TOFFSET
 // setting, a correction in seconds (empty or not a number: 0).
 double get_current_jd();

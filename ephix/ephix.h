@@ -362,6 +362,31 @@ int set_user_delta_t(const char* text);
 unsigned delta_t_changes();
 // 33: Greenwich mean sidereal time of a UT JD, radians in 0..2 pi.
 double greenwich_mean_sidereal_time(double jd);
+
+// UT1 - UTC.  The chart's dates are UTC; the Earth's rotation for the
+// observer's place (earth_axes) takes UT1 = UTC + (UT1 - UTC), from a table
+// of daily values ("vsop\ut1_utc.dat", written by tools/ut1-table), text:
+//   a line "ZORVA UT1-UTC 1", any number of lines starting with '#', the
+//   MJD of the first day and the number of days, then UT1 - UTC at 0 h UTC
+//   of each day in units of 0.0001 s (whole numbers within +-9999),
+//   separated by blanks and line ends (CR LF or LF), nothing after them.
+// From one day to the next a value changes by at most 0.01 s besides a
+// leap second (a step of one second, at the end of the day: within a day
+// the value runs on from the day's own).  Between days the value is
+// interpolated; before the table it is 0, after it the last day's.
+inline constexpr size_t UT1_TABLE_MAX_BYTES = 4u << 20;
+inline constexpr long UT1_TABLE_MAX_DAYS = 100000;
+inline constexpr long UT1_TABLE_FIRST_MJD = 36000;  // 1957
+inline constexpr long UT1_TABLE_LAST_MJD = 100000;  // 2132
+// Reads the table from the size bytes of text: 0, or -1 when it is not a
+// table of that layout (then there is none: UT1 - UTC is 0).
+int load_ut1_table(const char* text, size_t size);
+// No table: UT1 - UTC is 0.
+void clear_ut1_table();
+// The number of days of the table loaded; 0 for none.
+size_t ut1_table_days();
+// UT1 - UTC in seconds at the UTC Julian date jd.
+double ut1_minus_utc(double jd);
 // 41: mean obliquity of the ecliptic for T, radians.
 double mean_obliquity(double T);
 // 42: nutation in longitude for T in arcseconds; the nutation in obliquity
@@ -505,17 +530,17 @@ double refraction(double altitude, double pressure_mbar, double temperature_k, d
 // and interpolated linearly between, which stays within 0.001" of the
 // exact rotation.
 void teme_to_j2000_matrix(double jd, double m[3][3]);
-// The Earth's axes at the UT Julian date jd (taken as UT1) in J2000 (the
-// GCRS): row 0 towards the Greenwich meridian on the equator, row 1 towards
-// 90 degrees west, row 2 the pole, as body_orientation gives a body's.  The
-// true equator of date of the IAU 2006 precession and the nutation of
+// The Earth's axes at the UTC Julian date jd in J2000 (the GCRS): row 0
+// towards the Greenwich meridian on the equator, row 1 towards 90 degrees
+// west, row 2 the pole, as body_orientation gives a body's.  The true
+// equator of date of the IAU 2006 precession and the nutation of
 // short_nutation, turned by the Greenwich apparent sidereal time (the Earth
-// rotation angle less the equation of the origins); no polar motion.  It
-// is computed at the moment itself, for every body position of a new date
-// needs it: within 0.0002" of the frame of the whole series 1500-2500 (and
-// so of the frame the satellites' positions reach J2000 through: 6 mm at
-// the Earth's surface), so that a site and a satellite agree; beyond those
-// years it takes the whole series.
+// rotation angle of UT1 = jd + ut1_minus_utc(jd), less the equation of the
+// origins); no polar motion.  It is computed at the moment itself, for
+// every body position of a new date needs it: within 0.0002" of the frame
+// of the whole series 1500-2500 (and so of the frame the satellites'
+// positions reach J2000 through: 6 mm at the Earth's surface), so that a
+// site and a satellite agree; beyond those years it takes the whole series.
 void earth_axes(double jd, double m[3][3]);
 // The IAU 2000A nutation at the TT Julian date tt from its terms of at
 // least 10 microarcseconds (ephix/nutation_series.inc, whose head gives

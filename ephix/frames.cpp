@@ -258,7 +258,8 @@ void teme_to_j2000_matrix(double jd, double m[3][3]) {
 void earth_axes(double jd, double m[3][3]) {
   EarthFrame f;
   site_earth_frame(jd, &f);
-  const double theta = eraEra00(jd, 0.0) - f.eo;
+  // The Earth turns by UT1; the date itself is UTC.
+  const double theta = eraEra00(jd, ut1_minus_utc(jd) / 86400.0) - f.eo;
   const double c = std::cos(theta), s = std::sin(theta);
   for (int k = 0; k < 3; k++) {
     m[0][k] = c * f.npb[0][k] + s * f.npb[1][k];

@@ -1,7 +1,5 @@
 #include "ephix/orbits.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "platform/atomic_file.h"
 
 namespace ephix {
 namespace {
@@ -421,13 +420,12 @@ int normalise_comet_designation(const char* name, char* out, size_t size) {
 int write_now_comets(const char* cometg_path, const char* output_path, double year, double limit) {
   std::FILE* in = cometg_path ? std::fopen(cometg_path, "rb") : nullptr;
   if (!in) return -1;
-  const std::string target = output_path ? output_path : "now_comt.dat";
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd >= 0) ::fchmod(fd, 0644);
-  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  // The new selection goes in whole or not at all, through the program's
+  // one kind of temporary file (which the sweep of a later start removes
+  // when this one is killed half way).
+  platform::AtomicFile selection(output_path ? output_path : "now_comt.dat");
+  std::FILE* out = selection.file();
   if (!out) {
-    if (fd >= 0) ::close(fd);
     std::fclose(in);
     return -2;
   }
@@ -469,13 +467,7 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
     if (take && line[length - 1] != '\n') ok = ok && std::fputc('\n', out) != EOF;
   }
   std::fclose(in);
-  ok = std::fflush(out) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return -2;
-  }
-  return 0;
+  return ok && selection.commit() ? 0 : -2;
 }
 
 }  // namespace ephix

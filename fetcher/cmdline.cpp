@@ -55,6 +55,12 @@ SKYFETCH_COMMAND read_command_line(int argc, const char* const* argv) {
   if (!ra) return bad(std::string("the RA \"") + argv[1] + "\" is not a number");
   if (!dec) return bad(std::string("the dec \"") + argv[2] + "\" is not a number");
   if (!radius || *radius <= 0.0) return bad(std::string("the radius \"") + argv[3] + "\" is not a positive number");
+  if (*ra < 0.0 || *ra > REGION_RA_LIMIT)
+    return bad(std::string("the RA ") + argv[1] + " is not within 0 to 360 degrees");
+  if (*dec < -REGION_DEC_LIMIT || *dec > REGION_DEC_LIMIT)
+    return bad(std::string("the dec ") + argv[2] + " is not within -90 to 90 degrees");
+  if (*radius > REGION_RADIUS_LIMIT)
+    return bad(std::string("the radius ") + argv[3] + " is larger than the sky (10800 arcminutes)");
   SKYFETCH_COMMAND command;
   command.kind = SKYFETCH_COMMAND::REGION;
   command.region = {*ra, *dec, argv[1], argv[2], argv[3]};

@@ -5,6 +5,13 @@
 
 #include <string>
 
+// The region a query may ask for: an RA from 0 to 360 degrees, a dec from
+// -90 to 90 degrees, and a radius above 0 of at most 180 degrees (a circle
+// round the whole sky), in arcminutes.
+constexpr double REGION_RA_LIMIT = 360.0;
+constexpr double REGION_DEC_LIMIT = 90.0;
+constexpr double REGION_RADIUS_LIMIT = 10800.0;
+
 struct REGION_REQUEST {
   double ra = 0.0;   // degrees
   double dec = 0.0;  // degrees

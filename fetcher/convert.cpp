@@ -104,6 +104,35 @@ std::string convert_query_line(std::string_view line) {
 
 namespace {
 
+// Checks the answer's lines one at a time (each with its line end, if
+// any) against the layout of the service's table.
+class TableCheck {
+ public:
+  // False at the first line that is not the table's.
+  bool take(std::string_view line) {
+    ++number_;
+    if (ended_) return true;
+    for (const char c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < ' ' && byte != '\t' && byte != '\r' && byte != '\n') return false;
+    }
+    if (number_ == 2) return true;  // the line under the header
+    if (number_ > 2 && line.substr(0, 5) == "[EOD]") {
+      ended_ = true;
+      return true;
+    }
+    const bool blank = line.find_first_not_of(" \r\n") == std::string_view::npos;
+    return (number_ > 2 && blank) || line.find('\t') != std::string_view::npos;
+  }
+  // The answer has its header.
+  bool whole() const { return number_ >= 1; }
+  long number() const { return number_; }
+
+ private:
+  long number_ = 0;
+  bool ended_ = false;
+};
+
 // Takes the answer's lines one at a time (each with its line end, if any)
 // and hands on the converted data lines; false once the data have ended.
 class QueryLineConverter {
@@ -145,6 +174,22 @@ bool copy_file_contents(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
+bool is_query_table(std::string_view answer, long* line) {
+  TableCheck check;
+  size_t pos = 0;
+  while (pos < answer.size()) {
+    const size_t end = answer.find('\n', pos);
+    const size_t next = end == std::string_view::npos ? answer.size() : end + 1;
+    if (!check.take(answer.substr(pos, next - pos))) {
+      *line = check.number();
+      return false;
+    }
+    pos = next;
+  }
+  *line = 1;
+  return check.whole();
+}
+
 std::string convert_query_text(std::string_view answer) {
   std::string out;
   std::string converted;
@@ -165,6 +210,26 @@ int ConvertQueryResult(const char* output, const char* input, const char* mode) 
   if (!in) {
     std::fprintf(stderr, "skyfetch: cannot open the query result %s\n", input);
     return CONVERT_INPUT_FAILED;
+  }
+  // Only the service's table goes into the catalogue (an answer can be up
+  // to a gigabyte: it is read twice rather than held).
+  {
+    TableCheck check;
+    std::string line;
+    bool table = true;
+    while (table && read_line(in, &line)) table = check.take(line);
+    if (std::ferror(in)) {
+      std::fclose(in);
+      std::fprintf(stderr, "skyfetch: cannot read the query result %s\n", input);
+      return CONVERT_INPUT_FAILED;
+    }
+    if (!table || !check.whole()) {
+      std::fclose(in);
+      std::fprintf(stderr, "skyfetch: the answer is not the service's table (line %ld); nothing is added to %s\n",
+                   check.whole() ? check.number() : 1L, output);
+      return CONVERT_NOT_A_TABLE;
+    }
+    std::rewind(in);
   }
   platform::AtomicFile out(output);
   bool ok = out.ok();

@@ -208,8 +208,10 @@ int FetchUrl(const std::string& url_text, const char* output, const FETCH_OPTION
 }
 
 bool NotifyMainWindow() {
+  const std::string name = platform::notify_socket_name();
+  if (name.empty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(platform::notify_socket_name()));
+  socket.connectToServer(QString::fromStdString(name));
   if (!socket.waitForConnected(2000)) return false;
   const qint64 length = static_cast<qint64>(std::char_traits<char>::length(platform::REDRAW_NOTICE));
   if (socket.write(platform::REDRAW_NOTICE, length) != length || !socket.waitForBytesWritten(2000)) return false;

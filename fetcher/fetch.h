@@ -41,6 +41,7 @@ int FetchUrl(const std::string& url, const char* output, const FETCH_OPTIONS& op
 // or not a positive number).
 int fetch_timeout_ms();
 
-// Tells a running window program to redraw through its local socket; nothing
-// happens when none listens.  True when the notice was delivered.
+// Tells the window program running on the working folder to redraw through
+// the folder's local socket; nothing happens when none listens.  True when
+// the notice was delivered.
 bool NotifyMainWindow();

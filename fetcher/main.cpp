@@ -19,18 +19,24 @@
 #include "fetcher/fetch.h"
 #include "fetcher/query.h"
 #include "fetcher/settings_file.h"
+#include "platform/paths.h"
 #include "platform/startup.h"
 #include "platform/workdir.h"
 
 namespace {
+
+// The raw answer of a region query, in the working folder while it is
+// converted.
+constexpr const char* kRegionAnswer = "temp.dat";
 
 void print_usage(std::FILE* to) {
   std::fputs("usage: skyfetch ra dec radius\n", to);
   std::fputs("       skyfetch -g[a] url outfile\n", to);
   std::fputs("       skyfetch -g[a] !query outfile\n\n", to);
   std::fputs("The first form asks the region service for the stars of a circle: ra and dec\n", to);
-  std::fputs("in decimal degrees, radius in decimal arcminutes (a positive number).  The\n", to);
-  std::fputs("converted answer is added to skyfetch.dat in the working folder.  For example\n\n", to);
+  std::fputs("in decimal degrees (0 to 360, -90 to 90), radius in decimal arcminutes (above\n", to);
+  std::fputs("0, at most 10800).  The converted answer is added to skyfetch.dat in the\n", to);
+  std::fputs("working folder when it is the service's table.  For example\n\n", to);
   std::fputs("  skyfetch 160 -15.5 7.3\n\n", to);
   std::fputs("fetches a circle 7.3 arcminutes in radius at RA 160 (10h 40m), dec -15.5.\n", to);
   std::fputs("-g writes the answer of url (or with !query, of the USNO-A service) to\n", to);
@@ -51,7 +57,8 @@ int bad_command_line(const char* why) {
 int finish(int result) {
   std::printf("Returned: %d\n", result);
   std::fflush(stdout);
-  if (result == FETCH_OK) NotifyMainWindow();
+  if (result == FETCH_OK && !NotifyMainWindow())
+    std::fprintf(stderr, "skyfetch: no Zorva7 runs on this working folder; it shows the data when it next draws\n");
   return result;
 }
 
@@ -88,8 +95,10 @@ int region_mode(const REGION_REQUEST& region) {
   std::printf("%s\n", url.c_str());
   FETCH_OPTIONS options;
   options.timeout_ms = fetch_timeout_ms();
-  int result = FetchUrl(url, "temp.dat", options);
-  if (result == FETCH_OK && ConvertQueryResult("skyfetch.dat", "temp.dat", "ab") != 0) result = FETCH_FAILED;
+  int result = FetchUrl(url, kRegionAnswer, options);
+  if (result == FETCH_OK && ConvertQueryResult("skyfetch.dat", kRegionAnswer, "ab") != 0) result = FETCH_FAILED;
+  // The raw answer (up to a gigabyte) is not kept.
+  platform::remove_file(kRegionAnswer);
   return finish(result);
 }
 

@@ -1,15 +1,28 @@
 // The calendar words "text\calendar.dat" (calendar_text) and the Chinese
 // calendar table "text\chi_cal.dat" (ephix ordinal 59) from the same bytes:
 // every lookup stays within the text, and a table that is taken converts
-// its days into months and days of the lengths it gives.
+// its days into months and days of the lengths it gives.  Then the same
+// bytes are both files of the calendar lines of the date text, written for
+// a few days into a remarks file.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "catalogues/calendars.h"
+#include "engine/datafile.h"
+#include "engine/remarks.h"
 #include "ephix/ephix.h"
 #include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzing::enter_work_folder();
+  // The month names are language texts of the data tree; the calendar
+  // files are the working folder's.
+  set_data_dir_list(fuzzing::source_data_folder());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzzing::text_of(data, size);
@@ -40,5 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (leap < 0 || leap == 1 || leap > 13) fuzzing::fail("a leap place out of range");
     }
   }
+
+  fuzzing::write_file("calendar.dat", data, size);
+  fuzzing::write_file("chi_cal.dat", data, size);
+  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  if (!REMARKS_FILE) fuzzing::fail("cannot write the remarks file");
+  long first = 0, end = 0;
+  ephix::chinese_table_span(&first, &end);
+  for (long n : {2451545L, 2299160L, 1721424L, first, end - 1}) show_calendars(n);
+  std::fclose(REMARKS_FILE);
+  REMARKS_FILE = nullptr;
   return 0;
 }

@@ -1,7 +1,8 @@
 // The element import: the input is a publication merged into a small
-// element file.  The merge must keep every line the file had (replaced or
-// not), count what it holds, write element lines of at most 216
-// characters, and never put a '^' into a name.
+// element file, once directly and once by the import command of the chart
+// (which opens the file the user named).  The merge must keep every line
+// the file had (replaced or not), count what it holds, write element lines
+// of at most 216 characters, and never put a '^' into a name.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -9,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/bodies.h"
+#include "engine/commands.h"
+#include "engine/interfac.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/drawcom.h"
+#include "solar/solar_system.h"
 
 namespace {
 
@@ -33,17 +38,8 @@ std::vector<std::string> lines_of(const std::string& path) {
   return out;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::enter_work_folder();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::write_file("comets.dat", kTarget);
-  fuzzing::write_file("source.txt", data, size);
-  if (merge_orbital_elements("comets.dat", "source.txt") != 0) fuzzing::fail("the merge failed");
+// The element file after a merge.
+void check_merged() {
   const std::vector<std::string> lines = lines_of("comets.dat");
   if (lines.empty()) fuzzing::fail("an empty element file");
   const long count = std::strtol(lines[0].c_str(), nullptr, 10);
@@ -54,5 +50,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (l.substr(0, 42).find('^') != std::string::npos) fuzzing::fail("a '^' in a name");
   }
   if (lines[static_cast<size_t>(count) + 1] != "a log line") fuzzing::fail("the old log line went");
+}
+
+// A source without one record leaves the element file exactly as it was.
+void check_unchanged() {
+  std::ifstream in("comets.dat", std::ios::binary);
+  std::ostringstream kept;
+  kept << in.rdbuf();
+  if (kept.str() != kTarget) fuzzing::fail("a source without a record changed the element file");
+}
+
+int chart = -1;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  register_solar_system();
+  chart = fuzzing::start_chart();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::write_file("comets.dat", kTarget);
+  fuzzing::write_file("source.txt", data, size);
+  const int merged = merge_orbital_elements("comets.dat", "source.txt");
+  if (merged == MERGE_NO_RECORD) {
+    check_unchanged();
+  } else {
+    if (merged != 0) fuzzing::fail("the merge failed");
+    check_merged();
+  }
+  fuzzing::write_file("comets.dat", kTarget);
+  (void)ChartAction(chart, CMD_IMPORT_ELEMENTS, "source.txt");
+  if (merged == MERGE_NO_RECORD) check_unchanged();
+  else check_merged();
   return 0;
 }

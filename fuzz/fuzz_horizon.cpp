@@ -1,13 +1,16 @@
 // The horizon-file interpreter: the input is both the landscape file and
-// its objects file of an observer on the Earth.  It is asked whether a few
-// directions lie behind the landscape, and the landscape is drawn (on no
-// drawing context) over a chart of the horizon.
+// its objects file of an observer on the Earth, and those of an observer on
+// Jupiter ("text\horizo05.dat", "text\object05.dat").  It is asked whether
+// a few directions lie behind the landscape, for both observers, and the
+// landscape is drawn (on no drawing context) over a chart of the horizon.
+// The files as loaded whole for each body are the input's text.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/landscape.h"
 #include "engine/markings.h"
@@ -20,9 +23,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::write_file("horizon.dat", data, size);
-  fuzzing::write_file("objects.dat", data, size);
+  for (const char* name : {"horizon.dat", "objects.dat", "horizo05.dat", "object05.dat"}) fuzzing::write_file(name, data, size);
   forget_horizon_files();
+  const std::string input = fuzzing::text_of(data, size);
+  for (int body : {3, 5}) {
+    char* landscape = nullptr;
+    char* objects = nullptr;
+    load_horizon_files(body, &landscape, &objects);
+    if (!landscape || !objects || input != landscape || input != objects)
+      fuzzing::fail("the horizon files as loaded are not the files' texts");
+    MEM_FREE(landscape);
+    MEM_FREE(objects);
+  }
   const int h = InitChart();
   if (h < 0) fuzzing::fail("InitChart failed");
   CHART_INFO* chart = CHART_TABLE[h];
@@ -31,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chart->site_latitude = 0.9;
   const double directions[3][2] = {{0.0, 0.01}, {3.0, 0.1}, {6.0, -0.2}};
   for (const auto& d : directions) is_behind_landscape(chart, d);
+  chart->home_body = 5;
+  for (const auto& d : directions) is_behind_landscape(chart, d);
+  chart->home_body = 3;
   const std::string text = fuzzing::text_of(data, size);
   draw_landscape(chart, text.c_str(), text.c_str(), 0.0, horizon_altitude(chart), 1.0);
   fill_ground(chart, 0x204020);

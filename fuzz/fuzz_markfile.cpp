@@ -1,23 +1,32 @@
-// The mark-file readers: read_mar_file on a new chart (which holds the
-// shipped start-up mark file, as the program's new charts do), the written
-// form of what it read read back again (a mark file must survive its own
-// round trip), and the start-up reader of the program-wide lines on the
-// same bytes.
+// The mark-file readers.  Each input is read into a new chart that holds
+// the shipped start-up mark file, as the program's new charts do.  What
+// that chart then holds is written, and the written file is read into a
+// second such chart, which must hold the same values to the precision the
+// file writes them (whatever the reader takes, the writer must give back)
+// and must write the same text again (the file settles).  The start-up
+// reader of the program-wide lines reads the same bytes, and so does the
+// look-up of the language letter.
+//
+// For speed nothing is set up again for each input that need not be: the
+// two charts are made once and put back to their new state from a copy
+// taken after the start-up file was read; the language table and the
+// settings stay loaded; files are written without the atomic rename of the
+// program's own saves; the program-wide lines are read from the bytes in
+// memory; and the data folder is the working folder, so that no look-up
+// walks the shipped data tree.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
+#include "engine/heap.h"
 #include "engine/interfac.h"
 #include "engine/markfile.h"
-#include "engine/settings.h"
 #include "engine/startup.h"
 #include "engine/texts.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/drawcom.h"
-#include "solar/planets.h"
-#include "telescope/scope.h"
 
 namespace {
 
@@ -25,41 +34,65 @@ std::string data_folders;
 
 // The program-wide values a mark file can change, as at start-up.
 void reset_globals() {
-  set_data_dir_list(data_folders);
+  set_data_dir_list(fuzzing::enter_work_folder());
   reset_program_wide_values();
 }
 
-// A new chart as the program makes one: with the start-up mark file read.
-int new_chart() {
-  const int h = InitChart();
-  if (h < 0) fuzzing::fail("InitChart failed");
-  if (read_mar_file(CHART_TABLE[h], "base") != 0) fuzzing::fail("the start-up mark file does not read");
-  return h;
+// A chart as new (the start-up mark file read into it), kept to put the
+// chart back into that state.
+struct NEW_CHART {
+  int handle = -1;
+  CHART_INFO chart;
+  OUTPUT_DEVICE device;
+  std::string tle_file_name;
+};
+NEW_CHART charts[2];
+
+void take_new_chart(NEW_CHART& kept) {
+  kept.handle = InitChart();
+  if (kept.handle < 0) fuzzing::fail("InitChart failed");
+  CHART_INFO* chart = CHART_TABLE[kept.handle];
+  if (read_mar_file(chart, "base") != 0) fuzzing::fail("the start-up mark file does not read");
+  if (chart->captions[0] || chart->eclipse_elements) fuzzing::fail("a new chart holds captions or eclipse elements");
+  kept.chart = *chart;
+  kept.device = *chart->device;
+  if (chart->tle_file_name) kept.tle_file_name = chart->tle_file_name;
+  kept.chart.tle_file_name = nullptr;
 }
 
-// A written mark file without the writing time (line 998's first value).
-std::string without_writing_time(const std::string& text) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    end = end == std::string::npos ? text.size() : end + 1;
-    std::string line = text.substr(pos, end - pos);
-    if (line.rfind("998 created ", 0) == 0) line = "998 created * " + line.substr(line.rfind(' ') + 1);
-    out += line;
-    pos = end;
+// Frees what the mark-file reader allocated for the chart.  Done at the end
+// of each input, so that an input frees all it allocated (libFuzzer looks
+// for leaks, slowly, after each input that does not).
+void drop_allocations(const NEW_CHART& kept) {
+  CHART_INFO* chart = CHART_TABLE[kept.handle];
+  for (char*& caption : chart->captions) {
+    MEM_FREE(caption);
+    caption = nullptr;
   }
-  return out;
+  MEM_FREE(chart->eclipse_elements);
+  chart->eclipse_elements = nullptr;
+  MEM_FREE(chart->tle_file_name);
+  chart->tle_file_name = nullptr;
 }
 
-std::string read_back(const char* name) {
-  std::string text;
-  std::FILE* file = std::fopen(name, "rb");
-  if (!file) fuzzing::fail("a written mark file is missing");
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
+// The chart as it was new: every field is copied back.
+CHART_INFO* renew_chart(const NEW_CHART& kept) {
+  drop_allocations(kept);
+  CHART_INFO* chart = CHART_TABLE[kept.handle];
+  OUTPUT_DEVICE* device = chart->device;
+  *chart = kept.chart;
+  *device = kept.device;
+  chart->device = device;
+  if (!kept.tle_file_name.empty()) set_tle_file_name(chart, kept.tle_file_name.c_str());
+  return chart;
+}
+
+// The text without the writing time (line 998's first value).
+std::string without_writing_time(std::string text) {
+  const size_t at = text.find("998 created ");
+  if (at == std::string::npos) return text;
+  const size_t from = at + 12, to = text.find(' ', from);
+  if (to != std::string::npos) text.erase(from, to - from);
   return text;
 }
 
@@ -78,7 +111,18 @@ void report_difference(const std::string& a, const std::string& b) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   data_folders = fuzzing::source_data_folder();
+  set_data_dir_list(data_folders);
   copy_file("base.mar", data_folders + "/startup.mar");
+  copy_file("startup.mar", data_folders + "/startup.mar");
+  // The start-up reading takes the language letter and loads the tables
+  // the charts use.
+  reset_program_wide_values();
+  LANGUAGE_LETTER = 0;
+  if (read_startup_globals() != 0) fuzzing::fail("the shipped start-up file does not read");
+  for (NEW_CHART& kept : charts) {
+    take_new_chart(kept);
+    drop_allocations(kept);
+  }
   reset_globals();
   return 0;
 }
@@ -87,28 +131,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_globals();
   fuzzing::write_file("input.mar", data, size);
 
-  const int first = new_chart();
-  if (read_mar_file(CHART_TABLE[first], "input") != 0) fuzzing::fail("read_mar_file did not open its file");
-  if (write_mar_file(CHART_TABLE[first], "first", nullptr) != 0) fuzzing::fail("write_mar_file failed");
-  const int second = new_chart();
-  if (read_mar_file(CHART_TABLE[second], "first") != 0) fuzzing::fail("read_mar_file did not open its file");
-  if (write_mar_file(CHART_TABLE[second], "again", nullptr) != 0) fuzzing::fail("write_mar_file failed");
-  FreeChart(second);
-  FreeChart(first);
-  const std::string written = without_writing_time(read_back("first.mar"));
-  const std::string again = without_writing_time(read_back("again.mar"));
-  if (written != again) {
-    report_difference(written, again);
+  CHART_INFO* read = renew_chart(charts[0]);
+  CHART_INFO* reread = renew_chart(charts[1]);
+  const std::string before = mark_file_text(read, nullptr);
+  const int result = read_mar_file(read, "input");
+  if (result != 0 && result != MARK_FILE_DAMAGED) fuzzing::fail("read_mar_file did not open its file");
+  // Nothing of a file that does not read whole is taken.
+  if (result == MARK_FILE_DAMAGED &&
+      without_writing_time(mark_file_text(read, nullptr)) != without_writing_time(before))
+    fuzzing::fail("a file that does not read whole changed the chart");
+  const std::string written = mark_file_text(read, nullptr);
+  fuzzing::write_file("first.mar", written);
+  if (read_mar_file(reread, "first") != 0) fuzzing::fail("read_mar_file did not open its file");
+  if (const std::string difference = mark_file_difference(*read, *reread); !difference.empty()) {
+    std::fprintf(stderr, "read from the input and read back differ in %s\n", difference.c_str());
+    fuzzing::fail("what the reader took does not read back from what the writer wrote");
+  }
+  const std::string again = without_writing_time(mark_file_text(reread, nullptr));
+  if (without_writing_time(written) != again) {
+    report_difference(without_writing_time(written), again);
     fuzzing::fail("a mark file read back writes differently");
   }
+  for (const NEW_CHART& kept : charts) drop_allocations(kept);
 
-  // The start-up reader takes the language letter only while it is 0.
-  fuzzing::write_file("startup.mar", data, size);
-  LANGUAGE_LETTER = 0;
-  read_startup_globals();
-  // Its language table and settings go again.
-  get_text_ptr(-1);
-  get_setting(nullptr);
+  // The program-wide lines and the language letter, as the start-up reader
+  // takes them from the start-up file.
+  if (std::FILE* bytes = fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
+    (void)mark_file_language_letter(bytes);
+    std::rewind(bytes);
+    read_program_wide_lines(bytes, "input.mar");
+    std::fclose(bytes);
+  }
   reset_globals();
   return 0;
 }

@@ -1,5 +1,5 @@
-// The converter of a region query's answer: any bytes as the service's
-// table.
+// The converter of a region query's answer and its check of the service's
+// table: any bytes as an answer.
 #include <cstdint>
 #include <string>
 
@@ -20,5 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t output_lines = 0;
   for (const char c : converted) output_lines += c == '\n';
   if (output_lines > input_lines + 1) fuzzing::fail("the conversion made more lines than the answer has");
+  // The check of the table, as the file converter makes it: a line it
+  // names lies within the answer.
+  long line = 0;
+  if (!is_query_table(answer, &line) && (line < 1 || static_cast<size_t>(line) > input_lines + 1))
+    fuzzing::fail("the line that is not the table's is not in the answer");
   return 0;
 }

@@ -46,14 +46,20 @@ std::map<int, std::vector<std::string>> lines_by_number(const std::string& text)
 }
 
 // A chart as the program makes one (with the start-up file read) that has
-// then read the file; the text it writes.
-std::string read_and_write(const char* name) {
+// then read the file; the text it writes.  A file that does not read whole
+// (a field changed into damage) leaves the chart as it was; only the changed
+// file may be one.
+std::string read_and_write(const char* name, bool may_be_damaged = false) {
   const int h = InitChart();
   if (h < 0) fuzzing::fail("InitChart failed");
-  if (read_mar_file(CHART_TABLE[h], "original") != 0 || read_mar_file(CHART_TABLE[h], name) != 0)
-    fuzzing::fail("read_mar_file did not open its file");
+  if (read_mar_file(CHART_TABLE[h], "original") != 0) fuzzing::fail("the shipped start-up file does not read");
+  const std::string before = mark_file_text(CHART_TABLE[h], nullptr);
+  const int read = read_mar_file(CHART_TABLE[h], name);
+  if (read != 0 && !(read == MARK_FILE_DAMAGED && may_be_damaged)) fuzzing::fail("read_mar_file did not read its file");
   std::string text = mark_file_text(CHART_TABLE[h], nullptr);
   FreeChart(h);
+  if (read != 0 && lines_by_number(text) != lines_by_number(before))
+    fuzzing::fail("a file that does not read whole changed the chart");
   return text;
 }
 
@@ -98,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_program_wide_values();
   fuzzing::write_file("changed.mar", changed);
   const auto base = lines_by_number(read_and_write("original"));
-  const std::string one = read_and_write("changed");
+  const std::string one = read_and_write("changed", true);
   const auto written = lines_by_number(one);
   for (const auto& [n, lines] : base) {
     if (n == number) continue;

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/interfac.h"
+#include "platform/recording_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace fuzzing {
@@ -33,6 +35,26 @@ void write_file(const std::string& name, const uint8_t* data, size_t size) {
   if (!file) fail("cannot write an input file in the working folder");
   if (size > 0 && std::fwrite(data, 1, size, file) != size) fail("cannot write an input file in the working folder");
   std::fclose(file);
+}
+
+void run_layer_passes(CHART_INFO* chart, int x, int y, int list_limit, const std::function<void(int pass)>& pass) {
+  platform::RecordingContext dc;
+  chart->device->dc = &dc;
+  chart->identify_pass = 0;
+  pass(0);
+  chart->device->dc = nullptr;
+  chart->identify_pass = 1;
+  chart->found.click_x = x;
+  chart->found.click_y = y;
+  chart->best_distance = 1e9;
+  pass(1);
+  chart->identify_pass = 0;
+  chart->list_file = std::fopen("list.txt", "w");
+  if (!chart->list_file) fail("cannot write the list file");
+  chart->list_mag_limit = list_limit;
+  pass(2);
+  std::fclose(chart->list_file);
+  chart->list_file = nullptr;
 }
 
 void fail(const char* what) {

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+struct CHART_INFO;
 
 namespace fuzzing {
 
@@ -34,6 +37,12 @@ inline std::string text_of(const uint8_t* data, size_t size) {
   text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
   return text;
 }
+
+// The three passes of a layer over a chart: pass(0) draws on a recording
+// context, pass(1) runs as an identify pass about the click (x, y) with no
+// hit yet, pass(2) lists into a list file under the list limit; the chart
+// is left drawing again.
+void run_layer_passes(CHART_INFO* chart, int x, int y, int list_limit, const std::function<void(int pass)>& pass);
 
 // Stops the run with a message: a property of the reader that does not hold.
 [[noreturn]] void fail(const char* what);

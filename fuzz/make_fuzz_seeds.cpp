@@ -101,6 +101,14 @@ void mark_files() {
        "82 ecl obj  1 7 42 1.500000 -0.250000\r\n"
        "84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n"
        "86 cache    33 1\r\n");
+  // Values the writer once cut: a display limit wider than 63 characters
+  // and a caption longer than 511 (which lost its line end, joining the next
+  // line to it); and a feature density too small for its two decimals,
+  // which was written as 0 and read back as the default.
+  seed("markfile", "wide_number.mar", "998 created 2451545.000000 702\r\n81 disp lim 1e300 2.00 1e200\r\n");
+  seed("markfile", "long_caption.mar",
+       "998 created 2451545.000000 702\r\n36 caption  " + std::string(600, 'c') + "\r\n36 caption  After\r\n");
+  seed("markfile", "small_density.mar", "998 created 2451545.000000 702\r\n79 pl contr 0 0 0.003 0\r\n");
   seed("markfile", "old_version.mar",
        "1  ra       123.250000\r\n"
        "2  dec      -45.500000\r\n"
@@ -338,6 +346,18 @@ void gsc_regions() {
     return;
   }
   seed("gsc_record", "region", bytes);
+  // The GSC remarks take their region's data, its plate records (behind the
+  // table's blank head) or its cross-reference entries, behind the byte that
+  // chooses the file.
+  seed("gsc_remarks", "region", with_prefix({0}, bytes));
+  const Bytes plates = datagen::encode_plate_table({{"PL0A", "POSS-E", "1990-01-05 03.12", " 60", "R1234 67"},
+                                                    {"PL0B", "SERC-J", "1985-11-30 22.45", " 75", "J5678 12"}});
+  seed("gsc_remarks", "plates", with_prefix({1}, Bytes(plates.begin() + 28800, plates.end())));
+  Bytes cross = datagen::gsc_cross_entry(1, 40, 7);
+  const Bytes second = datagen::gsc_cross_entry(1, 90, 8);
+  cross.insert(cross.end(), second.begin(), second.end());
+  seed("gsc_remarks", "gsc2ppm", with_prefix({2}, cross));
+  seed("gsc_remarks", "gsc2hde", with_prefix({3}, cross));
   // The region harness takes the region number (less 1, modulo 9537) first.
   seed("gsc_region", "region", with_prefix({uint8_t((n - 1) & 0xFF), uint8_t((n - 1) >> 8)}, bytes));
   datagen::GscRegion empty;
@@ -382,6 +402,36 @@ void tycho_records() {
     }
     seed("tycho_record", "edition" + std::to_string(edition), piece);
   }
+
+  // The piece loaders take the level, the piece (less 1), the number of
+  // offsets and the offsets, then the piece file: here pieces of the stars
+  // of edition 8, a small region among the nine of large region 1 (whose
+  // offsets start at its first small region), a large region and a tile.
+  Bytes records;
+  for (const TYCHO_STAR& star : stars) {
+    TYCHO_STAR s = star;
+    s.ra_epoch = 91, s.dec_epoch = 92;
+    datagen::encode_tycho_record(records, s, 8);
+  }
+  auto pieces = [&](uint8_t level, uint16_t piece, const std::vector<uint32_t>& ends, const Bytes& file) {
+    Bytes out{level, uint8_t(piece - 1), uint8_t((piece - 1) >> 8), uint8_t(ends.size())};
+    for (uint32_t e : ends)
+      for (int i = 0; i < 4; ++i) out.push_back(uint8_t(e >> (8 * i)));
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+  };
+  Bytes nine;
+  std::vector<uint32_t> ends{0};
+  for (int n = 1; n <= 9; ++n) {
+    for (int i = 0; i < n; ++i) nine.insert(nine.end(), records.begin(), records.end());
+    ends.push_back(uint32_t(nine.size()));
+  }
+  seed("tycho_regions", "small_region", pieces(0, 4, ends, nine));
+  // The Tycho layer's common names, and records appended to its piece.
+  seed("tycho_layer", "comm_lab.nam", "\0" "  11767 Polaris\r\n  32349 Sirius\r\n  37279 Procyon\r\n  91262 Vega\r\n");
+  seed("tycho_layer", "records", with_prefix({1}, records));
+  seed("tycho_regions", "large_region", pieces(1, 5, {0, uint32_t(records.size())}, records));
+  seed("tycho_regions", "tile", pieces(3, 2, {uint32_t(records.size()), uint32_t(2 * records.size())}, nine));
 }
 
 void typed_texts() {
@@ -535,6 +585,16 @@ void menu_bar_files() {
   const std::string pack = datagen::bitmap_pack_bytes({{"north.bmp", bmp}, {"zoomin.bmp", bmp}});
   seed("menufiles", "bitmaps.lmp", with_prefix({3}, Bytes(pack.begin(), pack.end())));
   seed("menufiles", "legend.dat", "\x04# button left right middle\n12 2025 2026 2019\n7 1 2\n");
+  // The window program's files, behind the byte that chooses the file.
+  seed("ui_files", "win_menu.dat", with_prefix({0}, read_bytes(data_root / "text" / "win_menu.dat")));
+  seed("ui_files", "toolbar.dat", with_prefix({1}, read_bytes(data_root / "text" / "toolbar.dat")));
+  seed("ui_files", "bitmaps.lmp", with_prefix({2}, Bytes(pack.begin(), pack.end())));
+  seed("ui_files", "legend.dat", with_prefix({3}, read_bytes(data_root / "legend.dat")));
+  seed("ui_files", "hints.dat", with_prefix({4}, read_bytes(data_root / "text" / "toolbar.dat")));
+  seed("ui_files", "tool_add.dat", "\x05" "1\r\n 2025    !zoomin.bmp       Zoom in, closer\r\n");
+  seed("ui_files", "own_pictures.dat",
+       "\x01" "3\r\n 2025    $picture.bmp      Zoom in\r\n 2184    !north.bmp        Look north\r\n"
+       " 2026    $missing.bmp      Zoom out\r\n");
 }
 
 // Tabulated satellite files of satellite 718 on a circle of 0.1 AU: 32-bit
@@ -598,6 +658,8 @@ void satellite_files() {
        "1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008\r\n"
        "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383\r\n");
   seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
+  seed("ut1_table", "ut1_utc.dat", read_bytes(data_root / "vsop" / "ut1_utc.dat"));
+  seed("ut1_table", "leap.dat", "ZORVA UT1-UTC 1\r\n# about a leap second\r\n53734 4\r\n-6610 -6617 3377 3370\r\n");
   seed("satellite_passes", "bright.tle", read_bytes(data_root / "bright.tle"));
   seed("satellite_passes", "marks.tle",
        "A^^;gsX^\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
@@ -617,7 +679,12 @@ void asteroid_sizes() {
 }
 
 void planet_map_files() {
-  seed("planet_maps", "planet06.qwe", read_bytes(data_root / "vsop" / "planet06.qwe"));
+  // Saturn's file as the build makes it without a picture: no levels, then
+  // a ring profile of 512 bytes.
+  std::vector<uint8_t> profile(512);
+  for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<uint8_t>(i < 120 ? 190 : 40 + i % 150);
+  const std::string rings = planet_map_bytes({}, {}) + ring_profile_bytes(profile);
+  seed("planet_maps", "planet06.qwe", Bytes(rings.begin(), rings.end()));
   PLANET_MAP_LEVEL small{8, 4, {}}, large{16, 8, {}};
   for (int i = 0; i < 32; ++i) small.pixels.push_back(static_cast<uint8_t>(i));
   for (int i = 0; i < 128; ++i) large.pixels.push_back(static_cast<uint8_t>(i * 3));
@@ -628,6 +695,13 @@ void planet_map_files() {
   seed("planet_features", "kinds.gaz",
        "# every kind\nc 5\ncc ff00ff\nse0,0,6;\nC 100 10 5 Crater A\n0 0 Middle\nm 0 0\nl 10 10\n"
        "a 0 0\na 5 0\na 5 5\nf 0 5\n");
+  // Places far outside the body's longitudes and latitudes, which once
+  // reached the picked feature's fixed-point place: whole turns beyond each
+  // quarter of the globe (one of them faces the observer), and a size that
+  // is no number.
+  seed("planet_features", "outside_places.gaz",
+       "360000 0 East\n360090 0 South\n360180 0 West\n360270 0 North\n1e37 1e37 Far\n"
+       "0 360000 Up\nC nan 0 0 Unsized\nC nan 90 0 Unsized\nC nan 180 0 Unsized\nC nan 270 0 Unsized\n");
 }
 
 // Slices of the shipped event files: their first records and those of the
@@ -711,6 +785,34 @@ void minor_body_files() {
            datagen::comet_line(encke) + " Center: 3 Range: 2000 1 1.0 2001 1 1.0\r\n");
   seed("minor_bodies", "names_and_words.dat",
        std::string(1, '\7') + " 3.33  0.12 Ceres             \r\n 4.13  0.11 Pallas            \r\n");
+  // Guider chips of the cameras' own definitions, and one beside the frame.
+  // The chips of a grid denser than the pixels once took hours to draw.
+  for (const char* chip : {"0,1.3038,.3823,.5746,192,165", "0,.9006,.1912,.2873,192,165", "1.5,-2,0.1,0.1,2,2",
+                           "0,1.303,5749,1,266133192,163", "0,0,1,1,266133192,163"})
+    seed("guider_chip", std::string("chip_") + chip, std::string(chip));
+  // The counts of the asteroid data: "astnum" as the known files give it,
+  // and an "astorb" of three records.
+  seed("asteroid_counts", "astnum", "\0" "42239 9259 0 0\r\n");
+  seed("asteroid_counts", "astnum_unknown", "\0" "50000 12000\r\n");
+  seed("asteroid_counts", "astorb", with_prefix({1}, Bytes(3 * 265, ' ')));
+  // The asteroid layer's epoch block of 2000 January 1.5 (day 2451550), its
+  // elements or its zone index behind the byte that chooses the file.
+  seed("asteroid_blocks", "elements",
+       with_prefix({0}, datagen::asteroid_element_file(2451550, {datagen::packed_asteroid_record(10.0, 2.77, 0.08, 80.3, 73.6, 10.6),
+                                                                 datagen::packed_asteroid_record(5.0, 5.2, 0.05, 100.0, 90.0, 1.3)})));
+  seed("asteroid_blocks", "zones", with_prefix({1}, datagen::asteroid_index_file({0xFFFFFFFFu, 0x00000000u, 0x0F0F0F0Fu})));
+  // The comet layer's element file: comets of the two dates it draws for.
+  datagen::COMET_ENTRY halley = encke, bopp = encke;
+  halley.name = "1P/Halley", halley.year = 1986, halley.month = 2, halley.day = 9.459, halley.q = 0.5871;
+  halley.e = 0.96714, halley.incl = 162.26, halley.peri = 111.33, halley.node = 58.42, halley.h = 5.5;
+  bopp.name = "C/1995 O1 (Hale-Bopp)", bopp.year = 1997, bopp.month = 4, bopp.day = 1.0, bopp.q = 0.914;
+  bopp.e = 0.995, bopp.incl = 89.4, bopp.peri = 130.6, bopp.node = 282.5, bopp.h = -2.0;
+  datagen::COMET_ENTRY tsuchinshan = bopp;
+  tsuchinshan.name = "C/2023 A3 (Tsuchinshan-ATLAS)", tsuchinshan.year = 2024, tsuchinshan.month = 9;
+  tsuchinshan.day = 27.7, tsuchinshan.q = 0.3914, tsuchinshan.e = 1.0001, tsuchinshan.incl = 139.1;
+  seed("comet_layer", "cometg.dat",
+       "4\r\n" + datagen::comet_line(encke) + "\r\n" + datagen::comet_line(halley) + "\r\n" +
+           datagen::comet_line(bopp) + "\r\n" + datagen::comet_line(tsuchinshan) + "\r\n");
   seed("minor_bodies", "designations.txt", "\5K07Tf8A J95X00A A0001 ~0000 CJ95O010 0001P C/1995 O1 (Hale-Bopp)");
 }
 
@@ -872,6 +974,84 @@ void mpc_files() {
                                   datagen::comet_element_block("Comet (123P)", 2025, 3, 1.5, 1.5, 0.5, 10.0, 20.0, 5.0,
                                                                "MPC ^1^");
   seed("element_import", "publication", Bytes(publication.begin(), publication.end()));
+}
+
+// The answer files of the telescope's stand-ins, behind the byte that
+// chooses the file: the scope program's answers (a letter and RA and dec in
+// degrees, or two encoder readings) and the encoder box's 14 bytes.
+void scope_files() {
+  for (const char* answer : {"J 83.633 22.014\n", "E 10.5 -20.25\n", "R05.5 -05.0\n", "1234.0 -567.0\n"}) {
+    seed("scope_files", std::string("slew_out_") + answer[0], "\0" + std::string(answer));
+    seed("scope_files", std::string("answer_") + answer[0], "\2" + std::string(answer));
+  }
+  for (const uint8_t kind : {1, 4, 7, 10}) seed("scope_files", "mgiii_" + std::to_string(kind), with_prefix({kind}, Bytes{'+', '0', '1', '2', '3', '4', '\t', '-', '0', '0', '0', '4', '2', '\r'}));
+}
+
+// The marking texts: the shipped help text behind the byte that chooses the
+// marking (and keeps or drops the help index), the shipped camera list
+// behind a byte that chooses the CCD frames and a camera.
+void marking_remark_files() {
+  const Bytes help = read_bytes(data_root / "text" / "help.txt");
+  for (const uint8_t choice : {0, 5, 11, 24 + 3}) seed("marking_remarks", "help_" + std::to_string(choice), with_prefix({choice}, help));
+  const Bytes cameras = read_bytes(data_root / "text" / "ccds.nam");
+  for (const uint8_t choice : {12 + 11, 12 + 11 + 48}) seed("marking_remarks", "ccds_" + std::to_string(choice), with_prefix({choice}, cameras));
+}
+
+// The name table of the list translation and the two lists, behind the
+// byte that chooses the language: a table of English and French names of
+// 33 bytes each (a name of 30 and a line end), the shipped overlay list and
+// a mark list.
+void list_name_files() {
+  auto entry = [](std::string name) {
+    name.resize(30, ' ');
+    return name + " \r\n";
+  };
+  const std::string table = "ef\r\n" + entry("Constellation lines") + entry("Lignes des constellations") +
+                            entry("Milky Way") + entry("Voie lactee") + entry(" ") + entry("Rien");
+  const Bytes overlays = read_bytes(data_root / "overlays.nam");
+  const std::string marks = "0002                                               !\r\n"
+                            "mark0001       Milky Way                     180 0.0\r\n"
+                            "mark0002       Orion                         180 0.0\r\n";
+  for (const uint8_t letter : {0, 1}) {
+    Bytes bytes{letter};
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), marks.begin(), marks.end());
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), overlays.begin(), overlays.end());
+    seed("list_names", letter ? "to_french" : "to_english", bytes);
+  }
+}
+
+// The files of the object search: the byte that chooses the file, a text to
+// search for and a line end, then the file, in the columns its search reads.
+void object_search_files() {
+  // A line of blanks of the width with each text at its column.
+  auto at = [](std::initializer_list<std::pair<size_t, std::string>> fields, size_t width) {
+    std::string line(width, ' ');
+    for (const auto& [column, text] : fields) {
+      if (line.size() < column + text.size()) line.resize(column + text.size(), ' ');
+      line.replace(column, text.size(), text);
+    }
+    return line;
+  };
+  seed("object_search", "supernov.txt",
+       std::string("\0") + "1885A\n" + at({{0, "1885A"}, {37, "00 42.7"}, {45, "+41 16"}}, 90) + "\r\n" +
+           at({{0, "1987A"}, {87, "05 35 28.0"}, {99, "-69 16 11"}}, 110) + "\r\n");
+  seed("object_search", "pk2",
+       std::string("\1") + "NGC 6543\n" +
+           at({{0, "096.4+29.9"}, {12, "17 58 33.4"}, {23, "+66 38 00"}, {45, "NGC 6543"}, {59, " 96+29 1"}}, 80) +
+           "\r\n");
+  seed("object_search", "barnard.doc",
+       std::string("\2") + "33\n" + "Barnard dark nebulae\r\n" + "  33 05 39    -02 28 horsehead\r\n");
+  std::string alias = at({{0, "C05301234"}, {9, " Collinder 399 x"}}, 44) + std::string(88, ' ') + "\r\n";
+  seed("object_search", "alias.dat", std::string("\3") + "Collinder 399\n" + alias + alias);
+  seed("object_search", "hip_va_1", std::string("\4") + "R And\n" + at({{0, "   1901"}, {92, "R_And"}}, 143) +
+                                          at({{0, "   1902"}, {92, "S_And"}}, 143));
+  std::string abell = "Abell planetary nebulae\r\n";
+  for (int n = 1; n <= 3; ++n) abell += at({{0, "Abell " + std::to_string(n)}, {72, "03 02 7"}, {81, "+56 35"}}, 90) + "\r\n";
+  seed("object_search", "abell.nam", std::string("\5") + "2\n" + abell);
+  seed("object_search", "double.nam", std::string("\6") + "STF 1234\n" + "KRU  Kruger\r\nSTF  Struve\r\n");
 }
 
 // The record templates: a record line, then a template file; the shipped
@@ -1110,6 +1290,10 @@ void image_files() {
   for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = uint8_t(i);
   seed("gif_images", "grey.gif", datagen::gif_bytes(16, 16, indexes));
   seed("gif_images", "wide.gif", datagen::gif_bytes(40, 3, std::vector<uint8_t>(120, 7)));
+  // The list of expanded plates behind its capacity byte: full, and with a
+  // name of another form.
+  seed("image_cache", "full", "\x02" "0a00beef0100000aff000001");
+  seed("image_cache", "odd_name", "\x05" "0a00beef..\\keep0100000a");
 }
 
 int main(int argc, char** argv) {
@@ -1131,6 +1315,10 @@ int main(int argc, char** argv) {
   theory_files();
   gsc_regions();
   tycho_records();
+  object_search_files();
+  list_name_files();
+  marking_remark_files();
+  scope_files();
   typed_texts();
   query_results();
   text_record_files();

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/paths.h"
+#include "platform/workdir.h"
 
 namespace platform {
 namespace {
@@ -53,15 +54,30 @@ std::optional<std::vector<std::string>> list_matching(std::string_view pattern) 
   const std::string_view match = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
   const std::optional<std::string> folder = folder_name.empty() ? std::optional<std::string>(".") : map_path(folder_name);
   if (!folder) return std::nullopt;
-  DIR* dir = ::opendir(folder->c_str());
-  if (!dir) return std::nullopt;
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    if (wildcard_match(name, match)) names.emplace_back(name);
+  const auto list = [&](const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      if (wildcard_match(name, match) && std::find(names.begin(), names.end(), name) == names.end())
+        names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return true;
+  };
+  const bool listed = list(*folder);
+  // A private working folder lists the files of the shared one too, as it
+  // reads them.
+  bool shared_listed = false;
+  const std::string& shared = shared_working_folder();
+  const bool relative = folder_name.empty() || (folder_name[0] != '/' && folder_name[0] != '\\' &&
+                                                !(folder_name.size() >= 2 && folder_name[1] == ':'));
+  if (!shared.empty() && relative) {
+    if (const auto there = map_path(shared + "/" + std::string(folder_name))) shared_listed = list(*there);
   }
-  ::closedir(dir);
+  if (!listed && !shared_listed) return std::nullopt;
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                                    [](char x, char y) { return folded(x) < folded(y); });

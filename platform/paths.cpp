@@ -1,15 +1,20 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/settings_source.h"
+#include "platform/workdir.h"
 
 namespace platform {
 namespace {
@@ -91,9 +96,55 @@ std::optional<std::string> map_path(std::string_view name) {
   return base;
 }
 
+namespace {
+
+// A name that stays below the current folder: no drive, not absolute.
+bool relative_name(std::string_view name) {
+  return !name.empty() && name[0] != '/' && name[0] != '\\' &&
+         !(name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])));
+}
+
+bool regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool copy_bytes(const std::string& from, const std::string& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = out != nullptr;
+  char block[65536];
+  for (size_t got; ok && (got = std::fread(block, 1, sizeof block, in)) > 0;) ok = std::fwrite(block, 1, got, out) == got;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  if (out) ok = std::fclose(out) == 0 && ok;
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> shared_file_path(std::string_view name) {
+  const std::string& shared = shared_working_folder();
+  if (shared.empty() || !relative_name(name)) return std::nullopt;
+  const auto here = map_path(name);
+  if (!here || exists(*here)) return std::nullopt;
+  auto there = map_path(shared + "/" + std::string(name));
+  if (!there || !regular_file(*there)) return std::nullopt;
+  return there;
+}
+
 std::FILE* open_file(std::string_view name, const char* mode) {
   auto path = map_path(name);
   if (!path) return nullptr;
+  const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+  if (const auto shared = shared_file_path(name)) {
+    // Read where it is; a file written in part (appended to, or changed
+    // in place) is copied in first, so that the shared one stays as it is.
+    if (!writes) return std::fopen(shared->c_str(), mode);
+    if (!std::strchr(mode, 'w') && !copy_bytes(*shared, *path)) return nullptr;
+  }
   return std::fopen(path->c_str(), mode);
 }
 
@@ -105,12 +156,30 @@ long file_length(std::FILE* file) {
 
 bool path_exists(std::string_view name) {
   auto path = map_path(name);
-  return path && exists(*path);
+  return path && (exists(*path) || shared_file_path(name));
+}
+
+bool is_plain_file(std::string_view name) {
+  auto path = map_path(name);
+  return path && (regular_file(*path) || shared_file_path(name));
 }
 
 bool remove_file(std::string_view name) {
   auto path = map_path(name);
   return path && ::unlink(path->c_str()) == 0;
+}
+
+std::optional<std::string> rename_aside(std::string_view name, std::string_view tag) {
+  const auto path = map_path(name);
+  if (!path || !exists(*path)) return std::nullopt;
+  for (int n = 1; n < 100; ++n) {
+    std::string aside = *path + "." + std::string(tag);
+    if (n > 1) aside += "." + std::to_string(n);
+    // RENAME_NOREPLACE: a file of the same name already aside stays.
+    if (::renameat2(AT_FDCWD, path->c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 bool is_bare_file_name(std::string_view name) {
@@ -150,6 +219,7 @@ bool stamp_settled(const FILE_STAMP& stamp) {
 
 FILE_STAMP file_stamp(std::string_view name) {
   auto path = map_path(name);
+  if (const auto shared = shared_file_path(name)) path = shared;
   struct stat st {};
   if (!path || ::stat(path->c_str(), &st) != 0) return {};
   return stamp_of(st);

@@ -24,10 +24,24 @@ namespace platform {
 std::optional<std::string> map_path(std::string_view name);
 
 // fopen() on the mapped name; null when the name cannot be mapped or opened.
+// While the program works in a private folder that reads through to a
+// shared one (platform/workdir.h), a relative name the current folder lacks
+// is read from the shared folder; a file there that is opened to be
+// appended to or changed in place is copied into the current folder first,
+// and one opened to be written anew is made there: the shared folder is
+// never written.
 std::FILE* open_file(std::string_view name, const char* mode);
 
-// True when the mapped name is an existing file or folder.
+// The file of the shared folder a relative name reads through to: only
+// while the program works in a private folder, only for a name the current
+// folder lacks, and only a plain file.
+std::optional<std::string> shared_file_path(std::string_view name);
+
+// True when the mapped name is an existing file or folder (or a file read
+// through to).
 bool path_exists(std::string_view name);
+// True when it is a plain file (not a folder or a device), read through too.
+bool is_plain_file(std::string_view name);
 
 // The length in bytes of an open file, its read position untouched; -1
 // when it cannot be told.
@@ -35,6 +49,12 @@ long file_length(std::FILE* file);
 
 // Removes the file behind the mapped name; false when it could not.
 bool remove_file(std::string_view name);
+
+// Moves the file (or folder) behind the mapped name out of the way beside
+// it, as "<name>.<tag>", else "<name>.<tag>.2" and so on up to .99, never
+// over anything that is there.  The new path, or nullopt when it could not
+// be moved.
+std::optional<std::string> rename_aside(std::string_view name, std::string_view tag);
 
 // True for a name that stays in the current folder: not empty, "." or
 // "..", and with no folder separator ('\\' or '/') and no drive (':').
@@ -50,8 +70,8 @@ struct FILE_STAMP {
   unsigned long long inode = 0;
   bool operator==(const FILE_STAMP&) const = default;
 };
-// The stamp of an open file, or of the file behind a mapped name; not
-// present when it cannot be told.
+// The stamp of an open file, or of the file behind a mapped name (or the
+// one it reads through to); not present when it cannot be told.
 FILE_STAMP file_stamp(std::FILE* file);
 FILE_STAMP file_stamp(std::string_view name);
 // True when the stamped file was last changed long enough ago that the file

@@ -66,7 +66,9 @@ void drawn_comet_clear(CHART_INFO* chart);
 // its line, a new one is added; the counted lines are sorted by name and a
 // log line is appended.  The file is rewritten whole through a temporary
 // file.  0; -1 the target cannot be read, -2 the source cannot be opened, -3
-// the new file cannot be written (the old one stays as it was).
+// the new file cannot be written (the old one stays as it was),
+// MERGE_NO_RECORD when the source holds no element record (the file is not
+// touched).
 int merge_orbital_elements(const char* target, const char* source);
 // Magnitude of the body in the current orbit record at its current position.
 double get_element_magnitude();

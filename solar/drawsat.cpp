@@ -117,7 +117,7 @@ int in_earth_shadow(const double position[3], const double sun[3]) {
   return dot(q, q) < 1.0 ? 1 : 0;
 }
 
-void set_current_satellite(const TLE_ELEMENTS* e, double range_km) {
+void set_current_satellite(const TLE_ELEMENTS* e, double range_km, double standard_magnitude) {
   current_orbit.perihelion_jd = e->mean_anomaly;
   current_orbit.perihelion_distance = e->ascending_node;
   current_orbit.eccentricity = e->arg_perigee;
@@ -129,7 +129,11 @@ void set_current_satellite(const TLE_ELEMENTS* e, double range_km) {
   current_orbit.days_per_radian = e->bstar;
   current_orbit.abs_magnitude = e->epoch;
   current_orbit.slope = range_km;
+  // A field a satellite has no other use for.
+  current_orbit.aphelion_distance = standard_magnitude;
 }
+
+double current_satellite_standard_magnitude() { return current_orbit.aphelion_distance; }
 
 void current_satellite_elements(TLE_ELEMENTS* e) {
   e->mean_anomaly = current_orbit.perihelion_jd;
@@ -381,7 +385,7 @@ int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS*
         chart->found.dec = record.dec;
         chart->found.magnitude =
             magnitude < 1e6 && magnitude > -1e6 ? static_cast<int32_t>(10.0 * magnitude + 0.5) : 9990;
-        set_current_satellite(elements, record.range * SGP4_KM_PER_EARTH_RADIUS);
+        set_current_satellite(elements, record.range * SGP4_KM_PER_EARTH_RADIUS, standard);
       }
     } else {
       draw_satellite_symbol(chart, text, x, y, record.shadow > 0.0, magnitude);
@@ -410,7 +414,7 @@ int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, doub
     // the reader has said what was wrong with it.
     if (track_satellite(chart, &text, &elements, times, observers) && chart->identify_pass) {
       set_found_satellite(chart, &text);
-      set_current_satellite(&elements, current_orbit.slope);
+      set_current_satellite(&elements, current_orbit.slope, current_satellite_standard_magnitude());
     }
   }
   std::fclose(fp);
@@ -448,7 +452,7 @@ int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const ch
   }
   std::fclose(fp);
   if (!found) return 1;
-  set_current_satellite(&elements, 0.0);
+  set_current_satellite(&elements, 0.0, get_standard_magnitude(chart, &text));
   if (out) {
     double place[2];
     if (get_satellite_loc(chart, chart->jd, place) != 0) {

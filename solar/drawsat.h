@@ -76,15 +76,14 @@ double get_standard_magnitude(CHART_INFO* chart, const TLE_TEXT* text);
 // Fills the chart's found-object block for the satellite of text.  0.
 int set_found_satellite(CHART_INFO* chart, const TLE_TEXT* text);
 // The current orbit record holds a satellite as its element set followed by
-// its range in km when it was identified.
-void set_current_satellite(const TLE_ELEMENTS* elements, double range_km);
+// its range in km when it was identified, and its standard magnitude (999.0
+// unknown), which its information text shows.
+void set_current_satellite(const TLE_ELEMENTS* elements, double range_km, double standard_magnitude);
 void current_satellite_elements(TLE_ELEMENTS* out);
+double current_satellite_standard_magnitude();
 
-// Where set_found_satellite puts the two short texts behind the name in the
-// found object's text, and which field holds the standard magnitude (tenths,
-// 9990 unknown).
-inline constexpr int FOUND_SATELLITE_NUMBER_TEXT = 16;
-inline constexpr int FOUND_SATELLITE_DESIGNATOR_TEXT = 23;
+// The hit kind of a satellite's found object (its two short texts behind the
+// name stand at FOUND_SATELLITE_NUMBER_TEXT and _DESIGNATOR_TEXT).
 inline constexpr int FOUND_SATELLITE_HIT_KIND = 14;
 
 // The standard-magnitude file "vsop\satvix.bin" (little-endian): a uint32

@@ -456,6 +456,9 @@ int merge_orbital_elements(const char* target, const char* source) {
     }
   }
   std::fclose(src);
+  // A source without one element record is no publication of elements: the
+  // file is left as it is, without a log line of nothing done.
+  if (added == 0 && replaced == 0) return MERGE_NO_RECORD;
 
   std::stable_sort(elements.begin(), elements.end(),
                    [](const std::string& a, const std::string& b) { return std::strcmp(sort_key(a), sort_key(b)) < 0; });

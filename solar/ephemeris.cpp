@@ -366,12 +366,8 @@ int format_position_line(CHART_INFO* chart, char* buf, size_t size, double jd) {
     apparent[0] = mean[0];
     apparent[1] = mean[1];
   }
-  // The apparent place goes with the apparent sidereal time: the mean one
-  // plus the equation of the equinoxes.
-  const double tc = (jd - epochs::J2000_JD) / (100.0 * epochs::DAYS_PER_JULIAN_YEAR);
-  const double equinoxes = ephix::nutation(tc, nullptr) * angles::RADIANS_PER_ARCSECOND *
-                           std::cos(ephix::mean_obliquity(tc));
-  const double sidereal = ephix::greenwich_mean_sidereal_time(jd) + equinoxes + chart->site_longitude;
+  // The apparent place goes with the apparent sidereal time.
+  const double sidereal = apparent_sidereal_time(jd) + chart->site_longitude;
   // The chart keeps the reversed RA: the hour angle is sidereal time - RA.
   double azimuth = 0.0, altitude = 0.0;
   ephix::hour_angle_to_horizon(sidereal + apparent[0], apparent[1], chart->site_latitude, &azimuth, &altitude);

@@ -16,7 +16,9 @@
 //                           (at most 15 corners; more are left out)
 //   anything else: lon lat name, a point feature.
 // Names follow the blanks after the latitude; a crater named with a
-// trailing blank and one character is labelled with that character.
+// trailing blank and one character is labelled with that character.  A
+// line whose latitude lies outside -90..90, whose longitude lies outside
+// -360..360 or whose size is not a number is no feature and is skipped.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +59,10 @@ constexpr const char* kPointSymbol = "e0,0,10;";
 // Radians to 1e-4 degree and to 0.01 degree.
 constexpr double kTenThousandthsPerRadian = 572957.7951308233;
 constexpr double kHundredthsPerRadian = 5729.5779513082325;
+// The positions a feature line may give (degrees): a longitude west or
+// east of 0 by a whole turn at most, a latitude from pole to pole.
+constexpr double kFeatureLongitudeLimit = 360.0;
+constexpr double kFeatureLatitudeLimit = 90.0;
 
 // The body's orientation at the time its light left it (System II for
 // Jupiter and Saturn); the identity when it has none.
@@ -116,13 +122,18 @@ void draw_grid(CHART_INFO* chart, int body, const double O[3][3], double thresho
 
 // Reads "number number" (and a further number for 'C') from text; the name
 // is what follows the blanks after the last number.  False when the
-// numbers are not there.
+// numbers are not there or do not give a place on the body (a longitude or
+// latitude out of range would overflow the found object's fixed-point
+// position).
 bool parse_coordinates(const char* text, int count, double* values, const char** name) {
   int used = 0;
   int n = 0;
   if (count == 3) n = std::sscanf(text, "%lf %lf %lf%n", &values[0], &values[1], &values[2], &used);
   else n = std::sscanf(text, "%lf %lf%n", &values[0], &values[1], &used);
   if (n != count) return false;
+  const double lon = values[count - 2], lat = values[count - 1];
+  if (!(std::fabs(lon) <= kFeatureLongitudeLimit) || !(std::fabs(lat) <= kFeatureLatitudeLimit)) return false;
+  if (count == 3 && !std::isfinite(values[0])) return false;
   const char* rest = text + used;
   while (*rest == ' ' || *rest == '\t') ++rest;
   *name = rest;

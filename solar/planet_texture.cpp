@@ -17,6 +17,7 @@
 #include "engine/texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "platform/paths.h"
 #include "solar/body_positions.h"
 #include "solar/drawplanet.h"
 #include "solar/planets.h"
@@ -90,7 +91,7 @@ std::FILE* open_planet_map(int body) {
   char name[24];
   planet_map_name(body, PLANET_MAP_OPTIONS[body] & PLANET_MAP_VARIANT_MASK, name);
   // The bare name in the working folder first.
-  if (std::FILE* file = std::fopen(name + 5, "rb")) return file;
+  if (std::FILE* file = platform::open_file(name + 5, "rb")) return file;
   return open_cached(name, "rb");
 }
 

@@ -67,7 +67,10 @@ void vector_to_radec(double out[2], const double vector[3]);
 
 // Rise, set and upper transit (UT Julian dates, times[0..2]) of the chart's
 // found object for the observer on the Earth, around the drawn time: the
-// rise before and the set after the transit nearest it.  horizon = its
+// rise before and the set after the transit nearest it, between the lower
+// transits either side.  A moving body's events are refined to a second on
+// its apparent place, and it gets no rise or set where it does not cross
+// the altitude in that passage.  horizon = its
 // azimuth (from the north when the chart's azimuth convention is 0, else
 // from the south; 0..2 pi) and geometric altitude at the drawn time,
 // of_date = its (reversed RA, dec) of the date.  For the Sun it fills the
@@ -77,10 +80,10 @@ void vector_to_radec(double out[2], const double vector[3]);
 // written.  An artificial satellite gets 0 with its horizon place and
 // of_date only.
 int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]);
-// The hour-angle error (degrees, -180..180) of the found object at jd for
-// the event which (1 rise, 0 set, anything else transit) at the altitude
-// h0 (radians); divided by the rate of the hour angle it is the time still
-// to go, in days.
+// The hour-angle error (degrees, -180..180) of the found object's apparent
+// place at jd for the event which (1 rise, 0 set, anything else transit)
+// at the altitude h0 (radians); divided by the rate of the hour angle it is
+// the time still to go, in days.
 double rise_set_hour_angle(CHART_INFO* chart, double jd, double h0, int which);
 // The cosine of the hour angle at which an object of declination dec
 // stands at the altitude h0 seen from latitude (not guarded against a

@@ -30,10 +30,12 @@ enum SATELLITE_PASS_KIND : int {
 };
 
 // The next pass that begins before jd_to, searched from jd_from (its rise
-// may lie before jd_from, its set after jd_to).  standard_magnitude 990 or
-// more: unknown, no magnitude is computed.  The kind, or -1 when no pass
-// starts in the window, the observer is not on the Earth, or the refinement
-// ran out of steps (a satellite that stays up: the debug log says so).
+// may lie before jd_from, when jd_from falls inside it, and its set after
+// jd_to); a pass is followed for as long as the satellite stays up, hours
+// or weeks.  standard_magnitude 990 or more: unknown, no magnitude is
+// computed.  The kind, or -1 when no pass starts in the window, the
+// observer is not on the Earth, or the satellite is up for a hundred days
+// on end (a geostationary one over the site: it never rises or sets).
 int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const TLE_ELEMENTS* elements,
                         SATELLITE_PASS* out, double standard_magnitude);
 

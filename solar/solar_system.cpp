@@ -53,6 +53,7 @@ void register_solar_system() {
       .find_next_approach = find_next_approach,
       .open_planet_map = open_planet_map,
       .merge_orbital_elements = merge_orbital_elements,
+      .holds_satellite_set = holds_tle_set,
       .run_last_minute_astrometry = run_last_minute_astrometry,
       .current_orbit_body = [] { return static_cast<int>(current_orbit.central_body); },
       .find_planet_on_chart = find_planet_on_chart,
@@ -65,6 +66,7 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.get_planet_magnitude = get_planet_magnitude;
   INFO_TEXT_SERVICES.list_satellite_passes = list_satellite_passes;
   INFO_TEXT_SERVICES.search_satellite_passes = search_satellite_passes;
+  INFO_TEXT_SERVICES.satellite_standard_value = current_satellite_standard_magnitude;
   // The next pass of the current satellite: rise, set and shadow change.
   INFO_TEXT_SERVICES.find_satellite_pass = [](CHART_INFO* chart, double jd_from, double jd_to, double times[3],
                                               double magnitude) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +21,8 @@
 #include "ephix/angles.h"
 #include "ephix/orbits.h"
 #include "platform/atomic_file.h"
+#include "platform/file_search.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ bool read_title(std::FILE* file, int letter, std::string& title) {
 }
 
 bool working_folder_has(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
+  std::FILE* f = platform::open_file(name, "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }
@@ -252,12 +253,10 @@ bool working_folder_has(const std::string& name) {
 // counted), as they are named.
 std::vector<std::string> working_folder_tables() {
   std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-    if (!entry.is_regular_file(error)) continue;
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 4 && starts_with_ignoring_case(std::string_view(name).substr(name.size() - 4), ".etb"))
-      names.push_back(name);
+  if (const auto found = platform::list_matching("*.etb")) {
+    for (const std::string& name : *found) {
+      if (name.size() > 4 && platform::is_plain_file(name)) names.push_back(name);
+    }
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -315,10 +314,10 @@ int list_event_tables() {
   for (const std::string& found : working_folder_tables()) {
     std::string name = found;
     name[name.size() - 3] = static_cast<char>(letter);
-    std::FILE* table = std::fopen(name.c_str(), "rb");
+    std::FILE* table = platform::open_file(name, "rb");
     if (!table) {
       name = found;
-      table = std::fopen(name.c_str(), "rb");
+      table = platform::open_file(name, "rb");
     }
     debug_log("  found_it = %d; '%s'\n", table ? 1 : 0, name.c_str());
     if (!table) continue;

@@ -185,3 +185,9 @@ int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
     return 0;
   }
 }
+
+int holds_tle_set(std::FILE* fp) {
+  TLE_TEXT text{};
+  TLE_ELEMENTS elements{};
+  return read_tle_set(fp, &text, &elements) == 0 ? 1 : 0;
+}

@@ -39,6 +39,10 @@ inline constexpr int TLE_NAME_LENGTH = 15;
 // are neither a name nor part of a good set are skipped, and a damaged set
 // is reported in the debug log and skipped.
 int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out);
+
+// 1 when the file, from where it stands, holds a set read_tle_set takes
+// (both lines with their checksums), else 0.
+int holds_tle_set(std::FILE* fp);
 // 0 and out filled; -1 (out untouched) when a line fails its checksum, is
 // not 69 characters long, has the wrong line number, the two catalogue
 // numbers differ, or a field is not a number.

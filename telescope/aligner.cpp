@@ -166,17 +166,6 @@ bool same_stamp(const FILE_STAMP& a, const FILE_STAMP& b) {
          a.modified.tv_nsec == b.modified.tv_nsec;
 }
 
-// The first line of the answer file: the letter (0 for encoder readings)
-// and the two numbers.
-bool read_answer(const char* name, char* letter, double values[2]) {
-  std::FILE* file = platform::open_file(name, "r");
-  if (!file) return false;
-  char line[LINE_SIZE] = {};
-  const bool have_line = std::fgets(line, sizeof line, file) != nullptr;
-  std::fclose(file);
-  return have_line && parse_scope_answer(line, letter, values);
-}
-
 // Rewrites the target file (the setting SLEW_DAT) with the writer.  0, or
 // -1 (in the debug log) when it could not be written.
 int rewrite_slew_dat(const std::function<bool(std::FILE*)>& writer) {
@@ -263,6 +252,15 @@ bool parse_scope_answer(const char* line, char* letter, double values[2]) {
   values[1] = v[1];
   *letter = lettered ? line[0] : '\0';
   return true;
+}
+
+bool read_scope_answer(const char* name, char* letter, double values[2]) {
+  std::FILE* file = platform::open_file(name, "r");
+  if (!file) return false;
+  char line[LINE_SIZE] = {};
+  const bool have_line = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  return have_line && parse_scope_answer(line, letter, values);
 }
 
 int read_align_out(POINTING_MODEL* model, double site[2]) {
@@ -483,7 +481,7 @@ int run_scope_program(CHART_INFO* chart, const double* target, int /*unused_1*/,
   double values[2] = {0, 0};
   bool answered = false;
   while (!answered) {
-    answered = !same_stamp(stamp_of(answer_name), before) && read_answer(answer_name, &letter, values);
+    answered = !same_stamp(stamp_of(answer_name), before) && read_scope_answer(answer_name, &letter, values);
     if (answered || deadline.expired()) break;
     ::usleep(ANSWER_POLL_MS * 1000);
   }

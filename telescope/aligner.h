@@ -85,6 +85,10 @@ void fit_cubic(const double values[4], double c[4]);
 // the line holds no two numbers.
 bool parse_scope_answer(const char* line, char* letter, double values[2]);
 
+// The first line of the answer file `name` read as parse_scope_answer reads
+// it; false also when the file does not open or is empty.
+bool read_scope_answer(const char* name, char* letter, double values[2]);
+
 // Writes the target file for the J2000 target.  0, or -1 when it could not
 // be written.
 int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going);

@@ -88,15 +88,16 @@ platform::Deadline scope_deadline() {
 }
 
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline) {
+  // A device that keeps talking is left after one read time-out.
+  const platform::Deadline window(scope_read_timeout_ms());
   unsigned char c = 0;
-  while (!deadline.expired() && read_char(port, &c) == 1) {}
+  while (!deadline.expired() && !window.expired() && read_char(port, &c) == 1) {}
 }
 
 bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c) {
-  while (!deadline.expired()) {
-    if (read_char(port, c) == 1) return true;
-  }
-  return false;
+  // One read, which waits at most the read time-out: a device that says
+  // nothing for that long has said all it will.
+  return !deadline.expired() && read_char(port, c) == 1;
 }
 
 size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
@@ -112,6 +113,24 @@ size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t
     spin_delay(pace_ms);
   }
   return n;
+}
+
+std::string scope_failure_text(int port, int type, int result) {
+  if (result == 0) return {};
+  // texts: 562, 3074, 3075
+  const bool on_a_port = type != SCOPE_OUTSIDE_PROGRAM;
+  if (type < 0 || (on_a_port && port == 0)) return get_text(3074).value_or("No telescope is set up.");
+  if (result > 1 && result != SCOPE_PORT_NOT_OPENED && result != SCOPE_NO_REPLY) return get_text(result).value_or("");
+  if (!on_a_port) return get_text(SCOPE_NO_REPLY).value_or("No reply from the telescope.");
+  const std::string path = platform::serial_port_path(port);
+  const std::string setting = "SERIAL_PORT_" + std::to_string(port);
+  const std::string device = path.empty() ? "COM" + std::to_string(port) : path;
+  return format_text(3075, "%s %s", device.c_str(), setting.c_str()).value_or("No telescope answers on " + device);
+}
+
+void show_scope_failure(int port, int type, int result) {
+  const std::string text = scope_failure_text(port, type, result);
+  if (!text.empty()) show_scope_message(text.c_str());
 }
 
 void show_scope_message(const char* text) { ShowMessageBox("ZORVA", text); }

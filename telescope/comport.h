@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -54,10 +55,14 @@ void spin_delay(int ms);
 platform::Deadline scope_deadline();
 constexpr int DEFAULT_SCOPE_DEADLINE_S = 15;
 
-// Reads until a read brings no byte or the deadline passes.
+// Reads until a read brings no byte, the deadline passes or one read
+// time-out has gone by (a device that keeps sending is not read for ever).
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline);
 
-// Waits for one byte until the deadline: true with it.
+// Waits for one byte, at most one read time-out and never past the
+// deadline: true with it.  A reply loop built on it ends as soon as the
+// device falls silent, so that no wait blocks the window longer than
+// SCOPE_TIMEOUT_MS.
 bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c);
 
 // Sends n bytes one at a time, each retried until the device takes it or
@@ -65,6 +70,15 @@ bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, u
 // of bytes taken (the sending stops at the first one refused).
 size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
                   const platform::Deadline& deadline, int pace_ms);
+
+// What the user is told of a telescope exchange of the scope type on the
+// port that gave result (not 0): no telescope set up (no port, or no type),
+// a language text the exchange gave (a refused go-to), or that no telescope
+// answers on the port's device, naming it and its setting ("No telescope
+// answers on /dev/ttyS0 (setting SERIAL_PORT_1)"; the outside program's
+// type: no reply).
+std::string scope_failure_text(int port, int type, int result);
+void show_scope_failure(int port, int type, int result);
 
 // The telescope's own message boxes, titled "ZORVA": a text, or language
 // text n.

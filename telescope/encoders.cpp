@@ -15,6 +15,7 @@
 #include "engine/trace.h"
 #include "engine/uiservices.h"
 #include "ephix/angles.h"
+#include "platform/paths.h"
 #include "telescope/comport.h"
 #include "telescope/resolution_command.h"
 #include "telescope/scope_protocols.h"
@@ -58,7 +59,7 @@ struct UltimaLog {
 
 // The MGIII answer of the stand-in file: 14 bytes holding two numbers.
 int read_mgiii_file(const char* name, int encoders[2], std::string* got) {
-  std::FILE* file = std::fopen(name, "rb");
+  std::FILE* file = platform::open_file(name, "rb");
   if (!file) return MGIII_TIMED_OUT;
   char bytes[MGIII_FILE_ANSWER_LENGTH + 1] = {};
   const size_t n = std::fread(bytes, 1, MGIII_FILE_ANSWER_LENGTH, file);

@@ -5,11 +5,15 @@
 #include <cstdlib>
 
 #include "engine/chart.h"
+#include "engine/chartparam.h"
 #include "engine/drawscr.h"
 #include "engine/fastproj.h"
 #include "engine/projection.h"
 #include "engine/settings.h"
 #include "engine/symbols.h"
+#include "engine/uiservices.h"
+#include "engine/interfac.h"
+#include "telescope/comport.h"
 #include "telescope/scope_protocols.h"
 
 SCOPE_MARKER_PLACE ScopeMarkerPlace = {NO_MARKER_X, 0};
@@ -29,7 +33,13 @@ int update_scope_marker(CHART_INFO* chart, int on) {
     return 0;
   }
   double position[2] = {0, 0};
-  if (read_scope_position(0, position) != 0) return 0;
+  const unsigned long told = message_box_count();
+  if (const int read = read_scope_position(0, position); read != 0) {
+    // Every failure is told, once (the view stops the polling when it was).
+    if (message_box_count() == told)
+      show_scope_failure(GetChartParam(0, PARAM_SCOPE_PORT), GetChartParam(0, PARAM_SCOPE_TYPE), read);
+    return 0;
+  }
   int x = 0, y = 0;
   if (project_to_pixel(chart, position, &x, &y) != 0) {
     chart->projection.centre_ra = position[0];

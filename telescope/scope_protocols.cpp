@@ -17,6 +17,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "platform/paths.h"
 #include "telescope/comport.h"
 #include "telescope/encoders.h"
 
@@ -54,7 +55,9 @@ bool request_skycomm_bus(platform::SerialPort* port, const platform::Deadline& d
   send_string(port, "Q", deadline);
   bool any = false;
   unsigned char last = 0, c = 0;
-  while (!deadline.expired() && read_char(port, &c) == 1) {
+  // A controller that keeps sending is listened to for one read time-out.
+  const platform::Deadline window(scope_read_timeout_ms());
+  while (!deadline.expired() && !window.expired() && read_char(port, &c) == 1) {
     last = c;
     any = true;
   }
@@ -87,14 +90,14 @@ int read_lx200_position(platform::SerialPort* port, const platform::Deadline& de
     send_string(port, command, deadline);
     bool ended = false;
     while (!ended && held < LX200_REPLY_MAX) {
-      if (deadline.expired()) return SCOPE_NO_REPLY;
       unsigned char c = 0;
-      if (read_char(port, &c) == 1) {
-        reply[held++] = static_cast<char>(c);
-        ended = c == '#';
-      }
+      // Silence, or the deadline: the reply stopped.
+      if (!wait_char(port, deadline, &c)) return SCOPE_NO_REPLY;
+      reply[held++] = static_cast<char>(c);
+      ended = c == '#';
     }
-    if (!ended) return -1;  // the buffer filled without the reply's end
+    // The buffer filled without the reply's end: no reply either.
+    if (!ended) return SCOPE_NO_REPLY;
   }
   reply[held] = '\0';
   // A reply with a NUL in it, cut short or garbled is no position.
@@ -135,7 +138,7 @@ int read_skycomm_position(int port_number, platform::SerialPort* port, const pla
 // position.
 int read_slew_out(double position[2]) {
   const char* name = get_setting("SLEW_OUT_DAT");
-  FILE* file = std::fopen(name[0] ? name : "slew_out.dat", "r");
+  FILE* file = platform::open_file(name[0] ? name : "slew_out.dat", "r");
   if (!file) return -1;
   char line[80] = {};
   const bool have_line = std::fgets(line, sizeof line, file) != nullptr;
@@ -309,19 +312,19 @@ int send_scope_string(int port_number, const char* text) { return send_at(port_n
 int send_skycomm_string(const char* text) { return send_at(GetChartParam(0, PARAM_SCOPE_PORT), SkyCommBaud, text); }
 
 void format_lx200_goto(const double position[2], char* buffer) {
-  // The dec in whole arcseconds truncated toward zero and the RA in whole
-  // seconds of time truncated after it is reduced into one day, so that both
-  // are cut down and never up.  A value within rounding noise below a whole
-  // second counts as that second: a position read from the mount, taken to
-  // J2000 and back goes out as it was read.  A value that is no number is
-  // sent as 0, a dec beyond a pole as the pole.
-  constexpr double kNoise = 1e-6;
+  // The dec in whole arcseconds and the RA in whole seconds of time (reduced
+  // into one day), both to the nearest, a half going toward zero.  A
+  // position read from the mount comes back a little off once it has been
+  // taken to J2000 and back in an epoch of date that has moved on (by a
+  // hundredth of an arcsecond in a few minutes): to the nearest second it
+  // goes out as it was read, which cutting down would not do.  A value that
+  // is no number is sent as 0, a dec beyond a pole as the pole.
+  const auto nearest = [](double x) { return std::copysign(std::ceil(std::fabs(x) - 0.5), x); };
   const double dec_seconds = std::isfinite(position[1]) ? position[1] * angles::ARCSECONDS_PER_RADIAN : 0.0;
-  const double dec_whole = std::trunc(std::min(std::fabs(dec_seconds) + kNoise, 324000.0));
-  const long d = static_cast<long>(dec_seconds < 0 ? -dec_whole : dec_whole);
+  const long d = static_cast<long>(std::clamp(nearest(dec_seconds), -324000.0, 324000.0));
   double ra_seconds = std::isfinite(position[0]) ? std::fmod(-position[0] * (43200.0 / angles::PI), 86400.0) : 0.0;
   if (ra_seconds < 0) ra_seconds += 86400.0;
-  const long r = static_cast<long>(ra_seconds + kNoise) % 86400;
+  const long r = static_cast<long>(nearest(ra_seconds)) % 86400;
   char* p = buffer;
   int n = std::snprintf(p, 24, "#:Sr %02ld:%02ld.%1ld#", r / 3600, (r / 60) % 60, (r / 6) % 10);
   if (LongPositionFormat) n = 10 + std::snprintf(p + 10, 14, ":%02ld#", r % 60);

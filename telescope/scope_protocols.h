@@ -70,7 +70,9 @@ extern int32_t& SkyCommBaud;
 double scope_epoch();
 
 // The telescope position on the port for scope types 0, 1, 3 and 7:
-// 0 with the J2000 position, 557, 562 or -1 (the position is then unchanged).
+// 0 with the J2000 position, 557, 562 (no reply, one cut short, garbled or
+// longer than any reply) or -1 (no port, another type; the position is
+// then unchanged).
 int get_scope_loc(int port, int type, double position[2]);
 
 // Sends the J2000 position as target (SLEW_TYPE).  0, 335, 360, 557, 562,

@@ -50,8 +50,7 @@ constexpr size_t kMarkLineLimit = 179;
 constexpr int kOverlayListColumn = 13, kOverlayListWidth = 30;
 // The element colours of the built-in overlays 0..3.
 constexpr int kBuiltInColours[BUILT_IN_OVERLAYS] = {4, 5, 6, 13};
-constexpr int kCcdFrameColour = 14;
-constexpr int32_t kFramesShownBit = 0x10, kCheck238Bit = 0x40, kFrameAtPointBit = 0x1;
+constexpr int32_t kFramesShownBit = 0x10, kFrameAtPointBit = 0x1;
 constexpr int kFrameOnCheck = 233, kFramesShownCheck = 308;
 
 std::string trimmed(std::string s) {

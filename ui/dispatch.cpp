@@ -144,7 +144,7 @@ const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     GetChartParamDouble, GetChartCentre, SetZoomLevel, SetHomeBody, PickedObjectIndex, DrawCursorSymbols,
     find_in_tdf_catalogue, get_tdf_display_options, set_tdf_display_options, set_setting,
     // The telescope and overlay families.
-    ReadMarkFile, DrawCcdFrames, ScreenToSky, get_scope_loc, slew_scope, stream_scope_position, modem_on_port,
+    ReadMarkFile, DrawCcdFrames, ScreenToSky, read_scope_position, slew_scope, stream_scope_position, modem_on_port,
     send_scope_command,
 };
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;

@@ -114,7 +114,8 @@ struct DISPATCH_SERVICES {
   int (*read_mark_file)(int h, const char* name);
   int (*draw_ccd_frames)(int h, platform::DrawContext* dc);
   int (*screen_to_sky)(int h, double radec[2], const double screen[2]);
-  int (*get_scope_loc)(int port, int type, double position[2]);
+  // The telescope position of the chart's scope type (its port and type).
+  int (*read_scope_position)(int h, double position[2]);
   int (*slew_scope)(int port, int type, const double position[2]);
   int (*stream_scope_position)(int port);
   int (*setup_modem)(int port);

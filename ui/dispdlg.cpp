@@ -31,6 +31,7 @@
 #include "platform/atomic_file.h"
 #include "platform/draw_context.h"
 #include "platform/paths.h"
+#include "platform/workdir.h"
 #include "solar/planets.h"
 #include "ui/dispatch.h"
 #include "ui/imagedlg.h"
@@ -896,6 +897,9 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
                  const char* folder) {
   out.clear();
   std::string start = folder_of(folder);
+  // The user's working folder: the shared one while this program works in
+  // a private folder of its own.
+  if (start.empty()) start = platform::shared_working_folder();
   if (start.empty()) start = QDir::currentPath().toStdString();
   DIALOG_REQUEST request;
   request.dialog = open ? "@FileOpenDlg" : "@FileSaveDlg";

@@ -41,19 +41,27 @@ void post_redraw() {
 FetchNoticeListener::FetchNoticeListener(std::function<void()> on_redraw, QObject* parent)
     : QObject(parent), on_redraw_(std::move(on_redraw)), server_(new QLocalServer(this)) {
   const QString name = QString::fromStdString(platform::notify_socket_name());
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (name.isEmpty()) {
+    debug_log("No folder of the user's own can take the fetch notice socket: no notices are taken");
+    return;
+  }
+  // The socket is made where it is named, never moved there over another:
+  // its folder lets no one else in, and a name that is taken stays taken.
+  server_->setSocketOptions(QLocalServer::NoOptions);
   connect(server_, &QLocalServer::newConnection, this, &FetchNoticeListener::take_connection);
+  // A program running on the same working folder answers there: the
+  // socket is its, and stays so.
+  QLocalSocket probe;
+  probe.connectToServer(name);
+  if (probe.waitForConnected(500)) {
+    probe.abort();
+    debug_log("The fetch notice socket %s belongs to another running program", name.toLocal8Bit().constData());
+    return;
+  }
   if (server_->listen(name)) return;
   if (server_->serverError() == QAbstractSocket::AddressInUseError) {
-    // Another running program owns the socket: leave it to that one.  A
-    // socket file that nobody answers on is left over from a run that
+    // A socket file that nobody answers on is left over from a run that
     // ended without cleaning up.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(500)) {
-      debug_log("The fetch notice socket %s belongs to another running program", name.toLocal8Bit().constData());
-      return;
-    }
     QLocalServer::removeServer(name);
     if (server_->listen(name)) return;
   }

@@ -12,9 +12,11 @@
 class QLocalServer;
 class QLocalSocket;
 
-// Listens on the per-user notice socket (platform/notify_socket.h) while it
-// lives.  A connection that sends exactly the redraw notice calls on_redraw;
-// anything else is logged and ignored.
+// Listens on the notice socket of the working folder
+// (platform/notify_socket.h) while it lives, unless a running program
+// answers there already: a live socket is never replaced.  A connection that
+// sends exactly the redraw notice calls on_redraw; anything else is logged
+// and ignored.
 class FetchNoticeListener final : public QObject {
  public:
   explicit FetchNoticeListener(std::function<void()> on_redraw, QObject* parent = nullptr);

@@ -106,9 +106,12 @@ void fix_chart_size(CMainFrame* frame, const QSize& chart_size) {
 }
 
 // SIGTERM (a desktop logging out, a shutdown), SIGHUP and SIGINT end the
-// program as a close of its window does: the event loop is left and the
-// window state and start-up file are written.  The handler only writes a
-// byte into a pipe; the event loop reads it.
+// program as a close of its window does, whenever they come: the event loop
+// is left and the window state and start-up file are written (where this
+// program saves).  The handler only writes a byte into a pipe; the pipe's
+// notifier, which stays on for the whole run, reads it in whichever event
+// loop runs (a message box's too), closes the boxes that are open and marks
+// the program as ending, which the start-up checks before it goes on.
 int termination_pipe[2] = {-1, -1};
 
 void on_termination_signal(int) {
@@ -119,10 +122,10 @@ void on_termination_signal(int) {
 void end_on_termination_signals(CZorva7App& app) {
   if (::pipe2(termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(termination_pipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
     char byte = 0;
     while (::read(termination_pipe[0], &byte, 1) > 0) {}
-    notifier->setEnabled(false);
+    close_boxes_for_the_end();
     QCoreApplication::quit();
   });
   struct sigaction action {};
@@ -145,11 +148,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   end_on_termination_signals(app);
+  const char* shot = std::getenv("ZORVA_SCREENSHOT");
+  // A run that ends by itself cannot wait for an OK: its messages go to
+  // standard error.
+  if (shot && *shot) {
+    set_message_box_hook([](const QString&, const QString& text) {
+      std::fprintf(stderr, "Zorva7: %s\n", text.toLocal8Bit().constData());
+    });
+  }
   app.InitInstance();
+  // Told to end while start-up showed a box: no event loop is started.
+  if (ending()) {
+    app.CloseDocument();
+    return 0;
+  }
   if (!app.main_frame()) return 1;
   if (const std::optional<QSize> size = wanted_chart_size()) fix_chart_size(app.main_frame(), *size);
-  if (const char* shot = std::getenv("ZORVA_SCREENSHOT"); shot && *shot)
-    new ScreenshotWhenPainted(app, QString::fromLocal8Bit(shot));
+  if (shot && *shot) new ScreenshotWhenPainted(app, QString::fromLocal8Bit(shot));
   const int result = CZorva7App::exec();
   app.CloseDocument();
   return result;

@@ -26,3 +26,10 @@ void set_ok_cancel_hook(OK_CANCEL_HOOK hook);
 
 // Asks in a modal box with OK and Cancel buttons; true for OK.
 bool ask_ok_cancel(QWidget* owner, const QString& title, const QString& text);
+
+// Once the program is told to end (a termination signal), the modal
+// dialogs and boxes that are open are closed (as with Cancel) and no new box
+// opens: a message goes to standard error instead, and a question is
+// answered Cancel.
+void close_boxes_for_the_end();
+bool ending();

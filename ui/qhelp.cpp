@@ -46,7 +46,6 @@ constexpr const char* kEditFile = "zorva.txt";
 constexpr size_t kPageLineLimit = 300;
 constexpr size_t kLinkLimit = 179;
 constexpr int kIndentPixels = 8;
-constexpr int kSixteenths = 16;
 
 constexpr int kCloseCommand = 1001;
 constexpr int kFirstMenuCommand = 1001;

@@ -237,10 +237,7 @@ int get_encoder_mount_type(int h) {
   return dialog.mount_type;
 }
 
-int send_scope_command(int h, const char* text) {
-  send_scope_string(GetChartParam(h, PARAM_SCOPE_PORT), text);
-  return 0;
-}
+int send_scope_command(int h, const char* text) { return send_scope_string(GetChartParam(h, PARAM_SCOPE_PORT), text); }
 
 // ---------------------------------------------------------------- hand pad
 

@@ -77,5 +77,6 @@ void DeleteScopePad();
 // header that cannot be read.
 int get_encoder_mount_type(int h);
 
-// Sends one LX200 command on the chart's telescope port.  0.
+// Sends one LX200 command on the chart's telescope port.  0, or 557 when the
+// port could not be opened.
 int send_scope_command(int h, const char* text);

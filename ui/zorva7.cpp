@@ -19,6 +19,7 @@
 #include "engine/menulabel.h"
 #include "engine/namelists.h"
 #include "engine/texts.h"
+#include "engine/trace.h"
 #include "engine/uiservices.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
@@ -99,8 +100,8 @@ std::string command_line_of(const QStringList& arguments) {
 constexpr const char* kToolbarFile = "toolbar.dat";
 constexpr const char* kToolbarAdditionsFile = "tool_add.dat";
 
-// Replaces "toolbar.dat" by its merge with the pending additions of
-// "tool_add.dat"; on any failure the files stay for the next start.
+}  // namespace
+
 void merge_pending_toolbar_additions() {
   std::FILE* additions = platform::open_file(kToolbarAdditionsFile, "rb");
   if (!additions) return;
@@ -114,6 +115,8 @@ void merge_pending_toolbar_additions() {
   // A change that found no record stays pending.
   if (unapplied == 0) platform::remove_file(kToolbarAdditionsFile);
 }
+
+namespace {
 
 // The name of the current folder as the user knows it.
 std::string current_folder_name() {
@@ -169,6 +172,8 @@ bool CZorva7App::InitInstance() {
   register_start_skyfetch(start_skyfetch_for_engine);
   CommandLineText = command_line_;
   take_working_folder();
+  // Told to end while the box about the folder was open.
+  if (ending()) return true;
   MenuFileName = DEFAULT_MENU_FILE;
   maximised_ = read_window_state(WINDOW_STATE_FILE);
   merge_pending_toolbar_additions();
@@ -192,8 +197,14 @@ void CZorva7App::take_working_folder() {
     // No other program of ours writes here now: what a killed one left goes.
     platform::remove_stale_temporary_files(".");
   } else if (!saving_) {
+    // Nothing is written into the other program's folder, not even the
+    // working copy of the language file the message below reads: this one
+    // works in a private folder that reads through to it.
+    std::string error;
+    const bool apart = platform::enter_private_working_folder(&error);
     const std::optional<std::string> text = format_text(2082, "%s", folder_.c_str());
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
+    if (!apart) debug_log("The working folder %s is another program's, and %s", folder_.c_str(), error.c_str());
   }
 }
 
@@ -230,6 +241,8 @@ void CZorva7App::CloseDocument() {
   delete frame_;
   frame_ = nullptr;
   document_.reset();
+  // What this program wrote in a private folder goes with it.
+  platform::leave_private_working_folder();
   folder_lock_.reset();
   saving_ = true;
 }

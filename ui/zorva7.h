@@ -21,6 +21,11 @@ class QPrinter;
 // The caption of the main window; other programs find the window by it.
 constexpr const char* MAIN_WINDOW_CAPTION = "ZORVA 7.0";
 
+// Replaces "toolbar.dat" by its merge with the pending additions of
+// "tool_add.dat" (done at start-up); on any failure the files stay for the
+// next start, and additions that found no button stay pending.
+void merge_pending_toolbar_additions();
+
 class CZorva7App final : public QApplication {
  public:
   CZorva7App(int& argc, char** argv);
@@ -30,12 +35,15 @@ class CZorva7App final : public QApplication {
   // no main frame exists afterwards and the program ends.  It first takes
   // the working folder (the current one): with its lock held, the temporary
   // files that an interrupted rewrite left there go; when another program
-  // holds the lock, this one says so and runs without saving.
+  // holds the lock, this one says so and runs without saving, in a private
+  // folder that reads through to the other's (platform/workdir.h), so that
+  // it writes nothing into it.
   bool InitInstance();
   // The end of the run: the window state and the start-up mark file are
   // saved (unless the folder is another program's), a failure of either
   // said once in a message that names the folder; then the main frame and
-  // the document go and the folder's lock is let go.
+  // the document go, a private folder with them, and the folder's lock is
+  // let go.
   void CloseDocument();
 
   // False while another program holds the working folder.

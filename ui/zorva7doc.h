@@ -33,7 +33,27 @@ class CZorva7Doc {
   int chart() const { return chart_; }
 
  private:
+  // The one message of a start-up file that was found damaged.
+  void ReportDamagedStartupFile();
+
   int chart_ = -1;
+  // A damaged start-up file that could not be moved aside is not written
+  // over at the end.
+  bool keep_startup_file_ = false;
+};
+
+// A chart with the zenith up, seen from the ground, is a view of the sky
+// above the horizon: a change of time keeps it looking the same way.  Kept
+// before the change, put back after it.
+class HorizonView {
+ public:
+  explicit HorizonView(int chart);
+  void restore() const;
+
+ private:
+  int chart_;
+  bool active_ = false;
+  double horizon_[2] = {0.0, 0.0};
 };
 
 // One option of the command line: its letter and value.
@@ -45,14 +65,18 @@ struct COMMAND_LINE_OPTION {
 // The longest option value; longer ones are cut.
 constexpr size_t COMMAND_LINE_VALUE_LIMIT = 195;
 
-// The options of a command-line text in the order they stand.  An option is
-// a '-' followed by at least two characters: its letter, and as its value
-// the characters up to the next '-' or the end, trailing blanks removed
-// (leading blanks kept).  Scanning goes on at the value's second character.
+// The options of a command-line text in the order they stand.  An option
+// starts with a '-' and a letter, at the start of the text or after a
+// blank; its value is what follows the letter up to the next option (" -"
+// and a letter) or the end, trailing blanks removed (leading blanks kept),
+// so that paths and dates with a '-' in them stay whole.  An option with
+// nothing after its letter is passed over.
 std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text);
 
 // Runs the options on the chart: -a<number>,<text> runs command number
 // with the text (nothing without a ',' or for a number of 0 or less),
 // -m<name> loads a mark file, -o<name> centres on the named object, -t<time>
-// sets the time.  Other letters, failures and results are ignored.
+// sets the time (a zenith chart then shows the zenith of that time).  Other
+// letters are passed over; an option that fails says so in a message box
+// (the engine's language text, or which option it was).
 void run_command_line(int chart, std::string_view text);

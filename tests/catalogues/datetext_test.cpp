@@ -248,6 +248,10 @@ TEST_F(DateTextTest, ChineseLeapMonthAndComplementaryDays) {
   // 1793 September 21 was the fifth complementary day of the Republic's year 1.
   lines = remarks([] { show_calendars(ephix::date_to_day_number(21, 9, 1793, 0)); });
   EXPECT_TRUE(contains(lines, "   French Republican: Day of Rewards 1")) << lines[6];
+  // The table answers from 1900 January 1, the first day of the last month
+  // of the year of the Pig, on.
+  lines = remarks([] { show_calendars(ephix::date_to_day_number(1, 1, 1900, 0)); });
+  EXPECT_EQ(lines.back(), "   Chinese: 1 12 4536 Ji Hai (Pig)");
   // Outside the Chinese table there is no Chinese line.
   lines = remarks([] { show_calendars(ephix::date_to_day_number(21, 9, 1793, 0)); });
   EXPECT_FALSE(contains(lines, "Chinese"));
@@ -558,10 +562,12 @@ TEST_F(DateTextTest, EclipseRowsRunOverTheGridTimesOfTheAxis) {
   EXPECT_EQ(rows.front().substr(0, 8), "12:03:00");
   EXPECT_FALSE(contains(lines, "Besselian elements:"));
 
-  // An axis that never meets the Earth: the heading alone.
+  // An axis that never meets the Earth (a partial eclipse) writes nothing
+  // at all: no heading, no column heads, no elements.
+  chart_.layer_flags = 0;
   rec.axis_to = rec.axis_from - 1.0;
-  lines = remarks([&] { eclipse_table(&chart_); });
-  EXPECT_EQ(lines.size(), 3u);
+  remarks([&] { eclipse_table(&chart_); });
+  EXPECT_EQ(testing_support::read_file("remarks.txt"), "");
 }
 
 // ---------------------------------------------------------------- almanacs

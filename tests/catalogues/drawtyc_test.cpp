@@ -505,6 +505,19 @@ TEST_F(TychoStarPassTest, LabelsByTheActiveLabelFlags) {
   chart_->active_label_flags = 0x10;
   EXPECT_TRUE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek));
   EXPECT_STREQ(text, "\xE0\xD8") << "without the name bit the letter stays";
+
+  // A variable-star designation in the name field is not a name to label
+  // the star with: the letter stays, or without one nothing is written.
+  chart_->active_label_flags = 0x10 | 0x2000;
+  for (const char* designation : {"V637 Her", "R Lyr", "NSV 12000"}) {
+    std::snprintf(s.name, sizeof s.name, "%s", designation);
+    s.bayer = 1;
+    EXPECT_TRUE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek)) << designation;
+    EXPECT_STREQ(text, "\xE0\xD8") << designation;
+    s.bayer = 0;
+    EXPECT_FALSE(tycho_star_label(chart_, s, s.magnitude, text, sizeof text, &cls, &greek)) << designation;
+  }
+  s.bayer = 1;
 }
 
 // ---------------------------------------------------------------- the level files

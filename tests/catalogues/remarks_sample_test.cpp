@@ -53,6 +53,9 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     chart_->time_zone = 0.0;
     chart_->julian_flag = 0;
     chart_->home_body = 3;
+    // Places of the catalogues in J2000, as a new chart keeps them.
+    chart_->default_epoch_kind = 'J';
+    chart_->default_epoch = 2000.0;
     chart_->format_flags_1 = 2 << 6 | 2;
     init_projection(&chart_->projection);
     std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
@@ -65,6 +68,16 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     ASSERT_EQ(project_point(&chart_->projection, xy, radec), 0);
     point[0] = xy[0] + 1.0;
     point[1] = chart_->height - xy[1];
+  }
+  // Centres the chart on a J2000 place (degrees) and picks the star there.
+  void pick_star_at(int h, double ra, double dec) {
+    chart_->projection.centre_ra = angles::TWO_PI - ra * angles::RADIANS_PER_DEGREE;
+    chart_->projection.centre_dec = dec * angles::RADIANS_PER_DEGREE;
+    init_projection(&chart_->projection);
+    char text[400];
+    const double radec[2] = {chart_->projection.centre_ra, chart_->projection.centre_dec};
+    ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 0), 0);
+    ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
   }
   // Picks Betelgeuse at its screen point.
   void pick_betelgeuse(int h) {
@@ -93,9 +106,11 @@ TEST_F(SampleRemarksTest, PickAtBetelgeuseDescribesIt) {
   ASSERT_GE(lines.size(), 4u) << text;
   EXPECT_EQ(lines[0], "mag 0.45   spec M2");
   EXPECT_EQ(lines[1], "Betelgeuse");
-  EXPECT_EQ(lines[2], "alp Ori");
+  EXPECT_EQ(lines[2], "alp Ori (fl. 58)");
   EXPECT_EQ(lines[3].rfind("GSC ", 0), 0u) << lines[3];
-  EXPECT_NE(std::string(text).find("HD 39801"), std::string::npos) << text;
+  // The numbers of the cross-identifications of stellarium-data.
+  for (const char* number : {"SAO 113271", "HIP 27989", "HD 39801", "Yale BSC 2061"})
+    EXPECT_NE(std::string(text).find(number), std::string::npos) << number << "\n" << text;
 
   // A small buffer gets the start of the same text.
   char small[12];
@@ -131,28 +146,69 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(ShowObjectRemarks(h), 1);
   const std::string remarks = testing_support::read_file("remarks.txt");
-  // The sample data (edition 6) holds the name, designation, magnitude,
-  // spectral type and proper motion.  The J2000 place carried to the date by
-  // 27 and 11 mas/yr; precession of 25.9 years adds 1m24s of RA; nutation
-  // and aberration add 1.4s and 11".
+  // The sample data (edition 6) from stellarium-data's tables: the
+  // Hipparcos record (the J2000 place carried back to J1991.25 by hip_pm.dat's
+  // 27.54 and 11.30 mas/yr), the SAO record with the double star of
+  // wds_hip_part.dat, the HD record, the Bright Star record with the
+  // Flamsteed number of name.fab, and the GCVS record of gcvs_hip_part.dat
+  // that the Bright Star record's variable-star field leads to.
   const std::vector<std::string> expected = {
-      "Betelgeuse",
-      "alp Ori",
-      "Tycho/Hipparcos star",
+      "^Hipparcos^",
+      "HIP 27989",
+      "RA (ICRS, J1991.25) 05 55 10.29 (h m s)",
+      "Dec +07 24 25.3 (d m s)",
       "Magnitude V 0.45",
+      "",
+      "Proper motion in RA (times cos dec) 27.54 mas/yr",
+      "Proper motion in dec 11.30 mas/yr",
+      "B-V 1.500",
       "Spectral type M2",
-      "Places for ^21 Nov 2025 00:00//j2461000.50000^",
-      "Position at the chart's time (J2000):  RA  5h55m10.3568s   Dec N 7 24' 25.686\"",
-      "Proper motion in RA 27.00 mas/yr",
-      "Proper motion in dec 11.00 mas/yr",
-      "Mean place of date:  RA  5h56m34.463s   Dec N 7 24' 35.02\"",
-      "Apparent place:  RA  5h56m35.873s   Dec N 7 24' 46.42\"",
-      "^Centre the chart on the star//gr88.793153,7.407135^",
-      // The HD section from the sample set's "hd\\hd.fit".
+      "",
+      "Position at the chart's time (J2000):  RA  5h55m10.3579s   Dec N 7 24' 25.693\"",
+      "Betelgeuse",
+      "alp Ori (fl. 58)",
+      "",
+      "SAO star catalogue",
+      "^SAO^ 113271",
+      "Magnitude 0.45",
+      "Spectral type M2",
+      "  RA  5h55m10.310s   Dec N 7 24' 25.40\"",
+      "Proper motion in RA (times cos dec) +0.027\"/yr",
+      "Proper motion in dec +0.011\"/yr",
+      "Total proper motion 0.029\"/yr",
+      "",
+      "Washington double star catalogue (1996)",
+      "Discoverer designation ",
+      "^WDS^ (1996)",
+      "WDS designation (2000) 05552+0724",
+      "Last observed 2014",
+      "Position angle last 47 deg",
+      "Separation last 148.7\"",
+      "Magnitude of the primary 0.45",
+      "Spectral type M2",
+      "Proper motion of the primary: RA +028, dec +011 (0.001\"/yr)",
       "Henry Draper Catalogue",
       "^HD^ 39801",
       "HD magnitude 0.45",
       "Spectral type M2",
+      "Bright Star Catalogue",
+      "Magnitude 0.45",
+      "  RA  5h55m10.300s   Dec N 7 24' 25.00\"",
+      "Proper motion in RA (times cos dec) +0.028\"/yr",
+      "Proper motion in dec +0.011\"/yr",
+      "Total proper motion 0.030\"/yr",
+      "Designation 58 alp Ori",
+      "^HR^ #2061   ^SAO^ #113271   ^HD^ #39801",
+      "^parallax^  +008",
+      "",
+      "General Catalogue of Variable Stars",
+      "  RA  5h55m10.3s   Dec N 7 24' 25\"",
+      "Variability type:",
+      "   Semiregular variable supergiant of late type",
+      "Maximum magnitude 0.0",
+      "Minimum magnitude 1.3",
+      "Photometric system: visual",
+      "Spectral type M1-M2Ia-Ibe",
   };
   EXPECT_EQ(lines_of(remarks), expected) << remarks;
 
@@ -189,10 +245,10 @@ TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   EXPECT_TRUE(has("Betelgeuse"));
   EXPECT_TRUE(has("The catalogue gives a parallax for this star."));
-  EXPECT_TRUE(has("BT 2.96"));
-  EXPECT_TRUE(has("VT 1.04"));
-  EXPECT_TRUE(has("From the Tycho values:"));
-  EXPECT_TRUE(has("Distance 125 \xC2\xB1 31 parsec, 410 \xC2\xB1 100 light years"));
+  // A HIP star's Tycho magnitudes and the quantities from them are the
+  // Hipparcos record's to give, not the extension's.
+  EXPECT_FALSE(has("BT 2.96"));
+  EXPECT_FALSE(has("From the Tycho values:"));
   EXPECT_TRUE(has("ACT proper motions:"));
   EXPECT_TRUE(has("Proper motion in RA 27.07 \xC2\xB1 1.50 mas/yr"));
   EXPECT_TRUE(has("Proper motion in dec 11.00 \xC2\xB1 1.20 mas/yr"));
@@ -353,6 +409,79 @@ TEST_F(TemplateTest, UserTemplateLinesThatMarksLeaveShortAreSkipped) {
     std::fclose(file);
     EXPECT_STREQ(text, c.text);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class SampleStarSectionsTest : public SampleRemarksTest {
+ protected:
+  // The lines of the information text of the star picked at a J2000 place.
+  std::vector<std::string> remarks_of(double ra, double dec) {
+    std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
+    chart_->star_mag_limit = 90;
+    pick_star_at(handle(), ra, dec);
+    if (HasFatalFailure()) return {};
+    EXPECT_EQ(ShowObjectRemarks(handle()), 1);
+    return lines_of(testing_support::read_file("remarks.txt"));
+  }
+};
+
+double hms(int h, int m, double s) { return 15.0 * (h + m / 60.0 + s / 3600.0); }
+double dms(int d, int m, double s) { return d + m / 60.0 + s / 3600.0; }
+
+// The double stars of the sample: the star's SAO number leads to its record
+// of wds_hip_part.dat, given as the last observation.
+TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
+  const struct {
+    const char* name;
+    double ra, dec;  // J2000 (the kstars list)
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Mizar", hms(13, 23, 55.54), dms(54, 55, 31.3),
+       {"HIP 65378", "^SAO^ 28737", "WDS designation (2000) 13239+5456", "Last observed 1999",
+        "Position angle last 359 deg", "Separation last 999.9\"", "Designation 79 zet UMa",
+        "^HR^ #5054   ^SAO^ #28737   ^HD^ #116656"}},
+      // The list names Albireo beta2 Cyg; its HD number and name.fab make it
+      // HIP 95947, beta1.
+      {"Albireo", hms(19, 30, 43.29), dms(27, 57, 34.9),
+       {"HIP 95947", "^SAO^ 87301", "WDS designation (2000) 19307+2758", "Last observed 2017",
+        "Position angle last 341 deg", "Separation last 65.6\"", "Designation 6 bet1 Cyg",
+        "^HR^ #7417   ^SAO^ #87301   ^HD^ #183912"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = remarks_of(c.ra, c.dec);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.name), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "^WDS^ (1996)"), 1);
+    for (const std::string& line : c.lines) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  }
+}
+
+// TT Aql has no Bright Star record: the designation its Tycho record
+// carries as its name leads to its GCVS section.
+TEST_F(SampleStarSectionsTest, ALetterVariableFindsItsSectionByItsName) {
+  const std::vector<std::string> lines = remarks_of(hms(19, 8, 13.75), dms(1, 17, 55.2));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "HIP 93990"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Bright Star Catalogue"), 0);
+  const auto gcvs = std::find(lines.begin(), lines.end(), "General Catalogue of Variable Stars");
+  ASSERT_NE(gcvs, lines.end());
+  const std::vector<std::string> section(gcvs, lines.end());
+  const std::vector<std::string> expected = {
+      "General Catalogue of Variable Stars",
+      "  RA 19h08m13.7s   Dec N 1 17' 55\"",
+      "Variability type:",
+      "   Classical Cepheid (delta Cephei type)",
+      "Maximum magnitude 6.52",
+      "Minimum magnitude 7.65",
+      "Photometric system: visual",
+      "Epoch of maximum (JD - 2400000): 48515.20",
+      "Spectral type F6-G5",
+  };
+  EXPECT_EQ(section, expected);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 
 #include "catalogues/drawovl.h"
 #include "engine/chart.h"
+#include "engine/describe.h"
 #include "engine/drawscr.h"
+#include "engine/fonts.h"
+#include "engine/labels.h"
 #include "engine/layers.h"
 #include "engine/projection.h"
 #include "engine/textfmt.h"
@@ -260,3 +263,84 @@ TEST_F(SampleOverlayTest, IdentifyNamesTheConstellationsOfABoundary) {
 }
 
 }  // namespace
+
+// The constellation names of the sample (kstars-data's cnames.dat) stand
+// at their places in the chart's label colour, and a click on one names
+// its constellation.
+TEST_F(SampleOverlayTest, TheConstellationNamesStandAtTheirPlaces) {
+  centre_on(84.0, 0.0);
+  chart_->element_colours[6] = 12;
+  platform::RasterContext dc(chart_->width, chart_->height, background_);
+  OUTPUT_DEVICE* dev = chart_->device;
+  // The chart was made before the data folder was the sample's.
+  if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
+  ASSERT_NE(dev->font_bitmap, nullptr);
+  dev->dc = &dc;
+  draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
+  place_label(dev, nullptr, 0, 0, 0, 0, 0);  // no labels placed yet
+  EXPECT_EQ(draw_overlay(chart_, "constlab"), 1);
+  place_label(dev, nullptr, 0, 0, -1, 0, 0);  // the placed labels written
+  dev->dc = nullptr;
+  // ORION at 5h 40m, +3 degrees.
+  double x, y;
+  ASSERT_TRUE(pixel(85.0, 3.0, &x, &y));
+  int lit = 0;
+  for (int dy = -12; dy <= 12; ++dy)
+    for (int dx = -60; dx <= 60; ++dx) lit += dc.get_pixel(int(x) + dx, int(y) + dy) == (DISPLAY_PALETTE[12] & 0xFFFFFF);
+  EXPECT_GT(lit, 20) << "the name is written about its place";
+
+  chart_->identify_pass = 1;
+  chart_->lower_bound = -1.0;
+  chart_->best_distance = 10000.0;
+  chart_->found.type = 0;
+  chart_->found.click_x = int16_t(std::lround(x));
+  chart_->found.click_y = int16_t(chart_->height - std::lround(y));
+  draw_overlay(chart_, "constlab");
+  chart_->identify_pass = 0;
+  ASSERT_EQ(chart_->found.type, FOUND_OVERLAY_ELEMENT);
+  EXPECT_EQ(chart_->found.kind, 0);
+  EXPECT_STREQ(chart_->found.text, "ORION");
+  char text[400];
+  describe_picked_object(chart_, text, sizeof text);
+  EXPECT_NE(std::string(text).find("Orion\nOrionis\nHunter"), std::string::npos) << text;
+}
+
+// The outline of the Milky Way (kstars-data's milkyway.dat) is drawn
+// through its points in the colour of the fourth built-in overlay.
+TEST_F(SampleOverlayTest, TheMilkyWayOutlineRunsThroughItsPoints) {
+  chart_->projection.scale = 700.0;  // about 50 degrees across
+  centre_on(305.0, 40.0);            // Cygnus
+  chart_->element_colours[ELEMENT_TRACK] = 12;
+  platform::RasterContext dc(chart_->width, chart_->height, background_);
+  ASSERT_EQ(draw(dc, "milkyway"), 1);
+
+  std::ifstream in(std::string(ZORVA_SAMPLE_DATA_DIR) + "/text/milkyway.ove", std::ios::binary);
+  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int records = 0, tested = 0;
+  for (size_t pos = 0; pos + 4 <= data.size(); ++records) {
+    const int n = get_i16le(data.data() + pos);
+    EXPECT_EQ(get_i16le(data.data() + pos + 2), 7) << "the colour code of the fourth overlay";
+    pos += 4;
+    ASSERT_GE(n, 2);
+    for (int i = 1; i < n; ++i) {
+      const uint8_t* p1 = data.data() + pos + 10 * (i - 1);
+      const uint8_t* p2 = p1 + 10;
+      double ax, ay, bx, by;
+      if (!pixel(get_i16le(p1) / 40.0, get_i16le(p1 + 2) / 60.0, &ax, &ay) ||
+          !pixel(get_i16le(p2) / 40.0, get_i16le(p2 + 2) / 60.0, &bx, &by))
+        continue;
+      const double mx = (ax + bx) / 2, my = (ay + by) / 2;
+      if (mx < 4 || my < 4 || mx > chart_->width - 5 || my > chart_->height - 5 || std::hypot(bx - ax, by - ay) < 4)
+        continue;
+      EXPECT_TRUE(lit_between(dc, ax, ay, bx, by, 0.5)) << records << " " << i;
+      ++tested;
+    }
+    pos += 10 * size_t(n);
+  }
+  EXPECT_GT(records, 100);
+  EXPECT_GT(tested, 50);
+  int coloured = 0;
+  for (int y = 0; y < chart_->height; ++y)
+    for (int x = 0; x < chart_->width; ++x) coloured += dc.get_pixel(x, y) == (DISPLAY_PALETTE[12] & 0xFFFFFF);
+  EXPECT_GT(coloured, 500);
+}

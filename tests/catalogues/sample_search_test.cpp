@@ -72,6 +72,35 @@ TEST_F(SampleSearchTest, BetelgeuseByNameBayerLetterAndHdNumberCentresTheChart) 
   }
 }
 
+// The catalogue numbers that the sample takes from stellarium-data's
+// cross-identifications (Betelgeuse: HR 2061, HIP 27989, SAO 113271, HD
+// 39801) each find the star at its place, through the Bright Star, Hipparcos
+// (its place of J1991.25, 0.25" from J2000), SAO and HD records; so do its
+// name and Flamsteed number (through "text\\stars.gaz", whose places are
+// kept to 20" of RA and 10" of dec).
+TEST_F(SampleSearchTest, BetelgeuseByItsCatalogueNumbersAndFlamsteedNumber) {
+  struct Case {
+    const char* text;
+    double arcminutes;
+  };
+  const Case cases[] = {
+      {"HR 2061", 0.05},   {"hr2061", 0.05},     {"HIP 27989", 0.01}, {"SAO 113271", 0.01},
+      {"HD 39801", 1.5},   {"Betelgeuse", 0.1},  {"58 Ori", 0.1},
+  };
+  for (const Case& c : cases) {
+    chart_->projection.centre_ra = 1.0;
+    chart_->projection.centre_dec = -0.5;
+    EXPECT_EQ(find_object_by_name(chart_, c.text, nullptr), 0) << c.text;
+    EXPECT_LT(centre_offset(), c.arcminutes) << c.text;
+  }
+  // Numbers past the catalogues' ends are not found.
+  for (const char* text : {"HIP 999999", "SAO 258998", "HR 9111"}) {
+    double out[2] = {7.0, 7.0};
+    EXPECT_NE(find_object_by_name(chart_, text, out), 0) << text;
+    EXPECT_EQ(out[0], 7.0) << text;
+  }
+}
+
 TEST_F(SampleSearchTest, UnknownAndEmptyTextsLeaveTheChartAlone) {
   for (const char* text : {"Nosuchstar", "ups9 Ori", "HD 999999", "", "   "}) {
     double out[2] = {7.0, 7.0};
@@ -96,7 +125,8 @@ TEST_F(SampleSearchTest, OrionsBayerLabelsHoldBetelgeuse) {
   ASSERT_NE(labels, nullptr);
   bool alpha = false;
   for (int i = 0; i < count; ++i) {
-    if (std::string(labels[i].label) != "alp ") continue;
+    // The letter and, from name.fab, the Flamsteed number.
+    if (std::string(labels[i].label) != "alp  (fl. 58)") continue;
     alpha = true;
     EXPECT_NEAR(labels[i].position[1], kBetelgeuseDec * angles::RADIANS_PER_DEGREE, 1e-4);
   }

@@ -1102,6 +1102,15 @@ TEST_F(FamilyTest, CatalogueListsElementsAndAstrometry) {
   EXPECT_STREQ(get_setting("MPC_PATH"), "soft00cmt.txt");
   merge_result = -3;
   EXPECT_EQ(run(CMD_IMPORT_ELEMENTS, "soft00cmt.txt"), 2811);
+  // A file without one element record: said once, naming it, and it is
+  // not kept as the place of the publications.
+  merge_result = MERGE_NO_RECORD;
+  messages.clear();
+  work_.write("junk.txt", "no elements here\n");
+  EXPECT_EQ(run(CMD_IMPORT_ELEMENTS, "junk.txt"), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("junk.txt"), std::string::npos) << messages[0];
+  EXPECT_STREQ(get_setting("MPC_PATH"), "soft00cmt.txt");
 
   chart_->found.number = 433;
   EXPECT_EQ(run(CMD_ASTROMETRY, "obs.txt"), 0);

@@ -20,7 +20,9 @@
 #include "engine/markings.h"
 #include "engine/projection.h"
 #include "engine/redraw.h"
+#include "engine/texts.h"
 #include "engine/time_scales.h"
+#include "engine/uiservices.h"
 #include "engine/zoom.h"
 #include "ephix/angles.h"
 #include "solar/planets.h"
@@ -664,15 +666,42 @@ TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
   EXPECT_EQ(chart_->class_display.second_colours[3], 5);
 }
 
-TEST_F(DisplayCommandTest, AnElementFileThatOpensBecomesTheChartsOne) {
+std::vector<std::string> shown_messages;
+void record_shown(const char*, const char* text) { shown_messages.emplace_back(text); }
+
+// A file with an element set becomes the chart's element file; one without
+// (another kind of file, a folder) is refused with a message and the chart
+// keeps its file.
+TEST_F(DisplayCommandTest, AnElementFileWithASetBecomesTheChartsOne) {
   testing_support::TempDir folder;
-  folder.write("mine.tle", "SAT\r\n");
+  const std::string shipped = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/bright.tle");
+  size_t third = 0;
+  for (int n = 0; n < 3; ++n) third = shipped.find('\n', third) + 1;
+  folder.write("mine.tle", shipped.substr(0, third));
   const std::string path = folder.file("mine.tle");
   EXPECT_EQ(run(CMD_SATELLITE_ELEMENTS, path.c_str()), 1);
   ASSERT_NE(chart_->tle_file_name, nullptr);
   EXPECT_EQ(std::string(chart_->tle_file_name), path);
   EXPECT_EQ(run(CMD_SATELLITE_ELEMENTS, folder.file("missing.tle").c_str()), 1040);
   EXPECT_EQ(std::string(chart_->tle_file_name), path);
+
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 7919 + 13) % 256);
+  folder.write("random.tle", bytes);
+  folder.write("names.tle", "SAT\r\n" + shipped.substr(shipped.find('\n') + 1, 70) + "\r\n");
+  folder.make_folder("folder.tle");
+  register_message_box(record_shown);
+  for (const char* name : {"random.tle", "names.tle", "folder.tle"}) {
+    SCOPED_TRACE(name);
+    shown_messages.clear();
+    EXPECT_EQ(run(CMD_SATELLITE_ELEMENTS, folder.file(name).c_str()), 0);
+    EXPECT_EQ(std::string(chart_->tle_file_name), path) << "the chart keeps its file";
+    ASSERT_EQ(shown_messages.size(), 1u);
+    // It names the file refused and the one kept.
+    EXPECT_EQ(shown_messages[0].find(folder.file(name)), 0u) << shown_messages[0];
+    EXPECT_NE(shown_messages[0].find(path, folder.file(name).size()), std::string::npos) << shown_messages[0];
+  }
+  register_message_box(nullptr);
 }
 
 }  // namespace display_family

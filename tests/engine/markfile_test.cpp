@@ -33,6 +33,8 @@ namespace {
 
 using testing_support::read_file;
 
+void change_every_field(CHART_INFO* c);
+
 // Charts in a working folder of their own, with the program's own data
 // tree as the data folder (for the language texts), and the program-wide
 // values at their start-up settings.
@@ -69,6 +71,36 @@ class MarkFileTest : public ChartTest {
 
   CHART_INFO* chart(int h) { return CHART_TABLE[h]; }
   std::string work_file(const std::string& name) { return read_file(work_.file(name)); }
+
+  // A file that does not read whole is refused with what was wrong, and
+  // leaves the chart as it was (its text as the writer gives it, without the
+  // time of writing).
+  void expect_refused(CHART_INFO* c, const char* name, MARK_FILE_DAMAGE::KIND kind, long long where = -1,
+                      int number = -1) {
+    const std::string before = chart_text(c);
+    EXPECT_EQ(read_mar_file(c, name), MARK_FILE_DAMAGED);
+    const MARK_FILE_DAMAGE damage = mark_file_damage();
+    EXPECT_EQ(damage.kind, kind);
+    if (where >= 0) {
+      EXPECT_EQ(damage.where, where);
+    }
+    if (number >= 0) {
+      EXPECT_EQ(damage.number, number);
+    }
+    EXPECT_FALSE(mark_file_read_error().empty());
+    EXPECT_EQ(chart_text(c), before) << "nothing of the file is taken";
+  }
+  // The file the writer gives for a chart with every field changed.
+  std::string every_field_file() {
+    const int h = new_chart();
+    change_every_field(chart(h));
+    EXPECT_EQ(write_mar_file(chart(h), "full", nullptr), 0);
+    return work_file("full.mar");
+  }
+  static std::string chart_text(CHART_INFO* c) {
+    const std::string text = mark_file_text(c, nullptr);
+    return text.substr(text.find('\n') + 1);
+  }
 };
 
 char* caption_copy(const char* text) {
@@ -397,27 +429,22 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
   }
 }
 
-TEST_F(MarkFileTest, ACutFileKeepsTheDefaultsOfWhatItLacks) {
-  const int a = new_chart(), b = new_chart();
-  change_every_field(chart(a));
-  ASSERT_EQ(write_mar_file(chart(a), "full", nullptr), 0);
-  const std::string full = work_file("full.mar");
-  // Cut inside line 47, after its first three values.
+TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
+  const std::string full = every_field_file();
+  const int b = new_chart();
+  // The lines up to line 47.
   const size_t cut = full.find("47 anim spd ");
   ASSERT_NE(cut, std::string::npos);
-  work_.write("cut.mar", full.substr(0, cut + 40));
+  work_.write("short.mar", full.substr(0, cut));
 
   CHART_INFO* c = chart(b);
-  ASSERT_EQ(read_mar_file(c, "cut"), 0);
+  ASSERT_EQ(read_mar_file(c, "short"), 0);
   // Lines before the cut are read...
   EXPECT_EQ(c->mark2_flags, 0x70u);
   EXPECT_EQ(c->class_display.mag_limits[3], 103);
-  // ...the cut line is not read in part...
-  EXPECT_EQ(c->time_step, 0.0);
-  EXPECT_EQ(c->anim_interval, 0.0);
-  EXPECT_EQ(c->eclipse_mark_step, 0.0);
-  EXPECT_EQ(c->anim_counts[0], 10);
   // ...and what follows keeps its defaults.
+  EXPECT_EQ(c->time_step, 0.0);
+  EXPECT_EQ(c->anim_counts[0], 10);
   EXPECT_EQ(c->outline_value_3, 31);
   EXPECT_EQ(c->planet_map_rgb[0], 65535u);
   EXPECT_STREQ(c->tle_file_name, "bright.tle");
@@ -425,34 +452,84 @@ TEST_F(MarkFileTest, ACutFileKeepsTheDefaultsOfWhatItLacks) {
   EXPECT_EQ(c->temperature, 0.0);
 }
 
-TEST_F(MarkFileTest, ADamagedLineIsSkippedWhole) {
+// A file cut inside a line (as a full disc or a copy that stopped leaves
+// it) is not taken at all, not even the lines before the cut.
+TEST_F(MarkFileTest, AFileCutInsideALineIsNotTaken) {
+  const std::string full = every_field_file();
+  const int b = new_chart();
+  const size_t cut = full.find("47 anim spd ");
+  ASSERT_NE(cut, std::string::npos);
+  for (size_t length : {cut + 40, size_t{1000}, full.size() - 1}) {
+    SCOPED_TRACE(length);
+    work_.write("cut.mar", full.substr(0, length));
+    expect_refused(chart(b), "cut", MARK_FILE_DAMAGE::CUT_SHORT);
+  }
+  EXPECT_EQ(chart(b)->mark2_flags, 0u);
+}
+
+// Every kind of damaged line makes the file one that is not taken, and the
+// damage names the line; blank lines and lines of numbers this version
+// does not know are no damage.
+TEST_F(MarkFileTest, AFileWithADamagedLineIsNotTaken) {
+  const std::string before = "998 created 2451545.000000 702\r\n86 cache    33 1\r\n\r\n";
+  const std::string after = "200 future   1 2 3\r\n28 altitude 12.00\r\n";
+  const struct {
+    const char* line;
+    MARK_FILE_DAMAGE::KIND kind;
+    int number;
+  } cases[] = {
+      {"4  mag0     77", MARK_FILE_DAMAGE::BAD_LINE, 4},
+      {"11 lat/lon  10.000000 x 0", MARK_FILE_DAMAGE::BAD_LINE, 11},
+      {"47 anim spd 0.5 1.0 2.0 3 4 z", MARK_FILE_DAMAGE::BAD_LINE, 47},
+      {"25 marking  9  1 2 0 J2000.000000 1000.000000 2000.000000 5 130.00", MARK_FILE_DAMAGE::BAD_LINE, 25},
+      {"66 color mo 1 1 ffffff zz 000080", MARK_FILE_DAMAGE::BAD_LINE, 66},
+      {"83 data low 1 2 3", MARK_FILE_DAMAGE::BAD_LINE, 83},
+      {"84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1", MARK_FILE_DAMAGE::BAD_LINE, 84},
+      {"57 video    99999", MARK_FILE_DAMAGE::BAD_LINE, 57},
+      {"not a line", MARK_FILE_DAMAGE::NOT_A_LINE, -1},
+  };
   const int h = new_chart();
   CHART_INFO* c = chart(h);
-  work_.write("damaged.mar",
-              "998 created 2451545.000000 702\r\n"
-              "4  mag0     77\r\n"
-              "11 lat/lon  10.000000 x 0\r\n"
-              "47 anim spd 0.5 1.0 2.0 3 4 z\r\n"
-              "25 marking  9  1 2 0 J2000.000000 1000.000000 2000.000000 5 130.00\r\n"
-              "66 color mo 1 1 ffffff zz 000080\r\n"
-              "83 data low 1 2 3\r\n"
-              "84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n"
-              "not a line\r\n"
-              "\r\n"
-              "86 cache    33 1\r\n");
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.line);
+    work_.write("damaged.mar", before + k.line + "\r\n" + after);
+    expect_refused(c, "damaged", k.kind, 4, k.number);
+  }
+  EXPECT_EQ(c->image_cache_size, 10) << "not even the lines before it";
+  work_.write("damaged.mar", before + after);
   ASSERT_EQ(read_mar_file(c, "damaged"), 0);
-  EXPECT_EQ(c->star_mag_limit, 0);
-  EXPECT_EQ(c->site_longitude, 0.0);
-  EXPECT_EQ(c->geocentric, 0);
-  EXPECT_EQ(c->time_step, 0.0);
-  EXPECT_EQ(c->anim_counts[1], 10);
-  EXPECT_EQ(c->device->colour_mode, 0);
-  EXPECT_EQ(c->background_colours[0], 0xFFFFFFu);
-  EXPECT_EQ(c->class_display.low_bounds[0], 0);
-  EXPECT_EQ(c->class_display.high_bounds[1], 18000);
-  // The lines after the damaged ones are read.
   EXPECT_EQ(c->image_cache_size, 33);
-  EXPECT_EQ(c->image_invert, 1);
+  EXPECT_EQ(c->site_height, 12.0);
+  EXPECT_TRUE(mark_file_read_error().empty());
+}
+
+// The files that are no mark file at all.
+TEST_F(MarkFileTest, WhatIsNoMarkFileIsNotTaken) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("empty.mar", "");
+  expect_refused(c, "empty", MARK_FILE_DAMAGE::EMPTY);
+  work_.make_folder("folder.mar");
+  expect_refused(c, "folder", MARK_FILE_DAMAGE::FOLDER);
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>((i * 7919 + 13) % 256);
+  work_.write("random.mar", bytes + "\n");
+  expect_refused(c, "random", MARK_FILE_DAMAGE::NOT_A_LINE, 1);
+  work_.write("numbers.mar", "300 a\r\n998 created 2451545.000000 702\r\n999 name    only a name\r\n");
+  expect_refused(c, "numbers", MARK_FILE_DAMAGE::NO_KNOWN_LINE);
+  // Larger than any mark file: refused before it is read.
+  {
+    std::FILE* big = std::fopen(work_.file("big.mar").c_str(), "wb");
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(std::fseek(big, MARK_FILE_SIZE_LIMIT, SEEK_SET), 0);
+    std::fputs("1  ra       10.000000\r\n", big);
+    std::fclose(big);
+  }
+  expect_refused(c, "big", MARK_FILE_DAMAGE::TOO_LARGE, MARK_FILE_SIZE_LIMIT + 23);
+  // One of the right size with its last line whole is taken.
+  work_.write("last.mar", std::string(MARK_FILE_SIZE_LIMIT - 23, '\n') + "1  ra       10.000000\r\n");
+  EXPECT_EQ(read_mar_file(c, "last"), 0);
+  EXPECT_NEAR(c->projection.centre_ra, 10.0 * angles::RADIANS_PER_DEGREE, 1e-12);
 }
 
 TEST_F(MarkFileTest, AnOldZoomWidthTooLargeForThousandthsIsADamagedLine) {
@@ -466,9 +543,8 @@ TEST_F(MarkFileTest, AnOldZoomWidthTooLargeForThousandthsIsADamagedLine) {
     std::string line = std::string("33 sizes    ") + first;
     for (int i = 1; i <= 20; ++i) line += " 1";
     work_.write("sizes.mar", line + "\r\n86 cache    33 1\r\n");
-    ASSERT_EQ(read_mar_file(c, "sizes"), 0);
+    expect_refused(c, "sizes", MARK_FILE_DAMAGE::BAD_LINE, 1, 33);
     EXPECT_EQ(c->zoom_widths, widths);
-    EXPECT_EQ(c->image_cache_size, 33);
   }
   // The largest width that fits is read.
   std::string line = "33 sizes    2147483";
@@ -544,9 +620,13 @@ TEST_F(MarkFileTest, NamesAndMissingFiles) {
   EXPECT_EQ(write_mar_file(c, long_name.c_str(), nullptr), 1);
   EXPECT_EQ(read_mar_file(c, long_name.c_str()), -1);
 
-  // A file without chart lines only drops the captions.
+  // A file without lines of a chart is no mark file: the captions stay.
   work_.write("empty.mar", "");
-  EXPECT_EQ(read_mar_file(c, "empty"), 0);
+  EXPECT_EQ(read_mar_file(c, "empty"), MARK_FILE_DAMAGED);
+  EXPECT_STREQ(c->captions[0], "kept");
+  // One that reads drops them.
+  work_.write("plain.mar", "28 altitude 12.00\r\n");
+  EXPECT_EQ(read_mar_file(c, "plain"), 0);
   EXPECT_EQ(c->captions[0], nullptr);
 }
 
@@ -561,7 +641,7 @@ std::string default_widths_line() {
 TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
   const struct {
     const char* level;
-    double read;         // the level after the read; 5 where the line is refused
+    double read;         // the level after the read; 5 where the file is refused
     int32_t star_limit;  // 60: applying the level read leaves the limits alone
   } cases[] = {
       {"1000000000.000000", 5.0, 60}, {"-1000000000.000000", 5.0, 60}, {"20.500000", 5.0, 60},
@@ -576,7 +656,11 @@ TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
     chart->zoom_level = 5.0;
     chart->star_mag_limit = 60;
     work_.write("zoom.mar", std::string("3  level    ") + c.level + "\r\n" + default_widths_line());
-    ASSERT_EQ(read_mar_file(chart, "zoom"), 0);
+    if (c.read == 5.0) {
+      expect_refused(chart, "zoom", MARK_FILE_DAMAGE::BAD_LINE, 1, 3);
+    } else {
+      ASSERT_EQ(read_mar_file(chart, "zoom"), 0);
+    }
     EXPECT_EQ(chart->zoom_level, c.read);
     EXPECT_EQ(chart->star_mag_limit, c.star_limit);
     FreeChart(h);
@@ -588,7 +672,12 @@ TEST_F(MarkFileTest, MagnitudeLimitsThatZoomingWouldOverflowAreNotTaken) {
   CHART_INFO* c = chart(h);
   std::string classes = "46 data     ";
   for (int k = 0; k < CLASS_COUNT; ++k) classes += k == 3 ? "0 2147483647 " : k == 4 ? "0 -2147483648 " : "0 50 ";
+  // A star limit that zooming would overflow is a damaged line.
   work_.write("limits.mar", "4  mag0     2147483647 0\r\n" + classes + "\r\n" + default_widths_line());
+  expect_refused(c, "limits", MARK_FILE_DAMAGE::BAD_LINE, 1, 4);
+  EXPECT_EQ(c->star_mag_limit, 0);
+  // Class limits beyond the bound are held at it.
+  work_.write("limits.mar", "4  mag0     0 0\r\n" + classes + "\r\n" + default_widths_line());
   ASSERT_EQ(read_mar_file(c, "limits"), 0);
   // The new chart's level 0 becomes 1, and the limits stay as read.
   EXPECT_EQ(c->star_mag_limit, 0);
@@ -646,7 +735,7 @@ TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
     std::string line = std::string("33 sizes    ") + width + " ";
     for (int i = 1; i <= 20; ++i) line += "1 ";
     work_.write("old.mar", line + "\r\n");
-    ASSERT_EQ(read_mar_file(c, "old"), 0);
+    expect_refused(c, "old", MARK_FILE_DAMAGE::BAD_LINE, 1, 33);
     EXPECT_EQ(c->zoom_widths, ZOOM_WIDTHS);
     FreeChart(h);
   }
@@ -677,12 +766,17 @@ TEST_F(MarkFileTest, NumbersTooLargeToWriteBackAreRefused) {
   c->jd = 2451545.0;
   c->earth_map_mode = 1;
   const std::string huge(70, '8');
-  work_.write("huge.mar", "16 currtime 1e20\r\n72 ecl elem 0     1.0   2.0   3.0 " + huge + ".0\r\n" +
-                              "72 ecl elem 1     1.0   2.0   3.0   999999999999999.0\r\n67 projecti 4\r\n");
-  ASSERT_EQ(read_mar_file(c, "huge"), 0);
+  const std::string fits = "72 ecl elem 1     1.0   2.0   3.0   999999999999999.0\r\n67 projecti 4\r\n";
+  work_.write("huge.mar", "16 currtime 1e20\r\n" + fits);
+  expect_refused(c, "huge", MARK_FILE_DAMAGE::BAD_LINE, 1, 16);
+  work_.write("huge.mar", "72 ecl elem 0     1.0   2.0   3.0 " + huge + ".0\r\n" + fits);
+  expect_refused(c, "huge", MARK_FILE_DAMAGE::BAD_LINE, 1, 72);
   EXPECT_EQ(c->jd, 2451545.0);
+  EXPECT_EQ(c->eclipse_elements, nullptr) << "no elements were made";
+  work_.write("huge.mar", fits);
+  ASSERT_EQ(read_mar_file(c, "huge"), 0);
   ASSERT_NE(c->eclipse_elements, nullptr);
-  EXPECT_TRUE(c->eclipse_elements->unknown_rows & 1u) << "row 0 was taken";
+  EXPECT_TRUE(c->eclipse_elements->unknown_rows & 1u);
   EXPECT_FALSE(c->eclipse_elements->unknown_rows & 2u);
   EXPECT_EQ(c->eclipse_elements->poly[1][3], 999999999999999.0);
   FreeChart(h);
@@ -886,10 +980,82 @@ TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
     ASSERT_EQ(read_mar_file(chart(b), "one"), 0);
     ASSERT_EQ(write_mar_file(chart(b), "two", "A chart"), 0);
     EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
+    EXPECT_EQ(mark_file_difference(*chart(a), *chart(b)), "");
     FreeChart(a);
     FreeChart(b);
     reset_globals();
   }
+}
+
+// A value the chart holds is written whole, so that the file reads back as
+// the chart was: numbers whatever their width, captions whatever their
+// length (with the line end behind them), and a feature density too small
+// for its two decimals, which would read back as 0 and so as the default.
+TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
+  const struct {
+    const char* name;
+    void (*change)(CHART_INFO*);
+    bool (*same)(const CHART_INFO* written, const CHART_INFO* read);
+  } cases[] = {
+      {"a display limit of 1e300", [](CHART_INFO* c) { c->display_limits[0][0] = 1e300; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->display_limits[0][0] == w->display_limits[0][0]; }},
+      {"a caption of 600 characters and one after it",
+       [](CHART_INFO* c) {
+         c->captions[0] = caption_copy(std::string(600, 'c').c_str());
+         c->captions[1] = caption_copy("After");
+       },
+       [](const CHART_INFO*, const CHART_INFO* r) {
+         return r->captions[0] && std::string(r->captions[0]) == std::string(600, 'c') && r->captions[1] &&
+                std::string(r->captions[1]) == "After";
+       }},
+      {"a feature density of 0.003", [](CHART_INFO* c) { c->planet_contrast_value = 0.003; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
+      {"a feature density of -1e-300", [](CHART_INFO* c) { c->planet_contrast_value = -1e-300; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
+      {"a feature density of 12.5", [](CHART_INFO* c) { c->planet_contrast_value = 12.5; },
+       [](const CHART_INFO*, const CHART_INFO* r) { return r->planet_contrast_value == 12.5; }},
+  };
+  work_.write("shipped.mar", read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar"));
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const int a = new_chart(), b = new_chart();
+    ASSERT_EQ(read_mar_file(chart(a), "shipped"), 0);
+    test.change(chart(a));
+    ASSERT_EQ(write_mar_file(chart(a), "one", nullptr), 0);
+    ASSERT_EQ(read_mar_file(chart(b), "one"), 0);
+    EXPECT_TRUE(test.same(chart(a), chart(b))) << work_file("one.mar");
+    EXPECT_EQ(mark_file_difference(*chart(a), *chart(b)), "");
+    FreeChart(a);
+    FreeChart(b);
+    reset_globals();
+  }
+  // The density keeps the two decimals it is written with when they hold it.
+  const int h = new_chart();
+  chart(h)->planet_contrast = {0, 0};
+  chart(h)->planet_contrast_value = 12.5;
+  EXPECT_NE(mark_file_text(chart(h), nullptr).find("\r\n79 pl contr 0 0 12.50 "), std::string::npos);
+  FreeChart(h);
+}
+
+// The values two charts differ in, to the precision the file writes them.
+TEST_F(MarkFileTest, TheDifferenceOfTwoChartsIsWhatTheFileWouldShow) {
+  const int a = new_chart(), b = new_chart();
+  CHART_INFO* x = chart(a);
+  CHART_INFO* y = chart(b);
+  EXPECT_EQ(mark_file_difference(*x, *y), "");
+  y->display_limits[1][0] = x->display_limits[1][0] + 0.004;  // written with two decimals
+  EXPECT_EQ(mark_file_difference(*x, *y), "");
+  y->display_limits[1][0] = x->display_limits[1][0] + 0.006;
+  EXPECT_EQ(mark_file_difference(*x, *y).rfind("line 81 value 2: ", 0), 0u) << mark_file_difference(*x, *y);
+  y->display_limits = x->display_limits;
+  y->markings[3].colour = x->markings[3].colour + 1;
+  EXPECT_EQ(mark_file_difference(*x, *y), "line 25 value 7: " + std::to_string(x->markings[3].colour) + " and " +
+                                              std::to_string(y->markings[3].colour) + " of record 3");
+  y->markings = x->markings;
+  y->captions[0] = caption_copy("Only here");
+  EXPECT_EQ(mark_file_difference(*x, *y), "line 36");
+  FreeChart(a);
+  FreeChart(b);
 }
 
 // ---------------------------------------------------------------- start-up globals

@@ -431,8 +431,10 @@ TEST_F(MarkingsTest, AMarkFileStepBelowOneUnitIsRefused) {
     std::string damaged = text;
     damaged.replace(at, good.size(), std::string("25 marking  3  0 1 2 J2000.000000 ") + bad + " 4 130.00");
     work_.write("damaged.mar", damaged);
-    ASSERT_EQ(read_mar_file(chart_, "damaged"), 0);
-    EXPECT_EQ(record(3).style, MARKING_STYLE_LINES) << "the line is left out whole";
+    ASSERT_EQ(read_mar_file(chart_, "damaged"), MARK_FILE_DAMAGED);
+    EXPECT_EQ(mark_file_damage().kind, MARK_FILE_DAMAGE::BAD_LINE);
+    EXPECT_EQ(mark_file_damage().number, 25);
+    EXPECT_EQ(record(3).style, MARKING_STYLE_LINES) << "nothing of the file is taken";
     EXPECT_EQ(record(3).long_step, 3000000.0);
   }
 }

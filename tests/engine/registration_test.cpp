@@ -178,19 +178,13 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
       empty_slots(CHART_LAYERS, EMPTY_CHART_LAYERS),
       (std::vector<size_t>{offsetof(CHART_LAYER_TABLE, draw_eclipse_map), offsetof(CHART_LAYER_TABLE, draw_markings)}));
 
-  // The tables that several layers fill: the slots whose functions are not
-  // built yet, and the one the window program fills, may stay empty.  A
-  // slot leaves these lists when its function is registered.
+  // The tables that several layers fill: the one slot that the window
+  // program fills may stay empty.
   const std::set<size_t> menu_allowed = {offsetof(MENU_LABEL_SERVICE_TABLE, draw_direct)};
   for (size_t slot : empty_slots(MENU_LABEL_SERVICES, EMPTY_MENU_LABEL_SERVICES)) {
     EXPECT_TRUE(menu_allowed.count(slot)) << "menu label slot at byte " << slot;
   }
-  const std::set<size_t> info_allowed = {
-      offsetof(INFO_TEXT_SERVICE_TABLE, satellite_standard_value),
-  };
-  for (size_t slot : empty_slots(INFO_TEXT_SERVICES, EMPTY_INFO_TEXT_SERVICES)) {
-    EXPECT_TRUE(info_allowed.count(slot)) << "information text slot at byte " << slot;
-  }
+  EXPECT_EQ(empty_slots(INFO_TEXT_SERVICES, EMPTY_INFO_TEXT_SERVICES), std::vector<size_t>{});
 }
 
 // Registering again changes nothing, and each layer fills only its own

@@ -484,6 +484,29 @@ TEST_F(DescribeTest, ConstellationFiguresAndBoundariesNameTheirConstellations) {
   EXPECT_EQ(describe(), "Constellation figure");
 }
 
+// The labels of the constellation-name overlay are the constellations'
+// whole names: such a label names its own constellation, not those whose
+// abbreviation its first letters spell.
+TEST_F(DescribeTest, ANameLabelDescribesItsConstellationOnly) {
+  chart_.found.type = FOUND_OVERLAY_ELEMENT;
+  chart_.found.kind = 0;
+  const struct {
+    const char* label;
+    const char* want;
+  } cases[] = {
+      {"CRATER", "Crater\nCrateris\nCup"},  // not Corona Australis (CrA)
+      {"LEO MINOR", "Leo Minor\nLeonis Minoris\nLittle Lion"},  // not Leo
+      {"Canis Major", "Canis Major\nCanis Majoris\nGreat Dog"},
+      {"SERPENS CAPUT", "Serpens\nSerpentis\nSerpent"},  // a part: by its abbreviation
+      {"CrA", "Corona Australis\nCoronae Australis\nSouthern Crown"},
+  };
+  for (const auto& c : cases) {
+    std::memset(chart_.found.text, 0, sizeof chart_.found.text);
+    std::strcpy(chart_.found.text, c.label);
+    EXPECT_EQ(describe(), c.want) << c.label;
+  }
+}
+
 TEST_F(DescribeTest, TheDescriptionIsCutAtACharacterBoundary) {
   chart_.found.type = FOUND_BODY;
   std::strcpy(chart_.found.text, "J\xc3\xbcpiter");

@@ -583,6 +583,35 @@ TEST_F(CcdTest, ThePixelGridInAHalfToneOfTheFrameColour) {
   EXPECT_NEAR(length(s[3]), 2 * 2.0 * 2000.0 * angles::PI / 360.0, 1.5);
 }
 
+// A grid denser than the screen's pixels is left out (it would only fill
+// the frame, and a camera of billions of pixels would take hours); so is a
+// guider chip that is no number or lies far beyond any frame.
+TEST_F(CcdTest, AGridDenserThanThePixelsAndAChipOfNoSizeAreLeftOut) {
+  chart_->mark2_flags = 64;
+  struct Case {
+    int columns, rows;
+    size_t segments;
+  } grids[] = {{4, 3, 3u + 2u + 4u}, {200000000, 3, 4u}, {4, 2000000000, 4u}, {60, 30, 59u + 29u + 4u}};
+  for (const Case& c : grids) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
+    rec_.clear();
+    chart_->ccd2_ints = {c.columns, c.rows, 0};
+    draw_ccd_frames(chart_.get());
+    EXPECT_EQ(segments().size(), c.segments);
+  }
+  chart_->mark2_flags = 0;
+  chart_->ccd2_ints = {4, 3, 0};
+  for (const char* chip : {"nan,0,.25,.25,4,4", "0,0,inf,.25,4,4", "1e300,0,.25,.25,4,4", "0,0,.25,1e5,4,4"}) {
+    SCOPED_TRACE(chip);
+    write_work("zorva.dat", std::string("GUIDER_CHIP=") + chip + "\n");
+    get_setting(nullptr);
+    rec_.clear();
+    draw_ccd_frames(chart_.get());
+    EXPECT_EQ(segments().size(), 4u) << "the frame alone";
+  }
+  get_setting(nullptr);
+}
+
 TEST_F(CcdTest, FramesOffTheChartOrBehindTheLimbAreNotDrawn) {
   chart_->ccd_frame_flags = 0;
   // Wholly beyond the left edge.

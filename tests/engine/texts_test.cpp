@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -307,6 +308,35 @@ TEST_F(TextsTest, LanguageSwitchTranslatesListNames) {
   EXPECT_EQ(apply_language(), 0);
   EXPECT_EQ(read_work("marks.nam"), marks);
   EXPECT_EQ(get_text(1), "English");
+}
+
+// A name table whose entries slipped (a line shorter than its 33 bytes)
+// holds line ends inside the names; such a name is not copied into a list,
+// which keeps its records whole.
+TEST_F(TextsTest, ANameHoldingALineEndIsNotCopiedIntoAList) {
+  std::vector<std::pair<int, std::string>> french = {{1, "Francais"}};
+  write_french(french, 1);
+  std::string slipped = swap_entry("Lune");
+  slipped.erase(4, 28);  // "Lune\n": the next entry starts inside the name
+  write_data("text/swapname.dat", "ef\r\n" + swap_entry("Moon") + slipped + swap_entry("Sun") + swap_entry("Soleil") +
+                                      swap_entry("Mars") + swap_entry("Mars"));
+  const std::string marks = list_of({list_record("a.mar", "Moon"), list_record("b.mar", "Sun")});
+  write_work("marks.nam", marks);
+  LANGUAGE_LETTER = 'f';
+  EXPECT_EQ(apply_language(), 0);
+  std::string after = read_work("marks.nam");
+  EXPECT_EQ(after.size(), marks.size());
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(marks.begin(), marks.end(), '\n')) << after;
+
+  // Nor is a list's name field exchanged where a shorter record brought a
+  // line end into it.
+  write_data("text/swapname.dat", "ef\r\n" + swap_entry("Moon\nb.mar          Sun") + swap_entry("Lune"));
+  std::filesystem::remove(work_path("swapname.dat"));  // the working folder's copy of the first table
+  const std::string uneven = list_of({"a.mar          Moon\n", list_record("b.mar", "Sun")});
+  write_work("marks.nam", uneven);
+  EXPECT_EQ(apply_language(), 0);
+  after = read_work("marks.nam");
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(uneven.begin(), uneven.end(), '\n')) << after;
 }
 
 TEST_F(TextsTest, UnknownLanguageFallsBackToEnglish) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "engine/datafile.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/clock.h"
 #include "platform/settings_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -185,6 +188,43 @@ TEST(AngleSize, ParsesDegreesMinutesAndSeconds) {
   EXPECT_DOUBLE_EQ(parse_angle_size(nullptr), 0.0);
   // Only the first 31 characters count: the unit mark beyond them is lost.
   EXPECT_DOUBLE_EQ(parse_angle_size("3                                  '"), 3 * 3600.0);
+}
+
+// The table of UT1 - UTC comes from the data folders at start-up; one that
+// is missing or damaged leaves UT1 = UTC and a line in the debug log that
+// names the file.
+TEST(Ut1TableFile, LoadedFromTheDataFoldersOrLeftOut) {
+  testing_support::TempDir work;
+  work.make_folder("work");
+  testing_support::ScopedCurrentDir here(work.file("work"));
+  platform::set_setting_reader(
+      [](const char* key) { return std::string(key) == "DEBUG_FILENAME" ? std::string("debug.log") : std::string(); });
+  set_data_dir_list(work.file("data") + "/");
+  const std::string good = "ZORVA UT1-UTC 1\r\n53734 2\r\n-6610 -6617\r\n";
+  struct Case {
+    bool present;
+    std::string contents;
+    size_t days;
+    bool logged;
+  } cases[] = {
+      {true, good, 2, false},
+      {false, "", 0, true},
+      {true, "ZORVA UT1-UTC 1\r\n53734 3\r\n-6610 -6617\r\n", 0, true},
+      // Longer than any table may be, though its start is one.
+      {true, good + std::string(ephix::UT1_TABLE_MAX_BYTES, ' '), 0, true},
+  };
+  for (const Case& c : cases) {
+    std::remove("debug.log");
+    std::remove(work.file("data/vsop/ut1_utc.dat").c_str());
+    if (c.present) work.write("data/vsop/ut1_utc.dat", c.contents);
+    load_ut1_table();
+    EXPECT_EQ(ephix::ut1_table_days(), c.days) << c.contents.substr(0, 40);
+    const std::string log = testing_support::read_file(work.file("work/debug.log"));
+    EXPECT_EQ(log.find("vsop\\ut1_utc.dat") != std::string::npos, c.logged) << log;
+  }
+  ephix::clear_ut1_table();
+  set_data_dir_list("");
+  platform::set_setting_reader(nullptr);
 }
 
 }  // namespace

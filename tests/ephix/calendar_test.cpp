@@ -248,9 +248,10 @@ TEST(ChineseCalendar, DamagedTablesAreRefusedWhole) {
   EXPECT_EQ(ephix::load_chinese_calendar(nullptr), -1);
 }
 
-// The shipped table against the published calendar: the new years of 1900,
-// 2026, 2027 and 2030, the leap months that began on 2020 May 23 (after
-// month 4) and 2025 July 25 (after month 6), and 2000 January 1, which was
+// The shipped table against the published calendar: the new years of 1899,
+// 1900, 2026, 2027 and 2030, the leap months that began on 2020 May 23
+// (after month 4) and 2025 July 25 (after month 6), 1900 January 1, the
+// first day of month 12 of the year before, and 2000 January 1, which was
 // day 25 of month 11 of year 16 of cycle 78.
 TEST(ChineseCalendar, ShippedTableAgreesWithThePublishedCalendar) {
   const std::string text = testing_support::read_file(ZORVA_CHINESE_TABLE);
@@ -259,6 +260,7 @@ TEST(ChineseCalendar, ShippedTableAgreesWithThePublishedCalendar) {
     int gregorian[3];
     int day, month, leap_place;
   } cases[] = {
+      {{10, 2, 1899}, 1, 1, 0},   {{1, 1, 1900}, 1, 12, 0},   {{30, 1, 1900}, 30, 12, 0},
       {{31, 1, 1900}, 1, 1, 9},   {{17, 2, 2026}, 1, 1, 0},   {{16, 2, 2026}, 29, 13, 7},
       {{6, 2, 2027}, 1, 1, 0},    {{3, 2, 2030}, 1, 1, 0},    {{23, 5, 2020}, 1, 5, 5},
       {{22, 5, 2020}, 30, 4, 5},  {{21, 6, 2020}, 1, 6, 5},   {{25, 7, 2025}, 1, 7, 7},
@@ -280,7 +282,7 @@ TEST(ChineseCalendar, ShippedTableAgreesWithThePublishedCalendar) {
   EXPECT_EQ((year - 1) % 60 + 1, 16);
   long first = 0, end = 0;
   ephix::chinese_table_span(&first, &end);
-  EXPECT_EQ(first, ephix::date_to_day_number(31, 1, 1900, 0));
+  EXPECT_EQ(first, ephix::date_to_day_number(10, 2, 1899, 0));
   ephix::day_number_to_date(end - 1, ephix::CALENDAR_GREGORIAN, &day, &month, &year);
   EXPECT_EQ(year, 2101);
 }

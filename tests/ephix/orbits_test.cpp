@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "platform/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -314,6 +318,33 @@ TEST(NowCometsTest, SelectsTheCometsBrightEnoughInTheYear) {
   EXPECT_EQ(ephix::write_now_comets(dir.file("missing.dat").c_str(), out.c_str(), 2000.5, 14.9), -1);
   EXPECT_EQ(ephix::write_now_comets(dir.file("cometg.dat").c_str(), dir.file("no/such/now.dat").c_str(), 2000.5, 14.9),
             -2);
+}
+
+// The selection is written through the program's one kind of temporary
+// file: a dot in front, so that the sweep of a later start finds what a
+// killed program left; the user's umask decides the new file's mode.
+TEST(NowCometsTest, TheSelectionIsWrittenThroughTheOneTemporaryFile) {
+  testing_support::TempDir dir;
+  dir.write("cometg.dat", "0\r\n");
+  const std::string out = dir.file("now_comt.dat");
+  const mode_t mask = ::umask(077);
+  ASSERT_EQ(ephix::write_now_comets(dir.file("cometg.dat").c_str(), out.c_str(), 2000.5, 14.9), 0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the umask is honoured";
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(platform::is_temporary_file_name(entry.path().filename().string())) << entry.path();
+  // A write that fails half way (no room: the target is a folder) leaves
+  // no temporary file either.
+  dir.make_folder("taken.dat");
+  dir.write("taken.dat/inside", "x");
+  EXPECT_EQ(ephix::write_now_comets(dir.file("cometg.dat").c_str(), dir.file("taken.dat").c_str(), 2000.5, 14.9), -2);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find("now_comt.dat."), std::string::npos) << "a temporary file without its dot: " << name;
+    EXPECT_FALSE(platform::is_temporary_file_name(name)) << name;
+  }
 }
 
 }  // namespace

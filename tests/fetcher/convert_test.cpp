@@ -69,6 +69,47 @@ TEST(ConvertQueryResult, DamagedAnswer) {
   EXPECT_EQ(lines[2], "N999" + std::string(11, ' ') + std::string(8, ' ') + "1.5\n");
 }
 
+// Only the service's table is a region answer: anything else (other bytes,
+// a web page, a cut header) is refused, with the first line that is not the
+// table's.
+TEST(ConvertQueryResult, OnlyTheServicesTableIsAnAnswer) {
+  std::string junk;
+  for (int i = 0; i < 50000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  const struct {
+    const char* what;
+    std::string answer;
+    bool table;
+    long line;
+  } cases[] = {
+      {"the good answer", answer_file("good.txt"), true, 1},
+      {"the header only", answer_file("empty.txt"), true, 1},
+      {"a damaged table", answer_file("damaged.txt"), true, 1},
+      {"bytes of anything", junk, false, 1},
+      {"a web page", "<html>\n<body>Sign in</body>\n</html>\n", false, 1},
+      {"nothing", "", false, 1},
+      {"a data line without a field", "a\tb\n--\t--\nN1\t1.0\njust words\n", false, 4},
+      {"a NUL in a data line", std::string("a\tb\n--\t--\nN1\t1.0") + '\0' + "\n", false, 3},
+      {"anything after the end of the data", "a\tb\n--\n[EOD]\nwords\n", true, 1},
+      {"blank data lines", "a\tb\n--\n\r\n  \n", true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    long line = 0;
+    EXPECT_EQ(is_query_table(c.answer, &line), c.table);
+    if (!c.table) {
+      EXPECT_EQ(line, c.line);
+    }
+    testing_support::TempDir dir;
+    testing_support::ScopedCurrentDir here(dir.path());
+    dir.write("skyfetch.dat", "old line\n");
+    dir.write("temp.dat", c.answer);
+    EXPECT_EQ(ConvertQueryResult("skyfetch.dat", "temp.dat", "ab"), c.table ? 0 : CONVERT_NOT_A_TABLE);
+    if (!c.table) {
+      EXPECT_EQ(dir.read("skyfetch.dat"), "old line\n") << "nothing is added";
+    }
+  }
+}
+
 TEST(ConvertQueryResult, AppendsToTheCatalogueAndReportsMissingFiles) {
   testing_support::TempDir dir;
   testing_support::ScopedCurrentDir here(dir.path());

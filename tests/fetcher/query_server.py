@@ -14,6 +14,10 @@ serves every query of that service):
   slow      waits 30 s before it answers
   endless   a 200 answer whose body never ends
   echo      the request's path and query as it arrived
+  echoline  a region table whose one data line ends, after its 22 fields,
+            with the request's path and query as it arrived
+  junk      50 kB of bytes that are no table (the same bytes each time)
+  page      a web page, as a portal in the way answers
   moved     302 to a relative target ("Location" written in lower case,
             ended by CR LF, with blanks around the value) that serves "good"
   moved2    302 to "moved" (a second redirect)
@@ -65,6 +69,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(200, fixture("damaged.txt"))
             elif kind == "echo":
                 self.answer(200, self.path.encode("latin-1") + b"\n")
+            elif kind == "echoline":
+                header = fixture("empty.txt").split(b"\n")
+                table = header[0] + b"\n" + header[1] + b"\n" + b"1\t" * 22 + self.path.encode("latin-1") + b"\n[EOD]\n"
+                self.answer(200, table)
+            elif kind == "junk":
+                self.answer(200, bytes((i * 7919 + 13) % 256 for i in range(50000)))
+            elif kind == "page":
+                self.answer(200, b"<html>\n<head><title>Sign in</title></head>\n<body>Sign in to go on.</body>\n</html>\n")
             elif kind == "auth":
                 self.answer(401, b"who are you\n", [("WWW-Authenticate", 'Basic realm="stars"')])
             elif kind == "missing":

@@ -59,20 +59,25 @@ class SkyfetchTest : public fetch_testing::QueryServerTest {
 TEST_F(SkyfetchTest, RegionQueryAddsTheConvertedAnswerAndNotifies) {
   services("good");
   EXPECT_EQ(run({"160", "-15.5", "7.3"}), 0);
-  const std::string answer = work_.read("temp.dat");
-  EXPECT_EQ(answer, testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/tests/fetcher/answers/good.txt"));
+  const std::string answer =
+      testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/tests/fetcher/answers/good.txt");
   EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n" + convert_query_text(answer));
   EXPECT_EQ(notices(), std::vector<std::string>{"2999\n"});
+  EXPECT_FALSE(std::filesystem::exists(work_.file("temp.dat"))) << "the raw answer does not stay";
 }
 
 TEST_F(SkyfetchTest, TheQueryArrivesAsEncoded) {
-  services("echo");
+  services("echoline");
   EXPECT_EQ(run({"160", "-15.5", "7.3"}), 0);
   // The HTTP layer sends an encoded '-' (an unreserved character) plain,
   // which means the same to every server; the rest arrives as built.
-  EXPECT_EQ(work_.read("temp.dat"),
-            "/echo/cgi-bin/skyfetchquery.exe?ra=10%3A40%3A00&dec=-15%3A30%3A00&r1=0&r2=7.3&m1=0.0&m2=19.5&n=5000&"
-            "submit2=Submit+Request\n");
+  const std::string added = work_.read("skyfetch.dat");
+  const std::string arrived =
+      "/echoline/cgi-bin/skyfetchquery.exe?ra=10%3A40%3A00&dec=-15%3A30%3A00&r1=0&r2=7.3&m1=0.0&m2=19.5&n=5000&"
+      "submit2=Submit+Request\n";
+  ASSERT_GT(added.size(), arrived.size());
+  EXPECT_EQ(added.substr(added.size() - arrived.size()), arrived);
+  services("echo");
   // The window program's query text goes to the service unchanged.
   EXPECT_EQ(run({"-g", "!ra=10+40+00&dec=%2D15+30+00&object=&radmax=7.30", "eso_a2.dat"}), 0);
   EXPECT_EQ(work_.read("eso_a2.dat"),
@@ -85,12 +90,17 @@ TEST_F(SkyfetchTest, FailedRegionQueriesAddNothingAndDoNotNotify) {
     const char* kind;
     int exit_code;
   };
-  for (const CASE& c : {CASE{"auth", 1}, CASE{"missing", 2}, CASE{"broken", 2}, CASE{"slow", 2}}) {
+  // An answer that is not the service's table (bytes of anything, a web
+  // page in the way) is no data either.
+  for (const CASE& c : {CASE{"auth", 1}, CASE{"missing", 2}, CASE{"broken", 2}, CASE{"slow", 2}, CASE{"junk", 2},
+                        CASE{"page", 2}, CASE{"echo", 2}}) {
     services(c.kind);
     EXPECT_EQ(run({"160", "-15.5", "7.3"}), c.exit_code) << c.kind;
     EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n") << c.kind;
     EXPECT_TRUE(notices().empty()) << c.kind;
+    EXPECT_FALSE(std::filesystem::exists(work_.file("temp.dat"))) << c.kind;
   }
+  EXPECT_NE(work_.read("err.txt").find("not the service's table"), std::string::npos) << work_.read("err.txt");
 }
 
 TEST_F(SkyfetchTest, RawModeAppendsTheUsnoaAnswer) {
@@ -122,6 +132,14 @@ TEST_F(SkyfetchTest, ABadCommandLineExitsOneWithTheUsageOnStderr) {
       {"160", "-15.5", "0"},
       {"160", "-15.5", "-7.3"},
       {"160x", "-15.5", "7.3"},
+      // Places that are not in the sky, and circles larger than it.
+      {"1e308", "-15.5", "7.3"},
+      {"360.5", "-15.5", "7.3"},
+      {"-0.5", "-15.5", "7.3"},
+      {"160", "90.01", "7.3"},
+      {"160", "-1e308", "7.3"},
+      {"160", "-15.5", "1e308"},
+      {"160", "-15.5", "10800.1"},
   };
   for (const auto& line : lines) {
     std::string shown;

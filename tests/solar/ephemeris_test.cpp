@@ -336,7 +336,7 @@ TEST_F(EphemerisTest, ASatelliteLineInKilometresAndDegreesASecond) {
   ASSERT_EQ(parse_tle("1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008",
                       "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383", &e),
             0);
-  set_current_satellite(&e, 0.0);
+  set_current_satellite(&e, 0.0, 999.0);
   chart_->found.type = FOUND_ARTIFICIAL_SATELLITE;
   chart_->found.aux[0] = 9990;  // no standard magnitude
   std::snprintf(chart_->found.text, sizeof chart_->found.text, "ISS (ZARYA)");

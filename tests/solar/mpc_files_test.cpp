@@ -23,6 +23,7 @@
 #include "ephix/ephix.h"
 #include "solar/body_positions.h"
 #include "solar/drawast.h"
+#include "engine/bodies.h"
 #include "solar/drawcom.h"
 #include "solar/planets.h"
 #include "tests/support/temp_dir.h"
@@ -551,6 +552,18 @@ TEST(ElementImport, AnImportMergesIntoTheSampleElementFile) {
   EXPECT_EQ(merge_orbital_elements("none.dat", "new.txt"), -1);
   EXPECT_EQ(merge_orbital_elements("comets.dat", "none.txt"), -2);
   EXPECT_FALSE(exists(dir.path() + "/none.dat"));
+
+  // A source without one element record (other bytes, an empty file) is
+  // said to be so, and the element file is left as it was, without a log
+  // line of nothing done.
+  const std::string kept = testing_support::read_file(dir.path() + "/comets.dat");
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  for (const std::string& bytes : {junk, std::string()}) {
+    write_text(dir.path() + "/junk.txt", bytes);
+    EXPECT_EQ(merge_orbital_elements("comets.dat", "junk.txt"), MERGE_NO_RECORD);
+    EXPECT_EQ(testing_support::read_file(dir.path() + "/comets.dat"), kept);
+  }
 }
 
 }  // namespace

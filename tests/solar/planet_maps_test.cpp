@@ -3,7 +3,11 @@
 // and the planetographic place under a click.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +19,9 @@
 #include "datagen/planet_map_writer.h"
 #include "engine/chart.h"
 #include "engine/fastproj.h"
+#include "engine/datafile.h"
 #include "engine/heap.h"
+#include "engine/texts.h"
 #include "engine/layers.h"
 #include "engine/palette.h"
 #include "ephix/angles.h"
@@ -26,6 +32,7 @@
 #include "solar/drawplanet.h"
 #include "solar/planets.h"
 #include "tests/solar/planet_drawing_fixture.h"
+#include "tools/planet-maps/body_maps.h"
 
 namespace {
 
@@ -329,8 +336,9 @@ TEST_F(PlanetMapTest, AbortBetweenRowsLeavesThePartDrawn) {
 }
 
 TEST_F(PlanetMapTest, SaturnRingShadowOnTheGlobeAndTheCassiniDivision) {
-  // A plain globe, and the shipped ring profile after it.
-  const std::string shipped = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/planet06.qwe");
+  // A plain globe, and the ring profile of the build's Saturn map after it.
+  const std::string shipped = testing_support::read_file(std::string(ZORVA_SAMPLE_DATA_DIR) + "/vsop/planet06.qwe");
+  ASSERT_GT(shipped.size(), 512u + RING_PROFILE_TRAILER_BYTES);
   std::vector<uint8_t> palette(768, 0);
   palette[0] = 58;
   palette[1] = 52;
@@ -662,6 +670,37 @@ TEST_F(FeatureTest, FeatureLinesAreReadAsTheirKindsSay) {
   EXPECT_EQ(chart_->list_pass_count, 3);
 }
 
+// A feature line whose place lies outside the body's longitudes and
+// latitudes, or whose size is not a number, is no feature: each of these
+// lies where the sphere's front is, and would otherwise be listed (and, when
+// picked, overflow the found object's fixed-point place).
+TEST_F(FeatureTest, FeaturesOutsideTheBodysLongitudesAndLatitudesAreSkipped) {
+  mars_chart(100.0);
+  PLANET_MAP_OPTIONS[kMars] = 15;
+  platform::RecordingContext probe;
+  draw(&probe, jd_);
+  const auto [lon, lat] = front();
+  const struct {
+    const char* line;
+    double lon, lat;
+    bool listed;
+  } cases[] = {
+      {"%.4f %.4f In Range\n", lon, lat, true},
+      {"%.4f %.4f Whole Turns Around\n", lon + 360.0 * 1000.0, lat, false},
+      {"%.4f %.4f Over The Pole\n", lon + 180.0, 180.0 - lat, false},
+      {"C nan %.4f %.4f No Size\n", lon, lat, false},
+      {"C 10 %.4f %.4f Sized\n", lon, lat, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    char text[256];
+    std::snprintf(text, sizeof text, c.line, c.lon, c.lat);
+    chart_->list_pass_count = 0;
+    const std::string list = listed(text);
+    EXPECT_EQ(chart_->list_pass_count, c.listed ? 1 : 0) << list;
+  }
+}
+
 // A crater whose size a damaged file gives as 1e35 km is not drawn (its
 // pixel radius does not fit an int); one of 120 km is.
 TEST_F(FeatureTest, ACraterTooLargeForAnyChartIsNotDrawn) {
@@ -810,3 +849,155 @@ TEST_F(FeatureTest, GridEveryThirtyDegreesNoneWithoutSpacingAndNoHangOnTinyOnes)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the built maps
+
+// The maps that the build makes from stellarium-data's pictures, drawn as
+// the chart draws them.
+class BuiltMapTest : public PlanetMapTest {
+ protected:
+  void use_built_map(int body) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vsop/planet%02d.qwe", body);
+    const std::string bytes = testing_support::read_file(std::string(ZORVA_SAMPLE_DATA_DIR) + "/" + name);
+    ASSERT_FALSE(bytes.empty()) << name << " is missing: is stellarium-data installed?";
+    write_data(name, bytes);
+  }
+  QImage picture(const char* name) {
+    QImage image(QString::fromStdString(std::string(ZORVA_PLANET_PICTURES_DIR) + "/" + name));
+    EXPECT_FALSE(image.isNull()) << name;
+    return image;
+  }
+  // The picture's mean colour within a degree of a place (east longitude
+  // from -180 at its left edge, latitude from +90 at its top).
+  static std::array<double, 3> picture_colour(const QImage& image, double east, double lat) {
+    const double x0 = (angles::wrap_pi(east) / kDeg + 180.0) / 360.0 * image.width();
+    const double y0 = (90.0 - lat / kDeg) / 180.0 * image.height();
+    const int half = std::max(1, image.width() / 360);
+    std::array<double, 3> sum = {0.0, 0.0, 0.0};
+    int n = 0;
+    for (int y = int(y0) - half; y <= int(y0) + half; ++y)
+      for (int x = int(x0) - half; x <= int(x0) + half; ++x) {
+        const QRgb p = image.pixel((x + image.width()) % image.width(), std::clamp(y, 0, image.height() - 1));
+        sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p);
+        ++n;
+      }
+    for (double& v : sum) v /= n;
+    return sum;
+  }
+  // The drawn mean colour in the 5 x 5 pixels about a point.
+  static std::array<double, 3> drawn_colour(RasterContext& dc, int x, int y) {
+    std::array<double, 3> sum = {0.0, 0.0, 0.0};
+    for (int j = -2; j <= 2; ++j)
+      for (int i = -2; i <= 2; ++i) {
+        const Colour p = dc.get_pixel(x + i, y + j);
+        sum[0] += red(p), sum[1] += green(p), sum[2] += blue(p);
+      }
+    for (double& v : sum) v /= 25.0;
+    return sum;
+  }
+  static double difference(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
+  }
+  // Centres the chart on the body with a disc of about 100 pixels' radius.
+  void centre_big(int body, double jd) {
+    centre_on(body, jd, 1.0, 240, 240);
+    compute_all_bodies(chart_, jd);
+    const double angle = std::asin(BODY_RADIUS_M[body] / (body_table[body].distance * METRES_PER_AU));
+    centre_on(body, jd, 100.0 / angle, 240, 240);
+    set_view_vectors(chart_);
+  }
+  // The planetographic place (east longitude, latitude) under the disc's
+  // centre, from a drawing without a map.
+  void centre_place(int body, double jd, double place[2]) {
+    PLANET_MAP_OPTIONS[body] = 15;
+    RasterContext blank(chart_->width, chart_->height, 0x000000);
+    draw(&blank, jd);
+    const BODY_RECORD& rec = body_table[body];
+    ASSERT_EQ(get_planet_surface_loc(chart_, rec.disc_x, chart_->height - rec.disc_y, place), body);
+  }
+};
+
+// The Great Red Spot stands in the picture at 48 degrees west, 20 south;
+// the drawing turns Jupiter's map so that its spot stands at the chart's
+// longitude of the spot.  With that longitude set to the central meridian,
+// the spot's colour is drawn where the meridian crosses 20 degrees south,
+// and not 20 degrees either side.
+TEST_F(BuiltMapTest, JupitersRedSpotStandsAtTheChartsLongitudeOfTheSpot) {
+  use_built_map(kJupiter);
+  if (HasFatalFailure()) return;
+  const QImage jupiter = picture("jupiter.png");
+  const double jd = 2460651.5;
+  chart_->grs_longitude = 91.0;  // the map not turned: the place of System II
+  centre_big(kJupiter, jd);
+  double centre[2];
+  centre_place(kJupiter, jd, centre);
+  if (HasFatalFailure()) return;
+  chart_->grs_longitude = angles::wrap_two_pi(-centre[0]) / kDeg;
+  RasterContext dc(chart_->width, chart_->height, 0x000000);
+  PLANET_MAP_OPTIONS[kJupiter] = 0;
+  draw(&dc, jd);
+  save(dc, "built_map_jupiter.png");
+  int x = 0, y = 0;
+  ASSERT_TRUE(place_pixel(kJupiter, -20.0 * kDeg, centre[0], &x, &y));
+  const std::array<double, 3> drawn = drawn_colour(dc, x, y);
+  const double spot = difference(drawn, picture_colour(jupiter, -47.8 * kDeg, -20.1 * kDeg));
+  EXPECT_LT(spot, 40.0) << "the spot's colour on the meridian";
+  for (double off : {-20.0, 20.0})
+    EXPECT_LT(spot, difference(drawn, picture_colour(jupiter, (-47.8 + off) * kDeg, -20.1 * kDeg)) / 2) << off;
+}
+
+// The colour at the centre of the disc is the picture's at the place under
+// it, for maps stored as they are (Mars, Io) and for those whose halves the
+// loader swaps (Ganymede), at four central meridians each.
+TEST_F(BuiltMapTest, DiscsShowThePicturesColourOfThePlaceUnderTheirCentre) {
+  const struct {
+    const char* picture;
+    int body;
+    double jd;  // near opposition: the centre in full light
+  } cases[] = {{"mars.png", kMars, 2460691.5}, {"io.png", 11, 2460651.5}, {"ganymede.png", kGanymede, 2460651.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    use_built_map(c.body);
+    if (HasFatalFailure()) return;
+    const QImage image = picture(c.picture);
+    double right = 0.0, wrong = 0.0;
+    for (int step = 0; step < 4; ++step) {
+      const double jd = c.jd + step * 0.4;
+      centre_big(c.body, jd);
+      double centre[2];
+      centre_place(c.body, jd, centre);
+      if (HasFatalFailure()) return;
+      RasterContext dc(chart_->width, chart_->height, 0x000000);
+      PLANET_MAP_OPTIONS[c.body] = 0;
+      draw(&dc, jd);
+      const BODY_RECORD& rec = body_table[c.body];
+      ASSERT_GT(rec.disc_radius, 50.0);
+      const std::array<double, 3> drawn = drawn_colour(dc, int(rec.disc_x), int(rec.disc_y));
+      right += difference(drawn, picture_colour(image, centre[0], centre[1]));
+      wrong += difference(drawn, picture_colour(image, centre[0] + angles::PI, centre[1]));
+    }
+    // Twelve channel values: within 12 levels each on the whole.
+    EXPECT_LT(right, 12.0 * 12) << "right " << right << ", half a turn off " << wrong;
+    EXPECT_LT(right, wrong / 2) << "right " << right << ", half a turn off " << wrong;
+  }
+}
+
+// Each picture the build makes a map of is the body's whose number the map
+// file carries: its name is the body's name in the language file.
+TEST(BodyMapSources, EachPictureIsOfTheBodyOfItsNumber) {
+  // The language file is copied into the working folder as it is read.
+  testing_support::TempDir work;
+  testing_support::ScopedCurrentDir in_work(work.path());
+  set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data");
+  for (const BODY_MAP_SOURCE& source : BODY_MAP_SOURCES) {
+    const char* name = get_solar_body_name(source.body);
+    ASSERT_NE(name, nullptr) << source.picture;
+    std::string lower(name);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(lower + ".png", source.picture) << source.body;
+    EXPECT_NE(source.body, 3) << "the Earth keeps its shipped map";
+    EXPECT_NE(source.body, 10) << "the Moon keeps its shipped map";
+  }
+  get_text_ptr(-1);
+}

@@ -2,7 +2,9 @@
 // the parallactic angle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 
 #include "engine/remarks.h"
 #include "ephix/angles.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr double MINUTE = 1.0 / 1440.0;
+constexpr double SECOND = 1.0 / 86400.0;
 constexpr double DEG = angles::RADIANS_PER_DEGREE;
 
 struct RiseSetCase {
@@ -26,6 +29,19 @@ struct RiseSetCase {
 constexpr RiseSetCase kRiseSetCases[] = {
 #include "tests/solar/rise_set_reference.inc"
 };
+
+struct HighLatitudeSite {
+  double lat, lon;
+};
+struct HighLatitudeCase {
+  int site, kind;
+  double jd0;
+  int result;
+  double rise, set, transit;  // seconds from jd0; 0 where the event does not happen
+  double rise_rate, set_rate;  // arcseconds of altitude per second of time
+  double rise_margin, set_margin;  // arcseconds
+};
+#include "tests/solar/high_latitude_rise_set.inc"
 
 class RiseSetTest : public solar_testing::BodyTableTest {
  protected:
@@ -101,13 +117,14 @@ TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
       SCOPED_TRACE(testing::Message() << (which ? "Moon" : "Sun") << " at " << c.lat << ", " << c.lon << ", JD "
                                       << c.jd0);
       ASSERT_EQ(result, static_cast<int>(ref[0]));
+      const double tolerance = which == 0 ? 5 * SECOND : 10 * SECOND;
       if (result == 0) {
-        EXPECT_NEAR(times[0], ref[1], MINUTE);
-        EXPECT_NEAR(times[1], ref[2], MINUTE);
+        EXPECT_NEAR(times[0], ref[1], tolerance);
+        EXPECT_NEAR(times[1], ref[2], tolerance);
         worst[which] = std::max({worst[which], std::fabs(times[0] - ref[1]), std::fabs(times[1] - ref[2])});
       }
       if (result != -1) {
-        EXPECT_NEAR(times[2], ref[3], MINUTE);
+        EXPECT_NEAR(times[2], ref[3], tolerance);
         worst[which] = std::max(worst[which], std::fabs(times[2] - ref[3]));
       }
       if (which == 0) {
@@ -116,7 +133,7 @@ TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
           if (expected == 0.0) {
             EXPECT_EQ(chart_->twilight[i], 0.0) << "twilight " << i;
           } else {
-            EXPECT_NEAR(chart_->twilight[i], expected, MINUTE) << "twilight " << i;
+            EXPECT_NEAR(chart_->twilight[i], expected, 5 * SECOND) << "twilight " << i;
             worst[2] = std::max(worst[2], std::fabs(chart_->twilight[i] - expected));
           }
         }
@@ -125,6 +142,104 @@ TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
   }
   std::printf("worst differences (s): Sun %.1f, Moon %.1f, twilight %.1f\n", worst[0] * 86400, worst[1] * 86400,
               worst[2] * 86400);
+}
+
+// A year of days at 69.65 N (2026) and at 67.57 S (2025, the Moon's major
+// standstill), where the Sun and the Moon graze the horizon, against the
+// altitudes of python3-ephem (tools/rise-set-reference): the Sun at -0:49
+// and its three twilight depths, and the Moon at -0:49 from the short lunar
+// theory.  Near a graze the event's time moves by the difference of the
+// two altitudes over the altitude's rate, and the event itself may vanish:
+// each event is held to the time the theories' agreement allows (at least
+// 5 s for the Sun, 10 s for the Moon), and whether it happens is held
+// wherever the passage misses or makes it by more than that agreement.  So
+// no rise or set may appear that does not happen, and none that happens may
+// be lost.  The Moon's passages that the short theory can hold only that
+// loosely are held again with the precise lunar series, which agrees
+// within a few arcseconds.
+TEST_F(RiseSetTest, HighLatitudeYearMatchesTheReference) {
+  struct Theory {
+    bool precise;
+    double sun_agreement, moon_agreement;  // arcseconds of altitude
+  } const theories[] = {{false, 1.5, 15.0}, {true, 0.0, 4.0}};
+  const auto loose_in_short_theory = [&](const HighLatitudeCase& c) {
+    const double agreement = theories[0].moon_agreement, slowest = agreement / 10.0;
+    return (c.rise_rate != 0.0 && std::fabs(c.rise_rate) < slowest) ||
+           (c.set_rate != 0.0 && std::fabs(c.set_rate) < slowest) || std::fabs(c.rise_margin) <= agreement ||
+           std::fabs(c.set_margin) <= agreement;
+  };
+  int held_again = 0;
+  root_.write("data/vsop/elp82.dat",
+              testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/elp82.dat"));
+  // worst[site][0 Sun, 1 Moon, 2 twilight][0 all, 1 where the altitude
+  // moves at 1"/s or more], seconds.
+  double worst[2][3][2] = {};
+  for (const Theory& theory : theories) {
+    for (const HighLatitudeCase& c : kHighLatitudeCases) {
+      const bool moon = c.kind == 10, twilight = c.kind != 0 && !moon;
+      if (theory.precise && !(moon && loose_in_short_theory(c))) continue;
+      if (theory.precise) ++held_again;
+      const HighLatitudeSite& site = kHighLatitudeSites[c.site];
+      find_body(site.lat, site.lon, c.jd0, moon ? BODY_MOON : BODY_SUN);
+      chart_->planet_flags = theory.precise ? PLANET_HIGH_PRECISION : 0;
+      chart_->twilight.fill(-1.0);
+      double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
+      const int result = rise_transit_set(chart_.get(), times, horizon, of_date);
+      SCOPED_TRACE(testing::Message() << "site " << c.site << " kind " << c.kind << " JD " << std::fixed
+                                      << std::setprecision(5) << c.jd0 << (theory.precise ? " precise" : ""));
+      const double agreement = moon ? theory.moon_agreement : theory.sun_agreement;
+      const double least = moon ? 10.0 : 5.0;
+      const double ref[2] = {c.rise, c.set}, rate[2] = {c.rise_rate, c.set_rate};
+      const double margin[2] = {c.rise_margin, c.set_margin};
+      const bool decisive[2] = {std::fabs(margin[0]) > agreement, std::fabs(margin[1]) > agreement};
+      // The events the program and the reference have: a rise and a set
+      // come together (result 0), the twilights one by one.
+      bool has[2], ref_has[2];
+      double got[2];
+      if (twilight) {
+        const int i = c.kind / 6;
+        got[0] = chart_->twilight[i - 1];
+        got[1] = chart_->twilight[i + 2];
+        for (int e = 0; e < 2; ++e) {
+          has[e] = got[e] != 0.0;
+          ref_has[e] = ref[e] != 0.0;
+          if (decisive[e]) {
+            EXPECT_EQ(has[e], ref_has[e]) << "twilight event " << e << ", margin " << margin[e];
+          }
+        }
+      } else {
+        if (decisive[0] && decisive[1]) {
+          EXPECT_EQ(result, c.result) << "margins " << margin[0] << " " << margin[1];
+        }
+        for (int e = 0; e < 2; ++e) {
+          got[e] = times[e];
+          has[e] = result == 0;
+          ref_has[e] = c.result == 0;
+        }
+        if (result >= 0 && c.result >= 0) {
+          const double d = std::fabs((times[2] - c.jd0) / SECOND - c.transit);
+          EXPECT_LT(d, least) << "transit";
+        }
+      }
+      for (int e = 0; e < 2; ++e) {
+        if (!has[e] || !ref_has[e]) continue;
+        const double d = std::fabs((got[e] - c.jd0) / SECOND - ref[e]);
+        const double tolerance = std::max(least, agreement / std::fabs(rate[e]));
+        EXPECT_LT(d, tolerance) << "event " << e << ", rate " << rate[e] << "\"/s";
+        if (!theory.precise) {
+          double* w = worst[c.site][twilight ? 2 : moon ? 1 : 0];
+          w[0] = std::max(w[0], d);
+          if (std::fabs(rate[e]) >= 1.0) w[1] = std::max(w[1], d);
+        }
+      }
+    }
+  }
+  EXPECT_GT(held_again, 0);
+  for (int s = 0; s < 2; ++s) {
+    std::printf("site %d: worst differences (s), all and at 1\"/s or more: Sun %.1f %.1f, Moon %.1f %.1f, "
+                "twilight %.1f %.1f\n",
+                s, worst[s][0][0], worst[s][0][1], worst[s][1][0], worst[s][1][1], worst[s][2][0], worst[s][2][1]);
+  }
 }
 
 TEST_F(RiseSetTest, ASunThatStaysUpOrDownAndShortTwilights) {

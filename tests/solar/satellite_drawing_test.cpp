@@ -13,6 +13,7 @@
 
 #include "catalogues/find_obj.h"
 #include "engine/chart.h"
+#include "engine/describe.h"
 #include "engine/fastproj.h"
 #include "engine/interfac.h"
 #include "engine/labels.h"
@@ -20,6 +21,7 @@
 #include "engine/markfile.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
+#include "engine/texts.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "platform/recording_context.h"
@@ -65,6 +67,16 @@ class SatelliteChartTest : public ChartTest {
     chart_->projection.centre_dec = dec;
     chart_->projection.scale = 600.0;
     init_projection(&chart_->projection);
+  }
+
+  // Redraws the chart as a 200 x 100 field at zoom level 10 centred on the
+  // satellite's place s; RedrawChart's result.
+  int redraw_centred_on(const SATELLITE_STATE& s, platform::RasterContext& dc) {
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = 10.0;
+    chart_->projection.centre_ra = s.ra;
+    chart_->projection.centre_dec = s.dec;
+    return RedrawChart(handle_, &dc);
   }
 
   // The satellite's direction from the chart's site.
@@ -168,12 +180,8 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
                  kLine1 + "\r\n" + kLine2 + "\r\n");
   set_tle_file_name(chart_, "sats.tle");
   const SATELLITE_STATE s = state_at(chart_->jd);
-  SetChartSize(handle_, 200, 100);
-  chart_->zoom_level = 10.0;
-  chart_->projection.centre_ra = s.ra;
-  chart_->projection.centre_dec = s.dec;
   platform::RasterContext dc(200, 100, 0x000000);
-  ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+  ASSERT_EQ(redraw_centred_on(s, dc), 0);
   // The symbol stands at the chart's centre, in the colour of the class (or
   // of satellites in the shadow), and nowhere else.
   const uint32_t colour = DISPLAY_PALETTE[s.shadow > 0.0 ? 2 : 12];
@@ -308,6 +316,53 @@ TEST_F(SatelliteChartTest, SearchByNameCentresTheChart) {
   chart_->projection.centre_ra = 1.0;
   EXPECT_EQ(find_object_by_name(chart_, "iss", nullptr), FIND_SATELLITE_CANNOT_BE_PLACED);
   EXPECT_EQ(chart_->projection.centre_ra, 1.0);
+}
+
+// The information text of a satellite shows its catalogue number and
+// designator, and its standard magnitude: from the magnitude column of its
+// name line or from the standard-magnitude table, or that it is not known.  It comes from the current orbit record,
+// whichever way the satellite became the found object.
+TEST_F(SatelliteChartTest, InformationTextShowsTheStandardMagnitude) {
+  // The magnitude column stands at columns 31 to 34 of the name line.
+  write_elements(std::string("BRIGHT ONE                     -1.3\r\n") + kLine1 + "\r\n" + kLine2 +
+                 "\r\nDIM ONE                         4.5\r\n" + kLine1 + "\r\n" + kLine2 + "\r\nNO MAGNITUDE\r\n" +
+                 kLine1 + "\r\n" + kLine2 + "\r\n");
+  set_tle_file_name(chart_, "sats.tle");
+  struct Case {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"BRIGHT ONE", "Standard magnitude -1.3\n"},
+      {"DIM ONE", "Standard magnitude 4.5\n"},
+      {"NO MAGNITUDE", "Standard magnitude not known\n"},
+  };
+  // The language texts of the information text, from the working folder.
+  work_.write("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  for (const Case& c : cases) {
+    double where[2];
+    ASSERT_EQ(find_satellite_by_name(chart_, "sats.tle", c.name, where), 0) << c.name;
+    char info[OBJECT_INFO_SIZE] = "";
+    describe_picked_object(chart_, info, sizeof info);
+    EXPECT_NE(std::string(info).find(c.line), std::string::npos) << c.name << ":\n" << info;
+    // And the line before it, the catalogue number and the designator.
+    EXPECT_NE(std::string(info).find("Elements 06251U 62025E\n"), std::string::npos) << c.name << ":\n" << info;
+  }
+  // Identified on the chart instead: the same line.
+  write_elements(std::string("DIM ONE                         4.5\r\n") + kLine1 + "\r\n" + kLine2 + "\r\n");
+  const SATELLITE_STATE s = state_at(chart_->jd);
+  platform::RasterContext dc(200, 100, 0x000000);
+  ASSERT_EQ(redraw_centred_on(s, dc), 0);
+  set_current_satellite(&elements_, 0.0, 999.0);
+  chart_->found.type = 0;
+  char info[OBJECT_INFO_SIZE] = "";
+  const double at[2] = {s.ra, s.dec};
+  ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+  ASSERT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
+  EXPECT_EQ(current_satellite_standard_magnitude(), 4.5);
+  describe_picked_object(chart_, info, sizeof info);
+  EXPECT_NE(std::string(info).find("Standard magnitude 4.5\n"), std::string::npos) << info;
+  get_text_ptr(-1);
 }
 
 TEST(WildcardMatch, PatternsAndCase) {

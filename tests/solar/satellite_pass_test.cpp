@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/chart.h"
@@ -25,6 +28,7 @@
 #include "solar/satpass.h"
 #include "solar/sgp4.h"
 #include "solar/tle.h"
+#include "tests/solar/ut1_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -41,6 +45,17 @@ struct PassCase {
   int entering[2];
 };
 #include "tests/solar/pass_reference.inc"
+
+struct DayPassCase {
+  double latitude_deg, longitude_deg, height_m;
+  const char* name;
+  const char* line1;
+  const char* line2;
+  double from, to;  // the day searched
+  double rise, set, culmination, culmination_altitude_deg;
+  int rises_before, sets_after;  // the rise before the day, the set after it
+};
+#include "tests/solar/pass_day_reference.inc"
 
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kMinute = 1.0 / 1440.0;
@@ -82,6 +97,7 @@ TLE_ELEMENTS elements_of(const std::string& l1, const std::string& l2) {
 // Rise, culmination and set within 2 seconds and shadow entries within 5 of
 // the independent tool's, for every pass of its table.
 TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
+  ShippedUt1Table ut1;
   double worst_rise = 0.0, worst_set = 0.0, worst_culmination = 0.0, worst_shadow = 0.0;
   int entries = 0, exits = 0;
   for (const PassCase& c : kPassCases) {
@@ -117,6 +133,143 @@ TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
   EXPECT_GT(exits, 0);
   std::printf("passes: rise worst %.2f s, culmination %.2f s, set %.2f s, shadow change %.2f s\n", worst_rise,
               worst_culmination, worst_set, worst_shadow);
+}
+
+// The passes the pass list and the pass search meet: from the start of the
+// window, and then from half an hour after each set, as they call it.
+std::vector<SATELLITE_PASS> passes_of_window(CHART_INFO* chart, const TLE_ELEMENTS& e, double from, double to) {
+  std::vector<SATELLITE_PASS> out;
+  SATELLITE_PASS pass{};
+  for (int kind = find_satellite_pass(chart, from, to, &e, &pass, 999.0); kind >= 0 && out.size() < 100;
+       kind = find_satellite_pass(chart, pass.set + 30 * kMinute, to, &e, &pass, 999.0))
+    out.push_back(pass);
+  return out;
+}
+
+// Every pass of every set of the sample element file during the day after
+// its epoch, over sites near 51 N, 34 S and the equator, as the independent
+// tool finds them above the same geocentric horizon plane: high eccentric
+// orbits up for many hours, passes already up when the day begins or still
+// up when it ends (a drifting geostationary satellite is up for weeks), and
+// grazing passes of seconds.  Each is found with its rise and set within 2
+// seconds; the finder finds no pass the tool does not.
+TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
+  ShippedUt1Table ut1;
+  struct Found {
+    std::vector<SATELLITE_PASS> passes;
+    std::vector<bool> matched;
+  };
+  std::map<std::string, Found> found;  // by site and set
+  int missed = 0, long_ones = 0, in_progress = 0;
+  double worst_rise = 0.0, worst_set = 0.0, worst_altitude = 0.0;
+  for (const DayPassCase& c : kDayPassCases) {
+    const std::string key = std::to_string(c.latitude_deg) + " " + c.line1;
+    SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.latitude_deg) + ", rise " + std::to_string(c.rise));
+    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    auto chart = site_chart(c.latitude_deg, c.longitude_deg);
+    chart->site_height = c.height_m;
+    if (!found.count(key)) {
+      found[key].passes = passes_of_window(chart.get(), e, c.from, c.to);
+      found[key].matched.assign(found[key].passes.size(), false);
+    }
+    Found& f = found[key];
+    if (c.set - c.rise > 4.0 / 24.0) ++long_ones;
+    if (c.rises_before) ++in_progress;
+    bool hit = false;
+    for (size_t i = 0; i < f.passes.size() && !hit; ++i) {
+      const SATELLITE_PASS& p = f.passes[i];
+      if (std::fabs(p.rise - c.rise) > 2 * kSecond || std::fabs(p.set - c.set) > 2 * kSecond) continue;
+      hit = true;
+      f.matched[i] = true;
+      worst_rise = std::max(worst_rise, std::fabs(p.rise - c.rise) / kSecond);
+      worst_set = std::max(worst_set, std::fabs(p.set - c.set) / kSecond);
+      worst_altitude = std::max(
+          worst_altitude, std::fabs(p.culmination_altitude * angles::DEGREES_PER_RADIAN - c.culmination_altitude_deg));
+    }
+    if (!hit) {
+      ++missed;
+      ADD_FAILURE() << "not found";
+    }
+  }
+  int extra = 0;
+  for (const auto& [key, f] : found)
+    for (size_t i = 0; i < f.passes.size(); ++i)
+      if (!f.matched[i]) {
+        ++extra;
+        ADD_FAILURE() << "a pass the tool does not have: " << key << " rise " << f.passes[i].rise << " set "
+                      << f.passes[i].set;
+      }
+  std::printf("day passes: %zu of the tool's, %d missed, %d more; %d of over four hours, %d up at the start; "
+              "rise worst %.2f s, set %.2f s, highest point %.3f deg\n",
+              std::size(kDayPassCases) - missed, missed, extra, long_ones, in_progress, worst_rise, worst_set,
+              worst_altitude);
+  EXPECT_GT(long_ones, 10);
+  EXPECT_GT(in_progress, 5);
+  EXPECT_LT(worst_altitude, 0.1);
+}
+
+// At sites and over windows of its own, every pass that a search of the
+// horizon every 20 seconds finds rising in the window, for every set of the
+// sample file that stays in orbit: none is missed and none is made up.
+TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
+  std::vector<TLE_ELEMENTS> sets;
+  std::FILE* fp = std::fopen(ZORVA_SOURCE_DIR "/data/bright.tle", "rb");
+  ASSERT_NE(fp, nullptr);
+  TLE_TEXT text = {};
+  TLE_ELEMENTS e;
+  while (read_tle_set(fp, &text, &e) == 0) {
+    // Left out: the three sets whose orbits decay within days.
+    const int number = std::atoi(text.line1 + 2);
+    if (number != 22312 && number != 28872 && number != 29141) sets.push_back(e);
+  }
+  std::fclose(fp);
+  constexpr double kStep = 20 * kSecond;
+  int fine = 0, missed = 0, made_up = 0;
+  for (const auto& [latitude, longitude, offset] : {std::tuple{68.0, -150.0, 0.37}, std::tuple{-52.0, 70.0, 1.81}}) {
+    auto chart = site_chart(latitude, longitude);
+    for (const TLE_ELEMENTS& set : sets) {
+      const double from = set.epoch + offset, to = from + 1.0;
+      // The fine search: the rises in the window (to a step) and the sets.
+      std::vector<double> rises;
+      SATELLITE_STATE s{};
+      SGP4_STATE state;
+      sgp4_init(&state, &set);
+      auto up = [&](double t) {
+        return compute_satellite_state(chart.get(), t, &set, SAT_OBSERVER | SAT_PROPAGATE | SAT_HORIZON, &state, &s) ==
+                   0 &&
+               s.horizon_value > 0.0;
+      };
+      bool was_up = up(from);
+      for (double t = from + kStep; t < to; t += kStep) {
+        const bool is_up = up(t);
+        if (is_up && !was_up) rises.push_back(t);
+        was_up = is_up;
+      }
+      const std::vector<SATELLITE_PASS> found = passes_of_window(chart.get(), set, from, to);
+      for (double rise : rises) {
+        ++fine;
+        const bool hit = std::any_of(found.begin(), found.end(), [&](const SATELLITE_PASS& p) {
+          return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
+        });
+        if (!hit) {
+          ++missed;
+          ADD_FAILURE() << "missed the pass rising before " << rise << " from " << latitude;
+        }
+      }
+      for (const SATELLITE_PASS& p : found) {
+        if (!(p.rise > from + kStep && p.rise < to - kStep)) continue;
+        const bool seen = std::any_of(rises.begin(), rises.end(), [&](double rise) {
+          return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
+        });
+        if (!seen) {
+          ++made_up;
+          ADD_FAILURE() << "a pass the fine search does not have: rise " << p.rise << " from " << latitude;
+        }
+      }
+    }
+  }
+  std::printf("fine search: %d passes, %d missed, %d made up\n", fine, missed, made_up);
+  EXPECT_GT(fine, 100);
 }
 
 // Started in the middle of a pass, the search finds it at once and its rise
@@ -226,9 +379,8 @@ TEST(SatellitePass, OrbitsThatNeverRiseOrNeverSetGiveNoPass) {
   EXPECT_GT(s.horizon_value, 0.0);
 }
 
-// A high, eccentric orbit stays up for hours near its apogee: the steps of
-// the refinement grow with the height where the pass was found, so the pass
-// is followed to its end instead of running out of steps.
+// A high, eccentric orbit stays up for hours near its apogee: the pass is
+// followed to its end, however long it lasts.
 TEST(SatellitePass, AHighOrbitIsFollowedThroughItsLongPass) {
   const std::string l1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
   const std::string l2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";

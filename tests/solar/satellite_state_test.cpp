@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "datagen/satvix_writer.h"
 #include "engine/chart.h"
@@ -21,6 +23,7 @@
 #include "solar/planets.h"
 #include "solar/sgp4.h"
 #include "solar/tle.h"
+#include "tests/solar/ut1_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -111,25 +114,22 @@ TEST(SatelliteDirection, AgreesWithAnIndependentToolWithinAnArcsecond) {
   EXPECT_LT(worst_position, 5.0);
 }
 
-// The whole chain from the chart's site: the observer's place comes from
-// the body positions, turned into J2000 with the satellites' own frame
-// (precession, nutation, the Earth's rotation).  The table's sites stand
-// on the program's ellipsoid, and its low satellites pass over sites near
-// 51 N and 34 S at a few hundred kilometres, where a site a hundred metres
-// off (as with the mean rotation model alone) turns the direction by
-// minutes of arc.
-TEST(SatelliteDirection, FromTheChartsSite) {
+// The worst distance (m) of the chart's site from the table's, and the
+// worst angle (radians) between the directions, over the cases up to the
+// UTC Julian date `until`.
+std::pair<double, double> worst_from_the_charts_site(double until = 1e9) {
   auto chart = earth_chart();
   chart->geocentric = 0;
   double worst_site = 0.0, worst_direction = 0.0;
   for (const DirectionCase& c : kDirectionCases) {
+    if (c.jd > until) continue;
     TLE_ELEMENTS e;
-    ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0);
+    EXPECT_EQ(parse_tle(c.line1, c.line2, &e), 0);
     chart->site_latitude = c.latitude_deg * angles::PI / 180.0;
     chart->site_longitude = c.longitude_deg * angles::PI / 180.0;
     chart->site_height = c.height_m;
     SATELLITE_STATE out{};
-    ASSERT_EQ(compute_satellite_state(chart.get(), c.jd, &e, SAT_ALL, nullptr, &out), 0);
+    EXPECT_EQ(compute_satellite_state(chart.get(), c.jd, &e, SAT_ALL, nullptr, &out), 0);
     double ds[3];
     for (int k = 0; k < 3; ++k) ds[k] = out.observer[k] * kKm - c.site_km[k];
     worst_site = std::max(worst_site, norm(ds) * 1000.0);
@@ -138,14 +138,41 @@ TEST(SatelliteDirection, FromTheChartsSite) {
     ephix::unit_vector(c.ra, c.dec, theirs);
     double cross[3] = {ours[1] * theirs[2] - ours[2] * theirs[1], ours[2] * theirs[0] - ours[0] * theirs[2],
                        ours[0] * theirs[1] - ours[1] * theirs[0]};
-    const double angle = std::atan2(norm(cross), dot(ours, theirs));
-    EXPECT_LT(angle, 5.0 * kArcsecond) << c.line1 << " at " << c.jd << " from " << c.latitude_deg << " "
-                                       << c.longitude_deg << ", range " << out.range * kKm << " km";
-    worst_direction = std::max(worst_direction, angle);
+    worst_direction = std::max(worst_direction, std::atan2(norm(cross), dot(ours, theirs)));
   }
-  std::printf("from the chart's site: site worst %.2f m, direction worst %.2f arcsec\n", worst_site,
-              worst_direction / kArcsecond);
-  EXPECT_LT(worst_site, 1.0);
+  return {worst_site, worst_direction};
+}
+
+// The whole chain from the chart's site: the observer's place comes from
+// the body positions, turned into J2000 with the satellites' own frame
+// (precession, nutation, the Earth's rotation by UT1).  The table's sites
+// stand on the program's ellipsoid, and its low satellites pass over sites
+// near 51 N, 34 S and the equator at a few hundred kilometres, where a site
+// a hundred metres off turns the direction by up to a minute of arc.  The
+// table's dates are UTC and its Earth turns by the IERS UT1 of the
+// independent tool, from a source other than the shipped table's.
+TEST(SatelliteDirection, FromTheChartsSite) {
+  double worst_site = 0.0, worst_direction = 0.0, site_in_table = 0.0, direction_in_table = 0.0;
+  {
+    ShippedUt1Table ut1;
+    std::tie(worst_site, worst_direction) = worst_from_the_charts_site();
+    // Up to the table's last day (2022 November 29).
+    std::tie(site_in_table, direction_in_table) = worst_from_the_charts_site(2459912.5);
+  }
+  std::printf("from the chart's site: site worst %.2f m, direction worst %.2f arcsec (%.2f m, %.2f arcsec "
+              "within the table)\n",
+              worst_site, worst_direction / kArcsecond, site_in_table, direction_in_table / kArcsecond);
+  EXPECT_LT(site_in_table, 1.0);
+  EXPECT_LT(direction_in_table, 1.0 * kArcsecond);
+  // After the table its last value serves: the tool's Earth has turned on
+  // by some milliseconds by 2023 January.
+  EXPECT_LT(worst_site, 6.0);
+  EXPECT_LT(worst_direction, 5.0 * kArcsecond);
+  // Without the table the Earth turns by UTC: its sites lie tens of metres
+  // from the tool's (UT1 - UTC times the surface's speed).
+  std::tie(worst_site, worst_direction) = worst_from_the_charts_site();
+  EXPECT_GT(worst_site, 50.0);
+  EXPECT_GT(worst_direction, 20.0 * kArcsecond);
 }
 
 TEST(EarthShadow, CylinderAndPolarScaling) {
@@ -318,11 +345,12 @@ TEST(CurrentOrbit, SatelliteOfTheCurrentOrbitRecord) {
   auto chart = earth_chart();
   TLE_ELEMENTS e;
   ASSERT_EQ(parse_tle(kDirectionCases[0].line1, kDirectionCases[0].line2, &e), 0);
-  set_current_satellite(&e, 1234.0);
+  set_current_satellite(&e, 1234.0, 3.5);
   TLE_ELEMENTS back;
   current_satellite_elements(&back);
   EXPECT_EQ(std::memcmp(&back, &e, sizeof e), 0);
   EXPECT_EQ(current_orbit.slope, 1234.0);
+  EXPECT_EQ(current_satellite_standard_magnitude(), 3.5);
   double place[2];
   ASSERT_EQ(get_satellite_loc(chart.get(), kDirectionCases[0].jd, place), 0);
   SATELLITE_STATE s{};

@@ -16,11 +16,14 @@
 #include "engine/datafile.h"
 #include "engine/interfac.h"
 #include "engine/settings.h"
+#include "engine/texts.h"
 #include "engine/uiservices.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/clock.h"
+#include "platform/raster_context.h"
 #include "telescope/comport.h"
+#include "telescope/scope.h"
 #include "tests/support/temp_dir.h"
 #include "tests/telescope/scope_fixture.h"
 #include "tests/telescope/scope_simulator.h"
@@ -83,29 +86,79 @@ TEST_F(ScopeTest, SlowMountIsStillRead) {
   EXPECT_EQ(mount.line_speed(), 1200);
 }
 
-// A mount that does not answer, a garbled, a cut-short or an unterminated
-// reply: the position is not taken and the user is told there was no
-// proper reply.
+// A mount that does not answer, a garbled, a cut-short, an unterminated or
+// an over-long reply: the position is not taken, the result is the no-reply
+// one, and no wait lasts longer than the read time-out (SCOPE_TIMEOUT_MS,
+// 100 ms here), however long the mark file's time-out is.
 TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
-  for (Mode mode : {Mode::SILENT, Mode::GARBLE, Mode::CUT_SHORT, Mode::UNTERMINATED}) {
+  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 15);
+  for (Mode mode : {Mode::SILENT, Mode::GARBLE, Mode::CUT_SHORT, Mode::UNTERMINATED, Mode::OVERLONG}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
     use(mount);
     mount.set_mode(mode);
     mount.set_position(3.0, 30.0);
     double position[2] = {7, 8};
     const int64_t start = platform::steady_ms();
-    EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_NO_REPLY) << static_cast<int>(mode);
+    EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_NO_REPLY);
     const int64_t took = platform::steady_ms() - start;
     EXPECT_EQ(position[0], 7);
     EXPECT_EQ(position[1], 8);
-    if (mode == Mode::SILENT || mode == Mode::UNTERMINATED) {
-      EXPECT_GE(took, 1000) << "waited the time-out";
-      EXPECT_LT(took, 2500) << "and no longer";
-    }
+    // The drain before the query and the reply's silence: two read
+    // time-outs, far below the 15 s of the mark file.
+    EXPECT_LT(took, 1000) << "no wait outlasts the read time-out";
     if (mode == Mode::SILENT) {
+      EXPECT_GE(took, 100) << "the reply was waited for";
       EXPECT_EQ(mount.received(), "#:GD#") << "the second query is not sent";
     }
   }
+}
+
+// The telescope marker on a mount that fails in any way: nothing is drawn,
+// the user is told once that no telescope answers on the port's device,
+// naming the setting, and the chart stays where it was.
+TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
+  // The program's language file, for the texts told.
+  set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
+  get_text_ptr(-1);
+  register_telescope();
+  ASSERT_EQ(set_chart_pixel_size(CHART_TABLE[0], 200, 100), 0);
+  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
+  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 15);
+  const double home[2] = {1.0, 0.3};
+  ASSERT_EQ(SetChartCentre(0, home, 1), 0);
+  struct Case {
+    const char* what;
+    int port;
+    bool device;  // a mount on the port's device
+    Mode mode;
+  };
+  for (const Case& c : {Case{"no port", 0, true, Mode::NORMAL}, Case{"no device", 1, false, Mode::NORMAL},
+                        Case{"silent", 1, true, Mode::SILENT}, Case{"garbled", 1, true, Mode::GARBLE},
+                        Case{"cut short", 1, true, Mode::CUT_SHORT}, Case{"over-long", 1, true, Mode::OVERLONG}}) {
+    SCOPED_TRACE(c.what);
+    ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+    if (c.device) {
+      use(mount);
+    } else {
+      work_.write("zorva.dat", "SERIAL_PORT_1=" + work_.file("no-such-device") + "\nSCOPE_TIMEOUT_MS=100\n");
+      get_setting(nullptr);
+    }
+    mount.set_mode(c.mode);
+    SetChartParam(0, PARAM_SCOPE_PORT, c.port);
+    messages().clear();
+    platform::RasterContext dc(200, 100, 0);
+    const int64_t start = platform::steady_ms();
+    EXPECT_EQ(DrawScopeMarker(0, &dc, 1), 0);
+    EXPECT_LT(platform::steady_ms() - start, 1000);
+    const std::string device = c.device ? mount.path() : work_.file("no-such-device");
+    const std::string told = c.port == 0 ? *get_text(3074) : *format_text(3075, "%s %s", device.c_str(), "SERIAL_PORT_1");
+    EXPECT_EQ(messages(), std::vector<std::string>{"ZORVA|" + told});
+    double centre[2] = {};
+    ASSERT_EQ(GetChartCentre(0, centre, 1), 0);
+    EXPECT_NEAR(angle_gap(centre[0], home[0]), 0, 1e-9);
+  }
+  get_text_ptr(-1);
 }
 
 TEST_F(ScopeTest, PortInUseOrMissing) {
@@ -296,9 +349,20 @@ TEST(Lx200Goto, Commands) {
       {12 + 34.5 / 60, 45.5 * 3600, 0, "#:Sr 12:34.5#",
        "#:Sd +45\xDF"
        "30#"},
-      {12 + 34 / 60.0 + 56.5 / 3600, -(45 * 3600 + 30 * 60 + 15.5), 1, "#:Sr 12:34:56#",
+      // To the nearest second: a position a hair's breadth below a whole
+      // minute is sent as that minute, a half goes toward zero.
+      {12 + 34 / 60.0 + 56.4 / 3600, -(45 * 3600 + 30 * 60 + 15.4), 1, "#:Sr 12:34:56#",
        "#:Sd -45\xDF"
        "30:15#"},
+      {12 + 34 / 60.0 + 56.6 / 3600, -(45 * 3600 + 30 * 60 + 15.6), 1, "#:Sr 12:34:57#",
+       "#:Sd -45\xDF"
+       "30:16#"},
+      {12 + 34 / 60.0 + 59.7 / 3600, 45 * 3600 + 29 * 60 + 59.7, 0, "#:Sr 12:35.0#",
+       "#:Sd +45\xDF"
+       "30#"},
+      {23 + 59 / 60.0 + 59.8 / 3600, 0.5, 1, "#:Sr 00:00:00#",
+       "#:Sd +00\xDF"
+       "00:00#"},
       {-1.0, -90 * 3600.0, 0, "#:Sr 23:00.0#",
        "#:Sd -90\xDF"
        "00#"},
@@ -410,14 +474,29 @@ TEST_F(ScopeTest, DispatcherKeepsTheRealTimeFlags) {
 }
 
 // Reading the mount, centring the chart there and sending it back to the
-// chart centre leaves it where it was, whatever the mount's epoch.
+// chart centre leaves it where it was, whatever the mount's epoch and the
+// form of its replies (with seconds, or minutes only).
 TEST_F(ScopeTest, ReadThenSlewToTheCentreStaysPut) {
-  for (const char* epoch : {"SCOPE_EPOCH=2000\n", "SCOPE_EPOCH=2026.97\n"}) {
-    SCOPED_TRACE(epoch);
+  struct Case {
+    const char* epoch;
+    bool long_format;
+    double ra_hours, dec_degrees;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"SCOPE_EPOCH=2000\n", true, 5.5, 20.25, "#:Sr 05:30:00##:Sd +20\xDF" "15:00#"},
+      {"SCOPE_EPOCH=2026.97\n", true, 5.5, 20.25, "#:Sr 05:30:00##:Sd +20\xDF" "15:00#"},
+      {"SCOPE_EPOCH=2000\n", false, 12.575, 45.5, "#:Sr 12:34.5##:Sd +45\xDF" "30#"},
+      {"SCOPE_EPOCH=2026.97\n", false, 12.575, 45.5, "#:Sr 12:34.5##:Sd +45\xDF" "30#"},
+      {"SCOPE_EPOCH=2026.97\n", false, 3.0, -45.5, "#:Sr 03:00.0##:Sd -45\xDF" "30#"},
+      {"SCOPE_EPOCH=2026.97\n", true, 23.99, -0.25, "#:Sr 23:59:24##:Sd -00\xDF" "15:00#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.epoch << c.dec_degrees);
     ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
-    use(mount, epoch);
-    mount.set_long_format(true);
-    mount.set_position(5.5, 20.25);
+    use(mount, c.epoch);
+    mount.set_long_format(c.long_format);
+    mount.set_position(c.ra_hours, c.dec_degrees);
     LongPositionFormat = 0;
     double position[2] = {0, 0};
     ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
@@ -427,7 +506,30 @@ TEST_F(ScopeTest, ReadThenSlewToTheCentreStaysPut) {
     EXPECT_NEAR(angle_gap(centre[0], position[0]), 0, 1e-9);
     EXPECT_NEAR(centre[1], position[1], 1e-9);
     EXPECT_EQ(slew_scope(1, SLEW_LX200_TARGET_ONLY, centre), 0);
-    const std::string sent = "#:GD##:GR##:Sr 05:30:00##:Sd +20\xDF" "15:00#";
+    const std::string sent = "#:GD##:GR#" + c.sent;
+    EXPECT_EQ(received_when(mount, sent.size()), sent);
+  }
+}
+
+// Time passes between a read and the go-to or sync that follows it: the
+// mount's epoch of date moves on by a few minutes, and the position comes
+// back a hair's breadth off (here below the whole arcminute and second it
+// was read at).  It still goes out as it was read.
+TEST_F(ScopeTest, ReadThenSlewMinutesLaterStaysPut) {
+  for (const bool long_format : {false, true}) {
+    SCOPED_TRACE(long_format);
+    ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
+    use(mount, "SCOPE_EPOCH=2026.97\n");
+    mount.set_long_format(long_format);
+    mount.set_position(12.575, 45.5);
+    LongPositionFormat = 0;
+    double position[2] = {0, 0};
+    ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
+    // Ten minutes later.
+    use(mount, "SCOPE_EPOCH=2026.97002\n");
+    EXPECT_EQ(slew_scope(1, SLEW_LX200_TARGET_ONLY, position), 0);
+    const std::string sent = long_format ? "#:GD##:GR##:Sr 12:34:30##:Sd +45\xDF" "30:00#"
+                                         : "#:GD##:GR##:Sr 12:34.5##:Sd +45\xDF" "30#";
     EXPECT_EQ(received_when(mount, sent.size()), sent);
   }
 }

@@ -116,6 +116,11 @@ std::string ScopeSimulator::position_reply(const std::string& whole) const {
       // Cut half way; the replies that end with a mark keep it.
       return whole.substr(0, whole.size() / 2) + (!whole.empty() && whole.back() == '#' ? "#" : "");
     case Mode::UNTERMINATED: return whole.substr(0, whole.size() / 2);
+    case Mode::OVERLONG: {
+      std::string text = whole.substr(0, whole.size() - 1);
+      while (text.size() < 60) text += '0';
+      return text;
+    }
     default: return whole;
   }
 }

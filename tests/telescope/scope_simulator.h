@@ -23,6 +23,7 @@ class ScopeSimulator {
     GARBLE,        // the digits of a position are replaced by junk
     CUT_SHORT,     // a position reply stops half way, with its end mark
     UNTERMINATED,  // a position reply stops half way, without its end mark
+    OVERLONG,      // a position reply runs on, longer than any reply, without its end mark
   };
 
   explicit ScopeSimulator(Protocol protocol);

@@ -32,7 +32,7 @@ inline std::ostream& operator<<(std::ostream& out, const CALL& c) {
 }
 
 inline std::vector<CALL> calls;
-// What the telescope answers: get_scope_loc and slew_scope, setup_modem.
+// What the telescope answers: read_scope_position and slew_scope, setup_modem.
 inline int scope_result = 0;
 inline int modem_result = 0;
 inline double scope_position[2] = {-1.25, 0.5};
@@ -81,8 +81,8 @@ inline void record_families() {
     calls.push_back({"screen_to_sky", static_cast<int>(screen[0]), static_cast<int>(screen[1]), ""});
     return ENGINE_DISPATCH_SERVICES.screen_to_sky(h, radec, screen);
   };
-  DISPATCH.get_scope_loc = [](int port, int type, double position[2]) {
-    calls.push_back({"scope_read", port, type, ""});
+  DISPATCH.read_scope_position = [](int h, double position[2]) {
+    calls.push_back({"scope_read", GetChartParam(h, PARAM_SCOPE_PORT), GetChartParam(h, PARAM_SCOPE_TYPE), ""});
     position[0] = scope_position[0];
     position[1] = scope_position[1];
     return scope_result;
@@ -101,7 +101,7 @@ inline void record_families() {
   };
   DISPATCH.send_scope_command = [](int, const char* text) {
     calls.push_back({"scope_send", 0, 0, text});
-    return 0;
+    return scope_result;
   };
 }
 

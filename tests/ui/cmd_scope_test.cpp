@@ -14,6 +14,8 @@
 #include "engine/chartparam.h"
 #include "engine/interfac.h"
 #include "engine/settings.h"
+#include "engine/texts.h"
+#include "telescope/comport.h"
 #include "telescope/scope_protocols.h"
 #include "tests/ui/cmd_family_support.h"
 #include "tests/ui/scripted_dialogs.h"
@@ -95,6 +97,8 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
       {2371, 1, 0, {}, {{"scope_send", 0, 0, ":F+#"}}, {}, false},
       {2372, 1, 0, {}, {{"scope_send", 0, 0, ":FF#"}}, {}, false},
       {2373, 1, 0, {}, {{"scope_send", 0, 0, ":FS#"}}, {}, false},
+      {CMD_SCOPE_TIMEOUT, 1, 0, {typed("7")}, {}, {}, false},
+      {CMD_SCOPE_TYPE, 1, 0, {typed("7")}, {}, {}, false},
       {CMD_MODEM_TIME, 2, 0, {}, {{"modem", 2, 0, ""}}, {"Modem:  rval -4"}, false},
       {CMD_MODEM_BAUD_RATE, 1, 0, {typed("4800")}, {}, {"SkyComm baud rate reset to 4800"}, false},
   };
@@ -117,6 +121,7 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
     for (const std::string& m : message_texts()) EXPECT_NE(m, not_available);
   }
   EXPECT_EQ(SkyCommBaud, 4800);
+  EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TIMEOUT), 7);
   // 108 showed the port-and-type dialog; 2132 left the hand pad open.
   EXPECT_NE(ScopePadPanel, nullptr);
 }
@@ -143,28 +148,87 @@ TEST_F(ScopeCommandTest, ReadingRecentresAndAFailureIsShownWithoutMoving) {
     run(n);
     EXPECT_TRUE(family_testing::calls_of("centre").empty());
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].text.toStdString(), text_of(562));
+    EXPECT_EQ(messages_[0].text.toStdString(), scope_failure_text(1, SCOPE_LX200, 562));
+    EXPECT_NE(messages_[0].text.toStdString().find("SERIAL_PORT_1"), std::string::npos) << "the setting is named";
     EXPECT_EQ(messages_[0].title, "ZORVA");
   }
   GetChartCentre(h, centre, 1);
   EXPECT_NEAR(std::remainder(centre[0] + 1.25, 2 * std::numbers::pi), 0.0, 1e-9);
 }
 
-TEST_F(ScopeCommandTest, NoPortOrNoTypeLeavesTheTelescopeAlone) {
+// Without a telescope set up, each telescope item says so instead of
+// doing nothing; the telescope is left alone.
+TEST_F(ScopeCommandTest, WithoutATelescopeEachItemSaysSo) {
   ASSERT_TRUE(started());
   const struct {
     int command, port, type;
   } cases[] = {
-      {CMD_SCOPE_READ, 0, 0},           {CMD_SCOPE_READ, 1, -1},
-      {CMD_SCOPE_SLEW_TO_CENTRE, 0, 1}, {CMD_SCOPE_SLEW_TO_CENTRE, 2, -1},
-      {CMD_SCOPE_UPLOAD_STAR, 0, 1},
+      {CMD_SCOPE_READ, 0, 0},           {CMD_SCOPE_READ, 1, -1},      {CMD_SCOPE_SLEW_TO_CENTRE, 0, 1},
+      {CMD_SCOPE_SLEW_TO_CENTRE, 2, -1}, {CMD_SCOPE_UPLOAD_STAR, 0, 1}, {2369, 0, 0},
+      {2373, 0, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.command << " port " << c.port << " type " << c.type);
     scope(c.port, c.type);
     run(c.command);
     EXPECT_TRUE(scope_calls().empty());
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(message_texts(), std::vector<std::string>{text_of(3074)});
+  }
+  // The outside program needs no port.
+  scope(0, SCOPE_OUTSIDE_PROGRAM);
+  run(CMD_SCOPE_READ);
+  EXPECT_EQ(scope_calls().size(), 1u);
+}
+
+// A telescope that is set up but does not answer is named with its device
+// and setting, once, whichever item found it silent.
+TEST_F(ScopeCommandTest, ASilentTelescopeIsNamedWithItsDevice) {
+  ASSERT_TRUE(started());
+  set_setting("SERIAL_PORT_2", "/dev/ttyUSB7");
+  const std::string silent = *format_text(3075, "%s %s", "/dev/ttyUSB7", "SERIAL_PORT_2");
+  for (int result : {SCOPE_PORT_NOT_OPENED, SCOPE_NO_REPLY}) {
+    for (int command : {CMD_SCOPE_READ, CMD_SCOPE_SLEW_TO_CENTRE, 2369, 2372}) {
+      SCOPED_TRACE(testing::Message() << command << " gives " << result);
+      scope(2, SCOPE_LX200);
+      family_testing::scope_result = result;
+      run(command);
+      EXPECT_EQ(scope_calls().size(), 1u);
+      EXPECT_EQ(message_texts(), std::vector<std::string>{silent});
+    }
+  }
+  // A refused go-to says why.
+  family_testing::scope_result = SCOPE_BELOW_HORIZON;
+  run(CMD_SCOPE_SLEW_TO_CENTRE);
+  EXPECT_EQ(message_texts(), std::vector<std::string>{text_of(SCOPE_BELOW_HORIZON)});
+  set_setting("SERIAL_PORT_2", "");
+}
+
+// The time-out and the type are asked for with the value in use; a value
+// out of range is refused with what they take, a cancelled entry changes
+// nothing.
+TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
+  ASSERT_TRUE(started());
+  scope(1, SCOPE_LX200);
+  SetChartParam(chart(), PARAM_SCOPE_TIMEOUT, 15);
+  const struct {
+    int command;
+    std::vector<DIALOG_ANSWER> answers;
+    int timeout, type;
+    std::vector<std::string> said;
+  } cases[] = {
+      {CMD_SCOPE_TIMEOUT, {typed("4")}, 4, 0, {}},
+      {CMD_SCOPE_TIMEOUT, {typed("0")}, 4, 0, {text_of(3080)}},
+      {CMD_SCOPE_TIMEOUT, {typed("5 s")}, 4, 0, {text_of(3080)}},
+      {CMD_SCOPE_TIMEOUT, {cancel()}, 4, 0, {}},
+      {CMD_SCOPE_TYPE, {typed("3")}, 4, 3, {}},
+      {CMD_SCOPE_TYPE, {typed("9")}, 4, 3, {text_of(3080)}},
+      {CMD_SCOPE_TYPE, {typed("")}, 4, 3, {text_of(3080)}},
+  };
+  for (const auto& c : cases) {
+    run(c.command, c.answers);
+    EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TIMEOUT), c.timeout);
+    EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TYPE), c.type);
+    EXPECT_EQ(message_texts(), c.said);
   }
 }
 

@@ -4,9 +4,18 @@
 
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
 #include <string>
 
 #include "fetcher/fetch.h"
+#include "platform/notify_socket.h"
 #include "tests/fetcher/query_server.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/fetch_link.h"
@@ -73,6 +82,47 @@ TEST_F(FetchNoticeTest, SkyfetchGetsItsArgumentsAsAList) {
   ASSERT_TRUE(start_skyfetch({QStringLiteral("-g"), QString::fromStdString(url), QStringLiteral("eso_a2.dat")}));
   ASSERT_TRUE(wait_until([&] { return view()->drawn_count() > before; }, 20000));
   EXPECT_EQ(read_work("eso_a2.dat"), "/echo/cgi-bin/q?x=1&b=!c&d='e%20f'\n");
+}
+
+// Two programs on one working folder: the second does not take the
+// socket of the first, which still gets the notices after the second has
+// gone.  A socket file nobody answers on is taken over.
+TEST_F(ShellTest, ASecondListenerNeverReplacesARunningOne) {
+  testing_support::TempDir runtime;
+  ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+  testing_support::ScopedEnv folder("XDG_RUNTIME_DIR", runtime.path().c_str());
+  testing_support::ScopedEnv notify("ZORVA_NOTIFY", nullptr);
+  // The socket of the working folder the test works in.
+  const std::string name = platform::notify_socket_name();
+  ASSERT_EQ(name.rfind(runtime.path() + "/", 0), 0u) << name;
+
+  int first_told = 0, second_told = 0;
+  auto first = std::make_unique<FetchNoticeListener>([&] { ++first_told; });
+  ASSERT_TRUE(first->listening());
+  {
+    FetchNoticeListener second([&] { ++second_told; });
+    EXPECT_FALSE(second.listening()) << "the socket is the first's";
+  }
+  ASSERT_TRUE(NotifyMainWindow()) << "the first still listens once the second has gone";
+  EXPECT_TRUE(wait_until([&] { return first_told == 1; }, 5000));
+  EXPECT_EQ(second_told, 0);
+
+  // The first ends without cleaning up: its socket file stays, and the
+  // next program takes it over.
+  first.reset();
+  ASSERT_FALSE(NotifyMainWindow());
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  FetchNoticeListener next([&] { ++second_told; });
+  EXPECT_TRUE(next.listening());
+  ASSERT_TRUE(NotifyMainWindow());
+  EXPECT_TRUE(wait_until([&] { return second_told == 1; }, 5000));
 }
 
 TEST(SkyfetchArguments, RegionArgumentsAreThreeNumbers) {

@@ -220,8 +220,11 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
 
   EXPECT_EQ(topic, "!OBJ1");
   EXPECT_GT(lines, 0);
+  // The window's page is the information text, less the blanks that end
+  // its lines.
   const auto without_cr = [](std::string text) {
     std::erase(text, '\r');
+    for (size_t at; (at = text.find(" \n")) != std::string::npos;) text.erase(at, 1);
     return text;
   };
   EXPECT_EQ(without_cr(page), without_cr(read_work("remarks.txt")));
@@ -313,9 +316,15 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
 // The command strings of links are run by the chart engine's command-string
 // reader, which this build does not have yet.
 TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
-  const std::array<double, 2> betelgeuse = {angles::TWO_PI - 88.792958 * angles::RADIANS_PER_DEGREE,
-                                            7.407056 * angles::RADIANS_PER_DEGREE};
-  const QPointF at = screen_of(betelgeuse);
+  // A star of magnitude 8.5 near Betelgeuse that has no HIP number in the
+  // sample: its Tycho section offers the link that centres the chart on it
+  // (a HIP star's text has none).
+  SetChartParam(chart(), PARAM_STAR_MAG_LIMIT, 90);
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+  const std::array<double, 2> star = {angles::TWO_PI - 15.0 * (5 + 52 / 60.0 + 35.41 / 3600.0) * angles::RADIANS_PER_DEGREE,
+                                      (7 + 32 / 60.0 + 52.7 / 3600.0) * angles::RADIANS_PER_DEGREE};
+  const QPointF at = screen_of(star);
   const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
   set_dialog_script([&](const DIALOG_REQUEST&) {
     DIALOG_ANSWER answer;
@@ -339,7 +348,7 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
   drag(Qt::RightButton, click, click);
   ASSERT_FALSE(clicked.empty());
   ASSERT_TRUE(wait_for_drawing()) << "the chart is drawn again";
-  const QPointF now = screen_of(betelgeuse);
+  const QPointF now = screen_of(star);
   EXPECT_NEAR(now.x(), view()->width() / 2.0, 1.5) << "centred on the star";
   EXPECT_NEAR(now.y(), view()->height() / 2.0, 1.5);
 }

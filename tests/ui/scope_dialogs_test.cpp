@@ -14,6 +14,8 @@
 #include "engine/chartparam.h"
 #include "engine/interfac.h"
 #include "engine/settings.h"
+#include "engine/texts.h"
+#include "platform/clock.h"
 #include "telescope/aligner.h"
 #include "telescope/scope_protocols.h"
 #include "tests/telescope/scope_simulator.h"
@@ -69,6 +71,16 @@ class ScopeDialogsTest : public ShellTest {
     ShellTest::TearDown();
   }
   bool started() { return start() && wait_for_drawing(); }
+  // The mount on port 1 as an LX200 of the chart, with the time-out of the
+  // mark file given (seconds), no delay between commands and reads that wait
+  // 100 ms; extra settings after.
+  void use_lx200(const testing_support::ScopeSimulator& mount, int timeout_s, const std::string& extra = "") {
+    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" + extra);
+    get_setting(nullptr);
+    scope(SCOPE_LX200, 1);
+    SetChartParam(chart(), PARAM_SCOPE_TIMEOUT, timeout_s);
+    SetChartParam(chart(), PARAM_SCOPE_CMD_DELAY, 0);
+  }
   // The open dialog of that caption as a picture in the build tree, once.
   static void keep_picture(const std::string& caption) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -161,11 +173,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   ASSERT_TRUE(started());
   const int h = chart();
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
-  work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\nSCOPE_EPOCH=2000\n");
-  get_setting(nullptr);
-  scope(SCOPE_LX200, 1);
-  SetChartParam(h, PARAM_SCOPE_TIMEOUT, 1);
-  SetChartParam(h, PARAM_SCOPE_CMD_DELAY, 0);
+  use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
   CScopePadDlg pad(h);
   pad.OnNorth();
   EXPECT_EQ(pad.north_south, 1);
@@ -193,6 +201,56 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   EXPECT_EQ(other.east_west, 0);
   usleep(100000);
   EXPECT_EQ(mount.received(), closed);
+  get_setting(nullptr);
+}
+
+// The telescope marker on a mount that falls silent: one message names the
+// device, the polling stops, and the window was held no longer than the
+// read time-out however long the chart's time-out is.
+TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  mount.set_mode(testing_support::ScopeSimulator::Mode::SILENT);
+  use_lx200(mount, 15, "SCOPE_EPOCH=2000\n");
+  SetChartParam(h, PARAM_ANIM_FLAGS, 4);
+  messages_.clear();
+  const int64_t start = platform::steady_ms();
+  view()->OnTimer(1);
+  EXPECT_LT(platform::steady_ms() - start, 1500);
+  view()->OnTimer(1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3075, "%s %s", mount.path().c_str(), "SERIAL_PORT_1"));
+  EXPECT_EQ(GetChartParam(h, PARAM_ANIM_FLAGS) & 4, 0) << "the polling stopped";
+  EXPECT_EQ(mount.received(), "#:GD#") << "asked once";
+  get_setting(nullptr);
+}
+
+// The hand pad's Read and then Align (a sync on the chart centre) send
+// the mount back the position it gave, with a chart drawn between them.
+TEST_F(ScopeDialogsTest, ReadThenAlignSendsThePositionRead) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  use_lx200(mount, 1);
+  struct Case {
+    double ra_hours, dec_degrees;
+    std::string sent;
+  };
+  for (const Case& c : {Case{12.575, 45.5, "#:Sr 12:34.5##:Sd +45\xDF" "30#:CM#"},
+                        Case{3.0, -45.5, "#:Sr 03:00.0##:Sd -45\xDF" "30#:CM#"},
+                        Case{18.6, 38.75, "#:Sr 18:36.0##:Sd +38\xDF" "45#:CM#"}}) {
+    SCOPED_TRACE(c.dec_degrees);
+    mount.set_position(c.ra_hours, c.dec_degrees);
+    CScopePadDlg pad(h);
+    const size_t before = mount.received().size();
+    pad.OnRead();
+    ASSERT_TRUE(wait_for_drawing());
+    pad.OnAlign();
+    const std::string want = "#:GD##:GR#" + c.sent;
+    ASSERT_TRUE(wait_until([&] { return mount.received().size() >= before + want.size(); }, 2000));
+    EXPECT_EQ(mount.received().substr(before), want);
+  }
   get_setting(nullptr);
 }
 

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/workdir.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,7 +70,8 @@ LIT lit_pixels(const QImage& image) {
 // December 2026, 22:48 UT), with its screenshot going to `shot`; more
 // variables in `extra`.  The exit status, none when it did not end in time.
 std::optional<int> run_with_screenshot(const testing_support::TempDir& home, const std::string& shot,
-                                       std::map<std::string, std::optional<std::string>> extra = {}) {
+                                       std::map<std::string, std::optional<std::string>> extra = {},
+                                       const std::string& stderr_file = "") {
   // Under the leak checker: what the system's message-bus library keeps
   // when the window system plugin starts is not the program's.
   home.write("leaks.supp", "leak:libdbus-1.so\n");
@@ -81,7 +84,7 @@ std::optional<int> run_with_screenshot(const testing_support::TempDir& home, con
   environment.merge(extra);
   return testing_support::run_program(
       {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", program_folder() + "/Zorva7", "-tJ2461394.45", "-a2134,"}, 120,
-      environment);
+      environment, "", stderr_file);
 }
 
 TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
@@ -171,6 +174,54 @@ TEST(Screenshot, TheChartIsOfTheSizeAskedFor) {
   EXPECT_GT(lit_pixels(chart).groups, 300);
 }
 
+// A damaged start-up file: the program says once which file and what was
+// wrong (a run that ends by itself writes its messages to standard error),
+// shows the default chart with its stars, and keeps the damaged file beside
+// the start-up file it writes at the end.
+TEST(Screenshot, ADamagedStartUpFileGivesTheDefaultChartAndOneMessage) {
+  const std::string shipped = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  std::string random;
+  for (int i = 0; i < 3028; ++i) random += static_cast<char>((i * 131 + 7) % 251);
+  const struct {
+    const char* what;
+    std::function<void(const testing_support::TempDir&)> make;
+    const char* reason;
+  } cases[] = {
+      {"random bytes", [&](const auto& home) { home.write("startup.mar", random); }, "is not a line of a mark file"},
+      {"an empty file", [](const auto& home) { home.write("startup.mar", ""); }, "it is empty"},
+      {"a folder", [](const auto& home) { home.write("startup.mar/inside", "x"); }, "it is a folder"},
+      {"cut to 1000 bytes", [&](const auto& home) { home.write("startup.mar", shipped.substr(0, 1000)); },
+       "the file was cut short"},
+      {"1 GB",
+       [&](const auto& home) {
+         home.write("startup.mar", shipped);
+         std::filesystem::resize_file(home.file("startup.mar"), 1000000000);
+       },
+       "far more than a mark file holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir home;
+    c.make(home);
+    const std::string shot = home.file("shot.png");
+    const std::optional<int> status = run_with_screenshot(home, shot, {}, home.file("stderr.txt"));
+    ASSERT_TRUE(status.has_value()) << "xvfb-run (Debian package xvfb) could not run Zorva7 in time";
+    EXPECT_EQ(*status, 0);
+    const std::string said = home.read("stderr.txt");
+    const std::string startup = home.file("startup.mar");
+    const std::string head = "Zorva7: The start-up file " + startup + " could not be used: ";
+    EXPECT_NE(said.find(head), std::string::npos) << said;
+    EXPECT_EQ(said.find(head), said.rfind(head)) << "one message: " << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find("kept as " + startup + ".damaged"), std::string::npos) << said;
+    const QImage image(QString::fromStdString(shot));
+    ASSERT_FALSE(image.isNull()) << "no screenshot";
+    EXPECT_GT(lit_pixels(image).groups, 300) << "the stars of the default chart";
+    EXPECT_EQ(home.read("startup.mar").substr(0, 12), "998 created ") << "a new start-up file at the end";
+    EXPECT_TRUE(std::filesystem::exists(home.file("startup.mar.damaged"))) << "the damaged one is kept";
+  }
+}
+
 // SIGTERM (what a desktop sends when it logs out) ends the program the way
 // a close of its window does: the window state and the chart are saved.
 TEST(Termination, SigtermSavesAsACloseDoes) {
@@ -195,6 +246,32 @@ TEST(Termination, SigtermSavesAsACloseDoes) {
   const std::string saved = home.read("startup.mar");
   EXPECT_EQ(saved.find("\n16 currtime 0.000000"), std::string::npos) << saved.substr(0, 400);
   EXPECT_EQ(saved.find("\n2  dec      0.000000"), std::string::npos);
+}
+
+// A signal that comes while start-up shows a message box (here: the
+// working folder is another program's) still ends the program, and one that
+// saves nothing there writes nothing.
+TEST(Termination, ASignalWhileAStartUpBoxShowsEndsTheProgram) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    testing_support::TempDir home;
+    home.write("leaks.supp", "leak:libdbus-1.so\n");
+    platform::WorkingFolderLock other(home.path());
+    ASSERT_EQ(other.state(), platform::FOLDER_LOCK::HELD);
+    const pid_t pid = testing_support::start_program({program_folder() + "/Zorva7"},
+                                                     {{"ZORVA_HOME", home.path()},
+                                                      {"QT_QPA_PLATFORM", "offscreen"},
+                                                      {"XDG_RUNTIME_DIR", std::nullopt},
+                                                      {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}});
+    ASSERT_GT(pid, 0);
+    // The box is up once the program has had time to find the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_EQ(kill(pid, signal), 0);
+    const std::optional<int> status = testing_support::wait_for_program(pid, 20);
+    ASSERT_TRUE(status.has_value()) << "the signal was lost: the program went on";
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(std::filesystem::exists(home.file("maximum.dat"))) << "the folder is the other program's";
+  }
 }
 
 }  // namespace

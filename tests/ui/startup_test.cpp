@@ -3,11 +3,14 @@
 // written at exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -18,6 +21,9 @@
 #include "engine/action.h"
 #include "engine/heap.h"
 #include "engine/interfac.h"
+#include "engine/markfile.h"
+#include "engine/datafile.h"
+#include "engine/projection.h"
 #include "engine/texts.h"
 #include "engine/textfmt.h"
 #include "engine/settings.h"
@@ -135,6 +141,78 @@ TEST_F(ShellTest, BlocksLeftAtTheEndAreReported) {
   MEM_FREE(left);
 }
 
+// A start-up file that does not read whole is not used: one message names
+// it and what was wrong, the default chart is shown, and the damaged file is
+// kept beside the new one that the end of the run writes.
+TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
+  const std::string shipped = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
+  ASSERT_GT(shipped.size(), 1000u);
+  std::string random;
+  for (int i = 0; i < 3028; ++i) random += static_cast<char>((i * 131 + 7) % 251);
+  const std::string startup = work_.file("startup.mar");
+  const std::string aside = startup + ".damaged";
+  // The line of the level in the shipped file, counted from 1.
+  const long level_line = 1 + std::count(shipped.begin(), shipped.begin() + shipped.find("\n3  level") + 1, '\n');
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    MARK_FILE_DAMAGE damage;
+  } cases[] = {
+      {"random bytes", [&] { work_.write("startup.mar", random); }, {MARK_FILE_DAMAGE::NOT_A_LINE, 1}},
+      {"empty", [&] { work_.write("startup.mar", ""); }, {MARK_FILE_DAMAGE::EMPTY}},
+      {"a folder", [&] { work_.write("startup.mar/inside", "x"); }, {MARK_FILE_DAMAGE::FOLDER}},
+      {"cut", [&] { work_.write("startup.mar", shipped.substr(0, 1000)); }, {MARK_FILE_DAMAGE::CUT_SHORT}},
+      {"a damaged line", [&] { work_.write("startup.mar", startup_mar_with({{"3  level", "3  level    x"}})); },
+       {MARK_FILE_DAMAGE::BAD_LINE, level_line, 3}},
+      {"1 GB",
+       [&] {
+         work_.write("startup.mar", shipped);
+         std::filesystem::resize_file(startup, 1000000000);
+       },
+       {MARK_FILE_DAMAGE::TOO_LARGE, 1000000000}},
+  };
+  // What a first start shows.
+  ASSERT_TRUE(start());
+  const double first_level = GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL);
+  const std::string first_folders = DATA_DIR_LIST;
+  app()->CloseDocument();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(startup);
+    set_data_dir_list("");
+    c.make();
+    const bool folder = std::filesystem::is_directory(startup);
+    const auto size = folder ? 0 : std::filesystem::file_size(startup);
+    messages_.clear();
+    ASSERT_TRUE(start());
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string reason = describe_mark_file_damage(c.damage);
+    EXPECT_EQ(messages_[0].text.toStdString(),
+              *format_text(3061, "%s %s %s", startup.c_str(), reason.c_str(), aside.c_str()));
+    // The chart of a first start, with its data folders, so that the stars
+    // are drawn.
+    EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), first_level);
+    EXPECT_EQ(std::string(DATA_DIR_LIST), first_folders);
+    ASSERT_TRUE(folder ? std::filesystem::is_directory(aside) : std::filesystem::file_size(aside) == size);
+    app()->CloseDocument();
+    EXPECT_EQ(read_work("startup.mar").substr(0, 12), "998 created ") << "a new start-up file";
+    ASSERT_TRUE(folder ? std::filesystem::is_directory(aside) : std::filesystem::file_size(aside) == size)
+        << "the damaged one is kept";
+    std::filesystem::remove_all(aside);
+  }
+}
+
+// A start-up file damaged while the program runs is set aside as well when
+// a new document reads it again.
+TEST_F(ShellTest, AStartUpFileDamagedSinceTheStartIsSetAsideWhenReadAgain) {
+  ASSERT_TRUE(start());
+  work_.write("startup.mar", "");
+  EXPECT_TRUE(app()->document()->OnNewDocument());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(work_.file("startup.mar.damaged")));
+  EXPECT_GT(std::filesystem::file_size(work_.file("startup.mar")), 1000u) << "the data folders' file again";
+}
+
 // ---------------------------------------------------------------- the working folder
 
 std::set<std::string> files_in(const std::string& folder) {
@@ -191,6 +269,65 @@ TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
   app()->CloseDocument();
   EXPECT_NE(read_work("startup.mar"), saved);
   EXPECT_EQ(read_work("maximum.dat").size(), 162u);
+}
+
+// Every file of a folder below a path, with what tells one state of it from
+// another.
+std::map<std::string, platform::FILE_STAMP> stamps_below(const std::string& folder) {
+  std::map<std::string, platform::FILE_STAMP> stamps;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    stamps[path.substr(folder.size())] = platform::file_stamp(path);
+  }
+  return stamps;
+}
+
+// A program on a folder another holds writes nothing into it: what it
+// writes (the derived files of its drawing, working copies, the cache, a
+// mark file, its settings) lands in a private folder that reads through to
+// the shared one, and goes when the program ends.
+TEST_F(ShellTest, ASecondProgramWritesNothingIntoTheFolder) {
+  work_.write("startup.mar", startup_mar_with({}));
+  work_.write("tdf_list.dat", "0\r\n");
+  work_.write("shared.mar", startup_mar_with({{"3  level", "3  level    4.000000"}}));
+  platform::WorkingFolderLock other(work_.path());
+  ASSERT_EQ(other.state(), platform::FOLDER_LOCK::HELD);
+  const auto before = stamps_below(work_.path());
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const std::string private_folder = std::filesystem::current_path().string();
+  EXPECT_NE(private_folder, work_.path()) << "it works in a folder of its own";
+  // Working copies, the cache, a mark file, the settings, the marks list.
+  if (std::FILE* copy = open_local_copy("text\\timezone.nam", "rb")) std::fclose(copy);
+  if (std::FILE* cached = open_cached("text\\hotkey.dat", "rb")) std::fclose(cached);
+  EXPECT_EQ(WriteMarkFile(chart(), "mine", nullptr), 0);
+  // What it reads, it reads from the shared folder.
+  EXPECT_EQ(ReadMarkFile(chart(), "shared"), 0) << "a mark file of the shared folder reads";
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), 4.0);
+  EXPECT_EQ(set_setting("GUEST_TEST", "1"), 0);
+  EXPECT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
+  std::FILE* marks = platform::open_file(MARK_LIST_FILE, "rb");
+  ASSERT_NE(marks, nullptr);
+  std::string listed;
+  read_rest_of_file(marks, listed);
+  std::fclose(marks);
+  EXPECT_NE(listed.find("shared.mar"), std::string::npos) << "the shared folder's marks are listed: " << listed;
+  EXPECT_NE(listed.find("mine.mar"), std::string::npos) << listed;
+  EXPECT_TRUE(std::filesystem::exists(private_folder + "/mine.mar"));
+  app()->CloseDocument();
+
+  EXPECT_EQ(std::filesystem::current_path().string(), work_.path()) << "back in the shared folder";
+  EXPECT_FALSE(std::filesystem::exists(private_folder)) << "the private folder went";
+  const auto after = stamps_below(work_.path());
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [name, stamp] : after) {
+    const auto was = before.find(name);
+    if (was == before.end()) {
+      ADD_FAILURE() << "written into the shared folder: " << name;
+    } else {
+      EXPECT_EQ(stamp, was->second) << "changed in the shared folder: " << name;
+    }
+  }
 }
 
 TEST_F(ShellTest, TemporaryFilesOfInterruptedWritesAreRemovedAtTheStart) {
@@ -260,19 +397,26 @@ TEST_F(ShellTest, AFailedToolbarMergeKeepsTheAdditionsForTheNextStart) {
 
 // ---------------------------------------------------------------- the command line
 
-TEST(CommandLine, OptionsAreCutAtTheNextDash) {
+// A value runs to the next option, a blank, a '-' and a letter: paths and
+// dates with a '-' in them stay whole.
+TEST(CommandLine, ValuesRunToTheNextOption) {
   const struct {
     const char* text;
     std::vector<std::pair<char, std::string>> options;
   } cases[] = {
       {"", {}},
       {"-m", {}},
+      {"-m -x1", {{'m', ""}, {'x', "1"}}},
       {"-a12", {{'a', "12"}}},
       {"-a2019,M 31 -o M13 ", {{'a', "2019,M 31"}, {'o', " M13"}}},
-      {"-tJ2451545.0-1", {{'t', "J2451545.0"}}},
-      {"-tJ2451545.0-1d", {{'t', "J2451545.0"}, {'1', "d"}}},
+      {"-tJ2451545.0-1", {{'t', "J2451545.0-1"}}},
+      {"-t2001-06-15 12:00", {{'t', "2001-06-15 12:00"}}},
+      {"-m/path/my-marks/test.mar -t-2d", {{'m', "/path/my-marks/test.mar"}, {'t', "-2d"}}},
+      {"-oNGC 1234 -5", {{'o', "NGC 1234 -5"}}},
       {"-mwinter -tJ2451545.0 -oM42", {{'m', "winter"}, {'t', "J2451545.0"}, {'o', "M42"}}},
-      {"x-my file", {{'m', "y file"}}},
+      {"-a2134,-t2026-12-24 22:00", {{'a', "2134,-t2026-12-24 22:00"}}},
+      {"-a2134, -t2026-12-24 22:00", {{'a', "2134,"}, {'t', "2026-12-24 22:00"}}},
+      {"x-my file -myour-file", {{'m', "your-file"}}},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<char, std::string>> got;
@@ -325,6 +469,64 @@ TEST_F(CommandLineRun, OptionsWithoutWhatTheyNeedDoNothing) {
 TEST_F(CommandLineRun, ATimeCutAtADashIsStillRead) {
   ASSERT_TRUE(start("-tJ2451545.0-1"));
   EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+}
+
+// A mark file in a folder with a '-' in its name, and a date written with
+// '-', are taken whole.
+TEST_F(ShellTest, PathsAndDatesWithADashAreTakenWhole) {
+  ASSERT_TRUE(start());
+  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 7.0);
+  work_.make_folder("my-marks");
+  const std::string mark = work_.file("my-marks/test.mar");
+  ASSERT_EQ(WriteMarkFile(chart(), mark.c_str(), nullptr), 0);
+  app()->CloseDocument();
+  ASSERT_TRUE(start("-m" + mark + " -t2001-06-15 12:00"));
+  EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), 7.0);
+  double jd = GetChartParamDouble(chart(), PARAM_JD);
+  // 2001 June 15, 12:00 in the chart's zone (the shipped chart's is UT).
+  EXPECT_NEAR(jd, 2452076.0, 1.0 / 1440) << std::fixed << jd;
+}
+
+// Each option that fails says so, once, and the chart stays as it was.
+TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
+  work_.write("cut.mar", "1  ra       10.000000\r\n2  dec      2");
+  const struct {
+    std::string options;
+    std::string expected;  // the start of the one message
+  } cases[] = {
+      {"-mnowhere", *format_text(3072, "%s %s", "nowhere", get_text(3063)->c_str())},
+      {"-mcut", *format_text(3072, "%s %s", "cut", get_text(3068)->c_str())},
+      {"-tno such time", *get_text(1533)},
+      {"-a2118,nowhere.tle", *get_text(1040)},
+      {"-oNo Such Star Anywhere", *get_text(99)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    messages_.clear();
+    ASSERT_TRUE(start(c.options));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text.toStdString(), c.expected);
+    double centre[2] = {};
+    ASSERT_EQ(GetChartCentre(chart(), centre, FRAME_EQUATORIAL), 0);
+    EXPECT_GT(std::fabs(centre[0] - 10.0 * angles::RADIANS_PER_DEGREE), 1e-3) << "the cut file is not read";
+    app()->CloseDocument();
+  }
+}
+
+// The zenith command and a time, in either order, give the zenith of that
+// time.
+TEST_F(ShellTest, TheZenithIsThatOfTheTimeGiven) {
+  for (const char* options : {"-a2134, -tJ2451545.0", "-tJ2451545.0 -a2134,"}) {
+    SCOPED_TRACE(options);
+    ASSERT_TRUE(start(options));
+    EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+    double horizon[2] = {};
+    ASSERT_EQ(GetChartCentre(chart(), horizon, FRAME_HORIZON), 0);
+    EXPECT_NEAR(horizon[1], angles::HALF_PI, 1e-5) << "the centre is the zenith";
+    app()->CloseDocument();
+    std::filesystem::remove(work_.file("startup.mar"));
+  }
 }
 
 TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {

@@ -3,7 +3,8 @@
 // The theory folder holds "vsop/big_vsop.bin" (the Sun, from the whole
 // VSOP87D series of the Earth) and "vsop/elp82.dat" (the Moon).  The table
 // (layout in ephix/ephix.h) holds the Chinese years whose new year falls in
-// the Gregorian years 1900 to 2100.
+// the Gregorian years 1899 to 2100: the first of them holds the days of
+// 1900 before its new year, so that the table answers from 1900 January 1.
 //
 // The rules are those of the calendar as reckoned since 1929, applied to the
 // whole span: days are counted at UTC+8; a month begins on the day of a new
@@ -29,7 +30,7 @@ constexpr double kSecond = 1.0 / epochs::SECONDS_PER_DAY;
 constexpr double kSynodicMonth = 29.530588861;
 constexpr double kTropicalYear = 365.24219;
 constexpr int kEarth = 3;
-constexpr long kFirstYear = 1900, kLastYear = 2100;
+constexpr long kFirstYear = 1899, kLastYear = 2100;
 // The running year of the year whose new year falls in Gregorian year g.
 constexpr long kRunningYearOffset = 2637;
 

@@ -19,8 +19,9 @@ the WGS-84 ellipsoid; the Sun's direction is the low-precision solar
 longitude of the Astronomical Almanac (about 0.01 degrees), turned from the
 equator of date into GCRS with skyfield's precession-nutation matrix.
 
-The time scale is built with UT1 = UTC, as the program takes the clock's UT
-for both; every time is written as a UT Julian date.
+The time scale is skyfield's own, with its leap seconds and the IERS UT1 it
+ships; every time is written as a UTC Julian date, as the program's chart
+time is.
 
 Run by hand (never at test time) with Debian's python3:
     /usr/bin/python3 tools/pass-reference/make_table.py
@@ -93,12 +94,22 @@ def sunlit(sat):
     return f
 
 
+def utc_jd(t):
+    """The UTC Julian date of a skyfield time."""
+    return t.tai - t._leap_seconds() / 86400.0
+
+
+def utc_time(ts, jd):
+    """The skyfield time of a UTC Julian date."""
+    return ts.utc(1858, 11, 17.0 + (jd - 2400000.5))
+
+
 def refine_crossing(sat, site, ts, t, rising):
     """The moment near t at which skyfield's altitude crosses 0 degrees, or
     None when it does not cross within a minute of t."""
     def up(jd):
-        return (sat - site).at(ts.ut1_jd(jd)).altaz()[0].degrees > 0.0
-    lo, hi = t.ut1 - 60.0 / 86400.0, t.ut1 + 60.0 / 86400.0
+        return (sat - site).at(utc_time(ts, jd)).altaz()[0].degrees > 0.0
+    lo, hi = utc_jd(t) - 60.0 / 86400.0, utc_jd(t) + 60.0 / 86400.0
     if up(lo) == rising or up(hi) != rising:
         return None
     while hi - lo > 0.001 / 86400.0:
@@ -107,7 +118,7 @@ def refine_crossing(sat, site, ts, t, rising):
             hi = mid
         else:
             lo = mid
-    return ts.ut1_jd((lo + hi) / 2.0)
+    return utc_time(ts, (lo + hi) / 2.0)
 
 
 def main():
@@ -120,8 +131,7 @@ def main():
         if start is None:
             e = probe.epoch.utc
             start = (e.year, e.month, e.day, int(e.hour) + 1)
-        leap = builtin.utc(*start)._leap_seconds()
-        ts = load.timescale(delta_t=32.184 + leap)
+        ts = builtin
         sat = EarthSatellite(l1, l2, ts=ts)
         t0 = ts.utc(*start)
         t1 = ts.utc(start[0], start[1], start[2], start[3] + hours)
@@ -146,11 +156,11 @@ def main():
                     continue
                 alt = (sat - site).at(culm).altaz()[0].degrees
                 changes, lit = find_discrete(rise, set_, sunlit(sat))
-                shadow = [(c.ut1, 0 if v else 1) for c, v in zip(changes, lit)]
+                shadow = [(utc_jd(c), 0 if v else 1) for c, v in zip(changes, lit)]
                 if lat != 0.0:
                     # Only exits well inside the pass.
                     if not shadow or shadow[0][1] != 0 or exits >= SHADOW_PASSES or \
-                            shadow[0][0] - rise.ut1 < 60.0 / 86400.0 or set_.ut1 - shadow[0][0] < 60.0 / 86400.0:
+                            shadow[0][0] - utc_jd(rise) < 60.0 / 86400.0 or utc_jd(set_) - shadow[0][0] < 60.0 / 86400.0:
                         k += 3
                         continue
                 keep = (plain < PLAIN_PASSES if not shadow else
@@ -162,22 +172,23 @@ def main():
                         entries += 1
                     else:
                         exits += 1
-                    rows.append((name, l1, l2, lat, lon, rise.ut1, culm.ut1, set_.ut1, alt, shadow))
+                    rows.append((name, l1, l2, lat, lon, utc_jd(rise), utc_jd(culm), utc_jd(set_), alt, shadow))
                 k += 3
     out_path = os.path.join(ROOT, "tests", "solar", "pass_reference.inc")
     with open(out_path, "w") as f:
         f.write("// Made by tools/pass-reference/make_table.py from python3-skyfield; do not edit by hand.\n")
-        f.write("// Passes (UT Julian dates; UT1 = UTC): the site's latitude and longitude (degrees), rise,\n")
+        f.write("// Passes (UTC Julian dates; the Earth turned by UT1): the site's latitude and longitude (degrees), rise,\n")
         f.write("// culmination, set (to be compared only for sites on the equator),\n")
         f.write("// the culmination altitude (degrees) and up to two shadow changes (0 = the\n")
         f.write("// satellite comes out of the shadow, 1 = it enters it; a time of 0 = none).\n")
+        f.write("// clang-format off\n")
         f.write("inline constexpr PassCase kPassCases[] = {\n")
         for name, l1, l2, lat, lon, rise, culm, set_, alt, shadow in rows:
             shadow = (shadow + [(0.0, 0), (0.0, 0)])[:2]
             f.write('    {"%s", "%s", "%s", %.1f, %.1f, %.8f, %.8f, %.8f, %.3f, {%.8f, %.8f}, {%d, %d}},\n' %
                     (name, l1, l2, lat, lon, rise, culm, set_, alt, shadow[0][0], shadow[1][0], shadow[0][1],
                      shadow[1][1]))
-        f.write("};\n")
+        f.write("};\n// clang-format on\n")
     print(len(rows), "passes")
     return 0
 

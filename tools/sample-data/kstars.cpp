@@ -1,5 +1,6 @@
 #include "tools/sample-data/kstars.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,22 @@ std::string trimmed(const std::string& s) {
 
 uint32_t le32(const std::string& d, size_t at) { return get_u32le(d.data() + at); }
 int16_t le16(const std::string& d, size_t at) { return get_i16le(d.data() + at); }
+
+// Calls f on each line of a text file, its CR taken off; false with the
+// reason in *error when the file cannot be read.
+template <typename F>
+bool for_each_line(const std::string& path, std::string* error, F&& f) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!f(line)) return false;
+  }
+  return true;
+}
 
 constexpr size_t kDescriptionBytes = 124;
 constexpr size_t kFieldBytes = 16;
@@ -158,6 +175,8 @@ bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>
       s.ra = int32_t(le32(d, r)) * 15e-6;
       s.dec = int32_t(le32(d, r + 4)) * 1e-5;
       s.v = le16(d, r + 24) * 0.01;
+      s.pm_ra = int32_t(le32(d, r + 8)) * 0.1;
+      s.pm_dec = int32_t(le32(d, r + 12)) * 0.1;
       s.hd = uint32_t(hd);
       out->push_back(s);
     }
@@ -167,28 +186,44 @@ bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>
 
 int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KSTARS_HD_STAR>& hd,
                      std::vector<uint32_t>* numbers) {
-  // Cells of 10" in RA and Dec; a star is looked for in its cell and the
-  // eight around it.
+  // Cells of 10" in RA and Dec; a star is looked for in its cell and those
+  // around it that 2" on the sky can reach (more cells of RA towards the
+  // poles), the cells of RA running round through 0 h.
   constexpr double kCell = 10.0 / 3600.0;
+  constexpr long kRaCells = long(360.0 / kCell + 0.5);
   constexpr double kNear = 2.0 / 3600.0;
-  constexpr double kMagnitude = 0.15;
+  constexpr double kMagnitude = 0.5;
+  // From the binary files' epoch J1991.25 to J2000.
+  constexpr double kYears = 8.75;
   auto key = [](double ra, double dec) {
-    return std::pair<long, long>(long(std::floor(ra / kCell)), long(std::floor(dec / kCell)));
+    return std::pair<long, long>(long(std::floor(ra / kCell)) % kRaCells, long(std::floor(dec / kCell)));
   };
+  std::vector<std::pair<double, double>> places(hd.size());
   std::multimap<std::pair<long, long>, size_t> cells;
-  for (size_t i = 0; i < hd.size(); ++i) cells.emplace(key(hd[i].ra, hd[i].dec), i);
+  for (size_t i = 0; i < hd.size(); ++i) {
+    const double cos_dec = std::cos(hd[i].dec * angles::PI / 180.0);
+    double ra = hd[i].ra + (cos_dec > 1e-6 ? hd[i].pm_ra * kYears / 3.6e6 / cos_dec : 0.0);
+    ra = std::fmod(std::fmod(ra, 360.0) + 360.0, 360.0);
+    places[i] = {ra, hd[i].dec + hd[i].pm_dec * kYears / 3.6e6};
+    cells.emplace(key(places[i].first, places[i].second), i);
+  }
   numbers->assign(stars.size(), 0);
   int matched = 0;
   for (size_t i = 0; i < stars.size(); ++i) {
     const KSTARS_STAR& s = stars[i];
     const auto [cx, cy] = key(s.ra, s.dec);
+    const double cos_dec = std::cos(s.dec * angles::PI / 180.0);
+    const long reach = std::min(kRaCells / 2, 1 + long(kNear / std::max(cos_dec, 1e-6) / kCell));
     double best = kNear;
-    for (long dx = -1; dx <= 1; ++dx) {
+    for (long dx = -reach; dx <= reach; ++dx) {
       for (long dy = -1; dy <= 1; ++dy) {
-        const auto range = cells.equal_range({cx + dx, cy + dy});
+        const auto range = cells.equal_range({((cx + dx) % kRaCells + kRaCells) % kRaCells, cy + dy});
         for (auto it = range.first; it != range.second; ++it) {
           const KSTARS_HD_STAR& h = hd[it->second];
-          const double sep = std::hypot((h.ra - s.ra) * std::cos(s.dec * angles::PI / 180.0), h.dec - s.dec);
+          const auto [ra, dec] = places[it->second];
+          double dra = std::fabs(ra - s.ra);
+          dra = std::min(dra, 360.0 - dra);
+          const double sep = std::hypot(dra * cos_dec, dec - s.dec);
           if (sep <= best && std::fabs(h.v - s.v) <= kMagnitude) {
             best = sep;
             (*numbers)[i] = h.hd;
@@ -203,24 +238,17 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
 
 bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS_CONSTELLATION_NAME>* out,
                                      std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
   out->clear();
-  std::string line;
   bool western = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  const bool read = for_each_line(path, error, [&](const std::string& line) {
     if (line.rfind("C ", 0) == 0) {
       western = line == "C Western";
-      continue;
+      return true;
     }
     int h = 0, m = 0, s = 0, d = 0, dm = 0, ds = 0;
     if (!western || line.size() < 18 || std::sscanf(line.c_str(), "%2d%2d%2d", &h, &m, &s) != 3 ||
         std::sscanf(line.c_str() + 7, "%2d%2d%2d", &d, &dm, &ds) != 3)
-      continue;
+      return true;
     KSTARS_CONSTELLATION_NAME n;
     n.abbreviation = line.substr(13, 3);
     if (n.abbreviation == "SCp" || n.abbreviation == "SCd") n.abbreviation = "Ser";
@@ -228,7 +256,9 @@ bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS
     n.ra = 15.0 * (h + m / 60.0 + s / 3600.0);
     n.dec = (d + dm / 60.0 + ds / 3600.0) * (line[6] == '-' ? -1.0 : 1.0);
     out->push_back(n);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (out->empty()) {
     *error = "no western constellation names in " + path;
     return false;
@@ -333,6 +363,33 @@ bool read_kstars_lines(const std::string& path, std::vector<std::vector<uint32_t
   }
   if (out->empty()) {
     *error = "no constellation lines in the Western section of " + path;
+    return false;
+  }
+  return true;
+}
+
+bool read_kstars_milky_way(const std::string& path, std::vector<std::vector<std::pair<double, double>>>* out,
+                           std::string* error) {
+  out->clear();
+  const bool read = for_each_line(path, error, [&](const std::string& line) {
+    if (trimmed(line).empty() || line[0] == '#') return true;
+    char letter = 0;
+    double ra = 0.0, dec = 0.0;
+    char rest = 0;
+    if (std::sscanf(line.c_str(), " %c %lf %lf %c", &letter, &ra, &dec, &rest) != 3 ||
+        (letter != 'M' && letter != 'S' && letter != 'D') || !std::isfinite(ra) || !std::isfinite(dec) || ra < 0.0 ||
+        ra > 24.0 || std::fabs(dec) > 90.0 || (letter == 'D' && out->empty())) {
+      *error = "cannot read the line \"" + line + "\" of " + path;
+      return false;
+    }
+    if (letter != 'D') out->emplace_back();
+    out->back().emplace_back(15.0 * ra, dec);
+    return true;
+  });
+  if (!read) return false;
+  std::erase_if(*out, [](const auto& piece) { return piece.size() < 2; });
+  if (out->empty()) {
+    *error = "no outline in " + path;
     return false;
   }
   return true;

@@ -22,9 +22,11 @@
 // index entries and the entries {u32 trixel, u32 offset, u32 record count};
 // five bytes (faint magnitude i16, level u8, largest count u16); then the
 // 32-byte records at the entries' offsets: RA (i32, hours x 1e6), Dec (i32,
-// degrees x 1e5), dRA, dDec, parallax (i32 each, x 10), HD number (i32),
-// magnitude and B - V (i16 each, x 100), spectral type (2 characters),
-// flags (u8) and a spare byte.
+// degrees x 1e5), dRA, dDec (mas/yr, the RA motion times cos dec), parallax
+// (i32 each, x 10), HD number (i32), magnitude and B - V (i16 each, x 100),
+// spectral type (2 characters), flags (u8) and a spare byte.  The places
+// are those of the Hipparcos epoch J1991.25 (a fast star stands its motion
+// over 8.75 years away from its place in stars.dat).
 #pragma once
 
 #include <cstdint>
@@ -61,10 +63,11 @@ bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, s
 
 // An HD number at a position of a binary star file.
 struct KSTARS_HD_STAR {
-  double ra = 0.0;  // degrees, J2000
+  double ra = 0.0;  // degrees, equinox J2000, epoch J1991.25
   double dec = 0.0;
   double v = 0.0;
   uint32_t hd = 0;
+  double pm_ra = 0.0, pm_dec = 0.0;  // mas/yr, the RA motion times cos dec
 };
 
 // The stars with an HD number of a binary star file; false with the reason
@@ -72,8 +75,10 @@ struct KSTARS_HD_STAR {
 // records are checked against the file's size).
 bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>* out, std::string* error);
 
-// Gives each star of the list the HD number of the binary-file star within
-// 2" of it and within 0.15 magnitude.  Returns the number of stars given one.
+// Gives each star of the list the HD number of the nearest binary-file star
+// within 2" of it, that star's place carried to J2000 by its motion, and
+// within 0.5 magnitude (the two lists' magnitudes of variable and double
+// stars differ by some tenths).  Returns the number of stars given one.
 int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KSTARS_HD_STAR>& hd,
                      std::vector<uint32_t>* numbers);
 
@@ -106,5 +111,14 @@ bool read_kstars_boundaries(const std::string& cbounds, const std::string& cname
 // numbers in order.  False with the reason in *error when the file cannot
 // be read or the section holds no line.
 bool read_kstars_lines(const std::string& path, std::vector<std::vector<uint32_t>>* out, std::string* error);
+
+// The outline of the Milky Way of "milkyway.dat": each line a letter, the
+// RA (hours, J2000) and the declination (degrees); "M" and "S" start a piece
+// of the outline at their point, "D" draws on to it.  Each piece of the
+// result is its points as (RA in degrees, declination).  False with the
+// reason in *error when the file cannot be read, a line is damaged or it
+// holds no piece of two points or more.
+bool read_kstars_milky_way(const std::string& path, std::vector<std::vector<std::pair<double, double>>>* out,
+                           std::string* error);
 
 }  // namespace sample_data

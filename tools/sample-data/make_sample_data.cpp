@@ -1,5 +1,8 @@
-// Builds the sample data set from Debian's kstars-data into a data folder:
-//   make_sample_data <data folder> [<kstars folder, default /usr/share/kstars>]
+// Builds the sample data set from Debian's kstars-data and stellarium-data
+// into a data folder:
+//   make_sample_data <data folder> [<kstars folder> [<stellarium star folder>]]
+// (defaults /usr/share/kstars and /usr/share/stellarium/stars/default; an
+// empty stellarium folder leaves its files out).
 // It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
 // "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
 // common-name list "text\comm_lab.nam", the constellation boundary
@@ -11,16 +14,27 @@
 // "ngc2000\ngc2cats.idx", "nebulae\neb.dat" and "text\messier.nam"; and
 // the list of constellations that Go to picks from, "text\constell.nam",
 // from the data folder's "constell.nam" with the places of the names in
-// cnames.dat.
+// cnames.dat; the overlays of the constellation names "text\constlab.ove"
+// (cnames.dat) and of the Milky Way "text\milkyway.ove" (milkyway.dat).
+// From stellarium-data's star tables: the stars' HIP, SAO, HR and
+// Flamsteed numbers, the common names by HIP number "text\comm_lab.nam",
+// the Hipparcos catalogue "hipp\hip_comp.dat", the Bright Star records
+// "bsc\compbsc4.dat", the SAO records "sao\index.sao" and "sao\sao.lmp",
+// the double stars "wds\wdscat.dat" with their SAO index
+// "ppm\sao2wds.idx", and the variable stars "variable\gcvs3.dat".
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "catalogues/starnames.h"
 #include "datagen/overlay_writer.h"
+#include "datagen/star_catalogue_writer.h"
+#include "datagen/star_remarks_writer.h"
 #include "datagen/starname_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
@@ -30,39 +44,47 @@
 #include "tools/sample-data/deepsky.h"
 #include "tools/sample-data/kstars.h"
 #include "tools/sample-data/sample_stars.h"
+#include "tools/sample-data/star_catalogues.h"
+#include "tools/sample-data/stellarium.h"
 
 namespace {
 
 constexpr int kEdition = sample_data::SAMPLE_DATA_EDITION;
-// The colour code of the constellation lines: the chart's line colour.
+// The colour codes of the overlays, as the overlay list orders them: the
+// constellation lines, the names and the Milky Way.
 constexpr int16_t LINE_COLOUR_CODE = 1;
+constexpr int16_t LABEL_COLOUR_CODE = 3;
+constexpr int16_t MILKY_WAY_COLOUR_CODE = 7;
 
-// The star names: the Bayer letters of "text\\stars.gaz", the common names
-// of "text\\common2.nam" with the Bayer designations of "text\\objects.nam",
-// and the HD numbers of "hd\\hd.fit" (places of equinox 1900).
+// The star names: the Bayer letters and Flamsteed numbers of
+// "text\\stars.gaz", the common names of "text\\common2.nam" with the Bayer
+// designations of "text\\objects.nam", and the HD numbers of "hd\\hd.fit"
+// (places of equinox 1900).
 int build_star_names(const std::string& root, const std::vector<sample_data::KSTARS_STAR>& list,
-                     const std::vector<uint32_t>& hd_numbers) {
-  static const char kGreek[] = "alpbetgamdelepszetetatheiotkaplammu nu xi omipi rhosigtauupsphichipsiome";
+                     const std::vector<sample_data::STAR_IDS>& ids) {
   std::vector<datagen::STAR_NAME_ENTRY> bayer;
   std::vector<std::string> common, objects;
   std::vector<std::pair<long, std::string>> hd;
+  size_t flamsteed = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     const sample_data::KSTARS_STAR& k = list[i];
     uint8_t letter = 0, superscript = 0, constellation = 0;
-    const bool greek = sample_data::bayer_from_genitive(k.genitive, &letter, &superscript, &constellation);
-    if (greek) {
+    const bool greek = sample_data::star_bayer(k, ids[i], &letter, &superscript, &constellation);
+    if (greek || ids[i].flamsteed) {
       datagen::STAR_NAME_ENTRY e;
-      e.constellation = constellation - 1;
+      e.constellation = (greek ? constellation : ids[i].flamsteed_constellation) - 1;
       e.bayer = letter;
       e.superscript = superscript;
+      e.flamsteed = uint8_t(ids[i].flamsteed);
       e.ra = k.ra;
       e.dec = k.dec;
       bayer.push_back(e);
+      if (e.flamsteed) ++flamsteed;
     }
     if (!k.name.empty()) {
       common.push_back(datagen::common_name_line(k.ra, k.dec, {k.name}));
       if (greek) {
-        std::string designation(kGreek + 3 * (letter - 1), 3);
+        std::string designation(GREEK_LETTER_ABBREVS + 3 * (letter - 1), 3);
         while (designation.back() == ' ') designation.pop_back();
         if (superscript) designation += char('0' + superscript);
         designation += ' ';
@@ -70,13 +92,14 @@ int build_star_names(const std::string& root, const std::vector<sample_data::KST
         objects.push_back(datagen::object_name_line(k.name, designation));
       }
     }
-    if (hd_numbers[i] > 0 && hd_numbers[i] <= 272150) {
+    const uint32_t number = ids[i].hd;
+    if (number > 0 && number <= 272150) {
       double place[2] = {std::fmod(720.0 - k.ra, 360.0) * angles::RADIANS_PER_DEGREE,
                          k.dec * angles::RADIANS_PER_DEGREE};
       ephix::precess_ra_dec(place, 2000.0, 1900.0);
       const double ra1900 = std::fmod(2.0 * angles::TWO_PI - place[0], angles::TWO_PI) * angles::DEGREES_PER_RADIAN;
-      hd.emplace_back(long(hd_numbers[i]), datagen::hd_record(hd_numbers[i], ra1900,
-                                                              place[1] * angles::DEGREES_PER_RADIAN, k.v, k.spectral));
+      hd.emplace_back(long(number), datagen::hd_record(number, ra1900, place[1] * angles::DEGREES_PER_RADIAN, k.v,
+                                                       k.spectral));
     }
   }
   const std::string common_file = datagen::counted_list_file(common);
@@ -92,8 +115,9 @@ int build_star_names(const std::string& root, const std::vector<sample_data::KST
     std::fprintf(stderr, "make_sample_data: cannot write the star names under %s\n", root.c_str());
     return 1;
   }
-  std::printf("Sample data: %zu Bayer stars, %zu common names, %zu HD records\n", bayer.size(), common.size(),
-              hd.size());
+  std::printf("Sample data: %zu Bayer and Flamsteed stars (%zu with Flamsteed numbers), %zu common names, %zu HD "
+              "records\n",
+              bayer.size(), flamsteed, common.size(), hd.size());
   return 0;
 }
 
@@ -246,6 +270,125 @@ int build_lines(const std::string& root, const std::string& kstars, const std::v
   return 0;
 }
 
+// The overlay of the constellation names: one label record at the place of
+// each name of cnames.dat's western section (Serpens twice, its two parts),
+// the name as written there.
+int build_name_overlay(const std::string& root, const std::string& kstars) {
+  std::vector<sample_data::KSTARS_CONSTELLATION_NAME> names;
+  std::string error;
+  if (!sample_data::read_kstars_constellation_names(kstars + "/cnames.dat", &names, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<datagen::OVERLAY_RECORD> records;
+  for (const auto& n : names) {
+    datagen::OVERLAY_RECORD r;
+    r.colour = LABEL_COLOUR_CODE;
+    r.points.push_back({n.ra, n.dec, 0});
+    r.label = n.name;
+    records.push_back(std::move(r));
+  }
+  if (!datagen::write_overlay(root, "constlab", records, false)) {
+    std::fprintf(stderr, "make_sample_data: cannot write the constellation names under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu constellation names\n", records.size());
+  return 0;
+}
+
+// The overlay of the Milky Way: each piece of milkyway.dat's outline a
+// record.
+int build_milky_way(const std::string& root, const std::string& kstars) {
+  std::vector<std::vector<std::pair<double, double>>> pieces;
+  std::string error;
+  if (!sample_data::read_kstars_milky_way(kstars + "/milkyway.dat", &pieces, &error)) {
+    std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<datagen::OVERLAY_RECORD> records;
+  size_t points = 0;
+  for (const auto& piece : pieces) {
+    datagen::OVERLAY_RECORD r;
+    r.colour = MILKY_WAY_COLOUR_CODE;
+    for (const auto& [ra, dec] : piece) r.points.push_back({ra, dec, 0});
+    points += r.points.size();
+    records.push_back(std::move(r));
+  }
+  if (!datagen::write_overlay(root, "milkyway", records, false)) {
+    std::fprintf(stderr, "make_sample_data: cannot write the Milky Way under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: the Milky Way in %zu outline pieces of %zu points\n", records.size(), points);
+  return 0;
+}
+
+// The catalogues of the star information texts from stellarium-data's
+// tables: Hipparcos, Bright Star, SAO, double stars, variable stars.
+int build_cross_catalogues(const std::string& root, const std::vector<sample_data::KSTARS_STAR>& list,
+                           const std::vector<sample_data::STAR_IDS>& ids,
+                           const sample_data::STELLARIUM_STAR_TABLES& tables,
+                           const std::map<uint32_t, std::pair<long, int>>& gcvs_numbers) {
+  std::map<uint32_t, size_t> by_hip;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (ids[i].hip) by_hip.emplace(ids[i].hip, i);
+  auto star = [&](size_t i) { return sample_data::CATALOGUE_STAR{&list[i], ids[i]}; };
+
+  std::vector<datagen::HIP_STAR> hip;
+  std::map<long, datagen::BSC_FIELDS> bright;
+  std::map<long, SAO_RECORD> sao;
+  for (const auto& [number, i] : by_hip) hip.push_back(sample_data::hip_star_of(star(i)));
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string variable;
+    if (const auto g = gcvs_numbers.find(ids[i].hip); ids[i].hip && g != gcvs_numbers.end())
+      variable = sample_data::bright_star_variable_field(g->second.first, g->second.second);
+    if (ids[i].hr && !bright.count(ids[i].hr)) bright.emplace(ids[i].hr, sample_data::bright_star_of(star(i), variable));
+    if (ids[i].sao && !sao.count(ids[i].sao)) sao.emplace(ids[i].sao, sample_data::sao_record_of(star(i)));
+  }
+
+  // Double stars: one record per WDS entry of a star with an SAO number.
+  std::string doubles;
+  std::map<long, int32_t> sao_to_wds;
+  for (const sample_data::STELLARIUM_DOUBLE& d : tables.doubles) {
+    const auto i = by_hip.find(d.hip);
+    if (i == by_hip.end() || !ids[i->second].sao || sao_to_wds.count(ids[i->second].sao)) continue;
+    doubles += datagen::wds96_record(sample_data::double_star_of(star(i->second), d));
+    sao_to_wds.emplace(ids[i->second].sao, int32_t(sao_to_wds.size() + 1));
+  }
+
+  // Variable stars, in the order of their file keys.
+  std::map<std::pair<int, long>, std::string> gcvs;
+  for (const sample_data::STELLARIUM_VARIABLE& v : tables.variables) {
+    const auto i = by_hip.find(v.hip);
+    const auto g = gcvs_numbers.find(v.hip);
+    if (i == by_hip.end() || g == gcvs_numbers.end()) continue;
+    const auto [sequence, constellation] = g->second;
+    gcvs.emplace(std::make_pair(constellation, sequence),
+                 datagen::gcvs_line(kEdition, sample_data::variable_star_of(star(i->second), v, sequence, constellation)));
+  }
+  std::string gcvs_file;
+  for (const auto& [key, line] : gcvs) gcvs_file += line;
+
+  const auto sao_files = datagen::encode_sao_files(sao);
+  const bool ok =
+      datagen::write_data_file(root + "/hipp/hip_comp.dat", datagen::encode_hip_file(hip)) &&
+      datagen::write_data_file(root + "/bsc/compbsc4.dat", datagen::encode_bsc_file(bright)) &&
+      datagen::write_data_file(root + "/sao/index.sao", sao_files.first) &&
+      datagen::write_data_file(root + "/sao/sao.lmp", sao_files.second) &&
+      datagen::write_data_file(root + "/wds/wdscat.dat", std::vector<uint8_t>(doubles.begin(), doubles.end())) &&
+      datagen::write_data_file(root + "/ppm/sao2wds.idx", datagen::encode_number_index(sao_to_wds)) &&
+      datagen::write_data_file(root + (kEdition < 7 ? "/variable/gcvs3.dat" : "/variable/gcvs4.dat"),
+                               std::vector<uint8_t>(gcvs_file.begin(), gcvs_file.end()));
+  if (!ok) {
+    std::fprintf(stderr, "make_sample_data: cannot write the star catalogues under %s\n", root.c_str());
+    return 1;
+  }
+  std::printf("Sample data: %zu Hipparcos, %zu Bright Star, %zu SAO records; %zu double stars, %zu variable stars (of "
+              "%zu and %zu in stellarium-data)\n",
+              hip.size(), bright.size(), sao.size(), sao_to_wds.size(), gcvs.size(), tables.doubles.size(),
+              tables.variables.size());
+  return 0;
+}
+
 // The deep-sky files from the OpenNGC catalogue (after the star files,
 // whose piece index they add their table to).
 int build_deepsky(const std::string& root, const std::string& kstars) {
@@ -267,7 +410,7 @@ int build_deepsky(const std::string& root, const std::string& kstars) {
   return 0;
 }
 
-int build(const std::string& root, const std::string& kstars) {
+int build(const std::string& root, const std::string& kstars, const std::string& stellarium) {
   std::vector<sample_data::KSTARS_STAR> list;
   std::string error;
   int skipped = 0;
@@ -288,9 +431,52 @@ int build(const std::string& root, const std::string& kstars) {
   std::vector<uint32_t> numbers;
   const int matched = sample_data::match_hd_numbers(list, hd, &numbers);
 
+  // HIP, SAO and HR numbers from stellarium-data's tables.
+  sample_data::STELLARIUM_STAR_TABLES tables;
+  const bool with_tables = !stellarium.empty() && sample_data::read_stellarium_star_tables(stellarium, &tables);
+  std::vector<sample_data::STAR_IDS> ids(list.size());
+  if (with_tables) {
+    for (const std::string& path : tables.missing) std::fprintf(stderr, "make_sample_data: %s is missing\n", path.c_str());
+    if (tables.bad_lines)
+      std::fprintf(stderr, "make_sample_data: lines of the stellarium-data tables that could not be read: %d\n",
+                   tables.bad_lines);
+    sample_data::STAR_ID_COUNTS counts;
+    ids = sample_data::assign_star_ids(list, numbers, tables, &counts);
+    std::printf("Sample data: HIP numbers for %d stars (%d by HD number, %d by Bayer letter; %d shared a HIP number "
+                "and keep none), %d SAO, %d HR and %d Flamsteed numbers; %d Bayer letters of the list put right; %d "
+                "HIP stars move over 10 mas/yr otherwise in the list than in hip_pm.dat\n",
+                counts.by_hd + counts.by_bayer, counts.by_hd, counts.by_bayer, counts.shared, counts.sao, counts.hr,
+                counts.flamsteed, counts.bayer_corrected, counts.motion_disagreements);
+  } else {
+    for (size_t i = 0; i < list.size(); ++i) ids[i].hd = numbers[i];
+    std::printf("Sample data: stellarium-data's star tables are not installed (%s): no HIP, SAO, HR or Flamsteed "
+                "numbers, no Hipparcos, Bright Star, SAO, double-star or variable-star files\n",
+                stellarium.empty() ? "no folder given" : stellarium.c_str());
+  }
+  // The GCVS numbers of the HIP stars; a star that the letter scheme names
+  // and that has no proper name is named by its designation, by which the
+  // Tycho layer finds its variable-star section.
+  std::map<uint32_t, std::pair<long, int>> gcvs_numbers;
+  for (const sample_data::STELLARIUM_VARIABLE& v : tables.variables) {
+    int constellation = 0;
+    const long sequence = sample_data::gcvs_sequence_number(v.designation, &constellation);
+    if (sequence > 0) gcvs_numbers.emplace(v.hip, std::make_pair(sequence, constellation));
+  }
+
   std::vector<TYCHO_STAR> stars;
   stars.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) stars.push_back(sample_data::tycho_star_from_kstars(list[i], numbers[i]));
+  std::vector<std::pair<uint32_t, std::string>> common_names;
+  for (size_t i = 0; i < list.size(); ++i) {
+    TYCHO_STAR s = sample_data::tycho_star_from_kstars(list[i], ids[i]);
+    if (ids[i].hip && !list[i].name.empty()) common_names.emplace_back(ids[i].hip, list[i].name);
+    if (const auto g = gcvs_numbers.find(ids[i].hip); ids[i].hip && !s.name[0] && g != gcvs_numbers.end() &&
+                                                      g->second.first < 9000) {
+      const std::string designation =
+          sample_data::bright_star_variable_field(g->second.first, g->second.second);
+      std::strncpy(s.name, designation.c_str(), TYCHO_NAME_CHARS);
+    }
+    stars.push_back(s);
+  }
   sample_data::number_tycho_stars(stars);
 
   datagen::TychoDataSet data(kEdition, sample_data::SAMPLE_LEVEL_CUTS);
@@ -306,29 +492,32 @@ int build(const std::string& root, const std::string& kstars) {
     std::fprintf(stderr, "make_sample_data: cannot write the Tycho/Hipparcos files under %s\n", root.c_str());
     return 1;
   }
-  // The kstars list has no HIP numbers, by which the common names are
-  // listed: the list is written empty, and the proper names travel in the
-  // stars' own name field.
-  if (!datagen::write_common_names(root, {})) {
+  // The common names by HIP number, which label the stars on the chart.
+  if (!datagen::write_common_names(root, common_names)) {
     std::fprintf(stderr, "make_sample_data: cannot write the common-name list under %s\n", root.c_str());
     return 1;
   }
-  std::printf("Sample data: %zu stars (%d with HD numbers); levels 0-4 hold %zu, %zu, %zu, %zu, %zu\n", stars.size(),
-              matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
-              data.star_count(4));
-  if (build_star_names(root, list, numbers) != 0) return 1;
+  std::printf("Sample data: %zu stars (%d with HD numbers); levels 0-4 hold %zu, %zu, %zu, %zu, %zu; %zu common names "
+              "by HIP number\n",
+              stars.size(), matched, data.star_count(0), data.star_count(1), data.star_count(2), data.star_count(3),
+              data.star_count(4), common_names.size());
+  if (build_star_names(root, list, ids) != 0) return 1;
+  if (with_tables && build_cross_catalogues(root, list, ids, tables, gcvs_numbers) != 0) return 1;
   if (build_lines(root, kstars, list, numbers, hd) != 0) return 1;
   if (const int failed = build_deepsky(root, kstars)) return failed;
   if (build_constellation_list(root, kstars) != 0) return 1;
+  if (build_name_overlay(root, kstars) != 0) return 1;
+  if (build_milky_way(root, kstars) != 0) return 1;
   return build_boundaries(root, kstars);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: make_sample_data <data folder> [<kstars folder>]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: make_sample_data <data folder> [<kstars folder> [<stellarium star folder>]]\n");
     return 2;
   }
-  return build(argv[1], argc == 3 ? argv[2] : "/usr/share/kstars");
+  return build(argv[1], argc >= 3 ? argv[2] : "/usr/share/kstars",
+               argc >= 4 ? argv[3] : "/usr/share/stellarium/stars/default");
 }

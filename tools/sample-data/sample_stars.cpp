@@ -62,34 +62,75 @@ bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* s
   return true;
 }
 
-TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, uint32_t hd) {
+bool star_bayer(const KSTARS_STAR& k, const STAR_IDS& ids, uint8_t* bayer, uint8_t* superscript,
+                uint8_t* constellation) {
+  if (ids.bayer >= 1 && ids.bayer <= 24 && ids.bayer_constellation >= 1 && ids.bayer_constellation <= 88) {
+    *bayer = uint8_t(ids.bayer);
+    *superscript = uint8_t(std::clamp(ids.superscript, 0, 9));
+    *constellation = uint8_t(ids.bayer_constellation);
+    return true;
+  }
+  return bayer_from_genitive(k.genitive, bayer, superscript, constellation);
+}
+
+void star_motions(const KSTARS_STAR& k, const STAR_IDS& ids, double* pm_ra, double* pm_dec) {
+  const bool hip_motion = ids.hip && ids.hip_motion;
+  *pm_ra = hip_motion ? ids.pm_ra : k.pm_ra;
+  *pm_dec = hip_motion ? ids.pm_dec : k.pm_dec;
+}
+
+void place_at_1991(const KSTARS_STAR& k, const STAR_IDS& ids, double* ra, double* dec) {
+  double pm_ra, pm_dec;
+  star_motions(k, ids, &pm_ra, &pm_dec);
+  const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / 365.25;
+  const double cos_dec = std::cos(k.dec * angles::PI / 180.0);
+  *ra = k.ra + (cos_dec > 1e-6 ? pm_ra * years / cos_dec / 3.6e6 : 0.0);
+  *dec = std::clamp(k.dec + pm_dec * years / 3.6e6, -90.0, 90.0);
+  *ra = std::fmod(*ra, 360.0);
+  if (*ra < 0.0) *ra += 360.0;
+}
+
+TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, const STAR_IDS& ids) {
   TYCHO_STAR s;
   std::memset(&s, 0, sizeof s);
+  double pm_ra, pm_dec;
+  star_motions(k, ids, &pm_ra, &pm_dec);
   // Before edition 8 positions are for J1991.25: the list's J2000 places are
   // carried back along their proper motion (8.75 years; near the poles the
   // RA motion is left out rather than divided by a vanishing cos dec).
   double ra = k.ra, dec = k.dec;
-  if (SAMPLE_DATA_EDITION < 8) {
-    const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / 365.25;
-    const double cos_dec = std::cos(dec * angles::PI / 180.0);
-    if (cos_dec > 1e-6) ra += k.pm_ra * years / cos_dec / 3.6e6;
-    dec += k.pm_dec * years / 3.6e6;
-  }
+  if (SAMPLE_DATA_EDITION < 8) place_at_1991(k, ids, &ra, &dec);
   ra = std::fmod(ra, 360.0);
   if (ra < 0.0) ra += 360.0;
   s.ra = uint32_t(std::llround(ra * 1e7)) % 3600000000u;
   s.dec = uint32_t(std::llround((std::clamp(dec, -90.0, 90.0) + 90.0) * 1e7));
-  s.pm_ra = int32_t(std::lround(k.pm_ra)) * 100;
-  s.pm_dec = int32_t(std::lround(k.pm_dec)) * 100;
+  if (ids.hip) {
+    s.pm_ra = int32_t(std::lround(pm_ra * 100.0));
+    s.pm_dec = int32_t(std::lround(pm_dec * 100.0));
+  } else {
+    s.pm_ra = int32_t(std::lround(pm_ra)) * 100;
+    s.pm_dec = int32_t(std::lround(pm_dec)) * 100;
+  }
   s.parallax = clamp16(std::lround(k.parallax));
   bt_vt_from_v_and_bv(k.v, k.b_v, &s.bt, &s.vt);
   s.magnitude = tycho_magnitude_from_bt_vt(s.bt, s.vt);
   s.ra_epoch = s.dec_epoch = SAMPLE_DATA_EDITION < 8 ? TYCHO_OLD_EPOCH_CODE : 100;
-  s.hd = hd;
+  s.hd = ids.hd;
+  s.hip = ids.hip;
+  s.sao = ids.sao;
+  s.bright_star = int16_t(ids.hr);
+  s.flamsteed = uint8_t(std::clamp(ids.flamsteed, 0, 255));
   std::memcpy(s.spectral, k.spectral, 2);
-  bayer_from_genitive(k.genitive, &s.bayer, &s.superscript, &s.constellation);
+  star_bayer(k, ids, &s.bayer, &s.superscript, &s.constellation);
+  if (s.constellation == 0 && s.flamsteed) s.constellation = uint8_t(std::clamp(ids.flamsteed_constellation, 0, 88));
   std::strncpy(s.name, k.name.c_str(), TYCHO_NAME_CHARS);
   return s;
+}
+
+TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, uint32_t hd) {
+  STAR_IDS ids;
+  ids.hd = hd;
+  return tycho_star_from_kstars(k, ids);
 }
 
 void number_tycho_stars(std::vector<TYCHO_STAR>& stars) {

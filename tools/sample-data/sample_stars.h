@@ -28,12 +28,37 @@ void bt_vt_from_v_and_bv(double v, double b_v, int16_t* bt, int16_t* vt);
 // "alp2Cen" or "mu  Cep".  False, with all three 0, for any other text.
 bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* superscript, uint8_t* constellation);
 
-// The star in the form of the catalogue files, edition 8 (J2000 places,
-// epoch codes 100: 1900 + 100): position, motions, parallax, BT and VT, the
-// spectral type, the Bayer designation and the proper name (cut to the 14
-// characters a record keeps).  The GSC region and star number are left 0
-// for the caller.  The list has no HIP numbers, so the motions are stored
-// in whole mas/yr, the form of stars without one.
+// The catalogue numbers a star of the list is known by (0: none), and the
+// Hipparcos proper motions of a HIP star where they are known.
+struct STAR_IDS {
+  uint32_t hip = 0, hd = 0, sao = 0, hr = 0;
+  int flamsteed = 0, flamsteed_constellation = 0;  // the number and its constellation 1..88
+  int bayer = 0, superscript = 0, bayer_constellation = 0;  // 0: the list's own letter
+  bool hip_motion = false;
+  double pm_ra = 0.0, pm_dec = 0.0;  // mas/yr, the RA motion times cos dec
+};
+
+// The star's Bayer letter (1..24), superscript and constellation (1..88):
+// the one its ids carry, else the one of its genitive in the list.  False,
+// with all three 0, when it has none.
+bool star_bayer(const KSTARS_STAR& star, const STAR_IDS& ids, uint8_t* bayer, uint8_t* superscript,
+                uint8_t* constellation);
+
+// The star's motions (mas/yr, the RA motion times cos dec): the Hipparcos
+// ones of a HIP star that has them, else the list's.
+void star_motions(const KSTARS_STAR& star, const STAR_IDS& ids, double* pm_ra, double* pm_dec);
+// The star's place at J1991.25 (degrees), its J2000 place carried back along
+// those motions (near the poles without the RA motion).
+void place_at_1991(const KSTARS_STAR& star, const STAR_IDS& ids, double* ra, double* dec);
+
+// The star in the form of the catalogue files: position (carried back to
+// J1991.25 before edition 8), motions, parallax, BT and VT, the spectral
+// type, the Bayer designation, the catalogue numbers and the proper name
+// (cut to the 14 characters a record keeps).  The GSC region and star
+// number are left 0 for the caller.  A star without a HIP number keeps its
+// motions in whole mas/yr, the form of such stars; a HIP star keeps them to
+// 0.01 mas/yr, from the Hipparcos motions when the ids carry them.
+TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& star, const STAR_IDS& ids);
 TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& star, uint32_t hd);
 
 // Gives each star the small GSC region that holds its place and numbers

@@ -25,10 +25,13 @@ tests/solar/satellite_directions.inc
     radius 6378140 m, flattening 0.00335364; WGS-84 lies up to 5 m from it),
     so that the table tests the program's rotation of the site and of the
     satellite and nothing else.  Besides fixed moments it holds low
-    satellites during their highest passes over sites near 51 N and 34 S
-    (at the highest point and half-way up), where the range is shortest and
-    an error of the site's place shows most.  The time scale is built with
-    UT1 = UTC, as the program takes the clock's UT for both.
+    satellites during their highest passes over sites near 51 N, 34 S and
+    the equator (at five moments from 10 degrees up through the highest
+    point to 10 degrees down), where the range is shortest and an error of
+    the site's place shows most.  The time scale is skyfield's own, with
+    the leap seconds and the IERS values of UT1 it ships, so that the
+    Earth turns by UT1 while the dates stay UTC; every date of the table is
+    a UTC Julian date, as the program's chart time is.
 
 data/bright.tle
     The sample element file: every set of SGP4-VER.TLE, cut to its 69
@@ -105,19 +108,18 @@ BUILTIN = load.timescale(builtin=True)
 PROGRAM_ELLIPSOID = Geoid('program', 6378140.0, 1.0 / 0.00335364)
 
 
-def scale_of(date):
-    """A time scale with UT1 = UTC about the date (y, m, d, ...)."""
-    leap = BUILTIN.utc(*date)._leap_seconds()
-    return load.timescale(delta_t=32.184 + leap)
+def utc_jd(t):
+    """The UTC Julian date of a skyfield time."""
+    return t.tai - t._leap_seconds() / 86400.0
 
 
 def direction_cases(cases):
     out = []
     for l1, l2, date, lat, lon, height in cases:
-        ts = scale_of(date)
+        ts = BUILTIN
         sat = EarthSatellite(l1, l2, ts=ts)
         t = ts.utc(*date)
-        jd = t.ut1
+        jd = utc_jd(t)
         site = PROGRAM_ELLIPSOID.latlon(lat, lon, elevation_m=height)
         s = site.at(t).position.km
         p = sat.at(t).position.km
@@ -129,29 +131,31 @@ def direction_cases(cases):
 
 
 def pass_moments(l1, l2, lat, lon, height):
-    """UTC dates (y, m, d, h, min, s) of the highest point of the highest
-    pass within two days of the element epoch, and of the moment half way
-    between its rise (above 10 degrees) and its highest point."""
-    sat = EarthSatellite(l1, l2)
-    ts = scale_of(sat.epoch.utc[:3])
+    """UTC dates (y, m, d, h, min, s) of five moments of the highest pass
+    within two days of the element epoch: its rise above 10 degrees, half
+    way up, the highest point, half way down and its setting below 10
+    degrees."""
+    ts = BUILTIN
     sat = EarthSatellite(l1, l2, ts=ts)
     site = PROGRAM_ELLIPSOID.latlon(lat, lon, elevation_m=height)
     t0 = sat.epoch
     times, events = sat.find_events(site, t0, t0 + 2.0, altitude_degrees=10.0)
     best = None
-    rise = None
+    rise = top = None
     for t, e in zip(times, events):
         if e == 0:
-            rise = t
+            rise, top = t, None
         elif e == 1 and rise is not None:
-            altitude = (sat - site).at(t).altaz()[0].degrees
+            top = t
+        elif e == 2 and rise is not None and top is not None:
+            altitude = (sat - site).at(top).altaz()[0].degrees
             if best is None or altitude > best[0]:
-                best = (altitude, rise, t)
-            rise = None
+                best = (altitude, rise, top, t)
+            rise = top = None
     out = []
     if best:
-        altitude, rise, top = best
-        for moment in (top, ts.tt_jd((rise.tt + top.tt) / 2.0)):
+        altitude, rise, top, set_ = best
+        for moment in (rise, ts.tt_jd((rise.tt + top.tt) / 2.0), top, ts.tt_jd((top.tt + set_.tt) / 2.0), set_):
             y, mo, d, h, mi, sec = moment.utc
             # Whole milliseconds, so that the table's date is exact.
             out.append((int(y), int(mo), int(d), int(h), int(mi), round(float(sec), 3)))
@@ -172,16 +176,18 @@ def write_directions(path):
         ver['88888'] + ((1980, 10, 2, 5, 0, 0.0), 45.0, 90.0, 500.0),
         ver['00005'] + ((2000, 6, 28, 0, 0, 0.0), -45.0, -60.0, 100.0),
     ]
-    # Low satellites over sites near 51 N and 34 S during their passes.
+    # Low satellites over sites near 51 N, 34 S and the equator during
+    # their passes.
     pass_sites = [(51.4779, -0.0015, 46.0), (51.05, 13.74, 120.0), (-33.8688, 151.2093, 58.0),
-                  (-34.6037, -58.3816, 25.0)]
+                  (-34.6037, -58.3816, 25.0), (1.3521, 103.8198, 15.0), (-0.1807, -78.4678, 2850.0)]
     for l1, l2 in (ISS, ver['06251'], ver['28057'], ver['29238']):
         for lat, lon, height in pass_sites:
             for date in pass_moments(l1, l2, lat, lon, height):
                 cases.append((l1, l2, date, lat, lon, height))
     with open(path, 'w') as out:
         out.write('// Written by tools/sgp4-reference/make_tables.py with Debian\'s python3-skyfield:\n')
-        out.write('// satellites seen from sites on the program\'s ellipsoid (UT1 = UTC).  Site and satellite vectors are\n')
+        out.write('// satellites seen from sites on the program\'s ellipsoid, dates UTC (the Earth turned by\n')
+        out.write('// the IERS UT1 that skyfield ships).  Site and satellite vectors are\n')
         out.write('// geocentric GCRS in km; ra, dec the topocentric GCRS direction in radians;\n')
         out.write('// then the site\'s geodetic latitude and longitude (degrees) and height (m).\n')
         out.write('// clang-format off\n')

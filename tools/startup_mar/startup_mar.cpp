@@ -85,10 +85,14 @@ void set_first_view(CHART_INFO* chart) {
   chart->class_display.mode_words[CLASS_NGC] = 2;
   chart->class_display.mag_limits[CLASS_NGC] = 90;
 
-  // The constellation figures in dark green and their boundaries in purple
-  // (elements 4 and 5 colour the first two built-in overlays).
+  // The constellation figures in dark green, their boundaries in purple,
+  // their names in brown and the outline of the Milky Way (and the tracks
+  // of objects) in blue: elements 4, 5, 6 and 13 colour the four built-in
+  // overlays.
   chart->element_colours[4] = 10;
   chart->element_colours[5] = 9;
+  chart->element_colours[6] = 6;
+  chart->element_colours[ELEMENT_TRACK] = 8;
 
   chart->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
   chart->ground_colour = 0x1E3A24;

@@ -1,0 +1,125 @@
+// The Tycho/Hipparcos layer's labels and records: the first byte of the
+// input chooses what the rest becomes: 0 the common-name list
+// "text\comm_lab.nam", which labels the stars of a data set of a few named
+// HIP stars written by the data writers; 1 records appended to that data
+// set's large-region piece.  The piece and the stars' small region are
+// drawn with their labels, found in an identify pass and listed.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogues/drawtyc.h"
+#include "catalogues/region_loaders.h"
+#include "catalogues/regions.h"
+#include "catalogues/tycho_record.h"
+#include "datagen/tycho_writer.h"
+#include "engine/chart.h"
+#include "engine/datafile.h"
+#include "engine/heap.h"
+#include "engine/interfac.h"
+#include "engine/markings.h"
+#include "engine/projection.h"
+#include "ephix/angles.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+CHART_INFO* chart = nullptr;
+std::vector<TYCHO_STAR> stars;
+int small_region = 0, large_region = 0;
+std::string shipped_names;
+
+TYCHO_STAR named_star(uint32_t hip, uint32_t ra, uint32_t dec, int16_t magnitude) {
+  TYCHO_STAR s;
+  std::memset(&s, 0, sizeof s);
+  s.hip = hip;
+  s.ra = ra;
+  s.dec = dec;
+  s.magnitude = magnitude;
+  s.vt = magnitude;
+  s.bt = int16_t(magnitude + 60);
+  s.ra_epoch = 91;
+  s.dec_epoch = 92;
+  return s;
+}
+
+// Writes the data set: the stars, and the appended bytes at the end of the
+// large region's piece.
+void write_data_set(const uint8_t* appended, size_t size) {
+  datagen::TychoDataSet set(8);
+  for (const TYCHO_STAR& s : stars) {
+    if (!set.add_star(s)) fuzzing::fail("a star of the data set cannot be coded");
+  }
+  if (size > 0) set.append_raw(1, large_region, std::vector<uint8_t>(appended, appended + size));
+  close_region_files();
+  // A new index, rather than one read to keep its other tables; and no old
+  // working-folder copy of it.
+  std::filesystem::remove("text/gscdata2.idx");
+  std::filesystem::remove("gscdata2.idx");
+  if (!set.write(fuzzing::enter_work_folder())) fuzzing::fail("cannot write the data set");
+}
+
+// The large region's piece in the three passes; the stars' small region
+// drawn with a GSC mask.
+void draw_passes() {
+  fuzzing::run_layer_passes(chart, 100, 100, 150, [](int) { (void)draw_tycho_tile(chart, 1, large_region, nullptr); });
+  uint8_t mask[GSC_MASK_BYTES] = {};
+  (void)draw_tycho_tile(chart, 0, small_region, mask);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string& work = fuzzing::enter_work_folder();
+  std::filesystem::create_directories(work + "/text");
+  std::filesystem::create_directories(work + "/hipp");
+  chart = CHART_TABLE[fuzzing::start_chart()];
+  // Every file is the working folder's.
+  set_data_dir_list(work);
+  data_edition = 8;
+  // Three named stars about the middle of small region 4662.
+  small_region = 4662;
+  int32_t box[4], where[4];
+  gsc_region_bounds(box, small_region);
+  if (gsc_region_locate(small_region, where) < 0) fuzzing::fail("small region 4662 has no large region");
+  large_region = where[1];
+  const int64_t ra_mid = (int64_t(box[0]) + box[2]) / 2, dec_mid = (int64_t(box[1]) + box[3]) / 2;
+  auto at = [&](int dra, int ddec) {
+    return std::pair<uint32_t, uint32_t>{uint32_t((ra_mid + dra) * 100), uint32_t((dec_mid + 9000000 + ddec) * 100)};
+  };
+  const auto a = at(0, 0), b = at(3000, -2000), c = at(-2000, 1500);
+  stars = {named_star(32349, a.first, a.second, 150), named_star(37279, b.first, b.second, 450),
+           named_star(11767, c.first, c.second, 900)};
+  for (TYCHO_STAR& star : stars) star.region = uint16_t(small_region);
+  const double ra = ra_mid * 1e-5 * angles::RADIANS_PER_DEGREE, dec = dec_mid * 1e-5 * angles::RADIANS_PER_DEGREE;
+  shipped_names = "  11767 Polaris\r\n  32349 Sirius\r\n  37279 Procyon\r\n";
+
+  set_chart_pixel_size(chart, 200, 200);
+  chart->projection.centre_ra = angles::TWO_PI - ra;
+  chart->projection.centre_dec = dec;
+  chart->projection.scale = 20000.0;
+  init_projection(&chart->projection);
+  chart->star_mag_limit = 150;
+  chart->active_label_flags = LABEL_COMMON_NAME | LABEL_BAYER | LABEL_FLAMSTEED | LABEL_HIP;
+  chart->abort_callback = nullptr;
+  chart->jd = 2451545.0;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const bool names = data[0] % 2 == 0;
+  fuzzing::write_file("comm_lab.nam", names ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : shipped_names);
+  // The data set is written again only when it changes.
+  static bool appended = true;
+  if (!names || appended) write_data_set(names ? nullptr : data + 1, names ? 0 : size - 1);
+  appended = !names;
+  // The list is read anew for each input.
+  MEM_FREE(chart->tycho_block);
+  chart->tycho_block = nullptr;
+  draw_passes();
+  return 0;
+}

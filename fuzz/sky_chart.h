@@ -1,0 +1,32 @@
+// The chart the minor-body harnesses draw on: 200 x 200 pixels of nearly
+// the whole sky (stereographic, 60 pixels a radian) about RA 1 radian (the
+// chart's reversed RA), dec 0.3, with the body table of the solar system
+// made and a class of the chart shown to magnitude 20.
+#pragma once
+
+#include "engine/chart.h"
+#include "engine/interfac.h"
+#include "engine/palette.h"
+#include "engine/projection.h"
+#include "fuzz/fuzz_support.h"
+#include "solar/body_positions.h"
+
+namespace fuzzing {
+
+inline CHART_INFO* sky_chart(int shown_class) {
+  allocate_body_table();
+  CHART_INFO* chart = CHART_TABLE[start_chart()];
+  set_chart_pixel_size(chart, 200, 200);
+  chart->projection.centre_ra = 1.0;
+  chart->projection.centre_dec = 0.3;
+  chart->projection.scale = 60.0;
+  chart->projection.type = PROJECTION_STEREOGRAPHIC;
+  init_projection(&chart->projection);
+  set_view_vectors(chart);
+  chart->class_display.mode_words[shown_class] = 1;
+  chart->class_display.mag_limits[shown_class] = 200;
+  chart->abort_callback = nullptr;
+  return chart;
+}
+
+}  // namespace fuzzing
