@@ -9,9 +9,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "catalogues/chart_layers.h"
 #include "catalogues/region_loaders.h"
@@ -118,5 +123,49 @@ class DefaultChart : public BenchChart {
   }
   int redraw() { return RedrawChart(handle(), &dc()); }
 };
+
+// The times of `count` redraws of a chart, milliseconds: the median, the
+// fastest and the slowest of the wall clock, and the median CPU time of
+// the drawing thread.
+struct TIMES {
+  double median = 0.0;
+  double fastest = 0.0;
+  double slowest = 0.0;
+  double cpu_median = 0.0;
+};
+
+inline double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+inline double median_of(std::vector<double>& v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Redraws the chart `count` times (count >= 1) after one redraw that fills
+// the caches, as the window's first drawing does, with pause_ms
+// milliseconds before each as a window waits for the next key.
+inline TIMES time_redraws(DefaultChart& chart, int count, int pause_ms = 0) {
+  chart.redraw();
+  std::vector<double> ms, cpu;
+  for (int i = 0; i < count; ++i) {
+    if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ms();
+    chart.redraw();
+    cpu.push_back(thread_cpu_ms() - cpu_start);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  TIMES t;
+  t.median = median_of(ms);
+  t.fastest = ms.front();
+  t.slowest = ms.back();
+  t.cpu_median = median_of(cpu);
+  return t;
+}
 
 }  // namespace bench

@@ -1,12 +1,15 @@
 // The body positions: one get_planet_loc per body class (a planet, the
 // Moon, a Galilean satellite) for the rough pass alone and for both passes,
-// and the whole table of 96 bodies in its precise pass for one date, each
-// with and without the high-precision bit.  The theory files come from the
-// source tree's data folder; the working folder is a temporary one.
+// the whole table of 96 bodies in its precise pass for one date, each with
+// and without the high-precision bit, and one planet position at a new
+// date each time from dates spread over 1900-2100 or within one year.  The
+// theory files come from the source tree's data folder; the working folder
+// is a temporary one.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,5 +95,35 @@ void BM_WholeTablePrecise(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeTablePrecise)->ArgNames({"flags"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One planet position (Mercury, Venus, Mars ... Neptune in turn) at a new
+// date each time, seen from a site on the Earth, in microseconds.  The
+// dates come from a fixed pseudo-random sequence over 1900-2100 (range(0)
+// = 0) or over the year 2026 (1); tools/side-by-side/planet-positions
+// times another ephemeris on the same sequence.  range(1): the planet
+// options word (1: high precision).
+void BM_PlanetPosition(benchmark::State& state) {
+  prepare_folders();
+  auto chart = earth_chart(static_cast<int>(state.range(1)));
+  const bool spread = state.range(0) == 0;
+  static const int kPlanets[7] = {1, 2, 4, 5, 6, 7, 8};
+  uint32_t seed = 12345;
+  int i = 0;
+  for (auto _ : state) {
+    seed = seed * 1664525u + 1013904223u;
+    const double u = static_cast<double>(seed >> 8) / 16777216.0;
+    const double jd = spread ? 2415020.5 + u * 73049.0 : 2461041.5 + u * 365.0;
+    double place[2];
+    get_planet_loc(chart.get(), kPlanets[i], jd, place);
+    i = (i + 1) % 7;
+    benchmark::DoNotOptimize(place);
+  }
+  state.SetLabel(std::string(spread ? "dates over 1900-2100" : "dates within 2026") +
+                 (state.range(1) & PLANET_HIGH_PRECISION ? ", high precision" : ""));
+}
+BENCHMARK(BM_PlanetPosition)
+    ->ArgNames({"one_year", "flags"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,22 +6,23 @@
 // layer adds to the chart with no layer at all, and the peak memory of the
 // process, in a few plain lines.
 //
-//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png]
+//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w] [-p MS]
 //
 // -t takes a date as the program's -t option does (default J2461394.45, a
 // night of December 2026); -o writes the full chart to a PNG file, to be
-// looked at.
+// looked at; -w times the full chart alone; -p waits MS milliseconds
+// before each redraw, as a window waits for the next key, so that each
+// redraw finds the caches as others have left them.  The full chart's
+// redraws are also given in CPU time of the drawing thread (what a key
+// press in the window is measured against, tools/side-by-side/key-press).
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <QImage>
 
@@ -125,29 +126,7 @@ const LAYER kLayers[] = {
     {"legend", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.display_flags |= f.display_flags & MARKING_LEGEND; }},
 };
 
-struct TIMES {
-  double median = 0.0;
-  double fastest = 0.0;
-  double slowest = 0.0;
-};
-
-// Redraws the chart `count` times (after one redraw that fills the caches,
-// as the window's first drawing does); the times in milliseconds.
-TIMES time_redraws(bench::DefaultChart& chart, int count) {
-  chart.redraw();
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    chart.redraw();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  const size_t n = ms.size();
-  return {n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0, ms.front(), ms.back()};
-}
-
-void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png]\n"); }
+void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w] [-p MS]\n"); }
 
 }  // namespace
 
@@ -155,14 +134,21 @@ int main(int argc, char** argv) {
   int count = 50;
   std::string date = bench::NIGHT_DATE;
   std::string picture;
+  bool whole_only = false;
+  int pause_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o")) {
+    if (option == "-w") {
+      whole_only = true;
+      continue;
+    }
+    if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o" && option != "-p")) {
       usage();
       return 2;
     }
     const char* value = argv[++i];
     if (option == "-n") count = std::atoi(value);
+    else if (option == "-p") pause_ms = std::atoi(value);
     else if (option == "-t") date = value;
     else picture = value;
   }
@@ -183,24 +169,31 @@ int main(int argc, char** argv) {
   const DRAWN_LAYERS full = drawn_layers(c);
   const DRAWN_LAYERS none = no_layers(full);
 
-  const TIMES whole = time_redraws(chart, count);
+  const bench::TIMES whole = bench::time_redraws(chart, count, pause_ms);
   if (!picture.empty() && !chart.dc().image()->save(QString::fromStdString(picture), "PNG")) {
     std::fprintf(stderr, "zorva_chart_bench: cannot write %s\n", picture.c_str());
     return 1;
   }
+  if (whole_only) {
+    std::printf("chart of make run, %d x %d, %d redraws (ms: median, fastest, slowest)\n", c->width, c->height, count);
+    std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart", whole.median, whole.fastest, whole.slowest);
+    std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
+    return 0;
+  }
   apply(c, none);
-  const TIMES bare = time_redraws(chart, count);
+  const bench::TIMES bare = bench::time_redraws(chart, count, pause_ms);
 
   std::printf("chart of make run, %d x %d, %d redraws each (ms: median, fastest, slowest; added: median over no layer)\n",
               c->width, c->height, count);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart", whole.median, whole.fastest, whole.slowest);
+  std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "no layer (fixed cost)", bare.median, bare.fastest, bare.slowest);
   double added_sum = 0.0;
   for (const LAYER& layer : kLayers) {
     DRAWN_LAYERS alone = none;
     layer.put_back(alone, full);
     apply(c, alone);
-    const TIMES t = time_redraws(chart, count);
+    const bench::TIMES t = bench::time_redraws(chart, count, pause_ms);
     const double added = t.median - bare.median;
     added_sum += added;
     std::printf("  %-32s %7.2f %7.2f %7.2f  added %6.2f\n", layer.name, t.median, t.fastest, t.slowest, added);
@@ -208,7 +201,7 @@ int main(int argc, char** argv) {
   apply(c, full);
   std::printf("  %-32s %7.2f  (fixed cost + every layer's added cost)\n", "sum of the parts", bare.median + added_sum);
   // Once more at the end: how far the machine's load moved the figures.
-  const TIMES again = time_redraws(chart, count);
+  const bench::TIMES again = bench::time_redraws(chart, count, pause_ms);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart again", again.median, again.fastest, again.slowest);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -60,6 +60,9 @@ void BM_redraw_default_chart(benchmark::State& state) {
     chart.stars_only();
     chart.chart()->markings[5] = shipped.markings[5];
   }
+  // The first redraw fills the caches (catalogue regions, horizon files,
+  // fonts) as the window's first drawing does: it is not timed.
+  chart.redraw();
   for (auto _ : state) chart.redraw();
   static const char* const kLabels[] = {"stars only",
                                         "all grids",

@@ -1,9 +1,13 @@
 #include "engine/drawscr.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/background.h"
@@ -331,18 +335,55 @@ int fill_disc(OUTPUT_DEVICE* dev, int x, int y, int32_t r2) {
   int r = r2 > 1 ? int(std::sqrt(double(r2))) : 1;
   while (int64_t(r) * r < r2) ++r;
   while (r > 1 && int64_t(r - 1) * (r - 1) >= r2) --r;
-  if (!ps_of(dev) && !context_of(dev)) return r;
-  move_to(dev, x + 1 - r, y);
-  line_to(dev, x + r, y);
-  int w = r - 1;
-  int dy = 0;
-  while (w > 0) {
-    ++dy;
-    while (w >= 1 && int64_t(w) * w + int64_t(dy) * dy > r2) --w;
-    move_to(dev, x - w, y - dy);
-    line_to(dev, x + w + 1, y - dy);
-    move_to(dev, x - w, y + dy);
-    line_to(dev, x + w + 1, y + dy);
+  std::FILE* ps = ps_of(dev);
+  DrawContext* dc = context_of(dev);
+  if (!ps && !dc) return r;
+  // Only the rows that meet the device are walked: a disc of a landscape
+  // seen at a deep zoom can be 16000 pixels across far outside the chart.
+  // The device's rows and columns: the clip of a context, the page of a
+  // PostScript device (when it has one).
+  int64_t left = INT32_MIN, top = INT32_MIN, right = INT32_MAX, bottom = INT32_MAX;
+  if (dc) {
+    const platform::Rect clip = dc->clip_box();
+    left = clip.left;
+    top = clip.top;
+    right = clip.right;
+    bottom = clip.bottom;
+  } else if (dev->width > 0 && dev->height > 0) {
+    left = top = 0;
+    right = dev->width;
+    bottom = dev->height;
+  }
+  // A row of pixels x0 .. x1 - 1 at row v, when any of them is on the device.
+  auto row = [&](int64_t v, int64_t x0, int64_t x1) {
+    if (v < top || v >= bottom || x1 <= left || x0 >= right) return;
+    move_to(dev, int(x0), int(v));
+    line_to(dev, int(x1), int(v));
+  };
+  const int64_t cx = x, cy = y;
+  row(cy, cx + 1 - r, cx + r);
+  // Row dy above and below the middle has the half width w, the largest
+  // with w^2 + dy^2 <= r2 (at most r - 1): rows 1 .. r, the last of width
+  // 0.  Only the dy whose rows can lie on the device are visited: the upper
+  // row y - dy from y - bottom + 1 to y - top, the lower row y + dy from
+  // top - y to bottom - 1 - y; either range starts at 1 when the other is
+  // not empty.
+  if (r < 2 || cx + r < left || cx - r >= right) return r;
+  int64_t first = INT64_MAX, last = 0;
+  for (const auto& [lo, hi] : {std::pair{cy - bottom + 1, cy - top}, std::pair{top - cy, bottom - 1 - cy}}) {
+    const int64_t a = std::max<int64_t>(lo, 1), b = std::min<int64_t>(hi, r);
+    if (a > b) continue;
+    first = std::min(first, a);
+    last = std::max(last, b);
+  }
+  for (int64_t dy = first; dy <= last; ++dy) {
+    const int64_t rest = int64_t(r2) - dy * dy;
+    int64_t w = rest > 0 ? int64_t(std::sqrt(double(rest))) : 0;
+    while (w > 0 && w * w > rest) --w;
+    while ((w + 1) * (w + 1) <= rest) ++w;
+    w = std::min<int64_t>(w, r - 1);
+    row(cy - dy, cx - w, cx + w + 1);
+    row(cy + dy, cx - w, cx + w + 1);
   }
   return r;
 }

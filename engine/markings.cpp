@@ -428,22 +428,23 @@ void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record) {
   }
 }
 
+// The chart whose redraw fills the ground over everything at its end (set
+// by leave_ground_to_cover), or null.
+const CHART_INFO* ground_left_to_cover = nullptr;
+
 }  // namespace
 
-namespace {
-
-// Whether the ground is filled again over what the layers drew.
-bool ground_covers(const CHART_INFO* chart) {
+bool ground_covers_below_horizon(const CHART_INFO* chart) {
   if (chart->identify_pass || chart->earth_map_mode || chart->geocentric) return false;
   const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
   if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return false;
   return record.style == MARKING_STYLE_NONE || record.style == MARKING_STYLE_MAIN_CIRCLE;
 }
 
-}  // namespace
+void leave_ground_to_cover(const CHART_INFO* chart) { ground_left_to_cover = chart; }
 
 int withdraw_labels_below_horizon(CHART_INFO* chart) {
-  if (!ground_covers(chart)) return 0;
+  if (!ground_covers_below_horizon(chart)) return 0;
   const double h = horizon_altitude(chart);
   drop_labels_where([&](int x, int y) {
     const double xy[2] = {double(x), double(chart->height - y)};
@@ -455,15 +456,14 @@ int withdraw_labels_below_horizon(CHART_INFO* chart) {
 }
 
 int cover_below_horizon(CHART_INFO* chart) {
-  if (!ground_covers(chart)) return 0;
-  const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
+  if (!ground_covers_below_horizon(chart)) return 0;
   PROJECTION_INFO& proj = chart->projection;
   init_projection(&proj);
   PACKED_RA_DEC lo, hi;
   pack_field_bounds(&proj, &lo, &hi);
   double matrix[3][3];
   marking_frame_setup(chart, HORIZON_MARKING, matrix, &lo, &hi);
-  draw_ground_and_landscape(chart, record);
+  draw_ground_and_landscape(chart, chart->markings[HORIZON_MARKING]);
   proj.frame_matrix = nullptr;
   init_projection(&proj);
   return 1;
@@ -506,7 +506,9 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
           bool circle = record.style == MARKING_STYLE_MAIN_CIRCLE;
           if (horizon_record && record.frame == MARKING_FRAME_HORIZON && !identify) {
             if (chart->horizon_flags & HORIZON_GROUND) circle = false;
-            draw_ground_and_landscape(chart, record);
+            // A redraw that covers what lies below the horizon at its end
+            // draws the ground and the landscape there, once.
+            if (ground_left_to_cover != chart) draw_ground_and_landscape(chart, record);
           }
           if (circle && view_lo.dec < 1 && view_hi.dec >= 0) {
             MARKING_INFO swapped = record;

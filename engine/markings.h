@@ -94,15 +94,21 @@ int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3])
 // Draws the chart's grid markings over the view whose J2000 bounds are lo
 // and hi (lo below hi in both words).  0.
 int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
-// When the chart shows the ground, fills it (and draws the landscape) again
-// over what the layers, the bodies and their labels drew, so that the
-// ground hides what is below the horizon.  1 when it drew, else 0.
+// When the chart shows the ground, fills it (and draws the landscape) over
+// what the layers, the bodies and their labels drew, so that the ground
+// hides what is below the horizon.  1 when it drew, else 0.
 int cover_below_horizon(CHART_INFO* chart);
 // When the chart shows the ground, withdraws the labels still to be drawn
 // whose objects lie below the horizon, so that the labels drawn after the
 // ground stand whole over it and none names what it hides.  1 when the
 // chart shows the ground, else 0.
 int withdraw_labels_below_horizon(CHART_INFO* chart);
+// True when cover_below_horizon would draw for the chart.
+bool ground_covers_below_horizon(const CHART_INFO* chart);
+// The chart whose redraw ends with cover_below_horizon (null: none): its
+// horizon marking leaves the ground and the landscape to that, so that they
+// are drawn once a redraw.
+void leave_ground_to_cover(const CHART_INFO* chart);
 
 // The pieces of a grid, in packed units (1e-5 degree) of the frame whose
 // matrix is installed in the chart's projection.  A line between two grid

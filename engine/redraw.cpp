@@ -190,7 +190,12 @@ int redraw_chart(CHART_INFO* chart) {
   MOVING_BODIES.compute_all_bodies(chart, chart->drawn_dates[0]);
 
   trace_text("Drawing the chart\n");
+  // The ground and the landscape are drawn once, over everything below the
+  // horizon at the end.
+  const bool cover = drawing && ground_covers_below_horizon(chart);
+  if (cover) leave_ground_to_cover(chart);
   draw_chart_layers(chart);
+  leave_ground_to_cover(nullptr);
   trace_text("Chart drawn\n");
 
   // While an animation runs, its steps erase the moving bodies by drawing
@@ -203,7 +208,7 @@ int redraw_chart(CHART_INFO* chart) {
   // The ground over everything below the horizon, then the labels: those of
   // objects it hides are withdrawn, the others are drawn whole over it (a
   // label is not cut at the horizon); then what stands above the chart.
-  if (drawing) {
+  if (cover) {
     withdraw_labels_below_horizon(chart);
     cover_below_horizon(chart);
   }

@@ -517,27 +517,42 @@ double standard_refraction(double altitude);
 // temperature in kelvin and a relative humidity 0..1, radians.
 double refraction(double altitude, double pressure_mbar, double temperature_k, double humidity);
 
-// The Earth's frame at a moment.  Its precession-nutation (IAU 2006/2000A)
-// changes by hundredths of an arcsecond in an hour, while the satellite
-// code asks for it thousands of times a day: it is computed exactly at
-// moments six hours apart (kept for a month of them) and interpolated
-// linearly between, which stays within 0.001" of the exact rotation.
+// The Earth's frames at a moment.
 //
 // The rotation from the satellite element sets' frame (true equator and
 // mean equinox of date, TEME) to the mean equator and equinox of J2000
 // (the GCRS, frame bias included) at the UT Julian date jd: the equation of
 // the equinoxes (IAU 2006/2000A) and then the inverse of the IAU 2006/2000A
-// precession-nutation matrix.  J2000 = m TEME.
+// precession-nutation matrix.  J2000 = m TEME.  It takes the whole
+// nutation series; as it changes by hundredths of an arcsecond in an hour
+// while the satellite code asks for it thousands of times a day, it is
+// computed exactly at moments six hours apart (kept for a month of them)
+// and interpolated linearly between, which stays within 0.001" of the
+// exact rotation.
 void teme_to_j2000_matrix(double jd, double m[3][3]);
 // The Earth's axes at the UTC Julian date jd in J2000 (the GCRS): row 0
 // towards the Greenwich meridian on the equator, row 1 towards 90 degrees
 // west, row 2 the pole, as body_orientation gives a body's.  The true
-// equator of date of the IAU 2006/2000A precession-nutation turned by the
-// Greenwich apparent sidereal time (the Earth rotation angle of UT1 = jd +
-// ut1_minus_utc(jd), less the equation of the origins); no polar motion.
-// The frame the satellites' positions reach J2000 through, so that a site
-// and a satellite agree.
+// equator of date of the IAU 2006 precession and the nutation of
+// short_nutation, turned by the Greenwich apparent sidereal time (the Earth
+// rotation angle of UT1 = jd + ut1_minus_utc(jd), less the equation of the
+// origins); no polar motion.  It is computed at the moment itself, for
+// every body position of a new date needs it: within 0.0002" of the frame
+// of the whole series 1500-2500 (and so of the frame the satellites'
+// positions reach J2000 through: 6 mm at the Earth's surface), so that a
+// site and a satellite agree; beyond those years it takes the whole series.
 void earth_axes(double jd, double m[3][3]);
+// The IAU 2000A nutation at the TT Julian date tt from its terms of at
+// least 10 microarcseconds (ephix/nutation_series.inc, whose head gives
+// the errors against the whole series: 0.37 mas in longitude and 0.12 mas
+// in obliquity over 1900-2100), and the complementary terms of the equation
+// of the equinoxes of at least 10 microarcseconds; radians.
+struct SHORT_NUTATION {
+  double dpsi;
+  double deps;
+  double complementary;
+};
+SHORT_NUTATION short_nutation(double tt);
 // out = m v with the matrix of jd (out may be v); inverse 1: m^T v (J2000
 // to TEME).
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);

@@ -215,6 +215,38 @@ void earth_frame(double jd, EarthFrame* out) {
   out->eo = a.eo + w * std::remainder(b.eo - a.eo, angles::TWO_PI);
 }
 
+// Within this many centuries of J2000 the frame of a site takes the short
+// nutation and sidereal time from its polynomial (within 0.2 mas of the
+// exact frame over 1500-2500); further away the two drift apart from the
+// exact frame, which is then computed itself.
+constexpr double SITE_FRAME_CENTURIES = 5.0;
+
+// The frame of a site at the moment itself (no TEME rotation): the IAU
+// 2006 precession and the short nutation.  The equation of the origins is
+// the Earth rotation angle less apparent sidereal time: minus mean sidereal
+// time's part beyond the rotation angle (IERS Conventions 2010, eq. 5.32)
+// and minus the equation of the equinoxes.
+void site_earth_frame(double jd, EarthFrame* f) {
+  const double tt = jd + delta_t(jd) / 86400.0;
+  const double t = (tt - epochs::J2000_JD) / 36525.0;
+  if (!(std::fabs(t) <= SITE_FRAME_CENTURIES)) {
+    exact_earth_frame(jd, f);
+    return;
+  }
+  double gamb = 0.0, phib = 0.0, psib = 0.0, epsa = 0.0;
+  eraPfw06(tt, 0.0, &gamb, &phib, &psib, &epsa);
+  const SHORT_NUTATION n = short_nutation(tt);
+  // The adjustments of the IAU 2000A nutation to the IAU 2006 precession.
+  const double fj2 = -2.7774e-6 * t;
+  const double dpsi = n.dpsi * (1.0 + 0.4697e-6 + fj2);
+  const double deps = n.deps * (1.0 + fj2);
+  eraFw2m(gamb, phib, psib + dpsi, epsa + deps, f->npb);
+  const double mean_less_rotation =
+      (0.014506 + (4612.156534 + (1.3915817 + (-0.00000044 + (-0.000029956 - 0.0000000368 * t) * t) * t) * t) * t) *
+      angles::RADIANS_PER_ARCSECOND;
+  f->eo = -(mean_less_rotation + dpsi * std::cos(epsa) + n.complementary);
+}
+
 }  // namespace
 
 void teme_to_j2000_matrix(double jd, double m[3][3]) {
@@ -225,7 +257,7 @@ void teme_to_j2000_matrix(double jd, double m[3][3]) {
 
 void earth_axes(double jd, double m[3][3]) {
   EarthFrame f;
-  earth_frame(jd, &f);
+  site_earth_frame(jd, &f);
   // The Earth turns by UT1; the date itself is UTC.
   const double theta = eraEra00(jd, ut1_minus_utc(jd) / 86400.0) - f.eo;
   const double c = std::cos(theta), s = std::sin(theta);

@@ -32,6 +32,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
+#include "ephix/series_trig.h"
 #include "platform/bytes.h"
 
 namespace ephix {
@@ -124,11 +125,20 @@ double sum_coordinate(const ElpSeries& s, int coordinate, double t) {
   double tp = 1.0;
   for (int k = 0; k < ELP_POWERS; ++k, tp *= t) {
     int index = coordinate * ELP_POWERS + k;
-    const ElpTerm* term = s.terms.data() + s.first[index];
-    double sum = 0.0;
-    for (uint32_t i = 0; i < s.count[index]; ++i, ++term)
-      sum += term->amplitude * std::sin(polynomial(term->phase, 5, t));
-    total += sum * tp;
+    const ElpTerm* terms = s.terms.data() + s.first[index];
+    const uint32_t count = s.count[index];
+    // The terms a pair at a time; an odd last one is paired with itself
+    // and counted once.
+    series_trig::double2 sum = {0.0, 0.0};
+    for (uint32_t i = 0; i < count; i += 2) {
+      const ElpTerm& a = terms[i];
+      const ElpTerm& b = terms[i + 1 < count ? i + 1 : i];
+      const series_trig::double2 x = {polynomial(a.phase, 5, t), polynomial(b.phase, 5, t)};
+      series_trig::double2 sine, cosine;
+      series_trig::sin_cos(x, &sine, &cosine);
+      sum += series_trig::double2{a.amplitude, i + 1 < count ? b.amplitude : 0.0} * sine;
+    }
+    total += (sum[0] + sum[1]) * tp;
   }
   return total;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ephix/ephix.h"
+#include "ephix/file_cache.h"
 #include "platform/bytes.h"
 
 namespace ephix {
@@ -44,71 +45,93 @@ constexpr int PS_MAX_COEFFICIENTS = 32;
 // A file of more is not ours: the whole span of nine bodies fits in far less.
 constexpr long PS_MAX_FILE_SIZE = 64L * 1024 * 1024;
 
-bool read_at(std::FILE* f, long offset, void* out, size_t size) {
-  return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(out, 1, size, f) == size;
+// What a file holds, read once while its name, size and change time stay
+// the same: the bodies' entries, each checked, and the piece bytes.
+struct PsEntry {
+  int body = 0;
+  bool sound = false;  // a damaged entry serves nothing
+  int coefficients = 0;
+  uint64_t pieces = 0;
+  double start = 0.0;
+  double length = 0.0;
+  uint64_t offset = 0;
+};
+
+struct PsFile {
+  std::vector<PsEntry> entries;
+  std::vector<uint8_t> bytes;
+};
+
+bool decode_ps(const std::vector<uint8_t>& bytes, PsFile* out) {
+  const uint64_t size = bytes.size();
+  const uint8_t* header = bytes.data();
+  if (size < PS_HEADER_SIZE || std::memcmp(header, PS_MAGIC, 8) != 0 || get_u16le(header + 8) != PS_VERSION ||
+      get_u32le(header + 12) != size)
+    return false;
+  const uint32_t k = get_u16le(header + 10);
+  const uint64_t entries_end = PS_HEADER_SIZE + PS_ENTRY_SIZE * static_cast<uint64_t>(k);
+  if (k > 9 || entries_end > size) return false;
+  for (uint32_t i = 0; i < k; ++i) {
+    const uint8_t* e = header + PS_HEADER_SIZE + PS_ENTRY_SIZE * i;
+    PsEntry entry;
+    entry.body = get_u16le(e);
+    entry.coefficients = get_u16le(e + 2);
+    entry.pieces = get_u32le(e + 4);
+    entry.start = get_f64le(e + 8);
+    entry.length = get_f64le(e + 16);
+    entry.offset = get_u32le(e + 24);
+    const uint64_t piece_bytes = entry.pieces * 3 * static_cast<uint64_t>(entry.coefficients) * 8;
+    entry.sound = entry.coefficients >= 1 && entry.coefficients <= PS_MAX_COEFFICIENTS && entry.pieces != 0 &&
+                  std::isfinite(entry.start) && entry.length > 0.0 &&
+                  std::isfinite(entry.start + entry.length * static_cast<double>(entry.pieces)) &&
+                  entry.offset >= entries_end && entry.offset <= size && piece_bytes <= size - entry.offset;
+    out->entries.push_back(entry);
+  }
+  out->bytes = bytes;
+  return true;
+}
+
+// The last file read: the precise pass opens a series at every date.
+CachedFile<PsFile>& ps_cache() {
+  static CachedFile<PsFile> cache;
+  return cache;
 }
 
 }  // namespace
 
 PS1996_SERIES* ps1996_open(const char* file, double jd, int body) {
   if (body < 1 || body > 9 || !std::isfinite(jd)) return nullptr;
-  std::FILE* f = std::fopen(file ? file : "vsop/ps_1996.dat", "rb");
+  const PsFile* f = ps_cache().load(file ? file : "vsop/ps_1996.dat", PS_HEADER_SIZE, PS_MAX_FILE_SIZE, decode_ps);
   if (!f) return nullptr;
-  PS1996_SERIES* result = nullptr;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  uint8_t header[PS_HEADER_SIZE];
-  if (size >= static_cast<long>(PS_HEADER_SIZE) && size <= PS_MAX_FILE_SIZE && read_at(f, 0, header, sizeof header) &&
-      std::memcmp(header, PS_MAGIC, 8) == 0 && get_u16le(header + 8) == PS_VERSION &&
-      get_u32le(header + 12) == static_cast<uint32_t>(size)) {
-    uint32_t k = get_u16le(header + 10);
-    uint64_t entries_end = PS_HEADER_SIZE + PS_ENTRY_SIZE * static_cast<uint64_t>(k);
-    for (uint32_t i = 0; k <= 9 && entries_end <= static_cast<uint64_t>(size) && i < k; ++i) {
-      uint8_t e[PS_ENTRY_SIZE];
-      if (!read_at(f, static_cast<long>(PS_HEADER_SIZE + PS_ENTRY_SIZE * i), e, sizeof e)) break;
-      if (get_u16le(e) != body) continue;
-      int c = get_u16le(e + 2);
-      uint64_t p = get_u32le(e + 4);
-      double start = get_f64le(e + 8);
-      double length = get_f64le(e + 16);
-      uint64_t offset = get_u32le(e + 24);
-      uint64_t bytes = p * 3 * static_cast<uint64_t>(c) * 8;
-      if (c < 1 || c > PS_MAX_COEFFICIENTS || p == 0 || !std::isfinite(start) || !(length > 0.0) ||
-          !std::isfinite(start + length * static_cast<double>(p)) || offset < entries_end ||
-          bytes > static_cast<uint64_t>(size) - offset)
-        break;  // a damaged entry: the body is not served
-      double end = start + length * static_cast<double>(p);
-      if (jd < start || jd > end) break;
-      // Only the piece that covers the date is read: the callers open a
-      // series for one evaluation.
-      uint64_t piece = static_cast<uint64_t>((jd - start) / length);
-      if (piece >= p) piece = p - 1;  // the last piece's end
-      uint64_t piece_bytes = 3 * static_cast<uint64_t>(c) * 8;
-      std::vector<uint8_t> raw(piece_bytes);
-      if (!read_at(f, static_cast<long>(offset + piece * piece_bytes), raw.data(), raw.size())) break;
-      auto* series = new (std::nothrow) PS1996_SERIES;
-      if (!series) break;
-      series->body = body;
-      series->coefficients = c;
-      series->pieces = 1;
-      series->start = start + length * static_cast<double>(piece);
-      series->length = length;
-      series->values.resize(raw.size() / 8);
-      bool finite = true;
-      for (size_t j = 0; j < series->values.size(); ++j) {
-        series->values[j] = get_f64le(raw.data() + 8 * j);
-        finite = finite && std::isfinite(series->values[j]);
-      }
-      if (!finite) {
+  for (const PsEntry& entry : f->entries) {
+    if (entry.body != body) continue;
+    if (!entry.sound) return nullptr;
+    const double end = entry.start + entry.length * static_cast<double>(entry.pieces);
+    if (jd < entry.start || jd > end) return nullptr;
+    // Only the piece that covers the date is taken: the callers open a
+    // series for one evaluation.
+    uint64_t piece = static_cast<uint64_t>((jd - entry.start) / entry.length);
+    if (piece >= entry.pieces) piece = entry.pieces - 1;  // the last piece's end
+    const uint64_t piece_bytes = 3 * static_cast<uint64_t>(entry.coefficients) * 8;
+    const uint8_t* raw = f->bytes.data() + entry.offset + piece * piece_bytes;
+    auto* series = new (std::nothrow) PS1996_SERIES;
+    if (!series) return nullptr;
+    series->body = body;
+    series->coefficients = entry.coefficients;
+    series->pieces = 1;
+    series->start = entry.start + entry.length * static_cast<double>(piece);
+    series->length = entry.length;
+    series->values.resize(piece_bytes / 8);
+    for (size_t j = 0; j < series->values.size(); ++j) {
+      series->values[j] = get_f64le(raw + 8 * j);
+      if (!std::isfinite(series->values[j])) {
         delete series;
-        break;
+        return nullptr;
       }
-      result = series;
-      break;
     }
+    return series;
   }
-  std::fclose(f);
-  return result;
+  return nullptr;
 }
 
 int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int /*flags*/) {

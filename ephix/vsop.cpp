@@ -2,6 +2,8 @@
 // equinox of date, from the whole series in "big_vsop.bin" (ordinal 3) or
 // from the truncated series of the theory buffer (ordinal 11).  The file
 // layouts stand in ephix/vsop_files.h.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
+#include "ephix/series_trig.h"
 #include "ephix/vsop_files.h"
 #include "platform/bytes.h"
 
@@ -22,16 +25,29 @@ int series_index(int planet, int coordinate, int power) { return (planet * 3 + c
 
 // sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
 // sum stops at the first term whose |A| weight is below it (the terms stand
-// by decreasing |A|).
+// by decreasing |A|).  The terms are summed a pair at a time.
 double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
-  double sum = 0.0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
-    double a = get_f64le(t);
-    if (limit > 0.0 && std::fabs(a) * weight < limit) break;
-    sum += a * std::cos(get_f64le(t + 8) + get_f64le(t + 16) * tau);
+  if (limit > 0.0) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (std::fabs(get_f64le(terms + i * VSOP_TERM_SIZE)) * weight < limit) {
+        count = i;
+        break;
+      }
+    }
   }
-  return sum;
+  using series_trig::double2;
+  double2 sum = {0.0, 0.0};
+  for (uint32_t i = 0; i < count; i += 2) {
+    const uint8_t* t0 = terms + i * VSOP_TERM_SIZE;
+    // An odd last term is paired with a term of no amplitude.
+    const bool pair = i + 1 < count;
+    const uint8_t* t1 = pair ? t0 + VSOP_TERM_SIZE : t0;
+    const double2 a = {get_f64le(t0), pair ? get_f64le(t1) : 0.0};
+    const double2 x =
+        double2{get_f64le(t0 + 8), get_f64le(t1 + 8)} + double2{get_f64le(t0 + 16), get_f64le(t1 + 16)} * tau;
+    sum += a * series_trig::cos(x);
+  }
+  return sum[0] + sum[1];
 }
 
 // The header of the truncated buffer is whole and its term table ends before
@@ -119,9 +135,7 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
   out[0] = out[1] = out[2] = 0.0;
   if (body < 1 || body > VSOP_PLANETS) return -3;
   const char* path = file ? file : "big_vsop.bin";
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return -1;
-  std::fclose(f);
+  if (::access(path, R_OK) != 0) return -1;
   const FullSeries* series = full_cache().load(path, 0, kLargestFullFile, decode_full);
   if (!series || !std::isfinite(T)) return -2;
   double values[3] = {0.0, 0.0, 0.0};

@@ -12,13 +12,23 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 template <typename T>
 concept FileByte = std::same_as<T, uint8_t> || std::same_as<T, char> || std::same_as<T, signed char>;
 
-// The n bytes at p, least significant first.
+// The n bytes at p (n = 1..8), least significant first.  On a
+// little-endian host the bytes are copied as they stand, which the compiler
+// makes one load: the series of the theories are read term by term at
+// every date.
 template <FileByte B>
 constexpr uint64_t get_le(const B* p, int n) {
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, static_cast<size_t>(n));
+    return v;
+  }
   uint64_t v = 0;
   for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
   return v;

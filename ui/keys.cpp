@@ -136,7 +136,13 @@ class KeyStateTracker final : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
       case QEvent::ContextMenu:
-      case QEvent::Close: hold(receiver, event->clone()); return true;
+      case QEvent::Close:
+      // No paint inside a drawing: it would copy the half-drawn chart to
+      // the screen (a whole window's worth), and the drawing ends with a
+      // paint of its own.  A widget's deferred update only asks for the
+      // request, which waits.
+      case QEvent::UpdateRequest:
+      case QEvent::Expose: hold(receiver, event->clone()); return true;
       default: break;
     }
     if (type == CommandEvent::type_id() || type == drawing_pass_event_type()) {
@@ -164,6 +170,9 @@ class KeyStateTracker final : public QObject {
   // what would run the program's own work, then posts the held events again
   // in their order.
   void deliver_waiting_input() {
+    // A drawing reads the keys thousands of times: the clock is asked at
+    // every kReadsPerClock-th reading only (a few microseconds apart).
+    if (reads_since_clock_++ % kReadsPerClock != 0) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (delivering_ || !app || QThread::currentThread() != app->thread()) return;
     const auto now = std::chrono::steady_clock::now();
@@ -184,7 +193,9 @@ class KeyStateTracker final : public QObject {
     }
   }
 
+  static constexpr unsigned kReadsPerClock = 16;
   std::array<uint16_t, 256> state_ = {};
+  unsigned reads_since_clock_ = 0;
   bool delivering_ = false;
   bool delivered_once_ = false;
   std::chrono::steady_clock::time_point last_delivery_;

@@ -44,9 +44,10 @@ bool is_menu_mnemonic(int c);
 // Installs the key-state reader of the abort check: the key state follows
 // the key events the application receives, and a reading lets the window
 // system deliver the input that waits, so that a key pressed during a long
-// drawing is seen.  While a reading delivers events, user input and the
-// program's own posted commands and drawing passes are held back and
-// delivered afterwards, so that nothing runs inside the drawing.  Removing
+// drawing is seen.  While a reading delivers events, user input, the
+// program's own posted commands and drawing passes, and the requests to
+// paint a window are held back and delivered afterwards, so that nothing
+// runs inside the drawing and nothing of it is painted half-drawn.  Removing
 // it restores "no key is down".
 void install_key_state_reader();
 void remove_key_state_reader();

@@ -3,9 +3,10 @@
 // With ZORVA_SCREENSHOT set to a file name, the program saves a screenshot
 // of its main window as a PNG file there as soon as the first chart has
 // been painted, and ends (used by the tests that run it on a virtual screen
-// and by the whole-process timing of tools/side-by-side); with
-// ZORVA_SCREENSHOT_CHART_SIZE as well, the window is sized so that the
-// chart is of that size.
+// and by the whole-process timing of tools/side-by-side).  With
+// ZORVA_SCREENSHOT_CHART_SIZE the window is sized so that the chart is of
+// that size, with or without a screenshot (the key-press timing of
+// tools/side-by-side runs the program on with it).
 #include <QEvent>
 #include <QLayout>
 #include <QImage>
@@ -54,18 +55,8 @@ std::optional<QSize> wanted_chart_size() {
 // the screen, and the program ends.
 class ScreenshotWhenPainted : public QObject {
  public:
-  ScreenshotWhenPainted(CZorva7App& app, QString file, std::optional<QSize> chart_size)
-      : QObject(&app), app_(app), file_(std::move(file)) {
-    CMainFrame* frame = app.main_frame();
-    CZorva7View* view = frame->view();
-    view->installEventFilter(this);
-    // A view of fixed size, and the main window fixed to what its layout
-    // needs round it: no change of the window (the menu bar that the first
-    // drawing pass builds) asks for a second drawing.
-    if (chart_size) {
-      view->setFixedSize(*chart_size);
-      if (QLayout* layout = frame->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
-    }
+  ScreenshotWhenPainted(CZorva7App& app, QString file) : QObject(&app), app_(app), file_(std::move(file)) {
+    app.main_frame()->view()->installEventFilter(this);
   }
 
  protected:
@@ -105,6 +96,14 @@ class ScreenshotWhenPainted : public QObject {
   QString file_;
   bool saving_ = false;
 };
+
+// A view of fixed size, and the main window fixed to what its layout needs
+// round it: no change of the window (the menu bar that the first drawing
+// pass builds) asks for a second drawing.
+void fix_chart_size(CMainFrame* frame, const QSize& chart_size) {
+  frame->view()->setFixedSize(chart_size);
+  if (QLayout* layout = frame->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
 // SIGTERM (a desktop logging out, a shutdown), SIGHUP and SIGINT end the
 // program as a close of its window does, whenever they come: the event loop
@@ -164,7 +163,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!app.main_frame()) return 1;
-  if (shot && *shot) new ScreenshotWhenPainted(app, QString::fromLocal8Bit(shot), wanted_chart_size());
+  if (const std::optional<QSize> size = wanted_chart_size()) fix_chart_size(app.main_frame(), *size);
+  if (shot && *shot) new ScreenshotWhenPainted(app, QString::fromLocal8Bit(shot));
   const int result = CZorva7App::exec();
   app.CloseDocument();
   return result;

@@ -112,6 +112,56 @@ TEST_F(DrawscrTest, DiscsAreSpansOfTheSquaredRadius) {
   EXPECT_EQ(fill_disc(&dev_, 4, 4, 17), 5);  // no device: the radius all the same
 }
 
+// A disc is drawn only where its rows meet the device: its pixels on a
+// small raster are those of the whole disc, and no row off the device is
+// walked (a tree of a landscape seen at a deep zoom is a disc of 16000
+// pixels radius far outside the chart).
+TEST_F(DrawscrTest, DiscsWalkOnlyTheRowsOnTheDevice) {
+  struct CASE {
+    int x, y;
+    int32_t r2;
+    int rows;  // rows drawn on 64 x 48
+  };
+  const CASE cases[] = {
+      {30, 20, 10, 9},               // wholly inside
+      {30, 20, 256000000, 48},       // over the whole device
+      {30, -15990, 256000000, 11},   // the lowest rows reach rows 0 .. 10
+      {30, 16040, 256000000, 8},     // the highest rows reach rows 40 .. 47
+      {-15995, 24, 256000000, 48},   // the right edge reaches columns 0 .. 4
+      {-20000, 20, 256000000, 0},    // left of the device
+      {30000, 30000, 256000000, 0},  // far below and to the right
+      {70, -3, 50, 0},               // just off the corner
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.r2);
+    platform::DeviceFacts facts = RecordingContext::default_facts();
+    facts.width = 64;
+    facts.height = 48;
+    RecordingContext recording(facts);
+    dev_.dc = &recording;
+    const int r = fill_disc(&dev_, c.x, c.y, c.r2);
+    EXPECT_EQ(recording.count("line_to"), c.rows);
+
+    RasterContext dc(64, 48);
+    dev_.dc = &dc;
+    set_colour(&dev_, 3);
+    EXPECT_EQ(fill_disc(&dev_, c.x, c.y, c.r2), r);
+    // The whole disc: the middle row of half width r - 1, row dy of the
+    // largest w with w^2 + dy^2 <= r2 (at most r - 1).
+    std::set<std::pair<int, int>> want;
+    for (int py = 0; py < 48; ++py) {
+      const int64_t dy = std::abs(int64_t(py) - c.y);
+      if (dy > r) continue;
+      int64_t w = r - 1;
+      while (dy > 0 && w > 0 && w * w + dy * dy > c.r2) --w;
+      for (int px = 0; px < 64; ++px)
+        if (std::abs(int64_t(px) - c.x) <= w) want.insert({px, py});
+    }
+    EXPECT_EQ(marked(dc), want);
+  }
+  dev_.dc = nullptr;
+}
+
 TEST_F(DrawscrTest, LinesAndBoxesLeaveOutTheirEndPixel) {
   RasterContext dc(16, 16);
   dev_.dc = &dc;

@@ -18,8 +18,8 @@
 #include "engine/fastproj.h"
 #include "engine/heap.h"
 #include "engine/labels.h"
-#include "engine/legend.h"
 #include "engine/layers.h"
+#include "engine/legend.h"
 #include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/projection.h"
@@ -507,6 +507,46 @@ TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHides) {
   EXPECT_GT(labels[0].first, last_ground) << "drawn over the ground, not cut by it";
   const HORIZON_LABEL& above = horizon_labels[0];
   EXPECT_EQ(labels[0].second, "text " + std::to_string(above.x + 2) + " " + std::to_string(above.y + 12) + " WWWW");
+}
+
+// A redraw that covers what lies below the horizon with the ground at its
+// end draws the ground and the landscape there only: once, not also as the
+// horizon marking.  Without the ground the marking draws the landscape.
+TEST_F(RedrawTest, TheGroundAndTheLandscapeAreDrawnOnceARedraw) {
+  constexpr uint32_t kGround = 0x205030;
+  // A polygon of red 4, green 8, blue 12 and a disc across the south point.
+  work_.write("horizon.dat", "f4  1 2 3\r\n170 -1\r\n190 -1\r\n190 4\r\n170 4\r\nc5\r\n185 6 2\r\ne\r\n");
+  look_south_over_the_ground(kGround);
+  CHART_LAYERS.draw_markings = draw_markings;  // the fixture's stands in for it
+  struct CASE {
+    int32_t flags;
+    int houses;
+  };
+  for (const CASE c : {CASE{HORIZON_GROUND | HORIZON_LANDSCAPE, 1}, CASE{HORIZON_LANDSCAPE, 1}, CASE{0, 0}}) {
+    SCOPED_TRACE(c.flags);
+    chart_->horizon_flags = c.flags;
+    platform::RecordingContext dc;
+    chart_->device->dc = &dc;
+    redraw_chart(chart_);
+    const auto& calls = dc.calls();
+    auto count = [&](const std::string& what) {
+      return std::count_if(calls.begin(), calls.end(),
+                           [&](const std::string& call) { return call.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(count("fill 0x0c0804"), c.houses);
+    // The ground: as many cells as covering it once draws.
+    const long ground = count("fill 0x205030");
+    dc.clear();
+    if (c.flags & HORIZON_GROUND) {
+      EXPECT_EQ(cover_below_horizon(chart_), 1);
+      EXPECT_GT(ground, 0);
+      EXPECT_EQ(ground, count("fill 0x205030"));
+      EXPECT_EQ(count("fill 0x0c0804"), 1);
+    } else {
+      EXPECT_EQ(ground, 0);
+    }
+    chart_->device->dc = nullptr;
+  }
 }
 
 TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {

@@ -1,6 +1,7 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ephix/angles.h"
@@ -244,6 +245,16 @@ TEST(Refraction, SaemundssonValues) {
   EXPECT_EQ(ephix::refraction(5 * angles::RADIANS_PER_DEGREE, 0.0, 293.0, 0.0), 0.0);
 }
 
+// ERFA's celestial-to-terrestrial matrix at UT jd and TT tt by the
+// CIO-based route, without polar motion nor the TIO locator that goes with
+// it.  Its rows are the Greenwich meridian, 90 degrees east and the pole.
+void erfa_earth_axes(double jd, double tt, double rc2t[3][3]) {
+  double rc2i[3][3], no_polar_motion[3][3];
+  eraC2i06a(tt, 0.0, rc2i);
+  eraIr(no_polar_motion);
+  eraC2tcio(rc2i, eraEra00(jd, 0.0), no_polar_motion, rc2t);
+}
+
 // The Earth's axes against ERFA's celestial-to-terrestrial matrix (the
 // CIO-based route without polar motion), at moments on and between the moments
 // where the frame is computed exactly, over decades: within 0.001" (5e-9);
@@ -251,11 +262,8 @@ TEST(Refraction, SaemundssonValues) {
 // frame is taken at (a day here: some 0.1").
 TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
   auto expect_axes = [](double jd, double tt) {
-    // No polar motion, nor the TIO locator that goes with it.
-    double rc2i[3][3], no_polar_motion[3][3], rc2t[3][3], m[3][3];
-    eraC2i06a(tt, 0.0, rc2i);
-    eraIr(no_polar_motion);
-    eraC2tcio(rc2i, eraEra00(jd, 0.0), no_polar_motion, rc2t);
+    double rc2t[3][3], m[3][3];
+    erfa_earth_axes(jd, tt, rc2t);
     ephix::earth_axes(jd, m);
     // Rows: the Greenwich meridian, 90 degrees west (ERFA's y is east), the pole.
     for (int k = 0; k < 3; ++k) {
@@ -287,6 +295,36 @@ TEST(EarthAxes, AgreeWithTheCelestialToTerrestrialMatrixOfErfa) {
   expect_axes(jd, jd + 1.0);
   ASSERT_EQ(ephix::set_user_delta_t(nullptr), 0);
   expect_axes(jd, jd + ephix::delta_t(jd) / 86400.0);
+}
+
+// The Earth's axes of a site over 1500-2500 against ERFA's
+// celestial-to-terrestrial matrix without polar motion: within 0.0002";
+// beyond those years the whole series serves (1000 and 3000 agree as
+// closely as the exact frame does).
+TEST(EarthAxes, SiteFrameOverFiveCenturiesEachSide) {
+  auto worst_at = [](double start) {
+    double worst = 0.0;
+    for (int i = 0; i < 60; ++i) {
+      const double jd = start + i * 6.1037;
+      const double tt = jd + ephix::delta_t(jd) / 86400.0;
+      double rc2t[3][3], m[3][3];
+      erfa_earth_axes(jd, tt, rc2t);
+      ephix::earth_axes(jd, m);
+      for (int k = 0; k < 3; ++k) {
+        worst = std::max(
+            {worst, std::fabs(m[0][k] - rc2t[0][k]), std::fabs(m[1][k] + rc2t[1][k]), std::fabs(m[2][k] - rc2t[2][k])});
+      }
+    }
+    return worst;
+  };
+  for (int year = 1500; year <= 2500; year += 125) {
+    const double start = 2451545.0 + (year - 2000) * 365.25;
+    EXPECT_LT(worst_at(start), 1e-9) << year;
+  }
+  for (int year : {1000, 3000}) {
+    const double start = 2451545.0 + (year - 2000) * 365.25;
+    EXPECT_LT(worst_at(start), 5e-9) << year;
+  }
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST(Ps1996, MissingOrDamagedFileFails) {
       {"pieces", put(whole, 20, 1000000, 4)},
       {"length", put(whole, 32, 0, 8)},
       {"offset", put(whole, 40, whole.size() - 8, 4)},
+      {"offset beyond the end", put(whole, 40, 0x4000030, 4)},
       // In the piece of J2000.0, the 55th of 288 bytes each.
       {"nan", put(whole, 48 + 54 * 288 + 8 * 5, nan_bits, 8)},
       {"header", whole.substr(0, 20)},

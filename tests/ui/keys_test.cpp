@@ -301,6 +301,56 @@ TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards
   EXPECT_FALSE(stopped_again);
 }
 
+// The paints of the view, and their count at the first and at the last
+// abort poll of a drawing.
+int paints_seen = 0;
+int paints_at_first_poll = -1;
+int paints_at_last_poll = -1;
+
+class PaintCounter final : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_seen;
+    return false;
+  }
+};
+
+int repaint_asking_abort_check(CHART_INFO* chart) {
+  if (paints_at_first_poll < 0) {
+    paints_at_first_poll = paints_seen;
+    // Something asks for the window to be painted while the chart is drawn
+    // (a window moved off it, a menu closed over it), and the drawing goes
+    // on long enough for the next poll to deliver what waits.
+    polled_view->update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  const int stop = AbortCheck(chart);
+  paints_at_last_poll = paints_seen;
+  return stop;
+}
+
+// The abort polls let the window system deliver input, but no paint of the
+// half-drawn chart: the paint asked for during the drawing comes after it.
+TEST_F(KeysTest, NoPaintRunsWhileTheChartIsDrawn) {
+  view_.reset();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  polled_view = view();
+  PaintCounter counter;
+  view()->installEventFilter(&counter);
+  paints_seen = 0;
+  paints_at_first_poll = paints_at_last_poll = -1;
+  CHART_TABLE[chart()]->abort_callback = repaint_asking_abort_check;
+  const int before = view()->drawn_count();
+  view()->Invalidate();
+  ASSERT_TRUE(wait_until([&] { return view()->drawn_count() > before; }));
+  CHART_TABLE[chart()]->abort_callback = AbortCheck;
+  ASSERT_GE(paints_at_first_poll, 0) << "the drawing polled";
+  EXPECT_EQ(paints_at_last_poll - paints_at_first_poll, 0) << "paints during the drawing";
+  EXPECT_TRUE(wait_until([&] { return paints_seen > paints_at_last_poll; })) << "the paint after it";
+  view()->removeEventFilter(&counter);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- shipped keys

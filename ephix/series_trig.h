@@ -1,0 +1,106 @@
+// Sine and cosine for the terms of the trigonometric series (the planetary
+// theory, the nutation): a series of hundreds of terms takes one cosine or
+// one sine and cosine per term, which the general functions of the C
+// library made the largest cost of a body's position.  These work on two
+// arguments at once (a vector of the compiler's, two lanes of the
+// processor's vector registers) and have no branch, so that the terms of a
+// series are summed a pair at a time.
+//
+// The argument is reduced by the nearest multiple of pi (or pi/2) in two
+// parts, exact for |x| < kLargestReduced, and the result comes from the
+// Taylor polynomials on the reduced interval, whose first omitted terms
+// stay below 5e-17: within a few units in the last place of the library's
+// results.  An argument at or beyond kLargestReduced, an infinity or NaN (a
+// date far outside the theories) goes to the library functions.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace ephix::series_trig {
+
+using double2 = double __attribute__((vector_size(16)));
+using int2 = int64_t __attribute__((vector_size(16)));
+
+// Beyond this the two-part reduction is no longer exact.
+inline constexpr double kLargestReduced = 1.0e6;
+
+inline int2 bits_of(double2 x) { return std::bit_cast<int2>(x); }
+inline double2 doubles_of(int2 bits) { return std::bit_cast<double2>(bits); }
+
+// True when both lanes can be reduced here.
+inline bool reducible(double2 x) { return std::fabs(x[0]) < kLargestReduced && std::fabs(x[1]) < kLargestReduced; }
+
+// x less the nearest multiple k of a step (pi or pi/2, given by its
+// inverse and as a part of 33 significant bits, whose products with k up
+// to 2^20 are exact, and the rest); the low bits of k in *low.
+inline double2 reduce(double2 x, double inverse, double step_hi, double step_lo, int2* low) {
+  // k rounded to the nearest integer (|k| < 2^51) by the sum with
+  // 1.5 x 2^52, whose low bits then hold the integer.
+  const double2 shifter = {6755399441055744.0, 6755399441055744.0};
+  const double2 shifted = x * inverse + shifter;
+  *low = bits_of(shifted);
+  const double2 k = shifted - shifter;
+  return (x - k * step_hi) - k * step_lo;
+}
+
+// The sign of x turned where the lane's bit 0 of `odd` is set.
+inline double2 negate_where(double2 x, int2 odd) { return doubles_of(bits_of(x) ^ ((odd & 1) << 63)); }
+
+// cos x for |x| < kLargestReduced.  x = k pi + r with |r| <= pi/2,
+// cos x = (-1)^k cos r, cos r from its Taylor polynomial up to r^20.
+inline double2 reduced_cos(double2 x) {
+  int2 low;
+  const double2 r = reduce(x, 0.31830988618379067154, 3.14159265346825122833, 1.21542010130123852029e-10, &low);
+  const double2 u = r * r;
+  // Estrin's scheme in u^2: the two halves of the polynomial are summed in
+  // parallel.
+  const double2 u2 = u * u;
+  const double2 odd =
+      (((1.0 / 2432902008176640000.0 * u2 + 1.0 / 20922789888000.0) * u2 + 1.0 / 479001600.0) * u2 + 1.0 / 40320.0) *
+          u2 +
+      1.0 / 24.0;
+  const double2 even =
+      (((-1.0 / 6402373705728000.0 * u2 - 1.0 / 87178291200.0) * u2 - 1.0 / 3628800.0) * u2 - 1.0 / 720.0) * u2 - 0.5;
+  const double2 c = 1.0 + u * (even + u * odd);
+  return negate_where(c, low);
+}
+
+// sin x and cos x for |x| < kLargestReduced.  x = k pi/2 + r with
+// |r| <= pi/4; the quadrant k mod 4 picks the two polynomials (sin r up to
+// r^15, cos r up to r^16) and signs them.
+inline void reduced_sin_cos(double2 x, double2* s, double2* c) {
+  int2 low;
+  const double2 r = reduce(x, 0.63661977236758134308, 1.57079632673412561417, 6.07710050650619224932e-11, &low);
+  const double2 u = r * r;
+  const double2 u2 = u * u;
+  const double2 sin_even = ((-1.0 / 1307674368000.0 * u2 - 1.0 / 39916800.0) * u2 - 1.0 / 5040.0) * u2 - 1.0 / 6.0;
+  const double2 sin_odd = (1.0 / 6227020800.0 * u2 + 1.0 / 362880.0) * u2 + 1.0 / 120.0;
+  const double2 sr = r + r * u * (sin_even + u * sin_odd);
+  const double2 cos_even = ((-1.0 / 87178291200.0 * u2 - 1.0 / 3628800.0) * u2 - 1.0 / 720.0) * u2 - 0.5;
+  const double2 cos_odd = ((1.0 / 20922789888000.0 * u2 + 1.0 / 479001600.0) * u2 + 1.0 / 40320.0) * u2 + 1.0 / 24.0;
+  const double2 cr = 1.0 + u * (cos_even + u * cos_odd);
+  // Quadrants 1 and 3 swap the two; sin is negative in quadrants 2 and 3,
+  // cos in 1 and 2.
+  const int2 swap = -(low & 1);  // all bits set where odd
+  const double2 sv = doubles_of((bits_of(sr) & ~swap) | (bits_of(cr) & swap));
+  const double2 cv = doubles_of((bits_of(cr) & ~swap) | (bits_of(sr) & swap));
+  *s = negate_where(sv, low >> 1);
+  *c = negate_where(cv, (low + 1) >> 1);
+}
+
+// cos x, and sin x and cos x, of any two arguments: the library's
+// functions for a pair that cannot be reduced here.
+inline double2 cos(double2 x) { return reducible(x) ? reduced_cos(x) : double2{std::cos(x[0]), std::cos(x[1])}; }
+
+inline void sin_cos(double2 x, double2* s, double2* c) {
+  if (reducible(x)) {
+    reduced_sin_cos(x, s, c);
+  } else {
+    *s = double2{std::sin(x[0]), std::sin(x[1])};
+    *c = double2{std::cos(x[0]), std::cos(x[1])};
+  }
+}
+
+}  // namespace ephix::series_trig
