@@ -1,10 +1,12 @@
 #include "catalogues/drawtyc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "catalogues/drawgsc.h"
 #include "catalogues/find_obj.h"
@@ -268,6 +270,30 @@ int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& s, double out
   return clamp_magnitude(magnitude);
 }
 
+namespace {
+
+// A star's label waiting for the end of its level: the labels of a level
+// are offered brightest first, so that where two labels would overlap the
+// brighter star keeps its name (Capella before its fainter neighbours),
+// whatever order the tiles of the sky come in.
+struct PENDING_STAR_LABEL {
+  int magnitude;  // tenths
+  int x, y, colour, radius;
+  bool greek;
+  char text[64];
+};
+std::vector<PENDING_STAR_LABEL>* pending_star_labels = nullptr;
+
+void offer_star_label(OUTPUT_DEVICE* dev, const PENDING_STAR_LABEL& label) {
+  if (label.greek) dev->symbol_glyphs = 0;
+  dev->text_align = 0x20;
+  place_object_label(dev, label.text, label.x, label.y, label.colour, label.radius, 0);
+  dev->text_align = 0;
+  dev->symbol_glyphs = 1;
+}
+
+}  // namespace
+
 int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
   TYCHO_STAR s;
   const int length = decode_tycho_record_within(p, size, &s, data_edition);
@@ -295,17 +321,16 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
   const int colour = dev->spectral_colours ? tycho_colour_code(s) : STAR_WHITE;
   const int radius = draw_star(dev, x, y, chart->star_mag_limit - (magnitude + 5) / 10, colour);
 
-  char label[64];
+  PENDING_STAR_LABEL label{};
   int cls = ELEMENT_STAR_NUMBER;
-  bool greek = false;
-  if (tycho_star_label(chart, s, magnitude, label, sizeof label, &cls, &greek)) {
-    if (greek) dev->symbol_glyphs = 0;
-    dev->text_align = 0x20;
-    place_object_label(dev, label, x, y, chart->element_colours[cls], radius, 0);
-    dev->text_align = 0;
+  if (tycho_star_label(chart, s, magnitude, label.text, sizeof label.text, &cls, &label.greek)) {
+    label.magnitude = magnitude;
+    label.x = x, label.y = y, label.radius = radius;
+    label.colour = chart->element_colours[cls];
+    if (pending_star_labels) pending_star_labels->push_back(label);
+    else offer_star_label(dev, label);
   }
   if (chart->outline_value_5 != 0) draw_motion_line(chart, s, pos, radius);
-  dev->symbol_glyphs = 1;
   return length;
 }
 
@@ -403,13 +428,19 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
   }
 
   const TYCHO_FILE_PASS tycho_pass;
+  std::vector<PENDING_STAR_LABEL> labels;
+  pending_star_labels = chart->device ? &labels : nullptr;
   int result = 0;
   for (int i = 0; i < count && result == 0; ++i) {
     if (poll_abort(chart)) break;
     const int32_t* piece = pieces + 5 * i;
     if (tile_on_chart(piece + 1, &chart->projection)) result = draw_tycho_tile(chart, level, piece[0], nullptr);
   }
+  pending_star_labels = nullptr;
   MEM_FREE(pieces);
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const PENDING_STAR_LABEL& a, const PENDING_STAR_LABEL& b) { return a.magnitude < b.magnitude; });
+  for (const PENDING_STAR_LABEL& label : labels) offer_star_label(chart->device, label);
   return result;
 }
 

@@ -317,6 +317,21 @@ int drop_labels_near(int x, int y, int r) {
   return 0;
 }
 
+int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r) {
+  const int64_t r2 = int64_t(r) * r;
+  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
+    if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
+    // The point of the box nearest the centre.
+    const int64_t nx = std::clamp<int64_t>(x, std::min(e->left, e->right), std::max(e->left, e->right));
+    const int64_t ny = std::clamp<int64_t>(y, std::min(e->top, e->bottom), std::max(e->top, e->bottom));
+    if ((nx - x) * (nx - x) + (ny - y) * (ny - y) < r2) e->text[0] = '\0';
+  }
+  // An animation's bodies move on: their squares would block nothing but
+  // the labels of later steps, which are written at once anyway.
+  if (device && !device->xor_mode && r > 1) place_label(device, nullptr, x - r + 1, y - r + 1, 1, x + r - 1, y + r - 1);
+  return 0;
+}
+
 int drop_labels_where(const std::function<bool(int x, int y)>& hidden) {
   for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
     if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;

@@ -41,6 +41,11 @@ int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int c
 // Withdraws every label still to be drawn whose top-left or bottom-right
 // corner lies strictly within r pixels of (x, y); 0.
 int drop_labels_near(int x, int y, int r);
+// Withdraws every label still to be drawn whose box meets the disc of
+// radius r about (x, y), and keeps the square within it as an obstacle for
+// the labels offered after it: a body drawn small over the stars (the
+// Moon, the Sun of a wide chart) is never written over; 0.
+int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r);
 // Withdraws every label still to be drawn whose point (the one it was
 // placed for) hidden() says is hidden; 0.
 int drop_labels_where(const std::function<bool(int x, int y)>& hidden);

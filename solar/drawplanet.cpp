@@ -373,6 +373,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
       // and in night vision the disc is in the planet colour).
       if (!on_paper(dev) && !(dev->colour_mode & kNightVision)) select_pen(dev, kSunYellow);
       const int radius = small_disc_radius(dev, kSmallSunRadius);
+      drop_labels_over(dev, x, y, radius + 2);
       fill_disc(dev, x, y, radius * radius);
       set_colour(dev, planet_colour(chart));
       draw_circle(dev, x, y, radius + 1);
@@ -389,7 +390,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
   if (body == BODY_MOON && r < moon_radius && !star_disc) {
     // The Moon of a wide chart: a small disc with its phase, not a sign.
-    drop_labels_near(x, y, moon_radius + 1);
+    drop_labels_over(dev, x, y, moon_radius + 2);
     draw_small_phase_disc(chart, table, body, x, y, moon_radius, in_shadow ? 2 : planet_colour(chart));
     if ((chart->planet_flags & 2) && (chart->class_display.mode_words[CLASS_PLANETS] & 4))
       if (const char* name = get_solar_body_name(body))

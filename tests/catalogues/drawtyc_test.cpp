@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +19,14 @@
 #include "engine/chart.h"
 #include "engine/datafile.h"
 #include "engine/heap.h"
+#include "engine/labels.h"
+#include "engine/markings.h"
 #include "engine/palette.h"
 #include "engine/redraw.h"
 #include "engine/texts.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
+#include "platform/recording_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tests/catalogues/tycho_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -672,6 +677,50 @@ TEST_F(TychoFilesTest, AStoppedLayerDrawsNoMore) {
   chart_->abort_callback = nullptr;
   EXPECT_EQ(draw_tycho_level(chart_, &lo, &hi, 0), 0);
   EXPECT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
+}
+
+// Where the labels of two stars would stand in one place, the brighter star
+// keeps it, whichever of them the files hold first.
+TEST_F(TychoFilesTest, TheBrighterStarsLabelTakesTheFirstPlace) {
+  for (const bool faint_first : {true, false}) {
+    SCOPED_TRACE(faint_first ? "the faint star first" : "the bright star first");
+    datagen::TychoDataSet data(7);
+    const TYCHO_STAR bright = file_star(91.0, 10.0, 150, 11), faint = file_star(91.0, 10.0, 800, 22);
+    ASSERT_TRUE(data.add_star(faint_first ? faint : bright));
+    ASSERT_TRUE(data.add_star(faint_first ? bright : faint));
+    write_tycho(data);
+    init_projection(&chart_->projection);
+    const PACKED_RA_DEC lo{8000000, 0}, hi{10000000, 2000000};
+    chart_->active_label_flags = LABEL_STAR_NUMBER;
+    platform::RecordingContext dc;
+    OUTPUT_DEVICE& dev = *chart_->device;
+    dev.dc = &dc;
+    dev.cell_width = dev.char_avg_width = 8;  // the labels' boxes: 8 x 16 a character
+    dev.cell_height = dev.char_text_height = 16;
+    place_label(chart_->device, nullptr, 0, 0, 0, 0, 0);
+    ASSERT_EQ(draw_tycho_level(chart_, &lo, &hi, 0), 0);
+    dc.clear();
+    place_label(chart_->device, nullptr, 0, 0, -1, 0, 0);
+    place_label(chart_->device, nullptr, 0, 0, 0, 0, 0);
+    chart_->device->dc = nullptr;
+    chart_->active_label_flags = 0;
+    // Text calls: "text LEFT TOP TEXT"; the first place is above the star
+    // and to its right.
+    std::map<std::string, std::pair<int, int>> at;
+    for (const std::string& call : dc.calls()) {
+      if (call.rfind("text ", 0) != 0) continue;
+      std::istringstream in(call.substr(5));
+      int left = 0, top = 0;
+      std::string text;
+      in >> left >> top >> text;
+      at[text] = {left, top};
+    }
+    ASSERT_EQ(at.size(), 2u);
+    const auto star = pixel_of(91.0, 10.0);
+    EXPECT_GE(at["11"].first, star.first);
+    EXPECT_LT(at["11"].second, star.second);
+    EXPECT_TRUE(at["22"].first < star.first || at["22"].second >= star.second) << "the faint star's label moved aside";
+  }
 }
 
 TEST_F(TychoFilesTest, FindsAStarByRegionNumberAndComponent) {

@@ -258,6 +258,46 @@ TEST_F(LabelsTest, BodyDrawnLateWithdrawsTheLabelsItCovers) {
   EXPECT_EQ(drawn[1].text, "Zeta");
 }
 
+// A small disc drawn over the stars (the Moon of a whole-sky chart) takes
+// away every label its disc touches, though no corner of the label lies in
+// it, and keeps later labels off it; its own label beside it still stands.
+TEST_F(LabelsTest, ASmallBodyWithdrawsEveryLabelItTouchesAndKeepsItsSquareFree) {
+  // "Spica" at (100, 50) with gaps 4: the box (104, 30) to (144, 46).
+  EXPECT_EQ(place_label(&dev_, "Spica", 100, 50, 0xFFFFFF, 4, 4), 1);
+  EXPECT_EQ(place_label(&dev_, "Zeta", 20, 80, 0xFFFFFF, 4, 4), 1);
+  // A disc of radius 6 about (124, 50) reaches 4 pixels into its bottom
+  // edge; both corners are 20 pixels and more away.
+  drop_labels_near(124, 50, 6);
+  std::vector<Drawn> drawn = flush();
+  ASSERT_EQ(drawn.size(), 2u) << "corners only: the label crossing the disc stays";
+  place_label(&dev_, nullptr, 0, 0, 0, 0, 0);
+
+  EXPECT_EQ(place_label(&dev_, "Spica", 100, 50, 0xFFFFFF, 4, 4), 1);
+  EXPECT_EQ(place_label(&dev_, "Zeta", 20, 80, 0xFFFFFF, 4, 4), 1);
+  EXPECT_EQ(drop_labels_over(&dev_, 124, 50, 6), 0);
+  // The body's own label just beside the disc, and one offered over it.
+  EXPECT_EQ(place_label(&dev_, "Moon", 124, 50, 0xFFFFFF, 6, 6), 1);
+  drawn = flush();
+  std::vector<std::string> texts;
+  for (const Drawn& d : drawn) {
+    texts.push_back(d.text);
+    EXPECT_FALSE(d.left < 129 && d.right > 119 && d.top < 55 && d.bottom > 45) << d.text << " lies on the disc";
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Moon", "Zeta"}));
+  place_label(&dev_, nullptr, 0, 0, 0, 0, 0);
+
+  // Offered after the disc: a label at its centre finds no free box, one
+  // with the disc's gap a box clear of it.
+  drop_labels_over(&dev_, 200, 100, 6);
+  EXPECT_EQ(place_label(&dev_, "Over", 200, 100, 0xFFFFFF, 0, 0), 0);
+  EXPECT_EQ(place_label(&dev_, "Near", 200, 100, 0xFFFFFF, 6, 6), 1);
+  drawn = flush();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].text, "Near");
+  EXPECT_FALSE(drawn[0].left < 205 && drawn[0].right > 195 && drawn[0].top < 105 && drawn[0].bottom > 95);
+}
+
 TEST_F(LabelsTest, DenseClusterLabelsNeitherOverlapNorLeaveTheChart) {
   dev_.width = 400;
   dev_.height = 300;
