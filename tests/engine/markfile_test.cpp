@@ -1226,6 +1226,11 @@ TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
     EXPECT_GE(grid.lat_step, 60 * 1666.6666666666667) << "record " << k << ": at least a degree";
     EXPECT_GE(grid.long_step, 4 * 60 * 416.6666666666667) << "record " << k << ": at least 4 minutes of time";
   }
+  // The labels and marks a user switches on are not black (palette colour
+  // 0) on the night sky.
+  for (int element : {ELEMENT_STAR_NAME, ELEMENT_FLAMSTEED, ELEMENT_STAR_NUMBER, ELEMENT_BORDER, ELEMENT_EYEPIECE,
+                      ELEMENT_TRACK, ELEMENT_CCD, ELEMENT_CURSOR, ELEMENT_FINDER_RINGS})
+    EXPECT_NE(chart(h)->element_colours[static_cast<size_t>(element)] & 15, 0) << "element colour " << element;
 }
 
 }  // namespace

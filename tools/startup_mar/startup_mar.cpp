@@ -177,6 +177,16 @@ void set_first_view(CHART_INFO* chart) {
   // chart's colours, in white so that it shows.
   chart->time_step = 1.0 / 24.0;
   chart->element_colours[ELEMENT_CURSOR] = 15;
+  // Flamsteed numbers, catalogue numbers and magnitudes of stars, the chart
+  // border, the eyepiece circles and the CCD frames in colours that show on
+  // a black sky and on a day sky alike (colour 0, black, left them unseen on
+  // the screen when they were switched on): light grey as the star names,
+  // then orange and yellow.
+  chart->element_colours[ELEMENT_FLAMSTEED] = 14;
+  chart->element_colours[ELEMENT_STAR_NUMBER] = 14;
+  chart->element_colours[ELEMENT_BORDER] = 14;
+  chart->element_colours[ELEMENT_EYEPIECE] = 2;
+  chart->element_colours[ELEMENT_CCD] = 4;
 }
 
 }  // namespace
