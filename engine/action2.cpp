@@ -488,6 +488,10 @@ int change_colour_mode(CHART_INFO* chart, int id) {
     case CMD_NIGHT_VISION: mode ^= 2; break;
     case CMD_COLOUR_PRINTING: {
       mode ^= 1;
+      // Black on white inverts the palette (black stars): a sky that follows
+      // the Sun would leave them black on the black night, so choosing it
+      // ends the sky colouring, as choosing the sky colouring ends it.
+      if (mode & 1) mode &= ~4;
       CLASS_DISPLAY& classes = chart->class_display;
       for (int c = 0; c < CLASS_COUNT; ++c) std::swap(classes.first_colours[c], classes.second_colours[c]);
       break;

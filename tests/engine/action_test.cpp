@@ -757,6 +757,13 @@ TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(chart_->class_display.first_colours[3], 9);
   EXPECT_EQ(chart_->class_display.second_colours[3], 5);
+  // Black on white with the sky coloured by the Sun would draw black stars
+  // on the black night: it ends the sky colouring; leaving it keeps the rest.
+  mode = 4 | 8;
+  EXPECT_EQ(run(CMD_COLOUR_PRINTING), 1);
+  EXPECT_EQ(mode, 1 | 8);
+  EXPECT_EQ(run(CMD_COLOUR_PRINTING), 1);
+  EXPECT_EQ(mode, 8);
 
   // The greys of the palette file need the file: without it nothing
   // changes and the message says so; switching them off needs no file.
