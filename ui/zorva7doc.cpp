@@ -146,8 +146,13 @@ std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text) {
 }
 
 void run_command_line(int chart, std::string_view text) {
+  // The object an -o centred the chart on, while no later option moved it:
+  // a time given after it centres on the object at that time (a planet has
+  // moved), not on the place of the sky where the object stood.
+  std::string centred_on;
   for (const COMMAND_LINE_OPTION& option : parse_command_line(text)) {
     int result = 0;
+    if (option.letter == 'a' || option.letter == 'm') centred_on.clear();
     switch (option.letter) {
       case 'a': {
         const size_t comma = option.value.find(',');
@@ -166,12 +171,15 @@ void run_command_line(int chart, std::string_view text) {
         // The engine finds the object (1) or not (0).
         result = ChartAction(chart, CMD_FIND_BY_NAME, option.value.c_str());
         if (result == 0) result = kObjectNotFound;
+        if (result == 1) centred_on = option.value;
         break;
       case 't': {
-        // A zenith chart shows the zenith of the time given.
+        // A zenith chart shows the zenith of the time given; a chart centred
+        // on an object, the object then.
         const HorizonView view(chart);
         result = ChartAction(chart, CMD_TYPED_DATE, option.value.c_str());
-        if (result == 1) view.restore();
+        if (result == 1 && !centred_on.empty()) ChartAction(chart, CMD_FIND_BY_NAME, centred_on.c_str());
+        else if (result == 1) view.restore();
         break;
       }
       default: break;

@@ -76,7 +76,8 @@ std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text);
 // Runs the options on the chart: -a<number>,<text> runs command number
 // with the text (nothing without a ',' or for a number of 0 or less),
 // -m<name> loads a mark file, -o<name> centres on the named object, -t<time>
-// sets the time (a zenith chart then shows the zenith of that time).  Other
+// sets the time (a zenith chart then shows the zenith of that time, a chart
+// centred by an earlier -o the object at that time).  Other
 // letters are passed over; an option that fails says so in a message box
 // (the engine's language text, or which option it was).
 void run_command_line(int chart, std::string_view text);

@@ -529,6 +529,25 @@ TEST_F(ShellTest, TheZenithIsThatOfTheTimeGiven) {
   }
 }
 
+// An object and a time, in either order, centre on the object at that time:
+// Jupiter at J2000.0 stood at RA 23.87, Dec +8.60 degrees (python3-ephem,
+// astrometric), some 90 degrees from where it stands in the 2020s.
+TEST_F(ShellTest, AnObjectIsCentredWhereItIsAtTheTimeGiven) {
+  for (const char* options : {"-oJupiter -tJ2451545.0", "-tJ2451545.0 -oJupiter"}) {
+    SCOPED_TRACE(options);
+    ASSERT_TRUE(start(options));
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+    double centre[2] = {};
+    ASSERT_EQ(GetChartCentre(chart(), centre, FRAME_EQUATORIAL), 0);
+    // The chart counts its right ascension the other way round.
+    EXPECT_NEAR(360.0 - centre[0] * angles::DEGREES_PER_RADIAN, 23.87, 0.2);
+    EXPECT_NEAR(centre[1] * angles::DEGREES_PER_RADIAN, 8.60, 0.2);
+    app()->CloseDocument();
+    std::filesystem::remove(work_.file("startup.mar"));
+  }
+}
+
 TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {
   ASSERT_TRUE(start());
   SetChartParamDouble(chart(), PARAM_JD, 2440000.5);
