@@ -307,9 +307,11 @@ class MenuItemIndex final : public QObject {
   std::vector<QPointer<QObject>> watched_;
 };
 
+// Made once and never destroyed: as a static its destructor would run at
+// exit, after the application object is gone.
 MenuItemIndex& menu_item_index() {
-  static MenuItemIndex index;
-  return index;
+  static MenuItemIndex* const index = new MenuItemIndex;
+  return *index;
 }
 
 }  // namespace
