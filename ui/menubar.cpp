@@ -1,11 +1,15 @@
 #include "ui/menubar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHash>
+#include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QStatusBar>
 
 #include <cstring>
@@ -247,14 +251,80 @@ bool second_toolbar_set_installed() {
   return true;
 }
 
+namespace {
+
+// The pull-down items of the menu bar by command, in the order a walk of
+// its menus meets them, so that a command's title is found without walking
+// every menu at every command.  The index is made again when the bar is
+// another one, or when an item or a menu has come or gone in a menu the
+// index was made from.
+class MenuItemIndex final : public QObject {
+ public:
+  const QList<QPointer<QAction>>* items_of(QMenuBar* bar, int id) {
+    if (bar != bar_ || stale_) rebuild(bar);
+    const auto found = items_.constFind(id);
+    return found == items_.constEnd() ? nullptr : &found.value();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ActionAdded:
+      case QEvent::ActionRemoved:
+      case QEvent::ChildAdded:
+      case QEvent::ChildRemoved: stale_ = true; break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void rebuild(QMenuBar* bar) {
+    for (const QPointer<QObject>& watched : watched_) {
+      if (watched) watched->removeEventFilter(this);
+    }
+    watched_.clear();
+    items_.clear();
+    bar_ = bar;
+    stale_ = false;
+    if (!bar) return;
+    bar->installEventFilter(this);
+    watched_.push_back(bar);
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+      menu->installEventFilter(this);
+      watched_.push_back(menu);
+      for (QAction* action : menu->actions()) {
+        if (action->menu()) continue;
+        const int id = menu_item_command(action);
+        if (id != 0) items_[id].push_back(action);
+      }
+    }
+  }
+
+  QPointer<QMenuBar> bar_;
+  bool stale_ = true;
+  QHash<int, QList<QPointer<QAction>>> items_;
+  std::vector<QPointer<QObject>> watched_;
+};
+
+// Made once and never destroyed: as a static its destructor would run at
+// exit, after the application object is gone.
+MenuItemIndex& menu_item_index() {
+  static MenuItemIndex* const index = new MenuItemIndex;
+  return *index;
+}
+
+}  // namespace
+
 QString command_title(int id) {
   CZorva7App* app = the_app();
   CMainFrame* frame = app ? app->main_frame() : nullptr;
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   if (bar && id != 0) {
-    for (QMenu* menu : bar->findChildren<QMenu*>()) {
-      for (QAction* action : menu->actions()) {
-        if (action->menu() || menu_item_command(action) != id) continue;
+    if (const QList<QPointer<QAction>>* items = menu_item_index().items_of(bar, id)) {
+      for (const QPointer<QAction>& action : *items) {
+        // Labels change as menus open: the title is read now.
+        if (!action || action->menu() || menu_item_command(action) != id) continue;
         QString title = action->text();
         title.remove('&');
         if (const qsizetype tab = title.indexOf('\t'); tab >= 0) title.truncate(tab);

@@ -252,6 +252,8 @@ int CZorva7View::UpdateScopeMenuItems() {
       default: wanted = 0; break;
     }
   }
+  // Every drawing asks: with the items as they are there is nothing to do.
+  if (!earth_map && wanted == scope_menu_bits_) return 0;
   auto* frame = dynamic_cast<CMainFrame*>(window());
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   if (!bar) return 0;

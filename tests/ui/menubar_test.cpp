@@ -421,6 +421,48 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
   EXPECT_TRUE(first[4]->isEnabled());
 }
 
+// A command's title comes from its item as the menus are at the time:
+// an item given to a menu later, a label changed, an item gone and a new
+// bar are all seen, though the items are not walked at every command.
+TEST_F(MenuBarTest, ACommandIsTitledByItsItemAsTheMenusAreNow) {
+  work_.write("win_menu.dat",
+              "{\r\n"
+              "  2027   1066\r\n"
+              "  {\r\n"
+              "    188    209\r\n"
+              "  }      1603\r\n"
+              "}        1604\r\n");
+  ToolbarMode = 0;
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  const std::vector<QMenu*> menus = pull_downs();
+  ASSERT_EQ(menus.size(), 1u);
+  const std::string untitled = MESSAGE_BOX_TITLE;
+  EXPECT_EQ(command_title(2027).toStdString(), "Whole zoom levels");
+  EXPECT_EQ(command_title(188).toStdString(), "Delete tracks");
+  EXPECT_EQ(command_title(2025).toStdString(), untitled);
+
+  // An item that comes after the first look-up, in the submenu.
+  ASSERT_EQ(menus[0]->actions().size(), 2);
+  QMenu* submenu = menus[0]->actions()[1]->menu();
+  ASSERT_NE(submenu, nullptr);
+  QAction* added = submenu->addAction("&Later item...\tF9");
+  added->setProperty("zorva_command", 2025);
+  EXPECT_EQ(command_title(2025).toStdString(), "Later item");
+
+  // A label that changes, and an item that goes.
+  item(2027)->setText("&Zoom by whole levels:");
+  EXPECT_EQ(command_title(2027).toStdString(), "Zoom by whole levels");
+  delete added;
+  EXPECT_EQ(command_title(2025).toStdString(), untitled);
+
+  // Another bar: the old items are not found again.
+  MenuFileName = "nothing.dat";
+  view()->RebuildMenuBar();
+  EXPECT_EQ(command_title(2027).toStdString(), untitled);
+  EXPECT_EQ(command_title(188).toStdString(), untitled);
+}
+
 TEST_F(MenuBarTest, AMissingMenuFileLeavesTheBarEmpty) {
   ToolbarMode = 0;
   ASSERT_TRUE(start());
