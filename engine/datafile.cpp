@@ -419,16 +419,27 @@ int update_list_index(int kind) {
 bool read_line_capped(std::FILE* file, std::string& line, size_t limit, bool* too_long) {
   line.clear();
   if (too_long) *too_long = false;
-  int c;
+  // The file is locked once for the line rather than once for each byte,
+  // and the bytes are added to the line a block at a time.
+  char block[256];
+  size_t held = 0;
   bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
+  int c;
+  ::flockfile(file);
+  while ((c = getc_unlocked(file)) != EOF) {
     any = true;
     if (c == '\n') break;
-    if (line.size() < limit) {
-      line.push_back(static_cast<char>(c));
+    if (line.size() + held < limit) {
+      block[held++] = static_cast<char>(c);
+      if (held == sizeof block) {
+        line.append(block, held);
+        held = 0;
+      }
     } else if (too_long) {
       *too_long = true;
     }
   }
+  ::funlockfile(file);
+  line.append(block, held);
   return any;
 }

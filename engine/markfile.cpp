@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <sys/stat.h>
@@ -357,13 +358,17 @@ constexpr void* typed(STORAGE<K>* at) {
   FIELD { KIND::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
 
 // A value of a line read and not yet stored: the values of a line are
-// stored only when all of them can be read.
+// stored only when all of them can be read.  The members are plain, so
+// that the hundred values one line can hold are not cleared for every line
+// read; read_value sets every member of each value it reads.
 struct VALUE {
-  long long i = 0;  // integers and characters
-  double f = 0.0;
-  std::string_view text;
-  bool present = false;
+  long long i;  // integers and characters
+  double f;
+  const char* text;  // a text value: text_size bytes
+  size_t text_size;
+  bool present;
 };
+static_assert(std::is_trivially_default_constructible_v<VALUE>);
 
 // The most values one line holds (line 76: one per body).
 constexpr size_t kMaxLineValues = 100;
@@ -451,6 +456,7 @@ constexpr bool each_value(const ROW& row, VISIT visit) {
 // ---------------------------------------------------------------- reading and writing values
 
 bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE& v) {
+  v = VALUE{};
   v.present = true;
   if ((field.flags & kOptional) && values.at_end()) {
     v.present = false;
@@ -477,10 +483,13 @@ bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE&
       }
       if (i32 == ' ') i32 = 0;
       break;
-    case KIND::TEXT:
-      v.text = after_separator ? values.text_after_blank() : std::string_view(values.rest());
+    case KIND::TEXT: {
+      const std::string_view text = after_separator ? values.text_after_blank() : std::string_view(values.rest());
+      v.text = text.data();
+      v.text_size = text.size();
       ok = true;
       break;
+    }
   }
   const bool is_unsigned = field.kind == KIND::U32 || field.kind == KIND::HEX || field.kind == KIND::HEX8;
   v.i = is_unsigned ? static_cast<long long>(u32) : static_cast<long long>(i32);
@@ -508,7 +517,9 @@ void store_value(const FIELD& field, const PLACE& place, size_t i, const VALUE& 
     case KIND::F64: *static_cast<double*>(at) = v.f; break;
     case KIND::DEGREES: *static_cast<double*>(at) = v.f * angles::RADIANS_PER_DEGREE; break;
     case KIND::CHAR: *static_cast<int32_t*>(at) = static_cast<int32_t>(v.i); break;
-    case KIND::TEXT: copy_field(static_cast<char*>(at), field.width, v.text, number); break;
+    case KIND::TEXT:
+      copy_field(static_cast<char*>(at), field.width, std::string_view(v.text, v.text_size), number);
+      break;
   }
 }
 
@@ -555,7 +566,7 @@ bool read_fields(READING& r, const ROW& row, const std::string& line) {
     place.index = static_cast<size_t>(k);
     first = false;
   }
-  std::array<VALUE, kMaxLineValues> read;
+  std::array<VALUE, kMaxLineValues> read;  // the first n are set by read_value
   size_t n = 0;
   const bool all = each_value(row, [&](const FIELD& field, size_t i) {
     const bool joined = i == 0 && field.separator && !*field.separator;
@@ -1449,26 +1460,6 @@ class MARK_LINES {
   std::string_view rest_;
 };
 
-// The program-wide values that reading a chart's lines changes (they are
-// globals, not fields of the chart).
-struct PROGRAM_WIDE_VALUES {
-  SCOPE_GLOBALS scope = scope_globals;
-  int usno_a2 = USNO_A2_FLAG;
-  std::array<uint8_t, BODY_COUNT> planet_maps{};
-  int16_t video_mode = VIDEO_MODE;
-  uint32_t comet_checksum = COMET_CHECKSUM;
-  int text_variant = TEXT_VARIANT;
-  PROGRAM_WIDE_VALUES() { std::memcpy(planet_maps.data(), PLANET_MAP_OPTIONS, sizeof PLANET_MAP_OPTIONS); }
-  void restore() const {
-    scope_globals = scope;
-    USNO_A2_FLAG = usno_a2;
-    std::memcpy(PLANET_MAP_OPTIONS, planet_maps.data(), sizeof PLANET_MAP_OPTIONS);
-    VIDEO_MODE = video_mode;
-    COMET_CHECKSUM = comet_checksum;
-    TEXT_VARIANT = text_variant;
-  }
-};
-
 // A copy of a chart that a file is read into first, to learn whether it
 // reads whole before the chart itself is touched: the values of the chart
 // and its device, none of the chart's own allocations, and the program-wide
@@ -1603,6 +1594,31 @@ std::FILE* open_mark_file(const std::string& path) {
 }
 
 }  // namespace
+
+PROGRAM_WIDE_VALUES::PROGRAM_WIDE_VALUES()
+    : scope(scope_globals),
+      usno_a2(USNO_A2_FLAG),
+      video_mode(VIDEO_MODE),
+      comet_checksum(COMET_CHECKSUM),
+      text_variant(TEXT_VARIANT) {
+  static_assert(sizeof planet_maps == sizeof PLANET_MAP_OPTIONS);
+  std::memcpy(planet_maps.data(), PLANET_MAP_OPTIONS, sizeof PLANET_MAP_OPTIONS);
+}
+
+void PROGRAM_WIDE_VALUES::restore() const {
+  scope_globals = scope;
+  USNO_A2_FLAG = usno_a2;
+  std::memcpy(PLANET_MAP_OPTIONS, planet_maps.data(), sizeof PLANET_MAP_OPTIONS);
+  VIDEO_MODE = video_mode;
+  COMET_CHECKSUM = comet_checksum;
+  TEXT_VARIANT = text_variant;
+}
+
+bool PROGRAM_WIDE_VALUES::operator==(const PROGRAM_WIDE_VALUES& other) const {
+  return scope.second_protocol_value == other.scope.second_protocol_value &&
+         scope.second_baud == other.scope.second_baud && usno_a2 == other.usno_a2 && planet_maps == other.planet_maps &&
+         video_mode == other.video_mode && comet_checksum == other.comet_checksum && text_variant == other.text_variant;
+}
 
 std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
   const auto text = [](int n, const char* english) { return get_text(n).value_or(english); };

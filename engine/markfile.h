@@ -17,10 +17,14 @@
 // reader takes them (engine/startup.h), so loading a named mark file never changes them.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include <cstdint>
 #include <cstdio>
+
+#include "engine/bodies.h"
+#include "engine/scope_services.h"
 
 struct CHART_INFO;
 
@@ -71,6 +75,22 @@ std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b);
 // (mark_file_read_error says why).  On either failure the chart is
 // unchanged.
 int read_mar_file(CHART_INFO* chart, const char* name);
+
+// The program-wide values that reading a chart's lines can change (they
+// are globals, not fields of the chart), as they stand when this is made;
+// restore() puts them back.  A file that does not read whole leaves them
+// as they were.
+struct PROGRAM_WIDE_VALUES {
+  SCOPE_GLOBALS scope;
+  int usno_a2;
+  std::array<uint8_t, BODY_COUNT> planet_maps;
+  int16_t video_mode;
+  uint32_t comet_checksum;
+  int text_variant;
+  PROGRAM_WIDE_VALUES();
+  void restore() const;
+  bool operator==(const PROGRAM_WIDE_VALUES& other) const;
+};
 
 // Whether a mark file reads whole, without reading it into any chart: 0,
 // MARK_FILE_NOT_OPENED or MARK_FILE_DAMAGED, as read_mar_file.  Its lines of

@@ -3,21 +3,27 @@
 // that chart then holds is written, and the written file is read into a
 // second such chart, which must hold the same values to the precision the
 // file writes them (whatever the reader takes, the writer must give back)
-// and must write the same text again (the file settles).  The start-up
-// reader of the program-wide lines reads the same bytes, and so does the
-// look-up of the language letter.
+// and must write the same text again (the file settles).  A file that does
+// not read whole must leave every byte of the chart and its device and
+// every program-wide value as they were, and no read changes the values of
+// the lines only the start-up reader takes.  The start-up reader of the
+// program-wide lines reads the same bytes, and so does the look-up of the
+// language letter.
 //
-// For speed nothing is set up again for each input that need not be: the
-// two charts are made once and put back to their new state from a copy
-// taken after the start-up file was read; the language table and the
-// settings stay loaded; files are written without the atomic rename of the
-// program's own saves; the program-wide lines are read from the bytes in
-// memory; and the data folder is the working folder, so that no look-up
-// walks the shipped data tree.
+// For speed nothing is done for each input that need not be: the two
+// charts are made once and put back to their new state from a copy taken
+// after the start-up file was read; the new chart's own round trip is
+// checked once, at the start, so that a file the reader refuses (most
+// inputs) needs no writing; the language table and the settings stay
+// loaded; the input and the first write are files in a folder in memory,
+// written without the atomic rename of the program's own saves; the
+// program-wide lines are read from the bytes in memory; and the data folder
+// is the working folder, so that no look-up walks the shipped data tree.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
@@ -31,6 +37,9 @@
 namespace {
 
 std::string data_folders;
+// The input and the first write, in the folder in memory (names without
+// ".mar", as the reader takes them).
+std::string input_name, first_name;
 
 // The program-wide values a mark file can change, as at start-up.
 void reset_globals() {
@@ -106,12 +115,63 @@ void report_difference(const std::string& a, const std::string& b) {
                b.substr(from, b.find('\n', at) - from).c_str());
 }
 
+// What a chart read from a file holds must come back from what it writes:
+// the written text read into the second new chart gives the same values
+// and writes the same text again.
+void check_round_trip(const CHART_INFO* read, const std::string& written) {
+  CHART_INFO* reread = renew_chart(charts[1]);
+  fuzzing::write_file(first_name + ".mar", written);
+  if (read_mar_file(reread, first_name.c_str()) != 0) {
+    std::fprintf(stderr, "the first write does not read: %s\n", mark_file_read_error().c_str());
+    fuzzing::fail("what the writer wrote does not read whole");
+  }
+  if (const std::string difference = mark_file_difference(*read, *reread); !difference.empty()) {
+    std::fprintf(stderr, "read from the input and read back differ in %s\n", difference.c_str());
+    fuzzing::fail("what the reader took does not read back from what the writer wrote");
+  }
+  const std::string again = without_writing_time(mark_file_text(reread, nullptr));
+  if (without_writing_time(written) != again) {
+    report_difference(without_writing_time(written), again);
+    fuzzing::fail("a mark file read back writes differently");
+  }
+}
+
+// The bytes of a chart and its device, to learn whether a read left them
+// as they were.
+static_assert(std::is_trivially_copyable_v<CHART_INFO> && std::is_trivially_copyable_v<OUTPUT_DEVICE>);
+struct CHART_BYTES {
+  unsigned char chart[sizeof(CHART_INFO)];
+  unsigned char device[sizeof(OUTPUT_DEVICE)];
+  explicit CHART_BYTES(const CHART_INFO& from) {
+    std::memcpy(chart, &from, sizeof chart);
+    std::memcpy(device, from.device, sizeof device);
+  }
+  bool operator==(const CHART_BYTES& other) const {
+    return std::memcmp(chart, other.chart, sizeof chart) == 0 && std::memcmp(device, other.device, sizeof device) == 0;
+  }
+};
+
+// The values of the program-wide lines (data folders, language, video
+// mode, comet checksum), which only the start-up reader takes: reading a
+// mark file into a chart never changes them.
+struct START_UP_VALUES {
+  std::string data_folders = DATA_DIR_LIST;
+  int language = LANGUAGE_LETTER;
+  int variant = TEXT_VARIANT;
+  int16_t video_mode = VIDEO_MODE;
+  uint32_t comet_checksum = COMET_CHECKSUM;
+  bool operator==(const START_UP_VALUES&) const = default;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   data_folders = fuzzing::source_data_folder();
   set_data_dir_list(data_folders);
+  input_name = fuzzing::memory_folder() + "/input";
+  first_name = fuzzing::memory_folder() + "/first";
+  if (first_name.size() > MARK_FILE_NAME_LIMIT) fuzzing::fail("the folder in memory has too long a name");
   copy_file("base.mar", data_folders + "/startup.mar");
   copy_file("startup.mar", data_folders + "/startup.mar");
   // The start-up reading takes the language letter and loads the tables
@@ -124,33 +184,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     drop_allocations(kept);
   }
   reset_globals();
+  // The new chart itself writes a file that reads back as it.
+  CHART_INFO* fresh = renew_chart(charts[0]);
+  const std::string written = mark_file_text(fresh, nullptr);
+  check_round_trip(fresh, written);
+  for (const NEW_CHART& kept : charts) drop_allocations(kept);
+  reset_globals();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_globals();
-  fuzzing::write_file("input.mar", data, size);
+  fuzzing::write_file(input_name + ".mar", data, size);
 
   CHART_INFO* read = renew_chart(charts[0]);
-  CHART_INFO* reread = renew_chart(charts[1]);
-  const std::string before = mark_file_text(read, nullptr);
-  const int result = read_mar_file(read, "input");
+  const CHART_BYTES before(*read);
+  const PROGRAM_WIDE_VALUES globals_before;
+  const START_UP_VALUES start_up_before;
+  const int result = read_mar_file(read, input_name.c_str());
   if (result != 0 && result != MARK_FILE_DAMAGED) fuzzing::fail("read_mar_file did not open its file");
-  // Nothing of a file that does not read whole is taken.
-  if (result == MARK_FILE_DAMAGED &&
-      without_writing_time(mark_file_text(read, nullptr)) != without_writing_time(before))
-    fuzzing::fail("a file that does not read whole changed the chart");
-  const std::string written = mark_file_text(read, nullptr);
-  fuzzing::write_file("first.mar", written);
-  if (read_mar_file(reread, "first") != 0) fuzzing::fail("read_mar_file did not open its file");
-  if (const std::string difference = mark_file_difference(*read, *reread); !difference.empty()) {
-    std::fprintf(stderr, "read from the input and read back differ in %s\n", difference.c_str());
-    fuzzing::fail("what the reader took does not read back from what the writer wrote");
-  }
-  const std::string again = without_writing_time(mark_file_text(reread, nullptr));
-  if (without_writing_time(written) != again) {
-    report_difference(without_writing_time(written), again);
-    fuzzing::fail("a mark file read back writes differently");
+  if (!(START_UP_VALUES() == start_up_before))
+    fuzzing::fail("reading a mark file changed a value of the start-up lines");
+  if (result == MARK_FILE_DAMAGED) {
+    // Nothing of a file that does not read whole is taken (and what the
+    // chart as new writes was checked at the start).
+    if (!(CHART_BYTES(*read) == before)) fuzzing::fail("a file that does not read whole changed the chart");
+    if (!(PROGRAM_WIDE_VALUES() == globals_before))
+      fuzzing::fail("a file that does not read whole changed a program-wide value");
+  } else {
+    check_round_trip(read, mark_file_text(read, nullptr));
   }
   for (const NEW_CHART& kept : charts) drop_allocations(kept);
 

@@ -1,8 +1,17 @@
 #include "fuzz/fuzz_support.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/chart.h"
 #include "engine/datafile.h"
@@ -18,6 +27,54 @@ const std::string& enter_work_folder() {
   static testing_support::TempDir folder;
   static testing_support::ScopedCurrentDir here(folder.path());
   return folder.path();
+}
+
+namespace {
+
+constexpr char kMemoryRoot[] = "/dev/shm";
+constexpr char kMemoryPrefix[] = "zorva-fuzz-";
+
+// The folder in memory of this process, removed at the end of the run.
+struct MEMORY_FOLDER {
+  std::filesystem::path path;
+  ~MEMORY_FOLDER() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// Removes the folders in memory of runs that are gone (a crashed run never
+// removes its own): each is named by its process.
+void remove_stale_memory_folders() {
+  std::error_code error;
+  std::vector<std::filesystem::path> stale;
+  for (const auto& entry : std::filesystem::directory_iterator(kMemoryRoot, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kMemoryPrefix, 0) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + std::strlen(kMemoryPrefix), &end, 10);
+    if (pid > 0 && *end == '\0' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      stale.push_back(entry.path());
+  }
+  for (const auto& path : stale) std::filesystem::remove_all(path, error);
+}
+
+}  // namespace
+
+const std::string& memory_folder() {
+  static const std::string folder = []() -> std::string {
+    static MEMORY_FOLDER memory;
+    std::error_code error;
+    if (!std::filesystem::is_directory(kMemoryRoot, error)) return enter_work_folder();
+    remove_stale_memory_folders();
+    const std::filesystem::path path =
+        std::filesystem::path(kMemoryRoot) / (kMemoryPrefix + std::to_string(::getpid()));
+    std::filesystem::remove_all(path, error);
+    if (::mkdir(path.c_str(), 0700) != 0) return enter_work_folder();
+    memory.path = path;
+    return path.string();
+  }();
+  return folder;
 }
 
 std::string source_data_folder() { return std::string(ZORVA_SOURCE_DIR) + "/data"; }

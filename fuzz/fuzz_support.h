@@ -18,6 +18,14 @@ namespace fuzzing {
 // when the program ends.
 const std::string& enter_work_folder();
 
+// A folder in memory (in /dev/shm, named by the process) for the files a
+// harness writes for every input, so that writing and reading them again
+// costs no disk work; the working folder where the system has no such
+// folder.  Made on the first call (the later ones return the same folder);
+// it goes when the program ends, and the folders that crashed runs left are
+// removed when it is made.
+const std::string& memory_folder();
+
 // The program's own data tree in the source tree; harnesses only read it.
 std::string source_data_folder();
 

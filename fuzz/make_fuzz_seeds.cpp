@@ -39,6 +39,7 @@
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "datagen/usno_writer.h"
+#include "engine/bodies.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
 #include "fetcher/convert.h"
@@ -109,6 +110,20 @@ void mark_files() {
   seed("markfile", "long_caption.mar",
        "998 created 2451545.000000 702\r\n36 caption  " + std::string(600, 'c') + "\r\n36 caption  After\r\n");
   seed("markfile", "small_density.mar", "998 created 2451545.000000 702\r\n79 pl contr 0 0 0.003 0\r\n");
+  // Lines that change values of the whole program (telescope, USNO-A
+  // edition, planet maps, video mode, comet checksum) before a line that
+  // cannot be read: the file is refused and every one of them stays.
+  std::string planet_maps = "76 pl maps  ";
+  for (int body = 0; body < BODY_COUNT; ++body) planet_maps += std::to_string(body % 8) + " ";
+  seed("markfile", "damaged_after_globals.mar",
+       "998 created 2451545.000000 702\r\n"
+       "49 lx delay 5 100 4800 3 19200\r\n"
+       "74 A1.0/2.0 1 12.000000 13.000000\r\n" +
+           planet_maps +
+           "\r\n"
+           "57 video    4\r\n"
+           "65 cometcrc 1234abcd\r\n"
+           "3  level    99\r\n");
   seed("markfile", "old_version.mar",
        "1  ra       123.250000\r\n"
        "2  dec      -45.500000\r\n"

@@ -182,6 +182,52 @@ TEST_F(DataFileTest, TrimmingLines) {
   std::fclose(file);
 }
 
+// Lines of any length against caps below, at and above it (lines longer
+// than the reader's block of 256 bytes above all): the bytes kept, NUL and
+// CR among them, the rest of a long line consumed, and a last line without
+// its LF.
+TEST_F(DataFileTest, CappedLines) {
+  const std::string long_line = std::string(300, 'a') + std::string("\0", 1) + std::string(299, 'b');
+  struct Line {
+    std::string text;
+    bool too_long;
+  };
+  struct Case {
+    std::string in;
+    size_t limit;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"", 10, {}},
+      {"\n\n", 10, {{"", false}, {"", false}}},
+      {"one\r\ntwo", 10, {{"one\r", false}, {"two", false}}},
+      {"abcdef\nxy\n", 3, {{"abc", true}, {"xy", false}}},
+      {"abc\n", 3, {{"abc", false}}},
+      {long_line + "\nnext\n", 4096, {{long_line, false}, {"next", false}}},
+      {long_line + "\nnext\n", 600, {{long_line, false}, {"next", false}}},
+      {long_line + "\nnext\n", 599, {{long_line.substr(0, 599), true}, {"next", false}}},
+      {long_line + "\nnext", 256, {{long_line.substr(0, 256), true}, {"next", false}}},
+      {long_line + "\nnext", 257, {{long_line.substr(0, 257), true}, {"next", false}}},
+      {std::string(512, 'z') + "\n", 512, {{std::string(512, 'z'), false}}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.in;
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (bytes.empty()) file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string line = "stale";
+    bool too_long = true;
+    for (const Line& expected : c.lines) {
+      ASSERT_TRUE(read_line_capped(file, line, c.limit, &too_long)) << c.limit;
+      EXPECT_EQ(line, expected.text) << c.limit << " " << line.size();
+      EXPECT_EQ(too_long, expected.too_long) << c.limit << " " << line.size();
+    }
+    EXPECT_FALSE(read_line_capped(file, line, c.limit, &too_long)) << c.limit;
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(too_long);
+    std::fclose(file);
+  }
+}
+
 TEST_F(DataFileTest, WholeFiles) {
   write_work("empty.dat", "");
   uint32_t size = 99;
