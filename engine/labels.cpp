@@ -304,28 +304,37 @@ int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int c
   return place_label_colour(dev, text, x, y, colour, dx, dy);
 }
 
+namespace {
+
+// Withdraws every label still to be drawn that `covered` says is covered.
+template <typename COVERED>
+void withdraw_labels_if(const COVERED& covered) {
+  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
+    if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
+    if (covered(*e)) e->text[0] = '\0';
+  }
+}
+
+}  // namespace
+
 int drop_labels_near(int x, int y, int r) {
   const int64_t r2 = int64_t(r) * r;
   auto near = [&](int cx, int cy) {
     const int64_t ddx = int64_t(x) - cx, ddy = int64_t(y) - cy;
     return std::llabs(ddx) < r && std::llabs(ddy) < r && ddx * ddx + ddy * ddy < r2;
   };
-  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
-    if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
-    if (near(e->left, e->top) || near(e->right, e->bottom)) e->text[0] = '\0';
-  }
+  withdraw_labels_if([&](const LABEL_ENTRY& e) { return near(e.left, e.top) || near(e.right, e.bottom); });
   return 0;
 }
 
 int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r) {
   const int64_t r2 = int64_t(r) * r;
-  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
-    if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
+  withdraw_labels_if([&](const LABEL_ENTRY& e) {
     // The point of the box nearest the centre.
-    const int64_t nx = std::clamp<int64_t>(x, std::min(e->left, e->right), std::max(e->left, e->right));
-    const int64_t ny = std::clamp<int64_t>(y, std::min(e->top, e->bottom), std::max(e->top, e->bottom));
-    if ((nx - x) * (nx - x) + (ny - y) * (ny - y) < r2) e->text[0] = '\0';
-  }
+    const int64_t nx = std::clamp<int64_t>(x, std::min(e.left, e.right), std::max(e.left, e.right));
+    const int64_t ny = std::clamp<int64_t>(y, std::min(e.top, e.bottom), std::max(e.top, e.bottom));
+    return (nx - x) * (nx - x) + (ny - y) * (ny - y) < r2;
+  });
   // An animation's bodies move on: their squares would block nothing but
   // the labels of later steps, which are written at once anyway.
   if (device && !device->xor_mode && r > 1) place_label(device, nullptr, x - r + 1, y - r + 1, 1, x + r - 1, y + r - 1);
@@ -333,10 +342,7 @@ int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r) {
 }
 
 int drop_labels_where(const std::function<bool(int x, int y)>& hidden) {
-  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
-    if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
-    if (hidden(e->point_x, e->point_y)) e->text[0] = '\0';
-  }
+  withdraw_labels_if([&](const LABEL_ENTRY& e) { return hidden(e.point_x, e.point_y); });
   return 0;
 }
 
