@@ -1614,12 +1614,6 @@ void PROGRAM_WIDE_VALUES::restore() const {
   TEXT_VARIANT = text_variant;
 }
 
-bool PROGRAM_WIDE_VALUES::operator==(const PROGRAM_WIDE_VALUES& other) const {
-  return scope.second_protocol_value == other.scope.second_protocol_value &&
-         scope.second_baud == other.scope.second_baud && usno_a2 == other.usno_a2 && planet_maps == other.planet_maps &&
-         video_mode == other.video_mode && comet_checksum == other.comet_checksum && text_variant == other.text_variant;
-}
-
 std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
   const auto text = [](int n, const char* english) { return get_text(n).value_or(english); };
   const long index = static_cast<long>(d.where);

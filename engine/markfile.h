@@ -89,7 +89,7 @@ struct PROGRAM_WIDE_VALUES {
   int text_variant;
   PROGRAM_WIDE_VALUES();
   void restore() const;
-  bool operator==(const PROGRAM_WIDE_VALUES& other) const;
+  bool operator==(const PROGRAM_WIDE_VALUES&) const = default;
 };
 
 // Whether a mark file reads whole, without reading it into any chart: 0,

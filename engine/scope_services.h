@@ -15,6 +15,7 @@ struct CHART_INFO;
 struct SCOPE_GLOBALS {
   int32_t second_protocol_value;  // the protocol's own value
   int32_t second_baud;            // its serial speed
+  bool operator==(const SCOPE_GLOBALS&) const = default;
 };
 constexpr int32_t DEFAULT_SECOND_BAUD = 2400;
 
