@@ -1,7 +1,7 @@
 // The projection block of the benchmarks: a 1920 x 1080 chart.
 #pragma once
 
-#include "engine/projection.h"
+#include "engine/sky/projection.h"
 
 inline PROJECTION_INFO bench_projection(int type, double scale, double rotation, double linear_scale = 0.0) {
   PROJECTION_INFO p{};

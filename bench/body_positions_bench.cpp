@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/palette.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
 #include "solar/body_positions.h"
 #include "solar/planets.h"
 

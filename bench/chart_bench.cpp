@@ -27,9 +27,9 @@
 #include <QImage>
 
 #include "bench/bench_chart.h"
-#include "engine/bodies.h"
-#include "engine/layers.h"
-#include "engine/markings.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/sky/grid_markings.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "bench/bench_chart.h"
 #include "catalogues/drawtyc.h"
 #include "catalogues/drawvar.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include "bench/bench_chart.h"
 #include "datagen/gsc_writer.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
-#include "engine/redraw.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/chart/redraw.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
 #include "ephix/angles.h"
 
 namespace {

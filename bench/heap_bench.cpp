@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/heap.h"
+#include "engine/runtime/heap.h"
 
 static void BM_AllocFree(benchmark::State& state) {
   const auto size = static_cast<uint32_t>(state.range(0));

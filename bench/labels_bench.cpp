@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/labels.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/labels.h"
 #include "platform/draw_context.h"
 
 namespace {

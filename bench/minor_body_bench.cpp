@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datagen/minor_body_writer.h"
-#include "engine/bodies.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/ephix.h"
 #include "solar/drawast.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_projection.h"
-#include "engine/projection.h"
+#include "engine/sky/projection.h"
 #include "ephix/ephix.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/bodies.h"
-#include "engine/chart.h"
+#include "engine/chart/chart.h"
+#include "engine/services/moving_bodies.h"
 #include "solar/drawsat.h"
 #include "solar/sgp4.h"
 #include "solar/tle.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/heap.h"
+#include "engine/chart/chart.h"
+#include "engine/runtime/heap.h"
 #include "solar/drawsat.h"
 #include "solar/planets.h"
 #include "solar/satpass.h"

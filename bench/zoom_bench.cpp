@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/bench_chart.h"
-#include "engine/projection.h"
-#include "engine/zoom.h"
+#include "engine/sky/projection.h"
+#include "engine/sky/zoom.h"
 #include "ephix/angles.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "ephix/ephix.h"
 
 namespace {

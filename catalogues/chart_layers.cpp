@@ -22,11 +22,11 @@
 #include "catalogues/skytiles.h"
 #include "catalogues/textrec.h"
 #include "catalogues/useroverlay.h"
-#include "engine/bodies.h"
-#include "engine/datafile.h"
-#include "engine/remarks.h"
-#include "engine/markings.h"
-#include "engine/menulabel.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/files/data_files.h"
+#include "engine/text/remarks.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/commands/menu_labels.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/layers.h"  // the catalogue codes used outside the search
+#include "engine/chart/layer_driver.h"  // the catalogue codes used outside the search
 
 struct CHART_INFO;
 
@@ -24,7 +24,7 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
 // double star or a packed position.  0 found, else the last failure (-2
 // when nothing was tried), or FIND_SATELLITE_CANNOT_BE_PLACED for a
 // satellite of the element file whose elements give no place now
-// (engine/interfac.h).
+// (engine/chart/handle_interface.h).
 int find_object_by_name(CHART_INFO* chart, const char* text, double* out);
 
 // "ADS 1234" or a discoverer code and a number ("STF 1234", "KRU 60").  0

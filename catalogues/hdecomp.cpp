@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "catalogues/fitsfile.h"
-#include "engine/trace.h"
+#include "engine/runtime/trace.h"
 #include "platform/paths.h"
 
 namespace {

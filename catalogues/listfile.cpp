@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/namelists.h"
-#include "engine/textfmt.h"
-#include "engine/time_scales.h"
-#include "engine/trace.h"
+#include "engine/files/data_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/sky/time_scales.h"
+#include "engine/text/text_formats.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "catalogues/textrec.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/trace.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
 #include "platform/atomic_file.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"

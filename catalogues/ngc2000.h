@@ -1,5 +1,5 @@
 // The NGC 2000 layer and the nebula outlines.  The colour mixer their
-// shades use is the engine's blend_colour (engine/palette.h).
+// shades use is the engine's blend_colour (engine/drawing/palette.h).
 //
 // "ngc2000\rngc.gaz": 8-byte records in RA order (little-endian): i16 RA in
 // units of 6 seconds of time, i16 Dec in arcminutes, i8 increment of the

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "catalogues/starnames.h"
-#include "engine/heap.h"
-#include "engine/namelists.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "platform/atomic_file.h"
 
 namespace {

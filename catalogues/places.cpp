@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "catalogues/drawgeo.h"
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "ephix/angles.h"
 
 namespace {

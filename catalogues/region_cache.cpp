@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/heap.h"
+#include "engine/runtime/heap.h"
 
 REGION_CACHE* region_cache_table = nullptr;
 

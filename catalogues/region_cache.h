@@ -1,7 +1,7 @@
 // The cache of loaded catalogue pieces: 50 slots, most recently used
 // first, holding GSC regions, variable-star and object tiles and
 // Tycho/Hipparcos pieces (filled by catalogues/region_loaders.h).  The
-// cache is registered with the memory cascade (engine/heap.h), which may
+// cache is registered with the memory cascade (engine/runtime/heap.h), which may
 // empty slots above the release floor, or drop the whole table, when memory
 // runs short.
 #pragma once

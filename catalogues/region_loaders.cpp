@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/layers.h"
-#include "engine/projection.h"
-#include "engine/stardisk.h"
-#include "engine/textfmt.h"
-#include "engine/trace.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/sky/projection.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "platform/bytes.h"
 

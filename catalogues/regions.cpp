@@ -1,6 +1,6 @@
 #include "catalogues/regions.h"
 
-#include "engine/stardisk.h"
+#include "engine/drawing/star_discs_and_marks.h"
 
 // ---------------------------------------------------------------- the region scheme
 

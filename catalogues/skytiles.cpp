@@ -9,11 +9,11 @@
 
 #include "catalogues/drawimg.h"
 #include "catalogues/fitsfile.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
-#include "engine/settings.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
 #include "ephix/angles.h"
 #include "platform/paths.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 
 // A magnitude kept as an integer in steps of 10^-decimals (tenths or
 // hundredths) as text with its sign and value kept whole: -72 hundredths

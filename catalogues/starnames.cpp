@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "catalogues/find_obj.h"
-#include "engine/datafile.h"
-#include "engine/namelists.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/files/data_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "platform/bytes.h"
 
 const char GREEK_LETTER_ABBREVS[] = "alpbetgamdelepszetetatheiotkaplammu nu xi omipi rhosigtauupsphichipsiome";

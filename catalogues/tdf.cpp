@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "catalogues/textrec.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/palette.h"
-#include "engine/texts.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/bytes.h"

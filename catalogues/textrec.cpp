@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/trace.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
 #include "platform/bytes.h"
 
 struct COMPRESSED_TEXT_HANDLE {

@@ -58,7 +58,7 @@ void draw_tick_label(CHART_INFO* chart, const double point[2], int colour, int s
 int label_side_code(const double a[2], const double b[2], const double c[2]);
 
 // Appends an element of n points (RA, dec pairs): a track 'x' when code has
-// TRACK_TICK_MARKS (engine/layers.h) (its low 8 bits written as the code, with k, A, B
+// TRACK_TICK_MARKS (engine/chart/layer_driver.h) (its low 8 bits written as the code, with k, A, B
 // and m), a star 's' of magnitude -code (hundredths) when code is
 // negative, else a line 'l'.  0; -1 when the file cannot be written.
 int append_overlay_polyline(const char* file, int code, int n, const double* points, int k, double first_jd,

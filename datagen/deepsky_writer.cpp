@@ -13,7 +13,7 @@
 #include "catalogues/skytiles.h"
 #include "catalogues/useroverlay.h"
 #include "datagen/gsc_writer.h"
-#include "engine/stardisk.h"
+#include "engine/drawing/star_discs_and_marks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/bytes.h"

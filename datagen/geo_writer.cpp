@@ -8,7 +8,7 @@
 
 #include "catalogues/drawgeo.h"
 #include "catalogues/skytiles.h"
-#include "engine/stardisk.h"
+#include "engine/drawing/star_discs_and_marks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 

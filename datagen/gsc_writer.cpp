@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "catalogues/region_loaders.h"
-#include "engine/stardisk.h"
+#include "engine/drawing/star_discs_and_marks.h"
 #include "platform/bytes.h"
 
 namespace datagen {

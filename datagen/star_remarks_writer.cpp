@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "datagen/starname_writer.h"
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 #include "platform/bytes.h"
 
 namespace datagen {

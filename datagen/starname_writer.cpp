@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "platform/bytes.h"
 

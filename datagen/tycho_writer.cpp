@@ -11,7 +11,7 @@
 #include "catalogues/region_loaders.h"
 #include "catalogues/skytiles.h"
 #include "datagen/gsc_writer.h"
-#include "engine/stardisk.h"
+#include "engine/drawing/star_discs_and_marks.h"
 #include "platform/atomic_file.h"
 #include "platform/bytes.h"
 

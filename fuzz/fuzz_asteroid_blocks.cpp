@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datagen/minor_body_writer.h"
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sky_chart.h"
 #include "solar/drawast.h"

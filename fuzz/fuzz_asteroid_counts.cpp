@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/layers.h"
+#include "engine/chart/layer_driver.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/ovlfuncs.h"
 

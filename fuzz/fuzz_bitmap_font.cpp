@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/fonts.h"
-#include "engine/heap.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/fonts.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/draw_context.h"
 

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "catalogues/chart_layers.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/files/data_files.h"
+#include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bytes.h"
 #include "solar/bodyremarks.h"

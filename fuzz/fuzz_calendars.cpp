@@ -11,8 +11,8 @@
 #include <string>
 
 #include "catalogues/calendars.h"
-#include "engine/datafile.h"
-#include "engine/remarks.h"
+#include "engine/files/data_files.h"
+#include "engine/text/remarks.h"
 #include "ephix/ephix.h"
 #include "fuzz/fuzz_support.h"
 

@@ -15,8 +15,8 @@
 #include "catalogues/lookups.h"
 #include "catalogues/picklist.h"
 #include "catalogues/starnames.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

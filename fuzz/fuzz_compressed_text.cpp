@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogues/textrec.h"
-#include "engine/heap.h"
+#include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

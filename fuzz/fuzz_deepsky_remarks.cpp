@@ -13,10 +13,10 @@
 
 #include "catalogues/catalogue_readers.h"
 #include "catalogues/remarks_writers.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/files/data_files.h"
+#include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

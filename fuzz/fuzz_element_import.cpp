@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bodies.h"
-#include "engine/commands.h"
-#include "engine/interfac.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/command_table.h"
+#include "engine/services/moving_bodies.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/drawcom.h"
 #include "solar/solar_system.h"

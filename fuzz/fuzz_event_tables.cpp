@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/tables.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/heap.h"
+#include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/tables.h"
 

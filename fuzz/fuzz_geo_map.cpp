@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "catalogues/drawgeo.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/projection.h"
-#include "engine/settings.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

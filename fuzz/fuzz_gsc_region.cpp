@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogues/region_loaders.h"
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "catalogues/remarks_writers.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/star_catalogue_writer.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/markings.h"
-#include "engine/projection.h"
-#include "engine/settings.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/recording_context.h"
 

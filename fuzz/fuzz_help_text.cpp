@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/helptext.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/text/help_topics.h"
+#include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/landscape.h"
-#include "engine/markings.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/sky/landscape.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action2.h"
-#include "engine/chart.h"
-#include "engine/commands.h"
-#include "engine/layers.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/commands/command_families.h"
+#include "engine/commands/command_table.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/paths.h"
 #include "tests/support/temp_dir.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/install.h"
+#include "engine/files/data_components.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

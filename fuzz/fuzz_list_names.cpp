@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 

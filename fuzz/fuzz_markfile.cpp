@@ -25,13 +25,13 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/markfile.h"
-#include "engine/startup.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/startup_globals.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "catalogues/remarks_writers.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 

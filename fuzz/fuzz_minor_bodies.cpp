@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/chart.h"
+#include "engine/chart/chart.h"
 #include "ephix/ephix.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/drawast.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/chart.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart.h"
+#include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bytes.h"
 #include "solar/moonevents.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/namelists.h"
+#include "engine/files/data_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

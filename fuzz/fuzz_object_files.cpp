@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "ui/objectfiles.h"
 

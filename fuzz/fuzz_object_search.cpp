@@ -18,8 +18,8 @@
 #include <string>
 
 #include "catalogues/find_obj.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "catalogues/drawovl.h"
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 

@@ -2,9 +2,9 @@
 // of device (colour counts and mode flags).
 #include <cstdint>
 
-#include "engine/datafile.h"
-#include "engine/palette.h"
-#include "engine/settings.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

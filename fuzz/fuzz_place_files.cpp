@@ -11,12 +11,12 @@
 
 #include "catalogues/drawgeo.h"
 #include "catalogues/places.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/projection.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
+#include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/chart.h"
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/recording_context.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/heap.h"
+#include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/drawplanet.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "catalogues/drawtdf.h"
-#include "engine/datafile.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

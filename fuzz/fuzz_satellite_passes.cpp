@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/heap.h"
+#include "engine/chart/chart.h"
+#include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/drawsat.h"
 #include "solar/planets.h"

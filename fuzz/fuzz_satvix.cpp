@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/chart.h"
+#include "engine/chart/chart.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/drawsat.h"
 #include "solar/tle.h"

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "telescope/aligner.h"
 #include "telescope/encoders.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/settings.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
 #include "ephix/ephix.h"
 #include "fuzz/fuzz_support.h"
 

@@ -13,7 +13,7 @@
 #include "catalogues/remarks_writers.h"
 #include "catalogues/tycho_record.h"
 #include "datagen/textrec_writer.h"
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

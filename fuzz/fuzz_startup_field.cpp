@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/markfile.h"
-#include "engine/startup.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/startup_globals.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
 #include "platform/recording_context.h"
 #include "tests/support/temp_dir.h"
 

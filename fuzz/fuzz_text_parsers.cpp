@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/textfmt.h"
-#include "engine/time_scales.h"
+#include "engine/sky/time_scales.h"
+#include "engine/text/text_formats.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

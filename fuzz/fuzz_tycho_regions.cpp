@@ -18,7 +18,7 @@
 
 #include "catalogues/region_loaders.h"
 #include "catalogues/regions.h"
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bytes.h"
 

@@ -23,9 +23,9 @@
 
 #include "datagen/bitmap_pack_writer.h"
 #include "datagen/image_writer.h"
-#include "engine/datafile.h"
-#include "engine/namelists.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs.h"

@@ -12,8 +12,8 @@
 
 #include "catalogues/drawtdf.h"
 #include "catalogues/tdf.h"
-#include "engine/datafile.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "catalogues/drawovl.h"
 #include "catalogues/useroverlay.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/files/data_files.h"
+#include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/time_scales.h"
+#include "engine/sky/time_scales.h"
 #include "ephix/ephix.h"
 #include "fuzz/fuzz_support.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "datagen/image_writer.h"
-#include "engine/chart.h"
-#include "engine/interfac.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 

@@ -39,7 +39,7 @@
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "datagen/usno_writer.h"
-#include "engine/bodies.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
 #include "fetcher/convert.h"
@@ -188,8 +188,8 @@ void language_files() {
 }
 
 void command_strings() {
-  seed("cmdstring", "links", std::string(";;j2451545.0;;gp10;a2006 ;gr83.5,-5.4;gr5 35,-5 23;tdj2451545;ggM 31"));
-  seed("cmdstring", "open", std::string("xremarks.txt;xhttps://example.org/;x..\\..\\bin\\sh;gz;q1"));
+  seed("command_strings", "links", std::string(";;j2451545.0;;gp10;a2006 ;gr83.5,-5.4;gr5 35,-5 23;tdj2451545;ggM 31"));
+  seed("command_strings", "open", std::string("xremarks.txt;xhttps://example.org/;x..\\..\\bin\\sh;gz;q1"));
 }
 
 void window_states() {

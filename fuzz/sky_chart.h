@@ -4,10 +4,10 @@
 // made and a class of the chart shown to magnitude 20.
 #pragma once
 
-#include "engine/chart.h"
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/body_positions.h"
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/paths.h"

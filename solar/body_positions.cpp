@@ -11,12 +11,12 @@
 #include <map>
 #include <string>
 
-#include "engine/astrometry.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/palette.h"
-#include "engine/redraw.h"
-#include "engine/trace.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/redraw.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
+#include "engine/sky/apparent_places.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

@@ -1,5 +1,5 @@
 // The body table and the body positions: the fixed values of the 96
-// solar-system bodies, and the filling of their records (engine/bodies.h)
+// solar-system bodies, and the filling of their records (engine/services/moving_bodies.h)
 // for a chart's observer and a moment, in a rough and a precise pass with
 // light time.
 //
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/bodies.h"
+#include "engine/services/moving_bodies.h"
 
 struct CHART_INFO;
 

@@ -3,10 +3,10 @@
 // tests for the body that fills the chart and the disc under a point.
 #include <cmath>
 
-#include "engine/chart.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/body_positions.h"

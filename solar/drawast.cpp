@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/atomic_file.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/bodies.h"
-#include "engine/stardisk.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/orbits.h"
 
 struct CHART_INFO;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/datafile.h"
-#include "engine/palette.h"
-#include "engine/trace.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/planets.h"

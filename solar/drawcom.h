@@ -1,7 +1,7 @@
 // Comets: the current orbit record shared with the asteroid and satellite
 // code, the comet layer, the comet search and the element-file import.  The
 // comet checksum of the start-up mark file is the engine's
-// (engine/bodies.h).
+// (engine/services/moving_bodies.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bodies.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/orbits.h"
 
 struct CHART_INFO;

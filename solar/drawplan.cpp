@@ -6,14 +6,14 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/chart.h"
-#include "engine/drawscr.h"
-#include "engine/fastproj.h"
-#include "engine/fonts.h"
-#include "engine/heap.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/fonts.h"
+#include "engine/drawing/palette.h"
+#include "engine/runtime/heap.h"
+#include "engine/sky/projection.h"
+#include "engine/sky/projection_grid.h"
 #include "ephix/ephix.h"
 #include "solar/body_positions.h"
 #include "solar/drawast.h"

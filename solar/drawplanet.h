@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/bodies.h"
-#include "engine/pixel_rows.h"
+#include "engine/drawing/pixel_rows.h"
+#include "engine/services/moving_bodies.h"
 
 struct CHART_INFO;
 struct OUTPUT_DEVICE;
@@ -154,4 +154,4 @@ void draw_outline_disc(CHART_INFO* chart, BODY_RECORD* table, int body, const PH
 
 // ---------------------------------------------------------------- pixel rows
 
-// draw_pixel_row, draw_grey_row and the dither: engine/pixel_rows.h.
+// draw_pixel_row, draw_grey_row and the dither: engine/drawing/pixel_rows.h.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/bodies.h"
+#include "engine/services/moving_bodies.h"
 
 struct CHART_INFO;
 struct ORBIT_ELEMENTS;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "ephix/ephix.h"
 #include "ephix/orbits.h"
 #include "platform/atomic_file.h"

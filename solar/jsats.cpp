@@ -14,8 +14,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/heap.h"
-#include "engine/trace.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
 #include "platform/paths.h"
 
 namespace {

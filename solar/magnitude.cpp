@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/chart.h"
-#include "engine/palette.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/body_positions.h"

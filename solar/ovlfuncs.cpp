@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/astrometry.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/sky/apparent_places.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/body_positions.h"

@@ -1,6 +1,6 @@
 // Close approaches, eclipses and occultations of the pair of objects last
 // selected on a chart, and the eclipse tables.  The eclipse elements are the
-// engine's (engine/bodies.h); the solar-eclipse map and the local
+// engine's (engine/services/moving_bodies.h); the solar-eclipse map and the local
 // circumstances that read them are in solar/solar_eclipse.h.
 //
 // The pair is entries 0 (the first object) and 1 (the second) of the
@@ -8,7 +8,7 @@
 // right ascensions the chart's reversed form.
 #pragma once
 
-#include "engine/bodies.h"
+#include "engine/services/moving_bodies.h"
 
 struct CHART_INFO;
 

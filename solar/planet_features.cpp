@@ -26,14 +26,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/drawscr.h"
-#include "engine/fastproj.h"
-#include "engine/labels.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/symbols.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/labels.h"
+#include "engine/drawing/palette.h"
+#include "engine/drawing/symbols.h"
+#include "engine/files/data_files.h"
+#include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/body_positions.h"

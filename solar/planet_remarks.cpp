@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/palette.h"
-#include "engine/remarks.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
-#include "engine/time_scales.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/sky/time_scales.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

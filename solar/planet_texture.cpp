@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/drawscr.h"
-#include "engine/heap.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/paths.h"

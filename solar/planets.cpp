@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/chart.h"
-#include "engine/heap.h"
+#include "engine/chart/chart.h"
+#include "engine/runtime/heap.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/body_positions.h"

@@ -1,6 +1,6 @@
 // The solar-system bodies: positions for the chart's observer, magnitudes,
 // rise and set, drawing, and the Moon's events.  The body records are the
-// engine's (engine/bodies.h).
+// engine's (engine/services/moving_bodies.h).
 //
 // Right ascensions exchanged here are the chart's reversed form (2 pi - RA,
 // radians); Julian dates are UT.
@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/bodies.h"
-#include "engine/pixel_rows.h"
+#include "engine/drawing/pixel_rows.h"
+#include "engine/services/moving_bodies.h"
 
 struct CHART_INFO;
 struct OUTPUT_DEVICE;

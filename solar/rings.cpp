@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/drawscr.h"
-#include "engine/heap.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/device.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
 #include "ephix/angles.h"
 #include "solar/body_positions.h"
 #include "solar/drawplanet.h"

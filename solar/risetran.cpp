@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/astrometry.h"
-#include "engine/chart.h"
-#include "engine/markings.h"
+#include "engine/chart/chart.h"
+#include "engine/sky/apparent_places.h"
+#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

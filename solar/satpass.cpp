@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/markings.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
-#include "engine/time_scales.h"
-#include "engine/trace.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/sky/time_scales.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/drawcom.h"

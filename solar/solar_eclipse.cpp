@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/heap.h"
-#include "engine/labels.h"
-#include "engine/layers.h"
-#include "engine/legend.h"
-#include "engine/projection.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/chart/legend.h"
+#include "engine/drawing/labels.h"
+#include "engine/runtime/heap.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/planets.h"

@@ -4,15 +4,15 @@
 // point of the map.
 //
 // Places are (longitude, latitude) in radians with the longitude positive
-// towards the west (earth_map_place, engine/bodies.h, gives it from a
+// towards the west (earth_map_place, engine/services/moving_bodies.h, gives it from a
 // position of the Earth map); times are UT Julian dates.  The local
 // circumstances record is ECLIPSE_CIRCUMSTANCE_COUNT doubles with the
-// fields of engine/remarks.h.
+// fields of engine/text/remarks.h.
 #pragma once
 
 #include <cstddef>
 
-#include "engine/bodies.h"
+#include "engine/services/moving_bodies.h"
 
 struct CHART_INFO;
 

@@ -1,9 +1,9 @@
 #include "solar/solar_system.h"
 
-#include "engine/bodies.h"
-#include "engine/interfac.h"
-#include "engine/menulabel.h"
-#include "engine/remarks.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/text/remarks.h"
 #include "solar/body_positions.h"
 #include "solar/bodyremarks.h"
 #include "solar/drawast.h"

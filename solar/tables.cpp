@@ -11,13 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/namelists.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
-#include "engine/uiservices.h"
+#include "engine/files/data_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/orbits.h"
 #include "platform/atomic_file.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/datafile.h"
-#include "engine/trace.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 
 namespace {

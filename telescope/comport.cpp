@@ -7,12 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
-#include "engine/uiservices.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "telescope/scope_protocols.h"
 
 // texts: 557

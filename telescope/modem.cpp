@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/trace.h"
 #include "telescope/comport.h"
 
 // texts: 2642

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/settings.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 
 bool resolution_template_usable(const std::string& text) {
   int numbers = 0;

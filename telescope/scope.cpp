@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/chart.h"
-#include "engine/chartparam.h"
-#include "engine/drawscr.h"
-#include "engine/fastproj.h"
-#include "engine/projection.h"
-#include "engine/settings.h"
-#include "engine/symbols.h"
-#include "engine/uiservices.h"
-#include "engine/interfac.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/drawing/device.h"
+#include "engine/sky/projection_grid.h"
+#include "engine/sky/projection.h"
+#include "engine/files/settings.h"
+#include "engine/drawing/symbols.h"
+#include "engine/services/ui_services.h"
+#include "engine/chart/handle_interface.h"
 #include "telescope/comport.h"
 #include "telescope/scope_protocols.h"
 

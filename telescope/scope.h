@@ -1,10 +1,10 @@
 // Telescope control: the services that the chart engine and its handle
 // interface call (the outside telescope program, encoder alignment and the
 // telescope marker).  The telescope values that belong to the whole program
-// rather than to one chart are the engine's (engine/scope_services.h).
+// rather than to one chart are the engine's (engine/services/telescope_services.h).
 #pragma once
 
-#include "engine/scope_services.h"
+#include "engine/services/telescope_services.h"
 #include "telescope/aligner.h"
 
 struct CHART_INFO;

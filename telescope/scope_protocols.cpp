@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/scope_services.h"
-#include "engine/settings.h"
-#include "engine/uiservices.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/services/telescope_services.h"
+#include "engine/services/ui_services.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/keyboard.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/trace.h"
+#include "engine/runtime/trace.h"
 #include "platform/atomic_file.h"
 #include "platform/bytes.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "catalogues/drawtdf.h"
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "platform/paths.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/trace.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/runtime/trace.h"
 #include "platform/paths.h"
 #include "solar/tables.h"
 #include "ui/dialogs.h"

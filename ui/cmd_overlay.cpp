@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "catalogues/listfile.h"
-#include "engine/chartparam.h"
-#include "engine/commands.h"
-#include "engine/datafile.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/commands/command_table.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"
 #include "ui/dialogs.h"

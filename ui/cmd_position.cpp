@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "ui/commands.h"

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/chartparam.h"
-#include "engine/commands.h"
-#include "engine/projection.h"
-#include "engine/texts.h"
-#include "engine/uiservices.h"
-#include "engine/trace.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/commands/command_table.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
+#include "engine/services/ui_services.h"
+#include "engine/runtime/trace.h"
 #include "telescope/comport.h"
 #include "telescope/scope_protocols.h"
 #include "ui/dialogs.h"

@@ -7,13 +7,13 @@
 #include <QEvent>
 #include <QString>
 
-#include "engine/commands.h"
+#include "engine/commands/command_table.h"
 
 class QObject;
 
 // Command ids below this one, and the three mark-list ids, are the view's:
 // the main frame hands them on to it.  (The ids themselves are named in
-// engine/commands.h.)
+// engine/commands/command_table.h.)
 constexpr int ID_VIEW_COMMAND_LIMIT = 3000;
 constexpr int ID_MARK_FIRST = CMD_MARK_LOAD;
 constexpr int ID_MARK_LAST = CMD_MARK_DELETE;

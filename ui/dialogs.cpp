@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/text/language_texts.h"
 #include "ui/commands.h"
 #include "ui/formdlg.h"
 #include "ui/mainfrm.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/commands.h"
+#include "engine/commands/command_table.h"
 
 class QWidget;
 struct TDF_DISPLAY_OPTIONS;
@@ -125,7 +125,7 @@ extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
 extern DISPATCH_SERVICES DISPATCH;
 
 // The view family of command n, as its row of the command table gives it
-// (engine/commands.h); FAMILY_NONE for an id without a row.
+// (engine/commands/command_table.h); FAMILY_NONE for an id without a row.
 COMMAND_FAMILY command_family(int n);
 
 // True when command n, picked from a menu or the toolbar, reaches code that

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/uiservices.h"
+#include "engine/services/ui_services.h"
 #include "ui/formdlg.h"
 
 class QWidget;

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/interfac.h"
-#include "engine/markings.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
-#include "engine/time_scales.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/sky/time_scales.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ui/dialogs.h"
 #include "ui/dispdlg.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/trace.h"
+#include "engine/runtime/trace.h"
 #include "platform/notify_socket.h"
 #include "platform/process.h"
 #include "platform/settings_source.h"

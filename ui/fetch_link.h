@@ -41,7 +41,7 @@ class FetchNoticeListener final : public QObject {
 // else skyfetch beside the running program, else skyfetch on PATH.
 bool start_skyfetch(const QStringList& arguments);
 
-// start_skyfetch for the engine's StartSkyfetch (engine/uiservices.h):
+// start_skyfetch for the engine's StartSkyfetch (engine/services/ui_services.h):
 // nonzero when it started.
 int start_skyfetch_for_engine(const char* const* arguments, int count);
 

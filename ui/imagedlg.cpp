@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "catalogues/drawusno.h"
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/texts.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ui/commands.h"
 #include "ui/dispatch.h"

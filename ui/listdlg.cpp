@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/namelists.h"
-#include "engine/texts.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/language_texts.h"
 #include "platform/codepage.h"
 #include "ui/dialogs.h"
 

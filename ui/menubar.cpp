@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/menulabel.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "platform/paths.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"

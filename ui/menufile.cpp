@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/trace.h"
+#include "engine/runtime/trace.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/settings.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/heap.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "ui/commands.h"

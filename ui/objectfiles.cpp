@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
-#include "engine/uiservices.h"
+#include "engine/files/data_files.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"

@@ -10,12 +10,12 @@
 #include <optional>
 
 #include "catalogues/listfile.h"
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"

@@ -21,14 +21,14 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/chartparam.h"
-#include "engine/heap.h"
-#include "engine/helptext.h"
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/settings.h"
-#include "engine/trace.h"
-#include "engine/uiservices.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/help_topics.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "ui/dialogs.h"

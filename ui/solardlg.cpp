@@ -16,13 +16,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"

@@ -14,14 +14,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/cmdstring.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/menulabel.h"
-#include "engine/palette.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/commands/command_strings.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ui/commands.h"

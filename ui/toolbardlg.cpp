@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/namelists.h"
-#include "engine/palette.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"

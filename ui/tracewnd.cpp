@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "platform/codepage.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/menulabel.h"
-#include "engine/redraw.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
-#include "engine/uiservices.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/redraw.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "platform/raster_context.h"
 #include "telescope/scope_protocols.h"
 #include "ui/dialogs.h"

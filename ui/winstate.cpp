@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/texts.h"
-#include "engine/uiservices.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "platform/atomic_file.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"

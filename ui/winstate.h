@@ -17,8 +17,8 @@
 //   160    1     MenuTitleLength
 //   161    1     the low byte of the text variant
 //
-// The chart fonts are the engine's CHART_LOGFONTS (engine/uiservices.h) and
-// the text variant its TEXT_VARIANT (engine/texts.h).
+// The chart fonts are the engine's CHART_LOGFONTS (engine/services/ui_services.h) and
+// the text variant its TEXT_VARIANT (engine/text/language_texts.h).
 #pragma once
 
 #include <array>

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "catalogues/chart_layers.h"
-#include "engine/device_colours.h"
-#include "engine/menulabel.h"
-#include "engine/namelists.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
-#include "engine/uiservices.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/services/window_colours.h"
+#include "engine/text/language_texts.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/startup.h"

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/commands.h"
-#include "engine/interfac.h"
-#include "engine/markfile.h"
-#include "engine/namelists.h"
-#include "engine/projection.h"
-#include "engine/startup.h"
-#include "engine/texts.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/command_table.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/files/startup_globals.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
 #include "ui/dialogs.h"
 #include "ui/msgbox.h"
 #include "ui/winstate.h"

@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/heap.h"
-#include "engine/interfac.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/runtime/heap.h"
 #include "platform/printer_context.h"
 #include "platform/raster_context.h"
 #include "ui/bmpfile.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogues/region_loaders.h"
-#include "engine/palette.h"
-#include "engine/redraw.h"
+#include "engine/chart/redraw.h"
+#include "engine/drawing/palette.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"

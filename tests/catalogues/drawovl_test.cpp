@@ -10,9 +10,9 @@
 
 #include "datagen/overlay_writer.h"
 #include "datagen/textrec_writer.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/textfmt.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "platform/bytes.h"
 #include "tests/support/temp_dir.h"

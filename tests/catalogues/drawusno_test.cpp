@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "datagen/usno_writer.h"
-#include "engine/markfile.h"
-#include "engine/palette.h"
-#include "engine/redraw.h"
-#include "engine/settings.h"
-#include "engine/uiservices.h"
+#include "engine/chart/redraw.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/settings.h"
+#include "engine/services/ui_services.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "tests/engine/layer_fixture.h"

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "catalogues/find_obj.h"
-#include "engine/bodies.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/palette.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "tests/engine/chart_fixture.h"

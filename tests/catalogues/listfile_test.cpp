@@ -10,7 +10,7 @@
 
 #include "catalogues/listfile.h"
 #include "catalogues/picklist.h"
-#include "engine/texts.h"
+#include "engine/text/language_texts.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

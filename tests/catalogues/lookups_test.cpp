@@ -14,7 +14,7 @@
 #include "catalogues/find_obj.h"
 #include "catalogues/lookups.h"
 #include "datagen/textrec_writer.h"
-#include "engine/chart.h"
+#include "engine/chart/chart.h"
 #include "platform/bytes.h"
 #include "tests/engine/chart_fixture.h"
 

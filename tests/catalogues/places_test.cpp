@@ -12,8 +12,8 @@
 #include "catalogues/drawgeo.h"
 #include "datagen/geo_writer.h"
 #include "datagen/textrec_writer.h"
-#include "engine/cmdstring.h"
-#include "engine/datafile.h"
+#include "engine/commands/command_strings.h"
+#include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "tests/engine/chart_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/heap.h"
+#include "engine/runtime/heap.h"
 #include "tests/catalogues/gsc_fixture.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "datagen/textrec_writer.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/remarks.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "ephix/epochs.h"
 #include "tests/catalogues/gsc_fixture.h"
 

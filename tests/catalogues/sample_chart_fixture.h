@@ -9,12 +9,12 @@
 #include <string>
 
 #include "catalogues/drawtyc.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tools/sample-data/sample_stars.h"

@@ -12,7 +12,7 @@
 
 #include "catalogues/drawgeo.h"
 #include "catalogues/places.h"
-#include "engine/datafile.h"
+#include "engine/files/data_files.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

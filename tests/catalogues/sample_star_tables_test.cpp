@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/star_catalogues.h"
 #include "tools/sample-data/stellarium.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogues/regions.h"
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "tests/catalogues/tycho_bytes.h"
 #include "tests/support/temp_dir.h"

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/settings.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/settings.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "catalogues/drawtdf.h"
 #include "datagen/tdf_writer.h"
 #include "datagen/textrec_writer.h"
-#include "engine/texts.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "datagen/textrec_writer.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
 #include "platform/bytes.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "datagen/user_overlay_writer.h"
-#include "engine/palette.h"
+#include "engine/drawing/palette.h"
 #include "platform/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/ps_capture.h"

@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "catalogues/chart_layers.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/drawscr.h"
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/device.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/heap.h"
 #include "solar/solar_system.h"
 #include "telescope/scope.h"
 #include "tests/support/temp_dir.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/datafile.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/text/language_texts.h"
 #include "tests/support/temp_dir.h"
 
 class EngineFilesTest : public ::testing::Test {

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "catalogues/chart_layers.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/drawscr.h"
-#include "engine/fastproj.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/projection.h"
-#include "engine/stardisk.h"
-#include "engine/zoom.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
+#include "engine/sky/projection.h"
+#include "engine/sky/projection_grid.h"
+#include "engine/sky/zoom.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace layer_testing {

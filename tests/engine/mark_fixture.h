@@ -20,11 +20,11 @@
 #include <string>
 #include <utility>
 
-#include "engine/chart.h"
-#include "engine/drawscr.h"
-#include "engine/palette.h"
-#include "engine/stardisk.h"
-#include "engine/uiservices.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/palette.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/services/ui_services.h"
 #include "ephix/angles.h"
 #include "platform/draw_context.h"
 #include "platform/raster_context.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/remarks.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "solar/drawcom.h"
 #include "solar/solar_eclipse.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/palette.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
 #include "solar/body_positions.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "solar/body_positions.h"
 #include "solar/planets.h"

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/drawscr.h"
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/raster_context.h"

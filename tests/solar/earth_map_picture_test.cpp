@@ -10,11 +10,11 @@
 #include <string>
 
 #include "catalogues/drawgeo.h"
-#include "engine/chart.h"
-#include "engine/layers.h"
-#include "engine/palette.h"
-#include "engine/projection.h"
-#include "engine/stardisk.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/palette.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "solar/ovlfuncs.h"

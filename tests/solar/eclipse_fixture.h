@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/layers.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "solar/body_positions.h"

@@ -15,11 +15,11 @@
 #include <set>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/labels.h"
-#include "engine/projection.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/labels.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "platform/recording_context.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "datagen/minor_body_writer.h"
-#include "engine/drawscr.h"
-#include "engine/fastproj.h"
-#include "engine/layers.h"
-#include "engine/stardisk.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/sky/projection_grid.h"
 #include "ephix/ephix.h"
 #include "platform/bytes.h"
 #include "platform/paths.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/remarks.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "ephix/ephix.h"
 #include "platform/bytes.h"
 #include "solar/moonevents.h"

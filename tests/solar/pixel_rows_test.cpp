@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/settings.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
 #include "platform/raster_context.h"
 #include "solar/drawplanet.h"
 #include "solar/planets.h"

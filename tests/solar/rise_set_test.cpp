@@ -6,7 +6,7 @@
 #include <cmath>
 #include <iomanip>
 
-#include "engine/remarks.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/planets.h"

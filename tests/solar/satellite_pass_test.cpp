@@ -18,9 +18,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/heap.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "solar/drawcom.h"
 #include "solar/drawsat.h"

@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "datagen/satvix_writer.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/palette.h"
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/drawcom.h"

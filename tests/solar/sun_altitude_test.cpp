@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/bodies.h"
-#include "engine/chart.h"
+#include "engine/chart/chart.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
 #include "solar/planets.h"
 #include "solar/solar_system.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "datagen/minor_body_writer.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/texts.h"
-#include "engine/uiservices.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "solar/drawcom.h"
 #include "solar/tables.h"

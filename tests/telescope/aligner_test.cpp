@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/time_scales.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/sky/time_scales.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bodies.h"
-#include "engine/texts.h"
-#include "engine/trace.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/text/language_texts.h"
 #include "ephix/ephix.h"
 #include "platform/keyboard.h"
 #include "telescope/comport.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
 #include "telescope/scope.h"

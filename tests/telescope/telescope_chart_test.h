@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
 #include "telescope/scope.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
-#include "engine/interfac.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/command_table.h"
 #include "ui/dispatch.h"
 #include "ui/menufile.h"
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/settings.h"
-#include "engine/uiservices.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/files/settings.h"
+#include "engine/services/ui_services.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
 #include "tests/ui/cmd_family_support.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "ui/cmd_overlay.h"

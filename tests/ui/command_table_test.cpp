@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/commands.h"
-#include "engine/heap.h"
-#include "engine/namelists.h"
+#include "engine/commands/command_executor.h"
+#include "engine/commands/command_table.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dispatch.h"

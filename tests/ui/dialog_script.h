@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/interfac.h"
+#include "engine/chart/handle_interface.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"

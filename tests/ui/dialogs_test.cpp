@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/uiservices.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/services/ui_services.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"

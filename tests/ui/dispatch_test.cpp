@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/namelists.h"
-#include "engine/settings.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/name_lists.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/heap.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/interfac.h"
-#include "engine/textfmt.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/text/text_formats.h"
 #include "tests/ui/dialog_script.h"
 #include "ui/dispdlg.h"
 #include "ui/dispdlg2.h"

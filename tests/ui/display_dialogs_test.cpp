@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/texts.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "engine/text/language_texts.h"
 #include "tests/ui/dialog_script.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"

@@ -13,12 +13,12 @@
 #include <set>
 #include <string>
 
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/helptext.h"
-#include "engine/interfac.h"
-#include "engine/palette.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/text/help_topics.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "engine/text/language_texts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/helpmarkup.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"

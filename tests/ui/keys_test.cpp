@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/chart.h"
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/namelists.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
 #include "platform/keyboard.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands.h"

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/datafile.h"
-#include "engine/interfac.h"
-#include "engine/texts.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "datagen/bitmap_pack_writer.h"
-#include "engine/interfac.h"
-#include "engine/menulabel.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/menu_labels.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands.h"
 #include "ui/dispatch.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/chart.h"
-#include "engine/interfac.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
 #include "ephix/angles.h"
 #include "platform/paths.h"
 #include "platform/raster_context.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
 #include "ephix/angles.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "ui/dispatch.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/text/language_texts.h"
 #include "platform/clock.h"
 #include "telescope/aligner.h"
 #include "telescope/scope_protocols.h"

@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/device_colours.h"
-#include "engine/heap.h"
-#include "engine/interfac.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/heap.h"
+#include "engine/services/window_colours.h"
+#include "engine/text/language_texts.h"
 #include "solar/drawast.h"
 #include "tests/support/temp_dir.h"
 #include "ui/commands.h"

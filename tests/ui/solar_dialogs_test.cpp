@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/layers.h"
-#include "engine/menulabel.h"
-#include "engine/palette.h"
-#include "engine/remarks.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/drawing/palette.h"
+#include "engine/text/remarks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "ui/dispdlg.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/interfac.h"
-#include "engine/palette.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
 #include "tests/ui/dialog_script.h"
 #include "ui/dispatch.h"
 #include "ui/timedlg.h"

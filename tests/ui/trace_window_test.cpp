@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/trace.h"
+#include "engine/runtime/trace.h"
 #include "tests/ui/shell_fixture.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/bodies.h"
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/textfmt.h"
-#include "engine/uiservices.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/raster_context.h"

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/chartparam.h"
-#include "engine/interfac.h"
-#include "engine/scope_services.h"
-#include "engine/settings.h"
-#include "engine/texts.h"
-#include "engine/uiservices.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/services/telescope_services.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/menubar.h"
 #include "ui/mouse.h"

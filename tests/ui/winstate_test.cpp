@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/texts.h"
-#include "engine/uiservices.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/winstate.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "platform/bytes.h"
 

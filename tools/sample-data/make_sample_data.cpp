@@ -38,7 +38,7 @@
 #include "datagen/starname_writer.h"
 #include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "tools/sample-data/deepsky.h"

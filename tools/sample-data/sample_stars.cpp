@@ -8,8 +8,8 @@
 
 #include "catalogues/drawtyc.h"
 #include "catalogues/regions.h"
-#include "engine/stardisk.h"
-#include "engine/textfmt.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 
 namespace sample_data {

@@ -12,7 +12,7 @@
 
 #include "catalogues/drawvar.h"
 #include "catalogues/starnames.h"
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/textfmt.h"
+#include "engine/text/text_formats.h"
 
 namespace sample_data {
 namespace {

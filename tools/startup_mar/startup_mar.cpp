@@ -10,17 +10,17 @@
 #include <memory>
 #include <vector>
 
-#include "engine/bodies.h"
-#include "engine/chart.h"
-#include "engine/datafile.h"
-#include "engine/heap.h"
-#include "engine/legend.h"
-#include "engine/markfile.h"
-#include "engine/markings.h"
-#include "engine/scope_services.h"
-#include "engine/startup.h"
-#include "engine/textfmt.h"
-#include "engine/texts.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/legend.h"
+#include "engine/files/data_files.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/startup_globals.h"
+#include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/services/telescope_services.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 
 namespace {

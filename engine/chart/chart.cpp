@@ -1,0 +1,222 @@
+#include "engine/chart/chart.h"
+
+#include <cstring>
+
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/fonts.h"
+#include "engine/drawing/labels.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/files/settings.h"
+#include "engine/files/startup_globals.h"
+#include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/sky/projection_grid.h"
+#include "engine/sky/zoom.h"
+#include "engine/text/language_texts.h"
+
+long asteroid_record_count = 0;
+long numbered_asteroid_count = 0;
+int data_edition = 6;
+
+namespace {
+
+// Asteroid data sets whose files do not say how many of their asteroids are
+// numbered: record count and numbered count.
+struct KNOWN_ASTEROID_FILE {
+  uint16_t record_count;
+  uint16_t numbered_count;
+};
+constexpr KNOWN_ASTEROID_FILE kKnownAsteroidFiles[] = {
+    {31351, 7212}, {32561, 7367}, {34927, 7805}, {35679, 7974}, {37080, 8240}, {37617, 8319}, {37979, 8443},
+    {39659, 8777}, {40824, 8980}, {41552, 9142}, {42239, 9259}, {42267, 9259}, {0, 0},
+};
+
+constexpr double kMinElementEpoch = 2400000.0;
+
+int edition_for(long numbered) {
+  if (numbered >= 12656) return 8;
+  if (numbered >= 9142) return 7;
+  return 6;
+}
+
+}  // namespace
+
+long known_numbered_count(long record_count) {
+  for (const KNOWN_ASTEROID_FILE* known = kKnownAsteroidFiles; known->record_count; ++known) {
+    if (known->record_count == record_count) return known->numbered_count;
+  }
+  return -1;
+}
+
+int read_asteroid_counts(std::FILE* astnum, std::FILE* astorb) {
+  long records = 0;
+  long numbered = numbered_asteroid_count;
+  if (astnum) {
+    long further[2] = {0, 0};
+    if (std::fscanf(astnum, "%ld %ld %ld %ld", &records, &numbered, &further[0], &further[1]) < 2) return -1;
+    if (records < 0 || numbered < 0) return -1;
+  } else {
+    if (!astorb || std::fseek(astorb, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(astorb);
+    if (size < 0) return -1;
+    records = size / ASTORB_RECORD_BYTES;
+  }
+  asteroid_record_count = records < MAX_ASTEROID_RECORDS ? records : MAX_ASTEROID_RECORDS;
+  if (long known = known_numbered_count(records); known >= 0) numbered = known;
+  numbered_asteroid_count = numbered;
+  data_edition = edition_for(numbered);
+  return 0;
+}
+
+int setup_asteroid_numbering(CHART_INFO* chart) {
+  int result = 0;
+  if (chart->asteroid_epoch) {
+    long records = 0, numbered = 0;
+    const double epoch = MOVING_BODIES.build_asteroid_files(&records, &numbered);
+    if (epoch > kMinElementEpoch) {
+      chart->asteroid_epoch = static_cast<int32_t>(epoch);
+      asteroid_record_count = records;
+      numbered_asteroid_count = numbered;
+    } else {
+      chart->asteroid_epoch = 0;
+      result = -1;
+    }
+    if (chart->asteroid_epoch) return result;
+  }
+
+  std::FILE* astnum = open_data_file("asteroid\\astnum", "rb");
+  std::FILE* astorb = astnum ? nullptr : open_data_file("asteroid\\astorb", "rb");
+  if (!astnum && !astorb) return -1;
+  const int read = read_asteroid_counts(astnum, astorb);
+  std::fclose(astnum ? astnum : astorb);
+  return read ? -1 : result;
+}
+
+void count_list_line(CHART_INFO* chart) { ++chart->list_pass_count; }
+
+int init_chart_record(CHART_INFO* chart) {
+  if (!DATA_DIR_LIST[0] && read_startup_globals() != 0) return -1;
+
+  auto* device = static_cast<OUTPUT_DEVICE*>(MUST_CALLOC(sizeof(OUTPUT_DEVICE)));
+  std::memset(chart, 0, sizeof *chart);
+  chart->device = device;
+  device->font_bitmap = load_bitmap_font("bitfont");
+  device->cell_width = 8;
+  device->cell_height = 16;
+  device->colour_count = 16;
+  device->symbol_glyphs = 1;
+  device->transparent_text = 1;
+  device->real_font = 1;
+
+  chart->eclipse_cell_divisor = 50;
+  setup_asteroid_numbering(chart);
+  chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
+
+  chart->planet_values = {30.0, 30.0};
+  chart->usno_a_values = {10.0, 10.0};
+  chart->image_cache_size = 10;
+  chart->anim_counts = {10, 10};
+  chart->projection.type = PROJECTION_STEREOGRAPHIC;
+  chart->background_colours[0] = 0xFFFFFF;
+  chart->background_colours[2] = 128;
+  chart->outline_value_3 = 31;
+  chart->outline_value_4 = 247;
+  chart->panning_step = 0.5;
+  chart->legend_value_3 = 31;
+  chart->display_limits = {{{19.0, 181.0}, {0.0, 20.0}, {0.0, 20.0}}};
+  chart->image_limits = {1500, 10000};
+  chart->label_option = 7;
+  chart->planet_map_value = 30;
+  chart->zoom_widths = ZOOM_WIDTHS;
+  for (MARKING_INFO& marking : chart->markings) marking.pixel_step = DEFAULT_MARKING_PIXEL_STEP;
+  for (uint16_t& bound : chart->class_display.high_bounds) bound = 18000;
+  chart->planet_map_rgb = {65535, 65535, 65535};
+  chart->inversion_angle = 0.0;
+  chart->whole_zoom_levels = 1;
+  chart->overlay_colour = 15;
+  chart->ephem_columns = 31;
+  chart->encoder_resolution = {2000, 2000};
+  chart->scope_baud = 9600;
+
+  set_tle_file_name(chart, "bright.tle");
+  if (!chart->tle_file_name) return -1;
+
+  update_list_index(0);
+  update_list_index(1);
+  return 0;
+}
+
+void free_chart_record(CHART_INFO* chart) {
+  if (!chart) return;
+  build_fastproj_grid(nullptr, nullptr, nullptr);
+  MOVING_BODIES.draw_asteroids(chart, chart->jd, -1);
+  MOVING_BODIES.draw_comets(chart, chart->jd, -1);
+
+  MEM_FREE(chart->satellite_block);
+  chart->satellite_block = nullptr;
+  for (char*& caption : chart->captions) {
+    MEM_FREE(caption);
+    caption = nullptr;
+  }
+  // The label list may still refer to the device.
+  place_label(chart->device, nullptr, 0, 0, 0, 0, 0);
+
+  if (chart->device) {
+    MEM_FREE(chart->device->font_bitmap);
+    chart->device->font_bitmap = nullptr;
+  }
+  MEM_FREE(chart->eclipse_elements);
+  chart->eclipse_elements = nullptr;
+  MEM_FREE(chart->tycho_block);
+  chart->tycho_block = nullptr;
+  MEM_FREE(chart->device);
+  chart->device = nullptr;
+  MEM_FREE(chart->tle_file_name);
+  chart->tle_file_name = nullptr;
+  MEM_FREE(chart->satellite_magnitudes);
+  chart->satellite_magnitudes = nullptr;
+  chart->satellite_magnitudes_size = 0;
+}
+
+void shutdown_engine(CHART_INFO* chart) {
+  MEM_FREE(hotkey_table);
+  hotkey_table = nullptr;
+  clear_cache();
+  CATALOGUE_SERVICES.touch_image_cache(chart ? chart->image_cache_size : 0, nullptr);
+  while (release_cache_memory() == 0) {}
+  load_vsop(0);
+  free_chart_record(chart);
+  MEM_FREE(var_type_table);
+  var_type_table = nullptr;
+  get_text_ptr(-1);
+  MEM_FREE(body_table);
+  body_table = nullptr;
+  MOVING_BODIES.get_observer_object_loc(nullptr, 0.0, nullptr);
+  get_setting(nullptr);
+  forget_startup_file_source();
+}
+
+int set_chart_pixel_size(CHART_INFO* chart, int width, int height) {
+  chart->width = width;
+  chart->height = height;
+  if (OUTPUT_DEVICE* device = chart->device) {
+    device->width = width;
+    device->height = height;
+    device->origin_x = 0;
+    device->origin_y = 0;
+  }
+  PROJECTION_INFO& proj = chart->projection;
+  proj.offset_x = 0.0;
+  proj.offset_y = 0.0;
+  proj.centre_x = width / 2.0;
+  proj.centre_y = height / 2.0;
+  proj.left = 0.0;
+  proj.bottom = 0.0;
+  proj.right = width;
+  proj.top = height;
+  set_zoom(chart, 0.0, 1);
+  return 0;
+}

@@ -1,0 +1,139 @@
+// Menu item labels: the label of a menu command as the menus show it, built
+// from the command's language text and the chart record.  A label may
+// start with two markers, which the user interface takes away before it
+// sets the item's text: '@' first when the item is grey (cannot be used
+// now), then '$' when it is ticked.  Items that show a setting carry its
+// value inside the text, or a state word for the three- and four-state
+// display options.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct CHART_INFO;
+
+// Room for a label with its markers and value, terminator included.
+constexpr size_t MENU_LABEL_SIZE = 256;
+
+constexpr char MENU_GREY_MARK = '@';
+constexpr char MENU_TICK_MARK = '$';
+
+// The label of text id `id` (the menu code maps a command to its text id)
+// into out (MENU_LABEL_SIZE bytes).  0.  The state of a command's item
+// comes from its row of the command table (engine/commands/command_table.h); the labels
+// of dialog lines that no command shows have their rules here.
+int menu_item_label(CHART_INFO* chart, char* out, int id);
+
+// What a label shows besides its text, as a state rule sets it.
+struct MENU_STATE {
+  int text = 0;  // the language text shown; a rule may put another in its place
+  bool grey = false;
+  bool ticked = false;
+  int state = -1;     // a state word, 0 to 3
+  uint32_t mask = 0;  // a display flag whose three-state word is shown
+  std::string value;  // shown in place of the text when not empty
+};
+
+// The state rules of the menu items and dialog lines (MENU_STATE_RULE of
+// engine/commands/command_table.h); arg as the rule's row gives it.
+namespace menu_rules {
+void display_flag_state(CHART_INFO* chart, int mask, MENU_STATE& s);
+void tick_marking(CHART_INFO* chart, int mask, MENU_STATE& s);
+void tick_mark2(CHART_INFO* chart, int mask, MENU_STATE& s);
+void tick_colour_by_spectrum(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_outline_mode(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_whole_zoom_levels(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_draw_direct(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_nebula_outlines(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s);
+void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s);
+void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s);
+void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s);
+// The field width of the current zoom level, in the item that sets it.
+void field_width_item(CHART_INFO* chart, int, MENU_STATE& s);
+void time_step_item(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_tracks(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_ephemeris(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_survey_plates(CHART_INFO* chart, int, MENU_STATE& s);
+void grs_longitude_item(CHART_INFO* chart, int, MENU_STATE& s);
+void layer_item(CHART_INFO* chart, int bit, MENU_STATE& s);
+void projection_item(CHART_INFO* chart, int type, MENU_STATE& s);
+void satellite_file_item(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s);
+void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s);
+void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s);
+void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s);
+void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s);
+void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s);
+void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s);
+void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s);
+void fetched_stars_item(CHART_INFO* chart, int, MENU_STATE& s);
+// Items of a choice among values: ticked for the value in force, and grey
+// then too, since choosing it again changes nothing.
+void zoom_level_item(CHART_INFO* chart, int level, MENU_STATE& s);
+void inversion_item(CHART_INFO* chart, int inversion, MENU_STATE& s);
+void zenith_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s);
+void eclipse_option_item(CHART_INFO* chart, int option, MENU_STATE& s);
+// Zoom by levels (levels > 0 in, < 0 out): grey at the end it would pass.
+void zoom_step_item(CHART_INFO* chart, int levels, MENU_STATE& s);
+void tick_zenith_up(CHART_INFO* chart, int, MENU_STATE& s);
+// A language by its letter: grey while its language file is not
+// installed, ticked while it is in force (English then grey as well).
+void language_item(CHART_INFO* chart, int letter, MENU_STATE& s);
+// Bit `bit` of the markings word in its three states.
+void display_option_state(CHART_INFO* chart, int bit, MENU_STATE& s);
+void grey_without_user_objects(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_without_viewpoint(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_unless_user_catalogue_object(CHART_INFO* chart, int, MENU_STATE& s);
+void grey_unless_asteroid_found(CHART_INFO* chart, int, MENU_STATE& s);
+// The planet-map items act on the one planet of the chart.
+void grey_without_planet(CHART_INFO* chart, int, MENU_STATE& s);
+// The display-range items act on the found image, else on the planet maps.
+void grey_without_display_range(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_following(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_anim_flag(CHART_INFO* chart, int bit, MENU_STATE& s);
+void tick_fixed_mag_limits(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_freeze_zoom_step(CHART_INFO* chart, int, MENU_STATE& s);
+void tick_cursor_readout(CHART_INFO* chart, int, MENU_STATE& s);
+// A bit of the device's colour mode.
+void tick_colour_mode(CHART_INFO* chart, int bit, MENU_STATE& s);
+void tick_text_variant(CHART_INFO* chart, int, MENU_STATE& s);
+// Grid-marking record `record` (5 to 7) shown as its frame's main circle.
+void marking_circle_item(CHART_INFO* chart, int record, MENU_STATE& s);
+}  // namespace menu_rules
+
+// Language text 818 formatted with the name of palette colour `colour` (its
+// low four bits) into out (MENU_LABEL_SIZE bytes).  0.
+int colour_label(char* out, int colour);
+
+// What the labels ask of the layers above the engine and of the user
+// interface.  Each slot keeps the contract of the function of the same name;
+// the solar system, the catalogues and the user interface fill their slots
+// when they are registered.
+struct MENU_LABEL_SERVICE_TABLE {
+  // 0; -2 when the found object has no ephemeris.
+  int (*make_ephemeris)(CHART_INFO* chart, int as_text, int steps);
+  // 0 when no pair of objects is selected for a close approach.
+  int (*check_approach_pair)(CHART_INFO* chart);
+  // 0.0 when no approach period is known.
+  double (*get_approach_period)(CHART_INFO* chart);
+  // The MPCORB orbit file, or null when there is none.
+  std::FILE* (*open_mpcorb)();
+  // The disc number of the sky-survey plate nearest to position (reversed
+  // RA, dec); record (81 characters) and centre may be null.  -1 when the
+  // plate list cannot be opened, -2 when no plate lies near.
+  int (*find_realsky_plate)(char* record, const double position[2], double* centre);
+  // Nonzero while the view draws the chart straight into its window.
+  int (*draw_direct)();
+};
+
+// With nothing registered: no ephemeris (-2), no approach pair (0), no
+// period (0.0), no orbit file, no plate list (-1) and drawing through the
+// off-screen bitmap (0).
+extern const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES;
+// The table in use; it starts as EMPTY_MENU_LABEL_SERVICES.
+extern MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES;

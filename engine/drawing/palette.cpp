@@ -1,0 +1,365 @@
+#include "engine/drawing/palette.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/chart/chart.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/services/ui_services.h"
+#include "engine/services/window_colours.h"
+#include "engine/text/language_texts.h"
+#include "ephix/angles.h"
+#include "ephix/vsop_files.h"
+#include "platform/paths.h"
+
+uint32_t DISPLAY_PALETTE[PALETTE_SIZE] = {};
+uint8_t* EPHIX_DATA_HANDLE = nullptr;
+BODY_RECORD* body_table = nullptr;
+
+uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
+  if (t < 0) t = 0;
+  if (t > 256) t = 256;
+  uint32_t result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    int a = static_cast<int>((c0 >> shift) & 0xFF);
+    int b = static_cast<int>((c1 >> shift) & 0xFF);
+    int mixed = (((b - a) * t) >> 8) + a;
+    result |= static_cast<uint32_t>(mixed) << shift;
+  }
+  return result;
+}
+
+namespace {
+
+// A colour of 6-bit channels, 0x00BBGGRR.
+constexpr uint32_t six_bit(int blue, int green, int red) {
+  return (static_cast<uint32_t>(blue) << 16) | (static_cast<uint32_t>(green) << 8) | static_cast<uint32_t>(red);
+}
+
+constexpr uint32_t kSixBitWhite = six_bit(63, 63, 63);
+
+// The base colours 0-15 as (blue, green, red).
+constexpr uint32_t kBaseColours[16] = {
+    six_bit(0, 0, 0),   six_bit(0, 63, 0),   six_bit(0, 31, 63),  six_bit(63, 63, 0),
+    six_bit(0, 63, 63), six_bit(0, 0, 63),   six_bit(0, 21, 42),  six_bit(63, 21, 63),
+    six_bit(63, 0, 0),  six_bit(42, 0, 42),  six_bit(0, 31, 0),   six_bit(0, 47, 0),
+    six_bit(0, 63, 0),  six_bit(31, 31, 31), six_bit(47, 47, 47), six_bit(63, 63, 63),
+};
+
+// The whole number a setting holds, held to lo..hi; 0 when it holds none.
+int setting_number(const char* key, int lo, int hi) {
+  const char* text = get_setting(key);
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text) return 0;
+  return static_cast<int>(std::clamp<long>(value, lo, hi));
+}
+
+// The 15 colours of "palette.dat" as last read, and the stamp of the file
+// they were read from.  Every redraw builds the palette: the file is read
+// again only when it has changed (or was read while it was fresh, when a
+// change of the same moment could not be told).
+struct PALETTE_FILE_CACHE {
+  platform::FILE_STAMP stamp;
+  bool settled = false;
+  bool ok = false;
+  uint32_t colours[PALETTE_GREY_COUNT] = {};
+};
+PALETTE_FILE_CACHE palette_file_cache;
+
+// Reads the 15 colours of an open "palette.dat" into colours (6-bit
+// channels).  False when a line is not three whole numbers 0..63.
+bool parse_palette_file(std::FILE* file, uint32_t colours[PALETTE_GREY_COUNT]) {
+  char line[200];
+  for (int i = 0; i < PALETTE_GREY_COUNT; ++i) {
+    if (!read_trimmed_line(line, sizeof line, file)) {
+      debug_log("palette.dat: %d colours instead of %d; the grey levels are used", i, PALETTE_GREY_COUNT);
+      return false;
+    }
+    int rgb[3];
+    const char* p = line;
+    bool ok = true;
+    for (int c = 0; c < 3 && ok; ++c) {
+      while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+      char* end = nullptr;
+      long value = std::strtol(p, &end, 10);
+      if (end == p || value < 0 || value > 63) ok = false;
+      rgb[c] = static_cast<int>(value);
+      p = end;
+    }
+    while (ok && (*p == ' ' || *p == '\t' || *p == ',')) ++p;
+    if (!ok || *p) {
+      debug_log("palette.dat: line %d is not three numbers 0..63; the grey levels are used", i + 1);
+      return false;
+    }
+    colours[i] = six_bit(rgb[2], rgb[1], rgb[0]);
+  }
+  return true;
+}
+
+// The 15 colours of "palette.dat" in the working folder into out (6-bit
+// channels).  False, with out untouched, when the file does not open or a
+// line is not three whole numbers 0..63.
+bool read_palette_file(uint32_t out[PALETTE_GREY_COUNT]) {
+  PALETTE_FILE_CACHE& cache = palette_file_cache;
+  const platform::FILE_STAMP now = platform::file_stamp(PALETTE_FILE);
+  if (!now.present || !cache.settled || !(now == cache.stamp)) {
+    cache = PALETTE_FILE_CACHE{};
+    std::FILE* file = now.present ? platform::open_file(PALETTE_FILE, "r") : nullptr;
+    if (!file) return false;
+    cache.ok = parse_palette_file(file, cache.colours);
+    cache.stamp = platform::file_stamp(file);
+    cache.settled = platform::stamp_settled(cache.stamp);
+    std::fclose(file);
+  }
+  if (cache.ok) std::copy(cache.colours, cache.colours + PALETTE_GREY_COUNT, out);
+  return cache.ok;
+}
+
+uint32_t grey_colour(int level) { return static_cast<uint32_t>(level) * 0x010101u; }
+
+void free_theory_buffer() {
+  if (!EPHIX_DATA_HANDLE) return;
+  MEM_FREE(EPHIX_DATA_HANDLE);
+  EPHIX_DATA_HANDLE = nullptr;
+}
+
+// Skips a comet's one-letter prefix ("C/") and then one "(".
+const char* name_key_start(const char* name) {
+  if (name[0] && name[1] == '/') name += 2;
+  if (*name == '(') ++name;
+  return name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- palette
+
+int build_palette(int colour_count, int flags) {
+  // The fade is a weight of 256; more would push channels past white.
+  int fade = setting_number("FADED_STARS", 0, 256);
+  uint32_t colours[PALETTE_SIZE - 1];
+
+  for (int i = 0; i < 20; ++i) {
+    int k = 63 * i / 20;
+    colours[16 + i] = six_bit(63, k, k);
+    colours[36 + i] = six_bit(63 - k, 63, 63);
+    colours[56 + i] = six_bit(0, 63 - k, 63);
+  }
+  if (fade != 0)
+    for (int i = PALETTE_RAMP_FIRST; i < PALETTE_RAMP_FIRST + PALETTE_RAMP_COUNT; ++i)
+      colours[i] = blend_colour(colours[i], kSixBitWhite, fade);
+
+  colours[PALETTE_GREEN] = six_bit(0, 63, 0);
+  for (int i = 0; i < PALETTE_GREY_COUNT; ++i) {
+    int level = 4 * (i + 1);
+    colours[PALETTE_GREY_FIRST + i] = six_bit(level, level, level);
+  }
+  if (flags & PALETTE_FILE_GREYS) read_palette_file(colours + PALETTE_GREY_FIRST);
+
+  std::copy(kBaseColours, kBaseColours + 16, colours);
+  if (colour_count == 2) colours[1] = kSixBitWhite;
+
+  for (int i = 0; i < PALETTE_SIZE - 1; ++i) DISPLAY_PALETTE[i] = colours[i] << 2;
+
+  bool inverted = flags & PALETTE_INVERTED;
+  DISPLAY_PALETTE[inverted ? 0 : 15] = 0xFFFFFF;
+  DISPLAY_PALETTE[inverted ? 15 : 0] = 0x000000;
+  DISPLAY_PALETTE[inverted ? 13 : 14] = 0xAAAAAA;
+  DISPLAY_PALETTE[inverted ? 14 : 13] = 0x555555;
+
+  if (flags & PALETTE_GREY_LEVELS)
+    for (uint32_t& entry : DISPLAY_PALETTE) entry = grey_colour(get_grey_level(entry));
+
+  if (colour_count == 2) {
+    for (uint32_t& entry : DISPLAY_PALETTE) entry = 0;
+    DISPLAY_PALETTE[0] = 0xFFFFFF;
+  }
+  return 0;
+}
+
+int rebuild_palette(CHART_INFO* chart) {
+  OUTPUT_DEVICE* device = chart ? chart->device : nullptr;
+  if (!device) return 0;
+  build_palette(device->colour_count, device->colour_mode);
+  if (!device->ps_file) {
+    set_night_colours(device->colour_mode);
+    SetDialogColorScheme(device->colour_mode);
+  }
+  return 0;
+}
+
+int get_grey_level(uint32_t colour) {
+  int c[3] = {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+              static_cast<int>((colour >> 16) & 0xFF)};
+  std::sort(c, c + 3);
+  return (3 * c[2] + 2 * c[1] + c[0]) / 6;
+}
+
+// ---------------------------------------------------------------- theory buffer
+
+int load_vsop(int on) {
+  if (!on) {
+    free_theory_buffer();
+    return 0;
+  }
+  if (EPHIX_DATA_HANDLE) return 0;
+  std::FILE* file = open_local_copy("vsop\\vsop.bin", "rb");
+  if (!file) return -1;
+  register_theory_buffer(free_theory_buffer);
+  auto* buffer = static_cast<uint8_t*>(MUST_FMALLOC(ephix::VSOP_BUFFER_SIZE));
+  if (!buffer) {
+    std::fclose(file);
+    debug_log("vsop.bin: no memory for the planetary series");
+    return -1;
+  }
+  size_t got = std::fread(buffer, 1, ephix::VSOP_BUFFER_SIZE, file);
+  std::fclose(file);
+  if (got != ephix::VSOP_BUFFER_SIZE) {
+    MEM_FREE(buffer);
+    debug_log("vsop.bin: %zu bytes instead of %zu; the planetary series are not loaded", got, ephix::VSOP_BUFFER_SIZE);
+    return -1;
+  }
+  buffer[ephix::VSOP_LOADED_MARK] = 0xFF;
+  EPHIX_DATA_HANDLE = buffer;
+  return 0;
+}
+
+// ---------------------------------------------------------------- body records
+
+int allocate_body_table() {
+  if (!body_table) body_table = static_cast<BODY_RECORD*>(MUST_CALLOC(BODY_COUNT * sizeof(BODY_RECORD)));
+  return 0;
+}
+
+const char* get_solar_body_name(int body) {
+  static char numbered[24];
+  // texts: 659-673, 892-899, 1045-1052, 1054, 1370-1381, 1416-1440, 1442-1444
+  if (body < 0 || body >= BODY_COUNT) return nullptr;
+  if (body <= 71) {
+    int text;
+    if (body <= 14) text = 659 + body;
+    else if (body <= 22) text = 877 + body;
+    else if (body <= 30) text = 1022 + body;
+    else if (body == 31) text = 1054;
+    else if (body <= 43) text = 1338 + body;
+    else if (body <= 46) text = 1398 + body;
+    else text = 1369 + body;
+    return get_text_ptr(text);
+  }
+  if (body == 72) return "S/1999 J 1";
+  if (body <= 84) std::snprintf(numbered, sizeof numbered, "S/2000 S %d", body - 72);
+  else std::snprintf(numbered, sizeof numbered, "S/2000 J %d", body - 84);
+  return numbered;
+}
+
+// ---------------------------------------------------------------- angles and numbers
+
+int get_separation(const double p1[2], const double p2[2], double* distance, double* pa) {
+  if (p1[0] == p2[0] && p1[1] == p2[1]) {
+    *distance = 0.0;
+    if (pa) *pa = 0.0;
+    return -1;
+  }
+  double h =
+      ((1.0 - std::cos(p1[0] - p2[0])) * std::cos(p1[1]) * std::cos(p2[1]) + (1.0 - std::cos(p1[1] - p2[1]))) / 2.0;
+  if (h >= 1.0) {
+    *distance = angles::PI;
+    if (pa) *pa = 0.0;
+    return 0;
+  }
+  double dist = 2.0 * std::asin(std::sqrt(std::max(h, 0.0)));
+  *distance = dist;
+  if (pa) {
+    double c1 = angles::HALF_PI - p1[1];
+    double c2 = angles::HALF_PI - p2[1];
+    double s = (dist + c1 + c2) / 2.0;
+    double denominator = std::sin(dist) * std::sin(c1);
+    if (denominator == 0.0) {
+      *pa = 0.0;
+    } else {
+      // Rounding can take the quotient a hair outside 0..1 near 0 and 180 degrees.
+      double q = std::clamp(std::sin(s - dist) * std::sin(s - c1) / denominator, 0.0, 1.0);
+      double a = 2.0 * std::asin(std::sqrt(q));
+      *pa = std::sin(p1[0] - p2[0]) < 0.0 ? angles::TWO_PI - a : a;
+    }
+  }
+  return 0;
+}
+
+double normalize_angle(double angle) { return angles::wrap_pi(angle); }
+
+double wrap_angle_near(double angle, double reference) { return angles::wrap_near(angle, reference); }
+
+int clamp_to_short(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 32767.0) return 32767;
+  if (value < -32767.0) return -32767;
+  return static_cast<int>(value);
+}
+
+// ---------------------------------------------------------------- object names
+
+void fold_accents(char* text) {
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+    switch (*p) {
+      case 0x94:
+      case 0x99:
+      case 0x95:
+      case 0x93:
+      case 0xA2: *p = 'o'; break;
+      case 0x89:
+      case 0x8A:
+      case 0x82: *p = 'e'; break;
+      case 0x8B:
+      case 0xA1:
+      case 0x8C: *p = 'i'; break;
+      case 0x81:
+      case 0xA3: *p = 'u'; break;
+      case 0x84:
+      case 0x8E:
+      case 0x85:
+      case 0x83:
+      case 0xA0: *p = 'a'; break;
+      case 0xA4: *p = 'n'; break;
+      default: break;
+    }
+  }
+}
+
+int anonymous_number(const char* name) {
+  if (std::strncmp(name, "Anon", 4) != 0) return 0;
+  // The number stands from the eleventh character; a shorter name has none.
+  if (std::strlen(name) < 11) return 0;
+  const char* p = name + 10;
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  long value = std::strtol(p, &end, 10);
+  if (end == p) return 0;
+  return static_cast<int>(std::clamp<long>(value, -999999999L, 999999999L));
+}
+
+int compare_object_names(const char* a, const char* b) {
+  int na = anonymous_number(a);
+  int nb = anonymous_number(b);
+  if (na != 0 && nb != 0) return na - nb;
+  char ka[80];
+  char kb[80];
+  std::snprintf(ka, sizeof ka, "%s", name_key_start(a));
+  std::snprintf(kb, sizeof kb, "%s", name_key_start(b));
+  fold_accents(ka);
+  fold_accents(kb);
+  for (size_t i = 0;; ++i) {
+    int ca = std::tolower(static_cast<unsigned char>(ka[i]));
+    int cb = std::tolower(static_cast<unsigned char>(kb[i]));
+    if (ca != cb || ca == 0) return ca - cb;
+  }
+}

@@ -1,0 +1,445 @@
+#include "engine/files/data_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/heap.h"
+#include "platform/atomic_file.h"
+#include "platform/file_search.h"
+#include "platform/paths.h"
+#include "platform/workdir.h"
+
+char DATA_DIR_LIST[DATA_DIR_LIST_SIZE] = "";
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::string join(std::string_view prefix, std::string_view path) {
+  std::string name(prefix);
+  name += path;
+  return name;
+}
+
+long file_size(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  long size = std::ftell(file);
+  if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
+  return size;
+}
+
+}  // namespace
+
+void set_data_dir_list(std::string_view list) {
+  size_t n = std::min(list.size(), static_cast<size_t>(DATA_DIR_LIST_SIZE - 1));
+  std::memcpy(DATA_DIR_LIST, list.data(), n);
+  DATA_DIR_LIST[n] = '\0';
+}
+
+int get_data_dir(std::string& out, int n) {
+  if (n < 0) return -1;
+  std::string_view list(DATA_DIR_LIST);
+  if (list.empty()) {
+    if (n != 0) return -1;
+    out = platform::default_data_folder();
+    if (out.empty() || !is_separator(out.back())) out += '/';
+    return 0;
+  }
+  size_t start = 0;
+  for (int i = 0; i < n; ++i) {
+    size_t semi = list.find(';', start);
+    if (semi == std::string_view::npos) return -1;
+    start = semi + 1;
+  }
+  size_t end = list.find(';', start);
+  std::string_view entry = list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  if (entry == "@") {
+    out.clear();
+  } else {
+    out = std::string(entry);
+    if (out.empty() || out.back() != '\\') out += '\\';
+  }
+  return 0;
+}
+
+std::string_view bare_name(std::string_view path) {
+  size_t last = path.find_last_of("\\/");
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+bool is_bare_file_name(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
+}
+
+std::FILE* open_data_file(std::string_view path, const char* mode) {
+  const bool data_folders_only = mode[0] == 'c';
+  if (data_folders_only) {
+    mode = "rb";
+  } else {
+    if (std::FILE* file = platform::open_file(bare_name(path), mode)) return file;
+    if (std::FILE* file = platform::open_file(path, mode)) return file;
+  }
+  std::string folder;
+  for (int n = 0; get_data_dir(folder, n) == 0; ++n) {
+    if (std::FILE* file = platform::open_file(join(folder, path), mode)) return file;
+  }
+  return nullptr;
+}
+
+std::FILE* open_local_copy(std::string_view path, const char* mode) {
+  if (path.size() < 2 || path.substr(1).find_first_of("\\/") == std::string_view::npos)
+    return platform::open_file(path, mode);
+  std::string_view local = path[0] == '!' ? (path.size() > 3 ? path.substr(3) : std::string_view()) : bare_name(path);
+  if (local.empty()) return nullptr;
+  if (std::FILE* file = platform::open_file(local, mode)) return file;
+  copy_from_data_path(path);
+  if (std::FILE* file = platform::open_file(local, mode)) return file;
+  // No copy could be made (a working folder that cannot be written): a file
+  // that is only read is read where the data folders keep it.
+  return std::strpbrk(mode, "wa+") ? nullptr : open_data_file(path, mode);
+}
+
+void copy_from_data_path(std::string_view path) {
+  std::string_view local = bare_name(path);
+  if (local.empty()) return;
+  if (std::FILE* file = platform::open_file(local, "rb")) {
+    std::fclose(file);
+    return;
+  }
+  if (copy_file(local, path) == 0) return;
+  std::string folder;
+  for (int n = 0; get_data_dir(folder, n) == 0; ++n) {
+    if (copy_file(local, join(folder, path)) == 0) return;
+  }
+}
+
+int copy_file(std::string_view destination, std::string_view source) {
+  std::FILE* in = platform::open_file(source, "rb");
+  if (!in) return -1;
+  platform::AtomicFile out(destination);
+  if (!out.ok()) {
+    std::fclose(in);
+    return -2;
+  }
+  uint32_t size = 8192;
+  void* buffer = nullptr;
+  while (size > 0 && !(buffer = MEM_ALLOC(size))) size /= 2;
+  bool good = buffer != nullptr;
+  while (good) {
+    size_t got = std::fread(buffer, 1, size, in);
+    if (got == 0) break;
+    good = std::fwrite(buffer, 1, got, out.file()) == got;
+  }
+  good = good && !std::ferror(in);
+  if (buffer) MEM_FREE(buffer);
+  std::fclose(in);
+  if (!good) {
+    out.discard();
+    return -2;
+  }
+  return out.commit() ? 0 : -2;
+}
+
+std::FILE* open_cached(std::string_view path, const char* mode) {
+  const std::string cached = join("cache\\", bare_name(path));
+  if (std::FILE* file = platform::open_file(cached, mode)) return file;
+  if (std::FILE* file = platform::open_file(path, mode)) return file;
+  if (auto folder = platform::map_path("cache")) ::mkdir(folder->c_str(), 0777);
+  std::string folder;
+  for (int n = 0; get_data_dir(folder, n) == 0; ++n) {
+    const std::string source = join(folder, path);
+    std::FILE* file = platform::open_file(source, mode);
+    if (!file) continue;
+    long size = file_size(file);
+    if (size < 0 || size >= CACHE_SIZE_LIMIT) {
+      std::rewind(file);
+      return file;
+    }
+    std::fclose(file);
+    if (copy_file(cached, source) == 0) {
+      if (std::FILE* copy = platform::open_file(cached, mode)) return copy;
+    }
+    // No copy could be made: the data-folder file serves directly.
+    if ((file = platform::open_file(source, mode))) return file;
+  }
+  return nullptr;
+}
+
+void clear_cache() {
+  auto folder = platform::map_path("cache");
+  if (!folder) return;
+  if (DIR* dir = ::opendir(folder->c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::string path = *folder + "/" + name;
+      struct stat st;
+      if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) std::remove(path.c_str());
+    }
+    ::closedir(dir);
+  }
+  ::rmdir(folder->c_str());
+}
+
+int find_ephemeris_files() {
+  static const char* const names[] = {"asteroid\\cometg.dat", "jpl_eph\\sub_de.406"};
+  int mask = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (std::FILE* file = open_data_file(names[i], "cb")) {
+      std::fclose(file);
+      mask |= 1 << i;
+    }
+  }
+  return mask;
+}
+
+int trim_right(char* text) {
+  int length = static_cast<int>(std::strlen(text));
+  while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ') --length;
+  text[length] = '\0';
+  return length;
+}
+
+void trim_right(std::string& text) {
+  size_t length = text.size();
+  while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ') --length;
+  text.resize(length);
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+bool read_rest_of_file(std::FILE* file, std::string& out) {
+  char piece[4096];
+  size_t got;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) out.append(piece, got);
+  return !std::ferror(file);
+}
+
+char* read_trimmed_line(char* buffer, int size, std::FILE* file) {
+  if (size <= 0) return nullptr;
+  if (!std::fgets(buffer, size, file)) {
+    buffer[0] = '\0';
+    return nullptr;
+  }
+  trim_right(buffer);
+  return buffer;
+}
+
+char* load_whole_file(std::string_view name, uint32_t* size) {
+  if (size) *size = 0;
+  std::FILE* file = open_local_copy(name, "rb");
+  if (!file) return nullptr;
+  long length = file_size(file);
+  if (length < 0 || length >= static_cast<long>(UINT32_MAX)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  char* block = static_cast<char*>(MUST_FMALLOC(static_cast<uint32_t>(length) + 1));
+  if (!block) {
+    std::fclose(file);
+    return nullptr;
+  }
+  size_t got = std::fread(block, 1, static_cast<size_t>(length), file);
+  std::fclose(file);
+  if (got != static_cast<size_t>(length)) {
+    MEM_FREE(block);
+    return nullptr;
+  }
+  if (size) *size = static_cast<uint32_t>(length);
+  return block;
+}
+
+// ---------------------------------------------------------------- list indexes
+
+namespace {
+
+// The layout of a new list: records of 53 bytes with their line end.
+constexpr int kListRecordLength = 53;
+constexpr int kListNameWidth = 12;  // file name, columns 0-11
+
+// The field limits of a new overlay record: drawn at every chart field.
+constexpr const char* kNewOverlayFields = "180 0.0";
+
+struct LIST_KIND_INFO {
+  const char* list_name;
+  const char* extension;  // of the files it lists
+  int kept_records;       // leading records never dropped
+  int fixed_records;      // leading records never sorted
+};
+
+constexpr LIST_KIND_INFO kListKinds[2] = {
+    {MARK_LIST_FILE, ".mar", 0, 2},
+    {OVERLAY_LIST_FILE, ".uov", 4, 4},
+};
+
+bool has_extension(std::string_view name, std::string_view extension) {
+  return name.size() > extension.size() &&
+         starts_with_ignoring_case(name.substr(name.size() - extension.size()), extension);
+}
+
+int compare_folded(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca - cb;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool working_file_exists(const std::string& name) {
+  if (name.empty()) return false;
+  std::FILE* file = platform::open_file(name, "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+// The display name of a new record: a mark file's "999" description line,
+// an overlay's "n" name line, else the file name.
+std::string display_name_of(const std::string& file_name, int kind) {
+  std::string shown = file_name;
+  if (std::FILE* file = platform::open_file(file_name, "rb")) {
+    char line[52];
+    if (std::fgets(line, sizeof line, file)) {
+      std::string first(line);
+      if (kind == LIST_INDEX_MARKS && first.size() > 12 && first.compare(0, 3, "999") == 0) {
+        shown = first.substr(12);
+      } else if (kind == LIST_INDEX_OVERLAYS && !first.empty() && first[0] == 'n') {
+        shown = first.size() > 2 ? first.substr(2) : std::string();
+      }
+    }
+    std::fclose(file);
+  }
+  trim_right(shown);
+  return shown;
+}
+
+}  // namespace
+
+int update_list_index(int kind) {
+  if (kind != LIST_INDEX_MARKS && kind != LIST_INDEX_OVERLAYS) return -1;
+  const LIST_KIND_INFO& info = kListKinds[kind];
+
+  // The list whole: the record length is that of its count line.  A
+  // working folder without a list starts from the data folders' (the
+  // overlay list there holds the built-in overlays).
+  std::string text;
+  const bool own_list = working_file_exists(info.list_name);
+  if (std::FILE* file = open_data_file(info.list_name, "rb")) {
+    const bool read = read_rest_of_file(file, text);
+    std::fclose(file);
+    if (!read) return -1;
+  }
+  size_t record_length = kListRecordLength;
+  std::string line_end = "\n";
+  std::vector<std::string> records;
+  if (!text.empty()) {
+    size_t newline = text.find('\n');
+    if (newline == std::string::npos) return -1;
+    record_length = newline + 1;
+    line_end = newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
+    if (record_length < kListRecordLength - 1 + line_end.size()) return -1;
+    long count = std::strtol(text.c_str(), nullptr, 10);
+    for (long i = 0; i < count; ++i) {
+      size_t at = (static_cast<size_t>(i) + 1) * record_length;
+      if (at + record_length > text.size()) break;  // a short list keeps what it holds
+      records.push_back(text.substr(at, record_length));
+    }
+  }
+  const size_t width = record_length - line_end.size();  // columns before the line end
+
+  // Drop the records whose files are gone.
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::string name = records[i].substr(0, kListNameWidth);
+    trim_right(name);
+    if (static_cast<int>(i) < info.kept_records || working_file_exists(name)) kept.push_back(records[i]);
+  }
+
+  // Add the files not yet listed.  A name that does not fit the 12-character
+  // field, or holds a blank, could not be found again by its record.
+  std::vector<std::string> found;
+  if (const auto names = platform::list_matching(std::string("*") + info.extension)) {
+    for (const std::string& name : *names) {
+      if (!has_extension(name, info.extension) || name.size() > kListNameWidth) continue;
+      if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; })) continue;
+      if (platform::is_plain_file(name)) found.push_back(name);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  for (const std::string& name : found) {
+    bool listed = std::any_of(kept.begin(), kept.end(), [&](const std::string& record) {
+      return starts_with_ignoring_case(record, name) && record.size() > name.size() && record[name.size()] == ' ';
+    });
+    if (listed) continue;
+    std::string record(width, ' ');
+    record.replace(0, name.size(), name);
+    const size_t name_end = kind == LIST_INDEX_MARKS ? 51 : 45;
+    std::string shown = display_name_of(name, kind).substr(0, name_end - LIST_DISPLAY_COLUMN);
+    record.replace(LIST_DISPLAY_COLUMN, shown.size(), shown);
+    if (kind == LIST_INDEX_MARKS) record[51] = '!';
+    else record.replace(45, std::strlen(kNewOverlayFields), kNewOverlayFields);
+    kept.push_back(record + line_end);
+  }
+
+  // The records after the fixed leading ones, by display name.
+  if (kept.size() > static_cast<size_t>(info.fixed_records)) {
+    std::stable_sort(kept.begin() + info.fixed_records, kept.end(), [](const std::string& a, const std::string& b) {
+      return compare_folded(std::string_view(a).substr(LIST_DISPLAY_COLUMN),
+                            std::string_view(b).substr(LIST_DISPLAY_COLUMN)) < 0;
+    });
+  }
+
+  char count[16];
+  std::snprintf(count, sizeof count, "%04d", static_cast<int>(kept.size()));
+  std::string result(width, ' ');
+  result.replace(0, std::strlen(count), count);
+  result[width - 1] = '!';
+  result += line_end;
+  for (const std::string& record : kept) result += record;
+  if (own_list && result == text) return 0;
+  return platform::write_whole_file(info.list_name, result) ? 0 : -2;
+}
+
+bool read_line_capped(std::FILE* file, std::string& line, size_t limit, bool* too_long) {
+  line.clear();
+  if (too_long) *too_long = false;
+  // The file is locked once for the line rather than once for each byte,
+  // and the bytes are added to the line a block at a time.
+  char block[256];
+  size_t held = 0;
+  bool any = false;
+  int c;
+  ::flockfile(file);
+  while ((c = getc_unlocked(file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() + held < limit) {
+      block[held++] = static_cast<char>(c);
+      if (held == sizeof block) {
+        line.append(block, held);
+        held = 0;
+      }
+    } else if (too_long) {
+      *too_long = true;
+    }
+  }
+  ::funlockfile(file);
+  line.append(block, held);
+  return any;
+}

@@ -1,0 +1,1729 @@
+#include "engine/files/mark_files.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/startup_globals.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/services/telescope_services.h"
+#include "engine/sky/time_scales.h"
+#include "engine/sky/zoom.h"
+#include "engine/text/language_texts.h"
+#include "ephix/angles.h"
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+
+int USNO_A2_FLAG = 0;
+
+namespace {
+
+constexpr size_t kValueColumn = 12;
+// Lines longer than this are not the program's and are skipped.
+constexpr size_t kLineLimit = 4096;
+// Doubles in a mark file stay below this size: written with "%f" they keep
+// to a few tens of characters.
+constexpr double kLargestFileValue = 1e15;
+
+// Bits of the display flag words that version-0 files used otherwise.
+constexpr uint32_t kOldDisplayBits = 0x2000 | 0x100 | 0x80 | 0x40;
+
+// Language texts 156 to 165: the time zones that files before version 702
+// stored by number.
+constexpr int kFirstOldZoneText = 156;
+constexpr int kOldZoneCount = 10;
+
+// The zoom levels a file may hold: 1 to 20, and the 0 of a chart that was
+// never zoomed.  Applying a level far outside would overflow the magnitude
+// shift of set_zoom.
+constexpr double kLowestFileZoom = 0.0;
+constexpr double kHighestFileZoom = 20.0;
+
+// The magnitude limits (tenths) a file may hold: far beyond any object of
+// the sky, and far enough inside the int range that the shifts of zooming
+// cannot overflow them.
+constexpr long long kMagLimitBound = 100000;
+
+// The nine rows of line 72 (the bits of BESSELIAN_ELEMENTS::unknown_rows).
+constexpr uint16_t kAllEclipseRows = 0x1FF;
+
+// The lines read after the others that one read keeps, at most: a file of
+// the program's has eleven.
+constexpr size_t kMaxLaterLines = 64;
+
+// ---------------------------------------------------------------- names
+
+// The file of a mark-file name: ".mar" added to a name without '.'; nullopt
+// for a name that is too long.
+std::optional<std::string> mark_file_path(const char* name) {
+  if (!name || !*name || std::strlen(name) > MARK_FILE_NAME_LIMIT) return std::nullopt;
+  std::string path = name;
+  if (bare_name(path).find('.') == std::string_view::npos) path += ".mar";
+  return path;
+}
+
+// ---------------------------------------------------------------- text helpers
+
+// Appends the formatted text whole, however long: a value or a text cut
+// here would lose the rest of its line (a caption its line end) and would
+// no longer read back as what the chart held.
+void append_v(std::string& out, const char* format, va_list args) {
+  char text[512];
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  if (n > 0 && static_cast<size_t>(n) < sizeof text) {
+    out.append(text, static_cast<size_t>(n));
+  } else if (n > 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+    out.resize(at + static_cast<size_t>(n));
+  }
+  va_end(again);
+}
+
+void append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append(std::string& out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  append_v(out, format, args);
+  va_end(args);
+}
+
+// One value by a format of the line table, which holds exactly one
+// conversion of the value's type (checked when the table is compiled).
+// The value is written whole: a double that "%f" writes with hundreds of
+// digits must read back as itself.
+template <typename T>
+void append_value(std::string& out, const char* format, T value) {
+  append(out, format, value);
+}
+
+// A value other than 0 by its format, or, when the format's decimals would
+// write it as 0, with the decimals it needs to read back as itself.
+void append_nonzero(std::string& out, const char* format, double value) {
+  std::string text;
+  append(text, format, value);
+  if (std::strtod(text.c_str(), nullptr) == 0.0) {
+    text.clear();
+    append(text, "%.*f", 17 + static_cast<int>(std::ceil(-std::log10(std::fabs(value)))), value);
+  }
+  out += text;
+}
+
+void end_line(std::string& out) { out += "\r\n"; }
+
+// A one-character value: a printable character as it is, anything else
+// (the zero of "none" above all) as a blank, which reads back as 0.
+int printable(int32_t c) { return c > ' ' && c < 127 ? c : ' '; }
+
+// A text field of fixed width: its bytes up to the first NUL.
+std::string_view field_text(const char* field, size_t width) { return {field, strnlen(field, width)}; }
+
+// Copies text into a fixed-size field, cut (never inside a UTF-8
+// character) to fit; a cut is reported to the debug log.  A cut text loses
+// the blanks it then ends with, as a line read from a file does, so that
+// the field reads back as written.
+void copy_field(char* field, size_t width, std::string_view text, int number) {
+  size_t n = text.size() < width - 1 ? text.size() : width - 1;
+  if (n < text.size()) {
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= ' ') --n;
+    debug_log("Mark file line %d: \"%.*s\" is cut to the %zu characters of its field", number,
+              static_cast<int>(text.size()), text.data(), n);
+  }
+  if (n) std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+// The next blank-separated word of a text, advancing it.
+std::string_view next_word(std::string_view& text) {
+  size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    text = {};
+    return {};
+  }
+  size_t end = text.find_first_of(" \t", start);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view word = text.substr(start, end - start);
+  text.remove_prefix(end);
+  return word;
+}
+
+// One line of a mark file without its line end; NUL bytes (which old
+// writers put where a character value was zero) read as blanks, and
+// trailing blanks and control characters are cut.  *too_long is set for a
+// line over kLineLimit bytes (the whole line is consumed).  False at the
+// end of the file.
+bool read_mark_line(std::FILE* file, std::string& line, bool* too_long) {
+  if (!read_line_capped(file, line, kLineLimit, too_long)) return false;
+  for (char& c : line) {
+    if (c == '\0') c = ' ';
+  }
+  trim_right(line);
+  return true;
+}
+
+// The number at the start of a line; -1 when it has none.
+int line_number(const std::string& line) {
+  if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) return -1;
+  const long n = std::strtol(line.c_str(), nullptr, 10);
+  return n > 100000 ? 100000 : static_cast<int>(n);
+}
+
+// The text of a line from a column ("" when the line is shorter).
+const char* text_from(const std::string& line, size_t column) {
+  return line.size() > column ? line.c_str() + column : "";
+}
+
+// Reads the blank-separated values of a line one by one.  A number must end
+// at a blank or at the end of the line.
+class Values {
+ public:
+  explicit Values(const char* text) : p_(text) {}
+
+  bool i32(int32_t& out) {
+    long long v;
+    if (!integer(v, 10) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  bool u32(uint32_t& out) {
+    long long v;
+    if (!integer(v, 10) || v < 0 || v > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+  }
+  bool hex(uint32_t& out) {
+    long long v;
+    if (!integer(v, 16) || v < 0 || v > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+  }
+  bool f64(double& out) {
+    skip_blanks();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(p_, &end);
+    // A value the writer could not write back in its fixed-point form
+    // (which would run to hundreds of digits) is damage, like a non-number.
+    if (end == p_ || !ends_value(end) || !std::isfinite(v) || std::fabs(v) >= kLargestFileValue) return false;
+    out = v;
+    p_ = end;
+    return true;
+  }
+  // The character where the values stand (a blank at the end of the line).
+  int32_t character_here() {
+    const int32_t c = *p_ ? static_cast<unsigned char>(*p_) : ' ';
+    if (*p_) ++p_;
+    return c;
+  }
+  // The character right after the next blank (the one-character values
+  // written as "%c" behind a blank); the value that follows it starts right
+  // behind it.
+  bool character_after_blank(int32_t& out) {
+    if (*p_ != ' ' || p_[1] == '\0') return false;
+    out = static_cast<unsigned char>(p_[1]);
+    p_ += 2;
+    return true;
+  }
+  // The rest of the line, after the one blank that separates it from the
+  // value before it.
+  std::string_view text_after_blank() {
+    if (*p_ == ' ') ++p_;
+    std::string_view text(p_);
+    p_ += text.size();
+    return text;
+  }
+  bool at_end() {
+    skip_blanks();
+    return *p_ == '\0';
+  }
+  const char* rest() const { return p_; }
+
+ private:
+  static bool ends_value(const char* end) { return *end == '\0' || *end == ' ' || *end == '\t'; }
+  void skip_blanks() {
+    while (*p_ == ' ' || *p_ == '\t') ++p_;
+  }
+  bool integer(long long& out, int base) {
+    skip_blanks();
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(p_, &end, base);
+    if (end == p_ || errno == ERANGE || !ends_value(end)) return false;
+    out = v;
+    p_ = end;
+    return true;
+  }
+
+  const char* p_;
+};
+
+// ---------------------------------------------------------------- the line table
+
+// The kinds of value a mark file holds: how each is stored, written and read.
+enum class KIND : uint8_t {
+  I32,      // int32_t, decimal
+  I16,      // int16_t, decimal
+  U16,      // uint16_t, decimal
+  U32,      // uint32_t, decimal
+  HEX,      // uint32_t, hexadecimal
+  HEX8,     // uint8_t, hexadecimal; the low byte is read (older writers sign-extended it)
+  F64,      // double
+  DEGREES,  // double kept in radians, written in degrees
+  CHAR,     // int32_t holding a character; a blank stands for 0
+  TEXT,     // a char array; the rest of the line
+};
+
+// The type each kind is stored in, in the order of KIND.
+template <KIND K>
+using STORAGE = std::tuple_element_t<static_cast<size_t>(K), std::tuple<int32_t, int16_t, uint16_t, uint32_t, uint32_t,
+                                                                        uint8_t, double, double, int32_t, char>>;
+
+// Where the fields of one line live: the chart, its device (a spare one
+// when the chart has none) and, for a line written once per record, the
+// record's index.
+struct PLACE {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* device;
+  size_t index;
+};
+
+// Field flags.
+constexpr uint8_t kOptional = 1;    // may be missing at the end of the line: the field keeps its value
+constexpr uint8_t kNotWritten = 2;  // read when present, never written
+constexpr uint8_t kNotRead = 4;     // written; its place is passed over when the line is read
+// F64 only: a value other than 0 is never written as 0 (the reader takes
+// 0 for "none given" and puts the default in its place); one too small
+// for the format's decimals gets as many as it needs.
+constexpr uint8_t kNeverZero = 8;
+
+// One field of a line: count values of one kind.  at(place, i) is the
+// place of value i; format (one printf conversion) writes each value.
+struct FIELD {
+  KIND kind;
+  void* (*at)(const PLACE& place, size_t i);
+  const char* format;
+  uint8_t count = 1;
+  uint8_t flags = 0;
+  // Written before the field when it is not the first of its line; null
+  // for one blank.  "" joins the field to the one before it.
+  const char* separator = nullptr;
+  int32_t mask = 0;   // I32 only: the bits the field keeps (written as value & mask; read as set or clear)
+  uint8_t width = 0;  // TEXT only: the size of the array, with its NUL
+};
+
+// Makes at() of a field checked against the kind: the place must have the
+// kind's storage type.
+template <KIND K>
+constexpr void* typed(STORAGE<K>* at) {
+  return at;
+}
+
+#define FIELD_AT(KIND_, WHERE) \
+  [](const PLACE& p [[maybe_unused]], size_t i [[maybe_unused]]) -> void* { return typed<KIND::KIND_>(&(WHERE)); }
+// A field of the chart, of its device, or a global of the whole program.
+#define CH(KIND_, MEMBER, ...) \
+  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.chart->MEMBER), __VA_ARGS__ }
+#define DEV(KIND_, MEMBER, ...) \
+  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.device->MEMBER), __VA_ARGS__ }
+#define GLOBAL(KIND_, WHERE, ...) \
+  FIELD { KIND::KIND_, FIELD_AT(KIND_, WHERE), __VA_ARGS__ }
+#define CH_TEXT(MEMBER) \
+  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(CHART_INFO::MEMBER) }
+#define GLOBAL_TEXT(WHERE) \
+  FIELD { KIND::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
+
+// A value of a line read and not yet stored: the values of a line are
+// stored only when all of them can be read.  The members are plain, so
+// that the hundred values one line can hold are not cleared for every line
+// read; read_value sets every member of each value it reads.
+struct VALUE {
+  long long i;  // integers and characters
+  double f;
+  const char* text;  // a text value: text_size bytes
+  size_t text_size;
+  bool present;
+};
+static_assert(std::is_trivially_default_constructible_v<VALUE>);
+
+// The most values one line holds (line 76: one per body).
+constexpr size_t kMaxLineValues = 100;
+
+struct READING {
+  CHART_INFO* chart;  // null while the program-wide lines are read
+  OUTPUT_DEVICE* device;
+  int version = 0;
+  int captions = 0;
+  bool reapply_zoom = false;  // new zoom widths: the scale is derived again at the end
+  bool trial = false;         // a read that only learns whether the lines read: no after-steps
+};
+
+struct WRITING {
+  std::string& out;
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* device;
+  const char* description;
+};
+
+// What a line's check makes of its values once all are read.
+enum class ADJUST : uint8_t { STORE, REFUSE, DISCARD };
+
+// Line layouts.
+constexpr uint8_t SPACED = 0;     // one blank between values
+constexpr uint8_t kTrailing = 1;  // a blank after every value
+// With kTrailing: the values of the fields taken in turn (field 0 value 0,
+// field 1 value 0, field 0 value 1, ...).
+constexpr uint8_t kInterleaved = 2;
+
+// Line flags.
+constexpr uint8_t kProgramWide = 1;  // read only by read_program_wide_lines
+constexpr uint8_t kWithEclipse = 2;  // written and read only while the chart has eclipse elements
+constexpr uint8_t kAfterOthers = 4;  // read once every other line is in, whatever their order
+
+// One numbered line.  head is written before the values (the number, the
+// tag and the blanks up to where the values start); the values are read
+// from column.  A line with repeat > 0 is written for records 0 to
+// repeat - 1, each line's first value the record's index.  Lines whose
+// values are not plain fields have their own read or write (or both).
+struct ROW {
+  int16_t number;
+  const char* head;
+  std::array<FIELD, 9> fields{};
+  uint8_t layout = SPACED;
+  uint8_t column = kValueColumn;
+  uint8_t repeat = 0;
+  uint8_t flags = 0;
+  int16_t since_version = 0;  // read only from files of this version or later
+  // May change the values read (version rules) or refuse them.
+  ADJUST (*adjust)(READING& r, std::span<VALUE> values) = nullptr;
+  // After the values are stored.
+  void (*then)(READING& r) = nullptr;
+  bool (*read)(READING& r, const std::string& line) = nullptr;
+  void (*write)(WRITING& w) = nullptr;
+};
+
+constexpr size_t field_count(const ROW& row) {
+  size_t n = 0;
+  while (n < row.fields.size() && row.fields[n].at) ++n;
+  return n;
+}
+
+// Visits the values of a line in the order they are written; stops at the
+// first visit that returns false.
+template <typename VISIT>
+constexpr bool each_value(const ROW& row, VISIT visit) {
+  const size_t n = field_count(row);
+  if (row.layout & kInterleaved) {
+    for (size_t i = 0; n && i < row.fields[0].count; ++i) {
+      for (size_t f = 0; f < n; ++f) {
+        if (!visit(row.fields[f], i)) return false;
+      }
+    }
+    return true;
+  }
+  for (size_t f = 0; f < n; ++f) {
+    for (size_t i = 0; i < row.fields[f].count; ++i) {
+      if (!visit(row.fields[f], i)) return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- reading and writing values
+
+bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE& v) {
+  v = VALUE{};
+  v.present = true;
+  if ((field.flags & kOptional) && values.at_end()) {
+    v.present = false;
+    return true;
+  }
+  int32_t i32 = 0;
+  uint32_t u32 = 0;
+  bool ok = false;
+  switch (field.kind) {
+    case KIND::I32: ok = values.i32(i32); break;
+    case KIND::I16: ok = values.i32(i32) && i32 >= INT16_MIN && i32 <= INT16_MAX; break;
+    case KIND::U16: ok = values.i32(i32) && i32 >= 0 && i32 <= UINT16_MAX; break;
+    case KIND::U32: ok = values.u32(u32); break;
+    case KIND::HEX:
+    case KIND::HEX8: ok = values.hex(u32); break;
+    case KIND::F64:
+    case KIND::DEGREES: ok = values.f64(v.f); break;
+    case KIND::CHAR:
+      if (after_separator) {
+        ok = values.character_after_blank(i32);
+      } else {
+        i32 = values.character_here();
+        ok = true;
+      }
+      if (i32 == ' ') i32 = 0;
+      break;
+    case KIND::TEXT: {
+      const std::string_view text = after_separator ? values.text_after_blank() : std::string_view(values.rest());
+      v.text = text.data();
+      v.text_size = text.size();
+      ok = true;
+      break;
+    }
+  }
+  const bool is_unsigned = field.kind == KIND::U32 || field.kind == KIND::HEX || field.kind == KIND::HEX8;
+  v.i = is_unsigned ? static_cast<long long>(u32) : static_cast<long long>(i32);
+  return ok;
+}
+
+void store_value(const FIELD& field, const PLACE& place, size_t i, const VALUE& v, int number) {
+  if (!v.present || (field.flags & kNotRead)) return;
+  void* at = field.at(place, i);
+  switch (field.kind) {
+    case KIND::I32: {
+      auto& value = *static_cast<int32_t*>(at);
+      if (field.mask) {
+        value = v.i ? value | field.mask : value & ~field.mask;
+      } else {
+        value = static_cast<int32_t>(v.i);
+      }
+      break;
+    }
+    case KIND::I16: *static_cast<int16_t*>(at) = static_cast<int16_t>(v.i); break;
+    case KIND::U16: *static_cast<uint16_t*>(at) = static_cast<uint16_t>(v.i); break;
+    case KIND::U32:
+    case KIND::HEX: *static_cast<uint32_t*>(at) = static_cast<uint32_t>(v.i); break;
+    case KIND::HEX8: *static_cast<uint8_t*>(at) = static_cast<uint8_t>(v.i & 0xFF); break;
+    case KIND::F64: *static_cast<double*>(at) = v.f; break;
+    case KIND::DEGREES: *static_cast<double*>(at) = v.f * angles::RADIANS_PER_DEGREE; break;
+    case KIND::CHAR: *static_cast<int32_t*>(at) = static_cast<int32_t>(v.i); break;
+    case KIND::TEXT:
+      copy_field(static_cast<char*>(at), field.width, std::string_view(v.text, v.text_size), number);
+      break;
+  }
+}
+
+void write_value(std::string& out, const FIELD& field, const PLACE& place, size_t i) {
+  const void* at = field.at(place, i);
+  switch (field.kind) {
+    case KIND::I32: {
+      const int32_t value = *static_cast<const int32_t*>(at);
+      append_value(out, field.format, field.mask ? value & field.mask : value);
+      break;
+    }
+    case KIND::I16: append_value(out, field.format, static_cast<int>(*static_cast<const int16_t*>(at))); break;
+    case KIND::U16: append_value(out, field.format, static_cast<int>(*static_cast<const uint16_t*>(at))); break;
+    case KIND::U32:
+    case KIND::HEX: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint32_t*>(at))); break;
+    case KIND::HEX8: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint8_t*>(at))); break;
+    case KIND::F64: {
+      const double value = *static_cast<const double*>(at);
+      if ((field.flags & kNeverZero) && value != 0.0) {
+        append_nonzero(out, field.format, value);
+      } else {
+        append_value(out, field.format, value);
+      }
+      break;
+    }
+    case KIND::DEGREES:
+      append_value(out, field.format, *static_cast<const double*>(at) * angles::DEGREES_PER_RADIAN);
+      break;
+    case KIND::CHAR: append_value(out, field.format, printable(*static_cast<const int32_t*>(at))); break;
+    case KIND::TEXT: out += field_text(static_cast<const char*>(at), field.width); break;
+  }
+}
+
+// Reads the plain fields of a line: all of them, or none when one is
+// missing, out of range or refused by the line's check.
+bool read_fields(READING& r, const ROW& row, const std::string& line) {
+  OUTPUT_DEVICE spare{};
+  PLACE place{r.chart, r.device ? r.device : &spare, 0};
+  Values values(text_from(line, row.column));
+  bool first = true;
+  if (row.repeat) {
+    int32_t k;
+    if (!values.i32(k) || k < 0 || k >= row.repeat) return false;
+    place.index = static_cast<size_t>(k);
+    first = false;
+  }
+  std::array<VALUE, kMaxLineValues> read;  // the first n are set by read_value
+  size_t n = 0;
+  const bool all = each_value(row, [&](const FIELD& field, size_t i) {
+    const bool joined = i == 0 && field.separator && !*field.separator;
+    const bool after_separator = !first && !joined;
+    first = false;
+    return read_value(values, field, after_separator, read[n++]);
+  });
+  if (!all) return false;
+  if (row.adjust) {
+    switch (row.adjust(r, std::span<VALUE>(read.data(), n))) {
+      case ADJUST::STORE: break;
+      case ADJUST::REFUSE: return false;
+      case ADJUST::DISCARD: return true;
+    }
+  }
+  n = 0;
+  each_value(row, [&](const FIELD& field, size_t i) {
+    store_value(field, place, i, read[n++], row.number);
+    return true;
+  });
+  if (row.then && !r.trial) row.then(r);
+  return true;
+}
+
+void write_fields(WRITING& w, const ROW& row) {
+  OUTPUT_DEVICE spare{};
+  const int records = row.repeat ? row.repeat : 1;
+  for (int k = 0; k < records; ++k) {
+    const PLACE place{w.chart, w.device ? w.device : &spare, static_cast<size_t>(k)};
+    w.out += row.head;
+    bool first = true;
+    if (row.repeat) {
+      append(w.out, "%d", k);
+      first = false;
+    }
+    each_value(row, [&](const FIELD& field, size_t i) {
+      if (field.flags & kNotWritten) return true;
+      if (!(row.layout & kTrailing) && !first) w.out += i == 0 && field.separator ? field.separator : " ";
+      first = false;
+      write_value(w.out, field, place, i);
+      if (row.layout & kTrailing) w.out += ' ';
+      return true;
+    });
+    end_line(w.out);
+  }
+}
+
+// ---------------------------------------------------------------- version rules and checks
+
+ADJUST zoom_level_in_range(READING&, std::span<VALUE> values) {
+  const double level = values[0].f;
+  if (level >= kLowestFileZoom && level <= kHighestFileZoom) return ADJUST::STORE;
+  debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, kLowestFileZoom, kHighestFileZoom);
+  return ADJUST::REFUSE;
+}
+
+ADJUST star_limit_in_range(READING&, std::span<VALUE> values) {
+  const long long limit = values[0].i;
+  if (limit >= -kMagLimitBound && limit <= kMagLimitBound) return ADJUST::STORE;
+  debug_log("Mark file line 4: the magnitude limit %lld is outside %lld to %lld", limit, -kMagLimitBound,
+            kMagLimitBound);
+  return ADJUST::REFUSE;
+}
+
+// A grid step below one unit of 1e-5 degree is 0 once truncated, which no
+// grid can be drawn with; such a line (or one beyond any grid) is refused.
+// Steps of 0 are those of a record that was never given any.
+ADJUST marking_steps_in_range(READING&, std::span<VALUE> values) {
+  const double long_step = values[5].f, lat_step = values[6].f;
+  if ((long_step == 0.0 && lat_step == 0.0) || grid_steps_valid(long_step, lat_step)) return ADJUST::STORE;
+  debug_log("Mark file line 25: the grid steps %g and %g are outside %g to %g", long_step, lat_step, MIN_GRID_STEP,
+            MAX_GRID_STEP);
+  return ADJUST::REFUSE;
+}
+
+ADJUST old_display_bits(READING& r, std::span<VALUE> values) {
+  if (r.version == 0) values[0].i &= ~static_cast<long long>(kOldDisplayBits);
+  return ADJUST::STORE;
+}
+
+// Older files kept the zoom widths in arcseconds.
+ADJUST widths_in_arcseconds(READING& r, std::span<VALUE> values) {
+  if (r.version >= 603) return ADJUST::STORE;
+  for (VALUE& v : values) {
+    v.i *= 1000;
+    if (v.i < INT32_MIN || v.i > INT32_MAX) return ADJUST::REFUSE;
+  }
+  return ADJUST::STORE;
+}
+
+// Older files kept the class limits relative to the star limit.  Every
+// limit is held within kMagLimitBound.
+ADJUST relative_class_limits(READING& r, std::span<VALUE> values) {
+  for (size_t c = 0; c < CLASS_COUNT; ++c) {
+    VALUE& mode = values[2 * c];
+    VALUE& limit = values[2 * c + 1];
+    if (r.version < 701) {
+      limit.i += r.chart->star_mag_limit;
+      if ((mode.i & 3) == 2) mode.i &= ~2LL;
+    }
+    limit.i = std::clamp(limit.i, -kMagLimitBound, kMagLimitBound);
+  }
+  return ADJUST::STORE;
+}
+
+// Older files kept the star-size law in tenths.
+ADJUST size_law_in_tenths(READING& r, std::span<VALUE> values) {
+  if (r.version >= 605) return ADJUST::STORE;
+  for (VALUE& v : values) {
+    if (v.i < INT32_MIN / 10 || v.i > INT32_MAX / 10) return ADJUST::REFUSE;
+    v.i *= 10;
+  }
+  return ADJUST::STORE;
+}
+
+// The video mode of the first start-up file read stays.
+ADJUST video_mode_once(READING&, std::span<VALUE>) { return VIDEO_MODE == -1 ? ADJUST::STORE : ADJUST::DISCARD; }
+
+void zoom_again(READING& r) { r.reapply_zoom = true; }
+
+void set_class_colours_from_elements(READING& r) {
+  CHART_INFO* chart = r.chart;
+  std::array<int32_t, 20>& colours = chart->element_colours;
+  if (colours[17] == 0) colours[17] = 5;
+  if (colours[16] == 0) colours[16] = 15;
+  CLASS_DISPLAY& classes = chart->class_display;
+  for (int c = 0; c < CLASS_COUNT; ++c) {
+    int32_t colour = colours[3];
+    if (c == 8) colour = colours[2];
+    if (c == 4 || c == 10) colour = colours[0];
+    if (c == 5 || c == 6) colour = 15;
+    classes.first_colours[c] = colour;
+    classes.second_colours[c] = colour;
+  }
+}
+
+void number_asteroids(READING& r) { setup_asteroid_numbering(r.chart); }
+
+void default_planet_contrast(READING& r) {
+  if (r.chart->planet_contrast_value == 0.0) r.chart->planet_contrast_value = 10.0;
+}
+
+// ---------------------------------------------------------------- lines of their own
+
+void write_description(WRITING& w) {
+  if (w.description && *w.description) append(w.out, "999 name    %s\r\n", w.description);
+}
+
+void write_created(WRITING& w) { append(w.out, "998 created %lf %d\r\n", get_current_jd(), MARK_FILE_VERSION); }
+
+bool read_created(READING& r, const std::string& line) {
+  Values values(text_from(line, kValueColumn));
+  double created;
+  int32_t version;
+  if (!values.f64(created) || !values.i32(version)) return false;
+  r.version = version;
+  return true;
+}
+
+bool read_zone_name(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
+  if (r.version >= 702) {
+    copy_field(chart->zone_name, sizeof chart->zone_name, text_from(line, kValueColumn), 17);
+    return true;
+  }
+  Values values(text_from(line, kValueColumn));
+  int32_t n;
+  if (!values.i32(n)) return false;
+  std::string name;
+  if (n >= 0 && n < kOldZoneCount) {
+    // texts: 156-165
+    if (auto zone = get_text(kFirstOldZoneText + n); zone && zone->size() > 4) name = zone->substr(4);
+  }
+  copy_field(chart->zone_name, sizeof chart->zone_name, name, 17);
+  return true;
+}
+
+bool read_data_folders(READING&, const std::string& line) {
+  std::string list = text_from(line, kValueColumn);
+  if (list.size() > DATA_DIR_LIST_SIZE - 1) {
+    debug_log("Mark file line 18: the data-folder list is cut to %d characters", DATA_DIR_LIST_SIZE - 1);
+    list.resize(DATA_DIR_LIST_SIZE - 1);
+  }
+  // An empty list keeps the program's own data tree.
+  if (list.size() == 1) list += ":\\";
+  if (!list.empty() && list.back() != '\\') list += '\\';
+  set_data_dir_list(list);
+  return true;
+}
+
+// An empty printer name or port is written as "!", so that the values
+// after it keep their places.
+void write_printer(WRITING& w) {
+  const CHART_INFO* chart = w.chart;
+  std::string printer(field_text(chart->printer_name, sizeof chart->printer_name));
+  std::string port(field_text(chart->printer_port, sizeof chart->printer_port));
+  if (printer.empty()) printer = "!";
+  if (port.empty()) port = "!";
+  append(w.out, "22 printer  %d %d %s %s %d %d\r\n", chart->printer_box[0], chart->printer_box[1], printer.c_str(),
+         port.c_str(), chart->printer_extra[0], chart->printer_extra[1]);
+}
+
+bool read_printer(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
+  Values values(text_from(line, kValueColumn));
+  int32_t box[2];
+  if (!values.i32(box[0]) || !values.i32(box[1])) return false;
+  std::string_view rest = values.rest();
+  std::string_view words[4];
+  int count = 0;
+  while (count < 4 && !(words[count] = next_word(rest)).empty()) ++count;
+  // Files whose port was empty have only three values after the box.
+  std::string_view name, port;
+  std::string_view extras[2];
+  if (count == 4) {
+    name = words[0];
+    port = words[1];
+    extras[0] = words[2];
+    extras[1] = words[3];
+  } else if (count == 3) {
+    name = words[0];
+    extras[0] = words[1];
+    extras[1] = words[2];
+  } else {
+    return false;
+  }
+  int32_t extra[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string number(extras[i]);
+    Values v(number.c_str());
+    if (!v.i32(extra[i])) return false;
+  }
+  if (name == "!") name = {};
+  if (port == "!") port = {};
+  chart->printer_box = {box[0], box[1]};
+  copy_field(chart->printer_name, sizeof chart->printer_name, name, 22);
+  copy_field(chart->printer_port, sizeof chart->printer_port, port, 22);
+  chart->printer_extra = {extra[0], extra[1]};
+  return true;
+}
+
+// The aperture list: as many values as are in use, at most ten.
+void write_apertures(WRITING& w) {
+  const CHART_INFO* chart = w.chart;
+  w.out += "26 ap dia   ";
+  const int apertures = chart->aperture_count < 0 ? 0 : chart->aperture_count > 10 ? 10 : chart->aperture_count;
+  for (int i = 0; i < apertures; ++i) append(w.out, " %lf", chart->aperture_list[static_cast<size_t>(i)]);
+  end_line(w.out);
+}
+
+bool read_apertures(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
+  Values values(text_from(line, kValueColumn));
+  double apertures[10];
+  int n = 0;
+  while (n < 10 && values.f64(apertures[n])) ++n;
+  for (int i = 0; i < n; ++i) chart->aperture_list[static_cast<size_t>(i)] = apertures[i];
+  chart->aperture_count = n;
+  return true;
+}
+
+// One line per caption in use, in slot order; read into the slots in turn.
+void write_captions(WRITING& w) {
+  for (const char* caption : w.chart->captions) {
+    if (caption && *caption) append(w.out, "36 caption  %s\r\n", caption);
+  }
+}
+
+bool read_caption(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
+  const char* text = text_from(line, kValueColumn);
+  if (r.captions >= static_cast<int>(chart->captions.size()) || !*text) return true;
+  const size_t length = std::strlen(text);
+  auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(length + 1)));
+  if (!copy) return false;
+  std::memcpy(copy, text, length + 1);
+  chart->captions[static_cast<size_t>(r.captions++)] = copy;
+  return true;
+}
+
+void write_tle_name(WRITING& w) {
+  const CHART_INFO* chart = w.chart;
+  if (chart->tle_file_name && *chart->tle_file_name) append(w.out, "69 TLE name %s\r\n", chart->tle_file_name);
+}
+
+bool read_tle_name(READING& r, const std::string& line) {
+  if (const char* name = text_from(line, kValueColumn); *name) set_tle_file_name(r.chart, name);
+  return true;
+}
+
+// The eclipse elements, when the chart has them: the eight polynomial rows,
+// then the reference time with the eclipse flag; of elements read from a
+// file only the rows it held.
+void write_eclipse_rows(WRITING& w) {
+  const BESSELIAN_ELEMENTS* elements = w.chart->eclipse_elements;
+  if (!elements) return;
+  for (int k = 0; k < 8; ++k) {
+    if (elements->unknown_rows & (1u << k)) continue;
+    append(w.out, "72 ecl elem %d  ", k);
+    for (double value : elements->poly[k]) {
+      // Columns of 13; a value wider than its column still gets a blank
+      // before it, or it would run into the one before.
+      char text[64];
+      std::snprintf(text, sizeof text, "%13.8lf", value);
+      if (text[0] != ' ') w.out += ' ';
+      w.out += text;
+    }
+    end_line(w.out);
+  }
+  if (!(elements->unknown_rows & (1u << 8)))
+    append(w.out, "72 ecl elem 8  %lf   %d\r\n", elements->t0, w.chart->eclipse_flag);
+}
+
+// A row of the eclipse elements, read only into a chart that is an Earth
+// map once the whole file is in; the record is made when the chart has
+// none, with every row unknown until read.  Row 8 is the reference time,
+// which becomes the chart's time too.
+bool read_eclipse_row(READING& r, const std::string& line) {
+  CHART_INFO* chart = r.chart;
+  if (!chart->earth_map_mode) return true;
+  Values values(text_from(line, kValueColumn));
+  int32_t k;
+  if (!values.i32(k) || k < 0 || k > 8) return false;
+  double row[4];
+  int32_t flag = chart->eclipse_flag;
+  if (k < 8) {
+    for (double& value : row) {
+      if (!values.f64(value)) return false;
+    }
+  } else {
+    if (!values.f64(row[0])) return false;
+    if (!values.at_end() && !values.i32(flag)) return false;
+  }
+  if (!chart->eclipse_elements) {
+    chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+    chart->eclipse_elements->unknown_rows = kAllEclipseRows;
+  }
+  BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+  elements->unknown_rows &= static_cast<uint16_t>(~(1u << k));
+  if (k < 8) {
+    std::memcpy(elements->poly[k], row, sizeof row);
+  } else {
+    elements->t0 = row[0];
+    chart->jd = row[0];
+    chart->eclipse_flag = flag;
+  }
+  return true;
+}
+
+// The six display limits: each is read only while its text starts with a
+// digit; from the first that does not, the rest keep their values.
+bool read_display_limits(READING& r, const std::string& line) {
+  const char* p = text_from(line, kValueColumn - 1);
+  for (int i = 0; i < 6; ++i) {
+    while (*p == ' ') ++p;
+    if (static_cast<unsigned char>(*p) <= '/') return true;
+    char* end = nullptr;
+    const double value = std::strtod(p, &end);
+    if (end == p || !std::isfinite(value)) return true;
+    r.chart->display_limits[static_cast<size_t>(i / 2)][static_cast<size_t>(i % 2)] = value;
+    p = end;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the lines, in the order they are written
+
+constexpr ROW kMarkLines[] = {
+    {.number = 999, .head = "999 name    ", .write = write_description},
+    {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
+    {.number = 1, .head = "1  ra       ", .fields = {CH(DEGREES, projection.centre_ra, "%f")}},
+    {.number = 2, .head = "2  dec      ", .fields = {CH(DEGREES, projection.centre_dec, "%f")}},
+    // The level is applied again once the file is in, under the file's own
+    // whole-levels switch, whether or not the file holds the zoom widths.
+    {.number = 3,
+     .head = "3  level    ",
+     .fields = {CH(F64, zoom_level, "%f")},
+     .adjust = zoom_level_in_range,
+     .then = zoom_again},
+    {.number = 4,
+     .head = "4  mag0     ",
+     .fields = {CH(I32, star_mag_limit, "%d"), CH(I32, fixed_mag_limits, "%d")},
+     .adjust = star_limit_in_range},
+    {.number = 5, .head = "5  markings ", .fields = {CH(HEX, display_flags, "%x")}, .adjust = old_display_bits},
+    {.number = 6, .head = "6  automark ", .fields = {CH(HEX, zoomed_in_flags, "%x")}, .adjust = old_display_bits},
+    {.number = 11,
+     .head = "11 lat/lon  ",
+     .fields = {CH(DEGREES, site_longitude, "%f"), CH(DEGREES, site_latitude, "%f"), CH(I32, geocentric, "%d")}},
+    {.number = 12, .head = "12 zenith   ", .fields = {CH(I32, zenith_mode, "%d")}},
+    {.number = 13, .head = "13 strfmt   ", .fields = {CH(I32, format_flags_1, "%d"), CH(I32, format_flags_2, "%d")}},
+    // The kind is one character (a blank for none), the epoch follows it
+    // directly.
+    {.number = 14,
+     .head = "14 defepoch ",
+     .fields = {CH(CHAR, default_epoch_kind, "%c"), CH(F64, default_epoch, "%f", 1, 0, "")}},
+    {.number = 15, .head = "15 timezone ", .fields = {CH(F64, time_zone, "%.3f")}},
+    {.number = 16, .head = "16 currtime ", .fields = {CH(F64, jd, "%f")}},
+    {.number = 17, .head = "17 zonename ", .fields = {CH_TEXT(zone_name)}, .read = read_zone_name},
+    // The letter is taken by mark_file_language_letter, before the other
+    // program-wide lines.
+    {.number = 51,
+     .head = "51 language ",
+     .fields = {GLOBAL(CHAR, LANGUAGE_LETTER, "%c", 1, kNotRead), GLOBAL(I32, TEXT_VARIANT, "%d")},
+     .flags = kProgramWide},
+    {.number = 18,
+     .head = "18 drive    ",
+     .fields = {GLOBAL_TEXT(DATA_DIR_LIST)},
+     .flags = kProgramWide,
+     .read = read_data_folders},
+    {.number = 19, .head = "19 julian   ", .fields = {CH(I32, julian_flag, "%d")}},
+    // The name follows the body number, however wide the number is.
+    {.number = 20, .head = "20 home     ", .fields = {CH(I32, home_body, "%3d"), CH_TEXT(home_object_name)}},
+    {.number = 21, .head = "21 inversn  ", .fields = {CH(I32, inversion, "%d"), CH(DEGREES, inversion_angle, "%f")}},
+    {.number = 22, .head = "22 printer  ", .read = read_printer, .write = write_printer},
+    {.number = 24, .head = "24 testflag ", .fields = {CH(HEX, layer_flags, "%x")}},
+    {.number = 25,
+     .head = "25 marking  ",
+     .fields = {CH(I32, markings[p.index].auto_step, "%d", 1, 0, "  "), CH(I32, markings[p.index].style, "%d"),
+                CH(I32, markings[p.index].frame, "%d"), CH(CHAR, markings[p.index].epoch_kind, "%c"),
+                CH(F64, markings[p.index].epoch, "%f", 1, 0, ""), CH(F64, markings[p.index].long_step, "%f"),
+                CH(F64, markings[p.index].lat_step, "%f"), CH(I32, markings[p.index].colour, "%d"),
+                CH(F64, markings[p.index].pixel_step, "%.2f")},
+     .repeat = MARKING_COUNT,
+     .adjust = marking_steps_in_range},
+    {.number = 26, .head = "26 ap dia   ", .read = read_apertures, .write = write_apertures},
+    {.number = 27, .head = "27 mark2    ", .fields = {CH(HEX, mark2_flags, "%x")}},
+    {.number = 28, .head = "28 altitude ", .fields = {CH(F64, site_height, "%.2f")}},
+    {.number = 29, .head = "29 mag rang ", .fields = {DEV(I32, star_size_count, "%d")}},
+    {.number = 30, .head = "30 az convn ", .fields = {CH(I32, azimuth_convention, "%d")}},
+    {.number = 31, .head = "31 margins  ", .fields = {CH(I32, print_margins[i], "%d", 4)}},
+    {.number = 32, .head = "32 rescale  ", .fields = {CH(F64, rescale, "%f")}},
+    {.number = 33,
+     .head = "33 sizes    ",
+     .fields = {CH(I32, zoom_widths[i], "%d", 21)},
+     .layout = kTrailing,
+     .adjust = widths_in_arcseconds,
+     .then = zoom_again},
+    {.number = 34,
+     .head = "34 colors   ",
+     .fields = {CH(I32, element_colours[i], "%d", 20)},
+     .layout = kTrailing,
+     .then = set_class_colours_from_elements},
+    {.number = 35,
+     .head = "35 legend   ",
+     .fields = {CH(I32, legend_flags, "%d"), CH(I32, legend_value_2, "%d"), CH(I32, legend_value_3, "%d")}},
+    {.number = 36, .head = "36 caption  ", .read = read_caption, .write = write_captions},
+    {.number = 37,
+     .head = "37 Frame    ",
+     .fields = {CH(F64, frame_values[i], "%f", 4), CH(F64, frame_value_5, "%f"), CH(I32, ccd_frame_flags, "%d")}},
+    // Lines 40, 77 and 78 may carry the time origin of the moving viewpoint
+    // as a fourth value; line 78 writes it.
+    {.number = 40,
+     .head = "40 view off ",
+     .fields = {CH(F64, view_offset[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional | kNotWritten)}},
+    {.number = 41,
+     .head = "41 ast a li ",
+     .fields = {CH(U32, asteroid_limits[i], "%u", 2), CH(I32, asteroid_epoch, "%d")},
+     .then = number_asteroids},
+    {.number = 42, .head = "42 lx200 pr ", .fields = {CH(I32, scope_port, "%d")}},
+    {.number = 43, .head = "43 track fr ", .fields = {CH(I32, track_frequency[i], "%d", 2)}},
+    {.number = 44, .head = "44 col spec ", .fields = {CH(I32, colour_by_spectrum, "%d")}},
+    // The printer values second, third, fourth, then the first.
+    {.number = 45, .head = "45 dpi, inv ", .fields = {CH(I32, printer_values[(i + 1) % 4], "%d", 4)}},
+    {.number = 46,
+     .head = "46 data     ",
+     .fields = {CH(I32, class_display.mode_words[i], "%d", CLASS_COUNT),
+                CH(I32, class_display.mag_limits[i], "%d", CLASS_COUNT)},
+     .layout = kTrailing | kInterleaved,
+     .adjust = relative_class_limits},
+    {.number = 47,
+     .head = "47 anim spd ",
+     .fields = {CH(F64, time_step, "%.13f"), CH(F64, anim_interval, "%f"), CH(F64, eclipse_mark_step, "%f"),
+                CH(I32, anim_int, "%d"), CH(I32, anim_counts[i], "%d", 2)}},
+    {.number = 48,
+     .head = "48 outlined ",
+     .fields = {DEV(I32, outline_mode, "%d"), CH(I32, outline_value_1, "%d"), CH(I32, outline_value_3, "%d"),
+                CH(I32, outline_value_4, "%d"), CH(I32, outline_value_5, "%d")}},
+    {.number = 49,
+     .head = "49 lx delay ",
+     .fields = {CH(I32, scope_timeout, "%d"), CH(I32, scope_cmd_delay, "%d"), CH(I32, scope_baud, "%d"),
+                GLOBAL(I32, scope_globals.second_protocol_value, "%d"), GLOBAL(I32, scope_globals.second_baud, "%d")}},
+    {.number = 50, .head = "50 enc syst ", .fields = {CH(I32, scope_type, "%d")}},
+    {.number = 53, .head = "53 curs rdt ", .fields = {CH(I32, cursor_readout, "%d")}},
+    {.number = 54, .head = "54 starsize ", .fields = {DEV(I32, size_law[i], "%d", 2)}, .adjust = size_law_in_tenths},
+    {.number = 55, .head = "55 mag text ", .fields = {CH(I32, mag_text, "%d")}},
+    {.number = 56,
+     .head = "56 ast labe ",
+     .fields = {CH(I32, label_value_1, "%d"), CH(I32, label_value_2, "%d"), CH(I32, earth_map_mode, "%d"),
+                CH(I32, label_value_4, "%d"), CH(I32, label_option, "%d")}},
+    {.number = 57,
+     .head = "57 video    ",
+     .fields = {GLOBAL(I16, VIDEO_MODE, "%d")},
+     .flags = kProgramWide,
+     .adjust = video_mode_once},
+    {.number = 58, .head = "58 gsc ppm  ", .fields = {CH(I32, gsc_ppm_value, "%d")}},
+    {.number = 59,
+     .head = "59 gal size ",
+     .fields = {CH(U32, galaxy_size_values_2[i], "%u", 2), CH(U32, galaxy_size_values[i], "%u", 2)}},
+    {.number = 60, .head = "60 GRS lon  ", .fields = {CH(F64, grs_longitude, "%f")}},
+    {.number = 61, .head = "61 quickinf ", .fields = {CH(I32, quick_info_values[i], "%d", 6)}, .layout = kTrailing},
+    {.number = 62,
+     .head = "62 datacols ",
+     .fields = {CH(I32, class_display.first_colours[i], "%d", CLASS_COUNT),
+                CH(I32, class_display.second_colours[i], "%d", CLASS_COUNT)},
+     .layout = kTrailing | kInterleaved},
+    {.number = 63, .head = "63 real CD  ", .fields = {CH(CHAR, data_drive, "%c")}, .since_version = 602},
+    {.number = 64, .head = "64 line var ", .fields = {CH(F64, motion_line_days, "%.3f")}},
+    {.number = 65, .head = "65 cometcrc ", .fields = {GLOBAL(HEX, COMET_CHECKSUM, "%8x")}, .flags = kProgramWide},
+    {.number = 66,
+     .head = "66 color mo ",
+     .fields = {DEV(I32, colour_mode, "%d"), CH(I32, colour_mode_2, "%d"), CH(HEX, background_colours[i], "%06x", 3)}},
+    {.number = 67, .head = "67 projecti ", .fields = {CH(I32, projection.type, "%d")}},
+    {.number = 68,
+     .head = "68 planets  ",
+     .fields = {CH(I32, planet_flags, "%d"), CH(I32, eclipse_cell_divisor, "%d"), CH(F64, planet_values[i], "%f", 2)}},
+    {.number = 69, .head = "69 TLE name ", .read = read_tle_name, .write = write_tle_name},
+    {.number = 70, .head = "70 encoders ", .fields = {CH(U32, encoder_resolution[i], "%u", 2)}},
+    // The fourth value is the device's bit value 2 (0 or 2).
+    {.number = 71,
+     .head = "71 ephemer  ",
+     .fields = {CH(HEX, ephem_columns, "%x"), CH(I32, ephem_value_2, "%d"), CH(I32, whole_zoom_levels, "%d"),
+                DEV(I32, device_flags, "%d", 1, 0, nullptr, 2)}},
+    {.number = 72,
+     .head = "72 ecl elem ",
+     .flags = kAfterOthers,
+     .read = read_eclipse_row,
+     .write = write_eclipse_rows},
+    {.number = 73,
+     .head = "73 temp/hum ",
+     .fields = {CH(F64, temperature, "%.2f"), CH(F64, humidity, "%f"), CH(F64, pressure, "%f"),
+                CH(I32, image_limits[i], "%d", 2)}},
+    {.number = 74,
+     .head = "74 A1.0/2.0 ",
+     .fields = {GLOBAL(I32, USNO_A2_FLAG, "%d"), CH(F64, usno_a_values[i], "%f", 2)}},
+    {.number = 75, .head = "75 panning  ", .fields = {CH(F64, panning_step, "%f")}},
+    {.number = 76,
+     .head = "76 pl maps  ",
+     .fields = {GLOBAL(HEX8, PLANET_MAP_OPTIONS[i], "%x", BODY_COUNT)},
+     .layout = kTrailing},
+    {.number = 77,
+     .head = "77 view vel ",
+     .fields = {CH(F64, view_velocity[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional | kNotWritten)}},
+    {.number = 78,
+     .head = "78 view acc ",
+     .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional)}},
+    {.number = 79,
+     .head = "79 pl contr ",
+     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f", 1, kNeverZero),
+                CH(I32, planet_map_value, "%d")},
+     .then = default_planet_contrast},
+    {.number = 80, .head = "80 CCD2     ", .fields = {CH(I32, ccd2_ints[i], "%d", 3), CH(F64, ccd2_value, "%f")}},
+    {.number = 81,
+     .head = "81 disp lim ",
+     .fields = {CH(F64, display_limits[i / 2][i % 2], "%.2f", 6)},
+     .read = read_display_limits},
+    {.number = 82,
+     .head = "82 ecl obj  ",
+     .fields = {CH(I32, selected_kinds[p.index], "%d"), CH(I32, selected_numbers[p.index], "%d"),
+                CH(F64, selected_positions[p.index][i], "%f", 2)},
+     .repeat = 2,
+     .flags = kWithEclipse | kAfterOthers},
+    {.number = 83,
+     .head = "83 data low ",
+     .fields = {CH(U16, class_display.low_bounds[i], "%d", CLASS_COUNT)},
+     .column = kValueColumn - 1},
+    {.number = 84,
+     .head = "84 data hi  ",
+     .fields = {CH(U16, class_display.high_bounds[i], "%d", CLASS_COUNT)},
+     .column = kValueColumn - 1},
+    {.number = 85, .head = "85 rgbs     ", .fields = {CH(HEX, planet_map_rgb[i], "%06x", 3)}},
+    {.number = 86, .head = "86 cache    ", .fields = {CH(I32, image_cache_size, "%d"), CH(I32, image_invert, "%d")}},
+    {.number = 87, .head = "87 horizon  ", .fields = {CH(I32, horizon_flags, "%d"), CH(HEX, ground_colour, "%06x")}},
+    // The bands of the eclipse map between two time labels.
+    {.number = 90, .head = "90 ecl labl ", .fields = {CH(I32, eclipse_label_interval, "%d")}},
+};
+
+#undef CH
+#undef DEV
+#undef GLOBAL
+#undef CH_TEXT
+#undef GLOBAL_TEXT
+#undef FIELD_AT
+
+// The conversion letter of a format that is one printf conversion ("%06x",
+// "%.2f"); 0 for any other text.
+constexpr char conversion_of(const char* format) {
+  if (!format || format[0] != '%') return 0;
+  size_t k = 1;
+  while (format[k] == '.' || (format[k] >= '0' && format[k] <= '9')) ++k;
+  return format[k] && !format[k + 1] ? format[k] : 0;
+}
+
+// Each format fits the type its kind passes to it, and no line holds more
+// values than a read can hold.
+constexpr bool table_is_sound() {
+  for (const ROW& row : kMarkLines) {
+    size_t values = 0;
+    for (size_t f = 0; f < field_count(row); ++f) {
+      const FIELD& field = row.fields[f];
+      const char c = conversion_of(field.format);
+      bool fits = false;
+      switch (field.kind) {
+        case KIND::I32:
+        case KIND::I16:
+        case KIND::U16: fits = c == 'd'; break;
+        case KIND::U32: fits = c == 'u'; break;
+        case KIND::HEX:
+        case KIND::HEX8: fits = c == 'x'; break;
+        case KIND::F64:
+        case KIND::DEGREES: fits = c == 'f'; break;
+        case KIND::CHAR: fits = c == 'c'; break;
+        case KIND::TEXT: fits = !field.format && field.width > 0 && f + 1 == field_count(row); break;
+      }
+      if (!fits || field.count == 0) return false;
+      if ((row.layout & kInterleaved) && field.count != row.fields[0].count) return false;
+      values += field.count;
+    }
+    if (values > kMaxLineValues) return false;
+  }
+  return true;
+}
+static_assert(table_is_sound(), "a field of the mark-file table does not fit its format");
+
+const ROW* find_row(int number) {
+  for (const ROW& row : kMarkLines) {
+    if (row.number == number) return &row;
+  }
+  return nullptr;
+}
+
+// One line of a chart; false when its values cannot be read (the fields
+// keep what they held).
+bool read_row(READING& r, const ROW& row, const std::string& line) {
+  if (r.version < row.since_version) return true;
+  if ((row.flags & kWithEclipse) && !r.chart->eclipse_elements) return true;
+  if (row.read) return row.read(r, line);
+  return read_fields(r, row, line);
+}
+
+void report_damaged_line(const char* file, long index, int number) {
+  debug_log("Mark file %s: line %ld (number %d) cannot be read; its values are left as they were", file, index, number);
+}
+
+}  // namespace
+
+std::string mark_file_text(CHART_INFO* chart, const char* description) {
+  std::string out;
+  WRITING w{out, chart, chart->device, description};
+  for (const ROW& row : kMarkLines) {
+    if (row.flags & kWithEclipse && !chart->eclipse_elements) continue;
+    if (row.write) {
+      row.write(w);
+    } else {
+      write_fields(w, row);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The decimals a "%f" format writes: 6, or the precision it gives.
+int written_decimals(const char* format) {
+  const char* dot = std::strchr(format, '.');
+  return dot ? std::atoi(dot + 1) : 6;
+}
+
+// Whether two doubles are the same to the decimals they are written with
+// (and the rounding of reading the text back).
+bool same_to_decimals(double a, double b, int decimals) {
+  if (a == b) return true;
+  const double tolerance = 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9) + 1e-15 * std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= tolerance;
+}
+
+std::string text_or_empty(const char* text) { return text ? text : ""; }
+
+// The difference of value i of a field, value n of its line, or "".
+std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a, const PLACE& b, size_t i, size_t n) {
+  const void* x = field.at(a, i);
+  const void* y = field.at(b, i);
+  bool same = true;
+  switch (field.kind) {
+    case KIND::I32: {
+      const int32_t mask = field.mask ? field.mask : -1;
+      same = (*static_cast<const int32_t*>(x) & mask) == (*static_cast<const int32_t*>(y) & mask);
+      break;
+    }
+    case KIND::I16: same = *static_cast<const int16_t*>(x) == *static_cast<const int16_t*>(y); break;
+    case KIND::U16: same = *static_cast<const uint16_t*>(x) == *static_cast<const uint16_t*>(y); break;
+    case KIND::U32:
+    case KIND::HEX: same = *static_cast<const uint32_t*>(x) == *static_cast<const uint32_t*>(y); break;
+    case KIND::HEX8: same = *static_cast<const uint8_t*>(x) == *static_cast<const uint8_t*>(y); break;
+    case KIND::F64:
+    case KIND::DEGREES: {
+      const double scale = field.kind == KIND::DEGREES ? angles::DEGREES_PER_RADIAN : 1.0;
+      same = same_to_decimals(*static_cast<const double*>(x) * scale, *static_cast<const double*>(y) * scale,
+                              written_decimals(field.format));
+      break;
+    }
+    // What the file can hold of a character: a printable one, or none.
+    case KIND::CHAR:
+      same = printable(*static_cast<const int32_t*>(x)) == printable(*static_cast<const int32_t*>(y));
+      break;
+    case KIND::TEXT:
+      same = field_text(static_cast<const char*>(x), field.width) == field_text(static_cast<const char*>(y), field.width);
+      break;
+  }
+  if (same) return {};
+  // The two values as the file writes them.
+  std::string values;
+  write_value(values, field, a, i);
+  values += " and ";
+  write_value(values, field, b, i);
+  return "line " + std::to_string(row.number) + " value " + std::to_string(n) + ": " + values;
+}
+
+// The values of the lines that have readers of their own.
+std::string own_line_difference(const ROW& row, const CHART_INFO& a, const CHART_INFO& b) {
+  const std::string line = "line " + std::to_string(row.number);
+  switch (row.number) {
+    case 22:
+      if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
+          field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
+          field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
+        return line;
+      return {};
+    case 26: {
+      const int n = std::clamp(a.aperture_count, 0, 10);
+      if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
+      for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+        if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
+      }
+      return {};
+    }
+    case 36: {
+      std::vector<std::string> x, y;
+      for (const char* c : a.captions) {
+        if (c && *c) x.emplace_back(c);
+      }
+      for (const char* c : b.captions) {
+        if (c && *c) y.emplace_back(c);
+      }
+      return x == y ? std::string() : line;
+    }
+    case 69: return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
+    case 72: {
+      const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
+      const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+      if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
+      if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
+      for (int k = 0; k < 8; ++k) {
+        if (x->unknown_rows & (1u << k)) continue;
+        for (int i = 0; i < 4; ++i) {
+          if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
+        }
+      }
+      if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
+        return line + " row 8";
+      return {};
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
+  auto& x = const_cast<CHART_INFO&>(a);
+  auto& y = const_cast<CHART_INFO&>(b);
+  OUTPUT_DEVICE spare_x{}, spare_y{};
+  for (const ROW& row : kMarkLines) {
+    if (row.flags & kProgramWide) continue;
+    if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
+    if (!field_count(row)) {
+      if (std::string d = own_line_difference(row, a, b); !d.empty()) return d;
+      continue;
+    }
+    const int records = row.repeat ? row.repeat : 1;
+    for (int k = 0; k < records; ++k) {
+      const PLACE pa{&x, x.device ? x.device : &spare_x, static_cast<size_t>(k)};
+      const PLACE pb{&y, y.device ? y.device : &spare_y, static_cast<size_t>(k)};
+      std::string d;
+      size_t n = 0;  // the value's place on its line (after a record's index)
+      each_value(row, [&](const FIELD& field, size_t i) {
+        if (field.flags & (kNotWritten | kNotRead)) return true;
+        d = field_difference(row, field, pa, pb, i, n++);
+        return d.empty();
+      });
+      if (!d.empty()) return row.repeat ? d + " of record " + std::to_string(k) : d;
+    }
+  }
+  return {};
+}
+
+namespace {
+std::string last_write_error;
+}  // namespace
+
+int write_mar_file(CHART_INFO* chart, const char* name, const char* description) {
+  last_write_error.clear();
+  const std::optional<std::string> path = mark_file_path(name);
+  if (!path) {
+    last_write_error = "the mark file name '" + std::string(name ? name : "") + "' cannot be used";
+    return 1;
+  }
+  if (!platform::write_whole_file(*path, mark_file_text(chart, description), &last_write_error)) {
+    debug_log("Mark file %s cannot be written: %s", path->c_str(), last_write_error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+const std::string& mark_file_write_error() { return last_write_error; }
+
+namespace {
+
+using DAMAGE = MARK_FILE_DAMAGE::KIND;
+using DAMAGE_FOUND = MARK_FILE_DAMAGE;
+// What was wrong with the last file read_mar_file or check_mar_file refused.
+DAMAGE_FOUND last_damage;
+
+// The index (from 1) of the first line with something in it when that line
+// does not start with a line number; 0 otherwise.
+long first_line_not_numbered(std::string_view text) {
+  long index = 1;
+  for (size_t at = 0; at < text.size(); ++index) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t first = line.find_first_not_of(std::string_view(" \t\r\0", 4));
+    if (first == std::string_view::npos) continue;
+    return first == 0 && std::isdigit(static_cast<unsigned char>(line[0])) ? 0 : index;
+  }
+  return 0;
+}
+
+// Loads a whole mark file: a plain file, not empty, no longer than any
+// mark file is, starting with a numbered line and ending with a line end.
+bool load_mark_text(std::FILE* file, std::string& text, DAMAGE_FOUND& damage) {
+  struct stat st {};
+  if (::fstat(fileno(file), &st) != 0) {
+    damage = {DAMAGE::NOT_READ};
+  } else if (S_ISDIR(st.st_mode)) {
+    damage = {DAMAGE::FOLDER};
+  } else if (!S_ISREG(st.st_mode)) {
+    damage = {DAMAGE::NOT_PLAIN};
+  } else if (st.st_size > MARK_FILE_SIZE_LIMIT) {
+    damage = {DAMAGE::TOO_LARGE, static_cast<long long>(st.st_size)};
+  } else if (!read_rest_of_file(file, text)) {
+    damage = {DAMAGE::NOT_READ};
+  } else if (static_cast<long long>(text.size()) > MARK_FILE_SIZE_LIMIT) {
+    damage = {DAMAGE::TOO_LARGE, static_cast<long long>(text.size())};
+  } else if (text.empty()) {
+    damage = {DAMAGE::EMPTY};
+  } else if (const long first = first_line_not_numbered(text); first > 0) {
+    // Not a mark file at all (random bytes, another kind of file).
+    damage = {DAMAGE::NOT_A_LINE, first};
+  } else if (text.back() != '\n') {
+    // Every line the writer puts down ends with CR LF: a file that stops
+    // inside one was cut short.
+    damage = {DAMAGE::CUT_SHORT};
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// The lines of a loaded mark file one by one, as read_mark_line gives
+// them from a file.
+class MARK_LINES {
+ public:
+  explicit MARK_LINES(std::string_view text) : rest_(text) {}
+  bool next(std::string& line, bool* too_long) {
+    if (rest_.empty()) return false;
+    size_t end = rest_.find('\n');
+    if (end == std::string_view::npos) end = rest_.size();
+    const std::string_view whole = rest_.substr(0, end);
+    rest_.remove_prefix(end < rest_.size() ? end + 1 : end);
+    *too_long = whole.size() > kLineLimit;
+    line.assign(whole.substr(0, kLineLimit));
+    for (char& c : line) {
+      if (c == '\0') c = ' ';
+    }
+    trim_right(line);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// A copy of a chart that a file is read into first, to learn whether it
+// reads whole before the chart itself is touched: the values of the chart
+// and its device, none of the chart's own allocations, and the program-wide
+// values put back when it goes.
+class TRIAL_CHART {
+ public:
+  explicit TRIAL_CHART(const CHART_INFO& chart)
+      : chart_(chart), device_(chart.device ? *chart.device : OUTPUT_DEVICE{}) {
+    chart_.device = &device_;
+    chart_.captions.fill(nullptr);
+    chart_.tle_file_name = nullptr;
+    if (chart.eclipse_elements) {
+      elements_ = *chart.eclipse_elements;
+      chart_.eclipse_elements = &elements_;
+    }
+  }
+  ~TRIAL_CHART() {
+    for (char* caption : chart_.captions) MEM_FREE(caption);
+    MEM_FREE(chart_.tle_file_name);
+    if (chart_.eclipse_elements != &elements_) MEM_FREE(chart_.eclipse_elements);
+    saved_.restore();
+  }
+  TRIAL_CHART(const TRIAL_CHART&) = delete;
+  TRIAL_CHART& operator=(const TRIAL_CHART&) = delete;
+
+  CHART_INFO* chart() { return &chart_; }
+
+ private:
+  PROGRAM_WIDE_VALUES saved_;
+  CHART_INFO chart_;
+  OUTPUT_DEVICE device_;
+  BESSELIAN_ELEMENTS elements_{};
+};
+
+struct LATER_LINE {
+  long index;
+  const ROW* row;
+  std::string line;
+};
+
+// Reads the lines of a loaded file into r.chart.  A trial (damage given)
+// stops at the first damage and records it; lines of the whole program are
+// read too, for their damage only.  Otherwise a line that cannot be read
+// only goes to the debug log.
+bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAGE_FOUND* damage) {
+  const auto damaged = [&](DAMAGE kind, long index, int number) {
+    if (damage) {
+      *damage = {kind, index, number};
+    } else {
+      report_damaged_line(path, index, number);
+    }
+  };
+  std::vector<LATER_LINE> later;
+  MARK_LINES lines(text);
+  std::string line;
+  bool too_long = false;
+  long known_lines = 0;
+  long index = 1;
+  for (; lines.next(line, &too_long); ++index) {
+    if (line.empty() && !too_long) continue;
+    const int number = line_number(line);
+    if (number < 0 || too_long) {
+      damaged(DAMAGE::NOT_A_LINE, index, number);
+      if (damage) return false;
+      continue;
+    }
+    const ROW* row = find_row(number);
+    // The description and numbers this version does not know are passed
+    // over.  The lines of the whole program are the start-up reader's; a
+    // trial reads them for their damage (the data-folder list, which any
+    // text is, is left alone).
+    if (!row || (!row->read && !field_count(*row))) continue;
+    if (row->number != 998) ++known_lines;
+    if (row->flags & kProgramWide) {
+      if (damage && !row->read && !read_fields(r, *row, line)) {
+        damaged(DAMAGE::BAD_LINE, index, number);
+        return false;
+      }
+      continue;
+    }
+    if (row->flags & kAfterOthers) {
+      if (later.size() < kMaxLaterLines) {
+        later.push_back({index, row, line});
+        continue;
+      }
+      damaged(DAMAGE::BAD_LINE, index, number);
+      if (damage) return false;
+      continue;
+    }
+    if (!read_row(r, *row, line)) {
+      damaged(DAMAGE::BAD_LINE, index, number);
+      if (damage) return false;
+    }
+  }
+  // The eclipse rows follow the Earth-map switch the file leaves, and the
+  // selected objects the elements, wherever their lines stand.
+  for (const ROW& row : kMarkLines) {
+    for (const LATER_LINE& l : later) {
+      if (l.row != &row || read_row(r, row, l.line)) continue;
+      damaged(DAMAGE::BAD_LINE, l.index, row.number);
+      if (damage) return false;
+    }
+  }
+  if (known_lines == 0) {
+    if (damage) *damage = {DAMAGE::NO_KNOWN_LINE};
+    return false;
+  }
+  return true;
+}
+
+// Loads the file and reads it into a trial copy of the chart: true when it
+// reads whole, else last_damage says why.
+bool mark_file_reads_whole(const CHART_INFO& chart, std::FILE* file, const char* path, std::string& text) {
+  last_damage = {};
+  const bool loaded = load_mark_text(file, text, last_damage);
+  std::fclose(file);
+  if (loaded) {
+    TRIAL_CHART trial(chart);
+    READING reader{trial.chart(), trial.chart()->device};
+    reader.trial = true;
+    if (read_chart_lines(reader, text, path, &last_damage)) return true;
+  }
+  debug_log("Mark file %s is not used: %s", path, mark_file_read_error().c_str());
+  return false;
+}
+
+std::FILE* open_mark_file(const std::string& path) {
+  // A working folder that could take no copy of the start-up file (or holds
+  // a damaged one that could not be moved aside) reads the data folders'.
+  if (path == STARTUP_FILE && !startup_file_source().empty()) return platform::open_file(startup_file_source(), "rb");
+  return platform::open_file(path, "rb");
+}
+
+}  // namespace
+
+PROGRAM_WIDE_VALUES::PROGRAM_WIDE_VALUES()
+    : scope(scope_globals),
+      usno_a2(USNO_A2_FLAG),
+      video_mode(VIDEO_MODE),
+      comet_checksum(COMET_CHECKSUM),
+      text_variant(TEXT_VARIANT) {
+  static_assert(sizeof planet_maps == sizeof PLANET_MAP_OPTIONS);
+  std::memcpy(planet_maps.data(), PLANET_MAP_OPTIONS, sizeof PLANET_MAP_OPTIONS);
+}
+
+void PROGRAM_WIDE_VALUES::restore() const {
+  scope_globals = scope;
+  USNO_A2_FLAG = usno_a2;
+  std::memcpy(PLANET_MAP_OPTIONS, planet_maps.data(), sizeof PLANET_MAP_OPTIONS);
+  VIDEO_MODE = video_mode;
+  COMET_CHECKSUM = comet_checksum;
+  TEXT_VARIANT = text_variant;
+}
+
+std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
+  const auto text = [](int n, const char* english) { return get_text(n).value_or(english); };
+  const long index = static_cast<long>(d.where);
+  switch (d.kind) {
+    case DAMAGE::NONE: return {};
+    case DAMAGE::NOT_READ: return text(3063, "it cannot be read");
+    case DAMAGE::FOLDER: return text(3064, "it is a folder, not a file");
+    case DAMAGE::NOT_PLAIN: return text(3065, "it is not a plain file");
+    case DAMAGE::TOO_LARGE: {
+      const long size = static_cast<long>(d.where);
+      return format_text(3066, "%ld", size).value_or(std::to_string(size) + " bytes are far more than a mark file holds");
+    }
+    case DAMAGE::EMPTY: return text(3067, "it is empty");
+    case DAMAGE::CUT_SHORT: return text(3068, "it ends inside a line: the file was cut short");
+    case DAMAGE::NOT_A_LINE:
+      return format_text(3069, "%ld", index).value_or("line " + std::to_string(index) + " is not a line of a mark file");
+    case DAMAGE::BAD_LINE:
+      return format_text(3070, "%ld %d", index, d.number)
+          .value_or("line " + std::to_string(index) + " (number " + std::to_string(d.number) +
+                    ") holds values that cannot be read");
+    case DAMAGE::NO_KNOWN_LINE: return text(3071, "it holds none of the numbered lines of a mark file");
+  }
+  return {};
+}
+
+int read_mar_file(CHART_INFO* chart, const char* name) {
+  last_damage = {};
+  const std::optional<std::string> path = mark_file_path(name);
+  if (!path) return MARK_FILE_NOT_OPENED;
+  std::FILE* file = open_mark_file(*path);
+  if (!file) return MARK_FILE_NOT_OPENED;
+  // Nothing of a file that does not read whole is taken.
+  std::string text;
+  if (!mark_file_reads_whole(*chart, file, path->c_str(), text)) return MARK_FILE_DAMAGED;
+  for (char*& caption : chart->captions) {
+    MEM_FREE(caption);
+    caption = nullptr;
+  }
+  READING reader{chart, chart->device};
+  read_chart_lines(reader, text, path->c_str(), nullptr);
+
+  // Only once every line is in: the whole-levels switch of line 71 must be
+  // the file's own when the level is applied again, or a fractional level
+  // would be rounded by the switch of the chart the file is read into.
+  // Applying the level only gives the scale: the magnitude limits stay those
+  // the file gave, even where the level moves (0 becomes 1, a fraction is
+  // rounded under whole levels).
+  if (reader.reapply_zoom) {
+    const int32_t fixed = chart->fixed_mag_limits;
+    chart->fixed_mag_limits = 1;
+    set_zoom(chart, 0.0, 1);
+    chart->fixed_mag_limits = fixed;
+  }
+  if (chart->scope_timeout == 0) chart->scope_timeout = 15;
+  if (chart->gsc_ppm_value == 0) chart->gsc_ppm_value = 150;
+  if (reader.version < 604) {
+    chart->temperature = 20.0;
+    chart->humidity = 20.0;
+    chart->pressure = 1.0;
+  }
+  return 0;
+}
+
+int check_mar_file(const char* name) {
+  last_damage = {};
+  const std::optional<std::string> path = mark_file_path(name);
+  if (!path) return MARK_FILE_NOT_OPENED;
+  std::FILE* file = platform::open_file(*path, "rb");
+  if (!file) return MARK_FILE_NOT_OPENED;
+  static const CHART_INFO blank{};
+  std::string text;
+  return mark_file_reads_whole(blank, file, path->c_str(), text) ? 0 : MARK_FILE_DAMAGED;
+}
+
+MARK_FILE_DAMAGE mark_file_damage() { return last_damage; }
+
+std::string mark_file_read_error() { return describe_mark_file_damage(last_damage); }
+
+int mark_file_language_letter(std::FILE* file) {
+  const size_t column = find_row(51)->column;
+  std::string line;
+  bool too_long = false;
+  int letter = 'e';
+  while (read_mark_line(file, line, &too_long)) {
+    if (line_number(line) != 51) continue;
+    if (line.size() > column && line[column] != ' ') letter = static_cast<unsigned char>(line[column]);
+    break;
+  }
+  return letter;
+}
+
+void read_program_wide_lines(std::FILE* file, const char* name) {
+  READING reader{nullptr, nullptr};
+  std::string line;
+  bool too_long = false;
+  for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
+    const int number = line_number(line);
+    const ROW* row = find_row(number);
+    if (!row || !(row->flags & kProgramWide)) continue;
+    if (too_long || !read_row(reader, *row, line)) report_damaged_line(name, index, number);
+  }
+}
+
+void set_tle_file_name(CHART_INFO* chart, const char* name) {
+  size_t length = std::strlen(name);
+  while (length > 0 && static_cast<unsigned char>(name[length - 1]) <= ' ') --length;
+  auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(length + 1)));
+  if (!copy) return;
+  std::memcpy(copy, name, length);
+  copy[length] = '\0';
+  MEM_FREE(chart->tle_file_name);
+  chart->tle_file_name = copy;
+}

@@ -1,0 +1,456 @@
+// The horizon landscape and the ground below the apparent horizon.
+#include "engine/sky/landscape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/chart/chart.h"
+#include "engine/chart/chart_parameters.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/sky/projection_grid.h"
+#include "ephix/angles.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr double kDeg = angles::RADIANS_PER_DEGREE;
+// The band of ground is drawn in cells of at most 18 degrees, and the
+// horizon edge of a cell gets a point every 6 degrees.
+constexpr double kGroundCell = angles::PI / 10.0;
+constexpr double kHorizonStep = angles::PI / 30.0;
+
+// What the interpretation of a text sees of the chart: the view's bounds in
+// the horizon frame and, when testing, the direction under test.
+struct LANDSCAPE_VIEW {
+  double lon_lo;
+  double lon_hi;
+  double lat_lo;
+  double lat_hi;
+  double centre[2];
+  bool test;
+};
+
+// The colour of columns 4 onward of a command line: R G B in 0..63.
+uint32_t line_colour(const char* line) {
+  int rgb[3] = {0, 0, 0};
+  if (std::strlen(line) > 4) std::sscanf(line + 4, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+  for (int& c : rgb) c = std::clamp(c, 0, 63);
+  return uint32_t(4 * rgb[0]) | uint32_t(4 * rgb[1]) << 8 | uint32_t(4 * rgb[2]) << 16;
+}
+
+// A palette index from a file, held to the palette.
+int palette_index(int index) { return std::clamp(index, 0, 255); }
+
+// Integer pixels of a projected point, y from the top.
+struct PIXEL {
+  int x;
+  int y;
+  bool ok;
+};
+
+PIXEL project(const CHART_INFO* chart, double az, double alt) {
+  const double pos[2] = {az, alt};
+  PIXEL p;
+  p.ok = project_to_pixel(chart, pos, &p.x, &p.y) == 0;
+  return p;
+}
+
+// On paper the ground and the landscape are a light tint of their colours:
+// a quarter of the way from white, so that the chart's ink stays readable
+// over them and half a page is not covered in black.  (A PostScript page
+// turns every fill into a grey of its own.)
+uint32_t paper_tint(const OUTPUT_DEVICE* dev, uint32_t colorref) {
+  if (!dev || dev->output_kind != OUTPUT_PRINTER || dev->ps_file) return colorref;
+  uint32_t tint = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = colorref >> shift & 0xFF;
+    tint |= (0xFF - (0xFF - c) / 4) << shift;
+  }
+  return tint;
+}
+
+// Fills a closed ring of pixels, leaving out points that repeat the one
+// before them (a shape seen small becomes a few pixels).
+void fill_ring(OUTPUT_DEVICE* dev, uint32_t colorref, std::vector<DEVICE_POINT>& ring) {
+  if (ring.empty()) return;
+  colorref = paper_tint(dev, colorref);
+  ring.push_back(ring.front());
+  std::vector<DEVICE_POINT> thin;
+  thin.reserve(ring.size());
+  for (const DEVICE_POINT& p : ring) {
+    if (thin.empty() || thin.back().x != p.x || thin.back().y != p.y) thin.push_back(p);
+  }
+  if (thin.size() >= 3) draw_polygon(dev, int32_t(colorref), int(thin.size()), thin.data(), 0);
+}
+
+// The next line of a text into line; false at its end.
+bool next_line(const char*& p, char* line, int size) {
+  const int used = copy_text_line(line, size, p);
+  if (used == 0) return false;
+  p += used;
+  return true;
+}
+
+// The text after the object line "o<name>" in objects, or null.
+const char* find_object(const char* objects, const char* name) {
+  if (!objects) return nullptr;
+  char line[OBJECT_LINE_SIZE];
+  const char* p = objects;
+  while (next_line(p, line, sizeof line)) {
+    if (line[0] == 'o' && std::strcmp(line + 1, name) == 0) return p;
+  }
+  return nullptr;
+}
+
+// inserts counts down the objects an interpretation may still insert.
+int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, const char* objects, double base_az,
+              double base_alt, double scale, int depth, int& inserts) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const double abs_scale = std::fabs(scale);
+  int covered = 0;
+  char line[LANDSCAPE_LINE_SIZE];
+  const char* p = text;
+  std::vector<double> points;  // azimuth, altitude pairs
+  std::vector<DEVICE_POINT> pixels;
+  while (next_line(p, line, sizeof line)) {
+    const char command = line[0];
+    if (!command) continue;
+    const uint32_t colour = line_colour(line);
+    switch (command) {
+      case 'r': {
+        double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+        std::sscanf(line + 1, "%lf %lf %lf %lf", &a1, &b1, &a2, &b2);
+        a1 *= kDeg * scale;
+        a2 *= kDeg * scale;
+        if (a1 > a2) std::swap(a1, a2);
+        b1 *= kDeg * abs_scale;
+        b2 *= kDeg * abs_scale;
+        const double middle = (view.lon_lo + view.lon_hi) / 2.0;
+        base_az = normalize_angle(base_az - middle) + middle;
+        if (a1 + base_az > view.lon_hi || a2 + base_az < view.lon_lo || b1 + base_alt > view.lat_hi ||
+            b2 + base_alt < view.lat_lo)
+          return covered;
+        break;
+      }
+      case 'c':
+      case 'l':
+      case 'f': {
+        int count = 1, palette = 0;
+        if (command == 'c') palette = std::atoi(line + 1);
+        else std::sscanf(line + 1, "%d %d", &count, &palette);
+        palette = palette_index(palette);
+        count = std::max(count, 0);
+        if (count > LANDSCAPE_POINT_LIMIT)
+          debug_log("Horizon file: a shape of %d points, the first %d are used", count, LANDSCAPE_POINT_LIMIT);
+        points.clear();
+        double radius = 0.0;
+        bool finite = true;
+        for (int n = 0; n < count; ++n) {
+          if (!next_line(p, line, sizeof line)) break;
+          if (n >= LANDSCAPE_POINT_LIMIT) continue;  // the rest of a long shape is passed over
+          double a = 0, b = 0, r = 0;
+          std::sscanf(line, "%lf %lf %lf", &a, &b, &r);
+          points.push_back(base_az + a * kDeg * scale);
+          points.push_back(base_alt + b * kDeg * abs_scale);
+          radius = r * kDeg * abs_scale;
+          finite = finite && std::isfinite(points[points.size() - 2]) && std::isfinite(points.back()) &&
+                   std::isfinite(radius);
+        }
+        const size_t n = points.size() / 2;
+        if (n == 0) break;
+        if (!finite) {
+          // An infinite or undefined number has no place on the chart:
+          // the whole shape is left out.
+          debug_log("Horizon file: a shape with a number that is not finite is left out");
+          break;
+        }
+        if (view.test) {
+          // The shape is moved by whole turns next to the direction tested:
+          // its first point next to it, every further point next to the one
+          // before, so that a shape across the opposite azimuth stays whole.
+          points[0] = wrap_angle_near(points[0], view.centre[0]);
+          for (size_t k = 1; k < n; ++k) points[2 * k] = wrap_angle_near(points[2 * k], points[2 * k - 2]);
+          if (command == 'f') {
+            int crossings = 0;
+            for (size_t k = 0; k < n; ++k)
+              crossings += crosses_ray(&points[2 * k], &points[2 * ((k + 1) % n)], view.centre);
+            if (crossings % 2) covered = 1;
+          } else if (command == 'c') {
+            double distance = 0.0;
+            get_separation(view.centre, points.data(), &distance, nullptr);
+            if (std::fabs(view.centre[1] - points[1]) < radius && distance < radius) covered = 1;
+          }
+          break;
+        }
+        pixels.clear();
+        bool any = false;
+        for (size_t k = 0; k < n; ++k) {
+          const PIXEL px = project(chart, points[2 * k], points[2 * k + 1]);
+          any = any || px.ok;
+          pixels.push_back({px.x, px.y});
+        }
+        if (!any) break;
+        if (command == 'l') {
+          set_colour(dev, palette);
+          move_to(dev, pixels[0].x, pixels[0].y);
+          for (size_t k = 1; k < n; ++k) line_to(dev, pixels[k].x, pixels[k].y);
+        } else if (command == 'f') {
+          fill_ring(dev, colour, pixels);
+        } else {
+          const double r = chart->projection.scale * radius;
+          set_colour(dev, palette);
+          fill_disc(dev, pixels[0].x, pixels[0].y, int32_t(std::min(r * r, 2e9)));
+        }
+        break;
+      }
+      case 'g':
+        if (!view.test) fill_ground(chart, colour);
+        break;
+      case 'h': {
+        bool have_previous = false;
+        double prev_az = 0.0, prev_alt = 0.0;
+        while (next_line(p, line, sizeof line)) {
+          if (std::strncmp(line, "hend", 4) == 0) break;
+          double a = 0, b = 0;
+          std::sscanf(line, "%lf %lf", &a, &b);
+          const double az = a * kDeg, alt = base_alt + b * kDeg;
+          if (!std::isfinite(az) || !std::isfinite(alt)) continue;  // a damaged point of the profile
+          if (have_previous && !view.test) {
+            const PIXEL quad[4] = {project(chart, az, base_alt), project(chart, az, alt),
+                                   project(chart, prev_az, prev_alt), project(chart, prev_az, base_alt)};
+            if (quad[0].ok && quad[1].ok && quad[2].ok && quad[3].ok) {
+              pixels.clear();
+              for (const PIXEL& q : quad) pixels.push_back({q.x, q.y});
+              fill_ring(dev, colour, pixels);
+            }
+          }
+          have_previous = true;
+          prev_az = az;
+          prev_alt = alt;
+        }
+        break;
+      }
+      case 'i': {
+        char name[LANDSCAPE_LINE_SIZE];
+        size_t len = 0;
+        while (static_cast<unsigned char>(line[1 + len]) > ' ') {
+          name[len] = line[1 + len];
+          ++len;
+        }
+        name[len] = '\0';
+        if (len == 0) break;
+        double da = 0, db = 0, s = 0;
+        std::sscanf(line + 1 + len, "%lf %lf %lf", &da, &db, &s);
+        // Every insertion asked for counts, the refused ones too, so that a
+        // file that inserts objects into themselves ends soon and is
+        // reported once.
+        if (inserts <= 0) break;
+        if (--inserts == 0)
+          debug_log("Horizon file: more than %d objects inserted, the rest are left out", LANDSCAPE_INSERT_LIMIT);
+        if (depth >= LANDSCAPE_INSERT_DEPTH) {
+          // Objects that insert each other without end: none is inserted
+          // any more.
+          debug_log("Horizon file: object %s lies more than %d insertions deep", name, LANDSCAPE_INSERT_DEPTH);
+          inserts = 0;
+          break;
+        }
+        const double object_az = base_az + da * kDeg * scale, object_alt = base_alt + db * kDeg * scale;
+        const double object_scale = scale * s;
+        if (!std::isfinite(object_az) || !std::isfinite(object_alt) || !std::isfinite(object_scale) ||
+            std::fabs(object_scale) > LANDSCAPE_SCALE_LIMIT) {
+          // An object that inserts itself at a large scale would grow
+          // without bound.
+          debug_log("Horizon file: object %s is not inserted at scale %g", name, object_scale);
+          break;
+        }
+        const char* object = find_object(objects, name);
+        if (object && interpret(chart, view, object, objects, object_az, object_alt, object_scale, depth + 1, inserts))
+          covered = 1;
+        break;
+      }
+      case 'e': return covered;
+      default: break;
+    }
+  }
+  return covered;
+}
+
+using platform::FILE_STAMP;
+
+// Brings text up to date with the file name: it is read again only when
+// its stamp differs from stamp.  False when the file is not there.
+bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp) {
+  std::FILE* file = open_local_copy(name, "rb");
+  if (!file) {
+    stamp = FILE_STAMP{};
+    text.clear();
+    return false;
+  }
+  FILE_STAMP now = platform::file_stamp(file);
+  // A stamp of the last moments may hide a rewrite of the same moment.
+  if (now.present && now == stamp && platform::stamp_settled(stamp)) {
+    std::fclose(file);
+    return true;
+  }
+  text.clear();
+  if (!read_rest_of_file(file, text)) {
+    debug_log("Horizon file %s cannot be read", name.c_str());
+    text.clear();
+    now = FILE_STAMP{};
+  }
+  std::fclose(file);
+  stamp = now;
+  return now.present;
+}
+
+struct HORIZON_CACHE {
+  HORIZON_FILES files;
+  std::string landscape_name;
+  FILE_STAMP landscape_stamp;
+  FILE_STAMP objects_stamp;
+  // The chart and time of the last landscape test.
+  const CHART_INFO* tested_chart = nullptr;
+  double tested_jd = 0.0;
+};
+HORIZON_CACHE horizon_cache;
+
+std::string body_file(const char* pattern, int body) {
+  char name[40];
+  std::snprintf(name, sizeof name, pattern, body);
+  return name;
+}
+
+}  // namespace
+
+int crosses_ray(const double a[2], const double b[2], const double p[2]) {
+  const bool a_above = a[1] > p[1];
+  const bool b_above = b[1] > p[1];
+  if (a_above == b_above) return 0;
+  const double az = a[0] + (p[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+  return az < p[0] ? 1 : 0;
+}
+
+int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, double base_az, double base_alt,
+                   double scale) {
+  if (!text) return 0;
+  const PROJECTION_INFO& proj = chart->projection;
+  LANDSCAPE_VIEW view{proj.ra_min,
+                      proj.ra_max,
+                      proj.dec_min,
+                      proj.dec_max,
+                      {proj.centre_ra, proj.centre_dec},
+                      chart->identify_pass != 0};
+  int inserts = LANDSCAPE_INSERT_LIMIT;
+  return interpret(chart, view, text, objects, base_az, base_alt, scale, 0, inserts);
+}
+
+void fill_ground(CHART_INFO* chart, uint32_t colorref) {
+  if (chart->identify_pass) return;
+  const PROJECTION_INFO& proj = chart->projection;
+  const double h = horizon_altitude(chart);
+  const double lon_lo = proj.ra_min;
+  const double w = proj.ra_max - proj.ra_min;
+  double top = std::min(proj.dec_max, h);
+  if (proj.dec_min > h || !(w > 0.0)) return;
+  // The cells' edges are straight on the chart: their lowest row reaches a
+  // horizon step past the view's lowest latitude, so that its chords do not
+  // leave sky in the chart's corners.
+  const double bottom = std::max(proj.dec_min - kHorizonStep, -angles::HALF_PI);
+  double band = top - bottom;
+  if (band > angles::PI / 6.0) {
+    top = h;
+    band = h + angles::HALF_PI;
+  }
+  const double cell_w = w > kGroundCell ? w / std::ceil(w / kGroundCell) : w;
+  const double cell_h = band > kGroundCell ? band / std::ceil(band / kGroundCell) : band;
+  if (!(cell_h > 0.0)) return;
+  const double band_bottom = top - band;
+  std::vector<DEVICE_POINT> ring;
+  for (double row = top; row - cell_h / 2.0 > band_bottom; row -= cell_h) {
+    const double low = std::max(row - cell_h, -angles::HALF_PI);
+    for (double l = lon_lo; l + cell_w / 2.0 < proj.ra_max; l += cell_w) {
+      const PIXEL corners[4] = {project(chart, l + cell_w, row), project(chart, l + cell_w, low),
+                                project(chart, l, low), project(chart, l, row)};
+      if (!corners[0].ok && !corners[1].ok && !corners[2].ok && !corners[3].ok) continue;
+      ring.clear();
+      for (const PIXEL& c : corners) ring.push_back({c.x, c.y});
+      if (row == h && cell_w > kHorizonStep) {
+        // The horizon edge bends: points along it from l toward l + w.
+        const int steps = static_cast<int>(std::ceil(cell_w / kHorizonStep));
+        for (int i = 1; i < steps; ++i) {
+          const PIXEL px = project(chart, l + cell_w * i / steps, row);
+          ring.push_back({px.x, px.y});
+        }
+      }
+      fill_ring(chart->device, colorref, ring);
+    }
+  }
+}
+
+void load_horizon_files(int body, char** landscape, char** objects) {
+  *landscape = nullptr;
+  *objects = nullptr;
+  if (body != 3) {
+    *landscape = load_whole_file(body_file("text\\horizo%02d.dat", body));
+    if (*landscape) {
+      *objects = load_whole_file(body_file("text\\object%02d.dat", body));
+      return;
+    }
+  }
+  *landscape = load_whole_file("text\\horizon.dat");
+  if (*landscape) *objects = load_whole_file("text\\objects.dat");
+}
+
+const HORIZON_FILES* cached_horizon_files(int body) {
+  HORIZON_CACHE& cache = horizon_cache;
+  if (cache.files.body != body) {
+    cache = HORIZON_CACHE{};
+    cache.files.body = body;
+  }
+  std::string landscape_name = "text\\horizon.dat", objects_name = "text\\objects.dat";
+  if (body != 3) {
+    std::string own = body_file("text\\horizo%02d.dat", body);
+    std::FILE* probe = open_local_copy(own, "rb");
+    if (probe) {
+      std::fclose(probe);
+      landscape_name = own;
+      objects_name = body_file("text\\object%02d.dat", body);
+    }
+  }
+  if (landscape_name != cache.landscape_name) {
+    cache.landscape_name = landscape_name;
+    cache.landscape_stamp = FILE_STAMP{};
+    cache.objects_stamp = FILE_STAMP{};
+  }
+  cache.files.has_landscape = refresh_file(landscape_name, cache.files.landscape, cache.landscape_stamp);
+  if (cache.files.has_landscape) refresh_file(objects_name, cache.files.objects, cache.objects_stamp);
+  else cache.files.objects.clear();
+  return cache.files.has_landscape ? &cache.files : nullptr;
+}
+
+void forget_horizon_files() { horizon_cache = HORIZON_CACHE{}; }
+
+int is_behind_landscape(CHART_INFO* chart, const double altaz[2]) {
+  // The read-out asks for every position under the mouse: while the chart,
+  // its time and its observer stay, the files are not looked at again.
+  HORIZON_CACHE& cache = horizon_cache;
+  const bool same = cache.tested_chart == chart && cache.tested_jd == chart->jd && cache.files.body == chart->home_body;
+  const HORIZON_FILES* files =
+      same ? (cache.files.has_landscape ? &cache.files : nullptr) : cached_horizon_files(chart->home_body);
+  cache.tested_chart = chart;
+  cache.tested_jd = chart->jd;
+  if (!files) return 0;
+  const LANDSCAPE_VIEW view{altaz[0], altaz[0], altaz[1], altaz[1], {altaz[0], altaz[1]}, true};
+  int inserts = LANDSCAPE_INSERT_LIMIT;
+  return interpret(chart, view, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart), 1.0, 0,
+                   inserts);
+}

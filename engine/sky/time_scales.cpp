@@ -1,0 +1,136 @@
+#include "engine/sky/time_scales.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/files/data_files.h"
+#include "engine/runtime/trace.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "ephix/epochs.h"
+#include "platform/clock.h"
+#include "platform/settings_source.h"
+
+namespace {
+
+constexpr double kGmstAtEpoch = 280.46061837;  // degrees at JD 2451545.0
+constexpr double kGmstRate = 360.98564736629;  // degrees per day
+constexpr double kUnixEpochJd = 2440587.5;     // 1970-01-01 0h UT
+
+double gmst_degrees(double jd) {
+  double d = jd - 2451545.0;
+  return kGmstAtEpoch + kGmstRate * d + get_gmst_t_terms(d / 36525.0);
+}
+
+}  // namespace
+
+void load_ut1_table() {
+  std::FILE* file = open_data_file(UT1_TABLE_FILE, "rb");
+  if (!file) {
+    ephix::clear_ut1_table();
+    debug_log("%s is not in the data folders: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
+    return;
+  }
+  // A file longer than a table may be is refused unread.
+  const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  bool read = length >= 0 && static_cast<unsigned long>(length) <= ephix::UT1_TABLE_MAX_BYTES &&
+              std::fseek(file, 0, SEEK_SET) == 0;
+  std::string text(read ? static_cast<size_t>(length) : 0, '\0');
+  read = read && std::fread(text.data(), 1, text.size(), file) == text.size();
+  std::fclose(file);
+  if (!read || ephix::load_ut1_table(text.data(), text.size()) != 0)
+    debug_log("%s is damaged: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
+}
+
+TIME_ZONE_CODES classify_time_zone(double z) {
+  if (!(z > 0.0995 && z < 0.11)) return TIME_ZONE_OFFSET;
+  if (z <= 0.1005) return TIME_ZONE_GREENWICH_SIDEREAL;
+  if (z < 0.1015) return TIME_ZONE_LOCAL_SIDEREAL;
+  if (z < 0.1025) return TIME_ZONE_DYNAMICAL;
+  if (z < 0.1035) return TIME_ZONE_LOCAL_MEAN;
+  return TIME_ZONE_UNIVERSAL;
+}
+
+double get_gmst_t_terms(double T) { return (0.000387933 - T * (1.0 / 38710000.0)) * T * T; }
+
+double jd_to_display_time(double time_zone, double site_longitude, double jd) {
+  switch (classify_time_zone(time_zone)) {
+    case TIME_ZONE_GREENWICH_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0;
+    case TIME_ZONE_LOCAL_SIDEREAL: return 2451544.5 + gmst_degrees(jd) / 360.0 + site_longitude / angles::TWO_PI;
+    case TIME_ZONE_DYNAMICAL: return jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
+    case TIME_ZONE_LOCAL_MEAN: return jd + site_longitude / angles::TWO_PI;
+    case TIME_ZONE_UNIVERSAL: return jd;
+    case TIME_ZONE_OFFSET: break;
+  }
+  return jd + time_zone / 24.0;
+}
+
+double display_time_to_jd(double time_zone, double site_longitude, double t) {
+  switch (classify_time_zone(time_zone)) {
+    case TIME_ZONE_LOCAL_SIDEREAL: t -= site_longitude / angles::TWO_PI; [[fallthrough]];
+    case TIME_ZONE_GREENWICH_SIDEREAL: {
+      double d = ((t - 2451544.5) * 360.0 - kGmstAtEpoch) / kGmstRate;
+      return d + 2451545.0 - get_gmst_t_terms(d / 36525.0) / 360.0;
+    }
+    case TIME_ZONE_DYNAMICAL: return t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY;
+    case TIME_ZONE_LOCAL_MEAN: return t - site_longitude / angles::TWO_PI;
+    case TIME_ZONE_UNIVERSAL: return t;
+    case TIME_ZONE_OFFSET: break;
+  }
+  return t - time_zone / 24.0;
+}
+
+double get_current_jd() {
+  double seconds = platform::ut_now_seconds();
+  std::string offset = platform::setting("TOFFSET");
+  double correction = std::strtod(offset.c_str(), nullptr);
+  if (std::isfinite(correction)) seconds += correction;
+  return kUnixEpochJd + seconds / epochs::SECONDS_PER_DAY;
+}
+
+double jd_to_date_time(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {
+  *year = *month = *day = *hour = *minute = 0;
+  // Far outside any date the program shows; the split below needs whole
+  // numbers that fit.
+  if (!std::isfinite(jd) || std::fabs(jd) > 1e12) return 0.0;
+  double t = jd + 0.5;
+  double whole = std::floor(t);
+  long n = static_cast<long>(whole);
+  long k = static_cast<long>(0.5 + (t - whole) * 864000.0);  // tenths of a second
+  if (k >= 864000) {
+    k = 0;
+    n++;
+  }
+  long y = 0;
+  ephix::day_number_to_date(n, (flags & 1) ? ephix::CALENDAR_JULIAN : ephix::CALENDAR_GREGORIAN, day, month, &y);
+  *year = static_cast<int>(y);
+  *hour = static_cast<int>(k / 36000);
+  *minute = static_cast<int>((k % 36000) / 600);
+  return static_cast<double>(k % 600) * 0.1;
+}
+
+int format_angle_size(char* out, size_t size, double a) {
+  if (out == nullptr || size == 0) return 0;
+  int n;
+  if (a > 1.0) n = std::snprintf(out, size, "%.3lf", a);
+  else if (a > 1.0 / 60.0) n = std::snprintf(out, size, "%.3lf'", a * 60.0);
+  else n = std::snprintf(out, size, "%.3lf\"", a * 3600.0);
+  return n < 0 ? 0 : static_cast<int>(std::strlen(out));
+}
+
+double parse_angle_size(const char* text) {
+  if (text == nullptr) return 0.0;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%s", text);
+  size_t length = std::strlen(buffer);
+  while (length > 0 && (buffer[length - 1] == ' ' || buffer[length - 1] == '\t' || buffer[length - 1] == '\r' ||
+                        buffer[length - 1] == '\n'))
+    buffer[--length] = '\0';
+  double value = std::strtod(buffer, nullptr);
+  if (length > 0 && buffer[length - 1] == '"') return value;
+  if (length > 0 && buffer[length - 1] == '\'') return value * 60.0;
+  return value * 3600.0;
+}

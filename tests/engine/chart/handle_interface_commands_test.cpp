@@ -1,0 +1,92 @@
+// The handle interface's command, text, clock and palette entries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/command_executor.h"
+#include "engine/drawing/palette.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/sky/time_scales.h"
+#include "tests/engine/chart_fixture.h"
+
+namespace {
+
+std::vector<std::string> recorded_texts;
+
+int record_catalogue_command(CHART_INFO*, int, char* text) {
+  recorded_texts.emplace_back(text);
+  return 1;
+}
+
+class ChartActionTest : public ChartTest {
+ protected:
+  void SetUp() override {
+    ChartTest::SetUp();
+    recorded_texts.clear();
+    saved_ = ACTION_HANDLERS;
+    ACTION_HANDLERS.catalogue = record_catalogue_command;
+  }
+  void TearDown() override {
+    ACTION_HANDLERS = saved_;
+    ChartTest::TearDown();
+  }
+  ACTION_HANDLER_TABLE saved_{};
+};
+
+TEST_F(ChartActionTest, TheTextReachesTheExecutorCutTo79Characters) {
+  const int h = new_chart();
+  const std::string long_text(100, 'n');
+  EXPECT_EQ(ChartAction(h, 2019, long_text.c_str()), 1);
+  EXPECT_EQ(ChartAction(h, 2019, nullptr), 1);
+  ASSERT_EQ(recorded_texts.size(), 2u);
+  EXPECT_EQ(recorded_texts[0], std::string(79, 'n'));
+  EXPECT_EQ(recorded_texts[1], "");
+  EXPECT_EQ(ChartAction(h + 1, 2019, "M31"), -1);
+  EXPECT_EQ(ChartAction(-1, 2019, "M31"), -1);
+  EXPECT_EQ(recorded_texts.size(), 2u);
+}
+
+TEST_F(ChartActionTest, ATypedDateSetsTheChartsTime) {
+  const int h = new_chart();
+  EXPECT_EQ(ChartAction(h, 2037, "J2451545.5"), 1);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), 2451545.5);
+}
+
+TEST_F(ChartTest, TheClockAndTheTextsNeedNoChart) {
+  const double before = get_current_jd();
+  const double now = GetCurrentJd(-1);
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, get_current_jd());
+  EXPECT_EQ(GetText(-1), nullptr);
+  EXPECT_EQ(GetText(0), nullptr);
+}
+
+TEST_F(ChartTest, RebuildPaletteFollowsTheDevice) {
+  const int h = new_chart();
+  SetChartParam(h, PARAM_COLOURS, 2);
+  EXPECT_EQ(RebuildPalette(h), 0);
+  EXPECT_EQ(DISPLAY_PALETTE[0], 0xFFFFFFu);
+  EXPECT_EQ(DISPLAY_PALETTE[15], 0u) << "a two-colour device draws everything in black";
+  SetChartParam(h, PARAM_COLOURS, 16);
+  RebuildPalette(h);
+  EXPECT_EQ(DISPLAY_PALETTE[15], 0xFFFFFFu);
+  EXPECT_EQ(RebuildPalette(-1), 0);
+  EXPECT_EQ(DrawScopeMarker(h, nullptr, 0), 0);
+  EXPECT_EQ(DrawScopeMarker(-1, nullptr, 1), 0);
+}
+
+TEST_F(ChartTest, FindBodyInViewAsksTheSolarSystem) {
+  const int h = new_chart();
+  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  MOVING_BODIES = EMPTY_MOVING_BODIES;
+  EXPECT_EQ(FindBodyInView(h), -1) << "nothing registered";
+  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  EXPECT_EQ(FindBodyInView(h), 5);
+  EXPECT_EQ(FindBodyInView(-1), -1);
+  EXPECT_EQ(FindBodyInView(h + 1), -1);
+  MOVING_BODIES = saved;
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The sky background by colour scheme and Sun altitude, and the finder
+// rings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/chart/chart.h"
+#include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
+#include "engine/services/moving_bodies.h"
+#include "platform/recording_context.h"
+#include "tests/engine/mark_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace mark_testing;
+
+double sun_sine = 0.0;
+double fake_sun_altitude_sine(CHART_INFO* /*chart*/, double /*jd*/) { return sun_sine; }
+
+class BackgroundTest : public MarkTest {
+ protected:
+  void SetUp() override {
+    MarkTest::SetUp();
+    saved_ = MOVING_BODIES;
+    MOVING_BODIES.get_sun_altitude_sine = fake_sun_altitude_sine;
+    chart_->home_body = BODY_EARTH;
+    chart_->background_colours = {0xC0C0C0, 0x000040, 0};
+  }
+  void TearDown() override {
+    MOVING_BODIES = saved_;
+    MarkTest::TearDown();
+  }
+  MOVING_BODY_TABLE saved_;
+};
+
+struct SchemeCase {
+  int mode;
+  double altitude;  // degrees
+  uint32_t background;
+  uint32_t foreground;
+};
+
+TEST_F(BackgroundTest, EachSchemeAtFiveSunAltitudes) {
+  // sin(-6 deg) = -0.1045 lies just below the twilight ramp:
+  // trunc((0.3 - 0.1045) * 1275) = 249; sin(-12 deg) = -0.2079 gives 117.
+  const SchemeCase cases[] = {
+      // sky by the Sun
+      {4, 5.0, 0xFFFF80, 0x000000},
+      {4, -6.0, 0xF90000, 0xFFFFFF},
+      {4, -12.0, 0x750000, 0xFFFFFF},
+      {4, -18.0, 0x000000, 0xFFFFFF},
+      {4, -30.0, 0x000000, 0xFFFFFF},
+      // user colours: the first (light grey, brightness 576) with bit 1
+      {0, 5.0, 0x000040, 0xFFFFFF},
+      {0, -30.0, 0x000040, 0xFFFFFF},
+      {1, 5.0, 0xC0C0C0, 0x000000},
+      {1, -18.0, 0xC0C0C0, 0x000000},
+      // night vision: black with red text, red with black text
+      {2, 5.0, 0x000000, 0x0000FF},
+      {2, -12.0, 0x000000, 0x0000FF},
+      {3, 5.0, 0x0000FF, 0x000000},
+      {3, -6.0, 0x0000FF, 0x000000},
+      // night vision wins over the sky colour
+      {6, 5.0, 0x000000, 0x0000FF},
+  };
+  for (const SchemeCase& c : cases) {
+    dev_.colour_mode = c.mode;
+    sun_sine = std::sin(c.altitude * angles::RADIANS_PER_DEGREE);
+    set_background_colour(chart_.get());
+    EXPECT_EQ(dev_.background_colour, c.background) << "mode " << c.mode << " at " << c.altitude;
+    EXPECT_EQ(dev_.foreground_colour, c.foreground) << "mode " << c.mode << " at " << c.altitude;
+    EXPECT_EQ(dev_.background_index, 0);
+    EXPECT_EQ(dev_.foreground_index, 15);
+  }
+}
+
+TEST_F(BackgroundTest, TheTwilightRampEnds) {
+  EXPECT_EQ(sky_background_colour(-0.2), 0x7F0000u);
+  EXPECT_EQ(sky_background_colour(-0.1), 0xFF0000u);
+  EXPECT_EQ(sky_background_colour(0.0), 0xFFFF7Fu);
+  EXPECT_EQ(sky_background_colour(0.0001), 0xFFFF80u);
+  EXPECT_EQ(sky_background_colour(-0.3), 0x000000u);
+  EXPECT_EQ(sky_background_colour(-0.31), 0x000000u);
+}
+
+TEST_F(BackgroundTest, PaperAndOtherObserversIgnoreTheSun) {
+  dev_.colour_mode = 4;
+  sun_sine = 0.5;
+  chart_->geocentric = 1;
+  set_background_colour(chart_.get());
+  EXPECT_EQ(dev_.background_colour, 0u);
+  chart_->geocentric = 0;
+  chart_->home_body = 4;
+  set_background_colour(chart_.get());
+  EXPECT_EQ(dev_.background_colour, 0u);
+
+  // Printing, a two-colour device and PostScript are white with black text,
+  // night vision or not.
+  chart_->home_body = BODY_EARTH;
+  dev_.colour_mode = 2;
+  dev_.output_kind = OUTPUT_PRINTER;
+  set_background_colour(chart_.get());
+  EXPECT_EQ(dev_.background_colour, 0xFFFFFFu);
+  EXPECT_EQ(dev_.foreground_colour, 0u);
+  dev_.output_kind = OUTPUT_SCREEN;
+  dev_.colour_count = 2;
+  set_background_colour(chart_.get());
+  EXPECT_EQ(dev_.background_colour, 0xFFFFFFu);
+  dev_.colour_count = 16;
+  PsCapture ps;
+  dev_.ps_file = ps.file();
+  set_background_colour(chart_.get());
+  dev_.ps_file = nullptr;
+  EXPECT_EQ(dev_.background_colour, 0xFFFFFFu);
+  EXPECT_EQ(dev_.foreground_index, 1);
+}
+
+class FinderRingTest : public MarkTest {
+ protected:
+  // A scale at which one degree spans `pixels_per_degree` pixels.
+  void use_scale(double pixels_per_degree) {
+    chart_->projection.scale = pixels_per_degree * angles::DEGREES_PER_RADIAN;
+  }
+};
+
+TEST_F(FinderRingTest, ThreeRingsWithGapsAtTheAxes) {
+  set_size(200, 200);
+  use_scale(40.0);  // rings of 10, 40 and 80 pixels
+  chart_->element_colours[ELEMENT_FINDER_RINGS] = 5;
+  RasterContext dc(200, 200, WHITE);
+  attach(&dc);
+  EXPECT_EQ(draw_finder_rings(chart_.get(), 100, 100, 1), 0);
+  save_picture(dc, "finder_rings");
+  for (const int r : {10, 40, 80}) {
+    // On the ring at 45 degrees, in the element colour ...
+    const int d = int(r * std::cos(angles::PI / 4.0));
+    bool hit = false;
+    for (int dx = -1; dx <= 1 && !hit; ++dx)
+      for (int dy = -1; dy <= 1 && !hit; ++dy) hit = dc.get_pixel(100 + d + dx, 100 + d + dy) == TEST_PALETTE[5];
+    EXPECT_TRUE(hit) << "ring " << r;
+    // ... and nothing where the gaps are.
+    for (const auto& [gx, gy] : {std::pair{r, 0}, std::pair{0, r}, std::pair{-r, 0}, std::pair{0, -r}})
+      EXPECT_EQ(dc.get_pixel(100 + gx, 100 + gy), WHITE) << "gap of ring " << r;
+  }
+  // Nothing beyond the largest ring or between the rings.
+  EXPECT_EQ(dc.get_pixel(100 + 60, 100 + 60), WHITE);
+  EXPECT_EQ(dc.get_pixel(100 + 17, 100 + 17), WHITE);
+
+  // Erasing paints the very same pixels in palette colour 0.
+  const PixelSet drawn = marked(dc, WHITE);
+  EXPECT_EQ(draw_finder_rings(chart_.get(), 100, 100, 0), 0);
+  PixelSet erased;
+  for (const auto& p : marked(dc, WHITE))
+    if (dc.get_pixel(p.first, p.second) == TEST_PALETTE[0]) erased.insert(p);
+  EXPECT_EQ(erased, drawn);
+}
+
+TEST_F(FinderRingTest, RingsOfTwoThousandPixelsAreSkipped) {
+  platform::RecordingContext rec;
+  attach(&rec);
+  // Four arcs of 16 strokes per ring.
+  use_scale(999.0);  // 250, 999 and 1998 pixels
+  draw_finder_rings(chart_.get(), 0, 0, 1);
+  EXPECT_EQ(rec.count("line_to"), 3 * 64);
+  rec.clear();
+  use_scale(-1000.0);  // the 2 degree ring spans 2000 pixels; the sign counts not
+  draw_finder_rings(chart_.get(), 0, 0, 1);
+  EXPECT_EQ(rec.count("line_to"), 2 * 64);
+  EXPECT_EQ(rec.count("move_to"), 2 * 4);
+}
+
+}  // namespace
+
+namespace readable {
+
+// Every colour of the 16-colour palette reads against each sky the Sun's
+// altitude gives (day, twilight, deep twilight), as drawn on the device.
+TEST(ReadableColours, EveryPaletteColourReadsOnEverySkyOfTheTwilightTable) {
+  // The palette reads the settings, which are copied into the working folder.
+  testing_support::TempDir folder;
+  testing_support::ScopedCurrentDir cwd(folder.path());
+  build_palette(256, 0);
+  OUTPUT_DEVICE dev{};
+  dev.colour_count = 256;
+  dev.colour_mode = 4;  // the sky follows the Sun
+  int skies = 0;
+  for (double s = 0.2; s >= -0.32; s -= 0.01) {
+    dev.background_colour = sky_background_colour(s);
+    if (dev.background_colour == 0) continue;  // the night sky is black
+    ++skies;
+    for (int c = 1; c < 16; ++c) {
+      const uint32_t shown = colour_on_sky(&dev, DISPLAY_PALETTE[c]);
+      EXPECT_GE(contrast_ratio(shown, dev.background_colour), READABLE_CONTRAST)
+          << "colour " << c << " on sky " << std::hex << dev.background_colour;
+    }
+  }
+  EXPECT_GT(skies, 20);
+  // A colour that reads already is left as it is; the fixed schemes and
+  // XOR drawing are left alone.
+  dev.background_colour = sky_background_colour(0.1);
+  EXPECT_EQ(colour_on_sky(&dev, 0x000000), 0x000000u);
+  EXPECT_NE(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+  dev.xor_mode = 1;
+  EXPECT_EQ(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+  dev.xor_mode = 0;
+  dev.colour_mode = 0;
+  EXPECT_EQ(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+}
+
+}  // namespace readable

@@ -1,0 +1,346 @@
+#include "engine/files/data_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/heap.h"
+#include "platform/workdir.h"
+#include "tests/engine/engine_files.h"
+
+namespace {
+
+class DataFileTest : public EngineFilesTest {};
+
+std::string read_all(std::FILE* file) {
+  std::string text;
+  if (!file) return "<null>";
+  char piece[4096];
+  size_t got;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) text.append(piece, got);
+  std::fclose(file);
+  return text;
+}
+
+TEST_F(DataFileTest, DataFolderEntries) {
+  set_data_dir_list("D:\\;@;folder;;last\\");
+  struct Case {
+    int n;
+    int result;
+    const char* entry;
+  } cases[] = {{0, 0, "D:\\"},   {1, 0, ""},  {2, 0, "folder\\"}, {3, 0, "\\"},
+               {4, 0, "last\\"}, {5, -1, ""}, {-1, -1, ""}};
+  for (const Case& c : cases) {
+    std::string out = "untouched";
+    EXPECT_EQ(get_data_dir(out, c.n), c.result) << c.n;
+    if (c.result == 0) {
+      EXPECT_EQ(out, c.entry) << c.n;
+    }
+  }
+  // An empty list is the program's own data tree.
+  set_data_dir_list("");
+  std::string out;
+  EXPECT_EQ(get_data_dir(out, 0), 0);
+  EXPECT_EQ(out, platform::default_data_folder() + "/");
+  EXPECT_EQ(get_data_dir(out, 1), -1);
+  // The list holds at most 139 characters.
+  set_data_dir_list(std::string(200, 'x'));
+  EXPECT_EQ(std::strlen(DATA_DIR_LIST), 139u);
+}
+
+TEST_F(DataFileTest, SearchOrderOfDataFiles) {
+  root_.make_folder("data2");
+  set_data_dir_list(data_path() + ";" + root_.file("data2"));
+  root_.write("data2/sub/File.dat", "second data folder");
+  EXPECT_EQ(read_all(open_data_file("sub\\file.dat", "rb")), "second data folder");
+  write_data("sub/file.dat", "first data folder");
+  EXPECT_EQ(read_all(open_data_file("sub\\file.dat", "rb")), "first data folder");
+  write_work("sub/file.dat", "path in working folder");
+  EXPECT_EQ(read_all(open_data_file("sub\\file.dat", "rb")), "path in working folder");
+  write_work("file.dat", "bare name in working folder");
+  EXPECT_EQ(read_all(open_data_file("sub\\file.dat", "rb")), "bare name in working folder");
+  // "c": the data folders only, read as "rb".
+  EXPECT_EQ(read_all(open_data_file("sub\\file.dat", "cb")), "first data folder");
+  EXPECT_EQ(open_data_file("sub\\none.dat", "rb"), nullptr);
+}
+
+TEST_F(DataFileTest, WorkingFolderCopy) {
+  write_data("text/list.dat", "shipped");
+  EXPECT_EQ(read_all(open_local_copy("text\\list.dat", "rb")), "shipped");
+  EXPECT_EQ(read_work("list.dat"), "shipped");
+  // The copy stays and is used from then on.
+  write_data("text/list.dat", "changed");
+  EXPECT_EQ(read_all(open_local_copy("text\\list.dat", "rb")), "shipped");
+  // A path without a folder is opened as it is: no copy is made.
+  write_data("plain.dat", "data");
+  EXPECT_EQ(open_local_copy("plain.dat", "rb"), nullptr);
+  // "!": the working-folder name is the path from its fourth character.
+  write_data("!1/odd.dat", "bang");
+  EXPECT_EQ(read_all(open_local_copy("!1\\odd.dat", "rb")), "bang");
+  EXPECT_EQ(read_work("odd.dat"), "bang");
+  EXPECT_EQ(open_local_copy("text\\missing.dat", "rb"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(work_path("missing.dat")));
+}
+
+TEST_F(DataFileTest, AWorkingFolderThatTakesNoCopyReadsTheDataFolders) {
+  write_data("text/list.dat", "shipped");
+  write_data("!1/odd.dat", "bang");
+  // A working folder gone from under the program: no one, root neither,
+  // can make a file in it.
+  std::filesystem::remove(work_path());
+  EXPECT_EQ(read_all(open_local_copy("text\\list.dat", "rb")), "shipped");
+  EXPECT_EQ(read_all(open_local_copy("!1\\odd.dat", "rb")), "bang");
+  EXPECT_EQ(open_local_copy("text\\missing.dat", "rb"), nullptr);
+  // A file opened for writing is never opened in the data folders.
+  for (const char* mode : {"wb", "ab", "r+b"}) EXPECT_EQ(open_local_copy("text\\list.dat", mode), nullptr) << mode;
+  std::filesystem::create_directories(work_path());
+  std::filesystem::current_path(work_path());
+  EXPECT_EQ(testing_support::read_file(data_path("text/list.dat")), "shipped") << "the data folders are never written";
+}
+
+TEST_F(DataFileTest, CopyFileResults) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += static_cast<char>('a' + i % 26);
+  write_work("source.dat", big);
+  EXPECT_EQ(copy_file("target.dat", "missing.dat"), -1);
+  EXPECT_EQ(copy_file("no_folder\\target.dat", "source.dat"), -2);
+  EXPECT_EQ(copy_file("target.dat", "source.dat"), 0);
+  EXPECT_EQ(read_work("target.dat"), big);
+  // The buffer halves until an allocation succeeds.
+  set_heap_fault_injector([](uint32_t size) { return size > 1024; });
+  EXPECT_EQ(copy_file("small.dat", "source.dat"), 0);
+  set_heap_fault_injector(nullptr);
+  EXPECT_EQ(read_work("small.dat"), big);
+  // With no memory at all nothing is written and the old file stays.
+  set_heap_fault_injector([](uint32_t) { return true; });
+  EXPECT_EQ(copy_file("small.dat", "missing.dat"), -1);
+  write_work("other.dat", "other");
+  EXPECT_EQ(copy_file("small.dat", "other.dat"), -2);
+  set_heap_fault_injector(nullptr);
+  EXPECT_EQ(read_work("small.dat"), big);
+}
+
+TEST_F(DataFileTest, CacheSizeLimitAtItsBoundary) {
+  write_data("big/below.dat", std::string(CACHE_SIZE_LIMIT - 1, 'b'));
+  write_data("big/at.dat", std::string(CACHE_SIZE_LIMIT, 'a'));
+  std::FILE* below = open_cached("big\\below.dat", "rb");
+  ASSERT_NE(below, nullptr);
+  std::fclose(below);
+  EXPECT_EQ(std::filesystem::file_size(work_path("cache/below.dat")), static_cast<uintmax_t>(CACHE_SIZE_LIMIT - 1));
+  std::FILE* at = open_cached("big\\at.dat", "rb");
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(std::ftell(at), 0);
+  std::fclose(at);
+  EXPECT_FALSE(std::filesystem::exists(work_path("cache/at.dat")));
+  // The cached copy is used before the data folder.
+  write_work("cache/below.dat", "cached");
+  EXPECT_EQ(read_all(open_cached("big\\below.dat", "rb")), "cached");
+  clear_cache();
+  EXPECT_FALSE(std::filesystem::exists(work_path("cache")));
+  EXPECT_EQ(open_cached("big\\none.dat", "rb"), nullptr);
+}
+
+TEST_F(DataFileTest, CacheFallsBackToTheDataFileWhenNoCopyCanBeMade) {
+  write_data("small.dat", "small");
+  write_work("cache", "a file where the folder should be");
+  EXPECT_EQ(read_all(open_cached("small.dat", "rb")), "small");
+}
+
+TEST_F(DataFileTest, EphemerisFilesAreLookedForInTheDataFoldersOnly) {
+  EXPECT_EQ(find_ephemeris_files(), 0);
+  write_work("asteroid/cometg.dat", "x");
+  write_work("cometg.dat", "x");
+  EXPECT_EQ(find_ephemeris_files(), 0);
+  write_data("jpl_eph/sub_de.406", "x");
+  EXPECT_EQ(find_ephemeris_files(), 2);
+  write_data("asteroid/cometg.dat", "x");
+  EXPECT_EQ(find_ephemeris_files(), 3);
+}
+
+TEST_F(DataFileTest, TrimmingLines) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"abc  \r\n", "abc"}, {"  lead", "  lead"}, {"\t\x01 ", ""}, {"", ""}, {"a\xe9 ", "a\xe9"}};
+  for (const Case& c : cases) {
+    char buffer[32];
+    std::strcpy(buffer, c.in);
+    EXPECT_EQ(trim_right(buffer), static_cast<int>(std::strlen(c.out)));
+    EXPECT_STREQ(buffer, c.out);
+  }
+  write_work("lines.txt", "one  \r\ntwo\n");
+  std::FILE* file = std::fopen("lines.txt", "rb");
+  char buffer[16];
+  EXPECT_STREQ(read_trimmed_line(buffer, sizeof buffer, file), "one");
+  EXPECT_STREQ(read_trimmed_line(buffer, sizeof buffer, file), "two");
+  std::strcpy(buffer, "stale");
+  EXPECT_EQ(read_trimmed_line(buffer, sizeof buffer, file), nullptr);
+  EXPECT_STREQ(buffer, "");
+  std::fclose(file);
+}
+
+// Lines of any length against caps below, at and above it (lines longer
+// than the reader's block of 256 bytes above all): the bytes kept, NUL and
+// CR among them, the rest of a long line consumed, and a last line without
+// its LF.
+TEST_F(DataFileTest, CappedLines) {
+  const std::string long_line = std::string(300, 'a') + std::string("\0", 1) + std::string(299, 'b');
+  struct Line {
+    std::string text;
+    bool too_long;
+  };
+  struct Case {
+    std::string in;
+    size_t limit;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"", 10, {}},
+      {"\n\n", 10, {{"", false}, {"", false}}},
+      {"one\r\ntwo", 10, {{"one\r", false}, {"two", false}}},
+      {"abcdef\nxy\n", 3, {{"abc", true}, {"xy", false}}},
+      {"abc\n", 3, {{"abc", false}}},
+      {long_line + "\nnext\n", 4096, {{long_line, false}, {"next", false}}},
+      {long_line + "\nnext\n", 600, {{long_line, false}, {"next", false}}},
+      {long_line + "\nnext\n", 599, {{long_line.substr(0, 599), true}, {"next", false}}},
+      {long_line + "\nnext", 256, {{long_line.substr(0, 256), true}, {"next", false}}},
+      {long_line + "\nnext", 257, {{long_line.substr(0, 257), true}, {"next", false}}},
+      {std::string(512, 'z') + "\n", 512, {{std::string(512, 'z'), false}}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.in;
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (bytes.empty()) file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string line = "stale";
+    bool too_long = true;
+    for (const Line& expected : c.lines) {
+      ASSERT_TRUE(read_line_capped(file, line, c.limit, &too_long)) << c.limit;
+      EXPECT_EQ(line, expected.text) << c.limit << " " << line.size();
+      EXPECT_EQ(too_long, expected.too_long) << c.limit << " " << line.size();
+    }
+    EXPECT_FALSE(read_line_capped(file, line, c.limit, &too_long)) << c.limit;
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(too_long);
+    std::fclose(file);
+  }
+}
+
+TEST_F(DataFileTest, WholeFiles) {
+  write_work("empty.dat", "");
+  uint32_t size = 99;
+  char* block = load_whole_file("empty.dat", &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(block[0], '\0');
+  MEM_FREE(block);
+  write_data("text/some.dat", std::string("a\0b", 3));
+  block = load_whole_file("text\\some.dat", &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(std::string(block, 4), std::string("a\0b\0", 4));
+  MEM_FREE(block);
+  size = 99;
+  EXPECT_EQ(load_whole_file("text\\none.dat", &size), nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
+// ---------------------------------------------------------------- list indexes
+
+std::string record(const std::string& file, const std::string& shown, bool overlay = false) {
+  std::string r(52, ' ');
+  r.replace(0, file.size(), file);
+  r[13] = '*';
+  r.replace(15, shown.size(), shown);
+  if (overlay) r.replace(45, 7, "180 0.0");
+  else r[51] = '!';
+  return r + "\n";
+}
+
+std::string count_line(int count) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04d", count);
+  std::string line(52, ' ');
+  line.replace(0, 4, text);
+  line[51] = '!';
+  return line + "\n";
+}
+
+std::string new_record(const std::string& file, const std::string& shown, bool overlay = false) {
+  std::string r = record(file, shown, overlay);
+  r[13] = ' ';
+  if (overlay) r.replace(45, 7, "180 0.0");
+  return r;
+}
+
+TEST_F(DataFileTest, MarkListFollowsTheWorkingFolder) {
+  write_work("startup.mar", "1  ra       10.0\n");
+  write_work("deleted.mar", "");
+  write_work("zeta.mar", "999 name    Zeta field   \r\n1  ra 0\n");
+  write_work("alpha.mar", "999 name    " + std::string(45, 'L') + "\n");
+  write_work("Listed.MAR", "1 ra 0\n");
+  write_work("readme.txt", "not a mark file");
+  write_work("marks.nam", count_line(3) + record("startup.mar", "Start") + record("deleted.mar", "Old") +
+                              record("listed.mar", "Middle"));
+  std::filesystem::remove(work_path("deleted.mar"));
+  ASSERT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
+  // The record of the deleted file goes; "Listed.MAR" is listed already; the
+  // new files are added; all after the first two records are sorted.
+  EXPECT_EQ(read_work("marks.nam"), count_line(4) + record("startup.mar", "Start") + record("listed.mar", "Middle") +
+                                        new_record("alpha.mar", std::string(36, 'L')) +
+                                        new_record("zeta.mar", "Zeta field"));
+  // Once in step, nothing changes.
+  std::string before = read_work("marks.nam");
+  ASSERT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
+  EXPECT_EQ(read_work("marks.nam"), before);
+}
+
+TEST_F(DataFileTest, MissingListIsAnEmptyOne) {
+  ASSERT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
+  EXPECT_EQ(read_work("marks.nam"), count_line(0));
+  write_work("b.mar", "no description\n");
+  write_work("a name too long.mar", "");
+  ASSERT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
+  EXPECT_EQ(read_work("marks.nam"), count_line(1) + new_record("b.mar", "b.mar"));
+}
+
+TEST_F(DataFileTest, OverlayListKeepsItsBuiltInRecords) {
+  std::string built_in = record("const", "Constellations", true) + record("bound", "Boundaries", true) +
+                         record("milky", "Milky Way", true) + record("eclip", "Ecliptic", true);
+  write_work("overlays.nam", count_line(5) + built_in + record("gone.uov", "Gone", true));
+  write_work("track.uov", "n My track\nmore\n");
+  write_work("plain.uov", "x\n");
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  EXPECT_EQ(read_work("overlays.nam"), count_line(6) + built_in + new_record("track.uov", "My track", true) +
+                                           new_record("plain.uov", "plain.uov", true));
+}
+
+// A working folder without an overlay list starts from the data folders'
+// list of the built-in overlays and keeps its own copy from then on.
+TEST_F(DataFileTest, AMissingOverlayListStartsFromTheDataFolders) {
+  const std::string built_in = record("constlin", "Lines", true) + record("constbnd", "Boundaries", true) +
+                               record("constlab", "Names", true) + record("milkyway", "Milky Way", true);
+  write_data("overlays.nam", count_line(4) + built_in);
+  write_work("mine.uov", "n Mine\n");
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  EXPECT_EQ(read_work("overlays.nam"), count_line(5) + built_in + new_record("mine.uov", "Mine", true));
+  write_data("overlays.nam", count_line(0));
+  std::filesystem::remove(work_path("mine.uov"));
+  ASSERT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  EXPECT_EQ(read_work("overlays.nam"), count_line(4) + built_in);
+}
+
+TEST_F(DataFileTest, DamagedListIsLeftAlone) {
+  write_work("marks.nam", "0001 short\nrecord\n");
+  write_work("x.mar", "");
+  EXPECT_EQ(update_list_index(LIST_INDEX_MARKS), -1);
+  EXPECT_EQ(read_work("marks.nam"), "0001 short\nrecord\n");
+  // A list shorter than its count keeps the records it holds.
+  write_work("marks.nam", count_line(3) + record("x.mar", "X"));
+  EXPECT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
+  EXPECT_EQ(read_work("marks.nam"), count_line(1) + record("x.mar", "X"));
+}
+
+}  // namespace

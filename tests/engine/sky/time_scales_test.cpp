@@ -1,0 +1,230 @@
+#include "engine/sky/time_scales.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/files/data_files.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "platform/clock.h"
+#include "platform/settings_source.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Installs a settings reader with one TOFFSET value for a test.
+class ScopedClockOffset {
+ public:
+  explicit ScopedClockOffset(std::string value) {
+    platform::set_setting_reader(
+        [value](const char* key) { return std::string(key) == "TOFFSET" ? value : std::string(); });
+  }
+  ~ScopedClockOffset() { platform::set_setting_reader(nullptr); }
+};
+
+TEST(TimeZoneCodes, RangesOfTheCodes) {
+  struct {
+    double z;
+    TIME_ZONE_CODES code;
+  } cases[] = {
+      {0.0, TIME_ZONE_OFFSET},
+      {0.0995, TIME_ZONE_OFFSET},
+      {0.0996, TIME_ZONE_GREENWICH_SIDEREAL},
+      {TIME_ZONE_VALUE_GREENWICH_SIDEREAL, TIME_ZONE_GREENWICH_SIDEREAL},
+      {0.1005, TIME_ZONE_GREENWICH_SIDEREAL},
+      {0.10051, TIME_ZONE_LOCAL_SIDEREAL},
+      {TIME_ZONE_VALUE_LOCAL_SIDEREAL, TIME_ZONE_LOCAL_SIDEREAL},
+      {0.1015, TIME_ZONE_DYNAMICAL},
+      {TIME_ZONE_VALUE_DYNAMICAL, TIME_ZONE_DYNAMICAL},
+      {0.1025, TIME_ZONE_LOCAL_MEAN},
+      {TIME_ZONE_VALUE_LOCAL_MEAN, TIME_ZONE_LOCAL_MEAN},
+      {0.1035, TIME_ZONE_UNIVERSAL},
+      {TIME_ZONE_VALUE_UNIVERSAL, TIME_ZONE_UNIVERSAL},
+      {0.1099, TIME_ZONE_UNIVERSAL},
+      {0.11, TIME_ZONE_OFFSET},
+      {-0.1, TIME_ZONE_OFFSET},
+      {5.5, TIME_ZONE_OFFSET},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classify_time_zone(c.z), c.code) << c.z;
+}
+
+TEST(DisplayTime, ZoneOffsets) {
+  EXPECT_DOUBLE_EQ(jd_to_display_time(0.0, 0.0, 2451545.0), 2451545.0);
+  EXPECT_DOUBLE_EQ(jd_to_display_time(1.5, 0.0, 2451545.0), 2451545.0625);
+  EXPECT_DOUBLE_EQ(jd_to_display_time(0.0995, 0.0, 2451545.0), 2451545.0 + 0.0995 / 24);
+  EXPECT_DOUBLE_EQ(display_time_to_jd(-5.0, 0.0, 2451545.0), 2451545.0 + 5.0 / 24);
+  EXPECT_DOUBLE_EQ(jd_to_display_time(0.104, 1.0, 2451545.3), 2451545.3);
+  EXPECT_DOUBLE_EQ(display_time_to_jd(0.104, 1.0, 2451545.3), 2451545.3);
+}
+
+TEST(DisplayTime, SiderealScales) {
+  // At JD 2451545.0 GMST is 280.46061837 deg.
+  EXPECT_NEAR(jd_to_display_time(0.100, 0.0, 2451545.0), 2451544.5 + 280.46061837 / 360, 1e-9);
+  // Meeus, Astronomical Algorithms 12.b: 1987 Apr 10 19h21m UT,
+  // GMST 128.7378734 deg; whole turns are kept in the day count.
+  double t = jd_to_display_time(0.100, 0.0, 2446896.30625);
+  double turns = (t - 2451544.5);
+  EXPECT_NEAR((turns - std::floor(turns)) * 360.0, 128.7378734, 1e-6);
+  EXPECT_NEAR(turns, (280.46061837 + (2446896.30625 - 2451545.0) * 360.98564736629) / 360, 1e-6);
+  // Local sidereal time adds the east longitude.
+  EXPECT_NEAR(jd_to_display_time(0.101, angles::HALF_PI, 2451545.0), 2451544.5 + 280.46061837 / 360 + 0.25, 1e-9);
+}
+
+TEST(DisplayTime, DynamicalAndLocalMeanTime) {
+  double delta_t = ephix::delta_t(2451545.0);
+  EXPECT_NEAR(delta_t, 63.86, 0.05);
+  EXPECT_DOUBLE_EQ(jd_to_display_time(0.102, 0.0, 2451545.0), 2451545.0 + delta_t / 86400);
+  EXPECT_DOUBLE_EQ(jd_to_display_time(0.103, -angles::HALF_PI, 2451545.0), 2451545.0 - 0.25);
+}
+
+TEST(DisplayTime, EveryScaleRoundTrips) {
+  const double zones[] = {0.0, 2.0, -7.5, 0.100, 0.101, 0.102, 0.103, 0.104};
+  const double jds[] = {2299160.5, 2451545.0, 2460000.8, 2488069.5};
+  for (double z : zones) {
+    for (double jd : jds) {
+      double t = jd_to_display_time(z, 0.3, jd);
+      // Within 10 ms: the sidereal inverse divides the small T terms by 360.
+      EXPECT_NEAR(display_time_to_jd(z, 0.3, t), jd, 1e-7) << z << " " << jd;
+    }
+  }
+}
+
+TEST(DisplayTime, GmstTermsOfTheCentury) {
+  EXPECT_DOUBLE_EQ(get_gmst_t_terms(0.0), 0.0);
+  EXPECT_NEAR(get_gmst_t_terms(1.0), 0.000387933 - 1.0 / 38710000, 1e-15);
+  EXPECT_NEAR(get_gmst_t_terms(-2.0), (0.000387933 + 2.0 / 38710000) * 4, 1e-15);
+}
+
+TEST(CurrentTime, SystemClockPlusOffsetInSeconds) {
+  double before = 2440587.5 + platform::ut_now_seconds() / 86400;
+  double now = 0.0;
+  {
+    ScopedClockOffset offset("");
+    now = get_current_jd();
+  }
+  double after = 2440587.5 + platform::ut_now_seconds() / 86400;
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
+
+  ScopedClockOffset offset("-3600");
+  EXPECT_NEAR(get_current_jd(), 2440587.5 + platform::ut_now_seconds() / 86400 - 1.0 / 24, 1.0 / 86400);
+}
+
+TEST(CurrentTime, OffsetThatIsNotANumberCountsAsZero) {
+  ScopedClockOffset offset("later");
+  EXPECT_NEAR(get_current_jd(), 2440587.5 + platform::ut_now_seconds() / 86400, 1.0 / 86400);
+}
+
+struct DateTimeCase {
+  double jd;
+  int flags;
+  int year, month, day, hour, minute;
+  double seconds;
+};
+
+TEST(DateTime, SplitsAndRoundsToTenths) {
+  const double day_start = 2451544.5;  // 2000 Jan 1 0h UT
+  const DateTimeCase cases[] = {
+      {2451545.0, 0, 2000, 1, 1, 12, 0, 0.0},
+      // Rounds to 0.1 s and carries into the next day.
+      {2451545.49999999, 0, 2000, 1, 2, 0, 0, 0.0},
+      {day_start + (86399.96) / 86400, 0, 2000, 1, 2, 0, 0, 0.0},
+      {day_start + (86399.94) / 86400, 0, 2000, 1, 1, 23, 59, 59.9},
+      {day_start + (3600 * 13 + 60 * 7 + 8.26) / 86400, 0, 2000, 1, 1, 13, 7, 8.3},
+      // The Gregorian reform day, and the same day number in the Julian
+      // calendar (Meeus, Astronomical Algorithms, chapter 7).
+      {2299160.5, 0, 1582, 10, 15, 0, 0, 0.0},
+      {2299160.5, 1, 1582, 10, 5, 0, 0, 0.0},
+      {2299159.5, 1, 1582, 10, 4, 0, 0, 0.0},
+      // Meeus 7.b: 333 Jan 27.5 in the Julian calendar.
+      {1842713.0, 1, 333, 1, 27, 12, 0, 0.0},
+      // Meeus 7.a: 1957 Oct 4.81 = 19h26m24s.
+      {2436116.31, 0, 1957, 10, 4, 19, 26, 24.0},
+  };
+  for (const DateTimeCase& c : cases) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double seconds = jd_to_date_time(c.jd, &year, &month, &day, &hour, &minute, c.flags);
+    EXPECT_EQ(year, c.year) << c.jd;
+    EXPECT_EQ(month, c.month) << c.jd;
+    EXPECT_EQ(day, c.day) << c.jd;
+    EXPECT_EQ(hour, c.hour) << c.jd;
+    EXPECT_EQ(minute, c.minute) << c.jd;
+    EXPECT_NEAR(seconds, c.seconds, 1e-9) << c.jd;
+  }
+}
+
+TEST(DateTime, DatesBeyondAnyCalendarGiveZeros) {
+  int year = 1, month = 1, day = 1, hour = 1, minute = 1;
+  EXPECT_EQ(jd_to_date_time(NAN, &year, &month, &day, &hour, &minute, 0), 0.0);
+  EXPECT_EQ(year, 0);
+  EXPECT_EQ(day, 0);
+  EXPECT_EQ(jd_to_date_time(-1e300, &year, &month, &day, &hour, &minute, 0), 0.0);
+}
+
+TEST(AngleSize, FormatsByMagnitude) {
+  struct {
+    double degrees;
+    const char* text;
+  } cases[] = {
+      {2.5, "2.500"}, {0.5, "30.000'"}, {1.0, "60.000'"}, {0.01, "36.000\""}, {1.0 / 60.0, "60.000\""},
+  };
+  for (const auto& c : cases) {
+    char text[32];
+    int n = format_angle_size(text, sizeof text, c.degrees);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(n, static_cast<int>(std::string(c.text).size()));
+  }
+}
+
+TEST(AngleSize, ParsesDegreesMinutesAndSeconds) {
+  EXPECT_DOUBLE_EQ(parse_angle_size("1.5'"), 90.0);
+  EXPECT_DOUBLE_EQ(parse_angle_size("2"), 7200.0);
+  EXPECT_DOUBLE_EQ(parse_angle_size("12.5\""), 12.5);
+  EXPECT_DOUBLE_EQ(parse_angle_size("1.5' "), 90.0);
+  EXPECT_DOUBLE_EQ(parse_angle_size(""), 0.0);
+  EXPECT_DOUBLE_EQ(parse_angle_size(nullptr), 0.0);
+  // Only the first 31 characters count: the unit mark beyond them is lost.
+  EXPECT_DOUBLE_EQ(parse_angle_size("3                                  '"), 3 * 3600.0);
+}
+
+// The table of UT1 - UTC comes from the data folders at start-up; one that
+// is missing or damaged leaves UT1 = UTC and a line in the debug log that
+// names the file.
+TEST(Ut1TableFile, LoadedFromTheDataFoldersOrLeftOut) {
+  testing_support::TempDir work;
+  work.make_folder("work");
+  testing_support::ScopedCurrentDir here(work.file("work"));
+  platform::set_setting_reader(
+      [](const char* key) { return std::string(key) == "DEBUG_FILENAME" ? std::string("debug.log") : std::string(); });
+  set_data_dir_list(work.file("data") + "/");
+  const std::string good = "ZORVA UT1-UTC 1\r\n53734 2\r\n-6610 -6617\r\n";
+  struct Case {
+    bool present;
+    std::string contents;
+    size_t days;
+    bool logged;
+  } cases[] = {
+      {true, good, 2, false},
+      {false, "", 0, true},
+      {true, "ZORVA UT1-UTC 1\r\n53734 3\r\n-6610 -6617\r\n", 0, true},
+      // Longer than any table may be, though its start is one.
+      {true, good + std::string(ephix::UT1_TABLE_MAX_BYTES, ' '), 0, true},
+  };
+  for (const Case& c : cases) {
+    std::remove("debug.log");
+    std::remove(work.file("data/vsop/ut1_utc.dat").c_str());
+    if (c.present) work.write("data/vsop/ut1_utc.dat", c.contents);
+    load_ut1_table();
+    EXPECT_EQ(ephix::ut1_table_days(), c.days) << c.contents.substr(0, 40);
+    const std::string log = testing_support::read_file(work.file("work/debug.log"));
+    EXPECT_EQ(log.find("vsop\\ut1_utc.dat") != std::string::npos, c.logged) << log;
+  }
+  ephix::clear_ut1_table();
+  set_data_dir_list("");
+  platform::set_setting_reader(nullptr);
+}
+
+}  // namespace
