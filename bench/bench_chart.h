@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "catalogues/chart_layers.h"
-#include "catalogues/region_loaders.h"
+#include "catalogues/sky/chart_layers.h"
+#include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "bench/bench_chart.h"
-#include "catalogues/drawtyc.h"
-#include "catalogues/drawvar.h"
+#include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "catalogues/stars/tycho_layer.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/palette.h"

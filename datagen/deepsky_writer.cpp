@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "catalogues/drawvar.h"
-#include "catalogues/ngc2000.h"
-#include "catalogues/region_loaders.h"
-#include "catalogues/skytiles.h"
-#include "catalogues/useroverlay.h"
+#include "catalogues/deepsky/ngc2000_nebula_layers.h"
+#include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "catalogues/sky/region_loaders.h"
+#include "catalogues/sky/sky_tiles.h"
+#include "catalogues/user/user_overlays.h"
 #include "datagen/gsc_writer.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "ephix/angles.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalogues/drawgeo.h"
-#include "catalogues/skytiles.h"
+#include "catalogues/earth/earth_map.h"
+#include "catalogues/sky/sky_tiles.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

@@ -1,5 +1,5 @@
 // Writers of the Earth map and place files (the layouts are described in
-// catalogues/drawgeo.h and catalogues/places.h): the tiled coastline file
+// catalogues/earth/earth_map.h and catalogues/earth/places.h): the tiled coastline file
 // "geo\geo.dat", the flat outline "geo\world.bin", the place list
 // "geo\geonames.dat" and its corrections file, "country.nam", the station
 // list "text\stations.txt" and the ZIP-code files "geo\states.nam" and

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogues/region_loaders.h"
+#include "catalogues/sky/region_loaders.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "platform/bytes.h"
 

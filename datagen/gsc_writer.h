@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawgsc.h"
+#include "catalogues/stars/gsc_layer.h"
 
 namespace datagen {
 

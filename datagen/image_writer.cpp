@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "catalogues/fitsfile.h"
+#include "catalogues/images/fits_files.h"
 #include "ephix/angles.h"
 
 namespace datagen {

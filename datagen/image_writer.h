@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawimg.h"
-#include "catalogues/skytiles.h"
+#include "catalogues/images/image_layer.h"
+#include "catalogues/sky/sky_tiles.h"
 
 namespace datagen {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "catalogues/drawovl.h"
+#include "catalogues/sky/overlay_files.h"
 #include "datagen/textrec_writer.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

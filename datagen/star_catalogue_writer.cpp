@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogues/catalogue_readers.h"
-#include "catalogues/regions.h"
+#include "catalogues/search/catalogue_readers.h"
+#include "catalogues/sky/gsc_regions.h"
 #include "datagen/textrec_writer.h"
 #include "platform/bytes.h"
 

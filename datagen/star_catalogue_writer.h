@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogues/lookups.h"
+#include "catalogues/search/record_lookups.h"
 
 namespace datagen {
 

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "catalogues/region_loaders.h"
-#include "catalogues/skytiles.h"
+#include "catalogues/sky/region_loaders.h"
+#include "catalogues/sky/sky_tiles.h"
 #include "datagen/gsc_writer.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "platform/atomic_file.h"

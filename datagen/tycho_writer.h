@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogues/tycho_record.h"
+#include "catalogues/stars/tycho_record.h"
 
 namespace datagen {
 

@@ -1,5 +1,5 @@
 // Writers of user overlay files (".uov"; the layout is described in
-// catalogues/useroverlay.h): one element of each kind, as bytes, so that
+// catalogues/user/user_overlays.h): one element of each kind, as bytes, so that
 // tests and fuzz seeds can put together files whole or damaged.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawusno.h"
+#include "catalogues/stars/usno_layer.h"
 
 namespace datagen {
 

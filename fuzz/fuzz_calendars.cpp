@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "catalogues/calendars.h"
+#include "catalogues/remarks/calendars.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
 #include "ephix/ephix.h"

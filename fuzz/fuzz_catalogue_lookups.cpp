@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/catalogue_readers.h"
-#include "catalogues/find_obj.h"
-#include "catalogues/listfile.h"
-#include "catalogues/lookups.h"
-#include "catalogues/picklist.h"
-#include "catalogues/starnames.h"
+#include "catalogues/search/catalogue_readers.h"
+#include "catalogues/search/object_search.h"
+#include "catalogues/search/record_lookups.h"
+#include "catalogues/search/star_names.h"
+#include "catalogues/user/overlay_mark_lists.h"
+#include "catalogues/user/pick_lists.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "catalogues/textrec.h"
+#include "catalogues/search/compressed_text_records.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

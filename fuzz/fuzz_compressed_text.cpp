@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/textrec.h"
+#include "catalogues/search/compressed_text_records.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawvar.h"
-#include "catalogues/ngc2000.h"
-#include "catalogues/region_loaders.h"
+#include "catalogues/deepsky/ngc2000_nebula_layers.h"
+#include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/star_discs_and_marks.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/catalogue_readers.h"
-#include "catalogues/remarks_writers.h"
+#include "catalogues/remarks/remarks_writers.h"
+#include "catalogues/search/catalogue_readers.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogues/drawimg.h"
-#include "catalogues/skytiles.h"
+#include "catalogues/images/image_layer.h"
+#include "catalogues/sky/sky_tiles.h"
 #include "datagen/image_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"

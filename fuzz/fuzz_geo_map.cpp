@@ -4,7 +4,7 @@
 // tiling, and the flat map of zoom level 1 is drawn and hit-tested.
 #include <cstdint>
 
-#include "catalogues/drawgeo.h"
+#include "catalogues/earth/earth_map.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "catalogues/drawimg.h"
+#include "catalogues/images/image_layer.h"
 #include "datagen/image_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"

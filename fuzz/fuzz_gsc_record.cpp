@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "catalogues/drawgsc.h"
+#include "catalogues/stars/gsc_layer.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

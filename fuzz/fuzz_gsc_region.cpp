@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/region_loaders.h"
+#include "catalogues/sky/region_loaders.h"
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 

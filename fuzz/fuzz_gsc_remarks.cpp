@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/region_loaders.h"
-#include "catalogues/remarks_writers.h"
+#include "catalogues/remarks/remarks_writers.h"
+#include "catalogues/sky/region_loaders.h"
 #include "datagen/gsc_writer.h"
 #include "datagen/star_catalogue_writer.h"
 #include "engine/chart/chart.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/drawimg.h"
+#include "catalogues/images/image_layer.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogues/remarks_writers.h"
+#include "catalogues/remarks/remarks_writers.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"

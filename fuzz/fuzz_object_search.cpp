@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogues/find_obj.h"
+#include "catalogues/search/object_search.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"

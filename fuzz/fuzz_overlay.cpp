@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "catalogues/drawovl.h"
+#include "catalogues/sky/overlay_files.h"
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogues/drawgeo.h"
-#include "catalogues/places.h"
+#include "catalogues/earth/earth_map.h"
+#include "catalogues/earth/places.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogues/drawtdf.h"
+#include "catalogues/user/user_catalogue_layer.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"

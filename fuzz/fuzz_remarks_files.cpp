@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/remarks_writers.h"
+#include "catalogues/remarks/remarks_writers.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"

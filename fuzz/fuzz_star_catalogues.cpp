@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/catalogue_readers.h"
-#include "catalogues/lookups.h"
-#include "catalogues/remarks_writers.h"
-#include "catalogues/tycho_record.h"
+#include "catalogues/remarks/remarks_writers.h"
+#include "catalogues/search/catalogue_readers.h"
+#include "catalogues/search/record_lookups.h"
+#include "catalogues/stars/tycho_record.h"
 #include "datagen/textrec_writer.h"
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"

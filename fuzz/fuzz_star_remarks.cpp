@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/catalogue_readers.h"
-#include "catalogues/remarks_writers.h"
+#include "catalogues/remarks/remarks_writers.h"
+#include "catalogues/search/catalogue_readers.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"

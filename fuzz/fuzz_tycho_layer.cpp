@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawtyc.h"
-#include "catalogues/region_loaders.h"
-#include "catalogues/regions.h"
-#include "catalogues/tycho_record.h"
+#include "catalogues/sky/gsc_regions.h"
+#include "catalogues/sky/region_loaders.h"
+#include "catalogues/stars/tycho_layer.h"
+#include "catalogues/stars/tycho_record.h"
 #include "datagen/tycho_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"

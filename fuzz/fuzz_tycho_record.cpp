@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "catalogues/tycho_record.h"
+#include "catalogues/stars/tycho_record.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/region_loaders.h"
-#include "catalogues/regions.h"
+#include "catalogues/sky/gsc_regions.h"
+#include "catalogues/sky/region_loaders.h"
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bytes.h"

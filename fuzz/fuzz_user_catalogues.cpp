@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogues/drawtdf.h"
-#include "catalogues/tdf.h"
+#include "catalogues/user/user_catalogue_definitions.h"
+#include "catalogues/user/user_catalogue_layer.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"

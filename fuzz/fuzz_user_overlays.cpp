@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogues/drawovl.h"
-#include "catalogues/useroverlay.h"
+#include "catalogues/sky/overlay_files.h"
+#include "catalogues/user/user_overlays.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/drawusno.h"
+#include "catalogues/stars/usno_layer.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

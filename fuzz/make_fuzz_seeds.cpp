@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawgsc.h"
-#include "catalogues/region_loaders.h"
-#include "catalogues/tycho_record.h"
+#include "catalogues/stars/gsc_layer.h"
+#include "catalogues/sky/region_loaders.h"
+#include "catalogues/stars/tycho_record.h"
 #include "datagen/asteroid_info_writer.h"
 #include "datagen/bitmap_pack_writer.h"
 #include "datagen/deepsky_remarks_writer.h"

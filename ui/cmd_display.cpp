@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogues/drawtdf.h"
+#include "catalogues/user/user_catalogue_layer.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"

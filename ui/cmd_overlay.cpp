@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/listfile.h"
+#include "catalogues/user/overlay_mark_lists.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawtdf.h"
-#include "catalogues/picklist.h"
+#include "catalogues/user/user_catalogue_layer.h"
+#include "catalogues/user/pick_lists.h"
 #include "engine/commands/command_executor.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/runtime/heap.h"

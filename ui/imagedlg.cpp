@@ -11,7 +11,7 @@
 #include <cstring>
 #include <optional>
 
-#include "catalogues/drawusno.h"
+#include "catalogues/stars/usno_layer.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/text/language_texts.h"

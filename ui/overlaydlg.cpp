@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "catalogues/listfile.h"
+#include "catalogues/user/overlay_mark_lists.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/files/data_files.h"

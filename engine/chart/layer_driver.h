@@ -191,8 +191,8 @@ struct CATALOGUE_SERVICE_TABLE {
   // code, place name or city and state): 1 found, with the latitude and the
   // longitude (west positive) in degrees; -1 not found.
   int (*find_place_by_name)(const char* text, double* latitude, double* longitude, int unused);
-  // The record readers of the catalogue files (catalogues/lookups.h,
-  // catalogues/textrec.h) for the layers that cannot call the catalogues.
+  // The record readers of the catalogue files (catalogues/search/record_lookups.h,
+  // catalogues/search/compressed_text_records.h) for the layers that cannot call the catalogues.
   int (*read_fixed_record)(const char* path, char* out, size_t out_size, long length, long index, long header);
   int (*read_fixed_record_f)(std::FILE* file, char* out, size_t out_size, long length, long index, long header);
   int (*read_column_record)(const char* path, char* out, size_t width, int i);

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "catalogues/region_loaders.h"
+#include "catalogues/sky/region_loaders.h"
 #include "datagen/gsc_writer.h"
 #include "tests/engine/layer_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/drawtyc.h"
+#include "catalogues/stars/tycho_layer.h"
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogues/drawgeo.h"
+#include "catalogues/earth/earth_map.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/palette.h"

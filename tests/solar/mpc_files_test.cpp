@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/chart_layers.h"
-#include "catalogues/places.h"
+#include "catalogues/sky/chart_layers.h"
+#include "catalogues/earth/places.h"
 #include "datagen/minor_body_writer.h"
 #include "datagen/mpc_writer.h"
 #include "engine/chart/chart.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/find_obj.h"
+#include "catalogues/search/object_search.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"

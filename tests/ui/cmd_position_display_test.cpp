@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/drawtdf.h"
+#include "catalogues/user/user_catalogue_layer.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/runtime/heap.h"
 #include "engine/chart/handle_interface.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/useroverlay.h"
+#include "catalogues/user/user_overlays.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"

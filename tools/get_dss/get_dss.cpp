@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/skytiles.h"
+#include "catalogues/sky/sky_tiles.h"
 #include "datagen/image_writer.h"
 
 namespace {

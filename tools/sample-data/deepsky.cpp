@@ -8,8 +8,8 @@
 #include <cstring>
 #include <map>
 
-#include "catalogues/drawvar.h"
-#include "catalogues/ngc2000.h"
+#include "catalogues/deepsky/ngc2000_nebula_layers.h"
+#include "catalogues/deepsky/variable_deepsky_layer.h"
 #include "datagen/deepsky_remarks_writer.h"
 #include "datagen/deepsky_writer.h"
 #include "datagen/tdf_writer.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/starnames.h"
+#include "catalogues/search/star_names.h"
 #include "datagen/overlay_writer.h"
 #include "datagen/star_catalogue_writer.h"
 #include "datagen/star_remarks_writer.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "catalogues/drawtyc.h"
-#include "catalogues/regions.h"
+#include "catalogues/sky/gsc_regions.h"
+#include "catalogues/stars/tycho_layer.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"

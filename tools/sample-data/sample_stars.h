@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/tycho_record.h"
+#include "catalogues/stars/tycho_record.h"
 #include "datagen/tycho_writer.h"
 #include "tools/sample-data/kstars.h"
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <tuple>
 
-#include "catalogues/drawvar.h"
-#include "catalogues/starnames.h"
+#include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "catalogues/search/star_names.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/lookups.h"
+#include "catalogues/search/record_lookups.h"
 #include "datagen/star_catalogue_writer.h"
 #include "datagen/star_remarks_writer.h"
 #include "tools/sample-data/kstars.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "catalogues/drawovl.h"
+#include "catalogues/sky/overlay_files.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/drawing/device.h"

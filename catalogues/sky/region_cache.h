@@ -1,0 +1,45 @@
+// The cache of loaded catalogue pieces: 50 slots, most recently used
+// first, holding GSC regions, variable-star and object tiles and
+// Tycho/Hipparcos pieces (filled by catalogues/sky/region_loaders.h).  The
+// cache is registered with the memory cascade (engine/runtime/heap.h), which may
+// empty slots above the release floor, or drop the whole table, when memory
+// runs short.
+#pragma once
+
+#include <cstdint>
+
+constexpr int REGION_CACHE_SLOTS = 50;
+
+// One slot of the cache: the piece's key and data.  Occupied when block1 or
+// block_table is set.
+struct REGION_CACHE {
+  int32_t band;           // GSC: band of the region
+  int32_t key;            // see the REGION_KEY_ bases
+  uint32_t count;         // GSC: last star number; lmp: object count; Tycho: byte count
+  uint32_t piece_count;   // Tycho level 0: blocks in block_table; lmp: bytes of block1
+  void* block1;           // GSC: GSC_STAR of stars 1..9999; lmp and Tycho 1-4: the bytes
+  void* block2;           // GSC: GSC_STAR from star 10000 on
+  uint8_t** block_table;  // Tycho level 0: blocks of whole small regions
+  uint32_t* offsets;      // Tycho level 0: the m^2 + 1 offsets of the small regions
+};
+
+// Key bases: GSC small region n is n itself.
+constexpr int32_t REGION_KEY_VARIABLE_LMP = 11000;  // + tile
+constexpr int32_t REGION_KEY_SM_VAR_LMP = 11415;    // + tile
+constexpr int32_t REGION_KEY_TYCHO = 15000;         // + large region (level 0) or offset-table index
+
+// The slot table (null until the first lookup, and after the memory
+// cascade freed it); slot 0 is the most recently used.
+extern REGION_CACHE* region_cache_table;
+
+// 0: hit, the slot is now slot 0; -1: miss, slot 0 is empty and is to be
+// filled by the caller.  Registers the cache with the memory cascade.
+int region_cache_lookup(int32_t key);
+
+// Empties every slot and frees the table (engine shutdown, tests).
+void free_region_cache();
+
+// Slot 0, emptied, for a loader to fill after its allocations (which may
+// have run the memory cascade): the table is made again when the cascade
+// freed it.
+REGION_CACHE& fill_slot0();

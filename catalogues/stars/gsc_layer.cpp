@@ -1,0 +1,311 @@
+#include "catalogues/stars/gsc_layer.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "catalogues/sky/region_loaders.h"
+#include "catalogues/sky/sky_tiles.h"
+#include "catalogues/stars/tycho_layer.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/labels.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/runtime/heap.h"
+#include "engine/sky/projection_grid.h"
+#include "ephix/angles.h"
+#include "platform/bytes.h"
+
+// ---------------------------------------------------------------- the record format
+
+void read_gsc_region_header(const uint8_t bytes[GSC_HEADER_BYTES], GSC_REGION_HEADER* h) {
+  h->base_ra = get_i32le(bytes + 40);
+  h->base_dec = get_i32le(bytes + 44);
+  h->running_ra = get_i32le(bytes + 48);
+  h->running_dec = get_i32le(bytes + 52);
+  h->total_length = get_u32le(bytes + 56);
+  h->star_count = get_u16le(bytes + 64);
+  h->mag_error_base = get_u16le(bytes + 74);
+  h->default_band = get_u16le(bytes + 76);
+  for (int i = 0; i < GSC_PLATE_COUNT; ++i) {
+    std::memcpy(h->plates[i].name, bytes + 78 + 5 * i, 4);
+    h->plates[i].code = bytes[78 + 5 * i + 4];
+  }
+}
+
+namespace {
+
+// A one- or three-byte escaped value: v, or the u16 behind a 255.
+uint16_t escaped_value(const uint8_t* p, int* pos) {
+  const uint8_t v = p[(*pos)++];
+  if (v != 255) return v;
+  const uint16_t wide = get_u16le(p + *pos);
+  *pos += 2;
+  return wide;
+}
+
+int32_t wrap_ra(int64_t ra) {
+  ra %= PACKED_FULL_CIRCLE;
+  if (ra < 0) ra += PACKED_FULL_CIRCLE;
+  return int32_t(ra);
+}
+
+}  // namespace
+
+int decode_packed_star_record(GSC_ENTRY* out, GSC_REGION_HEADER* state, const uint8_t* p) {
+  *out = GSC_ENTRY{};
+  const uint8_t flags = p[0];
+  const bool repeat = (flags & GSC_REPEAT) != 0;
+  int pos = repeat ? 5 : 8;
+
+  int plate = flags & 7;
+  if (plate == GSC_PLATE_ESCAPE) plate = p[pos++];
+  out->plate_index = uint16_t(plate);
+  if (flags & GSC_HAS_CLASS) out->star_class = p[pos++];
+  if (plate < GSC_PLATE_COUNT) {
+    std::memcpy(out->plate_name, state->plates[plate].name, 4);
+    out->plate_code = state->plates[plate].code;
+  }
+
+  const int mag_error_code = flags >> 5;
+  out->mag_error = mag_error_code == GSC_MAG_ERROR_ESCAPE ? escaped_value(p, &pos)
+                                                          : uint16_t(state->mag_error_base + mag_error_code);
+
+  const int mag_code = p[1] | ((p[2] & 3) << 8);
+  if (mag_code == GSC_MAG_ESCAPE) {
+    out->magnitude = get_u16be(p + pos);
+    pos += 2;
+  } else {
+    out->magnitude = uint16_t(GSC_MAG_OFFSET + mag_code);
+  }
+
+  out->band = (p[2] & GSC_HAS_BAND) ? p[pos++] : state->default_band;
+
+  const int pos_error_code = (p[2] >> 3) & 7;
+  out->position_error = pos_error_code == GSC_POS_ERROR_ESCAPE ? escaped_value(p, &pos) : uint16_t(pos_error_code);
+
+  int64_t ra, dec;
+  if (!repeat) {
+    const int32_t dec_offset = ((p[2] >> 6) << 17) | ((p[5] >> 7) << 16) | (p[3] << 8) | p[4];
+    const int32_t ra_offset = ((p[5] & 0x7F) << 16) | (p[6] << 8) | p[7];
+    ra = int64_t(state->base_ra) + ra_offset;
+    dec = int64_t(state->base_dec) + dec_offset;
+    out->star_number = uint16_t(state->star_count + 1);
+  } else {
+    const int ra_code = ((p[2] >> 6) << 8) | p[3];
+    const int dec_code = p[4];
+    if (ra_code != GSC_RA_DELTA_ESCAPE && dec_code != GSC_DEC_DELTA_ESCAPE) {
+      ra = int64_t(state->running_ra) + (ra_code - 512);
+      dec = int64_t(state->running_dec) + (dec_code - 128);
+    } else {
+      int64_t dra = (p[pos] - 128) * 256 + p[pos + 1];
+      int64_t ddec;
+      pos += 2;
+      if (dra == GSC_WIDE_DELTA) {
+        dra = get_i32le(p + pos);
+        ddec = get_i32le(p + pos + 4);
+        pos += 8;
+      } else {
+        ddec = (p[pos] - 128) * 256 + p[pos + 1];
+        pos += 2;
+      }
+      ra = int64_t(state->running_ra) + dra;
+      dec = int64_t(state->running_dec) + ddec;
+    }
+    out->star_number = state->star_count;
+    out->repeat = 1;
+  }
+  out->ra = wrap_ra(ra);
+  out->dec = int32_t(dec < -2147483647 ? -2147483647 : dec > 2147483647 ? 2147483647 : dec);
+  state->running_ra = out->ra;
+  state->running_dec = out->dec;
+  state->star_count = out->star_number;
+  return pos;
+}
+
+void sort_gsc_records_by_mag(GSC_STAR* a, int n, int16_t* idx) {
+  int h = 1;
+  while (h < n / 3) h = 3 * h + 1;
+  for (; h >= 1; h /= 3) {
+    for (int i = h; i < n; ++i) {
+      for (int j = i; j >= h && a[j].magnitude < a[j - h].magnitude; j -= h) {
+        std::swap(a[j], a[j - h]);
+        if (idx) std::swap(idx[j], idx[j - h]);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the layer
+
+namespace {
+
+// Fast projection is too coarse beyond 13333.33 pixels per degree.
+constexpr double kFastProjectionScaleLimit = 40000.0 / 3.0 * angles::DEGREES_PER_RADIAN;
+constexpr int kMaxRegions = 32500;
+constexpr int kAbortEvery = 50;
+
+bool mask_bit(const std::array<uint8_t, GSC_MASK_BYTES>& mask, uint32_t s) {
+  return s / 8 < GSC_MASK_BYTES && (mask[s / 8] >> (s % 8)) & 1;
+}
+
+GSC_STAR* star_record(const GSC_REGION_DESC& d, uint32_t s) {
+  return s < uint32_t(GSC_BLOCK1_STARS) ? d.block1 + (s - 1) : d.block2 + (s - GSC_BLOCK1_STARS);
+}
+
+// A sorted copy of n records (and their labels), or null when no memory
+// can be had: the block is then drawn unsorted.
+GSC_STAR* sorted_copy(const GSC_STAR* block, int n, int16_t* labels) {
+  if (n <= 0) return nullptr;
+  auto* copy = static_cast<GSC_STAR*>(MUST_FMALLOC(uint32_t(6 * n)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, block, size_t(6) * size_t(n));
+  sort_gsc_records_by_mag(copy, n, labels);
+  return copy;
+}
+
+struct RegionDraw {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  int region;
+  double a[2];     // corner A: RA high, Dec low (the chart's lowest reversed RA)
+  double step[2];  // radians per unit of u and v
+  bool fast;
+  int upper_label;
+  int16_t* labels;  // star-number labels, or null
+  int visited = 0;  // records that passed the magnitude tests
+  bool stopped = false;
+
+  // One record; star is its star number (identify), label_at its index in
+  // the label array.
+  void visit(const GSC_STAR& r, uint32_t star, int label_at) {
+    const int m = gsc_star_magnitude(r);
+    if (!(m < chart->star_mag_limit && m != 0 && m > 70)) return;
+    if ((r.star_class >> 4) == 0 && !(chart->mark2_flags & MARK2_NON_STELLAR)) return;
+    int x, y;
+    if (fast) {
+      int32_t xy[2];
+      project_fastproj_point(xy, r.u, r.v);
+      x = xy[0];
+      y = xy[1];
+    } else {
+      const double radec[2] = {a[0] + r.u * step[0], a[1] + r.v * step[1]};
+      int row = 0;
+      if (project_to_pixel(chart, radec, &x, &row) != 0) x = -1;
+      y = chart->height - row;
+    }
+    if (0 <= x && x < chart->width && 0 < y && y < chart->height) {
+      const int row = chart->height - y;
+      if (chart->identify_pass) {
+        if (hit_test_point(chart, x, row)) {
+          FOUND_OBJECT& f = chart->found;
+          f.type = FOUND_GSC_STAR;
+          f.magnitude = m;
+          f.kind = r.star_class;
+          f.ra = a[0] + r.u * step[0];
+          f.dec = a[1] + r.v * step[1];
+          f.number = int32_t(star);
+          f.aux[0] = region;
+        }
+      } else if (dev) {
+        const int radius = draw_star(dev, x, row, chart->star_mag_limit - m, r.star_class);
+        char text[16];
+        text[0] = '\0';
+        if (labels) {
+          int number = uint16_t(labels[label_at]);
+          if (number > GSC_BLOCK1_STARS) --number;
+          std::snprintf(text, sizeof text, "%d", number);
+        } else if (chart->mag_text != 0 && m < chart->mag_text && m > upper_label) {
+          std::snprintf(text, sizeof text, "%d", m);
+        }
+        if (text[0]) place_label_colour(dev, text, x, row, chart->element_colours[ELEMENT_STAR_NUMBER], radius, 1);
+      }
+    }
+    if (visited++ % kAbortEvery == 0 && poll_abort(chart)) stopped = true;
+  }
+};
+
+}  // namespace
+
+int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
+  const int upper_label = upper_mag_text_limit(chart);
+  const int n = list_gsc_regions(lo, hi, nullptr, kMaxRegions, GSC_LIST_SMALL);
+  auto* list = static_cast<int16_t*>(MUST_FMALLOC(uint32_t(2 * (n > 0 ? n : 1))));
+  if (!list) return -1;
+  const int listed = list_gsc_regions(lo, hi, list, n, GSC_LIST_SMALL);
+  const bool fast = std::fabs(chart->projection.scale) <= kFastProjectionScaleLimit;
+  OUTPUT_DEVICE* dev = chart->device;
+  const TYCHO_FILE_PASS tycho_pass;
+
+  int result = 0;
+  for (int i = 0; i < listed && result == 0; ++i) {
+    if (poll_abort(chart)) break;
+    const int region = list[i];
+    GSC_REGION_DESC desc = gsc_region_desc(region);
+    const PACKED_RA_DEC corner_a{desc.ra_high, desc.dec_low}, corner_b{desc.ra_low, desc.dec_high};
+    double a[2], b[2];
+    unpack_ra_dec(a, &corner_a);
+    unpack_ra_dec(b, &corner_b);
+    if (build_fastproj_grid(a, b, &chart->projection) != 0) continue;
+
+    if (chart->list_file) {
+      if (chart->list_mag_limit > 0) {
+        draw_tycho_tile(chart, 0, region, nullptr);
+        find_gsc_entries(chart, region, GSC_LIST_ALL, nullptr, 0);
+      }
+      continue;
+    }
+
+    // The Tycho/Hipparcos stars of the region; the mask gets their GSC
+    // numbers, so that they are not drawn a second time.  It lives on the
+    // stack, so it cannot fail to be had.
+    std::array<uint8_t, GSC_MASK_BYTES> mask{};
+    if (dev) dev->spectral_colours = chart->colour_by_spectrum && dev->colour_count != 2 ? 1 : 0;
+    draw_tycho_tile(chart, 0, region, mask.data());
+    if (dev) dev->spectral_colours = 0;
+
+    result = load_gsc_region(chart, &desc);
+    if (result != 0) break;
+    // Slot 0 holds this region's records until they are drawn: nothing
+    // allocated meanwhile (sorted copies, labels) may drop it.
+    region_cache_release_floor = 1;
+    const uint32_t count = desc.star_count;
+    for (uint32_t s = 1; s <= count; ++s) {
+      if (mask_bit(mask, s)) star_record(desc, s)->magnitude = 0;
+    }
+
+    RegionDraw draw{chart, dev,         region, {a[0], a[1]}, {(b[0] - a[0]) / 65536.0, (b[1] - a[1]) / 65536.0},
+                    fast,  upper_label, nullptr};
+    if ((chart->active_label_flags & LABEL_STAR_NUMBER) && count > 0) {
+      // One label per record of both blocks: index 10000 + k is block 2's
+      // record k (star 10000 + k).
+      draw.labels = static_cast<int16_t*>(MUST_FMALLOC(2 * (count + 1)));
+      if (draw.labels) {
+        for (uint32_t k = 0; k <= count; ++k) draw.labels[k] = int16_t(uint16_t(k + 1));
+      }
+    }
+    // Block 1 holds stars 1..9999 and a spare record; block 2 star 10000 on.
+    const int n1 = count >= uint32_t(GSC_BLOCK1_STARS) ? GSC_BLOCK1_STARS : int(count);
+    const int n2 = count >= uint32_t(GSC_BLOCK1_STARS) ? int(count) - (GSC_BLOCK1_STARS - 1) : 0;
+    GSC_STAR* sorted1 = nullptr;
+    GSC_STAR* sorted2 = nullptr;
+    if (count > 0 && dev && dev->outline_mode != 0 && !chart->identify_pass) {
+      sorted2 = sorted_copy(desc.block2, n2, draw.labels ? draw.labels + GSC_BLOCK1_STARS : nullptr);
+      sorted1 = sorted_copy(desc.block1, n1, draw.labels);
+    }
+    const GSC_STAR* first = sorted1 ? sorted1 : desc.block1;
+    const GSC_STAR* second = sorted2 ? sorted2 : desc.block2;
+    for (int k = 0; k < n1 && !draw.stopped; ++k) draw.visit(first[k], uint32_t(k + 1), k);
+    for (int k = 0; k < n2 && !draw.stopped; ++k)
+      draw.visit(second[k], uint32_t(GSC_BLOCK1_STARS + k), GSC_BLOCK1_STARS + k);
+    region_cache_release_floor = 0;
+    if (sorted1) MEM_FREE(sorted1);
+    if (sorted2) MEM_FREE(sorted2);
+    if (draw.labels) MEM_FREE(draw.labels);
+    if (draw.stopped) break;
+  }
+  region_cache_release_floor = 0;
+  MEM_FREE(list);
+  return result;
+}

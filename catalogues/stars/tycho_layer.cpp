@@ -1,0 +1,489 @@
+#include "catalogues/stars/tycho_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "catalogues/search/object_search.h"
+#include "catalogues/sky/region_loaders.h"
+#include "catalogues/sky/sky_tiles.h"
+#include "catalogues/stars/gsc_layer.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/labels.h"
+#include "engine/drawing/palette.h"
+#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/sky/projection.h"
+#include "engine/sky/projection_grid.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/object_descriptions.h"
+#include "engine/text/text_formats.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "platform/bytes.h"
+
+double TYCHO_PARALLAX_VECTOR[3] = {0.0, 0.0, 0.0};
+
+namespace {
+
+// 1e-7 degree in radians: the unit of the stored positions.
+constexpr double kPositionUnit = angles::RADIANS_PER_DEGREE * 1e-7;
+// 8.75 years of motion in units of stored proper motion: J1991.25 to J2000.0.
+constexpr double kOldEpochShift = 8.75e-5 * angles::RADIANS_PER_ARCSECOND;
+// 0.01 mas in radians: the motion line's factor per year.
+constexpr double kMotionPerYear = angles::RADIANS_PER_ARCSECOND * 1e-5;
+// Five times the decimal logarithm, as a factor of the natural one, with
+// ln 10 to seven figures (the magnitudes it gives are kept to 0.01).
+constexpr double kFiveLog10 = 5.0 / 2.302585;
+// Precision of the list pass's positions: 0.1 arcsecond.
+constexpr double kListPrecision = angles::RADIANS_PER_ARCSECOND / 10.0;
+
+// Stars nearer than 20 pc always move rigorously, with their parallax.
+constexpr int kNearParallax = 50;
+
+// At most this many pieces are listed.
+constexpr int kMaxPieces = 32500;
+
+// A magnitude in hundredths kept to its 16-bit field.
+int16_t clamp_magnitude(long m) { return static_cast<int16_t>(m < -32768 ? -32768 : m > 32767 ? 32767 : m); }
+
+void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int magnitude) {
+  std::FILE* out = chart->list_file;
+  if (chart->list_pass_count == 0) {
+    if (const char* heading = get_text_ptr(1135)) {
+      std::fprintf(out, "%s\n", heading);
+      count_list_line(chart);
+    }
+  }
+  char ra[40], dec[40];
+  format_ra(ra, sizeof ra, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
+  format_angle(dec, sizeof dec, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
+  std::fprintf(out, "%4d %5d ", s.region, s.number);
+  std::fprintf(out, "%-14s %-14s %2d.%02d %2s", ra, dec, magnitude / 100, std::abs(magnitude % 100), s.spectral);
+  for (uint32_t id : {s.ppm, s.hip, s.hd, s.sao}) {
+    if (id) std::fprintf(out, " %6ld", static_cast<long>(id));
+    else std::fputs("       ", out);
+  }
+  std::fputs("\n", out);
+  count_list_line(chart);
+}
+
+void fill_found_object(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int magnitude) {
+  FOUND_OBJECT& f = chart->found;
+  f.ra = pos[0];
+  f.dec = pos[1];
+  f.type = FOUND_TYCHO_STAR;
+  f.magnitude = magnitude;
+  f.ids[0] = static_cast<int32_t>(s.sao);
+  f.ids[1] = static_cast<int32_t>(s.ppm);
+  f.ids[2] = static_cast<int32_t>(s.hd);
+  f.ids[3] = static_cast<int32_t>(s.hip);
+  f.number = s.bright_star;
+  f.aux[0] = s.region;
+  f.aux[1] = s.number;
+  f.aux[2] = 0;
+  f.aux[3] = 0;
+  std::memset(f.text, 0, sizeof f.text);
+  static_assert(sizeof f.text >= TYCHO_STAR_BYTES, "the found object holds the whole star");
+  write_tycho_star_bytes(s, reinterpret_cast<uint8_t*>(f.text));
+  if (std::strncmp(s.name, "NSV", 3) == 0) {
+    const int n = std::atoi(s.name + 3);
+    // The name holds the catalogue number; the found object the listed one.
+    f.aux[2] = -static_cast<int32_t>(nsv_listed_number(n));
+  } else if (s.name[0]) {
+    int constellation = 0, sequence = 0;
+    if (parse_variable_designation(s.name, &constellation, &sequence) == 0) {
+      f.aux[2] = constellation + 1;
+      f.aux[3] = sequence;
+    }
+  }
+  f.flamsteed = s.flamsteed;
+  f.messier = static_cast<int8_t>(s.bayer);
+  f.suffix = static_cast<char>(s.superscript);
+  std::memset(f.catalogue_code, 0, sizeof f.catalogue_code);
+  if (s.constellation >= 1 && s.constellation <= CONSTELLATION_COUNT)
+    std::memcpy(f.catalogue_code, CONSTELLATION_ABBREVS + 3 * (s.constellation - 1), 3);
+}
+
+// A record name that is a variable-star designation: an NSV number, or
+// the letters of the GCVS scheme and a constellation.
+bool is_variable_designation(const char* name) {
+  char text[TYCHO_NAME_CHARS + 1];
+  std::snprintf(text, sizeof text, "%s", name);
+  return std::strncmp(text, "NSV", 3) == 0 || parse_variable_designation(text, nullptr, nullptr) == 0;
+}
+
+// The whole of "comm_lab.nam" as a text, or null when it cannot be had.
+void* load_common_names() {
+  std::FILE* file = open_text_file("comm_lab.nam");
+  if (!file) return nullptr;
+  char* text = nullptr;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size >= 0 && size < 0x7FFFFFFF && std::fseek(file, 0, SEEK_SET) == 0) {
+      text = static_cast<char*>(MUST_FMALLOC(uint32_t(size) + 1));
+      if (text && std::fread(text, 1, size_t(size), file) != size_t(size)) {
+        MEM_FREE(text);
+        text = nullptr;
+      }
+    }
+  }
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, char* text, size_t size, int* cls,
+                      bool* greek) {
+  const uint32_t flags = chart->active_label_flags;
+  *greek = false;
+  text[0] = '\0';
+  long number = 0;
+  if ((flags & LABEL_BAYER) && s.bayer) {
+    // Codes 1..24 become the chart fonts' Greek letters 0xE0..0xF7, a
+    // superscript digit d the superscript character 214 + d.
+    size_t n = 0;
+    text[n++] = static_cast<char>(s.bayer - 33);
+    if (s.superscript >= 1 && s.superscript <= 9) text[n++] = static_cast<char>('0' + s.superscript - 90);
+    text[n] = '\0';
+    *greek = true;
+    *cls = ELEMENT_STAR_NAME;
+  } else if ((flags & LABEL_FLAMSTEED) && s.flamsteed) {
+    std::snprintf(text, size, "%ld", static_cast<long>(s.flamsteed));
+    *cls = ELEMENT_FLAMSTEED;
+  } else if (((flags & LABEL_BRIGHT_STAR) && (number = s.bright_star)) || ((flags & LABEL_HIP) && (number = s.hip)) ||
+             ((flags & LABEL_SAO) && (number = s.sao)) || ((flags & LABEL_HD) && (number = s.hd)) ||
+             ((flags & LABEL_PPM) && (number = s.ppm)) || ((flags & LABEL_STAR_NUMBER) && (number = s.number))) {
+    std::snprintf(text, size, "%ld", number);
+    *cls = ELEMENT_STAR_NUMBER;
+  } else if (chart->mag_text != 0 && magnitude / 10 < chart->mag_text && magnitude / 10 > upper_mag_text_limit(chart)) {
+    std::snprintf(text, size, "%ld", static_cast<long>(magnitude));
+    *cls = ELEMENT_STAR_NUMBER;
+  }
+
+  if ((flags & LABEL_COMMON_NAME) && s.ident[0] < 50) {
+    char name[64];
+    bool named = s.hip && chart->tycho_block &&
+                 find_common_name(static_cast<const char*>(chart->tycho_block), s.hip, name, sizeof name);
+    // A star the list does not name shows the proper name its record
+    // carries, where it has one (the stars of data without HIP numbers
+    // carry their names there).  A variable-star designation in that field
+    // ("R Lyr", "NSV 1234") is no name to label the star with.
+    if (!named && s.name[0] && !is_variable_designation(s.name)) {
+      std::snprintf(name, sizeof name, "%.*s", int(sizeof s.name), s.name);
+      named = true;
+    }
+    if (named) {
+      std::snprintf(text, size, "%s", name);
+      *greek = false;
+      *cls = ELEMENT_STAR_NAME;
+    }
+  }
+  return text[0] != '\0';
+}
+
+namespace {
+
+// The short line from the star's disc in the direction of its motion, as
+// long as the motion over the chart's years of motion lines.
+void draw_motion_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int radius) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const double f = chart->outline_value_5 * kMotionPerYear;
+  const double moved[2] = {pos[0] - s.pm_ra * f / std::cos(pos[1]), pos[1] + s.pm_dec * f};
+  double a[2], b[2];
+  project_point(&chart->projection, a, pos);
+  project_point(&chart->projection, b, moved);
+  const double dx = b[0] - a[0], dy = b[1] - a[1];
+  const double d2 = dx * dx + dy * dy;
+  if (!(d2 > 1.0)) return;
+  const double k = (radius + 2) / std::sqrt(d2);
+  draw_line(dev, 15, int(a[0] + k * dx), int(dev->height - (a[1] + k * dy)), int(b[0] + k * dx),
+            int(dev->height - (b[1] + k * dy)));
+}
+
+}  // namespace
+
+int compute_parallax_vector(CHART_INFO* chart) {
+  double p[3] = {0.0, 0.0, 0.0};
+  MOVING_BODIES.get_observer_loc(chart, chart->jd, p);
+  if (body_table && chart->home_body >= 0 && chart->home_body < BODY_COUNT) {
+    const BODY_RECORD& home = body_table[chart->home_body];
+    for (int i = 0; i < 3; ++i) p[i] += home.position[i];
+  }
+  if (chart->view_time_origin > 1.0) {
+    const double k = chart->view_time_origin - 1.0;
+    for (int i = 0; i < 3; ++i) p[i] += k * (p[i] - chart->view_offset[i]);
+  }
+  for (int i = 0; i < 3; ++i) TYCHO_PARALLAX_VECTOR[i] = p[i] * TYCHO_MAS;
+  return 0;
+}
+
+void tycho_motion_offsets(double factor, const TYCHO_STAR& s, double out[2]) {
+  out[0] = -s.pm_ra * factor;
+  out[1] = s.pm_dec * factor;
+  if (data_edition == 8 && s.ra_epoch == 0 && s.dec_epoch == 0) {
+    // An edition-8 star whose codes say it still holds its J1991.25 place.
+    out[0] -= s.pm_ra * kOldEpochShift;
+    out[1] += s.pm_dec * kOldEpochShift;
+  }
+}
+
+int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& s, double out[2]) {
+  double ra = -static_cast<double>(s.ra) * kPositionUnit;
+  double dec = static_cast<double>(s.dec) * kPositionUnit - angles::HALF_PI;
+  double shift[2];
+  tycho_motion_offsets(chart->tycho_motion_factor, s, shift);
+  long magnitude = s.magnitude;
+  const double cos_dec = std::cos(dec);
+  if (std::fabs(shift[0]) < angles::RADIANS_PER_ARCMINUTE && std::fabs(shift[1]) < angles::RADIANS_PER_ARCMINUTE &&
+      s.parallax <= kNearParallax && cos_dec > 1e-9) {
+    ra += shift[0] / cos_dec;
+    dec += shift[1];
+  } else {
+    // Straight-line space motion across the sky, then the parallax seen
+    // from the observer; y is mirrored with the chart's reversed RA.
+    const double sa = std::sin(ra), ca = std::cos(ra), sd = std::sin(dec);
+    double x = ca * cos_dec - sa * shift[0] - ca * sd * shift[1];
+    double y = sa * cos_dec + ca * shift[0] - sa * sd * shift[1];
+    double z = sd + cos_dec * shift[1];
+    if (s.parallax > kNearParallax) {
+      x -= TYCHO_PARALLAX_VECTOR[0] * s.parallax;
+      y += TYCHO_PARALLAX_VECTOR[1] * s.parallax;
+      z -= TYCHO_PARALLAX_VECTOR[2] * s.parallax;
+    }
+    ra = std::atan2(y, x);
+    const double r = std::sqrt(x * x + y * y + z * z);
+    dec = ephix::arc_sine(z / r);
+    if (r > 1.01 || r < 0.99) magnitude += static_cast<long>(std::log(r) * kFiveLog10 * 100.0);
+  }
+  out[0] = angles::wrap_two_pi(ra);
+  out[1] = dec;
+  return clamp_magnitude(magnitude);
+}
+
+namespace {
+
+// A star's label waiting for the end of its level: the labels of a level
+// are offered brightest first, so that where two labels would overlap the
+// brighter star keeps its name (Capella before its fainter neighbours),
+// whatever order the tiles of the sky come in.
+struct PENDING_STAR_LABEL {
+  int magnitude;  // tenths
+  int x, y, colour, radius;
+  bool greek;
+  char text[64];
+};
+std::vector<PENDING_STAR_LABEL>* pending_star_labels = nullptr;
+
+void offer_star_label(OUTPUT_DEVICE* dev, const PENDING_STAR_LABEL& label) {
+  if (label.greek) dev->symbol_glyphs = 0;
+  dev->text_align = 0x20;
+  place_object_label(dev, label.text, label.x, label.y, label.colour, label.radius, 0);
+  dev->text_align = 0;
+  dev->symbol_glyphs = 1;
+}
+
+}  // namespace
+
+int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
+  TYCHO_STAR s;
+  const int length = decode_tycho_record_within(p, size, &s, data_edition);
+  if (length == 0 || s.magnitude == 0) return length;
+  const bool listing = chart->list_file != nullptr;
+  if (s.magnitude > 10 * chart->star_mag_limit || (listing && s.magnitude > 10 * chart->list_mag_limit)) return length;
+
+  double pos[2];
+  const int magnitude = tycho_star_position(chart, s, pos);
+  int x = 0, y = 0;
+  if (project_to_pixel(chart, pos, &x, &y) != 0 || x < 0 || x > chart->width || y < 0 || y > chart->height)
+    return length;
+
+  if (listing && chart->list_mag_limit > 0) {
+    write_list_line(chart, s, pos, magnitude);
+    return length;
+  }
+  if (chart->identify_pass) {
+    if (hit_test_point(chart, x, y)) fill_found_object(chart, s, pos, magnitude);
+    return length;
+  }
+
+  OUTPUT_DEVICE* dev = chart->device;
+  if (!dev) return length;
+  const int colour = dev->spectral_colours ? tycho_colour_code(s) : STAR_WHITE;
+  const int radius = draw_star(dev, x, y, chart->star_mag_limit - (magnitude + 5) / 10, colour);
+
+  PENDING_STAR_LABEL label{};
+  int cls = ELEMENT_STAR_NUMBER;
+  if (tycho_star_label(chart, s, magnitude, label.text, sizeof label.text, &cls, &label.greek)) {
+    label.magnitude = magnitude;
+    label.x = x, label.y = y, label.radius = radius;
+    label.colour = chart->element_colours[cls];
+    if (pending_star_labels) pending_star_labels->push_back(label);
+    else offer_star_label(dev, label);
+  }
+  if (chart->outline_value_5 != 0) draw_motion_line(chart, s, pos, radius);
+  return length;
+}
+
+bool find_common_name(const char* text, uint32_t hip, char* out, size_t size) {
+  if (!text || size == 0) return false;
+  for (const char* line = text; *line;) {
+    const char* end = std::strchr(line, '\n');
+    const size_t length = end ? size_t(end - line) : std::strlen(line);
+    char field[8] = {};
+    std::memcpy(field, line, length < 7 ? length : 7);
+    const long number = std::strtol(field, nullptr, 10);
+    if (number >= static_cast<long>(hip)) {
+      if (number != static_cast<long>(hip) || length <= 7) return false;
+      size_t from = 7, to = length;
+      while (from < to && line[from] == ' ') ++from;
+      while (to > from && static_cast<unsigned char>(line[to - 1]) <= ' ') --to;
+      const size_t n = to - from < size - 1 ? to - from : size - 1;
+      std::memcpy(out, line + from, n);
+      out[n] = '\0';
+      return n > 0;
+    }
+    if (!end) break;
+    line = end + 1;
+  }
+  return false;
+}
+
+int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection) {
+  const int32_t ra_low = rect[0], ra_high = rect[1], dec_low = rect[2], dec_high = rect[3];
+  const int32_t step_ra = (ra_high - ra_low) >> 2;
+  const int32_t step_dec = (dec_high - dec_low) >> 2;
+  unsigned marks = 0;
+  for (int i = 0; i < 16 && marks != 15; ++i) {
+    const int32_t q = i / 4;
+    PACKED_RA_DEC point;
+    switch (i % 4) {
+      case 0: point = {ra_low + q * step_ra, dec_low}; break;
+      case 1: point = {ra_high - q * step_ra, dec_high}; break;
+      case 2: point = {ra_low, dec_high - q * step_dec}; break;
+      default: point = {ra_high, dec_low + q * step_dec}; break;
+    }
+    double radec[2], xy[2];
+    unpack_ra_dec(radec, &point);
+    project_point(projection, xy, radec);
+    if (xy[0] > projection->left) marks |= 1;
+    if (xy[1] > projection->bottom) marks |= 2;
+    if (xy[0] < projection->right) marks |= 4;
+    if (xy[1] < projection->top) marks |= 8;
+  }
+  return marks == 15 ? 1 : 0;
+}
+
+int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int level) {
+  if (level < 0 || level > 4) return -1;
+  // The pieces as {number, RA low, RA high, Dec low, Dec high}.
+  int count = 0;
+  int32_t* pieces = nullptr;
+  if (level <= 2) {
+    const int mode = level == 0 ? GSC_LIST_SMALL : GSC_LIST_LARGE;
+    const int n = list_gsc_regions(lo, hi, nullptr, kMaxPieces, mode);
+    auto* regions = static_cast<int16_t*>(MUST_FMALLOC(uint32_t(2 * (n > 0 ? n : 1))));
+    pieces = static_cast<int32_t*>(MUST_FMALLOC(uint32_t(20 * (n > 0 ? n : 1))));
+    if (!regions || !pieces) {
+      if (regions) MEM_FREE(regions);
+      if (pieces) MEM_FREE(pieces);
+      return -1;
+    }
+    const int listed = list_gsc_regions(lo, hi, regions, n, mode);
+    for (int i = 0; i < listed; ++i) {
+      int32_t box[4];  // RA low, Dec low, RA high, Dec high
+      if (gsc_region_bounds(box, regions[i]) < 0) continue;
+      int32_t* piece = pieces + 5 * count++;
+      piece[0] = std::abs(regions[i]);
+      piece[1] = box[0], piece[2] = box[2], piece[3] = box[1], piece[4] = box[3];
+    }
+    MEM_FREE(regions);
+  } else {
+    const int bands = level == 3 ? 6 : 4;
+    const int n = list_sky_tiles(lo, hi, bands, nullptr, nullptr);
+    auto* tiles = static_cast<SKY_TILE_RECT*>(MUST_FMALLOC(uint32_t(sizeof(SKY_TILE_RECT) * (n > 0 ? n : 1))));
+    pieces = static_cast<int32_t*>(MUST_FMALLOC(uint32_t(20 * (n > 0 ? n : 1))));
+    if (!tiles || !pieces) {
+      if (tiles) MEM_FREE(tiles);
+      if (pieces) MEM_FREE(pieces);
+      return -1;
+    }
+    count = list_sky_tiles(lo, hi, bands, nullptr, tiles);
+    for (int i = 0; i < count; ++i) {
+      int32_t* piece = pieces + 5 * i;
+      piece[0] = tiles[i].number_plus_one;
+      piece[1] = tiles[i].ra_low, piece[2] = tiles[i].ra_high, piece[3] = tiles[i].dec_low,
+      piece[4] = tiles[i].dec_high;
+    }
+    MEM_FREE(tiles);
+  }
+
+  const TYCHO_FILE_PASS tycho_pass;
+  std::vector<PENDING_STAR_LABEL> labels;
+  pending_star_labels = chart->device ? &labels : nullptr;
+  int result = 0;
+  for (int i = 0; i < count && result == 0; ++i) {
+    if (poll_abort(chart)) break;
+    const int32_t* piece = pieces + 5 * i;
+    if (tile_on_chart(piece + 1, &chart->projection)) result = draw_tycho_tile(chart, level, piece[0], nullptr);
+  }
+  pending_star_labels = nullptr;
+  MEM_FREE(pieces);
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const PENDING_STAR_LABEL& a, const PENDING_STAR_LABEL& b) { return a.magnitude < b.magnitude; });
+  for (const PENDING_STAR_LABEL& label : labels) offer_star_label(chart->device, label);
+  return result;
+}
+
+int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
+  const double epoch = data_edition < 8 ? TYCHO_OLD_EPOCH_JD : TYCHO_J2000_JD;
+  if (!chart->tycho_block && (chart->active_label_flags & LABEL_COMMON_NAME)) chart->tycho_block = load_common_names();
+
+  uint32_t bytes = 0;
+  const uint8_t* piece = load_tycho_region(level, number, &bytes);
+  if (!piece) return -1;
+  chart->tycho_motion_factor = (chart->jd - epoch) * TYCHO_MOTION_PER_DAY;
+
+  // The piece lives in slot 0 of the region cache: nothing allocated while
+  // its stars are drawn (labels) may drop it.
+  const int floor = region_cache_release_floor;
+  if (region_cache_release_floor < 1) region_cache_release_floor = 1;
+  for (uint32_t at = 0; at < bytes;) {
+    const size_t left = bytes - at;
+    if (mask && left >= 4) {
+      const int star = get_i16le(piece + at + 2);
+      if (star >= 0 && star < 8 * GSC_MASK_BYTES) mask[star / 8] |= uint8_t(1u << (star % 8));
+    }
+    const int length = draw_tycho_star(chart, piece + at, left);
+    if (length == 0) {
+      debug_log("Tycho piece %d of level %d: damaged record at byte %u\n", number, level, at);
+      break;
+    }
+    at += uint32_t(length);
+  }
+  region_cache_release_floor = floor;
+  return 0;
+}
+
+int find_tycho_star(int region, int number, int component, TYCHO_STAR* out) {
+  uint32_t bytes = 0;
+  const uint8_t* piece = load_tycho_region(0, region, &bytes);
+  if (!piece) return -2;
+  for (uint32_t at = 0; at < bytes;) {
+    const int length = decode_tycho_record_within(piece + at, bytes - at, out, data_edition);
+    if (length == 0) break;
+    if (out->number == number && (component == 0 || out->ident[2] - '0' == component)) return 0;
+    at += uint32_t(length);
+  }
+  std::memset(out, 0, sizeof *out);
+  return -1;
+}

@@ -1,0 +1,270 @@
+// The deep-sky objects of the sample data set that the build makes from
+// the OpenNGC catalogue of kstars-data.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "catalogues/search/object_search.h"
+#include "catalogues/sky/overlay_files.h"
+#include "catalogues/sky/region_loaders.h"
+#include "catalogues/stars/tycho_layer.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/redraw.h"
+#include "engine/drawing/device.h"
+#include "engine/drawing/fonts.h"
+#include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
+#include "engine/files/data_files.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/settings.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
+#include "ephix/angles.h"
+#include "platform/raster_context.h"
+#include "tests/catalogues/gsc_fixture.h"
+#include "tools/sample-data/sample_stars.h"
+
+namespace {
+
+const std::filesystem::path kPictureDir = ZORVA_PICTURE_DIR;
+constexpr double kDeg = angles::RADIANS_PER_DEGREE;
+
+// OpenNGC places (J2000, degrees).
+constexpr double kM42Ra = 83.8187, kM42Dec = -5.3897;
+constexpr double kIc434Ra = 85.2537, kIc434Dec = -2.4538;
+
+class SampleDeepSkyTest : public gsc_testing::GscChartTest {
+ protected:
+  void SetUp() override {
+    GscChartTest::SetUp();
+    const std::string data = ZORVA_SAMPLE_DATA_DIR;
+    ASSERT_TRUE(std::filesystem::exists(data + "/variable/variable.lmp"))
+        << "the sample data set is missing: build the sample_data target";
+    set_data_dir_list(data);
+    ASSERT_EQ(data_edition, sample_data::SAMPLE_DATA_EDITION);
+    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    // Orion's sword and belt on 640 x 480 pixels, about 9 degrees across.
+    set_up_field(angles::TWO_PI - 84.5 * kDeg, -4.0 * kDeg, 640, 480);
+    chart_->projection.scale = 4000.0;
+    chart_->star_mag_limit = 60;
+    chart_->zoom_level = 9.0;
+    chart_->zoom_step = 9;
+    chart_->view_value = 1;
+    chart_->jd = TYCHO_J2000_JD;
+    chart_->device->star_size_count = 80;
+    chart_->device->size_law = {20, 1500};
+    chart_->line_width_unit = 1;
+    for (int c = 0; c < CLASS_COUNT; ++c) {
+      chart_->class_display.mode_words[c] = 2;
+      chart_->class_display.mag_limits[c] = 140;
+      chart_->class_display.first_colours[c] = 14;
+    }
+    chart_->class_display.mode_words[CLASS_MESSIER] = 1 | 4;
+    chart_->class_display.mode_words[CLASS_NGC] = 2 | 4;
+    init_projection(&chart_->projection);
+  }
+  void TearDown() override {
+    load_var_type_table(1);
+    get_setting(nullptr);
+    get_text_ptr(-1);
+    GscChartTest::TearDown();
+  }
+  std::pair<int, int> pixel_of(double ra, double dec) const {
+    const double radec[2] = {angles::TWO_PI - ra * kDeg, dec * kDeg};
+    double xy[2];
+    EXPECT_EQ(project_point(&chart_->projection, xy, radec), 0);
+    return {int(std::trunc(xy[0])), int(std::trunc(chart_->height - xy[1]))};
+  }
+};
+
+TEST_F(SampleDeepSkyTest, IdentifyFindsM42) {
+  // Without the stars to magnitude 4.5: theta-1 Orionis C lies on M 42.
+  chart_->star_mag_limit = 45;
+  const auto [x, y] = pixel_of(kM42Ra, kM42Dec);
+  const double point[2] = {double(x), double(y)};
+  char text[400] = "";
+  ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+  EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
+  EXPECT_STREQ(chart_->found.text, "M 42");
+  EXPECT_EQ(chart_->found.ids[1], 1976);
+  EXPECT_NEAR(chart_->found.dec, kM42Dec * kDeg, 2e-4);
+
+  const auto [hx, hy] = pixel_of(kIc434Ra, kIc434Dec);
+  const double horsehead[2] = {double(hx), double(hy)};
+  ASSERT_EQ(GetObjectInfoAtPoint(handle_, horsehead, 0, text, 0, sizeof text), 0);
+  EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
+  EXPECT_STREQ(chart_->found.text, "IC 434");
+}
+
+// The information texts of M 42 and IC 434: their NGC 2000 records, the
+// observer notes of Orion (written here) and the nebula-list lines that the
+// sample's cross-catalogue index hands over to.
+TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
+  work_.write("ngcic/fieldlog/flg.dat", "Tau taurus.txt\r\nOri orion.txt\r\n");
+  work_.write("ngcic/fieldlog/orion.txt",
+              "NGC 1976 The great nebula, bright even in a finder\r\nsecond line of M 42\r\n"
+              "IC 434 Faint glow south of zeta, the dark bay seen with a filter\r\nB 33 the Horsehead\r\n"
+              "NGC 2024 Flame\r\n");
+  chart_->star_mag_limit = 45;
+  chart_->default_epoch = 2000.0;
+  chart_->default_epoch_kind = 'J';
+  chart_->format_flags_1 = 2 << 6 | 2;
+  struct Case {
+    double ra, dec;
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {kM42Ra, kM42Dec, "M 42",
+       // OpenNGC's 05h35m16.2s -05 23' 23" to the 6" of the section's position.
+       {"  RA  5h35m16.2s   Dec S 5 23' 24\"", "^NGC 2000.0^", "RA (J2000)  05h35.3m", "Dec (J2000) -05 23'", "^Observer's notes^",
+        "NGC 1976 The great nebula, bright even in a finder", "second line of M 42", "^Nebula list^", "M 42",
+        "Type Nebula", "Size 90.0'"},
+       {"IC 434 Faint"}},
+      {kIc434Ra, kIc434Dec, "IC 434",
+       {"^NGC 2000.0^", "RA (J2000)  05h41.0m", "^Observer's notes^",
+        "IC 434 Faint glow south of zeta, the dark bay seen with a filter", "^Nebula list^", "IC 434"},
+       {"B 33", "second line of M 42"}},
+  };
+  for (const Case& c : cases) {
+    const auto [x, y] = pixel_of(c.ra, c.dec);
+    const double point[2] = {double(x), double(y)};
+    char text[400] = "";
+    ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+    ASSERT_STREQ(chart_->found.text, c.name);
+    ASSERT_EQ(show_remarks(chart_), 1);
+    const std::string remarks = testing_support::read_file("remarks.txt");
+    std::vector<std::string> lines;
+    std::istringstream in(remarks);
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find_last_not_of('\r') + 1));
+    for (const std::string& l : c.lines)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), l), lines.end()) << c.name << ": " << l << "\n" << remarks;
+    if (std::getenv("SHOW_REMARKS")) std::fprintf(stderr, "%s\n", remarks.c_str());
+    for (const std::string& a : c.absent) EXPECT_EQ(remarks.find(a), std::string::npos) << c.name << ": " << a;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "^NGC 2000.0^"), 1);
+  }
+  // The constellation boundaries were read for the observer notes.
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
+}
+
+// Orion with M 42 and the Horsehead region, saved for a person to look at.
+TEST_F(SampleDeepSkyTest, OrionShowsItsNebulae) {
+  OUTPUT_DEVICE* dev = chart_->device;
+  if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  dev->dc = &dc;
+  reset_pen_state();
+  draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  dev->dc = nullptr;
+  std::filesystem::create_directories(kPictureDir);
+  const std::string picture = (kPictureDir / "sample_orion_deepsky.png").string();
+  EXPECT_TRUE(dc.image()->save(QString::fromStdString(picture), "PNG")) << picture;
+
+  // M 42 (85' by 60') is drawn as a square of about 50 pixels: its edge is
+  // lit 50 pixels left of its centre, the centre itself is not.
+  EXPECT_NE(chart_->drawn_overlay_bits & 4, 0u) << "a diffuse nebula was drawn";
+  const auto [x, y] = pixel_of(kM42Ra, kM42Dec);
+  int edge = 0;
+  for (int dx = -60; dx <= -35; ++dx) edge += dc.get_pixel(x + dx, y) != dc.get_pixel(0, 0);
+  EXPECT_GT(edge, 0);
+}
+
+// Enabled once the object search reads the sample's Messier list.
+TEST_F(SampleDeepSkyTest, SearchingM42CentresTheChart) {
+  chart_->projection.centre_ra = 0.0;
+  chart_->projection.centre_dec = 0.0;
+  ASSERT_EQ(find_object(chart_, 0x1004, "M 42", nullptr), 0);
+  EXPECT_NEAR(chart_->projection.centre_ra, angles::TWO_PI - kM42Ra * kDeg, 1e-3);
+  EXPECT_NEAR(chart_->projection.centre_dec, kM42Dec * kDeg, 1e-3);
+  double out[2] = {0.0, 0.0};
+  EXPECT_EQ(find_object(chart_, 0x1005, "7000", out), 0);
+  EXPECT_NEAR(out[1], 44.53 * kDeg, 1e-3);
+  EXPECT_EQ(find_object(chart_, 0x1006, "434", out), 0);
+  EXPECT_NEAR(out[1], kIc434Dec * kDeg, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// The chart of the shipped start-up file (`make run`) shows deep-sky objects.
+TEST_F(SampleDeepSkyTest, TheStartUpChartShowsDeepSkyObjects) {
+  ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
+  set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
+  SetChartSize(handle_, 1024, 768);
+  chart_->jd = TYCHO_J2000_JD;
+  // Orion high in the south.
+  chart_->projection.centre_ra = angles::TWO_PI - 84.0 * kDeg;
+  chart_->projection.centre_dec = 0.0;
+  chart_->zenith_mode = 0;
+  build_palette(16, 0);
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  chart_->device->dc = &dc;
+  reset_pen_state();
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  chart_->device->dc = nullptr;
+  EXPECT_NE(chart_->drawn_overlay_bits & (1 | 2 | 4 | 8 | 16), 0u) << chart_->drawn_overlay_bits;
+  EXPECT_NE(chart_->class_display.first_colours[CLASS_MESSIER], 0) << "not drawn in black";
+  std::filesystem::create_directories(kPictureDir);
+  EXPECT_TRUE(dc.image()->save(QString::fromStdString((kPictureDir / "startup_deepsky.png").string()), "PNG"));
+  // The legend's constellation look-up keeps the boundary overlay cached.
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
+}
+
+TEST_F(SampleDeepSkyTest, TheStartUpSkyIsBlueAtDuskAndBlackAtNight) {
+  ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
+  set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
+  SetChartSize(handle_, 640, 480);
+  build_palette(16, 0);
+  // Greenwich, 2000 January 1: the Sun set at 16:00 UT; 16:45 UT is dusk
+  // (about 7 degrees down), 22:00 UT night.
+  struct Moment {
+    double jd;
+    const char* name;
+  };
+  for (const Moment& m :
+       {Moment{2451545.0 + 4.75 / 24.0, "startup_dusk"}, Moment{2451545.0 + 10.0 / 24.0, "startup_night"}}) {
+    chart_->jd = m.jd;
+    const double s = MOVING_BODIES.get_sun_altitude_sine(chart_, m.jd);
+    platform::RasterContext dc(chart_->width, chart_->height, 0x808080);
+    chart_->device->dc = &dc;
+    reset_pen_state();
+    ASSERT_EQ(redraw_chart(chart_), 0);
+    chart_->device->dc = nullptr;
+    const uint32_t sky = sky_background_colour(s);
+    EXPECT_EQ(chart_->device->background_colour, sky) << m.name;
+    if (m.jd < 2451545.5 - 0.2) {
+      EXPECT_LT(s, 0.0);
+      EXPECT_GT(s, -0.3);
+      EXPECT_GT(sky >> 16, 0x40u) << "blue at dusk";
+    } else {
+      EXPECT_EQ(sky, 0u) << "black at night";
+    }
+    // Most of the chart above the ground is that sky.
+    long n = 0;
+    for (int y = 0; y < dc.height(); ++y)
+      for (int x = 0; x < dc.width(); ++x) n += dc.get_pixel(x, y) == sky;
+    EXPECT_GT(n, long(dc.width()) * dc.height() / 4) << m.name;
+    std::filesystem::create_directories(kPictureDir);
+    EXPECT_TRUE(
+        dc.image()->save(QString::fromStdString((kPictureDir / (std::string(m.name) + ".png")).string()), "PNG"));
+  }
+  for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
+}
+
+}  // namespace
