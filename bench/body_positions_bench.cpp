@@ -17,8 +17,8 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
-#include "solar/body_positions.h"
-#include "solar/planets.h"
+#include "solar/positions/body_positions.h"
+#include "solar/positions/body_services.h"
 
 namespace {
 

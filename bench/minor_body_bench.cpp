@@ -11,7 +11,7 @@
 #include "datagen/minor_body_writer.h"
 #include "engine/services/moving_bodies.h"
 #include "ephix/ephix.h"
-#include "solar/drawast.h"
+#include "solar/minor_bodies/asteroid_elements.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "engine/chart/chart.h"
 #include "engine/services/moving_bodies.h"
-#include "solar/drawsat.h"
-#include "solar/sgp4.h"
-#include "solar/tle.h"
+#include "solar/satellites/artificial_satellites.h"
+#include "solar/satellites/sgp4_propagator.h"
+#include "solar/satellites/two_line_elements.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Writers of the asteroid information files and the Jupiter satellite
 // event file that the bodies' information texts read (layouts in
-// solar/bodyremarks.h).
+// solar/remarks/body_remarks.h).
 #pragma once
 
 #include <cstdint>

@@ -10,9 +10,9 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/bytes.h"
-#include "solar/body_positions.h"
-#include "solar/drawast.h"
-#include "solar/planets.h"
+#include "solar/minor_bodies/asteroid_elements.h"
+#include "solar/positions/body_positions.h"
+#include "solar/positions/body_services.h"
 
 namespace datagen {
 

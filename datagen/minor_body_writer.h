@@ -64,7 +64,7 @@ std::vector<uint8_t> asteroid_element_file(int32_t epoch_day, const std::vector<
 // The 24-byte record of elements at the file's epoch (degrees, AU).
 std::vector<uint8_t> packed_asteroid_record(double m, double a, double e, double node, double peri, double incl);
 
-// The zone index word (ASTEROID_INDEX_WORD, solar/drawast.h) of an orbit
+// The zone index word (ASTEROID_INDEX_WORD, solar/minor_bodies/asteroid_elements.h) of an orbit
 // for the days first..last (TD) as the asteroid layer reads it: the
 // geocentric ecliptic longitude and latitude ranges sampled every four days
 // and widened by the largest step between samples and a quarter degree,

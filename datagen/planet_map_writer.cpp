@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ephix/angles.h"
-#include "solar/drawplanet.h"
+#include "solar/planets/body_drawing.h"
 
 namespace {
 

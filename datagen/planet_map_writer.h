@@ -1,5 +1,5 @@
 // Surface-map files "vsop\planetNN.qwe" (the layout is described in
-// solar/drawplanet.h) with Saturn's ring profile, and the resampling of an
+// solar/planets/body_drawing.h) with Saturn's ring profile, and the resampling of an
 // equirectangular picture into the map's rows.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Writer of the tabulated satellite files "%d.b%d" (satellite number, bits
-// per value; the layout is described in solar/jsats.h): a satellite's
+// per value; the layout is described in solar/positions/planet_satellite_tables.h): a satellite's
 // planet-centred position (AU, equatorial J2000) at equal steps of
 // dynamical time.
 #pragma once

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "solar/drawsat.h"
+#include "solar/satellites/artificial_satellites.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The standard-magnitude table of artificial satellites, "vsop\satvix.bin"
-// (the layout is described in solar/drawsat.h).
+// (the layout is described in solar/satellites/artificial_satellites.h).
 #pragma once
 
 #include <cstdint>

@@ -14,8 +14,8 @@
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sky_chart.h"
-#include "solar/drawast.h"
-#include "solar/planets.h"
+#include "solar/minor_bodies/asteroid_elements.h"
+#include "solar/positions/body_services.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/chart/layer_driver.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/ovlfuncs.h"
+#include "solar/events/close_approaches.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

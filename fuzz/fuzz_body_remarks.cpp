@@ -17,8 +17,8 @@
 #include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bytes.h"
-#include "solar/bodyremarks.h"
-#include "solar/drawcom.h"
+#include "solar/minor_bodies/comet_elements.h"
+#include "solar/remarks/body_remarks.h"
 
 namespace {
 

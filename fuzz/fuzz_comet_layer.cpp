@@ -10,8 +10,8 @@
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sky_chart.h"
-#include "solar/drawcom.h"
-#include "solar/planets.h"
+#include "solar/minor_bodies/comet_elements.h"
+#include "solar/positions/body_services.h"
 
 namespace {
 

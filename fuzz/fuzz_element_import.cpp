@@ -14,8 +14,8 @@
 #include "engine/commands/command_table.h"
 #include "engine/services/moving_bodies.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/drawcom.h"
-#include "solar/solar_system.h"
+#include "solar/minor_bodies/comet_elements.h"
+#include "solar/positions/solar_system.h"
 
 namespace {
 

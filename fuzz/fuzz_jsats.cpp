@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "fuzz/fuzz_support.h"
-#include "solar/jsats.h"
+#include "solar/positions/planet_satellite_tables.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

@@ -17,8 +17,8 @@
 #include "engine/chart/chart.h"
 #include "ephix/ephix.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/drawast.h"
-#include "solar/drawcom.h"
+#include "solar/minor_bodies/asteroid_elements.h"
+#include "solar/minor_bodies/comet_elements.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

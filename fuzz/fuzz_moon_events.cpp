@@ -11,7 +11,7 @@
 #include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bytes.h"
-#include "solar/moonevents.h"
+#include "solar/events/moon_events.h"
 
 namespace {
 

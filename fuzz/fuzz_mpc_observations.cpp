@@ -8,7 +8,7 @@
 
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/drawast.h"
+#include "solar/minor_bodies/asteroid_elements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzzing::text_of(data, size);

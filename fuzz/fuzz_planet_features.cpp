@@ -12,8 +12,8 @@
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/recording_context.h"
-#include "solar/body_positions.h"
-#include "solar/drawplanet.h"
+#include "solar/planets/body_drawing.h"
+#include "solar/positions/body_positions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/drawplanet.h"
+#include "solar/planets/body_drawing.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

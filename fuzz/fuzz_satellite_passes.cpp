@@ -10,10 +10,10 @@
 #include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/drawsat.h"
-#include "solar/planets.h"
-#include "solar/satpass.h"
-#include "solar/tle.h"
+#include "solar/positions/body_services.h"
+#include "solar/satellites/artificial_satellites.h"
+#include "solar/satellites/satellite_passes.h"
+#include "solar/satellites/two_line_elements.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

@@ -5,8 +5,8 @@
 
 #include "engine/chart/chart.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/drawsat.h"
-#include "solar/tle.h"
+#include "solar/satellites/artificial_satellites.h"
+#include "solar/satellites/two_line_elements.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "fuzz/fuzz_support.h"
-#include "solar/sgp4.h"
-#include "solar/tle.h"
+#include "solar/satellites/sgp4_propagator.h"
+#include "solar/satellites/two_line_elements.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

@@ -9,7 +9,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/body_positions.h"
+#include "solar/positions/body_positions.h"
 
 namespace fuzzing {
 

@@ -12,7 +12,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/runtime/trace.h"
 #include "platform/paths.h"
-#include "solar/tables.h"
+#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/listdlg.h"

@@ -32,7 +32,7 @@
 #include "platform/draw_context.h"
 #include "platform/paths.h"
 #include "platform/workdir.h"
-#include "solar/planets.h"
+#include "solar/positions/body_services.h"
 #include "ui/dispatch.h"
 #include "ui/imagedlg.h"
 #include "ui/listdlg.h"

@@ -26,7 +26,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
-#include "solar/drawast.h"
+#include "solar/minor_bodies/asteroid_elements.h"
 #include "ui/dispatch.h"
 #include "ui/dispdlg.h"
 #include "ui/listdlg.h"

@@ -28,7 +28,7 @@
 #include "platform/paths.h"
 #include "platform/startup.h"
 #include "platform/workdir.h"
-#include "solar/solar_system.h"
+#include "solar/positions/solar_system.h"
 #include "telescope/scope.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"

@@ -295,7 +295,7 @@ char** LoadNameList(const char* file, int column, int width, int* count, bool* i
 // bad handle.
 int MakeEphemeris(int h, int as_text, int steps);
 // The passes of the satellites whose names match pattern during days
-// (search_satellite_passes, solar/satpass.h), written as the information
+// (search_satellite_passes, solar/satellites/satellite_passes.h), written as the information
 // text.  0 written; 1 none met the tests; -1 otherwise.
 int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
                           double max_magnitude, int sunlit_only);

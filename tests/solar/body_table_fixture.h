@@ -12,7 +12,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
-#include "solar/body_positions.h"
+#include "solar/positions/body_positions.h"
 #include "tests/support/temp_dir.h"
 
 namespace solar_testing {

@@ -24,8 +24,8 @@
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
-#include "solar/body_positions.h"
-#include "solar/planets.h"
+#include "solar/positions/body_positions.h"
+#include "solar/positions/body_services.h"
 #include "tests/engine/chart_fixture.h"
 
 // The palette of the fixture: lit and dark limb, the planet class colour.

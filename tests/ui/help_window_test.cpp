@@ -22,8 +22,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/helpmarkup.h"
-#include "solar/planets.h"
-#include "solar/tables.h"
+#include "solar/positions/body_services.h"
+#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
 #include "ui/qhelp.h"
 
 namespace {

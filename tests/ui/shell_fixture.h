@@ -27,7 +27,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/services/window_colours.h"
 #include "engine/text/language_texts.h"
-#include "solar/drawast.h"
+#include "solar/minor_bodies/asteroid_elements.h"
 #include "tests/support/temp_dir.h"
 #include "ui/commands.h"
 #include "ui/mainfrm.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/solar/eclipse_reference.inc: the Moon and Sun eclipses of
+"""Writes tests/solar/events/eclipse_reference.inc: the Moon and Sun eclipses of
 2015-2030 with their times of greatest eclipse, from the Sun and Moon of
 Debian's python3-ephem (4.1) and the geometry of their definitions:
 
@@ -26,7 +26,7 @@ import os
 import ephem
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "tests", "solar", "eclipse_reference.inc")
+OUT = os.path.join(HERE, "..", "..", "tests", "solar", "events", "eclipse_reference.inc")
 DJD = 2415020.0
 RE = 6378.137
 RS = 696000.0

@@ -1,6 +1,6 @@
 // Writes the Moon's three event files: "phases.dat" (the times of the four
 // principal phases of every lunation), "luneclip.dat" (the Moon eclipses)
-// and "se.dat" (the solar eclipses), in the layouts of solar/moonevents.h.
+// and "se.dat" (the solar eclipses), in the layouts of solar/events/moon_events.h.
 //
 //   make_event_files <theory folder> <output folder>
 //
@@ -35,7 +35,7 @@
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "platform/bytes.h"
-#include "solar/moonevents.h"
+#include "solar/events/moon_events.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Writes "ejevent.dat", the events of Jupiter's four large satellites as
-// seen from the Earth (layout in solar/bodyremarks.h): the beginnings and
+// seen from the Earth (layout in solar/remarks/body_remarks.h): the beginnings and
 // ends of their eclipses in Jupiter's shadow, their occultations behind its
 // disc, their transits across it and the transits of their shadows.
 //

@@ -21,7 +21,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "solar/body_positions.h"
+#include "solar/positions/body_positions.h"
 
 namespace {
 

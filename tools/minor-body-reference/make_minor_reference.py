@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/solar/minor_body_positions.inc: heliocentric positions of
+"""Writes tests/solar/minor_bodies/minor_body_positions.inc: heliocentric positions of
 asteroids and comets of the sample data set from an independent two-body
 propagation, Debian's python3-skyfield (its universal-variable propagator,
 skyfield.keplerlib.propagate; run with /usr/bin/python3).  The tests read
@@ -78,7 +78,7 @@ def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
     root = sys.argv[1]
-    out_path = sys.argv[2] if len(sys.argv) > 2 else "tests/solar/minor_body_positions.inc"
+    out_path = sys.argv[2] if len(sys.argv) > 2 else "tests/solar/minor_bodies/minor_body_positions.inc"
     with open(root + "/asteroid/mpcorb.dat", encoding="latin-1") as f:
         mpcorb = f.readlines()
     with open(root + "/comets.dat", encoding="latin-1") as f:

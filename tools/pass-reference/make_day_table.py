@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/solar/pass_day_reference.inc: every pass that Debian's
+"""Writes tests/solar/satellites/pass_day_reference.inc: every pass that Debian's
 python3-skyfield finds (EarthSatellite.find_events) for every element set of
 the sample file data/bright.tle during the day after the set's epoch, over
 three sites: one near 51 N, one near 34 S and one near the equator.
@@ -324,7 +324,7 @@ def main():
                 rows.append((lat, lon, h) + r)
                 count += 1
         print('%.4f %.4f: %d passes' % (lat, lon, count))
-    out_path = os.path.join(ROOT, "tests", "solar", "pass_day_reference.inc")
+    out_path = os.path.join(ROOT, "tests", "solar", "satellites", "pass_day_reference.inc")
     with open(out_path, "w") as f:
         f.write("// Made by tools/pass-reference/make_day_table.py from python3-skyfield; do not edit by hand.\n")
         f.write("// Every pass of every set of data/bright.tle during the day after its epoch, over three\n")

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/solar/pass_reference.inc: passes of low-orbit satellites of
+"""Writes tests/solar/satellites/pass_reference.inc: passes of low-orbit satellites of
 the sample element file data/bright.tle over sites on the equator (and, for
 exits from the shadow, a few sites off it), as Debian's python3-skyfield
 finds them.
@@ -174,7 +174,7 @@ def main():
                         exits += 1
                     rows.append((name, l1, l2, lat, lon, utc_jd(rise), utc_jd(culm), utc_jd(set_), alt, shadow))
                 k += 3
-    out_path = os.path.join(ROOT, "tests", "solar", "pass_reference.inc")
+    out_path = os.path.join(ROOT, "tests", "solar", "satellites", "pass_reference.inc")
     with open(out_path, "w") as f:
         f.write("// Made by tools/pass-reference/make_table.py from python3-skyfield; do not edit by hand.\n")
         f.write("// Passes (UTC Julian dates; the Earth turned by UT1): the site's latitude and longitude (degrees), rise,\n")

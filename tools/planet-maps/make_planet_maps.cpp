@@ -26,7 +26,7 @@
 #include "datagen/planet_map_writer.h"
 #include "datagen/textrec_writer.h"
 #include "tools/planet-maps/body_maps.h"
-#include "solar/drawplanet.h"
+#include "solar/planets/body_drawing.h"
 
 namespace {
 

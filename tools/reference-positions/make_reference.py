@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/solar/reference_positions.inc: geocentric places of the Sun,
+"""Writes tests/solar/positions/reference_positions.inc: geocentric places of the Sun,
 the Moon, the planets and Pluto at a spread of dates 1900-2100 from an
 independent ephemeris, Debian's python3-ephem (run with /usr/bin/python3;
 `apt-get install python3-ephem`).  The tests read the table; they never run
@@ -33,7 +33,7 @@ DUBLIN_JD = 2415020.0
 
 
 def main():
-    out_path = sys.argv[1] if len(sys.argv) > 1 else "tests/solar/reference_positions.inc"
+    out_path = sys.argv[1] if len(sys.argv) > 1 else "tests/solar/positions/reference_positions.inc"
     lines = [
         "// Made by tools/reference-positions/make_reference.py from python3-ephem %s" % ephem.__version__,
         "// (Debian): UT Julian date, body, true RA and dec (degrees, astrometric, J2000),",

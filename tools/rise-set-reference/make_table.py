@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes tests/solar/rise_set_reference.inc, tests/solar/high_latitude_rise_set.inc and
-tests/solar/moon_event_reference.inc from Debian's python3-ephem (4.1):
+"""Writes tests/solar/events/rise_set_reference.inc, tests/solar/events/high_latitude_rise_set.inc and
+tests/solar/events/moon_event_reference.inc from Debian's python3-ephem (4.1):
 
 rise_set_reference.inc: the rise, upper transit and set of the Sun and the
 Moon, and the Sun's civil, nautical and astronomical twilight, for a table
@@ -32,7 +32,7 @@ import signal
 import ephem
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "tests", "solar")
+OUT = os.path.join(HERE, "..", "..", "tests", "solar", "events")
 DJD = 2415020.0  # ephem's dates count from 1899 December 31 12h UT
 
 SITES = [("60 S", -60.0, -45.0), ("34 S Cape Town", -33.92, 18.42), ("equator", 0.0, 0.0),

@@ -6,7 +6,7 @@
 // the working folder), the data set's name file "asteroid\astnames.dat",
 // the count file "asteroid\astnum", the diameters and albedos
 // "asteroid\diamalb.dat" and the rotation periods "asteroid\lightcur.txt"
-// (solar/bodyremarks.h, by record number) and the packed element files of the
+// (solar/remarks/body_remarks.h, by record number) and the packed element files of the
 // epoch blocks "asteroid\asteroid\<B / 1000>\<B>.ast" for every 200-day
 // block B from 2458000 to 2463000 (osculating elements at each block from
 // a numerical integration under the Sun and the eight planets,
@@ -39,7 +39,7 @@
 #include "datagen/textrec_writer.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "solar/bodyremarks.h"
+#include "solar/remarks/body_remarks.h"
 #include "tools/sample-data/orbit_integration.h"
 
 namespace {

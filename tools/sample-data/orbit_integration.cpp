@@ -6,8 +6,8 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
-#include "solar/body_positions.h"
-#include "solar/drawcom.h"
+#include "solar/minor_bodies/comet_elements.h"
+#include "solar/positions/body_positions.h"
 
 namespace sample_data {
 namespace {

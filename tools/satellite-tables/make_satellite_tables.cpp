@@ -11,7 +11,7 @@
 
 #include "datagen/satellite_table_writer.h"
 #include "ephix/ephix.h"
-#include "solar/body_positions.h"
+#include "solar/positions/body_positions.h"
 
 namespace {
 

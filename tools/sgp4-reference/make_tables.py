@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 """Writes the reference tables of the artificial-satellite tests:
 
-tests/solar/sgp4_verification.inc
+tests/solar/satellites/sgp4_verification.inc
     The near-Earth cases (period below 225 minutes) of the SGP4 verification
     set that Debian's python3-sgp4 ships (sgp4/SGP4-VER.TLE with its expected
     output sgp4/tcppver.out, WGS-72): the two element lines and, for every
     tabulated time, the minutes since the epoch, the TEME position (km) and
     velocity (km/s).
 
-tests/solar/sgp4_own_cases.inc
+tests/solar/satellites/sgp4_own_cases.inc
     Element sets of our own making for the corners of the near-Earth model
     (circular and nearly circular orbits, equatorial, polar and retrograde
     equatorial inclinations, negative drag terms, the perigee bands of the
@@ -16,7 +16,7 @@ tests/solar/sgp4_own_cases.inc
     python3-sgp4 propagation at a few times (rows as above; times it refuses
     are left out) and its epoch as a Julian date.
 
-tests/solar/satellite_directions.inc
+tests/solar/satellites/satellite_directions.inc
     J2000 (GCRS) directions of satellites seen from sites on the Earth, from
     Debian's python3-skyfield: the element lines, the UT Julian date, the
     site's geocentric GCRS vector (km), the satellite's geocentric GCRS
@@ -298,6 +298,6 @@ def write_sample_elements(path):
 
 
 write_sample_elements(os.path.join(ROOT, 'data', 'bright.tle'))
-write_own_cases(os.path.join(ROOT, 'tests', 'solar', 'sgp4_own_cases.inc'))
-write_verification(os.path.join(ROOT, 'tests', 'solar', 'sgp4_verification.inc'))
-write_directions(os.path.join(ROOT, 'tests', 'solar', 'satellite_directions.inc'))
+write_own_cases(os.path.join(ROOT, 'tests', 'solar', 'satellites', 'sgp4_own_cases.inc'))
+write_verification(os.path.join(ROOT, 'tests', 'solar', 'satellites', 'sgp4_verification.inc'))
+write_directions(os.path.join(ROOT, 'tests', 'solar', 'satellites', 'satellite_directions.inc'))

@@ -21,9 +21,9 @@
 #include "engine/sky/time_scales.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
-#include "solar/drawast.h"
-#include "solar/drawsat.h"
-#include "solar/planets.h"
+#include "solar/minor_bodies/asteroid_elements.h"
+#include "solar/positions/body_services.h"
+#include "solar/satellites/artificial_satellites.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 

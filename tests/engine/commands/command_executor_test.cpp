@@ -27,7 +27,7 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "solar/planets.h"
+#include "solar/positions/body_services.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 

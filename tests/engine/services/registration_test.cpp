@@ -25,8 +25,8 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "platform/raster_context.h"
-#include "solar/planets.h"
-#include "solar/solar_system.h"
+#include "solar/positions/body_services.h"
+#include "solar/positions/solar_system.h"
 #include "telescope/scope.h"
 #include "tests/catalogues/sample_chart_fixture.h"
 

@@ -1,0 +1,382 @@
+// The filter expressions of ASTFILTER and the event tables.
+#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/files/data_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
+#include "ephix/angles.h"
+#include "ephix/orbits.h"
+#include "platform/atomic_file.h"
+#include "platform/file_search.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr const char* kMessageTitle = "ZORVA";
+
+// ---------------------------------------------------------------- compiling
+
+bool is_operator(char c) { return c != '\0' && std::strchr("<>=|&()", c) != nullptr; }
+
+// Reads a decimal number at text: an optional '-', digits with at most one
+// '.', at least one digit, and an exponent when digits follow its 'e' (and
+// sign).  The characters used go to *used; false for anything else, a
+// hexadecimal number ("0x...") or a value that is not finite.
+bool read_number(const char* text, double* value, int* used) {
+  const char* p = text;
+  if (*p == '-') ++p;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9') ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == 'x' || *p == 'X') return false;  // "0x1f"
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q >= '0' && *q <= '9') {
+      while (*q >= '0' && *q <= '9') ++q;
+      p = q;
+    }
+  }
+  const std::string number(text, p);
+  const double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
+  *value = v;
+  *used = static_cast<int>(p - text);
+  return true;
+}
+
+FILTER_REFUSAL tokenize(const char* text, std::vector<FILTER_TOKEN>& tokens) {
+  const char* p = text;
+  while (*p) {
+    const char c = *p;
+    // Blanks, and the line end a settings line may bring along.
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++p;
+      continue;
+    }
+    if (tokens.size() >= FILTER_MAX_TOKENS) return FILTER_TOO_MANY_TOKENS;
+    if (is_operator(c)) {
+      tokens.push_back({static_cast<uint8_t>(c), 0.0});
+      ++p;
+    } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+      double value = 0.0;
+      int used = 0;
+      if (!read_number(p, &value, &used)) return FILTER_BAD_NUMBER;
+      tokens.push_back({FILTER_VALUE, value});
+      p += used;
+    } else if (const char* letter = std::strchr(FILTER_VARIABLE_LETTERS, c)) {
+      tokens.push_back({static_cast<uint8_t>(letter - FILTER_VARIABLE_LETTERS), 0.0});
+      ++p;
+    } else {
+      return FILTER_UNKNOWN_CHARACTER;
+    }
+  }
+  return tokens.empty() ? FILTER_EMPTY : FILTER_ACCEPTED;
+}
+
+// The last text refused, so that a filter compiled for every drawing pass
+// is reported once.
+std::string last_refused_filter;
+
+void report_refusal(const char* text, FILTER_REFUSAL refusal) {
+  if (last_refused_filter == text) return;
+  last_refused_filter = text;
+  // texts: 2242-2245
+  const char* why = get_text_ptr(2241 + static_cast<int>(refusal));
+  const auto message = format_text(2241, "%s %s", text, why ? why : "");
+  debug_log("ASTFILTER '%s' refused (%d); the filter is off\n", text, static_cast<int>(refusal));
+  if (message) ShowMessageBox(kMessageTitle, message->c_str());
+}
+
+// ---------------------------------------------------------------- reducing
+
+// The one scan that every reduction step makes: at each k = 1 .. n - 2 the
+// rule may turn tokens k - 1, k, k + 1 into one token at k - 1.
+template <typename Rule>
+int reduce_triples(FILTER_TOKEN* tokens, int n, Rule rule) {
+  for (int k = 1; k <= n - 2; ++k) {
+    FILTER_TOKEN merged;
+    if (!rule(tokens[k - 1], tokens[k], tokens[k + 1], &merged)) continue;
+    tokens[k - 1] = merged;
+    std::memmove(tokens + k, tokens + k + 2, sizeof(FILTER_TOKEN) * static_cast<size_t>(n - k - 2));
+    n -= 2;
+  }
+  return n;
+}
+
+int integer_part(double value) {
+  if (std::isnan(value)) return -1;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+void orbit_filter_variables(const ORBIT_ELEMENTS* orbit, double distance, const double place[2],
+                            FILTER_VARIABLES* out) {
+  out->values[0] = orbit->semimajor_axis;
+  out->values[1] = orbit->eccentricity;
+  out->values[2] = orbit->inclination * angles::DEGREES_PER_RADIAN;
+  out->values[3] = orbit->perihelion_distance;
+  out->values[4] = distance;
+  out->values[5] = angles::wrap_360(-place[0] * angles::DEGREES_PER_RADIAN);
+  out->values[6] = place[1] * angles::DEGREES_PER_RADIAN;
+}
+
+FILTER_TOKEN* compile_filter(const char* text, int* count, FILTER_REFUSAL* refusal) {
+  *count = 0;
+  std::vector<FILTER_TOKEN> tokens;
+  const FILTER_REFUSAL result = text ? tokenize(text, tokens) : FILTER_EMPTY;
+  if (refusal) *refusal = result;
+  if (result != FILTER_ACCEPTED) {
+    report_refusal(text ? text : "", result);
+    return nullptr;
+  }
+  // One spare token behind the expression.
+  auto* block = static_cast<FILTER_TOKEN*>(MUST_FMALLOC(static_cast<uint32_t>(sizeof(FILTER_TOKEN) * (tokens.size() + 1))));
+  if (!block) return nullptr;
+  std::copy(tokens.begin(), tokens.end(), block);
+  block[tokens.size()] = FILTER_TOKEN{0, 0.0};
+  *count = static_cast<int>(tokens.size());
+  return block;
+}
+
+int reduce_parentheses(FILTER_TOKEN* tokens, int n) {
+  return reduce_triples(tokens, n, [](const FILTER_TOKEN& a, const FILTER_TOKEN& b, const FILTER_TOKEN& c,
+                                      FILTER_TOKEN* out) {
+    if (a.kind != '(' || c.kind != ')') return false;
+    *out = b;
+    return true;
+  });
+}
+
+int reduce_logic(FILTER_TOKEN* tokens, int n) {
+  return reduce_triples(tokens, n, [](const FILTER_TOKEN& a, const FILTER_TOKEN& b, const FILTER_TOKEN& c,
+                                      FILTER_TOKEN* out) {
+    if (a.kind != FILTER_TRUTH || c.kind != FILTER_TRUTH) return false;
+    bool result;
+    if (b.kind == '&') result = a.value != 0.0 && c.value != 0.0;
+    else if (b.kind == '|') result = a.value != 0.0 || c.value != 0.0;
+    else return false;
+    *out = FILTER_TOKEN{FILTER_TRUTH, result ? 1.0 : 0.0};
+    return true;
+  });
+}
+
+int reduce_comparisons(FILTER_TOKEN* tokens, int n) {
+  return reduce_triples(tokens, n, [](const FILTER_TOKEN& a, const FILTER_TOKEN& b, const FILTER_TOKEN& c,
+                                      FILTER_TOKEN* out) {
+    if (a.kind != FILTER_VALUE || c.kind != FILTER_VALUE) return false;
+    bool result;
+    if (b.kind == '<') result = a.value < c.value;
+    else if (b.kind == '>') result = a.value > c.value;
+    else if (b.kind == '=') result = a.value == c.value;
+    else return false;
+    *out = FILTER_TOKEN{FILTER_TRUTH, result ? 1.0 : 0.0};
+    return true;
+  });
+}
+
+int evaluate_filter(const FILTER_TOKEN* tokens, int count, const FILTER_VARIABLES* variables) {
+  if (!tokens || count <= 0 || count > FILTER_MAX_TOKENS) return -1;
+  FILTER_TOKEN work[FILTER_MAX_TOKENS];
+  for (int k = 0; k < count; ++k) {
+    work[k] = tokens[k];
+    if (work[k].kind < FILTER_VARIABLE_COUNT) work[k] = FILTER_TOKEN{FILTER_VALUE, variables->values[work[k].kind]};
+  }
+  int n = count;
+  // Every round takes away at least two tokens or ends, so this ends within
+  // count / 2 rounds.
+  while (n > 1) {
+    int m = reduce_parentheses(work, n);
+    if (m == n) m = reduce_logic(work, n);
+    if (m == n) m = reduce_comparisons(work, n);
+    if (m == n) return -1;
+    n = m;
+  }
+  return integer_part(work[0].value);
+}
+
+// ---------------------------------------------------------------- event tables
+
+namespace {
+
+constexpr int kIndexLineChars = 80;
+constexpr int kTitleLineChars = 79;
+
+std::string table_extension(int letter) { return std::string(".") + static_cast<char>(letter) + "tb"; }
+
+// The title of an open table: the text from column 3 of its first line
+// that begins with ';' and the language letter or 'e', with a line end of
+// its own.  False when it has none.
+bool read_title(std::FILE* file, int letter, std::string& title) {
+  std::string line;
+  while (read_line_capped(file, line, kTitleLineChars)) {
+    if (line.size() < 2 || line[0] != ';' || (line[1] != letter && line[1] != 'e')) continue;
+    title = line.size() > 3 ? line.substr(3) : std::string();
+    // One line of the pick list: no control character may end it early.
+    for (char& c : title)
+      if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    trim_right(title);
+    title += "\n";
+    return true;
+  }
+  return false;
+}
+
+bool working_folder_has(const std::string& name) {
+  std::FILE* f = platform::open_file(name, "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+// The working folder's files whose name ends in ".etb" (letter case not
+// counted), as they are named.
+std::vector<std::string> working_folder_tables() {
+  std::vector<std::string> names;
+  if (const auto found = platform::list_matching("*.etb")) {
+    for (const std::string& name : *found) {
+      if (name.size() > 4 && platform::is_plain_file(name)) names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+int list_event_tables() {
+  const int letter = LANGUAGE_LETTER ? LANGUAGE_LETTER : 'e';
+  const std::string ext = table_extension(letter);
+  const std::string english = table_extension('e');
+  // The user interface cuts a chosen line at its first blank: a path of 20
+  // characters or more keeps a blank behind it, though its title then
+  // stands further right.
+  struct ENTRY {
+    std::string line;
+    std::string title;
+  };
+  std::vector<ENTRY> entries;
+  auto add_entry = [&](const std::string& path, const std::string& title) {
+    std::string line = path;
+    line.resize(std::max<size_t>(path.size() + 1, EVENT_PICK_TITLE_COLUMN), ' ');
+    entries.push_back({line + title, title});
+  };
+
+  debug_log("Getting event table data\n");
+  if (std::FILE* index = open_data_file(EVENT_TABLE_INDEX, "rb")) {
+    char name_line[kIndexLineChars];
+    while (read_trimmed_line(name_line, sizeof name_line, index)) {
+      std::string name(name_line);
+      if (name.empty()) continue;
+      if (name.size() > EVENT_TABLE_NAME_CHARS) name.resize(EVENT_TABLE_NAME_CHARS);
+      debug_log("  looking for '%s'\n", name.c_str());
+      // A table of the working folder is listed with the folder's own.
+      if (working_folder_has(name + ext) || working_folder_has(name + english)) continue;
+      std::string path = "event\\" + name + ext;
+      debug_log("  Now on CD: '%s'\n", path.c_str());
+      std::FILE* table = open_data_file(path, "rb");
+      if (!table && letter != 'e') {
+        path = "event\\" + name + english;
+        debug_log("  Let's try: '%s'\n", path.c_str());
+        table = open_data_file(path, "rb");
+      }
+      if (!table) continue;
+      std::string title;
+      if (read_title(table, letter, title)) {
+        debug_log("  got '%s'\n", path.c_str());
+        add_entry(path, title);
+      }
+      std::fclose(table);
+    }
+    std::fclose(index);
+  }
+
+  for (const std::string& found : working_folder_tables()) {
+    std::string name = found;
+    name[name.size() - 3] = static_cast<char>(letter);
+    std::FILE* table = platform::open_file(name, "rb");
+    if (!table) {
+      name = found;
+      table = platform::open_file(name, "rb");
+    }
+    debug_log("  found_it = %d; '%s'\n", table ? 1 : 0, name.c_str());
+    if (!table) continue;
+    std::string title;
+    if (read_title(table, letter, title)) add_entry(name, title);
+    std::fclose(table);
+  }
+
+  // By title, letter case not counted: the name lists' sort on the titles,
+  // each of which knows its entry.
+  std::vector<char*> titles;
+  std::unordered_map<const char*, const ENTRY*> entry_of;
+  for (ENTRY& entry : entries) {
+    titles.push_back(entry.title.data());
+    entry_of[entry.title.data()] = &entry;
+  }
+  shell_sort_strings(static_cast<int>(titles.size()), titles.data(), 0);
+  std::string error;
+  const bool written = platform::rewrite_file(
+      EVENT_PICK_LIST,
+      [&](std::FILE* out) {
+        std::fprintf(out, "%04d\n", static_cast<int>(titles.size()));
+        for (const char* title : titles) std::fputs(entry_of[title]->line.c_str(), out);
+        return true;
+      },
+      &error);
+  if (!written) {
+    debug_log("%s cannot be written: %s\n", EVENT_PICK_LIST, error.c_str());
+    const auto message = format_text(2246, "%s", EVENT_PICK_LIST);
+    if (message) ShowMessageBox(kMessageTitle, message->c_str());
+    return 0;
+  }
+  return static_cast<int>(entries.size());
+}
+
+int copy_event_table(const char* path) {
+  std::FILE* out = std::fopen("remarks.txt", "wb");
+  if (!out) {
+    debug_log("remarks.txt cannot be written\n");
+    return -2;
+  }
+  // The remarks file no longer holds the text of the last object.
+  LAST_REMARKS_OBJECT.found.type = -1;
+  std::FILE* table = path ? open_data_file(path, "rb") : nullptr;
+  if (!table) {
+    std::fclose(out);
+    return -1;
+  }
+  // Line by line, whatever their length: only a line's own first
+  // character makes it a comment.  Marks and zero bytes are left out.
+  bool line_start = true;
+  bool comment = false;
+  for (int c; (c = std::fgetc(table)) != EOF;) {
+    if (line_start) comment = c == ';';
+    line_start = c == '\n';
+    if (comment || c == '^' || c == '\0') continue;
+    std::fputc(c, out);
+  }
+  std::fclose(table);
+  std::fclose(out);
+  return 0;
+}

@@ -1,0 +1,12 @@
+// The sine of the Sun's altitude for a chart's observer, from the observer's
+// geocentric vector and the direction of the Sun.
+#include "solar/positions/body_services.h"
+#include "solar/satellites/artificial_satellites.h"
+
+double get_sun_altitude_sine(CHART_INFO* chart, double jd) {
+  SATELLITE_STATE state = {};
+  compute_satellite_state(chart, jd, nullptr, SAT_OBSERVER | SAT_SUN, nullptr, &state);
+  // The observer's vector is in Earth radii, about one long at the surface,
+  // so its dot product with the Sun's unit vector is the altitude's sine.
+  return state.observer[0] * state.sun[0] + state.observer[1] * state.sun[1] + state.observer[2] * state.sun[2];
+}

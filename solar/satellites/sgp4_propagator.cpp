@@ -1,0 +1,274 @@
+#include "solar/satellites/sgp4_propagator.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "ephix/angles.h"
+#include "solar/satellites/two_line_elements.h"
+
+namespace {
+
+// WGS-72 constants in Earth radii and minutes.
+constexpr double KE = 0.0743669161;  // sqrt(GM), (Earth radii)^1.5 per minute
+constexpr double K2 = 0.000541308;   // J2 / 2
+constexpr double CK2_1_5 = 1.5 * K2;
+constexpr double CK2_0_75 = 0.75 * K2;
+constexpr double CK4_1_25 = 1.25 * 0.62098875e-6;  // k4 = -3/8 J4
+constexpr double A3OVK2 = 0.004690139440023056;    // -J3 / k2
+constexpr double S_DEFAULT = 1.0 + 78.0 / SGP4_KM_PER_EARTH_RADIUS;
+constexpr double QOMS2T = 1.880279159015271e-09;  // ((120 - 78) km)^4 in Earth radii
+constexpr double SIMPLE_MODEL_LIMIT = 1.0 + 220.0 / SGP4_KM_PER_EARTH_RADIUS;
+constexpr double TWO_THIRDS = 2.0 / 3.0;
+// Eccentricities at or below this leave out the terms that divide by e.
+constexpr double SMALL_ECCENTRICITY = 1.0e-4;
+// 1 + cos i is kept at least this far from 0 (retrograde equatorial orbits).
+constexpr double MIN_1_PLUS_COS_I = 1.5e-12;
+
+// 1957 November 4.0, and ten Julian years in minutes.
+constexpr double FIRST_JD = 2436146.5;
+constexpr double MAX_MINUTES = 5259600.0;
+
+}  // namespace
+
+int sgp4_init(SGP4_STATE* s, const TLE_ELEMENTS* el) {
+  std::memset(s, 0, sizeof *s);
+  s->xmo = el->mean_anomaly;
+  s->omegao = el->arg_perigee;
+  s->xnodeo = el->ascending_node;
+  s->bstar = el->bstar;
+  s->xincl = el->inclination;
+  s->eo = el->eccentricity;
+  s->epoch = el->epoch;
+  s->xndt2o = el->ndot2;
+  s->xndd6o = el->nddot6;
+
+  const double* values = &el->mean_anomaly;
+  bool finite = true;
+  for (int i = 0; i < 10; ++i) finite = finite && std::isfinite(values[i]);
+  if (!finite || !(el->mean_motion > 0.0) || !(el->eccentricity >= 0.0) || !(el->eccentricity < 1.0)) {
+    s->xnodp = 0.0;  // marks the state as not propagatable
+    return SGP4_BAD_ORBIT;
+  }
+
+  const double eo = el->eccentricity;
+  const double xno = el->mean_motion;
+  const double cosio = std::cos(el->inclination);
+  const double theta2 = cosio * cosio;
+  const double x3thm1 = 3.0 * theta2 - 1.0;
+  const double betao2 = 1.0 - eo * eo;
+  const double betao = std::sqrt(betao2);
+
+  // The mean motion and semi-major axis of the element set's mean elements.
+  const double a1 = std::pow(KE / xno, TWO_THIRDS);
+  const double del1 = CK2_1_5 * x3thm1 / (a1 * a1 * betao * betao2);
+  const double ao = a1 * (1.0 - del1 * (1.0 / 3.0 + del1 * (1.0 + 134.0 / 81.0 * del1)));
+  const double delo = CK2_1_5 * x3thm1 / (ao * ao * betao * betao2);
+  const double xnodp = xno / (1.0 + delo);
+  const double aodp = ao / (1.0 - delo);
+  s->ao = ao;
+  s->del0 = delo;
+  s->xnodp = xnodp;
+  s->aodp = aodp;
+  s->cosio = cosio;
+  s->x3thm1 = x3thm1;
+
+  s->isimp = ((1.0 - eo) * aodp < SIMPLE_MODEL_LIMIT) ? 1.0 : 0.0;
+
+  // The atmosphere's s parameter for low perigees.
+  double s4 = S_DEFAULT;
+  double qoms24 = QOMS2T;
+  const double perigee = ((1.0 - eo) * aodp - 1.0) * SGP4_KM_PER_EARTH_RADIUS;
+  if (perigee < 156.0) {
+    double s_star = perigee <= 98.0 ? 20.0 : perigee - 78.0;
+    qoms24 = std::pow((120.0 - s_star) / SGP4_KM_PER_EARTH_RADIUS, 4.0);
+    s4 = 1.0 + s_star / SGP4_KM_PER_EARTH_RADIUS;
+  }
+
+  const double pinvsq = 1.0 / (aodp * aodp * betao2 * betao2);
+  const double tsi = 1.0 / (aodp - s4);
+  const double eta = aodp * eo * tsi;
+  const double etasq = eta * eta;
+  const double eeta = eo * eta;
+  const double psisq = std::fabs(1.0 - etasq);
+  const double coef = qoms24 * std::pow(tsi, 4.0);
+  const double coef1 = coef / std::pow(psisq, 3.5);
+  const double c2 = coef1 * xnodp *
+                    (aodp * (1.0 + 1.5 * etasq + eeta * (4.0 + etasq)) +
+                     CK2_0_75 * tsi / psisq * x3thm1 * (8.0 + 3.0 * etasq * (8.0 + etasq)));
+  const double c1 = el->bstar * c2;
+  const double sinio = std::sin(el->inclination);
+  const double c3 = eo > SMALL_ECCENTRICITY ? coef * tsi * A3OVK2 * xnodp * sinio / eo : 0.0;
+  const double x1mth2 = 1.0 - theta2;
+  const double c4 = 2.0 * xnodp * coef1 * aodp * betao2 *
+                    (eta * (2.0 + 0.5 * etasq) + eo * (0.5 + 2.0 * etasq) -
+                     2.0 * K2 * tsi / (aodp * psisq) *
+                         (-3.0 * x3thm1 * (1.0 - 2.0 * eeta + etasq * (1.5 - 0.5 * eeta)) +
+                          0.75 * x1mth2 * (2.0 * etasq - eeta * (1.0 + etasq)) * std::cos(2.0 * el->arg_perigee)));
+  const double c5 = 2.0 * coef1 * aodp * betao2 * (1.0 + 2.75 * (etasq + eeta) + eeta * etasq);
+
+  const double theta4 = theta2 * theta2;
+  const double temp1 = 3.0 * K2 * pinvsq * xnodp;
+  const double temp2 = temp1 * K2 * pinvsq;
+  const double temp3 = CK4_1_25 * pinvsq * pinvsq * xnodp;
+  const double x1m5th = 1.0 - 5.0 * theta2;
+  s->xmdot = xnodp + 0.5 * temp1 * betao * x3thm1 + 0.0625 * temp2 * betao * (13.0 - 78.0 * theta2 + 137.0 * theta4);
+  s->omgdot = -0.5 * temp1 * x1m5th + 0.0625 * temp2 * (7.0 - 114.0 * theta2 + 395.0 * theta4) +
+              temp3 * (3.0 - 36.0 * theta2 + 49.0 * theta4);
+  const double xhdot1 = -temp1 * cosio;
+  s->xnodot = xhdot1 + (0.5 * temp2 * (4.0 - 19.0 * theta2) + 2.0 * temp3 * (3.0 - 7.0 * theta2)) * cosio;
+  s->omgcof = el->bstar * c3 * std::cos(el->arg_perigee);
+  s->xmcof = eo > SMALL_ECCENTRICITY ? -TWO_THIRDS * coef * el->bstar / eeta : 0.0;
+  s->xnodcf = 3.5 * betao2 * xhdot1 * c1;
+  s->t2cof = 1.5 * c1;
+  double one_plus_cos = 1.0 + cosio;
+  if (std::fabs(one_plus_cos) < MIN_1_PLUS_COS_I) one_plus_cos = MIN_1_PLUS_COS_I;
+  s->xlcof = 0.125 * A3OVK2 * sinio * (3.0 + 5.0 * cosio) / one_plus_cos;
+  s->aycof = 0.25 * A3OVK2 * sinio;
+  const double delmo_root = 1.0 + eta * std::cos(el->mean_anomaly);
+  s->delmo = delmo_root * delmo_root * delmo_root;
+  s->sinmo = std::sin(el->mean_anomaly);
+  s->x7thm1 = 7.0 * theta2 - 1.0;
+  s->c1 = c1;
+  s->c4 = c4;
+  s->c5 = c5;
+  s->eta = eta;
+  s->sinio = sinio;
+  s->x1mth2 = x1mth2;
+  s->x1m5th = x1m5th;
+
+  if (s->isimp == 0.0) {
+    const double c1sq = c1 * c1;
+    s->d2 = 4.0 * aodp * tsi * c1sq;
+    const double temp = s->d2 * tsi * c1 / 3.0;
+    s->d3 = (17.0 * aodp + s4) * temp;
+    s->d4 = 0.5 * temp * aodp * tsi * (221.0 * aodp + 31.0 * s4) * c1;
+    s->t3cof = s->d2 + 2.0 * c1sq;
+    s->t4cof = 0.25 * (3.0 * s->d3 + c1 * (12.0 * s->d2 + 10.0 * c1sq));
+    s->t5cof = 0.2 * (3.0 * s->d4 + 12.0 * c1 * s->d3 + 6.0 * s->d2 * s->d2 + 15.0 * c1sq * (2.0 * s->d2 + c1sq));
+  }
+  return SGP4_OK;
+}
+
+int sgp4_propagate(const SGP4_STATE* s, double jd, double out[6]) {
+  for (int i = 0; i < 6; ++i) out[i] = 0.0;
+  if (!(jd >= FIRST_JD)) return SGP4_TIME_OUT_OF_RANGE;
+  return sgp4_propagate_minutes(s, (jd - s->epoch) * 1440.0, out);
+}
+
+int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
+  for (int i = 0; i < 6; ++i) out[i] = 0.0;
+  if (!(s->xnodp > 0.0) || !std::isfinite(s->aodp)) return SGP4_BAD_ORBIT;
+  if (!(t <= MAX_MINUTES && t >= -MAX_MINUTES) || !(s->epoch + t / 1440.0 >= FIRST_JD)) return SGP4_TIME_OUT_OF_RANGE;
+
+  // Secular gravity and atmospheric drag.
+  const double xmdf = s->xmo + s->xmdot * t;
+  const double omgadf = s->omegao + s->omgdot * t;
+  const double xnoddf = s->xnodeo + s->xnodot * t;
+  double omega = omgadf;
+  double xmp = xmdf;
+  const double tsq = t * t;
+  const double xnode = xnoddf + s->xnodcf * tsq;
+  double tempa = 1.0 - s->c1 * t;
+  double tempe = s->bstar * s->c4 * t;
+  double templ = s->t2cof * tsq;
+  if (s->isimp == 0.0) {
+    const double delomg = s->omgcof * t;
+    const double root = 1.0 + s->eta * std::cos(xmdf);
+    const double delm = s->xmcof * (root * root * root - s->delmo);
+    const double temp = delomg + delm;
+    xmp = xmdf + temp;
+    omega = omgadf - temp;
+    const double tcube = tsq * t;
+    const double tfour = t * tcube;
+    tempa = tempa - s->d2 * tsq - s->d3 * tcube - s->d4 * tfour;
+    tempe = tempe + s->bstar * s->c5 * (std::sin(xmp) - s->sinmo);
+    templ = templ + s->t3cof * tcube + tfour * (s->t4cof + t * s->t5cof);
+  }
+  const double a = s->aodp * tempa * tempa;
+  double e = s->eo - tempe;
+  // A slightly negative eccentricity from the drag term is a nearly circular orbit.
+  if (!(e < 1.0) || !(e >= -0.001)) return SGP4_BAD_ORBIT;
+  if (e < 1.0e-6) e = 1.0e-6;
+  if (!((1.0 - e) * a > 1.0)) return SGP4_BAD_ORBIT;
+  const double xl = xmp + omega + xnode + s->xnodp * templ;
+  const double beta = std::sqrt(1.0 - e * e);
+  const double xn = KE / std::pow(a, 1.5);
+
+  // Long-period periodics.
+  const double axn = e * std::cos(omega);
+  double temp = 1.0 / (a * beta * beta);
+  const double xll = temp * s->xlcof * axn;
+  const double aynl = temp * s->aycof;
+  const double xlt = xl + xll;
+  const double ayn = e * std::sin(omega) + aynl;
+
+  // Kepler's equation.
+  double capu = std::fmod(xlt - xnode, angles::TWO_PI);
+  if (capu < 0.0) capu += angles::TWO_PI;
+  double epw = capu;
+  double sinepw = 0.0, cosepw = 0.0;
+  for (int i = 0; i < 10; ++i) {
+    sinepw = std::sin(epw);
+    cosepw = std::cos(epw);
+    double step = (capu - ayn * cosepw + axn * sinepw - epw) / (1.0 - ayn * sinepw - axn * cosepw);
+    // The step is bounded, as in standard SGP4, so that a poor first guess
+    // at a high eccentricity cannot throw the iteration off.
+    if (std::fabs(step) >= 0.95) step = step > 0.0 ? 0.95 : -0.95;
+    epw += step;
+    if (std::fabs(step) <= 1.0e-6) break;
+  }
+  sinepw = std::sin(epw);
+  cosepw = std::cos(epw);
+
+  // Short-period preliminaries.
+  const double ecose = axn * cosepw + ayn * sinepw;
+  const double esine = axn * sinepw - ayn * cosepw;
+  const double elsq = axn * axn + ayn * ayn;
+  temp = 1.0 - elsq;
+  const double pl = a * temp;
+  if (!(a > 0.0) || !(pl > 0.0)) return SGP4_BAD_AXIS;
+  if (temp < 0.0) return SGP4_BAD_EL2;
+  const double r = a * (1.0 - ecose);
+  const double temp1 = 1.0 / r;
+  const double rdot = KE * std::sqrt(a) * esine * temp1;
+  const double rfdot = KE * std::sqrt(pl) * temp1;
+  const double temp2 = a * temp1;
+  const double betal = std::sqrt(temp);
+  const double temp3 = 1.0 / (1.0 + betal);
+  const double cosu = temp2 * (cosepw - axn + ayn * esine * temp3);
+  const double sinu = temp2 * (sinepw - ayn - axn * esine * temp3);
+  const double u = std::atan2(sinu, cosu);
+  const double sin2u = 2.0 * sinu * cosu;
+  const double cos2u = 2.0 * cosu * cosu - 1.0;
+  const double tk = 1.0 / pl;
+  const double tk1 = K2 * tk;
+  const double tk2 = tk1 * tk;
+
+  // Short-period periodics.
+  const double rk = r * (1.0 - 1.5 * tk2 * betal * s->x3thm1) + 0.5 * tk1 * s->x1mth2 * cos2u;
+  const double uk = u - 0.25 * tk2 * s->x7thm1 * sin2u;
+  const double xnodek = xnode + 1.5 * tk2 * s->cosio * sin2u;
+  const double xinck = s->xincl + 1.5 * tk2 * s->cosio * s->sinio * cos2u;
+  const double rdotk = rdot - xn * tk1 * s->x1mth2 * sin2u;
+  const double rfdotk = rfdot + xn * tk1 * (s->x1mth2 * cos2u + 1.5 * s->x3thm1);
+
+  // Orientation vectors.
+  const double sinuk = std::sin(uk), cosuk = std::cos(uk);
+  const double sinik = std::sin(xinck), cosik = std::cos(xinck);
+  const double sinnok = std::sin(xnodek), cosnok = std::cos(xnodek);
+  const double xmx = -sinnok * cosik;
+  const double xmy = cosnok * cosik;
+  const double ux = xmx * sinuk + cosnok * cosuk;
+  const double uy = xmy * sinuk + sinnok * cosuk;
+  const double uz = sinik * sinuk;
+  const double vx = xmx * cosuk - cosnok * sinuk;
+  const double vy = xmy * cosuk - sinnok * sinuk;
+  const double vz = sinik * cosuk;
+
+  double result[6] = {
+      rk * ux, rk * uy, rk * uz, rdotk * ux + rfdotk * vx, rdotk * uy + rfdotk * vy, rdotk * uz + rfdotk * vz};
+  for (double v : result)
+    if (!std::isfinite(v)) return SGP4_BAD_ORBIT;
+  for (int i = 0; i < 6; ++i) out[i] = result[i];
+  return SGP4_OK;
+}

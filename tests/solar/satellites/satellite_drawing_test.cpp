@@ -1,0 +1,380 @@
+// Artificial satellites on the chart: symbols along a track across RA 0h
+// and out over the chart's edge, identification on a raster chart, and the
+// search by name that centres the chart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogues/search/object_search.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/drawing/labels.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/mark_files.h"
+#include "engine/sky/projection.h"
+#include "engine/sky/projection_grid.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/object_descriptions.h"
+#include "ephix/angles.h"
+#include "platform/raster_context.h"
+#include "platform/recording_context.h"
+#include "solar/minor_bodies/comet_elements.h"
+#include "solar/positions/body_services.h"
+#include "solar/satellites/artificial_satellites.h"
+#include "solar/satellites/two_line_elements.h"
+#include "tests/engine/chart_fixture.h"
+
+namespace {
+
+// A low orbit of the sample element file.
+constexpr const char* kLine1 = "1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985";
+constexpr const char* kLine2 = "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774";
+constexpr double kSecond = 1.0 / 86400.0;
+
+class SatelliteChartTest : public ChartTest {
+ protected:
+  void SetUp() override {
+    ChartTest::SetUp();
+    handle_ = new_chart();
+    chart_ = CHART_TABLE[handle_];
+    ASSERT_NE(chart_, nullptr);
+    ASSERT_EQ(parse_tle(kLine1, kLine2, &elements_), 0);
+    chart_->home_body = BODY_EARTH;
+    chart_->geocentric = 0;
+    chart_->site_latitude = 0.3;
+    chart_->site_longitude = 0.2;
+    chart_->site_height = 0.0;
+    chart_->jd = elements_.epoch + 0.5;
+    chart_->class_display.mode_words[CLASS_SATELLITES] = 1;
+    chart_->class_display.first_colours[CLASS_SATELLITES] = 12;
+    chart_->abort_callback = nullptr;
+  }
+
+  void write_elements(const std::string& text) { std::ofstream("sats.tle", std::ios::binary) << text; }
+
+  // A 200 x 100 stereographic field centred on (ra, dec).
+  void centre_on(double ra, double dec) {
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = 10.0;
+    chart_->projection.centre_ra = ra;
+    chart_->projection.centre_dec = dec;
+    chart_->projection.scale = 600.0;
+    init_projection(&chart_->projection);
+  }
+
+  // Redraws the chart as a 200 x 100 field at zoom level 10 centred on the
+  // satellite's place s; RedrawChart's result.
+  int redraw_centred_on(const SATELLITE_STATE& s, platform::RasterContext& dc) {
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = 10.0;
+    chart_->projection.centre_ra = s.ra;
+    chart_->projection.centre_dec = s.dec;
+    return RedrawChart(handle_, &dc);
+  }
+
+  // The satellite's direction from the chart's site.
+  SATELLITE_STATE state_at(double jd) {
+    SATELLITE_STATE s{};
+    EXPECT_EQ(compute_satellite_state(chart_, jd, &elements_, SAT_ALL, nullptr, &s), 0);
+    return s;
+  }
+
+  int handle_ = -1;
+  CHART_INFO* chart_ = nullptr;
+  TLE_ELEMENTS elements_{};
+};
+
+// Symbol centres of the recorded triangles.
+std::vector<std::pair<double, double>> symbol_centres(const platform::RecordingContext& rec) {
+  std::vector<std::pair<double, double>> out;
+  for (const std::string& call : rec.calls()) {
+    if (call.rfind("polygon 3 ", 0) != 0) continue;
+    std::stringstream s(call.substr(call.find("pen")));
+    std::string word;
+    s >> word >> word;  // "pen", its colour or "null"
+    double x = 0, y = 0;
+    for (int i = 0; i < 3; ++i) {
+      int px, py;
+      s >> px >> py;
+      x += px / 3.0;
+      y += py / 3.0;
+    }
+    out.emplace_back(x, y);
+  }
+  return out;
+}
+
+// A track whose right ascension passes 0h in the middle of the chart and
+// leaves the chart on both sides: every time inside the chart gets one
+// symbol at its place, the ones outside none.
+TEST_F(SatelliteChartTest, TrackAcrossRaZeroAndTheChartEdge) {
+  // Find a moment at which the direction from the site crosses RA 0h.
+  double crossing = 0.0;
+  double previous = state_at(chart_->jd).ra;
+  for (double t = chart_->jd; t < chart_->jd + 0.2 && crossing == 0.0; t += 2 * kSecond) {
+    const double ra = state_at(t).ra;
+    EXPECT_GE(ra, 0.0);
+    EXPECT_LT(ra, angles::TWO_PI);
+    if (std::fabs(ra - previous) > angles::PI) crossing = t;
+    previous = ra;
+  }
+  ASSERT_NE(crossing, 0.0);
+  const SATELLITE_STATE at_crossing = state_at(crossing);
+  centre_on(0.0, at_crossing.dec);
+
+  std::vector<double> times;
+  for (int k = -60; k <= 60; ++k) times.push_back(crossing + k * 4 * kSecond);
+  times.push_back(0.0);
+  std::vector<std::array<double, 3>> observers(times.size());
+  for (size_t i = 0; i + 1 < times.size(); ++i) get_observer_vector(chart_, times[i], observers[i].data());
+
+  std::vector<std::pair<int, int>> expected;
+  int east = 0, west = 0, outside = 0;
+  for (size_t i = 0; i + 1 < times.size(); ++i) {
+    const SATELLITE_STATE s = state_at(times[i]);
+    const double p[2] = {s.ra, s.dec};
+    int x = 0, y = 0;
+    if (project_to_pixel(chart_, p, &x, &y) != 0 || x <= 0 || y <= 0 || x >= 200 || y >= 100) {
+      ++outside;
+      continue;
+    }
+    expected.emplace_back(x, y);
+    (s.ra < angles::PI ? east : west)++;
+  }
+  ASSERT_GT(east, 0);
+  ASSERT_GT(west, 0);
+  ASSERT_GT(outside, 0);
+
+  platform::RecordingContext rec;
+  chart_->device->dc = &rec;
+  TLE_TEXT text{};
+  std::strcpy(text.name, "DELTA 1 DEB");
+  std::strcpy(text.line1, kLine1);
+  std::strcpy(text.line2, kLine2);
+  EXPECT_EQ(
+      track_satellite(chart_, &text, &elements_, times.data(), reinterpret_cast<const double(*)[3]>(observers.data())),
+      0);
+  chart_->device->dc = nullptr;
+  const auto centres = symbol_centres(rec);
+  ASSERT_EQ(centres.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(centres[i].first, expected[i].first, 3.0) << i;
+    EXPECT_NEAR(centres[i].second, expected[i].second, 3.0) << i;
+  }
+}
+
+// Drawn on a raster chart and identified there through the handle
+// interface, the satellite becomes the found object and the current orbit
+// record.
+TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
+  write_elements(std::string("FAR AWAY\r\n1 04632U 70093B   04031.91070959 -.00000084  00000-0  10000-3 0  9955\r\n"
+                             "2 04632  11.4628 273.1101 1450506 207.6000 143.9350  1.20231981 44145\r\n"
+                             "DELTA^ 1 DEB\r\n") +
+                 kLine1 + "\r\n" + kLine2 + "\r\n");
+  set_tle_file_name(chart_, "sats.tle");
+  const SATELLITE_STATE s = state_at(chart_->jd);
+  platform::RasterContext dc(200, 100, 0x000000);
+  ASSERT_EQ(redraw_centred_on(s, dc), 0);
+  // The symbol stands at the chart's centre, in the colour of the class (or
+  // of satellites in the shadow), and nowhere else.
+  const uint32_t colour = DISPLAY_PALETTE[s.shadow > 0.0 ? 2 : 12];
+  ASSERT_NE(colour, dc.get_pixel(2, 2));
+  int lit = 0, elsewhere = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (dc.get_pixel(x, y) != colour) continue;
+      (std::abs(x - 100) <= 10 && std::abs(y - 50) <= 10 ? lit : elsewhere)++;
+    }
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_GT(lit, 10);
+
+  char info[OBJECT_INFO_SIZE] = "";
+  const double at[2] = {s.ra, s.dec};
+  ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+  EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
+  EXPECT_STREQ(chart_->found.text, "DELTA^ 1 DEB");
+  EXPECT_EQ(std::string(info).find('^'), std::string::npos) << info;
+  EXPECT_NEAR(chart_->found.ra, s.ra, 1e-9);
+  TLE_ELEMENTS current;
+  current_satellite_elements(&current);
+  EXPECT_EQ(current.mean_motion, elements_.mean_motion);
+  EXPECT_NEAR(current_orbit.slope, s.range * 6378.135, 1.0);
+}
+
+// The class's magnitude limit draws only satellites of known brightness up
+// to the limit; labels follow the chart's label choice.
+TEST_F(SatelliteChartTest, MagnitudeLimitAndLabels) {
+  const SATELLITE_STATE s = state_at(chart_->jd);
+  centre_on(s.ra, s.dec);
+  // The name line carries a standard magnitude of 4.0 in columns 31 to 34.
+  TLE_TEXT known{};
+  std::snprintf(known.name, sizeof known.name, "%-31s%s", "DELTA 1 DEB", " 4.0");
+  known.has_name_magnitude = 1;
+  known.name_magnitude = 4.0;
+  std::strcpy(known.line1, kLine1);
+  std::strcpy(known.line2, kLine2);
+  ASSERT_EQ(get_standard_magnitude(chart_, &known), 4.0);
+  TLE_TEXT unknown = known;
+  unknown.has_name_magnitude = 0;
+  ASSERT_GE(get_standard_magnitude(chart_, &unknown), 990.0);
+
+  SATELLITE_STATE lit = s;
+  compute_satellite_state(chart_, chart_->jd, &elements_, SAT_SUN | SAT_SHADOW | SAT_PHASE | SAT_MAGNITUDE, nullptr,
+                          &lit);
+  const int tenths = static_cast<int>(10.0 * (lit.magnitude_term + 4.0));
+  const double times[2] = {chart_->jd, 0.0};
+  double observers[1][3];
+  get_observer_vector(chart_, chart_->jd, observers[0]);
+  struct Case {
+    const TLE_TEXT* text;
+    int mode;
+    int limit;
+    int label_choice;
+    int symbols;
+    const char* label;
+  } cases[] = {
+      {&known, 1 | 2, tenths, 0, 1, nullptr},  {&known, 1 | 2, tenths - 1, 0, 0, nullptr},
+      {&unknown, 1 | 2, 999, 0, 0, nullptr},   {&unknown, 1, 0, 0, 1, nullptr},
+      {&known, 1 | 4, 0, 1, 1, "06251U"},      {&known, 1 | 4, 0, 2, 1, "62025E"},
+      {&known, 1 | 4, 0, 0, 1, "DELTA 1 DEB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " limit " + std::to_string(c.limit));
+    chart_->class_display.mode_words[CLASS_SATELLITES] = c.mode;
+    chart_->class_display.mag_limits[CLASS_SATELLITES] = c.limit;
+    chart_->label_value_4 = c.label_choice;
+    platform::RecordingContext rec;
+    chart_->device->dc = &rec;
+    track_satellite(chart_, c.text, &elements_, times, observers);
+    place_label(chart_->device, nullptr, 0, 0, -1, 0, 0);  // draw the kept labels
+    place_label(chart_->device, nullptr, 0, 0, 0, 0, 0);
+    chart_->device->dc = nullptr;
+    EXPECT_EQ(rec.count("polygon 3 "), c.symbols);
+    if (!c.label) continue;
+    bool labelled = false;
+    for (const std::string& call : rec.calls())
+      labelled = labelled || (call.rfind("text ", 0) == 0 && call.size() > std::strlen(c.label) &&
+                              call.compare(call.size() - std::strlen(c.label), std::string::npos, c.label) == 0);
+    EXPECT_TRUE(labelled) << c.label;
+  }
+}
+
+// The search by name, whole names before beginnings, then catalogue
+// numbers; the chart's search centres the chart on the satellite.
+TEST_F(SatelliteChartTest, SearchByNameCentresTheChart) {
+  write_elements(std::string("ISS DEB\r\n") + kLine1 + "\r\n" + kLine2 +
+                 "\r\niss\r\n1 25544U 98067A   06176.50000000  .00016717  00000-0  10270-3 0  9002\r\n"
+                 "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383\r\n");
+  set_tle_file_name(chart_, "sats.tle");
+  struct Case {
+    const char* query;
+    int result;
+    double mean_motion_rev_per_day;
+  } cases[] = {
+      {"ISS", 0, 15.50072838},    // the whole name in other letters, though a longer one comes first
+      {"ISS D", 0, 15.56387291},  // a beginning
+      {"25544", 0, 15.50072838},  // a catalogue number
+      {"06251", 0, 15.56387291}, {"HUBBLE", 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    double where[2] = {0.0, 0.0};
+    ASSERT_EQ(find_satellite_by_name(chart_, "sats.tle", c.query, where), c.result) << c.query;
+    if (c.result != 0) continue;
+    TLE_ELEMENTS current;
+    current_satellite_elements(&current);
+    EXPECT_NEAR(current.mean_motion / (angles::TWO_PI / 1440.0), c.mean_motion_rev_per_day, 1e-7) << c.query;
+    double direct[2];
+    ASSERT_EQ(get_satellite_loc(chart_, chart_->jd, direct), 0);
+    EXPECT_EQ(where[0], direct[0]);
+    EXPECT_EQ(where[1], direct[1]);
+    EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
+  }
+  EXPECT_EQ(find_satellite_by_name(chart_, "missing.tle", "ISS", nullptr), -1);
+
+  // Through the chart's object search the chart is centred on it.
+  chart_->projection.centre_ra = 1.0;
+  chart_->projection.centre_dec = 0.0;
+  ASSERT_EQ(find_object_by_name(chart_, "iss", nullptr), 0);
+  double direct[2];
+  ASSERT_EQ(get_satellite_loc(chart_, chart_->jd, direct), 0);
+  EXPECT_NEAR(chart_->projection.centre_ra, direct[0], 1e-12);
+  EXPECT_NEAR(chart_->projection.centre_dec, direct[1], 1e-12);
+
+  // Elements that cannot place the satellite now (ten years and more from
+  // their epoch): said so, and the chart stays where it is.
+  chart_->jd = elements_.epoch + 4000.0;
+  double where[2] = {7.0, 7.0};
+  EXPECT_EQ(find_satellite_by_name(chart_, "sats.tle", "ISS", where), SATELLITE_CANNOT_BE_PLACED);
+  EXPECT_EQ(where[0], 7.0);
+  chart_->projection.centre_ra = 1.0;
+  EXPECT_EQ(find_object_by_name(chart_, "iss", nullptr), FIND_SATELLITE_CANNOT_BE_PLACED);
+  EXPECT_EQ(chart_->projection.centre_ra, 1.0);
+}
+
+// The information text of a satellite shows its catalogue number and
+// designator, and its standard magnitude: from the magnitude column of its
+// name line or from the standard-magnitude table, or that it is not known.  It comes from the current orbit record,
+// whichever way the satellite became the found object.
+TEST_F(SatelliteChartTest, InformationTextShowsTheStandardMagnitude) {
+  // The magnitude column stands at columns 31 to 34 of the name line.
+  write_elements(std::string("BRIGHT ONE                     -1.3\r\n") + kLine1 + "\r\n" + kLine2 +
+                 "\r\nDIM ONE                         4.5\r\n" + kLine1 + "\r\n" + kLine2 + "\r\nNO MAGNITUDE\r\n" +
+                 kLine1 + "\r\n" + kLine2 + "\r\n");
+  set_tle_file_name(chart_, "sats.tle");
+  struct Case {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"BRIGHT ONE", "Standard magnitude -1.3\n"},
+      {"DIM ONE", "Standard magnitude 4.5\n"},
+      {"NO MAGNITUDE", "Standard magnitude not known\n"},
+  };
+  // The language texts of the information text, from the working folder.
+  work_.write("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  for (const Case& c : cases) {
+    double where[2];
+    ASSERT_EQ(find_satellite_by_name(chart_, "sats.tle", c.name, where), 0) << c.name;
+    char info[OBJECT_INFO_SIZE] = "";
+    describe_picked_object(chart_, info, sizeof info);
+    EXPECT_NE(std::string(info).find(c.line), std::string::npos) << c.name << ":\n" << info;
+    // And the line before it, the catalogue number and the designator.
+    EXPECT_NE(std::string(info).find("Elements 06251U 62025E\n"), std::string::npos) << c.name << ":\n" << info;
+  }
+  // Identified on the chart instead: the same line.
+  write_elements(std::string("DIM ONE                         4.5\r\n") + kLine1 + "\r\n" + kLine2 + "\r\n");
+  const SATELLITE_STATE s = state_at(chart_->jd);
+  platform::RasterContext dc(200, 100, 0x000000);
+  ASSERT_EQ(redraw_centred_on(s, dc), 0);
+  set_current_satellite(&elements_, 0.0, 999.0);
+  chart_->found.type = 0;
+  char info[OBJECT_INFO_SIZE] = "";
+  const double at[2] = {s.ra, s.dec};
+  ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+  ASSERT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
+  EXPECT_EQ(current_satellite_standard_magnitude(), 4.5);
+  describe_picked_object(chart_, info, sizeof info);
+  EXPECT_NE(std::string(info).find("Standard magnitude 4.5\n"), std::string::npos) << info;
+  get_text_ptr(-1);
+}
+
+TEST(WildcardMatch, PatternsAndCase) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    int result;
+  } cases[] = {
+      {"ISS", "iss", 0}, {"ISS", "ISS*", 0}, {"ISS", "ISSX", -1}, {"ISS (ZARYA)", "iss*", 0}, {"ISS", "*", 0},
+      {"", "*", 0},      {"", "", 0},        {"ISS", "", -1},     {"ISS", "IS", -1},          {"NOAA 15", "NOAA*X", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wildcard_match(c.name, c.pattern), c.result) << c.name << " " << c.pattern;
+}
+
+}  // namespace

@@ -1,0 +1,626 @@
+// Passes of artificial satellites: rise, culmination, set and shadow changes
+// against an independent tool, orbits that never or always stay up, the pass
+// lines with their links, the pass list of one satellite and the pass search
+// over an element file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/chart/chart.h"
+#include "engine/runtime/heap.h"
+#include "engine/text/remarks.h"
+#include "ephix/angles.h"
+#include "solar/minor_bodies/comet_elements.h"
+#include "solar/positions/body_services.h"
+#include "solar/satellites/artificial_satellites.h"
+#include "solar/satellites/satellite_passes.h"
+#include "solar/satellites/sgp4_propagator.h"
+#include "solar/satellites/two_line_elements.h"
+#include "tests/solar/satellites/ut1_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct PassCase {
+  const char* name;
+  const char* line1;
+  const char* line2;
+  double latitude_deg;
+  double longitude_deg;
+  double rise, culmination, set;
+  double culmination_altitude_deg;
+  double shadow[2];
+  int entering[2];
+};
+#include "tests/solar/satellites/pass_reference.inc"
+
+struct DayPassCase {
+  double latitude_deg, longitude_deg, height_m;
+  const char* name;
+  const char* line1;
+  const char* line2;
+  double from, to;  // the day searched
+  double rise, set, culmination, culmination_altitude_deg;
+  int rises_before, sets_after;  // the rise before the day, the set after it
+};
+#include "tests/solar/satellites/pass_day_reference.inc"
+
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kMinute = 1.0 / 1440.0;
+
+std::unique_ptr<CHART_INFO> site_chart(double latitude_deg, double longitude_deg) {
+  auto chart = std::make_unique<CHART_INFO>();
+  chart->home_body = BODY_EARTH;
+  chart->geocentric = 0;
+  chart->site_latitude = latitude_deg * angles::RADIANS_PER_DEGREE;
+  chart->site_longitude = longitude_deg * angles::RADIANS_PER_DEGREE;
+  chart->site_height = 0.0;
+  return chart;
+}
+
+// A line with its checksum in column 68.
+std::string with_checksum(std::string line) {
+  line.resize(68, ' ');
+  int sum = 0;
+  for (char c : line) sum += c >= '0' && c <= '9' ? c - '0' : c == '-' ? 1 : 0;
+  return line + char('0' + sum % 10);
+}
+
+// An element set of a circular orbit with the given inclination (degrees)
+// and mean motion (revolutions per day), epoch 2006 day 176.5.
+std::pair<std::string, std::string> circular_set(double inclination, double revolutions) {
+  char l1[80], l2[80];
+  std::snprintf(l1, sizeof l1, "1 90001U 06001A   06176.50000000  .00000000  00000-0  00000-0 0  001");
+  std::snprintf(l2, sizeof l2, "2 90001 %8.4f  10.0000 0000001   0.0000   0.0000 %11.8f    1", inclination,
+                revolutions);
+  return {with_checksum(l1), with_checksum(l2)};
+}
+
+TLE_ELEMENTS elements_of(const std::string& l1, const std::string& l2) {
+  TLE_ELEMENTS e{};
+  EXPECT_EQ(parse_tle(l1.c_str(), l2.c_str(), &e), 0) << l1 << "\n" << l2;
+  return e;
+}
+
+// Rise, culmination and set within 2 seconds and shadow entries within 5 of
+// the independent tool's, for every pass of its table.
+TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
+  ShippedUt1Table ut1;
+  double worst_rise = 0.0, worst_set = 0.0, worst_culmination = 0.0, worst_shadow = 0.0;
+  int entries = 0, exits = 0;
+  for (const PassCase& c : kPassCases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.latitude_deg) + " " + std::to_string(c.longitude_deg) +
+                 " rise " + std::to_string(c.rise));
+    auto chart = site_chart(c.latitude_deg, c.longitude_deg);
+    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    SATELLITE_PASS pass{};
+    const int kind = find_satellite_pass(chart.get(), c.rise - 20 * kMinute, c.rise + 60 * kMinute, &e, &pass, 999.0);
+    ASSERT_GE(kind, 0);
+    EXPECT_EQ(pass.magnitude, 999.0);
+    // Off the equator the tool's horizon is the ellipsoid's, not the
+    // geocentric one: there only the shadow changes are compared.
+    if (c.latitude_deg == 0.0) {
+      worst_rise = std::max(worst_rise, std::fabs(pass.rise - c.rise) / kSecond);
+      worst_set = std::max(worst_set, std::fabs(pass.set - c.set) / kSecond);
+      worst_culmination = std::max(worst_culmination, std::fabs(pass.culmination - c.culmination) / kSecond);
+      EXPECT_NEAR(pass.rise, c.rise, 2 * kSecond);
+      EXPECT_NEAR(pass.set, c.set, 2 * kSecond);
+      EXPECT_NEAR(pass.culmination, c.culmination, 2 * kSecond);
+      EXPECT_NEAR(pass.culmination_altitude * angles::DEGREES_PER_RADIAN, c.culmination_altitude_deg, 0.2);
+    }
+    if (c.shadow[0] != 0.0) {
+      (c.entering[0] ? entries : exits)++;
+      EXPECT_EQ(kind, c.entering[0] ? PASS_ENTERS_SHADOW : PASS_LEAVES_SHADOW);
+      EXPECT_NEAR(pass.shadow_change, c.shadow[0], 5 * kSecond);
+      worst_shadow = std::max(worst_shadow, std::fabs(pass.shadow_change - c.shadow[0]) / kSecond);
+    } else {
+      EXPECT_LE(kind, PASS_IN_SHADOW);
+    }
+  }
+  EXPECT_GT(entries, 0);
+  EXPECT_GT(exits, 0);
+  std::printf("passes: rise worst %.2f s, culmination %.2f s, set %.2f s, shadow change %.2f s\n", worst_rise,
+              worst_culmination, worst_set, worst_shadow);
+}
+
+// The passes the pass list and the pass search meet: from the start of the
+// window, and then from half an hour after each set, as they call it.
+std::vector<SATELLITE_PASS> passes_of_window(CHART_INFO* chart, const TLE_ELEMENTS& e, double from, double to) {
+  std::vector<SATELLITE_PASS> out;
+  SATELLITE_PASS pass{};
+  for (int kind = find_satellite_pass(chart, from, to, &e, &pass, 999.0); kind >= 0 && out.size() < 100;
+       kind = find_satellite_pass(chart, pass.set + 30 * kMinute, to, &e, &pass, 999.0))
+    out.push_back(pass);
+  return out;
+}
+
+// Every pass of every set of the sample element file during the day after
+// its epoch, over sites near 51 N, 34 S and the equator, as the independent
+// tool finds them above the same geocentric horizon plane: high eccentric
+// orbits up for many hours, passes already up when the day begins or still
+// up when it ends (a drifting geostationary satellite is up for weeks), and
+// grazing passes of seconds.  Each is found with its rise and set within 2
+// seconds; the finder finds no pass the tool does not.
+TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
+  ShippedUt1Table ut1;
+  struct Found {
+    std::vector<SATELLITE_PASS> passes;
+    std::vector<bool> matched;
+  };
+  std::map<std::string, Found> found;  // by site and set
+  int missed = 0, long_ones = 0, in_progress = 0;
+  double worst_rise = 0.0, worst_set = 0.0, worst_altitude = 0.0;
+  for (const DayPassCase& c : kDayPassCases) {
+    const std::string key = std::to_string(c.latitude_deg) + " " + c.line1;
+    SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.latitude_deg) + ", rise " + std::to_string(c.rise));
+    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    auto chart = site_chart(c.latitude_deg, c.longitude_deg);
+    chart->site_height = c.height_m;
+    if (!found.count(key)) {
+      found[key].passes = passes_of_window(chart.get(), e, c.from, c.to);
+      found[key].matched.assign(found[key].passes.size(), false);
+    }
+    Found& f = found[key];
+    if (c.set - c.rise > 4.0 / 24.0) ++long_ones;
+    if (c.rises_before) ++in_progress;
+    bool hit = false;
+    for (size_t i = 0; i < f.passes.size() && !hit; ++i) {
+      const SATELLITE_PASS& p = f.passes[i];
+      if (std::fabs(p.rise - c.rise) > 2 * kSecond || std::fabs(p.set - c.set) > 2 * kSecond) continue;
+      hit = true;
+      f.matched[i] = true;
+      worst_rise = std::max(worst_rise, std::fabs(p.rise - c.rise) / kSecond);
+      worst_set = std::max(worst_set, std::fabs(p.set - c.set) / kSecond);
+      worst_altitude = std::max(
+          worst_altitude, std::fabs(p.culmination_altitude * angles::DEGREES_PER_RADIAN - c.culmination_altitude_deg));
+    }
+    if (!hit) {
+      ++missed;
+      ADD_FAILURE() << "not found";
+    }
+  }
+  int extra = 0;
+  for (const auto& [key, f] : found)
+    for (size_t i = 0; i < f.passes.size(); ++i)
+      if (!f.matched[i]) {
+        ++extra;
+        ADD_FAILURE() << "a pass the tool does not have: " << key << " rise " << f.passes[i].rise << " set "
+                      << f.passes[i].set;
+      }
+  std::printf("day passes: %zu of the tool's, %d missed, %d more; %d of over four hours, %d up at the start; "
+              "rise worst %.2f s, set %.2f s, highest point %.3f deg\n",
+              std::size(kDayPassCases) - missed, missed, extra, long_ones, in_progress, worst_rise, worst_set,
+              worst_altitude);
+  EXPECT_GT(long_ones, 10);
+  EXPECT_GT(in_progress, 5);
+  EXPECT_LT(worst_altitude, 0.1);
+}
+
+// At sites and over windows of its own, every pass that a search of the
+// horizon every 20 seconds finds rising in the window, for every set of the
+// sample file that stays in orbit: none is missed and none is made up.
+TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
+  std::vector<TLE_ELEMENTS> sets;
+  std::FILE* fp = std::fopen(ZORVA_SOURCE_DIR "/data/bright.tle", "rb");
+  ASSERT_NE(fp, nullptr);
+  TLE_TEXT text = {};
+  TLE_ELEMENTS e;
+  while (read_tle_set(fp, &text, &e) == 0) {
+    // Left out: the three sets whose orbits decay within days.
+    const int number = std::atoi(text.line1 + 2);
+    if (number != 22312 && number != 28872 && number != 29141) sets.push_back(e);
+  }
+  std::fclose(fp);
+  constexpr double kStep = 20 * kSecond;
+  int fine = 0, missed = 0, made_up = 0;
+  for (const auto& [latitude, longitude, offset] : {std::tuple{68.0, -150.0, 0.37}, std::tuple{-52.0, 70.0, 1.81}}) {
+    auto chart = site_chart(latitude, longitude);
+    for (const TLE_ELEMENTS& set : sets) {
+      const double from = set.epoch + offset, to = from + 1.0;
+      // The fine search: the rises in the window (to a step) and the sets.
+      std::vector<double> rises;
+      SATELLITE_STATE s{};
+      SGP4_STATE state;
+      sgp4_init(&state, &set);
+      auto up = [&](double t) {
+        return compute_satellite_state(chart.get(), t, &set, SAT_OBSERVER | SAT_PROPAGATE | SAT_HORIZON, &state, &s) ==
+                   0 &&
+               s.horizon_value > 0.0;
+      };
+      bool was_up = up(from);
+      for (double t = from + kStep; t < to; t += kStep) {
+        const bool is_up = up(t);
+        if (is_up && !was_up) rises.push_back(t);
+        was_up = is_up;
+      }
+      const std::vector<SATELLITE_PASS> found = passes_of_window(chart.get(), set, from, to);
+      for (double rise : rises) {
+        ++fine;
+        const bool hit = std::any_of(found.begin(), found.end(), [&](const SATELLITE_PASS& p) {
+          return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
+        });
+        if (!hit) {
+          ++missed;
+          ADD_FAILURE() << "missed the pass rising before " << rise << " from " << latitude;
+        }
+      }
+      for (const SATELLITE_PASS& p : found) {
+        if (!(p.rise > from + kStep && p.rise < to - kStep)) continue;
+        const bool seen = std::any_of(rises.begin(), rises.end(), [&](double rise) {
+          return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
+        });
+        if (!seen) {
+          ++made_up;
+          ADD_FAILURE() << "a pass the fine search does not have: rise " << p.rise << " from " << latitude;
+        }
+      }
+    }
+  }
+  std::printf("fine search: %d passes, %d missed, %d made up\n", fine, missed, made_up);
+  EXPECT_GT(fine, 100);
+}
+
+// Started in the middle of a pass, the search finds it at once and its rise
+// lies before the start; the next search from after its set finds the next.
+TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
+  const PassCase& c = kPassCases[0];
+  auto chart = site_chart(c.latitude_deg, c.longitude_deg);
+  const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+  SATELLITE_PASS pass{};
+  ASSERT_GE(find_satellite_pass(chart.get(), c.culmination, c.culmination + 1.0, &e, &pass, 999.0), 0);
+  EXPECT_NEAR(pass.rise, c.rise, 2 * kSecond);
+  SATELLITE_PASS next{};
+  ASSERT_GE(find_satellite_pass(chart.get(), pass.set + 30 * kMinute, pass.set + 1.0, &e, &next, 999.0), 0);
+  EXPECT_GT(next.rise, pass.set + 30 * kMinute);
+  // An empty window, and an observer off the Earth, find nothing.
+  EXPECT_EQ(find_satellite_pass(chart.get(), c.rise, c.rise, &e, &pass, 999.0), -1);
+  chart->home_body = 4;
+  EXPECT_EQ(find_satellite_pass(chart.get(), c.rise - 0.1, c.rise + 0.1, &e, &pass, 999.0), -1);
+}
+
+// The last ten-minute sample may fall after the end time.  A pass found
+// there counts only when it rose before the end: one that rises after it
+// gives -1, while the same pass with the end just after its rise is found.
+TEST(SatellitePass, APassThatRisesAfterTheEndTimeIsNotFound) {
+  const char* l1_29238 = "1 29238U 06022G   06177.28732010  .00766286  10823-4  13334-2 0   101";
+  const char* l2_29238 = "2 29238  51.5595 213.7903 0202579  95.2503 267.9010 15.73823839  1061";
+  const char* l1_06251 = "1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985";
+  const char* l2_06251 = "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774";
+  struct Case {
+    const char *line1, *line2;
+    double latitude, longitude;
+  } cases[] = {
+      {l1_29238, l2_29238, -34.0, 151.0},
+      {l1_29238, l2_29238, 51.0, 0.0},
+      {l1_06251, l2_06251, -34.0, -58.0},
+      {l1_06251, l2_06251, 51.0, 14.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line1).substr(2, 5) + " from " + std::to_string(c.latitude));
+    auto chart = site_chart(c.latitude, c.longitude);
+    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    SATELLITE_PASS pass{};
+    ASSERT_GE(find_satellite_pass(chart.get(), e.epoch, e.epoch + 1.0, &e, &pass, 999.0), 0);
+    // Samples at 29, 19 and 9 minutes before the rise (climbing, no
+    // vertex check) and then one a minute after it, past the end.
+    const double from = pass.rise + kMinute - 30 * kMinute;
+    SATELLITE_PASS late{};
+    EXPECT_EQ(find_satellite_pass(chart.get(), from, pass.rise - 30 * kSecond, &e, &late, 999.0), -1);
+    ASSERT_GE(find_satellite_pass(chart.get(), from, pass.rise + 30 * kSecond, &e, &late, 999.0), 0);
+    EXPECT_NEAR(late.rise, pass.rise, 2 * kSecond);
+    EXPECT_NEAR(late.set, pass.set, 2 * kSecond);
+  }
+}
+
+// A known standard magnitude gives the brightest sunlit magnitude of the
+// pass; an unknown one gives 999 whatever the pass.
+TEST(SatellitePass, MagnitudeOnlyWhenTheStandardMagnitudeIsKnown) {
+  for (const PassCase& c : kPassCases) {
+    if (c.shadow[0] == 0.0) continue;
+    auto chart = site_chart(c.latitude_deg, c.longitude_deg);
+    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    SATELLITE_PASS pass{};
+    ASSERT_GE(find_satellite_pass(chart.get(), c.rise - 20 * kMinute, c.rise + 1.0, &e, &pass, 4.0), 0);
+    EXPECT_GT(pass.magnitude, -5.0);
+    EXPECT_LT(pass.magnitude, 15.0);
+    ASSERT_GE(find_satellite_pass(chart.get(), c.rise - 20 * kMinute, c.rise + 1.0, &e, &pass, 999.0), 0);
+    EXPECT_EQ(pass.magnitude, 999.0);
+    break;
+  }
+}
+
+// A low equatorial orbit never comes above the horizon of a site at
+// latitude 70; a geostationary-like orbit stays up over its sub-point and
+// down on the far side.  Each search ends with -1, and soon.
+TEST(SatellitePass, OrbitsThatNeverRiseOrNeverSetGiveNoPass) {
+  const auto low = circular_set(0.0, 15.5);
+  const auto geo = circular_set(0.0, 1.00273791);
+  const TLE_ELEMENTS low_e = elements_of(low.first, low.second);
+  const TLE_ELEMENTS geo_e = elements_of(geo.first, geo.second);
+  const double from = low_e.epoch;
+
+  // Where the geostationary one stands over the equator.
+  auto probe = site_chart(0.0, 0.0);
+  SATELLITE_STATE s{};
+  ASSERT_EQ(compute_satellite_state(probe.get(), from, &geo_e, SAT_ALL, nullptr, &s), 0);
+  const double under = s.longitude * angles::DEGREES_PER_RADIAN;
+
+  struct Case {
+    const char* what;
+    const TLE_ELEMENTS* e;
+    double latitude, longitude;
+  } cases[] = {
+      {"low orbit from latitude 70", &low_e, 70.0, 20.0},
+      {"geostationary over the site", &geo_e, 0.0, under},
+      {"geostationary on the far side", &geo_e, 0.0, under + 180.0},
+  };
+  for (const Case& c : cases) {
+    auto chart = site_chart(c.latitude, c.longitude);
+    SATELLITE_PASS pass{};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(find_satellite_pass(chart.get(), from, from + 3.0, c.e, &pass, 999.0), -1) << c.what;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << c.what;
+  }
+  // The one over the site really is up, the far one down.
+  auto over = site_chart(0.0, under);
+  ASSERT_EQ(compute_satellite_state(over.get(), from, &geo_e, SAT_ALL, nullptr, &s), 0);
+  EXPECT_GT(s.horizon_value, 0.0);
+}
+
+// A high, eccentric orbit stays up for hours near its apogee: the pass is
+// followed to its end, however long it lasts.
+TEST(SatellitePass, AHighOrbitIsFollowedThroughItsLongPass) {
+  const std::string l1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
+  const std::string l2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
+  const TLE_ELEMENTS e = elements_of(l1, l2);
+  auto chart = site_chart(55.0, 40.0);
+  SATELLITE_PASS pass{};
+  int kind = -1;
+  double from = e.epoch;
+  for (int i = 0; i < 10 && kind < 0; ++i, from += 0.25)
+    kind = find_satellite_pass(chart.get(), from, from + 0.25, &e, &pass, 999.0);
+  ASSERT_GE(kind, 0);
+  EXPECT_GT(pass.set - pass.rise, 4.0 / 24.0);
+  // Just inside either end the satellite is up, just outside it is down.
+  SATELLITE_STATE s{};
+  for (double t : {pass.rise + 5 * kSecond, pass.set - 5 * kSecond}) {
+    ASSERT_EQ(compute_satellite_state(chart.get(), t, &e, SAT_ALL, nullptr, &s), 0);
+    EXPECT_GT(s.horizon_value, 0.0);
+  }
+  for (double t : {pass.rise - 5 * kSecond, pass.set + 5 * kSecond}) {
+    ASSERT_EQ(compute_satellite_state(chart.get(), t, &e, SAT_ALL, nullptr, &s), 0);
+    EXPECT_LT(s.horizon_value, 0.0);
+  }
+}
+
+// ---------------------------------------------------------------- pass lines
+
+SATELLITE_PASS sample_pass() {
+  SATELLITE_PASS p{};
+  p.rise = 2453914.34345903;  // 27 Jun 2006 20:14:34 UT
+  p.set = p.rise + 600 * kSecond;
+  p.shadow_change = p.rise + 100 * kSecond;
+  p.magnitude = 3.46;
+  p.culmination_altitude = 37.6 * angles::RADIANS_PER_DEGREE;
+  p.sun_altitude = -7.7 * angles::RADIANS_PER_DEGREE;
+  p.rise_azimuth = 300.2 * angles::RADIANS_PER_DEGREE;
+  p.set_azimuth = 12.0 * angles::RADIANS_PER_DEGREE;
+  return p;
+}
+
+TEST(PassLine, ColumnsOfEachKind) {
+  testing_support::TempDir work;
+  testing_support::ScopedCurrentDir here(work.path());
+  CHART_INFO chart{};
+  chart.time_zone = 0.0;
+  const SATELLITE_PASS p = sample_pass();
+  struct Case {
+    int kind;
+    const char* columns_39_to_56;
+  } cases[] = {
+      {PASS_ENTERS_SHADOW, "--:--:-- 20:16:14 "},
+      {PASS_LEAVES_SHADOW, "20:16:14 --:--:-- "},
+  };
+  for (const Case& c : cases) {
+    char line[80];
+    format_pass_line(line, &chart, "DELTA 1 DEB", &p, c.kind);
+    const std::string s(line);
+    ASSERT_EQ(s.size(), 79u);
+    EXPECT_EQ(s.substr(0, 39), "27 Jun DELTA 1 DEB    3.5  38 20:14:34 ");
+    EXPECT_EQ(s.substr(39, 18), std::string(c.columns_39_to_56).substr(0, 18)) << c.kind;
+    // Whole degrees are rounded by int(0.5 + degrees): -7.7 gives -7.
+    EXPECT_EQ(s.substr(57), "20:24:34  -7   300  12");
+  }
+  // Unknown brightness: blanks; a 15-character name loses its last letter.
+  SATELLITE_PASS dim = p;
+  dim.magnitude = 999.0;
+  char line[80];
+  format_pass_line(line, &chart, "ABCDEFGHIJKLMNO", &dim, PASS_SUNLIT);
+  EXPECT_EQ(std::string(line).substr(7, 20), "ABCDEFGHIJKLMN      ");
+}
+
+TEST(PassLine, LinksCarryTheTimeAndTheNameWithoutMarkUp) {
+  testing_support::TempDir work;
+  testing_support::ScopedCurrentDir here(work.path());
+  CHART_INFO chart{};
+  const SATELLITE_PASS p = sample_pass();
+  char line[PASS_LINE_SIZE];
+  format_pass_line(line, &chart, "NO^D;Q", &p, PASS_ENTERS_SHADOW);
+  add_pass_links(line, "NO^D;Q", &p, PASS_ENTERS_SHADOW);
+  const std::string s(line);
+  // Four links (the shadow change has one), each "^field//jJD;gsNAME^", the name without '^' and ';'.
+  EXPECT_EQ(std::count(s.begin(), s.end(), '^'), 8) << s;
+  EXPECT_EQ(s.find(";Q"), std::string::npos) << s;
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "^20:14:34//j%.5lf;gsNODQ^", p.rise);
+  EXPECT_NE(s.find(expected), std::string::npos) << s;
+  std::snprintf(expected, sizeof expected, "^38//j%.5lf;gsNODQ^ ^20:14:34", (p.rise + p.set) / 2);
+  EXPECT_NE(s.find(expected), std::string::npos) << s;
+  std::snprintf(expected, sizeof expected, "^20:16:14//j%.5lf;gsNODQ^ ^20:24:34//j%.5lf;gsNODQ^", p.shadow_change,
+                p.set);
+  EXPECT_NE(s.find(expected), std::string::npos) << s;
+  EXPECT_LT(s.size(), PASS_LINE_SIZE);
+  // With a longest name it still fits.
+  format_pass_line(line, &chart, "ABCDEFGHIJKLMNO", &p, PASS_LEAVES_SHADOW);
+  add_pass_links(line, "ABCDEFGHIJKLMNO", &p, PASS_LEAVES_SHADOW);
+  EXPECT_LT(std::strlen(line), 300u);
+}
+
+// ---------------------------------------------------------------- lists
+
+class PassListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
+    chart_ = site_chart(kPassCases[0].latitude_deg, kPassCases[0].longitude_deg);
+    chart_->jd = kPassCases[0].rise - 0.25;
+  }
+  void TearDown() override {
+    if (chart_->satellite_magnitudes) MEM_FREE(chart_->satellite_magnitudes);
+  }
+  void write_elements(const std::vector<std::string>& lines) {
+    std::ofstream f("sats.tle", std::ios::binary);
+    for (const std::string& l : lines) f << l << "\r\n";
+    file_name_ = "sats.tle";
+    chart_->tle_file_name = file_name_.data();
+  }
+  static std::string read(const char* name) {
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  testing_support::TempDir work_;
+  std::unique_ptr<testing_support::ScopedCurrentDir> here_;
+  std::unique_ptr<CHART_INFO> chart_;
+  std::string file_name_;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream s(text);
+  for (std::string l; std::getline(s, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The rise date of a linked pass line: the number of its second link.
+double rise_of(const std::string& line) {
+  const size_t first = line.find("//j");
+  const size_t second = line.find("//j", first + 1);
+  return second == std::string::npos ? 0.0 : std::atof(line.c_str() + second + 3);
+}
+
+TEST_F(PassListTest, OneSatelliteListsItsPassesBetweenModeLines) {
+  const PassCase& c = kPassCases[0];
+  write_elements({"DEL^TA 1 DEB", c.line1, c.line2});
+  double where[2];
+  ASSERT_EQ(find_satellite_by_name(chart_.get(), "sats.tle", "DELTA 1 DEB", where), 0);
+  EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
+  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  ASSERT_NE(REMARKS_FILE, nullptr);
+  EXPECT_EQ(list_satellite_passes(chart_.get()), 0);
+  std::fclose(REMARKS_FILE);
+  REMARKS_FILE = nullptr;
+  const std::vector<std::string> lines = lines_of(read("remarks.txt"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "DELTA 1 DEB");
+  // The table stands between two lines of "!"; every line in it has four
+  // links (four with a shadow change) naming the satellite without the '^' of the file.
+  int bangs = 0, passes = 0;
+  double last = 0.0;
+  for (const std::string& l : lines) {
+    if (l == "!") {
+      ++bangs;
+      continue;
+    }
+    if (l.find("//j") == std::string::npos) continue;
+    ++passes;
+    EXPECT_EQ(bangs, 1) << l;
+    const size_t expected_links = l.find("--:--:--") == std::string::npos ? 3 : 4;
+    size_t links = 0;
+    for (size_t at = l.find(";gsDELTA 1 DEB^"); at != std::string::npos; at = l.find(";gsDELTA 1 DEB^", at + 1))
+      ++links;
+    EXPECT_EQ(links, expected_links) << l;
+    EXPECT_GT(rise_of(l), last);
+    last = rise_of(l);
+  }
+  EXPECT_EQ(bangs, 2);
+  // About 15 revolutions a day for five days, seen from the equator at
+  // 58 degrees inclination: a pass or more on most of them.
+  EXPECT_GT(passes, 10);
+  EXPECT_LT(passes, 80);
+}
+
+TEST_F(PassListTest, TheSearchSortsPassesOfAllSatellitesByRise) {
+  const PassCase& a = kPassCases[0];
+  const PassCase* b = nullptr;
+  for (const PassCase& c : kPassCases)
+    if (std::strcmp(c.name, a.name) != 0) b = &c;
+  ASSERT_NE(b, nullptr);
+  write_elements({"DEL^TA 1 DEB", a.line1, a.line2, b->name, b->line1, b->line2, "OTHER", a.line1, a.line2});
+  chart_->jd = a.rise - 0.1;
+  ASSERT_EQ(search_satellite_passes(chart_.get(), "*", 2.0, 0.0, 90.0, 99.0, 0), 0);
+  const std::vector<std::string> lines = lines_of(read("remarks.txt"));
+  double last = 0.0;
+  int seen_a = 0, seen_b = 0, seen_other = 0;
+  for (const std::string& l : lines) {
+    if (l.find("//j") == std::string::npos) continue;
+    EXPECT_GE(rise_of(l), last) << l;
+    last = rise_of(l);
+    seen_a += l.find(";gsDELTA 1 DEB^") != std::string::npos;
+    seen_b += l.find(std::string(";gs") + b->name + "^") != std::string::npos;
+    seen_other += l.find(";gsOTHER^") != std::string::npos;
+  }
+  EXPECT_GT(seen_a, 3);
+  EXPECT_GT(seen_b, 3);
+  EXPECT_EQ(seen_other, seen_a);
+
+  // The name pattern picks satellites; a high minimum altitude keeps fewer
+  // passes, but not fewer satellites' later passes.
+  ASSERT_EQ(search_satellite_passes(chart_.get(), "oth*", 2.0, 30.0, 90.0, 99.0, 0), 0);
+  int high = 0;
+  for (const std::string& l : lines_of(read("remarks.txt"))) {
+    if (l.find("//j") == std::string::npos) continue;
+    ++high;
+    EXPECT_NE(l.find(";gsOTHER^"), std::string::npos) << l;
+    EXPECT_GE(std::atoi(l.c_str() + 28), 30) << l;
+  }
+  EXPECT_GT(high, 0);
+  EXPECT_LT(high, seen_other);
+}
+
+TEST_F(PassListTest, TheSearchReportsWhenNothingMeetsTheTests) {
+  const PassCase& a = kPassCases[0];
+  write_elements({"DELTA 1 DEB", a.line1, a.line2});
+  chart_->jd = a.rise - 0.1;
+  // The Sun below -90 degrees: never, whether or not only sunlit passes are
+  // asked for.
+  EXPECT_EQ(search_satellite_passes(chart_.get(), "*", 1.0, 0.0, -90.0, 99.0, 0), 1);
+  EXPECT_EQ(search_satellite_passes(chart_.get(), "*", 1.0, 0.0, -90.0, 99.0, 1), 1);
+  EXPECT_EQ(search_satellite_passes(chart_.get(), "NONE*", 1.0, 0.0, 90.0, 99.0, 0), 1);
+  EXPECT_FALSE(std::ifstream("remarks.txt").good());
+  // A geocentric chart, and an element file that is not there.
+  chart_->geocentric = 1;
+  EXPECT_EQ(search_satellite_passes(chart_.get(), "*", 1.0, 0.0, 90.0, 99.0, 0), -1);
+  chart_->geocentric = 0;
+  file_name_ = "missing.tle";
+  chart_->tle_file_name = file_name_.data();
+  EXPECT_EQ(search_satellite_passes(chart_.get(), "*", 1.0, 0.0, 90.0, 99.0, 0), -1);
+}
+
+}  // namespace

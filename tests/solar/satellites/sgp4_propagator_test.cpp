@@ -1,0 +1,262 @@
+// The SGP4 propagator against the verification set and sets of our own
+// propagated by an independent implementation, its refusals and time bounds.
+#include "solar/satellites/sgp4_propagator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "solar/satellites/two_line_elements.h"
+
+namespace {
+
+struct VerificationCase {
+  const char* line1;
+  const char* line2;
+  const double (*rows)[7];
+  int count;
+};
+#include "tests/solar/satellites/sgp4_verification.inc"
+
+struct OwnCase {
+  const char* label;
+  const char* line1;
+  const char* line2;
+  double epoch;
+  const double (*rows)[7];
+  int count;
+};
+#include "tests/solar/satellites/sgp4_own_cases.inc"
+
+constexpr double kKm = SGP4_KM_PER_EARTH_RADIUS;
+constexpr double kKmPerSecond = SGP4_KM_PER_EARTH_RADIUS / 60.0;
+
+struct Worst {
+  double position_m = 0.0;
+  double velocity_mm_s = 0.0;
+};
+
+// Compares the propagation at every row, in km and km/s; returns the worst
+// differences.
+// Rows at or after refused_from minutes are expected to be refused.
+Worst compare_rows(const char* what, const char* line1, const char* line2, const double (*rows)[7], int count,
+                   double refused_from = 1e30, double later_tolerance_m = 1.0) {
+  TLE_ELEMENTS e;
+  Worst worst;
+  EXPECT_EQ(parse_tle(line1, line2, &e), 0) << what;
+  SGP4_STATE state;
+  EXPECT_EQ(sgp4_init(&state, &e), 0) << what;
+  for (int i = 0; i < count; ++i) {
+    const double* row = rows[i];
+    double out[6];
+    const int result = sgp4_propagate(&state, e.epoch + row[0] / 1440.0, out);
+    if (row[0] >= refused_from) {
+      EXPECT_EQ(result, SGP4_BAD_ORBIT) << what << " at " << row[0];
+      continue;
+    }
+    EXPECT_EQ(result, 0) << what << " at " << row[0];
+    double dp = 0.0, dv = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      dp += std::pow(out[k] * kKm - row[1 + k], 2);
+      dv += std::pow(out[3 + k] * kKmPerSecond - row[4 + k], 2);
+    }
+    dp = std::sqrt(dp) * 1000.0;
+    dv = std::sqrt(dv) * 1.0e6;
+    EXPECT_LT(dp, std::fabs(row[0]) <= 1440.0 ? 1.0 : later_tolerance_m)
+        << what << " at " << row[0] << " minutes: " << dp << " m";
+    worst.position_m = std::max(worst.position_m, dp);
+    worst.velocity_mm_s = std::max(worst.velocity_mm_s, dv);
+  }
+  return worst;
+}
+
+// The near-Earth cases of the verification set: 00005, 06251, 22312, 28057,
+// 28350, 28872, 29141, 29238 and 88888.  Two of them decay: the set of 28872
+// has its mean perigee below the surface at its epoch (the reference
+// propagates it on until the satellite's actual radius falls below one), and
+// that of 29141 sinks below it after 400 minutes; both are refused from
+// then on.
+double refused_from(const char* line1) {
+  const std::string number(line1 + 2, 5);
+  if (number == "28872") return 0.0;
+  if (number == "29141") return 420.0;
+  return 1e30;
+}
+
+TEST(Sgp4, VerificationCasesWithinOneMetre) {
+  Worst all;
+  int rows = 0;
+  for (const VerificationCase& c : kVerificationCases) {
+    Worst w = compare_rows(c.line1, c.line1, c.line2, c.rows, c.count, refused_from(c.line1));
+    all.position_m = std::max(all.position_m, w.position_m);
+    all.velocity_mm_s = std::max(all.velocity_mm_s, w.velocity_mm_s);
+    rows += c.count;
+    EXPECT_LT(w.velocity_mm_s, 1.0) << c.line1;
+  }
+  EXPECT_EQ(std::size(kVerificationCases), 9u);
+  std::printf("verification: %d rows, worst %.4f m, %.4f mm/s\n", rows, all.position_m, all.velocity_mm_s);
+}
+
+// Within a day of the epoch to 1 m.  Later, for the lowest perigees, the
+// strong drag magnifies the last digits of the two programs' constants
+// (their square root of GM differs in the tenth digit): 10 m, 10 mm/s.
+TEST(Sgp4, OwnCasesAgreeWithAnIndependentPropagator) {
+  for (const OwnCase& c : kOwnCases) {
+    Worst w = compare_rows(c.label, c.line1, c.line2, c.rows, c.count, 1e30, 10.0);
+    EXPECT_LT(w.velocity_mm_s, 10.0) << c.label;
+    TLE_ELEMENTS e;
+    ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0);
+    EXPECT_NEAR(e.epoch, c.epoch, 1e-8) << c.label;
+  }
+}
+
+TLE_ELEMENTS own_elements(const char* label) {
+  for (const OwnCase& c : kOwnCases)
+    if (std::string(c.label) == label) {
+      TLE_ELEMENTS e;
+      EXPECT_EQ(parse_tle(c.line1, c.line2, &e), 0);
+      return e;
+    }
+  ADD_FAILURE() << label;
+  return {};
+}
+
+TEST(Sgp4, PerigeeBandsChooseTheDragModel) {
+  struct Case {
+    const char* label;
+    double isimp;
+  };
+  const Case cases[] = {
+      {"perigee 400 km", 0.0}, {"perigee 190 km", 1.0}, {"perigee 130 km", 1.0}, {"perigee 90 km", 1.0}};
+  for (const Case& c : cases) {
+    TLE_ELEMENTS e = own_elements(c.label);
+    SGP4_STATE s;
+    ASSERT_EQ(sgp4_init(&s, &e), 0);
+    EXPECT_EQ(s.isimp, c.isimp) << c.label;
+    if (c.isimp == 1.0) EXPECT_EQ(s.d2, 0.0) << c.label;
+    else EXPECT_NE(s.d2, 0.0) << c.label;
+  }
+}
+
+TEST(Sgp4, CircularOrbitGivesFiniteResults) {
+  for (double eccentricity : {0.0, 1e-7, 5e-5}) {
+    TLE_ELEMENTS e = own_elements("circular");
+    e.eccentricity = eccentricity;
+    SGP4_STATE s;
+    ASSERT_EQ(sgp4_init(&s, &e), 0);
+    EXPECT_EQ(s.xmcof, 0.0);
+    EXPECT_EQ(s.omgcof, 0.0);
+    for (double t : {0.0, 100.0, 5000.0}) {
+      double out[6];
+      ASSERT_EQ(sgp4_propagate_minutes(&s, t, out), 0) << eccentricity << " " << t;
+      const double r = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) * kKm;
+      EXPECT_NEAR(r, 6378.135 + 400.0, 60.0) << eccentricity << " " << t;
+    }
+  }
+}
+
+TEST(Sgp4, HighEccentricityAndGeostationarySetsUseTheNearEarthEquations) {
+  TLE_ELEMENTS e = own_elements("polar");
+  e.eccentricity = 0.7;
+  e.mean_motion = 2.0 * 2.0 * 3.141592653589793 / 1440.0;  // 12-hour orbit
+  SGP4_STATE s;
+  ASSERT_EQ(sgp4_init(&s, &e), 0);
+  const double a = std::pow(0.0743669161 / e.mean_motion, 2.0 / 3.0);
+  for (double t = 0.0; t < 720.0; t += 30.0) {
+    double out[6];
+    ASSERT_EQ(sgp4_propagate_minutes(&s, t, out), 0) << t;
+    const double r = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    EXPECT_GT(r, a * 0.3 * 0.99);
+    EXPECT_LT(r, a * 1.7 * 1.01);
+  }
+  e.eccentricity = 0.0002;
+  e.inclination = 0.0001;
+  e.mean_motion = 1.0027 * 2.0 * 3.141592653589793 / 1440.0;
+  ASSERT_EQ(sgp4_init(&s, &e), 0);
+  double out[6];
+  ASSERT_EQ(sgp4_propagate_minutes(&s, 720.0, out), 0);
+  EXPECT_NEAR(std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) * kKm, 42164.0, 30.0);
+}
+
+TEST(Sgp4, RefusesSetsThatCannotBePropagated) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    double TLE_ELEMENTS::*field;
+    double value;
+  };
+  const Case cases[] = {
+      {"mean motion 0", &TLE_ELEMENTS::mean_motion, 0.0},
+      {"negative mean motion", &TLE_ELEMENTS::mean_motion, -0.06},
+      {"NaN mean motion", &TLE_ELEMENTS::mean_motion, nan},
+      {"NaN eccentricity", &TLE_ELEMENTS::eccentricity, nan},
+      {"eccentricity 1", &TLE_ELEMENTS::eccentricity, 1.0},
+      {"NaN drag term", &TLE_ELEMENTS::bstar, nan},
+      {"infinite inclination", &TLE_ELEMENTS::inclination, std::numeric_limits<double>::infinity()},
+      {"NaN epoch", &TLE_ELEMENTS::epoch, nan},
+  };
+  for (const Case& c : cases) {
+    TLE_ELEMENTS e = own_elements("circular");
+    e.*c.field = c.value;
+    SGP4_STATE s;
+    EXPECT_EQ(sgp4_init(&s, &e), SGP4_BAD_ORBIT) << c.what;
+    double out[6] = {1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(sgp4_propagate(&s, 2460400.0, out), SGP4_BAD_ORBIT) << c.what;
+    for (double v : out) EXPECT_EQ(v, 0.0) << c.what;
+  }
+}
+
+TEST(Sgp4, DecayedOrbitIsRefused) {
+  // Perigee below the surface from the start.
+  TLE_ELEMENTS e = own_elements("perigee 90 km");
+  e.eccentricity = 0.2;
+  SGP4_STATE s;
+  sgp4_init(&s, &e);
+  double out[6];
+  EXPECT_EQ(sgp4_propagate_minutes(&s, 0.0, out), SGP4_BAD_ORBIT);
+  // A decaying orbit is propagated until the drag brings its mean perigee
+  // down to the surface, and refused from then on.
+  e = own_elements("decaying");
+  ASSERT_EQ(sgp4_init(&s, &e), 0);
+  EXPECT_EQ(sgp4_propagate_minutes(&s, 0.0, out), 0);
+  double first_refusal = -1.0;
+  for (double t = 0.0; t < 20000.0 && first_refusal < 0.0; t += 10.0)
+    if (sgp4_propagate_minutes(&s, t, out) != 0) first_refusal = t;
+  EXPECT_GT(first_refusal, 0.0);
+  EXPECT_EQ(sgp4_propagate_minutes(&s, first_refusal + 1000.0, out), SGP4_BAD_ORBIT);
+}
+
+TEST(Sgp4, TimeBoundsAreInclusive) {
+  TLE_ELEMENTS e = own_elements("circular");
+  e.epoch = 2459946.0;
+  e.bstar = 0.0;
+  e.ndot2 = 0.0;
+  SGP4_STATE s;
+  ASSERT_EQ(sgp4_init(&s, &e), 0);
+  double out[6];
+  const double step = 1.0 / 1440.0;
+  struct Case {
+    double jd;
+    int result;
+  };
+  const Case cases[] = {
+      {e.epoch + 3652.5, 0},
+      {e.epoch - 3652.5, 0},
+      {e.epoch + 3652.5 + step, SGP4_TIME_OUT_OF_RANGE},
+      {e.epoch - 3652.5 - step, SGP4_TIME_OUT_OF_RANGE},
+      {e.epoch + 3652.5 - step, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sgp4_propagate(&s, c.jd, out), c.result) << c.jd - e.epoch;
+
+  // Nothing before 1957 November 4.0.
+  e.epoch = 2436146.5 + 10.0;
+  ASSERT_EQ(sgp4_init(&s, &e), 0);
+  EXPECT_EQ(sgp4_propagate(&s, 2436146.5, out), 0);
+  EXPECT_EQ(sgp4_propagate(&s, 2436146.5 - step, out), SGP4_TIME_OUT_OF_RANGE);
+  EXPECT_EQ(out[0], 0.0);
+}
+
+}  // namespace
