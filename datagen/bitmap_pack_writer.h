@@ -1,5 +1,5 @@
 // Writers of toolbar pictures: an uncompressed 8-bit BMP file and the
-// bitmap pack that holds such files by name (ui/menufile.h describes the
+// bitmap pack that holds such files by name (ui/menus/menu_files.h describes the
 // pack).
 #pragma once
 

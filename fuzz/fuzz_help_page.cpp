@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "ui/helpmarkup.h"
+#include "ui/help/help_markup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "ui/menufile.h"
+#include "ui/menus/menu_files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
-#include "ui/objectfiles.h"
+#include "ui/dialogs/object_files.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
-#include "ui/dialogs.h"
-#include "ui/menubar.h"
-#include "ui/mouse.h"
-#include "ui/toolbardlg.h"
-#include "ui/winstate.h"
-#include "ui/zorva7.h"
-#include "ui/zorva7view.h"
+#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/view/chart_view.h"
+#include "ui/view/mouse.h"
+#include "ui/window/application.h"
+#include "ui/window/window_state.h"
 
 namespace {
 

@@ -209,8 +209,8 @@ void window_states() {
   state[159] = 2;
   state[160] = 5;
   state[161] = 1;
-  seed("winstate", "maximum.dat", state);
-  seed("winstate", "short.dat", Bytes(state.begin(), state.begin() + 60));
+  seed("window_state", "maximum.dat", state);
+  seed("window_state", "short.dat", Bytes(state.begin(), state.begin() + 60));
   seed("namelists", "hotkey.dat", with_prefix({0x28}, read_bytes(data_root / "text" / "hotkey.dat")));
   seed("namelists", "comets.nam",
        std::string("\x05") + "3    Comets\r\nWirtanen  46P\r\nEncke     2P\nWirtanen  46P\r\nshort");

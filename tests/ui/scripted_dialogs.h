@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "tests/ui/shell_fixture.h"
-#include "ui/dialogs.h"
-#include "ui/dispatch.h"
-#include "ui/formdlg.h"
-#include "ui/msgbox.h"
+#include "ui/commands/dispatcher.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/forms/message_box.h"
 
 namespace dialog_testing {
 

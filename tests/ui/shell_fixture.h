@@ -29,13 +29,13 @@
 #include "engine/text/language_texts.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "tests/support/temp_dir.h"
-#include "ui/commands.h"
-#include "ui/mainfrm.h"
-#include "ui/msgbox.h"
-#include "ui/winstate.h"
-#include "ui/zorva7.h"
-#include "ui/zorva7doc.h"
-#include "ui/zorva7view.h"
+#include "ui/commands/posted_commands.h"
+#include "ui/forms/message_box.h"
+#include "ui/view/chart_view.h"
+#include "ui/window/application.h"
+#include "ui/window/chart_document.h"
+#include "ui/window/main_frame.h"
+#include "ui/window/window_state.h"
 
 namespace shell_testing {
 

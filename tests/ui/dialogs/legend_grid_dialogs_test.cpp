@@ -1,0 +1,317 @@
+// The legend, markings, grid spacing, formats and orientation dialogs,
+// opened by their commands and answered by a script; the chart's
+// parameters afterwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/chart/handle_interface.h"
+#include "engine/text/text_formats.h"
+#include "tests/ui/dialogs/dialog_script.h"
+#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/legend_grid_dialogs.h"
+
+namespace {
+
+using namespace dialog_script;
+using ASKED = std::vector<DIALOG_REQUEST>;
+using MESSAGES = std::vector<shell_testing::MESSAGE>;
+
+constexpr int32_t kLegendShown = 0x4000;
+
+struct MARKING {
+  int32_t words[8] = {};
+  double epoch = 0.0;
+};
+MARKING marking(int h, int k) {
+  MARKING m;
+  m.epoch = GetMarking(h, k, m.words);
+  return m;
+}
+bool marking_on(int h, int k) {
+  int32_t* colour = nullptr;
+  return GetMarkingState(h, k, &colour) == 1;
+}
+
+class DisplayDialogs2Test : public DialogScriptTest {};
+
+// One opening of a dialog: the chart set up, the script, and what must hold
+// afterwards (for the dialog's first question and for the chart).
+struct OPENING {
+  const char* name;
+  int command;
+  std::function<void(int h)> prepare;
+  std::function<std::vector<DIALOG_ANSWER>(int h)> answers;
+  std::function<void(int h, const ASKED& asked, const MESSAGES& messages)> check;
+};
+
+TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
+  ASSERT_TRUE(started());
+  const std::vector<OPENING> openings = {
+      {"legend: OK with changed items and layout", 144,
+       [](int h) {
+         // Bit 5 set (its item hidden), bits 6 and 7 clear, bit 10 set, bit
+         // 16 (check 140) set, and a bit above the checks.
+         SetChartParam(h, PARAM_LEGEND_FLAGS, 0x20 | 0x400 | 0x10000 | 0x400000);
+         SetChartParam(h, PARAM_LEGEND_VALUE_2, 0);
+         SetChartParam(h, PARAM_DISPLAY_FLAGS, GetChartParam(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
+       },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{ok({value(125, 1), value(130, 1), value(140, 0), value(560, 1),
+                                               value(556, 1), value(554, 1), value(307, 1)})};
+       },
+       [](int h, const ASKED& asked, const MESSAGES&) {
+         const DIALOG_REQUEST& shown = asked.at(0);
+         EXPECT_EQ(shown.dialog, "@LegendDlg");
+         EXPECT_EQ(field_of(shown, 130)->value, 0) << "bit 5 set shows a clear box";
+         EXPECT_EQ(field_of(shown, 131)->value, 1) << "bit 6 clear shows a ticked box";
+         EXPECT_EQ(field_of(shown, 132)->value, 1);
+         EXPECT_EQ(field_of(shown, 135)->value, 0) << "check 135 is bit 11, not bit 10";
+         EXPECT_EQ(field_of(shown, 140)->value, 1) << "check 140 is bit 16";
+         EXPECT_EQ(field_of(shown, 558)->value, 1);
+         EXPECT_EQ(field_of(shown, 558)->text, "Left");
+         EXPECT_EQ(field_of(shown, 554)->text, "Horizontal");
+         EXPECT_EQ(field_of(shown, 125)->text, "&Date and time") << "the last four characters cut";
+         // The three atlas-page items name their atlases (bits 8, 9 and 15).
+         EXPECT_EQ(field_of(shown, 133)->text, "2&6-chart atlas");
+         EXPECT_EQ(field_of(shown, 134)->text, "&473-chart atlas");
+         EXPECT_EQ(field_of(shown, 139)->text, "516-chart atlas ") << "\"page\" is cut, the legend shows it";
+         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), 0x1 | 0x400 | 0x400000)
+             << "bit 0 set, bit 5 cleared, bit 16 cleared; bit 10 and the bits above kept";
+         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_2), ((1 * 4 + 2) * 2) + 1);
+         EXPECT_TRUE(GetChartParam(h, PARAM_DISPLAY_FLAGS) & kLegendShown);
+       }},
+      {"legend: OK untouched keeps all 32 bits", 144,
+       [](int h) {
+         SetChartParam(h, PARAM_LEGEND_FLAGS, -1);
+         SetChartParam(h, PARAM_LEGEND_VALUE_2, 13);
+       },
+       [](int) { return std::vector<DIALOG_ANSWER>{ok()}; },
+       [](int h, const ASKED& asked, const MESSAGES&) {
+         for (int id : {130, 131, 132}) EXPECT_EQ(field_of(asked.at(0), id)->value, 0) << id;
+         EXPECT_EQ(field_of(asked.at(0), 556)->value, 1);
+         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), -1);
+         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_2), 13);
+       }},
+      {"legend: captions added and cleared, then Cancel", 144,
+       [](int h) {
+         AddChartCaption(h, nullptr);
+         SetChartParam(h, PARAM_LEGEND_FLAGS, 0);
+       },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{cancel({value(125, 1)}, {201, 200, 201}), typed("M 31 tonight")};
+       },
+       [](int h, const ASKED& asked, const MESSAGES& messages) {
+         ASSERT_EQ(messages.size(), 1u) << "only the first clear found no captions";
+         // Titled by the item whose dialog asks.
+         EXPECT_EQ(messages[0].title.toStdString(), "Legend");
+         EXPECT_EQ(messages[0].text.toStdString(), "There are no captions to clear.");
+         EXPECT_EQ(asked.size(), 2u);
+         EXPECT_EQ(asked.at(1).prompt, "Caption text:");
+         EXPECT_EQ(AddChartCaption(h, nullptr), 679) << "the added caption was cleared again";
+         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), 0) << "Cancel";
+       }},
+      {"formats: OK with other units and a typed epoch", 2509,
+       [](int h) {
+         SetChartParam(h, PARAM_FORMAT_FLAGS_1, (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED | 0x100);
+         SetChartParam(h, PARAM_FORMAT_FLAGS_2, 16 + 4 + 1);
+         SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'j');
+         SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 2000.0);
+       },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{
+             ok({value(552, 1), value(555, 1), value(562, 1), value(501, 1), value(561, 1),
+                 entry(CFormatsDlg::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
+       },
+       [](int h, const ASKED& asked, const MESSAGES&) {
+         const DIALOG_REQUEST& shown = asked.at(0);
+         EXPECT_EQ(shown.dialog, "@AltAzDlg");
+         EXPECT_EQ(field_of(shown, 554)->value, 1) << "h m s";
+         EXPECT_EQ(field_of(shown, 557)->value, 1) << "d m s";
+         EXPECT_EQ(field_of(shown, 563)->value, 1) << "+/-";
+         EXPECT_EQ(field_of(shown, 558)->value, 1) << "J2000.0";
+         EXPECT_EQ(field_of(shown, CFormatsDlg::EPOCH_EDIT)->text, "J2000.0");
+         EXPECT_EQ(field_of(shown, 565)->value, 1);
+         EXPECT_EQ(field_of(shown, 568)->value, 1);
+         EXPECT_EQ(field_of(shown, 315)->value, 1) << "imperial";
+         EXPECT_EQ(field_of(shown, 551)->text, "&degrees") << "a slice of text 1174";
+         EXPECT_EQ(field_of(shown, 353)->text, "Epoch");
+         char ra[64], dec[64];
+         const int word = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED;
+         format_ra(ra, sizeof ra, -123.69679166666664, word, 1.0 / 36000.0);
+         format_angle(dec, sizeof dec, 2.953575, word, 1.0 / 36000.0);
+         EXPECT_EQ(field_of(shown, 356)->text, std::string("Example:  ") + ra + "  " + dec);
+         EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_1), RA_DECIMAL_HOURS | ANGLE_LEADING_ZEROS)
+             << "the other bits cleared";
+         EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_2), 0 * 16 + 2 * 4 + 2);
+         EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
+         EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1900.0);
+       }},
+      {"formats: digits only keep the epoch letter", 2509,
+       [](int h) {
+         SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'B');
+         SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1950.0);
+       },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(CFormatsDlg::EPOCH_EDIT, "1975.5")})};
+       },
+       [](int h, const ASKED& asked, const MESSAGES&) {
+         EXPECT_EQ(field_of(asked.at(0), 559)->value, 1) << "B1950.0";
+         EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
+         EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1975.5);
+       }},
+      {"formats: Cancel; the epoch of date shows no text", 2509,
+       [](int h) {
+         SetChartParam(h, PARAM_FORMAT_FLAGS_1, 0x1234);
+         SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
+         SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1234.0);
+       },
+       [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(551, 1)})}; },
+       [](int h, const ASKED& asked, const MESSAGES&) {
+         EXPECT_EQ(field_of(asked.at(0), 560)->value, 1);
+         EXPECT_EQ(field_of(asked.at(0), CFormatsDlg::EPOCH_EDIT)->text, "");
+         EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_1), 0x1234);
+         EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
+         EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1234.0);
+       }},
+      {"orientation: OK with a new angle", 146,
+       [](int h) {
+         SetChartParam(h, PARAM_INVERSION, 1);
+         SetChartParam(h, PARAM_ZENITH_MODE, 2);
+         SetChartParamDouble(h, PARAM_INVERSION_ANGLE, 0.5);
+       },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{ok({value(104, 1), value(105, 1), entry(119, "-90")})};
+       },
+       [](int h, const ASKED& asked, const MESSAGES&) {
+         const DIALOG_REQUEST& shown = asked.at(0);
+         EXPECT_EQ(shown.dialog, "@InvDlg");
+         EXPECT_EQ(field_of(shown, 102)->value, 1);
+         EXPECT_EQ(field_of(shown, 107)->value, 1);
+         EXPECT_NEAR(std::atof(field_of(shown, 119)->text.c_str()), 0.5 * 180.0 / std::numbers::pi, 1e-9);
+         EXPECT_EQ(field_of(shown, 120)->text, "Rotate") << "text 91 up to its first blank";
+         // Inversion 1 is a negative scale (the chart turned round), 2 the RA
+         // direction mirrored (left to right), 3 both (top to bottom).
+         EXPECT_EQ(field_of(shown, 102)->text, "Turned round");
+         EXPECT_EQ(field_of(shown, 103)->text, "Mirror left to right");
+         EXPECT_EQ(field_of(shown, 104)->text, "Mirror top to bottom");
+         EXPECT_EQ(GetChartParam(h, PARAM_INVERSION), 3);
+         EXPECT_EQ(GetChartParam(h, PARAM_ZENITH_MODE), 0);
+         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), -std::numbers::pi / 2.0);
+       }},
+      {"orientation: an angle that is no number is refused", 146,
+       [](int h) { SetChartParamDouble(h, PARAM_INVERSION_ANGLE, 0.25); },
+       [](int) {
+         return std::vector<DIALOG_ANSWER>{ok({entry(119, "ten")}), cancel()};
+       },
+       [](int h, const ASKED& asked, const MESSAGES& messages) {
+         EXPECT_EQ(asked.size(), 2u) << "the dialog stays open";
+         ASSERT_EQ(messages.size(), 1u);
+         EXPECT_EQ(messages[0].text.toStdString(), "Please enter a number.");
+         EXPECT_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), 0.25);
+       }},
+  };
+  const int h = chart();
+  for (const OPENING& o : openings) {
+    SCOPED_TRACE(o.name);
+    o.prepare(h);
+    EXPECT_EQ(run(o.command, o.answers(h)), 0u) << "every answer used";
+    o.check(h, asked_, messages_);
+  }
+}
+
+// The markings dialog opens a dialog per marking; each stores its changes
+// when it ends, whatever the markings dialog does afterwards.
+TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  const bool grid0 = marking_on(h, 0);
+  const bool grid2 = marking_on(h, 2);
+  const MARKING before = marking(h, 0);
+
+  // Grid 1 (k 0): on with other spacings, frame, epoch and colour; then the
+  // markings dialog is cancelled, which keeps the change.
+  ASSERT_EQ(run(148, {cancel({value(173, grid0 ? 0 : 1)}),
+                      ok({value(173, 1), value(150, 1), value(160, 1), value(553, 1), entry(169, "B1950.0")}, {3}),
+                      ok({}, {190})}),
+            0u);
+  ASSERT_GE(asked_.size(), 3u);
+  EXPECT_EQ(asked_[0].dialog, "@MeasurementsDlg");
+  EXPECT_EQ(field_of(asked_[0], 173)->value, grid0 ? 1 : 0);
+  EXPECT_EQ(field_of(asked_[0], 173)->text, "Grid 1");
+  EXPECT_EQ(field_of(asked_[0], 183)->text, "Chart border");
+  const DIALOG_REQUEST& spacing = asked_[1];
+  EXPECT_EQ(spacing.dialog, "@SpacingDlg");
+  EXPECT_EQ(spacing.prompt, "Grid 1");
+  EXPECT_EQ(field_of(spacing, 173)->text, "Grid 1 on");
+  // A record without a kind letter shows as Julian.
+  const int kind = before.words[1] > ' ' ? before.words[1] : 'J';
+  char epoch[32];
+  std::snprintf(epoch, sizeof epoch, "%c%.1lf", static_cast<char>(kind), before.epoch);
+  EXPECT_EQ(field_of(spacing, 169)->text, epoch);
+  EXPECT_GE(field_of(spacing, 169)->text.size(), 4u);
+  EXPECT_EQ(field_of(spacing, 147 + before.words[6])->value, 1);
+  EXPECT_EQ(field_of(spacing, 158)->text, "1'") << "the arc step of text 46";
+  EXPECT_EQ(field_of(spacing, 147)->text, "5 s") << "the time step of text 46";
+  EXPECT_EQ(field_of(spacing, 163)->text, "1d");
+  EXPECT_EQ(asked_[2].dialog, "@ColorDlg");
+  const MARKING after = marking(h, 0);
+  EXPECT_EQ(after.words[3], 1) << "grid 1 shown stores 1";
+  EXPECT_EQ(after.words[2], 2) << "the frame radio";
+  EXPECT_EQ(after.words[6], 3);
+  EXPECT_EQ(after.words[7], 2);
+  EXPECT_EQ(after.words[5], 3) << "the picked colour";
+  EXPECT_EQ(after.words[4], 0) << "choosing a spacing clears Auto";
+  EXPECT_EQ(after.words[1], 'B');
+  EXPECT_DOUBLE_EQ(after.epoch, 1950.0);
+
+  // Grid 3 (k 2) on stores 3; Auto takes the engine's spacing for the field.
+  // The grid starts with its spacing chosen by hand (a new chart's grids
+  // follow the zoom), so that checking Auto changes it.
+  MARKING manual = marking(h, 2);
+  manual.words[4] = 0;
+  manual.words[6] = 0;
+  manual.words[7] = 0;
+  ASSERT_EQ(SetMarking(h, manual.words, manual.epoch), 0);
+  ASSERT_EQ(run(148, {ok({value(175, grid2 ? 0 : 1)}), ok({value(173, 1), value(146, 1)})}), 0u);
+  int32_t automatic[2] = {-1, -1};
+  GetMarkingSpacing(h, 2, automatic);
+  const MARKING grid3 = marking(h, 2);
+  EXPECT_EQ(grid3.words[3], 3);
+  EXPECT_EQ(grid3.words[4], 1);
+  EXPECT_EQ(grid3.words[6], automatic[0]);
+  EXPECT_EQ(grid3.words[7], automatic[1]);
+
+  // Turning grid 1 off stores 0; an epoch text longer than ten characters
+  // is refused first.
+  ASSERT_EQ(run(148, {ok({value(173, 0)}), ok({value(173, 0), entry(169, "J2000.00000")}),
+                      ok({value(173, 0), entry(169, "J2000.0")})}),
+            0u);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), "Please enter no more than 10 characters.");
+  EXPECT_EQ(marking(h, 0).words[3], 0);
+  EXPECT_FALSE(marking_on(h, 0));
+
+  // Eyepiece circles (k 8): a size typed in arcminutes; Cancel of the
+  // inner dialog changes nothing.
+  SetChartParamDouble(h, PARAM_APERTURE_LIST, 0.0);
+  ASSERT_EQ(run(148, {ok({value(181, 1)}), ok({value(552, 1), entry(471, "30'")})}), 0u);
+  EXPECT_EQ(asked_.at(1).prompt, "Eyepiece circles");
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_APERTURE_LIST), 0.5);
+  ASSERT_EQ(run(148, {ok({value(181, 0)}), cancel({value(551, 1)})}), 0u);
+  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_APERTURE_LIST), 0.5);
+  EXPECT_EQ(field_of(asked_.at(1), 471)->text, "30.000'");
+
+  // The cross-hair (k 9): its bit follows the mode.
+  const int32_t flags = GetChartParam(h, PARAM_DISPLAY_FLAGS);
+  const bool cross = flags & 1;
+  ASSERT_EQ(run(148, {ok({value(182, cross ? 0 : 1)}), ok({value(cross ? 551 : 552, 1)})}), 0u);
+  EXPECT_EQ(GetChartParam(h, PARAM_DISPLAY_FLAGS), flags ^ 1);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The telescope dialogs: the port-and-type dialog and the mount set-up
+// answered by a script through command 108, and the hand pad's buttons
+// against a simulated LX200 mount.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/text/language_texts.h"
+#include "platform/clock.h"
+#include "telescope/aligner.h"
+#include "telescope/scope_protocols.h"
+#include "tests/telescope/scope_simulator.h"
+#include "tests/ui/shell_fixture.h"
+#include "ui/commands/dispatcher.h"
+#include "ui/dialogs/scope_dialogs.h"
+#include "ui/forms/dialog_services.h"
+
+namespace {
+
+using shell_testing::ShellTest;
+
+DIALOG_FIELD value(int id, int v) {
+  DIALOG_FIELD f;
+  f.id = id;
+  f.value = v;
+  return f;
+}
+DIALOG_FIELD entry(int id, const std::string& text) {
+  DIALOG_FIELD f;
+  f.id = id;
+  f.text = text;
+  return f;
+}
+DIALOG_ANSWER ok(std::vector<DIALOG_FIELD> fields = {}) {
+  DIALOG_ANSWER a;
+  a.ok = true;
+  a.fields = std::move(fields);
+  return a;
+}
+const DIALOG_FIELD* field_of(const DIALOG_REQUEST& r, int id) {
+  for (const DIALOG_FIELD& f : r.fields)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+class ScopeDialogsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    std::filesystem::create_directories(ZORVA_PICTURE_DIR);
+    set_dialog_script([this](const DIALOG_REQUEST& request) {
+      asked_.push_back(request);
+      keep_picture(request.prompt);
+      if (answers_.empty()) return DIALOG_ANSWER{};
+      DIALOG_ANSWER answer = answers_.front();
+      answers_.erase(answers_.begin());
+      return answer;
+    });
+  }
+  void TearDown() override {
+    set_dialog_script({});
+    ShellTest::TearDown();
+  }
+  bool started() { return start() && wait_for_drawing(); }
+  // The mount on port 1 as an LX200 of the chart, with the time-out of the
+  // mark file given (seconds), no delay between commands and reads that wait
+  // 100 ms; extra settings after.
+  void use_lx200(const testing_support::ScopeSimulator& mount, int timeout_s, const std::string& extra = "") {
+    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" + extra);
+    get_setting(nullptr);
+    scope(SCOPE_LX200, 1);
+    SetChartParam(chart(), PARAM_SCOPE_TIMEOUT, timeout_s);
+    SetChartParam(chart(), PARAM_SCOPE_CMD_DELAY, 0);
+  }
+  // The open dialog of that caption as a picture in the build tree, once.
+  static void keep_picture(const std::string& caption) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!dynamic_cast<CFormDlg*>(w) || w->windowTitle().toStdString() != caption) continue;
+      std::string name = caption;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      w->grab().save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/dialog_" + name + ".png"), "PNG");
+    }
+  }
+  void run(int n, std::vector<DIALOG_ANSWER> answers) {
+    answers_ = std::move(answers);
+    asked_.clear();
+    view()->ExecuteCommand(n, 0);
+  }
+  void scope(int type, int port) {
+    SetChartParam(chart(), PARAM_SCOPE_TYPE, type);
+    SetChartParam(chart(), PARAM_SCOPE_PORT, port);
+  }
+
+  std::vector<DIALOG_REQUEST> asked_;
+  std::vector<DIALOG_ANSWER> answers_;
+};
+
+TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  struct Case {
+    const char* name;
+    DIALOG_ANSWER answer;
+    int type, port, resolution_1;
+  };
+  const Case cases[] = {
+      {"COM2 and the outside program", ok({value(553, 1), value(559, 1), entry(471, "4000"), entry(472, "3600")}), 3,
+       2, 4000},
+      // No port unticks every type: OK keeps type 0 on no port.
+      {"no port", ok({value(551, 1)}), 0, 0, 4000},
+      {"Cancel", DIALOG_ANSWER{}, 0, 0, 4000},
+  };
+  scope(SCOPE_LX200_1200, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t type_before = GetChartParam(h, PARAM_SCOPE_TYPE);
+    const int32_t port_before = GetChartParam(h, PARAM_SCOPE_PORT);
+    run(CMD_SCOPE_SETUP, {c.answer});
+    ASSERT_EQ(asked_.size(), 1u);
+    // The dialog showed the chart's port, and its type when it has one.
+    EXPECT_EQ(field_of(asked_[0], 551 + port_before)->value, 1);
+    if (port_before != 0) {
+      EXPECT_EQ(field_of(asked_[0], 556 + type_before)->value, 1);
+    }
+    EXPECT_EQ(GetChartParam(h, PARAM_SCOPE_TYPE), c.type);
+    EXPECT_EQ(GetChartParam(h, PARAM_SCOPE_PORT), c.port);
+    EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
+  }
+  // With no port the type radios are off.
+  run(CMD_SCOPE_SETUP, {DIALOG_ANSWER{}});
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(field_of(asked_[0], 551)->value, 1);
+  for (int id = 556; id <= 564; ++id) {
+    EXPECT_FALSE(field_of(asked_[0], id)->enabled) << id;
+    EXPECT_NE(field_of(asked_[0], id)->value, 1) << id;
+  }
+}
+
+TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  scope(SCOPE_LX200, 1);
+  // Cancel in the mount set-up writes no alignment file.
+  run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(558, 1)}), DIALOG_ANSWER{}});
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[1].prompt, "Scope Setup");
+  EXPECT_EQ(field_of(asked_[1], 551)->value, 1) << "equatorial is preset";
+  EXPECT_NE(::access(ALIGN_DAT, F_OK), 0);
+
+  run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(558, 1)}), ok({value(552, 1)})});
+  ASSERT_EQ(asked_.size(), 2u);
+  const ALIGN_DATA data = read_align_dat();
+  EXPECT_EQ(data.count, 0);
+  EXPECT_EQ(data.mount_type, MOUNT_ALT_AZ);
+  EXPECT_NEAR(data.site_latitude, GetChartParamDouble(h, PARAM_SITE_LATITUDE), 1e-6);
+  // Now the file answers.
+  run(CMD_SCOPE_SETUP, {ok()});
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(get_encoder_mount_type(h), MOUNT_ALT_AZ);
+}
+
+TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
+  CScopePadDlg pad(h);
+  pad.OnNorth();
+  EXPECT_EQ(pad.north_south, 1);
+  pad.OnStop();
+  EXPECT_EQ(pad.north_south, 0);
+  // The guide rate of a new pad, the move, then the stops of the one axis.
+  const std::string want = ":RG#:Mn#:Q#:Qn#:Qs#";
+  ASSERT_TRUE(wait_until([&] { return mount.received().size() >= want.size(); }, 2000)) << mount.received();
+  EXPECT_EQ(mount.received(), want);
+
+  // Closing the pad while the mount moves stops it first.
+  pad.OnEast();
+  pad.close();
+  const std::string closed = want + ":RG#:Me#:Q#:Qe#:Qw#";
+  ASSERT_TRUE(wait_until([&] { return mount.received().size() >= closed.size(); }, 2000)) << mount.received();
+  EXPECT_EQ(mount.received(), closed);
+  EXPECT_EQ(pad.east_west, 0);
+
+  // Another type sends nothing but keeps the marks.
+  CScopePadDlg other(h);
+  other.type = SCOPE_ULTIMA;
+  other.OnWest();
+  EXPECT_EQ(other.east_west, -1);
+  other.OnStop();
+  EXPECT_EQ(other.east_west, 0);
+  usleep(100000);
+  EXPECT_EQ(mount.received(), closed);
+  get_setting(nullptr);
+}
+
+// The telescope marker on a mount that falls silent: one message names the
+// device, the polling stops, and the window was held no longer than the
+// read time-out however long the chart's time-out is.
+TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  mount.set_mode(testing_support::ScopeSimulator::Mode::SILENT);
+  use_lx200(mount, 15, "SCOPE_EPOCH=2000\n");
+  SetChartParam(h, PARAM_ANIM_FLAGS, 4);
+  messages_.clear();
+  const int64_t start = platform::steady_ms();
+  view()->OnTimer(1);
+  EXPECT_LT(platform::steady_ms() - start, 1500);
+  view()->OnTimer(1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3075, "%s %s", mount.path().c_str(), "SERIAL_PORT_1"));
+  EXPECT_EQ(GetChartParam(h, PARAM_ANIM_FLAGS) & 4, 0) << "the polling stopped";
+  EXPECT_EQ(mount.received(), "#:GD#") << "asked once";
+  get_setting(nullptr);
+}
+
+// The hand pad's Read and then Align (a sync on the chart centre) send
+// the mount back the position it gave, with a chart drawn between them.
+TEST_F(ScopeDialogsTest, ReadThenAlignSendsThePositionRead) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  use_lx200(mount, 1);
+  struct Case {
+    double ra_hours, dec_degrees;
+    std::string sent;
+  };
+  for (const Case& c : {Case{12.575, 45.5, "#:Sr 12:34.5##:Sd +45\xDF" "30#:CM#"},
+                        Case{3.0, -45.5, "#:Sr 03:00.0##:Sd -45\xDF" "30#:CM#"},
+                        Case{18.6, 38.75, "#:Sr 18:36.0##:Sd +38\xDF" "45#:CM#"}}) {
+    SCOPED_TRACE(c.dec_degrees);
+    mount.set_position(c.ra_hours, c.dec_degrees);
+    CScopePadDlg pad(h);
+    const size_t before = mount.received().size();
+    pad.OnRead();
+    ASSERT_TRUE(wait_for_drawing());
+    pad.OnAlign();
+    const std::string want = "#:GD##:GR#" + c.sent;
+    ASSERT_TRUE(wait_until([&] { return mount.received().size() >= before + want.size(); }, 2000));
+    EXPECT_EQ(mount.received().substr(before), want);
+  }
+  get_setting(nullptr);
+}
+
+TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  scope(SCOPE_USER_ENCODERS, 0);
+  CScopePadDlg pad(h);
+  answers_ = {DIALOG_ANSWER{}};
+  pad.OnAlign();
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].prompt, "Scope Setup");
+  EXPECT_NE(::access(ALIGN_DAT, F_OK), 0);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ScopeDialogsTest, CommandsOpenAndCloseTheHandPad) {
+  ASSERT_TRUE(started());
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  ASSERT_NE(ScopePadPanel, nullptr);
+  EXPECT_TRUE(ScopePadPanel->isVisible());
+  keep_picture(ScopePadPanel->windowTitle().toStdString());
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  EXPECT_EQ(ScopePadPanel, nullptr);
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  ASSERT_NE(ScopePadPanel, nullptr);
+  view()->ExecuteCommand(CMD_SCOPE_PAD_POLL, 0);
+  EXPECT_EQ(ScopePadPanel, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The file and output commands of the view: PostScript and bitmap files,
+// the chart fonts and print margins, files handed to the engine (satellite
+// elements, sky-survey plates, orbit files, images for the companion
+// program), the catalogue extraction and the data components.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QFontDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/drawing/labels.h"
+#include "engine/files/data_components.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
+#include "platform/raster_context.h"
+#include "ui/commands/dispatcher.h"
+#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/image_dialogs.h"
+#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/forms/list_picker.h"
+#include "ui/forms/message_box.h"
+#include "ui/help/help_window.h"
+#include "ui/view/chart_view.h"
+#include "ui/window/window_state.h"
+
+namespace {
+
+constexpr int kPostScriptFailed = 994;   // texts: 994
+constexpr int kPlateQuestion = 3011;     // texts: 3011
+constexpr int kNameTooLong = 3012;       // texts: 3012
+constexpr int kBitmapFailed = 3013;      // texts: 3013
+constexpr int kNoFreeBitmapName = 3014;  // texts: 3014
+constexpr int kNoBitmapYet = 3034;       // texts: 3034
+constexpr int kComponentsTitle = 1447;   // texts: 1447
+constexpr int kImagePanelRequest = 2161;
+constexpr int kLandscape = 1;
+constexpr int kComponentColumn = 7, kComponentWidth = 42;
+constexpr uint32_t kAllGroups = 255;
+constexpr int kPointsPerInch = 72;
+// The installer keeps the bits of the installed data components in the
+// chart's first galaxy-size value.
+constexpr int kInstalledComponents = PARAM_GALAXY_SIZE_VALUE_1;
+
+std::string setting_text(const char* key) {
+  const char* value = get_setting(key);
+  return value ? value : "";
+}
+
+void show_text(QWidget* owner, const std::string& text) {
+  show_message_box(owner, MESSAGE_BOX_TITLE, QString::fromStdString(text));
+}
+
+// A language text with one file name in its "%s".
+void show_with_name(QWidget* owner, int text, const std::string& name) {
+  std::optional<std::string> shown;
+  switch (text) {
+    case kNameTooLong: shown = format_text(3012, "%s", name.c_str()); break;
+    case kBitmapFailed: shown = format_text(3013, "%s", name.c_str()); break;
+    case kNoFreeBitmapName: shown = format_text(3014, "%s", name.c_str()); break;
+    default: break;
+  }
+  show_text(owner, shown.value_or(name));
+}
+
+// A chosen file name as the engine can take it: the engine keeps only 79
+// characters of a command's text, so a longer path is made relative to the
+// working folder; one that is still too long is refused (empty result)
+// with a message, rather than cut into the name of another file.
+std::string engine_file_name(QWidget* owner, const std::string& name) {
+  if (name.size() <= ENGINE_TEXT_LIMIT) return name;
+  const std::string relative =
+      QDir::current().relativeFilePath(QString::fromStdString(name)).toStdString();
+  if (relative.size() <= ENGINE_TEXT_LIMIT) return relative;
+  show_with_name(owner, kNameTooLong, name);
+  return "";
+}
+
+// The font dialog on a chart font record: face, height (pixels), weight and
+// italic.  True on OK with the record changed.
+bool run_font_dialog(CHART_LOGFONT& font, bool printer, QWidget* parent) {
+  DIALOG_REQUEST request;
+  const char* topic = printer ? "@PrinterFontDlg" : "@ScreenFontDlg";
+  request.dialog = topic;
+  request.fields = {
+      {1, CONTROL_KIND::EDIT, font.face_name, -1, {}, true},
+      {2, CONTROL_KIND::EDIT, std::to_string(font.height), -1, {}, true},
+      {3, CONTROL_KIND::EDIT, std::to_string(font.weight), -1, {}, true},
+      {4, CONTROL_KIND::CHECK, "", font.italic ? 1 : 0, {}, true},
+  };
+  HelpTopic = topic;
+  const DIALOG_ANSWER answer = run_dialog(request, [parent, &font](const DIALOG_REQUEST&) {
+    QFont start = QApplication::font();
+    if (font.face_name[0]) start.setFamily(QString::fromLatin1(font.face_name));
+    if (font.height != 0) start.setPixelSize(std::abs(font.height));
+    if (font.weight > 0) start.setWeight(QFont::Weight(std::clamp(font.weight, 1, 1000)));
+    start.setItalic(font.italic != 0);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, start, parent);
+    DIALOG_ANSWER out;
+    out.ok = ok;
+    if (!ok) return out;
+    const QFontInfo info(chosen);
+    out.fields = {
+        {1, CONTROL_KIND::EDIT, info.family().toStdString(), -1, {}, true},
+        {2, CONTROL_KIND::EDIT, std::to_string(info.pixelSize()), -1, {}, true},
+        {3, CONTROL_KIND::EDIT, std::to_string(static_cast<int>(info.weight())), -1, {}, true},
+        {4, CONTROL_KIND::CHECK, "", info.italic() ? 1 : 0, {}, true},
+    };
+    return out;
+  });
+  HelpTopic = nullptr;
+  if (!answer.ok) return false;
+  for (const DIALOG_FIELD& field : answer.fields) {
+    switch (field.id) {
+      case 1: std::snprintf(font.face_name, sizeof font.face_name, "%s", field.text.c_str()); break;
+      case 2: font.height = std::atoi(field.text.c_str()); break;
+      case 3: font.weight = std::atoi(field.text.c_str()); break;
+      case 4: font.italic = field.value == 1 ? 1 : 0; break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool font_is_empty(const CHART_LOGFONT& font) {
+  const CHART_LOGFONT empty{};
+  return std::memcmp(&font, &empty, sizeof font) == 0;
+}
+
+// An empty printer font record starts from the program's font at the
+// printer's resolution; no print job is opened for it.
+void fill_printer_font_info(CHART_LOGFONT& font, int printer_dpi) {
+  if (!font_is_empty(font) || printer_dpi <= 0) return;
+  const QFont base = QApplication::font();
+  const double points = base.pointSizeF() > 0 ? base.pointSizeF() : 10.0;
+  std::snprintf(font.face_name, sizeof font.face_name, "%s", QFontInfo(base).family().toLatin1().constData());
+  font.height = static_cast<int32_t>(points * printer_dpi / kPointsPerInch + 0.5);
+  font.weight = QFont::Normal;
+}
+
+}  // namespace
+
+// Draws the chart into a bitmap of the view's size and writes it as the
+// BMP file `name`, which becomes BMP_PATH; the status bar names the file.
+void CZorva7View::write_bitmap_file(const std::string& name) {
+  fit_image_to_view();
+  int result = 0;
+  {
+    platform::RasterContext dc(&image_);
+    result = DrawChart(&dc, 0, 0, name.c_str());
+  }
+  if (result != 0) {
+    show_with_name(this, kBitmapFailed, name);
+    return;
+  }
+  set_setting("BMP_PATH", name.c_str());
+  ShowNote(QString::fromStdString(format_text(3035, "%s", name.c_str()).value_or(name)));  // texts: 3035
+}
+
+void CZorva7View::FileCommand(COMMAND_RUN& run) {
+  const int h = chart();
+  switch (run.n) {
+    case CMD_MARGINS: run.redraw = OpenMarginsDialog(h, this); break;
+    case CMD_POSTSCRIPT_FILE: {
+      std::string name;
+      AskFileName(false, "", "*.ps", name, nullptr);
+      if (name.empty()) break;
+      BeginWaitCursor();
+      if (DISPATCH.write_postscript(h, name.c_str(), kLandscape) != 0) {
+        run.message = kPostScriptFailed;
+      } else {
+        run.note = format_text(3035, "%s", name.c_str()).value_or(name);
+      }
+      SetArrowCursor();
+      break;
+    }
+    case CMD_PRINT_POSTSCRIPT: {
+      // The PostScript interpreter writes the page for its printer device
+      // into the file chosen here.
+      std::string name;
+      AskFileName(false, "", "chart.pdf", name, nullptr);
+      name = name.empty() ? name : engine_file_name(this, name);
+      if (name.empty()) break;
+      BeginWaitCursor();
+      const int r = DISPATCH.chart_action(h, run.n, name.c_str());
+      SetArrowCursor();
+      if (r > 1) run.message = r;
+      else if (r == 1) run.note = format_text(3036, "%s", name.c_str()).value_or(name);  // texts: 3036
+      break;
+    }
+    case CMD_BITMAP_FILE: {
+      std::string name;
+      const std::string last = setting_text("BMP_PATH");
+      AskFileName(false, "", "*.bmp", name, last.c_str());
+      if (!name.empty()) write_bitmap_file(name);
+      break;
+    }
+    case CMD_NEXT_BITMAP_FILE: {
+      std::string name = setting_text("BMP_PATH");
+      if (name.empty()) {
+        // The next number follows a bitmap file written before.
+        run.message = kNoBitmapYet;
+        break;
+      }
+      std::vector<char> buf(name.begin(), name.end());
+      buf.push_back('\0');
+      // The number after the last '\' goes on to the next name no file has.
+      if (bump_to_free_file_number(buf.data()) != 0) {
+        show_with_name(this, kNoFreeBitmapName, name);
+        break;
+      }
+      write_bitmap_file(buf.data());
+      break;
+    }
+    case CMD_DRAW_DIRECT: DrawDirectFlag = DrawDirectFlag ? 0 : 1; break;
+    case CMD_SCREEN_FONT: {
+      fit_image_to_view();
+      {
+        platform::RasterContext dc(&image_);
+        FillFontInfo(&dc, CHART_LOGFONTS[CHART_FONT_SCREEN]);
+      }
+      if (run_font_dialog(CHART_LOGFONTS[CHART_FONT_SCREEN], false, this)) run.redraw = 1;
+      break;
+    }
+    case CMD_PRINTER_FONT: {
+      // The printer font keeps its height in points; the dialog shows it in
+      // the screen's pixels.
+      CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
+      const int32_t kept = font.height;
+      const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+      if (!printer.isNull()) {
+        QPrinter device(printer, QPrinter::HighResolution);
+        fill_printer_font_info(font, device.resolution());
+      }
+      const int dpi = std::max(1, logicalDpiY());
+      font.height = static_cast<int32_t>(std::fabs(static_cast<double>(dpi) * font.height / kPointsPerInch) + 0.5);
+      if (run_font_dialog(font, true, this)) {
+        font.height = static_cast<int32_t>(std::fabs(font.height * static_cast<double>(kPointsPerInch) / dpi) + 0.5);
+      } else {
+        font.height = kept;
+      }
+      break;
+    }
+    case CMD_SATELLITE_ELEMENTS:
+    case CMD_SURVEY_IMAGE_FILE: {
+      std::string start;
+      if (run.n == CMD_SATELLITE_ELEMENTS) {
+        const auto* file = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_TLE_FILE_NAME));
+        if (file) start = file;
+      } else {
+        start = setting_text("DSS_PATH");
+      }
+      std::string name;
+      AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
+      name = name.empty() ? name : engine_file_name(this, name);
+      if (!name.empty()) run.message = DISPATCH.chart_action(h, run.n, name.c_str());
+      break;
+    }
+    case CMD_IMAGE_TO_COMPANION: {
+      std::string name;
+      const std::string start = setting_text("IMG_PATH");
+      AskFileName(true, "", "*.*", name, start.c_str());
+      name = name.empty() ? name : engine_file_name(this, name);
+      if (name.empty()) break;
+      set_setting("IMG_PATH", name.c_str());
+      DISPATCH.chart_action(h, run.n, name.c_str());
+      break;
+    }
+    case CMD_IMAGE_PANEL_REQUEST: {
+      // The image comes later from the extractor; what stops it from
+      // starting is said now.
+      const int r = DISPATCH.chart_action(h, kImagePanelRequest, "");
+      if (r > 1) run.message = r;
+      else if (r == 1) run.note = language_text(3040);  // texts: 3040
+      break;
+    }
+    case CMD_SURVEY_PLATE:
+      if (ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
+        DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+        run.redraw = 1;
+      }
+      break;
+    case CMD_IMPORT_ELEMENTS:
+    case CMD_ASTROMETRY: {
+      const int r = ChooseMpcorbFile(run.n == CMD_ASTROMETRY ? 1 : 0);
+      if (r > 1) {
+        run.message = r;
+        break;
+      }
+      run.redraw = r;
+      // The report is shown after a file was read; a cancelled choice shows nothing.
+      if (run.n == CMD_ASTROMETRY && r == 1) ShowHelp("!OBJ1", h, &run.redraw);
+      break;
+    }
+    case CMD_CATALOGUE_EXTRACTION: run.redraw = OpenUsnoExtractDialog(h, this); break;
+    case CMD_INSTALL_DATA: install_data_components(); break;
+    default:
+      debug_log("command %d is not a file command\n", run.n);
+      break;
+  }
+}
+
+// Command 2376: the list of data components; a double-click chooses or
+// drops one, OK installs the changed choice.
+void CZorva7View::install_data_components() {
+  const int h = chart();
+  const uint32_t groups = static_cast<uint32_t>(find_ephemeris_files());
+  const uint32_t installed = static_cast<uint32_t>(DISPATCH.get_param(h, kInstalledComponents));
+  uint32_t chosen = installed;
+  if (build_install_list(chosen, nullptr, groups) != 0) {
+    debug_log("the component list could not be written\n");
+    return;
+  }
+  int i = -2;
+  std::string line;
+  // Each double-click shows the list again; the number of components
+  // bounds the loop only through the user.
+  for (;;) {
+    ListDoubleClicked = 0;
+    i = PickLineFromListFile(language_text(kComponentsTitle), "z.nam", line, kComponentColumn, kComponentWidth);
+    if (!ListDoubleClicked || i < 0) break;
+    chosen ^= 1u << (install_item_number(line.c_str()) % 32);
+    if (build_install_list(chosen, nullptr, groups) != 0) return;
+  }
+  if (i < -1 || chosen == installed) return;
+  std::string letters;
+  build_install_list(chosen, &letters, kAllGroups);
+  const std::string mode = setting_text("INSTALL");
+  if (mode.starts_with('T')) {
+    show_text(this, letters);
+  } else {
+    const int32_t drive = DISPATCH.get_param(h, PARAM_DATA_DRIVE);
+    const std::string source = std::string(1, static_cast<char>(drive > ' ' && drive < 127 ? drive : 'A')) + ":\\";
+    const int r = DISPATCH.install_components(source.c_str(), letters.c_str());
+    if (mode.starts_with('I')) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "Rval = %d\n", r);
+      show_text(this, buf);
+    }
+  }
+  DISPATCH.set_param(h, kInstalledComponents, static_cast<int32_t>(chosen));
+}

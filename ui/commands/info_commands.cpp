@@ -1,0 +1,182 @@
+// The help, information and listing commands of the view: help pages, the
+// information texts of objects, dates and almanacs, the object listings,
+// event tables, satellite passes, tracks and ephemerides.  What the engine
+// writes goes into the remarks file, which the help window then shows.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/runtime/trace.h"
+#include "platform/paths.h"
+#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "ui/commands/dispatcher.h"
+#include "ui/dialogs/solar_dialogs.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/forms/list_picker.h"
+#include "ui/forms/message_box.h"
+#include "ui/help/help_window.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/view/chart_view.h"
+
+namespace {
+
+constexpr const char* kRemarksTopic = "!OBJ1";
+// Characters of an event table's title shown in its pick list.
+constexpr int kEventTitleWidth = 40;
+constexpr int kEventTablesTitle = 1405;  // texts: 1405
+constexpr int kPickTwoObjects = 3033;    // texts: 3033
+constexpr int kFirstAlmanac = CMD_ALMANAC_SUN_MOON - 1;
+constexpr int kEventsAlmanacKind = 9;
+
+// The almanac page's two arguments from the typed text.
+void almanac_arguments(int n, const std::string& text, int32_t out[2]) {
+  const double value = std::atof(text.c_str());
+  if (n == CMD_ALMANAC_TWILIGHT || n == CMD_ALMANAC_EVENTS) {
+    out[0] = static_cast<int32_t>(value * 20.0 + 0.5);
+  } else if (n == CMD_ALMANAC_RISE_SET || n == CMD_ALMANAC_MOON_PHASES) {
+    out[0] = static_cast<int32_t>(value * 10.0);
+  } else {
+    out[0] = std::atoi(text.c_str());
+  }
+  out[1] = 0;
+  if (n != CMD_ALMANAC_MOON_PHASES) return;
+  // The integer after each ',' in turn: the last one counts.
+  for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', at + 1))
+    out[1] = std::atoi(text.c_str() + at + 1);
+}
+
+}  // namespace
+
+// The remarks file in the help window after the engine wrote into it.
+void CZorva7View::show_information(COMMAND_RUN& run) { ShowHelp(kRemarksTopic, chart(), &run.redraw); }
+
+void CZorva7View::InfoCommand(COMMAND_RUN& run) {
+  const int h = chart();
+  std::string topic;
+  switch (run.n) {
+    case CMD_HELP_CONTENTS: topic = "main menu"; break;
+    case CMD_HELP_FIRST_PAGE: topic = "page 1"; break;
+    case CMD_HELP_KEYS: topic = "?1"; break;
+    case CMD_HELP_ABOUT: topic = "zorva"; break;
+    case CMD_RECENT_CHANGES: topic = "recent"; break;
+    case CMD_INFORMATION_WINDOW: topic = kRemarksTopic; break;
+    case CMD_OBJECT_MORE: {
+      if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_OVERLAY_ELEMENT) {
+        const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);
+        if (kind == 0) {
+          const auto* name = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_TEXT));
+          topic = std::string("!") + (name ? name : "");
+        } else {
+          topic = kind == 1 ? "!conbou" : "constellation lines";
+        }
+      }
+      break;
+    }
+    case CMD_DATE_INFORMATION: break;
+    case CMD_OBJECT_LIST:
+    case CMD_OBJECTS_IN_FIELD:
+    case CMD_OBJECTS_BY_MAGNITUDE: {
+      // The engine writes the listing of the chart's objects.
+      const int r = DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+      if (r > 1) {
+        run.message = r;
+      } else {
+        run.redraw = r;
+        show_information(run);
+      }
+      return;
+    }
+    case CMD_ALMANAC_SUN_MOON:
+    case CMD_ALMANAC_PLANETS:
+    case CMD_ALMANAC_PLANETS_2:
+    case CMD_ALMANAC_TWILIGHT:
+    case CMD_ALMANAC_RISE_SET:
+    case CMD_ALMANAC_MOON_PHASES:
+    case CMD_ALMANAC_COMETS:
+    case CMD_ALMANAC_ASTEROIDS:
+    case CMD_ALMANAC_EVENTS: {
+      if (std::atoi(run.text.c_str()) == 0) return;
+      busy_ = 1;
+      DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DAILY_ALMANAC);
+      DISPATCH.set_param(h, PARAM_FOUND_KIND, run.n == CMD_ALMANAC_EVENTS ? kEventsAlmanacKind : run.n - kFirstAlmanac);
+      if (auto* arguments = static_cast<int32_t*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_AUX_1))) {
+        almanac_arguments(run.n, run.text, arguments);
+      }
+      BeginWaitCursor();
+      const int written = DISPATCH.show_object_remarks(h);
+      SetArrowCursor();
+      if (written == 1) show_information(run);
+      busy_ = 0;
+      return;
+    }
+    case CMD_DISTANCE_AND_ANGLE: {
+      const auto* last = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_LAST_PICK_POSITION));
+      const auto* found = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_RA_DEC));
+      char text[OBJECT_INFO_SIZE] = "";
+      // The distance runs from the object picked before to the last one.
+      if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
+          DISPATCH.get_distance_text(h, last, found, text, sizeof text) != 0) {
+        run.message = kPickTwoObjects;
+        return;
+      }
+      HelpTopic = "@dist/PADlg";
+      show_message_box(this, command_title(run.n), QString::fromUtf8(text));
+      HelpTopic = nullptr;
+      return;
+    }
+    case CMD_EVENT_TABLES: {
+      // The event tables: the pick list, then the chosen table (its path is
+      // the line up to the first blank) in the remarks file.
+      if (list_event_tables() <= 0) return;
+      std::string line;
+      if (PickLineFromListFile(language_text(kEventTablesTitle), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
+                               kEventTitleWidth) < 0)
+        return;
+      size_t end = 0;
+      while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
+      if (copy_event_table(line.substr(0, end).c_str()) != 0) return;
+      topic = kRemarksTopic;
+      break;
+    }
+    case CMD_SATELLITE_PASSES: {
+      busy_ = 1;
+      const int r = OpenSatPassDialog(h, this);
+      busy_ = 0;
+      if (r > 1) run.message = r;
+      return;
+    }
+    case CMD_TRACKS_DELETE:
+      platform::remove_file(TRACK_OVERLAY_FILE);
+      run.redraw = 1;
+      return;
+    case CMD_TRACKS:
+    case CMD_EPHEMERIS: {
+      const int r = run.n == CMD_TRACKS ? OpenTracksDialog(h, this) : OpenMakeEphemDialog(h, this);
+      if (r > 1) {
+        run.message = r;
+      } else if (r == 1) {
+        run.redraw = 1;
+      }
+      return;
+    }
+    case CMD_EPHEMERIS_COLUMNS: OpenEphemColumnsDialog(h, this); return;
+    default:
+      debug_log("command %d is not an information command\n", run.n);
+      return;
+  }
+  busy_ = 1;
+  if (topic.empty()) {
+    const int32_t type = DISPATCH.get_param(h, PARAM_FOUND_TYPE);
+    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DATE);
+    BeginWaitCursor();
+    if (DISPATCH.show_object_remarks(h) == 1) topic = kRemarksTopic;
+    SetArrowCursor();
+    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, type);
+  }
+  if (!topic.empty()) ShowHelp(topic.c_str(), h, &run.redraw);
+  busy_ = 0;
+}

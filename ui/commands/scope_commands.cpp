@@ -1,0 +1,155 @@
+// The telescope and modem commands of the view: the port and type, reading
+// the telescope and slewing it to the chart centre, the hand pad, the
+// position stream, the focuser, the modem time service and the SkyComm bus
+// speed.
+#include "ui/commands/scope_commands.h"
+
+#include <QString>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/chart/chart_parameters.h"
+#include "engine/commands/command_table.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
+#include "engine/services/ui_services.h"
+#include "engine/runtime/trace.h"
+#include "telescope/comport.h"
+#include "telescope/scope_protocols.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/commands/dispatcher.h"
+#include "ui/forms/message_box.h"
+#include "ui/dialogs/scope_dialogs.h"
+#include "ui/view/chart_view.h"
+
+int LastFocusCommand = 0;
+
+namespace {
+
+// The focuser's motions: in, stop, out; then fast and slow.
+constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
+constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
+
+}  // namespace
+
+const char* focus_command_text(int n) {
+  if (n < CMD_FOCUS_FIRST || n > CMD_FOCUS_LAST) return nullptr;
+  return kFocusTexts[n - CMD_FOCUS_FIRST];
+}
+
+namespace {
+
+// Tells why a telescope command could not act, once: nothing when the
+// exchange has told the user itself already.
+void tell_scope_failure(QWidget* owner, int port, int type, int result, unsigned long told) {
+  if (result == 0 || message_box_count() != told) return;
+  const std::string text = scope_failure_text(port, type, result);
+  if (!text.empty()) show_message_box(owner, MESSAGE_BOX_TITLE, QString::fromStdString(text));
+}
+
+// A telescope on a port, or the outside program's type, which needs none.
+bool scope_is_set_up(int port, int type) { return type >= 0 && (port != 0 || type == SCOPE_OUTSIDE_PROGRAM); }
+
+}  // namespace
+
+void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
+  const int h = chart();
+  const int port = DISPATCH.get_param(h, PARAM_SCOPE_PORT);
+  const int type = DISPATCH.get_param(h, PARAM_SCOPE_TYPE);
+  const unsigned long told = message_box_count();
+  switch (run.n) {
+    case CMD_SCOPE_SETUP:
+      if (RunScopeXtrolCommand(h, this)) UpdateScopeMenuItems();
+      break;
+    case CMD_SCOPE_READ:
+    case CMD_SCOPE_SLEW_TO_CENTRE: {
+      if (!scope_is_set_up(port, type)) {
+        tell_scope_failure(this, port, type, -1, told);
+        break;
+      }
+      BeginWaitCursor();
+      double position[2] = {0.0, 0.0};
+      int r = 0;
+      if (run.n == CMD_SCOPE_READ) {
+        // Whatever the type, its own way of giving the position.
+        r = DISPATCH.read_scope_position(h, position);
+        if (r == 0) {
+          DISPATCH.set_chart_centre(h, position, FRAME_EQUATORIAL);
+          run.redraw = 1;
+        }
+      } else {
+        DISPATCH.get_chart_centre(h, position, FRAME_EQUATORIAL);
+        r = DISPATCH.slew_scope(port, type, position);
+      }
+      SetArrowCursor();
+      // An entry of the encoder readings that was cancelled ends the command
+      // without a word; a go-to that gives no result (the outside program,
+      // the encoder mounts) has nothing to tell.
+      const bool nothing_to_tell =
+          r < 0 && (run.n == CMD_SCOPE_SLEW_TO_CENTRE || type == SCOPE_USER_ENCODERS);
+      if (!nothing_to_tell) tell_scope_failure(this, port, type, r, told);
+      break;
+    }
+    case CMD_SCOPE_HAND_PAD: ToggleScopePad(h, this); break;
+    case CMD_SCOPE_PAD_POLL: DeleteScopePad(); break;
+    case CMD_SCOPE_UPLOAD_STAR:
+      // Runs until the user stops the stream; a port that does not open is
+      // said by the stream.
+      if (port == 0) {
+        tell_scope_failure(this, port, SCOPE_LX200, -1, told);
+        break;
+      }
+      DISPATCH.stream_scope_position(port);
+      break;
+    case CMD_FOCUS_FIRST:
+    case CMD_FOCUS_FIRST + 1:
+    case CMD_FOCUS_FIRST + 2:
+    case CMD_FOCUS_FIRST + 3:
+    case CMD_FOCUS_LAST: {
+      // The focuser's commands are LX200 commands on the port.
+      if (port == 0) {
+        tell_scope_failure(this, port, SCOPE_LX200, -1, told);
+        break;
+      }
+      int sent = run.n;
+      if (run.n <= CMD_FOCUS_FIRST + 2) {
+        // A second press of a motion stops it; a third starts it again.
+        sent = LastFocusCommand == run.n ? kFocusStop : run.n;
+        LastFocusCommand = sent;
+      }
+      tell_scope_failure(this, port, SCOPE_LX200, DISPATCH.send_scope_command(h, focus_command_text(sent)), told);
+      break;
+    }
+    case CMD_SCOPE_TIMEOUT:
+    case CMD_SCOPE_TYPE: {
+      // From the menu the value is asked for, with the one in use.
+      const bool timeout = run.n == CMD_SCOPE_TIMEOUT;
+      std::string typed = run.text;
+      if (typed.empty()) {
+        const int now = DISPATCH.get_param(h, timeout ? PARAM_SCOPE_TIMEOUT : PARAM_SCOPE_TYPE);
+        const auto prompt = timeout ? format_text(3076, "%d", now) : format_text(3077, "%d", now);
+        if (AskStringWithPrompt(typed, prompt.value_or(timeout ? "Seconds" : "Type"), nullptr) != 0) break;
+      }
+      // The engine takes a value in range, else gives the text that says
+      // what it takes.
+      const int r = DISPATCH.chart_action(h, run.n, typed.c_str());
+      if (r > 1) run.message = r;
+      if (!timeout) UpdateScopeMenuItems();
+      break;
+    }
+    case CMD_MODEM_TIME: {
+      const int r = DISPATCH.setup_modem(port);
+      show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("Modem:  rval %d", r));
+      break;
+    }
+    case CMD_MODEM_BAUD_RATE: {
+      std::string typed;
+      if (AskStringWithPrompt(typed, "Enter baud rate", nullptr) != 0) break;
+      SkyCommBaud = std::atoi(typed.c_str());
+      show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", SkyCommBaud));
+      break;
+    }
+    default: debug_log("command %d: not a telescope command\n", run.n); break;
+  }
+}

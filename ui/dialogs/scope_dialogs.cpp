@@ -1,0 +1,406 @@
+#include "ui/dialogs/scope_dialogs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCloseEvent>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
+#include "ephix/angles.h"
+#include "platform/paths.h"
+#include "telescope/aligner.h"
+#include "telescope/encoders.h"
+#include "telescope/scope_protocols.h"
+#include "ui/commands/dispatcher.h"
+#include "ui/commands/posted_commands.h"
+#include "ui/window/application.h"
+#include "ui/window/main_frame.h"
+
+int ScopeXtrolDlgPlace[2] = {-1, -1};
+
+namespace {
+
+constexpr const char* TITLE = "ZORVA";
+constexpr int kRedrawCommand = 2999;
+constexpr int kPadClosedCommand = 2133;
+constexpr int kPadPlaceSlot = 0;
+constexpr int kNoPortRadio = 551;
+constexpr int kFirstTypeRadio = 556;
+constexpr int kTypeCount = 9;
+constexpr int kResolution1 = 471;
+constexpr int kResolution2 = 472;
+constexpr int kEncLabel = 473;
+constexpr int kByLabel = 474;
+// The bit of chart parameter 53 that lets the view's timer move the
+// telescope marker.
+constexpr int32_t kMarkerTracking = 4;
+
+enum PAD_CONTROL : int {
+  kNorth = 187,
+  kEast = 188,
+  kWest = 189,
+  kSouth = 190,
+  kRead = 191,
+  kSlew = 192,
+  kAlign = 193,
+  kStop = 194,
+  kFirstRate = 551,
+};
+
+void tell(const std::string& text) { ShowMessageBox(TITLE, text.c_str()); }
+
+// A telescope result above 0 is a language text to show.
+// texts: 335, 360, 557, 562, 799
+void show_result(int result) {
+  if (result > 0) tell(language_text(result));
+}
+
+void post_to_frame(int id) {
+  CZorva7App* app = the_app();
+  if (app && app->main_frame()) post_command(app->main_frame(), id);
+}
+
+// Unticks a radio button of an exclusive group.
+void uncheck(QAbstractButton* button) {
+  QButtonGroup* group = button->group();
+  if (group) group->setExclusive(false);
+  button->setChecked(false);
+  if (group) group->setExclusive(true);
+}
+
+// ---------------------------------------------------------------- forms
+
+constexpr DIALOG_CONTROL XTROL_CONTROLS[] = {
+    {551, CONTROL_KIND::RADIO, 0, 0, 1, 1},      {552, CONTROL_KIND::RADIO, 1, 0, 1, 1},
+    {553, CONTROL_KIND::RADIO, 2, 0, 1, 1},      {554, CONTROL_KIND::RADIO, 3, 0, 1, 1},
+    {555, CONTROL_KIND::RADIO, 4, 0, 1, 1},      {556, CONTROL_KIND::RADIO, 0, 1, 3, 2},
+    {557, CONTROL_KIND::RADIO, 1, 1, 3, 2},      {558, CONTROL_KIND::RADIO, 2, 1, 3, 2},
+    {559, CONTROL_KIND::RADIO, 3, 1, 3, 2},      {560, CONTROL_KIND::RADIO, 4, 1, 3, 2},
+    {561, CONTROL_KIND::RADIO, 5, 1, 3, 2},      {562, CONTROL_KIND::RADIO, 6, 1, 3, 2},
+    {563, CONTROL_KIND::RADIO, 7, 1, 3, 2},      {564, CONTROL_KIND::RADIO, 8, 1, 3, 2},
+    {kEncLabel, CONTROL_KIND::LABEL, 9, 0, 1, 0}, {kResolution1, CONTROL_KIND::EDIT, 9, 1, 1, 0},
+    {kByLabel, CONTROL_KIND::LABEL, 9, 2, 1, 0},  {kResolution2, CONTROL_KIND::EDIT, 9, 3, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 10, 1, 1, 0},        {IDCANCEL, CONTROL_KIND::CANCEL, 10, 3, 1, 0},
+    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+// The nine scope types' captions, type 0 first.
+// texts: 678, 487, 952, 953, 1203, 954, 1201, 1202, 1204, 1348, 1409
+constexpr DIALOG_TEXT XTROL_TEXTS[] = {
+    {-1, 678},  {556, 952},  {557, 953},  {558, 1203}, {559, 954}, {560, 1201},
+    {561, 1202}, {562, 1204}, {563, 1348}, {564, 1409}, {0, 0},
+};
+
+constexpr DIALOG_CONTROL PAD_CONTROLS[] = {
+    {kNorth, CONTROL_KIND::BUTTON, 0, 1, 1, 0}, {kEast, CONTROL_KIND::BUTTON, 1, 0, 1, 0},
+    {kStop, CONTROL_KIND::BUTTON, 1, 1, 1, 0},  {kWest, CONTROL_KIND::BUTTON, 1, 2, 1, 0},
+    {kSouth, CONTROL_KIND::BUTTON, 2, 1, 1, 0}, {551, CONTROL_KIND::RADIO, 3, 0, 3, 1},
+    {552, CONTROL_KIND::RADIO, 4, 0, 3, 1},     {553, CONTROL_KIND::RADIO, 5, 0, 3, 1},
+    {554, CONTROL_KIND::RADIO, 6, 0, 3, 1},     {kRead, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
+    {kSlew, CONTROL_KIND::BUTTON, 7, 1, 1, 0},  {kAlign, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 8, 1, 1, 0},       {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+// texts: 1208, 1209-1212, 88, 87, 1207
+constexpr DIALOG_TEXT PAD_TEXTS[] = {
+    {-1, 1208}, {551, 1209}, {552, 1210}, {553, 1211}, {554, 1212}, {kRead, 88}, {kSlew, 87}, {kAlign, 1207}, {0, 0},
+};
+
+constexpr DIALOG_CONTROL SETUP_CONTROLS[] = {
+    {551, CONTROL_KIND::RADIO, 0, 0, 2, 1}, {552, CONTROL_KIND::RADIO, 1, 0, 2, 1},
+    {553, CONTROL_KIND::RADIO, 2, 0, 2, 1}, {554, CONTROL_KIND::RADIO, 3, 0, 2, 1},
+    {IDOK, CONTROL_KIND::OK, 4, 0, 1, 0},   {IDCANCEL, CONTROL_KIND::CANCEL, 4, 1, 1, 0},
+    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+const char* const SETUP_LABELS[4] = {"&Equatorial reading hour angle", "&Alt/Az", "Alt/Az on &platform",
+                                     "E&quatorial reading RA"};
+
+DIALOG_FORM form_of(const DIALOG_CONTROL* controls, const DIALOG_TEXT* texts, const char* caption, int mask) {
+  DIALOG_FORM form;
+  form.controls = controls;
+  form.texts = texts;
+  form.caption = caption;
+  form.ok_cancel_mask = mask;
+  return form;
+}
+const DIALOG_FORM XTROL_FORM = form_of(XTROL_CONTROLS, XTROL_TEXTS, nullptr, 3);
+const DIALOG_FORM PAD_FORM = form_of(PAD_CONTROLS, PAD_TEXTS, nullptr, 1);
+const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0);
+
+}  // namespace
+
+// ---------------------------------------------------------------- port and type
+
+CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
+  use_own_place(ScopeXtrolDlgPlace, false);
+  on_init = [this](CFormDlg&) {
+    const std::string none = language_text(487);
+    set_text(kNoPortRadio, none.size() > 2 ? none.substr(2) : std::string());
+    for (int k = 1; k <= 4; ++k) set_text(kNoPortRadio + k, "COM&" + std::to_string(k));
+    set_text(kEncLabel, "Enc:");
+    set_text(kByLabel, "X");
+    if (port >= 0 && port <= 4) set_check(kNoPortRadio + port, true);
+    if (type >= 0 && type < kTypeCount) set_check(kFirstTypeRadio + type, true);
+    set_text(kResolution1, std::to_string(resolution_1));
+    set_text(kResolution2, std::to_string(resolution_2));
+    UpdateTypeButtons();
+  };
+  on_change = [this](CFormDlg&, int id) {
+    if (id >= kNoPortRadio && id < kFirstTypeRadio) UpdateTypeButtons();
+  };
+  on_ok = [this](CFormDlg&) {
+    port = 0;
+    for (int k = 0; k <= 4; ++k) {
+      if (check(kNoPortRadio + k)) port = k;
+    }
+    type = -1;
+    for (int k = 0; k < kTypeCount; ++k) {
+      if (check(kFirstTypeRadio + k)) type = k;
+    }
+    resolution_1 = std::atoi(text(kResolution1).c_str());
+    resolution_2 = std::atoi(text(kResolution2).c_str());
+    return true;
+  };
+}
+
+void CScopeXtrolDlg::UpdateTypeButtons() {
+  if (type < 0 || type >= kTypeCount) type = 0;
+  const bool no_port = check(kNoPortRadio);
+  for (int k = 0; k < kTypeCount; ++k) {
+    auto* button = qobject_cast<QAbstractButton*>(control(kFirstTypeRadio + k));
+    if (!button) continue;
+    if (no_port) uncheck(button);
+    button->setEnabled(!no_port);
+  }
+}
+
+int RunScopeXtrolCommand(int h, QWidget* parent) {
+  CScopeXtrolDlg dialog(parent);
+  HelpTopic = "@ScopeXtrolDlg";
+  dialog.type = GetChartParam(h, PARAM_SCOPE_TYPE);
+  dialog.port = GetChartParam(h, PARAM_SCOPE_PORT);
+  dialog.resolution_1 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_1);
+  dialog.resolution_2 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_2);
+  const int outcome = dialog.run();
+  HelpTopic = nullptr;
+  if (outcome != IDOK) return 0;
+  if (dialog.type == -1) dialog.type = 0;
+  SetChartParam(h, PARAM_SCOPE_TYPE, dialog.type);
+  SetChartParam(h, PARAM_SCOPE_PORT, dialog.port);
+  SetChartParam(h, PARAM_ENCODER_RESOLUTION_1, dialog.resolution_1);
+  SetChartParam(h, PARAM_ENCODER_RESOLUTION_2, dialog.resolution_2);
+  int result = 0;
+  if (dialog.type == SCOPE_MGIII) result = set_encoder_resolution(dialog.port, dialog.resolution_1, dialog.resolution_2);
+  if (dialog.type == SCOPE_CODED_COMMANDS) result = send_coded_command(dialog.port, nullptr);
+  if (get_setting("IGNORE_SCOPE_RESOLUTION")[0]) result = 0;
+  if ((dialog.type == SCOPE_USER_ENCODERS || dialog.type == SCOPE_MGIII) && result == 0) get_encoder_mount_type(h);
+  return 1;
+}
+
+// ---------------------------------------------------------------- mount set-up
+
+CScopeSetupDlg::CScopeSetupDlg(QWidget* parent) : CFormDlg(SETUP_FORM, parent) {
+  on_init = [this](CFormDlg&) {
+    for (int k = 0; k < 4; ++k) set_text(551 + k, SETUP_LABELS[k]);
+    if (mount_type >= 0 && mount_type < 4) set_check(551 + mount_type, true);
+  };
+  on_ok = [this](CFormDlg&) {
+    for (int k = 0; k < 4; ++k) {
+      if (check(551 + k)) mount_type = k;
+    }
+    return true;
+  };
+}
+
+int get_encoder_mount_type(int h) {
+  // A header that cannot be read gives no mount type.
+  if (platform::path_exists(ALIGN_DAT)) return read_align_dat().mount_type;
+  debug_log("Asking for scope type\n");
+  CScopeSetupDlg dialog;
+  dialog.mount_type = 0;
+  if (dialog.run() != IDOK) return -1;
+  ALIGN_DATA data;
+  data.site_longitude = GetChartParamDouble(h, PARAM_SITE_LONGITUDE);
+  data.site_latitude = GetChartParamDouble(h, PARAM_SITE_LATITUDE);
+  data.resolution_1 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_1);
+  data.resolution_2 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_2);
+  data.mount_type = dialog.mount_type;
+  if (write_align_dat(data) != 0) return -1;
+  debug_log("Type %d written\n", dialog.mount_type);
+  return dialog.mount_type;
+}
+
+int send_scope_command(int h, const char* text) { return send_scope_string(GetChartParam(h, PARAM_SCOPE_PORT), text); }
+
+// ---------------------------------------------------------------- hand pad
+
+CScopePadDlg::CScopePadDlg(int h, QWidget* parent)
+    : CFormDlg(PAD_FORM, parent),
+      chart(h),
+      port(GetChartParam(h, PARAM_SCOPE_PORT)),
+      type(GetChartParam(h, PARAM_SCOPE_TYPE)) {
+  on_init = [this](CFormDlg&) {
+    // One letter each from the four of the compass text, north first.
+    // texts: 877
+    const std::string letters = language_text(877);
+    const int buttons[4] = {kNorth, kEast, kWest, kSouth};
+    for (int k = 0; k < 4; ++k) set_text(buttons[k], letters.size() > size_t(k) ? letters.substr(k, 1) : "");
+    set_check(kFirstRate + rate, true);
+    PlaceDialog(this, kPadPlaceSlot, 1);
+  };
+  on_button = [this](CFormDlg&, int id) {
+    switch (id) {
+      case kNorth: OnNorth(); break;
+      case kEast: OnEast(); break;
+      case kWest: OnWest(); break;
+      case kSouth: OnSouth(); break;
+      case kStop: OnStop(); break;
+      case kRead: OnRead(); break;
+      case kSlew: OnSlew(); break;
+      case kAlign: OnAlign(); break;
+      default: break;
+    }
+  };
+  on_ok = [this](CFormDlg&) {
+    closed();
+    return true;
+  };
+}
+
+void CScopePadDlg::move(int which) {
+  static const char* const kLx200[4] = {":Mn#", ":Me#", ":Mw#", ":Ms#"};
+  static const char* const kSkyComm[4] = {"u", "l", "r", "d"};
+  static const char* const kRates[4] = {":RS#", ":RM#", ":RC#", ":RG#"};
+  for (int k = 0; k < 4; ++k) {
+    if (check(kFirstRate + k)) rate = k;
+  }
+  if (type == SCOPE_LX200) {
+    send_scope_command(chart, kRates[rate]);
+    send_scope_command(chart, kLx200[which]);
+  } else if (type == SCOPE_SKYCOMM) {
+    send_skycomm_string(kSkyComm[which]);
+  }
+  if (which == 0 || which == 3) north_south = which == 0 ? 1 : -1;
+  else east_west = which == 1 ? 1 : -1;
+}
+
+void CScopePadDlg::OnNorth() { move(0); }
+void CScopePadDlg::OnEast() { move(1); }
+void CScopePadDlg::OnWest() { move(2); }
+void CScopePadDlg::OnSouth() { move(3); }
+
+void CScopePadDlg::OnStop() {
+  if (type == SCOPE_LX200) {
+    send_scope_command(chart, ":Q#");
+    if (north_south) {
+      send_scope_command(chart, ":Qn#");
+      send_scope_command(chart, ":Qs#");
+    }
+    if (east_west) {
+      send_scope_command(chart, ":Qe#");
+      send_scope_command(chart, ":Qw#");
+    }
+  } else if (type == SCOPE_SKYCOMM) {
+    send_skycomm_string("U");
+  }
+  north_south = east_west = 0;
+}
+
+void CScopePadDlg::OnRead() {
+  double position[2] = {0, 0};
+  if (read_scope_position(chart, position) == 0) {
+    SetChartCentre(chart, position, FRAME_EQUATORIAL);
+    post_to_frame(kRedrawCommand);
+  } else {
+    tell("Position unread");
+  }
+}
+
+void CScopePadDlg::OnSlew() {
+  double centre[2] = {0, 0};
+  GetChartCentre(chart, centre, FRAME_EQUATORIAL);
+  switch (type) {
+    // slew_scope sends the target in the scope's epoch.
+    case SCOPE_LX200:
+    case SCOPE_SKYCOMM:
+    case SCOPE_CODED_COMMANDS:
+    case SCOPE_ULTIMA:
+    case SCOPE_BINARY: show_result(slew_scope(port, type, centre)); break;
+    case SCOPE_USER_ENCODERS:
+    case SCOPE_MGIII: XorChartParam(chart, PARAM_ANIM_FLAGS, kMarkerTracking); break;
+    case SCOPE_OUTSIDE_PROGRAM: WriteSlewFile(chart, centre, 1); break;
+    default: break;
+  }
+}
+
+void CScopePadDlg::OnAlign() {
+  if (type == SCOPE_USER_ENCODERS || type == SCOPE_MGIII) {
+    if (get_encoder_mount_type(chart) == -1) return;
+    int encoders[2] = {0, 0};
+    int result = read_encoders(chart, encoders);
+    if (result == 0) {
+      result = AddAlignmentStar(chart, encoders[0], encoders[1]);
+      // texts: 1205
+      if (result == 0) tell(language_text(1205));
+    } else {
+      show_result(result);
+    }
+    if (result != 0) debug_log("ERROR!  Didn't get data: %d\n", result);
+  } else if (type == SCOPE_LX200) {
+    if (get_setting("LX_200_SLEW")[0] == '\0') {
+      double centre[2] = {0, 0};
+      GetChartCentre(chart, centre, FRAME_EQUATORIAL);
+      const int result = slew_scope(port, SLEW_LX200_TARGET_ONLY, centre);
+      if (result > 0) {
+        show_result(result);
+        return;
+      }
+    }
+    send_scope_command(chart, ":CM#");
+  } else if (type == SCOPE_SKYCOMM) {
+    double centre[2] = {0, 0};
+    GetChartCentre(chart, centre, FRAME_EQUATORIAL);
+    show_result(slew_scope(port, SLEW_SKYCOMM_SYNC, centre));
+  }
+}
+
+void CScopePadDlg::StopIfMoving() {
+  // A mount left moving when its pad goes would move on with nothing to stop it.
+  if (north_south || east_west) OnStop();
+}
+
+void CScopePadDlg::closed() {
+  StopIfMoving();
+  PlaceDialog(this, kPadPlaceSlot, 0);
+  post_to_frame(kPadClosedCommand);
+}
+
+void CScopePadDlg::closeEvent(QCloseEvent* event) {
+  closed();
+  event->accept();
+}
+
+void ToggleScopePad(int h, QWidget* parent) {
+  if (ScopePadPanel) {
+    if (auto* pad = dynamic_cast<CScopePadDlg*>(ScopePadPanel)) pad->StopIfMoving();
+    PlaceDialog(ScopePadPanel, kPadPlaceSlot, 0);
+    DeleteScopePad();
+    return;
+  }
+  auto* pad = new CScopePadDlg(h, parent);
+  ScopePadPanel = pad;
+  pad->show_modeless();
+}
+
+void DeleteScopePad() {
+  if (!ScopePadPanel) return;
+  ScopePadPanel->deleteLater();
+  ScopePadPanel = nullptr;
+}

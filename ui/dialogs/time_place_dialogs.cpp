@@ -1,0 +1,833 @@
+#include "ui/dialogs/time_place_dialogs.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/commands/command_strings.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
+#include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "ui/commands/dispatcher.h"
+#include "ui/commands/posted_commands.h"
+#include "ui/dialogs/display_dialogs.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/forms/list_picker.h"
+#include "ui/forms/message_box.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_files.h"
+#include "ui/view/chart_view.h"
+#include "ui/window/application.h"
+#include "ui/window/main_frame.h"
+
+namespace {
+
+using K = CONTROL_KIND;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// ---------------------------------------------------------------- date and time
+
+constexpr int kFirstPlus = 187, kFirstMinus = 200, kFields = 13;
+constexpr int kFirstCell = 217, kFirstMonth = 267;
+constexpr int kZone = 279, kJd = 280, kCalendar = 281, kNow = 282;
+constexpr int kYear = 308, kHour = 309, kMinute = 310, kSeconds = 311;
+constexpr int kFirstWeekday = 300, kDate = 312;
+// What the "+" and "-" of the fields 0..12 add, in seconds (fields 2..6
+// change the month and the year instead).
+constexpr double kFieldSeconds[kFields] = {864000, 86400, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
+constexpr int kYearSteps[4] = {1000, 100, 10, 1};
+constexpr int kZonePrompt = 166, kJdPrompt = 184, kYearPrompt = 178;         // texts: 166, 184, 178
+constexpr int kHourPrompt = 181, kMinutePrompt = 182, kSecondsPrompt = 183;  // texts: 181-183
+constexpr int kZoneTitle = 1403;                                             // texts: 1403
+constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
+
+// The columns of the +/- rows above and below the fields: the 10-day and
+// day digits, the month, four year digits, hours, minutes and seconds.
+constexpr uint8_t kFieldColumns[kFields] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+std::vector<DIALOG_CONTROL> time_controls() {
+  std::vector<DIALOG_CONTROL> c;
+  for (int k = 0; k < kFields; ++k) {
+    c.push_back({kFirstPlus + k, K::BUTTON, 0, kFieldColumns[k], 1, 0});
+    c.push_back({kFirstMinus + k, K::BUTTON, 2, kFieldColumns[k], 1, 0});
+  }
+  c.push_back({kDate, K::LABEL, 1, 0, 3, 0});
+  c.push_back({kYear, K::BUTTON, 1, 3, 4, 0});
+  c.push_back({kHour, K::BUTTON, 1, 7, 2, 0});
+  c.push_back({kMinute, K::BUTTON, 1, 9, 2, 0});
+  c.push_back({kSeconds, K::BUTTON, 1, 11, 2, 0});
+  for (int d = 0; d < 7; ++d) c.push_back({kFirstWeekday + d, K::LABEL, 3, static_cast<uint8_t>(d), 1, 0});
+  for (int i = 0; i < CTimeDlg::CELLS; ++i)
+    c.push_back({kFirstCell + i, K::BUTTON, static_cast<uint8_t>(4 + i / 7), static_cast<uint8_t>(i % 7), 1, 0});
+  for (int m = 0; m < 12; ++m)
+    c.push_back(
+        {kFirstMonth + m, K::BUTTON, static_cast<uint8_t>(4 + m / 2), static_cast<uint8_t>(8 + 2 * (m % 2)), 2, 0});
+  c.push_back({kZone, K::BUTTON, 10, 0, 4, 0});
+  c.push_back({kJd, K::BUTTON, 10, 4, 4, 0});
+  c.push_back({kCalendar, K::BUTTON, 10, 8, 3, 0});
+  c.push_back({kNow, K::BUTTON, 10, 11, 2, 0});
+  c.push_back({IDOK, K::OK, 11, 0, 4, 0});
+  c.push_back({IDCANCEL, K::CANCEL, 11, 9, 4, 0});
+  c.push_back({0, K::LABEL, 0, 0, 0, 0});
+  return c;
+}
+const std::vector<DIALOG_CONTROL> TIME_CONTROLS = time_controls();
+
+const DIALOG_FORM TIME_FORM{.topic = "@TimeDlg", .controls = TIME_CONTROLS.data()};
+int time_place[2] = {-1, 0};
+
+// A zone in hours as the zone button shows it: "%lf" without its trailing
+// zeros and point.
+std::string zone_text(double zone) {
+  std::string text = printf_text("%lf", zone);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+CTimeDlg::CTimeDlg(int chart, QWidget* parent) : CFormDlg(TIME_FORM, parent), chart_(chart) {
+  use_own_place(time_place, true);
+  on_init = [this](CFormDlg&) {
+    setWindowTitle(qt(language_text(959)));  // texts: 959
+    // The digit buttons and the calendar cells stay narrow.
+    constexpr int kDigitWidth = 28, kCellWidth = 40;
+    for (int k = 0; k < kFields; ++k) {
+      set_text(kFirstPlus + k, "+");
+      set_text(kFirstMinus + k, "-");
+      for (int id : {kFirstPlus + k, kFirstMinus + k})
+        if (QWidget* w = control(id)) w->setMaximumWidth(kDigitWidth);
+    }
+    for (int i = 0; i < CELLS; ++i)
+      if (QWidget* w = control(kFirstCell + i)) w->setMaximumWidth(kCellWidth);
+    refresh_from_jd();
+  };
+  on_button = [this](CFormDlg&, int id) { on_press(id); };
+}
+
+long CTimeDlg::cell_day_number(int i) const {
+  const long d0 = static_cast<long>(std::floor(display_time + 0.5));
+  const long first = d0 - day;
+  return first - first % 7 + i - 1;
+}
+
+void CTimeDlg::fields_from_display_time() {
+  seconds = JdToCalendar(display_time, &year, &month, &day, &hour, &minute, calendar & 1);
+}
+
+void CTimeDlg::refresh_from_jd() {
+  display_time = JdToZoneTime(chart_, jd, zone);
+  fields_from_display_time();
+  show();
+}
+
+void CTimeDlg::refresh_from_fields() {
+  const long n = ephix::date_to_day_number(day, month, year, calendar & 1);
+  display_time = static_cast<double>(n) + hour / 24.0 + minute / 1440.0 + seconds / 86400.0 - 0.5;
+  jd = ZoneTimeToJd(chart_, display_time, zone);
+  fields_from_display_time();
+  show();
+}
+
+void CTimeDlg::set_text_if_changed(int id, const std::string& text) {
+  if (this->text(id) != text) set_text(id, text);
+}
+
+void CTimeDlg::show() {
+  const std::string month_name =
+      month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
+  set_text_if_changed(kDate, printf_text("%2d %s", day, month_name.c_str()));
+  set_text_if_changed(kHour, printf_text("%02d", hour));
+  set_text_if_changed(kMinute, printf_text("%02d", minute));
+  set_text_if_changed(kSeconds, printf_text("%02d", static_cast<int>(seconds)));
+  set_text_if_changed(kYear, printf_text("%4ld", static_cast<long>(year)));
+  const std::string weekdays = language_text(917);  // texts: 917
+  for (int d = 0; d < 7; ++d) {
+    const size_t at = static_cast<size_t>(3 * d);
+    set_text_if_changed(kFirstWeekday + d, at < weekdays.size() ? weekdays.substr(at, 2) : std::string());
+  }
+  const std::string zone_shown = zone_name.empty() ? zone_text(zone) : zone_name;
+  // The language file cannot keep the blank at the end of text 173.
+  std::string zone_label = unmarked_text(173);  // texts: 173
+  if (!zone_label.empty() && zone_label.back() != ' ') zone_label += ' ';
+  set_text_if_changed(kZone, zone_label + zone_shown);
+  set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
+  set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? 175 : 176));  // texts: 175, 176
+  set_text_if_changed(kNow, unmarked_text(177));                              // texts: 177
+  for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_FIRST_MONTH + m));
+  current_cell = -1;
+  for (int i = 0; i < CELLS; ++i) {
+    int d = 0, m = 0;
+    long y = 0;
+    ephix::day_number_to_date(cell_day_number(i), calendar & 1, &d, &m, &y);
+    const bool today = d == day && m == month;
+    if (today) current_cell = i;
+    set_text_if_changed(kFirstCell + i, today ? printf_text("[%d]", d) : printf_text("%2d", d));
+  }
+}
+
+void CTimeDlg::on_press(int id) {
+  if (id >= kFirstPlus && id < kFirstMinus + kFields) {
+    const int k = (id - kFirstPlus) % kFields;
+    const int sign = id < kFirstMinus ? 1 : -1;
+    if (k == 2) {
+      month += sign;
+      if (month < 1) {
+        month = 12;
+        --year;
+      } else if (month > 12) {
+        month = 1;
+        ++year;
+      }
+    } else if (k >= 3 && k <= 6) {
+      year += sign * kYearSteps[k - 3];
+    } else {
+      seconds += sign * kFieldSeconds[k];
+    }
+    refresh_from_fields();
+  } else if (id >= kFirstCell && id < kFirstCell + CELLS) {
+    if (current_cell >= 0) jd += id - kFirstCell - current_cell;
+    refresh_from_jd();
+  } else if (id >= kFirstMonth && id < kFirstMonth + 12) {
+    month = id - kFirstMonth + 1;
+    refresh_from_fields();
+  } else if (id == kZone) {
+    const char* topic = HelpTopic;
+    HelpTopic = "@TimeZoneDlg";
+    std::string line;
+    const int picked = PickLineFromListFile(language_text(kZoneTitle), "timezone.nam", line, 17, 80);
+    HelpTopic = topic;
+    if (picked < 0) return;
+    if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
+      zone = std::atof(line.c_str());
+      std::string name = line.substr(kZoneNameColumn, kZoneNameEnd - kZoneNameColumn);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      zone_name = name;
+    } else {
+      std::string typed;
+      if (AskString(typed, kZonePrompt, kZonePrompt) != 0) return;
+      zone_name.clear();
+      zone = std::atof(typed.c_str());
+    }
+    refresh_from_jd();
+  } else if (id == kJd) {
+    std::string typed;
+    if (AskString(typed, kJdPrompt, kJdPrompt) != 0) return;
+    jd = std::atof(typed.c_str());
+    refresh_from_jd();
+  } else if (id == kCalendar) {
+    calendar ^= 1;
+    refresh_from_fields();
+  } else if (id == kNow) {
+    jd = GetCurrentJd(0);
+    refresh_from_jd();
+  } else if (id == kYear) {
+    std::string typed;
+    if (AskString(typed, kYearPrompt, kYearPrompt) != 0) return;
+    char* end = nullptr;
+    const long y = std::strtol(typed.c_str(), &end, 10);
+    if (y == 0 || y > 1000000000L || y < -1000000000L) return;
+    year = static_cast<int>(y);
+    refresh_from_fields();
+  } else if (id == kHour) {
+    std::string typed;
+    if (AskString(typed, kHourPrompt, kHourPrompt) != 0) return;
+    int h = hour, m = minute;
+    double s = seconds;
+    if (std::sscanf(typed.c_str(), "%d:%d:%lf", &h, &m, &s) < 1) return;
+    hour = h;
+    minute = m;
+    seconds = s;
+    refresh_from_fields();
+  } else if (id == kMinute) {
+    std::string typed;
+    if (AskString(typed, kMinutePrompt, kMinutePrompt) != 0) return;
+    int m = minute;
+    double s = seconds;
+    if (std::sscanf(typed.c_str(), "%d:%lf", &m, &s) < 1) return;
+    minute = m;
+    seconds = s;
+    refresh_from_fields();
+  } else if (id == kSeconds) {
+    std::string typed;
+    if (AskString(typed, kSecondsPrompt, kSecondsPrompt) != 0) return;
+    double s = 0.0;
+    if (std::sscanf(typed.c_str(), "%lf", &s) != 1 || !std::isfinite(s)) return;
+    seconds = s;
+    refresh_from_fields();
+  }
+}
+
+int OpenTimeDialog(int h, QWidget* parent) {
+  CTimeDlg dialog(h, parent);
+  dialog.jd = GetChartParamDouble(h, PARAM_JD);
+  dialog.zone = GetChartParamDouble(h, PARAM_TIME_ZONE);
+  dialog.calendar = GetChartParam(h, PARAM_JULIAN_FLAG);
+  auto* name = static_cast<char*>(GetChartParamPtr(h, PARAM_ZONE_NAME));
+  constexpr size_t kNameSize = 10;
+  if (name) dialog.zone_name = std::string(name, strnlen(name, kNameSize));
+  if (dialog.run() != IDOK) return 0;
+  SetChartParamDouble(h, PARAM_JD, dialog.jd);
+  SetChartParamDouble(h, PARAM_TIME_ZONE, dialog.zone);
+  SetChartParam(h, PARAM_JULIAN_FLAG, dialog.calendar);
+  if (name) {
+    std::memset(name, 0, kNameSize);
+    std::memcpy(name, dialog.zone_name.data(), std::min(dialog.zone_name.size(), kNameSize - 1));
+  }
+  return 1;
+}
+
+// The view's own time and position commands.
+
+namespace {
+// The first day of the Gregorian calendar, 1582 October 15.
+constexpr double kGregorianReformJd = 2299160.0;
+constexpr int kJulianAfterReform = 1006;      // texts: 1006
+constexpr int kGregorianBeforeReform = 1005;  // texts: 1005
+}  // namespace
+
+int CZorva7View::SetTime() {
+  const int h = chart();
+  const int changed = OpenTimeDialog(h, this);
+  if (changed) {
+    // The date is kept; the user learns that its calendar is unusual for it.
+    const bool julian = (GetChartParam(h, PARAM_JULIAN_FLAG) & 1) != 0;
+    const double jd = GetChartParamDouble(h, PARAM_JD);
+    if (julian && jd >= kGregorianReformJd) tell(this, language_text(kJulianAfterReform));
+    if (!julian && jd < kGregorianReformJd) tell(this, language_text(kGregorianBeforeReform));
+  }
+  HelpTopic = nullptr;
+  return changed;
+}
+
+int CZorva7View::GoToRaDec() {
+  const int h = chart();
+  double centre[2] = {0.0, 0.0};
+  if (GetChartCentre(h, centre, 1) != 0) return 0;
+  const double epoch = GetChartParamDouble(h, PARAM_DEFAULT_EPOCH);
+  ephix::precess_ra_dec(centre, 2000.0, epoch);
+  const int32_t flags = GetChartParam(h, PARAM_FORMAT_FLAGS_1);
+  const double scale = GetChartParamDouble(h, PARAM_PROJECTION_SCALE);
+  const double precision = scale > 0.0 ? 1.0 / scale : 0.0;
+  char ra[64] = "", dec[64] = "";
+  format_ra(ra, sizeof ra, centre[0] * angles::DEGREES_PER_RADIAN, flags, precision);
+  format_angle(dec, sizeof dec, centre[1] * angles::DEGREES_PER_RADIAN, flags, precision);
+  CRADecDlg dialog(this);
+  dialog.ra_text = ra;
+  dialog.dec_text = dec;
+  const char kind = static_cast<char>(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND));
+  dialog.epoch_text = printf_text("%c%.1lf", kind, epoch);
+  int result = 0;
+  if (dialog.run() == IDOK) {
+    double position[2] = {dialog.ra, dialog.dec};
+    ephix::precess_ra_dec(position, dialog.epoch_year, 2000.0);
+    DISPATCH.set_chart_centre(h, position, 1);
+    SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
+    SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
+    SetChartParam(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
+    result = 1;
+  }
+  HelpTopic = nullptr;
+  return result;
+}
+
+// ---------------------------------------------------------------- observing site
+
+namespace {
+
+constexpr int kBodyList = 313, kLongitude = 471, kLatitude = 472, kHeight = 473;
+constexpr int kHumidity = 474, kTemperature = 475, kPressure = 476, kGeocentric = 501, kLookUp = 327;
+constexpr int kPlacePrompt = 1391;  // texts: 1391
+constexpr int kEarth = 3;
+
+constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
+    {kBodyList, K::COMBO, 0, 0, 2, 0}, {kLookUp, K::BUTTON, 0, 2, 1, 0},  {351, K::LABEL, 1, 0, 1, 0},
+    {kLongitude, K::EDIT, 1, 1, 2, 0}, {352, K::LABEL, 2, 0, 1, 0},       {kLatitude, K::EDIT, 2, 1, 2, 0},
+    {353, K::LABEL, 3, 0, 1, 0},       {kHeight, K::EDIT, 3, 1, 2, 0},    {354, K::LABEL, 4, 0, 1, 0},
+    {kHumidity, K::EDIT, 4, 1, 2, 0},  {355, K::LABEL, 5, 0, 1, 0},       {kTemperature, K::EDIT, 5, 1, 2, 0},
+    {356, K::LABEL, 6, 0, 1, 0},       {kPressure, K::EDIT, 6, 1, 2, 0},  {kGeocentric, K::CHECK, 7, 0, 3, 0},
+    {IDOK, K::OK, 8, 0, 1, 0},         {IDCANCEL, K::CANCEL, 8, 2, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
+};
+// texts: 1290, 1391, 1292-1294, 1296-1298, 1291
+constexpr DIALOG_TEXT LOCATION_TEXTS[] = {{-1, 1290},  {kLookUp, 1391}, {351, 1292}, {352, 1293}, {353, 1294},
+                                          {354, 1296}, {355, 1297},     {356, 1298}, {501, 1291}, {0, 0}};
+
+const DIALOG_FORM LOCATION_FORM{.controls = LOCATION_CONTROLS, .texts = LOCATION_TEXTS};
+int location_place[2] = {-1, 0};
+
+// The part of a label after its first ':', empty without one.
+std::string after_colon(const std::string& label) {
+  const size_t colon = label.find(':');
+  return colon == std::string::npos ? std::string() : label.substr(colon + 1);
+}
+
+}  // namespace
+
+CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM, parent), chart_(chart) {
+  use_own_place(location_place, true);
+  on_init = [this](CFormDlg&) {
+    std::vector<std::string> bodies;
+    for (int b = 0;; ++b) {
+      const char* name = get_solar_body_name(b);
+      if (!name) break;
+      bodies.emplace_back(name);
+    }
+    set_items(kBodyList, bodies);
+    set_selection(kBodyList, home_body);
+    set_check(kGeocentric, geocentric);
+    set_text(kHumidity, humidity);
+    set_text(kTemperature, temperature);
+    set_text(kPressure, pressure);
+    fill_site_texts();
+  };
+  on_button = [this](CFormDlg&, int id) {
+    if (id != kLookUp) return;
+    std::string typed;
+    if (AskString(typed, kPlacePrompt, kPlacePrompt) != 0) return;
+    double lat = 0.0, lon = 0.0;
+    if (find_place_by_name(typed.c_str(), &lat, &lon, home_body) > 0) {
+      SetChartParamDouble(chart_, PARAM_SITE_LONGITUDE, lon * -angles::RADIANS_PER_DEGREE);
+      SetChartParamDouble(chart_, PARAM_SITE_LATITUDE, lat * angles::RADIANS_PER_DEGREE);
+      set_selection(kBodyList, kEarth);
+      fill_site_texts();
+    } else {
+      tell(this, language_text(1392));  // texts: 1392
+    }
+  };
+  on_ok = [this](CFormDlg&) {
+    const std::string lon_text = text(kLongitude);
+    const std::string lat_text = text(kLatitude);
+    int lon_status = 0, lat_status = 0;
+    parse_lat_lon(lon_text.c_str(), &lon_status, 0);
+    parse_lat_lon(lat_text.c_str(), &lat_status, 1);
+    int message = 0;
+    if (lon_status == -1 || lat_status == -1) message = 136;  // texts: 136
+    else if (lon_status != 0) message = 137;                  // texts: 137
+    else if (lat_status != 0) message = 138;                  // texts: 138
+    if (message) {
+      tell(this, language_text(message));
+      return false;
+    }
+    longitude = lon_text;
+    latitude = lat_text;
+    height = text(kHeight);
+    humidity = text(kHumidity);
+    temperature = text(kTemperature);
+    pressure = text(kPressure);
+    geocentric = check(kGeocentric);
+    if (const int b = selection(kBodyList); b >= 0) home_body = b;
+    return true;
+  };
+}
+
+void CLocationDlg::fill_site_texts() {
+  set_text(kLongitude, menu_label_text(chart_, -114));  // texts: 114
+  set_text(kLatitude, menu_label_text(chart_, -115));   // texts: 115
+  set_text(kHeight, menu_label_text(chart_, -116));     // texts: 116
+}
+
+int OpenLocationDialog(int h, QWidget* parent) {
+  CLocationDlg dialog(h, parent);
+  dialog.geocentric = DISPATCH.get_param(h, PARAM_GEOCENTRIC) != 0;
+  dialog.home_body = DISPATCH.get_param(h, PARAM_HOME_BODY);
+  dialog.humidity = after_colon(menu_label_text(h, 1296));     // texts: 1296
+  dialog.temperature = after_colon(menu_label_text(h, 1297));  // texts: 1297
+  dialog.pressure = after_colon(menu_label_text(h, 1298));     // texts: 1298
+  if (dialog.run() != IDOK) return 0;
+  DISPATCH.set_param(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
+  DISPATCH.set_home_body(h, dialog.home_body);
+  const std::pair<int, const std::string*> texts[] = {
+      {101, &dialog.longitude}, {102, &dialog.latitude},     {103, &dialog.height},
+      {2157, &dialog.humidity}, {2158, &dialog.temperature}, {2159, &dialog.pressure},
+  };
+  for (const auto& [command, text] : texts) DISPATCH.chart_action(h, command, text->c_str());
+  return 1;
+}
+
+// ---------------------------------------------------------------- view direction
+
+namespace {
+
+constexpr int kNorth = 113, kNadir = 122;
+// The controls that the '^' pairs of texts 885-890 name, in order.
+constexpr int kDirectionOrder[11] = {113, 120, 114, 119, 121, 115, 118, 116, 117, 122, IDCANCEL};
+constexpr double kZenithAltitude = 1.5707914786580854;  // one arcsecond short of 90 degrees
+constexpr double kViewHeightShare = 0.4;
+
+constexpr DIALOG_CONTROL HORIZ_CONTROLS[] = {
+    {120, K::BUTTON, 0, 0, 1, 0}, {113, K::BUTTON, 0, 1, 1, 0},      {114, K::BUTTON, 0, 2, 1, 0},
+    {119, K::BUTTON, 1, 0, 1, 0}, {121, K::BUTTON, 1, 1, 1, 0},      {115, K::BUTTON, 1, 2, 1, 0},
+    {118, K::BUTTON, 2, 0, 1, 0}, {117, K::BUTTON, 2, 1, 1, 0},      {116, K::BUTTON, 2, 2, 1, 0},
+    {122, K::BUTTON, 3, 1, 1, 0}, {IDCANCEL, K::CANCEL, 4, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
+};
+
+const DIALOG_FORM HORIZ_FORM{.topic = "@HorizDlg", .controls = HORIZ_CONTROLS, .ok_cancel_mask = 0};
+int horiz_place[2] = {-1, 0};
+
+}  // namespace
+
+CHorizDlg::CHorizDlg(QWidget* parent) : CFormDlg(HORIZ_FORM, parent) {
+  use_own_place(horiz_place, true);
+  on_init = [this](CFormDlg&) {
+    setWindowTitle(qt(unmarked_text(691)));  // texts: 691
+    std::string joined;
+    for (int n = 885; n <= 890; ++n) joined += language_text(n);  // texts: 885-890
+    size_t at = 0;
+    for (int id : kDirectionOrder) {
+      const size_t open = joined.find('^', at);
+      const size_t close = open == std::string::npos ? open : joined.find('^', open + 1);
+      if (close == std::string::npos) break;
+      set_text(id, joined.substr(open + 1, close - open - 1));
+      at = close + 1;
+    }
+    result = -1;
+  };
+  on_button = [this](CFormDlg&, int id) {
+    if (id < kNorth || id > kNadir) return;
+    result = id - kNorth;
+    accept();
+  };
+}
+
+int OpenHorizonDialog(int h, QWidget* parent) {
+  CHorizDlg dialog(parent);
+  dialog.run();
+  const int r = dialog.result;
+  if (r < 0 || r > 9) return 0;
+  double position[2] = {0.0, 0.0};
+  if (r == 8) {
+    position[1] = kZenithAltitude;
+  } else if (r == 9) {
+    position[1] = -kZenithAltitude;
+  } else {
+    position[0] = r * angles::PI / 4.0;
+    position[1] = kViewHeightShare * DISPATCH.get_param(h, PARAM_HEIGHT) / DISPATCH.get_param_double(h, PARAM_PROJECTION_SCALE);
+  }
+  position[0] += angles::RADIANS_PER_ARCSECOND;
+  DISPATCH.set_chart_centre(h, position, 2);
+  return 1;
+}
+
+// ---------------------------------------------------------------- RA and Dec
+
+namespace {
+
+constexpr int kRaEdit = 220, kDecEdit = 102, kEpochEdit = 103;
+
+constexpr DIALOG_CONTROL RADEC_CONTROLS[] = {
+    {104, K::LABEL, 0, 0, 1, 0},     {kRaEdit, K::EDIT, 0, 1, 1, 0},    {105, K::LABEL, 1, 0, 1, 0},
+    {kDecEdit, K::EDIT, 1, 1, 1, 0}, {106, K::LABEL, 2, 0, 1, 0},       {kEpochEdit, K::EDIT, 2, 1, 1, 0},
+    {IDOK, K::OK, 3, 0, 1, 0},       {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
+};
+constexpr DIALOG_TEXT RADEC_TEXTS[] = {{104, 968}, {105, 969}, {106, 970}, {0, 0}};  // texts: 968-970
+
+const DIALOG_FORM RADEC_FORM{.topic = "@RADecDlg", .controls = RADEC_CONTROLS, .texts = RADEC_TEXTS};
+int radec_place[2] = {-1, 0};
+
+}  // namespace
+
+CRADecDlg::CRADecDlg(QWidget* parent) : CFormDlg(RADEC_FORM, parent) {
+  use_own_place(radec_place, true);
+  on_init = [this](CFormDlg&) {
+    setWindowTitle(qt(language_text(958)));  // texts: 958
+    set_text(kRaEdit, ra_text);
+    set_text(kDecEdit, dec_text);
+    set_text(kEpochEdit, epoch_text);
+  };
+  on_ok = [this](CFormDlg&) {
+    ra_text = text(kRaEdit);
+    dec_text = text(kDecEdit);
+    epoch_text = text(kEpochEdit);
+    double hours = 0.0, degrees = 0.0;
+    int ra_style = 0, dec_style = 0;
+    const int ra_failed = parse_angle_text(ra_text.c_str(), 0, &hours, &ra_style);
+    const int dec_failed = ra_failed ? 0 : parse_angle_text(dec_text.c_str(), 1, &degrees, &dec_style);
+    input_style = ra_style * 64 + dec_style;
+    if (ra_failed) {
+      tell(this, "Not a valid RA!");
+      return false;
+    }
+    if (dec_failed) {
+      tell(this, "Not a valid declination!");
+      return false;
+    }
+    const char first =
+        epoch_text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(epoch_text[0])));
+    if (first != 'B' && first != 'J') {
+      tell(this, "Not a valid epoch!");
+      return false;
+    }
+    epoch_kind = first;
+    ra = (360.0 - 15.0 * hours) * angles::RADIANS_PER_DEGREE;
+    dec = degrees * angles::RADIANS_PER_DEGREE;
+    epoch_year = std::atof(epoch_text.c_str() + 1);
+    return true;
+  };
+}
+
+// ---------------------------------------------------------------- two coordinates
+
+namespace {
+
+constexpr int kLatitudeLike = 121, kLongitudeLike = 122, kLatitudeLabel = 124, kLongitudeLabel = 123;
+constexpr int kFrameCommands[3] = {2007, 2029, 2030};
+constexpr int kFrames[3] = {2, 3, 4};
+// texts: 592, 1010, 1011, 1012-1015
+constexpr int kFrameCaptions[3] = {592, 1010, 1011};
+
+constexpr DIALOG_CONTROL ALTAZ_CONTROLS[] = {
+    {kLatitudeLabel, K::LABEL, 0, 0, 1, 0},
+    {kLatitudeLike, K::EDIT, 0, 1, 1, 0},
+    {kLongitudeLabel, K::LABEL, 1, 0, 1, 0},
+    {kLongitudeLike, K::EDIT, 1, 1, 1, 0},
+    {IDOK, K::OK, 2, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 2, 1, 1, 0},
+    {0, K::LABEL, 0, 0, 0, 0},
+};
+
+const DIALOG_FORM ALTAZ_FORM{.topic = "@AltAzDlg", .controls = ALTAZ_CONTROLS};
+int altaz_place[2] = {-1, 0};
+
+}  // namespace
+
+std::string CAltAzDlg::shown_value(double value) {
+  std::string text = double_text(value);
+  const size_t point = text.find('.');
+  const bool exponent = text.find_first_of("eE") != std::string::npos;
+  if (point != std::string::npos && !exponent && text.size() > point + 4) text.resize(point + 4);
+  return text;
+}
+
+CAltAzDlg::CAltAzDlg(int mode, QWidget* parent) : CFormDlg(ALTAZ_FORM, parent), mode_(mode) {
+  use_own_place(altaz_place, true);
+  on_init = [this](CFormDlg&) {
+    const int m = mode_ >= 0 && mode_ <= 2 ? mode_ : 0;
+    setWindowTitle(qt(unmarked_text(kFrameCaptions[m])));
+    set_text(kLatitudeLabel, unmarked_text(m == 0 ? 1012 : 1014));
+    set_text(kLongitudeLabel, unmarked_text(m == 0 ? 1013 : 1015));
+    set_text(kLatitudeLike, shown_value(latitude_like));
+    set_text(kLongitudeLike, shown_value(longitude_like));
+  };
+  on_ok = [this](CFormDlg&) {
+    double lat = 0.0, lon = 0.0;
+    if (!read_double_entry(*this, kLatitudeLike, lat) || !read_double_entry(*this, kLongitudeLike, lon)) return false;
+    latitude_like = lat;
+    longitude_like = lon;
+    set_text(kLatitudeLike, shown_value(lat));
+    set_text(kLongitudeLike, shown_value(lon));
+    return true;
+  };
+}
+
+int OpenFramePositionDialog(int h, int command, QWidget* parent) {
+  int mode = -1;
+  for (int m = 0; m < 3; ++m)
+    if (kFrameCommands[m] == command) mode = m;
+  if (mode < 0) return 0;
+  const int frame = kFrames[mode];
+  double centre[2] = {0.0, 0.0};
+  if (DISPATCH.get_chart_centre(h, centre, frame) != 0) return 0;
+  const bool turned = mode == 0 && DISPATCH.get_param(h, PARAM_AZIMUTH_CONVENTION) != 0;
+  if (turned) {
+    centre[0] -= angles::PI;
+    if (centre[0] < 0.0) centre[0] += angles::TWO_PI;
+  }
+  CAltAzDlg dialog(mode, parent);
+  dialog.longitude_like = centre[0] * angles::DEGREES_PER_RADIAN;
+  dialog.latitude_like = centre[1] * angles::DEGREES_PER_RADIAN;
+  if (dialog.run() != IDOK) return 0;
+  double position[2] = {dialog.longitude_like * angles::RADIANS_PER_DEGREE,
+                        dialog.latitude_like * angles::RADIANS_PER_DEGREE};
+  if (turned) position[0] -= angles::PI;
+  DISPATCH.set_chart_centre(h, position, frame);
+  return 1;
+}
+
+// ---------------------------------------------------------------- animation panel
+
+namespace {
+
+constexpr int kStepLabel = CTimeStepDlg::STEP_BUTTON, kRealTime = 501, kFirstFollow = 551;
+constexpr int kFirstPicture = CTimeStepDlg::RUN_BACK, kPictures = 5;
+constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "FF"};
+constexpr int kRefresh = 2001, kSetStep = 181, kToggleClock = 186;
+constexpr uint32_t kFollowsClock = 2;
+constexpr int kTimeStepLabel = 221;
+constexpr int kNothingToFollow = 25;  // texts: 25
+constexpr int32_t kFollowValues[4] = {0, 0, -2, -3};
+constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
+constexpr const char* kPicturePack = "text\\bitmaps.lmp";
+
+constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
+    {CTimeStepDlg::RUN_LABEL, K::LABEL, 0, 0, 5, 0},
+    {CTimeStepDlg::RUN_BACK, K::BUTTON, 1, 0, 1, 0},
+    {CTimeStepDlg::STEP_BACK, K::BUTTON, 1, 1, 1, 0},
+    {CTimeStepDlg::STOP, K::BUTTON, 1, 2, 1, 0},
+    {CTimeStepDlg::STEP_FORWARD, K::BUTTON, 1, 3, 1, 0},
+    {CTimeStepDlg::RUN_FORWARD, K::BUTTON, 1, 4, 1, 0},
+    {CTimeStepDlg::STEP_SIZE_LABEL, K::LABEL, 2, 0, 2, 0},
+    {CTimeStepDlg::STEP_BUTTON, K::BUTTON, 2, 2, 3, 0},
+    {501, K::CHECK, 3, 0, 5, 0},
+    {351, K::GROUP, 4, 0, 5, 1},       {551, K::RADIO, 0, 0, 1, 1},  {552, K::RADIO, 1, 0, 1, 1},
+    {553, K::RADIO, 2, 0, 1, 1},       {554, K::RADIO, 3, 0, 1, 1},  {IDOK, K::OK, 5, 0, 2, 0},
+    {IDCANCEL, K::CANCEL, 5, 3, 2, 0}, {0, K::LABEL, 0, 0, 0, 0},
+};
+// texts: 207, 1158, 1159, 1182-1186
+constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
+    {501, 207 + TEXT_KEEPS_MARKS},
+    {CTimeStepDlg::RUN_LABEL, 1158 + TEXT_KEEPS_MARKS},
+    {CTimeStepDlg::STEP_SIZE_LABEL, 1159 + TEXT_KEEPS_MARKS},
+    {351, 1182},
+    {551, 1183 + TEXT_KEEPS_MARKS},
+    {552, 1184 + TEXT_KEEPS_MARKS},
+    {553, 1185 + TEXT_KEEPS_MARKS},
+    {554, 1186 + TEXT_KEEPS_MARKS},
+    {0, 0},
+};
+
+const DIALOG_FORM TIME_STEP_FORM{
+    .controls = TIME_STEP_CONTROLS, .texts = TIME_STEP_TEXTS, .place_slot = CTimeStepDlg::PLACE_SLOT};
+
+// A picture of the bitmap pack by name ("RRU"), or a null pixmap.
+QPixmap pack_picture(const std::string& name) {
+  QPixmap picture;
+  std::FILE* pack = open_data_file(kPicturePack, "rb");
+  if (!pack) return picture;
+  long size = 0;
+  const long offset = FindInBitmapPack(pack, (name + ".bmp").c_str(), &size);
+  if (size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) LoadDibBitmap(pack, &picture, size);
+  std::fclose(pack);
+  return picture;
+}
+
+// The picture buttons show their U picture, and the D picture while pressed.
+void load_picture_button(QWidget* control, const std::string& name) {
+  auto* button = qobject_cast<QPushButton*>(control);
+  if (!button) return;
+  const QPixmap up = pack_picture(name + "U");
+  const QPixmap down = pack_picture(name + "D");
+  if (up.isNull()) {
+    button->setText(qt(name));
+    return;
+  }
+  constexpr int kScale = 2;
+  const QSize size = up.size() * kScale;
+  const QIcon up_icon(up.scaled(size));
+  const QIcon down_icon(down.isNull() ? up.scaled(size) : down.scaled(size));
+  button->setText(QString());
+  button->setIcon(up_icon);
+  button->setIconSize(size);
+  QObject::connect(button, &QPushButton::pressed, button, [button, down_icon] { button->setIcon(down_icon); });
+  QObject::connect(button, &QPushButton::released, button, [button, up_icon] { button->setIcon(up_icon); });
+}
+
+}  // namespace
+
+CTimeStepDlg::CTimeStepDlg(int chart, QWidget* parent) : CFormDlg(TIME_STEP_FORM, parent), chart_(chart) {
+  auto showing = std::make_shared<bool>(true);
+  on_init = [this, showing](CFormDlg&) {
+    for (int k = 0; k < kPictures; ++k) load_picture_button(control(kFirstPicture + k), kPictureNames[k]);
+    show_follow();
+    set_check(kRealTime, (GetChartParam(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) != 0);
+    *showing = false;
+  };
+  on_button = [this](CFormDlg&, int id) { command(id); };
+  on_change = [this, showing](CFormDlg& d, int id) {
+    if (*showing) return;
+    if (id == kRealTime || d.check(id)) {
+      *showing = true;
+      command(id);
+      *showing = false;
+    }
+  };
+}
+
+void CTimeStepDlg::show_follow() {
+  const int32_t follow = GetChartParam(chart_, PARAM_FOLLOW_OBJECT);
+  const int radio = follow == 0 ? 551 : follow == -2 ? 553 : follow == -3 ? 554 : 552;
+  set_check(radio, true);
+}
+
+void CTimeStepDlg::post_to_main(int id, int argument) {
+  CommandArgument = argument;
+  CZorva7App* app = the_app();
+  QObject* target = app && app->main_frame() ? static_cast<QObject*>(app->main_frame()) : nullptr;
+  if (target) post_command(target, id);
+}
+
+void CTimeStepDlg::command(int id) {
+  if (id == kRefresh) {
+    const std::string label = menu_label_text(chart_, kTimeStepLabel);
+    if (GetChartParam(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) {
+      set_text(kStepLabel, label);
+    } else {
+      const size_t blank = label.find(' ');
+      set_text(kStepLabel, blank == std::string::npos ? std::string() : label.substr(blank + 1));
+    }
+  } else if (id == 551 || id == 553 || id == 554) {
+    SetChartParam(chart_, PARAM_FOLLOW_OBJECT, kFollowValues[id - kFirstFollow]);
+  } else if (id == 552) {
+    const int32_t type = GetChartParam(chart_, PARAM_FOUND_TYPE);
+    const int32_t before = GetChartParam(chart_, PARAM_FOLLOW_OBJECT);
+    if (type == FOUND_ASTEROID || type == FOUND_COMET) {
+      SetChartParam(chart_, PARAM_FOLLOW_OBJECT, kFollowMinorBody);
+    } else if (type == FOUND_BODY) {
+      SetChartParam(chart_, PARAM_FOLLOW_OBJECT, GetChartParam(chart_, PARAM_FOUND_NUMBER) + 1);
+    } else if (type == FOUND_ARTIFICIAL_SATELLITE) {
+      SetChartParam(chart_, PARAM_FOLLOW_OBJECT, kFollowSatellite);
+    } else if (before == 0 || before == -2 || before == -3) {
+      show_follow();
+      tell(this, language_text(kNothingToFollow));
+    }
+  } else if (id == kStepLabel) {
+    post_to_main(kSetStep, id);
+  } else if (id == kRealTime) {
+    post_to_main(kToggleClock, id);
+  } else {
+    post_to_main(STEP_COMMAND, id);
+  }
+  if (CZorva7App* app = the_app(); app && app->main_frame()) app->main_frame()->activateWindow();
+}
+
+void CTimeStepDlg::accept() { reject(); }
+
+void CTimeStepDlg::reject() {
+  post_to_main(STEP_COMMAND, CLOSING);
+  CFormDlg::reject();
+}
+
+bool CTimeStepDlg::event(QEvent* e) {
+  if (e->type() == CommandEvent::type_id()) {
+    command(static_cast<CommandEvent*>(e)->id());
+    return true;
+  }
+  return CFormDlg::event(e);
+}
+
+void OpenTimeStepPanel(int h, QWidget* parent) {
+  if (!TimeStepPanel) {
+    auto* panel = new CTimeStepDlg(h, parent);
+    panel->show_modeless();
+    TimeStepPanel = panel;
+  }
+  if (auto* panel = dynamic_cast<CTimeStepDlg*>(TimeStepPanel)) panel->set_chart(h);
+  post_command(TimeStepPanel, kRefresh);
+}

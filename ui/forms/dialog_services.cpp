@@ -1,0 +1,181 @@
+#include "ui/forms/dialog_services.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/text/language_texts.h"
+#include "ui/commands/posted_commands.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/forms/message_box.h"
+#include "ui/window/application.h"
+#include "ui/window/main_frame.h"
+#include "ui/window/window_state.h"
+
+const char* HelpTopic = nullptr;
+std::string DialogCaption;
+
+std::string dialog_caption() { return DialogCaption.empty() ? std::string(MESSAGE_BOX_TITLE) : DialogCaption; }
+
+namespace {
+
+DIALOG_SCRIPT dialog_script;
+
+// Shown when a typed text does not fit its field.
+constexpr int kTextTooLong = 1470;  // texts: 1470
+// The OK and Cancel buttons' texts.
+constexpr int kOkText = 800;      // texts: 800
+constexpr int kCancelText = 801;  // texts: 801
+
+// The string entry under a help topic: 0 with out = the entered text, -1
+// cancelled or too long.
+int ask(std::string& out, const std::string& topic, const std::string& prompt, const std::string& start,
+        size_t max_length) {
+  const char* saved_topic = HelpTopic;
+  HelpTopic = topic.c_str();
+  CEditDlg dialog;
+  dialog.prompt = prompt;
+  dialog.entered = start;
+  const int result = dialog.run();
+  HelpTopic = saved_topic;
+  if (result != IDOK) return -1;
+  if (dialog.entered.size() > max_length) {
+    // Cutting it would run the command on a text the user did not type.
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kTextTooLong)));
+    return -1;
+  }
+  out = dialog.entered;
+  return 0;
+}
+
+// The window a dialog is centred on: its parent's window, else the main
+// window; null when there is none.
+QWidget* centring_parent(QWidget* dialog) {
+  if (QWidget* parent = dialog->parentWidget()) return parent->window();
+  CZorva7App* app = the_app();
+  QWidget* frame = app ? app->main_frame() : nullptr;
+  return frame != dialog ? frame : nullptr;
+}
+
+int16_t place_value(int v) {
+  return static_cast<int16_t>(std::clamp(v, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
+}
+
+}  // namespace
+
+void set_dialog_script(DIALOG_SCRIPT script) { dialog_script = std::move(script); }
+
+DIALOG_ANSWER run_dialog(const DIALOG_REQUEST& request,
+                         const std::function<DIALOG_ANSWER(const DIALOG_REQUEST&)>& show) {
+  if (dialog_script) return dialog_script(request);
+  return show(request);
+}
+
+std::string language_text(int n) {
+  const char* text = GetText(n);
+  return text ? std::string(text) : std::string();
+}
+
+void label_ok_cancel(QDialogButtonBox* buttons) {
+  const std::string ok = dialog_text(kOkText), cancel = dialog_text(kCancelText);
+  if (!ok.empty()) buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(ok));
+  if (!cancel.empty()) buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(cancel));
+}
+
+std::string dialog_text(int32_t text) {
+  const int number = text & (TEXT_KEEPS_MARKS - 1);
+  QString shown = QString::fromStdString(language_text(number)).left(DIALOG_TEXT_LENGTH);
+  std::string result = shown.toStdString();
+  if (!(text & TEXT_KEEPS_MARKS)) strip_marks(result);
+  replace_all(result, "%d", "");
+  return result;
+}
+
+QWidget* dialog_control(QWidget* dialog, int id) {
+  return dialog ? dialog->findChild<QWidget*>(QString::number(id)) : nullptr;
+}
+
+void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table) {
+  if (!dialog || !table) return;
+  for (const DIALOG_TEXT* entry = table; entry->control != 0; ++entry) {
+    const QString text = QString::fromStdString(dialog_text(entry->text));
+    if (entry->control < 1) {
+      dialog->setWindowTitle(text);
+      continue;
+    }
+    QWidget* control = dialog_control(dialog, entry->control);
+    if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
+    else if (auto* box = qobject_cast<QGroupBox*>(control)) box->setTitle(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
+  }
+}
+
+void SetOkCancelTexts(QWidget* dialog, int mask) {
+  const std::pair<int, int> buttons[] = {{IDOK, kOkText}, {IDCANCEL, kCancelText}};
+  for (const auto& [id, text] : buttons) {
+    if (!(mask & id)) continue;
+    if (auto* button = qobject_cast<QAbstractButton*>(dialog_control(dialog, id))) {
+      button->setText(QString::fromStdString(dialog_text(text)));
+    }
+  }
+}
+
+void CentreDialogOnParent(QWidget* dialog, int& x, int& y) {
+  if (!dialog) return;
+  if (x < 0) {
+    QWidget* parent = centring_parent(dialog);
+    if (!parent) return;
+    if (!dialog->isVisible() && !dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
+    const QRect p = parent->frameGeometry();
+    const QRect d = dialog->frameGeometry();
+    x = (p.left() + (p.left() + p.width()) - d.width()) / 2;
+    y = (p.top() + (p.top() + p.height()) - d.height()) / 2;
+  }
+  dialog->move(x, y);
+}
+
+void PlaceDialog(QWidget* dialog, int slot, int restore) {
+  if (!dialog || slot < 0 || slot >= DIALOG_PLACE_COUNT) return;
+  DIALOG_PLACE& place = DialogPlaces[static_cast<size_t>(slot)];
+  if (!restore) {
+    place = {place_value(dialog->pos().x()), place_value(dialog->pos().y())};
+    return;
+  }
+  // (0, 0) stands for no remembered place.
+  int x = place.x == 0 && place.y == 0 ? -1 : place.x;
+  int y = place.y;
+  CentreDialogOnParent(dialog, x, y);
+  if (x >= 0) place = {place_value(x), place_value(y)};
+}
+
+void RequestHelp() {
+  CZorva7App* app = the_app();
+  if (CMainFrame* frame = app ? app->main_frame() : nullptr) post_command(frame, ID_HELP);
+}
+
+int AskString(std::string& out, int prompt, int key, size_t max_length) {
+  std::string start;
+  std::string setting;
+  if (key != 0) {
+    setting = "DLG_" + std::to_string(key);
+    if (const char* value = get_setting(setting.c_str())) start = value;
+  }
+  if (ask(out, "@Edit" + std::to_string(prompt), language_text(prompt), start, max_length) != 0) return -1;
+  if (key != 0) set_setting(setting.c_str(), out.c_str());
+  return 0;
+}
+
+int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic, size_t max_length) {
+  return ask(out, topic ? topic : "", prompt, std::string(), max_length);
+}

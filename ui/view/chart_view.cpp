@@ -1,0 +1,350 @@
+#include "ui/view/chart_view.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimerEvent>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/chart/handle_interface.h"
+#include "engine/runtime/heap.h"
+#include "platform/printer_context.h"
+#include "platform/raster_context.h"
+#include "ui/commands/posted_commands.h"
+#include "ui/view/chart_bitmap_file.h"
+#include "ui/view/mouse.h"
+#include "ui/window/application.h"
+#include "ui/window/chart_document.h"
+#include "ui/window/window_state.h"
+
+char* StartDirectory = nullptr;
+
+namespace {
+
+constexpr int kScreenColours = 16;
+constexpr int kSmallestDrawnSide = 10;
+constexpr int kTimerMilliseconds = 500;
+constexpr int kTimerId = 1;
+
+// The star-size law values are given for 180 dots per inch.
+constexpr int kSizeLawDpi = 180;
+// Margins up to half an inch lie within what the printer cannot print anyway.
+constexpr int kMarginAllowance = 50;
+
+int wait_cursors = 0;
+
+}  // namespace
+
+void BeginWaitCursor() {
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  ++wait_cursors;
+}
+
+QEvent::Type drawing_pass_event_type() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void RestoreStartDirectory() {
+  if (StartDirectory && ::chdir(StartDirectory) != 0) {
+    // The folder is gone: the engine goes on in the current one.
+  }
+}
+
+void SetArrowCursor() {
+  for (; wait_cursors > 0; --wait_cursors) QApplication::restoreOverrideCursor();
+}
+
+CZorva7View::CZorva7View(CZorva7Doc* document, QWidget* parent) : QWidget(parent), document_(document) {
+  // The chart covers the whole window: the background is never erased.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  // Moves without a button highlight the chart buttons.
+  setMouseTracking(true);
+  pressed_buttons_ = 0;
+  char folder[PATH_MAX];
+  if (::getcwd(folder, sizeof folder)) {
+    const size_t size = std::strlen(folder) + 1;
+    StartDirectory = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(size)));
+    if (StartDirectory) std::memcpy(StartDirectory, folder, size);
+  }
+}
+
+CZorva7View::~CZorva7View() {
+  MEM_FREE(StartDirectory);
+  StartDirectory = nullptr;
+  int left = 0, right = 0, middle = 0;
+  LookupLegendButton(-9999, &left, &right, &middle);
+}
+
+int CZorva7View::chart() const { return document_ ? document_->chart() : -1; }
+
+void CZorva7View::Invalidate() {
+  if (draw_requested_) return;
+  draw_requested_ = true;
+  QCoreApplication::postEvent(this, new QEvent(drawing_pass_event_type()));
+}
+
+void CZorva7View::fit_image_to_view() {
+  const QSize size = this->size().expandedTo(QSize(1, 1));
+  if (image_.size() == size) return;
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  if (!image_.isNull()) {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, image_);
+  }
+  image_ = std::move(image);
+}
+
+void CZorva7View::run_drawing_pass() {
+  draw_requested_ = false;
+  fit_image_to_view();
+  {
+    platform::RasterContext dc(&image_);
+    OnDraw(&dc);
+  }
+  update();
+}
+
+void CZorva7View::OnDraw(platform::RasterContext* dc) {
+  if (first_paint_flag_) {
+    RestoreStartDirectory();
+    RebuildMenuBar();
+    first_paint_flag_ = false;
+    // The new menu bar usually changes the client area, which asks for the
+    // next pass; ask for it here in case it did not.
+    Invalidate();
+    return;
+  }
+  DrawChart(dc, 0, 0, nullptr);
+}
+
+int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, const char* file) {
+  const int h = chart();
+  if (timer_start_flag_) {
+    timer_start_flag_ = false;
+    timer_id_ = startTimer(kTimerMilliseconds);
+  }
+  busy_ = 1;
+  if (width == 0 && height == 0) {
+    width = this->width();
+    height = this->height();
+  }
+  SetChartSize(h, width, height);
+  SetChartParam(h, PARAM_COLOURS, kScreenColours);
+  if (static_cast<long>(dc->facts().colour_count) > 256) SetChartParam(h, PARAM_TRUE_COLOUR, 1);
+  RestoreStartDirectory();
+
+  int result = 0;
+  if (width > kSmallestDrawnSide && height > kSmallestDrawnSide) {
+    BeginWaitCursor();
+    if (DrawDirectFlag && !file) {
+      RedrawChart(h, dc);
+    } else {
+      QImage bitmap(width, height, dc->image()->format());
+      bitmap.fill(Qt::black);
+      {
+        platform::RasterContext memory(&bitmap);
+        RedrawChart(h, &memory);
+      }
+      if (file) {
+        result = WriteBmp(bitmap, file);
+      } else {
+        QPainter painter(dc->image());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, bitmap);
+      }
+    }
+    highlight_rect_ = QRect();
+    if (!file && found_mark_) DrawPickMark(h, dc, found_place_);
+    SetArrowCursor();
+    if (!file) ++drawn_count_;
+  }
+
+  SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+  busy_ = 0;
+  DrawScopeMarker(h, nullptr, 0);
+  UpdateScopeMenuItems();
+  return result;
+}
+
+void CZorva7View::clear_found_mark() {
+  if (!found_mark_) return;
+  found_mark_ = false;
+  fit_image_to_view();
+  {
+    platform::RasterContext dc(&image_);
+    DrawPickMark(chart(), &dc, found_place_);
+  }
+  update();
+}
+
+bool CZorva7View::OnPreparePrinting(QPrinter* printer) {
+  printer->setFromTo(1, 1);
+  QPrintDialog dialog(printer, this);
+  dialog.setMinMax(1, 1);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void CZorva7View::OnPrint(QPrinter* printer) {
+  const int h = chart();
+  platform::PrinterContext dc(printer);
+  const platform::DeviceFacts facts = dc.facts();
+  const int64_t dpi_x = std::max(1, facts.dpi_x);
+  const int64_t dpi_y = std::max(1, facts.dpi_y);
+  const int32_t old_law_1 = GetChartParam(h, PARAM_STAR_SIZE_LAW_1);
+  const int32_t old_law_2 = GetChartParam(h, PARAM_STAR_SIZE_LAW_2);
+
+  busy_ = 1;
+  // The page in square logical units of 1 / d inch.
+  const int64_t right = facts.width;
+  const int64_t bottom = facts.height;
+  const int64_t d = std::max(dpi_x, dpi_y);
+  int64_t page_width = right, page_height = bottom;
+  if (dpi_x > dpi_y) {
+    page_height = dpi_x * bottom / dpi_y;
+  } else {
+    page_width = dpi_y * right / dpi_x;
+  }
+
+  SetChartParam(h, PARAM_PRINTER_DPI_X, static_cast<int32_t>(dpi_x));
+  SetChartParam(h, PARAM_PRINTER_DPI_Y, static_cast<int32_t>(dpi_y));
+  SetChartParam(h, PARAM_STAR_SIZE_LAW_1, static_cast<int32_t>(d * old_law_1 / kSizeLawDpi + 1));
+  SetChartParam(h, PARAM_STAR_SIZE_LAW_2, static_cast<int32_t>(d * old_law_2 / kSizeLawDpi + 1));
+  SetChartParam(h, PARAM_OUTPUT_KIND, OUTPUT_PRINTER);
+
+  int32_t margins[4] = {kMarginAllowance, kMarginAllowance, kMarginAllowance, kMarginAllowance};
+  if (const void* at = GetChartParamPtr(h, PARAM_PRINT_MARGINS)) std::memcpy(margins, at, sizeof margins);
+  const int64_t left_offset = (margins[0] - kMarginAllowance) * d / 100;
+  const int64_t top_offset = (margins[1] - kMarginAllowance) * d / 100;
+  const int64_t chart_width = page_width - (margins[0] + margins[2] - 2 * kMarginAllowance) * d / 100;
+  const int64_t chart_height = page_height - (margins[1] + margins[3] - 2 * kMarginAllowance) * d / 100;
+
+  // Logical (x, y) lands on device (x + left offset, y + top offset) scaled
+  // by the viewport over the page.
+  const double scale_x = page_width > 0 ? static_cast<double>(right) / page_width : 1.0;
+  const double scale_y = page_height > 0 ? static_cast<double>(bottom) / page_height : 1.0;
+  dc.set_mapping(static_cast<int>(left_offset * scale_x), static_cast<int>(top_offset * scale_y), scale_x, scale_y);
+
+  int colours = 2;
+  if ((GetChartParam(h, PARAM_COLOUR_MODE) & 1) && facts.colour_count > 2) {
+    SetChartParam(h, PARAM_TRUE_COLOUR, 1);
+    colours = kScreenColours;
+  }
+  SetChartParam(h, PARAM_COLOURS, colours);
+
+  if (chart_width > 0 && chart_height > 0) {
+    SetChartSize(h, static_cast<int>(chart_width), static_cast<int>(chart_height));
+    dc.set_clip_rect({0, 0, static_cast<int>(chart_width) + 1, static_cast<int>(chart_height) + 1});
+    BeginWaitCursor();
+    RestoreStartDirectory();
+    RedrawChart(h, &dc);
+  }
+  dc.finish();
+
+  SetChartParam(h, PARAM_STAR_SIZE_LAW_1, old_law_1);
+  SetChartParam(h, PARAM_STAR_SIZE_LAW_2, old_law_2);
+  SetChartParam(h, PARAM_OUTPUT_KIND, OUTPUT_SCREEN);
+  SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+  SetArrowCursor();
+  busy_ = 0;
+  Invalidate();
+}
+
+void CZorva7View::OnFilePrint() {
+  CZorva7App* app = the_app();
+  if (!app) return;
+  QPrinter* printer = app->printer();
+  if (!OnPreparePrinting(printer)) return;
+  OnBeginPrinting();
+  OnPrint(printer);
+  OnEndPrinting();
+}
+
+void CZorva7View::OnFilePrintPreview() {
+  CZorva7App* app = the_app();
+  if (!app) return;
+  QPrinter* printer = app->printer();
+  printer->setFromTo(1, 1);
+  QPrintPreviewDialog preview(printer, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { OnPrint(target); });
+  preview.exec();
+}
+
+bool CZorva7View::OnCmdMsg(int id) {
+  switch (id) {
+    case ID_FILE_PRINT: OnFilePrint(); return true;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    default: break;
+  }
+  CZorva7App* app = the_app();
+  return app && app->OnCmdMsg(id);
+}
+
+bool CZorva7View::event(QEvent* event) {
+  if (event->type() == drawing_pass_event_type()) {
+    run_drawing_pass();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride && takes_before_shortcuts(static_cast<QKeyEvent*>(event))) {
+    // The key comes to keyPressEvent instead of opening a menu.
+    event->accept();
+    return true;
+  }
+  if (event->type() == CommandEvent::type_id()) {
+    const auto* command = static_cast<CommandEvent*>(event);
+    // Another program has written new data for the chart.
+    if (command->id() == ID_REDRAW_REQUEST) {
+      Invalidate();
+      return true;
+    }
+    OnCommand(command->id(), command->argument());
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void CZorva7View::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  painter.drawImage(area.topLeft(), image_, area);
+  // Parts of a grown window that the image does not cover yet.
+  const QRegion outside = QRegion(area) - QRegion(image_.rect());
+  for (const QRect& part : outside) painter.fillRect(part, Qt::black);
+}
+
+void CZorva7View::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Invalidate();
+}
+
+void CZorva7View::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Keys go to the chart unless a dialog or a menu has them.
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  Invalidate();
+}
+
+void CZorva7View::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == timer_id_) {
+    OnTimer(kTimerId);
+    return;
+  }
+  QWidget::timerEvent(event);
+}

@@ -1,0 +1,284 @@
+// The view's timer: real-time clock, telescope-marker polling, hover hints
+// and the telescope menu items.
+#include <QAction>
+#include <QCursor>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolTip>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/redraw.h"
+#include "engine/commands/menu_labels.h"
+#include "engine/files/data_files.h"
+#include "engine/files/settings.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
+#include "platform/raster_context.h"
+#include "telescope/scope_protocols.h"
+#include "ui/dialogs/object_files.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/toolbar_chooser_file.h"
+#include "ui/view/chart_view.h"
+#include "ui/view/mouse.h"
+#include "ui/window/main_frame.h"
+
+namespace {
+
+constexpr uint32_t kScopeMarker = 4;  // bit value of parameter 53: poll the telescope
+constexpr int kTrueColourDepth = 256;
+constexpr double kSecondsPerDay = 86400.0;
+
+// The hint files and the room of their lines.
+constexpr const char* kDefaultHintFile = "text\\toolbar.dat";
+constexpr int kFirstHintLine = 150;
+constexpr int kOtherHintLine = 100;
+constexpr int kButtonWords = 1105;  // texts: 1105
+
+// The telescope items of the menu bar: their bit, command and label text.
+struct SCOPE_ITEM {
+  int bit;
+  int command;
+  int label;
+};
+// texts: 87, 88, 1208
+constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {{1, 2010, 88}, {2, 2011, 87}, {4, 2132, 1208}};
+constexpr int kNextEvent = 2142, kPreviousEvent = 2143;
+constexpr int kPreviousEventLabel = 1269;
+
+// The hint of command id in the hint file: the text from column 27 of its
+// line, or nothing when the file does not open or has no such line.
+std::optional<std::string> command_hint(int id, int limit) {
+  std::string name = "text\\_toolbar.dat";
+  name[5] = LANGUAGE_LETTER;
+  std::FILE* file = open_data_file(name, "rb");
+  if (!file) file = open_data_file(kDefaultHintFile, "rb");
+  if (!file) return std::nullopt;
+  std::optional<std::string> hint;
+  std::string line;
+  while (read_line(file, line, limit)) {
+    chop_line_end(line);
+    if (line.size() < 2 || std::atoi(line.c_str() + 1) != id) continue;
+    // The count line is no button: its number starts at column 0.
+    if (line[0] != ' ' && line[0] != '#') continue;
+    hint = line.size() > TOOLBAR_TEXT_COLUMN ? line.substr(TOOLBAR_TEXT_COLUMN) : std::string();
+    hint->erase(hint->find_last_not_of(' ') + 1);
+    if (hint->empty()) hint.reset();
+    break;
+  }
+  std::fclose(file);
+  return hint;
+}
+
+}  // namespace
+
+std::string hover_hint_text(int left, int right, int middle) {
+  if (left == 0) return {};
+  const std::optional<std::string> first = command_hint(left, kFirstHintLine);
+  if (!first) return {};
+  // A command of 0 is a button without one.
+  if (right == 0) right = left;
+  if (middle == 0) middle = left;
+  if (right == left && middle == left) return *first;
+  char words[3][40] = {};
+  const char* buttons = GetText(kButtonWords);
+  if (!buttons || std::sscanf(buttons, "%39s %39s %39s", words[0], words[1], words[2]) != 3) return *first;
+  std::string text = std::string(words[0]) + "=" + *first;
+  if (right != left) {
+    if (const std::optional<std::string> hint = command_hint(right, kOtherHintLine))
+      text += std::string("; ") + words[2] + "=" + *hint;
+  }
+  if (middle != left) {
+    if (const std::optional<std::string> hint = command_hint(middle, kOtherHintLine))
+      text += std::string("; ") + words[1] + "=" + *hint;
+  }
+  return text;
+}
+
+namespace {
+
+QAction* bar_item(QMenuBar* bar, int command) {
+  for (QAction* action : bar->actions()) {
+    if (menu_item_command(action) == command) return action;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CZorva7View::OnTimer(int /*id*/) {
+  const int h = chart();
+  bool restored = false;
+  if (!busy_) {
+    int32_t w = GetChartParam(h, PARAM_ANIM_FLAGS);
+    if (w < 0) w = 0;
+    if (w & (ANIMATION_ON | kScopeMarker)) {
+      RestoreStartDirectory();
+      restored = true;
+    }
+    if (w & ANIMATION_ON) UpdateRealTime();
+    // A telescope whose position the user types would ask at every tick:
+    // its marker moves only when the user reads it.
+    if ((w & kScopeMarker) && !busy_ && GetChartParam(h, PARAM_SCOPE_TYPE) != SCOPE_USER_ENCODERS) {
+      busy_ = 1;
+      const unsigned long messages = message_box_count();
+      fit_image_to_view();
+      int r = 0;
+      {
+        platform::RasterContext dc(&image_);
+        if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) SetChartParam(h, PARAM_TRUE_COLOUR, 1);
+        r = DrawScopeMarker(h, &dc, 1);
+      }
+      SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+      update();
+      // A telescope that did not answer has told the user so once; the
+      // polling stops until the user turns it on again.
+      if (message_box_count() != messages) {
+        const int32_t now = GetChartParam(h, PARAM_ANIM_FLAGS);
+        if (now >= 0) SetChartParam(h, PARAM_ANIM_FLAGS, now & ~static_cast<int32_t>(kScopeMarker));
+      }
+      busy_ = 0;
+      if (r != 0) Invalidate();
+    }
+  }
+
+  // The hover hint, whenever the mouse has moved.
+  const QPoint cursor = QCursor::pos();
+  if (hint_cursor_known_ && cursor == hint_cursor_) return;
+  hint_cursor_ = cursor;
+  hint_cursor_known_ = true;
+  auto* frame = dynamic_cast<CMainFrame*>(window());
+  QMenuBar* bar = frame ? frame->menuBar() : nullptr;
+  QAction* action = nullptr;
+  int item = -1;
+  if (bar) {
+    action = bar->actionAt(bar->mapFromGlobal(cursor));
+    if (action) item = static_cast<int>(bar->actions().indexOf(action));
+  }
+  if (!rect().contains(mapFromGlobal(cursor)) && !busy_) {
+    // Off the chart the legend's read-out shows the chart centre again.
+    fit_image_to_view();
+    {
+      platform::RasterContext dc(&image_);
+      UpdateCursorReadout(h, &dc, nullptr, 0);
+    }
+    update();
+  }
+  if (item == hint_item_ && hovered_button_ == hint_button_) return;
+
+  int left = 0, right = 0, middle = 0;
+  if (item >= 1 && action) {
+    left = right = middle = menu_item_command(action);
+  } else if (hovered_button_ != 0) {
+    if (LookupLegendButton(hovered_button_, &left, &right, &middle) != 0) left = right = middle = 0;
+  }
+  if (left != 0 && !restored) RestoreStartDirectory();
+  show_hint(item, QString::fromStdString(hover_hint_text(left, right, middle)));
+  hint_item_ = item;
+  hint_button_ = hovered_button_;
+}
+
+void CZorva7View::show_hint(int item, const QString& text) {
+  hint_ = text;
+  auto* frame = dynamic_cast<CMainFrame*>(window());
+  if (frame) {
+    if (text.isEmpty()) {
+      frame->statusBar()->clearMessage();
+    } else {
+      frame->statusBar()->showMessage(text);
+    }
+  }
+  // The tool tip of the button under the mouse: a menu-bar item or a chart
+  // button of the view.
+  QWidget* owner = this;
+  if (item >= 0 && frame && frame->menuBar()) owner = frame->menuBar();
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(QCursor::pos(), text, owner);
+  }
+}
+
+int CZorva7View::UpdateRealTime() {
+  if (busy_) return 0;
+  const int h = chart();
+  const int32_t w = GetChartParam(h, PARAM_ANIM_FLAGS);
+  if (w < 0) return 0;
+  if (w & ANIMATION_REAL_TIME) {
+    // The clock steps once the chart's time is an interval away from now.
+    const double apart = std::fabs(GetCurrentJd(h) - GetChartParamDouble(h, PARAM_JD)) * kSecondsPerDay;
+    if (apart < GetChartParamDouble(h, PARAM_ANIM_INTERVAL)) return 0;
+  }
+  busy_ = 1;
+  if (StepChartTime(h) != 0) {
+    // The chart follows an object: its time was set and it was recentred.
+    Invalidate();
+  } else {
+    fit_image_to_view();
+    {
+      platform::RasterContext dc(&image_);
+      if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) SetChartParam(h, PARAM_TRUE_COLOUR, 1);
+      AnimateChart(h, &dc);
+    }
+    SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+    update();
+  }
+  busy_ = 0;
+  return 0;
+}
+
+int CZorva7View::UpdateScopeMenuItems() {
+  const int h = chart();
+  int wanted = 0;
+  const bool earth_map = GetChartParam(h, PARAM_EARTH_MAP) > 0;
+  const int32_t port = GetChartParam(h, PARAM_SCOPE_PORT);
+  if (port > 0 && !earth_map) {
+    switch (GetChartParam(h, PARAM_SCOPE_TYPE)) {
+      case SCOPE_LX200:
+      case SCOPE_LX200_1200: wanted = get_setting("LX200")[0] ? 1 | 2 : 4; break;
+      case SCOPE_SKYCOMM: wanted = get_setting("SKY_TRACKER")[0] ? 4 : 1; break;
+      case SCOPE_USER_ENCODERS:
+      case SCOPE_OUTSIDE_PROGRAM:
+      case SCOPE_MGIII:
+      case SCOPE_ULTIMA:
+      case SCOPE_CODED_COMMANDS:
+      case SCOPE_BINARY: wanted = 4; break;
+      default: wanted = 0; break;
+    }
+  }
+  // Every drawing asks: with the items as they are there is nothing to do.
+  if (!earth_map && wanted == scope_menu_bits_) return 0;
+  auto* frame = dynamic_cast<CMainFrame*>(window());
+  QMenuBar* bar = frame ? frame->menuBar() : nullptr;
+  if (!bar) return 0;
+  for (const SCOPE_ITEM& scope_item : SCOPE_ITEMS) {
+    QAction* present = bar_item(bar, scope_item.command);
+    if ((wanted & scope_item.bit) && !present) {
+      const char* label = GetText(scope_item.label);
+      append_bar_command(frame, bar, scope_item.command, QString::fromUtf8(label ? label : ""))->setEnabled(true);
+    } else if (!(wanted & scope_item.bit) && present) {
+      bar->removeAction(present);
+      delete present;
+    }
+  }
+  if (earth_map) {
+    // The event moves are grey while the engine's label says so.
+    char label[MENU_LABEL_SIZE] = {};
+    const bool grey = GetMenuItemLabel(h, label, kPreviousEventLabel) == 0 && label[0] == '@';
+    for (int command : {kNextEvent, kPreviousEvent}) {
+      if (QAction* move = bar_item(bar, command)) move->setEnabled(!grey);
+    }
+    bar->update();
+  } else if (wanted != scope_menu_bits_) {
+    bar->update();
+  }
+  // The bits say what is on the menu bar now.
+  scope_menu_bits_ = wanted;
+  return 0;
+}

@@ -1,0 +1,189 @@
+#include "ui/window/chart_document.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/chart/handle_interface.h"
+#include "engine/commands/command_table.h"
+#include "engine/files/mark_files.h"
+#include "engine/files/name_lists.h"
+#include "engine/files/startup_globals.h"
+#include "engine/sky/projection.h"
+#include "engine/text/language_texts.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/forms/message_box.h"
+#include "ui/window/window_state.h"
+
+namespace {
+
+// The start-up failure in English, for when the language file cannot be
+// read either.
+constexpr const char* kStartupFailure =
+    "The chart could not be set up: its start-up file startup.mar is missing or cannot be read, "
+    "and so is the language file text\\strings.dat.\nCheck the data folder and start the program again.";
+
+QString engine_text(int n) { return QString::fromStdString(language_text(n)); }  // texts: 407-408
+
+constexpr int kObjectNotFound = 99;  // texts: 99
+
+}  // namespace
+
+CZorva7Doc::CZorva7Doc() : chart_(InitChart()) {}
+
+CZorva7Doc::~CZorva7Doc() {
+  FreeChart(chart_);
+  ShutdownCharts();
+  if (const char* report = ReportHeldMemory()) show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromUtf8(report));
+}
+
+bool CZorva7Doc::SaveStartupFile(std::string* error) {
+  if (chart_ < 0 || keep_startup_file_) return true;
+  if (WriteMarkFile(chart_, STARTUP_FILE, nullptr) == 0) return true;
+  *error = mark_file_write_error();
+  return false;
+}
+
+void CZorva7Doc::ReportDamagedStartupFile() {
+  const std::optional<DAMAGED_STARTUP_FILE> damaged = take_damaged_startup_file();
+  if (!damaged) return;
+  const std::string reason = describe_mark_file_damage(damaged->damage);
+  std::optional<std::string> text;
+  if (damaged->kept_as.empty()) {
+    // It could not be moved aside: it is not written over either.
+    keep_startup_file_ = true;
+    text = format_text(3062, "%s %s", damaged->file.c_str(), reason.c_str());
+  } else {
+    text = format_text(3061, "%s %s %s", damaged->file.c_str(), reason.c_str(), damaged->kept_as.c_str());
+  }
+  show_message_box(nullptr, MESSAGE_BOX_TITLE,
+                   QString::fromStdString(text.value_or(damaged->file + ": " + reason + " " + damaged->kept_as)));
+}
+
+bool CZorva7Doc::OnNewDocument() {
+  int read = ReadMarkFile(chart_, "startup");
+  // A start-up file damaged since the program started is set aside as one
+  // found at the start is.
+  if (read == MARK_FILE_DAMAGED && set_aside_damaged_startup_file()) read = ReadMarkFile(chart_, "startup");
+  ReportDamagedStartupFile();
+  if (read != 0) {
+    // Without the language file the failure is still worded.
+    const QString text = engine_text(407) + engine_text(408);
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, text.isEmpty() ? QString::fromLatin1(kStartupFailure) : text);
+    return false;
+  }
+  if (GetChartParam(chart_, PARAM_EARTH_MAP) == 0) {
+    // A chart with the zenith up comes back looking the same way (a zenith
+    // chart at the zenith of now), not at the stars that were there when
+    // it was closed.
+    const HorizonView view(chart_);
+    SetChartParamDouble(chart_, PARAM_JD, GetCurrentJd(chart_));
+    view.restore();
+  }
+  run_command_line(chart_, CommandLineText);
+  RebuildPalette(chart_);
+  if (!hotkey_table) hotkey_table = load_hotkey_table();
+  return true;
+}
+
+namespace {
+
+// An option starts at a '-' that begins the text or follows a blank, with
+// a letter after it.
+bool option_starts_at(std::string_view text, size_t i) {
+  return text[i] == '-' && (i == 0 || text[i - 1] == ' ') && i + 1 < text.size() &&
+         std::isalpha(static_cast<unsigned char>(text[i + 1]));
+}
+
+// A failed option in one message: the language text the engine gave, or
+// the option itself.
+void report_failed_option(const COMMAND_LINE_OPTION& option, int result) {
+  std::optional<std::string> text;
+  if (result > 1) text = get_text(result);
+  const std::string shown = std::string("-") + option.letter + option.value;
+  if (!text) text = format_text(3073, "%s", shown.c_str());
+  show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(shown)));
+}
+
+void report_failed_mark_file(const std::string& name, int result) {
+  // texts: 3063
+  const std::string reason = result == MARK_FILE_DAMAGED ? mark_file_read_error() : get_text(3063).value_or("");
+  const auto text = format_text(3072, "%s %s", name.c_str(), reason.c_str());
+  show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(name + ": " + reason)));
+}
+
+}  // namespace
+
+HorizonView::HorizonView(int chart) : chart_(chart) {
+  // Only a chart with the zenith up seen from the ground is a view of the
+  // sky above the horizon.
+  active_ = GetChartParam(chart, PARAM_ZENITH_MODE) == 1 && GetChartParam(chart, PARAM_GEOCENTRIC) == 0 &&
+            GetChartCentre(chart, horizon_, FRAME_HORIZON) == 0;
+}
+
+void HorizonView::restore() const {
+  if (active_) SetChartCentre(chart_, horizon_, FRAME_HORIZON);
+}
+
+std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text) {
+  std::vector<COMMAND_LINE_OPTION> options;
+  size_t i = 0;
+  while (i < text.size() && !option_starts_at(text, i)) ++i;
+  while (i < text.size()) {
+    size_t end = i + 2;
+    while (end < text.size() && !option_starts_at(text, end)) ++end;
+    // An option needs a character after its letter.
+    if (i + 2 < text.size()) {
+      std::string value(text.substr(i + 2, end - (i + 2)));
+      if (value.size() > COMMAND_LINE_VALUE_LIMIT) value.resize(COMMAND_LINE_VALUE_LIMIT);
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      options.push_back({text[i + 1], std::move(value)});
+    }
+    i = end;
+  }
+  return options;
+}
+
+void run_command_line(int chart, std::string_view text) {
+  // The object an -o centred the chart on, while no later option moved it:
+  // a time given after it centres on the object at that time (a planet has
+  // moved), not on the place of the sky where the object stood.
+  std::string centred_on;
+  for (const COMMAND_LINE_OPTION& option : parse_command_line(text)) {
+    int result = 0;
+    if (option.letter == 'a' || option.letter == 'm') centred_on.clear();
+    switch (option.letter) {
+      case 'a': {
+        const size_t comma = option.value.find(',');
+        if (comma == std::string::npos) break;
+        const int number = std::atoi(option.value.substr(0, comma).c_str());
+        if (number > 0) result = ChartAction(chart, number, option.value.c_str() + comma + 1);
+        break;
+      }
+      case 'm': {
+        if (option.value.empty()) break;
+        const int read = ReadMarkFile(chart, option.value.c_str());
+        if (read != 0) report_failed_mark_file(option.value, read);
+        break;
+      }
+      case 'o':
+        // The engine finds the object (1) or not (0).
+        result = ChartAction(chart, CMD_FIND_BY_NAME, option.value.c_str());
+        if (result == 0) result = kObjectNotFound;
+        if (result == 1) centred_on = option.value;
+        break;
+      case 't': {
+        // A zenith chart shows the zenith of the time given; a chart centred
+        // on an object, the object then.
+        const HorizonView view(chart);
+        result = ChartAction(chart, CMD_TYPED_DATE, option.value.c_str());
+        if (result == 1 && !centred_on.empty()) ChartAction(chart, CMD_FIND_BY_NAME, centred_on.c_str());
+        else if (result == 1) view.restore();
+        break;
+      }
+      default: break;
+    }
+    if (result > 1 || result < 0) report_failed_option(option, result);
+  }
+}
