@@ -25,8 +25,8 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
-#include "platform/raster_context.h"
-#include "platform/workdir.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/files/working_folder.h"
 #include "solar/positions/solar_system.h"
 
 namespace bench {

@@ -5,7 +5,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 
 namespace {
 

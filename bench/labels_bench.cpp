@@ -9,7 +9,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/drawing/labels.h"
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ephix/epochs.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "datagen/textrec_writer.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 

@@ -16,7 +16,7 @@
 #include "engine/drawing/star_discs_and_marks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 

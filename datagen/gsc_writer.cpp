@@ -5,7 +5,7 @@
 
 #include "catalogues/sky/region_loaders.h"
 #include "engine/drawing/star_discs_and_marks.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 

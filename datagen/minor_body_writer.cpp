@@ -9,7 +9,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"

@@ -9,7 +9,7 @@
 #include "datagen/textrec_writer.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "datagen/starname_writer.h"
 #include "engine/text/text_formats.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/atomic_file.h"
-#include "platform/bytes.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 namespace {

@@ -12,8 +12,8 @@
 #include "catalogues/sky/sky_tiles.h"
 #include "datagen/gsc_writer.h"
 #include "engine/drawing/star_discs_and_marks.h"
-#include "platform/atomic_file.h"
-#include "platform/bytes.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/bytes.h"
 
 namespace datagen {
 namespace {

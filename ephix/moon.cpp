@@ -33,7 +33,7 @@
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
 #include "ephix/series_trig.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace ephix {
 namespace {

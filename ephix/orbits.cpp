@@ -10,7 +10,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace ephix {
 namespace {

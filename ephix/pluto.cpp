@@ -10,7 +10,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace ephix {
 

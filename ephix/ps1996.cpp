@@ -22,7 +22,7 @@
 
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace ephix {
 

@@ -14,7 +14,7 @@
 #include "ephix/file_cache.h"
 #include "ephix/series_trig.h"
 #include "ephix/vsop_files.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace ephix {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/atomic_file.h"
-#include "platform/notify_socket.h"
-#include "platform/paths.h"
-#include "platform/settings_source.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
+#include "platform/system/notify_socket.h"
+#include "platform/system/settings_source.h"
 
 namespace {
 

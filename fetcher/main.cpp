@@ -19,9 +19,9 @@
 #include "fetcher/fetch.h"
 #include "fetcher/query.h"
 #include "fetcher/settings_file.h"
-#include "platform/paths.h"
-#include "platform/startup.h"
-#include "platform/workdir.h"
+#include "platform/files/paths.h"
+#include "platform/files/working_folder.h"
+#include "platform/system/startup.h"
 
 namespace {
 

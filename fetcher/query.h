@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/fetch_services.h"
+#include "platform/system/fetch_services.h"
 
 constexpr const char* GSC_QUERY_PATH = "/cgi-bin/skyfetchquery.exe?";
 constexpr const char* USNOA_QUERY_PATH = "/skycat/servers/usnoa_res?";

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/paths.h"
-#include "platform/settings_source.h"
+#include "platform/files/paths.h"
+#include "platform/system/settings_source.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
 
 namespace {
 

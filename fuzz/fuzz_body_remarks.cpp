@@ -16,7 +16,7 @@
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/remarks/body_remarks.h"
 

@@ -13,7 +13,7 @@
 #include "engine/commands/command_strings.h"
 #include "engine/services/ui_services.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/workdir.h"
+#include "platform/files/working_folder.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/image_chart.h"
-#include "platform/paths.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/files/paths.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

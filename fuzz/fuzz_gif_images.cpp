@@ -14,8 +14,8 @@
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/image_chart.h"
-#include "platform/gif_reader.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/files/gif_reader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

@@ -15,7 +15,7 @@
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/recording_context.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

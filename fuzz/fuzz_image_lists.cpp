@@ -15,7 +15,7 @@
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/image_chart.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 
 namespace {
 

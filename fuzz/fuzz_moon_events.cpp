@@ -10,7 +10,7 @@
 #include "engine/chart/chart.h"
 #include "engine/text/remarks.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "solar/events/moon_events.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/recording_context.h"
 #include "solar/planets/body_drawing.h"
 #include "solar/positions/body_positions.h"
 

@@ -16,7 +16,7 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/files/data_files.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace fuzzing {

@@ -20,7 +20,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "platform/atomic_file.h"
-#include "platform/clock.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
+#include "platform/system/clock.h"
 #include "telescope/comport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/serial_port.h"
+#include "platform/system/clock.h"
+#include "platform/system/serial_port.h"
 
 // An open port; null stands for "none" (the port could not be opened).
 using COM_PORT = std::unique_ptr<platform::SerialPort>;

@@ -15,7 +15,7 @@
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "telescope/comport.h"
 #include "telescope/resolution_command.h"
 #include "telescope/scope_protocols.h"

@@ -17,7 +17,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "telescope/comport.h"
 #include "telescope/encoders.h"
 

@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/serial_port.h"
+#include "platform/system/clock.h"
+#include "platform/system/serial_port.h"
 
 // The scope types (chart parameter 34).
 enum SCOPE_TYPE : int32_t {

@@ -11,7 +11,7 @@
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/keyboard.h"
+#include "platform/system/keyboard.h"
 #include "telescope/comport.h"
 #include "telescope/scope_protocols.h"
 

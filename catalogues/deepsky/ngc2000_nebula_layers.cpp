@@ -19,7 +19,7 @@
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
 
 struct CHART_INFO;
 

@@ -26,7 +26,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 // The published Messier-NGC cross-reference; M25 is IC 4725, M40 and M45
 // have no NGC number.

@@ -26,8 +26,8 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
-#include "platform/paths.h"
+#include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "catalogues/images/fits_files.h"
 #include "engine/runtime/trace.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

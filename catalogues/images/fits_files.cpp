@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 std::string fits_card(std::string_view keyword, std::string_view value) {
   std::string card(keyword.substr(0, 8));

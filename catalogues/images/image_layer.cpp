@@ -27,9 +27,9 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/atomic_file.h"
-#include "platform/gif_reader.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/gif_reader.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "ephix/angles.h"
 #include "engine/text/object_descriptions.h"
 #include "ephix/epochs.h"
-#include "platform/bytes.h"
-#include "platform/paths.h"
+#include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 struct COMPRESSED_TEXT_HANDLE {
   std::FILE* file;

@@ -13,9 +13,9 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
-#include "platform/atomic_file.h"
-#include "platform/bytes.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 const char GREEK_LETTER_ABBREVS[] = "alpbetgamdelepszetetatheiotkaplammu nu xi omipi rhosigtauupsphichipsiome";
 

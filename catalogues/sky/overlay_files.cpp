@@ -21,7 +21,7 @@
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 OVERLAY_CACHE_ENTRY overlay_cache[OVERLAY_CACHE_SIZE] = {};
 

@@ -11,7 +11,7 @@
 #include "engine/sky/projection.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 // ---------------------------------------------------------------- open files
 

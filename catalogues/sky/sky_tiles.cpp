@@ -15,7 +15,7 @@
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 // ---------------------------------------------------------------- the record format
 

@@ -28,7 +28,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 double TYCHO_PARALLAX_VECTOR[3] = {0.0, 0.0, 0.0};
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
-#include "platform/paths.h"
+#include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/runtime/trace.h"
 #include "engine/sky/time_scales.h"
 #include "engine/text/text_formats.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace {
 

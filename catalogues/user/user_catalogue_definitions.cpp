@@ -13,8 +13,8 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
-#include "platform/paths.h"
+#include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "engine/sky/zoom.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 bool tdf_list_rebuild = true;
 

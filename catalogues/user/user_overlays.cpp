@@ -24,8 +24,8 @@
 #include "engine/sky/time_scales.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 namespace {
 

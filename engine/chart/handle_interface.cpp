@@ -33,8 +33,8 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"
-#include "platform/draw_context.h"
-#include "platform/keyboard.h"
+#include "platform/drawing/draw_context.h"
+#include "platform/system/keyboard.h"
 
 CHART_INFO* CHART_TABLE[MAX_CHARTS] = {};
 int abort_flag = 0;

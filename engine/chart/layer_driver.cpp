@@ -19,7 +19,7 @@
 #include "engine/sky/zoom.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 uint8_t* var_type_table = nullptr;
 

@@ -25,8 +25,8 @@
 #include "engine/sky/time_scales.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
-#include "platform/draw_context.h"
-#include "platform/paths.h"
+#include "platform/drawing/draw_context.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/atomic_file.h"
-#include "platform/fetch_services.h"
-#include "platform/paths.h"
-#include "platform/process.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
+#include "platform/system/fetch_services.h"
+#include "platform/system/process.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 COMMAND_STRING_EXECUTOR COMMAND_STRING_ACTION = execute_action;
 

@@ -20,7 +20,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

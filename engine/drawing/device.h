@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
 
 struct OUTPUT_DEVICE;
 

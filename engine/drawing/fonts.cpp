@@ -16,8 +16,8 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/window_colours.h"
 #include "engine/text/language_texts.h"
-#include "platform/codepage.h"
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
+#include "platform/files/codepage.h"
 
 namespace {
 

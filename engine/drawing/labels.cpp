@@ -12,7 +12,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/palette.h"
 #include "engine/runtime/block_arena.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/vsop_files.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 uint32_t DISPLAY_PALETTE[PALETTE_SIZE] = {};
 uint8_t* EPHIX_DATA_HANDLE = nullptr;

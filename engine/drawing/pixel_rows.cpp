@@ -8,7 +8,7 @@
 #include "engine/chart/chart.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
 
 const uint8_t BAYER_MATRIX_8[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},

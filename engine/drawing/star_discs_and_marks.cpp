@@ -19,7 +19,7 @@
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
 
 char fuzziness_setting[FUZZINESS_TEXT_SIZE] = "";
 

@@ -14,8 +14,8 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/runtime/heap.h"
-#include "platform/atomic_file.h"
-#include "platform/file_search.h"
-#include "platform/paths.h"
-#include "platform/workdir.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/file_search.h"
+#include "platform/files/paths.h"
+#include "platform/files/working_folder.h"
 
 char DATA_DIR_LIST[DATA_DIR_LIST_SIZE] = "";
 

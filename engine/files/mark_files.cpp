@@ -32,8 +32,8 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 int USNO_A2_FLAG = 0;
 

@@ -13,8 +13,8 @@
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 
 HOTKEY_ENTRY* hotkey_table = nullptr;
 

@@ -10,8 +10,8 @@
 
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
-#include "platform/atomic_file.h"
-#include "platform/settings_source.h"
+#include "platform/files/atomic_file.h"
+#include "platform/system/settings_source.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/services/telescope_services.h"
 #include "engine/sky/time_scales.h"
 #include "engine/text/language_texts.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 int16_t VIDEO_MODE = -1;
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "engine/runtime/trace.h"
-#include "platform/workdir.h"
+#include "platform/files/working_folder.h"
 
 uint32_t heap_block_count = 0;
 uint32_t heap_byte_count = 0;

@@ -11,9 +11,9 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "platform/file_search.h"
-#include "platform/process.h"
-#include "platform/settings_source.h"
+#include "platform/files/file_search.h"
+#include "platform/system/process.h"
+#include "platform/system/settings_source.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/files/data_files.h"
-#include "platform/clock.h"
-#include "platform/paths.h"
-#include "platform/settings_source.h"
+#include "platform/files/paths.h"
+#include "platform/system/clock.h"
+#include "platform/system/settings_source.h"
 
 int trace_flag = 0;
 

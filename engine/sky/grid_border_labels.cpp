@@ -17,7 +17,7 @@
 #include "engine/sky/grid_markings.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "platform/draw_context.h"
+#include "platform/drawing/draw_context.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "platform/clock.h"
-#include "platform/settings_source.h"
+#include "platform/system/clock.h"
+#include "platform/system/settings_source.h"
 
 namespace {
 

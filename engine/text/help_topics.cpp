@@ -8,7 +8,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 
 namespace {
 

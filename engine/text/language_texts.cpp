@@ -11,9 +11,9 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "platform/atomic_file.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/codepage.h"
+#include "platform/files/paths.h"
 
 int LANGUAGE_LETTER = 'e';
 int TEXT_VARIANT = 0;

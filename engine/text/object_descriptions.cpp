@@ -24,7 +24,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

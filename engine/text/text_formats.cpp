@@ -13,7 +13,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 int THREE_DIGIT_DEGREES = 0;
 

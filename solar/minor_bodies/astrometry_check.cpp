@@ -15,7 +15,7 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 
 namespace {

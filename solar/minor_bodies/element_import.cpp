@@ -12,8 +12,8 @@
 #include "engine/files/data_files.h"
 #include "ephix/ephix.h"
 #include "ephix/orbits.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
 

@@ -20,9 +20,9 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/orbits.h"
-#include "platform/atomic_file.h"
-#include "platform/file_search.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/file_search.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "solar/planets/body_drawing.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"

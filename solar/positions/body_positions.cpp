@@ -20,7 +20,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "solar/positions/body_services.h"
 #include "solar/positions/planet_satellite_tables.h"
 

@@ -16,7 +16,7 @@
 
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"

@@ -26,8 +26,8 @@
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/services/ui_services.h"
 #include "ephix/angles.h"
-#include "platform/draw_context.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/draw_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/engine/engine_files.h"
 #include "tests/support/ps_capture.h"
 

@@ -14,7 +14,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 #include "tests/engine/chart_fixture.h"

@@ -11,7 +11,7 @@
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"
 #include "ephix/ephix.h"
-#include "platform/keyboard.h"
+#include "platform/system/keyboard.h"
 #include "telescope/comport.h"
 #include "telescope/encoders.h"
 #include "telescope/modem.h"

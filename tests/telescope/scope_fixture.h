@@ -19,7 +19,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "ephix/angles.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/serial_port.h"
+#include "platform/system/serial_port.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/settings_source.h"
+#include "platform/system/clock.h"
+#include "platform/system/settings_source.h"
 #include "telescope/comport.h"
 #include "tests/telescope/scope_simulator.h"
 

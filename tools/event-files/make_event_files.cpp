@@ -34,7 +34,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "solar/events/moon_events.h"
 
 namespace {

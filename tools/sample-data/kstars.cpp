@@ -13,7 +13,7 @@
 
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 
 namespace sample_data {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"

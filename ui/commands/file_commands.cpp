@@ -27,7 +27,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/image_dialogs.h"

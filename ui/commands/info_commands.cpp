@@ -11,7 +11,7 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/runtime/trace.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "solar/minor_bodies/orbit_filters_and_event_tables.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/solar_dialogs.h"

@@ -13,7 +13,7 @@
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/dialogs/object_files.h"

@@ -16,7 +16,7 @@
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "telescope/aligner.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"

@@ -15,7 +15,7 @@
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 #include "ui/forms/dialog_services.h"
 
 int ListOemToAnsi = 1;

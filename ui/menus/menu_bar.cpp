@@ -22,7 +22,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/forms/dialog_services.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/runtime/trace.h"
-#include "platform/atomic_file.h"
-#include "platform/bytes.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/bytes.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "engine/chart/handle_interface.h"
 #include "engine/runtime/heap.h"
-#include "platform/printer_context.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/printer_context.h"
+#include "platform/drawing/raster_context.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/view/chart_bitmap_file.h"
 #include "ui/view/mouse.h"

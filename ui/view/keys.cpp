@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/keyboard.h"
+#include "platform/files/codepage.h"
+#include "platform/system/keyboard.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/view/chart_view.h"
 

@@ -19,7 +19,7 @@
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"

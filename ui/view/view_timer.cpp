@@ -19,7 +19,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "telescope/scope_protocols.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/forms/dialog_services.h"

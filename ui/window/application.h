@@ -36,7 +36,7 @@ class CZorva7App final : public QApplication {
   // the working folder (the current one): with its lock held, the temporary
   // files that an interrupted rewrite left there go; when another program
   // holds the lock, this one says so and runs without saving, in a private
-  // folder that reads through to the other's (platform/workdir.h), so that
+  // folder that reads through to the other's (platform/files/working_folder.h), so that
   // it writes nothing into it.
   bool InitInstance();
   // The end of the run: the window state and the start-up mark file are

@@ -13,7 +13,7 @@ class QLocalServer;
 class QLocalSocket;
 
 // Listens on the notice socket of the working folder
-// (platform/notify_socket.h) while it lives, unless a running program
+// (platform/system/notify_socket.h) while it lives, unless a running program
 // answers there already: a live socket is never replaced.  A connection that
 // sends exactly the redraw notice calls on_redraw; anything else is logged
 // and ignored.

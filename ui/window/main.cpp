@@ -24,7 +24,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/workdir.h"
+#include "platform/files/working_folder.h"
 #include "ui/forms/message_box.h"
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"

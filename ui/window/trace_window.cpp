@@ -7,7 +7,7 @@
 
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 
 namespace {
 constexpr int kLookMs = 200;

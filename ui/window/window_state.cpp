@@ -6,9 +6,9 @@
 
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
-#include "platform/atomic_file.h"
-#include "platform/bytes.h"
-#include "platform/paths.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 
 std::string CommandLineText;
 std::string MenuFileName = DEFAULT_MENU_FILE;

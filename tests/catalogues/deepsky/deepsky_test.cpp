@@ -26,7 +26,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 
 namespace {

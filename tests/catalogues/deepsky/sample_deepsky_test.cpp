@@ -33,7 +33,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tools/sample-data/sample_stars.h"
 

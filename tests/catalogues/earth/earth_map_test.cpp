@@ -16,8 +16,8 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/files/bytes.h"
 #include "tests/engine/layer_fixture.h"
 
 namespace {

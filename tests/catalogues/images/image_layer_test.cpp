@@ -23,7 +23,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include "datagen/textrec_writer.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "catalogues/search/record_lookups.h"
 #include "datagen/textrec_writer.h"
 #include "engine/chart/chart.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "engine/text/object_descriptions.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
-#include "platform/bytes.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/files/bytes.h"
 #include "tests/catalogues/sample_chart_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/chart/redraw.h"
 #include "engine/drawing/palette.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tests/support/temp_dir.h"
 

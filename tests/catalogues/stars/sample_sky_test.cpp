@@ -24,7 +24,7 @@
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tests/catalogues/sample_chart_fixture.h"
 #include "tests/support/ghostscript.h"

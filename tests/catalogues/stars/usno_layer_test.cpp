@@ -20,7 +20,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 

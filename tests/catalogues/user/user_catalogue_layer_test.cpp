@@ -17,7 +17,7 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "fetcher/convert.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 
 #include "datagen/user_overlay_writer.h"
 #include "engine/drawing/palette.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/ps_capture.h"
 #include "tests/support/temp_dir.h"

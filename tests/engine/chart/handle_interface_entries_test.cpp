@@ -20,7 +20,7 @@
 #include "engine/sky/projection.h"
 #include "engine/sky/time_scales.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"

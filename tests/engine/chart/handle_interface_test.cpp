@@ -14,7 +14,7 @@
 #include "engine/chart/entry_conventions.h"
 #include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"
-#include "platform/keyboard.h"
+#include "platform/system/keyboard.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/engine/chart_fixture.h"
 #include "tests/engine/mark_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -21,8 +21,8 @@
 #include "engine/runtime/heap.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
-#include "platform/raster_context.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/support/ps_capture.h"
 #include "tests/support/temp_dir.h"
 

@@ -21,8 +21,8 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
-#include "platform/raster_context.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/support/ghostscript.h"
 #include "tests/support/temp_dir.h"
 

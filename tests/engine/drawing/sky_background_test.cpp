@@ -8,7 +8,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
 #include "engine/services/moving_bodies.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/engine/mark_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/drawing/sky_background.h"
 #include "engine/sky/projection_grid.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/engine/mark_fixture.h"
 
 namespace {

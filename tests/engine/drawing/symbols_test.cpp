@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/files/settings.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/engine/mark_fixture.h"
 
 namespace {

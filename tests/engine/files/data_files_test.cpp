@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/runtime/heap.h"
-#include "platform/workdir.h"
+#include "platform/files/working_folder.h"
 #include "tests/engine/engine_files.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/runtime/heap.h"
-#include "platform/paths.h"
-#include "platform/settings_source.h"
+#include "platform/files/paths.h"
+#include "platform/system/settings_source.h"
 #include "tests/engine/engine_files.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/services/telescope_services.h"
 #include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/sky/projection.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "solar/positions/body_services.h"
 #include "solar/positions/solar_system.h"
 #include "telescope/scope.h"

@@ -32,8 +32,8 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/raster_context.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/clock.h"
-#include "platform/settings_source.h"
+#include "platform/system/clock.h"
+#include "platform/system/settings_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

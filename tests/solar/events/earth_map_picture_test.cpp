@@ -16,7 +16,7 @@
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "solar/events/close_approaches.h"
 #include "solar/events/solar_eclipse.h"
 #include "tests/solar/events/eclipse_fixture.h"

@@ -21,8 +21,8 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
-#include "platform/raster_context.h"
-#include "platform/recording_context.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/drawing/recording_context.h"
 #include "solar/events/close_approaches.h"
 #include "tests/solar/events/eclipse_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "solar/events/moon_events.h"
 #include "tests/support/temp_dir.h"
 

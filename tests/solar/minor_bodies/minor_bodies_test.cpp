@@ -16,7 +16,7 @@
 #include "engine/runtime/heap.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/bytes.h"
+#include "platform/files/bytes.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"

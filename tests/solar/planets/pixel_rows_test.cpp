@@ -11,7 +11,7 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "solar/planets/body_drawing.h"
 #include "solar/positions/body_services.h"
 #include "tests/support/temp_dir.h"

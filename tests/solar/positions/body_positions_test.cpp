@@ -23,7 +23,7 @@
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "ephix/satellite_theories.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "solar/positions/body_services.h"
 #include "tests/support/temp_dir.h"
 

@@ -23,7 +23,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/sky/time_scales.h"
 #include "engine/services/ui_services.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/positions/body_positions.h"

@@ -15,7 +15,7 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "telescope/aligner.h"
 #include "telescope/scope_protocols.h"
 #include "tests/telescope/scope_simulator.h"

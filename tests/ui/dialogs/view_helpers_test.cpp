@@ -21,7 +21,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "platform/raster_context.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "ui/dialogs/display_dialogs.h"

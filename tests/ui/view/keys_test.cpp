@@ -23,7 +23,7 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
-#include "platform/keyboard.h"
+#include "platform/system/keyboard.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"

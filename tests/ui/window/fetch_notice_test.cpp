@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fetcher/fetch.h"
-#include "platform/notify_socket.h"
+#include "platform/system/notify_socket.h"
 #include "tests/fetcher/query_server.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/window/fetch_link.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/workdir.h"
+#include "platform/files/working_folder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 

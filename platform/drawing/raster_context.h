@@ -1,0 +1,73 @@
+// The raster drawing context: an RGB32 image in memory with our own pixel,
+// line, span and polygon code, so that the rules of draw_context.h hold to
+// the pixel.  Text goes through the window system's painter on the same
+// image.  The screen view keeps its own image and draws on it through one
+// of these; bitmap output and tests let the context own its image.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/drawing/draw_context.h"
+
+class QFont;
+class QImage;
+
+namespace platform {
+
+class RasterContext final : public ContextState {
+ public:
+  // A context that owns a width x height image filled with `fill`.
+  RasterContext(int width, int height, Colour fill = 0xFFFFFF);
+  // A context on the caller's image, which must outlive it; an image of
+  // another format is converted to RGB32 first.
+  explicit RasterContext(QImage* image);
+  ~RasterContext() override;
+  RasterContext(const RasterContext&) = delete;
+  RasterContext& operator=(const RasterContext&) = delete;
+
+  QImage* image() { return image_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  DeviceFacts facts() const override;
+  Pen select_pen(const Pen& pen) override;
+  void line_to(int x, int y) override;
+  void polygon(const Point* points, int count) override;
+  void fill_rect(const Rect& rect, Colour colour) override;
+  Colour set_pixel(int x, int y, Colour colour) override;
+  Colour get_pixel(int x, int y) const override;
+  void blit_mono(int x, int y, int width, int height, const uint8_t* bits, int stride, BlitMode mode) override;
+  void blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) override;
+  FontSpec select_font(const FontSpec& font) override;
+  FontMetrics font_metrics() override;
+  TextExtent text_extent(std::string_view text) override;
+  void draw_text(int x, int y, std::string_view text) override;
+  void set_clip_rect(const Rect& rect) override;
+
+ private:
+  struct Span {
+    int64_t lo;
+    int64_t hi;
+  };
+  void attach();
+  void refresh();
+  void segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  void wide_segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  void span(int y, int64_t x0, int64_t x1, uint32_t pixel, bool xor_op);
+  void plot(int64_t x, int64_t y, uint32_t pixel, bool xor_op);
+  const QFont& text_font();
+
+  std::unique_ptr<QImage> owned_;
+  QImage* image_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int64_t stride_ = 0;  // in pixels
+  int width_ = 0;
+  int height_ = 0;
+  int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
+  std::unique_ptr<QFont> qfont_;  // the font of font_, made on first use
+  std::vector<Span> rows_;        // scratch rows of wide lines
+};
+
+}  // namespace platform

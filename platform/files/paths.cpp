@@ -1,0 +1,228 @@
+#include "platform/files/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/files/working_folder.h"
+#include "platform/system/settings_source.h"
+
+namespace platform {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// The entry of `folder` that equals `component` case-insensitively; when
+// several do, the smallest by byte order, so the choice does not depend on
+// the order in which the folder lists them.
+std::optional<std::string> find_folded(const std::string& folder, std::string_view component) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view entry_name(entry->d_name);
+    if (iequal(entry_name, component) && (!best || entry_name < *best)) best = std::string(entry_name);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::string join(const std::string& base, std::string_view component) {
+  if (base.empty()) return std::string(component);
+  if (base.back() == '/') return base + std::string(component);
+  return base + "/" + std::string(component);
+}
+
+}  // namespace
+
+std::optional<std::string> map_path(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+
+  std::string base;
+  std::string_view rest = name;
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    const char key[] = {
+        'D', 'R', 'I', 'V', 'E', '_', static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))), '\0'};
+    base = setting(key);
+    if (base.empty()) return std::nullopt;
+    rest = name.substr(2);
+  } else if (name[0] == '/' || name[0] == '\\') {
+    base = "/";
+  }
+
+  // Once a component is missing, nothing below it can exist, so the rest is
+  // appended as written without looking.
+  bool searching = true;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = rest.find_first_of("/\\", pos);
+    if (end == std::string_view::npos) end = rest.size();
+    std::string_view component = rest.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty() || component == ".") continue;
+    std::string exact = join(base, component);
+    if (!searching || exists(exact)) {
+      base = std::move(exact);
+      continue;
+    }
+    if (auto folded = find_folded(base, component)) {
+      base = join(base, *folded);
+    } else {
+      base = std::move(exact);
+      searching = false;
+    }
+  }
+  if (base.empty()) base = ".";
+  return base;
+}
+
+namespace {
+
+// A name that stays below the current folder: no drive, not absolute.
+bool relative_name(std::string_view name) {
+  return !name.empty() && name[0] != '/' && name[0] != '\\' &&
+         !(name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])));
+}
+
+bool regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool copy_bytes(const std::string& from, const std::string& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = out != nullptr;
+  char block[65536];
+  for (size_t got; ok && (got = std::fread(block, 1, sizeof block, in)) > 0;) ok = std::fwrite(block, 1, got, out) == got;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  if (out) ok = std::fclose(out) == 0 && ok;
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> shared_file_path(std::string_view name) {
+  const std::string& shared = shared_working_folder();
+  if (shared.empty() || !relative_name(name)) return std::nullopt;
+  const auto here = map_path(name);
+  if (!here || exists(*here)) return std::nullopt;
+  auto there = map_path(shared + "/" + std::string(name));
+  if (!there || !regular_file(*there)) return std::nullopt;
+  return there;
+}
+
+std::FILE* open_file(std::string_view name, const char* mode) {
+  auto path = map_path(name);
+  if (!path) return nullptr;
+  const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+  if (const auto shared = shared_file_path(name)) {
+    // Read where it is; a file written in part (appended to, or changed
+    // in place) is copied in first, so that the shared one stays as it is.
+    if (!writes) return std::fopen(shared->c_str(), mode);
+    if (!std::strchr(mode, 'w') && !copy_bytes(*shared, *path)) return nullptr;
+  }
+  return std::fopen(path->c_str(), mode);
+}
+
+long file_length(std::FILE* file) {
+  struct stat st {};
+  if (!file || fstat(fileno(file), &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+bool path_exists(std::string_view name) {
+  auto path = map_path(name);
+  return path && (exists(*path) || shared_file_path(name));
+}
+
+bool is_plain_file(std::string_view name) {
+  auto path = map_path(name);
+  return path && (regular_file(*path) || shared_file_path(name));
+}
+
+bool remove_file(std::string_view name) {
+  auto path = map_path(name);
+  return path && ::unlink(path->c_str()) == 0;
+}
+
+std::optional<std::string> rename_aside(std::string_view name, std::string_view tag) {
+  const auto path = map_path(name);
+  if (!path || !exists(*path)) return std::nullopt;
+  for (int n = 1; n < 100; ++n) {
+    std::string aside = *path + "." + std::string(tag);
+    if (n > 1) aside += "." + std::to_string(n);
+    // RENAME_NOREPLACE: a file of the same name already aside stays.
+    if (::renameat2(AT_FDCWD, path->c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool is_bare_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+namespace {
+
+FILE_STAMP stamp_of(const struct stat& st) {
+  FILE_STAMP stamp;
+  stamp.present = true;
+  stamp.size = static_cast<long long>(st.st_size);
+  stamp.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp.inode = static_cast<unsigned long long>(st.st_ino);
+  return stamp;
+}
+
+}  // namespace
+
+FILE_STAMP file_stamp(std::FILE* file) {
+  struct stat st {};
+  if (!file || ::fstat(fileno(file), &st) != 0) return {};
+  return stamp_of(st);
+}
+
+bool stamp_settled(const FILE_STAMP& stamp) {
+  constexpr long long kSecond = 1000000000LL;
+  constexpr long long kCoarseTick = 2 * kSecond;
+  constexpr long long kKernelTick = 50000000LL;
+  timespec now {};
+  if (!stamp.present || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const long long now_ns = static_cast<long long>(now.tv_sec) * kSecond + now.tv_nsec;
+  const long long tick = stamp.mtime_ns % kSecond == 0 ? kCoarseTick : kKernelTick;
+  return now_ns - stamp.mtime_ns > tick;
+}
+
+FILE_STAMP file_stamp(std::string_view name) {
+  auto path = map_path(name);
+  if (const auto shared = shared_file_path(name)) path = shared;
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0) return {};
+  return stamp_of(st);
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// File names inside the program are written the way its data files and mark
+// files store them: '\' between folders, matched without regard to case, and
+// an optional drive letter.  These functions turn such a name into a Linux
+// path and open it.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Maps a program file name to a Linux path.
+//  - '\' and '/' both separate folders;
+//  - each component is taken as written when it exists, else the first entry
+//    of its folder that matches it case-insensitively (ASCII) is taken;
+//  - a component that matches nothing is kept as written, so that a new file
+//    can be created and a missing one fails to open;
+//  - "X:" maps to the folder named by the setting DRIVE_X; with no such
+//    setting the name cannot be mapped (nullopt);
+//  - a name starting with a separator is absolute, any other is relative to
+//    the current folder.
+std::optional<std::string> map_path(std::string_view name);
+
+// fopen() on the mapped name; null when the name cannot be mapped or opened.
+// While the program works in a private folder that reads through to a
+// shared one (platform/files/working_folder.h), a relative name the current folder lacks
+// is read from the shared folder; a file there that is opened to be
+// appended to or changed in place is copied into the current folder first,
+// and one opened to be written anew is made there: the shared folder is
+// never written.
+std::FILE* open_file(std::string_view name, const char* mode);
+
+// The file of the shared folder a relative name reads through to: only
+// while the program works in a private folder, only for a name the current
+// folder lacks, and only a plain file.
+std::optional<std::string> shared_file_path(std::string_view name);
+
+// True when the mapped name is an existing file or folder (or a file read
+// through to).
+bool path_exists(std::string_view name);
+// True when it is a plain file (not a folder or a device), read through too.
+bool is_plain_file(std::string_view name);
+
+// The length in bytes of an open file, its read position untouched; -1
+// when it cannot be told.
+long file_length(std::FILE* file);
+
+// Removes the file behind the mapped name; false when it could not.
+bool remove_file(std::string_view name);
+
+// Moves the file (or folder) behind the mapped name out of the way beside
+// it, as "<name>.<tag>", else "<name>.<tag>.2" and so on up to .99, never
+// over anything that is there.  The new path, or nullopt when it could not
+// be moved.
+std::optional<std::string> rename_aside(std::string_view name, std::string_view tag);
+
+// True for a name that stays in the current folder: not empty, "." or
+// "..", and with no folder separator ('\\' or '/') and no drive (':').
+bool is_bare_file_name(std::string_view name);
+// What tells one state of a file from another: whether it is there, its
+// size, modification time and inode (a file renamed over it is a new
+// inode).  A cache of what a file holds keeps the stamp it was read at and
+// reads the file again only when the stamp has changed.
+struct FILE_STAMP {
+  bool present = false;
+  long long size = 0;
+  long long mtime_ns = 0;
+  unsigned long long inode = 0;
+  bool operator==(const FILE_STAMP&) const = default;
+};
+// The stamp of an open file, or of the file behind a mapped name (or the
+// one it reads through to); not present when it cannot be told.
+FILE_STAMP file_stamp(std::FILE* file);
+FILE_STAMP file_stamp(std::string_view name);
+// True when the stamped file was last changed long enough ago that the file
+// system's clock has moved on: a file written again within one tick of that
+// clock keeps its time, and with its size and inode unchanged its stamp
+// would not show the change.  A cache trusts only a settled stamp.  A time
+// of whole seconds is taken for a file system that keeps only seconds (or
+// two, as FAT does): 2 s; any other time for a kernel clock tick: 50 ms.
+bool stamp_settled(const FILE_STAMP& stamp);
+
+}  // namespace platform

@@ -1,9 +1,0 @@
-#include "platform/startup.h"
-
-#include <clocale>
-
-namespace platform {
-
-void use_c_number_format() { std::setlocale(LC_NUMERIC, "C"); }
-
-}  // namespace platform

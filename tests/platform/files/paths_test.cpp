@@ -1,0 +1,92 @@
+#include "platform/files/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/system/settings_source.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ScopedCurrentDir;
+using testing_support::TempDir;
+
+class MapPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("Text/GSCdata2.IDX", "index");
+    dir.write("Text/strings.dat", "texts");
+    dir.write("drive/USNO/Zone0000.cat", "zone");
+    std::string drive = dir.file("drive");
+    platform::set_setting_reader(
+        [drive](const char* key) -> std::string { return std::string(key) == "DRIVE_E" ? drive : std::string(); });
+  }
+  void TearDown() override { platform::set_setting_reader(nullptr); }
+
+  TempDir dir;
+};
+
+TEST_F(MapPathTest, MapsProgramNamesToFiles) {
+  ScopedCurrentDir here(dir.path());
+  struct Case {
+    const char* name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"text\\gscdata2.idx", "Text/GSCdata2.IDX"},  // folded match in each component
+      {"TEXT\\STRINGS.DAT", "Text/strings.dat"},
+      {"Text/strings.dat", "Text/strings.dat"},     // exact match, Linux separators
+      {"text\\\\strings.dat", "Text/strings.dat"},  // doubled separator
+      {".\\text\\strings.dat", "Text/strings.dat"},
+      {"text\\missing.dat", "Text/missing.dat"},       // a new file keeps its name
+      {"nofolder\\Sub\\x.dat", "nofolder/Sub/x.dat"},  // missing folder: rest as written
+  };
+  for (const Case& c : cases) {
+    auto mapped = platform::map_path(c.name);
+    ASSERT_TRUE(mapped) << c.name;
+    EXPECT_EQ(*mapped, c.expected) << c.name;
+  }
+}
+
+TEST_F(MapPathTest, AbsoluteNamesKeepTheirRoot) {
+  std::string name = dir.path() + "\\TEXT\\strings.DAT";
+  auto mapped = platform::map_path(name);
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(*mapped, dir.file("Text/strings.dat"));
+}
+
+TEST_F(MapPathTest, DriveLettersUseTheirSetting) {
+  auto mapped = platform::map_path("e:\\usno\\ZONE0000.CAT");
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(*mapped, dir.file("drive/USNO/Zone0000.cat"));
+  EXPECT_FALSE(platform::map_path("F:\\usno\\zone0000.cat")) << "no DRIVE_F setting";
+  platform::set_setting_reader(nullptr);
+  EXPECT_FALSE(platform::map_path("E:\\usno\\zone0000.cat")) << "no settings at all";
+}
+
+TEST_F(MapPathTest, OpenReadsThroughTheMapping) {
+  ScopedCurrentDir here(dir.path());
+  std::FILE* f = platform::open_file("TEXT\\gscdata2.idx", "rb");
+  ASSERT_NE(f, nullptr);
+  char buffer[16] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, f), 5u);
+  std::fclose(f);
+  EXPECT_STREQ(buffer, "index");
+  EXPECT_EQ(platform::open_file("text\\nothere.dat", "rb"), nullptr);
+  EXPECT_EQ(platform::open_file("Q:\\x", "rb"), nullptr);
+  EXPECT_FALSE(platform::map_path(""));
+}
+
+TEST_F(MapPathTest, SeveralFoldedMatchesPickTheSmallestName) {
+  dir.write("Case/ABC.dat", "upper");
+  dir.write("Case/abc.dat", "lower");
+  dir.write("Case/Abc.dat", "mixed");
+  ScopedCurrentDir here(dir.path());
+  auto mapped = platform::map_path("case\\aBc.dat");
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(*mapped, "Case/ABC.dat");
+}
+
+}  // namespace
