@@ -1,6 +1,6 @@
 // Day numbers of the Gregorian and Julian calendars, the further calendars
 // of ordinal 19 (Hebrew, Islamic, French Republican, Persian) and the date
-// text.  The Chinese calendar is in chinese.cpp.
+// text.  The Chinese calendar is in chinese_calendar.cpp.
 #include "ephix/ephix.h"
 
 #include <cmath>

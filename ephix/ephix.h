@@ -133,7 +133,7 @@
 // km: the factor its caller turns them into AU with), converted from the
 // theory's own 71,398 km.  7 and 24 are precessing Keplerian mean orbits
 // about each planet's Laplace plane; their elements, sources and accuracy
-// stand in ephix/satellites.cpp and data/README.
+// stand in ephix/satellite_mean_orbits.cpp and data/README.
 //
 // Sidereal time and Earth orientation: 33 is the IAU 1982 Greenwich mean
 // sidereal time of a UT JD, in 0..2 pi; 41 the IAU 1980 mean obliquity
