@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
-#include "telescope/skycomm.h"
+#include "telescope/upload_and_stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

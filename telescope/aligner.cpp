@@ -27,7 +27,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "platform/system/clock.h"
-#include "telescope/comport.h"
+#include "telescope/serial_exchange.h"
 
 namespace {
 

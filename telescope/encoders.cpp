@@ -16,9 +16,9 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "platform/files/paths.h"
-#include "telescope/comport.h"
 #include "telescope/resolution_command.h"
 #include "telescope/scope_protocols.h"
+#include "telescope/serial_exchange.h"
 
 // texts: 21, 557, 562, 1337
 

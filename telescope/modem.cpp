@@ -5,7 +5,7 @@
 
 #include "engine/files/settings.h"
 #include "engine/runtime/trace.h"
-#include "telescope/comport.h"
+#include "telescope/serial_exchange.h"
 
 // texts: 2642
 

@@ -18,8 +18,8 @@
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
-#include "telescope/comport.h"
 #include "telescope/encoders.h"
+#include "telescope/serial_exchange.h"
 
 // texts: 335, 360, 557, 562, 799
 

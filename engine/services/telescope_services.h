@@ -26,7 +26,7 @@ constexpr int LAST_SCOPE_TYPE = 8;
 extern SCOPE_GLOBALS scope_globals;
 
 // What the engine calls of the telescope control.  Each slot keeps the
-// contract of the telescope function of the same name (telescope/scope.h).
+// contract of the telescope function of the same name (telescope/scope_marker.h).
 struct SCOPE_SERVICE_TABLE {
   int (*write_slew_dat)(CHART_INFO* chart, const double* ra_dec, int flag);
   int (*run_scope_program)(CHART_INFO* chart, const double* position, int a, int b, double* out);

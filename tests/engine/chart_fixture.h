@@ -21,7 +21,7 @@
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "solar/positions/solar_system.h"
-#include "telescope/scope.h"
+#include "telescope/scope_marker.h"
 #include "tests/support/temp_dir.h"
 
 class ChartTest : public ::testing::Test {

@@ -24,7 +24,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
-#include "telescope/scope.h"
+#include "telescope/scope_marker.h"
 #include "telescope/scope_protocols.h"
 #include "tests/telescope/telescope_chart_test.h"
 

@@ -12,10 +12,10 @@
 #include "engine/text/language_texts.h"
 #include "ephix/ephix.h"
 #include "platform/system/keyboard.h"
-#include "telescope/comport.h"
 #include "telescope/encoders.h"
 #include "telescope/modem.h"
-#include "telescope/skycomm.h"
+#include "telescope/serial_exchange.h"
+#include "telescope/upload_and_stream.h"
 #include "tests/telescope/scope_fixture.h"
 
 namespace {

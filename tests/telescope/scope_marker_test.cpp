@@ -16,7 +16,7 @@
 #include "engine/files/settings.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
-#include "telescope/scope.h"
+#include "telescope/scope_marker.h"
 #include "telescope/scope_protocols.h"
 #include "tests/telescope/telescope_chart_test.h"
 

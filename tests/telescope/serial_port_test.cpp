@@ -8,7 +8,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/settings_source.h"
-#include "telescope/comport.h"
+#include "telescope/serial_exchange.h"
 #include "tests/telescope/scope_simulator.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "telescope/scope.h"
+#include "telescope/scope_marker.h"
 #include "tests/support/temp_dir.h"
 
 class TelescopeChartTest : public ::testing::Test {

@@ -30,7 +30,7 @@
 #include "solar/minor_bodies/orbit_filters_and_event_tables.h"
 #include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
-#include "telescope/skycomm.h"
+#include "telescope/upload_and_stream.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/dialogs/display_dialogs.h"

@@ -15,7 +15,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/services/ui_services.h"
 #include "engine/runtime/trace.h"
-#include "telescope/comport.h"
+#include "telescope/serial_exchange.h"
 #include "telescope/scope_protocols.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/commands/dispatcher.h"

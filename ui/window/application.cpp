@@ -29,7 +29,7 @@
 #include "platform/files/working_folder.h"
 #include "platform/system/startup.h"
 #include "solar/positions/solar_system.h"
-#include "telescope/scope.h"
+#include "telescope/scope_marker.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"

@@ -27,7 +27,7 @@
 #include "platform/drawing/raster_context.h"
 #include "solar/positions/body_services.h"
 #include "solar/positions/solar_system.h"
-#include "telescope/scope.h"
+#include "telescope/scope_marker.h"
 #include "tests/catalogues/sample_chart_fixture.h"
 
 namespace {

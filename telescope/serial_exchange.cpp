@@ -1,4 +1,4 @@
-#include "telescope/comport.h"
+#include "telescope/serial_exchange.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "telescope/scope.h"
+#include "telescope/scope_marker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "engine/drawing/symbols.h"
 #include "engine/services/ui_services.h"
 #include "engine/chart/handle_interface.h"
-#include "telescope/comport.h"
+#include "telescope/serial_exchange.h"
 #include "telescope/scope_protocols.h"
 
 SCOPE_MARKER_PLACE ScopeMarkerPlace = {NO_MARKER_X, 0};

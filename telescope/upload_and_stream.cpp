@@ -1,4 +1,4 @@
-#include "telescope/skycomm.h"
+#include "telescope/upload_and_stream.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/system/keyboard.h"
-#include "telescope/comport.h"
 #include "telescope/scope_protocols.h"
+#include "telescope/serial_exchange.h"
 
 // texts: 557
 
