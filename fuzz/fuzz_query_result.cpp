@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fetcher/convert.h"
+#include "fetcher/query_result_converter.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -42,7 +42,7 @@
 #include "engine/services/moving_bodies.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
-#include "fetcher/convert.h"
+#include "fetcher/query_result_converter.h"
 
 namespace fs = std::filesystem;
 

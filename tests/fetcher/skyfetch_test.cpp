@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fetcher/convert.h"
+#include "fetcher/query_result_converter.h"
 #include "tests/fetcher/query_server.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"

@@ -16,7 +16,7 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
-#include "fetcher/convert.h"
+#include "fetcher/query_result_converter.h"
 #include "platform/drawing/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"

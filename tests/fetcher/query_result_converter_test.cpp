@@ -1,4 +1,4 @@
-#include "fetcher/convert.h"
+#include "fetcher/query_result_converter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fetcher/cmdline.h"
+#include "fetcher/command_line.h"
 
 #include <cerrno>
 #include <cmath>

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <string>
 
-#include "fetcher/cmdline.h"
-#include "fetcher/convert.h"
+#include "fetcher/command_line.h"
 #include "fetcher/fetch.h"
 #include "fetcher/query.h"
+#include "fetcher/query_result_converter.h"
 #include "fetcher/settings_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
