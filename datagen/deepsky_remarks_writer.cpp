@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "platform/files/bytes.h"
 
 namespace datagen {

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "catalogues/sky/overlay_files.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"

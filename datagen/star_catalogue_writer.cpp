@@ -7,7 +7,7 @@
 
 #include "catalogues/search/catalogue_readers.h"
 #include "catalogues/sky/gsc_regions.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "platform/files/bytes.h"
 
 namespace datagen {

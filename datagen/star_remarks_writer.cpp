@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datagen/starname_writer.h"
+#include "datagen/star_names_writer.h"
 #include "engine/text/text_formats.h"
 #include "platform/files/bytes.h"
 

@@ -12,7 +12,7 @@
 #include "catalogues/search/catalogue_readers.h"
 #include "catalogues/search/record_lookups.h"
 #include "catalogues/stars/tycho_record.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "datagen/planet_map_writer.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "tools/planet-maps/body_maps.h"
 #include "solar/planets/body_drawing.h"
 

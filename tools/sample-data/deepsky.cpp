@@ -10,10 +10,10 @@
 
 #include "catalogues/deepsky/ngc2000_nebula_layers.h"
 #include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "datagen/compressed_text_writer.h"
 #include "datagen/deepsky_remarks_writer.h"
 #include "datagen/deepsky_writer.h"
-#include "datagen/tdf_writer.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/user_catalogue_writer.h"
 #include "ephix/angles.h"
 
 namespace sample_data {

@@ -49,7 +49,7 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
 
 // Writes the Messier objects as a user catalogue, "usercat\\messier.dat"
 // under root (text records in increasing RA, in the columns of
-// datagen/tdf_writer.h, the kind letter G galaxy, C globular cluster, O open
+// datagen/user_catalogue_writer.h, the kind letter G galaxy, C globular cluster, O open
 // cluster, P planetary nebula, N nebula); data\\messier.tdf is its
 // definition.  False on a write failure.
 bool write_sample_messier_catalogue(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects);

@@ -40,8 +40,8 @@
 #include <string>
 #include <vector>
 
-#include "datagen/geo_writer.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
+#include "datagen/earth_map_writer.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 

@@ -32,11 +32,11 @@
 #include <vector>
 
 #include "catalogues/search/star_names.h"
+#include "datagen/compressed_text_writer.h"
 #include "datagen/overlay_writer.h"
 #include "datagen/star_catalogue_writer.h"
+#include "datagen/star_names_writer.h"
 #include "datagen/star_remarks_writer.h"
-#include "datagen/starname_writer.h"
-#include "datagen/textrec_writer.h"
 #include "datagen/tycho_writer.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"

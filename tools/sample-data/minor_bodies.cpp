@@ -35,8 +35,8 @@
 #include <thread>
 
 #include "datagen/asteroid_info_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "datagen/minor_body_writer.h"
-#include "datagen/textrec_writer.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/remarks/body_remarks.h"

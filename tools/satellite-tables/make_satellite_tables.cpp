@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "datagen/satellite_table_writer.h"
+#include "datagen/planet_satellite_table_writer.h"
 #include "ephix/ephix.h"
 #include "solar/positions/body_positions.h"
 

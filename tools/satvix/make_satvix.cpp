@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "datagen/satvix_writer.h"
+#include "datagen/satellite_magnitude_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "catalogues/sky/sky_tiles.h"
-#include "datagen/geo_writer.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
+#include "datagen/earth_map_writer.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"

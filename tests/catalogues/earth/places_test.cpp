@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogues/earth/earth_map.h"
-#include "datagen/geo_writer.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
+#include "datagen/earth_map_writer.h"
 #include "engine/commands/command_strings.h"
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

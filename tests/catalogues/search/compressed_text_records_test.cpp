@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "platform/files/bytes.h"

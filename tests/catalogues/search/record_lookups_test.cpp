@@ -13,7 +13,7 @@
 #include "catalogues/search/catalogue_readers.h"
 #include "catalogues/search/object_search.h"
 #include "catalogues/search/record_lookups.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 #include "engine/chart/chart.h"
 #include "platform/files/bytes.h"
 #include "tests/engine/chart_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "datagen/compressed_text_writer.h"
 #include "datagen/overlay_writer.h"
-#include "datagen/textrec_writer.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/text_formats.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogues/user/user_catalogue_layer.h"
-#include "datagen/tdf_writer.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
+#include "datagen/user_catalogue_writer.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "tests/support/temp_dir.h"

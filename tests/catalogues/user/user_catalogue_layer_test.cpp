@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogues/user/user_catalogue_layer.h"
-#include "datagen/tdf_writer.h"
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
+#include "datagen/user_catalogue_writer.h"
 #include "engine/chart/redraw.h"
 #include "engine/drawing/palette.h"
 #include "engine/sky/zoom.h"

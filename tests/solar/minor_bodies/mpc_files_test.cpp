@@ -12,7 +12,7 @@
 #include "catalogues/sky/chart_layers.h"
 #include "catalogues/earth/places.h"
 #include "datagen/minor_body_writer.h"
-#include "datagen/mpc_writer.h"
+#include "datagen/mpc_publication_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"

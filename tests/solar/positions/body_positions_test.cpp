@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/satellite_table_writer.h"
+#include "datagen/planet_satellite_table_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/satellite_table_writer.h"
+#include "datagen/planet_satellite_table_writer.h"
 #include "ephix/ephix.h"
 #include "solar/positions/body_positions.h"
 #include "tests/support/temp_dir.h"

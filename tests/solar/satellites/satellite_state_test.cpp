@@ -11,7 +11,7 @@
 #include <tuple>
 #include <utility>
 
-#include "datagen/satvix_writer.h"
+#include "datagen/satellite_magnitude_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"

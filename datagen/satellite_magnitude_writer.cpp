@@ -1,4 +1,4 @@
-#include "datagen/satvix_writer.h"
+#include "datagen/satellite_magnitude_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "datagen/tdf_writer.h"
+#include "datagen/user_catalogue_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 
 namespace datagen {
 

@@ -1,4 +1,4 @@
-#include "datagen/mpc_writer.h"
+#include "datagen/mpc_publication_writer.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "datagen/starname_writer.h"
+#include "datagen/star_names_writer.h"
 
 #include <algorithm>
 #include <cmath>

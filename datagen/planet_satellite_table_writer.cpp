@@ -1,5 +1,5 @@
 // Writer of the tabulated satellite files.
-#include "datagen/satellite_table_writer.h"
+#include "datagen/planet_satellite_table_writer.h"
 
 #include <cmath>
 #include <cstdio>

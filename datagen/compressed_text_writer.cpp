@@ -1,4 +1,4 @@
-#include "datagen/textrec_writer.h"
+#include "datagen/compressed_text_writer.h"
 
 #include <algorithm>
 #include <filesystem>

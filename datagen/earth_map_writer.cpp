@@ -1,4 +1,4 @@
-#include "datagen/geo_writer.h"
+#include "datagen/earth_map_writer.h"
 
 #include <algorithm>
 #include <cmath>
