@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,43 @@ TEST(LayeringCode, NoLibraryIncludesAHeaderAboveOrBesideIt) {
     }
   }
   EXPECT_GT(files, 50);
+}
+
+// The layout table of the README names every library folder and each of
+// its subfolders, and nothing that is not there; each subfolder opens with
+// a README.md of what it holds, and the tests' folders mirror the source
+// folders.
+TEST(LayeringCode, TheReadmesLayoutTableMatchesTheTree) {
+  namespace fs = std::filesystem;
+  const fs::path root(ZORVA_SOURCE_DIR);
+  std::set<std::string> rows;
+  std::ifstream readme(root / "README.md");
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::size_t end = line.find("/` |");
+    if (end != std::string::npos) rows.insert(line.substr(3, end - 3));
+  }
+  for (const std::string& row : rows) EXPECT_TRUE(fs::is_directory(root / row)) << row;
+  for (const char* library : {"platform", "ephix", "engine", "catalogues", "solar", "telescope", "ui", "fetcher",
+                              "datagen"}) {
+    EXPECT_EQ(rows.count(library), 1u) << library;
+    for (const auto& entry : fs::directory_iterator(root / library)) {
+      if (!entry.is_directory()) continue;
+      const std::string sub = std::string(library) + "/" + entry.path().filename().string();
+      EXPECT_EQ(rows.count(sub), 1u) << sub;
+      EXPECT_TRUE(fs::exists(entry.path() / "README.md")) << sub;
+    }
+    if (!fs::is_directory(root / "tests" / library)) continue;
+    for (const auto& entry : fs::directory_iterator(root / "tests" / library)) {
+      if (!entry.is_directory()) continue;
+      bool has_tests = false;
+      for (const auto& file : fs::recursive_directory_iterator(entry.path()))
+        has_tests = has_tests || file.path().extension() == ".cpp";
+      if (has_tests) {
+        EXPECT_TRUE(fs::is_directory(root / library / entry.path().filename())) << entry.path().string();
+      }
+    }
+  }
 }
 
 }  // namespace
