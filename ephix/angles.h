@@ -12,6 +12,12 @@ namespace angles {
 inline constexpr double PI = std::numbers::pi;
 inline constexpr double TWO_PI = 2.0 * std::numbers::pi;
 inline constexpr double HALF_PI = std::numbers::pi / 2.0;
+// pi in two parts for exact argument reduction: its first 33 significant
+// bits, whose products with a whole multiple up to 2^20 are exact, and the
+// rest.  Their halves are the parts of pi/2.
+inline constexpr double PI_HIGH = 3.14159265346825122833;
+inline constexpr double PI_LOW = 1.21542010130123852029e-10;
+static_assert(PI_HIGH + PI_LOW == PI);
 
 inline constexpr double DEGREES_PER_RADIAN = 180.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_DEGREE = std::numbers::pi / 180.0;

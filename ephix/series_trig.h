@@ -28,13 +28,6 @@ using int2 = int64_t __attribute__((vector_size(16)));
 // Beyond this the two-part reduction is no longer exact.
 inline constexpr double kLargestReduced = 1.0e6;
 
-// pi in two parts for the reduction: its first 33 significant bits, whose
-// products with a whole multiple up to 2^20 are exact, and the rest.  Their
-// halves are the parts of pi/2.
-inline constexpr double kPiHigh = 3.14159265346825122833;
-inline constexpr double kPiLow = 1.21542010130123852029e-10;
-static_assert(kPiHigh + kPiLow == angles::PI);
-
 inline int2 bits_of(double2 x) { return std::bit_cast<int2>(x); }
 inline double2 doubles_of(int2 bits) { return std::bit_cast<double2>(bits); }
 
@@ -61,7 +54,7 @@ inline double2 negate_where(double2 x, int2 odd) { return doubles_of(bits_of(x) 
 // cos x = (-1)^k cos r, cos r from its Taylor polynomial up to r^20.
 inline double2 reduced_cos(double2 x) {
   int2 low;
-  const double2 r = reduce(x, 1.0 / angles::PI, kPiHigh, kPiLow, &low);
+  const double2 r = reduce(x, 1.0 / angles::PI, angles::PI_HIGH, angles::PI_LOW, &low);
   const double2 u = r * r;
   // Estrin's scheme in u^2: the two halves of the polynomial are summed in
   // parallel.
@@ -81,7 +74,7 @@ inline double2 reduced_cos(double2 x) {
 // r^15, cos r up to r^16) and signs them.
 inline void reduced_sin_cos(double2 x, double2* s, double2* c) {
   int2 low;
-  const double2 r = reduce(x, 2.0 / angles::PI, kPiHigh / 2.0, kPiLow / 2.0, &low);
+  const double2 r = reduce(x, 2.0 / angles::PI, angles::PI_HIGH / 2.0, angles::PI_LOW / 2.0, &low);
   const double2 u = r * r;
   const double2 u2 = u * u;
   const double2 sin_even = ((-1.0 / 1307674368000.0 * u2 - 1.0 / 39916800.0) * u2 - 1.0 / 5040.0) * u2 - 1.0 / 6.0;
