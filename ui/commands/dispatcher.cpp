@@ -184,6 +184,7 @@ constexpr int kOffWord = 76;  // texts: 76
 // GSC stars are drawn from this magnitude limit on (tenths).
 constexpr int kFaintStarLimit = 110;
 constexpr int kGscNotDrawnYet = 3025;  // texts: 3025
+constexpr int kPlanetRangeNote = 2370;  // texts: 2370
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
@@ -344,6 +345,17 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   }
 }
 
+std::string CZorva7View::display_range_note(int n) const {
+  // An image's steps show on the image; with no image found they set the
+  // range of the planet maps, which shows only on a disc drawn with its map.
+  const int h = chart();
+  if (n < CMD_DISPLAY_RANGE_FIRST || n > CMD_DISPLAY_RANGE_LAST || DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_IMAGE)
+    return {};
+  return format_text(kPlanetRangeNote, "%d %d", static_cast<int>(DISPATCH.get_param(h, PARAM_PLANET_CONTRAST_LOW)),
+                     static_cast<int>(DISPATCH.get_param(h, PARAM_PLANET_CONTRAST_HIGH)))
+      .value_or(std::string());
+}
+
 std::string CZorva7View::setting_note(int n) {
   const SETTING_NOTE* note = nullptr;
   for (const SETTING_NOTE& e : SETTING_NOTES) {
@@ -455,6 +467,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
           for (const STARTED_NOTE& started : STARTED_NOTES) {
             if (started.command == run.n && started.started == r) run.note = language_text(started.note);
           }
+          if (r == 1) run.note = display_range_note(run.n);
         }
         break;
       }

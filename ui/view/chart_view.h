@@ -220,6 +220,8 @@ class CZorva7View final : public QWidget {
   // not on the chart at all): the status-bar line that says what it now
   // is; empty for the other commands.
   std::string setting_note(int n);
+  // The note of a display range step that set the planet maps' range.
+  std::string display_range_note(int n) const;
   // Posts the command of the first (or every) entry with that key code; the
   // number posted.
   int post_hotkeys(int code, bool every_match);

@@ -26,6 +26,7 @@
 
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "tests/ui/shell_fixture.h"
@@ -384,6 +385,22 @@ TEST_F(MenuWalkTest, EveryLabelNamesWhatItsItemDoes) {
     }
   }
   EXPECT_GT(labels, 300);
+}
+
+// With no image found the display range steps set the planet maps' range,
+// which a planet drawn as a small disc does not show: the status line gives
+// the range each step set and says where it shows.
+TEST_F(MenuWalkTest, APlanetMapRangeStepSaysTheRangeItSet) {
+  start_the_walk();
+  ASSERT_NE(GetChartParam(chart(), PARAM_FOUND_TYPE), FOUND_IMAGE);
+  for (const int id : {CMD_DISPLAY_RANGE_FIRST + 3, CMD_DISPLAY_RANGE_FIRST + 1, CMD_DISPLAY_RANGE_FIRST + 2}) {
+    const OUTCOME o = choose({id, 0, ""});
+    ASSERT_TRUE(o.found && !o.grey) << id;
+    const std::string range = std::to_string(GetChartParam(chart(), PARAM_PLANET_CONTRAST_LOW)) + " to " +
+                              std::to_string(GetChartParam(chart(), PARAM_PLANET_CONTRAST_HIGH));
+    EXPECT_NE(o.note.find(range), std::string::npos) << id << ": \"" << o.note << "\" does not say " << range;
+    EXPECT_NE(o.note.find("planet"), std::string::npos) << o.note;
+  }
 }
 
 // Go to > Cross-hair draws a cross at the chart's centre on the chart of the
