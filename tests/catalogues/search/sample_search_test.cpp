@@ -128,13 +128,14 @@ const NUMBERED_STAR kNumberedStars[] = {
      nullptr},
 };
 
-// How close the place found must be, in arcminutes, by catalogue: the
-// Hipparcos records keep the list's place at their epoch J1991.25 and the SAO
-// records at J2000, both to the milliarcsecond, and
-// the Bright Star record to 0.1" of RA and 1" of dec; the HD table places of
-// 1900 to a tenth of a minute of RA and an arcminute of dec; the Flamsteed
-// number goes through "text\\stars.gaz" (20" of RA, 10" of dec).
-constexpr double kHrArcminutes = 0.05, kHipArcminutes = 0.01, kSaoArcminutes = 0.01, kHdArcminutes = 1.5,
+// How close the place found must be, in arcminutes, by catalogue, just
+// above the worst of these stars (in brackets): the Hipparcos records keep
+// the list's place at their epoch J1991.25 and the SAO records at J2000
+// (0.0003', 0.00005'); the Bright Star records keep it to 0.1s of RA and 1"
+// of dec (0.011'); the HD table places of 1900 to a tenth of a minute of RA
+// and an arcminute of dec (0.52'); the Flamsteed number goes through
+// "text\\stars.gaz", with places to 20" of RA and 10" of dec (0.096').
+constexpr double kHrArcminutes = 0.015, kHipArcminutes = 0.001, kSaoArcminutes = 0.001, kHdArcminutes = 0.6,
                  kFlamsteedArcminutes = 0.1;
 
 TEST_F(SampleSearchTest, CatalogueNumbersFindTheirStarsAllOverTheSky) {
