@@ -101,6 +101,96 @@ TEST_F(SampleSearchTest, BetelgeuseByItsCatalogueNumbersAndFlamsteedNumber) {
   }
 }
 
+// Stars of the kstars list (their J2000 places and proper motions as the
+// list gives them, which agree with the Hipparcos catalogue's) with their
+// numbers in stellarium-data's
+// cross-identifications: far south, at 0 h and just after, by both poles,
+// and the last numbers of the catalogues the sample holds.  Each number the
+// star has finds it at its place; 0 is a number the star lacks.
+struct NUMBERED_STAR {
+  const char* what;
+  double ra_hours, dec_degrees;
+  double motion_ra, motion_dec;  // mas/yr, the motion in RA along the great circle
+  long hr, hip, sao, hd;
+  const char* flamsteed;
+};
+constexpr double hours(int h, int m, double s) { return h + m / 60.0 + s / 3600.0; }
+constexpr double degrees(int sign, int d, int m, double s) { return sign * (d + m / 60.0 + s / 3600.0); }
+const NUMBERED_STAR kNumberedStars[] = {
+    {"Achernar, far south", hours(1, 37, 42.84), degrees(-1, 57, 14, 12.4), 88.0, -40.1, 472, 7588, 232481, 10144, nullptr},
+    {"Canopus, far south", hours(6, 23, 57.11), degrees(-1, 52, 41, 44.4), 20.0, 23.7, 2326, 30438, 234480, 45348, nullptr},
+    {"Alpheratz, just after 0 h", hours(0, 8, 23.26), degrees(1, 29, 5, 25.6), 135.7, -162.9, 15, 677, 73765, 358, "21 And"},
+    {"Polaris, by the north pole", hours(2, 31, 49.09), degrees(1, 89, 15, 50.8), 44.2, -11.7, 424, 11767, 308, 8890, "1 UMi"},
+    {"sigma Octantis, by the south pole", hours(21, 8, 46.84), degrees(-1, 88, 57, 23.4), 26.0, 5.0, 7228, 104382, 258857, 177482,
+     nullptr},
+    // The last of the Bright Star Catalogue, near the end of the HD.
+    {"HR 9110, the last Bright Star number", hours(0, 5, 6.15), degrees(1, 61, 18, 50.3), 14.3, 2.2, 9110, 418, 10962, 225289,
+     nullptr},
+};
+
+// How close the place found must be, in arcminutes, by catalogue, just
+// above the worst of these stars (in brackets): the Hipparcos records keep
+// the list's place at their epoch J1991.25 and the SAO records at J2000
+// (0.0003', 0.00005'); the Bright Star records keep it to 0.1s of RA and 1"
+// of dec (0.011'); the HD table places of 1900 to a tenth of a minute of RA
+// and an arcminute of dec (0.52'); the Flamsteed number goes through
+// "text\\stars.gaz", with places to 20" of RA and 10" of dec (0.096').
+constexpr double kHrArcminutes = 0.015, kHipArcminutes = 0.001, kSaoArcminutes = 0.001, kHdArcminutes = 0.6,
+                 kFlamsteedArcminutes = 0.1;
+
+TEST_F(SampleSearchTest, CatalogueNumbersFindTheirStarsAllOverTheSky) {
+  for (const NUMBERED_STAR& star : kNumberedStars) {
+    SCOPED_TRACE(star.what);
+    const double ra = angles::TWO_PI - 15.0 * star.ra_hours * angles::RADIANS_PER_DEGREE;
+    const double dec = star.dec_degrees * angles::RADIANS_PER_DEGREE;
+    // The Hipparcos place is that of J1991.25, moved back by the star's
+    // motion (up to 2" here).
+    constexpr double kYearsBefore = 2000.0 - 1991.25;
+    const double hip_dec = dec - star.motion_dec * kYearsBefore / 1000.0 / angles::ARCSECONDS_PER_RADIAN;
+    const double hip_ra = ra + star.motion_ra * kYearsBefore / 1000.0 / angles::ARCSECONDS_PER_RADIAN / std::cos(dec);
+    const auto expect_found = [&](const std::string& text, double arcminutes, double at_ra, double at_dec) {
+      chart_->projection.centre_ra = 1.0;
+      chart_->projection.centre_dec = -0.5;
+      ASSERT_EQ(find_object_by_name(chart_, text.c_str(), nullptr), 0) << text;
+      const double c = std::sin(at_dec) * std::sin(chart_->projection.centre_dec) +
+                       std::cos(at_dec) * std::cos(chart_->projection.centre_dec) *
+                           std::cos(at_ra - chart_->projection.centre_ra);
+      EXPECT_LT(std::acos(std::min(1.0, c)) / angles::RADIANS_PER_ARCMINUTE, arcminutes) << text;
+    };
+    if (star.hr) expect_found("HR " + std::to_string(star.hr), kHrArcminutes, ra, dec);
+    if (star.hip) expect_found("HIP " + std::to_string(star.hip), kHipArcminutes, hip_ra, hip_dec);
+    if (star.sao) expect_found("SAO " + std::to_string(star.sao), kSaoArcminutes, ra, dec);
+    if (star.hd) expect_found("HD " + std::to_string(star.hd), kHdArcminutes, ra, dec);
+    if (star.flamsteed) expect_found(star.flamsteed, kFlamsteedArcminutes, ra, dec);
+  }
+}
+
+// Numbers no record of the sample holds: inside each catalogue, between
+// numbers it does hold, as well as past its end.  None finds a star, and
+// the chart stays where it was.
+TEST_F(SampleSearchTest, NumbersWithoutARecordFindNothing) {
+  for (const char* text : {
+           // Gaps inside the catalogues, next to numbers of the stars above:
+           // HR 92 and HR 95 are not stars (they left the Bright Star
+           // Catalogue), HIP 6 and HIP 7587 are missing from Hipparcos, and
+           // HD 10143 and HD 177481 belong to no star of the sample.  (The
+           // SAO catalogue numbers every entry, and its index file has no
+           // mark of a number without a record.)
+           "HR 92", "HR 95", "HIP 6", "HIP 7587", "HD 10143", "HD 177481",
+           // Past the ends.
+           "HR 9111", "HIP 999999", "SAO 258998", "HD 999999", "HD 0", "HIP 0", "SAO 0", "HR 0"}) {
+    chart_->projection.centre_ra = 1.0;
+    chart_->projection.centre_dec = -0.5;
+    double out[2] = {7.0, 7.0};
+    EXPECT_NE(find_object_by_name(chart_, text, out), 0) << text;
+    EXPECT_EQ(out[0], 7.0) << text;
+    EXPECT_EQ(out[1], 7.0) << text;
+    EXPECT_NE(find_object_by_name(chart_, text, nullptr), 0) << text;
+    EXPECT_EQ(chart_->projection.centre_ra, 1.0) << text;
+    EXPECT_EQ(chart_->projection.centre_dec, -0.5) << text;
+  }
+}
+
 TEST_F(SampleSearchTest, UnknownAndEmptyTextsLeaveTheChartAlone) {
   for (const char* text : {"Nosuchstar", "ups9 Ori", "HD 999999", "", "   "}) {
     double out[2] = {7.0, 7.0};

@@ -429,6 +429,83 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
   }
 }
 
+// A mark file as users already have it, written by hand once and kept as it
+// is: every value below is typed from the file, not taken from the writer,
+// so that a change of the line layouts that the writer and the reader would
+// share (and that a start-up file written again would hide) shows here.
+const std::string LEGACY_CHART = std::string(ZORVA_SOURCE_DIR) + "/tests/engine/files/legacy_chart.mar";
+
+TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
+  const std::string legacy = read_file(LEGACY_CHART);
+  ASSERT_FALSE(legacy.empty()) << LEGACY_CHART;
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  work_.write("legacy.mar", legacy);
+  ASSERT_EQ(read_mar_file(c, "legacy"), 0) << mark_file_read_error();
+
+  constexpr double kDegree = angles::RADIANS_PER_DEGREE;
+  EXPECT_NEAR(c->projection.centre_ra, 83.822083 * kDegree, 1e-15);
+  EXPECT_NEAR(c->projection.centre_dec, -5.391111 * kDegree, 1e-15);
+  EXPECT_EQ(c->zoom_level, 7.0);
+  EXPECT_EQ(c->star_mag_limit, 95);
+  EXPECT_EQ(c->fixed_mag_limits, 1);
+  EXPECT_EQ(c->display_flags, 0x4005u);
+  EXPECT_NEAR(c->site_longitude, -71.0589 * kDegree, 1e-15) << "line 11: longitude first";
+  EXPECT_NEAR(c->site_latitude, 42.3601 * kDegree, 1e-15) << "line 11: latitude second";
+  EXPECT_EQ(c->geocentric, 0);
+  EXPECT_EQ(c->zenith_mode, 0);
+  EXPECT_EQ(c->time_zone, -5.0);
+  EXPECT_EQ(c->jd, 2461399.604861);
+  EXPECT_STREQ(c->zone_name, "EST");
+  EXPECT_EQ(c->julian_flag, 1);
+  const MARKING_INFO& grid = c->markings[3];
+  EXPECT_EQ(grid.auto_step, 0);
+  EXPECT_EQ(grid.style, 1);
+  EXPECT_EQ(grid.frame, 0);
+  EXPECT_EQ(grid.epoch_kind, 'B');
+  EXPECT_EQ(grid.epoch, 1950.0);
+  EXPECT_EQ(grid.long_step, 750000.0);
+  EXPECT_EQ(grid.lat_step, 500000.0);
+  EXPECT_EQ(grid.colour, 12);
+  EXPECT_EQ(grid.pixel_step, 90.5);
+  EXPECT_EQ(c->site_height, 141.25);
+  EXPECT_STREQ(c->captions[0], "Orion from the harbour");
+  EXPECT_EQ(c->captions[1], nullptr);
+  EXPECT_EQ(c->projection.type, PROJECTION_ORTHOGRAPHIC);
+  EXPECT_STREQ(c->tle_file_name, "visual.tle");
+  // Reading a chart leaves the lines of the whole program alone.
+  EXPECT_EQ(VIDEO_MODE, -1);
+  EXPECT_EQ(COMET_CHECKSUM, 0x0FFFFFFFu);
+
+  // The start-up reader takes those lines.
+  const std::string folders = DATA_DIR_LIST;
+  std::FILE* file = std::fopen(LEGACY_CHART.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(mark_file_language_letter(file), 'g');
+  std::rewind(file);
+  read_program_wide_lines(file, "legacy_chart.mar");
+  std::fclose(file);
+  EXPECT_EQ(TEXT_VARIANT, 2);
+  EXPECT_EQ(std::string(DATA_DIR_LIST), "D:\\zorva\\data\\");
+  EXPECT_EQ(VIDEO_MODE, 5);
+  EXPECT_EQ(COMET_CHECKSUM, 0x2a5f3c1u);
+  set_data_dir_list(folders);
+
+  // Saved again, the chart writes the values it was given as the file had
+  // them, to the last decimal.
+  ASSERT_EQ(write_mar_file(c, "saved", nullptr), 0);
+  const std::vector<std::string> saved = lines_of(work_file("saved.mar"));
+  const std::set<std::string> saved_lines(saved.begin(), saved.end());
+  for (const char* line : {"1  ra       83.822083\r", "2  dec      -5.391111\r", "3  level    7.000000\r",
+                           "4  mag0     95 1\r", "11 lat/lon  -71.058900 42.360100 0\r", "15 timezone -5.000\r",
+                           "16 currtime 2461399.604861\r", "17 zonename EST\r", "19 julian   1\r",
+                           "25 marking  3  0 1 0 B1950.000000 750000.000000 500000.000000 12 90.50\r",
+                           "28 altitude 141.25\r", "36 caption  Orion from the harbour\r", "67 projecti 2\r",
+                           "69 TLE name visual.tle\r"})
+    EXPECT_EQ(saved_lines.count(line), 1u) << "not written: " << line;
+  FreeChart(h);
+}
+
 TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
   const std::string full = every_field_file();
   const int b = new_chart();

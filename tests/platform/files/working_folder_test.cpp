@@ -190,3 +190,41 @@ TEST_F(PrivateFolderTest, FoldersOfKilledProgramsAreRemoved) {
   EXPECT_TRUE(std::filesystem::exists(alive));
   std::filesystem::remove_all(alive);
 }
+
+// Removing a private folder (at the end of the run, or one a killed program
+// left) takes the links inside it, never what they point to: a link to a
+// folder of the user's, or to one of their files, may stand there.
+TEST_F(PrivateFolderTest, LinksInsideAPrivateFolderAreRemovedAndNotFollowed) {
+  TempDir outside;
+  outside.make_folder("charts");
+  outside.write("charts/kept.mar", "keep\n");
+  outside.write("notes.txt", "keep too\n");
+  const auto plant_links = [&](const std::string& folder) {
+    std::filesystem::create_directory_symlink(outside.file("charts"), folder + "/charts");
+    std::filesystem::create_symlink(outside.file("notes.txt"), folder + "/notes.txt");
+    std::filesystem::create_directory(folder + "/deeper");
+    std::filesystem::create_directory_symlink(outside.path(), folder + "/deeper/all");
+  };
+  const auto expect_outside_whole = [&] {
+    EXPECT_EQ(outside.read("charts/kept.mar"), "keep\n");
+    EXPECT_EQ(outside.read("notes.txt"), "keep too\n");
+  };
+
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = runtime_.file("zorva7-guest-" + std::to_string(child) + "-LnK000");
+  ASSERT_EQ(::mkdir(dead.c_str(), 0700), 0);
+  plant_links(dead);
+
+  ASSERT_TRUE(platform::enter_private_working_folder());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dead))) << "the killed program's folder went";
+  expect_outside_whole();
+
+  const std::string mine = std::filesystem::current_path().string();
+  plant_links(mine);
+  platform::leave_private_working_folder();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(mine))) << "the private folder went";
+  expect_outside_whole();
+}

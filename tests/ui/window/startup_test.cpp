@@ -23,6 +23,8 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/data_files.h"
+#include "engine/files/startup_globals.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
@@ -151,8 +153,20 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   for (int i = 0; i < 3028; ++i) random += static_cast<char>((i * 131 + 7) % 251);
   const std::string startup = work_.file("startup.mar");
   const std::string aside = startup + ".damaged";
+  // The damaged files hold lines of the whole program other than the
+  // shipped ones, so that taking any of them from the damaged file shows.
+  const std::vector<std::pair<std::string, std::string>> own_program_lines = {
+      {"51 language", "51 language e 3"},
+      {"18 drive", "18 drive    Q:\\elsewhere\\"},
+      {"57 video", "57 video    6"},
+      {"65 cometcrc", "65 cometcrc 1234abcd"},
+  };
+  const std::string users = startup_mar_with(own_program_lines);
+  std::vector<std::pair<std::string, std::string>> damaged_level = own_program_lines;
+  damaged_level.emplace_back("3  level", "3  level    x");
   // The line of the level in the shipped file, counted from 1.
   const long level_line = 1 + std::count(shipped.begin(), shipped.begin() + shipped.find("\n3  level") + 1, '\n');
+  ASSERT_NE(users.substr(0, 1000).find("\n18 drive    Q:"), std::string::npos) << "the cut file holds changed lines too";
   const struct {
     const char* what;
     std::function<void()> make;
@@ -161,12 +175,12 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
       {"random bytes", [&] { work_.write("startup.mar", random); }, {MARK_FILE_DAMAGE::NOT_A_LINE, 1}},
       {"empty", [&] { work_.write("startup.mar", ""); }, {MARK_FILE_DAMAGE::EMPTY}},
       {"a folder", [&] { work_.write("startup.mar/inside", "x"); }, {MARK_FILE_DAMAGE::FOLDER}},
-      {"cut", [&] { work_.write("startup.mar", shipped.substr(0, 1000)); }, {MARK_FILE_DAMAGE::CUT_SHORT}},
-      {"a damaged line", [&] { work_.write("startup.mar", startup_mar_with({{"3  level", "3  level    x"}})); },
+      {"cut", [&] { work_.write("startup.mar", users.substr(0, 1000)); }, {MARK_FILE_DAMAGE::CUT_SHORT}},
+      {"a damaged line", [&] { work_.write("startup.mar", startup_mar_with(damaged_level)); },
        {MARK_FILE_DAMAGE::BAD_LINE, level_line, 3}},
       {"1 GB",
        [&] {
-         work_.write("startup.mar", shipped);
+         work_.write("startup.mar", users);
          std::filesystem::resize_file(startup, 1000000000);
        },
        {MARK_FILE_DAMAGE::TOO_LARGE, 1000000000}},
@@ -175,6 +189,9 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   ASSERT_TRUE(start());
   const double first_level = GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL);
   const std::string first_folders = DATA_DIR_LIST;
+  const int first_variant = TEXT_VARIANT;
+  const int16_t first_video_mode = VIDEO_MODE;
+  const uint32_t first_checksum = COMET_CHECKSUM;
   app()->CloseDocument();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,6 +210,9 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
     // are drawn.
     EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), first_level);
     EXPECT_EQ(std::string(DATA_DIR_LIST), first_folders);
+    EXPECT_EQ(TEXT_VARIANT, first_variant);
+    EXPECT_EQ(VIDEO_MODE, first_video_mode);
+    EXPECT_EQ(COMET_CHECKSUM, first_checksum);
     ASSERT_TRUE(folder ? std::filesystem::is_directory(aside) : std::filesystem::file_size(aside) == size);
     app()->CloseDocument();
     EXPECT_EQ(read_work("startup.mar").substr(0, 12), "998 created ") << "a new start-up file";
