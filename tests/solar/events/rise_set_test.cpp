@@ -83,27 +83,59 @@ class RiseSetTest : public solar_testing::BodyTableTest {
   }
 };
 
+// The signed differences (seconds) of one kind of time from its reference,
+// held to a band just beyond the least and the greatest measured.  Its
+// tolerance is the larger end; a bias of a tenth of that, either way, must
+// take some difference out of the band, or the band is too wide to catch
+// one.
+class DifferenceBand {
+ public:
+  DifferenceBand(const char* name, double low, double high) : name_(name), low_(low), high_(high) {}
+  void add(double seconds) {
+    EXPECT_GE(seconds, low_) << name_;
+    EXPECT_LE(seconds, high_) << name_;
+    seen_.push_back(seconds);
+  }
+  // After every add: the extremes, and whether a bias would be caught.
+  void finish() const {
+    ASSERT_FALSE(seen_.empty()) << name_;
+    const auto [least, greatest] = std::minmax_element(seen_.begin(), seen_.end());
+    std::printf("%s: %zu differences from %+.3f to %+.3f s, band %+.3f to %+.3f s\n", name_, seen_.size(), *least,
+                *greatest, low_, high_);
+    const double tolerance = std::max(-low_, high_);
+    for (double bias : {tolerance / 10.0, -tolerance / 10.0}) {
+      const bool caught = std::any_of(seen_.begin(), seen_.end(),
+                                      [&](double d) { return d + bias < low_ || d + bias > high_; });
+      EXPECT_TRUE(caught) << name_ << ": a bias of " << bias << " s passes the band";
+    }
+  }
+
+ private:
+  const char* name_;
+  double low_, high_;
+  std::vector<double> seen_;
+};
+
 // Meeus, Astronomical Algorithms (2nd ed.), example 15.a: Venus seen from
 // Boston (42.3333 N, 71.0833 W) on 1988 March 20: rise 12:25:26, transit
 // 19:40:30 UT that day; the set that belongs to the passage before it at
 // 02:54:40 UT (the program gives the set after its transit, so that one
-// comes from the chart of the day before).
+// comes from the chart of the day before).  The book's times are whole
+// seconds.
 TEST_F(RiseSetTest, VenusAtBostonAsMeeusWorksIt) {
   const double day = 2447240.5;  // 1988 March 20, 0h UT
   find_body(42.3333, -71.0833, day + 19.0 / 24.0, 2);
   double times[3] = {}, horizon[2], of_date[2];
   ASSERT_EQ(rise_transit_set(chart_.get(), times, horizon, of_date), 0);
-  EXPECT_NEAR(times[0], day + (12 + 25 / 60.0 + 26 / 3600.0) / 24.0, MINUTE);
-  EXPECT_NEAR(times[2], day + (19 + 40 / 60.0 + 30 / 3600.0) / 24.0, MINUTE);
-
-  find_body(42.3333, -71.0833, day - 5.0 / 24.0, 2);
   const double rise = times[0], transit = times[2];
+  find_body(42.3333, -71.0833, day - 5.0 / 24.0, 2);
   ASSERT_EQ(rise_transit_set(chart_.get(), times, horizon, of_date), 0);
-  EXPECT_NEAR(times[1], day + (2 + 54 / 60.0 + 40 / 3600.0) / 24.0, MINUTE);
-  std::printf("Venus: rise %+.0f s, transit %+.0f s, set %+.0f s\n",
-              (rise - day - (12 + 25 / 60.0 + 26 / 3600.0) / 24.0) * 86400.0,
-              (transit - day - (19 + 40 / 60.0 + 30 / 3600.0) / 24.0) * 86400.0,
-              (times[1] - day - (2 + 54 / 60.0 + 40 / 3600.0) / 24.0) * 86400.0);
+  // Measured -1.133 s (the set) to +0.613 s.
+  DifferenceBand band("Venus at Boston", -1.2, 0.7);
+  band.add((rise - day - (12 + 25 / 60.0 + 26 / 3600.0) / 24.0) / SECOND);
+  band.add((transit - day - (19 + 40 / 60.0 + 30 / 3600.0) / 24.0) / SECOND);
+  band.add((times[1] - day - (2 + 54 / 60.0 + 40 / 3600.0) / 24.0) / SECOND);
+  band.finish();
   // Venus is no Sun: the twilight table stays as it was.
   EXPECT_EQ(chart_->twilight[0], 0.0);
 }
@@ -112,7 +144,12 @@ TEST_F(RiseSetTest, VenusAtBostonAsMeeusWorksIt) {
 // tool says how it is run).  An event that does not happen must be missing
 // here too: result 1 (stays up) or -1 (stays down), twilight 0.0.
 TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
-  double worst[3] = {0.0, 0.0, 0.0};
+  // Measured: Sun rise and set -0.663 to +0.129 s, Moon -0.749 to +0.484 s;
+  // transits: Sun -0.072 to +0.042 s, Moon -0.291 to +0.001 s; twilights
+  // -0.116 to +0.099 s.
+  DifferenceBand events[2] = {{"Sun rise and set", -0.70, 0.16}, {"Moon rise and set", -0.79, 0.52}};
+  DifferenceBand transits[2] = {{"Sun transit", -0.077, 0.047}, {"Moon transit", -0.305, 0.015}};
+  DifferenceBand twilights("twilight", -0.122, 0.105);
   for (const RiseSetCase& c : kRiseSetCases) {
     for (int which = 0; which < 2; ++which) {
       const double* ref = which == 0 ? c.sun : c.moon;
@@ -127,31 +164,24 @@ TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
       // events holds those one-sided passages against its altitudes.
       if (ref[0] == 1.0 && (result == RISES_ONLY || result == SETS_ONLY)) continue;
       ASSERT_EQ(result, static_cast<int>(ref[0]));
-      const double tolerance = which == 0 ? 5 * SECOND : 10 * SECOND;
-      if (result == 0) {
-        EXPECT_NEAR(times[0], ref[1], tolerance);
-        EXPECT_NEAR(times[1], ref[2], tolerance);
-        worst[which] = std::max({worst[which], std::fabs(times[0] - ref[1]), std::fabs(times[1] - ref[2])});
+      if (result == RISES_AND_SETS) {
+        events[which].add((times[0] - ref[1]) / SECOND);
+        events[which].add((times[1] - ref[2]) / SECOND);
       }
-      if (result != -1) {
-        EXPECT_NEAR(times[2], ref[3], tolerance);
-        worst[which] = std::max(worst[which], std::fabs(times[2] - ref[3]));
-      }
+      if (result != STAYS_DOWN) transits[which].add((times[2] - ref[3]) / SECOND);
       if (which == 0) {
         for (int i = 0; i < 6; ++i) {
           const double expected = c.twilight[(i % 3) * 2 + i / 3];
           if (expected == 0.0) {
             EXPECT_EQ(chart_->twilight[i], 0.0) << "twilight " << i;
           } else {
-            EXPECT_NEAR(chart_->twilight[i], expected, 5 * SECOND) << "twilight " << i;
-            worst[2] = std::max(worst[2], std::fabs(chart_->twilight[i] - expected));
+            twilights.add((chart_->twilight[i] - expected) / SECOND);
           }
         }
       }
     }
   }
-  std::printf("worst differences (s): Sun %.1f, Moon %.1f, twilight %.1f\n", worst[0] * 86400, worst[1] * 86400,
-              worst[2] * 86400);
+  for (const DifferenceBand& b : {events[0], events[1], transits[0], transits[1], twilights}) b.finish();
 }
 
 // A year of days at 69.65 N (2026) and at 67.57 S (2025, the Moon's major
