@@ -29,6 +29,8 @@ import os
 
 import ephem
 
+from make_table import ARCSEC, SECOND, altitude_function, bisect, extremum
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "tests", "solar", "events", "high_latitude_year_events.inc")
 
@@ -40,59 +42,11 @@ FIRST = ephem.Date((2025, 12, 30))
 LAST = ephem.Date((2027, 1, 3))
 ORIGIN = ephem.Date((2026, 1, 1))  # the table's times count seconds from 2026-01-01 0h UT
 STEP = 5.0 / 1440.0
-SECOND = 1.0 / 86400.0
-ARCSEC = math.degrees(1.0) * 3600.0
 NEAR_MISS = 600.0  # arcseconds
 
 
-def altitude_function(body, lat, lon):
-    o = ephem.Observer()
-    o.lat, o.lon = str(lat), str(lon)
-    o.elevation = 0
-    o.pressure = 0
-    o.horizon = HORIZON
-    h0 = float(o.horizon)
-
-    def alt(t):
-        o.date = t
-        body.compute(o)
-        return float(body.alt) - h0
-    return alt
-
-
-def bisect(f, a, b):
-    fa = f(a)
-    for _ in range(60):
-        m = (a + b) / 2
-        fm = f(m)
-        if (fm < 0) == (fa < 0):
-            a, fa = m, fm
-        else:
-            b = m
-        if b - a < 0.01 * SECOND:
-            break
-    return (a + b) / 2
-
-
-def extremum(f, a, b, sign):
-    """The time of the largest (sign 1) or smallest (sign -1) value of f on [a, b]."""
-    g = (math.sqrt(5) - 1) / 2
-    c, d = b - g * (b - a), a + g * (b - a)
-    fc, fd = sign * f(c), sign * f(d)
-    while b - a > SECOND:
-        if fc > fd:
-            b, d, fd = d, c, fc
-            c = b - g * (b - a)
-            fc = sign * f(c)
-        else:
-            a, c, fc = c, d, fd
-            d = a + g * (b - a)
-            fd = sign * f(d)
-    return (a + b) / 2
-
-
 def site_events(body, lat, lon):
-    f = altitude_function(body, lat, lon)
+    _, f = altitude_function(body, lat, lon, HORIZON)
     n = int(math.ceil((LAST - FIRST) / STEP))
     grid = [FIRST + i * STEP for i in range(n + 1)]
     values = [f(t) for t in grid]
