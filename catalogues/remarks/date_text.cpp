@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogues/remarks/calendars.h"
 #include "engine/services/moving_bodies.h"
@@ -36,11 +37,16 @@ constexpr double kHalfMinute = 1.0 / 2880.0;  // days
 constexpr double kDaysPerRadianOfEarth = 58.131342964314776;
 // Days per AU of light time.
 constexpr double kLightDaysPerAu = 0.005780346820809248;
-// The Moon's rise and set: its centre 50' below the horizon, and the days
-// its hour angle takes per degree and from one moonrise to the next.
-constexpr double kMoonRiseAltitude = -0.014543828656868747;
-constexpr double kDaysPerDegreeOfMoon = 0.002882481048707962;
-constexpr double kMoonRiseInterval = 1.0366300366300367;
+// The Moon table's rises and sets come from the Moon's passages, asked for
+// at charts this many days apart (several to each passage, so that none is
+// skipped), from this far before its first day to as far after its last.
+constexpr double kMoonPassageStep = 0.25;
+constexpr double kMoonPassageReach = 1.0;
+// Two times of one event given by two charts of its passage lie within a
+// few seconds; two events of one kind lie hours apart.
+constexpr double kSameEvent = 600.0 / epochs::SECONDS_PER_DAY;
+// The time shown for an event that does not happen.
+constexpr const char* kNoEventTime = "--:--";
 // Days per radian of Jupiter's System II rotation.
 constexpr double kDaysPerRadianOfJupiter = 0.06583678572521438;
 // Bounds of the searches: rounds of the season iteration, the reach of the
@@ -209,9 +215,15 @@ double body_line(CHART_INFO* chart, int b) {
   f.dec = pos[1];
   if (!chart->geocentric) {
     double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
-    if (INFO_TEXT_SERVICES.rise_transit_set(chart, times, horizon, of_date) == 0) {
+    const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, horizon, of_date);
+    // A body that rises and then stays up, or sets and then stays down,
+    // shows its one event and "--:--" for the other.
+    const bool has[2] = {result == RISES_AND_SETS || result == RISES_ONLY,
+                         result == RISES_AND_SETS || result == SETS_ONLY};
+    if (has[0] || has[1]) {
       for (int k = 0; k < 2; ++k)
-        line += printf_text("  ^%s//j%.4lf;gp%d^", hours_minutes(chart, times[k]).c_str(), times[k], b);
+        line += has[k] ? printf_text("  ^%s//j%.4lf;gp%d^", hours_minutes(chart, times[k]).c_str(), times[k], b)
+                       : printf_text("  %s", kNoEventTime);
     }
   }
   if (chart->quick_info_values[0] & 1) remarks_printf("%s\n", line.c_str());
@@ -518,6 +530,28 @@ bool list_line_place(const CHART_INFO* chart, const char* line, double p[2], dou
   return true;
 }
 
+// The rises (events[1]) and sets (events[0]) of the found Moon from `from`
+// to `to`, in order: those of every passage that has them, also of one in
+// which the Moon rises and then stays up, or sets and then stays down.  The
+// chart's drawn date is kept.
+void moon_rises_and_sets(CHART_INFO* chart, double from, double to, std::vector<double> events[2]) {
+  const double kept = chart->drawn_dates[0];
+  const auto add = [](std::vector<double>& list, double t) {
+    for (double known : list)
+      if (std::fabs(known - t) < kSameEvent) return;
+    list.push_back(t);
+  };
+  for (double t = from - kMoonPassageReach; t < to + kMoonPassageReach; t += kMoonPassageStep) {
+    chart->drawn_dates[0] = t;
+    double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
+    const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, horizon, of_date);
+    if (result == RISES_AND_SETS || result == RISES_ONLY) add(events[1], times[0]);
+    if (result == RISES_AND_SETS || result == SETS_ONLY) add(events[0], times[1]);
+  }
+  for (int k = 0; k < 2; ++k) std::sort(events[k].begin(), events[k].end());
+  chart->drawn_dates[0] = kept;
+}
+
 // The Moon table: moonrise and moonset of each day with the libration and
 // the Sun's selenographic colongitude.
 void moon_table(CHART_INFO* chart, int days) {
@@ -534,33 +568,18 @@ void moon_table(CHART_INFO* chart, int days) {
   f.dec = pos[1];
   print_text(1112, get_text(1112));
   print_text(1113, get_text(1113));
-  double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
-  // Where the Moon does not both rise and set on the first day the search
-  // starts from the day itself; days without the event show "--:--".
-  if (INFO_TEXT_SERVICES.rise_transit_set(chart, times, horizon, of_date) != 0) times[0] = times[1] = day_start;
+  std::vector<double> events[2];
+  moon_rises_and_sets(chart, day_start, day_start + days, events);
   for (int k = 0; k < days; ++k) {
     remarks_printf("%s  ", date_time_text(to_display(chart, day_start + 0.5), chart->julian_flag | 0x20).c_str());
-    for (int event = 0; event < 2; ++event) {
-      double& t = times[event];
-      const int code = event == 0 ? 1 : 0;
-      for (int guard = 0; t < day_start && guard < 1000; ++guard) t += kMoonRiseInterval;
-      for (int round = 0; round < 2; ++round) {
-        double c = INFO_TEXT_SERVICES.rise_set_hour_angle(chart, t, kMoonRiseAltitude, code);
-        if (!std::isfinite(c)) c = 0.0;
-        c = std::remainder(c, 360.0);
-        t += c * kDaysPerDegreeOfMoon;
-      }
-      // An event is real only where the Moon then stands at its rising
-      // altitude; else the Moon stays up or down through it.
-      double p[2], h[2], d[2];
-      MOVING_BODIES.get_planet_loc(chart, BODY_MOON, t, p);
-      ephix::equatorial_to_horizon(p, chart->site_longitude, chart->site_latitude, t, h, d);
-      const bool real = std::fabs(h[1] - kMoonRiseAltitude) < 2.0 * angles::RADIANS_PER_DEGREE;
-      if (t < day_start + 1.0 && real) {
-        remarks_printf("  %s", hours_minutes(chart, t).c_str());
+    // The first rise and the first set of the day; a day without one shows
+    // "--:--" in its place.
+    for (int event : {1, 0}) {
+      const auto first = std::lower_bound(events[event].begin(), events[event].end(), day_start);
+      if (first != events[event].end() && *first < day_start + 1.0) {
+        remarks_printf("  %s", hours_minutes(chart, *first).c_str());
       } else {
-        remarks_printf("  %s", "--:--");
-        if (!real && t < day_start + 1.0) t = day_start + 1.0;
+        remarks_printf("  %s", kNoEventTime);
       }
     }
     MOVING_BODIES.get_planet_loc(chart, BODY_MOON, day_start, pos);

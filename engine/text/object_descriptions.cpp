@@ -360,7 +360,7 @@ void append_horizon_lines(std::string& out, CHART_INFO* chart) {
   // leaves it empty.
   chart->twilight.fill(0.0);
   const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, alt_az, of_date);
-  if (result == -2) return;
+  if (result == RISE_SET_NOT_APPLICABLE) return;
   double altitude = alt_az[1];
   if (const char* refraction = get_setting("INCLUDE_REFRACTION"); refraction && refraction[0]) {
     const double r = ephix::standard_refraction(altitude);
@@ -373,15 +373,31 @@ void append_horizon_lines(std::string& out, CHART_INFO* chart) {
   const int flags = chart->julian_flag | 0x140;
   std::string transit;
   append_time_line(transit, chart, get_text_ptr(867), times[2], flags);
-  if (result == 1) {
-    append(out, "%s\n%s", get_text(200).value_or("").c_str(), transit.c_str());
-  } else if (result == -1) {
-    append_text(out, get_text(201));
-    out += '\n';
-  } else {
-    append_time_line(out, chart, get_text_ptr(865), times[0], flags);
-    out += transit;
-    append_time_line(out, chart, get_text_ptr(866), times[1], flags);
+  switch (result) {
+    case STAYS_UP:
+      append(out, "%s\n%s", get_text(200).value_or("").c_str(), transit.c_str());
+      break;
+    case STAYS_DOWN:
+      append_text(out, get_text(201));
+      out += '\n';
+      break;
+    case RISES_ONLY:
+      // A rise after which the object stays up: its rise and transit, and
+      // that it does not set.
+      append_time_line(out, chart, get_text_ptr(865), times[0], flags);
+      out += transit;
+      append(out, "%s\n", get_text(2490).value_or("").c_str());
+      break;
+    case SETS_ONLY:
+      append(out, "%s\n", get_text(2491).value_or("").c_str());
+      out += transit;
+      append_time_line(out, chart, get_text_ptr(866), times[1], flags);
+      break;
+    default:
+      append_time_line(out, chart, get_text_ptr(865), times[0], flags);
+      out += transit;
+      append_time_line(out, chart, get_text_ptr(866), times[1], flags);
+      break;
   }
 }
 

@@ -116,6 +116,20 @@ void show_position(const double position[2], int format_flags, double precision)
 // and, for an observer on the Earth, the apparent place.
 void print_place_of_date(CHART_INFO* chart, const double position[2]);
 
+// The results of the rise, transit and set of the found object (one
+// passage: from its lowest before to its lowest after the transit nearest
+// the drawn time).  A body whose declination moves may rise in a passage
+// and then stay up, or set and then stay down: that passage has the one
+// event and the transit.
+enum RiseSetResult : int {
+  RISES_AND_SETS = 0,           // rise, set and transit written
+  STAYS_UP = 1,                 // transit only
+  STAYS_DOWN = -1,              // transit = the drawn time
+  RISE_SET_NOT_APPLICABLE = -2, // nothing written
+  RISES_ONLY = 2,               // rise and transit written; it does not set in the passage
+  SETS_ONLY = 3,                // transit and set written; it did not rise in the passage
+};
+
 // What the dispatcher and the object description call of the layers above
 // the engine.  Each slot keeps the contract of the function of the same
 // name in its layer; the empty table gives what a missing catalogue or body
@@ -171,8 +185,8 @@ struct INFO_TEXT_SERVICE_TABLE {
   double (*get_planet_magnitude)(CHART_INFO* chart, double jd, int body);
   // Rise, set and transit of the found object (times), its azimuth and
   // altitude (horizon) and its place of date (of_date) at the drawn time:
-  // 0 rises and sets, 1 stays up, -1 stays down, -2 does not apply.  The
-  // Sun's call fills the chart's twilight table.
+  // one of the RiseSetResult values.  The Sun's call fills the chart's
+  // twilight table.
   int (*rise_transit_set)(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]);
   // The body whose drawn disc holds the point (y from the bottom) with the
   // planetographic longitude and latitude there, or -1.

@@ -6,6 +6,7 @@
 #include "engine/chart/chart.h"
 #include "engine/sky/apparent_places.h"
 #include "engine/sky/grid_markings.h"
+#include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -215,7 +216,7 @@ int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], doub
   const FOUND_OBJECT& f = chart->found;
   if (chart->home_body != BODY_EARTH || chart->geocentric || f.type == FOUND_OVERLAY_ELEMENT ||
       f.type == FOUND_USER_OVERLAY_ELEMENT)
-    return -2;
+    return RISE_SET_NOT_APPLICABLE;
   const double jd0 = f.type == FOUND_BODY ? chart->drawn_dates[0] : chart->drawn_dates[1];
   const double phi = chart->site_latitude;
   const double place[2] = {f.ra, f.dec};
@@ -224,7 +225,7 @@ int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], doub
   // both in 0..2 pi.
   horizon[0] = angles::wrap_two_pi(chart->azimuth_convention == 0 ? horizon[0] + angles::PI : horizon[0]);
   // An artificial satellite's rise and set are those of its pass search.
-  if (f.type == FOUND_ARTIFICIAL_SATELLITE) return 0;
+  if (f.type == FOUND_ARTIFICIAL_SATELLITE) return RISES_AND_SETS;
 
   double h0 = horizon_altitude(chart) * angles::DEGREES_PER_RADIAN;
   double rate = kSiderealRate;
@@ -252,19 +253,20 @@ int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], doub
   // A fixed object keeps them.
   if (!is_refined(f.type)) {
     const double c = cos_rise_hour_angle(h0, phi, at_jd0.dec);
-    int result = 0;
-    if (c <= -1.0) result = 1;
-    else if (c >= 1.0) result = -1;
+    int result = RISES_AND_SETS;
+    if (c <= -1.0) result = STAYS_UP;
+    else if (c >= 1.0) result = STAYS_DOWN;
     else first_estimates(h0, times);
-    times[2] = result == -1 ? jd0 : transit_estimate;
+    times[2] = result == STAYS_DOWN ? jd0 : transit_estimate;
     return result;
   }
 
   // A moving body: the transit is refined, and whether the body reaches an
   // altitude is asked where it stands highest and lowest in the passage,
   // so that a body whose declination keeps it above or below that altitude
-  // for a whole day gets no rise or set.  Each event is then refined until
-  // it moves by less than a second.
+  // for a whole day gets no rise or set, and one that rises and then stays
+  // up (or sets and then stays down) gets the one event it has.  Each event
+  // is then refined until it moves by less than a second.
   const double transit = refine_transit(chart, transit_estimate, days_per_radian);
   const Passage passage = find_passage(chart, transit, days_per_radian);
 
@@ -283,15 +285,17 @@ int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], doub
 
   if (!(passage.sin_high > std::sin(h0))) {
     times[2] = jd0;
-    return -1;
+    return STAYS_DOWN;
   }
   double events[2];
   first_estimates(h0, events);
   const bool rises = refine_event(chart, passage, 0, h0, days_per_radian, &events[0]);
   const bool sets = refine_event(chart, passage, 1, h0, days_per_radian, &events[1]);
   times[2] = transit;
-  if (!rises || !sets) return 1;
-  times[0] = events[0];
-  times[1] = events[1];
-  return 0;
+  if (rises) times[0] = events[0];
+  if (sets) times[1] = events[1];
+  if (rises && sets) return RISES_AND_SETS;
+  if (rises) return RISES_ONLY;
+  if (sets) return SETS_ONLY;
+  return STAYS_UP;
 }

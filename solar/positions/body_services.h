@@ -77,11 +77,12 @@ void vector_to_radec(double out[2], const double vector[3]);
 // azimuth (from the north when the chart's azimuth convention is 0, else
 // from the south; 0..2 pi) and geometric altitude at the drawn time,
 // of_date = its (reversed RA, dec) of the date.  For the Sun it fills the
-// chart's twilight table.  0 it rises and sets; 1 it never sets (transit
-// only); -1 it never rises (transit = the drawn time); -2 not computed
-// (observer not on the Earth's surface, an overlay element), nothing
-// written.  An artificial satellite gets 0 with its horizon place and
-// of_date only.
+// chart's twilight table.  The result is a RiseSetResult: RISES_AND_SETS;
+// STAYS_UP (transit only); STAYS_DOWN (transit = the drawn time); RISES_ONLY
+// (rise and transit: it rises and stays up), SETS_ONLY (transit and set: it
+// sets and stays down); RISE_SET_NOT_APPLICABLE (observer not on the
+// Earth's surface, an overlay element), nothing written.  An artificial
+// satellite gets RISES_AND_SETS with its horizon place and of_date only.
 int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]);
 // The hour-angle error (degrees, -180..180) of the found object's apparent
 // place at jd for the event which (1 rise, 0 set, anything else transit)

@@ -26,6 +26,7 @@
 #include "solar/positions/solar_system.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "tests/solar/events/high_latitude_year_events.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -305,6 +306,40 @@ TEST_F(DateTextTest, AnObserverOnTheEarthGetsEveryBlock) {
   EXPECT_TRUE(contains(lines, text(932).substr(0, 20)));
   EXPECT_TRUE(contains(lines, text(933).substr(0, 20)));
   EXPECT_TRUE(contains(lines, "Calendars"));
+}
+
+// A body that rises and then stays up, or sets and then stays down, shows
+// the event it has and "--:--" for the other; one that stays up or down
+// shows neither.
+TEST_F(DateTextTest, ABodysLineShowsTheOneEventOfAOneSidedPassage) {
+  chart_.quick_info_values = {1, 0, 0, 0, 0, 0};
+  chart_.drawn_dates[0] = 2461000.5;
+  struct Case {
+    int result;
+    const char* times;  // the times after the Sun's line; "" for none at all
+  } const cases[] = {
+      {RISES_ONLY, "  ^18:00//j2461000.2500;gp0^  --:--"},
+      {SETS_ONLY, "  --:--  ^06:00//j2461000.7500;gp0^"},
+      {STAYS_UP, ""},
+      {STAYS_DOWN, ""},
+  };
+  for (const Case& c : cases) {
+    rec = RECORDING{};
+    rec.rise_result = c.result;
+    rec.rise_times[0] = 2461000.25;
+    rec.rise_times[1] = 2461000.75;
+    const auto lines = remarks([&] { date_text(&chart_); });
+    std::string sun;
+    for (const std::string& l : lines)
+      if (l.find("//gp00^ ") != std::string::npos) sun = l;
+    ASSERT_FALSE(sun.empty()) << c.result;
+    if (c.times[0]) {
+      EXPECT_NE(sun.find(c.times), std::string::npos) << c.result << ": " << sun;
+    } else {
+      EXPECT_EQ(sun.find("//j"), std::string::npos) << c.result << ": " << sun;
+      EXPECT_EQ(sun.find("--:--"), std::string::npos) << c.result << ": " << sun;
+    }
+  }
 }
 
 TEST_F(DateTextTest, AGeocentricChartHasOneLineOfPlaceAndNoLocalBlocks) {
@@ -717,6 +752,60 @@ TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
     EXPECT_GE(c, 0.0);
     EXPECT_LT(c, 360.1);
   }
+}
+
+// The Moon table at 64.84 N, 147.72 W from 2026 May 6 for a month (UT
+// days), against python3-ephem (tools/rise-set-reference/year_of_events.py):
+// each day shows its first rise and first set, cut to the minute, and
+// "--:--" where the day has none; also the days on which the Moon rises
+// and then stays up (May 16) or sets after staying up for days (May 20).
+TEST_F(DateTextTest, MoonTableAtAHighLatitudeMatchesTheReference) {
+  using namespace rise_set_reference;
+  INFO_TEXT_SERVICES = saved_services_;
+  MOVING_BODIES = saved_bodies_;
+  register_solar_system();
+  constexpr int kFairbanks = 2, kDays = 30, kFirstDay = 125;  // 2026 May 6
+  chart_.site_latitude = kYearEventSites[kFairbanks].lat * angles::RADIANS_PER_DEGREE;
+  chart_.site_longitude = kYearEventSites[kFairbanks].lon * angles::RADIANS_PER_DEGREE;
+  chart_.drawn_dates = {kYearOrigin + kFirstDay + 0.5, kYearOrigin + kFirstDay + 0.5};
+  chart_.found.kind = 1;
+  chart_.found.aux[0] = kDays;
+  const auto lines = remarks([&] { almanac_text(&chart_); });
+  ASSERT_EQ(lines.size(), 2u + kDays);
+  int one_sided = 0;
+  for (int day = 0; day < kDays; ++day) {
+    const std::string& line = lines[2 + day];
+    const double start = (kFirstDay + day) * 86400.0;
+    for (int kind : {1, 0}) {
+      const std::string shown = line.substr(kind == 1 ? 15 : 22, 5);
+      const YearEvent* first = nullptr;
+      for (const YearEvent& e : kYearEvents) {
+        if (e.site == kFairbanks && e.body == 1 && e.kind == kind && e.seconds >= start && e.seconds < start + 86400.0) {
+          first = &e;
+          break;
+        }
+      }
+      SCOPED_TRACE(testing::Message() << line << (kind ? " rise" : " set"));
+      if (!first) {
+        EXPECT_EQ(shown, "--:--");
+        continue;
+      }
+      ASSERT_NE(shown, "--:--");
+      // The program's time lies within 2 s of the reference (at these rates
+      // of the altitude): the minute shown is that of the reference, or
+      // one beside it where the reference lies within 2 s of the change.
+      const double minute = std::stoi(shown.substr(0, 2)) * 60 + std::stoi(shown.substr(3, 2));
+      const double in_day = first->seconds - start;
+      EXPECT_GE(in_day, minute * 60.0 - 2.0);
+      EXPECT_LT(in_day, minute * 60.0 + 62.0);
+      for (const YearEvent& n : kYearEvents) {
+        if (&n <= first || n.site != kFairbanks || n.body != 1 || n.kind == 2) continue;
+        if (n.seconds - first->seconds > 86400.0) ++one_sided;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(one_sided, 2);  // the rise of May 16 and the set of May 30, each followed by days without one
 }
 
 // Each Red Spot transit printed is a moment at which the spot's longitude

@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <iterator>
+#include <vector>
 
+#include "engine/text/language_texts.h"
+#include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/positions/body_services.h"
 #include "solar/positions/solar_system.h"
 #include "tests/solar/body_table_fixture.h"
+#include "tests/solar/events/high_latitude_year_events.h"
 
 namespace {
 
@@ -42,6 +47,7 @@ struct HighLatitudeCase {
   double rise_margin, set_margin;  // arcseconds
 };
 #include "tests/solar/events/high_latitude_rise_set.inc"
+using namespace rise_set_reference;
 
 class RiseSetTest : public solar_testing::BodyTableTest {
  protected:
@@ -77,27 +83,59 @@ class RiseSetTest : public solar_testing::BodyTableTest {
   }
 };
 
+// The signed differences (seconds) of one kind of time from its reference,
+// held to a band just beyond the least and the greatest measured.  Its
+// tolerance is the larger end; a bias of a tenth of that, either way, must
+// take some difference out of the band, or the band is too wide to catch
+// one.
+class DifferenceBand {
+ public:
+  DifferenceBand(const char* name, double low, double high) : name_(name), low_(low), high_(high) {}
+  void add(double seconds) {
+    EXPECT_GE(seconds, low_) << name_;
+    EXPECT_LE(seconds, high_) << name_;
+    seen_.push_back(seconds);
+  }
+  // After every add: the extremes, and whether a bias would be caught.
+  void finish() const {
+    ASSERT_FALSE(seen_.empty()) << name_;
+    const auto [least, greatest] = std::minmax_element(seen_.begin(), seen_.end());
+    std::printf("%s: %zu differences from %+.3f to %+.3f s, band %+.3f to %+.3f s\n", name_, seen_.size(), *least,
+                *greatest, low_, high_);
+    const double tolerance = std::max(-low_, high_);
+    for (double bias : {tolerance / 10.0, -tolerance / 10.0}) {
+      const bool caught = std::any_of(seen_.begin(), seen_.end(),
+                                      [&](double d) { return d + bias < low_ || d + bias > high_; });
+      EXPECT_TRUE(caught) << name_ << ": a bias of " << bias << " s passes the band";
+    }
+  }
+
+ private:
+  const char* name_;
+  double low_, high_;
+  std::vector<double> seen_;
+};
+
 // Meeus, Astronomical Algorithms (2nd ed.), example 15.a: Venus seen from
 // Boston (42.3333 N, 71.0833 W) on 1988 March 20: rise 12:25:26, transit
 // 19:40:30 UT that day; the set that belongs to the passage before it at
 // 02:54:40 UT (the program gives the set after its transit, so that one
-// comes from the chart of the day before).
+// comes from the chart of the day before).  The book's times are whole
+// seconds.
 TEST_F(RiseSetTest, VenusAtBostonAsMeeusWorksIt) {
   const double day = 2447240.5;  // 1988 March 20, 0h UT
   find_body(42.3333, -71.0833, day + 19.0 / 24.0, 2);
   double times[3] = {}, horizon[2], of_date[2];
   ASSERT_EQ(rise_transit_set(chart_.get(), times, horizon, of_date), 0);
-  EXPECT_NEAR(times[0], day + (12 + 25 / 60.0 + 26 / 3600.0) / 24.0, MINUTE);
-  EXPECT_NEAR(times[2], day + (19 + 40 / 60.0 + 30 / 3600.0) / 24.0, MINUTE);
-
-  find_body(42.3333, -71.0833, day - 5.0 / 24.0, 2);
   const double rise = times[0], transit = times[2];
+  find_body(42.3333, -71.0833, day - 5.0 / 24.0, 2);
   ASSERT_EQ(rise_transit_set(chart_.get(), times, horizon, of_date), 0);
-  EXPECT_NEAR(times[1], day + (2 + 54 / 60.0 + 40 / 3600.0) / 24.0, MINUTE);
-  std::printf("Venus: rise %+.0f s, transit %+.0f s, set %+.0f s\n",
-              (rise - day - (12 + 25 / 60.0 + 26 / 3600.0) / 24.0) * 86400.0,
-              (transit - day - (19 + 40 / 60.0 + 30 / 3600.0) / 24.0) * 86400.0,
-              (times[1] - day - (2 + 54 / 60.0 + 40 / 3600.0) / 24.0) * 86400.0);
+  // Measured -1.133 s (the set) to +0.613 s.
+  DifferenceBand band("Venus at Boston", -1.2, 0.7);
+  band.add((rise - day - (12 + 25 / 60.0 + 26 / 3600.0) / 24.0) / SECOND);
+  band.add((transit - day - (19 + 40 / 60.0 + 30 / 3600.0) / 24.0) / SECOND);
+  band.add((times[1] - day - (2 + 54 / 60.0 + 40 / 3600.0) / 24.0) / SECOND);
+  band.finish();
   // Venus is no Sun: the twilight table stays as it was.
   EXPECT_EQ(chart_->twilight[0], 0.0);
 }
@@ -106,7 +144,12 @@ TEST_F(RiseSetTest, VenusAtBostonAsMeeusWorksIt) {
 // tool says how it is run).  An event that does not happen must be missing
 // here too: result 1 (stays up) or -1 (stays down), twilight 0.0.
 TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
-  double worst[3] = {0.0, 0.0, 0.0};
+  // Measured: Sun rise and set -0.663 to +0.129 s, Moon -0.749 to +0.484 s;
+  // transits: Sun -0.072 to +0.042 s, Moon -0.291 to +0.001 s; twilights
+  // -0.116 to +0.099 s.
+  DifferenceBand events[2] = {{"Sun rise and set", -0.70, 0.16}, {"Moon rise and set", -0.79, 0.52}};
+  DifferenceBand transits[2] = {{"Sun transit", -0.077, 0.047}, {"Moon transit", -0.305, 0.015}};
+  DifferenceBand twilights("twilight", -0.122, 0.105);
   for (const RiseSetCase& c : kRiseSetCases) {
     for (int which = 0; which < 2; ++which) {
       const double* ref = which == 0 ? c.sun : c.moon;
@@ -116,32 +159,29 @@ TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
       const int result = rise_transit_set(chart_.get(), times, horizon, of_date);
       SCOPED_TRACE(testing::Message() << (which ? "Moon" : "Sun") << " at " << c.lat << ", " << c.lon << ", JD "
                                       << c.jd0);
+      // ephem's own rising and setting search gives up on a passage with
+      // one event as on one that stays up; the year of high-latitude
+      // events holds those one-sided passages against its altitudes.
+      if (ref[0] == 1.0 && (result == RISES_ONLY || result == SETS_ONLY)) continue;
       ASSERT_EQ(result, static_cast<int>(ref[0]));
-      const double tolerance = which == 0 ? 5 * SECOND : 10 * SECOND;
-      if (result == 0) {
-        EXPECT_NEAR(times[0], ref[1], tolerance);
-        EXPECT_NEAR(times[1], ref[2], tolerance);
-        worst[which] = std::max({worst[which], std::fabs(times[0] - ref[1]), std::fabs(times[1] - ref[2])});
+      if (result == RISES_AND_SETS) {
+        events[which].add((times[0] - ref[1]) / SECOND);
+        events[which].add((times[1] - ref[2]) / SECOND);
       }
-      if (result != -1) {
-        EXPECT_NEAR(times[2], ref[3], tolerance);
-        worst[which] = std::max(worst[which], std::fabs(times[2] - ref[3]));
-      }
+      if (result != STAYS_DOWN) transits[which].add((times[2] - ref[3]) / SECOND);
       if (which == 0) {
         for (int i = 0; i < 6; ++i) {
           const double expected = c.twilight[(i % 3) * 2 + i / 3];
           if (expected == 0.0) {
             EXPECT_EQ(chart_->twilight[i], 0.0) << "twilight " << i;
           } else {
-            EXPECT_NEAR(chart_->twilight[i], expected, 5 * SECOND) << "twilight " << i;
-            worst[2] = std::max(worst[2], std::fabs(chart_->twilight[i] - expected));
+            twilights.add((chart_->twilight[i] - expected) / SECOND);
           }
         }
       }
     }
   }
-  std::printf("worst differences (s): Sun %.1f, Moon %.1f, twilight %.1f\n", worst[0] * 86400, worst[1] * 86400,
-              worst[2] * 86400);
+  for (const DifferenceBand& b : {events[0], events[1], transits[0], transits[1], twilights}) b.finish();
 }
 
 // A year of days at 69.65 N (2026) and at 67.57 S (2025, the Moon's major
@@ -161,7 +201,9 @@ TEST_F(RiseSetTest, HighLatitudeYearMatchesTheReference) {
   struct Theory {
     bool precise;
     double sun_agreement, moon_agreement;  // arcseconds of altitude
-  } const theories[] = {{false, 1.5, 15.0}, {true, 0.0, 4.0}};
+  } const theories[] = {{false, 1.5, 15.0}, {true, 0.0, 12.5}};
+  // The precise series' worst: 11.8" at the rise of 2026 September 28 at
+  // 69.65 N, after which the Moon stays up (0.395"/s: 29.9 s).
   const auto loose_in_short_theory = [&](const HighLatitudeCase& c) {
     const double agreement = theories[0].moon_agreement, slowest = agreement / 10.0;
     return (c.rise_rate != 0.0 && std::fabs(c.rise_rate) < slowest) ||
@@ -208,15 +250,21 @@ TEST_F(RiseSetTest, HighLatitudeYearMatchesTheReference) {
           }
         }
       } else {
+        // The reference's one-sided passages (result 1 with the one event's
+        // time) rise and stay up, or set and stay down.
+        const int expected = c.result != 1 ? c.result : c.rise != 0.0 ? RISES_ONLY : c.set != 0.0 ? SETS_ONLY : 1;
         if (decisive[0] && decisive[1]) {
-          EXPECT_EQ(result, c.result) << "margins " << margin[0] << " " << margin[1];
+          EXPECT_EQ(result, expected) << "margins " << margin[0] << " " << margin[1];
         }
         for (int e = 0; e < 2; ++e) {
           got[e] = times[e];
-          has[e] = result == 0;
-          ref_has[e] = c.result == 0;
+          has[e] = result == RISES_AND_SETS || result == (e == 0 ? RISES_ONLY : SETS_ONLY);
+          ref_has[e] = ref[e] != 0.0;
+          if (decisive[e] && decisive[1 - e]) {
+            EXPECT_EQ(has[e], ref_has[e]) << "event " << e << ", margin " << margin[e];
+          }
         }
-        if (result >= 0 && c.result >= 0) {
+        if (result != STAYS_DOWN && c.result >= 0) {
           const double d = std::fabs((times[2] - c.jd0) / SECOND - c.transit);
           EXPECT_LT(d, least) << "transit";
         }
@@ -240,6 +288,163 @@ TEST_F(RiseSetTest, HighLatitudeYearMatchesTheReference) {
                 "twilight %.1f %.1f\n",
                 s, worst[s][0][0], worst[s][0][1], worst[s][1][0], worst[s][1][1], worst[s][2][0], worst[s][2][1]);
   }
+}
+
+// Every rise and set of the Sun and the Moon in 2026 at four sites north
+// of 64 and south of 67 degrees, against python3-ephem's altitudes
+// (tools/rise-set-reference/year_of_events.py), including the passages in
+// which the body rises and then stays up or sets and then stays down.  The
+// program is asked at every third hour of the year; the events it gives are
+// gathered, each once.  None that the reference has may be missing and
+// none may be given that the reference has not, except where the event's
+// margin (how far the altitude must move for it to vanish, or for a near
+// miss to become a rise and a set) lies within the agreement of the two
+// theories' altitudes.
+TEST_F(RiseSetTest, EveryRiseAndSetOfAYearAtFourHighLatitudeSites) {
+  // The agreement of the altitudes (arcseconds) for the Sun and the Moon:
+  // an event's time tolerance is the agreement over the altitude's rate.
+  // Measured worst (time difference times rate): Sun 2.11" (0.77 s at
+  // Fairbanks), Moon 9.83" (Fairbanks; the short lunar theory).
+  constexpr double kAgreement[2] = {2.2, 10.5};
+  constexpr double kStep = 3.0 / 24.0;
+  const int site_count = static_cast<int>(std::size(kYearEventSites));
+  struct Found {
+    double seconds;
+    int charts;
+  };
+  int one_sided_total[2] = {0, 0};
+  for (int site = 0; site < site_count; ++site) {
+    const YearEventSite& s = kYearEventSites[site];
+    for (int body = 0; body < 2; ++body) {
+      SCOPED_TRACE(testing::Message() << s.name << (body ? " Moon" : " Sun"));
+      // The program's events, rises (1) and sets (0), seconds from the origin.
+      std::vector<double> got[2];
+      for (double jd0 = kYearOrigin - 1.0; jd0 < kYearOrigin + 366.0; jd0 += kStep) {
+        find_body(s.lat, s.lon, jd0, body == 0 ? BODY_SUN : BODY_MOON);
+        double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
+        const int result = rise_transit_set(chart_.get(), times, horizon, of_date);
+        ASSERT_TRUE(result == RISES_AND_SETS || result == STAYS_UP || result == STAYS_DOWN || result == RISES_ONLY ||
+                    result == SETS_ONLY)
+            << result;
+        if (result == RISES_AND_SETS || result == RISES_ONLY) got[1].push_back((times[0] - kYearOrigin) / SECOND);
+        if (result == RISES_AND_SETS || result == SETS_ONLY) got[0].push_back((times[1] - kYearOrigin) / SECOND);
+      }
+      // Each event once: the same event from several charts of one passage
+      // lies within a second.
+      std::vector<Found> found[2];
+      double spread = 0.0;
+      for (int kind = 0; kind < 2; ++kind) {
+        std::sort(got[kind].begin(), got[kind].end());
+        for (double t : got[kind]) {
+          if (!found[kind].empty() && t - found[kind].back().seconds < 600.0) {
+            spread = std::max(spread, t - found[kind].back().seconds);
+            ++found[kind].back().charts;
+          } else {
+            found[kind].push_back({t, 1});
+          }
+        }
+      }
+      // Measured worst 1.23 s (the Moon at Longyearbyen): the refinement
+      // stops once a round moves the time by less than a second.
+      EXPECT_LT(spread, 1.5) << "one event given at different times by the charts of its passage";
+      const double agreement = kAgreement[body];
+      const auto tolerance = [&](const YearEvent& e) { return agreement / std::fabs(e.rate); };
+      const auto in_year = [](double seconds) { return seconds >= 0.0 && seconds < 365.0 * 86400.0; };
+      double worst = 0.0, worst_fast = 0.0, worst_altitude = 0.0;
+      int matched = 0, one_sided = 0;
+      // None missed.
+      for (const YearEvent& e : kYearEvents) {
+        if (e.site != site || e.body != body || e.kind == 2 || !in_year(e.seconds)) continue;
+        double d = 1e30;
+        for (const Found& f : found[e.kind]) d = std::min(d, std::fabs(f.seconds - e.seconds));
+        if (d < tolerance(e)) {
+          ++matched;
+          worst = std::max(worst, d);
+          worst_altitude = std::max(worst_altitude, d * std::fabs(e.rate));
+          if (std::fabs(e.rate) >= 1.0) worst_fast = std::max(worst_fast, d);
+        } else {
+          EXPECT_LE(e.margin, agreement) << (e.kind ? "rise" : "set") << " missed at " << std::fixed
+                                         << std::setprecision(1) << e.seconds << " s, nearest " << d
+                                         << " s, rate " << e.rate << "\"/s";
+        }
+      }
+      // None false.
+      for (int kind = 0; kind < 2; ++kind) {
+        for (const Found& f : found[kind]) {
+          if (!in_year(f.seconds)) continue;
+          bool known = false, excused = false;
+          for (const YearEvent& e : kYearEvents) {
+            if (e.site != site || e.body != body) continue;
+            const double d = std::fabs(f.seconds - e.seconds);
+            if (e.kind == kind && d < tolerance(e)) known = true;
+            // A near miss or a graze that the theories may see either way.
+            if ((e.kind == 2 || e.kind == kind) && std::fabs(e.margin) <= agreement && d < 7200.0) excused = true;
+          }
+          EXPECT_TRUE(known || excused) << (kind ? "false rise" : "false set") << " at " << std::fixed
+                                        << std::setprecision(1) << f.seconds << " s";
+        }
+      }
+      // The passages with one event (a rise, then up for more than a day, or
+      // a set, then down for more than a day) are among those matched.
+      for (const YearEvent& e : kYearEvents) {
+        if (e.site != site || e.body != body || e.kind == 2 || !in_year(e.seconds)) continue;
+        for (const YearEvent& n : kYearEvents) {
+          if (&n <= &e || n.site != site || n.body != body || n.kind == 2) continue;
+          if (n.seconds - e.seconds > 86400.0) ++one_sided;
+          break;
+        }
+      }
+      std::printf("%s %s: %d events matched, %d followed by more than a day without one; worst %.2f s, at "
+                  "1\"/s or more %.2f s; time x rate %.2f\"\n",
+                  s.name, body ? "Moon" : "Sun", matched, one_sided, worst, worst_fast, worst_altitude);
+      one_sided_total[body] += one_sided;
+    }
+  }
+  // The Sun stays up or down for days north of 66.5 and south of -66.5
+  // degrees; the Moon at all four sites.
+  EXPECT_EQ(one_sided_total[0], 3);
+  EXPECT_GE(one_sided_total[1], 4 * 20);
+}
+
+// The information text of a Sun or a Moon that rises and stays up, or sets
+// and stays down, shows the event it has and says that the other does not
+// happen: the Sun at Tromso, which rises at 22:55:22 UT on 2026 May 17
+// after half an hour below the horizon and then stays up for two months;
+// the Moon at Fairbanks, up from 2026 May 16 11:16:56 to May 20 12:58:53 UT
+// (python3-ephem, tools/rise-set-reference/year_of_events.py).
+TEST_F(RiseSetTest, InformationTextOfAPassageWithOneEvent) {
+  register_solar_system();
+  root_.write("data/text/strings.dat",
+              testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  struct Case {
+    double lat, lon, jd0;
+    int body;
+    const char* lines[3];  // in this order in the text
+    const char* absent;
+  } const cases[] = {
+      {69.65, 18.96, kYearOrigin + 137.0 + 10.0 / 24.0, BODY_SUN,
+       {"Rises 22:55", "Transit 10:40", "Does not set that day"}, "Sets "},
+      {64.84, -147.72, kYearOrigin + 139.0 + 6.0 / 24.0, BODY_MOON,
+       {"Does not rise that day", "Transit", "Sets 12:58"}, "Never sets"},
+      {64.84, -147.72, kYearOrigin + 136.0 + 18.0 / 24.0, BODY_MOON, {"Never sets", "Transit", ""}, "Rises "},
+  };
+  for (const Case& c : cases) {
+    find_body(c.lat, c.lon, c.jd0, c.body);
+    char info[4096] = "";
+    describe_picked_object(chart_.get(), info, sizeof info);
+    const std::string text = info;
+    size_t at = 0;
+    for (const char* line : c.lines) {
+      const size_t found = text.find(line, at);
+      ASSERT_NE(found, std::string::npos) << "\"" << line << "\" in\n" << text;
+      at = found;
+    }
+    EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+  }
+  get_text_ptr(-1);
+  INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
+  MOVING_BODIES = EMPTY_MOVING_BODIES;
 }
 
 TEST_F(RiseSetTest, ASunThatStaysUpOrDownAndShortTwilights) {
