@@ -1,9 +1,12 @@
-// The SGP4 near-Earth propagator of Spacetrack Report #3 with the WGS-72
-// constants.  Every element set is propagated with the near-Earth
-// equations, whatever its period.  Lengths are Earth radii (6378.135 km),
-// times minutes; the output frame is that of the element set: the true
-// equator and mean equinox of date (TEME).
+// The SGP4 propagator of Spacetrack Report #3 with the WGS-72 constants:
+// the near-Earth equations for element sets of a period below 225 minutes,
+// and for longer periods the same with the deep-space terms of the Moon,
+// the Sun and the resonances of 12- and 24-hour orbits (deep_space.h).
+// Lengths are Earth radii (6378.135 km), times minutes; the output frame is
+// that of the element set: the true equator and mean equinox of date (TEME).
 #pragma once
+
+#include "solar/satellites/deep_space.h"
 
 struct TLE_ELEMENTS;
 
@@ -16,7 +19,12 @@ struct SGP4_STATE {
       t4cof, t5cof, xlcof, xmcof, xmdot, xnodcf, xnodot, xnodp, x1mth2, x1m5th, x3thm1, x7thm1;
   double isimp;  // 1.0: perigee below 220 km, the simple drag model
   double xmo, omegao, xnodeo, bstar, xincl, eo, epoch, xndt2o, xndd6o;
+  int deep_space;  // 1: a period of 225 minutes or more, propagated with the terms below
+  SDP4_TERMS deep;
 };
+
+// Element sets of at least this period (minutes) take the deep-space terms.
+inline constexpr double SGP4_DEEP_SPACE_PERIOD = 225.0;
 
 // Propagator results.
 inline constexpr int SGP4_OK = 0;
