@@ -536,12 +536,18 @@ void teme_to_j2000_matrix(double jd, double m[3][3]);
 // equator of date of the IAU 2006 precession and the nutation of
 // short_nutation, turned by the Greenwich apparent sidereal time (the Earth
 // rotation angle of UT1 = jd + ut1_minus_utc(jd), less the equation of the
-// origins); no polar motion.  It is computed at the moment itself, for
-// every body position of a new date needs it: within 0.0002" of the frame
-// of the whole series 1500-2500 (and so of the frame the satellites'
-// positions reach J2000 through: 6 mm at the Earth's surface), so that a
-// site and a satellite agree; beyond those years it takes the whole series.
+// origins); no polar motion.  The precession, the nutation and the
+// equation of the origins are computed at moments an hour apart (kept for
+// five days of them) and interpolated linearly between, within 0.00001"
+// of their values at the moment itself (earth_axes_at_moment); the
+// rotation is the moment's own.  Over 1500-2500 the frame lies within
+// 0.0002" of the frame of the whole series (and so of the frame the
+// satellites' positions reach J2000 through: 6 mm at the Earth's surface),
+// so that a site and a satellite agree; beyond those years it takes the
+// whole series.
 void earth_axes(double jd, double m[3][3]);
+// The same with the precession and nutation computed at the moment itself.
+void earth_axes_at_moment(double jd, double m[3][3]);
 // The IAU 2000A nutation at the TT Julian date tt from its terms of at
 // least 10 microarcseconds (ephix/nutation_series.inc, whose head gives
 // the errors against the whole series: 0.37 mas in longitude and 0.12 mas
