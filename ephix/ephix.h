@@ -381,6 +381,17 @@ inline constexpr long UT1_TABLE_LAST_MJD = 100000;  // 2132
 // Reads the table from the size bytes of text: 0, or -1 when it is not a
 // table of that layout (then there is none: UT1 - UTC is 0).
 int load_ut1_table(const char* text, size_t size);
+// The IERS Earth-orientation series in their own text forms, read into the
+// same table: EOP_FINALS the fixed columns of finals2000A (UT1 - UTC of the
+// measured and predicted days), EOP_C04 the EOP C04 series (its 14 and 20
+// layouts).  The days must follow one another and keep the table's bounds.
+// 0, or -1 when the text is not such a series (then there is no table).
+enum EOP_FORM { EOP_FINALS, EOP_C04 };
+inline constexpr size_t EOP_TABLE_MAX_BYTES = 32u << 20;
+int load_eop_table(const char* text, size_t size, EOP_FORM form);
+// The MJD of the table's last day; -1 without a table.  Later dates take
+// that day's value.
+long ut1_table_last_mjd();
 // No table: UT1 - UTC is 0.
 void clear_ut1_table();
 // The number of days of the table loaded; 0 for none.

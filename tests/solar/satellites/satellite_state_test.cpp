@@ -146,8 +146,8 @@ std::pair<double, double> worst_from_the_charts_site(double until = 1e9, double 
   return {worst_site, worst_direction};
 }
 
-// The last day of the shipped table of UT1 - UTC (2022 December 3).
-constexpr double kUt1TableEnd = 2459916.5;
+// The last day of the shipped table of UT1 - UTC (2022 November 29).
+constexpr double kUt1TableEnd = 2459912.5;
 
 // The whole chain from the chart's site: the observer's place on the
 // WGS-84 ellipsoid, turned into J2000 with the satellites' own frame
