@@ -689,6 +689,11 @@ void satellite_files() {
        "1962   1   1   0  37665.00   -0.012700    0.213000   0.0326338    0.000000    0.000000\n"
        "1962   1   2   0  37666.00   -0.015900    0.214100   0.0320547    0.000000    0.000000\n");
   seed("satellite_passes", "bright.tle", read_bytes(data_root / "bright.tle"));
+  // A mean motion of 1.6e10 revolutions a day (the field's digits without a
+  // point), once taken and carried into the pass search.
+  seed("satellite_passes", "mean_motion.tle",
+       "ABSURD\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
+       "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 16000000000  6774\n");
   seed("satellite_passes", "marks.tle",
        "A^^;gsX^\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774\n");
