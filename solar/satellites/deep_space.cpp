@@ -68,6 +68,44 @@ struct BodyTerms {
   double z1, z2, z3, z11, z12, z13, z21, z22, z23, z31, z32, z33;
 };
 
+// The long-period coefficients of one body's terms (its orbit's
+// eccentricity zecc, its mean anomaly at the epoch zm).
+SDP4_TERMS::LONG_PERIOD long_period(const BodyTerms& b, double emsq, double zecc, double zm) {
+  SDP4_TERMS::LONG_PERIOD p;
+  p.e2 = 2.0 * b.s1 * b.s6;
+  p.e3 = 2.0 * b.s1 * b.s7;
+  p.i2 = 2.0 * b.s2 * b.z12;
+  p.i3 = 2.0 * b.s2 * (b.z13 - b.z11);
+  p.l2 = -2.0 * b.s3 * b.z2;
+  p.l3 = -2.0 * b.s3 * (b.z3 - b.z1);
+  p.l4 = -2.0 * b.s3 * (-21.0 - 9.0 * emsq) * zecc;
+  p.gh2 = 2.0 * b.s4 * b.z32;
+  p.gh3 = 2.0 * b.s4 * (b.z33 - b.z31);
+  p.gh4 = -18.0 * b.s4 * zecc;
+  p.h2 = -2.0 * b.s2 * b.z22;
+  p.h3 = -2.0 * b.s2 * (b.z23 - b.z21);
+  p.zm = zm;
+  return p;
+}
+
+// One body's long-period terms t minutes after the epoch (its mean motion
+// zn, its orbit's eccentricity zecc), added to the sums.
+struct Periodics {
+  double e = 0.0, i = 0.0, l = 0.0, gh = 0.0, h = 0.0;
+};
+void add_periodics(const SDP4_TERMS::LONG_PERIOD& p, double t, double zn, double zecc, Periodics* sum) {
+  const double zm = p.zm + zn * t;
+  const double zf = zm + 2.0 * zecc * std::sin(zm);
+  const double sinzf = std::sin(zf);
+  const double f2 = 0.5 * sinzf * sinzf - 0.25;
+  const double f3 = -0.5 * sinzf * std::cos(zf);
+  sum->e += p.e2 * f2 + p.e3 * f3;
+  sum->i += p.i2 * f2 + p.i3 * f3;
+  sum->l += p.l2 * f2 + p.l3 * f3 + p.l4 * sinzf;
+  sum->gh += p.gh2 * f2 + p.gh3 * f3 + p.gh4 * sinzf;
+  sum->h += p.h2 * f2 + p.h3 * f3;
+}
+
 }  // namespace
 
 void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
@@ -158,34 +196,8 @@ void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
   }
   const BodyTerms& s = terms[0];
   const BodyTerms& l = terms[1];
-  d->zmol = std::fmod(4.7199672 + 0.22997150 * day - gam, TWO_PI);
-  d->zmos = std::fmod(6.2565837 + 0.017201977 * day, TWO_PI);
-
-  // The long-period coefficients.
-  d->se2 = 2.0 * s.s1 * s.s6;
-  d->se3 = 2.0 * s.s1 * s.s7;
-  d->si2 = 2.0 * s.s2 * s.z12;
-  d->si3 = 2.0 * s.s2 * (s.z13 - s.z11);
-  d->sl2 = -2.0 * s.s3 * s.z2;
-  d->sl3 = -2.0 * s.s3 * (s.z3 - s.z1);
-  d->sl4 = -2.0 * s.s3 * (-21.0 - 9.0 * emsq) * ZES;
-  d->sgh2 = 2.0 * s.s4 * s.z32;
-  d->sgh3 = 2.0 * s.s4 * (s.z33 - s.z31);
-  d->sgh4 = -18.0 * s.s4 * ZES;
-  d->sh2 = -2.0 * s.s2 * s.z22;
-  d->sh3 = -2.0 * s.s2 * (s.z23 - s.z21);
-  d->ee2 = 2.0 * l.s1 * l.s6;
-  d->e3 = 2.0 * l.s1 * l.s7;
-  d->xi2 = 2.0 * l.s2 * l.z12;
-  d->xi3 = 2.0 * l.s2 * (l.z13 - l.z11);
-  d->xl2 = -2.0 * l.s3 * l.z2;
-  d->xl3 = -2.0 * l.s3 * (l.z3 - l.z1);
-  d->xl4 = -2.0 * l.s3 * (-21.0 - 9.0 * emsq) * ZEL;
-  d->xgh2 = 2.0 * l.s4 * l.z32;
-  d->xgh3 = 2.0 * l.s4 * (l.z33 - l.z31);
-  d->xgh4 = -18.0 * l.s4 * ZEL;
-  d->xh2 = -2.0 * l.s2 * l.z22;
-  d->xh3 = -2.0 * l.s2 * (l.z23 - l.z21);
+  d->moon = long_period(l, emsq, ZEL, std::fmod(4.7199672 + 0.22997150 * day - gam, TWO_PI));
+  d->sun = long_period(s, emsq, ZES, std::fmod(6.2565837 + 0.017201977 * day, TWO_PI));
 
   // The secular rates.
   const bool near_equatorial = e.xincl < LOW_INCLINATION || e.xincl > angles::PI - LOW_INCLINATION;
@@ -362,34 +374,14 @@ void deep_space_secular(const SDP4_TERMS* d, const SDP4_ELEMENTS& e, double t, S
 }
 
 void deep_space_periodics(const SDP4_TERMS* d, double t, SDP4_OSCULATING* p) {
-  // The Sun.
-  double zm = d->zmos + ZNS * t;
-  double zf = zm + 2.0 * ZES * std::sin(zm);
-  double sinzf = std::sin(zf);
-  double f2 = 0.5 * sinzf * sinzf - 0.25;
-  double f3 = -0.5 * sinzf * std::cos(zf);
-  const double ses = d->se2 * f2 + d->se3 * f3;
-  const double sis = d->si2 * f2 + d->si3 * f3;
-  const double sls = d->sl2 * f2 + d->sl3 * f3 + d->sl4 * sinzf;
-  const double sghs = d->sgh2 * f2 + d->sgh3 * f3 + d->sgh4 * sinzf;
-  const double shs = d->sh2 * f2 + d->sh3 * f3;
-  // The Moon.
-  zm = d->zmol + ZNL * t;
-  zf = zm + 2.0 * ZEL * std::sin(zm);
-  sinzf = std::sin(zf);
-  f2 = 0.5 * sinzf * sinzf - 0.25;
-  f3 = -0.5 * sinzf * std::cos(zf);
-  const double sel = d->ee2 * f2 + d->e3 * f3;
-  const double sil = d->xi2 * f2 + d->xi3 * f3;
-  const double sll = d->xl2 * f2 + d->xl3 * f3 + d->xl4 * sinzf;
-  const double sghl = d->xgh2 * f2 + d->xgh3 * f3 + d->xgh4 * sinzf;
-  const double shll = d->xh2 * f2 + d->xh3 * f3;
-
-  const double pe = ses + sel;
-  const double pinc = sis + sil;
-  const double pl = sls + sll;
-  double pgh = sghs + sghl;
-  double ph = shs + shll;
+  Periodics sum;
+  add_periodics(d->sun, t, ZNS, ZES, &sum);
+  add_periodics(d->moon, t, ZNL, ZEL, &sum);
+  const double pe = sum.e;
+  const double pinc = sum.i;
+  const double pl = sum.l;
+  double pgh = sum.gh;
+  double ph = sum.h;
   p->inclp += pinc;
   p->ep += pe;
   const double sinip = std::sin(p->inclp), cosip = std::cos(p->inclp);

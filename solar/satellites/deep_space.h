@@ -12,10 +12,12 @@ inline constexpr double SGP4_KE = 0.07436691613317342;
 
 // The time-independent deep-space terms of one element set.
 struct SDP4_TERMS {
-  // Long-period lunar and solar coefficients, and the mean anomalies of
-  // the Moon and the Sun at the epoch.
-  double e3, ee2, se2, se3, sgh2, sgh3, sgh4, sh2, sh3, si2, si3, sl2, sl3, sl4, xgh2, xgh3, xgh4, xh2, xh3, xi2, xi3,
-      xl2, xl3, xl4, zmol, zmos;
+  // Long-period coefficients of the Sun's and the Moon's terms in the
+  // eccentricity, inclination, mean longitude, perigee and node, and the
+  // body's mean anomaly at the epoch.
+  struct LONG_PERIOD {
+    double e2, e3, i2, i3, l2, l3, l4, gh2, gh3, gh4, h2, h3, zm;
+  } sun, moon;
   // Secular rates of the eccentricity, inclination, mean anomaly, node and
   // argument of perigee, per minute.
   double dedt, didt, dmdt, dnodt, domdt;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "solar/satellites/two_line_elements.h"
 
@@ -42,6 +43,17 @@ struct DeepSpaceCase {
 constexpr double kKm = SGP4_KM_PER_EARTH_RADIUS;
 constexpr double kKmPerSecond = SGP4_KM_PER_EARTH_RADIUS / 60.0;
 
+// The distances (m, mm/s) of a propagation (Earth radii and Earth radii a
+// minute) from a row's position (km) and velocity (km/s) in columns 1 to 6.
+std::pair<double, double> difference_from_row(const double out[6], const double* row) {
+  double dp = 0.0, dv = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    dp += std::pow(out[k] * kKm - row[1 + k], 2);
+    dv += std::pow(out[3 + k] * kKmPerSecond - row[4 + k], 2);
+  }
+  return {std::sqrt(dp) * 1000.0, std::sqrt(dv) * 1.0e6};
+}
+
 struct Worst {
   double position_m = 0.0;
   double velocity_mm_s = 0.0;
@@ -67,13 +79,7 @@ Worst compare_rows(const char* what, const char* line1, const char* line2, const
       continue;
     }
     EXPECT_EQ(result, 0) << what << " at " << row[0];
-    double dp = 0.0, dv = 0.0;
-    for (int k = 0; k < 3; ++k) {
-      dp += std::pow(out[k] * kKm - row[1 + k], 2);
-      dv += std::pow(out[3 + k] * kKmPerSecond - row[4 + k], 2);
-    }
-    dp = std::sqrt(dp) * 1000.0;
-    dv = std::sqrt(dv) * 1.0e6;
+    const auto [dp, dv] = difference_from_row(out, row);
     EXPECT_LT(dp, std::fabs(row[0]) <= 1440.0 ? 1.0 : later_tolerance_m)
         << what << " at " << row[0] << " minutes: " << dp << " m";
     worst.position_m = std::max(worst.position_m, dp);
@@ -189,13 +195,7 @@ TEST(Sgp4, DeepSpaceCasesWithinOneMetre) {
         continue;
       }
       ASSERT_EQ(result, 0) << c.line1 << " at " << row[0];
-      double dp = 0.0, dv = 0.0;
-      for (int k = 0; k < 3; ++k) {
-        dp += std::pow(out[k] * kKm - row[1 + k], 2);
-        dv += std::pow(out[3 + k] * kKmPerSecond - row[4 + k], 2);
-      }
-      dp = std::sqrt(dp) * 1000.0;
-      dv = std::sqrt(dv) * 1.0e6;
+      const auto [dp, dv] = difference_from_row(out, row);
       EXPECT_LT(dp, 1.0) << c.line1 << " at " << row[0] << " minutes: " << dp << " m";
       EXPECT_LT(dv, 1.0) << c.line1 << " at " << row[0] << " minutes: " << dv << " mm/s";
       worst_m = std::max(worst_m, dp);
