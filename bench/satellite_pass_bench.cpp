@@ -3,6 +3,13 @@
 // the passes of one low satellite over a day, with the Earth's frame kept
 // from the iteration before and with it computed afresh.  Each prints the
 // cost of one satellite-day as "per_satellite_day".
+//
+// Medians per satellite-day, side by side in one run (three rounds) with
+// the build before the site's frame came from an hourly grid:
+//   BM_PassSearchSampleFile24h      1.40-1.55 ms before, 0.36-0.38 ms after
+//   BM_LowSatellitePassesOneDay/0   2.28-3.41 ms before, 0.42-0.44 ms after
+//   BM_LowSatellitePassesOneDay/1   2.72-2.99 ms before, 1.05-1.16 ms after
+// (the sample file's deep-space sets take the deep-space terms after).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -72,9 +79,10 @@ void BM_PassSearchSampleFile24h(benchmark::State& state) {
 BENCHMARK(BM_PassSearchSampleFile24h)->Unit(benchmark::kMillisecond);
 
 // Argument 0: the same day each time; 1: two days 32 days apart in turn.
-// The Earth's frame is kept for 128 moments six hours apart, the same
-// slots serving moments 32 days apart: with argument 1 every frame of the
-// day is computed afresh, as for the first satellite of a search.
+// The Earth's frames are kept for 128 moments (an hour apart for the
+// site's, six hours for the satellites'), the same slots serving moments
+// 32 days apart: with argument 1 every frame of the day is computed afresh,
+// as for the first satellite of a search.
 void BM_LowSatellitePassesOneDay(benchmark::State& state) {
   TLE_ELEMENTS e;
   parse_tle("1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985",

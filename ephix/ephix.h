@@ -381,6 +381,17 @@ inline constexpr long UT1_TABLE_LAST_MJD = 100000;  // 2132
 // Reads the table from the size bytes of text: 0, or -1 when it is not a
 // table of that layout (then there is none: UT1 - UTC is 0).
 int load_ut1_table(const char* text, size_t size);
+// The IERS Earth-orientation series in their own text forms, read into the
+// same table: EOP_FINALS the fixed columns of finals2000A (UT1 - UTC of the
+// measured and predicted days), EOP_C04 the EOP C04 series (its 14 and 20
+// layouts).  The days must follow one another and keep the table's bounds.
+// 0, or -1 when the text is not such a series (then there is no table).
+enum EOP_FORM { EOP_FINALS, EOP_C04 };
+inline constexpr size_t EOP_TABLE_MAX_BYTES = 32u << 20;
+int load_eop_table(const char* text, size_t size, EOP_FORM form);
+// The MJD of the table's last day; -1 without a table.  Later dates take
+// that day's value.
+long ut1_table_last_mjd();
 // No table: UT1 - UTC is 0.
 void clear_ut1_table();
 // The number of days of the table loaded; 0 for none.
@@ -536,12 +547,18 @@ void teme_to_j2000_matrix(double jd, double m[3][3]);
 // equator of date of the IAU 2006 precession and the nutation of
 // short_nutation, turned by the Greenwich apparent sidereal time (the Earth
 // rotation angle of UT1 = jd + ut1_minus_utc(jd), less the equation of the
-// origins); no polar motion.  It is computed at the moment itself, for
-// every body position of a new date needs it: within 0.0002" of the frame
-// of the whole series 1500-2500 (and so of the frame the satellites'
-// positions reach J2000 through: 6 mm at the Earth's surface), so that a
-// site and a satellite agree; beyond those years it takes the whole series.
+// origins); no polar motion.  The precession, the nutation and the
+// equation of the origins are computed at moments an hour apart (kept for
+// five days of them) and interpolated linearly between, within 0.00001"
+// of their values at the moment itself (earth_axes_at_moment); the
+// rotation is the moment's own.  Over 1500-2500 the frame lies within
+// 0.0002" of the frame of the whole series (and so of the frame the
+// satellites' positions reach J2000 through: 6 mm at the Earth's surface),
+// so that a site and a satellite agree; beyond those years it takes the
+// whole series.
 void earth_axes(double jd, double m[3][3]);
+// The same with the precession and nutation computed at the moment itself.
+void earth_axes_at_moment(double jd, double m[3][3]);
 // The IAU 2000A nutation at the TT Julian date tt from its terms of at
 // least 10 microarcseconds (ephix/nutation_series.inc, whose head gives
 // the errors against the whole series: 0.37 mas in longitude and 0.12 mas

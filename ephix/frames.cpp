@@ -178,33 +178,43 @@ struct FrameSlot {
   EarthFrame frame;
 };
 
-const EarthFrame& grid_frame(double index) {
-  static FrameSlot slots[FRAME_SLOTS];
+using FrameMaker = void (*)(double jd, EarthFrame* f);
+
+// Frames made by `make` at whole multiples of `step` days.
+struct FrameGrid {
+  double step;
+  FrameMaker make;
+  FrameSlot slots[FRAME_SLOTS];
+};
+
+const EarthFrame& grid_frame(FrameGrid& grid, double index) {
   double slot = std::fmod(index, static_cast<double>(FRAME_SLOTS));
   if (slot < 0.0) slot += FRAME_SLOTS;
-  FrameSlot& s = slots[static_cast<int>(slot)];
+  FrameSlot& s = grid.slots[static_cast<int>(slot)];
   if (!(s.index == index) || s.delta_t_changes != delta_t_changes()) {
-    exact_earth_frame(index * FRAME_STEP_DAYS, &s.frame);
+    grid.make(index * grid.step, &s.frame);
     s.index = index;
     s.delta_t_changes = delta_t_changes();
   }
   return s.frame;
 }
 
-void earth_frame(double jd, EarthFrame* out) {
+// The frame at jd interpolated linearly between the grid's frames on
+// either side.
+void interpolated_frame(FrameGrid& grid, double jd, EarthFrame* out) {
   if (!(std::fabs(jd) < FRAME_GRID_LIMIT)) {
-    exact_earth_frame(jd, out);
+    grid.make(jd, out);
     return;
   }
-  const double position = jd / FRAME_STEP_DAYS;
+  const double position = jd / grid.step;
   const double index = std::floor(position);
   const double w = position - index;
-  const EarthFrame a = grid_frame(index);
+  const EarthFrame a = grid_frame(grid, index);
   if (w == 0.0) {
     *out = a;
     return;
   }
-  const EarthFrame& b = grid_frame(index + 1.0);
+  const EarthFrame& b = grid_frame(grid, index + 1.0);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       out->npb[i][j] = a.npb[i][j] + w * (b.npb[i][j] - a.npb[i][j]);
@@ -213,6 +223,11 @@ void earth_frame(double jd, EarthFrame* out) {
   // The equation of the origins grows with the precession and is given
   // within +-pi: across that edge the step between two moments is small.
   out->eo = a.eo + w * std::remainder(b.eo - a.eo, angles::TWO_PI);
+}
+
+void earth_frame(double jd, EarthFrame* out) {
+  static FrameGrid grid{FRAME_STEP_DAYS, exact_earth_frame, {}};
+  interpolated_frame(grid, jd, out);
 }
 
 // Within this many centuries of J2000 the frame of a site takes the short
@@ -241,6 +256,7 @@ void site_earth_frame(double jd, EarthFrame* f) {
   const double dpsi = n.dpsi * (1.0 + 0.4697e-6 + fj2);
   const double deps = n.deps * (1.0 + fj2);
   eraFw2m(gamb, phib, psib + dpsi, epsa + deps, f->npb);
+  eraIr(f->teme);  // not used for a site
   const double mean_less_rotation =
       (0.014506 + (4612.156534 + (1.3915817 + (-0.00000044 + (-0.000029956 - 0.0000000368 * t) * t) * t) * t) * t) *
       angles::RADIANS_PER_ARCSECOND;
@@ -255,9 +271,21 @@ void teme_to_j2000_matrix(double jd, double m[3][3]) {
   std::memcpy(m, f.teme, sizeof f.teme);
 }
 
-void earth_axes(double jd, double m[3][3]) {
-  EarthFrame f;
-  site_earth_frame(jd, &f);
+namespace {
+
+// The site's frame of a moment from the grid: the precession and nutation
+// at moments an hour apart, interpolated between.  The satellite code asks
+// for the observer's place at thousands of moments a day, where the short
+// nutation at each moment would cost most of its time.
+constexpr double SITE_FRAME_STEP_DAYS = 1.0 / 24.0;
+
+void site_frame_from_grid(double jd, EarthFrame* out) {
+  static FrameGrid grid{SITE_FRAME_STEP_DAYS, site_earth_frame, {}};
+  interpolated_frame(grid, jd, out);
+}
+
+// The Earth's axes from a frame of the equator and the moment's rotation.
+void axes_from_frame(double jd, const EarthFrame& f, double m[3][3]) {
   // The Earth turns by UT1; the date itself is UTC.
   const double theta = eraEra00(jd, ut1_minus_utc(jd) / 86400.0) - f.eo;
   const double c = std::cos(theta), s = std::sin(theta);
@@ -266,6 +294,20 @@ void earth_axes(double jd, double m[3][3]) {
     m[1][k] = s * f.npb[0][k] - c * f.npb[1][k];
     m[2][k] = f.npb[2][k];
   }
+}
+
+}  // namespace
+
+void earth_axes(double jd, double m[3][3]) {
+  EarthFrame f;
+  site_frame_from_grid(jd, &f);
+  axes_from_frame(jd, f, m);
+}
+
+void earth_axes_at_moment(double jd, double m[3][3]) {
+  EarthFrame f;
+  site_earth_frame(jd, &f);
+  axes_from_frame(jd, f, m);
 }
 
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse) {

@@ -83,6 +83,133 @@ class Reader {
 
 }  // namespace
 
+namespace {
+
+// Takes daily values from first on as the table when they keep its bounds:
+// each within +-MAX_VALUE_UNITS, each day's change a leap second at most
+// and MAX_DAILY_CHANGE_UNITS besides.  0, or -1 (the table left empty).
+int take_daily_values(long first, std::vector<int32_t> values) {
+  if (first < UT1_TABLE_FIRST_MJD || first > UT1_TABLE_LAST_MJD || values.empty() ||
+      values.size() > static_cast<size_t>(UT1_TABLE_MAX_DAYS))
+    return -1;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (std::labs(values[i]) > MAX_VALUE_UNITS) return -1;
+    if (i > 0) {
+      const long change = static_cast<long>(values[i]) - values[i - 1];
+      const long leap = std::lround(static_cast<double>(change) / STEP_UNITS);
+      if (std::labs(leap) > 1 || std::labs(change - leap * STEP_UNITS) > MAX_DAILY_CHANGE_UNITS) return -1;
+    }
+  }
+  table.first_mjd = first;
+  table.values = std::move(values);
+  return 0;
+}
+
+// A decimal number filling the field [s, s + n) but for blanks around it:
+// an optional sign, digits and at most one point; false otherwise.
+bool parse_decimal(const char* s, size_t n, double* out) {
+  size_t i = 0;
+  while (i < n && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  double value = 0.0, scale = 0.0;
+  int digits = 0;
+  for (; i < n && s[i] != ' '; ++i) {
+    if (s[i] == '.' && scale == 0.0) {
+      scale = 1.0;
+    } else if (std::isdigit(static_cast<unsigned char>(s[i])) && digits < 18) {
+      ++digits;
+      value = value * 10.0 + (s[i] - '0');
+      if (scale != 0.0) scale *= 10.0;
+    } else {
+      return false;
+    }
+  }
+  while (i < n && s[i] == ' ') ++i;
+  if (i != n || digits == 0) return false;
+  if (scale != 0.0) value /= scale;
+  *out = negative ? -value : value;
+  return true;
+}
+
+// A day's value in seconds as the table's units; false beyond them.
+bool to_units(double seconds, int32_t* out) {
+  const double units = seconds / UNIT_SECONDS;
+  if (!(std::fabs(units) <= MAX_VALUE_UNITS)) return false;
+  *out = static_cast<int32_t>(std::lround(units));
+  return true;
+}
+
+// Gathers days that must follow one another.
+struct DailySeries {
+  long first = 0;
+  std::vector<int32_t> values;
+  // false when mjd is not a whole day, or not the day after the last one.
+  bool add(double mjd, double seconds) {
+    if (!(mjd >= UT1_TABLE_FIRST_MJD && mjd <= UT1_TABLE_LAST_MJD) || mjd != std::floor(mjd)) return false;
+    const long day = static_cast<long>(mjd);
+    if (values.empty()) first = day;
+    else if (day != first + static_cast<long>(values.size())) return false;
+    if (values.size() >= static_cast<size_t>(UT1_TABLE_MAX_DAYS)) return false;
+    int32_t units = 0;
+    if (!to_units(seconds, &units)) return false;
+    values.push_back(units);
+    return true;
+  }
+};
+
+// The IERS finals2000A form: fixed columns, the MJD in columns 8 to 15
+// and UT1 - UTC in 59 to 68 (counted from 1), with its flag (I measured, P
+// predicted) in column 58.  The values end at the first line without one.
+int read_finals(Reader& reader) {
+  DailySeries series;
+  const char* line = nullptr;
+  size_t length = 0;
+  while (reader.line(&line, &length)) {
+    if (length == 0) continue;
+    if (length < 68 || (line[57] != 'I' && line[57] != 'P')) break;
+    double mjd = 0.0, seconds = 0.0;
+    if (!parse_decimal(line + 7, 8, &mjd) || !parse_decimal(line + 58, 10, &seconds)) return -1;
+    if (!series.add(mjd, seconds)) return -1;
+  }
+  return take_daily_values(series.first, std::move(series.values));
+}
+
+// The EOP C04 text form: a head of text lines, then one line a day of
+// numbers apart by blanks: year, month, day, the MJD, the pole's x and y,
+// UT1 - UTC, ... (the 14 series); or year, month, day, hour, the MJD with
+// decimals, x, y, UT1 - UTC, ... (the 20 series).
+int read_c04(Reader& reader) {
+  DailySeries series;
+  const char* line = nullptr;
+  size_t length = 0;
+  while (reader.line(&line, &length)) {
+    size_t i = 0;
+    while (i < length && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == length) continue;
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) {
+      // Text of the head; none among the values.
+      if (!series.values.empty()) return -1;
+      continue;
+    }
+    double field[8];
+    int count = 0;
+    while (count < 8 && i < length) {
+      size_t start = i;
+      while (i < length && line[i] != ' ' && line[i] != '\t') ++i;
+      if (!parse_decimal(line + start, i - start, &field[count++])) return -1;
+      while (i < length && (line[i] == ' ' || line[i] == '\t')) ++i;
+    }
+    if (count < 7) return -1;
+    const bool with_hour = count == 8 && field[3] >= 0.0 && field[3] < 24.0 && field[4] >= UT1_TABLE_FIRST_MJD;
+    if (!(field[1] >= 1.0 && field[1] <= 12.0 && field[2] >= 1.0 && field[2] <= 31.0)) return -1;
+    if (!series.add(with_hour ? field[4] : field[3], with_hour ? field[7] : field[6])) return -1;
+  }
+  return take_daily_values(series.first, std::move(series.values));
+}
+
+}  // namespace
+
 int load_ut1_table(const char* text, size_t size) {
   table = Ut1Table();
   if (!text || size > UT1_TABLE_MAX_BYTES) return -1;
@@ -98,22 +225,26 @@ int load_ut1_table(const char* text, size_t size) {
   long first = 0, count = 0;
   if (!reader.number(&first) || !reader.number(&count)) return -1;
   if (first < UT1_TABLE_FIRST_MJD || first > UT1_TABLE_LAST_MJD || count < 1 || count > UT1_TABLE_MAX_DAYS) return -1;
-  Ut1Table read;
-  read.first_mjd = first;
-  read.values.reserve(static_cast<size_t>(count));
+  std::vector<int32_t> values;
+  values.reserve(static_cast<size_t>(count));
   for (long i = 0; i < count; ++i) {
     long value = 0;
     if (!reader.number(&value) || std::labs(value) > MAX_VALUE_UNITS) return -1;
-    if (i > 0) {
-      const long change = value - read.values.back();
-      const long leap = std::lround(static_cast<double>(change) / STEP_UNITS);
-      if (std::labs(leap) > 1 || std::labs(change - leap * STEP_UNITS) > MAX_DAILY_CHANGE_UNITS) return -1;
-    }
-    read.values.push_back(static_cast<int32_t>(value));
+    values.push_back(static_cast<int32_t>(value));
   }
   if (!reader.only_blanks_left()) return -1;
-  table = std::move(read);
-  return 0;
+  return take_daily_values(first, std::move(values));
+}
+
+int load_eop_table(const char* text, size_t size, EOP_FORM form) {
+  table = Ut1Table();
+  if (!text || size > EOP_TABLE_MAX_BYTES) return -1;
+  Reader reader(text, size);
+  return form == EOP_FINALS ? read_finals(reader) : read_c04(reader);
+}
+
+long ut1_table_last_mjd() {
+  return table.values.empty() ? -1 : table.first_mjd + static_cast<long>(table.values.size()) - 1;
 }
 
 void clear_ut1_table() { table = Ut1Table(); }

@@ -1,8 +1,10 @@
-// The table of UT1 - UTC: read from the bytes, and through the engine's
-// loader from the working folder's copy; whatever it takes stays within the
-// bounds of its layout at every date.
+// The table of UT1 - UTC: read from the bytes as the shipped table, as the
+// IERS finals2000A and EOP C04 series, and through the engine's loader from
+// the working folder's copy and from an Earth-orientation file there;
+// whatever it takes stays within the bounds of its layout at every date.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/sky/time_scales.h"
 #include "ephix/ephix.h"
@@ -33,9 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = ephix::load_ut1_table(reinterpret_cast<const char*>(data), size);
   if (result != 0 && ephix::ut1_table_days() != 0) fuzzing::fail("a refused table left days");
   check_values();
+  for (ephix::EOP_FORM form : {ephix::EOP_FINALS, ephix::EOP_C04}) {
+    const int taken = ephix::load_eop_table(reinterpret_cast<const char*>(data), size, form);
+    if (taken != 0 && ephix::ut1_table_days() != 0) fuzzing::fail("a refused series left days");
+    if (taken == 0 && ephix::ut1_table_last_mjd() > ephix::UT1_TABLE_LAST_MJD + ephix::UT1_TABLE_MAX_DAYS)
+      fuzzing::fail("a last day out of bounds");
+    check_values();
+  }
   fuzzing::write_file("ut1_utc.dat", data, size);
   load_ut1_table();
   check_values();
+  for (const char* name : {"finals2000A.all", "eopc04.1962-now"}) {
+    fuzzing::write_file(name, data, size);
+    load_ut1_table();
+    check_values();
+    std::remove(name);
+  }
   ephix::clear_ut1_table();
   return 0;
 }

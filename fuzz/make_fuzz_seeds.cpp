@@ -675,7 +675,25 @@ void satellite_files() {
   seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
   seed("ut1_table", "ut1_utc.dat", read_bytes(data_root / "vsop" / "ut1_utc.dat"));
   seed("ut1_table", "leap.dat", "ZORVA UT1-UTC 1\r\n# about a leap second\r\n53734 4\r\n-6610 -6617 3377 3370\r\n");
+  // The IERS series: finals2000A's fixed columns and the two C04 layouts.
+  seed("ut1_table", "finals2000A.all",
+       "16 2 1 57419.00 I -0.003225 0.000031  0.299494 0.000025  I 0.0262864 0.0000042  1.3154 0.0035\n"
+       "16 2 2 57420.00 P -0.004706 0.000030  0.301252 0.000024  P 0.0249911 0.0000057  1.2412 0.0034\n"
+       "16 2 3 57421.00 P -0.005690 0.000031  0.302711 0.000025\n");
+  seed("ut1_table", "eopc04_14",
+       "      Date      MJD      x          y        UT1-UTC       LOD\n\n"
+       "1962   1   1  37665  -0.012700   0.213000   0.0326338   0.0017230   0.000000   0.000000\r\n"
+       "1962   1   2  37666  -0.015900   0.214100   0.0320547   0.0016690   0.000000   0.000000\r\n");
+  seed("ut1_table", "eopc04_20",
+       "# YR  MM  DD  HH       MJD        x(\")        y(\")  UT1-UTC(s)\n"
+       "1962   1   1   0  37665.00   -0.012700    0.213000   0.0326338    0.000000    0.000000\n"
+       "1962   1   2   0  37666.00   -0.015900    0.214100   0.0320547    0.000000    0.000000\n");
   seed("satellite_passes", "bright.tle", read_bytes(data_root / "bright.tle"));
+  // A mean motion of 1.6e10 revolutions a day (the field's digits without a
+  // point), once taken and carried into the pass search.
+  seed("satellite_passes", "mean_motion.tle",
+       "ABSURD\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
+       "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 16000000000  6774\n");
   seed("satellite_passes", "marks.tle",
        "A^^;gsX^\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774\n");

@@ -1,5 +1,7 @@
 #include "engine/sky/time_scales.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,8 @@
 #include <string>
 
 #include "engine/files/data_files.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -27,7 +31,57 @@ double gmst_degrees(double jd) {
 
 }  // namespace
 
+namespace {
+
+// The Earth-orientation files of the IERS a user may put in the working
+// folder, tried in this order before the shipped table.
+struct EOP_FILE {
+  const char* name;
+  ephix::EOP_FORM form;
+};
+constexpr EOP_FILE kEopFiles[] = {
+    {"finals2000A.all", ephix::EOP_FINALS},
+    {"eopc04.1962-now", ephix::EOP_C04},
+    {"eopc04_IAU2000.62-now", ephix::EOP_C04},
+};
+constexpr const char* kMessageTitle = "Zorva";
+
+// The whole of a regular file of at most `limit` bytes into text; false
+// when it is not one or does not read.
+bool read_whole_file(std::FILE* file, size_t limit, std::string* text) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<unsigned long long>(info.st_size) > limit)
+    return false;
+  text->assign(static_cast<size_t>(info.st_size), '\0');
+  return std::fread(text->data(), 1, text->size(), file) == text->size();
+}
+
+// The first Earth-orientation file of the working folder that is there:
+// true when it was taken; a file there that cannot be taken is named to the
+// user once.
+bool load_working_folder_eop() {
+  for (const EOP_FILE& eop : kEopFiles) {
+    std::FILE* file = std::fopen(eop.name, "rb");
+    if (!file) continue;
+    std::string text;
+    const bool read = read_whole_file(file, ephix::EOP_TABLE_MAX_BYTES, &text);
+    std::fclose(file);
+    if (read && ephix::load_eop_table(text.data(), text.size(), eop.form) == 0) {
+      debug_log("UT1 - UTC from %s of the working folder, to MJD %ld\n", eop.name, ephix::ut1_table_last_mjd());
+      return true;
+    }
+    const std::string message = format_text(2451, "%s", eop.name).value_or(eop.name);
+    ShowMessageBox(kMessageTitle, message.c_str());
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 void load_ut1_table() {
+  if (load_working_folder_eop()) return;
   std::FILE* file = open_data_file(UT1_TABLE_FILE, "rb");
   if (!file) {
     ephix::clear_ut1_table();
@@ -35,14 +89,24 @@ void load_ut1_table() {
     return;
   }
   // A file longer than a table may be is refused unread.
-  const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-  bool read = length >= 0 && static_cast<unsigned long>(length) <= ephix::UT1_TABLE_MAX_BYTES &&
-              std::fseek(file, 0, SEEK_SET) == 0;
-  std::string text(read ? static_cast<size_t>(length) : 0, '\0');
-  read = read && std::fread(text.data(), 1, text.size(), file) == text.size();
+  std::string text;
+  const bool read = read_whole_file(file, ephix::UT1_TABLE_MAX_BYTES, &text);
   std::fclose(file);
   if (!read || ephix::load_ut1_table(text.data(), text.size()) != 0)
     debug_log("%s is damaged: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
+}
+
+bool ut1_extrapolated_text(double jd, std::string* out) {
+  const long last = ephix::ut1_table_last_mjd();
+  // The last day's value serves from its 0 h on; a day later it is a guess.
+  if (last < 0 || !(jd >= static_cast<double>(last) + 2400001.5)) return false;
+  int day = 0, month = 0;
+  long year = 0;
+  ephix::day_number_to_date(last + 2400001, 0, &day, &month, &year);
+  char date[32];
+  std::snprintf(date, sizeof date, "%04ld-%02d-%02d", year, month, day);
+  *out = format_text(2450, "%s", date).value_or("");
+  return true;
 }
 
 TIME_ZONE_CODES classify_time_zone(double z) {

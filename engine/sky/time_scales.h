@@ -9,6 +9,8 @@
 // east positive) as plain values.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 
 // The display scales that a time_zone value selects.  A value strictly
@@ -44,9 +46,17 @@ double get_gmst_t_terms(double T);
 // The table of UT1 - UTC by which the Earth turns for the observer's place
 // (ephix::ut1_minus_utc).
 inline constexpr const char* UT1_TABLE_FILE = "vsop\\ut1_utc.dat";
-// Loads it from the data folders into the library; a table that is missing
-// or damaged leaves UT1 = UTC and says so in the debug log.
+// Loads it into the library: from a newer Earth-orientation file of the
+// IERS that the user put in the working folder ("finals2000A.all" in the
+// fixed columns of finals2000A, or the EOP C04 series "eopc04.1962-now" or
+// "eopc04_IAU2000.62-now"), the first of them there; else from the data
+// folders.  A working-folder file that cannot be read is named to the user
+// and the shipped table serves; a shipped table that is missing or damaged
+// leaves UT1 = UTC and says so in the debug log.
 void load_ut1_table();
+// For a UT date a day or more past the table's last day: true, with the
+// information text that says UT1 - UTC is extrapolated from that day.
+bool ut1_extrapolated_text(double jd, std::string* out);
 
 // The current UT Julian date: the system clock (UT) plus the TOFFSET
 // setting, a correction in seconds (empty or not a number: 0).

@@ -36,6 +36,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {90, "%lf %lf"}, {868, "%d"},       {869, "%d"},      {1008, "%lf %lf"}, {1009, "%lf %lf"}, {1243, "%s"},
     {1274, "%s"},    {1275, "%s"},      {1276, "%s"},     {1277, "%s"},
     {2081, "%s %s"}, {2082, "%s"},
+    // the table of UT1 - UTC: extrapolated, a working-folder file refused
+    {2450, "%s"},    {2451, "%s"},
     // damaged mark files, the command line, the telescope, element files
     {3061, "%s %s %s"}, {3062, "%s %s"}, {3066, "%ld"}, {3069, "%ld"}, {3070, "%ld %d"}, {3072, "%s %s"},
     {3073, "%s"},    {3075, "%s %s"},   {3076, "%d"},     {3077, "%d"},  {3078, "%s %s"}, {3079, "%s"},

@@ -326,6 +326,9 @@ void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f
   // A standard magnitude of 990 or more is not known.
   const double standard = INFO_TEXT_SERVICES.satellite_standard_value();
   append_text(out, standard < 990.0 ? format_text(1407, "%lf", standard) : get_text(3095));
+  // Past the table of UT1 - UTC the Earth's rotation, and so the
+  // satellite's direction from the site, is a guess.
+  if (std::string extrapolated; ut1_extrapolated_text(chart->jd, &extrapolated)) append_text(out, extrapolated);
   double times[3] = {0.0, 0.0, 0.0};
   const int kind = INFO_TEXT_SERVICES.find_satellite_pass(chart, chart->jd, chart->jd + 1.0, times, f.aux[0] / 10.0);
   if (kind < 0) return;

@@ -486,14 +486,20 @@ int get_elp82_moon(double T, double out[3]) {
 
 // ---------------------------------------------------------------- the observer and one body
 
-int get_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
+namespace {
+
+// The observer relative to the centre of the body it stands on, AU, J2000:
+// a site of the chart's latitude, longitude and height on an ellipsoid of
+// that equatorial radius and flattening, or the object it rides on; then
+// the moving viewpoint's offset.
+void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double flattening, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   get_observer_object_loc(chart, jd, out);
   if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0) {
     const int o = observer_body(chart);
-    const double R = BODY_RADIUS_M[o];
+    const double R = radius_m;
     const double h = chart->site_height / R;
-    const double k = 1.0 - body_flattening(o);
+    const double k = 1.0 - flattening;
     const double phi = chart->site_latitude;
     const double u = std::cos(phi) > 0.0 ? std::atan(k * std::tan(phi)) : phi;
     const double A = (std::cos(u) + h * std::cos(phi)) * R * AU_PER_METRE;
@@ -510,6 +516,20 @@ int get_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
   }
   advance_observer_offset(chart, jd);
   for (int c = 0; c < 3; ++c) out[c] += chart->view_offset[c];
+}
+
+}  // namespace
+
+int get_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
+  const int o = observer_body(chart);
+  observer_on_ellipsoid(chart, jd, BODY_RADIUS_M[o], body_flattening(o), out);
+  return 0;
+}
+
+int get_satellite_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
+  const int o = observer_body(chart);
+  if (o == BODY_EARTH) observer_on_ellipsoid(chart, jd, WGS84_EQUATORIAL_RADIUS_M, WGS84_FLATTENING, out);
+  else observer_on_ellipsoid(chart, jd, BODY_RADIUS_M[o], body_flattening(o), out);
   return 0;
 }
 

@@ -47,6 +47,9 @@ extern const int BODY_PARENT[BODY_COUNT];
 extern const double BODY_RADIUS_M[BODY_COUNT];
 // The size of the body with its satellite system, km.
 extern const double BODY_SYSTEM_EXTENT[BODY_COUNT];
+// The WGS-84 ellipsoid: equatorial radius (m) and flattening.
+inline constexpr double WGS84_EQUATORIAL_RADIUS_M = 6378137.0;
+inline constexpr double WGS84_FLATTENING = 1.0 / 298.257223563;
 // Flattening of bodies 0..8; every other body counts as a sphere.
 extern const double BODY_FLATTENING[9];
 double body_flattening(int body);

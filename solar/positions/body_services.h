@@ -30,7 +30,12 @@ int compute_all_bodies(CHART_INFO* chart, double jd);
 int get_planet_loc(CHART_INFO* chart, int body, double jd, double out[2]);
 // Visual magnitude; callers print it only below 98.  jd -1 uses the record as last computed.
 double get_planet_magnitude(CHART_INFO* chart, double jd, int body);
+// The observer relative to the centre of the body it stands on, AU, J2000.
 int get_observer_loc(CHART_INFO* chart, double jd, double out[3]);
+// The same for the artificial satellites: on the Earth the site stands on
+// the WGS-84 ellipsoid, the figure their element sets are made for; the
+// Sun, the Moon and the planets keep the program's own figure of the Earth.
+int get_satellite_observer_loc(CHART_INFO* chart, double jd, double out[3]);
 // With a null chart it frees its cached record of the object the observer rides on.
 int get_observer_object_loc(CHART_INFO* chart, double jd, double* out);
 // The observer moves to another body (3 = Earth): every record is computed

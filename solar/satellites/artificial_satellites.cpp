@@ -98,7 +98,7 @@ void get_observer_vector(CHART_INFO* chart, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   if (jd == 0.0) return;
   if (chart->home_body == BODY_EARTH) {
-    get_observer_loc(chart, jd, out);
+    get_satellite_observer_loc(chart, jd, out);
     for (int k = 0; k < 3; ++k) out[k] *= EARTH_RADII_PER_AU;
     return;
   }

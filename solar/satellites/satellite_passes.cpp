@@ -66,6 +66,9 @@ constexpr double STAYS_UP_DAYS = 100.0;
 constexpr double SHADOW_SAMPLE_SHARE = 0.25;
 constexpr double MAGNITUDE_SAMPLES = 20.0;
 constexpr double MIN_SAMPLE_SPACING = 5.0 * SECOND;
+// The most moments looked at across one cycle of a pass that stays up, or
+// between two moments of a pass.
+constexpr double MAX_CYCLE_LOOKS = 100000.0;
 constexpr double MAX_PASS_LOOKS = 100.0;
 // The most coarse samples one search takes: about nineteen years of ten-minute
 // steps, more than any element set can be propagated over.
@@ -297,7 +300,8 @@ struct PassSearch {
     // long.  A check looks at one cycle from a start, n moments a cycle/n
     // apart, so that the checks of different cycles meet the same phases;
     // it gives the first moment down, or -1.
-    const int n = std::max(1, static_cast<int>(std::ceil(cycle / step)));
+    // (Bounded, so that no set can make the count overflow.)
+    const int n = static_cast<int>(std::clamp(std::ceil(cycle / step), 1.0, MAX_CYCLE_LOOKS));
     const double spacing = cycle / n;
     double last_t = inside, last_h = h_inside;  // the last moment looked at, up
     auto check = [&](double start, std::vector<double>& h) {
@@ -574,7 +578,7 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
     if (i > 0) {
       const double gap = moments[i] - moments[i - 1];
       if (!(gap > 0.0)) continue;
-      const int pieces = static_cast<int>(std::ceil(gap / spacing));
+      const int pieces = static_cast<int>(std::clamp(std::ceil(gap / spacing), 1.0, MAX_CYCLE_LOOKS));
       for (int k = 1; k < pieces; ++k) looked.push_back(moments[i - 1] + gap * k / pieces);
     }
     looked.push_back(moments[i]);

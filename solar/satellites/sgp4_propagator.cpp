@@ -9,7 +9,7 @@
 namespace {
 
 // WGS-72 constants in Earth radii and minutes.
-constexpr double KE = 0.0743669161;  // sqrt(GM), (Earth radii)^1.5 per minute
+constexpr double KE = SGP4_KE;
 constexpr double K2 = 0.000541308;   // J2 / 2
 constexpr double CK2_1_5 = 1.5 * K2;
 constexpr double CK2_0_75 = 0.75 * K2;
@@ -27,6 +27,11 @@ constexpr double MIN_1_PLUS_COS_I = 1.5e-12;
 // 1957 November 4.0, and ten Julian years in minutes.
 constexpr double FIRST_JD = 2436146.5;
 constexpr double MAX_MINUTES = 5259600.0;
+
+// The values of the element set the deep-space terms start from.
+SDP4_ELEMENTS deep_space_elements(const SGP4_STATE* s) {
+  return {s->epoch, s->eo, s->xincl, s->omegao, s->xnodeo, s->xmo, s->xnodp, s->xmdot, s->omgdot, s->xnodot};
+}
 
 }  // namespace
 
@@ -64,7 +69,7 @@ int sgp4_init(SGP4_STATE* s, const TLE_ELEMENTS* el) {
   const double ao = a1 * (1.0 - del1 * (1.0 / 3.0 + del1 * (1.0 + 134.0 / 81.0 * del1)));
   const double delo = CK2_1_5 * x3thm1 / (ao * ao * betao * betao2);
   const double xnodp = xno / (1.0 + delo);
-  const double aodp = ao / (1.0 - delo);
+  const double aodp = std::pow(KE / xnodp, TWO_THIRDS);
   s->ao = ao;
   s->del0 = delo;
   s->xnodp = xnodp;
@@ -136,6 +141,13 @@ int sgp4_init(SGP4_STATE* s, const TLE_ELEMENTS* el) {
   s->x1mth2 = x1mth2;
   s->x1m5th = x1m5th;
 
+  if (angles::TWO_PI / xnodp >= SGP4_DEEP_SPACE_PERIOD) {
+    // The deep-space terms take the place of the higher drag terms.
+    s->deep_space = 1;
+    s->isimp = 1.0;
+    deep_space_init(&s->deep, deep_space_elements(s));
+  }
+
   if (s->isimp == 0.0) {
     const double c1sq = c1 * c1;
     s->d2 = 4.0 * aodp * tsi * c1sq;
@@ -184,27 +196,77 @@ int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
     tempe = tempe + s->bstar * s->c5 * (std::sin(xmp) - s->sinmo);
     templ = templ + s->t3cof * tcube + tfour * (s->t4cof + t * s->t5cof);
   }
-  const double a = s->aodp * tempa * tempa;
-  double e = s->eo - tempe;
-  // A slightly negative eccentricity from the drag term is a nearly circular orbit.
-  if (!(e < 1.0) || !(e >= -0.001)) return SGP4_BAD_ORBIT;
-  if (e < 1.0e-6) e = 1.0e-6;
-  if (!((1.0 - e) * a > 1.0)) return SGP4_BAD_ORBIT;
-  const double xl = xmp + omega + xnode + s->xnodp * templ;
+  double a = 0.0, e = 0.0, xl = 0.0, xn = 0.0;
+  // The inclination, node and argument of perigee the periodics start from;
+  // in deep space the Moon and the Sun move them.
+  double incl = s->xincl;
+  double node = xnode;
+  double cosi = s->cosio, sini = s->sinio;
+  double x3thm1 = s->x3thm1, x1mth2 = s->x1mth2, x7thm1 = s->x7thm1;
+  double xlcof = s->xlcof, aycof = s->aycof;
+  if (!s->deep_space) {
+    a = s->aodp * tempa * tempa;
+    e = s->eo - tempe;
+    // A slightly negative eccentricity from the drag term is a nearly circular orbit.
+    if (!(e < 1.0) || !(e >= -0.001)) return SGP4_BAD_ORBIT;
+    if (e < 1.0e-6) e = 1.0e-6;
+    if (!((1.0 - e) * a > 1.0)) return SGP4_BAD_ORBIT;
+    xl = xmp + omega + xnode + s->xnodp * templ;
+    xn = KE / std::pow(a, 1.5);
+  } else {
+    const SDP4_ELEMENTS elements = deep_space_elements(s);
+    SDP4_MEAN m{s->eo, omega, s->xincl, xnode, xmp, s->xnodp};
+    deep_space_secular(&s->deep, elements, t, &m);
+    if (!(m.nm > 0.0)) return SGP4_BAD_ORBIT;
+    a = std::pow(KE / m.nm, TWO_THIRDS) * tempa * tempa;
+    xn = KE / std::pow(a, 1.5);
+    double em = m.em - tempe;
+    if (!(em < 1.0) || !(em >= -0.001)) return SGP4_BAD_ORBIT;
+    if (em < 1.0e-6) em = 1.0e-6;
+    const double mm = m.mm + s->xnodp * templ;
+    const double nodem = std::fmod(m.nodem, angles::TWO_PI);
+    const double argpm = std::fmod(m.argpm, angles::TWO_PI);
+    const double xlm = std::fmod(mm + m.argpm + m.nodem, angles::TWO_PI);
+    SDP4_OSCULATING p{em, m.inclm, nodem, argpm, std::fmod(xlm - argpm - nodem, angles::TWO_PI)};
+    deep_space_periodics(&s->deep, t, &p);
+    if (p.inclp < 0.0) {
+      p.inclp = -p.inclp;
+      p.nodep += angles::PI;
+      p.argpp -= angles::PI;
+    }
+    if (!(p.ep >= 0.0) || !(p.ep <= 1.0)) return SGP4_BAD_ORBIT;
+    e = p.ep;
+    incl = p.inclp;
+    node = p.nodep;
+    omega = p.argpp;
+    xl = p.mp + p.argpp + p.nodep;
+    cosi = std::cos(incl);
+    sini = std::sin(incl);
+    const double theta2 = cosi * cosi;
+    x3thm1 = 3.0 * theta2 - 1.0;
+    x1mth2 = 1.0 - theta2;
+    x7thm1 = 7.0 * theta2 - 1.0;
+    double one_plus_cos = 1.0 + cosi;
+    if (std::fabs(one_plus_cos) < MIN_1_PLUS_COS_I) one_plus_cos = MIN_1_PLUS_COS_I;
+    xlcof = 0.125 * A3OVK2 * sini * (3.0 + 5.0 * cosi) / one_plus_cos;
+    aycof = 0.25 * A3OVK2 * sini;
+  }
   const double beta = std::sqrt(1.0 - e * e);
-  const double xn = KE / std::pow(a, 1.5);
 
   // Long-period periodics.
   const double axn = e * std::cos(omega);
   double temp = 1.0 / (a * beta * beta);
-  const double xll = temp * s->xlcof * axn;
-  const double aynl = temp * s->aycof;
+  const double xll = temp * xlcof * axn;
+  const double aynl = temp * aycof;
   const double xlt = xl + xll;
   const double ayn = e * std::sin(omega) + aynl;
 
   // Kepler's equation.
-  double capu = std::fmod(xlt - xnode, angles::TWO_PI);
-  if (capu < 0.0) capu += angles::TWO_PI;
+  // The iteration starts from the mean longitude less the node, within one
+  // turn of 0 on the side of its sign, as the reference formulation does:
+  // for an eccentricity near 1 ten bounded steps may not converge, and
+  // where they end depends on the start.
+  const double capu = std::fmod(xlt - node, angles::TWO_PI);
   double epw = capu;
   double sinepw = 0.0, cosepw = 0.0;
   for (int i = 0; i < 10; ++i) {
@@ -215,7 +277,7 @@ int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
     // at a high eccentricity cannot throw the iteration off.
     if (std::fabs(step) >= 0.95) step = step > 0.0 ? 0.95 : -0.95;
     epw += step;
-    if (std::fabs(step) <= 1.0e-6) break;
+    if (std::fabs(step) < 1.0e-12) break;
   }
   sinepw = std::sin(epw);
   cosepw = std::cos(epw);
@@ -245,12 +307,12 @@ int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
   const double tk2 = tk1 * tk;
 
   // Short-period periodics.
-  const double rk = r * (1.0 - 1.5 * tk2 * betal * s->x3thm1) + 0.5 * tk1 * s->x1mth2 * cos2u;
-  const double uk = u - 0.25 * tk2 * s->x7thm1 * sin2u;
-  const double xnodek = xnode + 1.5 * tk2 * s->cosio * sin2u;
-  const double xinck = s->xincl + 1.5 * tk2 * s->cosio * s->sinio * cos2u;
-  const double rdotk = rdot - xn * tk1 * s->x1mth2 * sin2u;
-  const double rfdotk = rfdot + xn * tk1 * (s->x1mth2 * cos2u + 1.5 * s->x3thm1);
+  const double rk = r * (1.0 - 1.5 * tk2 * betal * x3thm1) + 0.5 * tk1 * x1mth2 * cos2u;
+  const double uk = u - 0.25 * tk2 * x7thm1 * sin2u;
+  const double xnodek = node + 1.5 * tk2 * cosi * sin2u;
+  const double xinck = incl + 1.5 * tk2 * cosi * sini * cos2u;
+  const double rdotk = rdot - xn * tk1 * x1mth2 * sin2u;
+  const double rfdotk = rfdot + xn * tk1 * (x1mth2 * cos2u + 1.5 * x3thm1);
 
   // Orientation vectors.
   const double sinuk = std::sin(uk), cosuk = std::cos(uk);

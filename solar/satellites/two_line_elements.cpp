@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
@@ -50,6 +51,40 @@ bool fields_are_numbers(const char* l1, const char* l2) {
          field_is(l2, 8, 15, DECIMAL, true) && field_is(l2, 17, 24, DECIMAL, true) &&
          field_is(l2, 26, 32, DIGITS, true) && field_is(l2, 34, 41, DECIMAL, true) &&
          field_is(l2, 43, 50, DECIMAL, true) && field_is(l2, 52, 62, DECIMAL, true);
+}
+
+// Bounds of the values an element set can hold for an orbit about the
+// Earth: above 20 revolutions a day the orbit lies inside the Earth; the
+// drag term and the second derivative of the mean motion are far below
+// these in any real set.
+constexpr double MAX_REVOLUTIONS_PER_DAY = 20.0;
+constexpr double MAX_DRAG_TERM = 10.0;        // 1 / Earth radii
+constexpr double MAX_SECOND_DERIVATIVE = 1.0;  // revolutions per day^3 / 6
+
+// The field of a converted set whose value no orbit about the Earth has
+// (the line's own units in `value`), or null when all are possible.
+const char* impossible_field(const char* line1, const char* line2, double* value) {
+  const double revolutions = std::atof(std::string(line2 + 52, 11).c_str());
+  const double degrees[4] = {std::atof(line2 + 8), std::atof(line2 + 17), std::atof(line2 + 34),
+                             std::atof(line2 + 43)};
+  const char* names[4] = {"inclination", "ascending node", "argument of perigee", "mean anomaly"};
+  const double limits[4] = {180.0, 360.0, 360.0, 360.0};
+  for (int i = 0; i < 4; ++i) {
+    *value = degrees[i];
+    if (!(degrees[i] <= limits[i])) return names[i];
+  }
+  *value = revolutions;
+  if (!(revolutions > 0.0 && revolutions <= MAX_REVOLUTIONS_PER_DAY)) return "mean motion";
+  *value = std::atof(std::string(line1 + 20, 12).c_str());
+  if (!(*value >= 1.0 && *value < 367.0)) return "epoch day";
+  char field[16];
+  copy_field(line1, 53, 8, field);
+  *value = parse_tle_exponent(field);
+  if (!(std::fabs(*value) <= MAX_DRAG_TERM)) return "drag term";
+  copy_field(line1, 44, 8, field);
+  *value = parse_tle_exponent(field);
+  if (!(std::fabs(*value) <= MAX_SECOND_DERIVATIVE)) return "second derivative of the mean motion";
+  return nullptr;
 }
 
 bool is_line1(const char* line) {
@@ -120,6 +155,7 @@ int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
       line2[0] != '2' || tle_checksum(line1) != 0 || tle_checksum(line2) != 0)
     return -1;
   if (std::strncmp(line1 + 2, line2 + 2, 5) != 0 || !fields_are_numbers(line1, line2)) return -1;
+  if (tle_value_problem(line1, line2)) return -1;
 
   TLE_ELEMENTS e;
   char field[16];
@@ -146,6 +182,15 @@ int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
   return 0;
 }
 
+const char* tle_value_problem(const char* line1, const char* line2) {
+  static thread_local char problem[128];
+  double value = 0.0;
+  const char* field = impossible_field(line1, line2, &value);
+  if (!field) return nullptr;
+  std::snprintf(problem, sizeof problem, "an impossible %s (%.6g)", field, value);
+  return problem;
+}
+
 int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
   // A line that ended a damaged set but may begin the next one (a name or
   // a line 1) is looked at again before a new line is read.
@@ -167,7 +212,11 @@ int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
                       tle_checksum(text->line2) == 0 && std::strncmp(text->line1 + 2, text->line2 + 2, 5) == 0;
     TLE_ELEMENTS elements;
     if (good_line2 && out && parse_tle(text->line1, text->line2, &elements) != 0) {
-      debug_log("Element set with a field that is not a number skipped: %.69s\n", text->line1);
+      if (const char* problem = fields_are_numbers(text->line1, text->line2)
+                                    ? tle_value_problem(text->line1, text->line2)
+                                    : nullptr)
+        debug_log("Element set with %s skipped: %.69s\n", problem, text->line1);
+      else debug_log("Element set with a field that is not a number skipped: %.69s\n", text->line1);
       continue;
     }
     if (!good_line2) {

@@ -45,8 +45,17 @@ int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out);
 int holds_tle_set(std::FILE* fp);
 // 0 and out filled; -1 (out untouched) when a line fails its checksum, is
 // not 69 characters long, has the wrong line number, the two catalogue
-// numbers differ, or a field is not a number.
+// numbers differ, a field is not a number, or a value is one no orbit about
+// the Earth has (tle_value_problem).
 int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out);
+// For two lines whose fields are numbers: null when every value is one an
+// orbit about the Earth can have, else what is wrong, e.g. "an impossible
+// mean motion (1.6e+10)": an inclination above 180 degrees, a node,
+// perigee or mean anomaly above 360, a mean motion of 0 or above 20
+// revolutions a day, an epoch day outside 1..366, a drag term beyond 10 or
+// a second derivative of the mean motion beyond 1 revolution a day^3.
+// The text stays until the next call.
+const char* tle_value_problem(const char* line1, const char* line2);
 // 0 when the line starts with "1 " or "2 " and its checksum (column 68) is
 // right.
 int tle_checksum(const char* line);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -325,6 +326,26 @@ TEST(EarthAxes, SiteFrameOverFiveCenturiesEachSide) {
     const double start = 2451545.0 + (year - 2000) * 365.25;
     EXPECT_LT(worst_at(start), 5e-9) << year;
   }
+}
+
+// The Earth's axes from the six-hour grid of the precession and nutation
+// against those computed at the moment itself, every 7 minutes over ten
+// days of 2026 and of 2100: the grid moves a site on the Earth's surface by
+// under a millimetre, a satellite's direction by far less than 0.1".
+TEST(EarthAxes, GridFrameAgreesWithTheMomentsOwn) {
+  double worst = 0.0;
+  for (double start : {2461041.5, 2488069.5})
+    for (int i = 0; i < 2057; ++i) {
+      const double jd = start + i * 0.0048611;
+      double grid[3][3], moment[3][3];
+      ephix::earth_axes(jd, grid);
+      ephix::earth_axes_at_moment(jd, moment);
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(grid[r][k] - moment[r][k]));
+    }
+  std::printf("grid frame: worst %.3g (%.3g arcsec)\n", worst, worst * 206264.806);
+  // Measured worst 3.7e-11 (0.000008").
+  EXPECT_LT(worst, 5e-11);
 }
 
 }  // namespace

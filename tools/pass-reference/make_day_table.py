@@ -2,12 +2,13 @@
 """Writes tests/solar/satellites/pass_day_reference.inc: every pass that Debian's
 python3-skyfield finds (EarthSatellite.find_events) for every element set of
 the sample file data/bright.tle during the day after the set's epoch, over
-three sites: one near 51 N, one near 34 S and one near the equator.
+four sites: one near 51 N, one near 34 S, one near the equator and
+Tromso (69.65 N).
 
 The program's pass finder takes the observer's geocentric horizon plane
 (the satellite is up when (satellite - site) . site > 0), so skyfield is
-given the same plane: each site's place on the program's ellipsoid
-(equatorial radius 6378140 m, flattening 0.00335364) is handed to
+given the same plane: each site's place on the WGS-84 ellipsoid (where
+the program puts the satellites' observer) is handed to
 find_events as a point at the same place on a sphere through it, whose
 zenith is the geocentric direction.  The rise and set times of find_events
 come to half a second; each is refined by bisecting the horizon value that
@@ -15,11 +16,9 @@ skyfield's positions of the satellite and the site give, to a millisecond.
 A pass that is already up at the start of the day, or still up at its end,
 is followed back to its rise or on to its set the same way.
 
-The program propagates every element set with the near-Earth equations of
-SGP4, whatever its period (the deep-space model is not part of it), so
-skyfield is given that model too: python3-sgp4's own Python implementation
-with its deep-space branch turned off while a set is initialised.  Both
-then compute the same orbit, and the table tests the pass finder.
+Sets of a period of 225 minutes or more are propagated with the
+deep-space model of SGP4 (python3-sgp4 as skyfield uses it), as the
+program propagates them.
 
 The time scale is skyfield's own, with its leap seconds and the IERS UT1 it
 ships; every time is written as a UTC Julian date, as the program's chart
@@ -32,19 +31,16 @@ import math
 import os
 
 import numpy as np
-import sgp4.propagation
-from sgp4.api import WGS72
-from sgp4.model import Satrec
-from skyfield.api import EarthSatellite, load
+from sgp4.api import WGS72, Satrec
+from skyfield.api import EarthSatellite, load, wgs84
 from skyfield.toposlib import Geoid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 
 TS = load.timescale(builtin=True)
-PROGRAM_ELLIPSOID = Geoid('program', 6378140.0, 1.0 / 0.00335364)
 # (latitude, longitude in degrees, height in metres)
-SITES = [(51.4779, -0.0015, 46.0), (-33.8688, 151.2093, 58.0), (1.3521, 103.8198, 15.0)]
+SITES = [(51.4779, -0.0015, 46.0), (-33.8688, 151.2093, 58.0), (1.3521, 103.8198, 15.0), (69.65, 18.96, 10.0)]
 SECOND = 1.0 / 86400.0
 MINUTE = 60.0 * SECOND
 # The longest a pass is followed beyond the day before it is given up.
@@ -69,28 +65,6 @@ def read_sets():
     return out
 
 
-def near_earth_model(l1, l2):
-    """python3-sgp4's Python model of the set with the near-Earth equations
-    only: its initialisation takes the deep-space branch when 2 pi / n is
-    225 minutes or more, and with pi at 0 that test never holds.  pi is put
-    back before the initialisation's closing propagation, its only other
-    use."""
-    module = sgp4.propagation
-    saved_pi, saved_sgp4 = module.pi, module.sgp4
-
-    def propagate_with_pi(*args, **kwargs):
-        module.pi = saved_pi
-        return saved_sgp4(*args, **kwargs)
-
-    module.pi, module.sgp4 = 0.0, propagate_with_pi
-    try:
-        model = Satrec.twoline2rv(l1, l2, WGS72)
-    finally:
-        module.pi, module.sgp4 = saved_pi, saved_sgp4
-    assert model.method == 'n'
-    return model
-
-
 def utc_jd(t):
     return t.tai - t._leap_seconds() * SECOND
 
@@ -102,7 +76,7 @@ def time_of(jd):
 
 class Observer:
     def __init__(self, lat, lon, height):
-        self.site = PROGRAM_ELLIPSOID.latlon(lat, lon, elevation_m=height)
+        self.site = wgs84.latlon(lat, lon, elevation_m=height)
         x, y, z = self.site.itrs_xyz.m
         r = math.sqrt(x * x + y * y + z * z)
         # The same point on a sphere: its zenith is the geocentric direction.
@@ -192,7 +166,7 @@ def first_failure(sat, start, end):
 
 
 def passes_of(name, l1, l2, observer):
-    sat = EarthSatellite.from_satrec(near_earth_model(l1, l2), TS)
+    sat = EarthSatellite.from_satrec(Satrec.twoline2rv(l1, l2, WGS72), TS)
     start = utc_jd(sat.epoch)
     end = start + 1.0
     # A set whose orbit decays during the day is searched up to that moment
@@ -327,7 +301,7 @@ def main():
     out_path = os.path.join(ROOT, "tests", "solar", "satellites", "pass_day_reference.inc")
     with open(out_path, "w") as f:
         f.write("// Made by tools/pass-reference/make_day_table.py from python3-skyfield; do not edit by hand.\n")
-        f.write("// Every pass of every set of data/bright.tle during the day after its epoch, over three\n")
+        f.write("// Every pass of every set of data/bright.tle during the day after its epoch, over four\n")
         f.write("// sites, above the geocentric horizon plane: the site (geodetic latitude, longitude in\n")
         f.write("// degrees, height in metres), the day searched, rise and set, the highest point of the pass\n")
         f.write("// and its altitude (degrees), and whether\n")

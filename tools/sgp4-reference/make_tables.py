@@ -8,6 +8,16 @@ tests/solar/satellites/sgp4_verification.inc
     tabulated time, the minutes since the epoch, the TEME position (km) and
     velocity (km/s).
 
+tests/solar/satellites/sgp4_deep_space.inc
+    The deep-space cases (period of 225 minutes or more) of the same
+    verification set, which are also the deep-space sets of data/bright.tle:
+    the element lines and, at every time tcppver.out tabulates for them,
+    python3-sgp4's own propagation (Satrec, WGS-72, its improved mode):
+    minutes since the epoch, TEME position (km), velocity (km/s), and its
+    error code (0, or the code of a refusal, when the row's other values
+    are zeros).  The lines are given with their checksums made right (those
+    of the test sets 33333 to 33335 are not).
+
 tests/solar/satellites/sgp4_own_cases.inc
     Element sets of our own making for the corners of the near-Earth model
     (circular and nearly circular orbits, equatorial, polar and retrograde
@@ -21,14 +31,15 @@ tests/solar/satellites/satellite_directions.inc
     Debian's python3-skyfield: the element lines, the UT Julian date, the
     site's geocentric GCRS vector (km), the satellite's geocentric GCRS
     position (km), and the topocentric right ascension and declination
-    (radians).  The sites stand on the program's own ellipsoid (equatorial
-    radius 6378140 m, flattening 0.00335364; WGS-84 lies up to 5 m from it),
-    so that the table tests the program's rotation of the site and of the
-    satellite and nothing else.  Besides fixed moments it holds low
+    (radians).  The sites stand on the WGS-84 ellipsoid, where the program
+    puts the satellites' observer.  Besides fixed moments it holds low
     satellites during their highest passes over sites near 51 N, 34 S and
-    the equator (at five moments from 10 degrees up through the highest
-    point to 10 degrees down), where the range is shortest and an error of
-    the site's place shows most.  The time scale is skyfield's own, with
+    the equator and over Greenwich, Tromso (69.65 N), Longyearbyen
+    (78.22 N), Fairbanks (64.84 N, 147.72 W) and Rothera (67.57 S) (at five
+    moments from 10 degrees up through the highest point to 10 degrees
+    down), where the range is shortest and an error of the site's place
+    shows most, and deep-space satellites (navigation, geostationary,
+    Molniya) seen from those five sites.  The time scale is skyfield's own, with
     the leap seconds and the IERS values of UT1 it ships, so that the
     Earth turns by UT1 while the dates stay UTC; every date of the table is
     a UTC Julian date, as the program's chart time is.
@@ -45,14 +56,13 @@ import math
 import os
 
 import sgp4
-from skyfield.api import EarthSatellite, load
-from skyfield.toposlib import Geoid
+from skyfield.api import EarthSatellite, load, wgs84
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SGP4_DIR = os.path.dirname(sgp4.__file__)
 
 
-def verification_cases():
+def verification_cases(deep=False):
     tle = open(os.path.join(SGP4_DIR, 'SGP4-VER.TLE')).read().splitlines()
     sets = {}
     line1 = None
@@ -62,7 +72,7 @@ def verification_cases():
         elif line.startswith('2 ') and line1:
             number = line[2:7]
             n = float(line[52:63])
-            if 1440.0 / n < 225.0 and number not in sets:
+            if (1440.0 / n >= 225.0) == deep and number not in sets:
                 sets[number] = (line1, line[:69])
             line1 = None
     rows = {}
@@ -96,6 +106,32 @@ def write_verification(path):
         out.write('};\n// clang-format on\n')
 
 
+def write_deep_space(path):
+    from sgp4.api import Satrec, WGS72
+    cases = verification_cases(deep=True)
+    with open(path, 'w') as out:
+        out.write('// Written by tools/sgp4-reference/make_tables.py: the deep-space cases of the\n')
+        out.write('// SGP4 verification set (the deep-space sets of data/bright.tle) propagated by\n')
+        out.write('// Debian\'s python3-sgp4 (WGS-72) at the times of tcppver.out.  Rows: minutes\n')
+        out.write('// since the epoch, TEME position (km), velocity (km/s), its error code.\n')
+        out.write('// clang-format off\n')
+        for number, l1, l2, rows in cases:
+            sat = Satrec.twoline2rv(l1, l2, WGS72)
+            out.write('constexpr double kDeepRows%s[][8] = {\n' % number)
+            for r in rows:
+                e, p, v = sat.sgp4_tsince(r[0])
+                values = [r[0]] + (list(p) + list(v) if e == 0 else [0.0] * 6) + [e]
+                out.write('    {%s},\n' % ', '.join('%.8f' % x for x in values))
+            out.write('};\n')
+        out.write('constexpr DeepSpaceCase kDeepSpaceCases[] = {\n')
+        for number, l1, l2, rows in cases:
+            # The test sets 33333 to 33335 were made by changing fields of
+            # others and keep their old checksums: they are given here with
+            # the right ones.
+            out.write('    {"%s",\n     "%s",\n     kDeepRows%s, %d},\n' % (checksum(l1), checksum(l2), number, len(rows)))
+        out.write('};\n// clang-format on\n')
+
+
 # An element set of our own making in the shape of a space station's (not a
 # published set), then (element lines, UTC date as y m d h min s, site
 # latitude and longitude in degrees, height in metres).
@@ -104,8 +140,8 @@ ISS = ('1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008',
 
 
 BUILTIN = load.timescale(builtin=True)
-# The Earth's figure the program places its sites on.
-PROGRAM_ELLIPSOID = Geoid('program', 6378140.0, 1.0 / 0.00335364)
+# The Earth's figure the program places the satellites' observer on.
+SITE_ELLIPSOID = wgs84
 
 
 def utc_jd(t):
@@ -120,7 +156,7 @@ def direction_cases(cases):
         sat = EarthSatellite(l1, l2, ts=ts)
         t = ts.utc(*date)
         jd = utc_jd(t)
-        site = PROGRAM_ELLIPSOID.latlon(lat, lon, elevation_m=height)
+        site = SITE_ELLIPSOID.latlon(lat, lon, elevation_m=height)
         s = site.at(t).position.km
         p = sat.at(t).position.km
         d = (sat - site).at(t).position.km
@@ -137,7 +173,7 @@ def pass_moments(l1, l2, lat, lon, height):
     degrees."""
     ts = BUILTIN
     sat = EarthSatellite(l1, l2, ts=ts)
-    site = PROGRAM_ELLIPSOID.latlon(lat, lon, elevation_m=height)
+    site = SITE_ELLIPSOID.latlon(lat, lon, elevation_m=height)
     t0 = sat.epoch
     times, events = sat.find_events(site, t0, t0 + 2.0, altitude_degrees=10.0)
     best = None
@@ -184,9 +220,21 @@ def write_directions(path):
         for lat, lon, height in pass_sites:
             for date in pass_moments(l1, l2, lat, lon, height):
                 cases.append((l1, l2, date, lat, lon, height))
+    # Greenwich and four sites at high latitudes, at dates of the IERS
+    # table of UT1 - UTC.
+    five_sites = [(51.4779, -0.0015, 46.0), (69.65, 18.96, 10.0), (78.22, 15.65, 10.0), (64.84, -147.72, 150.0),
+                  (-67.57, -68.13, 10.0)]
+    deep = {number: (l1, l2) for number, l1, l2, rows in verification_cases(deep=True)}
+    for lat, lon, height in five_sites:
+        for number in ('06251', '28057', '28350'):
+            for date in pass_moments(*ver[number], lat, lon, height):
+                cases.append(ver[number] + (date, lat, lon, height))
+        for number, date in (('28129', (2006, 6, 24, 18, 0, 0.0)), ('08195', (2006, 6, 25, 9, 30, 0.0)),
+                             ('28626', (2006, 6, 25, 20, 0, 0.0)), ('09880', (2006, 6, 26, 2, 0, 0.0))):
+            cases.append(deep[number] + (date, lat, lon, height))
     with open(path, 'w') as out:
         out.write('// Written by tools/sgp4-reference/make_tables.py with Debian\'s python3-skyfield:\n')
-        out.write('// satellites seen from sites on the program\'s ellipsoid, dates UTC (the Earth turned by\n')
+        out.write('// satellites seen from sites on the WGS-84 ellipsoid, dates UTC (the Earth turned by\n')
         out.write('// the IERS UT1 that skyfield ships).  Site and satellite vectors are\n')
         out.write('// geocentric GCRS in km; ra, dec the topocentric GCRS direction in radians;\n')
         out.write('// then the site\'s geodetic latitude and longitude (degrees) and height (m).\n')
@@ -300,4 +348,5 @@ def write_sample_elements(path):
 write_sample_elements(os.path.join(ROOT, 'data', 'bright.tle'))
 write_own_cases(os.path.join(ROOT, 'tests', 'solar', 'satellites', 'sgp4_own_cases.inc'))
 write_verification(os.path.join(ROOT, 'tests', 'solar', 'satellites', 'sgp4_verification.inc'))
+write_deep_space(os.path.join(ROOT, 'tests', 'solar', 'satellites', 'sgp4_deep_space.inc'))
 write_directions(os.path.join(ROOT, 'tests', 'solar', 'satellites', 'satellite_directions.inc'))

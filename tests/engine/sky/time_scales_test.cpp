@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/files/data_files.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/system/clock.h"
@@ -225,6 +228,113 @@ TEST(Ut1TableFile, LoadedFromTheDataFoldersOrLeftOut) {
   ephix::clear_ut1_table();
   set_data_dir_list("");
   platform::set_setting_reader(nullptr);
+}
+
+// Lines of the IERS series (published values of 2016 and 1962).  In
+// finals2000A the UT1 - UTC of each day stands in columns 59 to 68 with its
+// flag in 58; the last line has no UT1 - UTC and ends the values.
+constexpr const char* kFinals =
+    "16 2 1 57419.00 I -0.003225 0.000031  0.299494 0.000025  I 0.0262864 0.0000042  1.3154 0.0035\n"
+    "16 2 2 57420.00 I -0.004706 0.000030  0.301252 0.000024  I 0.0249911 0.0000057  1.2412 0.0034\n"
+    "16 2 3 57421.00 P -0.005690 0.000031  0.302711 0.000025  P 0.0238039 0.0000054\n"
+    "16 2 4 57422.00 P -0.005690 0.000031  0.302711 0.000025\n";
+// The 14 C04 series (year, month, day, MJD, x, y, UT1 - UTC, ...) after its
+// head of text, and the 20 series (with the hour and the MJD in decimals).
+constexpr const char* kC04 =
+    "               EARTH ORIENTATION PARAMETER (EOP) PRODUCT CENTER\n"
+    "      Date      MJD      x          y        UT1-UTC       LOD\n\n"
+    "1962   1   1  37665  -0.012700   0.213000   0.0326338   0.0017230   0.000000   0.000000\n"
+    "1962   1   2  37666  -0.015900   0.214100   0.0320547   0.0016690   0.000000   0.000000\r\n";
+constexpr const char* kC04Hours =
+    "# YR  MM  DD  HH       MJD        x(\")        y(\")  UT1-UTC(s)       dX(\")      dY(\")\n"
+    "1962   1   1   0  37665.00   -0.012700    0.213000   0.0326338    0.000000    0.000000\n"
+    "1962   1   2   0  37666.00   -0.015900    0.214100   0.0320547    0.000000    0.000000\n";
+
+// The IERS series in their own forms: each day's value, the table's last
+// day, and what is refused (a gap between days, a jump beyond a leap
+// second, a damaged number).
+TEST(Ut1Table, ReadsTheIersSeries) {
+  struct Case {
+    const char* what;
+    std::string text;
+    ephix::EOP_FORM form;
+    long last_mjd;  // -1: refused
+    double mjd, seconds;
+  };
+  const std::string finals = kFinals;
+  auto changed = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const Case cases[] = {
+      {"finals2000A", finals, ephix::EOP_FINALS, 57421, 57420.0, 0.0249911},
+      {"finals2000A, predicted day", finals, ephix::EOP_FINALS, 57421, 57421.0, 0.0238039},
+      {"C04 14", kC04, ephix::EOP_C04, 37666, 37666.0, 0.0320547},
+      {"C04 20", kC04Hours, ephix::EOP_C04, 37666, 37665.0, 0.0326338},
+      {"finals, a day left out", changed(finals, finals.substr(94, 94), ""), ephix::EOP_FINALS, -1, 0, 0},
+      {"finals, a jump of 0.1 s", changed(finals, "0.0249911", "0.1249911"), ephix::EOP_FINALS, -1, 0, 0},
+      {"finals, a letter in a value", changed(finals, "0.0262864", "0.02x2864"), ephix::EOP_FINALS, -1, 0, 0},
+      {"C04 read as finals", kC04, ephix::EOP_FINALS, -1, 0, 0},
+      {"C04, text among the values", std::string(kC04) + "end\n", ephix::EOP_C04, -1, 0, 0},
+      {"C04, a month 13", changed(kC04Hours, "1962   1   2", "1962  13   2"), ephix::EOP_C04, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const int result = ephix::load_eop_table(c.text.data(), c.text.size(), c.form);
+    EXPECT_EQ(result, c.last_mjd < 0 ? -1 : 0) << c.what;
+    EXPECT_EQ(ephix::ut1_table_last_mjd(), c.last_mjd) << c.what;
+    if (c.last_mjd >= 0) EXPECT_NEAR(ephix::ut1_minus_utc(c.mjd + 2400000.5), c.seconds, 0.00006) << c.what;
+    else EXPECT_EQ(ephix::ut1_table_days(), 0u) << c.what;
+  }
+  ephix::clear_ut1_table();
+}
+
+std::vector<std::string> ut1_messages;
+void record_message(const char*, const char* text) { ut1_messages.push_back(text); }
+
+// A newer Earth-orientation file in the working folder takes the place of
+// the shipped table; one that does not read is named to the user once and
+// the shipped table serves.  Past the table's last day the satellites'
+// information text says that UT1 - UTC is extrapolated from that day.
+TEST(Ut1TableFile, WorkingFolderSeriesTakesThePlaceOfTheShippedTable) {
+  testing_support::TempDir work;
+  work.make_folder("work");
+  testing_support::ScopedCurrentDir here(work.file("work"));
+  set_data_dir_list(work.file("data") + "/");
+  register_message_box(record_message);
+  work.write("data/vsop/ut1_utc.dat", "ZORVA UT1-UTC 1\r\n53734 2\r\n-6610 -6617\r\n");
+  work.write("data/text/strings.dat", testing_support::read_file(ZORVA_SOURCE_DIR "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  struct Case {
+    const char* file;
+    std::string contents;
+    long last_mjd;
+    size_t messages;
+  } cases[] = {
+      {"finals2000A.all", kFinals, 57421, 0},
+      {"eopc04.1962-now", kC04Hours, 37666, 0},
+      {"eopc04_IAU2000.62-now", kC04, 37666, 0},
+      {"finals2000A.all", std::string(kFinals).replace(std::string(kFinals).find("0.0262864"), 3, "0.x"), 53735, 1},
+      {nullptr, "", 53735, 0},
+  };
+  for (const Case& c : cases) {
+    ut1_messages.clear();
+    if (c.file) work.write(std::string("work/") + c.file, c.contents);
+    load_ut1_table();
+    EXPECT_EQ(ephix::ut1_table_last_mjd(), c.last_mjd) << (c.file ? c.file : "none");
+    ASSERT_EQ(ut1_messages.size(), c.messages) << (c.file ? c.file : "none");
+    if (c.messages) EXPECT_NE(ut1_messages[0].find(c.file), std::string::npos) << ut1_messages[0];
+    if (c.file) std::remove(c.file);
+  }
+  // The shipped table's last day is 2005 December 31 (MJD 53735): from its
+  // next day on the value is a guess.
+  std::string text;
+  EXPECT_FALSE(ut1_extrapolated_text(53735.0 + 2400001.5 - 0.001, &text));
+  ASSERT_TRUE(ut1_extrapolated_text(53735.0 + 2400001.5, &text));
+  EXPECT_EQ(text, "UT1-UTC extrapolated after 2005-12-31: directions may be off by tens of arcseconds\n");
+  ephix::clear_ut1_table();
+  EXPECT_FALSE(ut1_extrapolated_text(2461000.5, &text));
+  register_message_box(nullptr);
+  set_data_dir_list("");
+  get_text_ptr(-1);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/drawing/recording_context.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_services.h"
+#include "ephix/ephix.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/two_line_elements.h"
 #include "tests/engine/chart_fixture.h"
@@ -362,6 +363,37 @@ TEST_F(SatelliteChartTest, InformationTextShowsTheStandardMagnitude) {
   EXPECT_EQ(current_satellite_standard_magnitude(), 4.5);
   describe_picked_object(chart_, info, sizeof info);
   EXPECT_NE(std::string(info).find("Standard magnitude 4.5\n"), std::string::npos) << info;
+  get_text_ptr(-1);
+}
+
+// Past the last day of the table of UT1 - UTC the information text says
+// that the satellite's direction rests on an extrapolated Earth rotation,
+// with that day; within the table it says nothing of it.
+TEST_F(SatelliteChartTest, InformationTextSaysWhenUt1IsExtrapolated) {
+  write_elements(std::string("DIM ONE\r\n") + kLine1 + "\r\n" + kLine2 + "\r\n");
+  set_tle_file_name(chart_, "sats.tle");
+  work_.write("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  const long today = static_cast<long>(std::floor(chart_->jd - 2400000.5));
+  struct Case {
+    long first_mjd;
+    const char* line;  // null: no such line
+  } cases[] = {
+      {53700, "UT1-UTC extrapolated after 2005-11-28: directions may be off by tens of arcseconds\n"},
+      {today - 3, "UT1-UTC extrapolated after"},
+      {today - 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string table = "ZORVA UT1-UTC 1\n" + std::to_string(c.first_mjd) + " 3\n100 101 102\n";
+    ASSERT_EQ(ephix::load_ut1_table(table.data(), table.size()), 0);
+    double where[2];
+    ASSERT_EQ(find_satellite_by_name(chart_, "sats.tle", "DIM ONE", where), 0);
+    char info[OBJECT_INFO_SIZE] = "";
+    describe_picked_object(chart_, info, sizeof info);
+    const bool shown = std::string(info).find(c.line ? c.line : "UT1-UTC extrapolated") != std::string::npos;
+    EXPECT_EQ(shown, c.line != nullptr) << c.first_mjd << ":\n" << info;
+  }
+  ephix::clear_ut1_table();
   get_text_ptr(-1);
 }
 

@@ -60,6 +60,28 @@ struct DayPassCase {
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kMinute = 1.0 / 1440.0;
 
+// The signed differences (s) of one quantity from the reference: every one
+// within the tolerance, which stands just above the worst measured, and
+// tight enough that a bias of a tenth of the former tolerance of 2 s on
+// every value (either way) would fail it.
+struct Agreement {
+  std::vector<double> differences;
+  double worst() const {
+    double w = 0.0;
+    for (double d : differences) w = std::max(w, std::fabs(d));
+    return w;
+  }
+  void expect_within(const char* what, double tolerance_s, double bias_s) const {
+    ASSERT_FALSE(differences.empty()) << what;
+    EXPECT_LT(worst(), tolerance_s) << what;
+    for (double bias : {bias_s, -bias_s}) {
+      double biased = 0.0;
+      for (double d : differences) biased = std::max(biased, std::fabs(d + bias));
+      EXPECT_GE(biased, tolerance_s) << what << ": a bias of " << bias << " s would pass";
+    }
+  }
+};
+
 std::unique_ptr<CHART_INFO> site_chart(double latitude_deg, double longitude_deg) {
   auto chart = std::make_unique<CHART_INFO>();
   chart->home_body = BODY_EARTH;
@@ -98,7 +120,7 @@ TLE_ELEMENTS elements_of(const std::string& l1, const std::string& l2) {
 // the independent tool's, for every pass of its table.
 TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
   ShippedUt1Table ut1;
-  double worst_rise = 0.0, worst_set = 0.0, worst_culmination = 0.0, worst_shadow = 0.0;
+  Agreement rise, set, culmination, shadow;
   int entries = 0, exits = 0;
   for (const PassCase& c : kPassCases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.latitude_deg) + " " + std::to_string(c.longitude_deg) +
@@ -112,27 +134,29 @@ TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
     // Off the equator the tool's horizon is the ellipsoid's, not the
     // geocentric one: there only the shadow changes are compared.
     if (c.latitude_deg == 0.0) {
-      worst_rise = std::max(worst_rise, std::fabs(pass.rise - c.rise) / kSecond);
-      worst_set = std::max(worst_set, std::fabs(pass.set - c.set) / kSecond);
-      worst_culmination = std::max(worst_culmination, std::fabs(pass.culmination - c.culmination) / kSecond);
-      EXPECT_NEAR(pass.rise, c.rise, 2 * kSecond);
-      EXPECT_NEAR(pass.set, c.set, 2 * kSecond);
-      EXPECT_NEAR(pass.culmination, c.culmination, 2 * kSecond);
+      rise.differences.push_back((pass.rise - c.rise) / kSecond);
+      set.differences.push_back((pass.set - c.set) / kSecond);
+      culmination.differences.push_back((pass.culmination - c.culmination) / kSecond);
       EXPECT_NEAR(pass.culmination_altitude * angles::DEGREES_PER_RADIAN, c.culmination_altitude_deg, 0.2);
     }
     if (c.shadow[0] != 0.0) {
       (c.entering[0] ? entries : exits)++;
       EXPECT_EQ(kind, c.entering[0] ? PASS_ENTERS_SHADOW : PASS_LEAVES_SHADOW);
-      EXPECT_NEAR(pass.shadow_change, c.shadow[0], 5 * kSecond);
-      worst_shadow = std::max(worst_shadow, std::fabs(pass.shadow_change - c.shadow[0]) / kSecond);
+      shadow.differences.push_back((pass.shadow_change - c.shadow[0]) / kSecond);
     } else {
       EXPECT_LE(kind, PASS_IN_SHADOW);
     }
   }
   EXPECT_GT(entries, 0);
   EXPECT_GT(exits, 0);
-  std::printf("passes: rise worst %.2f s, culmination %.2f s, set %.2f s, shadow change %.2f s\n", worst_rise,
-              worst_culmination, worst_set, worst_shadow);
+  std::printf("passes: rise worst %.3f s, culmination %.3f s, set %.3f s, shadow change %.3f s\n", rise.worst(),
+              culmination.worst(), set.worst(), shadow.worst());
+  // Measured worst: rise 0.02 s, set 0.02 s, culmination 0.19 s, shadow
+  // change 0.66 s (whose reference takes a Sun 0.01 degrees off).
+  rise.expect_within("rise", 0.05, 0.2);
+  set.expect_within("set", 0.05, 0.2);
+  culmination.expect_within("culmination", 0.25, 0.2);
+  shadow.expect_within("shadow change", 0.8, 0.5);
 }
 
 // The passes the pass list and the pass search meet: from the start of the
@@ -161,7 +185,8 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
   };
   std::map<std::string, Found> found;  // by site and set
   int missed = 0, long_ones = 0, in_progress = 0;
-  double worst_rise = 0.0, worst_set = 0.0, worst_altitude = 0.0;
+  Agreement rises, sets;
+  double worst_altitude = 0.0;
   for (const DayPassCase& c : kDayPassCases) {
     const std::string key = std::to_string(c.latitude_deg) + " " + c.line1;
     SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.latitude_deg) + ", rise " + std::to_string(c.rise));
@@ -181,8 +206,8 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
       if (std::fabs(p.rise - c.rise) > 2 * kSecond || std::fabs(p.set - c.set) > 2 * kSecond) continue;
       hit = true;
       f.matched[i] = true;
-      worst_rise = std::max(worst_rise, std::fabs(p.rise - c.rise) / kSecond);
-      worst_set = std::max(worst_set, std::fabs(p.set - c.set) / kSecond);
+      rises.differences.push_back((p.rise - c.rise) / kSecond);
+      sets.differences.push_back((p.set - c.set) / kSecond);
       worst_altitude = std::max(
           worst_altitude, std::fabs(p.culmination_altitude * angles::DEGREES_PER_RADIAN - c.culmination_altitude_deg));
     }
@@ -200,12 +225,17 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
                       << f.passes[i].set;
       }
   std::printf("day passes: %zu of the tool's, %d missed, %d more; %d of over four hours, %d up at the start; "
-              "rise worst %.2f s, set %.2f s, highest point %.3f deg\n",
-              std::size(kDayPassCases) - missed, missed, extra, long_ones, in_progress, worst_rise, worst_set,
+              "rise worst %.3f s, set %.3f s, highest point %.3f deg\n",
+              std::size(kDayPassCases) - missed, missed, extra, long_ones, in_progress, rises.worst(), sets.worst(),
               worst_altitude);
+  // Measured worst: rise 0.03 s, set 0.03 s (a pass is matched to the
+  // tool's within 2 s, then held to these).
+  rises.expect_within("rise", 0.05, 0.2);
+  sets.expect_within("set", 0.05, 0.2);
   EXPECT_GT(long_ones, 10);
   EXPECT_GT(in_progress, 5);
-  EXPECT_LT(worst_altitude, 0.1);
+  // Measured worst 0.001 degrees.
+  EXPECT_LT(worst_altitude, 0.005);
 }
 
 // At sites and over windows of its own, every pass that a search of the
@@ -280,7 +310,7 @@ TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
   const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
   SATELLITE_PASS pass{};
   ASSERT_GE(find_satellite_pass(chart.get(), c.culmination, c.culmination + 1.0, &e, &pass, 999.0), 0);
-  EXPECT_NEAR(pass.rise, c.rise, 2 * kSecond);
+  EXPECT_NEAR(pass.rise, c.rise, 0.05 * kSecond);  // measured 0.02 s
   SATELLITE_PASS next{};
   ASSERT_GE(find_satellite_pass(chart.get(), pass.set + 30 * kMinute, pass.set + 1.0, &e, &next, 999.0), 0);
   EXPECT_GT(next.rise, pass.set + 30 * kMinute);
@@ -319,8 +349,9 @@ TEST(SatellitePass, APassThatRisesAfterTheEndTimeIsNotFound) {
     SATELLITE_PASS late{};
     EXPECT_EQ(find_satellite_pass(chart.get(), from, pass.rise - 30 * kSecond, &e, &late, 999.0), -1);
     ASSERT_GE(find_satellite_pass(chart.get(), from, pass.rise + 30 * kSecond, &e, &late, 999.0), 0);
-    EXPECT_NEAR(late.rise, pass.rise, 2 * kSecond);
-    EXPECT_NEAR(late.set, pass.set, 2 * kSecond);
+    // Both within the crossing search's tolerance of 0.1 s.
+    EXPECT_NEAR(late.rise, pass.rise, 0.1 * kSecond);
+    EXPECT_NEAR(late.set, pass.set, 0.1 * kSecond);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "solar/satellites/two_line_elements.h"
 
@@ -31,8 +32,27 @@ struct OwnCase {
 };
 #include "tests/solar/satellites/sgp4_own_cases.inc"
 
+struct DeepSpaceCase {
+  const char* line1;
+  const char* line2;
+  const double (*rows)[8];
+  int count;
+};
+#include "tests/solar/satellites/sgp4_deep_space.inc"
+
 constexpr double kKm = SGP4_KM_PER_EARTH_RADIUS;
 constexpr double kKmPerSecond = SGP4_KM_PER_EARTH_RADIUS / 60.0;
+
+// The distances (m, mm/s) of a propagation (Earth radii and Earth radii a
+// minute) from a row's position (km) and velocity (km/s) in columns 1 to 6.
+std::pair<double, double> difference_from_row(const double out[6], const double* row) {
+  double dp = 0.0, dv = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    dp += std::pow(out[k] * kKm - row[1 + k], 2);
+    dv += std::pow(out[3 + k] * kKmPerSecond - row[4 + k], 2);
+  }
+  return {std::sqrt(dp) * 1000.0, std::sqrt(dv) * 1.0e6};
+}
 
 struct Worst {
   double position_m = 0.0;
@@ -49,6 +69,7 @@ Worst compare_rows(const char* what, const char* line1, const char* line2, const
   EXPECT_EQ(parse_tle(line1, line2, &e), 0) << what;
   SGP4_STATE state;
   EXPECT_EQ(sgp4_init(&state, &e), 0) << what;
+  EXPECT_EQ(state.deep_space, 0) << what;
   for (int i = 0; i < count; ++i) {
     const double* row = rows[i];
     double out[6];
@@ -58,13 +79,7 @@ Worst compare_rows(const char* what, const char* line1, const char* line2, const
       continue;
     }
     EXPECT_EQ(result, 0) << what << " at " << row[0];
-    double dp = 0.0, dv = 0.0;
-    for (int k = 0; k < 3; ++k) {
-      dp += std::pow(out[k] * kKm - row[1 + k], 2);
-      dv += std::pow(out[3 + k] * kKmPerSecond - row[4 + k], 2);
-    }
-    dp = std::sqrt(dp) * 1000.0;
-    dv = std::sqrt(dv) * 1.0e6;
+    const auto [dp, dv] = difference_from_row(out, row);
     EXPECT_LT(dp, std::fabs(row[0]) <= 1440.0 ? 1.0 : later_tolerance_m)
         << what << " at " << row[0] << " minutes: " << dp << " m";
     worst.position_m = std::max(worst.position_m, dp);
@@ -158,12 +173,68 @@ TEST(Sgp4, CircularOrbitGivesFiniteResults) {
   }
 }
 
-TEST(Sgp4, HighEccentricityAndGeostationarySetsUseTheNearEarthEquations) {
+// The deep-space sets of the verification set (those of the sample file)
+// over their test spans, against the independent propagator, which
+// refuses some moments of two of them (a mean motion that makes the
+// eccentricity leave 0..1).  Measured worst: 0.0008 m, 0.0001 mm/s.
+TEST(Sgp4, DeepSpaceCasesWithinOneMetre) {
+  double worst_m = 0.0, worst_mm_s = 0.0;
+  int rows = 0;
+  for (const DeepSpaceCase& c : kDeepSpaceCases) {
+    TLE_ELEMENTS e;
+    ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0) << c.line1;
+    SGP4_STATE state;
+    ASSERT_EQ(sgp4_init(&state, &e), 0) << c.line1;
+    EXPECT_EQ(state.deep_space, 1) << c.line1;
+    for (int i = 0; i < c.count; ++i) {
+      const double* row = c.rows[i];
+      double out[6];
+      const int result = sgp4_propagate_minutes(&state, row[0], out);
+      if (row[7] != 0.0) {
+        EXPECT_NE(result, 0) << c.line1 << " at " << row[0];
+        continue;
+      }
+      ASSERT_EQ(result, 0) << c.line1 << " at " << row[0];
+      const auto [dp, dv] = difference_from_row(out, row);
+      EXPECT_LT(dp, 1.0) << c.line1 << " at " << row[0] << " minutes: " << dp << " m";
+      EXPECT_LT(dv, 1.0) << c.line1 << " at " << row[0] << " minutes: " << dv << " mm/s";
+      worst_m = std::max(worst_m, dp);
+      worst_mm_s = std::max(worst_mm_s, dv);
+      ++rows;
+    }
+  }
+  std::printf("deep space: %d rows, worst %.4f m, %.4f mm/s\n", rows, worst_m, worst_mm_s);
+}
+
+// The resonance integration goes on from where the last propagation of
+// the state stopped: moments in any order give what a fresh state gives.
+TEST(Sgp4, ResonanceIntegrationDoesNotDependOnTheOrderOfMoments) {
+  for (const DeepSpaceCase& c : kDeepSpaceCases) {
+    TLE_ELEMENTS e;
+    ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0);
+    SGP4_STATE kept;
+    ASSERT_EQ(sgp4_init(&kept, &e), 0);
+    if (kept.deep.resonance == 0) continue;
+    for (double t : {4000.0, 1500.0, -3000.0, 9000.0, 719.0, 721.0, -100.0, 20000.0, 0.0}) {
+      SGP4_STATE fresh;
+      sgp4_init(&fresh, &e);
+      double a[6], b[6];
+      const int ra = sgp4_propagate_minutes(&kept, t, a);
+      const int rb = sgp4_propagate_minutes(&fresh, t, b);
+      ASSERT_EQ(ra, rb) << c.line1 << " at " << t;
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(a[k], b[k]) << c.line1 << " at " << t;
+    }
+  }
+}
+
+TEST(Sgp4, HighEccentricityAndGeostationarySetsTakeTheDeepSpaceTerms) {
   TLE_ELEMENTS e = own_elements("polar");
   e.eccentricity = 0.7;
   e.mean_motion = 2.0 * 2.0 * 3.141592653589793 / 1440.0;  // 12-hour orbit
   SGP4_STATE s;
   ASSERT_EQ(sgp4_init(&s, &e), 0);
+  EXPECT_EQ(s.deep_space, 1);
+  EXPECT_EQ(s.deep.resonance, 2);
   const double a = std::pow(0.0743669161 / e.mean_motion, 2.0 / 3.0);
   for (double t = 0.0; t < 720.0; t += 30.0) {
     double out[6];
@@ -176,6 +247,7 @@ TEST(Sgp4, HighEccentricityAndGeostationarySetsUseTheNearEarthEquations) {
   e.inclination = 0.0001;
   e.mean_motion = 1.0027 * 2.0 * 3.141592653589793 / 1440.0;
   ASSERT_EQ(sgp4_init(&s, &e), 0);
+  EXPECT_EQ(s.deep.resonance, 1);
   double out[6];
   ASSERT_EQ(sgp4_propagate_minutes(&s, 720.0, out), 0);
   EXPECT_NEAR(std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) * kKm, 42164.0, 30.0);

@@ -139,6 +139,40 @@ TEST(ParseTle, RefusesDamagedLinesAndLeavesTheRecord) {
   }
 }
 
+// Values no orbit about the Earth has are refused with a word that names
+// the field: among them a mean motion of 1.6e10 revolutions a day (the
+// field's 11 digits without a point), which once reached the pass search.
+TEST(ParseTle, RefusesImpossibleValues) {
+  struct Case {
+    std::string line1, line2;
+    const char* problem;  // null: taken
+  };
+  const Case cases[] = {
+      {kLine1, with_checksum(replace(kLine2, 52, "16000000000")), "an impossible mean motion (1.6e+10)"},
+      {kLine1, with_checksum(replace(kLine2, 52, "20.00000001")), "an impossible mean motion (20)"},
+      {kLine1, with_checksum(replace(kLine2, 52, "00.00000000")), "an impossible mean motion (0)"},
+      {kLine1, with_checksum(replace(kLine2, 52, "20.00000000")), nullptr},
+      {kLine1, with_checksum(replace(kLine2, 52, "00.00001000")), nullptr},
+      {kLine1, with_checksum(replace(kLine2, 8, "180.0001")), "an impossible inclination (180)"},
+      {kLine1, with_checksum(replace(kLine2, 8, "180.0000")), nullptr},
+      {kLine1, with_checksum(replace(kLine2, 17, "360.0001")), "an impossible ascending node (360)"},
+      {kLine1, with_checksum(replace(kLine2, 34, "999.9999")), "an impossible argument of perigee (1000)"},
+      {kLine1, with_checksum(replace(kLine2, 43, "361.0000")), "an impossible mean anomaly (361)"},
+      {with_checksum(replace(kLine1, 20, "000.50000000")), kLine2, "an impossible epoch day (0.5)"},
+      {with_checksum(replace(kLine1, 20, "367.00000000")), kLine2, "an impossible epoch day (367)"},
+      {with_checksum(replace(kLine1, 20, "366.99999999")), kLine2, nullptr},
+      {with_checksum(replace(kLine1, 53, " 99999+9")), kLine2, "an impossible drag term (9.9999e+08)"},
+      {with_checksum(replace(kLine1, 53, "-10000+2")), kLine2, nullptr},
+      {with_checksum(replace(kLine1, 44, " 50000+1")), kLine2, "an impossible second derivative of the mean motion (5)"},
+  };
+  for (const Case& c : cases) {
+    const char* problem = tle_value_problem(c.line1.c_str(), c.line2.c_str());
+    EXPECT_EQ(problem ? std::string(problem) : "", c.problem ? c.problem : "") << c.line1 << "\n" << c.line2;
+    TLE_ELEMENTS e{};
+    EXPECT_EQ(parse_tle(c.line1.c_str(), c.line2.c_str(), &e), c.problem ? -1 : 0) << c.line2;
+  }
+}
+
 class TleFileTest : public ::testing::Test {
  protected:
   // Every set of the file: name, catalogue number and epoch.
@@ -168,6 +202,16 @@ class TleFileTest : public ::testing::Test {
 std::string set_of(const std::string& number, const char* epoch = "23001.50000000") {
   return with_checksum(replace(replace(kLine1, 2, number), 18, epoch)) + "\n" +
          with_checksum(replace(kLine2, 2, number)) + "\n";
+}
+
+// A set of an impossible value is skipped; the sets around it are read.
+TEST_F(TleFileTest, ASetOfAnImpossibleValueLosesOnlyItself) {
+  const std::string bad = with_checksum(replace(replace(kLine1, 2, "10001"), 20, "001.00000000")) + "\n" +
+                          with_checksum(replace(replace(kLine2, 2, "10001"), 52, "16000000000")) + "\n";
+  const auto sets = read_all("GOOD\n" + set_of("25544") + "ABSURD\n" + bad + "LAST\n" + set_of("33333"));
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].name, "GOOD");
+  EXPECT_EQ(sets[1].name, "LAST");
 }
 
 TEST_F(TleFileTest, NamesCutTrimmedAndCarriedForward) {
