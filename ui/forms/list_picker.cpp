@@ -79,8 +79,13 @@ void CListDlg::OnInitDialog() {
   for (const std::string& line : lines) list_->addItem(shown_line(line));
   // Keyboard selection: the list has the focus, the arrows and Home/End
   // move the selection, Enter takes it.
+  // The list opens with its first shown line chosen, so that OK or Enter
+  // takes the line that looks chosen.
   list_->setFocus();
-  if (!lines.empty()) list_->setCurrentRow(-1);
+  if (!lines.empty()) {
+    const int first = ListTopIndex >= 0 && ListTopIndex < list_->count() ? ListTopIndex : 0;
+    list_->setCurrentRow(first, QItemSelectionModel::ClearAndSelect);
+  }
   if (ListTopIndex >= 0 && ListTopIndex < list_->count()) {
     list_->scrollToItem(list_->item(ListTopIndex), QAbstractItemView::PositionAtTop);
   }
