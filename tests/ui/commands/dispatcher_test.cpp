@@ -406,6 +406,21 @@ TEST_F(DispatchTest, TheRealListOpensWithTheLineItShowsChosenAndOkTakesIt) {
   }
 }
 
+// A list line is shown in UTF-8 where it reads whole as UTF-8 (the place
+// names of the Earth map), else in the list files' code page.
+TEST_F(DispatchTest, TheListShowsUtf8NamesAsWrittenAndCodePageTextAsBefore) {
+  set_dialog_script({});
+  CListDlg dialog;
+  dialog.lines = {"   3.366  40.482 Alcal\xc3\xa1 de Henares", "Caf\x82 (code page)", "plain"};
+  dialog.title = "Pick";
+  QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+  dialog.exec();
+  ASSERT_EQ(dialog.list()->count(), 3);
+  EXPECT_EQ(dialog.list()->item(0)->text(), QString::fromUtf8("   3.366  40.482 Alcal\xc3\xa1 de Henares"));
+  EXPECT_EQ(dialog.list()->item(1)->text(), QString::fromUtf8("Caf\xc3\xa9 (code page)"));
+  EXPECT_EQ(dialog.list()->item(2)->text(), "plain");
+}
+
 // ---------------------------------------------------------------- hotkeys
 
 TEST_F(DispatchTest, AHotkeyReachesExecuteCommandWithItsNumber) {
