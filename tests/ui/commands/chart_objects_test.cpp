@@ -21,7 +21,10 @@
 #include "engine/files/name_lists.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/drawing/recording_context.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/help/help_window.h"
 
 namespace {
 
@@ -212,6 +215,39 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   EXPECT_GT(found, start);
   EXPECT_NEAR(found, 2461413.4, 1.0);
   EXPECT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+}
+
+// An object found by name is the one "More about the object" then tells
+// of, not the one identified before it.
+TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  std::vector<DIALOG_ANSWER> answers;
+  set_dialog_script([&](const DIALOG_REQUEST&) {
+    if (answers.empty()) return DIALOG_ANSWER{};
+    const DIALOG_ANSWER a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+  set_help_window_hook([](CHelpDlg&) {});
+  // Something identified first: the object nearest the chart's centre.
+  double centre[2];
+  GetChartCentre(chart(), centre, 0);
+  char text[OBJECT_INFO_SIZE] = "";
+  GetObjectInfoAtPoint(chart(), centre, 1, text, 0);
+  ASSERT_GT(GetChartParam(chart(), PARAM_FOUND_TYPE), 0);
+  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  const std::string before = read_work("remarks.txt");
+  ASSERT_EQ(before.find("HIP 65378"), std::string::npos);
+
+  answers = {dialog_testing::typed("Mizar")};
+  view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+  ASSERT_TRUE(wait_for_drawing());
+  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  const std::string after = read_work("remarks.txt");
+  EXPECT_NE(after.find("HIP 65378"), std::string::npos) << "Mizar's Hipparcos number:\n" << after.substr(0, 400);
+  set_dialog_script({});
+  set_help_window_hook({});
 }
 
 }  // namespace
