@@ -16,6 +16,7 @@
 #include "engine/drawing/labels.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/drawing/symbols.h"
+#include "engine/files/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
@@ -244,9 +245,9 @@ void write_list_line(CHART_INFO* chart, const char* name, const double radec[2],
   format_ra(ra, sizeof ra, radec[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
   format_angle(dec, sizeof dec, radec[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
   copy_list_text(text, sizeof text, name);
-  if (magnitude > 0 && magnitude < 1000)
-    std::fprintf(out, "%-29s %-14s %-14s %2d.%d\n", text, ra, dec, magnitude / 10, magnitude % 10);
-  else std::fprintf(out, "%-29s %-14s %-14s\n", text, ra, dec);
+  std::fprintf(out, "%-*s %-*s %-*s", LISTING_NAME_WIDTH, text, LISTING_POSITION_WIDTH, ra, LISTING_POSITION_WIDTH, dec);
+  if (magnitude > 0 && magnitude < 1000) std::fprintf(out, " %2d.%d", magnitude / 10, magnitude % 10);
+  std::fputs("\n", out);
   count_list_line(chart);
 }
 

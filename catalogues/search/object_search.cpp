@@ -575,6 +575,30 @@ int found_at(CHART_INFO* chart, const double* out, double* target, const double 
   return 0;
 }
 
+// The line of "text\constell.nam" whose constellation the text names: its Latin
+// name, its abbreviation, its genitive or its English name, in any case.
+// The line's fields: the number, the centre's RA and Dec in degrees, then
+// the names from column 22.
+bool constellation_line(const std::string& typed, std::string& found) {
+  std::FILE* f = open_data_file("text\\constell.nam", "rb");
+  if (!f) return false;
+  constexpr size_t kNameColumns[] = {22, 43, 48, 70};
+  std::string line;
+  bool matched = false;
+  while (!matched && read_list_line(f, line, 200)) {
+    for (size_t k = 0; k < std::size(kNameColumns) && !matched; ++k) {
+      if (line.size() <= kNameColumns[k]) break;
+      const size_t end = k + 1 < std::size(kNameColumns) ? kNameColumns[k + 1] : line.size();
+      std::string name = line.substr(kNameColumns[k], end - kNameColumns[k]);
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
+      matched = !name.empty() && strcasecmp(name.c_str(), typed.c_str()) == 0;
+    }
+  }
+  std::fclose(f);
+  if (matched) found = line;
+  return matched;
+}
+
 }  // namespace
 
 int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
@@ -605,6 +629,11 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
 
   for (int32_t code : {0x1034, 0x100A, 0x1007, 0x100B}) {
     result = find_object(chart, code, t, out);
+    if (result == 0) return 0;
+  }
+  // A constellation by its name: the chart goes to its centre.
+  if (std::string line; constellation_line(typed, line)) {
+    result = find_object(chart, 0x1030, line.c_str(), out);
     if (result == 0) return 0;
   }
   double centre[2] = {0.0, 0.0};

@@ -220,6 +220,22 @@ class ColourFrame {
   OUTPUT_DEVICE* dev_;
 };
 
+// The caller's context lent to the chart's device for one entry and taken
+// back when it returns, however it ends: the caller's context is gone by
+// then (most are made on the stack for one drawing), and a later entry
+// that draws nothing of its own (a command's list pass, an identify pass)
+// must find no context rather than one that no longer exists.
+class LentContext {
+ public:
+  LentContext(OUTPUT_DEVICE* dev, platform::DrawContext* dc) : dev_(dev) { dev_->dc = dc; }
+  ~LentContext() { dev_->dc = nullptr; }
+  LentContext(const LentContext&) = delete;
+  LentContext& operator=(const LentContext&) = delete;
+
+ private:
+  OUTPUT_DEVICE* dev_;
+};
+
 // The clip of a context limited to a rectangle for the life of the scope.
 class ClipTo {
  public:
@@ -287,7 +303,7 @@ int RedrawChart(int h, platform::DrawContext* dc) {
     if (!chart) return -1;
     OUTPUT_DEVICE* dev = chart->device;
     if (trace_flag) debug_trace("%d colors\n", dev->colour_count);
-    dev->dc = dc;
+    const LentContext lent(dev, dc);
     AbortCheck(nullptr);
     draw_text_colour(dev, "", 0, 0, -2);
     LoadChartFont(h, -1);
@@ -412,7 +428,7 @@ int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], con
     CHART_INFO* chart = chart_of(h);
     if (!chart || !(chart->display_flags & MARKING_LEGEND)) return -1;
     OUTPUT_DEVICE* dev = chart->device;
-    dev->dc = dc;
+    const LentContext lent(dev, dc);
     if (dc) dc->set_background_colour(dev->background_colour);
     struct KeepTransparency {
       OUTPUT_DEVICE* dev;
@@ -450,7 +466,7 @@ int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
     OUTPUT_DEVICE* dev = chart->device;
-    dev->dc = dc;
+    const LentContext lent(dev, dc);
     struct KeepOutputKind {
       OUTPUT_DEVICE* dev;
       int32_t saved;
@@ -476,7 +492,7 @@ int framed_drawing(int h, platform::DrawContext* dc, DRAW draw) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
-    chart->device->dc = dc;
+    const LentContext lent(chart->device, dc);
     ColourFrame colours(chart->device);
     draw(chart);
     return 0;
@@ -495,7 +511,7 @@ int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase) {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return 0;
     OUTPUT_DEVICE* dev = chart->device;
-    dev->dc = dc;
+    const LentContext lent(dev, dc);
     if (!erase) chart->display_flags ^= MARKING_CROSS_HAIR;
     ColourFrame colours(dev);
     draw_cursor_symbol(chart, -1, erase ? -2 : -1);
@@ -512,12 +528,9 @@ int DrawPickMark(int h, platform::DrawContext* dc, const double radec[2]) {
     const double x = xy[0], y = chart->height - xy[1];
     if (!(x >= 0.0 && x < chart->width && y >= 0.0 && y < chart->height)) return -1;
     OUTPUT_DEVICE* dev = chart->device;
-    dev->dc = dc;
-    {
-      ColourFrame colours(dev);
-      draw_pick_mark(chart, static_cast<int>(x), static_cast<int>(y));
-    }
-    dev->dc = nullptr;
+    const LentContext lent(dev, dc);
+    ColourFrame colours(dev);
+    draw_pick_mark(chart, static_cast<int>(x), static_cast<int>(y));
     return 0;
   });
 }
@@ -633,7 +646,7 @@ int DrawScopeMarker(int h, platform::DrawContext* dc, int on) {
     CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
     if (!chart) return 0;
     OUTPUT_DEVICE* dev = chart->device;
-    dev->dc = dc;
+    const LentContext lent(dev, dc);
     ColourFrame colours(dev);
     return SCOPE_SERVICES.update_scope_marker(chart, on);
   });
@@ -785,7 +798,7 @@ int AddOverlayElement(int h, const int16_t points[4], const char* text, platform
     name[kOverlayNameField] = '\0';
     copy_cut(chart->current_overlay_file, sizeof chart->current_overlay_file, name);
     OUTPUT_DEVICE* dev = chart->device;
-    dev->dc = dc;
+    const LentContext lent(dev, dc);
     LoadChartFont(h, -1);
     draw_text_colour(dev, "", 0, 0, -2);
     {

@@ -315,9 +315,14 @@ int list_chart_objects(CHART_INFO* chart, int mag_limit, int with_count) {
 
   chart->list_pass_count = 0;
   chart->list_mag_limit = mag_limit;
+  // The list pass writes lines and draws nothing: no context of an earlier
+  // drawing is drawn into or measured on.
+  platform::DrawContext* const dc = chart->device->dc;
+  chart->device->dc = nullptr;
   chart->identify_pass = 1;
   redraw_chart(chart);
   chart->identify_pass = 0;
+  chart->device->dc = dc;
 
   if (with_count) {
     char count[32];

@@ -38,7 +38,7 @@
 
 namespace {
 
-// texts: 34, 136-138, 825, 1040, 1263, 1267, 1287, 1392, 2801-2806
+// texts: 34, 136-138, 825, 1040, 1263, 1267, 2294, 1287, 1392, 2801-2806
 constexpr int kMarkFileNotWritten = 34;
 constexpr int kNoHemisphereLetter = 136;
 constexpr int kBadLongitude = 137;
@@ -49,6 +49,7 @@ constexpr int kFileDoesNotOpen = 1040;
 constexpr int kScopeValueRange = 3080;  // texts: 3080
 constexpr int kNoElementSet = 3078;     // texts: 3078
 constexpr int kNoCloseApproach = 1263;
+constexpr int kSelectApproachPair = 2294;
 constexpr int kNoEclipse = 1267;
 constexpr int kSiteFromEarthMap = 1287;
 constexpr int kPlaceNotFound = 1392;
@@ -266,17 +267,14 @@ int set_eclipse_map_option(CHART_INFO* chart, int option) {
 }
 
 // 2139: the next close approach of the selected pair.
+// 2139: the chart goes forward from its time to the next close approach
+// of the selected pair, centred on it; the chart standing at one goes on to
+// the one after.
 int next_close_approach(CHART_INFO* chart) {
-  if (!MENU_LABEL_SERVICES.check_approach_pair(chart)) return 0;
-  double t = chart->drawn_dates[0];
-  const double last = chart->last_approach_jd;
-  if (last != 0.0) {
-    // Repeating the command steps on to the next event.
-    const double period = MENU_LABEL_SERVICES.get_approach_period(chart);
-    if (last - period / 2.0 < t && t < last + period / 2.0) t = last + period;
-  }
+  if (!MENU_LABEL_SERVICES.check_approach_pair(chart)) return kSelectApproachPair;
   double r[APPROACH_RESULT_DOUBLES] = {};
-  if (MOVING_BODIES.refine_close_approach(chart, t, r) != 0 || !std::isfinite(r[APPROACH_OUT_TIME])) {
+  if (MOVING_BODIES.find_close_approach_after(chart, chart->jd, r) != 0 || !std::isfinite(r[APPROACH_OUT_TIME]) ||
+      !(r[APPROACH_OUT_TIME] > chart->jd)) {
     return kNoCloseApproach;
   }
   chart->last_approach_jd = chart->jd = r[APPROACH_OUT_TIME];

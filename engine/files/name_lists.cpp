@@ -1,5 +1,7 @@
 #include "engine/files/name_lists.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -307,13 +309,58 @@ void shell_sort_strings(int n, char** strings, int key_col) {
   }
 }
 
+namespace {
+
+// The magnitude of a line of the object listing; lines without one come
+// after every magnitude.
+double listed_magnitude(const std::string& line) {
+  if (line.size() <= LISTING_MAGNITUDE_COLUMN) return HUGE_VAL;
+  char* end = nullptr;
+  const double m = std::strtod(line.c_str() + LISTING_MAGNITUDE_COLUMN, &end);
+  return end == line.c_str() + LISTING_MAGNITUDE_COLUMN || !std::isfinite(m) ? HUGE_VAL : m;
+}
+
+// The object listing by magnitude, written over itself: a line of column
+// headings that turns the fixed font on (a line that begins with '!'), so
+// that the columns stand under one another, then the lines by magnitude.
+void sort_listing_by_magnitude(std::FILE* file) {
+  std::vector<std::string> lines;
+  char buffer[MAX_SORTED_LINE + 1];
+  while (std::fgets(buffer, sizeof buffer, file)) lines.emplace_back(buffer);
+  if (lines.empty()) return;
+  if (!has_line_end(lines.back())) lines.back() += '\n';
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& a, const std::string& b) { return listed_magnitude(a) < listed_magnitude(b); });
+  const auto text = [](int n) {
+    const char* t = get_text_ptr(n);
+    return t ? t : "";
+  };
+  char heading[160];
+  std::snprintf(heading, sizeof heading, "!%-*s %-*s %-*s %s", LISTING_NAME_WIDTH - 1, text(2290),  // texts: 2290
+                LISTING_POSITION_WIDTH, text(2291), LISTING_POSITION_WIDTH, text(2292), text(2293));  // texts: 2291-2293
+  // The heading takes the line end of the listing's lines.
+  const std::string& first = lines.front();
+  std::string out = std::string(heading) + (first.size() > 1 && first[first.size() - 2] == '\r' ? "\r\n" : "\n");
+  for (const std::string& line : lines) out += line;
+  std::rewind(file);
+  std::fwrite(out.data(), 1, out.size(), file);
+  std::fflush(file);
+}
+
+}  // namespace
+
 int sort_remarks_listing(int mode) {
   std::FILE* file = std::fopen(REMARKS_FILE_NAME, "r+b");
   if (!file) return -1;
+  if (mode == -1) {
+    sort_listing_by_magnitude(file);
+    std::fclose(file);
+    return 0;
+  }
   struct SORT_MODE {
     int mode, header_lines, key_column;
   };
-  static constexpr SORT_MODE kModes[] = {{-2, 1, 23}, {-1, 0, 26}, {0, 0, 17}, {1, 1, 17}};
+  static constexpr SORT_MODE kModes[] = {{-2, 1, 23}, {0, 0, 17}, {1, 1, 17}};
   for (const SORT_MODE& m : kModes) {
     if (m.mode == mode) sort_file_lines(file, 9999, m.header_lines, m.key_column);
   }

@@ -79,10 +79,18 @@ constexpr int MAX_SORTED_LINE = 299;
 // are asked for (reported in the debug log, the file unchanged).
 int sort_file_lines(std::FILE* fp, int count, int skip, int key_col);
 
+// A line of the object listing of the chart: the name, the right ascension
+// and the declination in fields of these widths, each followed by a blank,
+// then the magnitude ("%2d.%d") when the object has one.
+inline constexpr int LISTING_NAME_WIDTH = 29;
+inline constexpr int LISTING_POSITION_WIDTH = 14;
+inline constexpr size_t LISTING_MAGNITUDE_COLUMN = LISTING_NAME_WIDTH + 1 + 2 * (LISTING_POSITION_WIDTH + 1);
+
 // Sorts the listing in "remarks.txt" in place by mode: -2 after one header
-// line by column 23, -1 by column 26, 0 by column 17, 1 after one header
-// line by column 17; any other mode leaves it as it is.  0, or -1 when the
-// file does not open.
+// line by column 23, -1 by the magnitude (brightest first, objects without
+// one last, in their order) under a heading of the columns in the fixed
+// font, 0 by column 17, 1 after one header line by column 17; any other
+// mode leaves it as it is.  0, or -1 when the file does not open.
 int sort_remarks_listing(int mode);
 
 // A node of a list for sort_list: its first field is the next pointer.

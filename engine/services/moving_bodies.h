@@ -143,9 +143,9 @@ struct MOVING_BODY_TABLE {
   // The tracking sentence of the found object at the clock time plus
   // seconds into out (30 bytes); 0, or -1 (out empty) when there is none.
   int (*make_position_sentence)(CHART_INFO* chart, char* out, double seconds);
-  // The time of least separation of the chart's selected pair near jd into
-  // out (APPROACH_RESULT_DOUBLES); 0 when found, else nonzero.
-  int (*refine_close_approach)(CHART_INFO* chart, double jd, double* out);
+  // The first time of least separation of the chart's selected pair after
+  // jd into out (APPROACH_RESULT_DOUBLES); 0 when found, else nonzero.
+  int (*find_close_approach_after)(CHART_INFO* chart, double jd, double* out);
   // The eclipse elements of the pair's event near jd into the chart's
   // eclipse_elements; 0, or -1 when there is none whose shadow touches the
   // Earth.

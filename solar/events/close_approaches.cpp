@@ -321,6 +321,106 @@ int refine_close_approach(CHART_INFO* chart, double jd, double out[APPROACH_RESU
   return result;
 }
 
+namespace {
+
+// The pair's places and distances at one time.
+struct PAIR_SAMPLE {
+  double t = 0.0;
+  double place[2][2] = {};
+  double distance[2] = {};
+  double separation = 0.0;  // radians, the true angle between the two
+  double relative[3] = {};  // the second's unit vector less the first's
+};
+
+bool sample_pair(CHART_INFO* chart, double t, PAIR_SAMPLE* s) {
+  s->t = t;
+  double unit[2][3];
+  for (size_t k = 0; k < 2; ++k) {
+    double* p = s->place[k];
+    p[0] = chart->selected_positions[k][0];
+    p[1] = chart->selected_positions[k][1];
+    if (get_approach_object_loc(chart, t, chart->selected_kinds[k], chart->selected_numbers[k], p, &s->distance[k]) == -2)
+      return false;
+    ephix::unit_vector(-p[0], p[1], unit[k]);
+  }
+  double cross[3] = {unit[0][1] * unit[1][2] - unit[0][2] * unit[1][1], unit[0][2] * unit[1][0] - unit[0][0] * unit[1][2],
+                     unit[0][0] * unit[1][1] - unit[0][1] * unit[1][0]};
+  s->separation = std::atan2(std::sqrt(dot(cross, cross)), dot(unit[0], unit[1]));
+  for (int i = 0; i < 3; ++i) s->relative[i] = unit[1][i] - unit[0][i];
+  return true;
+}
+
+void approach_result_of(const PAIR_SAMPLE& s, double out[APPROACH_RESULT_SIZE]) {
+  out[APPROACH_SEPARATION] = s.separation;
+  out[APPROACH_TIME] = s.t;
+  out[APPROACH_RA] = s.place[1][0];
+  out[APPROACH_DEC] = s.place[1][1];
+  out[APPROACH_SECOND_DISTANCE] = s.distance[1];
+  out[APPROACH_FIRST_DISTANCE] = s.distance[0];
+}
+
+// The scan's steps (days): the shortest, the longest, and how far it looks.
+struct APPROACH_SCAN {
+  double shortest, longest, reach, margin;
+};
+
+APPROACH_SCAN scan_of(CHART_INFO* chart) {
+  if (has_satellite(chart)) return {kOneSecond, 30.0 * kOneSecond, 3.0, kOneSecond};
+  if (is_body(chart, 0, BODY_MOON) || is_body(chart, 1, BODY_MOON)) return {0.02, 0.25, 62.0, kOneMinute};
+  // Two slow planets meet again after as much as a lifetime or two.
+  return {0.25, 5.0, 200.0 * 365.25, kOneMinute};
+}
+
+}  // namespace
+
+int find_close_approach_after(CHART_INFO* chart, double jd, double out[APPROACH_RESULT_SIZE]) {
+  if (!check_approach_pair(chart) || !std::isfinite(jd)) return -1;
+  const APPROACH_SCAN scan = scan_of(chart);
+  const double end = std::min(jd + scan.reach, APPROACH_LATEST_JD);
+  PAIR_SAMPLE s0, s1, s2;
+  if (!sample_pair(chart, jd, &s0) || !sample_pair(chart, jd + scan.shortest, &s1)) return -1;
+  // Each step is short enough that the pair's relative motion cannot take
+  // the separation to nothing and back within it.
+  double step = scan.shortest;
+  for (int n = 0; s1.t < end; ++n) {
+    if ((n & 255) == 255 && poll_abort(chart)) return -1;
+    double moved[3];
+    for (int i = 0; i < 3; ++i) moved[i] = s1.relative[i] - s0.relative[i];
+    const double rate = std::sqrt(dot(moved, moved)) / step;
+    step = rate > 0.0 ? std::clamp(s1.separation / (4.0 * rate), scan.shortest, scan.longest) : scan.longest;
+    if (!sample_pair(chart, s1.t + step, &s2)) return -1;
+    if (s1.separation < s0.separation && s1.separation <= s2.separation) {
+      // A least separation between s0 and s2: the golden section finds it
+      // to a second (of the true angle: the refinement's flat measure of
+      // RA and Dec differences is good only for small separations).
+      double a = s0.t, b = s2.t;
+      constexpr double kGolden = 0.6180339887498949;
+      PAIR_SAMPLE c, d;
+      if (!sample_pair(chart, b - kGolden * (b - a), &c) || !sample_pair(chart, a + kGolden * (b - a), &d)) return -1;
+      while (b - a > kOneSecond) {
+        if (c.separation < d.separation) {
+          b = d.t;
+          d = c;
+          if (!sample_pair(chart, b - kGolden * (b - a), &c)) return -1;
+        } else {
+          a = c.t;
+          c = d;
+          if (!sample_pair(chart, a + kGolden * (b - a), &d)) return -1;
+        }
+      }
+      const PAIR_SAMPLE& least = c.separation < d.separation ? c : d;
+      if (least.t > jd + scan.margin) {
+        approach_result_of(least, out);
+        LAST_REFINED_APPROACH_JD = least.t;
+        return 0;
+      }
+    }
+    s0 = s1;
+    s1 = s2;
+  }
+  return 1;
+}
+
 int fit_cubic_4(double s0, double s1, double s2, double s3, double out[4]) {
   // The cubic in u = t / 2 through u = -1.5, -0.5, 0.5, 1.5, then in t.
   const double c2 = (s0 + s3 - s1 - s2) / 4.0;

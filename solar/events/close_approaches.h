@@ -70,6 +70,13 @@ double shadow_cone_distance(double r1, double r2, double d1, double d2, double s
 // iteration (out holds the last step); -1 the two objects do not move
 // relative to each other, or a moving object's place cannot be computed.
 int refine_close_approach(CHART_INFO* chart, double jd, double out[APPROACH_RESULT_SIZE]);
+// The first least separation of the pair after jd (later than jd by more
+// than a minute; a second for an artificial satellite), into out
+// (APPROACH_RESULT_SIZE doubles): the pair's separation is followed forward
+// in steps short enough for its motion, the least found to a second.  0 found; 1 none within the search's reach (two months with the
+// Moon, three days with an artificial satellite, two centuries otherwise);
+// -1 an unusable pair, a place that cannot be computed, or the user's abort.
+int find_close_approach_after(CHART_INFO* chart, double jd, double out[APPROACH_RESULT_SIZE]);
 // The cubic through four samples at -3, -1, 1 and 3 hours into out (c0 + c1
 // t + c2 t^2 + c3 t^3, t in hours).  0.
 int fit_cubic_4(double s0, double s1, double s2, double s3, double out[4]);

@@ -21,8 +21,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct CHART_INFO;
+
+// The zone the chart shows times in: its name, or for a zone without one
+// its offset ("UT", "UT+1", "UT-5.5"); "UT" without a chart.
+std::string zone_text(const CHART_INFO* chart);
 
 // The layout values of the event files.
 constexpr double PHASES_EPOCH = 2451550.09765;  // mean new moon of lunation 0

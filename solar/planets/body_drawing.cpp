@@ -343,6 +343,17 @@ int planet_map_shown(int body) {
   return record.in_view && truncated(std::fmin(record.disc_radius, kLargestRadius)) > min_planet_size() ? 1 : 0;
 }
 
+int drawn_disc_radius(CHART_INFO* chart, const BODY_RECORD* table, int body) {
+  const OUTPUT_DEVICE* dev = chart->device;
+  const int r = truncated(std::fmin(table[body].disc_radius, kLargestRadius));
+  if (!dev) return r;
+  // The Sun's small disc with the circle round it.
+  if (body == BODY_SUN && r <= min_planet_size()) return small_disc_radius(dev, kSmallSunRadius) + 1;
+  const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
+  if (body == BODY_MOON && r < moon_radius && !(chart->planet_flags & 8)) return moon_radius;
+  return r;
+}
+
 void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (!table || body < 0 || body >= BODY_COUNT) return;
   OUTPUT_DEVICE* dev = chart->device;

@@ -44,6 +44,10 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body);
 // (Saturn's with room for the rings), its position is known and it is not
 // fainter than the planet class's limit.
 int body_drawable(CHART_INFO* chart, const BODY_RECORD* table, int body);
+// The radius in pixels of the disc draw_body draws for the body: the
+// Sun's and the Moon's small discs where they are too small to draw to
+// scale, else the disc to scale (0 for a planet drawn as a mark).
+int drawn_disc_radius(CHART_INFO* chart, const BODY_RECORD* table, int body);
 // The body's magnitude as last computed, in tenths truncated toward zero.
 int planet_magnitude_tenths(CHART_INFO* chart, int body);
 void compute_phase_geometry(CHART_INFO* chart, BODY_RECORD* table, int body, PHASE_GEOMETRY g);

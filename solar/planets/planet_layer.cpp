@@ -88,8 +88,22 @@ int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
     if (record->in_view && !body_drawable(chart, table, b)) record->in_view = 0;
   }
 
+  // The body whose drawn disc holds the click (the nearest where discs
+  // overlap): the Sun and the Moon of a wide chart are drawn larger than
+  // their discs to scale, and the objects they cover are not what the
+  // user points at.
   int under_click = -1;
-  if (identify) under_click = find_body_disc_at(chart->found.click_x, chart->height - chart->found.click_y, 1e20);
+  if (identify) {
+    const double cx = chart->found.click_x, cy = chart->height - chart->found.click_y;
+    for (int b = 0; b < BODY_COUNT; ++b) {
+      const BODY_RECORD& record = table[b];
+      if (!record.in_view) continue;
+      const double r = std::max(record.disc_radius, double(drawn_disc_radius(chart, table, b)));
+      const double dx = cx - record.disc_x, dy = cy - record.disc_y;
+      if (!(dx * dx + dy * dy < r * r)) continue;
+      if (under_click < 0 || record.distance < table[under_click].distance) under_click = b;
+    }
+  }
 
   for (int i = 0; i < BODY_COUNT; ++i) {
     const int b = order[i];

@@ -49,7 +49,7 @@ void register_solar_system() {
       .get_sun_altitude_sine = get_sun_altitude_sine,
       .set_observer_body = set_observer_body,
       .make_position_sentence = make_position_sentence,
-      .refine_close_approach = refine_close_approach,
+      .find_close_approach_after = find_close_approach_after,
       .compute_approach_elements = compute_approach_elements,
       .find_next_approach = find_next_approach,
       .open_planet_map = open_planet_map,

@@ -101,9 +101,24 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
   chart->found.number = BODY_SUN;
   chart->found.ra = body_table[BODY_SUN].ra;
   chart->found.dec = body_table[BODY_SUN].dec;
-  double times[3], horizon[2], of_date[2];
+  double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
   rise_transit_set(chart, times, horizon, of_date);
   chart->found = kept;
+  // Sunrise, transit and sunset in the chart's zone, each a link to its
+  // time; a day without a rise or a set (the polar day and night) leaves
+  // its line out.
+  // texts: 2295-2297
+  const std::pair<int, double> events[] = {{2295, times[0]}, {2296, times[2]}, {2297, times[1]}};
+  for (const auto& [text, t] : events) {
+    if (!(t > 0.0)) continue;
+    char shown[ephix::DATE_TEXT_SIZE] = "";
+    ephix::format_date_time(shown, sizeof shown, jd_to_display_time(chart->time_zone, chart->site_longitude, t) + HALF_MINUTE,
+                            chart->julian_flag | ephix::DATE_TEXT_MINUTES | ephix::DATE_TEXT_TIME_ONLY);
+    char jd[32];
+    std::snprintf(jd, sizeof jd, "%.4lf", t);
+    const std::string link = "^" + std::string(shown) + " " + zone_text(chart) + "//j" + jd + ";gp0^";
+    remarks_print_text(text, format_text(text, "%s", link.c_str()));
+  }
   INFO_TEXT_SERVICES.twilight_and_seasons(chart, 3);
 }
 

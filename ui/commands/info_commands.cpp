@@ -11,9 +11,11 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/orbit_filters_and_event_tables.h"
 #include "ui/commands/dispatcher.h"
+#include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
@@ -47,6 +49,45 @@ void almanac_arguments(int n, const std::string& text, int32_t out[2]) {
   // The integer after each ',' in turn: the last one counts.
   for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', at + 1))
     out[1] = std::atoi(text.c_str() + at + 1);
+}
+
+// What an almanac's prompt asks for and the values it takes: a table of
+// days or months much longer than these takes minutes to write and is
+// more than the information window can show.
+struct ALMANAC_FIELD {
+  int command;
+  int prompt;  // the prompt's text, which names the field
+  double lowest, highest;
+  const char* lowest_text;
+  const char* highest_text;
+};
+// texts: 1081-1085
+constexpr ALMANAC_FIELD kAlmanacFields[] = {
+    {CMD_ALMANAC_SUN_MOON, 1081, 1.0, 366.0, "1", "366"},      {CMD_ALMANAC_PLANETS, 1082, 1.0, 120.0, "1", "120"},
+    {CMD_ALMANAC_PLANETS_2, 1082, 1.0, 120.0, "1", "120"},     {CMD_ALMANAC_TWILIGHT, 1083, 0.05, 50.0, "0.05", "50"},
+    {CMD_ALMANAC_RISE_SET, 1084, -5.0, 25.0, "-5", "25"},      {CMD_ALMANAC_MOON_PHASES, 1085, -5.0, 25.0, "-5", "25"},
+    {CMD_ALMANAC_COMETS, 1081, 1.0, 366.0, "1", "366"},        {CMD_ALMANAC_ASTEROIDS, 1081, 1.0, 366.0, "1", "366"},
+    {CMD_ALMANAC_EVENTS, 1083, 0.05, 50.0, "0.05", "50"},
+};
+// The days of a daily list after the magnitude limit ("12.5,7").
+constexpr double kMostListDays = 366.0;
+constexpr int kNotInRange = 2298;  // texts: 2298
+
+// True when the text is one number (and, where the prompt takes them, the
+// days after each ','), each within the field's values.
+bool almanac_text_reads(const ALMANAC_FIELD& field, const std::string& text) {
+  const char* p = text.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(p, &end);
+  if (end == p || !std::isfinite(value) || value < field.lowest || value > field.highest) return false;
+  while (*end == ' ') ++end;
+  while (*end == ',' && field.command == CMD_ALMANAC_MOON_PHASES) {
+    const char* days = end + 1;
+    const double n = std::strtod(days, &end);
+    if (end == days || !(n >= 1.0 && n <= kMostListDays)) return false;
+    while (*end == ' ') ++end;
+  }
+  return *end == '\0';
 }
 
 }  // namespace
@@ -99,7 +140,15 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_ALMANAC_COMETS:
     case CMD_ALMANAC_ASTEROIDS:
     case CMD_ALMANAC_EVENTS: {
-      if (std::atoi(run.text.c_str()) == 0) return;
+      for (const ALMANAC_FIELD& field : kAlmanacFields) {
+        if (field.command != run.n || almanac_text_reads(field, run.text)) continue;
+        // A text that does not read, or a value out of its range, is said
+        // so, naming the field and the values it takes.
+        const auto message = format_text(kNotInRange, "%s %s %s %s", unmarked_text(field.prompt).c_str(),
+                                         run.text.c_str(), field.lowest_text, field.highest_text);
+        show_message_box(this, command_title(run.n), QString::fromStdString(message.value_or(run.text)));
+        return;
+      }
       busy_ = 1;
       DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DAILY_ALMANAC);
       DISPATCH.set_param(h, PARAM_FOUND_KIND, run.n == CMD_ALMANAC_EVENTS ? kEventsAlmanacKind : run.n - kFirstAlmanac);

@@ -373,10 +373,16 @@ constexpr DIALOG_TEXT LOCATION_TEXTS[] = {{-1, 1290},  {kLookUp, 1391}, {351, 12
 const DIALOG_FORM LOCATION_FORM{.controls = LOCATION_CONTROLS, .texts = LOCATION_TEXTS};
 int location_place[2] = {-1, 0};
 
-// The part of a label after its first ':', empty without one.
-std::string after_colon(const std::string& label) {
-  const size_t colon = label.find(':');
-  return colon == std::string::npos ? std::string() : label.substr(colon + 1);
+// The value of a menu label made of language text n and the value after
+// it: what follows the text (whose own words may hold a ':', as in "(F
+// after it: Fahrenheit):"), without the blank between them.
+std::string label_value(const std::string& label, int n) {
+  const std::string text = language_text(n);
+  size_t at = !text.empty() && label.compare(0, text.size(), text) == 0 ? text.size() : label.rfind(':');
+  if (at == std::string::npos) return std::string();
+  if (at < label.size() && label[at] == ':') ++at;
+  while (at < label.size() && label[at] == ' ') ++at;
+  return label.substr(at);
 }
 
 }  // namespace
@@ -448,9 +454,9 @@ int OpenLocationDialog(int h, QWidget* parent) {
   CLocationDlg dialog(h, parent);
   dialog.geocentric = DISPATCH.get_param(h, PARAM_GEOCENTRIC) != 0;
   dialog.home_body = DISPATCH.get_param(h, PARAM_HOME_BODY);
-  dialog.humidity = after_colon(menu_label_text(h, 1296));     // texts: 1296
-  dialog.temperature = after_colon(menu_label_text(h, 1297));  // texts: 1297
-  dialog.pressure = after_colon(menu_label_text(h, 1298));     // texts: 1298
+  dialog.humidity = label_value(menu_label_text(h, 1296), 1296);     // texts: 1296
+  dialog.temperature = label_value(menu_label_text(h, 1297), 1297);  // texts: 1297
+  dialog.pressure = label_value(menu_label_text(h, 1298), 1298);     // texts: 1298
   if (dialog.run() != IDOK) return 0;
   DISPATCH.set_param(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
   DISPATCH.set_home_body(h, dialog.home_body);

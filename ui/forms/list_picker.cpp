@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -29,7 +30,14 @@ namespace {
 constexpr int kWidth = 138 * 2;
 constexpr int kHeight = 138 * 2;
 
+// A line as the list shows it.  List files are code page text, but the
+// lists the program writes from UTF-8 sources (the place names of the
+// Earth map) hold UTF-8: a line that reads whole as UTF-8 is shown as
+// such, for code page text with letters above 127 hardly ever does.
 QString shown_line(const std::string& line) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8(QByteArray::fromStdString(line));
+  if (!utf8.hasError()) return decoded.left(LIST_SHOWN_LINE);
   const std::string part = line.substr(0, LIST_SHOWN_LINE);
   const auto page = ListOemToAnsi ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252;
   return QString::fromStdString(platform::decode_to_utf8(part, page));
@@ -78,9 +86,13 @@ void CListDlg::OnInitDialog() {
   list_->clear();
   for (const std::string& line : lines) list_->addItem(shown_line(line));
   // Keyboard selection: the list has the focus, the arrows and Home/End
-  // move the selection, Enter takes it.
+  // move the selection, Enter takes it.  It opens with its first shown
+  // line chosen, so that OK or Enter takes the line that looks chosen.
   list_->setFocus();
-  if (!lines.empty()) list_->setCurrentRow(-1);
+  if (!lines.empty()) {
+    const int first = ListTopIndex >= 0 && ListTopIndex < list_->count() ? ListTopIndex : 0;
+    list_->setCurrentRow(first, QItemSelectionModel::ClearAndSelect);
+  }
   if (ListTopIndex >= 0 && ListTopIndex < list_->count()) {
     list_->scrollToItem(list_->item(ListTopIndex), QAbstractItemView::PositionAtTop);
   }

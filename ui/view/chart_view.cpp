@@ -172,6 +172,11 @@ int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, c
       }
     }
     highlight_rect_ = QRect();
+    if (!file && identify_found_) {
+      // What "More about the object" then tells of is the object found.
+      identify_found_ = false;
+      GetObjectInfoAtPoint(h, found_place_, 1, nullptr, 0);
+    }
     if (!file && found_mark_) DrawPickMark(h, dc, found_place_);
     SetArrowCursor();
     if (!file) ++drawn_count_;
@@ -185,6 +190,7 @@ int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, c
 }
 
 void CZorva7View::clear_found_mark() {
+  identify_found_ = false;
   if (!found_mark_) return;
   found_mark_ = false;
   fit_image_to_view();

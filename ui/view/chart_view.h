@@ -262,6 +262,10 @@ class CZorva7View final : public QWidget {
   // The object found by name or number, marked at each drawing.
   bool found_mark_ = false;
   double found_place_[2] = {0.0, 0.0};  // as the chart stores positions
+  // The object found at found_place_ becomes the chart's found object (its
+  // information text, its pick) at the next drawing, once the chart is
+  // drawn about it.
+  bool identify_found_ = false;
 
   // Hover-hint state between ticks: the cursor (screen coordinates), the
   // menu-bar item and the chart button of the last hint, and its text.

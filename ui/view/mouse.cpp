@@ -555,5 +555,6 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   if (DISPATCH.get_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom)
     DISPATCH.set_zoom_level(h, kFoundObjectZoom, 0);
   found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
+  identify_found_ = found_mark_;
   return 1;
 }

@@ -254,4 +254,21 @@ TEST_F(SampleSearchTest, TheConstellationListOfGoToPlacesEachConstellation) {
   EXPECT_NEAR(position[1], 3.0 * angles::RADIANS_PER_DEGREE, 1e-6);
 }
 
+// A constellation typed by name goes to it like a star: by its Latin
+// name, its abbreviation, its genitive or its English name, in any case.
+TEST_F(SampleSearchTest, AConstellationByNameCentresTheChartOnIt) {
+  for (const char* text : {"Orion", "orion", "Ori", "Orionis", "  Orion ", "Hunter"}) {
+    SCOPED_TRACE(text);
+    chart_->projection.centre_ra = 1.0;
+    ASSERT_EQ(find_object_by_name(chart_, text, nullptr), 0);
+    // Orion's place in the list: 85 degrees, +3 (RA reversed).
+    EXPECT_NEAR(chart_->projection.centre_ra, angles::TWO_PI - 85.0 * angles::RADIANS_PER_DEGREE, 1e-6);
+    EXPECT_NEAR(chart_->projection.centre_dec, 3.0 * angles::RADIANS_PER_DEGREE, 1e-6);
+  }
+  // A part of a name is not a name.
+  double out[2] = {7.0, 7.0};
+  EXPECT_NE(find_object_by_name(chart_, "Orio", out), 0);
+  EXPECT_EQ(out[0], 7.0);
+}
+
 }  // namespace

@@ -402,7 +402,7 @@ TEST_F(GeometryTest, CcdFramesDrawnTwiceLeaveTheChartAsItWas) {
   EXPECT_EQ(DrawCcdFrames(handle_, &dc), 0);
   EXPECT_EQ(*dc.image(), before) << "drawn again in XOR it is gone";
   DISPLAY_PALETTE[3] = palette;
-  EXPECT_EQ(chart_->device->dc, &dc);
+  EXPECT_EQ(chart_->device->dc, nullptr) << "the context is the caller's again";
 }
 
 TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
@@ -445,7 +445,8 @@ TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
   chart_->time_step = 0.5;
   EXPECT_EQ(AnimateChart(handle_, &dc), 0);
   EXPECT_EQ(chart_->jd, 2451545.5);
-  EXPECT_EQ(dev->dc, &dc);
+  // None of them leaves the device holding the caller's context.
+  EXPECT_EQ(dev->dc, nullptr);
 }
 
 }  // namespace

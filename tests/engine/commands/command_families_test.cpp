@@ -57,9 +57,10 @@ int observer_body_set(CHART_INFO* chart, int body) {
 int pair_usable = 1;
 double approach_period = 27.3;
 int refine_result = 0;
+double refine_found_after = 5.0;  // days after the search's start
 int refine(CHART_INFO*, double jd, double* out) {
   calls.push_back({"refine", jd});
-  out[APPROACH_OUT_TIME] = jd + 5.0;
+  out[APPROACH_OUT_TIME] = jd + refine_found_after;
   out[APPROACH_OUT_RA] = 1.25;
   out[APPROACH_OUT_DEC] = -0.5;
   return refine_result;
@@ -207,6 +208,7 @@ class FamilyTest : public layer_testing::LayerChartTest {
     pair_usable = 1;
     approach_period = 27.3;
     refine_result = search_result = 0;
+    refine_found_after = 5.0;
     planet_on_chart = 5;
     map_exists = true;
     map_shown = 1;
@@ -215,7 +217,7 @@ class FamilyTest : public layer_testing::LayerChartTest {
     astrometry_used = 3;
     images_in_view[0] = images_in_view[1] = 0;
     MOVING_BODIES.set_observer_body = observer_body_set;
-    MOVING_BODIES.refine_close_approach = refine;
+    MOVING_BODIES.find_close_approach_after = refine;
     MOVING_BODIES.find_next_approach = next_approach;
     MOVING_BODIES.compute_approach_elements = approach_elements;
     MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return planet_on_chart; };
@@ -473,30 +475,34 @@ TEST_F(FamilyTest, TheSiteFromTheEarthMap) {
   EXPECT_EQ(chart_->site_latitude, 0.5);
 }
 
-TEST_F(FamilyTest, CloseApproachesStepOnByAPeriod) {
-  chart_->drawn_dates[0] = 2460000.0;
-  chart_->last_approach_jd = 0.0;
+TEST_F(FamilyTest, CloseApproachesGoForwardFromTheChartsTime) {
+  chart_->jd = 2460000.0;
+  chart_->drawn_dates[0] = 2450000.0;  // an older drawing does not count
   EXPECT_EQ(run(CMD_CLOSE_APPROACH), 1);
   EXPECT_EQ(last_call("refine")->a, 2460000.0);
   EXPECT_EQ(chart_->jd, 2460005.0);
   EXPECT_EQ(chart_->last_approach_jd, 2460005.0);
   EXPECT_EQ(chart_->projection.centre_ra, 1.25);
   EXPECT_EQ(chart_->projection.centre_dec, -0.5);
-  // Again from the same drawn date: one period after the last one found.
+  // Again: on from the event the chart stands at.
   EXPECT_EQ(run(CMD_CLOSE_APPROACH), 1);
-  EXPECT_DOUBLE_EQ(last_call("refine")->a, 2460005.0 + 27.3);
-  // A drawn date far from it starts there.
-  chart_->drawn_dates[0] = 2461000.0;
-  EXPECT_EQ(run(CMD_CLOSE_APPROACH), 1);
-  EXPECT_EQ(last_call("refine")->a, 2461000.0);
+  EXPECT_EQ(last_call("refine")->a, 2460005.0);
+  EXPECT_EQ(chart_->jd, 2460010.0);
+  EXPECT_EQ(chart_->earth_map_mode, 0);
 
-  refine_result = 1;
-  const double jd = chart_->jd;
-  EXPECT_EQ(run(CMD_CLOSE_APPROACH), 1263);
-  EXPECT_EQ(chart_->jd, jd);
+  // Nothing found, or a search that came back behind the chart's time:
+  // the chart stays where it was and says so.
+  for (const auto& [result, after] : {std::pair{1, 5.0}, std::pair{0, -3000.0}, std::pair{0, 0.0}}) {
+    refine_result = result;
+    refine_found_after = after;
+    const double jd = chart_->jd;
+    EXPECT_EQ(run(CMD_CLOSE_APPROACH), 1263) << result << " " << after;
+    EXPECT_EQ(chart_->jd, jd);
+  }
+  // Without two objects to search for the user is told to select them.
   pair_usable = 0;
   calls.clear();
-  EXPECT_EQ(run(CMD_CLOSE_APPROACH), 0);
+  EXPECT_EQ(run(CMD_CLOSE_APPROACH), 2294);
   EXPECT_EQ(calls_of("refine"), 0);
 }
 

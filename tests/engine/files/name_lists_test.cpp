@@ -213,7 +213,6 @@ TEST(SortRemarksListing, ModesKeepTheirHeadersAndKeys) {
       {0, a + b + c, b + c + a},
       {1, head + a + b + c, head + b + c + a},
       {-2, head + a + b + c, head + c + a + b},
-      {-1, c + b + a, a + b + c},
       {2, c + b + a, c + b + a},  // no such mode: left as it is
   };
   for (const auto& t : cases) {
@@ -221,6 +220,33 @@ TEST(SortRemarksListing, ModesKeepTheirHeadersAndKeys) {
     EXPECT_EQ(sort_remarks_listing(t.mode), 0) << t.mode;
     EXPECT_EQ(testing_support::read_file(dir.file("remarks.txt")), t.expected) << t.mode;
   }
+}
+
+// The object listing by magnitude: brightest first by the number in the
+// magnitude column (not by its text), objects without a magnitude last in
+// their order, under a heading that turns the information window's fixed
+// font on and names the columns where they stand.
+TEST(SortRemarksListing, TheListByMagnitudeIsSortedByTheNumberUnderItsHeading) {
+  const testing_support::TempDir dir;
+  const testing_support::ScopedCurrentDir here(dir.path());
+  auto line = [](const std::string& name, const std::string& magnitude) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%-*s %-*s %-*s%s%s\r\n", LISTING_NAME_WIDTH, name.c_str(), LISTING_POSITION_WIDTH,
+                  "5h35m16.29s", LISTING_POSITION_WIDTH, "S 5 23' 24.5\"", magnitude.empty() ? "" : " ", magnitude.c_str());
+    return std::string(text);
+  };
+  const std::string listing = line("NGC 1", "10.0") + line("Cr 399", "") + line("M 42", " 3.0") + line("M 1", " 9.6") +
+                              line("NGC 2", "") + line("M 2", " 9.5");
+  dir.write("remarks.txt", listing);
+  ASSERT_EQ(sort_remarks_listing(-1), 0);
+  const std::string sorted = testing_support::read_file(dir.file("remarks.txt"));
+  const std::string heading = sorted.substr(0, sorted.find("\r\n"));
+  EXPECT_EQ(heading.rfind("!Object", 0), 0u);
+  EXPECT_EQ(heading.find("R.A."), size_t(LISTING_NAME_WIDTH + 1));
+  EXPECT_EQ(heading.find("Dec."), size_t(LISTING_NAME_WIDTH + LISTING_POSITION_WIDTH + 2));
+  EXPECT_EQ(heading.find("Mag."), LISTING_MAGNITUDE_COLUMN);
+  EXPECT_EQ(sorted.substr(heading.size() + 2), line("M 42", " 3.0") + line("M 2", " 9.5") + line("M 1", " 9.6") +
+                                                   line("NGC 1", "10.0") + line("Cr 399", "") + line("NGC 2", ""));
 }
 
 struct NODE {

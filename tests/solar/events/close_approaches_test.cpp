@@ -183,6 +183,40 @@ TEST_F(EclipseTest, JupiterAndSaturnMeetAtTheGreatConjunctionOf2020) {
   EXPECT_EQ(find_next_approach(chart_.get(), 0), -1);
 }
 
+// The search forward from the chart's time: the first least separation
+// after it, against an independent ephemeris, never one behind it, and
+// from there the one after.
+TEST_F(EclipseTest, TheSearchGoesForwardToTheNextLeastSeparation) {
+  struct CASE {
+    int first, second;
+    double start, least, arcminutes, flat_days;
+  };
+  static const CASE kCases[] = {
+#include "tests/solar/events/approach_reference.inc"
+  };
+  chart_->geocentric = 1;
+  for (const CASE& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.first) + " with " + std::to_string(c.second));
+    select(FOUND_BODY, c.first, FOUND_BODY, c.second);
+    double r[APPROACH_RESULT_SIZE];
+    ASSERT_EQ(find_close_approach_after(chart_.get(), c.start, r), 0);
+    // The separation agrees to 0.25 arcminute (worst measured 0.21', Jupiter
+    // and Saturn 116 degrees apart); the time to 1.5 minutes (worst 0.86,
+    // Mars and Jupiter) or, for a flat least, within the days the
+    // separation stays within 0.02' of it (Jupiter and Saturn: 64 minutes off).
+    EXPECT_NEAR(r[APPROACH_TIME], c.least, std::max(1.5 / 1440.0, c.flat_days));
+    EXPECT_NEAR(r[APPROACH_SEPARATION] / angles::RADIANS_PER_ARCMINUTE, c.arcminutes, 0.25);
+    // Standing at the event, the search goes on to a later one.
+    double next[APPROACH_RESULT_SIZE];
+    ASSERT_EQ(find_close_approach_after(chart_.get(), r[APPROACH_TIME], next), 0);
+    EXPECT_GT(next[APPROACH_TIME], r[APPROACH_TIME] + 0.5);
+  }
+  // Two bodies that do not move against each other meet nowhere.
+  select(FOUND_BODY, 5, FOUND_BODY, 5);
+  double r[APPROACH_RESULT_SIZE];
+  EXPECT_EQ(find_close_approach_after(chart_.get(), ut(2026, 12, 25), r), -1);
+}
+
 // ---------------------------------------------------------------- elements
 
 // Published elements of the total eclipse of 2024 April 8 (F. Espenak,

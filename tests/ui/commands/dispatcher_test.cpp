@@ -380,6 +380,47 @@ TEST_F(DispatchTest, TheRealListIsChosenFromTheKeyboard) {
   EXPECT_EQ(dialog.list()->count(), 3);
 }
 
+// OK, or Enter, at once takes the line the list shows chosen as it opens:
+// the first, or the one at the top where the list keeps its place.
+TEST_F(DispatchTest, TheRealListOpensWithTheLineItShowsChosenAndOkTakesIt) {
+  set_dialog_script({});
+  for (const auto& [top, expected] : {std::pair{-1, 0}, std::pair{2, 2}}) {
+    SCOPED_TRACE(top);
+    const int kept = ListTopIndex;
+    ListTopIndex = top;
+    CListDlg dialog;
+    dialog.lines = {"one", "two", "three", "four"};
+    dialog.title = "Pick";
+    bool shown_chosen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      const QListWidgetItem* item = dialog.list()->item(expected);
+      shown_chosen = item && item->isSelected() && dialog.list()->currentRow() == expected;
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(dialog.list(), &enter);
+      if (dialog.isVisible()) dialog.OnOK();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(shown_chosen);
+    EXPECT_EQ(dialog.result, expected);
+    ListTopIndex = kept;
+  }
+}
+
+// A list line is shown in UTF-8 where it reads whole as UTF-8 (the place
+// names of the Earth map), else in the list files' code page.
+TEST_F(DispatchTest, TheListShowsUtf8NamesAsWrittenAndCodePageTextAsBefore) {
+  set_dialog_script({});
+  CListDlg dialog;
+  dialog.lines = {"   3.366  40.482 Alcal\xc3\xa1 de Henares", "Caf\x82 (code page)", "plain"};
+  dialog.title = "Pick";
+  QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+  dialog.exec();
+  ASSERT_EQ(dialog.list()->count(), 3);
+  EXPECT_EQ(dialog.list()->item(0)->text(), QString::fromUtf8("   3.366  40.482 Alcal\xc3\xa1 de Henares"));
+  EXPECT_EQ(dialog.list()->item(1)->text(), QString::fromUtf8("Caf\xc3\xa9 (code page)"));
+  EXPECT_EQ(dialog.list()->item(2)->text(), "plain");
+}
+
 // ---------------------------------------------------------------- hotkeys
 
 TEST_F(DispatchTest, AHotkeyReachesExecuteCommandWithItsNumber) {

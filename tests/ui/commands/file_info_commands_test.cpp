@@ -401,13 +401,38 @@ TEST_F(CommandFamiliesTest, AlmanacArgumentsComeFromTheTypedText) {
     EXPECT_EQ(arguments[0], c.first) << c.command << " " << c.text;
     EXPECT_EQ(arguments[1], c.second) << c.command << " " << c.text;
   }
-  // A value of 0 does nothing.
+  // A text that does not read, or a value outside what the field takes,
+  // writes nothing and says so once, naming the field and its range.
+  const struct {
+    int command;
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {2059, "abc", "Almanac: number of months: \"abc\" is not a number from 1 to 120."},
+      {2059, "0", "Almanac: number of months: \"0\" is not a number from 1 to 120."},
+      {2058, "100000", "Number of days: \"100000\" is not a number from 1 to 366."},
+      {2064, "100000", "Number of days: \"100000\" is not a number from 1 to 366."},
+      {2061, "2x", "Almanac: number of years (for example 1.5): \"2x\" is not a number from 0.05 to 50."},
+      {2063, "12.5,abc", "Almanac: magnitude limit, and the days of a daily list (for example 12.5 or 12.5,7): "
+                         "\"12.5,abc\" is not a number from -5 to 25."},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::to_string(r.command) + " " + r.text);
+    calls.clear();
+    messages_.clear();
+    SetChartParam(h, PARAM_FOUND_TYPE, FOUND_COMET);
+    answers_ = {typed(r.text)};
+    run(r.command);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(GetChartParam(h, PARAM_FOUND_TYPE), FOUND_COMET);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text.toStdString(), r.message);
+  }
+  // A magnitude limit below 1 is a limit like any other.
   calls.clear();
-  SetChartParam(h, PARAM_FOUND_TYPE, FOUND_COMET);
-  answers_ = {typed("0")};
-  run(2059);
-  EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(GetChartParam(h, PARAM_FOUND_TYPE), FOUND_COMET);
+  answers_ = {typed("0.5")};
+  run(2062);
+  EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 5)"});
 }
 
 TEST_F(CommandFamiliesTest, TheMoreAboutPageOfAnOverlayPolygonNamesItsTopic) {

@@ -224,13 +224,18 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        [site](int h) {
          site(h);
          std::strcpy(static_cast<char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "A(433) Eros");
+         ChartAction(h, 2158, "12.5");
+         ChartAction(h, 2159, "750.06m");
        },
        {ok({value(313, 4)})},
        by_command(2156),
        [](int h, const ASKED& asked, const MESSAGES&) {
-         char label[256];
-         GetMenuItemLabel(h, label, 1297);
-         EXPECT_EQ(field_of(asked.at(0), 475)->text, std::string(label).substr(std::string(label).find(':') + 1));
+         // The fields show the values alone, though the labels' texts hold
+         // a ':' of their own ("(F after it: Fahrenheit):"), and OK keeps them.
+         EXPECT_EQ(field_of(asked.at(0), 475)->text, "12.5C");
+         EXPECT_EQ(field_of(asked.at(0), 476)->text, "750.06mm Hg");
+         EXPECT_NEAR(GetChartParamDouble(h, PARAM_TEMPERATURE), 12.5, 1e-9);
+         EXPECT_NEAR(GetChartParamDouble(h, PARAM_PRESSURE), 1.0, 1e-5);
          EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 4);
          EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "");
        }},

@@ -1,0 +1,253 @@
+// The objects of the started program's chart: the list pass of a chart
+// that the window has drawn and the listing the user reads, the object a
+// click identifies and its information text, and the close approach of
+// two objects identified in turn.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/chart/chart_parameters.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/commands/command_table.h"
+#include "engine/files/name_lists.h"
+#include "platform/drawing/raster_context.h"
+#include "platform/drawing/recording_context.h"
+#include "tests/ui/scripted_dialogs.h"
+#include "tests/ui/shell_fixture.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/help/help_window.h"
+
+namespace {
+
+using shell_testing::ShellTest;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The window draws the chart on contexts of its own that live for one
+// drawing (a bitmap the toggles' redraw is made on, the legend's and the
+// cursor's contexts).  A listing afterwards draws nothing: it must not
+// touch the context of that earlier drawing, which by then is gone.
+TEST_F(ShellTest, AListingAfterADrawingOnAContextThatIsGoneTouchesNoContext) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  const int h = chart();
+
+  // A drawing on a context that is freed when it ends, as the redraw after
+  // a toggle makes it; then the listing (under the address sanitizer a
+  // touch of the freed context is a failure of its own).
+  {
+    QImage bitmap(view()->width(), view()->height(), QImage::Format_RGB32);
+    auto context = std::make_unique<platform::RasterContext>(&bitmap);
+    ASSERT_EQ(RedrawChart(h, context.get()), 0);
+  }
+  EXPECT_EQ(ChartAction(h, CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
+
+  // Each entry that lends a context: after it, the listing makes no call
+  // on it.
+  platform::RecordingContext recording;
+  const double centre[2] = {0.0, 0.0};
+  const std::vector<std::pair<const char*, std::function<void()>>> lenders = {
+      {"redraw", [&] { RedrawChart(h, &recording); }},
+      {"legend", [&] { DrawChartLegend(h, &recording, nullptr, centre, 1.0); }},
+      {"cursor", [&] { DrawCursorSymbols(h, &recording, 1); }},
+      {"text", [&] { DrawChartText(h, &recording, "x", 10, 10, 1, 0); }},
+      {"animation", [&] { AnimateChart(h, &recording); }},
+  };
+  for (const auto& [name, lend] : lenders) {
+    SCOPED_TRACE(name);
+    lend();
+    recording.clear();
+    EXPECT_EQ(ChartAction(h, CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
+    EXPECT_EQ(recording.calls().size(), 0u) << recording.calls().front();
+  }
+}
+
+// The list by magnitude: brightest first, in columns that stand under a
+// heading in the fixed font of the information window.
+TEST_F(ShellTest, TheObjectListByMagnitudeIsSortedByMagnitudeInColumns) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  ASSERT_EQ(ChartAction(chart(), CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
+  const std::vector<std::string> lines = lines_of(read_work("remarks.txt"));
+  ASSERT_GT(lines.size(), 20u) << "the sample sky's deep-sky objects";
+
+  // The heading: a fixed-font line with the column titles over the columns.
+  const std::string& heading = lines[0];
+  ASSERT_EQ(heading.substr(0, 1), "!");
+  EXPECT_EQ(heading.find("Object"), 1u);
+  EXPECT_EQ(heading.find("R.A."), size_t(LISTING_NAME_WIDTH + 1));
+  EXPECT_EQ(heading.find("Mag."), LISTING_MAGNITUDE_COLUMN);
+
+  double last = -99.0;
+  bool without = false;
+  for (size_t k = 1; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    SCOPED_TRACE(line);
+    // Every declination stands in its column: N or S (or a sign) below
+    // the heading's "Dec.".
+    const size_t dec = heading.find("Dec.");
+    ASSERT_GT(line.size(), dec);
+    EXPECT_NE(std::string("NS+-").find(line[dec]), std::string::npos);
+    EXPECT_EQ(line[dec - 1], ' ');
+    if (line.size() <= LISTING_MAGNITUDE_COLUMN || line.find_first_not_of(' ', LISTING_MAGNITUDE_COLUMN) == std::string::npos) {
+      without = true;  // no magnitude: after all that have one
+      continue;
+    }
+    EXPECT_FALSE(without) << "a magnitude after the objects without one";
+    const double m = std::strtod(line.c_str() + LISTING_MAGNITUDE_COLUMN, nullptr);
+    EXPECT_GE(m, last) << "brightest first";
+    last = m;
+  }
+  EXPECT_GT(last, 5.0);
+}
+
+// By day, the chart centred on the Sun found by name.
+class SunTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_TRUE(start("-t2026-12-24 12:00"));
+    ASSERT_TRUE(wait_for_drawing());
+    ASSERT_EQ(ChartAction(chart(), 2019, "Sun"), 1);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    GetChartCentre(chart(), sun_, 0);
+    ASSERT_EQ(SkyToScreen(chart(), sun_point_, sun_), 0);
+  }
+  // The description of what a click at the screen point identifies; the
+  // found object's type and number.
+  std::string identify(const double point[2], int next = 0) {
+    char text[OBJECT_INFO_SIZE] = "";
+    GetObjectInfoAtPoint(chart(), point, 0, text, next);
+    return text;
+  }
+  double sun_[2] = {0.0, 0.0};
+  double sun_point_[2] = {0.0, 0.0};
+};
+
+// The Sun of a wide chart is a small disc drawn larger than to scale, on
+// the ecliptic among deep-sky objects: a click on that disc is the Sun.
+TEST_F(SunTest, AClickOnTheSunsDiscIdentifiesTheSun) {
+  for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 5}, {0, -5}, {4, 3}, {-5, 0}}) {
+    SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+    const double at[2] = {sun_point_[0] + dx, sun_point_[1] + dy};
+    const std::string text = identify(at);
+    EXPECT_EQ(GetChartParam(chart(), PARAM_FOUND_TYPE), FOUND_BODY) << text;
+    EXPECT_EQ(GetChartParam(chart(), PARAM_FOUND_NUMBER), BODY_SUN) << text;
+    EXPECT_NE(text.find("Sun"), std::string::npos) << text;
+  }
+  // "Next object" goes on to what lies under it.
+  const std::string next = identify(sun_point_, 1);
+  EXPECT_FALSE(GetChartParam(chart(), PARAM_FOUND_TYPE) == FOUND_BODY &&
+               GetChartParam(chart(), PARAM_FOUND_NUMBER) == BODY_SUN)
+      << next;
+  // Well off the disc the Sun is not what is found.
+  const double away[2] = {sun_point_[0], sun_point_[1] + 40};
+  identify(away);
+  EXPECT_FALSE(GetChartParam(chart(), PARAM_FOUND_TYPE) == FOUND_BODY &&
+               GetChartParam(chart(), PARAM_FOUND_NUMBER) == BODY_SUN);
+}
+
+// The Sun's information text gives its rise, transit and set in the
+// chart's zone beside the twilight times.
+TEST_F(SunTest, TheSunsTextGivesSunriseTransitAndSunsetInItsZone) {
+  identify(sun_point_);
+  ASSERT_EQ(GetChartParam(chart(), PARAM_FOUND_NUMBER), BODY_SUN);
+  ASSERT_EQ(ShowObjectRemarks(chart()), 1);
+  const std::string text = read_work("remarks.txt");
+  // python3-ephem 4.1.4, Greenwich (W 0 00' 05", N 51 28' 40"), the Sun's
+  // upper limb with 34' of refraction, 24 Dec 2026 UT: 08:02:13, transit
+  // 11:59:33, 15:56:57.  Worst measured here: 37 s (the rise).
+  const struct {
+    const char* label;
+    double jd;
+  } kEvents[] = {{"Sunrise", 2461398.5 + (8 + 2 / 60.0 + 13 / 3600.0) / 24.0},
+                 {"Transit", 2461398.5 + (11 + 59 / 60.0 + 33 / 3600.0) / 24.0},
+                 {"Sunset", 2461398.5 + (15 + 56 / 60.0 + 57 / 3600.0) / 24.0}};
+  size_t last = 0;
+  for (const auto& e : kEvents) {
+    SCOPED_TRACE(e.label);
+    const size_t at = text.find(std::string(e.label) + " ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_GT(at, last) << "in the order of the day";
+    last = at;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find(" UT//j"), std::string::npos) << line << ": the time says its zone";
+    const double jd = std::strtod(line.c_str() + line.find("//j") + 3, nullptr);
+    EXPECT_NEAR(jd, e.jd, 1.0 / 1440.0) << line;
+  }
+  EXPECT_LT(last, text.find("Twilight")) << "beside the twilight times";
+}
+
+// Two objects identified in turn are the pair whose close approach the
+// chart goes forward to, and stays a sky chart.
+TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
+  identify(sun_point_);
+  ASSERT_EQ(ChartAction(chart(), 2019, "Moon"), 1);
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+  double moon[2], moon_point[2];
+  GetChartCentre(chart(), moon, 0);
+  ASSERT_EQ(SkyToScreen(chart(), moon_point, moon), 0);
+  identify(moon_point);
+  ASSERT_EQ(GetChartParam(chart(), PARAM_FOUND_NUMBER), BODY_MOON);
+  const double start = GetChartParamDouble(chart(), PARAM_JD);
+  view()->ExecuteCommand(CMD_CLOSE_APPROACH, 0);
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_TRUE(messages_.empty()) << messages_.front().text.toStdString();
+  const double found = GetChartParamDouble(chart(), PARAM_JD);
+  // The next new moon, 7 Jan 2027 (the least separation seen from
+  // Greenwich within a day of it).
+  EXPECT_GT(found, start);
+  EXPECT_NEAR(found, 2461413.4, 1.0);
+  EXPECT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+}
+
+// An object found by name is the one "More about the object" then tells
+// of, not the one identified before it.
+TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  std::vector<DIALOG_ANSWER> answers;
+  set_dialog_script([&](const DIALOG_REQUEST&) {
+    if (answers.empty()) return DIALOG_ANSWER{};
+    const DIALOG_ANSWER a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+  set_help_window_hook([](CHelpDlg&) {});
+  // Something identified first: the object nearest the chart's centre.
+  double centre[2];
+  GetChartCentre(chart(), centre, 0);
+  char text[OBJECT_INFO_SIZE] = "";
+  GetObjectInfoAtPoint(chart(), centre, 1, text, 0);
+  ASSERT_GT(GetChartParam(chart(), PARAM_FOUND_TYPE), 0);
+  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  const std::string before = read_work("remarks.txt");
+  ASSERT_EQ(before.find("HIP 65378"), std::string::npos);
+
+  answers = {dialog_testing::typed("Mizar")};
+  view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+  ASSERT_TRUE(wait_for_drawing());
+  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  const std::string after = read_work("remarks.txt");
+  EXPECT_NE(after.find("HIP 65378"), std::string::npos) << "Mizar's Hipparcos number:\n" << after.substr(0, 400);
+  set_dialog_script({});
+  set_help_window_hook({});
+}
+
+}  // namespace
