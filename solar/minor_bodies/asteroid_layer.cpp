@@ -344,19 +344,13 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
   put(static_cast<uint32_t>(day));
   if (elements && std::fseek(elements, 6, SEEK_SET) == 0) {
     uint8_t record[ephix::PACKED_ASTEROID_BYTES];
-    char name[80];
+    std::string name;
     while (std::fread(record, 1, sizeof record, elements) == sizeof record) {
       uint32_t w = 0;
       uint8_t byte = kUnknownMagnitudeByte;
-      bool have_name = false;
-      if (names) {
-        have_name = std::fgets(name, sizeof name, names) != nullptr;
-        // The rest of an overlong line is not the next record.
-        if (have_name && name[std::strlen(name) - 1] != '\n') {
-          int c;
-          while ((c = std::fgetc(names)) != EOF && c != '\n') {}
-        }
-      }
+      // One line of names for each record; the rest of an overlong line is
+      // not the next record.
+      const bool have_name = names && read_line_capped(names, name, 79);
       const uint32_t packed_a = get_u32le(record + 4), packed_e = get_u32le(record + 8);
       ORBIT_ELEMENTS o{};
       if (packed_a != 0 && packed_e < 98000000u &&
@@ -392,7 +386,7 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
         w = make_zone_word(west, east, south, north, 0.0) & 0x00FFFFFFu;
         if (have_name && delta >= kNearEarth) {
           double H = 0.0, G = 0.15;
-          if (std::sscanf(name, "%lf %lf", &H, &G) >= 1) {
+          if (std::sscanf(name.c_str(), "%lf %lf", &H, &G) >= 1) {
             o.abs_magnitude = H;
             o.slope = G;
             o.kind = 1;
