@@ -1,5 +1,6 @@
 #include "ephix/orbits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -417,6 +418,43 @@ int normalise_comet_designation(const char* name, char* out, size_t size) {
 
 // ---------------------------------------------------------------- the comets of a year
 
+namespace {
+
+// The nearest a body of the orbit comes to the Sun between the days t1 and
+// t2: q when a perihelion passage falls within them (or within 5 days of
+// them), else the nearer of the two ends, since between passages the
+// distance rises to the aphelion and falls again but never dips.  False
+// when the place of an end cannot be had.
+bool nearest_to_sun(const ORBIT_ELEMENTS& o, double t1, double t2, double* r_min) {
+  const double q = o.perihelion_distance, e = o.eccentricity;
+  double xy[2], r1 = 0.0, r2 = 0.0;
+  if (kepler_position(q, e, GM_SUN, t1 - o.perihelion_jd, xy, &r1, nullptr, nullptr) != 0 ||
+      kepler_position(q, e, GM_SUN, t2 - o.perihelion_jd, xy, &r2, nullptr, nullptr) != 0)
+    return false;
+  constexpr double kMargin = 5.0;
+  bool passage = t1 - kMargin <= o.perihelion_jd && o.perihelion_jd <= t2 + kMargin;
+  if (!passage && e < 1.0 && o.days_per_radian > 0.0) {
+    const double period = angles::TWO_PI * o.days_per_radian;
+    const double next = o.perihelion_jd + std::ceil((t1 - kMargin - o.perihelion_jd) / period) * period;
+    passage = !(next > t2 + kMargin);
+  }
+  *r_min = passage ? std::min({q, r1, r2}) : std::min(r1, r2);
+  return std::isfinite(*r_min) && *r_min > 0.0;
+}
+
+// A magnitude no sample of the year can be brighter than, for a body that
+// stays r_min or more from the Sun (its distance from the Earth taken as
+// |r - 1|, at least 0.05): the least of each term of the law.  -infinity
+// when the law has no such floor (a negative slope).
+double faintest_bound(double h, double slope, bool asteroid_law, double r_min) {
+  const double delta = r_min < 1.0 ? 0.05 : std::max(r_min - 1.0, 0.05);
+  if (asteroid_law) return h + 5.0 * std::log10(r_min) + 5.0 * std::log10(delta);
+  if (slope < 0.0) return -HUGE_VAL;
+  return h + 5.0 * std::log10(delta) + 2.5 * slope * std::log10(r_min);
+}
+
+}  // namespace
+
 int write_now_comets(const char* cometg_path, const char* output_path, double year, double limit) {
   std::FILE* in = cometg_path ? std::fopen(cometg_path, "rb") : nullptr;
   if (!in) return -1;
@@ -454,6 +492,15 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
       const double mm = m > 180.0 ? m - 360.0 : m;
       o.perihelion_jd = t0 - mm * angles::RADIANS_PER_DEGREE * o.days_per_radian;
       const bool asteroid_law = length > 152 && line[152] == 'A';
+      // Most comets of the file stay too far from the Sun all the year to
+      // reach the limit: the nearest they come shows it without the steps.
+      // The bound is never above a step's magnitude, so only comets that no
+      // step would take are left out (a small margin covers the rounding).
+      constexpr double kBoundMargin = 1e-6;
+      double r_min = 0.0;
+      if (nearest_to_sun(o, t_first, t_first + 5.0 * 73, &r_min) &&
+          faintest_bound(h, slope, asteroid_law, r_min) > limit + kBoundMargin)
+        continue;
       for (int step = 0; step <= 73 && !take; ++step) {
         double xy[2], r;
         if (kepler_position(q, e, GM_SUN, t_first + 5.0 * step - o.perihelion_jd, xy, &r, nullptr, nullptr) != 0) break;
