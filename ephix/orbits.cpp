@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -453,6 +454,67 @@ double faintest_bound(double h, double slope, bool asteroid_law, double r_min) {
   return h + 5.0 * std::log10(delta) + 2.5 * slope * std::log10(r_min);
 }
 
+// A number of the plain form of element files, [blanks][sign]digits[.digits]
+// ended by a blank or the end of the text, with at most 15 digits: the
+// digits as a whole number (exact in a double) divided by a power of ten
+// (exact up to 10^22) is one correctly rounded operation, so *out is what
+// strtod gives.  False, with nothing read, for any other form.
+bool plain_decimal(const char* text, double* out, const char** after) {
+  static const double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (;; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (*p - '0');
+      decimals += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || !(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\0')) return false;
+  const double value = static_cast<double>(digits) / kPowers[decimals];
+  *out = negative ? -value : value;
+  *after = p;
+  return true;
+}
+
+// The twelve numbers after an element line's name (day, month, year, M, q,
+// e, i, omega, Omega, equinox, H, n), each after blanks, as the scanf
+// pattern "%lf %d %ld %lf ..." reads them, without its cost for every line
+// of a file of thousands.  False when one is missing.
+bool read_element_numbers(const char* p, double* day, int* month, long* year, double* m, double* q, double* e,
+                          double* i, double* w, double* node, double* equinox, double* h, double* slope) {
+  char* end = nullptr;
+  auto real = [&](double* out) {
+    if (plain_decimal(p, out, &p)) return true;
+    *out = std::strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    return true;
+  };
+  auto whole = [&](long* out) {
+    *out = std::strtol(p, &end, 10);
+    if (end == p) return false;
+    p = end;
+    return true;
+  };
+  long mon = 0;
+  if (!real(day) || !whole(&mon) || !whole(year)) return false;
+  *month = static_cast<int>(std::clamp<long>(mon, INT_MIN, INT_MAX));
+  for (double* out : {m, q, e, i, w, node, equinox, h, slope})
+    if (!real(out)) return false;
+  return true;
+}
+
 }  // namespace
 
 int write_now_comets(const char* cometg_path, const char* output_path, double year, double limit) {
@@ -479,9 +541,7 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
     double day = 0, m = 0, q = 0, e = 0, i = 0, w = 0, node = 0, equinox = 0, h = 0, slope = 0;
     int month = 0;
     long y = 0;
-    if (std::sscanf(line + 42, "%lf %d %ld %lf %lf %lf %lf %lf %lf %lf %lf %lf", &day, &month, &y, &m, &q, &e, &i, &w,
-                    &node, &equinox, &h, &slope) != 12)
-      continue;
+    if (!read_element_numbers(line + 42, &day, &month, &y, &m, &q, &e, &i, &w, &node, &equinox, &h, &slope)) continue;
     bool take = h == 0.0 && slope == 0.0;
     if (!take) {
       ORBIT_ELEMENTS o{};
@@ -496,7 +556,10 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
       // reach the limit: the nearest they come shows it without the steps.
       // The bound is never above a step's magnitude, so only comets that no
       // step would take are left out (a small margin covers the rounding).
+      // The perihelion distance bounds it without a place; the nearest
+      // place of the year, where that is not enough.
       constexpr double kBoundMargin = 1e-6;
+      if (faintest_bound(h, slope, asteroid_law, q) > limit + kBoundMargin) continue;
       double r_min = 0.0;
       if (nearest_to_sun(o, t_first, t_first + 5.0 * 73, &r_min) &&
           faintest_bound(h, slope, asteroid_law, r_min) > limit + kBoundMargin)

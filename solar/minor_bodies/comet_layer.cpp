@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/chart/chart.h"
@@ -125,7 +126,8 @@ bool build_selection(const std::string& cometg, double year, double limit) {
     size_t n;
     bool ok = true;
     while (ok && (n = std::fread(buf, 1, sizeof buf, sel)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-    std::vector<std::string> known = selection_names(sel);
+    const std::vector<std::string> names = selection_names(sel);
+    std::unordered_set<std::string> known(names.begin(), names.end());
     std::fclose(sel);
     if (user) {
       if (std::FILE* u = platform::open_file(kUserScratch, "rb")) {
@@ -136,12 +138,8 @@ bool build_selection(const std::string& cometg, double year, double limit) {
           const bool whole = len > 0 && line[len - 1] == '\n';
           if (!first && len > 42) {
             const std::string key(line, 42);
-            bool dup = false;
-            for (const auto& k : known) dup = dup || k == key;
-            if (!dup) {
-              ok = std::fputs(line, out) >= 0 && (whole || std::fputc('\n', out) != EOF);
-              known.push_back(key);
-            }
+            // A comet the element file's selection has already is left out.
+            if (known.insert(key).second) ok = std::fputs(line, out) >= 0 && (whole || std::fputc('\n', out) != EOF);
           }
           if (whole) first = false;
         }
