@@ -1,8 +1,9 @@
 // The body positions: one get_planet_loc per body class (a planet, the
 // Moon, a Galilean satellite) for the rough pass alone and for both passes,
 // the whole table of 96 bodies in its precise pass for one date, each with
-// and without the high-precision bit, and one planet position at a new
-// date each time from dates spread over 1900-2100 or within one year.  The
+// and without the high-precision bit, one planet position at a new date
+// each time from dates spread over 1900-2100 or within one year, and the
+// seven planets at each date of the same dates, as a chart asks.  The
 // theory files come from the source tree's data folder; the working folder
 // is a temporary one.
 #include <benchmark/benchmark.h>
@@ -122,6 +123,35 @@ void BM_PlanetPosition(benchmark::State& state) {
                  (state.range(1) & PLANET_HIGH_PRECISION ? ", high precision" : ""));
 }
 BENCHMARK(BM_PlanetPosition)
+    ->ArgNames({"one_year", "flags"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The seven planets of BM_PlanetPosition at one date, then at the next
+// date of the same sequence, as a chart asks for them (every body at the
+// chart's date); one iteration is a date, seven positions
+// (tools/side-by-side/planet-positions divides by the counter).
+void BM_PlanetsOfOneDate(benchmark::State& state) {
+  prepare_folders();
+  auto chart = earth_chart(static_cast<int>(state.range(1)));
+  const bool spread = state.range(0) == 0;
+  static const int kPlanets[7] = {1, 2, 4, 5, 6, 7, 8};
+  uint32_t seed = 12345;
+  for (auto _ : state) {
+    seed = seed * 1664525u + 1013904223u;
+    const double u = static_cast<double>(seed >> 8) / 16777216.0;
+    const double jd = spread ? 2415020.5 + u * 73049.0 : 2461041.5 + u * 365.0;
+    for (int planet : kPlanets) {
+      double place[2];
+      get_planet_loc(chart.get(), planet, jd, place);
+      benchmark::DoNotOptimize(place);
+    }
+  }
+  state.counters["positions_per_iteration"] = 7;
+  state.SetLabel(std::string(spread ? "dates over 1900-2100" : "dates within 2026") +
+                 (state.range(1) & PLANET_HIGH_PRECISION ? ", high precision" : ""));
+}
+BENCHMARK(BM_PlanetsOfOneDate)
     ->ArgNames({"one_year", "flags"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);

@@ -312,10 +312,22 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   record->computed_jd = jd;
   record->computed_pass = pass;
 
-  const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
-  const double T0 = (td - epochs::J2000_JD) / 36525.0;
-  double m[3][3];
-  ephix::precession_matrix(2000.0 + 100.0 * T0, 2000.0, m);
+  // The precession of the date, shared by every body of one date (and
+  // made anew when a delta T override changes its dynamical time).
+  static struct {
+    bool valid = false;
+    double td, T0;
+    double m[3][3];
+  } date_frame;
+  if (const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY; !date_frame.valid || date_frame.td != td) {
+    date_frame.td = td;
+    date_frame.T0 = (date_frame.td - epochs::J2000_JD) / 36525.0;
+    ephix::precession_matrix(2000.0 + 100.0 * date_frame.T0, 2000.0, date_frame.m);
+    date_frame.valid = true;
+  }
+  const double td = date_frame.td;
+  const double T0 = date_frame.T0;
+  const auto& m = date_frame.m;
 
   const int parent = BODY_PARENT[body];
   double t = td;
@@ -489,7 +501,20 @@ int get_elp82_moon(double T, double out[3]) {
 int get_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   get_observer_object_loc(chart, jd, out);
-  if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0) {
+  // The site's place of the last date asked for: a chart asks for every
+  // body at one date, and the frame of the observer's body is the dearest
+  // part of a body's position.
+  static struct {
+    bool valid = false;
+    double jd, latitude, longitude, height;
+    int body;
+    double site[3];
+  } last_site;
+  if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0 && last_site.valid && last_site.jd == jd &&
+      last_site.body == observer_body(chart) && last_site.latitude == chart->site_latitude &&
+      last_site.longitude == chart->site_longitude && last_site.height == chart->site_height) {
+    for (int c = 0; c < 3; ++c) out[c] = last_site.site[c];
+  } else if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0) {
     const int o = observer_body(chart);
     const double R = BODY_RADIUS_M[o];
     const double h = chart->site_height / R;
@@ -507,6 +532,13 @@ int get_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
     else if (ephix::body_orientation(o, 0, jd, m) != 0) ephix::identity_matrix(m);
     ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
     for (int c = 0; c < 3; ++c) out[c] = A * m[0][c] + B * m[2][c];
+    last_site.valid = true;
+    last_site.jd = jd;
+    last_site.body = o;
+    last_site.latitude = chart->site_latitude;
+    last_site.longitude = chart->site_longitude;
+    last_site.height = chart->site_height;
+    for (int c = 0; c < 3; ++c) last_site.site[c] = out[c];
   }
   advance_observer_offset(chart, jd);
   for (int c = 0; c < 3; ++c) out[c] += chart->view_offset[c];
