@@ -283,9 +283,15 @@ void truncated_planet(int body, double T, double threshold, BODY_RECORD* record)
 // The whole planetary series with the correction to the FK5 frame; false
 // when the series cannot be read.
 bool full_planet(int body, double T, BODY_RECORD* record) {
-  copy_from_data_path("vsop\\big_vsop.bin");
   double lbr[3];
-  if (ephix::vsop87_full(nullptr, body, lbr, T) != 0) return false;
+  // The working copy is made when the series finds no file (every planet of
+  // every date asks, and the copy is there after the first).
+  int status = ephix::vsop87_full(nullptr, body, lbr, T);
+  if (status == -1) {
+    copy_from_data_path("vsop\\big_vsop.bin");
+    status = ephix::vsop87_full(nullptr, body, lbr, T);
+  }
+  if (status != 0) return false;
   const double L = lbr[0], B = lbr[1];
   const double l1 = L - (1.397 * T + 0.00031 * T * T) * angles::RADIANS_PER_DEGREE;
   const double dL = -0.09033 + 0.03916 * (std::cos(l1) + std::sin(l1)) * std::tan(B);
@@ -473,8 +479,11 @@ void make_observer_relative(BODY_RECORD* record, const double body_position[3], 
 
 int get_ps1996_position(int body, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
-  copy_from_data_path("vsop\\ps_1996.dat");
   ephix::PS1996_SERIES* series = ephix::ps1996_open("ps_1996.dat", jd, body);
+  if (!series && !platform::path_exists("ps_1996.dat")) {
+    copy_from_data_path("vsop\\ps_1996.dat");
+    series = ephix::ps1996_open("ps_1996.dat", jd, body);
+  }
   if (!series) return -2;
   const int status = ephix::ps1996_evaluate(jd, series, out, 0);
   ephix::ps1996_free(series);
@@ -490,8 +499,11 @@ int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BOD
 }
 
 int get_elp82_moon(double T, double out[3]) {
-  copy_from_data_path("vsop\\elp82.dat");
-  const int status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+  int status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+  if (status == -1) {
+    copy_from_data_path("vsop\\elp82.dat");
+    status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+  }
   if (status == 0) ephix::rotate_vector_about_x(out, OBLIQUITY_J2000);
   return status;
 }
