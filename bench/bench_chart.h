@@ -107,12 +107,21 @@ class BenchChart {
 // as a first start does, the shipped start-up file is read, the date is
 // set (a typed date, as -t gives it) and command 2134 puts the zenith in
 // the centre at zoom level 1.  redraw() is the window's drawing pass.
+//
+// With a case folder, its files (a start-up file of its own, an overlay
+// list) are copied into the working folder first, as a user puts them into
+// a fresh working folder, and are read instead of the shipped ones.
 class DefaultChart : public BenchChart {
  public:
-  explicit DefaultChart(const char* date = NIGHT_DATE)
-      : BenchChart("zorva-bench", [](const std::filesystem::path&) {
+  explicit DefaultChart(const char* date = NIGHT_DATE, const std::string& case_folder = "")
+      : BenchChart("zorva-bench", [&case_folder](const std::filesystem::path& folder) {
           register_solar_system();
           set_data_dir_list("");
+          if (case_folder.empty()) return;
+          for (const auto& entry : std::filesystem::directory_iterator(case_folder))
+            if (entry.is_regular_file())
+              std::filesystem::copy_file(entry.path(), folder / entry.path().filename(),
+                                         std::filesystem::copy_options::overwrite_existing);
         }) {
     if (ReadMarkFile(handle(), "startup") != 0)
       throw std::runtime_error("the start-up file of " + platform::default_data_folder() + " cannot be read");

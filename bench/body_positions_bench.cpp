@@ -1,8 +1,9 @@
 // The body positions: one get_planet_loc per body class (a planet, the
 // Moon, a Galilean satellite) for the rough pass alone and for both passes,
 // the whole table of 96 bodies in its precise pass for one date, each with
-// and without the high-precision bit, and one planet position at a new
-// date each time from dates spread over 1900-2100 or within one year.  The
+// and without the high-precision bit, one planet position at a new date
+// each time from dates spread over 1900-2100 or within one year, and the
+// seven planets at each date of the same dates, as a chart asks.  The
 // theory files come from the source tree's data folder; the working folder
 // is a temporary one.
 #include <benchmark/benchmark.h>
@@ -96,6 +97,22 @@ void BM_WholeTablePrecise(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeTablePrecise)->ArgNames({"flags"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The planets of the side-by-side figures (Mercury, Venus, Mars ...
+// Neptune), and the next date of their fixed pseudo-random sequence: over
+// 1900-2100, or over the year 2026 when one_year.
+const int kPlanets[7] = {1, 2, 4, 5, 6, 7, 8};
+
+double next_date(uint32_t* seed, bool one_year) {
+  *seed = *seed * 1664525u + 1013904223u;
+  const double u = static_cast<double>(*seed >> 8) / 16777216.0;
+  return one_year ? 2461041.5 + u * 365.0 : 2415020.5 + u * 73049.0;
+}
+
+std::string date_label(bool spread, int flags) {
+  return std::string(spread ? "dates over 1900-2100" : "dates within 2026") +
+         (flags & PLANET_HIGH_PRECISION ? ", high precision" : "");
+}
+
 // One planet position (Mercury, Venus, Mars ... Neptune in turn) at a new
 // date each time, seen from a site on the Earth, in microseconds.  The
 // dates come from a fixed pseudo-random sequence over 1900-2100 (range(0)
@@ -106,22 +123,43 @@ void BM_PlanetPosition(benchmark::State& state) {
   prepare_folders();
   auto chart = earth_chart(static_cast<int>(state.range(1)));
   const bool spread = state.range(0) == 0;
-  static const int kPlanets[7] = {1, 2, 4, 5, 6, 7, 8};
   uint32_t seed = 12345;
   int i = 0;
   for (auto _ : state) {
-    seed = seed * 1664525u + 1013904223u;
-    const double u = static_cast<double>(seed >> 8) / 16777216.0;
-    const double jd = spread ? 2415020.5 + u * 73049.0 : 2461041.5 + u * 365.0;
+    const double jd = next_date(&seed, !spread);
     double place[2];
     get_planet_loc(chart.get(), kPlanets[i], jd, place);
     i = (i + 1) % 7;
     benchmark::DoNotOptimize(place);
   }
-  state.SetLabel(std::string(spread ? "dates over 1900-2100" : "dates within 2026") +
-                 (state.range(1) & PLANET_HIGH_PRECISION ? ", high precision" : ""));
+  state.SetLabel(date_label(spread, static_cast<int>(state.range(1))));
 }
 BENCHMARK(BM_PlanetPosition)
+    ->ArgNames({"one_year", "flags"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The seven planets of BM_PlanetPosition at one date, then at the next
+// date of the same sequence, as a chart asks for them (every body at the
+// chart's date); one iteration is a date, seven positions
+// (tools/side-by-side/planet-positions divides by the counter).
+void BM_PlanetsOfOneDate(benchmark::State& state) {
+  prepare_folders();
+  auto chart = earth_chart(static_cast<int>(state.range(1)));
+  const bool spread = state.range(0) == 0;
+  uint32_t seed = 12345;
+  for (auto _ : state) {
+    const double jd = next_date(&seed, !spread);
+    for (int planet : kPlanets) {
+      double place[2];
+      get_planet_loc(chart.get(), planet, jd, place);
+      benchmark::DoNotOptimize(place);
+    }
+  }
+  state.counters["positions_per_iteration"] = 7;
+  state.SetLabel(date_label(spread, static_cast<int>(state.range(1))));
+}
+BENCHMARK(BM_PlanetsOfOneDate)
     ->ArgNames({"one_year", "flags"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);

@@ -6,15 +6,20 @@
 // layer adds to the chart with no layer at all, and the peak memory of the
 // process, in a few plain lines.
 //
-//   zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w] [-p MS]
+//   zorva_chart_bench [-n COUNT] [-t DATE] [-c FOLDER] [-o PICTURE.png] [-w] [-p MS]
 //
 // -t takes a date as the program's -t option does (default J2461394.45, a
 // night of December 2026); -o writes the full chart to a PNG file, to be
-// looked at; -w times the full chart alone; -p waits MS milliseconds
+// looked at; -c copies the files of FOLDER (a start-up file and an overlay
+// list of a case) into the working folder first; -w times the full chart alone; -p waits MS milliseconds
 // before each redraw, as a window waits for the next key, so that each
 // redraw finds the caches as others have left them.  The full chart's
 // redraws are also given in CPU time of the drawing thread (what a key
 // press in the window is measured against, tools/side-by-side/key-press).
+//
+// zorva_every_layer_bench is the same program on the chart with every
+// layer, grid, label and overlay on (bench/every-layer), each redraw an F5
+// at an unchanged time.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -115,18 +120,30 @@ const LAYER kLayers[] = {
        d.markings[HORIZON_MARKING] = f.markings[HORIZON_MARKING];
        d.horizon_flags = f.horizon_flags;
      }},
-    {"Sun, Moon and planets", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_planets = f.bodies.draw_planets; }},
+    {"Sun, Moon and planets",
+     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_planets = f.bodies.draw_planets; }},
     {"asteroids and comets",
      [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
        d.bodies.draw_asteroids = f.bodies.draw_asteroids;
        d.bodies.draw_comets = f.bodies.draw_comets;
      }},
-    {"satellites",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_satellites = f.bodies.draw_satellites; }},
+    {"satellites", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_satellites = f.bodies.draw_satellites; }},
     {"legend", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.display_flags |= f.display_flags & MARKING_LEGEND; }},
 };
 
-void usage() { std::fprintf(stderr, "usage: zorva_chart_bench [-n COUNT] [-t DATE] [-o PICTURE.png] [-w] [-p MS]\n"); }
+#ifdef ZORVA_BENCH_CASE
+const char* const kProgram = "zorva_every_layer_bench";
+const char* const kCaseFolder = ZORVA_BENCH_CASE;
+const char* const kChartName = "chart with every layer";
+#else
+const char* const kProgram = "zorva_chart_bench";
+const char* const kCaseFolder = "";
+const char* const kChartName = "chart of make run";
+#endif
+
+void usage() {
+  std::fprintf(stderr, "usage: %s [-n COUNT] [-t DATE] [-c FOLDER] [-o PICTURE.png] [-w] [-p MS]\n", kProgram);
+}
 
 }  // namespace
 
@@ -134,6 +151,7 @@ int main(int argc, char** argv) {
   int count = 50;
   std::string date = bench::NIGHT_DATE;
   std::string picture;
+  std::string case_folder = kCaseFolder;
   bool whole_only = false;
   int pause_ms = 0;
   for (int i = 1; i < argc; ++i) {
@@ -142,7 +160,7 @@ int main(int argc, char** argv) {
       whole_only = true;
       continue;
     }
-    if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o" && option != "-p")) {
+    if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o" && option != "-p" && option != "-c")) {
       usage();
       return 2;
     }
@@ -150,6 +168,7 @@ int main(int argc, char** argv) {
     if (option == "-n") count = std::atoi(value);
     else if (option == "-p") pause_ms = std::atoi(value);
     else if (option == "-t") date = value;
+    else if (option == "-c") case_folder = value;
     else picture = value;
   }
   if (count < 1) {
@@ -159,9 +178,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<bench::DefaultChart> made;
   try {
-    made = std::make_unique<bench::DefaultChart>(date.c_str());
+    made = std::make_unique<bench::DefaultChart>(date.c_str(), case_folder);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zorva_chart_bench: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
     return 1;
   }
   bench::DefaultChart& chart = *made;
@@ -171,11 +190,11 @@ int main(int argc, char** argv) {
 
   const bench::TIMES whole = bench::time_redraws(chart, count, pause_ms);
   if (!picture.empty() && !chart.dc().image()->save(QString::fromStdString(picture), "PNG")) {
-    std::fprintf(stderr, "zorva_chart_bench: cannot write %s\n", picture.c_str());
+    std::fprintf(stderr, "%s: cannot write %s\n", kProgram, picture.c_str());
     return 1;
   }
   if (whole_only) {
-    std::printf("chart of make run, %d x %d, %d redraws (ms: median, fastest, slowest)\n", c->width, c->height, count);
+    std::printf("%s, %d x %d, %d redraws (ms: median, fastest, slowest)\n", kChartName, c->width, c->height, count);
     std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart", whole.median, whole.fastest, whole.slowest);
     std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
     return 0;
@@ -183,11 +202,14 @@ int main(int argc, char** argv) {
   apply(c, none);
   const bench::TIMES bare = bench::time_redraws(chart, count, pause_ms);
 
-  std::printf("chart of make run, %d x %d, %d redraws each (ms: median, fastest, slowest; added: median over no layer)\n",
-              c->width, c->height, count);
+  std::printf(
+      "%s, %d x %d, %d redraws each (ms: median, fastest, slowest; added: median over no layer; "
+      "then the same in CPU time of the drawing thread, for a loaded machine)\n",
+      kChartName, c->width, c->height, count);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart", whole.median, whole.fastest, whole.slowest);
   std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
-  std::printf("  %-32s %7.2f %7.2f %7.2f\n", "no layer (fixed cost)", bare.median, bare.fastest, bare.slowest);
+  std::printf("  %-32s %7.2f %7.2f %7.2f  CPU %6.2f\n", "no layer (fixed cost)", bare.median, bare.fastest,
+              bare.slowest, bare.cpu_median);
   double added_sum = 0.0;
   for (const LAYER& layer : kLayers) {
     DRAWN_LAYERS alone = none;
@@ -196,7 +218,8 @@ int main(int argc, char** argv) {
     const bench::TIMES t = bench::time_redraws(chart, count, pause_ms);
     const double added = t.median - bare.median;
     added_sum += added;
-    std::printf("  %-32s %7.2f %7.2f %7.2f  added %6.2f\n", layer.name, t.median, t.fastest, t.slowest, added);
+    std::printf("  %-32s %7.2f %7.2f %7.2f  added %6.2f  CPU %6.2f added %6.2f\n", layer.name, t.median, t.fastest,
+                t.slowest, added, t.cpu_median, t.cpu_median - bare.cpu_median);
   }
   apply(c, full);
   std::printf("  %-32s %7.2f  (fixed cost + every layer's added cost)\n", "sum of the parts", bare.median + added_sum);

@@ -1,6 +1,8 @@
 #include "ephix/orbits.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -417,6 +419,104 @@ int normalise_comet_designation(const char* name, char* out, size_t size) {
 
 // ---------------------------------------------------------------- the comets of a year
 
+namespace {
+
+// The nearest a body of the orbit comes to the Sun between the days t1 and
+// t2: q when a perihelion passage falls within them (or within 5 days of
+// them), else the nearer of the two ends, since between passages the
+// distance rises to the aphelion and falls again but never dips.  False
+// when the place of an end cannot be had.
+bool nearest_to_sun(const ORBIT_ELEMENTS& o, double t1, double t2, double* r_min) {
+  const double q = o.perihelion_distance, e = o.eccentricity;
+  double xy[2], r1 = 0.0, r2 = 0.0;
+  if (kepler_position(q, e, GM_SUN, t1 - o.perihelion_jd, xy, &r1, nullptr, nullptr) != 0 ||
+      kepler_position(q, e, GM_SUN, t2 - o.perihelion_jd, xy, &r2, nullptr, nullptr) != 0)
+    return false;
+  constexpr double kMargin = 5.0;
+  bool passage = t1 - kMargin <= o.perihelion_jd && o.perihelion_jd <= t2 + kMargin;
+  if (!passage && e < 1.0 && o.days_per_radian > 0.0) {
+    const double period = angles::TWO_PI * o.days_per_radian;
+    const double next = o.perihelion_jd + std::ceil((t1 - kMargin - o.perihelion_jd) / period) * period;
+    passage = !(next > t2 + kMargin);
+  }
+  *r_min = passage ? std::min({q, r1, r2}) : std::min(r1, r2);
+  return std::isfinite(*r_min) && *r_min > 0.0;
+}
+
+// A magnitude no sample of the year can be brighter than, for a body that
+// stays r_min or more from the Sun (its distance from the Earth taken as
+// |r - 1|, at least 0.05): the least of each term of the law.  -infinity
+// when the law has no such floor (a negative slope).
+double faintest_bound(double h, double slope, bool asteroid_law, double r_min) {
+  const double delta = r_min < 1.0 ? 0.05 : std::max(r_min - 1.0, 0.05);
+  if (asteroid_law) return h + 5.0 * std::log10(r_min) + 5.0 * std::log10(delta);
+  if (slope < 0.0) return -HUGE_VAL;
+  return h + 5.0 * std::log10(delta) + 2.5 * slope * std::log10(r_min);
+}
+
+// A number of the plain form of element files, [blanks][sign]digits[.digits]
+// ended by a blank or the end of the text, with at most 15 digits: the
+// digits as a whole number (exact in a double) divided by a power of ten
+// (exact up to 10^22) is one correctly rounded operation, so *out is what
+// strtod gives.  False, with nothing read, for any other form.
+bool plain_decimal(const char* text, double* out, const char** after) {
+  static const double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (;; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (*p - '0');
+      decimals += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || !(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\0')) return false;
+  const double value = static_cast<double>(digits) / kPowers[decimals];
+  *out = negative ? -value : value;
+  *after = p;
+  return true;
+}
+
+// The twelve numbers after an element line's name (day, month, year, M, q,
+// e, i, omega, Omega, equinox, H, n), each after blanks, as the scanf
+// pattern "%lf %d %ld %lf ..." reads them, without its cost for every line
+// of a file of thousands.  False when one is missing.
+bool read_element_numbers(const char* p, double* day, int* month, long* year, double* m, double* q, double* e,
+                          double* i, double* w, double* node, double* equinox, double* h, double* slope) {
+  char* end = nullptr;
+  auto real = [&](double* out) {
+    if (plain_decimal(p, out, &p)) return true;
+    *out = std::strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    return true;
+  };
+  auto whole = [&](long* out) {
+    *out = std::strtol(p, &end, 10);
+    if (end == p) return false;
+    p = end;
+    return true;
+  };
+  long mon = 0;
+  if (!real(day) || !whole(&mon) || !whole(year)) return false;
+  *month = static_cast<int>(std::clamp<long>(mon, INT_MIN, INT_MAX));
+  for (double* out : {m, q, e, i, w, node, equinox, h, slope})
+    if (!real(out)) return false;
+  return true;
+}
+
+}  // namespace
+
 int write_now_comets(const char* cometg_path, const char* output_path, double year, double limit) {
   std::FILE* in = cometg_path ? std::fopen(cometg_path, "rb") : nullptr;
   if (!in) return -1;
@@ -441,9 +541,7 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
     double day = 0, m = 0, q = 0, e = 0, i = 0, w = 0, node = 0, equinox = 0, h = 0, slope = 0;
     int month = 0;
     long y = 0;
-    if (std::sscanf(line + 42, "%lf %d %ld %lf %lf %lf %lf %lf %lf %lf %lf %lf", &day, &month, &y, &m, &q, &e, &i, &w,
-                    &node, &equinox, &h, &slope) != 12)
-      continue;
+    if (!read_element_numbers(line + 42, &day, &month, &y, &m, &q, &e, &i, &w, &node, &equinox, &h, &slope)) continue;
     bool take = h == 0.0 && slope == 0.0;
     if (!take) {
       ORBIT_ELEMENTS o{};
@@ -454,6 +552,18 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
       const double mm = m > 180.0 ? m - 360.0 : m;
       o.perihelion_jd = t0 - mm * angles::RADIANS_PER_DEGREE * o.days_per_radian;
       const bool asteroid_law = length > 152 && line[152] == 'A';
+      // Most comets of the file stay too far from the Sun all the year to
+      // reach the limit: the nearest they come shows it without the steps.
+      // The bound is never above a step's magnitude, so only comets that no
+      // step would take are left out (a small margin covers the rounding).
+      // The perihelion distance bounds it without a place; the nearest
+      // place of the year, where that is not enough.
+      constexpr double kBoundMargin = 1e-6;
+      if (faintest_bound(h, slope, asteroid_law, q) > limit + kBoundMargin) continue;
+      double r_min = 0.0;
+      if (nearest_to_sun(o, t_first, t_first + 5.0 * 73, &r_min) &&
+          faintest_bound(h, slope, asteroid_law, r_min) > limit + kBoundMargin)
+        continue;
       for (int step = 0; step <= 73 && !take; ++step) {
         double xy[2], r;
         if (kepler_position(q, e, GM_SUN, t_first + 5.0 * step - o.perihelion_jd, xy, &r, nullptr, nullptr) != 0) break;

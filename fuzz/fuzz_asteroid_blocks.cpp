@@ -3,7 +3,10 @@
 // ("local\<day>.ast") or its zone index ("local\<day>.lim"); the other is a
 // block of a few asteroids written by the data writers.  The block is taken
 // as the working copy, and its asteroids are placed, drawn on a chart of
-// the whole sky, found in an identify pass and listed.
+// the whole sky, found in an identify pass and listed.  A first byte of 2
+// makes the rest the name file of MPCORB elements ("astnames.dat", a line
+// of magnitude, slope and name for each record), from which the zone index
+// of those elements is made for a day.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +25,7 @@ namespace {
 constexpr double kJd = 2451545.0;
 CHART_INFO* chart = nullptr;
 std::vector<uint8_t> elements, zones;
-std::string element_name, index_name;
+std::string element_name, index_name, mpcorb_element_name;
 
 }  // namespace
 
@@ -37,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const int32_t element_day = epoch_block(kJd, 0), index_day = epoch_block(kJd, 1);
   element_name = "local/" + std::to_string(element_day) + ".ast";
   index_name = "local/" + std::to_string(index_day) + ".lim";
+  mpcorb_element_name = std::to_string(element_day) + ".ast";
   elements = datagen::asteroid_element_file(element_day, {datagen::packed_asteroid_record(10.0, 2.77, 0.08, 80.3, 73.6, 10.6),
                                                           datagen::packed_asteroid_record(200.0, 1.46, 0.22, 304.3, 178.8, 10.8),
                                                           datagen::packed_asteroid_record(5.0, 5.2, 0.05, 100.0, 90.0, 1.3)});
@@ -46,7 +50,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const bool index_fuzzed = data[0] % 2 == 1;
+  if (data[0] % 3 == 2) {
+    fuzzing::write_file("astnames.dat", data + 1, size - 1);
+    fuzzing::write_file(mpcorb_element_name, elements.data(), elements.size());
+    std::remove("mpcorb.lim");
+    const int32_t saved = chart->asteroid_epoch;
+    chart->asteroid_epoch = epoch_block(kJd, 0);
+    if (std::FILE* index = build_mpcorb_index(chart, static_cast<int32_t>(kJd))) std::fclose(index);
+    chart->asteroid_epoch = saved;
+    return 0;
+  }
+  const bool index_fuzzed = data[0] % 3 == 1;
   fuzzing::write_file(element_name, index_fuzzed ? elements.data() : data + 1, index_fuzzed ? elements.size() : size - 1);
   fuzzing::write_file(index_name, index_fuzzed ? data + 1 : zones.data(), index_fuzzed ? size - 1 : zones.size());
   // The working copies are made anew from the blocks.

@@ -834,6 +834,12 @@ void minor_body_files() {
        with_prefix({0}, datagen::asteroid_element_file(2451550, {datagen::packed_asteroid_record(10.0, 2.77, 0.08, 80.3, 73.6, 10.6),
                                                                  datagen::packed_asteroid_record(5.0, 5.2, 0.05, 100.0, 90.0, 1.3)})));
   seed("asteroid_blocks", "zones", with_prefix({1}, datagen::asteroid_index_file({0xFFFFFFFFu, 0x00000000u, 0x0F0F0F0Fu})));
+  // The name file of MPCORB elements, and one whose first line begins with
+  // a NUL (no line end can be looked for in front of it).
+  seed("asteroid_blocks", "mpcorb_names",
+       "\2 3.33  0.12 Ceres             \r\n 4.13  0.11 Pallas            \r\n 5.33  0.32 Juno              \r\n");
+  static const char kNulNames[] = "\2\0 3.33  0.12 Ceres\r\n 4.13  0.11 Pallas\r\n";
+  seed("asteroid_blocks", "mpcorb_names_nul", std::string(kNulNames, sizeof kNulNames - 1));
   // The comet layer's element file: comets of the two dates it draws for.
   datagen::COMET_ENTRY halley = encke, bopp = encke;
   halley.name = "1P/Halley", halley.year = 1986, halley.month = 2, halley.day = 9.459, halley.q = 0.5871;

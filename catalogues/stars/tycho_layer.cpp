@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogues/search/object_search.h"
@@ -18,6 +20,7 @@
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"
+#include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
@@ -121,26 +124,100 @@ bool is_variable_designation(const char* name) {
   return std::strncmp(text, "NSV", 3) == 0 || parse_variable_designation(text, nullptr, nullptr) == 0;
 }
 
-// The whole of "comm_lab.nam" as a text, or null when it cannot be had.
+// The common-name block: a header, the index of the lines by HIP number,
+// then the text of the list, NUL-terminated.  The index holds only the lines
+// a walk from the start of the text can end at, those whose number is
+// greater than every number before them, so that a binary search over it
+// finds what that walk finds, also in a list out of order or with repeats.
+struct COMMON_NAME_HEADER {
+  uint32_t count;    // lines in the index
+  uint32_t text_at;  // bytes from the start of the block to the text
+};
+struct COMMON_NAME_LINE {
+  int32_t number;   // the number of its first 7 characters
+  uint32_t at;      // bytes from the start of the text
+  uint32_t length;  // without its line end
+};
+
+// The number a line starts with: its first 7 characters as a decimal.
+int32_t common_name_number(const char* line, size_t length) {
+  char field[8] = {};
+  std::memcpy(field, line, length < 7 ? length : 7);
+  return static_cast<int32_t>(std::strtol(field, nullptr, 10));
+}
+
+// The name of a line of the list (after its 7-character number, blanks
+// and control characters trimmed) into out, cut to size - 1 characters.
+bool copy_common_name(const char* line, size_t length, char* out, size_t size) {
+  if (length <= 7) return false;
+  size_t from = 7, to = length;
+  while (from < to && line[from] == ' ') ++from;
+  while (to > from && static_cast<unsigned char>(line[to - 1]) <= ' ') --to;
+  const size_t n = to - from < size - 1 ? to - from : size - 1;
+  std::memcpy(out, line + from, n);
+  out[n] = '\0';
+  return n > 0;
+}
+
+const COMMON_NAME_LINE* common_name_lines(const void* block) {
+  return reinterpret_cast<const COMMON_NAME_LINE*>(static_cast<const char*>(block) + sizeof(COMMON_NAME_HEADER));
+}
+
+// The whole of "comm_lab.nam" as a common-name block, or null when it
+// cannot be had.
 void* load_common_names() {
   std::FILE* file = open_text_file("comm_lab.nam");
   if (!file) return nullptr;
-  char* text = nullptr;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size >= 0 && size < 0x7FFFFFFF && std::fseek(file, 0, SEEK_SET) == 0) {
-      text = static_cast<char*>(MUST_FMALLOC(uint32_t(size) + 1));
-      if (text && std::fread(text, 1, size_t(size), file) != size_t(size)) {
-        MEM_FREE(text);
-        text = nullptr;
-      }
-    }
-  }
+  std::string text;
+  const bool read = read_rest_of_file(file, text);
   std::fclose(file);
-  return text;
+  if (!read) return nullptr;
+  return make_common_name_block(text);
 }
 
 }  // namespace
+
+void* make_common_name_block(std::string_view text) {
+  // The text ends at its first NUL, as a walk over it would.
+  const size_t size = std::min(text.size(), text.find('\0'));
+  if (size >= 0x7FFFFFFF) return nullptr;
+  std::vector<COMMON_NAME_LINE> lines;
+  bool any = false;
+  int32_t highest = 0;
+  for (size_t at = 0; at < size;) {
+    const size_t end = std::min(size, text.find('\n', at));
+    const int32_t number = common_name_number(text.data() + at, end - at);
+    if (!any || number > highest) {
+      lines.push_back({number, static_cast<uint32_t>(at), static_cast<uint32_t>(end - at)});
+      highest = number;
+      any = true;
+    }
+    at = end + 1;
+  }
+  const uint64_t text_at = sizeof(COMMON_NAME_HEADER) + sizeof(COMMON_NAME_LINE) * uint64_t(lines.size());
+  if (text_at + size + 1 >= 0x7FFFFFFF) return nullptr;
+  char* block = static_cast<char*>(MUST_FMALLOC(uint32_t(text_at + size + 1)));
+  if (!block) return nullptr;
+  const COMMON_NAME_HEADER header{static_cast<uint32_t>(lines.size()), static_cast<uint32_t>(text_at)};
+  std::memcpy(block, &header, sizeof header);
+  if (!lines.empty()) std::memcpy(block + sizeof header, lines.data(), sizeof(COMMON_NAME_LINE) * lines.size());
+  std::memcpy(block + text_at, text.data(), size);
+  block[text_at + size] = '\0';
+  return block;
+}
+
+bool find_common_name(const void* block, uint32_t hip, char* out, size_t size) {
+  if (!block || size == 0) return false;
+  COMMON_NAME_HEADER header;
+  std::memcpy(&header, block, sizeof header);
+  const COMMON_NAME_LINE* lines = common_name_lines(block);
+  const COMMON_NAME_LINE* line =
+      std::lower_bound(lines, lines + header.count, static_cast<int64_t>(hip),
+                       [](const COMMON_NAME_LINE& l, int64_t number) { return l.number < number; });
+  if (line == lines + header.count || line->number != static_cast<int64_t>(hip)) return false;
+  const char* text = static_cast<const char*>(block) + header.text_at;
+  return copy_common_name(text + line->at, line->length, out, size);
+}
 
 bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, char* text, size_t size, int* cls,
                       bool* greek) {
@@ -172,8 +249,7 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
 
   if ((flags & LABEL_COMMON_NAME) && s.ident[0] < 50) {
     char name[64];
-    bool named = s.hip && chart->tycho_block &&
-                 find_common_name(static_cast<const char*>(chart->tycho_block), s.hip, name, sizeof name);
+    bool named = s.hip && chart->tycho_block && find_common_name(chart->tycho_block, s.hip, name, sizeof name);
     // A star the list does not name shows the proper name its record
     // carries, where it has one (the stars of data without HIP numbers
     // carry their names there).  A variable-star designation in that field
@@ -332,30 +408,6 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
   }
   if (chart->outline_value_5 != 0) draw_motion_line(chart, s, pos, radius);
   return length;
-}
-
-bool find_common_name(const char* text, uint32_t hip, char* out, size_t size) {
-  if (!text || size == 0) return false;
-  for (const char* line = text; *line;) {
-    const char* end = std::strchr(line, '\n');
-    const size_t length = end ? size_t(end - line) : std::strlen(line);
-    char field[8] = {};
-    std::memcpy(field, line, length < 7 ? length : 7);
-    const long number = std::strtol(field, nullptr, 10);
-    if (number >= static_cast<long>(hip)) {
-      if (number != static_cast<long>(hip) || length <= 7) return false;
-      size_t from = 7, to = length;
-      while (from < to && line[from] == ' ') ++from;
-      while (to > from && static_cast<unsigned char>(line[to - 1]) <= ' ') --to;
-      const size_t n = to - from < size - 1 ? to - from : size - 1;
-      std::memcpy(out, line + from, n);
-      out[n] = '\0';
-      return n > 0;
-    }
-    if (!end) break;
-    line = end + 1;
-  }
-  return false;
 }
 
 int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection) {

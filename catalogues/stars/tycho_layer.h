@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "catalogues/stars/tycho_record.h"
 #include "ephix/angles.h"
@@ -87,7 +88,14 @@ int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection);
 // -1 not in the region; -2 the region's piece cannot be loaded.
 int find_tycho_star(int region, int number, int component, TYCHO_STAR* out);
 
-// The common name of a HIP star from the text of "comm_lab.nam" (lines of a
-// 7-character number and the name, sorted by number) into out (cut to
-// size - 1 characters).  True when the text has it.
-bool find_common_name(const char* text, uint32_t hip, char* out, size_t size);
+// The common-name block of the text of "comm_lab.nam" (lines of a
+// 7-character number and the name, sorted by number), with the index of
+// its lines by number built once: a MUST_FMALLOC block the caller frees
+// with MEM_FREE, as the chart's tycho_block holds it.  Null when the memory
+// cannot be had.
+void* make_common_name_block(std::string_view text);
+
+// The common name of a HIP star from a common-name block into out (cut to
+// size - 1 characters).  True when the list has it: the first line whose
+// number is not below the star's is the star's own line with a name.
+bool find_common_name(const void* block, uint32_t hip, char* out, size_t size);

@@ -442,7 +442,22 @@ const QFont& RasterContext::text_font() {
 FontMetrics RasterContext::font_metrics() { return qt::metrics_of(text_font(), image_); }
 
 TextExtent RasterContext::text_extent(std::string_view text) {
-  return qt::extent_of(text_font(), image_, qt::to_qstring(text, font_.symbol));
+  // The key: every field of the font, then the text.
+  std::string key = font_.face;
+  key += '\0';
+  for (const int v : {font_.height, font_.weight, font_.escapement, int(font_.italic), int(font_.symbol)}) {
+    key += std::to_string(v);
+    key += ',';
+  }
+  key += '\0';
+  key += text;
+  if (const auto known = extents_.find(key); known != extents_.end()) return known->second;
+  const TextExtent extent = qt::extent_of(text_font(), image_, qt::to_qstring(text, font_.symbol));
+  // A bound on what is kept: the labels of a few charts.
+  constexpr size_t kKeptExtents = 20000;
+  if (extents_.size() >= kKeptExtents) extents_.clear();
+  extents_.emplace(std::move(key), extent);
+  return extent;
 }
 
 void RasterContext::draw_text(int x, int y, std::string_view text) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/drawing/draw_context.h"
@@ -68,6 +70,10 @@ class RasterContext final : public ContextState {
   int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
   std::unique_ptr<QFont> qfont_;  // the font of font_, made on first use
   std::vector<Span> rows_;        // scratch rows of wide lines
+  // The extents measured, by font and text: a chart measures the same
+  // labels in the same fonts on every redraw, and the window system's
+  // shaping of a text costs more than the rest of placing its label.
+  std::unordered_map<std::string, TextExtent> extents_;
 };
 
 }  // namespace platform

@@ -344,19 +344,13 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
   put(static_cast<uint32_t>(day));
   if (elements && std::fseek(elements, 6, SEEK_SET) == 0) {
     uint8_t record[ephix::PACKED_ASTEROID_BYTES];
-    char name[80];
+    std::string name;
     while (std::fread(record, 1, sizeof record, elements) == sizeof record) {
       uint32_t w = 0;
       uint8_t byte = kUnknownMagnitudeByte;
-      bool have_name = false;
-      if (names) {
-        have_name = std::fgets(name, sizeof name, names) != nullptr;
-        // The rest of an overlong line is not the next record.
-        if (have_name && name[std::strlen(name) - 1] != '\n') {
-          int c;
-          while ((c = std::fgetc(names)) != EOF && c != '\n') {}
-        }
-      }
+      // One line of names for each record; the rest of an overlong line is
+      // not the next record.
+      const bool have_name = names && read_line_capped(names, name, 79);
       const uint32_t packed_a = get_u32le(record + 4), packed_e = get_u32le(record + 8);
       ORBIT_ELEMENTS o{};
       if (packed_a != 0 && packed_e < 98000000u &&
@@ -392,7 +386,7 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
         w = make_zone_word(west, east, south, north, 0.0) & 0x00FFFFFFu;
         if (have_name && delta >= kNearEarth) {
           double H = 0.0, G = 0.15;
-          if (std::sscanf(name, "%lf %lf", &H, &G) >= 1) {
+          if (std::sscanf(name.c_str(), "%lf %lf", &H, &G) >= 1) {
             o.abs_magnitude = H;
             o.slope = G;
             o.kind = 1;
@@ -414,11 +408,88 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
   return platform::open_file("mpcorb.lim", "rb");
 }
 
+// ---------------------------------------------------------------- the places of a moment
+
+namespace {
+
+// The records read and the places computed for one moment, element file and
+// observer, by record index, so that a redraw at an unchanged time (a key
+// press that draws the chart again, a move, a zoom, a layer turned on)
+// takes them instead of reading and placing every asteroid of the field
+// again.  A change of the time, the observer (its body, place, precision
+// or the Earth's position it is on), the element block or its file, or
+// another chart drops them all.
+struct PLACED_ASTEROID {
+  long index;
+  uint8_t record[ephix::PACKED_ASTEROID_BYTES];
+  bool computed;  // the orbit and its place were asked for
+  bool unpacked;  // the record gave an orbit
+  bool placed;    // and the orbit a place
+  ORBIT_ELEMENTS orbit;
+  BODY_RECORD place;
+};
+
+struct ASTEROID_PLACES {
+  const CHART_INFO* chart = nullptr;
+  int32_t epoch = 0;
+  int32_t mpcorb_epoch = 0;
+  platform::FILE_STAMP elements;
+  double t = 0.0;
+  double home[3] = {};
+  double offset[3] = {};
+  std::vector<int32_t> slot_of;  // by record index: the entry, or -1
+  std::vector<PLACED_ASTEROID> entries;
+};
+ASTEROID_PLACES asteroid_places;
+
+// Makes the kept places those of this moment: kept when they are, dropped
+// when anything they were made for has changed.
+void keep_places_for(const CHART_INFO* chart, int32_t epoch, std::FILE* elements, const MINOR_BODY_OBSERVER& observer,
+                     long count) {
+  ASTEROID_PLACES& k = asteroid_places;
+  const platform::FILE_STAMP stamp = platform::file_stamp(elements);
+  const bool same = k.chart == chart && k.epoch == epoch && k.mpcorb_epoch == chart->asteroid_epoch && stamp.present &&
+                    platform::stamp_settled(stamp) && k.elements == stamp && k.t == observer.t &&
+                    std::equal(observer.home, observer.home + 3, k.home) &&
+                    std::equal(observer.offset, observer.offset + 3, k.offset);
+  if (!same) {
+    for (const PLACED_ASTEROID& e : k.entries)
+      if (e.index >= 0 && e.index < static_cast<long>(k.slot_of.size())) k.slot_of[e.index] = -1;
+    k.entries.clear();
+    k.chart = chart;
+    k.epoch = epoch;
+    k.mpcorb_epoch = chart->asteroid_epoch;
+    k.elements = stamp;
+    k.t = observer.t;
+    std::copy(observer.home, observer.home + 3, k.home);
+    std::copy(observer.offset, observer.offset + 3, k.offset);
+  }
+  if (count > 0 && static_cast<long>(k.slot_of.size()) < count) k.slot_of.resize(count, -1);
+}
+
+// The kept entry of a record, or null when it has none yet.
+PLACED_ASTEROID* kept_place(long index) {
+  ASTEROID_PLACES& k = asteroid_places;
+  if (index < 0 || index >= static_cast<long>(k.slot_of.size()) || k.slot_of[index] < 0) return nullptr;
+  return &k.entries[k.slot_of[index]];
+}
+
+PLACED_ASTEROID* keep_place(const PLACED_ASTEROID& entry) {
+  ASTEROID_PLACES& k = asteroid_places;
+  if (entry.index < 0 || entry.index >= static_cast<long>(k.slot_of.size())) return nullptr;
+  k.slot_of[entry.index] = static_cast<int32_t>(k.entries.size());
+  k.entries.push_back(entry);
+  return &k.entries.back();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- the pass
 
 int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   if (mode == -1) {
     free_drawn_list(chart);
+    if (asteroid_places.chart == chart) asteroid_places = ASTEROID_PLACES{};
     return 0;
   }
   const char* setting = get_setting("ASTFILTER");
@@ -481,6 +552,7 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   const double t = observer.t;
 
   std::FILE* elements = open_ast_file(epoch, 0, chart->asteroid_epoch);
+  if (elements) keep_places_for(chart, epoch, elements, observer, asteroid_record_count);
   int token_count = 0;
   FILTER_TOKEN* filter = !elements || filter_text.empty() ? nullptr : compile_filter(filter_text.c_str(), &token_count);
   const bool early = filter && filter_text.find_first_of("dxy") == std::string::npos;
@@ -515,10 +587,17 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
       }
       if (identify && i != found_index) visible = false;
       if (!visible) continue;
-      uint8_t record[ephix::PACKED_ASTEROID_BYTES];
-      if (std::fseek(elements, 24L * i + 6, SEEK_SET) != 0 ||
-          std::fread(record, 1, sizeof record, elements) != sizeof record)
-        break;
+      PLACED_ASTEROID* kept = kept_place(i);
+      if (!kept) {
+        PLACED_ASTEROID entry{};
+        entry.index = i;
+        if (std::fseek(elements, 24L * i + 6, SEEK_SET) != 0 ||
+            std::fread(entry.record, 1, sizeof entry.record, elements) != sizeof entry.record)
+          break;
+        kept = keep_place(entry);
+        if (!kept) break;
+      }
+      const uint8_t* record = kept->record;
       const uint32_t pa = get_u32le(record + 4), pe = get_u32le(record + 8);
       if (pe > 98000000u) continue;
       if (mode != 2) {
@@ -542,12 +621,18 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
         vars.values[3] = (1.0 - e) * a;
         if (evaluate_filter(filter, token_count, &vars) == 0) continue;
       }
-      ORBIT_ELEMENTS o{};
-      o.kind = 1;
-      if (ephix::unpack_asteroid_record(record, epoch + 0.5, &o) != 0) continue;
-      BODY_RECORD place{};
+      if (!kept->computed) {
+        // First time at this moment: the orbit and its place.
+        kept->computed = true;
+        kept->orbit.kind = 1;
+        kept->unpacked = ephix::unpack_asteroid_record(record, epoch + 0.5, &kept->orbit) == 0;
+        kept->placed = kept->unpacked && place_minor_body(&kept->orbit, t, observer, &kept->place);
+      }
+      if (!kept->unpacked) continue;
+      ORBIT_ELEMENTS o = kept->orbit;
+      BODY_RECORD place = kept->place;
       int x = 0, y = 0;
-      if (!place_minor_body(&o, t, observer, &place)) continue;
+      if (!kept->placed) continue;
       const double radec[2] = {place.ra, place.dec};
       const int projected = project_to_pixel(chart, radec, &x, &y);
       if (mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) continue;

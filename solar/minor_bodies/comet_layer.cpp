@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/chart/chart.h"
@@ -98,15 +99,10 @@ bool append_lines_after_first(std::FILE* src, std::FILE* out) {
 // line of a selection file, for finding duplicates.
 std::vector<std::string> selection_names(std::FILE* f) {
   std::vector<std::string> names;
-  char buf[kLineRead + 2];
+  std::string line;
   std::rewind(f);
-  bool first = true;
-  while (std::fgets(buf, sizeof buf, f)) {
-    const size_t n = std::strlen(buf);
-    if (!first && n > 42) names.emplace_back(buf, 42);
-    if (n > 0 && buf[n - 1] == '\n') first = false;
-    while (n > 0 && buf[std::strlen(buf) - 1] != '\n' && std::fgets(buf, sizeof buf, f)) {}
-  }
+  for (bool first = true; read_line_capped(f, line, kLineRead + 1); first = false)
+    if (!first && std::strlen(line.c_str()) > 42) names.emplace_back(line, 0, 42);
   return names;
 }
 
@@ -130,7 +126,8 @@ bool build_selection(const std::string& cometg, double year, double limit) {
     size_t n;
     bool ok = true;
     while (ok && (n = std::fread(buf, 1, sizeof buf, sel)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-    std::vector<std::string> known = selection_names(sel);
+    const std::vector<std::string> names = selection_names(sel);
+    std::unordered_set<std::string> known(names.begin(), names.end());
     std::fclose(sel);
     if (user) {
       if (std::FILE* u = platform::open_file(kUserScratch, "rb")) {
@@ -141,12 +138,8 @@ bool build_selection(const std::string& cometg, double year, double limit) {
           const bool whole = len > 0 && line[len - 1] == '\n';
           if (!first && len > 42) {
             const std::string key(line, 42);
-            bool dup = false;
-            for (const auto& k : known) dup = dup || k == key;
-            if (!dup) {
-              ok = std::fputs(line, out) >= 0 && (whole || std::fputc('\n', out) != EOF);
-              known.push_back(key);
-            }
+            // A comet the element file's selection has already is left out.
+            if (known.insert(key).second) ok = std::fputs(line, out) >= 0 && (whole || std::fputc('\n', out) != EOF);
           }
           if (whole) first = false;
         }
@@ -409,8 +402,8 @@ void parse_selection_line(PARSED_LINE* kept, const char* line, size_t length, OR
 }
 
 // place_minor_body, or the place kept for the same orbit, date and observer.
-bool place_selection_line(PARSED_LINE* kept, const ORBIT_ELEMENTS* orbit, double t,
-                          const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record) {
+bool place_selection_line(PARSED_LINE* kept, const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer,
+                          BODY_RECORD* record) {
   if (!kept || orbit->central_body != 0) return place_minor_body(orbit, t, observer, record);
   const bool same = kept->placed && kept->place_t == t &&
                     std::equal(observer.home, observer.home + 3, kept->place_home) &&

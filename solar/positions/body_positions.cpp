@@ -283,9 +283,15 @@ void truncated_planet(int body, double T, double threshold, BODY_RECORD* record)
 // The whole planetary series with the correction to the FK5 frame; false
 // when the series cannot be read.
 bool full_planet(int body, double T, BODY_RECORD* record) {
-  copy_from_data_path("vsop\\big_vsop.bin");
   double lbr[3];
-  if (ephix::vsop87_full(nullptr, body, lbr, T) != 0) return false;
+  // The working copy is made when the series finds no file (every planet of
+  // every date asks, and the copy is there after the first).
+  int status = ephix::vsop87_full(nullptr, body, lbr, T);
+  if (status == -1) {
+    copy_from_data_path("vsop\\big_vsop.bin");
+    status = ephix::vsop87_full(nullptr, body, lbr, T);
+  }
+  if (status != 0) return false;
   const double L = lbr[0], B = lbr[1];
   const double l1 = L - (1.397 * T + 0.00031 * T * T) * angles::RADIANS_PER_DEGREE;
   const double dL = -0.09033 + 0.03916 * (std::cos(l1) + std::sin(l1)) * std::tan(B);
@@ -312,10 +318,22 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   record->computed_jd = jd;
   record->computed_pass = pass;
 
-  const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
-  const double T0 = (td - epochs::J2000_JD) / 36525.0;
-  double m[3][3];
-  ephix::precession_matrix(2000.0 + 100.0 * T0, 2000.0, m);
+  // The precession of the date, shared by every body of one date (and
+  // made anew when a delta T override changes its dynamical time).
+  static struct {
+    bool valid = false;
+    double td, T0;
+    double m[3][3];
+  } date_frame;
+  if (const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY; !date_frame.valid || date_frame.td != td) {
+    date_frame.td = td;
+    date_frame.T0 = (date_frame.td - epochs::J2000_JD) / 36525.0;
+    ephix::precession_matrix(2000.0 + 100.0 * date_frame.T0, 2000.0, date_frame.m);
+    date_frame.valid = true;
+  }
+  const double td = date_frame.td;
+  const double T0 = date_frame.T0;
+  const auto& m = date_frame.m;
 
   const int parent = BODY_PARENT[body];
   double t = td;
@@ -461,8 +479,11 @@ void make_observer_relative(BODY_RECORD* record, const double body_position[3], 
 
 int get_ps1996_position(int body, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
-  copy_from_data_path("vsop\\ps_1996.dat");
   ephix::PS1996_SERIES* series = ephix::ps1996_open("ps_1996.dat", jd, body);
+  if (!series && !platform::path_exists("ps_1996.dat")) {
+    copy_from_data_path("vsop\\ps_1996.dat");
+    series = ephix::ps1996_open("ps_1996.dat", jd, body);
+  }
   if (!series) return -2;
   const int status = ephix::ps1996_evaluate(jd, series, out, 0);
   ephix::ps1996_free(series);
@@ -478,8 +499,11 @@ int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BOD
 }
 
 int get_elp82_moon(double T, double out[3]) {
-  copy_from_data_path("vsop\\elp82.dat");
-  const int status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+  int status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+  if (status == -1) {
+    copy_from_data_path("vsop\\elp82.dat");
+    status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+  }
   if (status == 0) ephix::rotate_vector_about_x(out, OBLIQUITY_J2000);
   return status;
 }
@@ -495,7 +519,20 @@ namespace {
 void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double flattening, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   get_observer_object_loc(chart, jd, out);
-  if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0) {
+  // The site's place of the last date asked for: a chart asks for every
+  // body at one date, and the frame of the observer's body is the dearest
+  // part of a body's position.
+  static struct {
+    bool valid = false;
+    double jd, latitude, longitude, height;
+    int body;
+    double site[3];
+  } last_site;
+  if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0 && last_site.valid && last_site.jd == jd &&
+      last_site.body == observer_body(chart) && last_site.latitude == chart->site_latitude &&
+      last_site.longitude == chart->site_longitude && last_site.height == chart->site_height) {
+    for (int c = 0; c < 3; ++c) out[c] = last_site.site[c];
+  } else if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0) {
     const int o = observer_body(chart);
     const double R = radius_m;
     const double h = chart->site_height / R;
@@ -513,6 +550,13 @@ void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double
     else if (ephix::body_orientation(o, 0, jd, m) != 0) ephix::identity_matrix(m);
     ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
     for (int c = 0; c < 3; ++c) out[c] = A * m[0][c] + B * m[2][c];
+    last_site.valid = true;
+    last_site.jd = jd;
+    last_site.body = o;
+    last_site.latitude = chart->site_latitude;
+    last_site.longitude = chart->site_longitude;
+    last_site.height = chart->site_height;
+    for (int c = 0; c < 3; ++c) last_site.site[c] = out[c];
   }
   advance_observer_offset(chart, jd);
   for (int c = 0; c < 3; ++c) out[c] += chart->view_offset[c];

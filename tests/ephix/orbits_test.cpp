@@ -320,6 +320,26 @@ TEST(NowCometsTest, SelectsTheCometsBrightEnoughInTheYear) {
             -2);
 }
 
+// A comet of a period near four years that is bright only close to the
+// Sun: the year of a later perihelion passage takes it, though the year's
+// first and last days find it far out; the year of its aphelion does not.
+TEST(NowCometsTest, APassageWithinTheYearTakesACometFarOutAtBothEnds) {
+  testing_support::TempDir dir;
+  const std::string periodic =
+      "P/2000 E5 (Periodic)                        15.00000  7 2000   0.000      0.50000000   0.8000000  "
+      "10.00000    10.00000    20.00000   2000.0   10.0   4.0";
+  dir.write("cometg.dat", "1\r\n" + periodic + "\r\n");
+  const std::string out = dir.file("now_comt.dat");
+  const struct {
+    double year;
+    bool taken;
+  } cases[] = {{2000.5, true}, {2004.45, true}, {2008.4, true}, {2002.5, false}, {2006.5, false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(ephix::write_now_comets(dir.file("cometg.dat").c_str(), out.c_str(), c.year, 8.0), 0);
+    EXPECT_EQ(dir.read("now_comt.dat").find("(Periodic)") != std::string::npos, c.taken) << c.year;
+  }
+}
+
 // The selection is written through the program's one kind of temporary
 // file: a dot in front, so that the sweep of a later start finds what a
 // killed program left; the user's umask decides the new file's mode.

@@ -5,8 +5,11 @@
  * for dates spread over 1900-2100 and within 2026 from the same
  * pseudo-random sequence.  The place asked for is the one the program
  * computes: topocentric, astrometric (light time, no aberration, no light
- * deflection, no nutation), equatorial J2000.  Prints one line per case:
- *   <mode> <dates> <microseconds per position>
+ * deflection, no nutation), equatorial J2000.  Each case is run in two
+ * patterns: "one", one planet at a new date each time, and "date", the
+ * seven planets at one date and then the next date, as a chart asks for
+ * them.  Prints one line per case:
+ *   <mode> <dates> <pattern> <microseconds per position>
  * Built and run by tools/side-by-side/planet-positions, by hand.
  */
 #include <stdint.h>
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
   swe_set_ephe_path(path);
   /* The site of the benchmark: latitude 0.8, longitude 0.2 radians. */
   swe_set_topo(0.2 * radians, 0.8 * radians, 0.0);
+  for (int by_date = 0; by_date <= 1; ++by_date)
   for (int m = 0; m < 2; ++m) {
     for (int one_year = 0; one_year <= 1; ++one_year) {
       const int32_t flags =
@@ -43,10 +47,13 @@ int main(int argc, char** argv) {
       double sum = 0.0, start = seconds(), elapsed = 0.0;
       char error[AS_MAXCH];
       do {
-        for (int k = 0; k < 1000; ++k, ++n) {
-          seed = seed * 1664525u + 1013904223u;
-          const double u = (double)(seed >> 8) / 16777216.0;
-          const double jd = one_year ? 2461041.5 + u * 365.0 : 2415020.5 + u * 73049.0;
+        double jd = 0.0;
+        for (int k = 0; k < 1001; ++k, ++n) {
+          if (!by_date || n % 7 == 0) {
+            seed = seed * 1664525u + 1013904223u;
+            const double u = (double)(seed >> 8) / 16777216.0;
+            jd = one_year ? 2461041.5 + u * 365.0 : 2415020.5 + u * 73049.0;
+          }
           double xx[6];
           const int32_t got = swe_calc_ut(jd, planets[n % 7], flags, xx, error);
           if (got < 0) {
@@ -62,7 +69,8 @@ int main(int argc, char** argv) {
         }
         elapsed = seconds() - start;
       } while (elapsed < min_time);
-      printf("%s %s %.4f\n", modes[m].name, one_year ? "2026" : "1900-2100", elapsed / (double)n * 1e6);
+      printf("%s %s %s %.4f\n", modes[m].name, one_year ? "2026" : "1900-2100", by_date ? "date" : "one",
+             elapsed / (double)n * 1e6);
       if (sum == 12345.0) printf("\n"); /* keeps the sum */
     }
   }

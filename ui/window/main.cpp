@@ -24,6 +24,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/files/png_file.h"
 #include "platform/files/working_folder.h"
 #include "ui/forms/message_box.h"
 #include "ui/view/chart_view.h"
@@ -31,10 +32,6 @@
 #include "ui/window/main_frame.h"
 
 namespace {
-
-// The PNG quality of the screenshot: zlib's fastest compression, which the
-// flat colours of a chart need no more than.
-constexpr int kScreenshotPngQuality = 80;
 
 // ZORVA_SCREENSHOT_CHART_SIZE ("1920x1080"): the size the chart of the
 // screenshot is drawn at; the main window is sized round it.
@@ -81,14 +78,16 @@ class ScreenshotWhenPainted : public QObject {
     if (!shown) return;
     // The window's widgets drawn into a picture: what the last paint sent
     // to the screen, without reading it back from the X server.
-    // Saved as 24-bit colour: the PNG writer then has three bytes a pixel to
-    // filter and pack instead of four (a third less work for the same file).
-    // The grabbed pixmap goes before the picture is converted in place, so
-    // that no more than two copies of the window are held at once.
+    // Saved as 24-bit colour by the platform's fast PNG writer: packing the
+    // picture then costs less than drawing the chart did.
     QImage shot = shown->grab().toImage();
-    shot.convertTo(QImage::Format_RGB888);
-    if (!shot.save(file_, "PNG", kScreenshotPngQuality))
-      std::fprintf(stderr, "Zorva7: cannot write the screenshot %s\n", qPrintable(file_));
+    if (shot.format() != QImage::Format_RGB32 && shot.format() != QImage::Format_ARGB32 &&
+        shot.format() != QImage::Format_ARGB32_Premultiplied)
+      shot.convertTo(QImage::Format_RGB32);
+    std::string error;
+    if (!platform::write_png_file(file_.toStdString(), shot.constBits(), shot.width(), shot.height(),
+                                  static_cast<long>(shot.bytesPerLine()), &error))
+      std::fprintf(stderr, "Zorva7: cannot write the screenshot %s: %s\n", qPrintable(file_), error.c_str());
     shown->close();
   }
 

@@ -247,25 +247,79 @@ TEST_F(TychoLayerTest, ParallaxVectorAddsTheObserversPlaceFromTheMovingBodies) {
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 3.25 * TYCHO_MAS);
 }
 
+// The name a walk over the list from its first line finds: the list is
+// sorted by number, so the walk ends at the first number not below the
+// star's.  The index of the common-name block must find just that.
+bool walked_common_name(const std::string& list, uint32_t hip, std::string* name) {
+  const std::string text(list.c_str());  // a NUL ends the text
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const long number = std::strtol(line.substr(0, 7).c_str(), nullptr, 10);
+    if (number >= static_cast<long>(hip)) {
+      if (number != static_cast<long>(hip) || line.size() <= 7) return false;
+      size_t from = 7, to = line.size();
+      while (from < to && line[from] == ' ') ++from;
+      while (to > from && static_cast<unsigned char>(line[to - 1]) <= ' ') --to;
+      *name = line.substr(from, to - from);
+      return !name->empty();
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+struct CommonNameBlock {
+  explicit CommonNameBlock(std::string_view text) : block(make_common_name_block(text)) {}
+  ~CommonNameBlock() { MEM_FREE(block); }
+  void* block;
+};
+
 TEST(TychoCommonNames, LooksUpSortedNumbers) {
-  const char* text =
+  const CommonNameBlock names(
       "   7588 Achernar\r\n"
       "  24436 Rigel\r\n"
       "  27989 Betelgeuse  \r\n"
       "  27989 Second entry\r\n"
-      "  32349 Sirius";
+      "  32349 Sirius");
   char name[16];
-  EXPECT_TRUE(find_common_name(text, 27989, name, sizeof name));
+  EXPECT_TRUE(find_common_name(names.block, 27989, name, sizeof name));
   EXPECT_STREQ(name, "Betelgeuse");
-  EXPECT_TRUE(find_common_name(text, 32349, name, sizeof name));
+  EXPECT_TRUE(find_common_name(names.block, 32349, name, sizeof name));
   EXPECT_STREQ(name, "Sirius");
-  EXPECT_TRUE(find_common_name(text, 7588, name, 5));
+  EXPECT_TRUE(find_common_name(names.block, 7588, name, 5));
   EXPECT_STREQ(name, "Ache");
-  EXPECT_FALSE(find_common_name(text, 24437, name, sizeof name));
-  EXPECT_FALSE(find_common_name(text, 99999, name, sizeof name));
-  EXPECT_FALSE(find_common_name("", 1, name, sizeof name));
+  EXPECT_FALSE(find_common_name(names.block, 24437, name, sizeof name));
+  EXPECT_FALSE(find_common_name(names.block, 99999, name, sizeof name));
+  EXPECT_FALSE(find_common_name(CommonNameBlock("").block, 1, name, sizeof name));
+  EXPECT_FALSE(find_common_name(nullptr, 1, name, sizeof name));
   // The search ends at the first number not below the star's.
-  EXPECT_FALSE(find_common_name("    100 Late\n     50 Early\n", 50, name, sizeof name));
+  EXPECT_FALSE(find_common_name(CommonNameBlock("    100 Late\n     50 Early\n").block, 50, name, sizeof name));
+}
+
+TEST(TychoCommonNames, TheIndexFindsWhatAWalkOverTheListFinds) {
+  // Lists out of order, with repeats, short and blank lines, a number
+  // without a name, junk, a NUL that ends the text, no last line end.
+  const std::string lists[] = {
+      "     10 Ten\n     20 Twenty\n     30 Thirty\n",
+      "     30 Thirty\n     10 Ten\n     40 Forty\n     40 Again\n     35 Late\n     50 Fifty",
+      "\n     10 Ten\r\n   junk line\n     20\n     20 After the bare number\n     25    \n",
+      "    -5 Minus\n      0 Nought\n  12345678901 Long\n     60 Sixty\n",
+      std::string("     10 Ten\n     20 Twenty\n", 26) + std::string("\0     30 Hidden\n", 17),
+      "     10 Ten\n\n\n     20 Twenty\r\n\r\n     20 Twice\n     15 Between\n     70 Seventy",
+  };
+  for (const std::string& text : lists) {
+    const CommonNameBlock names(text);
+    ASSERT_NE(names.block, nullptr);
+    for (uint32_t hip = 0; hip <= 80; ++hip) {
+      std::string walked;
+      char found[32] = "";
+      const bool expected = walked_common_name(text, hip, &walked);
+      EXPECT_EQ(find_common_name(names.block, hip, found, sizeof found), expected) << text << " HIP " << hip;
+      if (expected) EXPECT_EQ(found, walked) << text << " HIP " << hip;
+    }
+  }
 }
 
 TEST_F(TychoLayerTest, PiecesOnAndOffTheChart) {
@@ -447,7 +501,8 @@ TEST_F(TychoStarPassTest, LabelsByTheActiveLabelFlags) {
   TYCHO_STAR s = blank_star();
   s.bayer = 1, s.superscript = 2, s.flamsteed = 58, s.bright_star = 2061, s.hip = 27989, s.sao = 113271;
   s.hd = 39801, s.ppm = 149643, s.number = 1234, s.magnitude = 42;
-  static char names[] = "  24436 Rigel\r\n  27989 Betelgeuse\r\n";
+  const CommonNameBlock list("  24436 Rigel\r\n  27989 Betelgeuse\r\n");
+  void* const names = list.block;
   const struct {
     uint32_t flags;
     int mag_text;
@@ -826,9 +881,10 @@ TEST_F(TychoFilesTest, CommonNamesAreReadOnceWhenNamesAreLabelled) {
   draw_tycho_tile(chart_, 0, region, nullptr);
   ASSERT_NE(chart_->tycho_block, nullptr);
   char name[16];
-  EXPECT_TRUE(find_common_name(static_cast<const char*>(chart_->tycho_block), 27989, name, sizeof name));
+  EXPECT_TRUE(find_common_name(chart_->tycho_block, 27989, name, sizeof name));
   EXPECT_STREQ(name, "Betelgeuse");
-  EXPECT_EQ(std::string(static_cast<const char*>(chart_->tycho_block)).substr(0, 8), "  27989 ");
+  EXPECT_TRUE(find_common_name(chart_->tycho_block, 32349, name, sizeof name));
+  EXPECT_STREQ(name, "Sirius");
 }
 
 TEST_F(TychoFilesTest, GscStarsOfTheTychoStarsAreNotDrawnTwice) {

@@ -298,6 +298,32 @@ TEST(RasterContext, TheClipLimitsDrawingAndCanBeSetBack) {
   EXPECT_EQ(dc.clip_box().bottom, 20);
 }
 
+// The extents a context keeps from one measure to the next are those of the
+// font selected when the text is measured again: each font's own, as a
+// fresh context measures them.
+TEST(RasterContext, TextExtentsFollowTheSelectedFont) {
+  const platform::FontSpec fonts[] = {{"", -20, 400, false, 0, false},
+                                      {"", -12, 400, false, 0, false},
+                                      {"", -20, 700, false, 0, false},
+                                      {"", -20, 400, true, 0, false},
+                                      {"", -20, 400, false, 0, true}};
+  RasterContext dc(200, 60, kGreen);
+  for (int round = 0; round < 2; ++round)
+    for (const platform::FontSpec& font : fonts)
+      for (const char* text : {"Zorva", "Zorva7 M 31", "W"}) {
+        RasterContext fresh(200, 60, kGreen);
+        fresh.select_font(font);
+        dc.select_font(font);
+        const platform::TextExtent kept = dc.text_extent(text), measured = fresh.text_extent(text);
+        EXPECT_EQ(kept.width, measured.width) << text << " at " << font.height << ", round " << round;
+        EXPECT_EQ(kept.height, measured.height) << text << " at " << font.height << ", round " << round;
+      }
+  dc.select_font(fonts[0]);
+  const int wide = dc.text_extent("Zorva").width;
+  dc.select_font(fonts[1]);
+  EXPECT_LT(dc.text_extent("Zorva").width, wide);
+}
+
 TEST(RasterContext, TextHasMetricsAndAnOpaqueOrTransparentBackground) {
   RasterContext dc(200, 60, kGreen);
   dc.select_font({"", -20, 400, false, 0, false});

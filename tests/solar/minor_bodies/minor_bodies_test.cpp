@@ -558,6 +558,35 @@ TEST_F(AsteroidFilesTest, MpcorbZoneIndex) {
   EXPECT_NE(root_.read("work/mpcorb.lim"), kept);
 }
 
+// Each record of the zone index takes its magnitude from its own line of
+// the name file, also after a line that begins with a NUL (which has no
+// visible end to look at) or that is longer than a line is read.
+TEST_F(AsteroidFilesTest, MpcorbZoneIndexKeepsEachRecordWithItsNameLine) {
+  auto list = three();
+  list[1].h = 24.0;  // faint: the byte 255
+  root_.write("work/mpcorb.dat", mpcorb(list));
+  long count = 0, numbered = 0;
+  const double epoch = build_asteroid_files(&count, &numbered);
+  ASSERT_GT(epoch, 0.0);
+  chart_->asteroid_epoch = static_cast<int32_t>(epoch);
+  const std::string names = root_.read("work/astnames.dat");
+  ASSERT_GE(names.size(), 3u * 32);
+  const std::string first_lines[] = {std::string(1, '\0') + names.substr(1, 31),
+                                     std::string(1, '\0') + std::string(120, 'x') + "\r\n",
+                                     names.substr(0, 30) + std::string(100, ' ') + "\r\n"};
+  for (const std::string& first : first_lines) {
+    root_.write("work/astnames.dat", first + names.substr(32));
+    std::remove(root_.file("work/mpcorb.lim").c_str());
+    std::FILE* f = build_mpcorb_index(chart_.get(), 2460000);
+    ASSERT_NE(f, nullptr);
+    uint8_t bytes[16] = {};
+    ASSERT_EQ(std::fread(bytes, 1, sizeof bytes, f), sizeof bytes);
+    std::fclose(f);
+    EXPECT_EQ(get_u32le(bytes + 8) >> 24, 255u) << "the faint second record, after " << first.size() << " bytes";
+    EXPECT_LT(get_u32le(bytes + 4) >> 24, 255u);
+  }
+}
+
 // Longitude bins of 5.625 degrees and the latitude bands.
 TEST(ZoneIndexTest, BinsAndBands) {
   struct CASE {

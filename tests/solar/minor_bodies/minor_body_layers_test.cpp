@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -441,6 +444,69 @@ TEST_F(MinorBodyLayerTest, AnimationStepMovesTheAsteroids) {
   EXPECT_GT(lit, 100);
   EXPECT_EQ(differ, 0) << "marks left behind or missing";
   save(stepped, "asteroids_animation_step.png");
+}
+
+// A redraw at an unchanged moment takes the places the last one computed;
+// a new time, another observer and a changed element file each draw every
+// asteroid where its place computed alone puts it.
+TEST_F(MinorBodyLayerTest, AsteroidRedrawsFollowTheTimeTheObserverAndTheElementFile) {
+  double ceres[2];
+  ASSERT_EQ(get_asteroid_loc(chart_, 1, kJd, ceres), 0);
+  centre_at(ceres[0], ceres[1], 2800.0, 1920, 1080);
+  platform::RasterContext dc(1920, 1080, 0x000000);
+  chart_->device->dc = &dc;
+  using PIXELS = std::map<int32_t, std::pair<int, int>>;
+  auto draw_at = [&](double jd) {
+    chart_->jd = jd;
+    EXPECT_EQ(draw_asteroids(chart_, jd, 0), 0);
+    size_t n = 0;
+    const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
+    PIXELS drawn;
+    for (size_t k = 0; k < n; ++k) drawn[e[k].index] = {e[k].x, e[k].y};
+    return drawn;
+  };
+  auto expect_where_they_are = [&](const PIXELS& drawn, double jd, const char* what) {
+    EXPECT_GT(drawn.size(), 10u) << what;
+    EXPECT_TRUE(drawn.count(0)) << what << ": Ceres";
+    for (const auto& [index, xy] : drawn) {
+      double place[2];
+      ASSERT_EQ(get_asteroid_loc(chart_, index + 1, jd, place), 0);
+      EXPECT_EQ(pixel_of(place)[0], xy.first) << what << ", asteroid " << index + 1;
+      EXPECT_EQ(pixel_of(place)[1], xy.second) << what << ", asteroid " << index + 1;
+    }
+  };
+  const PIXELS first = draw_at(kJd);
+  expect_where_they_are(first, kJd, "first drawing");
+  EXPECT_EQ(draw_at(kJd), first) << "the same moment again";
+
+  const PIXELS later = draw_at(kJd + 2.0);
+  expect_where_they_are(later, kJd + 2.0, "two days later");
+  EXPECT_NE(later.at(0), first.at(0)) << "Ceres moves in two days";
+  EXPECT_EQ(draw_at(kJd), first) << "back at the first moment";
+
+  // Seen from the Moon, 384 000 km aside: Ceres shifts by some pixels.
+  set_observer_body(chart_, BODY_MOON);
+  const PIXELS from_moon = draw_at(kJd);
+  expect_where_they_are(from_moon, kJd, "from the Moon");
+  EXPECT_NE(from_moon.at(0), first.at(0));
+  set_observer_body(chart_, BODY_EARTH);
+  EXPECT_EQ(draw_at(kJd), first) << "from the Earth again";
+
+  // The element file changed in place (Ceres a degree on in its orbit), its
+  // time set back as for a file changed long ago.
+  std::string elements = read_work("astdata.ast");
+  ASSERT_GE(elements.size(), 6u + 24);
+  double m, a;
+  ceres_at_block(&m, &a);
+  const auto moved = datagen::packed_asteroid_record(m + 1.0, a, 0.0786358, 80.26644, 73.53163, 10.58680);
+  elements.replace(6, 24, std::string(moved.begin(), moved.end()));
+  work_.write("astdata.ast", elements);
+  std::filesystem::last_write_time(work_.file("astdata.ast"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const PIXELS changed = draw_at(kJd);
+  expect_where_they_are(changed, kJd, "changed element file");
+  EXPECT_NE(changed.at(0), first.at(0));
+  chart_->device->dc = nullptr;
 }
 
 // On a PostScript page each asteroid is one call of the header's
