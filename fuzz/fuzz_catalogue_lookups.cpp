@@ -1,9 +1,9 @@
 // The readers of the object search and the star names: the input becomes,
 // by its first byte, one of the files they read (the star-name table, the
 // Durchmusterung table, the common-name and object-name lists, the
-// double-star index, the revised NGC text and its index, the MCG index, the
-// HD extension, the overlay list) and is searched; its text is also read as
-// a designation.
+// double-star index, the revised NGC text and its index, the MCG index
+// with the PGC identification rows, the HD extension, the overlay list) and
+// is searched; its text is also read as a designation.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,13 +15,14 @@
 #include "catalogues/search/star_names.h"
 #include "catalogues/user/overlay_mark_lists.h"
 #include "catalogues/user/pick_lists.h"
+#include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& work = fuzzing::enter_work_folder();
-  for (const char* folder : {"text", "dm", "crossid", "ngcic", "galaxies/mercg", "hd"})
+  for (const char* folder : {"text", "dm", "crossid", "ngcic", "galaxies/mercg", "hd", "pgc"})
     std::filesystem::create_directories(work + "/" + folder);
   set_data_dir_list(fuzzing::source_data_folder());
   return 0;
@@ -80,6 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       char record[MCG_RECORD_BYTES + 1];
       (void)find_mcg(7, 2, 3, record, sizeof record);
       (void)find_mcg(-3, 1, 1, record, sizeof record);
+      // The same input as the PGC identification rows, of both editions'
+      // forms.
+      fuzzing::write_file("pgc/idrom.dat", body, length);
+      fuzzing::write_file("pgc/idrom.bin", body, length);
+      char id[26];
+      for (int edition : {6, 7}) {
+        data_edition = edition;
+        (void)find_pgc_id(7, 2, id, sizeof id, 1, 1 << 20);
+        (void)find_pgc_id(-3, 1, id, sizeof id, 1 + data[0] / 8, 3);
+      }
+      data_edition = 6;
       break;
     }
     case 6: {

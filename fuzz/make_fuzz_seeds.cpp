@@ -864,6 +864,19 @@ void catalogue_lookup_files() {
        "ABC1      05121+0730                       \nSTF1234   23595-1230                       \n");
   seed("catalogue_lookups", "revngc.txt", "\x04 224  1 andromeda\r\n 224A    companion\r\n");
   seed("catalogue_lookups", "comp_mcg.idx", "\x05+15-01-001 \r\n+07-02-003 \r\n-03-01-001 \r\n");
+  // The zone +5 of the BD (the 247th count of the table) with 120 stars, and
+  // the place of its star 100.
+  std::string dm(510, '\0');
+  dm[2 * 247] = 120;
+  dm.resize(5 * (101 + 100) + 4, '\0');
+  const uint32_t dm_place = 200u * 950400u + 123456u;
+  for (int k = 0; k < 4; ++k) dm[5 * (101 + 100) + k] = char((dm_place >> (8 * k)) & 0xFF);
+  seed("catalogue_lookups", "dm.dat", "\x01" + dm);
+  // PGC identification rows of the text form, sorted by their two keys.
+  std::string pgc_rows;
+  for (const char* row : {"    -3     1    12   2557", "     7     1     5  10001", "     7     2    -4  10002"})
+    pgc_rows += row;
+  seed("catalogue_lookups", "idrom.dat", "\x05" + pgc_rows);
   std::string hde;
   for (int n = 272151; n < 272155; ++n) {
     std::string r = std::to_string(n);
@@ -1070,6 +1083,12 @@ void object_search_files() {
   for (int n = 1; n <= 3; ++n) abell += at({{0, "Abell " + std::to_string(n)}, {72, "03 02 7"}, {81, "+56 35"}}, 90) + "\r\n";
   seed("object_search", "abell.nam", std::string("\5") + "2\n" + abell);
   seed("object_search", "double.nam", std::string("\6") + "STF 1234\n" + "KRU  Kruger\r\nSTF  Struve\r\n");
+  // SAO 5 at record 1 of the same bytes read as the records (from byte
+  // 16106), SAO 6 at record 0.
+  std::string sao(16106 + 2 * 36, '\0');
+  sao[15] = 1;
+  for (int k = 0; k < 72; ++k) sao[16106 + k] = char(k * 7 + 1);
+  seed("object_search", "index.sao", std::string("\7") + "7\n" + sao);
 }
 
 // The record templates: a record line, then a template file; the shipped
@@ -1205,6 +1224,9 @@ void star_remark_files() {
   hd.magnitude1 = datagen::hd_magnitude_field(-1.46);
   hd.spectral = "A0";
   seed("star_remarks", "hd_small.dat", with_prefix({6}, datagen::encode_compressed_text_file({datagen::hd_text_record(hd)})));
+  // The indexes of SAO 1 (first byte 7 with an even pick; the input is both
+  // its double-star and its PPM index): entry 3 of each.
+  seed("star_remarks", "sao_indexes", with_prefix({7 + 24}, datagen::encode_number_index({{1, 3}})));
   seed("star_remarks", "var_type.dat", "\x07" + datagen::var_type_line("EA", "Algol type") + datagen::var_type_line("DM", "x"));
 }
 
