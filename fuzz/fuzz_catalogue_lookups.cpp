@@ -3,8 +3,12 @@
 // Durchmusterung table, the common-name and object-name lists, the
 // double-star index, the revised NGC text and its index, the MCG index
 // with the PGC identification rows, the HD extension, the overlay list) and
-// is searched; its text is also read as a designation.
+// is searched; its text is also read as a designation.  The overlay list is
+// edited, its shown overlays drawn (the drawing of each is not registered:
+// only the list is read) and a new user overlay named by the text is added
+// to it.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,12 +20,21 @@
 #include "catalogues/user/overlay_mark_lists.h"
 #include "catalogues/user/pick_lists.h"
 #include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/commands/command_families.h"
+#include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 
+namespace {
+CHART_INFO* chart = nullptr;
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& work = fuzzing::enter_work_folder();
+  chart = CHART_TABLE[fuzzing::start_chart()];
   for (const char* folder : {"text", "dm", "crossid", "ngcic", "galaxies/mercg", "hd", "pgc"})
     std::filesystem::create_directories(work + "/" + folder);
   set_data_dir_list(fuzzing::source_data_folder());
@@ -110,6 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)remove_list_entry("overlays.nam", 4 + data[0] / 64);
       (void)parse_packed_position(text.c_str(), out);
       (void)parse_fixed_angle("c235", text.c_str());
+      chart->overlay_selected = data[0] / 8 % 8 - 1;
+      (void)draw_listed_overlays(chart, "overlays.nam");
+      char name[64];
+      std::snprintf(name, sizeof name, "%s", text.c_str());
+      (void)run_display_command(chart, CMD_OVERLAY_NEW, name);
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().extension() == ".uov") std::filesystem::remove(entry.path());
       break;
     }
   }
