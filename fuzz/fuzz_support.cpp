@@ -77,6 +77,13 @@ const std::string& memory_folder() {
   return folder;
 }
 
+const std::string& enter_memory_work_folder() {
+  enter_work_folder();
+  const std::string& folder = memory_folder();
+  if (::chdir(folder.c_str()) != 0) fail("cannot enter the folder in memory");
+  return folder;
+}
+
 std::string source_data_folder() { return std::string(ZORVA_SOURCE_DIR) + "/data"; }
 
 int start_chart() {

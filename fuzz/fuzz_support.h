@@ -26,6 +26,13 @@ const std::string& enter_work_folder();
 // removed when it is made.
 const std::string& memory_folder();
 
+// For the harnesses whose readers rewrite files for every input (working
+// copies, selections, remarks files): the folder in memory made the current
+// folder, so that the flush of each rewrite costs no disk work (a harness
+// that works on the disk runs some tens of inputs a second).  Returns its
+// path.  A crashed run's folder is removed by the next run.
+const std::string& enter_memory_work_folder();
+
 // The program's own data tree in the source tree; harnesses only read it.
 std::string source_data_folder();
 

@@ -678,7 +678,28 @@ void satellite_files() {
   seed("satvix", "satvix.bin", read_bytes(data_root / "vsop" / "satvix.bin"));
   seed("ut1_table", "ut1_utc.dat", read_bytes(data_root / "vsop" / "ut1_utc.dat"));
   seed("ut1_table", "leap.dat", "ZORVA UT1-UTC 1\r\n# about a leap second\r\n53734 4\r\n-6610 -6617 3377 3370\r\n");
-  seed("satellite_passes", "bright.tle", read_bytes(data_root / "bright.tle"));
+  // The shipped element file a satellite at a time, and its first three
+  // together: the pass search of a whole file takes a tenth of a second, of
+  // one satellite a thousandth.
+  {
+    const Bytes bright = read_bytes(data_root / "bright.tle");
+    std::vector<std::string> sets;
+    std::string set;
+    int lines = 0;
+    for (const uint8_t c : bright) {
+      set += static_cast<char>(c);
+      if (c == '\n' && ++lines % 3 == 0) {
+        sets.push_back(set);
+        set.clear();
+      }
+    }
+    std::string three;
+    for (size_t k = 0; k < sets.size(); ++k) {
+      seed("satellite_passes", "bright_" + std::to_string(k) + ".tle", sets[k]);
+      if (k < 3) three += sets[k];
+    }
+    seed("satellite_passes", "bright_three.tle", three);
+  }
   seed("satellite_passes", "marks.tle",
        "A^^;gsX^\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774\n");
