@@ -40,6 +40,11 @@ std::string source_data_folder();
 // as the data folder, and a new chart's handle (a failed start fails).
 int start_chart();
 
+// The view the chart harnesses draw on: 200 x 200 pixels of nearly the
+// whole sky (stereographic, 60 pixels a radian) about RA 1 radian (the
+// chart's reversed RA), dec 0.3.
+void set_whole_sky_view(CHART_INFO* chart);
+
 // Writes the bytes to a file (a name in the working folder), replacing it.
 void write_file(const std::string& name, const uint8_t* data, size_t size);
 inline void write_file(const std::string& name, std::string_view text) {

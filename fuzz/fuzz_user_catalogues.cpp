@@ -18,7 +18,6 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/files/data_files.h"
-#include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 
@@ -26,8 +25,7 @@ namespace {
 
 constexpr int kMostRecords = 5000;
 
-// A chart of the whole sky about RA 1 radian (reversed), dec 0.3, that
-// draws every object of a user catalogue.
+// A chart of the whole sky that draws every object of a user catalogue.
 CHART_INFO* chart = nullptr;
 
 std::string list_line(long offset) {
@@ -42,12 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chart = CHART_TABLE[fuzzing::start_chart()];
   set_data_dir_list(fuzzing::enter_work_folder());
   LANGUAGE_LETTER = 'e';
-  set_chart_pixel_size(chart, 200, 200);
-  chart->projection.centre_ra = 1.0;
-  chart->projection.centre_dec = 0.3;
-  chart->projection.scale = 60.0;
-  chart->projection.type = PROJECTION_STEREOGRAPHIC;
-  init_projection(&chart->projection);
+  fuzzing::set_whole_sky_view(chart);
   chart->abort_callback = nullptr;
   return 0;
 }
