@@ -1319,6 +1319,12 @@ void deepsky_remark_files() {
   fits += "END";
   fits.resize(160, ' ');
   seed("deepsky_remarks", "image.fit", with_prefix({12}, bytes(fits)));
+  // The plate catalogues and plate lists: field 1 of the north, field 2 of
+  // the south, each record a line of its width.
+  std::string plates;
+  for (int k = 0; k < 4; ++k) plates += std::string(88, char('A' + k)) + "\r\n";
+  seed("deepsky_remarks", "possi.cat", "\x0d" + plates);
+  seed("deepsky_remarks", "south.cat", "\x1d" + plates);
   seed("deepsky_remarks", "image.st7", "\x0cST-7 Image\r\n\x01Height = 510\r\nEnd\r\n");
   seed("deepsky_remarks", "planet04.fea",
        with_prefix({14}, text_bytes({datagen::feature_line("Olympus Mons", std::string(70, 'x') + " volcano")})));
