@@ -13,21 +13,22 @@
 # make event-data     remake the Moon's event files data/vsop/phases.dat, luneclip.dat and
 #                     se.dat and the Jupiter satellite events ejevent.dat (tools/event-files;
 #                     about two minutes)
-# make fuzz           build the libFuzzer harnesses of the file readers with clang in
-#                     $(FUZZ_BUILD), write their seed corpora there and run each for
-#                     FUZZ_SECONDS seconds (FUZZ_JOBS at a time); the first crash fails;
-#                     FUZZ_SEED fixes libFuzzer's random seed (1, so that runs repeat
-#                     one another; 0 takes a new seed each run)
-# make fuzz-readers   build the harnesses with line coverage in $(COV_BUILD), run each over
-#                     its seeds and list the readers of outside files that no harness
-#                     reaches, with their count (tools/fuzz-readers)
+# make fuzz           build the libFuzzer harnesses of the file readers with clang (and
+#                     line coverage) in $(FUZZ_BUILD), write their seed corpora there,
+#                     check that the harnesses reach every reader of outside files but
+#                     those fuzz/unreached_readers.txt lists (tools/fuzz-readers --check),
+#                     and run each harness for FUZZ_SECONDS seconds (FUZZ_JOBS at a
+#                     time); the first crash fails; FUZZ_SEED fixes libFuzzer's random
+#                     seed (1, so that runs repeat one another; 0 takes a new seed each run)
+# make fuzz-readers   build the harnesses as for make fuzz, run each over its seeds and
+#                     list the readers of outside files that no harness wholly reaches,
+#                     with the counts (tools/fuzz-readers)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_JOBS ?= 4
 FUZZ_SEED ?= 1
-COV_BUILD ?= build-fuzz-cov
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data \
@@ -53,13 +54,19 @@ test-sanitize: deps
 # handed to them is absolute.
 FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 
+# The harnesses are built with line coverage, for the readers' count; it
+# needs every library's objects (those of readers that no harness links
+# too), so the user interface library is built as well.  The coverage
+# profiles of the seed writer and of the fuzzing runs are of no use (and
+# would land in the tree).
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVA_FUZZ=ON -DZORVA_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVA_FUZZ=ON -DZORVA_FUZZ_COVERAGE=ON -DZORVA_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers zorva_ui
 	rm -rf $(FUZZ_BUILD)/seeds
-	$(FUZZ_BUILD)/bin/make_fuzz_seeds $(FUZZ_DIR)/seeds data
+	LLVM_PROFILE_FILE=/dev/null $(FUZZ_BUILD)/bin/make_fuzz_seeds $(FUZZ_DIR)/seeds data
 
 fuzz: fuzz-build
+	tools/fuzz-readers --check $(FUZZ_BUILD)
 	$(MAKE) --no-print-directory -j $(FUZZ_JOBS) $(addprefix fuzz-run-,$(subst ;, ,$(file <$(FUZZ_BUILD)/fuzz-harnesses.txt)))
 
 # One harness: new inputs it finds go to corpus/<harness> (kept for the next
@@ -69,21 +76,14 @@ fuzz-run-%:
 	@rm -rf $(FUZZ_DIR)/tmp/$*
 	@mkdir -p $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/artifacts $(FUZZ_DIR)/tmp/$*
 	@echo "fuzz_$*: $(FUZZ_SECONDS) s"
-	@TMPDIR=$(FUZZ_DIR)/tmp/$* $(FUZZ_DIR)/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -seed=$(FUZZ_SEED) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	@TMPDIR=$(FUZZ_DIR)/tmp/$* LLVM_PROFILE_FILE=/dev/null $(FUZZ_DIR)/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -seed=$(FUZZ_SEED) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_DIR)/artifacts/$*- $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/seeds/$* \
 	  > $(FUZZ_DIR)/fuzz_$*.log 2>&1 || { tail -n 60 $(FUZZ_DIR)/fuzz_$*.log; echo "fuzz_$*: crashed, see $(FUZZ_DIR)/fuzz_$*.log"; exit 1; }
 	@grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_DIR)/fuzz_$*.log | sed 's/^/fuzz_$*: /'
 
-# The readers' count needs every library's objects (those of readers that
-# no harness links too), so the user interface library is built as well.
-# The seed writer's own coverage is of no use (and would land in the tree).
 .PHONY: fuzz-readers
-fuzz-readers: deps
-	CC=clang CXX=clang++ cmake -S . -B $(COV_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVA_FUZZ=ON -DZORVA_FUZZ_COVERAGE=ON -DZORVA_BENCH=OFF
-	cmake --build $(COV_BUILD) -j $(JOBS) --target fuzzers zorva_ui
-	rm -rf $(COV_BUILD)/seeds
-	LLVM_PROFILE_FILE=/dev/null $(COV_BUILD)/bin/make_fuzz_seeds $(abspath $(COV_BUILD))/seeds data
-	tools/fuzz-readers $(COV_BUILD)
+fuzz-readers: fuzz-build
+	tools/fuzz-readers $(FUZZ_BUILD)
 
 sample-data: build
 	rm -f $(BUILD)/data/hipp/lg_tycho.lmp

@@ -1,10 +1,14 @@
 // The readers of the object search and the star names: the input becomes,
 // by its first byte, one of the files they read (the star-name table, the
 // Durchmusterung table, the common-name and object-name lists, the
-// double-star index, the revised NGC text and its index, the MCG index, the
-// HD extension, the overlay list) and is searched; its text is also read as
-// a designation.
+// double-star index, the revised NGC text and its index, the MCG index
+// with the PGC identification rows, the HD extension, the overlay list) and
+// is searched; its text is also read as a designation.  The overlay list is
+// edited, its shown overlays drawn (the drawing of each is not registered:
+// only the list is read) and a new user overlay named by the text is added
+// to it.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,13 +19,23 @@
 #include "catalogues/search/star_names.h"
 #include "catalogues/user/overlay_mark_lists.h"
 #include "catalogues/user/pick_lists.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
+#include "engine/commands/command_families.h"
+#include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 
+namespace {
+CHART_INFO* chart = nullptr;
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& work = fuzzing::enter_work_folder();
-  for (const char* folder : {"text", "dm", "crossid", "ngcic", "galaxies/mercg", "hd"})
+  chart = CHART_TABLE[fuzzing::start_chart()];
+  for (const char* folder : {"text", "dm", "crossid", "ngcic", "galaxies/mercg", "hd", "pgc"})
     std::filesystem::create_directories(work + "/" + folder);
   set_data_dir_list(fuzzing::source_data_folder());
   return 0;
@@ -80,6 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       char record[MCG_RECORD_BYTES + 1];
       (void)find_mcg(7, 2, 3, record, sizeof record);
       (void)find_mcg(-3, 1, 1, record, sizeof record);
+      // The same input as the PGC identification rows, of both editions'
+      // forms.
+      fuzzing::write_file("pgc/idrom.dat", body, length);
+      fuzzing::write_file("pgc/idrom.bin", body, length);
+      char id[26];
+      for (int edition : {6, 7}) {
+        data_edition = edition;
+        (void)find_pgc_id(7, 2, id, sizeof id, 1, 1 << 20);
+        (void)find_pgc_id(-3, 1, id, sizeof id, 1 + data[0] / 8, 3);
+      }
+      data_edition = 6;
       break;
     }
     case 6: {
@@ -98,6 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)remove_list_entry("overlays.nam", 4 + data[0] / 64);
       (void)parse_packed_position(text.c_str(), out);
       (void)parse_fixed_angle("c235", text.c_str());
+      chart->overlay_selected = data[0] / 8 % 8 - 1;
+      (void)draw_listed_overlays(chart, "overlays.nam");
+      char name[64];
+      std::snprintf(name, sizeof name, "%s", text.c_str());
+      (void)run_display_command(chart, CMD_OVERLAY_NEW, name);
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().extension() == ".uov") std::filesystem::remove(entry.path());
       break;
     }
   }

@@ -2,15 +2,16 @@
 // its first byte, one of the files they read (the PGC files and index, the
 // RC3 files, the NGC 2000 records, the SAC lists, the cross-catalogue index,
 // the UGC, MCG and ESO-Uppsala files, the nebula and cluster catalogues, the
-// planetary-nebula and nebula lists, an image file, the plate catalogues, a
-// surface-feature file and the field logs), which is searched and written
-// into a remarks file.
+// planetary-nebula and nebula lists, an image file, the plate catalogues
+// and plate lists, a surface-feature file and the field logs), which is
+// searched and written into a remarks file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "catalogues/images/image_layer.h"
 #include "catalogues/remarks/remarks_writers.h"
 #include "catalogues/search/catalogue_readers.h"
 #include "engine/chart/chart.h"
@@ -148,6 +149,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       chart.found.aux[1] = static_cast<int32_t>(pick);
       chart.found.dec = data[0] & 0x10 ? -0.5 : 0.5;
       show_realsky_plate_remarks(&chart);
+      // The same bytes as the plate lists, searched for the plate nearest
+      // the place.
+      fuzzing::write_file("hi_comp.lis", body, length);
+      fuzzing::write_file("hi_coms.lis", body, length);
+      {
+        char record[PLATE_RECORD_SIZE + 1];
+        const double position[2] = {1.0, chart.found.dec};
+        double centre[2];
+        if (find_realsky_plate(record, position, centre) >= 0 && strnlen(record, sizeof record) > PLATE_RECORD_SIZE)
+          fuzzing::fail("a plate record not terminated");
+      }
       break;
     case 14: {
       fuzzing::write_file("vsop/planet04.fea", body, length);

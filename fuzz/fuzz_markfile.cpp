@@ -10,6 +10,15 @@
 // program-wide lines reads the same bytes, and so does the look-up of the
 // language letter.
 //
+// The comparison of the two reads goes through the program's own line
+// table, which its reader and writer share, so a fault of that table (two
+// values of a line taken in the wrong order, a value written with too few
+// decimals) would pass it.  So a few lines of the input are also read by a
+// reader of the harness's own, which knows only the file's layout (the
+// line's number at the start, its values from column 12, the last line of a
+// number counting): the first read must hold what they state, and the read
+// of the first write must hold it to the decimals the file writes.
+//
 // For speed nothing is done for each input that need not be: the two
 // charts are made once and put back to their new state from a copy taken
 // after the start-up file was read; the new chart's own round trip is
@@ -19,10 +28,14 @@
 // written without the atomic rename of the program's own saves; the
 // program-wide lines are read from the bytes in memory; and the data folder
 // is the working folder, so that no look-up walks the shipped data tree.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/chart/chart.h"
@@ -32,6 +45,7 @@
 #include "engine/files/startup_globals.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
+#include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -118,7 +132,7 @@ void report_difference(const std::string& a, const std::string& b) {
 // What a chart read from a file holds must come back from what it writes:
 // the written text read into the second new chart gives the same values
 // and writes the same text again.
-void check_round_trip(const CHART_INFO* read, const std::string& written) {
+const CHART_INFO* check_round_trip(const CHART_INFO* read, const std::string& written) {
   CHART_INFO* reread = renew_chart(charts[1]);
   fuzzing::write_file(first_name + ".mar", written);
   if (read_mar_file(reread, first_name.c_str()) != 0) {
@@ -134,6 +148,7 @@ void check_round_trip(const CHART_INFO* read, const std::string& written) {
     report_difference(without_writing_time(written), again);
     fuzzing::fail("a mark file read back writes differently");
   }
+  return reread;
 }
 
 // The bytes of a chart and its device, to learn whether a read left them
@@ -162,6 +177,120 @@ struct START_UP_VALUES {
   uint32_t comet_checksum = COMET_CHECKSUM;
   bool operator==(const START_UP_VALUES&) const = default;
 };
+
+// ---------------------------------------------------------------- the harness's own reader
+
+// A value of a line as the input states it: value `place` of line `line`,
+// in degrees where the chart keeps radians; `written_to` is half a unit of
+// the last decimal the file writes it with (0: an integer).
+struct STATED_VALUE {
+  int line;
+  int place;
+  bool degrees;
+  double written_to;
+  double (*held)(const CHART_INFO&);
+};
+constexpr double kSixDecimals = 5e-7, kThreeDecimals = 5e-4, kTwoDecimals = 5e-3;
+constexpr STATED_VALUE kStatedValues[] = {
+    {1, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.projection.centre_ra; }},
+    {2, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.projection.centre_dec; }},
+    {11, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.site_longitude; }},
+    {11, 1, true, kSixDecimals, [](const CHART_INFO& c) { return c.site_latitude; }},
+    {11, 2, false, 0, [](const CHART_INFO& c) { return double(c.geocentric); }},
+    {12, 0, false, 0, [](const CHART_INFO& c) { return double(c.zenith_mode); }},
+    {15, 0, false, kThreeDecimals, [](const CHART_INFO& c) { return c.time_zone; }},
+    {16, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.jd; }},
+    {19, 0, false, 0, [](const CHART_INFO& c) { return double(c.julian_flag); }},
+    {28, 0, false, kTwoDecimals, [](const CHART_INFO& c) { return c.site_height; }},
+    {30, 0, false, 0, [](const CHART_INFO& c) { return double(c.azimuth_convention); }},
+    {32, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.rescale; }},
+    {42, 0, false, 0, [](const CHART_INFO& c) { return double(c.scope_port); }},
+    {50, 0, false, 0, [](const CHART_INFO& c) { return double(c.scope_type); }},
+    {60, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.grs_longitude; }},
+    {64, 0, false, kThreeDecimals, [](const CHART_INFO& c) { return c.motion_line_days; }},
+    {67, 0, false, 0, [](const CHART_INFO& c) { return double(c.projection.type); }},
+    {75, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.panning_step; }},
+};
+constexpr size_t kStatedCount = std::size(kStatedValues);
+
+struct STATED {
+  bool given[kStatedCount] = {};
+  double value[kStatedCount] = {};
+  bool eclipse_rows = false;  // an Earth map's line 72 sets the chart's time too
+  bool tle_given = false;
+  std::string tle_name;
+  bool caption_given = false;
+  std::string first_caption;
+};
+
+// The input's lines as a mark-file reader sees them: NUL bytes read as
+// blanks, trailing blanks and control characters cut.
+STATED stated_values(const uint8_t* data, size_t size) {
+  STATED stated;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string line(bytes.substr(at, end - at));
+    at = end + 1;
+    for (char& c : line) {
+      if (c == '\0') c = ' ';
+    }
+    while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.pop_back();
+    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+    const long number = std::strtol(line.c_str(), nullptr, 10);
+    const std::string values = line.size() > 12 ? line.substr(12) : std::string();
+    if (number == 72) stated.eclipse_rows = true;
+    if (number == 69 && !values.empty()) {
+      stated.tle_given = true;
+      stated.tle_name = values;
+    }
+    if (number == 36 && !values.empty() && !stated.caption_given) {
+      stated.caption_given = true;
+      stated.first_caption = values;
+    }
+    // The values of the line, blank-separated.
+    double read[3];
+    int count = 0;
+    for (const char* p = values.c_str(); count < 3;) {
+      int used = 0;
+      if (std::sscanf(p, "%lf%n", &read[count], &used) != 1) break;
+      p += used;
+      ++count;
+    }
+    for (size_t k = 0; k < kStatedCount; ++k) {
+      if (kStatedValues[k].line != number || kStatedValues[k].place >= count) continue;
+      stated.given[k] = true;
+      stated.value[k] = read[kStatedValues[k].place];
+    }
+  }
+  return stated;
+}
+
+// The chart holds what the input states: exactly after the first read
+// (first), to the decimals the file writes after the read of its write.
+void check_stated(const CHART_INFO& chart, const STATED& stated, bool first) {
+  for (size_t k = 0; k < kStatedCount; ++k) {
+    const STATED_VALUE& v = kStatedValues[k];
+    if (!stated.given[k] || (v.line == 16 && stated.eclipse_rows)) continue;
+    const double held = v.held(chart), want = stated.value[k];
+    // Degrees to radians and back may move the last bit of each.
+    const double bits = 4e-16 * std::fabs(want);
+    const double off = v.degrees ? std::fabs(held * angles::DEGREES_PER_RADIAN - want) : std::fabs(held - want);
+    const double allowed = first ? (v.degrees ? bits : 0.0) : v.written_to * (1 + 1e-9) + bits;
+    if (off > allowed) {
+      std::fprintf(stderr, "line %d value %d: the input states %.17g, the %s holds %.17g\n", v.line, v.place + 1,
+                   want, first ? "first read" : "read of the first write",
+                   v.degrees ? held * angles::DEGREES_PER_RADIAN : held);
+      fuzzing::fail(first ? "the first read does not hold what the input states"
+                          : "the read of the first write does not hold what the input states");
+    }
+  }
+  if (stated.tle_given && (!chart.tle_file_name || stated.tle_name != chart.tle_file_name))
+    fuzzing::fail("the chart's satellite-elements file is not the one the input names");
+  if (stated.caption_given && (!chart.captions[0] || stated.first_caption != chart.captions[0]))
+    fuzzing::fail("the chart's first caption is not the input's");
+}
 
 }  // namespace
 
@@ -211,7 +340,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(PROGRAM_WIDE_VALUES() == globals_before))
       fuzzing::fail("a file that does not read whole changed a program-wide value");
   } else {
-    check_round_trip(read, mark_file_text(read, nullptr));
+    const STATED stated = stated_values(data, size);
+    check_stated(*read, stated, true);
+    check_stated(*check_round_trip(read, mark_file_text(read, nullptr)), stated, false);
   }
   for (const NEW_CHART& kept : charts) drop_allocations(kept);
 

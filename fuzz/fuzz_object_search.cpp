@@ -4,9 +4,11 @@
 // "text\barnard.doc", 3 the open-cluster aliases "clusters\open\alias.dat",
 // 4 the Hipparcos variable names "hipp\hip_va_1" and "_2", 5 the Abell
 // nebulae "text\abell.nam", 6 the double-star discoverer codes
-// "text\double.nam" with the name index "crossid\namesort.dat"), the text up
-// to the first line end is searched for, and so is a designation of that
-// catalogue; the rest is the file.
+// "text\double.nam" with the name index "crossid\namesort.dat", 7 the SAO
+// number index "sao\index.sao", which is the SAO records "sao\sao.lmp"
+// too), the text up to the first line end is searched for, and so is a
+// designation of that catalogue (two SAO numbers, so that the SAO reader's
+// one kept record never spares it a read); the rest is the file.
 //
 // A place found is a place on the sky: a right ascension of the circle and
 // a finite declination.
@@ -34,7 +36,7 @@ struct CATALOGUE {
 const CATALOGUE kCatalogues[] = {
     {"supernov.txt", 0x100B, "1987A"}, {"pk2", 0x1027, "096.4+29.9"},       {"barnard.doc", 0x1029, "33"},
     {"alias.dat", 0x1033, "Collinder 399"}, {"hip_va_1", 0, "R And"},   {"abell.nam", 0x102A, "39"},
-    {"double.nam", 0, "STF 1234"},
+    {"double.nam", 0, "STF 1234"}, {"index.sao", 0x1001, "5"},
 };
 
 void check_place(int result, const double place[2]) {
@@ -74,12 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file(c.file, file);
   if (c.file[0] == 'h') fuzzing::write_file("hip_va_2", file);
   if (c.file[0] == 'd') fuzzing::write_file("namesort.dat", file);
+  const bool sao = c.code == 0x1001;
+  if (sao) fuzzing::write_file("sao.lmp", file);
 
   search(c, text.c_str());
   search(c, c.known);
+  if (sao) search(c, "6");
 
   std::remove(c.file);
   std::remove("hip_va_2");
   std::remove("namesort.dat");
+  std::remove("sao.lmp");
   return 0;
 }

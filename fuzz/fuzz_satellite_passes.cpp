@@ -16,7 +16,7 @@
 #include "solar/satellites/two_line_elements.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::enter_work_folder();
+  fuzzing::enter_memory_work_folder();
   return 0;
 }
 

@@ -2,8 +2,8 @@
 // the input becomes, by its first byte, one of the files they read (the
 // Bright Star records or remarks, the GCVS or NSV file of an edition, the
 // NSV cross-index, the Michigan index and volumes, the HD text file, the
-// variability type file), which is searched and written into a remarks
-// file.
+// variability type file, or the SAO star's indexes of its double-star and
+// PPM records), which is searched and written into a remarks file.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +30,7 @@ void close_remarks() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& work = fuzzing::enter_work_folder();
-  for (const char* folder : {"bsc", "variable", "hd"}) std::filesystem::create_directories(work + "/" + folder);
+  for (const char* folder : {"bsc", "variable", "hd", "ppm"}) std::filesystem::create_directories(work + "/" + folder);
   set_data_dir_list(fuzzing::source_data_folder());
   register_catalogue_remarks();
   return 0;
@@ -97,8 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       show_hd_remarks(&chart, 1000000 + pick);
       break;
     default:
-      fuzzing::write_file("variable/var_type.dat", body, length);
-      print_var_type_text("EA/DM+BY:", 9);
+      if (pick % 2) {
+        fuzzing::write_file("variable/var_type.dat", body, length);
+        print_var_type_text("EA/DM+BY:", 9);
+      } else {
+        // The SAO star's indexes of its double-star and PPM records.
+        fuzzing::write_file("ppm/sao2wds.idx", body, length);
+        fuzzing::write_file("ppm/saoindex", body, length);
+        show_sao_remarks(&chart, pick / 2);
+      }
       break;
   }
   close_remarks();

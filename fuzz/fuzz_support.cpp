@@ -15,7 +15,9 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"
+#include "engine/sky/projection.h"
 #include "platform/drawing/recording_context.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,6 +79,13 @@ const std::string& memory_folder() {
   return folder;
 }
 
+const std::string& enter_memory_work_folder() {
+  enter_work_folder();
+  const std::string& folder = memory_folder();
+  if (::chdir(folder.c_str()) != 0) fail("cannot enter the folder in memory");
+  return folder;
+}
+
 std::string source_data_folder() { return std::string(ZORVA_SOURCE_DIR) + "/data"; }
 
 int start_chart() {
@@ -85,6 +94,16 @@ int start_chart() {
   const int h = InitChart();
   if (h < 0) fail("InitChart failed");
   return h;
+}
+
+void set_whole_sky_view(CHART_INFO* chart) {
+  set_chart_pixel_size(chart, 200, 200);
+  chart->projection.centre_ra = 1.0;
+  chart->projection.centre_dec = 0.3;
+  chart->projection.scale = 60.0;
+  chart->projection.type = PROJECTION_STEREOGRAPHIC;
+  init_projection(&chart->projection);
+  set_view_vectors(chart);
 }
 
 void write_file(const std::string& name, const uint8_t* data, size_t size) {

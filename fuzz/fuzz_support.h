@@ -26,12 +26,24 @@ const std::string& enter_work_folder();
 // removed when it is made.
 const std::string& memory_folder();
 
+// For the harnesses whose readers rewrite files for every input (working
+// copies, selections, remarks files): the folder in memory made the current
+// folder, so that the flush of each rewrite costs no disk work (a harness
+// that works on the disk runs some tens of inputs a second).  Returns its
+// path.  A crashed run's folder is removed by the next run.
+const std::string& enter_memory_work_folder();
+
 // The program's own data tree in the source tree; harnesses only read it.
 std::string source_data_folder();
 
 // For harnesses that need a chart: the working folder entered, the data tree
 // as the data folder, and a new chart's handle (a failed start fails).
 int start_chart();
+
+// The view the chart harnesses draw on: 200 x 200 pixels of nearly the
+// whole sky (stereographic, 60 pixels a radian) about RA 1 radian (the
+// chart's reversed RA), dec 0.3.
+void set_whole_sky_view(CHART_INFO* chart);
 
 // Writes the bytes to a file (a name in the working folder), replacing it.
 void write_file(const std::string& name, const uint8_t* data, size_t size);

@@ -59,7 +59,7 @@ void write_data_set(const uint8_t* appended, size_t size) {
   // working-folder copy of it.
   std::filesystem::remove("text/gscdata2.idx");
   std::filesystem::remove("gscdata2.idx");
-  if (!set.write(fuzzing::enter_work_folder())) fuzzing::fail("cannot write the data set");
+  if (!set.write(fuzzing::memory_folder())) fuzzing::fail("cannot write the data set");
 }
 
 // The large region's piece in the three passes; the stars' small region
@@ -73,7 +73,7 @@ void draw_passes() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string& work = fuzzing::enter_work_folder();
+  const std::string& work = fuzzing::enter_memory_work_folder();
   std::filesystem::create_directories(work + "/text");
   std::filesystem::create_directories(work + "/hipp");
   chart = CHART_TABLE[fuzzing::start_chart()];

@@ -3,15 +3,20 @@
 // as text lines, fixed-length records or a compressed text-record file as
 // each definition says.  Every definition is read, its records parsed, the
 // sorted search run on a box and a name looked up; the catalogue list is
-// rebuilt and the first definition's options are stored back.  A
+// rebuilt, the chart draws the catalogues it lists (drawing, identifying,
+// listing), the remarks of the first definition's first record are written,
+// and the first definition's options are stored back.  A
 // definition's texts stay within their area and the search's answer within
 // the file.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "catalogues/user/user_catalogue_definitions.h"
 #include "catalogues/user/user_catalogue_layer.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
@@ -19,6 +24,9 @@
 namespace {
 
 constexpr int kMostRecords = 5000;
+
+// A chart of the whole sky that draws every object of a user catalogue.
+CHART_INFO* chart = nullptr;
 
 std::string list_line(long offset) {
   char line[200];
@@ -29,8 +37,11 @@ std::string list_line(long offset) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  chart = CHART_TABLE[fuzzing::start_chart()];
   set_data_dir_list(fuzzing::enter_work_folder());
   LANGUAGE_LETTER = 'e';
+  fuzzing::set_whole_sky_view(chart);
+  chart->abort_callback = nullptr;
   return 0;
 }
 
@@ -72,7 +83,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     find_in_tdf_catalogue(list_line(def.definition_offset), "M 31", position);
   }
   std::fclose(definitions);
+  // Inputs of an odd length are read in the German texts, whose variant of
+  // the definition file ("cat.gdf") comes first.
+  if (size % 2) {
+    LANGUAGE_LETTER = 'g';
+    fuzzing::write_file("cat.gdf", input.substr(0, split));
+  }
   rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 1);
+  fuzzing::run_layer_passes(chart, 100, 100, 200, [](int) { draw_tdf_catalogues(chart, "*.tdf"); });
+  if (first_offset >= 0) {
+    FOUND_OBJECT& found = chart->found;
+    found = FOUND_OBJECT{};
+    const char name_and_file[] = "M 31\0cat.tdf";
+    std::memcpy(found.text, name_and_file, sizeof name_and_file);
+    found.ids[0] = 0;
+    found.ids[1] = static_cast<int32_t>(first_offset);
+    char remarks[1000];
+    show_tdf_remarks(chart, remarks, sizeof remarks);
+    if (strnlen(remarks, sizeof remarks) == sizeof remarks) fuzzing::fail("the remarks ran over their buffer");
+  }
   if (first_offset >= 0) {
     std::string line = list_line(first_offset);
     TDF_DISPLAY_OPTIONS options{};
@@ -82,5 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       set_tdf_display_options(line, options);
     }
   }
+  LANGUAGE_LETTER = 'e';
+  std::remove("cat.gdf");
   return 0;
 }

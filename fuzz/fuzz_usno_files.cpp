@@ -3,16 +3,26 @@
 // and as the working folder's RA-bin index; the box is extracted from the
 // folder with the index and, the index gone, with the accelerator file.
 // What is copied must be whole records inside the box, and the readers give
-// only their result codes.
+// only their result codes.  The chart then draws about the box (drawing,
+// identifying, listing) the same bytes as the extracted file "a10.dat" and
+// as the zone files of the disc folder that the A1.0 path setting names,
+// found through the same bytes as the RA-bin index "realsky\A10.idx".
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "catalogues/stars/usno_layer.h"
+#include "engine/chart/chart.h"
+#include "engine/chart/handle_interface.h"
+#include "engine/files/settings.h"
+#include "engine/sky/projection.h"
+#include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
+
+CHART_INFO* chart = nullptr;
 
 void check_copied(std::FILE* out, const USNO_ZONE_ENTRY& box) {
   const long size = std::ftell(out);
@@ -30,6 +40,14 @@ void check_copied(std::FILE* out, const USNO_ZONE_ENTRY& box) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   std::filesystem::create_directories("disc");
+  std::filesystem::create_directories("realsky");
+  chart = CHART_TABLE[fuzzing::start_chart()];
+  set_setting("A1_PATH", "disc");
+  set_chart_pixel_size(chart, 200, 200);
+  chart->projection.scale = 2000.0;
+  chart->projection.type = PROJECTION_STEREOGRAPHIC;
+  chart->star_mag_limit = 200;
+  chart->abort_callback = nullptr;
   return 0;
 }
 
@@ -70,5 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_copied(out, whole);
     std::fclose(out);
   }
+
+  fuzzing::write_file("a10.dat", rest, n);
+  fuzzing::write_file("realsky/A10.idx", rest, n);
+  chart->projection.centre_ra = angles::TWO_PI - ra * angles::RADIANS_PER_DEGREE;
+  chart->projection.centre_dec = dec * angles::RADIANS_PER_DEGREE;
+  init_projection(&chart->projection);
+  fuzzing::run_layer_passes(chart, 100, 100, 200, [](int) { draw_usno_catalogues(chart); });
   return 0;
 }

@@ -87,6 +87,10 @@ Bytes with_prefix(std::initializer_list<uint8_t> prefix, const Bytes& bytes) {
 
 void mark_files() {
   seed("markfile", "startup.mar", read_bytes(data_root / "startup.mar"));
+  // A user's file written by hand once, with values in every decimal the
+  // lines write (the tests read it too).
+  seed("markfile", "legacy_chart.mar",
+       read_bytes(data_root / ".." / "tests" / "engine" / "files" / "legacy_chart.mar"));
   // Lines the start-up file leaves out: captions, an Earth map with its
   // eclipse rows, old zones and a fractional zoom level.
   seed("markfile", "earth_map.mar",
@@ -688,12 +692,33 @@ void satellite_files() {
        "# YR  MM  DD  HH       MJD        x(\")        y(\")  UT1-UTC(s)\n"
        "1962   1   1   0  37665.00   -0.012700    0.213000   0.0326338    0.000000    0.000000\n"
        "1962   1   2   0  37666.00   -0.015900    0.214100   0.0320547    0.000000    0.000000\n");
-  seed("satellite_passes", "bright.tle", read_bytes(data_root / "bright.tle"));
   // A mean motion of 1.6e10 revolutions a day (the field's digits without a
   // point), once taken and carried into the pass search.
   seed("satellite_passes", "mean_motion.tle",
        "ABSURD\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 16000000000  6774\n");
+  // The shipped element file a satellite at a time, and its first three
+  // together: the pass search of a whole file takes a tenth of a second, of
+  // one satellite a thousandth.
+  {
+    const Bytes bright = read_bytes(data_root / "bright.tle");
+    std::vector<std::string> sets;
+    std::string set;
+    int lines = 0;
+    for (const uint8_t c : bright) {
+      set += static_cast<char>(c);
+      if (c == '\n' && ++lines % 3 == 0) {
+        sets.push_back(set);
+        set.clear();
+      }
+    }
+    std::string three;
+    for (size_t k = 0; k < sets.size(); ++k) {
+      seed("satellite_passes", "bright_" + std::to_string(k) + ".tle", sets[k]);
+      if (k < 3) three += sets[k];
+    }
+    seed("satellite_passes", "bright_three.tle", three);
+  }
   seed("satellite_passes", "marks.tle",
        "A^^;gsX^\n1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774\n");
@@ -885,6 +910,19 @@ void catalogue_lookup_files() {
        "ABC1      05121+0730                       \nSTF1234   23595-1230                       \n");
   seed("catalogue_lookups", "revngc.txt", "\x04 224  1 andromeda\r\n 224A    companion\r\n");
   seed("catalogue_lookups", "comp_mcg.idx", "\x05+15-01-001 \r\n+07-02-003 \r\n-03-01-001 \r\n");
+  // The zone +5 of the BD (the 247th count of the table) with 120 stars, and
+  // the place of its star 100.
+  std::string dm(510, '\0');
+  dm[2 * 247] = 120;
+  dm.resize(5 * (101 + 100) + 4, '\0');
+  const uint32_t dm_place = 200u * 950400u + 123456u;
+  for (int k = 0; k < 4; ++k) dm[5 * (101 + 100) + k] = char((dm_place >> (8 * k)) & 0xFF);
+  seed("catalogue_lookups", "dm.dat", "\x01" + dm);
+  // PGC identification rows of the text form, sorted by their two keys.
+  std::string pgc_rows;
+  for (const char* row : {"    -3     1    12   2557", "     7     1     5  10001", "     7     2    -4  10002"})
+    pgc_rows += row;
+  seed("catalogue_lookups", "idrom.dat", "\x05" + pgc_rows);
   std::string hde;
   for (int n = 272151; n < 272155; ++n) {
     std::string r = std::to_string(n);
@@ -1091,6 +1129,12 @@ void object_search_files() {
   for (int n = 1; n <= 3; ++n) abell += at({{0, "Abell " + std::to_string(n)}, {72, "03 02 7"}, {81, "+56 35"}}, 90) + "\r\n";
   seed("object_search", "abell.nam", std::string("\5") + "2\n" + abell);
   seed("object_search", "double.nam", std::string("\6") + "STF 1234\n" + "KRU  Kruger\r\nSTF  Struve\r\n");
+  // SAO 5 at record 1 of the same bytes read as the records (from byte
+  // 16106), SAO 6 at record 0.
+  std::string sao(16106 + 2 * 36, '\0');
+  sao[15] = 1;
+  for (int k = 0; k < 72; ++k) sao[16106 + k] = char(k * 7 + 1);
+  seed("object_search", "index.sao", std::string("\7") + "7\n" + sao);
 }
 
 // The record templates: a record line, then a template file; the shipped
@@ -1226,6 +1270,9 @@ void star_remark_files() {
   hd.magnitude1 = datagen::hd_magnitude_field(-1.46);
   hd.spectral = "A0";
   seed("star_remarks", "hd_small.dat", with_prefix({6}, datagen::encode_compressed_text_file({datagen::hd_text_record(hd)})));
+  // The indexes of SAO 1 (first byte 7 with an even pick; the input is both
+  // its double-star and its PPM index): entry 3 of each.
+  seed("star_remarks", "sao_indexes", with_prefix({7 + 24}, datagen::encode_number_index({{1, 3}})));
   seed("star_remarks", "var_type.dat", "\x07" + datagen::var_type_line("EA", "Algol type") + datagen::var_type_line("DM", "x"));
 }
 
@@ -1297,6 +1344,12 @@ void deepsky_remark_files() {
   fits += "END";
   fits.resize(160, ' ');
   seed("deepsky_remarks", "image.fit", with_prefix({12}, bytes(fits)));
+  // The plate catalogues and plate lists: field 1 of the north, field 2 of
+  // the south, each record a line of its width.
+  std::string plates;
+  for (int k = 0; k < 4; ++k) plates += std::string(88, char('A' + k)) + "\r\n";
+  seed("deepsky_remarks", "possi.cat", "\x0d" + plates);
+  seed("deepsky_remarks", "south.cat", "\x1d" + plates);
   seed("deepsky_remarks", "image.st7", "\x0cST-7 Image\r\n\x01Height = 510\r\nEnd\r\n");
   seed("deepsky_remarks", "planet04.fea",
        with_prefix({14}, text_bytes({datagen::feature_line("Olympus Mons", std::string(70, 'x') + " volcano")})));

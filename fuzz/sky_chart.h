@@ -1,7 +1,6 @@
-// The chart the minor-body harnesses draw on: 200 x 200 pixels of nearly
-// the whole sky (stereographic, 60 pixels a radian) about RA 1 radian (the
-// chart's reversed RA), dec 0.3, with the body table of the solar system
-// made and a class of the chart shown to magnitude 20.
+// The chart the minor-body harnesses draw on: the whole-sky view of
+// set_whole_sky_view, with the body table of the solar system made and a
+// class of the chart shown to magnitude 20.
 #pragma once
 
 #include "engine/chart/chart.h"
@@ -16,13 +15,7 @@ namespace fuzzing {
 inline CHART_INFO* sky_chart(int shown_class) {
   allocate_body_table();
   CHART_INFO* chart = CHART_TABLE[start_chart()];
-  set_chart_pixel_size(chart, 200, 200);
-  chart->projection.centre_ra = 1.0;
-  chart->projection.centre_dec = 0.3;
-  chart->projection.scale = 60.0;
-  chart->projection.type = PROJECTION_STEREOGRAPHIC;
-  init_projection(&chart->projection);
-  set_view_vectors(chart);
+  set_whole_sky_view(chart);
   chart->class_display.mode_words[shown_class] = 1;
   chart->class_display.mag_limits[shown_class] = 200;
   chart->abort_callback = nullptr;

@@ -117,15 +117,19 @@ struct NUMBERED_STAR {
 constexpr double hours(int h, int m, double s) { return h + m / 60.0 + s / 3600.0; }
 constexpr double degrees(int sign, int d, int m, double s) { return sign * (d + m / 60.0 + s / 3600.0); }
 const NUMBERED_STAR kNumberedStars[] = {
-    {"Achernar, far south", hours(1, 37, 42.84), degrees(-1, 57, 14, 12.4), 88.0, -40.1, 472, 7588, 232481, 10144, nullptr},
-    {"Canopus, far south", hours(6, 23, 57.11), degrees(-1, 52, 41, 44.4), 20.0, 23.7, 2326, 30438, 234480, 45348, nullptr},
-    {"Alpheratz, just after 0 h", hours(0, 8, 23.26), degrees(1, 29, 5, 25.6), 135.7, -162.9, 15, 677, 73765, 358, "21 And"},
-    {"Polaris, by the north pole", hours(2, 31, 49.09), degrees(1, 89, 15, 50.8), 44.2, -11.7, 424, 11767, 308, 8890, "1 UMi"},
-    {"sigma Octantis, by the south pole", hours(21, 8, 46.84), degrees(-1, 88, 57, 23.4), 26.0, 5.0, 7228, 104382, 258857, 177482,
-     nullptr},
+    {"Achernar, far south", hours(1, 37, 42.84), degrees(-1, 57, 14, 12.4), 88.0, -40.1,  //
+     472, 7588, 232481, 10144, nullptr},
+    {"Canopus, far south", hours(6, 23, 57.11), degrees(-1, 52, 41, 44.4), 20.0, 23.7,  //
+     2326, 30438, 234480, 45348, nullptr},
+    {"Alpheratz, just after 0 h", hours(0, 8, 23.26), degrees(1, 29, 5, 25.6), 135.7, -162.9,  //
+     15, 677, 73765, 358, "21 And"},
+    {"Polaris, by the north pole", hours(2, 31, 49.09), degrees(1, 89, 15, 50.8), 44.2, -11.7,  //
+     424, 11767, 308, 8890, "1 UMi"},
+    {"sigma Octantis, by the south pole", hours(21, 8, 46.84), degrees(-1, 88, 57, 23.4), 26.0, 5.0,  //
+     7228, 104382, 258857, 177482, nullptr},
     // The last of the Bright Star Catalogue, near the end of the HD.
-    {"HR 9110, the last Bright Star number", hours(0, 5, 6.15), degrees(1, 61, 18, 50.3), 14.3, 2.2, 9110, 418, 10962, 225289,
-     nullptr},
+    {"HR 9110, the last Bright Star number", hours(0, 5, 6.15), degrees(1, 61, 18, 50.3), 14.3, 2.2,  //
+     9110, 418, 10962, 225289, nullptr},
 };
 
 // How close the place found must be, in arcminutes, by catalogue, just

@@ -166,7 +166,8 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   damaged_level.emplace_back("3  level", "3  level    x");
   // The line of the level in the shipped file, counted from 1.
   const long level_line = 1 + std::count(shipped.begin(), shipped.begin() + shipped.find("\n3  level") + 1, '\n');
-  ASSERT_NE(users.substr(0, 1000).find("\n18 drive    Q:"), std::string::npos) << "the cut file holds changed lines too";
+  ASSERT_NE(users.substr(0, 1000).find("\n18 drive    Q:"), std::string::npos)
+      << "the cut file holds changed lines too";
   const struct {
     const char* what;
     std::function<void()> make;
