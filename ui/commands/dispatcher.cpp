@@ -32,6 +32,7 @@
 #include "telescope/scope_protocols.h"
 #include "telescope/upload_and_stream.h"
 #include "ui/commands/posted_commands.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
@@ -116,6 +117,9 @@ constexpr int kAutoDisplayFlags = 23;
 constexpr int kClockBit = 0x2;
 constexpr int kClockIntervalParam = 116;
 constexpr int kClockPrompt = 1349;  // texts: 1349
+// The clock's interval: from a tenth of a second to a day.
+constexpr double kShortestClockStep = 0.1;
+constexpr double kLongestClockStep = 86400;
 constexpr int kTimeStepRefresh = 2001;
 
 constexpr int kNoComets = 916;        // texts: 916
@@ -411,7 +415,10 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
     if (DISPATCH.get_param(h, flag.param) & kClockBit) {
       std::string seconds;
       if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
-        DISPATCH.set_param_double(h, kClockIntervalParam, std::atof(seconds.c_str()));
+        if (const std::optional<double> interval =
+                checked_number(this, language_text(kClockPrompt), seconds, kShortestClockStep, kLongestClockStep)) {
+          DISPATCH.set_param_double(h, kClockIntervalParam, *interval);
+        }
       }
     }
     if (TimeStepPanel) post_command(TimeStepPanel, kTimeStepRefresh);

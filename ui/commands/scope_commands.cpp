@@ -18,6 +18,7 @@
 #include "platform/system/serial_port.h"
 #include "telescope/serial_exchange.h"
 #include "telescope/scope_protocols.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/forms/message_box.h"
@@ -33,6 +34,11 @@ namespace {
 constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
 constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
 constexpr int kSentToScope = 2384;  // texts: 2384
+// The SkyComm bus speed: its prompt, its name and the speeds a line takes.
+constexpr int kBaudPrompt = 2387;  // texts: 2387
+constexpr int kBaudField = 2388;   // texts: 2388
+constexpr double kSlowestBaud = 300;
+constexpr double kFastestBaud = 115200;
 
 }  // namespace
 
@@ -160,8 +166,10 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
     }
     case CMD_MODEM_BAUD_RATE: {
       std::string typed;
-      if (AskStringWithPrompt(typed, "Enter baud rate", nullptr) != 0) break;
-      SkyCommBaud = std::atoi(typed.c_str());
+      if (AskStringWithPrompt(typed, language_text(kBaudPrompt), nullptr) != 0) break;
+      const std::optional<double> baud = checked_number(this, language_text(kBaudField), typed, kSlowestBaud, kFastestBaud, true);
+      if (!baud) break;
+      SkyCommBaud = static_cast<int>(*baud);
       show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", SkyCommBaud));
       break;
     }

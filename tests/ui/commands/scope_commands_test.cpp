@@ -235,6 +235,55 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
   }
 }
 
+// The SkyComm bus speed and the encoder resolutions take whole numbers of
+// their range: anything else is refused with a message that names the
+// field, gives the range and what was typed, and the value in use stays.
+TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
+  ASSERT_TRUE(started());
+  scope(1, SCOPE_LX200);
+  SkyCommBaud = 2400;
+  const struct {
+    std::string typed;
+    int baud;
+    std::string said;
+  } speeds[] = {
+      {"abc", 2400, "The SkyComm bus speed takes a whole number from 300 to 115200; \"abc\" is not one."},
+      {"99999999999", 2400,
+       "The SkyComm bus speed takes a whole number from 300 to 115200; \"99999999999\" is not one."},
+      {"4800.5", 2400, "The SkyComm bus speed takes a whole number from 300 to 115200; \"4800.5\" is not one."},
+      {" 9600 ", 9600, "SkyComm baud rate reset to 9600"},
+  };
+  for (const auto& c : speeds) {
+    SCOPED_TRACE(c.typed);
+    run(CMD_MODEM_BAUD_RATE, {typed(c.typed)});
+    EXPECT_EQ(SkyCommBaud, c.baud);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{c.said});
+  }
+  const struct {
+    const char* first;
+    const char* second;
+    int32_t resolution_1;
+    const char* said;  // the end of the message, or none
+  } resolutions[] = {
+      {"abc", "2000", 4000, "takes a whole number from 1 to 1000000; \"abc\" is not one."},
+      {"4000", "-3", 4000, "takes a whole number from 1 to 1000000; \"-3\" is not one."},
+      {"8192", "8192", 8192, nullptr},
+  };
+  for (const auto& c : resolutions) {
+    SCOPED_TRACE(c.first);
+    SetChartParam(chart(), PARAM_ENCODER_RESOLUTION_1, 4000);
+    run(CMD_SCOPE_SETUP, {ok({entry(471, c.first), entry(472, c.second)}), cancel()});
+    EXPECT_EQ(GetChartParam(chart(), PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
+    if (c.said) {
+      ASSERT_EQ(message_texts().size(), 1u);
+      EXPECT_TRUE(message_texts()[0].ends_with(c.said)) << message_texts()[0];
+      EXPECT_FALSE(message_texts()[0].starts_with(" takes")) << "the field is named";
+    } else {
+      EXPECT_TRUE(message_texts().empty());
+    }
+  }
+}
+
 TEST_F(ScopeCommandTest, ASecondPressOfAFocusMotionStopsIt) {
   ASSERT_TRUE(started());
   scope(1, SCOPE_LX200);
