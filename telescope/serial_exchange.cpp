@@ -1,5 +1,6 @@
 #include "telescope/serial_exchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -13,6 +14,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 
 // texts: 557
@@ -25,7 +27,7 @@ int scope_read_timeout_ms() {
   // 0, a negative value or a text that is no number would mean a read that
   // never times out, which every reply loop here relies on.
   if (end == text || errno == ERANGE || value <= 0 || value > INT_MAX) return DEFAULT_SCOPE_TIMEOUT_MS;
-  return static_cast<int>(value);
+  return static_cast<int>(std::min<long>(value, LONGEST_SCOPE_TIMEOUT_MS));
 }
 
 COM_PORT open_com_port(int port, int baud, char parity) {
@@ -88,16 +90,21 @@ platform::Deadline scope_deadline() {
 }
 
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline) {
-  // A device that keeps talking is left after one read time-out.
-  const platform::Deadline window(scope_read_timeout_ms());
+  // A device that keeps talking is left after one reply's time.
+  const platform::Deadline window = reply_deadline(deadline);
   unsigned char c = 0;
-  while (!deadline.expired() && !window.expired() && read_char(port, &c) == 1) {}
+  while (wait_char(port, window, &c)) {}
+}
+
+platform::Deadline reply_deadline(const platform::Deadline& operation) {
+  return platform::Deadline(std::min<int64_t>(scope_read_timeout_ms(), operation.remaining_ms()));
 }
 
 bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c) {
-  // One read, which waits at most the read time-out: a device that says
-  // nothing for that long has said all it will.
-  return !deadline.expired() && read_char(port, c) == 1;
+  // One read, which waits at most the read time-out and what is left of
+  // the deadline: a device that says nothing for that long has said all it
+  // will.
+  return !deadline.expired() && port->read_char(c, deadline.remaining_ms()) == 1;
 }
 
 size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
@@ -122,10 +129,27 @@ std::string scope_failure_text(int port, int type, int result) {
   if (type < 0 || (on_a_port && port == 0)) return get_text(3074).value_or("No telescope is set up.");
   if (result > 1 && result != SCOPE_PORT_NOT_OPENED && result != SCOPE_NO_REPLY) return get_text(result).value_or("");
   if (!on_a_port) return get_text(SCOPE_NO_REPLY).value_or("No reply from the telescope.");
+  const std::string device = port_device_name(port), setting = port_setting_name(port);
+  return format_text(3075, "%s %s", device.c_str(), setting.c_str())
+      .value_or("No telescope answers on " + device + " (setting " + setting + ")");
+}
+
+std::string port_device_name(int port) {
   const std::string path = platform::serial_port_path(port);
-  const std::string setting = "SERIAL_PORT_" + std::to_string(port);
-  const std::string device = path.empty() ? "COM" + std::to_string(port) : path;
-  return format_text(3075, "%s %s", device.c_str(), setting.c_str()).value_or("No telescope answers on " + device);
+  return path.empty() ? "COM" + std::to_string(port) : path;
+}
+
+std::string port_setting_name(int port) { return "SERIAL_PORT_" + std::to_string(port); }
+
+std::string modem_result_text(int port, int result) {
+  // texts: 2389-2391
+  int text = 0;
+  if (result == 0) text = 2389;
+  if (result == MODEM_PORT_NOT_OPENED) text = 2390;
+  if (result == MODEM_NOT_ACKNOWLEDGED) text = 2391;
+  if (text == 0) return {};
+  const std::string device = port_device_name(port), setting = port_setting_name(port);
+  return format_text(text, "%s %s", device.c_str(), setting.c_str()).value_or(device);
 }
 
 void show_scope_failure(int port, int type, int result) {

@@ -47,7 +47,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     // the labels of the satellite file and the field width, the list that
     // is not installed, the mark and the files written
     {1189, "%s"},    {3042, "%s"},      {3028, "%s"},  {3029, "%s"},  {3035, "%s"},  {3036, "%s"},  {3037, "%d"},
-    {2241, "%s %s"}, {2246, "%s"},      {2247, "%s"},  {2370, "%d %d"},
+    {2241, "%s %s"}, {2246, "%s"},      {2247, "%s"},  {2370, "%d %d"}, {2384, "%s %s"}, {2385, "%s %s %s %s"}, {2386, "%s %s %s %s"}, {2389, "%s %s"}, {2390, "%s %s"}, {2391, "%s %s"},
     {764, "%s %s"},  {765, "%s %s"},    {766, "%s %s"},   {767, "%s %s"}, {881, "%s %lf"}, {882, "%s %lf"},
     {934, "%s"},     {935, "%s"},       {936, "%s"},      {937, "%s"},   {938, "%s"},   {939, "%s"},   {963, "%s"},
     {1042, "%lf"},   {2121, "%s"},      {2122, "%s"},

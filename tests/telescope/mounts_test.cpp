@@ -32,6 +32,12 @@ using Mode = ScopeSimulator::Mode;
 // The message box of a language text: the tests' language file holds
 // "text n" at line n.
 std::string box(int text) { return "ZORVA|text " + std::to_string(text); }
+// The one message of a mount on port 1 that did not answer: it names the
+// port's device and its setting, as for every type on a port.
+bool told_no_reply_on(const ScopeSimulator& mount) {
+  return messages().size() == 1 && messages()[0].find(mount.path()) != std::string::npos &&
+         messages()[0].find("SERIAL_PORT_1") != std::string::npos;
+}
 
 // A list file of the user objects: the count, then lines with the RA at
 // columns 34, 37, 40 and the dec's sign and numbers at 48, 49, 52, 55.
@@ -137,7 +143,8 @@ void ProtocolTable::run_table(Protocol which) {
     if (c.protocol != which) continue;
     SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(static_cast<int>(c.mode)));
     ScopeSimulator device(c.protocol);
-    use(device, "TIME_SERVICE_NUMBER=5551234\n");
+    use(device, std::string("TIME_SERVICE_NUMBER=5551234\n") + (c.mode == Mode::SLOW ? kSlowReplyTime : ""));
+    SetChartParam(0, PARAM_SCOPE_TIMEOUT, c.mode == Mode::SLOW ? kSlowOperationSeconds : 1);
     device.set_mode(c.mode);
     device.set_encoders(1234, -42);
     device.set_angles(angles[0], angles[1]);
@@ -154,8 +161,11 @@ void ProtocolTable::run_table(Protocol which) {
       } else {
         EXPECT_EQ(encoders[0], 7) << "no values without a whole answer";
       }
-      EXPECT_EQ(messages(), result == SCOPE_NO_REPLY ? std::vector<std::string>{box(SCOPE_NO_REPLY)}
-                                                     : std::vector<std::string>{});
+      if (result == SCOPE_NO_REPLY) {
+        EXPECT_TRUE(told_no_reply_on(device)) << testing::PrintToString(messages());
+      } else {
+        EXPECT_TRUE(messages().empty());
+      }
     } else if (what == "ultima" || what == "binary") {
       uint16_t got[2] = {7, 7};
       result = what == "ultima" ? get_ultima_loc(1, got) : get_binary_scope_loc(1, got);
@@ -166,7 +176,7 @@ void ProtocolTable::run_table(Protocol which) {
         EXPECT_EQ(got[0], 7) << "no angles without a whole answer";
       }
       if (what == "ultima") {
-        EXPECT_EQ(messages(), result == 0 ? std::vector<std::string>{} : std::vector<std::string>{box(SCOPE_NO_REPLY)});
+        EXPECT_TRUE(result == 0 ? messages().empty() : told_no_reply_on(device)) << testing::PrintToString(messages());
       }
     } else if (what == "ultima go-to") {
       result = slew_ultima(1, angles);
@@ -475,7 +485,7 @@ TEST_F(MountTest, AngleMountsWorkInTheScopeEpoch) {
   ultima.set_mode(Mode::SILENT);
   messages().clear();
   EXPECT_EQ(slew_scope(1, SLEW_ULTIMA, j2000.data()), -1) << "no reply is no success, its message shown";
-  EXPECT_EQ(messages(), std::vector<std::string>{box(SCOPE_NO_REPLY)});
+  EXPECT_TRUE(told_no_reply_on(ultima)) << testing::PrintToString(messages());
 }
 
 TEST_F(MountTest, UploadLines) {

@@ -32,6 +32,7 @@
 #include "telescope/scope_protocols.h"
 #include "telescope/upload_and_stream.h"
 #include "ui/commands/posted_commands.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
@@ -116,6 +117,9 @@ constexpr int kAutoDisplayFlags = 23;
 constexpr int kClockBit = 0x2;
 constexpr int kClockIntervalParam = 116;
 constexpr int kClockPrompt = 1349;  // texts: 1349
+// The clock's interval: from a tenth of a second to a day.
+constexpr double kShortestClockStep = 0.1;
+constexpr double kLongestClockStep = 86400;
 constexpr int kTimeStepRefresh = 2001;
 
 constexpr int kNoComets = 916;        // texts: 916
@@ -130,34 +134,39 @@ constexpr int kEquatorial = 1;
 
 // The commands whose setting shows on the chart only later, or elsewhere
 // than on the chart, or not at the chart's start (the orientation at the
-// zenith), with the item whose label says it.  A ticked item's note ends
-// in the word for on or off.
+// zenith), with the item whose label says it and, for those that draw
+// nothing when they are chosen, the text that says where the setting shows.
+// A ticked item's note ends in the word for on or off.
 struct SETTING_NOTE {
   int first, last;  // the commands
   int label;        // the item whose label is the note (0: the command's own)
   bool tick;
+  int where = 0;  // the text that says where it shows (0: none)
 };
+// texts: 2371-2383
 constexpr SETTING_NOTE SETTING_NOTES[] = {
-    {CMD_WHOLE_ZOOM_LEVELS, CMD_WHOLE_ZOOM_LEVELS, 0, true},
-    {CMD_FIXED_MAG_LIMITS, CMD_FIXED_MAG_LIMITS, 0, true},
-    {CMD_FREEZE_ZOOM_STEP, CMD_FREEZE_ZOOM_STEP, 0, true},
-    {CMD_DRAW_DIRECT, CMD_DRAW_DIRECT, 0, true},
-    {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true},
-    {CMD_ANIMATION, CMD_ANIMATION, 0, true},
+    {CMD_WHOLE_ZOOM_LEVELS, CMD_WHOLE_ZOOM_LEVELS, 0, true, 2372},
+    {CMD_FIXED_MAG_LIMITS, CMD_FIXED_MAG_LIMITS, 0, true, 2375},
+    {CMD_FREEZE_ZOOM_STEP, CMD_FREEZE_ZOOM_STEP, 0, true, 2377},
+    {CMD_DRAW_DIRECT, CMD_DRAW_DIRECT, 0, true, 2371},
+    {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true, 2376},
+    {CMD_ANIMATION, CMD_ANIMATION, 0, true, 2374},
     {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true},
-    {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true},
+    {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true, 2373},
     {CMD_ZENITH_MODE_TOGGLE, CMD_ZENITH_MODE_TOGGLE, 0, true},
     // The sky's colour at night is black either way.
-    {CMD_COLOUR_MODE_3, CMD_COLOUR_MODE_3, 0, true},
+    {CMD_COLOUR_MODE_3, CMD_COLOUR_MODE_3, 0, true, 2378},
     {CMD_ZENITH_MODE_FIRST, CMD_ZENITH_MODE_LAST, 0, false},
     {CMD_STEP_REVERSE, CMD_STEP_SLOWER, CMD_TIME_STEP, false},
     // The layers whose bits leave something out of the information texts
     // and ephemerides, and the GSC stars, drawn only at faint limits.
-    {CMD_LAYER_FIRST, CMD_LAYER_FIRST + 1, 0, true},
-    {CMD_LAYER_FIRST + 3, CMD_LAYER_FIRST + 3, 0, true},
+    {CMD_LAYER_FIRST, CMD_LAYER_FIRST, 0, true, 2379},
+    {CMD_LAYER_FIRST + 1, CMD_LAYER_FIRST + 1, 0, true, 2380},
+    {CMD_LAYER_FIRST + 3, CMD_LAYER_FIRST + 3, 0, true, 2381},
     {CMD_LAYER_FIRST + 5, CMD_LAYER_FIRST + 5, 0, true},
-    {CMD_LAYER_LAST, CMD_LAYER_LAST, 0, true},
+    {CMD_LAYER_LAST, CMD_LAYER_LAST, 0, true, 2382},
     {CMD_GSC_NON_STELLAR, CMD_GSC_NON_STELLAR, 0, true},
+    {CMD_TEXT_VARIANT, CMD_TEXT_VARIANT, 0, true, 2383},
     // The star labels and markings in their three states, which show when
     // zoomed in.
     {CMD_STAR_LABELS_BAYER, CMD_STAR_LABELS_NUMBER, 0, false},
@@ -378,6 +387,7 @@ std::string CZorva7View::setting_note(int n) {
   while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == ':')) text.pop_back();
   if (text.empty()) return {};
   if (note->tick) text += ": " + language_text(ticked ? kOnWord : kOffWord);
+  if (note->where) text += "; " + language_text(note->where);
   return text;
 }
 
@@ -405,7 +415,10 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
     if (DISPATCH.get_param(h, flag.param) & kClockBit) {
       std::string seconds;
       if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
-        DISPATCH.set_param_double(h, kClockIntervalParam, std::atof(seconds.c_str()));
+        if (const std::optional<double> interval =
+                checked_number(this, language_text(kClockPrompt), seconds, kShortestClockStep, kLongestClockStep)) {
+          DISPATCH.set_param_double(h, kClockIntervalParam, *interval);
+        }
       }
     }
     if (TimeStepPanel) post_command(TimeStepPanel, kTimeStepRefresh);

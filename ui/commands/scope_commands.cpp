@@ -15,11 +15,14 @@
 #include "engine/text/language_texts.h"
 #include "engine/services/ui_services.h"
 #include "engine/runtime/trace.h"
+#include "platform/system/serial_port.h"
 #include "telescope/serial_exchange.h"
 #include "telescope/scope_protocols.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/forms/message_box.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/dialogs/scope_dialogs.h"
 #include "ui/view/chart_view.h"
 
@@ -30,6 +33,12 @@ namespace {
 // The focuser's motions: in, stop, out; then fast and slow.
 constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
 constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
+constexpr int kSentToScope = 2384;  // texts: 2384
+// The SkyComm bus speed: its prompt, its name and the speeds a line takes.
+constexpr int kBaudPrompt = 2387;  // texts: 2387
+constexpr int kBaudField = 2388;   // texts: 2388
+constexpr double kSlowestBaud = 300;
+constexpr double kFastestBaud = 115200;
 
 }  // namespace
 
@@ -50,6 +59,14 @@ void tell_scope_failure(QWidget* owner, int port, int type, int result, unsigned
 
 // A telescope on a port, or the outside program's type, which needs none.
 bool scope_is_set_up(int port, int type) { return type >= 0 && (port != 0 || type == SCOPE_OUTSIDE_PROGRAM); }
+
+// The status note of a command that a mount took without a reply to show:
+// the item and the device it went to.
+std::string sent_to_scope_note(int n, int port) {
+  const std::string item = command_title(n).toStdString();
+  const std::string device = port_device_name(port);
+  return format_text(kSentToScope, "%s %s", item.c_str(), device.c_str()).value_or(item);
+}
 
 }  // namespace
 
@@ -81,6 +98,7 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
       } else {
         DISPATCH.get_chart_centre(h, position, FRAME_EQUATORIAL);
         r = DISPATCH.slew_scope(port, type, position);
+        if (r == 0 && port != 0) run.note = sent_to_scope_note(run.n, port);
       }
       SetArrowCursor();
       // An entry of the encoder readings that was cancelled ends the command
@@ -118,7 +136,9 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
         sent = LastFocusCommand == run.n ? kFocusStop : run.n;
         LastFocusCommand = sent;
       }
-      tell_scope_failure(this, port, SCOPE_LX200, DISPATCH.send_scope_command(h, focus_command_text(sent)), told);
+      const int r = DISPATCH.send_scope_command(h, focus_command_text(sent));
+      if (r == 0) run.note = sent_to_scope_note(sent, port);
+      tell_scope_failure(this, port, SCOPE_LX200, r, told);
       break;
     }
     case CMD_SCOPE_TIMEOUT:
@@ -140,13 +160,16 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
     }
     case CMD_MODEM_TIME: {
       const int r = DISPATCH.setup_modem(port);
-      show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("Modem:  rval %d", r));
+      const std::string said = modem_result_text(port, r);
+      if (!said.empty()) show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(said));
       break;
     }
     case CMD_MODEM_BAUD_RATE: {
       std::string typed;
-      if (AskStringWithPrompt(typed, "Enter baud rate", nullptr) != 0) break;
-      SkyCommBaud = std::atoi(typed.c_str());
+      if (AskStringWithPrompt(typed, language_text(kBaudPrompt), nullptr) != 0) break;
+      const std::optional<double> baud = checked_number(this, language_text(kBaudField), typed, kSlowestBaud, kFastestBaud, true);
+      if (!baud) break;
+      SkyCommBaud = static_cast<int>(*baud);
       show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", SkyCommBaud));
       break;
     }

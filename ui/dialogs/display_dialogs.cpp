@@ -37,6 +37,7 @@
 #include "ui/dialogs/image_dialogs.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/solar_dialogs.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"
 #include "ui/view/chart_view.h"
@@ -46,7 +47,9 @@
 
 namespace {
 
-constexpr const char* kNotANumber = "Please enter a number.";
+// The widest field a class is shown for, degrees (999, the widest the
+// overlay list holds, shows it at every field).
+constexpr double kWidestField = 999;
 
 // The view helpers' files, columns and values.
 constexpr int kFileDoesNotOpen = 1040;  // texts: 1040
@@ -190,49 +193,11 @@ int32_t scaled_value(double value, double scale) {
       std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
-// The whole text as a number (blanks around it allowed).
-bool parse_double(const std::string& text, double& out) {
-  const char* start = text.c_str();
-  while (*start == ' ' || *start == '\t') ++start;
-  if (!*start) return false;
-  char* end = nullptr;
-  const double v = std::strtod(start, &end);
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
-void refuse_entry(CFormDlg& dialog, int id, const std::string& message) {
-  show_message_box(&dialog, MESSAGE_BOX_TITLE, qt(message));
-  if (QWidget* w = dialog.control(id)) w->setFocus();
-}
-
 }  // namespace
 
 int32_t read_scaled(const std::string& text, double scale) { return scaled_value(std::atof(text.c_str()), scale); }
 
 std::string double_text(double value) { return QString::number(value, 'g', 15).toStdString(); }
-
-bool read_double_entry(CFormDlg& dialog, int id, double& out, double scale) {
-  double v = 0.0;
-  if (!parse_double(dialog.text(id), v)) {
-    refuse_entry(dialog, id, kNotANumber);
-    return false;
-  }
-  if (scale != 0.0) {
-    const double low = std::numeric_limits<int32_t>::min() / scale;
-    const double high = std::numeric_limits<int32_t>::max() / scale;
-    if (v * scale < std::numeric_limits<int32_t>::min() || v * scale > std::numeric_limits<int32_t>::max()) {
-      refuse_entry(dialog, id,
-                   "Please enter a number between " + double_text(std::ceil(low)) + " and " +
-                       double_text(std::floor(high)) + ".");
-      return false;
-    }
-  }
-  out = v;
-  return true;
-}
 
 // ---------------------------------------------------------------- the colour pickers
 
@@ -387,10 +352,16 @@ CObjClassDlg::CObjClassDlg(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
     }
   };
   on_ok = [this](CFormDlg&) {
-    double low = 0.0, high = 0.0;
-    if (!read_double_entry(*this, kShowLow, low) || !read_double_entry(*this, kShowHigh, high)) return false;
-    show_low = low;
-    show_high = high;
+    // The range is read only where it can be typed; both of its ends are
+    // named by the label before the first.
+    if (enable_flags & ENABLE_SHOW_AT) {
+      const std::optional<double> from = checked_entry(*this, kShowLow, 0, kWidestField, false, kShowLowLabel);
+      const std::optional<double> to =
+          from ? checked_entry(*this, kShowHigh, 0, kWidestField, false, kShowLowLabel) : std::nullopt;
+      if (!to) return false;
+      show_low = *from;
+      show_high = *to;
+    }
     for (int k = 0; k < 4; ++k) {
       if (check(kModeOff + k)) mode = k;
     }
@@ -598,6 +569,9 @@ constexpr int kStarLabels[6] = {312, 139, 140, 141, 235, 236};
 constexpr int kStarLabelTexts[6] = {1280, 856, 857, 858, 964, 1355};  // texts: 1280, 856-858, 964, 1355
 // Each entry is read back in units of 1/scale.
 constexpr double kStarScales[6] = {10.0, 10.0, 100.0, 100.0, 10.0, 1.0};
+// The range each entry takes: magnitudes, sizes, the two size laws, the
+// magnitude of the labels, the outline width in pixels.
+constexpr double kStarRanges[6][2] = {{-30, 30}, {0, 100}, {0, 100}, {0, 100}, {-30, 30}, {0, 100}};
 constexpr int kStarCaption = 925;  // texts: 925
 constexpr int kStarSwatches[3] = {187, 188, 189};
 
@@ -669,7 +643,9 @@ CStarDispDlg::CStarDispDlg(QWidget* parent) : CFormDlg(STAR_DISP_FORM, parent) {
   on_ok = [this](CFormDlg&) {
     double values[6];
     for (int k = 0; k < 6; ++k) {
-      if (!read_double_entry(*this, kStarEdits[k], values[k], kStarScales[k])) return false;
+      const std::optional<double> v = checked_entry(*this, kStarEdits[k], kStarRanges[k][0], kStarRanges[k][1]);
+      if (!v) return false;
+      values[k] = *v;
     }
     read_flags();
     std::copy(std::begin(values), std::end(values), numbers);

@@ -58,11 +58,6 @@ int32_t read_scaled(const std::string& text, double scale);
 // A floating-point value as a double entry shows it (15 significant
 // digits).
 std::string double_text(double value);
-// The entry of control id as a double: false, after the message "Please
-// enter a number.", when it is not one.  With scale not 0 the value times
-// scale must also fit a 32-bit integer, or it is refused with a message
-// that gives the range.
-bool read_double_entry(CFormDlg& dialog, int id, double& out, double scale = 0.0);
 
 // The 16-colour picker: the chosen palette entry, or -1 when it was
 // cancelled.  topic: the help topic while it runs.

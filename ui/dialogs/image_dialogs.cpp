@@ -20,6 +20,7 @@
 #include "ui/commands/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"
@@ -90,7 +91,7 @@ CImagesDlg::CImagesDlg(QWidget* parent) : CFormDlg(IMAGES_FORM, parent) {
   };
   on_ok = [this](CFormDlg&) {
     double low = 0.0, high = 0.0;
-    if (!read_double_in_range(*this, 472, -1e9, 1e9, low) || !read_double_in_range(*this, 473, -1e9, 1e9, high))
+    if (!read_number_entry(*this, 472, -1e9, 1e9, low) || !read_number_entry(*this, 473, -1e9, 1e9, high))
       return false;
     show_low = low;
     show_high = high;
@@ -103,6 +104,12 @@ CImagesDlg::CImagesDlg(QWidget* parent) : CFormDlg(IMAGES_FORM, parent) {
 // ---------------------------------------------------------------- the CCD frame
 
 namespace {
+
+// The entries' ranges: the frame's turn (degrees) and the focal length (in
+// the unit shown, millimetres or inches).
+constexpr double kFullTurn = 360;
+constexpr double kShortestFocal = 0.1;
+constexpr double kLongestFocal = 1e6;
 
 enum : int {
   kRotation = 230,
@@ -217,31 +224,22 @@ CCCDFrameDlg::CCCDFrameDlg(int chart, QWidget* parent) : CFormDlg(CCD_FORM, pare
       }
     }
   };
-  on_ok = [this](CFormDlg&) {
-    exchange();
-    return true;
-  };
+  on_ok = [this](CFormDlg&) { return exchange(true); };
   connect(this, &QDialog::finished, this, [] { post_to_main(kFrameCommand); });
 }
 
-void CCCDFrameDlg::exchange() {
-  const std::string r = text(kRotation);
-  char* end = nullptr;
-  const long v = std::strtol(r.c_str(), &end, 10);
-  if (end != r.c_str()) rotation = static_cast<int>(((v % 360) + 360) % 360);
-  double f = 0.0;
-  const std::string t = text(kFocal);
-  const char* start = t.c_str();
-  const double parsed = std::strtod(start, &end);
-  if (end != start && std::isfinite(parsed)) {
-    f = parsed;
-    focal_length = f;
-  } else if (isVisible()) {
-    show_message_box(this, MESSAGE_BOX_TITLE, "Please enter a number.");
-  }
+bool CCCDFrameDlg::exchange(bool tell) {
+  const auto read = [&](int id, double low, double high, bool whole) {
+    return tell ? checked_entry(*this, id, low, high, whole) : number_in_range(text(id), low, high, whole);
+  };
+  const std::optional<double> turned = read(kRotation, -kFullTurn, kFullTurn, true);
+  if (turned) rotation = ((static_cast<int>(*turned) % 360) + 360) % 360;
+  const std::optional<double> focal = turned || !tell ? read(kFocal, kShortestFocal, kLongestFocal, false) : std::nullopt;
+  if (focal) focal_length = *focal;
   frame_on = check(kFrameOn);
   frames_shown = check(kFramesShown);
   check_238 = check(kCheck238);
+  return turned && focal;
 }
 
 void CCCDFrameDlg::refresh_camera(bool opening) {

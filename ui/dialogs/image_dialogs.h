@@ -46,8 +46,10 @@ class CCCDFrameDlg final : public CFormDlg {
   void refresh_camera(bool opening);
   // The values as the view copies them to the chart (command 2013).
   void copy_to_chart(int chart) const;
-  // The entries and checks read back into the fields.
-  void exchange();
+  // The entries and checks read back into the fields: an entry that does
+  // not read keeps its field, and is refused with a message when `tell`
+  // (OK); false then.
+  bool exchange(bool tell = false);
 
  private:
   void changed_frame();

@@ -15,6 +15,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
+#include "ui/forms/checked_number.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
@@ -657,7 +658,7 @@ CInvDlg::CInvDlg(QWidget* parent) : CFormDlg(INV_FORM, parent) {
   };
   on_ok = [this](CFormDlg&) {
     double value = 0.0;
-    if (!read_double_entry(*this, kAngleEdit, value)) return false;
+    if (!read_number_entry(*this, kAngleEdit, -360, 360, value)) return false;
     angle = value;
     if (int v = checked_radio(*this, kFirstInversion, 4); v >= 0) inversion = v;
     if (int v = checked_radio(*this, kFirstZenith, 4); v >= 0) zenith = v;

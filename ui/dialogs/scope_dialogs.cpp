@@ -22,6 +22,7 @@
 #include "telescope/scope_protocols.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
+#include "ui/forms/checked_number.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"
 
@@ -40,6 +41,8 @@ constexpr int kResolution1 = 471;
 constexpr int kResolution2 = 472;
 constexpr int kEncLabel = 473;
 constexpr int kByLabel = 474;
+// The most counts per turn an encoder resolution takes.
+constexpr double kMostCounts = 1000000;
 // The bit of chart parameter 53 that lets the view's timer move the
 // telescope marker.
 constexpr int32_t kMarkerTracking = 4;
@@ -164,8 +167,13 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
     for (int k = 0; k < kTypeCount; ++k) {
       if (check(kFirstTypeRadio + k)) type = k;
     }
-    resolution_1 = std::atoi(text(kResolution1).c_str());
-    resolution_2 = std::atoi(text(kResolution2).c_str());
+    // Counts per turn of the two encoders.
+    const std::optional<double> first = checked_entry(*this, kResolution1, 1, kMostCounts, true, kEncLabel);
+    const std::optional<double> second = first ? checked_entry(*this, kResolution2, 1, kMostCounts, true, kEncLabel)
+                                               : std::nullopt;
+    if (!first || !second) return false;
+    resolution_1 = static_cast<int>(*first);
+    resolution_2 = static_cast<int>(*second);
     return true;
   };
 }
@@ -173,12 +181,17 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
 void CScopeXtrolDlg::UpdateTypeButtons() {
   if (type < 0 || type >= kTypeCount) type = 0;
   const bool no_port = check(kNoPortRadio);
+  bool any = false;
   for (int k = 0; k < kTypeCount; ++k) {
     auto* button = qobject_cast<QAbstractButton*>(control(kFirstTypeRadio + k));
     if (!button) continue;
     if (no_port) uncheck(button);
     button->setEnabled(!no_port);
+    any = any || button->isChecked();
   }
+  // A port chosen shows a type chosen with it: the stored one (LX200 when
+  // there was none), never a set-up without a type.
+  if (!no_port && !any) set_check(kFirstTypeRadio + type, true);
 }
 
 int RunScopeXtrolCommand(int h, QWidget* parent) {

@@ -29,6 +29,7 @@
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/display_dialogs.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
@@ -48,37 +49,13 @@ std::string plain_text(int n) {
   return text;
 }
 
+// The most lines of an ephemeris, and the most steps of a track.
+constexpr int kMostTableLines = 100000;
+
 void message(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
 void message_text(QWidget* owner, int n) { message(owner, language_text(n)); }
 
 }  // namespace
-
-bool read_double_in_range(CFormDlg& dialog, int id, double low, double high, double& out) {
-  double v = 0.0;
-  if (!read_double_entry(dialog, id, v)) return false;
-  if (v < low || v > high) {
-    message(&dialog, "Please enter a number between " + double_text(low) + " and " + double_text(high) + ".");
-    if (QWidget* w = dialog.control(id)) w->setFocus();
-    return false;
-  }
-  out = v;
-  return true;
-}
-
-bool read_int_entry(CFormDlg& dialog, int id, int& out) {
-  const std::string text = dialog.text(id);
-  const char* start = text.c_str();
-  char* end = nullptr;
-  const long v = std::strtol(start, &end, 10);
-  while (end && (*end == ' ' || *end == '\t')) ++end;
-  if (end == start || *end || v < -2147483647L || v > 2147483647L) {
-    message(&dialog, "Please enter an integer.");
-    if (QWidget* w = dialog.control(id)) w->setFocus();
-    return false;
-  }
-  out = static_cast<int>(v);
-  return true;
-}
 
 // ---------------------------------------------------------------- the element editor
 
@@ -241,7 +218,7 @@ CAddCometDlg::CAddCometDlg(QWidget* parent) : CFormDlg(ADD_COMET_FORM, parent) {
         values[k] = entry.m;
         continue;
       }
-      if (!read_double_in_range(*this, kFirstEdit + 2 + k, ranges[k].low, ranges[k].high, values[k])) return false;
+      if (!read_number_entry(*this, kFirstEdit + 2 + k, ranges[k].low, ranges[k].high, values[k])) return false;
     }
     entry.name = name;
     entry.date = date;
@@ -394,7 +371,7 @@ CMinorBodyOptsDlg::CMinorBodyOptsDlg(bool is_asteroid, QWidget* parent)
   };
   on_ok = [this](CFormDlg&) {
     double d = days;
-    if (check(kLineCheck) && !read_double_in_range(*this, kDays, -1e6, 1e6, d)) return false;
+    if (check(kLineCheck) && !read_number_entry(*this, kDays, -1e6, 1e6, d)) return false;
     days = d;
     line_shown = check(kLineCheck);
     for (int k = 0; k < 3 && asteroid; ++k) {
@@ -564,13 +541,13 @@ CPlanetMapDlg::CPlanetMapDlg(QWidget* parent) : CFormDlg(PLANET_MAP_FORM, parent
   };
   on_ok = [this](CFormDlg&) {
     double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
-    if (!read_double_in_range(*this, 471, 0, 180, a) || !read_double_in_range(*this, 472, 0, 180, b)) return false;
+    if (!read_number_entry(*this, 471, 0, 180, a) || !read_number_entry(*this, 472, 0, 180, b)) return false;
     if (body == 5 || body == 10) {
-      if (!read_double_in_range(*this, 473, 0, body == 5 ? 360 : 100, c)) return false;
+      if (!read_number_entry(*this, 473, 0, body == 5 ? 360 : 100, c)) return false;
     } else {
       c = value_473;
     }
-    if (!read_double_in_range(*this, 334, -1e30, 1e30, d)) return false;
+    if (!read_number_entry(*this, 334, -1e30, 1e30, d)) return false;
     numbers[0] = a;
     numbers[1] = b;
     value_473 = c;
@@ -651,7 +628,7 @@ CEphemColumnsDlg::CEphemColumnsDlg(QWidget* parent) : CFormDlg(EPHEM_COLUMNS_FOR
   };
   on_ok = [this](CFormDlg&) {
     double v = 0.0;
-    if (!read_double_in_range(*this, 471, -2e7, 2e7, v)) return false;
+    if (!read_number_entry(*this, 471, -2e7, 2e7, v)) return false;
     value = v;
     uint32_t m = 0;
     for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
@@ -724,7 +701,7 @@ CMakeEphemDlg::CMakeEphemDlg(int h, QWidget* parent) : CFormDlg(MAKE_EPHEM_FORM,
   };
   on_ok = [this](CFormDlg&) {
     int n = 0;
-    if (!read_int_entry(*this, 472, n)) return false;
+    if (!read_whole_entry(*this, 472, 1, kMostTableLines, n)) return false;
     count = n;
     step = text(471);
     return true;
@@ -812,7 +789,9 @@ CTracksDlg::CTracksDlg(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
   };
   on_ok = [this](CFormDlg&) {
     int a = 0, b = 0, c = 0;
-    if (!read_int_entry(*this, 472, a) || !read_int_entry(*this, 473, b) || !read_int_entry(*this, 474, c)) {
+    // The two frequencies may be 0 (every step); a track has a step at least.
+    if (!read_whole_entry(*this, 472, 0, kMostTableLines, a) || !read_whole_entry(*this, 473, 1, kMostTableLines, b) ||
+        !read_whole_entry(*this, 474, 0, kMostTableLines, c)) {
       ended_with = 0;
       return false;
     }
@@ -904,8 +883,8 @@ CSatPassDlg::CSatPassDlg(QWidget* parent) : CFormDlg(SAT_PASS_FORM, parent) {
   on_button = [this](CFormDlg&, int) { PlaceDialog(this, kSatPassPlaceSlot, 0); };
   on_ok = [this](CFormDlg&) {
     double a = 0, m = 0, d = 0, s = 0;
-    if (!read_double_in_range(*this, 330, -90, 90, a) || !read_double_in_range(*this, 332, -30, 30, m) ||
-        !read_double_in_range(*this, 328, 0, 366, d) || !read_double_in_range(*this, 331, -90, 90, s))
+    if (!read_number_entry(*this, 330, -90, 90, a) || !read_number_entry(*this, 332, -30, 30, m) ||
+        !read_number_entry(*this, 328, 0, 366, d) || !read_number_entry(*this, 331, -90, 90, s))
       return false;
     altitude = a;
     magnitude = m;

@@ -16,12 +16,6 @@ class QWidget;
 
 // ---------------------------------------------------------------- shared pieces
 
-// The entry of control id as a double between low and high: false, after
-// the message "Please enter a number." or "Please enter a number between
-// low and high.", when it is not.
-bool read_double_in_range(CFormDlg& dialog, int id, double low, double high, double& out);
-// The same for a whole number.
-bool read_int_entry(CFormDlg& dialog, int id, int& out);
 
 // ---------------------------------------------------------------- element file
 

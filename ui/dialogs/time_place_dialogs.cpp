@@ -24,6 +24,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ui/forms/checked_number.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
@@ -634,7 +635,8 @@ CAltAzDlg::CAltAzDlg(int mode, QWidget* parent) : CFormDlg(ALTAZ_FORM, parent), 
   };
   on_ok = [this](CFormDlg&) {
     double lat = 0.0, lon = 0.0;
-    if (!read_double_entry(*this, kLatitudeLike, lat) || !read_double_entry(*this, kLongitudeLike, lon)) return false;
+    if (!read_number_entry(*this, kLatitudeLike, -90, 90, lat) || !read_number_entry(*this, kLongitudeLike, -360, 360, lon))
+      return false;
     latitude_like = lat;
     longitude_like = lon;
     set_text(kLatitudeLike, shown_value(lat));

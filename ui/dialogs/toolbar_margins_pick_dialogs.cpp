@@ -22,6 +22,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "ui/dialogs/display_dialogs.h"
+#include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/toolbar_chooser_file.h"
@@ -34,6 +35,8 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 // ---------------------------------------------------------------- toolbar
 
 constexpr const char* kToolbarFile = "toolbar.dat";
+// The widest print margin, in the unit shown (inches or centimetres).
+constexpr double kWidestMargin = 100;
 constexpr int kList = 109, kOn = 3, kOff = 4, kShowButtons = 316, kSecondSet = 317, kTitleLength = 318;
 constexpr int kNoTitleCut = 99;
 
@@ -74,16 +77,10 @@ CToolbarDlg::CToolbarDlg(QWidget* parent) : CFormDlg(TOOLBAR_FORM, parent) {
     if (id == kList) mark_selected(-1);
   };
   on_ok = [this](CFormDlg&) {
-    const std::string entry = text(kTitleLength);
-    char* end = nullptr;
-    const long value = std::strtol(entry.c_str(), &end, 10);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (entry.find_first_not_of(" \t") == std::string::npos || (end && *end) || value < 0 || value > 255) {
-      show_message_box(this, MESSAGE_BOX_TITLE, QStringLiteral("Please enter an integer between 0 and 255."));
-      return false;
-    }
+    const std::optional<double> value = checked_entry(*this, kTitleLength, 0, 255, true);
+    if (!value) return false;
     if (!write_marks()) return false;
-    title_length = static_cast<int>(value);
+    title_length = static_cast<int>(*value);
     show_buttons = check(kShowButtons) ? 1 : 0;
     second_set = check(kSecondSet) ? 1 : 0;
     return true;
@@ -228,7 +225,9 @@ CMarginsDlg::CMarginsDlg(QWidget* parent) : CFormDlg(MARGINS_FORM, parent) {
   on_ok = [this](CFormDlg&) {
     double values[4];
     for (int k = 0; k < 4; ++k) {
-      if (!read_double_entry(*this, kFirstMargin + k, values[k], margin_divisor())) return false;
+      const std::optional<double> v = checked_entry(*this, kFirstMargin + k, 0, kWidestMargin);
+      if (!v) return false;
+      values[k] = *v;
     }
     for (int k = 0; k < 4; ++k) {
       margins[k] = values[k];

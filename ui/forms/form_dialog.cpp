@@ -154,6 +154,24 @@ std::string CFormDlg::text(int id) const {
   return {};
 }
 
+std::string CFormDlg::label_of(int id) const {
+  if (!form_.controls) return {};
+  const DIALOG_CONTROL* entry = nullptr;
+  for (const DIALOG_CONTROL* c = form_.controls; c->id != 0; ++c) {
+    if (c->id == id) entry = c;
+  }
+  if (!entry) return {};
+  const DIALOG_CONTROL* left = nullptr;
+  const DIALOG_CONTROL* above = nullptr;
+  for (const DIALOG_CONTROL* c = form_.controls; c->id != 0; ++c) {
+    if (c->kind != CONTROL_KIND::LABEL || c->group != entry->group) continue;
+    if (c->row == entry->row && c->column < entry->column && (!left || c->column > left->column)) left = c;
+    if (c->column == entry->column && c->row + 1 == entry->row) above = c;
+  }
+  const DIALOG_CONTROL* label = left ? left : above;
+  return label ? text(label->id) : std::string();
+}
+
 void CFormDlg::set_check(int id, bool on) {
   if (auto* button = qobject_cast<QAbstractButton*>(control(id))) button->setChecked(on);
 }

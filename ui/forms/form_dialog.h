@@ -74,6 +74,10 @@ class CFormDlg : public QDialog {
   void set_selection(int id, int line);
   int selection(int id) const;
   void enable(int id, bool on);
+  // The text of the label that names the control: the nearest label to its
+  // left in its row and group, else the label just above it; empty when it
+  // has none.
+  std::string label_of(int id) const;
 
   // Hooks of the dialog's own code: after the texts are set and before it
   // shows; on OK (false keeps the dialog open); a push button (or a

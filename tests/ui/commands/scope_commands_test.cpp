@@ -15,6 +15,7 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
+#include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/serial_exchange.h"
 #include "tests/ui/commands/command_family_support.h"
@@ -100,7 +101,7 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
       {2373, 1, 0, {}, {{"scope_send", 0, 0, ":FS#"}}, {}, false},
       {CMD_SCOPE_TIMEOUT, 1, 0, {typed("7")}, {}, {}, false},
       {CMD_SCOPE_TYPE, 1, 0, {typed("7")}, {}, {}, false},
-      {CMD_MODEM_TIME, 2, 0, {}, {{"modem", 2, 0, ""}}, {"Modem:  rval -4"}, false},
+      {CMD_MODEM_TIME, 2, 0, {}, {{"modem", 2, 0, ""}}, {"The modem on " + port_device_name(2) + " (setting SERIAL_PORT_2) did not answer the dial command."}, false},
       {CMD_MODEM_BAUD_RATE, 1, 0, {typed("4800")}, {}, {"SkyComm baud rate reset to 4800"}, false},
   };
   std::set<int> tested;
@@ -231,6 +232,78 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
     run(c.command, c.answers);
     EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TIMEOUT), c.timeout);
     EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TYPE), c.type);
+    EXPECT_EQ(message_texts(), c.said);
+  }
+}
+
+// The SkyComm bus speed and the encoder resolutions take whole numbers of
+// their range: anything else is refused with a message that names the
+// field, gives the range and what was typed, and the value in use stays.
+TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
+  ASSERT_TRUE(started());
+  scope(1, SCOPE_LX200);
+  SkyCommBaud = 2400;
+  const struct {
+    std::string typed;
+    int baud;
+    std::string said;
+  } speeds[] = {
+      {"abc", 2400, "The SkyComm bus speed takes a whole number from 300 to 115200; \"abc\" is not one."},
+      {"99999999999", 2400,
+       "The SkyComm bus speed takes a whole number from 300 to 115200; \"99999999999\" is not one."},
+      {"4800.5", 2400, "The SkyComm bus speed takes a whole number from 300 to 115200; \"4800.5\" is not one."},
+      {" 9600 ", 9600, "SkyComm baud rate reset to 9600"},
+  };
+  for (const auto& c : speeds) {
+    SCOPED_TRACE(c.typed);
+    run(CMD_MODEM_BAUD_RATE, {typed(c.typed)});
+    EXPECT_EQ(SkyCommBaud, c.baud);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{c.said});
+  }
+  const struct {
+    const char* first;
+    const char* second;
+    int32_t resolution_1;
+    const char* said;  // the end of the message, or none
+  } resolutions[] = {
+      {"abc", "2000", 4000, "takes a whole number from 1 to 1000000; \"abc\" is not one."},
+      {"4000", "-3", 4000, "takes a whole number from 1 to 1000000; \"-3\" is not one."},
+      {"8192", "8192", 8192, nullptr},
+  };
+  for (const auto& c : resolutions) {
+    SCOPED_TRACE(c.first);
+    SetChartParam(chart(), PARAM_ENCODER_RESOLUTION_1, 4000);
+    run(CMD_SCOPE_SETUP, {ok({entry(471, c.first), entry(472, c.second)}), cancel()});
+    EXPECT_EQ(GetChartParam(chart(), PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
+    if (c.said) {
+      ASSERT_EQ(message_texts().size(), 1u);
+      EXPECT_TRUE(message_texts()[0].ends_with(c.said)) << message_texts()[0];
+      EXPECT_FALSE(message_texts()[0].starts_with(" takes")) << "the field is named";
+    } else {
+      EXPECT_TRUE(message_texts().empty());
+    }
+  }
+}
+
+// Modem time says what became of the call, naming the modem's device and
+// its setting; a missing number was told by the call itself.
+TEST_F(ScopeCommandTest, ModemTimeSaysWhatBecameOfTheCall) {
+  ASSERT_TRUE(started());
+  scope(3, SCOPE_LX200);
+  const std::string device = port_device_name(3) + " (setting SERIAL_PORT_3)";
+  const struct {
+    int result;
+    std::vector<std::string> said;
+  } cases[] = {
+      {0, {"The call to the time service through the modem on " + device + " is over; its lines are in the debug log."}},
+      {MODEM_PORT_NOT_OPENED, {"The modem's port " + device + " does not open."}},
+      {MODEM_NO_NUMBER, {}},
+      {MODEM_NOT_ACKNOWLEDGED, {"The modem on " + device + " did not answer the dial command."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    family_testing::modem_result = c.result;
+    run(CMD_MODEM_TIME);
     EXPECT_EQ(message_texts(), c.said);
   }
 }

@@ -85,8 +85,11 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
        true,
        nullptr},
       {"Cancel", {cancel({entry(155, "9.9"), value(145, 0)}, {187}), ok({}, {195})}, false, nullptr},
-      {"not a number", {ok({entry(142, "many")}), cancel()}, false, "Please enter a number."},
-      {"out of range", {ok({entry(155, "1e12")}), cancel()}, false, "Please enter a number between"},
+      // The message names the field and gives its range.
+      {"not a number", {ok({entry(142, "many")}), cancel()}, false,
+       "Star sizes takes a number from 0 to 100; \"many\" is not one."},
+      {"out of range", {ok({entry(155, "1e12")}), cancel()}, false,
+       "Magnitude limit takes a number from -30 to 30; \"1e12\" is not one."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,7 +344,7 @@ TEST_F(DisplayDialogsTest, ObjectClassDialogEnablesByItsFlagsAndReturnsItsFields
   messages_.clear();
   EXPECT_EQ(dialog.run(), IDCANCEL);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text.toStdString(), "Please enter a number.");
+  EXPECT_EQ(messages_[0].text.toStdString(), "Shown for fields between (degrees) takes a number from 0 to 999; \"far\" is not one.");
 }
 
 TEST_F(DisplayDialogsTest, MagnitudesInTenthsAndClassNames) {
@@ -390,7 +393,7 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
        {ok({entry(472, "1e9")}), cancel()},
        {10, 100, 125, 75},
        0x10 | 0x8 | 0x2,
-       "Please enter a number between"},
+       "takes a number from 0 to 100; \"1e9\" is not one."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -410,7 +413,7 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
     EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_3), c.sides);
     if (c.message) {
       ASSERT_FALSE(messages_.empty());
-      EXPECT_TRUE(messages_[0].text.startsWith(c.message));
+      EXPECT_TRUE(messages_[0].text.endsWith(c.message)) << messages_[0].text.toStdString();
     }
   }
 }

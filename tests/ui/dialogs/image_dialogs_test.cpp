@@ -155,7 +155,7 @@ TEST_F(ImageDialogsTest, TheImageOptionsPostTheirButtonsAndReadTheRange) {
   EXPECT_DOUBLE_EQ(dialog.show_high, 4.5);
   script({ok({entry(472, "low")}), cancel()});
   EXPECT_EQ(dialog.run(), IDCANCEL);
-  EXPECT_TRUE(said("Please enter a number."));
+  EXPECT_TRUE(said("takes a number from -1000000000 to 1000000000; \"low\" is not one."));
   EXPECT_DOUBLE_EQ(dialog.show_low, 0.5);
 }
 

@@ -212,7 +212,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        [](int h, const ASKED& asked, const MESSAGES& messages) {
          EXPECT_EQ(asked.size(), 2u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 1u);
-         EXPECT_EQ(messages[0].text.toStdString(), "Please enter a number.");
+         EXPECT_EQ(messages[0].text.toStdString(), "Rotate takes a number from -360 to 360; \"ten\" is not one.");
          EXPECT_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), 0.25);
        }},
   };

@@ -140,7 +140,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return options(1); },
        {ok({}, {187}), ok({entry(471, "many")}), cancel()},
        [&] { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_MOTION_LINE_DAYS), 4.0); },
-       "Please enter a number."},
+       "takes a number from -1000000 to 1000000; \"many\" is not one."},
       {"comet options change only the days",
        [&] { return options(4); },
        {ok({}, {187}), ok({entry(471, "3")})},
@@ -185,7 +185,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
          EXPECT_EQ(GetChartParam(h, PARAM_ANIM_COUNT_1), 10);
          EXPECT_FALSE(called(-1, "1 7"));
        },
-       "Please enter an integer."},
+       "Number of steps takes a whole number from 1 to 100000; \"7.5\" is not one."},
       {"tracks: a frequency with its check cleared is stored negated",
        [&] { return OpenTracksDialog(h, view()); },
        {ok({entry(472, "5"), value(501, 0), entry(473, "30"), value(502, 1), entry(474, "4")})},
@@ -222,7 +222,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return OpenSatPassDialog(h, view()); },
        {ok({entry(331, "-100")}), cancel()},
        [&] { EXPECT_TRUE(pass_pattern.empty()); },
-       "Please enter a number between -90 and 90."},
+       "Sun altitude below (degrees) takes a number from -90 to 90; \"-100\" is not one."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -454,7 +454,7 @@ TEST_F(SolarDialogsTest, PlanetMapScrollBarsCarryContrastAndBrightness) {
   // The longitude of body 5 is 0..360.
   script({ok({entry(473, "400")}), cancel()});
   EXPECT_EQ(dialog.run(), IDCANCEL);
-  EXPECT_TRUE(said("Please enter a number between 0 and 360."));
+  EXPECT_TRUE(said("Great Red Spot longitude takes a number from 0 to 360; \"400\" is not one."));
   picture(&dialog, "PlanetMapDlg");
 }
 
@@ -647,7 +647,7 @@ TEST_F(SolarDialogsTest, TheElementEditorRefusesABadMonthAndDeletesAfterAsking) 
     // Out of range: an inclination of 200.
     script({ok({entry(476, "200")}), cancel()});
     EXPECT_EQ(dialog.run(), IDCANCEL);
-    EXPECT_TRUE(said("Please enter a number between 0 and 180."));
+    EXPECT_TRUE(said("Inclination i (degrees) takes a number from 0 to 180; \"200\" is not one."));
   }
   // Delete: No keeps the file, Yes drops the record and ends with code 3.
   write_elements(work_, {"first", "second", "third"});

@@ -306,7 +306,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(field_of(asked.at(0), 122)->text, "190") << "10 degrees less 180, plus 360";
          EXPECT_EQ(field_of(asked.at(0), 121)->text, "30");
          ASSERT_EQ(messages.size(), 1u);
-         EXPECT_EQ(messages[0].text.toStdString(), "Please enter a number.");
+         EXPECT_EQ(messages[0].text.toStdString(), "Altitude (deg) takes a number from -90 to 90; \"high\" is not one.");
          EXPECT_NEAR(std::remainder(centre(h, 2, 0) - 10.0 * kDegree, 2.0 * std::numbers::pi), 0.0, 1e-9);
          EXPECT_NEAR(centre(h, 2, 1), 45.0 * kDegree, 1e-9);
          SetChartParam(h, PARAM_AZIMUTH_CONVENTION, 0);

@@ -325,7 +325,7 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
        false,
        3,
        [this](const std::vector<std::string>& l) {
-         EXPECT_TRUE(said("Please enter a number between 0 and 10."));
+         EXPECT_TRUE(said("Eccentricity e takes a number from 0 to 10; \"12\" is not one."));
          EXPECT_EQ(l[2].substr(0, 13), "(99999) Testa");
        }},
       {"the list cancelled", {cancel()}, false, 1, nullptr},
@@ -499,7 +499,7 @@ TEST_F(ViewHelpersTest, ImageOptionsToggleTheImageBitAndStoreTheRange) {
   // A bad entry keeps the dialog open; Cancel changes nothing.
   EXPECT_EQ(run_with({ok({value(501, 1), entry(472, "x")}), cancel()}, [&] { result = EditImageOptions(h); }), 0u);
   EXPECT_EQ(result, -1);
-  EXPECT_TRUE(said("Please enter a number."));
+  EXPECT_TRUE(said("takes a number from -1000000000 to 1000000000; \"x\" is not one."));
   EXPECT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS), 0x1);
   EXPECT_DOUBLE_EQ(limits[2], 0.5);
 }
@@ -545,7 +545,7 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
   const std::vector<Case> cases = {
       {"OK rewrites the record's flag and limits",
        "messier",
-       {ok({value(551, 1), entry(472, "12.5"), entry(473, "1234")})},
+       {ok({value(551, 1), entry(472, "12.5"), entry(473, "999")})},
        0,
        1,
        head + overlay_record("conlines", true, "Constellation lines", " 30", "180") +

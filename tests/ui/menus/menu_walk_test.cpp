@@ -1,9 +1,14 @@
 // Every item of the shipped menu bar chosen in turn, as a new user would on
-// a fresh working folder, each from the chart of the start: each one opens a
-// window or a dialog, changes the chart, or says in a message or on the
-// status bar what it did or why it cannot; an item that cannot be used now
-// is grey.  Every dialog is cancelled, and a cancelled dialog writes no file
-// of the user's.  The labels name what their items do.
+// a fresh working folder, each from the chart of the start: the chart's
+// menus, the Earth map's, and the Telescope items against a mount on a
+// pseudo-terminal.  An item counts as answered only by what a user sees: the
+// window's pixels change, a dialog, a window or a message opens, or the
+// status line says something beyond the item's own label and state word; an
+// item that cannot be used now is grey.  A tick or state word that flips
+// goes with a changed setting, and a toggle that draws nothing on the chart
+// it is tried on says on the status line what it set and where it shows.
+// Every dialog is cancelled, and a cancelled dialog writes none of the
+// user's files.  The labels name what their items do.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,6 +20,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cctype>
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -24,11 +32,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"
+#include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
+#include "telescope/scope_protocols.h"
+#include "tests/telescope/scope_simulator.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/forms/dialog_services.h"
@@ -59,20 +71,84 @@ struct WALK_ITEM {
 struct OUTCOME {
   bool found = false;
   bool grey = false;
-  std::string label;
+  std::string label;  // as the bar shows it, without its key and its trailing dots
   int questions = 0;  // scripted dialogs, help pages, modal windows closed as they opened
   int messages = 0;   // message boxes and OK/Cancel questions
   int windows = 0;    // new top-level windows (panels)
-  bool chart_changed = false;
-  bool menu_changed = false;
-  std::string note;  // the status bar
+  bool chart_changed = false;  // the window's pixels
+  bool ticked = false;         // the item shows a tick, before or after
+  bool flipped = false;        // the item's tick or its label
+  bool state_changed = false;  // a chart parameter or a program-wide setting
+  std::string note;  // the status line
   std::vector<std::string> files_written;
+  std::set<std::string> files_made;  // of those, the ones that were not there before
   std::vector<std::pair<std::string, std::string>> prompts;  // the string entries' titles and prompts
   std::vector<std::string> message_titles;
-  bool seen() const {
-    return grey || questions || messages || windows || chart_changed || menu_changed || !note.empty();
-  }
 };
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// True when the note says more than the item's own label and the word for
+// on or off: what the item set, or where it shows.
+bool says_more_than_its_label(const std::string& note, const std::string& label) {
+  std::string rest = lower(note);
+  const std::string own = lower(label);
+  if (!own.empty()) {
+    for (size_t at; (at = rest.find(own)) != std::string::npos;) rest.erase(at, own.size());
+  }
+  std::string word;
+  rest += ' ';
+  for (const char c : rest) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+      continue;
+    }
+    if (word.size() >= 2 && word != "on" && word != "off") return true;
+    word.clear();
+  }
+  return false;
+}
+
+// What an item may set: every chart parameter of the record, the device and
+// the palette, the chart as a mark file keeps it (with the fields that no
+// parameter moves), and the program-wide settings that items switch.
+std::vector<std::string> chart_state(int h) {
+  static const testing_support::TempDir aside;
+  const std::string mark = aside.file("state.mar");
+  std::vector<std::string> state;
+  state.push_back(WriteMarkFile(h, mark.c_str(), "state") == 0 ? testing_support::read_file(mark) : std::string());
+  for (const CHART_PARAM& p : CHART_PARAM_IDS) {
+    if (p.base == PARAM_HELD || p.base == PARAM_DATA_DIRS) continue;
+    static constexpr size_t kSize[] = {4, 4, 8, 2, 1, 1};
+    const auto* at = static_cast<const char*>(GetChartParamPtr(h, p.id));
+    state.push_back(at ? std::string(at, kSize[p.type] * p.count) : std::string());
+  }
+  if (const CHART_INFO* c = CHART_TABLE[h]) {
+    state.push_back(std::to_string(c->fixed_mag_limits));
+    state.push_back(std::to_string(c->device ? c->device->colour_mode : -1));
+  }
+  state.push_back(std::to_string(DrawDirectFlag) + " " + std::to_string(TEXT_VARIANT) + " " + std::to_string(LANGUAGE_LETTER) + " " +
+                  MenuFileName + " " + std::to_string(ToolbarMode));
+  return state;
+}
+
+// The files that the program writes for itself while it works, and so may
+// write while a question is cancelled: the lists it makes to pick from and
+// the pages it shows, its lock, the chart the walk goes back to, and the
+// cache.  Its own data files copied into the working folder when they are
+// first needed may be made then, never rewritten.  Any other file written
+// after a cancelled question is the user's and must not be.
+bool is_working_file(const std::string& name, bool made_now) {
+  static const std::set<std::string> lists = {
+      "z.nam",       "scratch.nam",   "constell.nam", "common2.nam", "timezone.nam", "install.nam", "country.nam",
+      "remarks.txt", "temphelp.txt",  "ehelp.idx",    "zorva7.lck",  "walkstart.mar",
+  };
+  static const std::set<std::string> copies = {"bigfont", "toolbar.dat", "egeo_err.dat"};
+  return lists.count(name) > 0 || name.starts_with("cache") || (made_now && copies.count(name) > 0);
+}
 
 using FOLDER_STATE = std::map<std::string, std::pair<uintmax_t, fs::file_time_type>>;
 
@@ -85,41 +161,10 @@ FOLDER_STATE folder_state(const std::string& folder) {
   return state;
 }
 
-// What the program writes for itself while it works: copies of its own data
-// files, the cache, the lists and pages it shows.  Any other file written
-// after a cancelled question is the user's and must not be.
-bool is_working_file(const std::string& name) {
-  static const std::set<std::string> scratch = {"z.nam",    "scratch.nam",  "temphelp.txt", "remarks.txt",
-                                                "ehelp.idx", "walkstart.mar", "zorva7.lck"};
-  if (scratch.count(name) || name.starts_with("cache")) return true;
-  std::string data_folder;
-  get_data_dir(data_folder, 0);
-  for (const char* under : {"", "text/"}) {
-    if (fs::exists(fs::path(data_folder) / (std::string(under) + name))) return true;
-  }
-  return false;
-}
-
 std::string plain(QString label) {
   label.remove('&');
   if (const qsizetype tab = label.indexOf('\t'); tab >= 0) label.truncate(tab);
   return label.toStdString();
-}
-
-// Every label of the bar as it stands, in order.
-std::vector<std::string> bar_labels(QMenuBar* bar) {
-  std::vector<std::string> out;
-  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
-    out.push_back(menu->title().toStdString());
-    for (QAction* a : menu->actions()) {
-      out.push_back(a->text().toStdString());
-      if (a->menu()) walk(a->menu());
-    }
-  };
-  for (QAction* a : bar->actions()) {
-    if (a->menu()) walk(a->menu());
-  }
-  return out;
 }
 
 class MenuWalkTest : public ShellTest {
@@ -151,12 +196,23 @@ class MenuWalkTest : public ShellTest {
   QMenuBar* bar() const { return frame()->menuBar(); }
 
   // The program as `make run` starts it, on a night, with the chart of the
-  // start kept to go back to after each item.
-  void start_the_walk() {
+  // start kept to go back to after each item: the sky, or the Earth map
+  // entered from it, with what the settings lines add.
+  void start_the_walk(bool earth_map = false, const std::string& settings = "") {
+    if (!settings.empty()) work_.write("zorva.dat", settings);
     ASSERT_TRUE(start("-a2134,"));
     ASSERT_TRUE(wait_for_drawing());
     frame()->resize(800, 560);
     SetChartParamDouble(chart(), PARAM_JD, kNight);
+    if (earth_map) {
+      view()->ExecuteCommand(CMD_EARTH_MAP, 0);
+      settle();
+      ASSERT_GT(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+      ASSERT_EQ(MenuFileName, "win_meng.dat");
+      // One level in, where the map's items can all be used.
+      view()->ExecuteCommand(CMD_ZOOM_IN, 0);
+      settle();
+    }
     ASSERT_EQ(WriteMarkFile(chart(), "walkstart.mar", "walk"), 0);
     back_to_the_start();
     anim_flags_ = GetChartParam(chart(), PARAM_ANIM_FLAGS);
@@ -242,6 +298,16 @@ class MenuWalkTest : public ShellTest {
     for (int k = 0; k < 3; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 
+  // The item's tick and label as its pull-down shows them when it opens.
+  std::pair<bool, std::string> item_state(const WALK_ITEM& item, bool* ticked = nullptr) {
+    QMenu* menu = nullptr;
+    QAction* action = find(item, &menu);
+    if (!action) return {false, std::string()};
+    frame()->OnInitMenuPopup(menu);
+    if (ticked) *ticked = *ticked || action->isCheckable();
+    return {action->isChecked(), action->text().toStdString()};
+  }
+
   // Opens the item's pull-down as the user does and picks the item.
   OUTCOME choose(const WALK_ITEM& item) {
     OUTCOME out;
@@ -251,14 +317,17 @@ class MenuWalkTest : public ShellTest {
     out.found = true;
     frame()->OnInitMenuPopup(menu);
     out.label = plain(action->text());
+    while (!out.label.empty() && (out.label.back() == '.' || out.label.back() == ' ' || out.label.back() == ':'))
+      out.label.pop_back();
     if (!action->isEnabled()) {
       out.grey = true;
       return out;
     }
+    const std::pair<bool, std::string> shown = item_state(item, &out.ticked);
+    const std::vector<std::string> state = chart_state(chart());
     const QImage before = view()->image().copy();
     const FOLDER_STATE files = folder_state(work_.path());
     const std::set<QWidget*> windows = shown_windows();
-    const std::vector<std::string> labels = bar_labels(bar());
     questions_ = 0;
     questions_asked_ = 0;
     messages_.clear();
@@ -285,7 +354,6 @@ class MenuWalkTest : public ShellTest {
     out.messages = static_cast<int>(messages_.size()) + questions_asked_;
     for (QWidget* w : shown_windows()) out.windows += windows.count(w) ? 0 : 1;
     out.chart_changed = view()->image() != before;
-    out.menu_changed = bar_labels(bar()) != labels;
     out.note = frame()->statusBar()->currentMessage().toStdString();
     out.prompts = prompts_;
     out.message_titles = question_titles_;
@@ -293,8 +361,60 @@ class MenuWalkTest : public ShellTest {
     for (const auto& [name, state] : folder_state(work_.path())) {
       const auto old = files.find(name);
       if (old == files.end() || old->second != state) out.files_written.push_back(name);
+      if (old == files.end()) out.files_made.insert(name);
     }
+    out.state_changed = chart_state(chart()) != state;
+    out.flipped = item_state(item, &out.ticked) != shown;
     return out;
+  }
+
+  // Chooses every item of the bar as it stands, each from the chart of the
+  // start, and checks what each one showed; the items whose path begins
+  // with `only` when it is given.  The number of items chosen.
+  int walk_every_item(const std::string& only = "") {
+    std::vector<WALK_ITEM> items = walk_items();
+    // A new chart replaces the document: it comes last.
+    std::stable_partition(items.begin(), items.end(), [](const WALK_ITEM& i) { return i.command != ID_FILE_NEW; });
+    int chosen = 0, grey = 0;
+    for (const WALK_ITEM& item : items) {
+      // Exit ends the program.
+      if (item.command == ID_APP_EXIT || !item.path.starts_with(only)) continue;
+      const OUTCOME o = choose(item);
+      EXPECT_TRUE(o.found) << item.command << " is no longer in " << item.path;
+      if (!o.found) continue;
+      const std::string where = item.path + " > " + o.label + " (" + std::to_string(item.command) + ")";
+      const bool said = says_more_than_its_label(o.note, o.label);
+      const bool seen = o.grey || o.questions || o.messages || o.windows || o.chart_changed || said;
+      EXPECT_TRUE(seen) << where << " neither changes the chart, opens a window nor says anything"
+                        << (o.note.empty() ? std::string() : " but \"" + o.note + "\"");
+      // A tick or a label that flips shows a setting that changed; a toggle
+      // (an item with a tick, or whose note gives the word for on or off)
+      // that only says what it set has flipped its tick with it.
+      EXPECT_TRUE(!o.flipped || o.state_changed) << where << ": its tick or label changes, and no setting with it";
+      const bool only_said = said && !(o.questions || o.messages || o.windows || o.chart_changed);
+      const bool toggle = o.ticked || std::regex_search(o.note, std::regex(R"(: (on|off)\b)"));
+      EXPECT_TRUE(!only_said || !toggle || (o.flipped && o.state_changed))
+          << where << ": says \"" << o.note << "\", and neither its tick nor a setting changes";
+      if (o.questions > 0 && o.messages == 0) {
+        for (const std::string& name : o.files_written) {
+          EXPECT_TRUE(is_working_file(name, o.files_made.count(name) > 0)) << where << ": cancelled, yet it wrote " << name;
+        }
+      }
+      // A question or a message has a title of its own: the item's label.
+      for (const std::string& t : o.message_titles) EXPECT_EQ(t, o.label) << where << ": a message titled " << t;
+      // A prompt says what it asks (with its unit), under the item's label.
+      for (const auto& [prompt_title, prompt] : o.prompts) {
+        EXPECT_EQ(prompt_title, o.label) << where << ": a prompt titled " << prompt_title;
+        EXPECT_FALSE(std::regex_match(prompt, std::regex(R"(\s*(Text|Value|Number|Name|Entry)?:?\s*)")))
+            << where << ": the prompt \"" << prompt << "\" says nothing of what it asks";
+      }
+      ++chosen;
+      grey += o.grey ? 1 : 0;
+      back_to_the_start();
+    }
+    // Grey says "not now"; most items can be used on the chart of the start.
+    EXPECT_LT(grey, std::max(chosen / 5, 1)) << grey << " grey items of " << chosen;
+    return chosen;
   }
 
   int questions_ = 0;
@@ -308,39 +428,24 @@ class MenuWalkTest : public ShellTest {
 
 TEST_F(MenuWalkTest, EveryItemShowsWhatItDidOrSaysWhyNot) {
   start_the_walk();
-  std::vector<WALK_ITEM> items = walk_items();
-  ASSERT_GT(items.size(), 300u);
-  // A new chart replaces the document: it comes last.
-  std::stable_partition(items.begin(), items.end(), [](const WALK_ITEM& i) { return i.command != ID_FILE_NEW; });
-  int chosen = 0, grey = 0;
-  for (const WALK_ITEM& item : items) {
-    // Exit ends the program.
-    if (item.command == ID_APP_EXIT) continue;
-    const OUTCOME o = choose(item);
-    ASSERT_TRUE(o.found) << item.command << " is no longer in " << item.path;
-    const std::string where = item.path + " > " + o.label + " (" + std::to_string(item.command) + ")";
-    EXPECT_TRUE(o.seen()) << where << " neither changes the chart, opens a window nor says anything";
-    if (o.questions > 0 && o.messages == 0) {
-      for (const std::string& name : o.files_written) {
-        EXPECT_TRUE(is_working_file(name)) << where << ": cancelled, yet it wrote " << name;
-      }
-    }
-    // A question or a message has a title of its own: the item's.
-    const std::string title = command_title(item.command).toStdString();
-    for (const std::string& t : o.message_titles) EXPECT_EQ(t, title) << where << ": a message titled " << t;
-    // A prompt says what it asks (with its unit), under the item's title.
-    for (const auto& [prompt_title, prompt] : o.prompts) {
-      EXPECT_EQ(prompt_title, title) << where << ": a prompt titled " << prompt_title;
-      EXPECT_FALSE(std::regex_match(prompt, std::regex(R"(\s*(Text|Value|Number|Name|Entry)?:?\s*)")))
-          << where << ": the prompt \"" << prompt << "\" says nothing of what it asks";
-    }
-    ++chosen;
-    grey += o.grey ? 1 : 0;
-    back_to_the_start();
-  }
-  EXPECT_GT(chosen, 300);
-  // Grey says "not now"; most items can be used on the chart of the start.
-  EXPECT_LT(grey, chosen / 5) << grey << " grey items of " << chosen;
+  ASSERT_GT(walk_items().size(), 300u);
+  EXPECT_GT(walk_every_item(), 300);
+}
+
+TEST_F(MenuWalkTest, EveryItemOfTheEarthMapShowsWhatItDidOrSaysWhyNot) {
+  start_the_walk(true);
+  EXPECT_GT(walk_every_item(), 20);
+}
+
+// The Telescope items with an LX200 mount on port 1 of the chart.
+TEST_F(MenuWalkTest, EveryTelescopeItemShowsWhatItDidOrSaysWhyNot) {
+  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  mount.set_position(5.9, 7.4);
+  start_the_walk(false, "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n");
+  SetChartParam(chart(), PARAM_SCOPE_TYPE, SCOPE_LX200);
+  SetChartParam(chart(), PARAM_SCOPE_PORT, 1);
+  ASSERT_EQ(WriteMarkFile(chart(), "walkstart.mar", "walk"), 0);
+  EXPECT_GT(walk_every_item("Telescope"), 10);
 }
 
 // The labels as the pull-downs show them when they open: each names what its
