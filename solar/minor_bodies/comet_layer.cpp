@@ -18,6 +18,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
@@ -599,8 +600,8 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   if (mode == 2) limit_comets = chart->list_mag_limit * 0.1;
   else if (mode == 3) limit_others = chart->list_mag_limit * 0.1;
   else {
-    limit_comets = class_magnitude_limit(chart, CLASS_COMETS) * 0.1;
-    limit_others = class_magnitude_limit(chart, CLASS_ASTEROIDS) * 0.1;
+    limit_comets = sky_magnitude_limit(chart, class_magnitude_limit(chart, CLASS_COMETS)) * 0.1;
+    limit_others = sky_magnitude_limit(chart, class_magnitude_limit(chart, CLASS_ASTEROIDS)) * 0.1;
   }
   if (jd > kLastDrawnJd || jd < kFirstDrawnJd) return finish(0);
   std::FILE* fp = open_now_comets(jd, limit_comets);
