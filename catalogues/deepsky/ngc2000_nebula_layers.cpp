@@ -13,6 +13,7 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
@@ -43,6 +44,7 @@ bool class_shows(const CHART_INFO* chart, int cls, int m, bool* labelled) {
   const int mode = chart->class_display.mode_words[cls];
   if ((mode & 3) == 0) return false;
   if ((mode & 2) && m >= chart->class_display.mag_limits[cls]) return false;
+  if (sky_hides_faint(chart, m)) return false;
   if (mode & 4) *labelled = true;
   return true;
 }

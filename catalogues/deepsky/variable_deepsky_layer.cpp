@@ -14,6 +14,7 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/name_lists.h"
@@ -171,6 +172,7 @@ struct CLASS_RULE {
     const int mode = chart->class_display.mode_words[cls];
     if ((mode & 3) == 0) return;
     if ((mode & 2) && m >= chart->class_display.mag_limits[cls]) return;
+    if (sky_hides_faint(chart, m)) return;
     shown = true;
     if (mode & 4) labelled = true;
   }
@@ -462,7 +464,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   if (catalogued) rule.add(chart, CLASS_NGC, m);
   if (code == 2 && cls >= 0) {
     const int mode = chart->class_display.mode_words[cls];
-    if ((mode & 2) && m >= chart->class_display.mag_limits[cls]) {
+    if ((mode & 2) && m >= chart->class_display.mag_limits[cls] && !sky_hides_faint(chart, m)) {
       rule.shown = true;
       if (mode & 4) rule.labelled = true;
     }

@@ -18,6 +18,7 @@
 #include "engine/sky/grid_markings.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/text/remarks.h"
 #include "engine/files/settings.h"
 #include "engine/text/text_formats.h"
@@ -367,56 +368,6 @@ int date_text(CHART_INFO* chart) {
 }
 
 // ---------------------------------------------------------------- sky brightness
-
-int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* block, double work[15]) {
-  if (!on_earth_surface(chart)) return -1;
-  double m[3][3];
-  horizon_matrix(BODY_EARTH, chart, chart->jd, m);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) work[3 * i + j] = m[i][j];
-  double zenith[2] = {0.0, 0.0};
-  const int bodies[2] = {BODY_SUN, BODY_MOON};
-  for (int k = 0; k < 2; ++k) {
-    double* u = work + 9 + 3 * k;
-    const BODY_RECORD* r = body_table ? &body_table[bodies[k]] : nullptr;
-    u[0] = u[1] = u[2] = 0.0;
-    if (r && r->distance > 0.0) {
-      ephix::multiply_matrix_transpose_vector(m, r->relative, u);
-      for (int i = 0; i < 3; ++i) u[i] /= r->distance;
-    }
-    zenith[k] = ephix::arc_cosine(u[2]);
-  }
-  block->moon_zenith = zenith[1];
-  block->sun_zenith = zenith[0];
-  const double* s = work + 9;
-  const double* o = work + 12;
-  block->moon_sun_angle = ephix::arc_cosine(s[0] * o[0] + s[1] * o[1] + s[2] * o[2]);
-  block->height_m = chart->site_height;
-  block->latitude = chart->site_latitude;
-  block->temperature_c = chart->temperature;
-  block->humidity = std::clamp(chart->humidity, 0.0, 99.0);
-  block->year = epochs::jd_to_epoch(chart->jd);
-  int day = 0, month = 0;
-  long year = 0;
-  ephix::day_number_to_date(static_cast<long>(std::floor(chart->jd + 0.5)), ephix::CALENDAR_GREGORIAN, &day, &month,
-                            &year);
-  block->month = month;
-  return 0;
-}
-
-void add_sky_brightness_target(ephix::SKY_BRIGHTNESS_BLOCK* block, const double work[15], const double position[2]) {
-  double v[3], o[3];
-  ephix::unit_vector(-position[0], position[1], v);
-  double m[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = work[3 * i + j];
-  ephix::multiply_matrix_transpose_vector(m, v, o);
-  const double* sun = work + 9;
-  const double* moon = work + 12;
-  block->target_zenith = ephix::arc_cosine(o[2]);
-  block->target_moon = ephix::arc_cosine(o[0] * moon[0] + o[1] * moon[1] + o[2] * moon[2]);
-  block->target_sun = ephix::arc_cosine(o[0] * sun[0] + o[1] * sun[1] + o[2] * sun[2]);
-}
 
 void show_sky_brightness(CHART_INFO* chart) {
   const char* p = get_setting("PHOTOMETRY");

@@ -29,12 +29,8 @@ double body_line(CHART_INFO* chart, int b);
 // bit value 2: the times of the four seasons about the drawn date.
 void twilight_and_seasons(CHART_INFO* chart, int flags);
 
-// The sky brightness at the chart centre: the record filled from the
-// chart's Sun, Moon and site (-1, nothing written, when the observer is not
-// on the Earth's surface; else 0), the target added, and the step of the
-// date text that prints the result.
-int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* block, double work[15]);
-void add_sky_brightness_target(ephix::SKY_BRIGHTNESS_BLOCK* block, const double work[15], const double position[2]);
+// The step of the date text that prints the sky brightness at the chart
+// centre (the record filled by fill_sky_brightness_block).
 void show_sky_brightness(CHART_INFO* chart);
 
 // The path of the central line of the chart's eclipse, then its elements.

@@ -69,6 +69,8 @@ struct OUTPUT_DEVICE {
   int32_t char_avg_width;            // of the real font measured last, pixels
   int32_t char_text_height;
   int32_t real_font;  // nonzero: printable text in the chart's real font (Greek and extras as glyphs)
+  int32_t sky_dimming;  // tenths of a magnitude the sky of the last drawing took from the night sky's limit
+  int32_t star_size_offset;  // added to every size class while the chart's limit is lowered by the sky
 };
 
 struct CHART_INFO {

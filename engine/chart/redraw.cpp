@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
@@ -188,6 +189,10 @@ int redraw_chart(CHART_INFO* chart) {
   if (drawing) orient_projection(chart);
 
   MOVING_BODIES.compute_all_bodies(chart, chart->drawn_dates[0]);
+  // A day or twilight sky, painted from the Sun and the Moon just computed,
+  // hides the stars and the deep-sky objects it outshines.
+  if (drawing) paint_day_sky(chart);
+  std::optional<SKY_LIMITED_STARS> sky_limited_stars(std::in_place, chart);
 
   trace_text("Drawing the chart\n");
   // The ground and the landscape are drawn once, over everything below the
@@ -218,6 +223,7 @@ int redraw_chart(CHART_INFO* chart) {
     place_label(dev, nullptr, 0, 0, -1, 0, 0);
   }
   draw_centre_marks(chart);
+  sky_limited_stars.reset();
 
   trace_text("Drawing legend\n");
   if (drawing && (chart->display_flags & MARKING_LEGEND)) draw_chart_legend(chart, nullptr, -1.0);
@@ -283,6 +289,8 @@ int animation_step(CHART_INFO* chart) {
 
   chart->jd = new_date;
   if (dev->dc) dev->dc->set_background_colour(dev->background_colour);
+  // The bodies are erased and drawn as the redraw drew them, under its sky.
+  std::optional<SKY_LIMITED_STARS> sky_limited_stars(std::in_place, chart);
   if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
 
   if (class_shown(chart, CLASS_PLANETS) && MOVING_BODIES.animate_planets(chart, new_date) != 0) chart->jd = old_date;
@@ -299,6 +307,7 @@ int animation_step(CHART_INFO* chart) {
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
   dev->drawing_phase = 0;
   set_erasable_drawing(dev, 0);
+  sky_limited_stars.reset();
 
   if ((chart->display_flags & MARKING_LEGEND) && (chart->legend_flags & kLegendInAnimation)) {
     const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};

@@ -342,7 +342,12 @@ int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r) {
 }
 
 int drop_labels_where(const std::function<bool(int x, int y)>& hidden) {
-  withdraw_labels_if([&](const LABEL_ENTRY& e) { return hidden(e.point_x, e.point_y); });
+  withdraw_labels_if([&](const LABEL_ENTRY& e) {
+    if (hidden(e.point_x, e.point_y) || hidden((e.left + e.right) / 2, (e.top + e.bottom) / 2)) return true;
+    const int corners = int(hidden(e.left, e.top)) + int(hidden(e.right, e.top)) + int(hidden(e.left, e.bottom)) +
+                        int(hidden(e.right, e.bottom));
+    return corners >= 2;
+  });
   return 0;
 }
 

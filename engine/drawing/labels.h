@@ -47,7 +47,9 @@ int drop_labels_near(int x, int y, int r);
 // Moon, the Sun of a wide chart) is never written over; 0.
 int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r);
 // Withdraws every label still to be drawn whose point (the one it was
-// placed for) hidden() says is hidden; 0.
+// placed for), the middle of whose box or two of whose box's corners
+// hidden() says are hidden: a label that would stand half on what covers
+// it goes too; 0.
 int drop_labels_where(const std::function<bool(int x, int y)>& hidden);
 
 // 0 when the device's label box lies on the device and is not blocked by a

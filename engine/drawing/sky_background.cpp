@@ -4,10 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <vector>
+
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
+#include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"
+#include "engine/sky/grid_markings.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
+#include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 namespace {
 
@@ -17,10 +24,8 @@ constexpr int kModeNight = 2;
 constexpr int kModeSky = 4;  // the background follows the Sun's altitude
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kDaylight = 0xFFFF80;
 constexpr uint32_t kNightRed = 0x0000FF;
 
-uint32_t rgb(int red, int green, int blue) { return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16; }
 
 }  // namespace
 
@@ -83,21 +88,92 @@ uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour) {
   return shown;
 }
 
-uint32_t sky_background_colour(double s) {
-  if (s > 0.0) return kDaylight;
-  if (s >= -0.1) {
-    // Twilight: from deep blue at -0.1 to the daylight colour at 0.
-    const int k = int(0.5 + (s + 0.1) * 2550.0);
-    return rgb(k / 2, k, 0xFF);
-  }
-  if (s >= -0.3) return rgb(0, 0, int((s + 0.3) * 1275.0));
-  return 0;
+namespace {
+
+// Colours of the sky model, red, green, blue.
+struct SKY_RGB {
+  double red, green, blue;
+};
+constexpr SKY_RGB kZenithBlue{40.0, 100.0, 205.0};       // the day sky overhead
+constexpr SKY_RGB kTwilightZenith{18.0, 40.0, 120.0};    // overhead as the Sun sets
+constexpr SKY_RGB kHorizonHaze{160.0, 195.0, 235.0};     // the pale sky low down
+constexpr SKY_RGB kSunGlow{250.0, 250.0, 255.0};         // round the Sun
+constexpr SKY_RGB kDuskGlow{255.0, 145.0, 70.0};         // low in the Sun's direction at dusk
+
+SKY_RGB mix(const SKY_RGB& a, const SKY_RGB& b, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
 }
+
+// A value of a table of (Sun's altitude in degrees, value) by increasing
+// altitude, linear between its rows and constant beyond its ends.
+template <size_t N>
+double by_sun_altitude(const double (&table)[N][2], double h) {
+  if (h <= table[0][0]) return table[0][1];
+  for (size_t i = 1; i < N; ++i)
+    if (h <= table[i][0])
+      return table[i - 1][1] + (table[i][1] - table[i - 1][1]) * (h - table[i - 1][0]) / (table[i][0] - table[i - 1][0]);
+  return table[N - 1][1];
+}
+
+// How bright the sky is, 0 (night) to 1 (full day): it falls through
+// civil twilight and is dark once the Sun is 18 degrees down.
+constexpr double kDaylight[][2] = {{-18.0, 0.0}, {-15.0, 0.02}, {-12.0, 0.06}, {-9.0, 0.14}, {-6.0, 0.28},
+                                   {-3.0, 0.45}, {0.0, 0.65},   {4.0, 0.85},   {10.0, 1.0}};
+// How strong the glow of dusk is low in the Sun's direction.
+constexpr double kDusk[][2] = {{-12.0, 0.0}, {-6.0, 0.6}, {-2.0, 1.0}, {2.0, 0.8}, {8.0, 0.0}};
+
+// The Sun farther below the horizon than this leaves a black sky.
+constexpr double kNightSunAltitude = -18.0;
+
+uint8_t channel_byte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); }
+
+}  // namespace
+
+uint32_t sky_colour_at(double sun_altitude, double altitude, double sun_distance) {
+  const double h = sun_altitude;
+  const double light = by_sun_altitude(kDaylight, h);
+  if (light <= 0.0) return 0;
+  const double a = std::clamp(altitude, 0.0, 90.0);
+  const double rho = std::max(sun_distance, 0.0);
+  // Blue overhead, deeper as the Sun sets, paling towards the horizon.
+  const SKY_RGB overhead = mix(kTwilightZenith, kZenithBlue, (h + 6.0) / 12.0);
+  SKY_RGB c = mix(overhead, kHorizonHaze, 0.85 * std::exp(-a / 14.0));
+  // The glow of the Sun, and of dusk low in its direction.
+  c = mix(c, kSunGlow, 0.85 * std::exp(-rho / 7.0) + 0.3 * std::exp(-rho / 30.0));
+  c = mix(c, kDuskGlow, by_sun_altitude(kDusk, h) * std::exp(-rho / 45.0) * std::exp(-a / 8.0));
+  // In twilight the sky stays lighter on the Sun's side.
+  const double local = std::min(1.0, light * (1.0 + (1.0 - light) * 1.5 * std::exp(-rho / 50.0) * std::exp(-a / 20.0)));
+  return uint32_t(channel_byte(c.red * local)) | uint32_t(channel_byte(c.green * local)) << 8 |
+         uint32_t(channel_byte(c.blue * local)) << 16;
+}
+
+uint32_t sky_background_colour(double s) {
+  const double h = std::asin(std::clamp(s, -1.0, 1.0)) * angles::DEGREES_PER_RADIAN;
+  return sky_colour_at(h, 90.0, 90.0 - h);
+}
+
+namespace {
+
+bool plain_output(const OUTPUT_DEVICE* dev) {
+  return dev->output_kind == OUTPUT_PRINTER || dev->colour_count == 2 || dev->ps_file;
+}
+
+bool on_earth_surface(const CHART_INFO* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
+
+// Whether the chart's background is the sky of an observer on the Earth.
+bool sky_follows_sun(const CHART_INFO* chart) {
+  const OUTPUT_DEVICE* dev = chart->device;
+  return dev && !plain_output(dev) && !(dev->colour_mode & kModeNight) && (dev->colour_mode & kModeSky) &&
+         on_earth_surface(chart) && !chart->earth_map_mode;
+}
+
+}  // namespace
 
 void set_background_colour(CHART_INFO* chart) {
   OUTPUT_DEVICE* dev = chart->device;
   if (!dev) return;
-  const bool plain = dev->output_kind == OUTPUT_PRINTER || dev->colour_count == 2 || dev->ps_file;
+  const bool plain = plain_output(dev);
   const int mode = dev->colour_mode;
   const bool night = (mode & kModeNight) != 0;
   uint32_t background = 0;
@@ -106,7 +182,7 @@ void set_background_colour(CHART_INFO* chart) {
   } else if (night) {
     background = (mode & kModeAlternate) ? kNightRed : 0;
   } else if (mode & kModeSky) {
-    if (chart->home_body == BODY_EARTH && !chart->geocentric)
+    if (on_earth_surface(chart))
       background = sky_background_colour(MOVING_BODIES.get_sun_altitude_sine(chart, chart->jd));
   } else {
     background = chart->background_colours[(mode & kModeAlternate) ? 0 : 1];
@@ -120,6 +196,180 @@ void set_background_colour(CHART_INFO* chart) {
   dev->foreground_colour = foreground;
   dev->background_index = 0;
   dev->foreground_index = dev->ps_file ? 1 : 15;
+}
+
+int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* block, double work[15]) {
+  if (!on_earth_surface(chart)) return -1;
+  double m[3][3];
+  horizon_matrix(BODY_EARTH, chart, chart->jd, m);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) work[3 * i + j] = m[i][j];
+  double zenith[2] = {0.0, 0.0};
+  const int bodies[2] = {BODY_SUN, BODY_MOON};
+  for (int k = 0; k < 2; ++k) {
+    double* u = work + 9 + 3 * k;
+    const BODY_RECORD* r = body_table ? &body_table[bodies[k]] : nullptr;
+    u[0] = u[1] = u[2] = 0.0;
+    if (r && r->distance > 0.0) {
+      ephix::multiply_matrix_transpose_vector(m, r->relative, u);
+      for (int i = 0; i < 3; ++i) u[i] /= r->distance;
+    }
+    zenith[k] = ephix::arc_cosine(u[2]);
+  }
+  block->moon_zenith = zenith[1];
+  block->sun_zenith = zenith[0];
+  const double* s = work + 9;
+  const double* o = work + 12;
+  block->moon_sun_angle = ephix::arc_cosine(s[0] * o[0] + s[1] * o[1] + s[2] * o[2]);
+  block->height_m = chart->site_height;
+  block->latitude = chart->site_latitude;
+  block->temperature_c = chart->temperature;
+  block->humidity = std::clamp(chart->humidity, 0.0, 99.0);
+  block->year = epochs::jd_to_epoch(chart->jd);
+  int day = 0, month = 0;
+  long year = 0;
+  ephix::day_number_to_date(static_cast<long>(std::floor(chart->jd + 0.5)), ephix::CALENDAR_GREGORIAN, &day, &month,
+                            &year);
+  block->month = month;
+  return 0;
+}
+
+void add_sky_brightness_target(ephix::SKY_BRIGHTNESS_BLOCK* block, const double work[15], const double position[2]) {
+  double v[3], o[3];
+  ephix::unit_vector(-position[0], position[1], v);
+  double m[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[i][j] = work[3 * i + j];
+  ephix::multiply_matrix_transpose_vector(m, v, o);
+  const double* sun = work + 9;
+  const double* moon = work + 12;
+  block->target_zenith = ephix::arc_cosine(o[2]);
+  block->target_moon = ephix::arc_cosine(o[0] * moon[0] + o[1] * moon[1] + o[2] * moon[2]);
+  block->target_sun = ephix::arc_cosine(o[0] * sun[0] + o[1] * sun[1] + o[2] * sun[2]);
+}
+
+namespace {
+
+// The grid of the painted sky, pixels: its colour is worked out at the
+// grid's points and taken linearly between them.
+constexpr int kSkyGridStep = 16;
+// The sky's limit is taken no lower than this above the horizon (a chart
+// centred on the ground shows the sky above it).
+constexpr double kLeastLimitAltitude = 20.0 * angles::RADIANS_PER_DEGREE;
+
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The naked-eye limiting magnitude towards the target of the record.
+double limiting_magnitude(ephix::SKY_BRIGHTNESS_BLOCK block) {
+  block.target_flag = -1;
+  ephix::sky_brightness_airmass(&block);
+  ephix::sky_brightness_extinction(&block);
+  return ephix::sky_brightness_result(&block);
+}
+
+// Tenths of a magnitude that the Sun and the Moon take from the limit of
+// the dark sky at the chart centre.
+int32_t sky_dimming_at_centre(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK block, const double work[15]) {
+  ephix::sky_brightness_setup(&block);
+  const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+  add_sky_brightness_target(&block, work, centre);
+  block.target_zenith = std::min(block.target_zenith, angles::HALF_PI - kLeastLimitAltitude);
+  const double lit = limiting_magnitude(block);
+  block.sun_zenith = block.moon_zenith = angles::PI;  // both far below the horizon
+  const double dark = limiting_magnitude(block);
+  if (lit >= ephix::SKY_NO_RESULT || dark >= ephix::SKY_NO_RESULT || !(dark > lit)) return 0;
+  return int32_t(std::lround(10.0 * (dark - lit)));
+}
+
+}  // namespace
+
+int paint_day_sky(CHART_INFO* chart) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (!dev) return 0;
+  dev->sky_dimming = 0;
+  if (!sky_follows_sun(chart) || chart->identify_pass) return 0;
+  ephix::SKY_BRIGHTNESS_BLOCK block{};
+  double work[15] = {};
+  if (fill_sky_brightness_block(chart, &block, work) != 0) return 0;
+  const double* sun = work + 9;
+  if (!(dot(sun, sun) > 0.5)) return 0;  // no Sun computed
+  const double sun_altitude = std::asin(std::clamp(sun[2], -1.0, 1.0)) * angles::DEGREES_PER_RADIAN;
+  if (sun_altitude <= kNightSunAltitude) return 0;
+  dev->sky_dimming = sky_dimming_at_centre(chart, block, work);
+  if (!dev->dc || chart->width <= 0 || chart->height <= 0) return 0;
+
+  // The colours at the grid's points.
+  PROJECTION_INFO& proj = chart->projection;
+  init_projection(&proj);
+  const int width = chart->width, height = chart->height;
+  const int columns = width / kSkyGridStep + 2, rows = height / kSkyGridStep + 2;
+  std::vector<SKY_RGB> grid(size_t(columns) * size_t(rows));
+  const double m[3][3] = {{work[0], work[1], work[2]}, {work[3], work[4], work[5]}, {work[6], work[7], work[8]}};
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i) {
+      const double xy[2] = {double(i * kSkyGridStep), double(height - j * kSkyGridStep)};
+      double radec[2], v[3], o[3];
+      unproject_point(&proj, radec, xy);  // outside the projection: the rim's nearest point
+      ephix::unit_vector(-radec[0], radec[1], v);
+      ephix::multiply_matrix_transpose_vector(m, v, o);
+      const double altitude = std::asin(std::clamp(o[2], -1.0, 1.0)) * angles::DEGREES_PER_RADIAN;
+      const double from_sun = std::acos(std::clamp(dot(o, sun), -1.0, 1.0)) * angles::DEGREES_PER_RADIAN;
+      const uint32_t c = sky_colour_at(sun_altitude, altitude, from_sun);
+      grid[size_t(j) * columns + i] = {double(c & 0xFF), double(c >> 8 & 0xFF), double(c >> 16 & 0xFF)};
+    }
+  }
+  // The pixels between them, as one picture.
+  std::vector<uint8_t> bgr(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    const int j = y / kSkyGridStep;
+    const double fy = double(y % kSkyGridStep) / kSkyGridStep;
+    uint8_t* out = bgr.data() + size_t(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      const int i = x / kSkyGridStep;
+      const double fx = double(x % kSkyGridStep) / kSkyGridStep;
+      const SKY_RGB& a = grid[size_t(j) * columns + i];
+      const SKY_RGB& b = grid[size_t(j) * columns + i + 1];
+      const SKY_RGB& c = grid[size_t(j + 1) * columns + i];
+      const SKY_RGB& d = grid[size_t(j + 1) * columns + i + 1];
+      const SKY_RGB p = mix(mix(a, b, fx), mix(c, d, fx), fy);
+      out[3 * x] = channel_byte(p.blue);
+      out[3 * x + 1] = channel_byte(p.green);
+      out[3 * x + 2] = channel_byte(p.red);
+    }
+  }
+  dev->dc->blit_bgr24(0, 0, width, height, bgr.data(), width * 3, platform::BlitMode::Copy);
+  return 1;
+}
+
+namespace {
+
+// A sky that takes less than half a magnitude hides nothing of note.
+bool sky_noticeably_dimmed(const CHART_INFO* chart) {
+  constexpr int32_t kNoticeable = 5;
+  return chart->device && chart->device->sky_dimming >= kNoticeable && !chart->list_file;
+}
+
+}  // namespace
+
+bool sky_hides_faint(const CHART_INFO* chart, int magnitude_tenths) {
+  if (!sky_noticeably_dimmed(chart)) return false;
+  return magnitude_tenths == 0 || magnitude_tenths > chart->star_mag_limit;
+}
+
+int32_t sky_magnitude_limit(const CHART_INFO* chart, int32_t limit) {
+  return sky_noticeably_dimmed(chart) ? std::min(limit, chart->star_mag_limit) : limit;
+}
+
+SKY_LIMITED_STARS::SKY_LIMITED_STARS(CHART_INFO* chart) : chart_(chart), saved_(chart->star_mag_limit) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (!dev || chart->list_file) return;
+  chart->star_mag_limit -= dev->sky_dimming;
+  dev->star_size_offset = dev->sky_dimming;
+}
+
+SKY_LIMITED_STARS::~SKY_LIMITED_STARS() {
+  chart_->star_mag_limit = saved_;
+  if (chart_->device) chart_->device->star_size_offset = 0;
 }
 
 int draw_finder_rings(CHART_INFO* chart, int x, int y, int on) {

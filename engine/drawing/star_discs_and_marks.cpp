@@ -355,13 +355,30 @@ void set_fuzziness_setting(const char* value) {
   std::snprintf(fuzziness_setting, sizeof fuzziness_setting, "%s", value ? value : "");
 }
 
+namespace {
+
+// The star-size table's entry of a size class, clamped to the table.
+uint32_t star_size_entry(const OUTPUT_DEVICE* dev, int size_class) {
+  const int count = std::max(dev->star_size_count, 0);
+  const int s = std::clamp(size_class + dev->star_size_offset, 0, count);
+  return dev->star_sizes ? uint32_t(dev->star_sizes[s]) : 0u;
+}
+
+int star_size_value(const OUTPUT_DEVICE* dev, uint32_t entry) {
+  const int v = int(entry >> 8);
+  return dev->font_index != 0 ? 3 * v : v;
+}
+
+}  // namespace
+
+int32_t star_disc_square_radius(const OUTPUT_DEVICE* dev, int size_class) {
+  return star_size_value(dev, star_size_entry(dev, size_class)) / 9;
+}
+
 int draw_star(OUTPUT_DEVICE* dev, int x, int y, int size_class, int colour_code) {
   // 1. The disc's size from the star-size table.
-  const int count = std::max(dev->star_size_count, 0);
-  const int s = std::clamp(size_class, 0, count);
-  const uint32_t e = dev->star_sizes ? uint32_t(dev->star_sizes[s]) : 0u;
-  int v = int(e >> 8);
-  if (dev->font_index != 0) v *= 3;
+  const uint32_t e = star_size_entry(dev, size_class);
+  const int v = star_size_value(dev, e);
   int area = v / 3;
 
   // 2. The dither ratio of the colour code.

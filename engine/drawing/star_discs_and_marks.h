@@ -71,6 +71,10 @@ constexpr int STAR_WHITE = 16;
 // star-size table) at device pixel (x, y).  Returns the disc's radius: the
 // largest x offset set; on PostScript the radius written + 1; 1 for a faint
 // star blended into one pixel; 0 for a single palette pixel.
+// The square of the radius of the disc that draw_star fills for a size
+// class (from the star-size table, larger on the larger fonts); below 1 the
+// star is a blended pixel.
+int32_t star_disc_square_radius(const OUTPUT_DEVICE* dev, int size_class);
 int draw_star(OUTPUT_DEVICE* dev, int x, int y, int size_class, int colour_code);
 // The ring just outside a disc of squared radius r2, in palette colour
 // `colour`; on a device with font size code 2 two pixels thick.

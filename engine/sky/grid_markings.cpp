@@ -372,6 +372,25 @@ void draw_grid_segment(CHART_INFO* chart, int64_t l1, int64_t b1, int64_t l2, in
   }
 }
 
+namespace {
+
+// How near the poles a line of longitude l runs.  Towards a pole the lines
+// of longitude crowd together; from where those of one rank (the power of
+// two by which l / step divides) would stand closer than an eighth of the
+// latitude step, they stop, so that the ones left are spaced twice as
+// wide: a few meet at the pole, not all of them.  Within 60 degrees of the
+// equator every line runs.
+int64_t meridian_reach(int64_t l, const GRID_STEPS& s) {
+  const int64_t index = l / s.lon;
+  int64_t rank = 1;
+  while (rank < (int64_t(1) << 40) && index % (2 * rank) == 0) rank *= 2;
+  const double c = static_cast<double>(s.lat) / (8.0 * static_cast<double>(s.lon) * static_cast<double>(rank));
+  constexpr double kAlwaysDrawn = 60.0 * angles::RADIANS_PER_DEGREE;
+  return static_cast<int64_t>(std::max(std::acos(std::min(c, 1.0)), kAlwaysDrawn) * kPackedPerRadian);
+}
+
+}  // namespace
+
 void draw_grid_lines(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, const MARKING_INFO* steps) {
   const GRID_STEPS s = steps_of(*steps);
   if (s.lon < 1 || s.lat < 1) return;
@@ -385,7 +404,9 @@ void draw_grid_lines(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
   if (lo->dec == 0 && hi->dec == 1) return;  // the main circle alone
   for (int64_t l = first_grid_value(lo->ra, s.lon); l < hi->ra; l += s.lon) {
     if (stopped()) return;
-    draw_grid_segment(chart, l, lo->dec, l, hi->dec);
+    const int64_t reach = meridian_reach(l, s);
+    const int64_t b1 = std::max<int64_t>(lo->dec, -reach), b2 = std::min<int64_t>(hi->dec, reach);
+    if (b1 < b2) draw_grid_segment(chart, l, b1, l, b2);
   }
 }
 

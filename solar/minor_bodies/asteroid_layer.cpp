@@ -16,6 +16,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
@@ -559,7 +560,8 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   if (elements) {
     if (index) std::fseek(index, 4, SEEK_SET);
     const long count = asteroid_record_count;
-    const int32_t limit = mode == 2 ? chart->list_mag_limit : class_magnitude_limit(chart, CLASS_ASTEROIDS);
+    const int32_t limit =
+        mode == 2 ? chart->list_mag_limit : sky_magnitude_limit(chart, class_magnitude_limit(chart, CLASS_ASTEROIDS));
     uint32_t words[20];
     size_t have_words = 0;
     for (long i = 0; i < count; ++i) {

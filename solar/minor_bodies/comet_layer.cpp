@@ -19,6 +19,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
@@ -55,6 +56,8 @@ constexpr int kProbeLineRead = 219;
 constexpr int kUnlimitedListLimit = 1400;
 // Longest tail drawn, pixels.
 constexpr double kLongestTail = 10000.0;
+// A comet grows a tail only within this distance of the Sun, AU.
+constexpr double kTailDistance = 3.0;
 // 10^6 km and 1000 km in AU.
 constexpr double kMillionKmInAu = 0.006684587153547039;
 constexpr double kThousandKmInAu = 6.684587153547039e-06;
@@ -463,6 +466,8 @@ void draw_tail(CHART_INFO* chart, const COMET_OBJECT& c, int* label_x, int* labe
     rho = char_width;
     tail = false;
   }
+  // Far from the Sun there is no tail, and one no longer than the coma is none.
+  if (!(r <= kTailDistance) || l <= rho) tail = false;
   int px = 0, py = 0;
   if (l != 0 && d > 0.0) {
     px = static_cast<int>(dx * rho / d);
@@ -592,8 +597,11 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   if (mode == 2) limit_comets = chart->list_mag_limit * 0.1;
   else if (mode == 3) limit_others = chart->list_mag_limit * 0.1;
   else {
-    limit_comets = class_magnitude_limit(chart, CLASS_COMETS) * 0.1;
-    limit_others = class_magnitude_limit(chart, CLASS_ASTEROIDS) * 0.1;
+    // A comet is drawn when it could be seen on the chart: no fainter than
+    // its class allows nor than the chart's magnitude limit.
+    const int32_t comets = class_magnitude_limit(chart, CLASS_COMETS);
+    limit_comets = sky_magnitude_limit(chart, comets < -98 ? comets : std::min(comets, chart->star_mag_limit)) * 0.1;
+    limit_others = sky_magnitude_limit(chart, class_magnitude_limit(chart, CLASS_ASTEROIDS)) * 0.1;
   }
   if (jd > kLastDrawnJd || jd < kFirstDrawnJd) return finish(0);
   std::FILE* fp = open_now_comets(jd, limit_comets);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "engine/chart/chart.h"
@@ -17,6 +18,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/settings.h"
 #include "engine/sky/projection.h"
@@ -337,6 +339,43 @@ void draw_small_phase_disc(CHART_INFO* chart, BODY_RECORD* table, int body, int 
 
 }  // namespace
 
+namespace {
+
+// The planets' own colours (red, green, blue), Mercury to the Moon; the
+// satellites and the small bodies take the planet colour of the chart.
+constexpr uint32_t kBodyColours[11] = {
+    0,                   // the Sun has its own disc
+    0x00B4BEC8,          // Mercury RGB(200, 190, 180)
+    0x00E1FAFF,          // Venus RGB(255, 250, 225)
+    0x00FFB496,          // the Earth RGB(150, 180, 255)
+    0x005A8CFF,          // Mars RGB(255, 140, 90)
+    0x00C8EBFF,          // Jupiter RGB(255, 235, 200)
+    0x00A0DCF0,          // Saturn RGB(240, 220, 160)
+    0x00EBE6AA,          // Uranus RGB(170, 230, 235)
+    0x00FF9678,          // Neptune RGB(120, 150, 255)
+    0x00AABED2,          // Pluto RGB(210, 190, 170)
+    0x00E1EBEB,          // the Moon RGB(235, 235, 225)
+};
+// The least radius of a body's mark, pixels: a body is seen however faint.
+constexpr int32_t kLeastMarkSquareRadius = 4;
+
+// A body too small for its disc: a disc as large as a star of its size
+// class, in the body's own colour (made to read on a day sky); on
+// PostScript the star disc of the prologue.  The label offset.
+int draw_planet_mark(CHART_INFO* chart, int body, int x, int y, int size_class, bool in_shadow) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (dev->ps_file) return draw_star(dev, x, y, size_class, STAR_WHITE);
+  const int32_t r2 = std::max(star_disc_square_radius(dev, size_class), kLeastMarkSquareRadius);
+  const bool own = body > 0 && body < int(std::size(kBodyColours)) && !in_shadow && !on_paper(dev) &&
+                   !(dev->colour_mode & kNightVision);
+  if (own) select_pen(dev, make_pen_code(colour_on_sky(dev, kBodyColours[body]), 0, 1));
+  else set_colour(dev, in_shadow ? 2 : planet_colour(chart));
+  fill_disc(dev, x, y, r2);
+  return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(r2)))) + 1;
+}
+
+}  // namespace
+
 int planet_map_shown(int body) {
   if (!body_table || body < 0 || body >= BODY_COUNT) return 0;
   const BODY_RECORD& record = body_table[body];
@@ -364,7 +403,6 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   const int r = truncated(std::fmin(rec.disc_radius, kLargestRadius));
   if (!body_drawable(chart, table, body)) return;
   const bool star_disc = (chart->planet_flags & 8) != 0;
-  const double magnitude = star_disc ? get_planet_magnitude(chart, -1.0, body) : 0.0;
 
   bool hidden = false, in_shadow = false;
   for (int j = 0; j < BODY_COUNT; ++j) {
@@ -419,27 +457,21 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     return;
   }
 
-  const int h = dev->cell_width / 2;
   const int colour = in_shadow ? 2 : planet_colour(chart);
-  int d = 2;
   char text[8];
   planet_symbol_text(dev, body, text);
-  if (star_disc) d = draw_star(dev, x, y, chart->star_mag_limit - magnitude_tenths(magnitude), STAR_WHITE);
+  const int size_class = chart->star_mag_limit - magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
+  const int d = star_disc ? draw_star(dev, x, y, size_class, STAR_WHITE)
+                          : draw_planet_mark(chart, body, x, y, size_class, in_shadow);
   set_colour(dev, colour);
   if (!(chart->class_display.mode_words[CLASS_PLANETS] & 4)) text[0] = '\0';
   if (!(chart->planet_flags & 2) && !star_disc && text[0]) {
     const int c = static_cast<unsigned char>(text[0]);
-    if (text[1] == '\0' && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN) draw_body_sign_colour(dev, c, x + 2, y + 2, colour);
-    else draw_text_colour(dev, text, x + 2, y + 2, colour);
+    if (text[1] == '\0' && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN) draw_body_sign_colour(dev, c, x + d, y + d, colour);
+    else draw_text_colour(dev, text, x + d, y + d, colour);
   }
   if ((chart->planet_flags & 2) && text[0]) {
     const char* name = get_solar_body_name(body);
     if (name) place_label_colour(dev, name, x, y, colour, d, d);
-  }
-  if (!dev->ps_file && !star_disc) {
-    move_to(dev, x - h, y);
-    line_to(dev, x + h, y);
-    move_to(dev, x, y - h);
-    line_to(dev, x, y + h);
   }
 }

@@ -28,12 +28,14 @@
 #include "engine/files/data_files.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/settings.h"
+#include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
+#include "platform/drawing/recording_context.h"
 #include "tests/catalogues/gsc_fixture.h"
 #include "tools/sample-data/sample_stars.h"
 
@@ -207,8 +209,8 @@ TEST_F(SampleDeepSkyTest, TheStartUpChartShowsDeepSkyObjects) {
   ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
   set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
   SetChartSize(handle_, 1024, 768);
-  chart_->jd = TYCHO_J2000_JD;
-  // Orion high in the south.
+  // Midnight after the epoch: Orion high in the south of a night sky.
+  chart_->jd = TYCHO_J2000_JD + 0.5;
   chart_->projection.centre_ra = angles::TWO_PI - 84.0 * kDeg;
   chart_->projection.centre_dec = 0.0;
   chart_->zenith_mode = 0;
@@ -248,23 +250,164 @@ TEST_F(SampleDeepSkyTest, TheStartUpSkyIsBlueAtDuskAndBlackAtNight) {
     chart_->device->dc = nullptr;
     const uint32_t sky = sky_background_colour(s);
     EXPECT_EQ(chart_->device->background_colour, sky) << m.name;
+    // Most of the chart above the ground is a sky that is blue at dusk
+    // (blue above red and green, not black) and black at night.
+    long blue = 0, black = 0;
+    for (int y = 0; y < dc.height(); ++y) {
+      for (int x = 0; x < dc.width(); ++x) {
+        const uint32_t c = dc.get_pixel(x, y);
+        const int r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+        blue += b > r + 8 && b > g + 8 && b > 0x18;
+        black += c == 0;
+      }
+    }
     if (m.jd < 2451545.5 - 0.2) {
       EXPECT_LT(s, 0.0);
       EXPECT_GT(s, -0.3);
-      EXPECT_GT(sky >> 16, 0x40u) << "blue at dusk";
+      EXPECT_GT(blue, long(dc.width()) * dc.height() / 4) << "blue at dusk";
     } else {
       EXPECT_EQ(sky, 0u) << "black at night";
+      EXPECT_GT(black, long(dc.width()) * dc.height() / 4) << m.name;
     }
-    // Most of the chart above the ground is that sky.
-    long n = 0;
-    for (int y = 0; y < dc.height(); ++y)
-      for (int x = 0; x < dc.width(); ++x) n += dc.get_pixel(x, y) == sky;
-    EXPECT_GT(n, long(dc.width()) * dc.height() / 4) << m.name;
     std::filesystem::create_directories(kPictureDir);
     EXPECT_TRUE(
         dc.image()->save(QString::fromStdString((kPictureDir / (std::string(m.name) + ".png")).string()), "PNG"));
   }
   for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
+}
+
+// The start-up chart (the zenith of Greenwich) at noon and at night on
+// 2026 December 24: a blue day sky, lighter towards the Sun and towards the
+// horizon, without the faint stars and the deep-sky labels of the night.
+class DaySkyTest : public SampleDeepSkyTest {
+ protected:
+  void SetUp() override {
+    SampleDeepSkyTest::SetUp();
+    ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
+    set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
+    SetChartSize(handle_, 800, 600);
+    build_palette(16, 0);
+    ASSERT_NE(chart_->device->colour_mode & 4, 0) << "the start-up sky follows the Sun";
+    // The body records the redraw computes the Sun and the Moon into.
+    allocate_body_table();
+  }
+  void TearDown() override {
+    MEM_FREE(body_table);
+    body_table = nullptr;
+    load_vsop(0);
+    for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
+    SampleDeepSkyTest::TearDown();
+  }
+  // Draws the chart centred on the zenith at jd on a raster, and records
+  // the texts of the same drawing.
+  void draw_at(double jd, platform::RasterContext& dc, std::vector<std::string>* texts = nullptr) {
+    chart_->jd = jd;
+    const double up[2] = {0.0, angles::HALF_PI};
+    double zenith[2];
+    ASSERT_EQ(convert_frame(chart_, zenith, up, -FRAME_HORIZON), 0);
+    chart_->projection.centre_ra = zenith[0];
+    chart_->projection.centre_dec = zenith[1];
+    chart_->device->dc = &dc;
+    reset_pen_state();
+    ASSERT_EQ(redraw_chart(chart_), 0);
+    chart_->device->dc = nullptr;
+    if (texts) {
+      platform::RecordingContext rec;
+      chart_->device->dc = &rec;
+      reset_pen_state();
+      ASSERT_EQ(redraw_chart(chart_), 0);
+      chart_->device->dc = nullptr;
+      for (const std::string& call : rec.calls())
+        if (call.rfind("text ", 0) == 0) texts->push_back(call);
+    }
+  }
+  // The pixel of a J2000 place (degrees) on the chart as drawn.
+  std::pair<int, int> drawn_pixel_of(double ra, double dec) {
+    init_projection(&chart_->projection);
+    return pixel_of(ra, dec);
+  }
+  // The median colour of the 9 x 9 pixels round (x, y), each channel apart:
+  // the sky there without the grid and figure lines that cross it.
+  static uint32_t sky_near(const platform::RasterContext& dc, int x, int y) {
+    std::vector<int> channel[3];
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const uint32_t c = dc.get_pixel(x + dx, y + dy);
+        for (int k = 0; k < 3; ++k) channel[k].push_back(int(c >> (8 * k) & 0xFF));
+      }
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k) {
+      std::nth_element(channel[k].begin(), channel[k].begin() + 40, channel[k].end());
+      out |= uint32_t(channel[k][40]) << (8 * k);
+    }
+    return out;
+  }
+  static void save_as(platform::RasterContext& dc, const std::string& name) {
+    std::filesystem::create_directories(kPictureDir);
+    EXPECT_TRUE(dc.image()->save(QString::fromStdString((kPictureDir / (name + ".png")).string()), "PNG"));
+  }
+  static int brightness(uint32_t c) { return int(c & 0xFF) + int(c >> 8 & 0xFF) + int(c >> 16 & 0xFF); }
+  static bool contains(const std::vector<std::string>& texts, const std::string& word) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(word) != std::string::npos; });
+  }
+};
+
+constexpr double kNoon = 2461399.0;               // 2026 December 24, 12:00 UT
+constexpr double kNight = 2461399.0 + 10.0 / 24;  // 22:00 UT
+// Pherkad (gamma UMi, V 3.0) and M 82, both above Greenwich all day and night.
+constexpr double kPherkadRa = 230.18, kPherkadDec = 71.834;
+
+TEST_F(DaySkyTest, TheNoonSkyIsBlueAndLighterTowardsTheSunAndTheHorizon) {
+  platform::RasterContext dc(chart_->width, chart_->height, 0x808080);
+  draw_at(kNoon, dc);
+  save_as(dc, "day_sky_noon");
+  const int cx = chart_->width / 2, cy = chart_->height / 2;
+  double sun[2];
+  ASSERT_EQ(MOVING_BODIES.get_planet_loc(chart_, BODY_SUN, kNoon, sun), 0);
+  double sun_xy[2];
+  init_projection(&chart_->projection);
+  ASSERT_EQ(project_point(&chart_->projection, sun_xy, sun), 0);
+  const double sx = sun_xy[0], sy = chart_->height - sun_xy[1];
+  // Unit step from the Sun towards the zenith, and the horizon's radius.
+  const double d = std::hypot(cx - sx, cy - sy);
+  ASSERT_GT(d, 50.0);
+  const double ux = (cx - sx) / d, uy = (cy - sy) / d;
+  const uint32_t zenith = sky_near(dc, cx + int(20 * ux), cy + int(20 * uy));
+  const int r = zenith & 0xFF, g = zenith >> 8 & 0xFF, b = zenith >> 16 & 0xFF;
+  EXPECT_GT(b, 150) << std::hex << zenith;
+  EXPECT_GT(b, g + 40) << std::hex << zenith;
+  EXPECT_GT(g, r) << std::hex << zenith;
+  // 20 pixels from the Sun's disc, and near the horizon opposite the Sun
+  // (the horizon lies a zenith-distance of 90 degrees from the centre).
+  const uint32_t by_sun = sky_near(dc, int(sx + 20 * ux), int(sy + 20 * uy));
+  const double horizon = d * 90.0 / (90.0 - std::asin(MOVING_BODIES.get_sun_altitude_sine(chart_, kNoon)) / kDeg);
+  const uint32_t low = sky_near(dc, cx + int(0.93 * horizon * ux), cy + int(0.93 * horizon * uy));
+  EXPECT_GT(brightness(by_sun), brightness(zenith) + 150) << std::hex << by_sun << " " << zenith;
+  EXPECT_GT(brightness(low), brightness(zenith) + 60) << std::hex << low << " " << zenith;
+  EXPECT_NE(chart_->device->foreground_colour, 0u) << "the texts are white on the blue sky";
+}
+
+TEST_F(DaySkyTest, TheDayHidesTheFaintStarsAndTheDeepSkyLabels) {
+  std::vector<std::string> night_texts, day_texts;
+  platform::RasterContext night(chart_->width, chart_->height, 0x808080);
+  draw_at(kNight, night, &night_texts);
+  save_as(night, "day_sky_night");
+  const auto [nx, ny] = drawn_pixel_of(kPherkadRa, kPherkadDec);
+  platform::RasterContext day(chart_->width, chart_->height, 0x808080);
+  draw_at(kNoon, day, &day_texts);
+  const auto [dx, dy] = drawn_pixel_of(kPherkadRa, kPherkadDec);
+  // By night the star stands out of the sky round it, by day it does not.
+  auto contrast = [](const platform::RasterContext& dc, int x, int y) {
+    const int sky = brightness(sky_near(dc, x, y));
+    int most = 0;
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i) most = std::max(most, brightness(dc.get_pixel(x + i, y + j)) - sky);
+    return most;
+  };
+  EXPECT_GT(contrast(night, nx, ny), 200);
+  EXPECT_LT(contrast(day, dx, dy), 60);
+  EXPECT_TRUE(contains(night_texts, "M 82"));
+  EXPECT_FALSE(contains(day_texts, "M 82"));
 }
 
 }  // namespace

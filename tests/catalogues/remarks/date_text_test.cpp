@@ -13,6 +13,7 @@
 
 #include "catalogues/remarks/calendars.h"
 #include "catalogues/remarks/date_text.h"
+#include "engine/drawing/sky_background.h"
 #include "catalogues/remarks/remarks_writers.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/chart/chart.h"

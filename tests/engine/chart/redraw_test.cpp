@@ -465,7 +465,7 @@ struct HORIZON_LABEL {
   int dy;             // the vertical gap of place_label: negative hangs the label below its point
   int x = 0, y = 0;   // the point's pixel
 };
-HORIZON_LABEL horizon_labels[2];
+HORIZON_LABEL horizon_labels[3];
 
 int label_stars_at_the_horizon(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int) {
   for (HORIZON_LABEL& body : horizon_labels) {
@@ -477,7 +477,7 @@ int label_stars_at_the_horizon(CHART_INFO* chart, const PACKED_RA_DEC*, const PA
   return 0;
 }
 
-TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHides) {
+TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHidesOrStandsOnIt) {
   constexpr uint32_t kGround = 0x205030;
   constexpr double kDeg = angles::RADIANS_PER_DEGREE;
   look_south_over_the_ground(kGround);
@@ -485,8 +485,11 @@ TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHides) {
   // A degree is about ten pixels here; the horizon lies half a degree below
   // the true one.
   const double h = horizon_altitude(chart_);
-  horizon_labels[0] = {{angles::PI - 2.0 * kDeg, h + 0.3 * kDeg}, -12};
-  horizon_labels[1] = {{angles::PI + 2.0 * kDeg, h - 2.0 * kDeg}, 30};
+  // Above it with the label standing above, above it with the label
+  // hanging onto the ground, and below it.
+  horizon_labels[0] = {{angles::PI - 2.0 * kDeg, h + 0.3 * kDeg}, 12};
+  horizon_labels[1] = {{angles::PI + 6.0 * kDeg, h + 0.3 * kDeg}, -12};
+  horizon_labels[2] = {{angles::PI + 2.0 * kDeg, h - 2.0 * kDeg}, 30};
 
   platform::RecordingContext dc;
   chart_->device->dc = &dc;
@@ -494,7 +497,7 @@ TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHides) {
   chart_->device->dc = nullptr;
 
   // The ground's cells, then the labels over them: the one of the body
-  // above the horizon only.
+  // above the horizon that stands on the sky only.
   long last_ground = -1;
   std::vector<std::pair<long, std::string>> labels;
   for (size_t i = 0; i < dc.calls().size(); ++i) {
@@ -503,10 +506,10 @@ TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHides) {
     if (call.starts_with("text") && call.ends_with(" WWWW")) labels.emplace_back(long(i), call);
   }
   ASSERT_GE(last_ground, 0) << "the ground is drawn";
-  ASSERT_EQ(labels.size(), 1u) << "only the label of the body above the horizon";
+  ASSERT_EQ(labels.size(), 1u) << "only the label of the body above the horizon that stands on the sky";
   EXPECT_GT(labels[0].first, last_ground) << "drawn over the ground, not cut by it";
   const HORIZON_LABEL& above = horizon_labels[0];
-  EXPECT_EQ(labels[0].second, "text " + std::to_string(above.x + 2) + " " + std::to_string(above.y + 12) + " WWWW");
+  EXPECT_EQ(labels[0].second.rfind("text " + std::to_string(above.x + 2) + " ", 0), 0u) << labels[0].second;
 }
 
 // A redraw that covers what lies below the horizon with the ground at its

@@ -258,6 +258,32 @@ TEST_F(LabelsTest, BodyDrawnLateWithdrawsTheLabelsItCovers) {
   EXPECT_EQ(drawn[1].text, "Zeta");
 }
 
+// What covers the chart right of x = 120 (the ground beyond the horizon)
+// takes the labels whose point lies on it and those that would stand half
+// on it; a label wholly on the sky, or with only a corner over, stays.
+TEST_F(LabelsTest, LabelsHalfOnWhatCoversThemAreWithdrawn) {
+  struct Case {
+    const char* text;
+    int x, y;  // the point; the label stands right of it, 4 pixels away
+    bool kept;
+  };
+  const Case cases[] = {
+      {"Sky", 20, 50, true},          // 24..48: on the sky
+      {"Edge", 80, 80, true},         // 84..116: just within
+      {"Sadachbia", 60, 20, false},   // 64..136: its middle within, its right corners over
+      {"Baham", 112, 50, false},      // 116..156: its point within, its middle over
+      {"Ground", 130, 80, false},     // its point over
+  };
+  for (const Case& c : cases) ASSERT_EQ(place_label(&dev_, c.text, c.x, c.y, 0xFFFFFF, 4, 4), 1) << c.text;
+  EXPECT_EQ(drop_labels_where([](int x, int) { return x > 120; }), 0);
+  const std::vector<Drawn> drawn = flush();
+  for (const Case& c : cases) {
+    const bool shown = std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.text == c.text; });
+    EXPECT_EQ(shown, c.kept) << c.text;
+  }
+  for (const Drawn& d : drawn) EXPECT_LE((d.left + d.right) / 2, 120) << d.text;
+}
+
 // A small disc drawn over the stars (the Moon of a whole-sky chart) takes
 // away every label its disc touches, though no corner of the label lies in
 // it, and keeps later labels off it; its own label beside it still stands.

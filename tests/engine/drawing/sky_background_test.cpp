@@ -43,13 +43,8 @@ struct SchemeCase {
 };
 
 TEST_F(BackgroundTest, EachSchemeAtFiveSunAltitudes) {
-  // sin(-6 deg) = -0.1045 lies just below the twilight ramp:
-  // trunc((0.3 - 0.1045) * 1275) = 249; sin(-12 deg) = -0.2079 gives 117.
   const SchemeCase cases[] = {
-      // sky by the Sun
-      {4, 5.0, 0xFFFF80, 0x000000},
-      {4, -6.0, 0xF90000, 0xFFFFFF},
-      {4, -12.0, 0x750000, 0xFFFFFF},
+      // the sky by the Sun once it is night
       {4, -18.0, 0x000000, 0xFFFFFF},
       {4, -30.0, 0x000000, 0xFFFFFF},
       // user colours: the first (light grey, brightness 576) with bit 1
@@ -76,13 +71,62 @@ TEST_F(BackgroundTest, EachSchemeAtFiveSunAltitudes) {
   }
 }
 
-TEST_F(BackgroundTest, TheTwilightRampEnds) {
-  EXPECT_EQ(sky_background_colour(-0.2), 0x7F0000u);
-  EXPECT_EQ(sky_background_colour(-0.1), 0xFF0000u);
-  EXPECT_EQ(sky_background_colour(0.0), 0xFFFF7Fu);
-  EXPECT_EQ(sky_background_colour(0.0001), 0xFFFF80u);
-  EXPECT_EQ(sky_background_colour(-0.3), 0x000000u);
-  EXPECT_EQ(sky_background_colour(-0.31), 0x000000u);
+uint32_t red(uint32_t c) { return c & 0xFF; }
+uint32_t green(uint32_t c) { return c >> 8 & 0xFF; }
+uint32_t blue(uint32_t c) { return c >> 16 & 0xFF; }
+uint32_t brightness(uint32_t c) { return red(c) + green(c) + blue(c); }
+
+// As the Sun sinks the sky darkens, blue all the way, to black at 18
+// degrees down; the texts stay white on it.
+TEST_F(BackgroundTest, TheSkyDarkensBlueThroughTwilightToNight) {
+  dev_.colour_mode = 4;
+  uint32_t before = 3 * 255 + 1;
+  for (const double altitude : {40.0, 10.0, 3.0, 0.0, -3.0, -6.0, -9.0, -12.0, -15.0, -18.0, -25.0}) {
+    sun_sine = std::sin(altitude * angles::RADIANS_PER_DEGREE);
+    set_background_colour(chart_.get());
+    const uint32_t sky = dev_.background_colour;
+    EXPECT_EQ(sky, sky_background_colour(sun_sine)) << altitude;
+    EXPECT_LT(brightness(sky), before) << altitude;
+    if (altitude > -18.0) {
+      EXPECT_GT(blue(sky), green(sky)) << altitude;
+      EXPECT_GT(green(sky), red(sky)) << altitude;
+    } else {
+      EXPECT_EQ(sky, 0u) << altitude;
+    }
+    EXPECT_EQ(dev_.foreground_colour, 0xFFFFFFu) << altitude;
+    before = std::max(brightness(sky), 1u);
+  }
+  // A blue day sky, not a pale one.
+  EXPECT_GT(blue(sky_background_colour(0.5)), 180u);
+  EXPECT_LT(red(sky_background_colour(0.5)), 90u);
+}
+
+struct SkyPointCase {
+  double sun_altitude;
+  double altitude, from_sun;  // the point that is lighter
+  double other_altitude, other_from_sun;
+  const char* what;
+};
+
+TEST(SkyModel, LighterTowardsTheSunAndTheHorizon) {
+  const SkyPointCase cases[] = {
+      {30.0, 40.0, 10.0, 90.0, 60.0, "near the Sun than at the zenith"},
+      {30.0, 3.0, 150.0, 90.0, 60.0, "at the horizon opposite the Sun than at the zenith"},
+      {30.0, 10.0, 100.0, 50.0, 140.0, "low than high, both far from the Sun"},
+      {-4.0, 2.0, 10.0, 2.0, 170.0, "at dusk low in the Sun's direction than opposite"},
+      {-4.0, 30.0, 40.0, 80.0, 90.0, "at dusk on the Sun's side than overhead"},
+  };
+  for (const SkyPointCase& c : cases) {
+    const uint32_t lit = sky_colour_at(c.sun_altitude, c.altitude, c.from_sun);
+    const uint32_t other = sky_colour_at(c.sun_altitude, c.other_altitude, c.other_from_sun);
+    EXPECT_GT(brightness(lit), brightness(other) + 30) << "lighter " << c.what;
+  }
+  // The glow of dusk is warm; the sky overhead stays blue; night is black.
+  const uint32_t dusk = sky_colour_at(-3.0, 1.0, 5.0);
+  EXPECT_GT(red(dusk), blue(dusk));
+  const uint32_t overhead = sky_colour_at(-3.0, 90.0, 93.0);
+  EXPECT_GT(blue(overhead), red(overhead) + 40);
+  EXPECT_EQ(sky_colour_at(-18.5, 5.0, 10.0), 0u);
 }
 
 TEST_F(BackgroundTest, PaperAndOtherObserversIgnoreTheSun) {
@@ -200,13 +244,15 @@ TEST(ReadableColours, EveryPaletteColourReadsOnEverySkyOfTheTwilightTable) {
   // A colour that reads already is left as it is; the fixed schemes and
   // XOR drawing are left alone.
   dev.background_colour = sky_background_colour(0.1);
-  EXPECT_EQ(colour_on_sky(&dev, 0x000000), 0x000000u);
-  EXPECT_NE(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
-  dev.xor_mode = 1;
   EXPECT_EQ(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+  // A blue near the sky's own is changed.
+  const uint32_t near_sky = dev.background_colour + 0x080808;
+  EXPECT_NE(colour_on_sky(&dev, near_sky), near_sky);
+  dev.xor_mode = 1;
+  EXPECT_EQ(colour_on_sky(&dev, near_sky), near_sky);
   dev.xor_mode = 0;
   dev.colour_mode = 0;
-  EXPECT_EQ(colour_on_sky(&dev, 0xFFFFFF), 0xFFFFFFu);
+  EXPECT_EQ(colour_on_sky(&dev, near_sky), near_sky);
 }
 
 }  // namespace readable

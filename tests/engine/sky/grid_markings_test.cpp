@@ -274,6 +274,32 @@ TEST_F(MarkingsTest, AFullGridHasNoParallelAtThePoles) {
   EXPECT_FALSE(near_colour(dc.image(), x, y, 0, kGridColour));
 }
 
+// A field a few tenths of a degree across about the pole (the zenith of an
+// alt-az grid at the deepest level): lines of longitude 0.1 degree apart do
+// not all run in to the pole, as a starburst; a few do, spaced wide.
+TEST_F(MarkingsTest, LinesOfLongitudeThinOutTowardsThePole) {
+  set_view(PROJECTION_STEREOGRAPHIC, 1.0, angles::HALF_PI - 1e-7, 80.0 / (0.1 * kDeg));
+  MARKING_INFO& m = record(0);
+  m = {10000.0, 10000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LINES, 0, 15};
+  platform::RasterContext dc(kSize, kSize, kSky);
+  draw(dc);
+  save_picture(dc.image(), "grid_at_the_pole");
+  const double pole[2] = {0.0, angles::HALF_PI};
+  int x, y;
+  ASSERT_TRUE(pixel_of(pole, &x, &y));
+  EXPECT_TRUE(near_colour(dc.image(), x, y, 8, kGridColour)) << "some run in to the pole";
+  // On a ring 40 pixels (0.05 degree) from the pole, between two parallels.
+  int on_ring = 0, lit = 0;
+  for (int k = 0; k < 720; ++k) {
+    const double a = k * angles::PI / 360.0;
+    const int px = x + int(std::lround(40.0 * std::cos(a))), py = y + int(std::lround(40.0 * std::sin(a)));
+    ++on_ring;
+    lit += near_colour(dc.image(), px, py, 0, kGridColour);
+  }
+  EXPECT_GT(lit, 8) << "lines of longitude cross the ring";
+  EXPECT_LT(lit, on_ring / 4) << "not a starburst";
+}
+
 TEST_F(MarkingsTest, AMainCircleOutsideTheViewDrawsNothingAndACrossesGridDrawsTicks) {
   // An ecliptic main circle seen from far off the ecliptic.
   set_view(PROJECTION_GNOMONIC, 4.7, 1.1, 400.0);

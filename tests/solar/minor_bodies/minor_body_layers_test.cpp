@@ -84,6 +84,7 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
     chart_->class_display.mode_words[CLASS_ASTEROIDS] = 1;
     chart_->class_display.first_colours[CLASS_ASTEROIDS] = kAsteroidIndex;
     chart_->class_display.mode_words[CLASS_COMETS] = 1;
+    chart_->star_mag_limit = 140;  // a chart at a deep zoom
     chart_->class_display.first_colours[CLASS_COMETS] = kCometIndex;
     chart_->class_display.mode_words[CLASS_PLANETS] = 0;
     chart_->asteroid_limits = {0, 0x7FFFFFFF};
@@ -287,6 +288,69 @@ TEST_F(MinorBodyLayerTest, CeresAndACometWhereTheirPlacesProject) {
     }
   EXPECT_GT(tail, 50);
   EXPECT_EQ(sunward, 0);
+}
+
+// The comet pixels of a drawing of the comets and how far from (x, y) the
+// farthest of them lies.
+struct COMET_PIXELS {
+  int count = 0;
+  double reach = 0.0;
+};
+COMET_PIXELS comet_pixels(platform::RasterContext& dc, int x, int y) {
+  COMET_PIXELS p;
+  for (int py = 0; py < dc.height(); ++py)
+    for (int px = 0; px < dc.width(); ++px)
+      if (dc.get_pixel(px, py) == kCometColour) {
+        ++p.count;
+        p.reach = std::max(p.reach, std::hypot(px - x, py - y));
+      }
+  return p;
+}
+
+// A comet is drawn only when it is within the chart's magnitude limit, and
+// far from the Sun it has no tail, however faint the chart reaches.
+TEST_F(MinorBodyLayerTest, CometsWithinTheChartsLimitAndTailsOnlyNearTheSun) {
+  double comet[2];
+  ASSERT_EQ(find_comet(chart_, "Testcomet", kJd, comet), 0);
+  // Of the 3rd or 4th magnitude (H 5 at 0.7 AU from the Sun, about 1 AU away).
+  const int magnitude = 35;
+  for (const int limit : {150, 5}) {
+    centre_at(comet[0], comet[1], 2000.0, 300, 300);
+    chart_->star_mag_limit = limit;
+    platform::RasterContext dc(300, 300, 0x000000);
+    reset_pen_state();
+    chart_->device->dc = &dc;
+    ASSERT_EQ(draw_comets(chart_, kJd, 0), 0);
+    chart_->device->dc = nullptr;
+    const auto [x, y] = pixel_of(comet);
+    EXPECT_EQ(comet_pixels(dc, x, y).count > 0, limit > magnitude) << "limit " << limit;
+  }
+
+  // A comet as large as the great ones, 400 days after its perihelion and
+  // 5 AU out, where a comet of its law would still be given a long tail.
+  datagen::COMET_ENTRY giant = test_comet("C/2026 D2 (Giantcomet)");
+  giant.h = -6.0;
+  const std::string elements = element_file({datagen::comet_line(giant)});
+  work_.write("data/asteroid/cometg.dat", elements);
+  work_.write("data/comets.dat", elements);
+  platform::remove_file("comets.dat");
+  platform::remove_file("now_comt.dat");
+  const double later = kJd + 400.0;
+  double far[2];
+  ASSERT_EQ(find_comet(chart_, "Giantcomet", later, far), 0);
+  centre_at(far[0], far[1], 2000.0, 300, 300);
+  chart_->jd = chart_->drawn_dates[0] = later;
+  chart_->star_mag_limit = 999;
+  platform::RasterContext dc(300, 300, 0x000000);
+  reset_pen_state();
+  chart_->device->dc = &dc;
+  ASSERT_EQ(draw_comets(chart_, later, 0), 0);
+  chart_->device->dc = nullptr;
+  save(dc, "comet_far_from_the_sun.png");
+  const auto [x, y] = pixel_of(far);
+  const COMET_PIXELS p = comet_pixels(dc, x, y);
+  EXPECT_GT(p.count, 0) << "drawn";
+  EXPECT_LT(p.reach, 12.0) << "its cross and its least coma, no tail";
 }
 
 // The comet layer keeps the orbits and places of the selection file's lines
@@ -862,6 +926,7 @@ TEST_F(MinorBodyLayerTest, AnimationErasesCometsOfLateLines) {
   work_.write("now_comt.dat", text);
   chart_->class_display.mode_words[CLASS_COMETS] = 2;
   chart_->class_display.mag_limits[CLASS_COMETS] = 400;
+  chart_->star_mag_limit = 400;  // the limit the comet file above was made for
   platform::RasterContext dc(300, 300, 0x000000);
   auto lit = [&dc] {
     int n = 0;

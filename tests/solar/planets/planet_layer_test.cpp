@@ -16,8 +16,10 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
+#include "engine/chart/redraw.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
+#include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection.h"
@@ -457,8 +459,73 @@ TEST_F(PlanetDrawingTest, SymbolUpToTwoPixelsDiscFromThree) {
     draw(&dc, jd);
     const BODY_RECORD& jupiter = body_table[kJupiter];
     ASSERT_NEAR(jupiter.disc_radius, radius, 0.01);
-    const bool disc = disc_call(dc, jupiter) >= 0;
-    EXPECT_EQ(disc, radius > 3.0);
+    // The symbol stands beside the small body's mark; a disc has none.
+    bool symbol = false;
+    for (const std::string& call : dc.calls())
+      symbol = symbol || (call.rfind("text ", 0) == 0 && call.size() >= 3 && call.substr(call.size() - 3) == "\u2643");
+    EXPECT_EQ(symbol, radius <= 3.0);
+  }
+}
+
+// Jupiter is a small body at a whole-sky field and at 5.6 degrees: its mark
+// covers as many pixels as a star of its magnitude, outshines a star of the
+// 10th magnitude and is in its own warm colour, not the grey class colour.
+TEST_F(PlanetDrawingTest, APlanetIsAtLeastAsLargeAndBrightAsAStarOfItsMagnitude) {
+  const double jd = 2460676.5;  // 2025 January 1, Jupiter near opposition
+  struct FieldCase {
+    double degrees;  // across the 240 pixels
+    int limit;       // the chart's magnitude limit there, tenths
+  };
+  for (const FieldCase& f : {FieldCase{180.0, 55}, FieldCase{5.6, 100}}) {
+    SCOPED_TRACE(f.degrees);
+    centre_on(kJupiter, jd, 240.0 / (f.degrees * angles::RADIANS_PER_DEGREE));
+    chart_->class_display.mode_words[CLASS_PLANETS] = 1;  // no symbol text beside the mark
+    chart_->star_mag_limit = f.limit;
+    OUTPUT_DEVICE* dev = chart_->device;
+    dev->star_size_count = 80;
+    dev->size_law = {20, 1500};
+    build_star_size_table(dev);
+    RasterContext dc(chart_->width, chart_->height, 0x000000);
+    draw(&dc, jd);
+    const BODY_RECORD& jupiter = body_table[kJupiter];
+    ASSERT_TRUE(jupiter.in_view);
+    ASSERT_LT(jupiter.disc_radius, 2.0) << "drawn as a small body";
+    const double m = get_planet_magnitude(chart_, jd, kJupiter);
+    EXPECT_LT(m, -2.0);
+    const int x = int(jupiter.disc_x), y = int(jupiter.disc_y);
+
+    // The lit pixels within 12 of (x, y) and their summed brightness.
+    auto measure = [&](RasterContext& r, int* lit, int* light) {
+      *lit = *light = 0;
+      for (int j = y - 12; j <= y + 12; ++j)
+        for (int i = x - 12; i <= x + 12; ++i) {
+          const Colour c = r.get_pixel(i, j);
+          const int b = int(c & 0xFF) + int(c >> 8 & 0xFF) + int(c >> 16 & 0xFF);
+          *lit += b > 0;
+          *light += b;
+        }
+    };
+    int planet_lit, planet_light;
+    measure(dc, &planet_lit, &planet_light);
+    save(dc, f.degrees > 100 ? "jupiter_whole_sky.png" : "jupiter_5_6_degrees.png");
+    for (const auto& [star_tenths, what] : {std::pair{int(std::trunc(10.0 * m)), "a star of its magnitude"},
+                                           std::pair{100, "a star of the 10th magnitude"}}) {
+      RasterContext star(chart_->width, chart_->height, 0x000000);
+      reset_pen_state();
+      dev->dc = &star;
+      draw_star(dev, x, y, f.limit - star_tenths, STAR_WHITE);
+      dev->dc = nullptr;
+      int star_lit, star_light;
+      measure(star, &star_lit, &star_light);
+      EXPECT_GE(planet_lit, star_lit) << what;
+      if (star_tenths == 100) EXPECT_GT(planet_light, 4 * star_light) << what;
+    }
+    const Colour centre = dc.get_pixel(x, y);
+    EXPECT_NE(centre, kPlanet) << "not the class colour";
+    EXPECT_GT(int(centre & 0xFF), int(centre >> 16 & 0xFF) + 30) << std::hex << centre << ": warm";
+    EXPECT_GT(int(centre >> 8 & 0xFF), 150) << std::hex << centre << ": bright";
+    MEM_FREE(dev->star_sizes);
+    dev->star_sizes = nullptr;
   }
 }
 

@@ -44,7 +44,8 @@ class MouseTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ASSERT_TRUE(start("-tJ2451545.0"));
+    // Midnight after the epoch: a night sky, which hides no star.
+    ASSERT_TRUE(start("-tJ2451545.5"));
     ASSERT_TRUE(wait_for_drawing());
     // Boxes dragged from their centre, unless a test says otherwise (the
     // shipped settings take them corner to corner).
