@@ -72,6 +72,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {1059, "%s"},    {1300, "%lf"},     {932, "%s"},      {933, "%s"},   {940, "%lf"},  {943, "%ld %ld %ld"},
     {941, "%d %d"},  {942, "%d %d"},    {730, "%s %s"},   {731, "%s %s"}, {732, "%s %s"}, {786, "%s"},
     {787, "%s"},     {788, "%s"},       {789, "%s"},      {1299, "%lf"}, {1301, "%s"},
+    // the survey plates that do not expand
+    {2560, "%ld %s"}, {2561, "%ld %s"}, {2562, "%ld %s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;
