@@ -74,6 +74,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {787, "%s"},     {788, "%s"},       {789, "%s"},      {1299, "%lf"}, {1301, "%s"},
     // the survey plates that do not expand
     {2560, "%ld %s"}, {2561, "%ld %s"}, {2562, "%ld %s"},
+    // damaged working copies
+    {2563, "%s"},    {2564, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;
@@ -171,8 +173,13 @@ void check_format_text(int n, std::string& text) {
 }
 
 bool load_text_table() {
+  const std::string name = "text\\" + language_file_name(LANGUAGE_LETTER);
+  // A damaged working copy is replaced first; telling the user so needs a
+  // text, which loads the table from the new copy.
+  check_working_copy(name);
+  if (text_table.block) return true;
   text_table.size = 0;
-  std::FILE* file = open_local_copy("text\\" + language_file_name(LANGUAGE_LETTER), "rb");
+  std::FILE* file = open_local_copy(name, "rb");
   if (!file) return false;
   std::vector<std::string> lines;
   std::string line;

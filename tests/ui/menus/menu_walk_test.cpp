@@ -89,7 +89,7 @@ FOLDER_STATE folder_state(const std::string& folder) {
 // after a cancelled question is the user's and must not be.
 bool is_working_file(const std::string& name) {
   static const std::set<std::string> scratch = {"z.nam",    "scratch.nam",  "temphelp.txt", "remarks.txt",
-                                                "ehelp.idx", "walkstart.mar", "zorva7.lck"};
+                                                "ehelp.idx", "walkstart.mar", "zorva7.lck", WORKING_COPY_SUMS};
   if (scratch.count(name) || name.starts_with("cache")) return true;
   std::string data_folder;
   get_data_dir(data_folder, 0);
