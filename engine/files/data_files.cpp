@@ -132,6 +132,12 @@ std::set<std::string>& checked_copies() {
   return names;
 }
 
+// The files whose refusal the user has been told of in this run.
+std::set<std::string>& refusals_told() {
+  static std::set<std::string> names;
+  return names;
+}
+
 bool read_checked_file(std::string_view name, std::string& bytes) {
   std::FILE* file = platform::open_file(name, "rb");
   if (!file) return false;
@@ -200,11 +206,42 @@ void report_damaged_working_copy(std::string_view name, bool replaced) {
   ShowMessageBox(kMessageTitle, message ? message->c_str() : shown.c_str());
 }
 
+std::string refused_text_file(std::string_view path, long limit) {
+  const std::string_view local = bare_name(path);
+  if (platform::path_exists(local) && !platform::is_plain_file(local)) {
+    const auto p = platform::map_path(local);
+    std::error_code error;
+    const bool folder = p && std::filesystem::is_directory(*p, error);
+    return folder ? get_text(3064).value_or("it is a folder, not a file")
+                  : get_text(3065).value_or("it is not a plain file");
+  }
+  std::FILE* file = open_local_copy(path, "rb");
+  if (!file) return {};
+  const long size = file_size(file);
+  std::fclose(file);
+  if (size <= limit) return {};
+  return format_text(2566, "%ld", size).value_or(std::to_string(size) + " bytes are far too many");
+}
+
+void report_refused_file(std::string_view name, const std::string& reason) {
+  const std::string shown(name);
+  debug_log("%s is not read: %s\n", shown.c_str(), reason.c_str());
+  if (!refusals_told().insert(shown).second) return;
+  // The language file itself may be the file not read: then the message
+  // has no text of its own to come from.
+  const std::string message =
+      format_text(2565, "%s %s", shown.c_str(), reason.c_str()).value_or("The file " + shown + " is not read: " + reason + ".");
+  ShowMessageBox(kMessageTitle, message.c_str());
+}
+
 void register_working_copy_check(std::string_view name, WORKING_COPY_CHECK check) {
   copy_checks().emplace_back(folded(name), check);
 }
 
-void forget_checked_working_copies() { checked_copies().clear(); }
+void forget_checked_working_copies() {
+  checked_copies().clear();
+  refusals_told().clear();
+}
 
 void check_working_copy(std::string_view path) {
   const std::string local(bare_name(path));

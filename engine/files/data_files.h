@@ -74,10 +74,20 @@ using WORKING_COPY_CHECK = bool (*)(const std::string& bytes);
 constexpr const char* WORKING_COPY_SUMS = "copies.sum";
 void register_working_copy_check(std::string_view bare_name, WORKING_COPY_CHECK check);
 void check_working_copy(std::string_view path);
+// Why the text file of a path (its working-folder copy, else the data
+// folder's, as open_local_copy finds it) is not to be read: its copy is a
+// folder, a FIFO or a device, or it holds more than `limit` bytes.  "" when
+// it may be read, or when there is none.
+std::string refused_text_file(std::string_view path, long limit);
+// Tells the user, once in a run for each name, that the file is not read
+// and why.
+void report_refused_file(std::string_view name, const std::string& reason);
+
 // Tells the user (once for each call) that the working copy `name` was cut
 // or damaged, and whether it was replaced.
 void report_damaged_working_copy(std::string_view name, bool replaced);
-// Lets every copy be checked again (tests; a new data-folder list).
+// Lets every copy be checked again, and every refused file be told again
+// (tests: a new run).
 void forget_checked_working_copies();
 
 // 0; -1 when the source does not open; -2 when the destination cannot be

@@ -2,6 +2,7 @@
 // start-up mark file, the command line, the toolbar merge and the files
 // written at exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +202,19 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
         << "the damaged one is kept";
     std::filesystem::remove_all(aside);
   }
+}
+
+// A FIFO in the place of the start-up file does not hold the start: it is
+// refused as not a plain file, set aside, and the default chart is shown.
+TEST_F(ShellTest, AStartUpFileThatIsAFifoIsRefusedWithoutAWait) {
+  const std::string startup = work_.file("startup.mar");
+  ASSERT_EQ(::mkfifo(startup.c_str(), 0600), 0);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string reason = describe_mark_file_damage({MARK_FILE_DAMAGE::NOT_PLAIN});
+  EXPECT_EQ(messages_[0].text.toStdString(),
+            *format_text(3061, "%s %s %s", startup.c_str(), reason.c_str(), (startup + ".damaged").c_str()));
+  EXPECT_GE(chart(), 0);
 }
 
 // A start-up file damaged while the program runs is set aside as well when
@@ -543,12 +557,15 @@ TEST_F(ShellTest, PathsAndDatesWithADashAreTakenWhole) {
 // Each option that fails says so, once, and the chart stays as it was.
 TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
   work_.write("cut.mar", "1  ra       10.000000\r\n2  dec      2");
+  // A FIFO that nothing writes to would hold a plain open for ever.
+  ASSERT_EQ(::mkfifo(work_.file("pipe.mar").c_str(), 0600), 0);
   const struct {
     std::string options;
     std::string expected;  // the start of the one message
   } cases[] = {
       {"-mnowhere", *format_text(3072, "%s %s", "nowhere", get_text(3063)->c_str())},
       {"-mcut", *format_text(3072, "%s %s", "cut", get_text(3068)->c_str())},
+      {"-mpipe", *format_text(3072, "%s %s", "pipe", get_text(3065)->c_str())},
       {"-tno such time", *get_text(1533)},
       {"-a2118,nowhere.tle", *get_text(1040)},
       {"-oNo Such Star Anywhere", *get_text(99)},
