@@ -75,7 +75,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     // the survey plates that do not expand
     {2560, "%ld %s"}, {2561, "%ld %s"}, {2562, "%ld %s"},
     // damaged working copies, files that are not read
-    {2563, "%s"},    {2564, "%s"},      {2565, "%s %s"},  {2566, "%ld"},
+    {2563, "%s"},    {2564, "%s"},      {2565, "%s %s"},  {2566, "%ld"},  {2567, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -569,6 +569,8 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
       {"-tno such time", *get_text(1533)},
       {"-a2118,nowhere.tle", *get_text(1040)},
       {"-oNo Such Star Anywhere", *get_text(99)},
+      {"-a2032,TOFFSET=3600", *format_text(2567, "%s", "-a2032,TOFFSET=3600")},
+      {"-a9999,x", *format_text(2567, "%s", "-a9999,x")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
