@@ -1,24 +1,37 @@
 // The compressed survey plates of the lump files: each plate is one
-// H-compressed stream (as the cfitsio library writes it), expanded here in
-// the program itself into a FITS image of the working folder.
+// H-compressed stream, expanded into a FITS image of the working folder by
+// the plate expander, a program of our own that the chart starts and waits
+// for (with a time limit), so that no stream, however damaged, can hold or
+// end the chart.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
-// The largest side and pixel count of a plate the expansion accepts.
-constexpr int HCOMP_MAX_SIDE = 16384;
-constexpr long HCOMP_MAX_PIXELS = 16L * 1024 * 1024;
+#include "catalogues/images/hcompressed_stream.h"
+
+// The file the plate's bytes are handed to the expander in, in the working
+// folder, and the expander's name (the setting HDECOMP_PROGRAM, else found
+// beside the running program).
+constexpr const char* PLATE_SCRATCH_FILE = "scratch.nam";
+constexpr const char* PLATE_EXPANDER = "hdecomp";
+// How long the chart waits for one plate.
+constexpr int64_t PLATE_EXPANSION_TIMEOUT_MS = 15000;
+
+// The expander's exit statuses.
+constexpr int PLATE_EXPANDED = 0;
+constexpr int PLATE_USAGE = 1;
+constexpr int PLATE_UNREADABLE = 2;
+constexpr int PLATE_DAMAGED = 3;
+constexpr int PLATE_UNWRITTEN = 4;
 
 // Expands the stream of `length` bytes at `offset` of the open lump file
-// into `fits_name` (16-bit pixels with BZERO 32768, header in one block).
-// 0; -1 when the stream lies outside the file, is not an H-compressed
-// stream, gives a plate of an impossible size or does not expand, or the
-// FITS file cannot be written: then no file of that name is left.
-int expand_survey_plate(std::FILE* lump, long offset, long length, std::string_view fits_name);
-
-// Expands a stream in memory: 0 with the pixels (width x height, rows in
-// stored order, clamped to 0..65535), -1 as above.
-int expand_hcompressed(const uint8_t* data, size_t size, std::vector<uint16_t>& pixels, int* width, int* height);
+// `lump_name` into `fits_name` (16-bit pixels with BZERO 32768, header in
+// one block).  0; -1 when the stream lies outside the file, is damaged, the
+// expander cannot be started or does not finish in time, or the FITS file
+// cannot be written: then no file of that name is left, and the user is
+// told once, with the plate named.  A plate that failed is not tried again
+// in the same run.
+int expand_survey_plate(std::FILE* lump, std::string_view lump_name, long offset, long length,
+                        std::string_view fits_name);

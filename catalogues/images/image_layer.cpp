@@ -266,7 +266,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
         char lump_name[32];
         std::snprintf(lump_name, sizeof lump_name, "images\\imgda%03ld.lmp", lump);
         if (std::FILE* lf = open_data_file(lump_name, "rb")) {
-          expand_survey_plate(lf, offset, length, name);
+          expand_survey_plate(lf, lump_name, offset, length, name);
           std::fclose(lf);
           f = platform::open_file(name, "rb");
         }

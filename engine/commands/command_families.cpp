@@ -509,11 +509,14 @@ int change_colour_mode(CHART_INFO* chart, int id) {
 // 2118: the text names the chart's satellite element file, when it opens.
 int use_element_file(CHART_INFO* chart, const char* name) {
   std::FILE* file = is_empty(name) ? nullptr : open_data_file(name, "rb");
-  if (!file) return kFileDoesNotOpen;
+  // A folder, a FIFO or a device of that name does not open, and is said as
+  // a file without an element set.
+  const bool not_plain = !file && !is_empty(name) && platform::path_exists(name) && !platform::is_plain_file(name);
+  if (!file && !not_plain) return kFileDoesNotOpen;
   // A file without one element set (another kind of file, a folder) is not
   // taken: the chart keeps the file it draws from.
-  const int holds = MOVING_BODIES.holds_satellite_set(file);
-  std::fclose(file);
+  const int holds = file ? MOVING_BODIES.holds_satellite_set(file) : 0;
+  if (file) std::fclose(file);
   if (holds == 0) {
     const char* kept = chart->tle_file_name ? chart->tle_file_name : "";
     const auto text = format_text(kNoElementSet, "%s %s", name, kept);

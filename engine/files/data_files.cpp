@@ -7,10 +7,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/heap.h"
+#include "engine/runtime/trace.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_search.h"
 #include "platform/files/paths.h"
@@ -93,11 +100,196 @@ std::FILE* open_data_file(std::string_view path, const char* mode) {
   return nullptr;
 }
 
+// ---------------------------------------------------------------- working copies
+
+namespace {
+
+constexpr const char* kMessageTitle = "ZORVA";
+
+// The working copies that the program takes from the data folder and never
+// changes.  When one is taken, its size and a checksum go into the list
+// WORKING_COPY_SUMS; a copy that no longer has them was cut or damaged.  A
+// file that the program did not copy (one the user put there) is not in the
+// list and is left as it is.
+constexpr const char* kVerbatimCopies[] = {"vsop.bin", "strings.dat", "sm_tycho.lmp", "bitfont", "bigfont",
+                                           "hotkey.dat"};
+// Copies larger than this are not checked (none of the above comes near).
+constexpr long kCheckedCopyLimit = 64L * 1024 * 1024;
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::pair<std::string, WORKING_COPY_CHECK>>& copy_checks() {
+  static std::vector<std::pair<std::string, WORKING_COPY_CHECK>> checks;
+  return checks;
+}
+
+std::set<std::string>& checked_copies() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// The files whose refusal the user has been told of in this run.
+std::set<std::string>& refusals_told() {
+  static std::set<std::string> names;
+  return names;
+}
+
+bool read_checked_file(std::string_view name, std::string& bytes) {
+  std::FILE* file = platform::open_file(name, "rb");
+  if (!file) return false;
+  const long size = file_size(file);
+  const bool ok = size >= 0 && size <= kCheckedCopyLimit && read_rest_of_file(file, bytes);
+  std::fclose(file);
+  return ok;
+}
+
+bool is_verbatim_copy(const std::string& key) {
+  for (const char* name : kVerbatimCopies)
+    if (key == name) return true;
+  return false;
+}
+
+uint64_t checksum(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;  // 64-bit FNV-1a
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+// The list of checksums: one line "name size sum" (sum in hexadecimal) for
+// each copy.  Lines that do not read so are skipped.
+std::vector<std::pair<std::string, std::string>> read_copy_sums() {
+  std::vector<std::pair<std::string, std::string>> sums;
+  std::FILE* file = platform::open_file(WORKING_COPY_SUMS, "rb");
+  if (!file) return sums;
+  std::string line;
+  while (sums.size() < 64 && read_line_capped(file, line, 200)) {
+    trim_right(line);
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos || blank == 0) continue;
+    sums.emplace_back(line.substr(0, blank), line.substr(blank + 1));
+  }
+  std::fclose(file);
+  return sums;
+}
+
+std::string sum_text(const std::string& bytes) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%zu %016llx", bytes.size(), static_cast<unsigned long long>(checksum(bytes)));
+  return text;
+}
+
+void record_copy_sum(const std::string& key, const std::string& bytes) {
+  auto sums = read_copy_sums();
+  std::string contents;
+  for (const auto& [name, sum] : sums)
+    if (name != key) contents += name + " " + sum + "\r\n";
+  contents += key + " " + sum_text(bytes) + "\r\n";
+  if (!platform::write_whole_file(WORKING_COPY_SUMS, contents))
+    debug_log("The list of working copies %s cannot be written\n", WORKING_COPY_SUMS);
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+  const auto pa = platform::map_path(a), pb = platform::map_path(b);
+  std::error_code error;
+  return pa && pb && std::filesystem::equivalent(*pa, *pb, error);
+}
+
+}  // namespace
+
+void report_damaged_working_copy(std::string_view name, bool replaced) {
+  const std::string shown(name);
+  const auto message = replaced ? format_text(2563, "%s", shown.c_str()) : format_text(2564, "%s", shown.c_str());
+  ShowMessageBox(kMessageTitle, message ? message->c_str() : shown.c_str());
+}
+
+std::string refused_text_file(std::string_view path, long limit) {
+  const std::string_view local = bare_name(path);
+  if (platform::path_exists(local) && !platform::is_plain_file(local)) {
+    const auto p = platform::map_path(local);
+    std::error_code error;
+    const bool folder = p && std::filesystem::is_directory(*p, error);
+    return folder ? get_text(3064).value_or("it is a folder, not a file")
+                  : get_text(3065).value_or("it is not a plain file");
+  }
+  std::FILE* file = open_local_copy(path, "rb");
+  if (!file) return {};
+  const long size = file_size(file);
+  std::fclose(file);
+  if (size <= limit) return {};
+  return format_text(2566, "%ld", size).value_or(std::to_string(size) + " bytes are far too many");
+}
+
+void report_refused_file(std::string_view name, const std::string& reason) {
+  const std::string shown(name);
+  debug_log("%s is not read: %s\n", shown.c_str(), reason.c_str());
+  if (!refusals_told().insert(shown).second) return;
+  // The language file itself may be the file not read: then the message
+  // has no text of its own to come from.
+  const std::string message =
+      format_text(2565, "%s %s", shown.c_str(), reason.c_str()).value_or("The file " + shown + " is not read: " + reason + ".");
+  ShowMessageBox(kMessageTitle, message.c_str());
+}
+
+void register_working_copy_check(std::string_view name, WORKING_COPY_CHECK check) {
+  copy_checks().emplace_back(folded(name), check);
+}
+
+void forget_checked_working_copies() {
+  checked_copies().clear();
+  refusals_told().clear();
+}
+
+void check_working_copy(std::string_view path) {
+  const std::string local(bare_name(path));
+  if (!is_bare_file_name(local) || !checked_copies().insert(folded(local)).second) return;
+  const std::string key = folded(local);
+  const bool verbatim = is_verbatim_copy(key);
+  WORKING_COPY_CHECK check = nullptr;
+  for (const auto& [name, c] : copy_checks())
+    if (name == key) check = c;
+  if (!verbatim && !check) return;
+  std::string copy;
+  if (!platform::path_exists(local) || !read_checked_file(local, copy)) return;
+  if (verbatim) {
+    std::string recorded;
+    for (const auto& [name, sum] : read_copy_sums())
+      if (name == key) recorded = sum;
+    if (recorded.empty() || recorded == sum_text(copy)) return;
+  } else if (check(copy)) {
+    return;
+  }
+
+  // The data folder's file the copy was taken from, as copy_from_data_path
+  // finds it.
+  std::string source_name, source;
+  std::vector<std::string> candidates{std::string(path)};
+  std::string folder;
+  for (int n = 0; get_data_dir(folder, n) == 0; ++n) candidates.push_back(join(folder, path));
+  for (const std::string& candidate : candidates) {
+    if (same_file(candidate, local)) continue;
+    if (read_checked_file(candidate, source)) {
+      source_name = candidate;
+      break;
+    }
+    source.clear();
+  }
+  const bool have_source = !source_name.empty();
+  debug_log("The working copy %s is cut or damaged\n", local.c_str());
+  const bool replaced = have_source && (!check || check(source)) && copy_file(local, source_name) == 0;
+  if (replaced && verbatim) record_copy_sum(key, source);
+  report_damaged_working_copy(local, replaced);
+}
+
 std::FILE* open_local_copy(std::string_view path, const char* mode) {
   if (path.size() < 2 || path.substr(1).find_first_of("\\/") == std::string_view::npos)
     return platform::open_file(path, mode);
   std::string_view local = path[0] == '!' ? (path.size() > 3 ? path.substr(3) : std::string_view()) : bare_name(path);
   if (local.empty()) return nullptr;
+  if (path[0] != '!') check_working_copy(path);
   if (std::FILE* file = platform::open_file(local, mode)) return file;
   copy_from_data_path(path);
   if (std::FILE* file = platform::open_file(local, mode)) return file;
@@ -111,13 +303,15 @@ void copy_from_data_path(std::string_view path) {
   if (local.empty()) return;
   if (std::FILE* file = platform::open_file(local, "rb")) {
     std::fclose(file);
+    check_working_copy(path);
     return;
   }
-  if (copy_file(local, path) == 0) return;
+  bool copied = copy_file(local, path) == 0;
   std::string folder;
-  for (int n = 0; get_data_dir(folder, n) == 0; ++n) {
-    if (copy_file(local, join(folder, path)) == 0) return;
-  }
+  for (int n = 0; !copied && get_data_dir(folder, n) == 0; ++n) copied = copy_file(local, join(folder, path)) == 0;
+  const std::string key = folded(local);
+  std::string bytes;
+  if (copied && is_verbatim_copy(key) && read_checked_file(local, bytes)) record_copy_sum(key, bytes);
 }
 
 int copy_file(std::string_view destination, std::string_view source) {

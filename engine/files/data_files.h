@@ -60,6 +60,36 @@ std::FILE* open_local_copy(std::string_view path, const char* mode);
 // folder that has it.
 void copy_from_data_path(std::string_view path);
 
+// Working copies are checked the first time in a run that they are taken
+// (open_local_copy, copy_from_data_path): a copy the program never changes
+// (vsop.bin, strings.dat, sm_tycho.lmp, bitfont, bigfont, hotkey.dat) must
+// still have the size and checksum it had when it was copied, which the
+// list WORKING_COPY_SUMS keeps; a copy that a layer registered a check for
+// must pass it.  A copy that fails is replaced from the data
+// folder, and the user is told once, with the copy named; when it cannot be
+// replaced the user is told that instead and the copy is left.
+//
+// A check is handed the copy's bytes and gives true when they are whole.
+using WORKING_COPY_CHECK = bool (*)(const std::string& bytes);
+constexpr const char* WORKING_COPY_SUMS = "copies.sum";
+void register_working_copy_check(std::string_view bare_name, WORKING_COPY_CHECK check);
+void check_working_copy(std::string_view path);
+// Why the text file of a path (its working-folder copy, else the data
+// folder's, as open_local_copy finds it) is not to be read: its copy is a
+// folder, a FIFO or a device, or it holds more than `limit` bytes.  "" when
+// it may be read, or when there is none.
+std::string refused_text_file(std::string_view path, long limit);
+// Tells the user, once in a run for each name, that the file is not read
+// and why.
+void report_refused_file(std::string_view name, const std::string& reason);
+
+// Tells the user (once for each call) that the working copy `name` was cut
+// or damaged, and whether it was replaced.
+void report_damaged_working_copy(std::string_view name, bool replaced);
+// Lets every copy be checked again, and every refused file be told again
+// (tests: a new run).
+void forget_checked_working_copies();
+
 // 0; -1 when the source does not open; -2 when the destination cannot be
 // written.  The destination only ever appears complete: it is written to a
 // temporary file that replaces it at the end.

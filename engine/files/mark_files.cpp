@@ -1586,6 +1586,15 @@ bool mark_file_reads_whole(const CHART_INFO& chart, std::FILE* file, const char*
   return false;
 }
 
+// A mark file that is a folder, a FIFO or a device is not opened (and so
+// cannot hold the program): it is damage of its kind.
+bool refused_as_not_plain() {
+  if (errno == EISDIR) last_damage = {DAMAGE::FOLDER};
+  else if (errno == platform::NOT_A_REGULAR_FILE) last_damage = {DAMAGE::NOT_PLAIN};
+  else return false;
+  return true;
+}
+
 std::FILE* open_mark_file(const std::string& path) {
   // A working folder that could take no copy of the start-up file (or holds
   // a damaged one that could not be moved aside) reads the data folders'.
@@ -1644,7 +1653,7 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
   const std::optional<std::string> path = mark_file_path(name);
   if (!path) return MARK_FILE_NOT_OPENED;
   std::FILE* file = open_mark_file(*path);
-  if (!file) return MARK_FILE_NOT_OPENED;
+  if (!file) return refused_as_not_plain() ? MARK_FILE_DAMAGED : MARK_FILE_NOT_OPENED;
   // Nothing of a file that does not read whole is taken.
   std::string text;
   if (!mark_file_reads_whole(*chart, file, path->c_str(), text)) return MARK_FILE_DAMAGED;
@@ -1682,7 +1691,7 @@ int check_mar_file(const char* name) {
   const std::optional<std::string> path = mark_file_path(name);
   if (!path) return MARK_FILE_NOT_OPENED;
   std::FILE* file = platform::open_file(*path, "rb");
-  if (!file) return MARK_FILE_NOT_OPENED;
+  if (!file) return refused_as_not_plain() ? MARK_FILE_DAMAGED : MARK_FILE_NOT_OPENED;
   static const CHART_INFO blank{};
   std::string text;
   return mark_file_reads_whole(blank, file, path->c_str(), text) ? 0 : MARK_FILE_DAMAGED;

@@ -59,19 +59,33 @@ std::optional<std::string> handed_delta_t;
 static void hand_delta_t_to_library(const char* text_or_null) { ephix::set_user_delta_t(text_or_null); }
 
 bool load_settings_file(SETTINGS_TEXT& text, const char* name) {
+  if (const std::string refused = refused_text_file(name, SETTINGS_FILE_SIZE_LIMIT); !refused.empty()) {
+    report_refused_file(bare_name(name), refused);
+    return false;
+  }
   text.block = load_whole_file(name, &text.size);
   if (!text.block) {
     text.size = 0;
     return false;
   }
-  // The delta T search looks at the raw text, so "DELTA_T=" is found even
-  // after other characters of a line.
-  std::string_view raw(text.block, text.size);
-  size_t at = raw.find(kDeltaTMark);
-  text.delta_t_at = at == std::string_view::npos ? -1 : static_cast<long>(at + std::strlen(kDeltaTMark));
-  for (uint32_t i = 0; i < text.size; ++i) {
-    if (text.block[i] == '\r' || text.block[i] == '\n') text.block[i] = '\0';
+  // Every line becomes a text of its own, and the empty ones (and NUL bytes
+  // between lines) are left out, so that a look-up steps from line to line.
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < text.size;) {
+    uint32_t end = i;
+    while (end < text.size && text.block[end] != '\r' && text.block[end] != '\n' && text.block[end] != '\0') ++end;
+    if (end > i) {
+      std::memmove(text.block + kept, text.block + i, end - i);
+      kept += end - i;
+      text.block[kept++] = '\0';
+    }
+    i = end + 1;
   }
+  text.size = kept;
+  // "DELTA_T=" counts even after other characters of a line.
+  const std::string_view lines(text.block, text.size);
+  const size_t at = lines.find(kDeltaTMark);
+  text.delta_t_at = at == std::string_view::npos ? -1 : static_cast<long>(at + std::strlen(kDeltaTMark));
   return true;
 }
 
@@ -153,6 +167,8 @@ int set_setting(const char* key, const char* value) {
   const std::string_view key_text(key);
   const std::string_view new_value(value);
 
+  // A settings file that is not read is not written over either.
+  if (!refused_text_file(SETTINGS_FILES[0], SETTINGS_FILE_SIZE_LIMIT).empty()) return -1;
   std::string old_text;
   if (std::FILE* in = open_local_copy(SETTINGS_FILES[0], "rb")) {
     const bool read = read_rest_of_file(in, old_text);

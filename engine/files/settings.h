@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+// The largest settings file read; a larger one (or a folder, a FIFO or a
+// device in its place) is not read, and the user is told once which and why.
+constexpr long SETTINGS_FILE_SIZE_LIMIT = 1L << 20;
+
 // The value of a key: the text after '=' up to the end of the line of the
 // first line (in zorva.dat, then zorva2.dat) that begins with the key exactly
 // (case-sensitive) followed by '='.  "" when absent; never null.  When
@@ -27,7 +31,7 @@ const char* get_setting(const char* key);
 // (keeping the key as written there) with the new value, or drops them all
 // when the value is empty; appends "key=value" when no line had the key.
 // The file is replaced atomically.  0 on success; -1 when the new file cannot
-// be written, in which case the file and every loaded setting stay as they
+// be written, or zorva.dat is not read (see SETTINGS_FILE_SIZE_LIMIT), in which case the file and every loaded setting stay as they
 // were.
 int set_setting(const char* key, const char* value);
 

@@ -52,7 +52,7 @@ std::optional<std::string> program_of(const std::string& word) {
 
 }  // namespace
 
-int spawn_program(CHART_INFO* /*chart*/, const char* command_line, int flags, int* exit_status) {
+int spawn_program(CHART_INFO* /*chart*/, const char* command_line, int flags, int* exit_status, int64_t timeout_ms) {
   if (exit_status) *exit_status = -1;
   if (!command_line) command_line = "";
   if (std::strlen(command_line) >= static_cast<size_t>(SPAWN_LINE_SIZE)) {
@@ -72,6 +72,7 @@ int spawn_program(CHART_INFO* /*chart*/, const char* command_line, int flags, in
   words[0] = *program;
   platform::PROGRAM_OPTIONS options;
   options.wait = (flags & SPAWN_WAIT) != 0;
+  options.timeout_ms = timeout_ms;
   const platform::PROGRAM_RESULT result = platform::start_program(words, options);
   if (!result.started) {
     log_failed_start(command_line, result.error);
@@ -80,8 +81,8 @@ int spawn_program(CHART_INFO* /*chart*/, const char* command_line, int flags, in
   debug_log("Spawned subprogram '%s'\n", command_line);
   if (!options.wait) return 0;
   if (result.timed_out) {
-    debug_log("Subprogram '%s' was stopped after %lld s\n", command_line,
-              static_cast<long long>(platform::program_timeout_ms() / 1000));
+    debug_log("Subprogram '%s' was stopped after %lld ms\n", command_line,
+              static_cast<long long>(timeout_ms > 0 ? timeout_ms : platform::program_timeout_ms()));
     return -1;
   }
   if (result.signal) {

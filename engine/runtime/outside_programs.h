@@ -3,6 +3,7 @@
 // folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,11 @@ constexpr const char* SPAWN_FAILURE_LOG = "debug.dat";
 // 0 when the program started (and, with SPAWN_WAIT, ended by itself); -1
 // when it cannot be started, which appends "'%s' failed on error %d\n"
 // (the command line, the errno) to "debug.dat".  With SPAWN_WAIT a program
-// still running at its time-out (platform::program_timeout_ms) is stopped
-// and gives -1 too.  When exit_status is given it gets the exit status of
+// still running at its time-out (timeout_ms when above 0, else
+// platform::program_timeout_ms) is stopped and gives -1 too.  When exit_status is given it gets the exit status of
 // a waited-for program, else -1.  Starts and ends go to the debug log.
-int spawn_program(CHART_INFO* chart, const char* command_line, int flags, int* exit_status = nullptr);
+int spawn_program(CHART_INFO* chart, const char* command_line, int flags, int* exit_status = nullptr,
+                  int64_t timeout_ms = 0);
 
 // The word as one quoted word of a command line for spawn_program: in
 // double quotes, each double quote inside doubled, so that blanks and

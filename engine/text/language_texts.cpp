@@ -75,6 +75,10 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {1059, "%s"},    {1300, "%lf"},     {932, "%s"},      {933, "%s"},   {940, "%lf"},  {943, "%ld %ld %ld"},
     {941, "%d %d"},  {942, "%d %d"},    {730, "%s %s"},   {731, "%s %s"}, {732, "%s %s"}, {786, "%s"},
     {787, "%s"},     {788, "%s"},       {789, "%s"},      {1299, "%lf"}, {1301, "%s"},
+    // the survey plates that do not expand
+    {2560, "%ld %s"}, {2561, "%ld %s"}, {2562, "%ld %s"},
+    // damaged working copies, files that are not read
+    {2563, "%s"},    {2564, "%s"},      {2565, "%s %s"},  {2566, "%ld"},  {2567, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;
@@ -172,8 +176,25 @@ void check_format_text(int n, std::string& text) {
 }
 
 bool load_text_table() {
+  // Telling the user why the file is not read asks for texts: while the
+  // table loads there are none.
+  static bool loading = false;
+  if (loading) return false;
+  const std::string name = "text\\" + language_file_name(LANGUAGE_LETTER);
+  // A damaged working copy is replaced first; telling the user so needs a
+  // text, which loads the table from the new copy.
+  check_working_copy(name);
+  if (text_table.block) return true;
+  struct Loading {
+    Loading() { loading = true; }
+    ~Loading() { loading = false; }
+  } now_loading;
   text_table.size = 0;
-  std::FILE* file = open_local_copy("text\\" + language_file_name(LANGUAGE_LETTER), "rb");
+  if (const std::string refused = refused_text_file(name, TEXT_FILE_SIZE_LIMIT); !refused.empty()) {
+    report_refused_file(bare_name(name), refused);
+    return false;
+  }
+  std::FILE* file = open_local_copy(name, "rb");
   if (!file) return false;
   std::vector<std::string> lines;
   std::string line;

@@ -57,6 +57,9 @@ constexpr int TEXT_HEMISPHERES = 877;
 // The longest line of a language file, before its line end.  A longer line is
 // read as two texts (and shifts the numbers of all later texts).
 constexpr int TEXT_LINE_LIMIT = 148;
+// The largest language file read; a larger one (or a folder, a FIFO or a
+// device in its place) is not read, and the user is told once.
+constexpr long TEXT_FILE_SIZE_LIMIT = 1L << 20;
 
 // Text n, or null when there is none (n below 1, or past the end of both the
 // language file and the English file).  n = -1 frees the table and returns

@@ -138,9 +138,10 @@ bool is_temporary_file_name(std::string_view name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   if (name[name.size() - kTemporaryLetters - 1] != '.') return false;
+  // Any target name counts, with an extension or without one ("bitfont"),
+  // that does not itself start or end with a dot.
   const std::string_view target = name.substr(1, name.size() - kTemporaryLetters - 2);
-  const size_t dot = target.rfind('.');
-  return !target.empty() && target[0] != '.' && dot != std::string_view::npos && dot > 0 && dot + 1 < target.size();
+  return !target.empty() && target.front() != '.' && target.back() != '.';
 }
 
 int remove_stale_temporary_files(const std::string& folder) {

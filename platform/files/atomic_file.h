@@ -48,9 +48,9 @@ bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& 
 bool write_whole_file(std::string_view name, std::string_view contents, std::string* error = nullptr);
 
 // True for a name the temporary file of a rewrite takes beside its target:
-// "." + the target's name + "." + six letters or digits.  Only targets that
-// look like the program's own files count: a name with an extension that
-// does not itself start with '.'.
+// "." + the target's name + "." + six letters or digits, for a target name
+// with an extension or without one ("bitfont") that does not itself start or
+// end with '.'.
 bool is_temporary_file_name(std::string_view name);
 
 // Removes the temporary files that rewrites left in the folder (a program

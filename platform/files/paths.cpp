@@ -135,6 +135,40 @@ std::optional<std::string> shared_file_path(std::string_view name) {
   return there;
 }
 
+std::FILE* open_regular_file(const std::string& path, const char* mode) {
+  int flags = 0;
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  // Opened without waiting, so that a FIFO with no writer (or a device that
+  // waits for a carrier) cannot hold the program; then refused unless it is
+  // a regular file.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // A FIFO opened to be written with no reader (or a device with none
+    // behind it) says ENXIO.
+    if (errno == ENXIO) errno = NOT_A_REGULAR_FILE;
+    return nullptr;
+  }
+  struct stat st {};
+  int refusal = 0;
+  if (::fstat(fd, &st) != 0) refusal = errno;
+  else if (S_ISDIR(st.st_mode)) refusal = EISDIR;
+  else if (!S_ISREG(st.st_mode)) refusal = NOT_A_REGULAR_FILE;
+  if (refusal == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refusal = errno;
+  std::FILE* file = refusal == 0 ? ::fdopen(fd, mode) : nullptr;
+  if (!file) {
+    if (refusal == 0) refusal = errno;
+    ::close(fd);
+    errno = refusal;
+  }
+  return file;
+}
+
 std::FILE* open_file(std::string_view name, const char* mode) {
   auto path = map_path(name);
   if (!path) return nullptr;
@@ -142,10 +176,10 @@ std::FILE* open_file(std::string_view name, const char* mode) {
   if (const auto shared = shared_file_path(name)) {
     // Read where it is; a file written in part (appended to, or changed
     // in place) is copied in first, so that the shared one stays as it is.
-    if (!writes) return std::fopen(shared->c_str(), mode);
+    if (!writes) return open_regular_file(*shared, mode);
     if (!std::strchr(mode, 'w') && !copy_bytes(*shared, *path)) return nullptr;
   }
-  return std::fopen(path->c_str(), mode);
+  return open_regular_file(*path, mode);
 }
 
 long file_length(std::FILE* file) {

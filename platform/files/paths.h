@@ -4,6 +4,7 @@
 // path and open it.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,7 +24,17 @@ namespace platform {
 //    the current folder.
 std::optional<std::string> map_path(std::string_view name);
 
-// fopen() on the mapped name; null when the name cannot be mapped or opened.
+// The errno of a refused open of something that is neither a regular file
+// nor a folder (a FIFO, a device, a socket).
+constexpr int NOT_A_REGULAR_FILE = ENODEV;
+
+// fopen() of a path, only of a regular file: a folder is refused with
+// EISDIR, any other kind with NOT_A_REGULAR_FILE, without waiting for it
+// (a FIFO with no writer does not hold the caller).
+std::FILE* open_regular_file(const std::string& path, const char* mode);
+
+// fopen() on the mapped name (only a regular file, as open_regular_file);
+// null when the name cannot be mapped or opened.
 // While the program works in a private folder that reads through to a
 // shared one (platform/files/working_folder.h), a relative name the current folder lacks
 // is read from the shared folder; a file there that is opened to be

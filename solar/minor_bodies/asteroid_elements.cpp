@@ -344,6 +344,18 @@ bool make_working_copy(std::FILE* source, int32_t block, int want_index, const s
   });
 }
 
+// True when the open working copy holds its block day and then the block's
+// source file as make_working_copy writes it.
+bool copy_matches_block(std::FILE* copy, int32_t block, int want_index) {
+  std::FILE* source = block > 0 ? open_block_source(block, kExtensions[want_index ? 1 : 0]) : nullptr;
+  if (!source) return false;
+  std::string copied, original;
+  const bool read = std::fseek(copy, 4, SEEK_SET) == 0 && read_rest_of_file(copy, copied) &&
+                    (want_index || std::fseek(source, 4, SEEK_SET) == 0) && read_rest_of_file(source, original);
+  std::fclose(source);
+  return read && copied == original;
+}
+
 }  // namespace
 
 void reset_asteroid_file_cache() {
@@ -382,6 +394,14 @@ std::FILE* open_ast_file(double jd, int want_index, int32_t mpcorb_epoch) {
       if (std::FILE* copy = platform::open_file(name, "rb")) {
         uint8_t day[4];
         if (std::fread(day, 1, 4, copy) == 4) copy_block[x] = get_i32le(day);
+        // A copy that is not its block's file (cut, or damaged) is taken
+        // again, and the user told.
+        if (!copy_matches_block(copy, copy_block[x], want_index)) {
+          debug_log("The working copy %s is not the file of its block %ld\n", name.c_str(),
+                    static_cast<long>(copy_block[x]));
+          copy_block[x] = 0;
+          report_damaged_working_copy(name, epoch_block(jd, want_index) != 0);
+        }
         std::fclose(copy);
       }
       copy_block_known[x] = true;

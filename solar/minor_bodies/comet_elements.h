@@ -45,6 +45,11 @@ double comet_tail_size(double H, double n, double r, double* coma);
 // year and the lines of "planets\probes.dat".  Null when no selection can
 // be made.
 std::FILE* open_now_comets(double jd, double limit);
+// True for the bytes of a whole element file: a first line holding the
+// count of records, then at least that many lines, each with its line end
+// (the check of the working copy "comets.dat").
+bool comet_file_is_whole(const std::string& bytes);
+
 // Deletes "now_comt.dat" when "comets.dat" (working folder) has changed
 // since the checksum was last stored in COMET_CHECKSUM.
 void check_comet_file_checksum();

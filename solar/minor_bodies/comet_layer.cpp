@@ -268,6 +268,21 @@ uint32_t checked_comets_sum = 0;
 
 }  // namespace
 
+bool comet_file_is_whole(const std::string& bytes) {
+  const size_t first_end = bytes.find('\n');
+  if (first_end == std::string::npos) return false;
+  const std::string first = bytes.substr(0, first_end);
+  char* end = nullptr;
+  const long count = std::strtol(first.c_str(), &end, 10);
+  if (end == first.c_str() || count < 0) return false;
+  for (; *end; ++end)
+    if (*end != ' ' && *end != '\r' && *end != '\t') return false;
+  // Each record is a line of its own, ended by its line end.
+  long lines = 0;
+  for (size_t i = first_end + 1; i < bytes.size(); ++i) lines += bytes[i] == '\n';
+  return lines >= count;
+}
+
 void check_comet_file_checksum() {
   std::FILE* f = platform::open_file(kUserComets, "rb");
   if (!f) return;

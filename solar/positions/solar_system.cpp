@@ -1,6 +1,7 @@
 #include "solar/positions/solar_system.h"
 
 #include "engine/services/moving_bodies.h"
+#include "engine/files/data_files.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/text/remarks.h"
@@ -24,6 +25,7 @@ static_assert(APPROACH_RESULT_SIZE == APPROACH_RESULT_DOUBLES && APPROACH_TIME =
 static_assert(POSITION_SENTENCE_SIZE == TRACKING_SENTENCE_SIZE, "the handle interface hands out the whole sentence");
 
 void register_solar_system() {
+  register_working_copy_check("comets.dat", comet_file_is_whole);
   INFO_TEXT_SERVICES.body_radius_m = [](int body) {
     return body >= 0 && body < BODY_COUNT ? BODY_RADIUS_M[body] : 0.0;
   };

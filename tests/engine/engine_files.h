@@ -30,6 +30,7 @@ class EngineFilesTest : public ::testing::Test {
     cwd_.reset();
   }
   static void reset_engine_state() {
+    forget_checked_working_copies();
     get_setting(nullptr);
     get_text_ptr(-1);
     set_format_text_table({});

@@ -91,6 +91,7 @@ class ShellTest : public ::testing::Test {
     get_text_ptr(-1);
     reset_asteroid_file_cache();
     read_asteroid_name_record(nullptr, nullptr, 0);
+    forget_checked_working_copies();
     start_blocks_ = heap_block_count;
     start_bytes_ = heap_byte_count;
   }

@@ -158,6 +158,15 @@ void run_command_line(int chart, std::string_view text) {
         const size_t comma = option.value.find(',');
         if (comma == std::string::npos) break;
         const int number = std::atoi(option.value.substr(0, comma).c_str());
+        // A command that the chart engine does not carry out (one of the
+        // window's, or no command at all) would do nothing without a word.
+        const COMMAND_ROW* row = command_row(number);
+        if (number > 0 && (!row || row->executor == ACTION_UNKNOWN)) {
+          const std::string shown = "-a" + option.value;
+          const auto text = format_text(2567, "%s", shown.c_str());
+          show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(shown)));
+          break;
+        }
         if (number > 0) result = ChartAction(chart, number, option.value.c_str() + comma + 1);
         break;
       }

@@ -1,6 +1,6 @@
 // The image layer and the survey plates: images of datagen files drawn at
 // the pixels their corners and plate solutions give, the display range,
-// the expanded-plate cache, compressed plates expanded in the program,
+// the expanded-plate cache, compressed plates expanded by the plate expander,
 // damaged image files, the plate lists, the extractor request through our
 // own get_dss and the purge of what it made.
 #include "catalogues/images/image_layer.h"
@@ -21,6 +21,7 @@
 #include "datagen/image_writer.h"
 #include "engine/drawing/palette.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
@@ -31,6 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using datagen::IMAGE_CORNER;
+
+std::vector<std::string> messages;
+void record_message(const char*, const char* text) { messages.emplace_back(text); }
 
 constexpr double kRa = 80.0, kDec = 10.0;  // true RA and dec of the chart centre, degrees
 constexpr double kHalf = 0.4;              // half the side of the test images, degrees
@@ -513,11 +517,24 @@ TEST_F(ImageLayerTest, ACompressedPlateIsExpandedOnceAndDrawn) {
   EXPECT_EQ(work_.read(IMAGE_CACHE_FILE), "05000001");
 
   // A stream that is not one, and one that runs past its lump: no ".fit"
-  // is left, and the outline stands for the image.
+  // is left, the outline stands for the image, and the user is told once
+  // which plate it is, however often the chart is drawn.
+  fs::create_directories(data_ + "/text");
+  fs::copy_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat", data_ + "/text/strings.dat");
+  get_text_ptr(-1);
+  messages.clear();
+  register_message_box(record_message);
   std::snprintf(name, sizeof name, "#5:%ld,%ld", entries[2].offset, entries[2].length);
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 2880, 1, name)), -2);
+  EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 2880, 1, name)), -2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], *format_text(2560, "%ld %s", entries[2].offset, "images\\imgda005.lmp"));
   std::snprintf(name, sizeof name, "#5:%ld,%ld", entries[0].offset, 1000000L);
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 2880, 1, name)), -2);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[1].find("byte 0 of images\\imgda005.lmp"), std::string::npos) << messages[1];
+  register_message_box(nullptr);
+  get_text_ptr(-1);
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 2880, 1, "#6:0,100")), -2) << "no such lump";
   for (const auto& e : fs::directory_iterator(work_.path())) {
     const std::string f = e.path().filename().string();
@@ -525,24 +542,64 @@ TEST_F(ImageLayerTest, ACompressedPlateIsExpandedOnceAndDrawn) {
   }
 }
 
-TEST(HCompressedStream, DamagedStreamsAreRefused) {
-  const std::vector<uint16_t> pixels(64, 500);
-  const std::string good = datagen::hcompress_plate(8, 8, pixels);
+// Plates of several shapes (odd sides, one row, one column) and contents
+// (flat, smooth, noise over the whole 16-bit range): our decoder gives back
+// exactly what the compressor was handed.
+TEST(HCompressedStream, ExpandsWhatTheCompressorWrote) {
+  struct Case {
+    int width, height;
+    int kind;  // 0 flat, 1 smooth, 2 noise
+  } cases[] = {{8, 8, 0}, {24, 20, 1}, {64, 33, 2}, {33, 64, 2}, {1, 7, 2}, {7, 1, 2},
+               {17, 3, 1}, {5, 5, 2}, {2, 2, 2}, {100, 61, 2}};
+  uint32_t seed = 12345;
+  for (const Case& c : cases) {
+    std::vector<uint16_t> pixels(size_t(c.width) * size_t(c.height));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      pixels[i] = c.kind == 0 ? 500 : c.kind == 1 ? uint16_t(3000 + 11 * (i % size_t(c.width)) + 7 * (i / size_t(c.width)))
+                                                 : uint16_t(seed >> 16);
+    }
+    const std::string stream = datagen::hcompress_plate(c.width, c.height, pixels);
+    ASSERT_FALSE(stream.empty());
+    std::vector<uint16_t> out;
+    int w = 0, h = 0;
+    ASSERT_EQ(expand_hcompressed(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), out, &w, &h), 0)
+        << c.width << " x " << c.height;
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    EXPECT_EQ(out, pixels) << c.width << " x " << c.height;
+  }
+}
+
+TEST(HCompressedStream, DamagedStreamsAreRefusedWithinTheirBytes) {
+  std::vector<uint16_t> pixels(64 * 33);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(2000 + (i * 7919) % 4001);
+  const std::string good = datagen::hcompress_plate(64, 33, pixels);
   std::vector<uint16_t> out;
   int w = 0, h = 0;
   auto expand = [&](const std::string& s) {
     return expand_hcompressed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), out, &w, &h);
   };
   ASSERT_EQ(expand(good), 0);
-  EXPECT_EQ(w, 8);
-  EXPECT_EQ(out, pixels);
   std::string huge = good;
   huge[2] = 0x7F;  // a side of two thousand million
   std::string zero = good;
   std::memset(zero.data() + 2, 0, 4);
-  for (const std::string& s : {good.substr(0, 10), huge, zero, std::string("\xDD\x99")}) EXPECT_EQ(expand(s), -1);
-  // A stream cut after its header reads zeros, not beyond its buffer.
-  EXPECT_EQ(expand(good.substr(0, 20)), 0);
+  std::string planes = good;
+  planes[22] = char(40);  // more bit planes than a 32-bit value has
+  for (const std::string& s : {huge, zero, planes, std::string("\xDD\x99"), good.substr(0, 24)})
+    EXPECT_EQ(expand(s), -1);
+  // A stream cut anywhere ends before its last bit.
+  for (size_t cut = 25; cut < good.size(); cut += 7) EXPECT_EQ(expand(good.substr(0, cut)), -1) << cut;
+  // Every one-byte change of the bit planes is expanded or refused, never
+  // read beyond the stream (the sanitizer tree sees to that).
+  int refused = 0;
+  for (size_t at = 25; at < good.size(); ++at) {
+    std::string changed = good;
+    changed[at] = char(changed[at] ^ 0x5A);
+    refused += expand(changed) != 0;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 // ---------------------------------------------------------------- cycling

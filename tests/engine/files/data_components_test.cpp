@@ -155,8 +155,9 @@ TEST_F(InstallTest, InstallFileResults) {
   EXPECT_EQ(install_file(disc().c_str(), "missing.dat"), -1);
   EXPECT_EQ(install_file(disc().c_str(), "blocker\\x.dat"), -2);
   EXPECT_EQ(install_file(disc().c_str(), "..\\victim.txt"), -2);
-  // A copy that fails part way leaves nothing that would count as installed.
-  EXPECT_EQ(install_file(disc().c_str(), "folder.dat"), -2);
+  // A folder in a file's place does not open as a source, and leaves
+  // nothing that would count as installed.
+  EXPECT_EQ(install_file(disc().c_str(), "folder.dat"), -1);
   EXPECT_FALSE(in_work("folder.dat"));
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(root_.file("work"))) left.insert(entry.path().filename().string());

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/heap.h"
+#include "engine/services/ui_services.h"
 #include "platform/files/paths.h"
 #include "platform/system/settings_source.h"
 #include "tests/engine/engine_files.h"
@@ -52,6 +57,52 @@ TEST_F(SettingsTest, LookupRules) {
   // Both files were copied into the working folder.
   EXPECT_NE(read_work("zorva.dat"), "");
   EXPECT_NE(read_work("zorva2.dat"), "");
+}
+
+std::vector<std::string> shown_messages;
+void record_message(const char*, const char* text) { shown_messages.emplace_back(text); }
+
+// A settings file past the size limit, or a FIFO or a folder in its place,
+// is not read (every key reads empty at once, without a wait), nor written
+// over, and the user is told once which file and why.
+TEST_F(SettingsTest, ASettingsFileThatIsNotAPlainFileOfItsSizeIsRefusedWithAMessage) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"too large", [&] { write_work("zorva.dat", std::string(SETTINGS_FILE_SIZE_LIMIT + 1, '\0') + "KEY=v\r\n"); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(work_path("zorva.dat").c_str(), 0600), 0); }},
+      {"a folder", [&] { std::filesystem::create_directories(work_path("zorva.dat")); }},
+  };
+  write_data("text/zorva.dat", "KEY=from the data folder\r\n");
+  register_message_box(record_message);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_engine_state();
+    std::filesystem::remove_all(work_path("zorva.dat"));
+    c.make();
+    shown_messages.clear();
+    EXPECT_STREQ(get_setting("KEY"), "");
+    EXPECT_STREQ(get_setting("OTHER"), "");
+    EXPECT_EQ(set_setting("KEY", "new"), -1);
+    get_setting(nullptr);
+    EXPECT_STREQ(get_setting("KEY"), "");
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].find("The file zorva.dat is not read: "), 0u) << shown_messages[0];
+  }
+  register_message_box(nullptr);
+  std::filesystem::remove_all(work_path("zorva.dat"));
+}
+
+// Within the limit, runs of NUL bytes and empty lines between the lines are
+// skipped, and a key after them is found.
+TEST_F(SettingsTest, NulBytesBetweenLinesAreSkipped) {
+  write_work("zorva.dat", "A=1\r\n" + std::string(500000, '\0') + "\r\n\r\nB=2\r\n" + std::string(1000, '\0') +
+                              "note DELTA_T=70\r\n");
+  EXPECT_STREQ(get_setting("A"), "1");
+  EXPECT_STREQ(get_setting("B"), "2");
+  ASSERT_TRUE(delta_t_text());
+  EXPECT_EQ(*delta_t_text(), "70");
 }
 
 TEST_F(SettingsTest, DeltaTFromSecondFileWhenFirstHasNone) {

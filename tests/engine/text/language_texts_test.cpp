@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/runtime/heap.h"
+#include "engine/services/ui_services.h"
 #include "tests/engine/engine_files.h"
 
 namespace {
@@ -57,6 +58,25 @@ TEST_F(TextsTest, MissingLanguageFileGivesNoTexts) {
   EXPECT_EQ(get_text_ptr(1), nullptr);
   write_french({{1, "Francais"}}, 1);
   EXPECT_EQ(get_text(1), "Francais");  // found by a later request
+}
+
+std::vector<std::string> shown_messages;
+void record_message(const char*, const char* text) { shown_messages.emplace_back(text); }
+
+// A language file past the size limit is not read: no texts, one message
+// naming it (in English, as no text can be had), however often texts are
+// asked for.
+TEST_F(TextsTest, ALanguageFilePastTheLimitIsNotReadAndSaidOnce) {
+  write_french({{1, "Francais"}}, 1);
+  std::filesystem::resize_file(data_path("text/strings.fra"), TEXT_FILE_SIZE_LIMIT + 1);
+  LANGUAGE_LETTER = 'f';
+  register_message_box(record_message);
+  shown_messages.clear();
+  EXPECT_EQ(get_text_ptr(1), nullptr);
+  EXPECT_EQ(get_text_ptr(1), nullptr);
+  register_message_box(nullptr);
+  ASSERT_EQ(shown_messages.size(), 1u);
+  EXPECT_EQ(shown_messages[0].find("The file strings.fra is not read: "), 0u) << shown_messages[0];
 }
 
 TEST_F(TextsTest, CopyTextKeepsWithinTheBuffer) {

@@ -107,8 +107,8 @@ TEST(AtomicFile, TemporaryFileNamesOfOurOwnFiles) {
       {".startup.mar.AbC123", true}, {".maximum.dat.000000", true}, {".a.b.c.zZ9yY8", true},
       {".startup.mar.AbC12", false},  // five letters
       {".startup.mar.AbC1234", false}, {".startup.mar.AbC-12", false}, {"startup.mar.AbC123", false},
-      {".startup.AbC123", false},  // no extension: not a name of ours
-      {"..startup.mar.AbC123", false}, {".startup..AbC123", false}, {".mar.AbC123", false},
+      {".bitfont.cKdmNY", true},  // a target without an extension
+      {"..startup.mar.AbC123", false}, {".startup..AbC123", false}, {"...AbC123", false},
       {".zorva7.lck", false}, {"", false}, {".", false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::is_temporary_file_name(c.name), c.temporary) << c.name;
@@ -123,11 +123,11 @@ TEST(AtomicFile, TemporaryFileNamesOfOurOwnFiles) {
 
 TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndNothingElse) {
   TempDir dir;
-  for (const char* name : {".startup.mar.AbC123", ".maximum.dat.x1y2z3", ".startup.mar.AbC12", "startup.mar",
-                           ".hidden", "notes.txt.AbC123", ".zorva7.lck"})
+  for (const char* name : {".startup.mar.AbC123", ".maximum.dat.x1y2z3", ".bitfont.cKdmNY", ".startup.mar.AbC12",
+                           "startup.mar", ".hidden", "notes.txt.AbC123", ".zorva7.lck"})
     dir.write(name, "x");
   dir.make_folder(".cache.dat.ABCDEF");
-  EXPECT_EQ(platform::remove_stale_temporary_files(dir.path()), 2);
+  EXPECT_EQ(platform::remove_stale_temporary_files(dir.path()), 3);
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
   EXPECT_EQ(left, (std::set<std::string>{".startup.mar.AbC12", "startup.mar", ".hidden", "notes.txt.AbC123",

@@ -1,6 +1,11 @@
 #include "platform/files/paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 
 #include <map>
 #include <string>
@@ -77,6 +82,31 @@ TEST_F(MapPathTest, OpenReadsThroughTheMapping) {
   EXPECT_EQ(platform::open_file("text\\nothere.dat", "rb"), nullptr);
   EXPECT_EQ(platform::open_file("Q:\\x", "rb"), nullptr);
   EXPECT_FALSE(platform::map_path(""));
+}
+
+// Only regular files open: a folder, a FIFO with no writer (which would
+// hold a plain fopen for ever) and a device are refused at once, each with
+// its errno, for reading and for writing.
+TEST_F(MapPathTest, OnlyRegularFilesOpen) {
+  ScopedCurrentDir here(dir.path());
+  dir.write("plain.dat", "x");
+  std::filesystem::create_directories(dir.file("folder"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    int error;  // 0: it opens
+  } cases[] = {{"plain.dat", 0}, {"folder", EISDIR}, {"fifo", platform::NOT_A_REGULAR_FILE},
+               {"/dev/zero", platform::NOT_A_REGULAR_FILE}, {"/dev/null", platform::NOT_A_REGULAR_FILE}};
+  for (const auto& c : cases) {
+    for (const char* mode : {"rb", "r+b", "ab"}) {
+      errno = 0;
+      std::FILE* f = platform::open_file(c.name, mode);
+      EXPECT_EQ(f != nullptr, c.error == 0) << c.name << " " << mode;
+      if (f) std::fclose(f);
+      else EXPECT_EQ(errno, c.error) << c.name << " " << mode;
+    }
+  }
+  EXPECT_EQ(testing_support::read_file(dir.file("plain.dat")), "x");
 }
 
 TEST_F(MapPathTest, SeveralFoldedMatchesPickTheSmallestName) {

@@ -144,7 +144,7 @@ std::vector<std::string> chart_state(int h) {
 bool is_working_file(const std::string& name, bool made_now) {
   static const std::set<std::string> lists = {
       "z.nam",       "scratch.nam",   "constell.nam", "common2.nam", "timezone.nam", "install.nam", "country.nam",
-      "remarks.txt", "temphelp.txt",  "ehelp.idx",    "zorva7.lck",  "walkstart.mar",
+      "remarks.txt", "temphelp.txt",  "ehelp.idx",    "zorva7.lck",  "walkstart.mar", WORKING_COPY_SUMS,
   };
   static const std::set<std::string> copies = {"bigfont", "toolbar.dat", "egeo_err.dat"};
   return lists.count(name) > 0 || name.starts_with("cache") || (made_now && copies.count(name) > 0);

@@ -2,6 +2,7 @@
 // start-up mark file, the command line, the toolbar merge and the files
 // written at exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogues/sky/region_loaders.h"
 #include "engine/commands/command_executor.h"
 #include "engine/runtime/heap.h"
 #include "engine/chart/handle_interface.h"
@@ -223,6 +225,19 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   }
 }
 
+// A FIFO in the place of the start-up file does not hold the start: it is
+// refused as not a plain file, set aside, and the default chart is shown.
+TEST_F(ShellTest, AStartUpFileThatIsAFifoIsRefusedWithoutAWait) {
+  const std::string startup = work_.file("startup.mar");
+  ASSERT_EQ(::mkfifo(startup.c_str(), 0600), 0);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string reason = describe_mark_file_damage({MARK_FILE_DAMAGE::NOT_PLAIN});
+  EXPECT_EQ(messages_[0].text.toStdString(),
+            *format_text(3061, "%s %s %s", startup.c_str(), reason.c_str(), (startup + ".damaged").c_str()));
+  EXPECT_GE(chart(), 0);
+}
+
 // A start-up file damaged while the program runs is set aside as well when
 // a new document reads it again.
 TEST_F(ShellTest, AStartUpFileDamagedSinceTheStartIsSetAsideWhenReadAgain) {
@@ -380,6 +395,57 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
   std::filesystem::current_path(work_.path());
 }
 
+// A working copy cut in half or garbled (random bytes of its size) is
+// replaced from the data folder at the next start, with one message naming
+// it, and the chart is the one an undamaged start shows: Jupiter in the
+// centre where it stands.
+TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) {
+  const std::string args = "-oJupiter -t2026-12-24";
+  auto centre = [&] {
+    const auto* c = static_cast<const double*>(GetChartParamPtr(chart(), PARAM_DRAWN_CENTRE));
+    return std::pair<double, double>(c[0], c[1]);
+  };
+  ASSERT_TRUE(start(args));
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_TRUE(messages_.empty());
+  const auto expected = centre();
+  // Jupiter at 2026-12-24 0h UT, astrometric J2000 (python3-ephem 4.1):
+  // RA 148.9915, Dec +13.5436 degrees; measured worst 0.0085 degree.
+  EXPECT_NEAR(360.0 - expected.first * angles::DEGREES_PER_RADIAN, 148.9915, 0.01);
+  EXPECT_NEAR(expected.second * angles::DEGREES_PER_RADIAN, 13.5436, 0.01);
+  app()->CloseDocument();
+  for (const char* file : {"vsop.bin", "strings.dat", "sm_tycho.lmp", "comets.dat", "astdata.ast", "bitfont", "hotkey.dat"}) {
+    const std::string original = read_work(file);
+    ASSERT_GT(original.size(), 100u) << file << " is taken at a start";
+    for (const bool cut : {true, false}) {
+      SCOPED_TRACE(std::string(file) + (cut ? " cut" : " garbled"));
+      std::string damaged = original.substr(0, original.size() / 2);
+      if (!cut) {
+        damaged = original;
+        uint32_t seed = 77;
+        for (char& c : damaged) c = char((seed = seed * 1103515245u + 12345u) >> 23);
+      }
+      work_.write(file, damaged);
+      // What a new run opens afresh.
+      forget_checked_working_copies();
+      reset_asteroid_file_cache();
+      close_region_files();
+      get_text_ptr(-1);
+      messages_.clear();
+      ASSERT_TRUE(start(args));
+      ASSERT_TRUE(wait_for_drawing());
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2563, "%s", file));
+      EXPECT_EQ(read_work(file), original);
+      const auto drawn = centre();
+      // The chart's clock runs on between the starts: a few 1e-9 radian.
+      EXPECT_NEAR(drawn.first, expected.first, 1e-7);
+      EXPECT_NEAR(drawn.second, expected.second, 1e-7);
+      app()->CloseDocument();
+    }
+  }
+}
+
 TEST_F(ShellTest, AStartUpFailureWithoutALanguageFileIsWordedInEnglish) {
   testing_support::TempDir empty;
   set_data_dir_list(empty.path() + "/");
@@ -512,15 +578,20 @@ TEST_F(ShellTest, PathsAndDatesWithADashAreTakenWhole) {
 // Each option that fails says so, once, and the chart stays as it was.
 TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
   work_.write("cut.mar", "1  ra       10.000000\r\n2  dec      2");
+  // A FIFO that nothing writes to would hold a plain open for ever.
+  ASSERT_EQ(::mkfifo(work_.file("pipe.mar").c_str(), 0600), 0);
   const struct {
     std::string options;
     std::string expected;  // the start of the one message
   } cases[] = {
       {"-mnowhere", *format_text(3072, "%s %s", "nowhere", get_text(3063)->c_str())},
       {"-mcut", *format_text(3072, "%s %s", "cut", get_text(3068)->c_str())},
+      {"-mpipe", *format_text(3072, "%s %s", "pipe", get_text(3065)->c_str())},
       {"-tno such time", *get_text(1533)},
       {"-a2118,nowhere.tle", *get_text(1040)},
       {"-oNo Such Star Anywhere", *get_text(99)},
+      {"-a2032,TOFFSET=3600", *format_text(2567, "%s", "-a2032,TOFFSET=3600")},
+      {"-a9999,x", *format_text(2567, "%s", "-a9999,x")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
