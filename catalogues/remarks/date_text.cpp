@@ -593,15 +593,26 @@ void red_spot_transits(CHART_INFO* chart, double days) {
 
 }  // namespace
 
-int list_bodies_text(CHART_INFO* chart, int limit, int kind) {
-  const int n = MOVING_BODIES.list_comets(chart, limit, kind);
-  if (n <= 0) return n;
-  std::FILE* file = std::fopen(COMET_LIST_FILE, "rb");
-  if (!file) return n;
-  char line[80];
-  read_list_line(file, line);
+int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
   // texts: 941-942
   const int heading = kind == 0 ? 941 : 942;
+  const auto head = [&] { print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10)); };
+  // The almanac's list with nothing bright enough says so under its
+  // heading; the date text's leaves it out.
+  constexpr int kNoneInTheField = 2299;  // texts: 2299
+  const auto none = [&] {
+    if (!say_none) return;
+    head();
+    print_text(kNoneInTheField, get_text(kNoneInTheField));
+  };
+  const int n = MOVING_BODIES.list_comets(chart, limit, kind);
+  std::FILE* file = n > 0 ? std::fopen(COMET_LIST_FILE, "rb") : nullptr;
+  if (!file) {
+    none();
+    return n;
+  }
+  char line[80];
+  read_list_line(file, line);
   // The heading comes with the first object: a list with asteroids counts
   // 1 even when nothing was bright enough.
   bool headed = false;
@@ -609,10 +620,8 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind) {
   while (read_list_line(file, line)) {
     double p[2], degrees[2];
     if (!list_line_place(chart, line, p, degrees)) continue;
-    if (!headed) {
-      print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10));
-      headed = true;
-    }
+    if (!headed) head();
+    headed = true;
     char c[4] = {0, 0, 0, 0};
     constellation_abbrev(p, c);
     char r[64], d[64];
@@ -622,6 +631,7 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind) {
                    p[1] * angles::DEGREES_PER_RADIAN, c);
   }
   std::fclose(file);
+  if (!headed) none();
   return n;
 }
 
@@ -678,10 +688,10 @@ void almanac_text(CHART_INFO* chart) {
       INFO_TEXT_SERVICES.list_moon_eclipses(chart, date, a0 * 0.05, chart->julian_flag);
       break;
     case 5:
-      list_bodies_text(chart, a0, 1);
+      list_bodies_text(chart, a0, 1, true);
       break;
     case 6:
-      if (a1 == 0) list_bodies_text(chart, a0, 0);
+      if (a1 == 0) list_bodies_text(chart, a0, 0, true);
       else list_bodies_by_day(chart, a0, a1);
       break;
     case 7:

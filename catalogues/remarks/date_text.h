@@ -39,9 +39,10 @@ void eclipse_table(CHART_INFO* chart);
 // The almanac that the found object's kind names (1..9).
 void almanac_text(CHART_INFO* chart);
 // The comets (kind 1) or comets and asteroids (kind 0) of the field brighter
-// than the limit (tenths): the count list_comets gave, nothing written when
-// it is 0 or less.
-int list_bodies_text(CHART_INFO* chart, int limit, int kind);
+// than the limit (tenths): the count list_comets gave.  Nothing is written
+// when none is listed, unless say_none asks for the heading and a line
+// that says there is none (the almanac's list).
+int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none = false);
 // The comets and asteroids day by day for `days` days from the drawn date,
 // which is left `days` days on: the sum of the daily counts.
 int list_bodies_by_day(CHART_INFO* chart, int limit, int days);

@@ -379,7 +379,13 @@ void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
   grey_without_eclipse(chart, s);
 }
 
-void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = chart->zoom_level < kWholeLevelTwo; }
+// The countries and the places of the Earth map are drawn from level 2 on:
+// below it the item is grey and its label says why.
+void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.grey = chart->zoom_level < kWholeLevelTwo;
+  constexpr int kFromLevelTwo = 2300;  // texts: 2300
+  if (s.grey) s.value = text_or_empty(s.text) + " " + text_or_empty(kFromLevelTwo);
+}
 
 void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.grey = !(chart->scope_port != 0 && chart->found.type == kStarType);

@@ -438,9 +438,10 @@ void draw_grid_crosses(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_
 namespace {
 
 // The ground below the horizon and the landscape on it, on a projection
-// already turned into the horizon frame.
-void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record) {
-  if (chart->horizon_flags & HORIZON_GROUND) fill_ground(chart, chart->ground_colour);
+// already turned into the horizon frame (the ground left out when it is
+// filled pixel by pixel before).
+void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record, bool ground = true) {
+  if (ground && (chart->horizon_flags & HORIZON_GROUND)) fill_ground(chart, chart->ground_colour);
   if (chart->horizon_flags & HORIZON_LANDSCAPE) {
     const HORIZON_FILES* files = cached_horizon_files(chart->home_body);
     if (files && files->has_landscape)
@@ -480,11 +481,15 @@ int cover_below_horizon(CHART_INFO* chart) {
   if (!ground_covers_below_horizon(chart)) return 0;
   PROJECTION_INFO& proj = chart->projection;
   init_projection(&proj);
+  // On the plate carree the cells of the horizon frame do not lie whole
+  // on the chart: its ground is found pixel by pixel.
+  const bool by_pixels = proj.type == PROJECTION_PLATE_CARREE && proj.linear_scale == 0.0;
+  if (by_pixels) fill_ground_by_pixels(chart, chart->ground_colour);
   PACKED_RA_DEC lo, hi;
   pack_field_bounds(&proj, &lo, &hi);
   double matrix[3][3];
   marking_frame_setup(chart, HORIZON_MARKING, matrix, &lo, &hi);
-  draw_ground_and_landscape(chart, chart->markings[HORIZON_MARKING]);
+  draw_ground_and_landscape(chart, chart->markings[HORIZON_MARKING], !by_pixels);
   proj.frame_matrix = nullptr;
   init_projection(&proj);
   return 1;

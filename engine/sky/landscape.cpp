@@ -16,6 +16,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/grid_markings.h"
+#include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
 #include "platform/files/paths.h"
@@ -392,6 +393,45 @@ void fill_ground(CHART_INFO* chart, uint32_t colorref) {
         }
       }
       fill_ring(chart->device, colorref, ring);
+    }
+  }
+}
+
+void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
+  if (chart->identify_pass || !chart->device || chart->width <= 0 || chart->height <= 0) return;
+  constexpr int kStep = 8;
+  const int width = chart->width, height = chart->height;
+  const int columns = width / kStep + 2, rows = height / kStep + 2;
+  const double h = horizon_altitude(chart);
+  std::vector<double> altitude(size_t(columns) * size_t(rows));
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < columns; ++i) {
+      const double xy[2] = {double(i * kStep), double(height - j * kStep)};
+      double radec[2], altaz[2] = {0.0, angles::HALF_PI};
+      // Outside the projection nothing is filled.
+      if (unproject_point(&chart->projection, radec, xy) == 0) convert_frame(chart, altaz, radec, FRAME_HORIZON);
+      altitude[size_t(j) * columns + i] = altaz[1];
+    }
+  const uint32_t colour = paper_tint(chart->device, colorref);
+  for (int y = 0; y < height; ++y) {
+    const int j = y / kStep;
+    const double fy = double(y % kStep) / kStep;
+    int run = -1;
+    for (int x = 0; x <= width; ++x) {
+      bool below = false;
+      if (x < width) {
+        const int i = x / kStep;
+        const double fx = double(x % kStep) / kStep;
+        const double* a = &altitude[size_t(j) * columns + i];
+        const double* b = a + columns;
+        const double top = a[0] + (a[1] - a[0]) * fx, bottom = b[0] + (b[1] - b[0]) * fx;
+        below = top + (bottom - top) * fy < h;
+      }
+      if (below && run < 0) run = x;
+      if (!below && run >= 0) {
+        fill_rect(chart->device, run, y, x, y + 1, colour);
+        run = -1;
+      }
     }
   }
 }

@@ -56,6 +56,12 @@ int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, dou
 // Fills the sky below the apparent horizon with the colour (0x00BBGGRR);
 // drawing passes only.
 void fill_ground(CHART_INFO* chart, uint32_t colorref);
+// The same ground found pixel by pixel, for a projection on which the cells
+// of the horizon frame do not lie whole (the plate carree): the altitude is
+// worked out on a grid of pixels and taken linearly between its points, and
+// every pixel below the apparent horizon is filled.  The chart's own
+// equatorial projection, without a frame.
+void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref);
 
 // The landscape and objects files of an observer on body: "text\horizo%02d.dat"
 // and "text\object%02d.dat" with the body number for a body other than the

@@ -783,6 +783,10 @@ int list_satellite_passes(CHART_INFO* chart) {
   return 0;
 }
 
+// An element set further than this from the searched days predicts no pass
+// a user could watch: the orbit has drifted by many minutes, or decayed.
+constexpr double kMostElementAgeDays = 30.0;
+
 int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
                             double max_sun_altitude, double max_magnitude, int sunlit_only) {
   if (chart->home_body != BODY_EARTH || chart->geocentric) return -1;
@@ -795,6 +799,8 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
   const double to = chart->jd + days;
 
   std::vector<std::pair<double, std::string>> kept;
+  std::string left_out;  // the sets too far from the date, by name
+  int left_count = 0;
   TLE_TEXT text = {};
   TLE_ELEMENTS elements;
   char line[PASS_LINE_SIZE];
@@ -802,6 +808,11 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
     char name[TLE_NAME_LENGTH + 1];
     satellite_plain_name(text.name, name, sizeof name);
     if (wildcard_match(name, pattern) != 0) continue;
+    if (elements.epoch < from - kMostElementAgeDays || elements.epoch > to + kMostElementAgeDays) {
+      // Named once each, a few of them: the list says how many more.
+      if (++left_count <= 8) left_out += std::string(left_out.empty() ? "" : ", ") + name;
+      continue;
+    }
     const double standard = get_standard_magnitude(chart, &text);
     SATELLITE_PASS pass;
     for (int kind = find_satellite_pass(chart, from, to, &elements, &pass, standard); kind >= 0;
@@ -816,7 +827,8 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
     }
   }
   std::fclose(fp);
-  if (kept.empty()) return 1;
+  if (kept.empty() && left_count == 0) return 1;
+  if (left_count > 8) left_out += ", ...";
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   std::FILE* out = std::fopen("remarks.txt", "wb");
@@ -829,6 +841,11 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
   const char* titles = get_text_ptr(1395);
   std::fprintf(out, "!\n%s\n", titles ? titles : "");
   for (const auto& entry : kept) std::fprintf(out, "%s\n", entry.second.c_str());
+  if (left_count > 0) {
+    // texts: 2302
+    const auto word = format_text(2302, "%d %d %s", left_count, static_cast<int>(kMostElementAgeDays), left_out.c_str());
+    std::fprintf(out, "!\n%s", word ? word->c_str() : "");
+  }
   std::fclose(out);
   // The remarks file no longer holds the text of the last object.
   LAST_REMARKS_OBJECT.found.type = -1;

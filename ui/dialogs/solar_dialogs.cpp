@@ -857,12 +857,14 @@ constexpr DIALOG_CONTROL SAT_PASS_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 1, 0}, {329, K::EDIT, 0, 1, 1, 0},        {352, K::LABEL, 1, 0, 1, 0},
     {328, K::EDIT, 1, 1, 1, 0},  {353, K::LABEL, 2, 0, 1, 0},       {330, K::EDIT, 2, 1, 1, 0},
     {354, K::LABEL, 3, 0, 1, 0}, {331, K::EDIT, 3, 1, 1, 0},        {356, K::LABEL, 4, 0, 1, 0},
-    {332, K::EDIT, 4, 1, 1, 0},  {355, K::LABEL, 5, 0, 2, 0},       {501, K::CHECK, 6, 0, 2, 0},
+    {332, K::EDIT, 4, 1, 1, 0},  {355, K::CHECK, 5, 0, 2, 0},       {501, K::CHECK, 6, 0, 2, 0},
     {IDOK, K::OK, 7, 0, 1, 0},   {IDCANCEL, K::CANCEL, 7, 1, 1, 0}, END,
 };
-// texts: 1400, 1191, 1081, 1240, 1238, 1401, 1236, 1280
+// The Sun's altitude a pass at any time of day has: below 90 degrees.
+constexpr double kAnySunAltitude = 90.0;
+// texts: 2301, 1191, 1081, 1240, 1238, 1401, 1236, 1280
 constexpr DIALOG_TEXT SAT_PASS_TEXTS[] = {
-    {-1, 1400}, {351, 1191}, {352, 1081}, {353, 1240}, {501, 1238}, {354, 1401}, {355, 1236}, {356, 1280}, {0, 0},
+    {-1, 2301}, {351, 1191}, {352, 1081}, {353, 1240}, {501, 1238}, {354, 1401}, {355, 1236}, {356, 1280}, {0, 0},
 };
 
 const DIALOG_FORM SAT_PASS_FORM = {
@@ -873,6 +875,9 @@ const DIALOG_FORM SAT_PASS_FORM = {
 CSatPassDlg::CSatPassDlg(QWidget* parent) : CFormDlg(SAT_PASS_FORM, parent) {
   on_init = [this](CFormDlg&) {
     set_check(501, sunlit);
+    // "Only at night" is the Sun-altitude limit in force: without it a pass
+    // counts at any altitude of the Sun.
+    set_check(355, sun_altitude < kAnySunAltitude);
     set_text(330, double_text(altitude));
     set_text(332, double_text(magnitude));
     set_text(328, double_text(days));
@@ -889,7 +894,7 @@ CSatPassDlg::CSatPassDlg(QWidget* parent) : CFormDlg(SAT_PASS_FORM, parent) {
     altitude = a;
     magnitude = m;
     days = d;
-    sun_altitude = s;
+    sun_altitude = check(355) ? s : kAnySunAltitude;
     names = text(329);
     sunlit = check(501);
     return true;

@@ -674,6 +674,14 @@ TEST_F(DateTextTest, CometListsAndTheDailyList) {
   rec.list_count = 0;
   EXPECT_TRUE(remarks([&] { EXPECT_EQ(list_bodies_text(&chart_, 125, 0), 0); }).empty());
   EXPECT_TRUE(remarks([&] { list_bodies_by_day(&chart_, 100, 3); }).empty());
+  // The almanac's list says there is none under its heading.
+  for (const int count : {0, 1}) {
+    rec.list_count = count;
+    lines = remarks([&] { list_bodies_text(&chart_, 125, 1, true); });
+    ASSERT_EQ(lines.size(), 2u) << count;
+    EXPECT_EQ(lines[0], "Comets in the field brighter than magnitude 12.5:");
+    EXPECT_EQ(lines[1], "None in the field of the chart at its date.");
+  }
   EXPECT_EQ(chart_.drawn_dates[0], 2451550.0);
 }
 

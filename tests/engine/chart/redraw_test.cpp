@@ -16,6 +16,7 @@
 
 #include "engine/chart/layer_driver.h"
 #include "engine/chart/legend.h"
+#include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
@@ -510,6 +511,47 @@ TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHidesOrStandsO
   EXPECT_GT(labels[0].first, last_ground) << "drawn over the ground, not cut by it";
   const HORIZON_LABEL& above = horizon_labels[0];
   EXPECT_EQ(labels[0].second.rfind("text " + std::to_string(above.x + 2) + " ", 0), 0u) << labels[0].second;
+}
+
+// Stars at (azimuth, altitude) in degrees, drawn as white 3 x 3 squares.
+std::vector<std::array<double, 2>> horizon_stars;
+int draw_horizon_stars(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int) {
+  for (const auto& star : horizon_stars) {
+    const double h[2] = {star[0] * angles::RADIANS_PER_DEGREE, star[1] * angles::RADIANS_PER_DEGREE};
+    double place[2];
+    convert_frame(chart, place, h, -FRAME_HORIZON);
+    int x = 0, y = 0;
+    if (project_to_pixel(chart, place, &x, &y) == 0) fill_rect(chart->device, x - 1, y - 1, x + 2, y + 2, 0xFFFFFF);
+  }
+  return 0;
+}
+
+// On the plate carree the ground covers everything below the horizon, all
+// along it, and the stars there; the sky above it is left as it is.
+TEST_F(RedrawTest, ThePlateCarreeHasItsGroundAndHidesTheStarsBelowTheHorizon) {
+  constexpr uint32_t kGround = 0x205030;
+  look_south_over_the_ground(kGround);
+  SetChartSize(handle_, 400, 300);
+  chart_->projection.scale = 200.0;  // some 115 degrees across
+  chart_->projection.type = PROJECTION_PLATE_CARREE;
+  CHART_LAYERS.draw_tycho_level = draw_horizon_stars;
+  horizon_stars = {{150.0, 8.0}, {180.0, 15.0}, {210.0, 8.0}, {150.0, -8.0}, {180.0, -15.0}, {210.0, -8.0}};
+  platform::RasterContext dc(400, 300, 0x000000);
+  chart_->device->dc = &dc;
+  reset_pen_state();
+  redraw_chart(chart_);
+  chart_->device->dc = nullptr;
+  dc.image()->save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/plate_carree_ground.png"), "PNG");
+  for (const auto& star : horizon_stars) {
+    const double h[2] = {star[0] * angles::RADIANS_PER_DEGREE, star[1] * angles::RADIANS_PER_DEGREE};
+    double place[2];
+    convert_frame(chart_, place, h, -FRAME_HORIZON);
+    int x = 0, y = 0;
+    ASSERT_EQ(project_to_pixel(chart_, place, &x, &y), 0);
+    ASSERT_TRUE(x > 2 && y > 2 && x < 397 && y < 297) << star[0] << " " << star[1];
+    EXPECT_EQ(dc.get_pixel(x, y), star[1] > 0 ? 0xFFFFFFu : kGround) << star[0] << " " << star[1];
+  }
+  horizon_stars.clear();
 }
 
 // A redraw that covers what lies below the horizon with the ground at its

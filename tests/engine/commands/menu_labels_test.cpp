@@ -60,6 +60,9 @@ const std::map<int, std::string> TEXTS = {
     {1327, "MPCORB"},
     {1386, "Select overlay"},
     {210, "Tracks"},
+    {1340, "Objects on the map"},
+    {1342, "Go to a country"},
+    {2300, "(zoom in to level 2 first)"},
 };
 
 class MenuLabelTest : public ChartTest {
@@ -98,6 +101,18 @@ class MenuLabelTest : public ChartTest {
   MENU_LABEL_SERVICE_TABLE saved_{};
   CATALOGUE_SERVICE_TABLE saved_catalogue_{};
 };
+
+// The Earth map's countries and places come from level 2 on: below it
+// their items are grey and say so.
+TEST_F(MenuLabelTest, TheEarthMapsPlaceItemsSayTheyNeedLevelTwo) {
+  chart_->earth_map_mode = 1;
+  for (const auto& [text, name] : {std::pair{1342, "Go to a country"}, std::pair{1340, "Objects on the map"}}) {
+    chart_->zoom_level = 1.0;
+    EXPECT_EQ(label(text), std::string("@") + name + " (zoom in to level 2 first)");
+    chart_->zoom_level = 2.0;
+    EXPECT_EQ(label(text), name);
+  }
+}
 
 TEST_F(MenuLabelTest, LayerItemsAreTickedWhileTheirBitIsClear) {
   chart_->layer_flags = 0;

@@ -635,6 +635,28 @@ TEST_F(PassListTest, TheSearchSortsPassesOfAllSatellitesByRise) {
   EXPECT_LT(high, seen_other);
 }
 
+// Elements years from the searched days predict nothing one could watch:
+// their sets are left out, and the list says which.
+TEST_F(PassListTest, ElementSetsFarFromTheDateAreLeftOutWithAWord) {
+  const PassCase& a = kPassCases[0];
+  write_elements({"OLD SET", a.line1, a.line2});
+  for (const double years : {-6.0, 3.0}) {
+    SCOPED_TRACE(years);
+    chart_->jd = a.rise + 365.25 * years;
+    ASSERT_EQ(search_satellite_passes(chart_.get(), "*", 2.0, 0.0, 90.0, 99.0, 0), 0);
+    const std::string text = read("remarks.txt");
+    EXPECT_EQ(text.find("//j"), std::string::npos) << "no pass of the old set:\n" << text;
+    EXPECT_NE(text.find("1 element sets were left out, their elements more than 30 days from the searched dates: OLD SET"),
+              std::string::npos)
+        << text;
+  }
+  // Within a few days of its epoch the set gives its passes.
+  chart_->jd = a.rise - 0.1;
+  ASSERT_EQ(search_satellite_passes(chart_.get(), "*", 2.0, 0.0, 90.0, 99.0, 0), 0);
+  EXPECT_NE(read("remarks.txt").find("//j"), std::string::npos);
+  EXPECT_EQ(read("remarks.txt").find("left out"), std::string::npos);
+}
+
 TEST_F(PassListTest, TheSearchReportsWhenNothingMeetsTheTests) {
   const PassCase& a = kPassCases[0];
   write_elements({"DELTA 1 DEB", a.line1, a.line2});

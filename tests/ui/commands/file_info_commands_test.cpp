@@ -414,7 +414,7 @@ TEST_F(CommandFamiliesTest, AlmanacArgumentsComeFromTheTypedText) {
       {2064, "100000", "Number of days: \"100000\" is not a number from 1 to 366."},
       {2061, "2x", "Almanac: number of years (for example 1.5): \"2x\" is not a number from 0.05 to 50."},
       {2063, "12.5,abc", "Almanac: magnitude limit, and the days of a daily list (for example 12.5 or 12.5,7): "
-                         "\"12.5,abc\" is not a number from -5 to 25."},
+                         "\"12.5,abc\" is not a number from 0 to 25."},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(std::to_string(r.command) + " " + r.text);

@@ -216,7 +216,17 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
          EXPECT_DOUBLE_EQ(pass_values[3], 6.0);
          EXPECT_EQ(pass_sunlit, 0);
          EXPECT_EQ(help_windows, 1);
+         // Titled by what it searches, with "Only at night" a box of its own,
+         // ticked for the Sun-altitude limit.
+         EXPECT_EQ(asked_.at(0).prompt, "Satellite passes");
+         ASSERT_NE(field_of(asked_.at(0), 355), nullptr);
+         EXPECT_EQ(field_of(asked_.at(0), 355)->value, 1);
        },
+       nullptr},
+      {"satellite passes at any time of day",
+       [&] { return OpenSatPassDialog(h, view()); },
+       {ok({value(355, 0)})},
+       [&] { EXPECT_DOUBLE_EQ(pass_values[2], 90.0) << "a pass counts at any altitude of the Sun"; },
        nullptr},
       {"satellite passes, a Sun altitude out of range keeps it open",
        [&] { return OpenSatPassDialog(h, view()); },
