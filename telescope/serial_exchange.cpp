@@ -14,7 +14,6 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
-#include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 
 // texts: 557
@@ -129,27 +128,10 @@ std::string scope_failure_text(int port, int type, int result) {
   if (type < 0 || (on_a_port && port == 0)) return get_text(3074).value_or("No telescope is set up.");
   if (result > 1 && result != SCOPE_PORT_NOT_OPENED && result != SCOPE_NO_REPLY) return get_text(result).value_or("");
   if (!on_a_port) return get_text(SCOPE_NO_REPLY).value_or("No reply from the telescope.");
-  const std::string device = port_device_name(port), setting = port_setting_name(port);
-  return format_text(3075, "%s %s", device.c_str(), setting.c_str())
-      .value_or("No telescope answers on " + device + " (setting " + setting + ")");
-}
-
-std::string port_device_name(int port) {
   const std::string path = platform::serial_port_path(port);
-  return path.empty() ? "COM" + std::to_string(port) : path;
-}
-
-std::string port_setting_name(int port) { return "SERIAL_PORT_" + std::to_string(port); }
-
-std::string modem_result_text(int port, int result) {
-  // texts: 2389-2391
-  int text = 0;
-  if (result == 0) text = 2389;
-  if (result == MODEM_PORT_NOT_OPENED) text = 2390;
-  if (result == MODEM_NOT_ACKNOWLEDGED) text = 2391;
-  if (text == 0) return {};
-  const std::string device = port_device_name(port), setting = port_setting_name(port);
-  return format_text(text, "%s %s", device.c_str(), setting.c_str()).value_or(device);
+  const std::string setting = "SERIAL_PORT_" + std::to_string(port);
+  const std::string device = path.empty() ? "COM" + std::to_string(port) : path;
+  return format_text(3075, "%s %s", device.c_str(), setting.c_str()).value_or("No telescope answers on " + device);
 }
 
 void show_scope_failure(int port, int type, int result) {

@@ -85,18 +85,6 @@ size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t
 // answers on /dev/ttyS0 (setting SERIAL_PORT_1)"; the outside program's
 // type: no reply).
 std::string scope_failure_text(int port, int type, int result);
-
-// The device of port 1..4 as the user is told of it ("/dev/ttyS0", or
-// "COM1" when the port has none) and the setting that names it
-// ("SERIAL_PORT_1").
-std::string port_device_name(int port);
-std::string port_setting_name(int port);
-
-// What the user is told of a call to the time service through the modem on
-// the port that gave result (setup_modem): the call is over, the modem's
-// port does not open or the modem did not answer, naming its device and
-// setting; nothing when the call told the user itself (no number).
-std::string modem_result_text(int port, int result);
 void show_scope_failure(int port, int type, int result);
 
 // The telescope's own message boxes, titled "ZORVA": a text, or language

@@ -32,12 +32,6 @@ using Mode = ScopeSimulator::Mode;
 // The message box of a language text: the tests' language file holds
 // "text n" at line n.
 std::string box(int text) { return "ZORVA|text " + std::to_string(text); }
-// The one message of a mount on port 1 that did not answer: it names the
-// port's device and its setting, as for every type on a port.
-bool told_no_reply_on(const ScopeSimulator& mount) {
-  return messages().size() == 1 && messages()[0].find(mount.path()) != std::string::npos &&
-         messages()[0].find("SERIAL_PORT_1") != std::string::npos;
-}
 
 // A list file of the user objects: the count, then lines with the RA at
 // columns 34, 37, 40 and the dec's sign and numbers at 48, 49, 52, 55.
@@ -161,11 +155,8 @@ void ProtocolTable::run_table(Protocol which) {
       } else {
         EXPECT_EQ(encoders[0], 7) << "no values without a whole answer";
       }
-      if (result == SCOPE_NO_REPLY) {
-        EXPECT_TRUE(told_no_reply_on(device)) << testing::PrintToString(messages());
-      } else {
-        EXPECT_TRUE(messages().empty());
-      }
+      EXPECT_EQ(messages(), result == SCOPE_NO_REPLY ? std::vector<std::string>{box(SCOPE_NO_REPLY)}
+                                                     : std::vector<std::string>{});
     } else if (what == "ultima" || what == "binary") {
       uint16_t got[2] = {7, 7};
       result = what == "ultima" ? get_ultima_loc(1, got) : get_binary_scope_loc(1, got);
@@ -176,7 +167,7 @@ void ProtocolTable::run_table(Protocol which) {
         EXPECT_EQ(got[0], 7) << "no angles without a whole answer";
       }
       if (what == "ultima") {
-        EXPECT_TRUE(result == 0 ? messages().empty() : told_no_reply_on(device)) << testing::PrintToString(messages());
+        EXPECT_EQ(messages(), result == 0 ? std::vector<std::string>{} : std::vector<std::string>{box(SCOPE_NO_REPLY)});
       }
     } else if (what == "ultima go-to") {
       result = slew_ultima(1, angles);
@@ -485,7 +476,7 @@ TEST_F(MountTest, AngleMountsWorkInTheScopeEpoch) {
   ultima.set_mode(Mode::SILENT);
   messages().clear();
   EXPECT_EQ(slew_scope(1, SLEW_ULTIMA, j2000.data()), -1) << "no reply is no success, its message shown";
-  EXPECT_TRUE(told_no_reply_on(ultima)) << testing::PrintToString(messages());
+  EXPECT_EQ(messages(), std::vector<std::string>{box(SCOPE_NO_REPLY)});
 }
 
 TEST_F(MountTest, UploadLines) {

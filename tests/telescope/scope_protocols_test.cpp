@@ -455,19 +455,6 @@ TEST_F(ScopeTest, ReadTimeoutSetting) {
   }
 }
 
-// The settings of the telescope ports and replies are described in the
-// shipped settings file, each under a heading line of its key.
-TEST_F(ScopeTest, TheTelescopeSettingsAreDescribedInTheShippedSettingsFile) {
-  const std::string text = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/zorva.dat");
-  for (const char* heading : {"\nSERIAL_PORT_1 ... SERIAL_PORT_4", "\nSCOPE_TIMEOUT_MS"}) {
-    const size_t at = text.find(heading);
-    ASSERT_NE(at, std::string::npos) << heading;
-    // A described key is followed by its indented description.
-    const size_t line_end = text.find('\n', at + 1);
-    EXPECT_EQ(text.compare(line_end + 1, 2, "  "), 0) << heading;
-  }
-}
-
 TEST_F(ScopeTest, TwoStopBitsForEveryTypeWithATracker) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
   for (const char* tracker : {"", "2"}) {

@@ -64,7 +64,8 @@ bool scope_is_set_up(int port, int type) { return type >= 0 && (port != 0 || typ
 // the item and the device it went to.
 std::string sent_to_scope_note(int n, int port) {
   const std::string item = command_title(n).toStdString();
-  const std::string device = port_device_name(port);
+  const std::string path = platform::serial_port_path(port);
+  const std::string device = path.empty() ? "COM" + std::to_string(port) : path;
   return format_text(kSentToScope, "%s %s", item.c_str(), device.c_str()).value_or(item);
 }
 
@@ -160,8 +161,7 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
     }
     case CMD_MODEM_TIME: {
       const int r = DISPATCH.setup_modem(port);
-      const std::string said = modem_result_text(port, r);
-      if (!said.empty()) show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(said));
+      show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("Modem:  rval %d", r));
       break;
     }
     case CMD_MODEM_BAUD_RATE: {

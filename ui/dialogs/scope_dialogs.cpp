@@ -181,17 +181,12 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
 void CScopeXtrolDlg::UpdateTypeButtons() {
   if (type < 0 || type >= kTypeCount) type = 0;
   const bool no_port = check(kNoPortRadio);
-  bool any = false;
   for (int k = 0; k < kTypeCount; ++k) {
     auto* button = qobject_cast<QAbstractButton*>(control(kFirstTypeRadio + k));
     if (!button) continue;
     if (no_port) uncheck(button);
     button->setEnabled(!no_port);
-    any = any || button->isChecked();
   }
-  // A port chosen shows a type chosen with it: the stored one (LX200 when
-  // there was none), never a set-up without a type.
-  if (!no_port && !any) set_check(kFirstTypeRadio + type, true);
 }
 
 int RunScopeXtrolCommand(int h, QWidget* parent) {

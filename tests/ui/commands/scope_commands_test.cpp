@@ -15,7 +15,6 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
-#include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/serial_exchange.h"
 #include "tests/ui/commands/command_family_support.h"
@@ -101,7 +100,7 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
       {2373, 1, 0, {}, {{"scope_send", 0, 0, ":FS#"}}, {}, false},
       {CMD_SCOPE_TIMEOUT, 1, 0, {typed("7")}, {}, {}, false},
       {CMD_SCOPE_TYPE, 1, 0, {typed("7")}, {}, {}, false},
-      {CMD_MODEM_TIME, 2, 0, {}, {{"modem", 2, 0, ""}}, {"The modem on " + port_device_name(2) + " (setting SERIAL_PORT_2) did not answer the dial command."}, false},
+      {CMD_MODEM_TIME, 2, 0, {}, {{"modem", 2, 0, ""}}, {"Modem:  rval -4"}, false},
       {CMD_MODEM_BAUD_RATE, 1, 0, {typed("4800")}, {}, {"SkyComm baud rate reset to 4800"}, false},
   };
   std::set<int> tested;
@@ -282,29 +281,6 @@ TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
     } else {
       EXPECT_TRUE(message_texts().empty());
     }
-  }
-}
-
-// Modem time says what became of the call, naming the modem's device and
-// its setting; a missing number was told by the call itself.
-TEST_F(ScopeCommandTest, ModemTimeSaysWhatBecameOfTheCall) {
-  ASSERT_TRUE(started());
-  scope(3, SCOPE_LX200);
-  const std::string device = port_device_name(3) + " (setting SERIAL_PORT_3)";
-  const struct {
-    int result;
-    std::vector<std::string> said;
-  } cases[] = {
-      {0, {"The call to the time service through the modem on " + device + " is over; its lines are in the debug log."}},
-      {MODEM_PORT_NOT_OPENED, {"The modem's port " + device + " does not open."}},
-      {MODEM_NO_NUMBER, {}},
-      {MODEM_NOT_ACKNOWLEDGED, {"The modem on " + device + " did not answer the dial command."}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.result);
-    family_testing::modem_result = c.result;
-    run(CMD_MODEM_TIME);
-    EXPECT_EQ(message_texts(), c.said);
   }
 }
 

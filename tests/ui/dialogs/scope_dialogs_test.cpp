@@ -146,26 +146,6 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   }
 }
 
-// Choosing a port in a set-up opened without one shows a type chosen: the
-// stored one, or LX200 when none was stored; no port takes the type away.
-TEST_F(ScopeDialogsTest, APortChosenShowsATypeWithIt) {
-  ASSERT_TRUE(started());
-  for (const int stored : {3, -1}) {
-    SCOPED_TRACE(stored);
-    CScopeXtrolDlg dialog(view());
-    dialog.type = stored;
-    dialog.port = 0;
-    dialog.show_modeless();
-    const int shown = 556 + (stored < 0 ? 0 : stored);
-    EXPECT_FALSE(dialog.check(shown)) << "no port, no type";
-    dialog.set_check(552, true);
-    EXPECT_TRUE(dialog.check(shown));
-    dialog.set_check(551, true);
-    EXPECT_FALSE(dialog.check(shown));
-    dialog.reject();
-  }
-}
-
 TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
   ASSERT_TRUE(started());
   const int h = chart();
