@@ -88,8 +88,7 @@ int read_mgiii_box(int port_number, int encoders[2], std::string* got) {
   unsigned char c = 0;
   // Each character is checked as it comes; the first that breaks the rules
   // ends the reading.
-  const platform::Deadline reply = reply_deadline(deadline);
-  while (n < MGIII_ANSWER_LENGTH && wait_char(port.get(), reply, &c)) {
+  while (n < MGIII_ANSWER_LENGTH && wait_char(port.get(), deadline, &c)) {
     answer[n++] = static_cast<char>(c);
     result = parse_mgiii_answer(answer, n, encoders);
     if (result != MGIII_TIMED_OUT) break;
@@ -291,8 +290,7 @@ int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
     log.line("Sent 'E' (get scope RA/dec)\n");
     std::string received;
     unsigned char c = 0;
-    const platform::Deadline reply = reply_deadline(deadline);
-    while (received.size() < static_cast<size_t>(ULTIMA_ANSWER_LIMIT) && wait_char(port.get(), reply, &c)) {
+    while (received.size() < static_cast<size_t>(ULTIMA_ANSWER_LIMIT) && wait_char(port.get(), deadline, &c)) {
       log.line("Received %d\n", c);
       received += static_cast<char>(c);
       if (c == '#') break;
@@ -321,8 +319,7 @@ int slew_ultima(int port_number, const uint16_t angles_in[2]) {
     send_string(port.get(), command, deadline);
     log.line("Command sent...\n");
     unsigned char c = 0;
-    const platform::Deadline reply = reply_deadline(deadline);
-    while (!answered && wait_char(port.get(), reply, &c)) {
+    while (!answered && wait_char(port.get(), deadline, &c)) {
       log.line("Received %d\n", c);
       answered = c != 0;
     }
@@ -339,8 +336,7 @@ bool wake_binary_mount(platform::SerialPort* port, const platform::Deadline& dea
   drain_port(port, deadline);
   send_string(port, "?", deadline);
   unsigned char c = 0;
-  const platform::Deadline reply = reply_deadline(deadline);
-  while (wait_char(port, reply, &c)) {
+  while (wait_char(port, deadline, &c)) {
     if (c != 0) return true;
   }
   return false;
@@ -357,8 +353,7 @@ int get_binary_scope_loc(int port_number, uint16_t angles_out[2]) {
     send_string(port.get(), "E", deadline);
     unsigned char bytes[4] = {};
     int got = 0;
-    const platform::Deadline reply = reply_deadline(deadline);
-    while (got < 4 && wait_char(port.get(), reply, &bytes[got])) ++got;
+    while (got < 4 && wait_char(port.get(), deadline, &bytes[got])) ++got;
     result = (got - 4) * 10;
     if (got == 4) {
       angles_out[0] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);

@@ -55,9 +55,9 @@ bool request_skycomm_bus(platform::SerialPort* port, const platform::Deadline& d
   send_string(port, "Q", deadline);
   bool any = false;
   unsigned char last = 0, c = 0;
-  // A controller that keeps sending is listened to for one reply's time.
-  const platform::Deadline window = reply_deadline(deadline);
-  while (wait_char(port, window, &c)) {
+  // A controller that keeps sending is listened to for one read time-out.
+  const platform::Deadline window(scope_read_timeout_ms());
+  while (!deadline.expired() && !window.expired() && read_char(port, &c) == 1) {
     last = c;
     any = true;
   }
@@ -89,11 +89,10 @@ int read_lx200_position(platform::SerialPort* port, const platform::Deadline& de
   for (const char* command : {"#:GD#", "#:GR#"}) {
     send_string(port, command, deadline);
     bool ended = false;
-    const platform::Deadline reply_time = reply_deadline(deadline);
     while (!ended && held < LX200_REPLY_MAX) {
       unsigned char c = 0;
-      // Silence, or the reply's time is up: the reply stopped.
-      if (!wait_char(port, reply_time, &c)) return SCOPE_NO_REPLY;
+      // Silence, or the deadline: the reply stopped.
+      if (!wait_char(port, deadline, &c)) return SCOPE_NO_REPLY;
       reply[held++] = static_cast<char>(c);
       ended = c == '#';
     }
@@ -114,8 +113,7 @@ int read_skycomm_position(int port_number, platform::SerialPort* port, const pla
   char reply[SKYCOMM_POSITION_LENGTH + 1] = {};
   int got = 0;
   unsigned char c = 0;
-  const platform::Deadline reply_time = reply_deadline(deadline);
-  while (got < SKYCOMM_POSITION_LENGTH && wait_char(port, reply_time, &c)) reply[got++] = static_cast<char>(c);
+  while (got < SKYCOMM_POSITION_LENGTH && wait_char(port, deadline, &c)) reply[got++] = static_cast<char>(c);
   int result = SCOPE_NO_REPLY;
   if (got == SKYCOMM_POSITION_LENGTH && parse_skycomm_position(position, reply) == 0) {
     result = 0;

@@ -1,6 +1,5 @@
 #include "telescope/serial_exchange.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -26,7 +25,7 @@ int scope_read_timeout_ms() {
   // 0, a negative value or a text that is no number would mean a read that
   // never times out, which every reply loop here relies on.
   if (end == text || errno == ERANGE || value <= 0 || value > INT_MAX) return DEFAULT_SCOPE_TIMEOUT_MS;
-  return static_cast<int>(std::min<long>(value, LONGEST_SCOPE_TIMEOUT_MS));
+  return static_cast<int>(value);
 }
 
 COM_PORT open_com_port(int port, int baud, char parity) {
@@ -89,21 +88,16 @@ platform::Deadline scope_deadline() {
 }
 
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline) {
-  // A device that keeps talking is left after one reply's time.
-  const platform::Deadline window = reply_deadline(deadline);
+  // A device that keeps talking is left after one read time-out.
+  const platform::Deadline window(scope_read_timeout_ms());
   unsigned char c = 0;
-  while (wait_char(port, window, &c)) {}
-}
-
-platform::Deadline reply_deadline(const platform::Deadline& operation) {
-  return platform::Deadline(std::min<int64_t>(scope_read_timeout_ms(), operation.remaining_ms()));
+  while (!deadline.expired() && !window.expired() && read_char(port, &c) == 1) {}
 }
 
 bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c) {
-  // One read, which waits at most the read time-out and what is left of
-  // the deadline: a device that says nothing for that long has said all it
-  // will.
-  return !deadline.expired() && port->read_char(c, deadline.remaining_ms()) == 1;
+  // One read, which waits at most the read time-out: a device that says
+  // nothing for that long has said all it will.
+  return !deadline.expired() && read_char(port, c) == 1;
 }
 
 size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,

@@ -13,13 +13,11 @@
 // An open port; null stands for "none" (the port could not be opened).
 using COM_PORT = std::unique_ptr<platform::SerialPort>;
 
-// The read time-out of every open, milliseconds, and the longest a whole
-// reply may take: the setting SCOPE_TIMEOUT_MS, or 500 when it is missing,
-// not a positive number or larger than an int; held at 5 s, so that no
-// reply holds the window for long.
+// The read time-out of every open, milliseconds: the setting
+// SCOPE_TIMEOUT_MS, or 500 when it is missing, not a positive number or
+// larger than an int.
 int scope_read_timeout_ms();
 constexpr int DEFAULT_SCOPE_TIMEOUT_MS = 500;
-constexpr int LONGEST_SCOPE_TIMEOUT_MS = 5000;
 
 // Opens COM port 1..4 at the baud rate with parity 'n' (none) or 'e' (even),
 // 8 data bits, 1 stop bit (2 when the setting SKY_TRACKER begins with '2').
@@ -61,15 +59,10 @@ constexpr int DEFAULT_SCOPE_DEADLINE_S = 15;
 // time-out has gone by (a device that keeps sending is not read for ever).
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline);
 
-// The deadline of one reply: SCOPE_TIMEOUT_MS from now, never past the
-// operation's deadline.  A reply loop reads against it, so that a device
-// that keeps sending bytes without ending its reply holds the window no
-// longer than a silent one.
-platform::Deadline reply_deadline(const platform::Deadline& operation);
-
 // Waits for one byte, at most one read time-out and never past the
-// deadline (a reply's): true with it.  A reply loop built on it ends as soon
-// as the device falls silent or the reply's time is up.
+// deadline: true with it.  A reply loop built on it ends as soon as the
+// device falls silent, so that no wait blocks the window longer than
+// SCOPE_TIMEOUT_MS.
 bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c);
 
 // Sends n bytes one at a time, each retried until the device takes it or

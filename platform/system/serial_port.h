@@ -46,9 +46,6 @@ class SerialPort {
   bool send_char(unsigned char c);
   // Waits up to the read time-out for one byte: 1 with the byte, else 0.
   int read_char(unsigned char* c);
-  // The same, waiting at most the given milliseconds (and never longer than
-  // the read time-out).
-  int read_char(unsigned char* c, int64_t wait_ms);
   // Throws away what is waiting in either direction.
   void purge();
 

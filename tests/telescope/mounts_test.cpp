@@ -137,8 +137,7 @@ void ProtocolTable::run_table(Protocol which) {
     if (c.protocol != which) continue;
     SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(static_cast<int>(c.mode)));
     ScopeSimulator device(c.protocol);
-    use(device, std::string("TIME_SERVICE_NUMBER=5551234\n") + (c.mode == Mode::SLOW ? kSlowReplyTime : ""));
-    SetChartParam(0, PARAM_SCOPE_TIMEOUT, c.mode == Mode::SLOW ? kSlowOperationSeconds : 1);
+    use(device, "TIME_SERVICE_NUMBER=5551234\n");
     device.set_mode(c.mode);
     device.set_encoders(1234, -42);
     device.set_angles(angles[0], angles[1]);

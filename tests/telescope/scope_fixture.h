@@ -79,19 +79,13 @@ class ScopeTest : public ::testing::Test {
     SkyCommBaud = 2400;
     EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
   }
-  // Port 1 is the mount's device; the telescope works in J2000 and a reply
-  // may take 100 ms unless the extra lines say otherwise.
+  // Port 1 is the mount's device; the telescope works in J2000 unless the
+  // extra lines say otherwise.
   void use(const ScopeSimulator& mount, const std::string& extra = "") {
-    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\n" +
-                                 (extra.find("SCOPE_TIMEOUT_MS") == std::string::npos ? "SCOPE_TIMEOUT_MS=100\n" : "") +
+    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" +
                                  (extra.find("SCOPE_EPOCH") == std::string::npos ? "SCOPE_EPOCH=2000\n" : "") + extra);
     get_setting(nullptr);
   }
-  // A slow mount's whole reply (a byte every 40 ms) takes longer than the
-  // 100 ms of use(): its reply time (the quiet wait before a query takes as
-  // long, so the operation is given 5 s).
-  static constexpr const char* kSlowReplyTime = "SCOPE_TIMEOUT_MS=600\n";
-  static constexpr int kSlowOperationSeconds = 5;
 
   TempDir work_;
   std::unique_ptr<ScopedCurrentDir> here_;

@@ -77,8 +77,7 @@ TEST_F(ScopeTest, PositionIsTakenInTheScopeEpoch) {
 
 TEST_F(ScopeTest, SlowMountIsStillRead) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
-  use(mount, kSlowReplyTime);
-  SetChartParam(0, PARAM_SCOPE_TIMEOUT, kSlowOperationSeconds);
+  use(mount);
   mount.set_mode(Mode::SLOW);
   mount.set_position(1.5, -10.0);
   double position[2] = {0, 0};
@@ -113,28 +112,6 @@ TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
       EXPECT_EQ(mount.received(), "#:GD#") << "the second query is not sent";
     }
   }
-}
-
-// A mount that keeps sending a byte every 0.3 s and never ends its reply:
-// the reply has one deadline, SCOPE_TIMEOUT_MS in all, so the read gives up
-// after the drain before the query and that one reply's time, however many
-// bytes come and however long the mark file's time-out is.
-TEST_F(ScopeTest, ATricklingMountHoldsTheReadNoLongerThanOneReplyTime) {
-  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 15);
-  ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
-  work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=1000\nSCOPE_EPOCH=2000\n");
-  get_setting(nullptr);
-  mount.set_mode(Mode::TRICKLE);
-  double position[2] = {7, 8};
-  const int64_t start = platform::steady_ms();
-  EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_NO_REPLY);
-  const int64_t took = platform::steady_ms() - start;
-  EXPECT_EQ(position[0], 7);
-  // The silent drain (1 s) and the reply's second; each byte alone would
-  // have kept a per-byte wait going for the whole reply.
-  EXPECT_LT(took, 2600) << "the trickle held the read " << took << " ms";
-  EXPECT_GE(took, 1900) << "the reply was listened to for its time";
-  EXPECT_EQ(mount.received(), "#:GD#") << "the second query is not sent";
 }
 
 // The telescope marker on a mount that fails in any way: nothing is drawn,
@@ -443,11 +420,7 @@ TEST_F(ScopeTest, ReadTimeoutSetting) {
                         {"SCOPE_TIMEOUT_MS=abc\n", 500},
                         {"SCOPE_TIMEOUT_MS=-5\n", 500},
                         {"SCOPE_TIMEOUT_MS=99999999999\n", 500},
-                        {"SCOPE_TIMEOUT_MS=250\n", 250},
-                        // Held well below the 15 s a window may freeze.
-                        {"SCOPE_TIMEOUT_MS=4999\n", 4999},
-                        {"SCOPE_TIMEOUT_MS=5001\n", 5000},
-                        {"SCOPE_TIMEOUT_MS=20000\n", 5000}};
+                        {"SCOPE_TIMEOUT_MS=250\n", 250}};
   for (const Case& c : cases) {
     work_.write("zorva.dat", c.line);
     get_setting(nullptr);

@@ -97,9 +97,7 @@ void ScopeSimulator::run() {
 
 void ScopeSimulator::reply(const std::string& text) {
   for (char c : text) {
-    if (stop_) return;
     if (mode_ == Mode::SLOW) std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    if (mode_ == Mode::TRICKLE) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     (void)::write(master_, &c, 1);
   }
 }
@@ -118,8 +116,6 @@ std::string ScopeSimulator::position_reply(const std::string& whole) const {
       // Cut half way; the replies that end with a mark keep it.
       return whole.substr(0, whole.size() / 2) + (!whole.empty() && whole.back() == '#' ? "#" : "");
     case Mode::UNTERMINATED: return whole.substr(0, whole.size() / 2);
-    // Digits for a minute, and never the end mark.
-    case Mode::TRICKLE: return std::string(200, '0');
     case Mode::OVERLONG: {
       std::string text = whole.substr(0, whole.size() - 1);
       while (text.size() < 60) text += '0';

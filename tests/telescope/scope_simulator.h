@@ -24,7 +24,6 @@ class ScopeSimulator {
     CUT_SHORT,     // a position reply stops half way, with its end mark
     UNTERMINATED,  // a position reply stops half way, without its end mark
     OVERLONG,      // a position reply runs on, longer than any reply, without its end mark
-    TRICKLE,       // a position reply comes a byte every 0.3 s and never ends
   };
 
   explicit ScopeSimulator(Protocol protocol);
