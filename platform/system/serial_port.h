@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ class SerialPort {
   bool send_char(unsigned char c);
   // Waits up to the read time-out for one byte: 1 with the byte, else 0.
   int read_char(unsigned char* c);
+  // The same, waiting at most wait_ms (and never past the read time-out):
+  // for a reply that has one deadline for all its bytes.
+  int read_char_within(unsigned char* c, int64_t wait_ms);
   // Throws away what is waiting in either direction.
   void purge();
 

@@ -137,7 +137,8 @@ void ProtocolTable::run_table(Protocol which) {
     if (c.protocol != which) continue;
     SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(static_cast<int>(c.mode)));
     ScopeSimulator device(c.protocol);
-    use(device, "TIME_SERVICE_NUMBER=5551234\n");
+    // A slow device's whole reply takes longer than the usual read time-out.
+    use(device, std::string("TIME_SERVICE_NUMBER=5551234\n") + (c.mode == Mode::SLOW ? "SCOPE_TIMEOUT_MS=900\n" : ""));
     device.set_mode(c.mode);
     device.set_encoders(1234, -42);
     device.set_angles(angles[0], angles[1]);
