@@ -97,7 +97,7 @@ int read_mgiii_box(int port_number, int encoders[2], std::string* got) {
   close_com_port(port);
   got->assign(answer, n);
   if (result != 0 && n == 0) {
-    show_scope_text(SCOPE_NO_REPLY);
+    show_scope_failure(port_number, SCOPE_MGIII, SCOPE_NO_REPLY);
     result = SCOPE_NO_REPLY;
   }
   return result;
@@ -300,7 +300,7 @@ int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
     result = parse_ultima_answer(received.data(), received.size(), kept, angles_out) == 0 ? 0 : SCOPE_NO_REPLY;
     log.line("Resulting string is '%s'\n", kept);
   }
-  if (result != 0) show_scope_text(SCOPE_NO_REPLY);
+  if (result != 0) show_scope_failure(port_number, SCOPE_ULTIMA, SCOPE_NO_REPLY);
   close_com_port(port);
   return result;
 }
@@ -325,7 +325,7 @@ int slew_ultima(int port_number, const uint16_t angles_in[2]) {
       answered = c != 0;
     }
   }
-  if (!answered) show_scope_text(SCOPE_NO_REPLY);
+  if (!answered) show_scope_failure(port_number, SCOPE_ULTIMA, SCOPE_NO_REPLY);
   close_com_port(port);
   return answered ? 0 : SCOPE_NO_REPLY;
 }

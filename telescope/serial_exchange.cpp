@@ -127,11 +127,18 @@ std::string scope_failure_text(int port, int type, int result) {
   if (type < 0 || (on_a_port && port == 0)) return get_text(3074).value_or("No telescope is set up.");
   if (result > 1 && result != SCOPE_PORT_NOT_OPENED && result != SCOPE_NO_REPLY) return get_text(result).value_or("");
   if (!on_a_port) return get_text(SCOPE_NO_REPLY).value_or("No reply from the telescope.");
-  const std::string path = platform::serial_port_path(port);
-  const std::string setting = "SERIAL_PORT_" + std::to_string(port);
-  const std::string device = path.empty() ? "COM" + std::to_string(port) : path;
-  return format_text(3075, "%s %s", device.c_str(), setting.c_str()).value_or("No telescope answers on " + device);
+  const std::string device = port_device_text(port);
+  const std::string setting = port_setting_name(port);
+  return format_text(3075, "%s %s", device.c_str(), setting.c_str())
+      .value_or("No telescope answers on " + device + " (setting " + setting + ").");
 }
+
+std::string port_device_text(int port) {
+  const std::string path = platform::serial_port_path(port);
+  return path.empty() ? "COM" + std::to_string(port) : path;
+}
+
+std::string port_setting_name(int port) { return "SERIAL_PORT_" + std::to_string(port); }
 
 void show_scope_failure(int port, int type, int result) {
   const std::string text = scope_failure_text(port, type, result);

@@ -81,6 +81,11 @@ bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, u
 size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
                   const platform::Deadline& deadline, int pace_ms);
 
+// The device of port 1..4 as the user is told of it (its path, or "COMn"
+// when it has none), and the setting that names it ("SERIAL_PORT_1").
+std::string port_device_text(int port);
+std::string port_setting_name(int port);
+
 // What the user is told of a telescope exchange of the scope type on the
 // port that gave result (not 0): no telescope set up (no port, or no type),
 // a language text the exchange gave (a refused go-to), or that no telescope

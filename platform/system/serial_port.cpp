@@ -35,6 +35,8 @@ std::string errno_text(const char* what) { return std::string(what) + ": " + std
 
 }  // namespace
 
+bool is_serial_speed(int baud) { return speed_code(baud) != B0; }
+
 bool make_serial_termios(const SerialLine& line, termios& t) {
   const speed_t speed = speed_code(line.baud);
   if (speed == B0 || (line.parity != 'n' && line.parity != 'e')) return false;

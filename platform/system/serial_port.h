@@ -27,6 +27,9 @@ struct SerialLine {
 // parity other than 'n' and 'e'.
 bool make_serial_termios(const SerialLine& line, termios& t);
 
+// True for a speed the terminal layer has a code for (300 to 115200).
+bool is_serial_speed(int baud);
+
 // The device of port 1..4: the setting SERIAL_PORT_<n>, else /dev/ttyS<n-1>;
 // "" for any other port number.
 std::string serial_port_path(int port);

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/chart/chart_parameters.h"
@@ -15,6 +17,8 @@
 #include "engine/text/language_texts.h"
 #include "engine/services/ui_services.h"
 #include "engine/runtime/trace.h"
+#include "platform/system/serial_port.h"
+#include "telescope/modem.h"
 #include "telescope/serial_exchange.h"
 #include "telescope/scope_protocols.h"
 #include "ui/forms/dialog_services.h"
@@ -27,11 +31,30 @@ int LastFocusCommand = 0;
 
 namespace {
 
+// texts: 2602
+constexpr int kBadBaudRate = 2602;
+// The most of a refused entry that its message repeats.
+constexpr size_t kShownEntry = 40;
+
 // The focuser's motions: in, stop, out; then fast and slow.
 constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
 constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
 
 }  // namespace
+
+std::optional<int> read_baud_rate(const std::string& typed) {
+  const size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const size_t last = typed.find_last_not_of(' ');
+  const char* begin = typed.data() + first;
+  const char* end = typed.data() + last + 1;
+  int value = 0;
+  // Digits only: no sign, no fraction, nothing after; too large a number
+  // does not read at all rather than wrapping.
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || stop != end || *begin == '-' || !platform::is_serial_speed(value)) return std::nullopt;
+  return value;
+}
 
 const char* focus_command_text(int n) {
   if (n < CMD_FOCUS_FIRST || n > CMD_FOCUS_LAST) return nullptr;
@@ -91,8 +114,15 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
       if (!nothing_to_tell) tell_scope_failure(this, port, type, r, told);
       break;
     }
-    case CMD_SCOPE_HAND_PAD: ToggleScopePad(h, this); break;
-    case CMD_SCOPE_PAD_POLL: DeleteScopePad(); break;
+    // The menu bar's hand-pad item lives as long as the pad.
+    case CMD_SCOPE_HAND_PAD:
+      ToggleScopePad(h, this);
+      UpdateScopeMenuItems();
+      break;
+    case CMD_SCOPE_PAD_POLL:
+      DeleteScopePad();
+      UpdateScopeMenuItems();
+      break;
     case CMD_SCOPE_UPLOAD_STAR:
       // Runs until the user stops the stream; a port that does not open is
       // said by the stream.
@@ -140,13 +170,25 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
     }
     case CMD_MODEM_TIME: {
       const int r = DISPATCH.setup_modem(port);
-      show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("Modem:  rval %d", r));
+      // What failed, naming the port's device and setting; nothing more when
+      // the call has told the user itself.
+      const std::string text = modem_result_text(port, r);
+      if (!text.empty()) show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text));
       break;
     }
     case CMD_MODEM_BAUD_RATE: {
       std::string typed;
       if (AskStringWithPrompt(typed, "Enter baud rate", nullptr) != 0) break;
-      SkyCommBaud = std::atoi(typed.c_str());
+      const std::optional<int> baud = read_baud_rate(typed);
+      if (!baud) {
+        // The rate in use stays; the user is told the rates there are.
+        const std::string shown = typed.substr(0, kShownEntry);
+        show_message_box(this, MESSAGE_BOX_TITLE,
+                         QString::fromStdString(format_text(kBadBaudRate, "%s %d", shown.c_str(), SkyCommBaud)
+                                                    .value_or("That is no baud rate.")));
+        break;
+      }
+      SkyCommBaud = *baud;
       show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", SkyCommBaud));
       break;
     }

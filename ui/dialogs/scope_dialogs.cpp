@@ -1,7 +1,5 @@
 #include "ui/dialogs/scope_dialogs.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCloseEvent>
 
 #include <cmath>
@@ -67,14 +65,6 @@ void show_result(int result) {
 void post_to_frame(int id) {
   CZorva7App* app = the_app();
   if (app && app->main_frame()) post_command(app->main_frame(), id);
-}
-
-// Unticks a radio button of an exclusive group.
-void uncheck(QAbstractButton* button) {
-  QButtonGroup* group = button->group();
-  if (group) group->setExclusive(false);
-  button->setChecked(false);
-  if (group) group->setExclusive(true);
 }
 
 // ---------------------------------------------------------------- forms
@@ -173,12 +163,20 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
 void CScopeXtrolDlg::UpdateTypeButtons() {
   if (type < 0 || type >= kTypeCount) type = 0;
   const bool no_port = check(kNoPortRadio);
+  // The type ticked last is the current one; with none ticked, the chart's.
+  bool ticked = false;
   for (int k = 0; k < kTypeCount; ++k) {
-    auto* button = qobject_cast<QAbstractButton*>(control(kFirstTypeRadio + k));
-    if (!button) continue;
-    if (no_port) uncheck(button);
-    button->setEnabled(!no_port);
+    if (check(kFirstTypeRadio + k)) {
+      type = k;
+      ticked = true;
+    }
   }
+  // Without a port the types are grey, the current one still ticked: the
+  // user sees which type a port chosen next will talk.
+  for (int k = 0; k < kTypeCount; ++k) {
+    if (QWidget* button = control(kFirstTypeRadio + k)) button->setEnabled(!no_port);
+  }
+  if (!ticked) set_check(kFirstTypeRadio + type, true);
 }
 
 int RunScopeXtrolCommand(int h, QWidget* parent) {

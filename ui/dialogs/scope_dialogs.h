@@ -17,7 +17,8 @@ class CScopeXtrolDlg final : public CFormDlg {
   int resolution_1 = 0;
   int resolution_2 = 0;
 
-  // With no port chosen the types are off and unticked; else on.
+  // With no port chosen the types are off, else on; the current type (the
+  // one ticked last, else the chart's) is ticked either way.
   void UpdateTypeButtons();
 };
 
