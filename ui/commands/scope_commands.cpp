@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -43,17 +43,9 @@ constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
 }  // namespace
 
 std::optional<int> read_baud_rate(const std::string& typed) {
-  const size_t first = typed.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const size_t last = typed.find_last_not_of(' ');
-  const char* begin = typed.data() + first;
-  const char* end = typed.data() + last + 1;
-  int value = 0;
-  // Digits only: no sign, no fraction, nothing after; too large a number
-  // does not read at all rather than wrapping.
-  const auto [stop, error] = std::from_chars(begin, end, value);
-  if (error != std::errc() || stop != end || *begin == '-' || !platform::is_serial_speed(value)) return std::nullopt;
-  return value;
+  const std::optional<int> baud = read_whole_number(typed, 1, std::numeric_limits<int>::max());
+  if (!baud || !platform::is_serial_speed(*baud)) return std::nullopt;
+  return baud;
 }
 
 const char* focus_command_text(int n) {

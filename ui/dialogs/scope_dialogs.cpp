@@ -2,9 +2,12 @@
 
 #include <QCloseEvent>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
@@ -24,6 +27,19 @@
 #include "ui/window/main_frame.h"
 
 int ScopeXtrolDlgPlace[2] = {-1, -1};
+
+std::optional<int> read_whole_number(const std::string& typed, int low, int high) {
+  const size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const char* begin = typed.data() + first;
+  const char* end = typed.data() + typed.find_last_not_of(' ') + 1;
+  int value = 0;
+  // Digits only, a minus sign at most: no fraction, nothing after; a number
+  // too large for an int does not read rather than wrapping.
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || stop != end || value < low || value > high) return std::nullopt;
+  return value;
+}
 
 namespace {
 
@@ -55,6 +71,14 @@ enum PAD_CONTROL : int {
 };
 
 void tell(const std::string& text) { ShowMessageBox(TITLE, text.c_str()); }
+
+// texts: 2606
+constexpr int kBadResolution = 2606;
+// The most counts per turn an encoder resolution takes.
+constexpr int kMostCounts = 1000000;
+// The most of a refused entry that its message repeats.
+constexpr size_t kShownEntry = 40;
+
 
 // A telescope result above 0 is a language text to show.
 // texts: 335, 360, 557, 562, 799
@@ -154,8 +178,20 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
     for (int k = 0; k < kTypeCount; ++k) {
       if (check(kFirstTypeRadio + k)) type = k;
     }
-    resolution_1 = std::atoi(text(kResolution1).c_str());
-    resolution_2 = std::atoi(text(kResolution2).c_str());
+    // Each resolution a whole number of counts in range, or the dialog stays
+    // with the field that does not read.
+    int* const resolutions[2] = {&resolution_1, &resolution_2};
+    for (int k = 0; k < 2; ++k) {
+      const int id = k == 0 ? kResolution1 : kResolution2;
+      const std::optional<int> counts = read_whole_number(text(id), 1, kMostCounts);
+      if (!counts) {
+        const std::string shown = text(id).substr(0, kShownEntry);
+        tell(format_text(kBadResolution, "%s %d", shown.c_str(), kMostCounts).value_or("That is no resolution."));
+        if (QWidget* field = control(id)) field->setFocus();
+        return false;
+      }
+      *resolutions[k] = *counts;
+    }
     return true;
   };
 }

@@ -150,6 +150,34 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   }
 }
 
+// An encoder resolution that does not read, or lies outside 1 to a
+// million counts, is refused naming the field and the range; the dialog
+// stays, and Cancel then keeps the chart's value.
+TEST_F(ScopeDialogsTest, EncoderResolutionsAreChecked) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  scope(SCOPE_LX200, 1);
+  SetChartParam(h, PARAM_ENCODER_RESOLUTION_1, 2000);
+  SetChartParam(h, PARAM_ENCODER_RESOLUTION_2, 2000);
+  for (int id : {471, 472}) {
+    for (const char* bad : {"abc", "99999999999", "-5", "0", "1000001", "1.5", "12 34", ""}) {
+      SCOPED_TRACE(std::to_string(id) + " " + bad);
+      messages_.clear();
+      run(CMD_SCOPE_SETUP, {ok({entry(id, bad)}), DIALOG_ANSWER{}});
+      EXPECT_EQ(asked_.size(), 2u) << "the dialog stayed";
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2606, "%s %d", bad, 1000000));
+      EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), 2000);
+      EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_2), 2000);
+    }
+  }
+  messages_.clear();
+  run(CMD_SCOPE_SETUP, {ok({entry(471, " 4096 "), entry(472, "1000000")})});
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), 4096);
+  EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_2), 1000000);
+}
+
 TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
   ASSERT_TRUE(started());
   const int h = chart();
