@@ -155,8 +155,12 @@ int read_slew_out(double position[2]) {
 int slew_lx200(int port_number, int type, const double target[2]) {
   COM_PORT port = open_com_port(port_number, lx200_baud(), 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
-  const platform::Deadline deadline = scope_deadline();
-  const int pause = GetChartParam(0, PARAM_SCOPE_CMD_DELAY);
+  const int pause = std::max(0, GetChartParam(0, PARAM_SCOPE_CMD_DELAY));
+  // One read time-out for all the mount's answers of the go-to, besides the
+  // two pauses: a mount that keeps sending holds the window no longer.
+  const platform::Deadline exchange = scope_deadline();
+  const platform::Deadline deadline(
+      std::min<int64_t>(exchange.remaining_ms(), scope_read_timeout_ms() + 2 * static_cast<int64_t>(pause)));
   char commands[LX200_GOTO_BUFFER];
   format_lx200_goto(target, commands);
   const char* set_ra = commands;

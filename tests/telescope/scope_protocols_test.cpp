@@ -119,12 +119,15 @@ TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
 // A mount that keeps sending a byte every 0.3 s and never ends its reply:
 // the whole read, drain and replies, ends within one read time-out (600 ms
 // here) plus a margin, though each byte comes well inside it and the mark
-// file's time-out is 20 s, and nothing is taken as a position.
+// file's time-out is 20 s, and nothing is taken as a position; a go-to too
+// waits one read time-out in all.
 TEST_F(ScopeTest, TricklingMountHoldsNoReadPastTheTimeOut) {
   SetChartParam(0, PARAM_SCOPE_TIMEOUT, 20);
   constexpr int kTimeoutMs = 600;
-  // Measured: 600 to 604 ms for each read (the encoder box, which takes no
-  // leading 0, 313 ms).
+  // Not a scope type: the LX200 go-to, its two acknowledgements and reply.
+  constexpr int kGoTo = 99;
+  // Measured: 600 to 604 ms for each read and the go-to (the encoder box,
+  // which takes no leading 0, 313 to 317 ms).
   constexpr int kMarginMs = 250;
   struct Case {
     const char* what;
@@ -134,11 +137,16 @@ TEST_F(ScopeTest, TricklingMountHoldsNoReadPastTheTimeOut) {
   for (const Case& c : {Case{"lx200", ScopeSimulator::Protocol::LX200, SCOPE_LX200},
                         Case{"skycomm", ScopeSimulator::Protocol::SKYCOMM, SCOPE_SKYCOMM},
                         Case{"mgiii", ScopeSimulator::Protocol::MGIII, SCOPE_MGIII},
-                        Case{"ultima", ScopeSimulator::Protocol::ULTIMA, SCOPE_ULTIMA}}) {
+                        Case{"ultima", ScopeSimulator::Protocol::ULTIMA, SCOPE_ULTIMA},
+                        Case{"lx200 go-to", ScopeSimulator::Protocol::LX200, kGoTo}}) {
     SCOPED_TRACE(c.what);
     ScopeSimulator mount(c.protocol);
     use(mount, "SCOPE_TIMEOUT_MS=" + std::to_string(kTimeoutMs) + "\n");
     mount.set_mode(Mode::TRICKLE);
+    // The go-to's answer is one byte, which a trickle of '0' gives at once
+    // ("accepted"); its waits are those for the acknowledgements, which a
+    // byte every 10 ms keeps from ever falling quiet.
+    if (c.type == kGoTo) mount.set_trickle_ms(10);
     messages().clear();
     double position[2] = {7, 8};
     int encoders[2] = {7, 8};
@@ -146,9 +154,12 @@ TEST_F(ScopeTest, TricklingMountHoldsNoReadPastTheTimeOut) {
     const int64_t start = platform::steady_ms();
     const int result = c.type == SCOPE_MGIII    ? get_mgiii_loc(1, encoders)
                        : c.type == SCOPE_ULTIMA ? get_ultima_loc(1, angles)
+                       : c.type == kGoTo        ? slew_scope(1, SLEW_LX200_GOTO, position)
                                                 : get_scope_loc(1, c.type, position);
     const int64_t took = platform::steady_ms() - start;
-    EXPECT_NE(result, 0);
+    if (c.type != kGoTo) {
+      EXPECT_NE(result, 0);
+    }
     EXPECT_LT(took, kTimeoutMs + kMarginMs);
     EXPECT_EQ(position[0], 7);
     EXPECT_EQ(encoders[0], 7);
