@@ -79,7 +79,8 @@ int read_mgiii_box(int port_number, int encoders[2], std::string* got) {
     debug_log("get_mgiii_loc: port open fail\n");
     return SCOPE_PORT_NOT_OPENED;
   }
-  const platform::Deadline deadline = scope_deadline();
+  // One deadline for the whole read, as for every mount's position read.
+  const platform::Deadline deadline = reply_deadline(scope_deadline());
   drain_port(port.get(), deadline);
   send_string(port.get(), "Q", deadline);
   char answer[MGIII_ANSWER_LENGTH + 1] = {};
@@ -96,7 +97,7 @@ int read_mgiii_box(int port_number, int encoders[2], std::string* got) {
   close_com_port(port);
   got->assign(answer, n);
   if (result != 0 && n == 0) {
-    show_scope_text(SCOPE_NO_REPLY);
+    show_scope_failure(port_number, SCOPE_MGIII, SCOPE_NO_REPLY);
     result = SCOPE_NO_REPLY;
   }
   return result;
@@ -187,7 +188,7 @@ int set_encoder_resolution(int port_number, int resolution_1, int resolution_2) 
   send_paced(port.get(), reinterpret_cast<const unsigned char*>(command.data()), command.size(), deadline,
              pacing_ms());
   unsigned char reply = 0;
-  const bool answered = wait_char(port.get(), deadline, &reply);
+  const bool answered = wait_char(port.get(), reply_deadline(deadline), &reply);
   close_com_port(port);
   int result = 0;
   if (answered && (reply == 'R' || reply == '?')) {
@@ -284,7 +285,7 @@ int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
   int result = SCOPE_NO_REPLY;
   {
     UltimaLog log;
-    const platform::Deadline deadline = scope_deadline();
+    const platform::Deadline deadline = reply_deadline(scope_deadline());
     drain_port(port.get(), deadline);
     send_string(port.get(), "E\r", deadline);
     log.line("Sent 'E' (get scope RA/dec)\n");
@@ -299,7 +300,7 @@ int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
     result = parse_ultima_answer(received.data(), received.size(), kept, angles_out) == 0 ? 0 : SCOPE_NO_REPLY;
     log.line("Resulting string is '%s'\n", kept);
   }
-  if (result != 0) show_scope_text(SCOPE_NO_REPLY);
+  if (result != 0) show_scope_failure(port_number, SCOPE_ULTIMA, SCOPE_NO_REPLY);
   close_com_port(port);
   return result;
 }
@@ -310,7 +311,7 @@ int slew_ultima(int port_number, const uint16_t angles_in[2]) {
   bool answered = false;
   {
     UltimaLog log;
-    const platform::Deadline deadline = scope_deadline();
+    const platform::Deadline deadline = reply_deadline(scope_deadline());
     char command[16];
     std::snprintf(command, sizeof command, "R%04X,%04X\r", static_cast<unsigned>(angles_in[0]),
                   static_cast<unsigned>(angles_in[1]));
@@ -324,7 +325,7 @@ int slew_ultima(int port_number, const uint16_t angles_in[2]) {
       answered = c != 0;
     }
   }
-  if (!answered) show_scope_text(SCOPE_NO_REPLY);
+  if (!answered) show_scope_failure(port_number, SCOPE_ULTIMA, SCOPE_NO_REPLY);
   close_com_port(port);
   return answered ? 0 : SCOPE_NO_REPLY;
 }
@@ -347,7 +348,7 @@ bool wake_binary_mount(platform::SerialPort* port, const platform::Deadline& dea
 int get_binary_scope_loc(int port_number, uint16_t angles_out[2]) {
   COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
-  const platform::Deadline deadline = scope_deadline();
+  const platform::Deadline deadline = reply_deadline(scope_deadline());
   int result = -1;
   if (wake_binary_mount(port.get(), deadline)) {
     send_string(port.get(), "E", deadline);
@@ -367,7 +368,7 @@ int get_binary_scope_loc(int port_number, uint16_t angles_out[2]) {
 int slew_binary_scope(int port_number, const uint16_t angles_in[2]) {
   COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
-  const platform::Deadline deadline = scope_deadline();
+  const platform::Deadline deadline = reply_deadline(scope_deadline());
   int result = -1;
   if (wake_binary_mount(port.get(), deadline)) {
     const unsigned char command[5] = {'R', static_cast<unsigned char>(angles_in[0] >> 8),

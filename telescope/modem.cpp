@@ -5,14 +5,19 @@
 
 #include "engine/files/settings.h"
 #include "engine/runtime/trace.h"
+#include "engine/text/language_texts.h"
 #include "telescope/serial_exchange.h"
 
-// texts: 2642
+// texts: 2642, 2603-2605, 3074
 
 namespace {
 
 constexpr int MODEM_BAUD = 1200;
 constexpr int NO_NUMBER_TEXT = 2642;
+constexpr int CALLED_TEXT = 2603;
+constexpr int PORT_NOT_OPENED_TEXT = 2604;
+constexpr int NOT_ACKNOWLEDGED_TEXT = 2605;
+constexpr int NO_PORT_TEXT = 3074;
 // The newest characters of the call, the newest last.
 constexpr int WINDOW = 81;
 // A "NO CARRIER" among the newest characters ends the call.
@@ -103,4 +108,16 @@ int setup_modem(int port_number, const MODEM_TIMING& timing) {
   }
   close_com_port(port);
   return 0;
+}
+
+std::string modem_result_text(int port, int result) {
+  if (result == MODEM_NO_NUMBER) return {};
+  if (port == 0 && result == MODEM_PORT_NOT_OPENED) return get_text(NO_PORT_TEXT).value_or("No telescope is set up.");
+  const std::string device = port_device_text(port);
+  const std::string setting = port_setting_name(port);
+  const int text = result == 0                       ? CALLED_TEXT
+                   : result == MODEM_PORT_NOT_OPENED ? PORT_NOT_OPENED_TEXT
+                                                     : NOT_ACKNOWLEDGED_TEXT;
+  return format_text(text, "%s %s", device.c_str(), setting.c_str())
+      .value_or("Modem on " + device + " (setting " + setting + "): result " + std::to_string(result));
 }

@@ -5,6 +5,8 @@
 // debug log; the computer's clock is not changed.
 #pragma once
 
+#include <string>
+
 // The waits of one call.  The defaults are those of the service; tests
 // shorten them.
 struct MODEM_TIMING {
@@ -29,3 +31,9 @@ bool is_dial_number(const char* text);
 // after the call; -1 when the port could not be opened; -2 (after its
 // message) without a usable number; -4 when no acknowledgement came.
 int setup_modem(int port, const MODEM_TIMING& timing = MODEM_TIMING{});
+
+// What the user is told of a call on the port that gave result: that the
+// call ran, that the port did not open or that the modem did not answer,
+// each naming the device and its setting; "" when setup_modem has told the
+// user itself (no usable number).
+std::string modem_result_text(int port, int result);

@@ -55,9 +55,13 @@ bool request_skycomm_bus(platform::SerialPort* port, const platform::Deadline& d
   send_string(port, "Q", deadline);
   bool any = false;
   unsigned char last = 0, c = 0;
-  // A controller that keeps sending is listened to for one read time-out.
-  const platform::Deadline window(scope_read_timeout_ms());
-  while (!deadline.expired() && !window.expired() && read_char(port, &c) == 1) {
+  // A controller that keeps sending is listened to for one read time-out;
+  // once the grant has begun, a short quiet ends it, leaving the rest of
+  // the read's deadline to the position.
+  const platform::Deadline window = reply_deadline(deadline);
+  while (!window.expired() &&
+         port->read_char_within(&c, any ? std::min<int64_t>(DRAIN_QUIET_MS, window.remaining_ms())
+                                        : window.remaining_ms()) == 1) {
     last = c;
     any = true;
   }
@@ -83,6 +87,7 @@ bool number_at(const char* text, double low, double high, double* value) {
   return true;
 }
 
+// The deadline is that of the whole read: both replies come within it.
 int read_lx200_position(platform::SerialPort* port, const platform::Deadline& deadline, double position[2]) {
   char reply[LX200_REPLY_MAX + 1] = {};
   int held = 0;
@@ -113,7 +118,8 @@ int read_skycomm_position(int port_number, platform::SerialPort* port, const pla
   char reply[SKYCOMM_POSITION_LENGTH + 1] = {};
   int got = 0;
   unsigned char c = 0;
-  while (got < SKYCOMM_POSITION_LENGTH && wait_char(port, deadline, &c)) reply[got++] = static_cast<char>(c);
+  const platform::Deadline whole = reply_deadline(deadline);
+  while (got < SKYCOMM_POSITION_LENGTH && wait_char(port, whole, &c)) reply[got++] = static_cast<char>(c);
   int result = SCOPE_NO_REPLY;
   if (got == SKYCOMM_POSITION_LENGTH && parse_skycomm_position(position, reply) == 0) {
     result = 0;
@@ -149,8 +155,12 @@ int read_slew_out(double position[2]) {
 int slew_lx200(int port_number, int type, const double target[2]) {
   COM_PORT port = open_com_port(port_number, lx200_baud(), 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
-  const platform::Deadline deadline = scope_deadline();
-  const int pause = GetChartParam(0, PARAM_SCOPE_CMD_DELAY);
+  const int pause = std::max(0, GetChartParam(0, PARAM_SCOPE_CMD_DELAY));
+  // One read time-out for all the mount's answers of the go-to, besides the
+  // two pauses: a mount that keeps sending holds the window no longer.
+  const platform::Deadline exchange = scope_deadline();
+  const platform::Deadline deadline(
+      std::min<int64_t>(exchange.remaining_ms(), scope_read_timeout_ms() + 2 * static_cast<int64_t>(pause)));
   char commands[LX200_GOTO_BUFFER];
   format_lx200_goto(target, commands);
   const char* set_ra = commands;
@@ -166,7 +176,7 @@ int slew_lx200(int port_number, int type, const double target[2]) {
     send_string(port.get(), slew, deadline);
     delay_ms(pause);
     unsigned char reply = 0;
-    if (!wait_char(port.get(), deadline, &reply) || reply == 0 || reply == 255) {
+    if (!wait_char(port.get(), reply_deadline(deadline), &reply) || reply == 0 || reply == 255) {
       result = SCOPE_NO_REPLY;
     } else if (reply == '0') {
       result = 0;
@@ -200,7 +210,7 @@ int slew_skycomm(int port_number, int type, const double target[2]) {
     if (line[12] == ' ') line[12] = '0';
     send_string(port.get(), line, deadline);
     unsigned char reply = 0;
-    if (!wait_char(port.get(), deadline, &reply)) {
+    if (!wait_char(port.get(), reply_deadline(deadline), &reply)) {
       show("Timed out on slew coords");
     } else if (reply != 'A') {
       show(printf_text("Reply on setting slew coords: %d ('%c')", reply, reply));
@@ -255,7 +265,8 @@ int get_scope_loc(int port_number, int type, double position[2]) {
                                               : GetChartParam(0, PARAM_SCOPE_BAUD);
     COM_PORT port = open_com_port(port_number, baud, 'n');
     if (!port) return SCOPE_PORT_NOT_OPENED;
-    const platform::Deadline deadline = scope_deadline();
+    // One deadline for the whole read, the drain and every reply in it.
+    const platform::Deadline deadline = reply_deadline(scope_deadline());
     drain_port(port.get(), deadline);
     if (type == SCOPE_LX200 || type == SCOPE_LX200_1200) {
       result = read_lx200_position(port.get(), deadline, found);

@@ -1,8 +1,7 @@
 #include "telescope/serial_exchange.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,12 +19,11 @@
 int scope_read_timeout_ms() {
   const char* text = get_setting("SCOPE_TIMEOUT_MS");
   char* end = nullptr;
-  errno = 0;
   const long value = std::strtol(text, &end, 10);
   // 0, a negative value or a text that is no number would mean a read that
   // never times out, which every reply loop here relies on.
-  if (end == text || errno == ERANGE || value <= 0 || value > INT_MAX) return DEFAULT_SCOPE_TIMEOUT_MS;
-  return static_cast<int>(value);
+  if (end == text || value <= 0) return DEFAULT_SCOPE_TIMEOUT_MS;
+  return static_cast<int>(std::min<long>(value, MAX_SCOPE_TIMEOUT_MS));
 }
 
 COM_PORT open_com_port(int port, int baud, char parity) {
@@ -87,17 +85,24 @@ platform::Deadline scope_deadline() {
   return platform::Deadline(static_cast<int64_t>(seconds > 0 ? seconds : DEFAULT_SCOPE_DEADLINE_S) * 1000);
 }
 
+platform::Deadline reply_deadline(const platform::Deadline& exchange) {
+  return platform::Deadline(std::min<int64_t>(exchange.remaining_ms(), scope_read_timeout_ms()));
+}
+
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline) {
-  // A device that keeps talking is left after one read time-out.
-  const platform::Deadline window(scope_read_timeout_ms());
+  // A device that keeps talking is left after one read time-out.  The
+  // queues were emptied at the open: what comes now comes at once, and a
+  // short quiet leaves the rest of the deadline to the reply.
+  const platform::Deadline window = reply_deadline(deadline);
   unsigned char c = 0;
-  while (!deadline.expired() && !window.expired() && read_char(port, &c) == 1) {}
+  while (!window.expired() &&
+         port->read_char_within(&c, std::min<int64_t>(DRAIN_QUIET_MS, window.remaining_ms())) == 1) {}
 }
 
 bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c) {
-  // One read, which waits at most the read time-out: a device that says
-  // nothing for that long has said all it will.
-  return !deadline.expired() && read_char(port, c) == 1;
+  // One read, which waits at most the read time-out and what is left of the
+  // deadline: a device that says nothing for that long has said all it will.
+  return !deadline.expired() && port->read_char_within(c, deadline.remaining_ms()) == 1;
 }
 
 size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
@@ -122,11 +127,18 @@ std::string scope_failure_text(int port, int type, int result) {
   if (type < 0 || (on_a_port && port == 0)) return get_text(3074).value_or("No telescope is set up.");
   if (result > 1 && result != SCOPE_PORT_NOT_OPENED && result != SCOPE_NO_REPLY) return get_text(result).value_or("");
   if (!on_a_port) return get_text(SCOPE_NO_REPLY).value_or("No reply from the telescope.");
-  const std::string path = platform::serial_port_path(port);
-  const std::string setting = "SERIAL_PORT_" + std::to_string(port);
-  const std::string device = path.empty() ? "COM" + std::to_string(port) : path;
-  return format_text(3075, "%s %s", device.c_str(), setting.c_str()).value_or("No telescope answers on " + device);
+  const std::string device = port_device_text(port);
+  const std::string setting = port_setting_name(port);
+  return format_text(3075, "%s %s", device.c_str(), setting.c_str())
+      .value_or("No telescope answers on " + device + " (setting " + setting + ").");
 }
+
+std::string port_device_text(int port) {
+  const std::string path = platform::serial_port_path(port);
+  return path.empty() ? "COM" + std::to_string(port) : path;
+}
+
+std::string port_setting_name(int port) { return "SERIAL_PORT_" + std::to_string(port); }
 
 void show_scope_failure(int port, int type, int result) {
   const std::string text = scope_failure_text(port, type, result);

@@ -13,11 +13,13 @@
 // An open port; null stands for "none" (the port could not be opened).
 using COM_PORT = std::unique_ptr<platform::SerialPort>;
 
-// The read time-out of every open, milliseconds: the setting
-// SCOPE_TIMEOUT_MS, or 500 when it is missing, not a positive number or
-// larger than an int.
+// The read time-out of every open, milliseconds, and the time one whole
+// reply may take: the setting SCOPE_TIMEOUT_MS, or 500 when it is missing or
+// not a positive number; a larger value than 5000 counts as 5000, so that no
+// telescope read holds the window anywhere near the 15 s a window may hang.
 int scope_read_timeout_ms();
 constexpr int DEFAULT_SCOPE_TIMEOUT_MS = 500;
+constexpr int MAX_SCOPE_TIMEOUT_MS = 5000;
 
 // Opens COM port 1..4 at the baud rate with parity 'n' (none) or 'e' (even),
 // 8 data bits, 1 stop bit (2 when the setting SKY_TRACKER begins with '2').
@@ -55,14 +57,22 @@ void spin_delay(int ms);
 platform::Deadline scope_deadline();
 constexpr int DEFAULT_SCOPE_DEADLINE_S = 15;
 
-// Reads until a read brings no byte, the deadline passes or one read
-// time-out has gone by (a device that keeps sending is not read for ever).
+// The deadline of one reply: the read time-out from now, or the exchange's
+// deadline when that comes first.  Every byte of the reply is waited for
+// within it, so a device that keeps sending without ending its reply holds
+// the window no longer than a silent one.
+platform::Deadline reply_deadline(const platform::Deadline& exchange);
+
+// Reads what is waiting until the line is quiet for DRAIN_QUIET_MS, the
+// deadline passes or one read time-out has gone by (a device that keeps
+// sending is not read for ever).
 void drain_port(platform::SerialPort* port, const platform::Deadline& deadline);
+constexpr int DRAIN_QUIET_MS = 20;
 
 // Waits for one byte, at most one read time-out and never past the
-// deadline: true with it.  A reply loop built on it ends as soon as the
-// device falls silent, so that no wait blocks the window longer than
-// SCOPE_TIMEOUT_MS.
+// deadline: true with it.  A reply loop built on it, with a reply_deadline,
+// ends when the device falls silent or that deadline passes, so that no
+// reply blocks the window longer than SCOPE_TIMEOUT_MS in all.
 bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, unsigned char* c);
 
 // Sends n bytes one at a time, each retried until the device takes it or
@@ -70,6 +80,11 @@ bool wait_char(platform::SerialPort* port, const platform::Deadline& deadline, u
 // of bytes taken (the sending stops at the first one refused).
 size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t n,
                   const platform::Deadline& deadline, int pace_ms);
+
+// The device of port 1..4 as the user is told of it (its path, or "COMn"
+// when it has none), and the setting that names it ("SERIAL_PORT_1").
+std::string port_device_text(int port);
+std::string port_setting_name(int port);
 
 // What the user is told of a telescope exchange of the scope type on the
 // port that gave result (not 0): no telescope set up (no port, or no type),

@@ -128,7 +128,7 @@ int upload_user_objects(int port_number, std::FILE* list) {
     } else {
       send_string(port.get(), target, deadline);
       unsigned char reply = 0;
-      last = wait_char(port.get(), deadline, &reply) ? reply : 0;
+      last = wait_char(port.get(), reply_deadline(deadline), &reply) ? reply : 0;
     }
   }
   if (on_bus) send_string(port.get(), "q", deadline);

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +34,8 @@ speed_t speed_code(int baud) {
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
+
+bool is_serial_speed(int baud) { return speed_code(baud) != B0; }
 
 bool make_serial_termios(const SerialLine& line, termios& t) {
   const speed_t speed = speed_code(line.baud);
@@ -116,16 +119,19 @@ bool SerialPort::send_char(unsigned char c) {
   }
 }
 
-int SerialPort::read_char(unsigned char* c) {
+int SerialPort::read_char(unsigned char* c) { return read_char_within(c, read_timeout_ms_); }
+
+int SerialPort::read_char_within(unsigned char* c, int64_t wait_ms) {
+  const int wait = static_cast<int>(std::clamp<int64_t>(wait_ms, 0, read_timeout_ms_));
   pollfd p{fd_, POLLIN, 0};
   for (;;) {
-    const int ready = poll(&p, 1, read_timeout_ms_);
+    const int ready = poll(&p, 1, wait);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return 0;
     if (!(p.revents & POLLIN)) {
       // A device that hung up answers at once; wait out the time-out so
       // that a caller's reply loop does not spin until its deadline.
-      poll(nullptr, 0, read_timeout_ms_);
+      poll(nullptr, 0, wait);
       return 0;
     }
     const ssize_t n = ::read(fd_, c, 1);

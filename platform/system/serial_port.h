@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ struct SerialLine {
 // False (t unchanged) for a speed the terminal layer has no code for or a
 // parity other than 'n' and 'e'.
 bool make_serial_termios(const SerialLine& line, termios& t);
+
+// True for a speed the terminal layer has a code for (300 to 115200).
+bool is_serial_speed(int baud);
 
 // The device of port 1..4: the setting SERIAL_PORT_<n>, else /dev/ttyS<n-1>;
 // "" for any other port number.
@@ -46,6 +50,9 @@ class SerialPort {
   bool send_char(unsigned char c);
   // Waits up to the read time-out for one byte: 1 with the byte, else 0.
   int read_char(unsigned char* c);
+  // The same, waiting at most wait_ms (and never past the read time-out):
+  // for a reply that has one deadline for all its bytes.
+  int read_char_within(unsigned char* c, int64_t wait_ms);
   // Throws away what is waiting in either direction.
   void purge();
 

@@ -32,6 +32,12 @@ using Mode = ScopeSimulator::Mode;
 // The message box of a language text: the tests' language file holds
 // "text n" at line n.
 std::string box(int text) { return "ZORVA|text " + std::to_string(text); }
+// The message box of a device on port 1 that does not answer: it names the
+// device and its setting (the tests' language file has no text for it, so
+// the program's own words stand).
+std::string no_answer(const ScopeSimulator& device) {
+  return "ZORVA|No telescope answers on " + device.path() + " (setting SERIAL_PORT_1).";
+}
 
 // A list file of the user objects: the count, then lines with the RA at
 // columns 34, 37, 40 and the dec's sign and numbers at 48, 49, 52, 55.
@@ -137,7 +143,8 @@ void ProtocolTable::run_table(Protocol which) {
     if (c.protocol != which) continue;
     SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(static_cast<int>(c.mode)));
     ScopeSimulator device(c.protocol);
-    use(device, "TIME_SERVICE_NUMBER=5551234\n");
+    // A slow device's whole reply takes longer than the usual read time-out.
+    use(device, std::string("TIME_SERVICE_NUMBER=5551234\n") + (c.mode == Mode::SLOW ? "SCOPE_TIMEOUT_MS=900\n" : ""));
     device.set_mode(c.mode);
     device.set_encoders(1234, -42);
     device.set_angles(angles[0], angles[1]);
@@ -154,7 +161,7 @@ void ProtocolTable::run_table(Protocol which) {
       } else {
         EXPECT_EQ(encoders[0], 7) << "no values without a whole answer";
       }
-      EXPECT_EQ(messages(), result == SCOPE_NO_REPLY ? std::vector<std::string>{box(SCOPE_NO_REPLY)}
+      EXPECT_EQ(messages(), result == SCOPE_NO_REPLY ? std::vector<std::string>{no_answer(device)}
                                                      : std::vector<std::string>{});
     } else if (what == "ultima" || what == "binary") {
       uint16_t got[2] = {7, 7};
@@ -166,10 +173,11 @@ void ProtocolTable::run_table(Protocol which) {
         EXPECT_EQ(got[0], 7) << "no angles without a whole answer";
       }
       if (what == "ultima") {
-        EXPECT_EQ(messages(), result == 0 ? std::vector<std::string>{} : std::vector<std::string>{box(SCOPE_NO_REPLY)});
+        EXPECT_EQ(messages(), result == 0 ? std::vector<std::string>{} : std::vector<std::string>{no_answer(device)});
       }
     } else if (what == "ultima go-to") {
       result = slew_ultima(1, angles);
+      EXPECT_EQ(messages(), result == 0 ? std::vector<std::string>{} : std::vector<std::string>{no_answer(device)});
     } else if (what == "binary go-to") {
       result = slew_binary_scope(1, angles);
     } else if (what == "coded") {
@@ -475,7 +483,7 @@ TEST_F(MountTest, AngleMountsWorkInTheScopeEpoch) {
   ultima.set_mode(Mode::SILENT);
   messages().clear();
   EXPECT_EQ(slew_scope(1, SLEW_ULTIMA, j2000.data()), -1) << "no reply is no success, its message shown";
-  EXPECT_EQ(messages(), std::vector<std::string>{box(SCOPE_NO_REPLY)});
+  EXPECT_EQ(messages(), std::vector<std::string>{no_answer(ultima)});
 }
 
 TEST_F(MountTest, UploadLines) {

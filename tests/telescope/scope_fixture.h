@@ -79,11 +79,14 @@ class ScopeTest : public ::testing::Test {
     SkyCommBaud = 2400;
     EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
   }
-  // Port 1 is the mount's device; the telescope works in J2000 unless the
-  // extra lines say otherwise.
+  // Port 1 is the mount's device; the telescope works in J2000 with a read
+  // time-out of 100 ms unless the extra lines say otherwise.
   void use(const ScopeSimulator& mount, const std::string& extra = "") {
-    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" +
-                                 (extra.find("SCOPE_EPOCH") == std::string::npos ? "SCOPE_EPOCH=2000\n" : "") + extra);
+    const auto unless = [&](const char* key, const char* line) {
+      return extra.find(key) == std::string::npos ? std::string(line) : std::string();
+    };
+    work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\n" + unless("SCOPE_TIMEOUT_MS", "SCOPE_TIMEOUT_MS=100\n") +
+                                 unless("SCOPE_EPOCH", "SCOPE_EPOCH=2000\n") + extra);
     get_setting(nullptr);
   }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +78,8 @@ TEST_F(ScopeTest, PositionIsTakenInTheScopeEpoch) {
 
 TEST_F(ScopeTest, SlowMountIsStillRead) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
-  use(mount);
+  // 40 ms a byte: the whole reply takes well over the fixture's 100 ms.
+  use(mount, "SCOPE_TIMEOUT_MS=2000\n");
   mount.set_mode(Mode::SLOW);
   mount.set_position(1.5, -10.0);
   double position[2] = {0, 0};
@@ -114,6 +116,57 @@ TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
   }
 }
 
+// A mount that keeps sending a byte every 0.3 s and never ends its reply:
+// the whole read, drain and replies, ends within one read time-out (600 ms
+// here) plus a margin, though each byte comes well inside it and the mark
+// file's time-out is 20 s, and nothing is taken as a position; a go-to too
+// waits one read time-out in all.
+TEST_F(ScopeTest, TricklingMountHoldsNoReadPastTheTimeOut) {
+  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 20);
+  constexpr int kTimeoutMs = 600;
+  // Not a scope type: the LX200 go-to, its two acknowledgements and reply.
+  constexpr int kGoTo = 99;
+  // Measured: 600 to 604 ms for each read and the go-to (the encoder box,
+  // which takes no leading 0, 313 to 317 ms).
+  constexpr int kMarginMs = 250;
+  struct Case {
+    const char* what;
+    ScopeSimulator::Protocol protocol;
+    int type;
+  };
+  for (const Case& c : {Case{"lx200", ScopeSimulator::Protocol::LX200, SCOPE_LX200},
+                        Case{"skycomm", ScopeSimulator::Protocol::SKYCOMM, SCOPE_SKYCOMM},
+                        Case{"mgiii", ScopeSimulator::Protocol::MGIII, SCOPE_MGIII},
+                        Case{"ultima", ScopeSimulator::Protocol::ULTIMA, SCOPE_ULTIMA},
+                        Case{"lx200 go-to", ScopeSimulator::Protocol::LX200, kGoTo}}) {
+    SCOPED_TRACE(c.what);
+    ScopeSimulator mount(c.protocol);
+    use(mount, "SCOPE_TIMEOUT_MS=" + std::to_string(kTimeoutMs) + "\n");
+    mount.set_mode(Mode::TRICKLE);
+    // The go-to's answer is one byte, which a trickle of '0' gives at once
+    // ("accepted"); its waits are those for the acknowledgements, which a
+    // byte every 10 ms keeps from ever falling quiet.
+    if (c.type == kGoTo) mount.set_trickle_ms(10);
+    messages().clear();
+    double position[2] = {7, 8};
+    int encoders[2] = {7, 8};
+    uint16_t angles[2] = {7, 8};
+    const int64_t start = platform::steady_ms();
+    const int result = c.type == SCOPE_MGIII    ? get_mgiii_loc(1, encoders)
+                       : c.type == SCOPE_ULTIMA ? get_ultima_loc(1, angles)
+                       : c.type == kGoTo        ? slew_scope(1, SLEW_LX200_GOTO, position)
+                                                : get_scope_loc(1, c.type, position);
+    const int64_t took = platform::steady_ms() - start;
+    if (c.type != kGoTo) {
+      EXPECT_NE(result, 0);
+    }
+    EXPECT_LT(took, kTimeoutMs + kMarginMs);
+    EXPECT_EQ(position[0], 7);
+    EXPECT_EQ(encoders[0], 7);
+    EXPECT_EQ(angles[0], 7);
+  }
+}
+
 // The telescope marker on a mount that fails in any way: nothing is drawn,
 // the user is told once that no telescope answers on the port's device,
 // naming the setting, and the chart stays where it was.
@@ -135,7 +188,8 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
   };
   for (const Case& c : {Case{"no port", 0, true, Mode::NORMAL}, Case{"no device", 1, false, Mode::NORMAL},
                         Case{"silent", 1, true, Mode::SILENT}, Case{"garbled", 1, true, Mode::GARBLE},
-                        Case{"cut short", 1, true, Mode::CUT_SHORT}, Case{"over-long", 1, true, Mode::OVERLONG}}) {
+                        Case{"cut short", 1, true, Mode::CUT_SHORT}, Case{"over-long", 1, true, Mode::OVERLONG},
+                        Case{"trickling", 1, true, Mode::TRICKLE}}) {
     SCOPED_TRACE(c.what);
     ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
     if (c.device) {
@@ -145,6 +199,8 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
       get_setting(nullptr);
     }
     mount.set_mode(c.mode);
+    // A byte well inside each read time-out of 100 ms.
+    mount.set_trickle_ms(40);
     SetChartParam(0, PARAM_SCOPE_PORT, c.port);
     messages().clear();
     platform::RasterContext dc(200, 100, 0);
@@ -419,13 +475,34 @@ TEST_F(ScopeTest, ReadTimeoutSetting) {
                         {"SCOPE_TIMEOUT_MS=0\n", 500},
                         {"SCOPE_TIMEOUT_MS=abc\n", 500},
                         {"SCOPE_TIMEOUT_MS=-5\n", 500},
-                        {"SCOPE_TIMEOUT_MS=99999999999\n", 500},
+                        // Capped: no reply may hold the window for long.
+                        {"SCOPE_TIMEOUT_MS=99999999999\n", MAX_SCOPE_TIMEOUT_MS},
+                        {"SCOPE_TIMEOUT_MS=20000\n", MAX_SCOPE_TIMEOUT_MS},
+                        {"SCOPE_TIMEOUT_MS=5000\n", 5000},
                         {"SCOPE_TIMEOUT_MS=250\n", 250}};
   for (const Case& c : cases) {
     work_.write("zorva.dat", c.line);
     get_setting(nullptr);
     EXPECT_EQ(scope_read_timeout_ms(), c.ms) << c.line;
   }
+}
+
+// The settings file the program ships describes the telescope's settings:
+// each heading names the key, the time-out's states its cap.
+TEST(ShippedSettings, DescribeTheTelescopeKeys) {
+  std::ifstream file(std::string(ZORVA_SOURCE_DIR) + "/data/text/zorva.dat");
+  ASSERT_TRUE(file);
+  std::string line, description;
+  bool in_heading = false, ports = false, timeout = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("SERIAL_PORT_1 ... SERIAL_PORT_4", 0) == 0) ports = true;
+    if (line.rfind("SCOPE_TIMEOUT_MS", 0) == 0 && line.find('=') == std::string::npos) in_heading = timeout = true;
+    else if (in_heading && line.rfind("  ", 0) == 0) description += " " + line.substr(2);
+    else in_heading = false;
+  }
+  EXPECT_TRUE(ports);
+  EXPECT_TRUE(timeout);
+  EXPECT_NE(description.find("At most " + std::to_string(MAX_SCOPE_TIMEOUT_MS)), std::string::npos) << description;
 }
 
 TEST_F(ScopeTest, TwoStopBitsForEveryTypeWithATracker) {

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/system/clock.h"
+
 namespace testing_support {
 
 ScopeSimulator::ScopeSimulator(Protocol protocol) : protocol_(protocol) {
@@ -82,16 +84,22 @@ int ScopeSimulator::line_speed() const {
 }
 
 void ScopeSimulator::run() {
+  int64_t next_trickle = platform::steady_ms();
   while (!stop_) {
+    if (mode_ == Mode::TRICKLE && platform::steady_ms() >= next_trickle) {
+      const char c = '0';
+      (void)::write(master_, &c, 1);
+      next_trickle = platform::steady_ms() + trickle_ms_;
+    }
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
+    if (poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
     unsigned char c = 0;
     if (::read(master_, &c, 1) != 1) continue;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       received_ += static_cast<char>(c);
     }
-    if (mode_ != Mode::SILENT) handle(c);
+    if (mode_ != Mode::SILENT && mode_ != Mode::TRICKLE) handle(c);
   }
 }
 

@@ -24,6 +24,7 @@ class ScopeSimulator {
     CUT_SHORT,     // a position reply stops half way, with its end mark
     UNTERMINATED,  // a position reply stops half way, without its end mark
     OVERLONG,      // a position reply runs on, longer than any reply, without its end mark
+    TRICKLE,       // nothing is answered; a '0' is sent every trickle interval, never an end mark
   };
 
   explicit ScopeSimulator(Protocol protocol);
@@ -35,6 +36,8 @@ class ScopeSimulator {
   const std::string& path() const { return path_; }
 
   void set_mode(Mode mode) { mode_ = mode; }
+  // TRICKLE: the milliseconds between two bytes (300 unless set).
+  void set_trickle_ms(int ms) { trickle_ms_ = ms; }
   // The position the mount reports, in the frame it works in.
   void set_position(double ra_hours, double dec_degrees);
   // LX200: replies with seconds.
@@ -80,6 +83,7 @@ class ScopeSimulator {
   std::atomic<bool> long_format_{false};
   std::atomic<int> horizon_dec_{-90};
   std::atomic<bool> stop_{false};
+  std::atomic<int> trickle_ms_{300};
   mutable std::mutex mutex_;
   double ra_hours_ = 0;
   double dec_degrees_ = 0;

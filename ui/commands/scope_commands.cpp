@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/chart/chart_parameters.h"
@@ -16,6 +18,7 @@
 #include "engine/services/ui_services.h"
 #include "engine/runtime/trace.h"
 #include "platform/system/serial_port.h"
+#include "telescope/modem.h"
 #include "telescope/serial_exchange.h"
 #include "telescope/scope_protocols.h"
 #include "ui/forms/checked_number.h"
@@ -30,17 +33,27 @@ int LastFocusCommand = 0;
 
 namespace {
 
+// texts: 2602
+constexpr int kBadBaudRate = 2602;
+// The most of a refused entry that its message repeats.
+constexpr size_t kShownEntry = 40;
+
 // The focuser's motions: in, stop, out; then fast and slow.
 constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
 constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
 constexpr int kSentToScope = 2384;  // texts: 2384
 // The SkyComm bus speed: its prompt, its name and the speeds a line takes.
 constexpr int kBaudPrompt = 2387;  // texts: 2387
-constexpr int kBaudField = 2388;   // texts: 2388
 constexpr double kSlowestBaud = 300;
 constexpr double kFastestBaud = 115200;
 
 }  // namespace
+
+std::optional<int> read_baud_rate(const std::string& typed) {
+  const std::optional<int> baud = read_whole_number(typed, 1, std::numeric_limits<int>::max());
+  if (!baud || !platform::is_serial_speed(*baud)) return std::nullopt;
+  return baud;
+}
 
 const char* focus_command_text(int n) {
   if (n < CMD_FOCUS_FIRST || n > CMD_FOCUS_LAST) return nullptr;
@@ -110,8 +123,15 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
       if (!nothing_to_tell) tell_scope_failure(this, port, type, r, told);
       break;
     }
-    case CMD_SCOPE_HAND_PAD: ToggleScopePad(h, this); break;
-    case CMD_SCOPE_PAD_POLL: DeleteScopePad(); break;
+    // The menu bar's hand-pad item lives as long as the pad.
+    case CMD_SCOPE_HAND_PAD:
+      ToggleScopePad(h, this);
+      UpdateScopeMenuItems();
+      break;
+    case CMD_SCOPE_PAD_POLL:
+      DeleteScopePad();
+      UpdateScopeMenuItems();
+      break;
     case CMD_SCOPE_UPLOAD_STAR:
       // Runs until the user stops the stream; a port that does not open is
       // said by the stream.
@@ -161,15 +181,25 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
     }
     case CMD_MODEM_TIME: {
       const int r = DISPATCH.setup_modem(port);
-      show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("Modem:  rval %d", r));
+      // What failed, naming the port's device and setting; nothing more when
+      // the call has told the user itself.
+      const std::string text = modem_result_text(port, r);
+      if (!text.empty()) show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text));
       break;
     }
     case CMD_MODEM_BAUD_RATE: {
       std::string typed;
       if (AskStringWithPrompt(typed, language_text(kBaudPrompt), nullptr) != 0) break;
-      const std::optional<double> baud = checked_number(this, language_text(kBaudField), typed, kSlowestBaud, kFastestBaud, true);
-      if (!baud) break;
-      SkyCommBaud = static_cast<int>(*baud);
+      const std::optional<int> baud = read_baud_rate(typed);
+      if (!baud) {
+        // The rate in use stays; the user is told the rates there are.
+        const std::string shown = typed.substr(0, kShownEntry);
+        show_message_box(this, MESSAGE_BOX_TITLE,
+                         QString::fromStdString(format_text(kBadBaudRate, "%s %d", shown.c_str(), SkyCommBaud)
+                                                    .value_or("That is no baud rate.")));
+        break;
+      }
+      SkyCommBaud = *baud;
       show_message_box(this, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", SkyCommBaud));
       break;
     }

@@ -1,12 +1,13 @@
 #include "ui/dialogs/scope_dialogs.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCloseEvent>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
@@ -27,6 +28,19 @@
 #include "ui/window/main_frame.h"
 
 int ScopeXtrolDlgPlace[2] = {-1, -1};
+
+std::optional<int> read_whole_number(const std::string& typed, int low, int high) {
+  const size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const char* begin = typed.data() + first;
+  const char* end = typed.data() + typed.find_last_not_of(' ') + 1;
+  int value = 0;
+  // Digits only, a minus sign at most: no fraction, nothing after; a number
+  // too large for an int does not read rather than wrapping.
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || stop != end || value < low || value > high) return std::nullopt;
+  return value;
+}
 
 namespace {
 
@@ -61,6 +75,14 @@ enum PAD_CONTROL : int {
 
 void tell(const std::string& text) { ShowMessageBox(TITLE, text.c_str()); }
 
+// texts: 2606
+constexpr int kBadResolution = 2606;
+// The most counts per turn an encoder resolution takes.
+constexpr int kMostCounts = 1000000;
+// The most of a refused entry that its message repeats.
+constexpr size_t kShownEntry = 40;
+
+
 // A telescope result above 0 is a language text to show.
 // texts: 335, 360, 557, 562, 799
 void show_result(int result) {
@@ -70,14 +92,6 @@ void show_result(int result) {
 void post_to_frame(int id) {
   CZorva7App* app = the_app();
   if (app && app->main_frame()) post_command(app->main_frame(), id);
-}
-
-// Unticks a radio button of an exclusive group.
-void uncheck(QAbstractButton* button) {
-  QButtonGroup* group = button->group();
-  if (group) group->setExclusive(false);
-  button->setChecked(false);
-  if (group) group->setExclusive(true);
 }
 
 // ---------------------------------------------------------------- forms
@@ -167,13 +181,20 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
     for (int k = 0; k < kTypeCount; ++k) {
       if (check(kFirstTypeRadio + k)) type = k;
     }
-    // Counts per turn of the two encoders.
-    const std::optional<double> first = checked_entry(*this, kResolution1, 1, kMostCounts, true, kEncLabel);
-    const std::optional<double> second = first ? checked_entry(*this, kResolution2, 1, kMostCounts, true, kEncLabel)
-                                               : std::nullopt;
-    if (!first || !second) return false;
-    resolution_1 = static_cast<int>(*first);
-    resolution_2 = static_cast<int>(*second);
+    // Each resolution a whole number of counts in range, or the dialog stays
+    // with the field that does not read.
+    int* const resolutions[2] = {&resolution_1, &resolution_2};
+    for (int k = 0; k < 2; ++k) {
+      const int id = k == 0 ? kResolution1 : kResolution2;
+      const std::optional<int> counts = read_whole_number(text(id), 1, kMostCounts);
+      if (!counts) {
+        const std::string shown = text(id).substr(0, kShownEntry);
+        tell(format_text(kBadResolution, "%s %d", shown.c_str(), kMostCounts).value_or("That is no resolution."));
+        if (QWidget* field = control(id)) field->setFocus();
+        return false;
+      }
+      *resolutions[k] = *counts;
+    }
     return true;
   };
 }
@@ -181,12 +202,20 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
 void CScopeXtrolDlg::UpdateTypeButtons() {
   if (type < 0 || type >= kTypeCount) type = 0;
   const bool no_port = check(kNoPortRadio);
+  // The type ticked last is the current one; with none ticked, the chart's.
+  bool ticked = false;
   for (int k = 0; k < kTypeCount; ++k) {
-    auto* button = qobject_cast<QAbstractButton*>(control(kFirstTypeRadio + k));
-    if (!button) continue;
-    if (no_port) uncheck(button);
-    button->setEnabled(!no_port);
+    if (check(kFirstTypeRadio + k)) {
+      type = k;
+      ticked = true;
+    }
   }
+  // Without a port the types are grey, the current one still ticked: the
+  // user sees which type a port chosen next will talk.
+  for (int k = 0; k < kTypeCount; ++k) {
+    if (QWidget* button = control(kFirstTypeRadio + k)) button->setEnabled(!no_port);
+  }
+  if (!ticked) set_check(kFirstTypeRadio + type, true);
 }
 
 int RunScopeXtrolCommand(int h, QWidget* parent) {

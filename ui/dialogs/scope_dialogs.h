@@ -3,6 +3,7 @@
 // telescope asks for before its first alignment star.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ui/forms/form_dialog.h"
@@ -17,7 +18,8 @@ class CScopeXtrolDlg final : public CFormDlg {
   int resolution_1 = 0;
   int resolution_2 = 0;
 
-  // With no port chosen the types are off and unticked; else on.
+  // With no port chosen the types are off, else on; the current type (the
+  // one ticked last, else the chart's) is ticked either way.
   void UpdateTypeButtons();
 };
 
@@ -80,3 +82,7 @@ int get_encoder_mount_type(int h);
 // Sends one LX200 command on the chart's telescope port.  0, or 557 when the
 // port could not be opened.
 int send_scope_command(int h, const char* text);
+
+// The whole number typed (blanks around it allowed) when it lies in
+// [low, high]; nothing for any other text.
+std::optional<int> read_whole_number(const std::string& typed, int low, int high);

@@ -21,6 +21,7 @@
 #include "engine/text/language_texts.h"
 #include "platform/drawing/raster_context.h"
 #include "telescope/scope_protocols.h"
+#include "ui/commands/dispatcher.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/menus/menu_bar.h"
@@ -252,6 +253,9 @@ int CZorva7View::UpdateScopeMenuItems() {
       default: wanted = 0; break;
     }
   }
+  // The hand pad's item is there while the pad is open, to close it; the
+  // Telescope menu opens it.
+  if (!ScopePadPanel) wanted &= ~4;
   // Every drawing asks: with the items as they are there is nothing to do.
   if (!earth_map && wanted == scope_menu_bits_) return 0;
   auto* frame = dynamic_cast<CMainFrame*>(window());

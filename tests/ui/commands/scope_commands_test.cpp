@@ -100,7 +100,9 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
       {2373, 1, 0, {}, {{"scope_send", 0, 0, ":FS#"}}, {}, false},
       {CMD_SCOPE_TIMEOUT, 1, 0, {typed("7")}, {}, {}, false},
       {CMD_SCOPE_TYPE, 1, 0, {typed("7")}, {}, {}, false},
-      {CMD_MODEM_TIME, 2, 0, {}, {{"modem", 2, 0, ""}}, {"Modem:  rval -4"}, false},
+      // What failed, naming the device and its setting.
+      {CMD_MODEM_TIME, 2, 0, {}, {{"modem", 2, 0, ""}},
+       {*format_text(2605, "%s %s", port_device_text(2).c_str(), "SERIAL_PORT_2")}, false},
       {CMD_MODEM_BAUD_RATE, 1, 0, {typed("4800")}, {}, {"SkyComm baud rate reset to 4800"}, false},
   };
   std::set<int> tested;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 
 #include <cctype>
 #include <filesystem>
@@ -116,9 +118,11 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   const Case cases[] = {
       {"COM2 and the outside program", ok({value(553, 1), value(559, 1), entry(471, "4000"), entry(472, "3600")}), 3,
        2, 4000},
-      // No port unticks every type: OK keeps type 0 on no port.
-      {"no port", ok({value(551, 1)}), 0, 0, 4000},
-      {"Cancel", DIALOG_ANSWER{}, 0, 0, 4000},
+      // No port keeps the type chosen before.
+      {"no port", ok({value(551, 1)}), 3, 0, 4000},
+      {"Cancel", DIALOG_ANSWER{}, 3, 0, 4000},
+      // A port chosen again talks the type the dialog showed.
+      {"COM1 again", ok({value(552, 1)}), 3, 1, 4000},
   };
   scope(SCOPE_LX200_1200, 1);
   for (const Case& c : cases) {
@@ -127,23 +131,51 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
     const int32_t port_before = GetChartParam(h, PARAM_SCOPE_PORT);
     run(CMD_SCOPE_SETUP, {c.answer});
     ASSERT_EQ(asked_.size(), 1u);
-    // The dialog showed the chart's port, and its type when it has one.
+    // The dialog showed the chart's port and type.
     EXPECT_EQ(field_of(asked_[0], 551 + port_before)->value, 1);
-    if (port_before != 0) {
-      EXPECT_EQ(field_of(asked_[0], 556 + type_before)->value, 1);
-    }
+    EXPECT_EQ(field_of(asked_[0], 556 + type_before)->value, 1);
     EXPECT_EQ(GetChartParam(h, PARAM_SCOPE_TYPE), c.type);
     EXPECT_EQ(GetChartParam(h, PARAM_SCOPE_PORT), c.port);
     EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
   }
-  // With no port the type radios are off.
+  // With no port (as at a first start) the type radios are off, the chart's
+  // type still ticked.
+  scope(SCOPE_SKYCOMM, 0);
   run(CMD_SCOPE_SETUP, {DIALOG_ANSWER{}});
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(field_of(asked_[0], 551)->value, 1);
   for (int id = 556; id <= 564; ++id) {
     EXPECT_FALSE(field_of(asked_[0], id)->enabled) << id;
-    EXPECT_NE(field_of(asked_[0], id)->value, 1) << id;
+    EXPECT_EQ(field_of(asked_[0], id)->value, id == 556 + SCOPE_SKYCOMM ? 1 : 0) << id;
   }
+}
+
+// An encoder resolution that does not read, or lies outside 1 to a
+// million counts, is refused naming the field and the range; the dialog
+// stays, and Cancel then keeps the chart's value.
+TEST_F(ScopeDialogsTest, EncoderResolutionsAreChecked) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  scope(SCOPE_LX200, 1);
+  SetChartParam(h, PARAM_ENCODER_RESOLUTION_1, 2000);
+  SetChartParam(h, PARAM_ENCODER_RESOLUTION_2, 2000);
+  for (int id : {471, 472}) {
+    for (const char* bad : {"abc", "99999999999", "-5", "0", "1000001", "1.5", "12 34", ""}) {
+      SCOPED_TRACE(std::to_string(id) + " " + bad);
+      messages_.clear();
+      run(CMD_SCOPE_SETUP, {ok({entry(id, bad)}), DIALOG_ANSWER{}});
+      EXPECT_EQ(asked_.size(), 2u) << "the dialog stayed";
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2606, "%s %d", bad, 1000000));
+      EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), 2000);
+      EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_2), 2000);
+    }
+  }
+  messages_.clear();
+  run(CMD_SCOPE_SETUP, {ok({entry(471, " 4096 "), entry(472, "1000000")})});
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), 4096);
+  EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_2), 1000000);
 }
 
 TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
@@ -279,6 +311,96 @@ TEST_F(ScopeDialogsTest, CommandsOpenAndCloseTheHandPad) {
   ASSERT_NE(ScopePadPanel, nullptr);
   view()->ExecuteCommand(CMD_SCOPE_PAD_POLL, 0);
   EXPECT_EQ(ScopePadPanel, nullptr);
+}
+
+// The menu bar's "Hand pad" item is there while the pad is open, and goes
+// with the pad however it is closed.
+TEST_F(ScopeDialogsTest, TheMenuBarHoldsTheHandPadOnlyWhileItIsOpen) {
+  ASSERT_TRUE(started());
+  scope(SCOPE_LX200, 1);
+  const QString label = QString::fromStdString(language_text(1208));
+  const auto on_bar = [&] {
+    for (QAction* action : frame()->menuBar()->actions())
+      if (action->text() == label) return true;
+    return false;
+  };
+  view()->UpdateScopeMenuItems();
+  EXPECT_FALSE(on_bar()) << "a telescope set up, no pad";
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  ASSERT_NE(ScopePadPanel, nullptr);
+  EXPECT_TRUE(on_bar());
+  // Closed by its window: the pad posts its end.
+  ScopePadPanel->close();
+  ASSERT_TRUE(wait_until([] { return ScopePadPanel == nullptr; }, 5000));
+  EXPECT_FALSE(on_bar());
+  // Opened and closed by the command.
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  EXPECT_TRUE(on_bar());
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  EXPECT_FALSE(on_bar());
+}
+
+// Modem time tells what failed, naming the port's device and setting, in
+// one message.
+TEST_F(ScopeDialogsTest, ModemTimeSaysWhatFailed) {
+  ASSERT_TRUE(started());
+  const std::string missing = work_.file("no-such-modem");
+  struct Case {
+    const char* what;
+    std::string settings;
+    int port;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"no number", "SERIAL_PORT_1=" + missing + "\n", 1, language_text(2642)},
+      {"no device", "SERIAL_PORT_1=" + missing + "\nTIME_SERVICE_NUMBER=5551234\n", 1,
+       *format_text(2604, "%s %s", missing.c_str(), "SERIAL_PORT_1")},
+      {"no port", "TIME_SERVICE_NUMBER=5551234\n", 0, language_text(3074)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    work_.write("zorva.dat", c.settings);
+    get_setting(nullptr);
+    scope(SCOPE_LX200, c.port);
+    messages_.clear();
+    run(CMD_MODEM_TIME, {});
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text.toStdString(), c.told);
+  }
+  get_setting(nullptr);
+}
+
+// The SkyComm baud rate takes only a line speed; anything else is refused
+// with the speeds there are, and the rate stays.
+TEST_F(ScopeDialogsTest, TheBaudRateTakesOnlyALineSpeed) {
+  ASSERT_TRUE(started());
+  struct Case {
+    const char* typed;
+    int kept;  // the rate afterwards
+    bool taken;
+  };
+  const Case cases[] = {{"abc", 2400, false},        {"99999999999", 2400, false}, {"9600", 9600, true},
+                        {"-2400", 9600, false},      {"4800.5", 9600, false},      {"12345", 9600, false},
+                        {" 19200 ", 19200, true},    {"", 19200, false},           {"0", 19200, false}};
+  SkyCommBaud = 2400;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    messages_.clear();
+    DIALOG_ANSWER typed;
+    typed.ok = true;
+    typed.text = c.typed;
+    const int before = SkyCommBaud;
+    run(CMD_MODEM_BAUD_RATE, {typed});
+    EXPECT_EQ(SkyCommBaud, c.kept);
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string told = messages_[0].text.toStdString();
+    if (c.taken) {
+      EXPECT_EQ(told, "SkyComm baud rate reset to " + std::to_string(c.kept));
+    } else {
+      EXPECT_EQ(told, *format_text(2602, "%s %d", c.typed, before));
+    }
+  }
+  SkyCommBaud = 2400;
 }
 
 }  // namespace

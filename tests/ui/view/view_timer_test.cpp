@@ -23,6 +23,7 @@
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
 #include "tests/ui/shell_fixture.h"
+#include "ui/commands/dispatcher.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/view/chart_view.h"
 #include "ui/view/mouse.h"
@@ -274,14 +275,25 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
     SetChartParam(h, PARAM_EARTH_MAP, c.earth_map);
     ASSERT_EQ(set_setting("LX200", c.lx200), 0);
     ASSERT_EQ(set_setting("SKY_TRACKER", c.sky_tracker), 0);
+    // The hand pad's item is there only while the pad is open.
+    QWidget pad;
+    ScopePadPanel = &pad;
     view()->UpdateScopeMenuItems();
     EXPECT_EQ(scope_items(), c.items);
+    ScopePadPanel = nullptr;
+    view()->UpdateScopeMenuItems();
+    std::set<int> closed = c.items;
+    closed.erase(2132);
+    EXPECT_EQ(scope_items(), closed) << "the pad closed";
   }
   SetChartParam(h, PARAM_EARTH_MAP, 0);
   // The labels are the language's; a rebuilt menu bar gets the items again.
   ASSERT_EQ(set_setting("LX200", ""), 0);
+  QWidget pad;
+  ScopePadPanel = &pad;
   view()->UpdateScopeMenuItems();
   EXPECT_EQ(scope_items(), std::set<int>{2132});
+  ScopePadPanel = nullptr;
   ASSERT_EQ(set_setting("LX200", "1"), 0);
   view()->RebuildMenuBar();
   EXPECT_EQ(scope_items(), (std::set<int>{2010, 2011}));
