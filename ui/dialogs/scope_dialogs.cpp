@@ -56,7 +56,6 @@ constexpr int kResolution2 = 472;
 constexpr int kEncLabel = 473;
 constexpr int kByLabel = 474;
 // The most counts per turn an encoder resolution takes.
-constexpr double kMostCounts = 1000000;
 // The bit of chart parameter 53 that lets the view's timer move the
 // telescope marker.
 constexpr int32_t kMarkerTracking = 4;
