@@ -237,9 +237,9 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
   }
 }
 
-// The SkyComm bus speed and the encoder resolutions take whole numbers of
-// their range: anything else is refused with a message that names the
-// field, gives the range and what was typed, and the value in use stays.
+// The SkyComm bus speed takes a line speed and the encoder resolutions whole
+// numbers of their range: anything else is refused with a message that names
+// the field, gives the range and what was typed, and the value in use stays.
 TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
   ASSERT_TRUE(started());
   scope(1, SCOPE_LX200);
@@ -249,10 +249,10 @@ TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
     int baud;
     std::string said;
   } speeds[] = {
-      {"abc", 2400, "The SkyComm bus speed takes a whole number from 300 to 115200; \"abc\" is not one."},
+      {"abc", 2400, "The SkyComm baud rate is one of 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 and 115200; \"abc\" is not: it stays 2400."},
       {"99999999999", 2400,
-       "The SkyComm bus speed takes a whole number from 300 to 115200; \"99999999999\" is not one."},
-      {"4800.5", 2400, "The SkyComm bus speed takes a whole number from 300 to 115200; \"4800.5\" is not one."},
+       "The SkyComm baud rate is one of 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 and 115200; \"99999999999\" is not: it stays 2400."},
+      {"4800.5", 2400, "The SkyComm baud rate is one of 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 and 115200; \"4800.5\" is not: it stays 2400."},
       {" 9600 ", 9600, "SkyComm baud rate reset to 9600"},
   };
   for (const auto& c : speeds) {
@@ -267,8 +267,8 @@ TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
     int32_t resolution_1;
     const char* said;  // the end of the message, or none
   } resolutions[] = {
-      {"abc", "2000", 4000, "takes a whole number from 1 to 1000000; \"abc\" is not one."},
-      {"4000", "-3", 4000, "takes a whole number from 1 to 1000000; \"-3\" is not one."},
+      {"abc", "2000", 4000, "\"abc\" is no encoder resolution: it is a whole number of counts per turn, from 1 to 1000000."},
+      {"4000", "-3", 4000, "\"-3\" is no encoder resolution: it is a whole number of counts per turn, from 1 to 1000000."},
       {"8192", "8192", 8192, nullptr},
   };
   for (const auto& c : resolutions) {
