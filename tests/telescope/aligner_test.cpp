@@ -199,7 +199,10 @@ TEST_F(AlignerTest, AlignmentAndSlewRunThroughOurPrograms) {
     EXPECT_NE(slew.find("s 2 # serial port\n"), std::string::npos) << slew;
     EXPECT_NE(slew.find("k 0 # keep_going flag\n"), std::string::npos) << slew;
     const std::string answer = work_.read(DEFAULT_SLEW_OUT_DAT);
-    ASSERT_TRUE(!answer.empty() && std::isdigit(static_cast<unsigned char>(answer[0]))) << answer;
+    // Encoder counts may be below zero, as they are for some targets of the
+    // moment the test runs at.
+    const size_t first_digit = answer.starts_with('-') ? 1 : 0;
+    ASSERT_TRUE(answer.size() > first_digit && std::isdigit(static_cast<unsigned char>(answer[first_digit]))) << answer;
     EXPECT_NEAR(angle_gap(position[0], target[0]) * std::cos(target[1]), 0, kArcmin) << type;
     EXPECT_NEAR(position[1], target[1], kArcmin) << type;
   }
