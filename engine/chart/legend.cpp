@@ -233,7 +233,9 @@ void site_line(const CHART_INFO* chart, char* line, size_t size) {
     const double site[2] = {chart->site_longitude, chart->site_latitude};
     format_lon_lat(line, size, site, chart->format_flags_2, kSitePrecision);
   } else {
-    copy_cut(line, size, get_text_ptr(1124));
+    // The menu item's label, without its key mark.
+    const char* geocentric = get_text_ptr(1124);
+    copy_cut(line, size, copy_without_marks(geocentric ? geocentric : "").c_str());
   }
 }
 

@@ -87,14 +87,6 @@ bool file_opens(const char* name) {
   return true;
 }
 
-// True when the language file of letter lies in the text folder of the
-// working folder or of a data folder.
-bool language_file_installed(int letter) {
-  std::FILE* file = open_data_file("text\\" + language_file_name(letter), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
 
 // The count line of a list file of the working folder; -1 when it does not
 // open.
@@ -245,6 +237,13 @@ const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES = {
     no_ephemeris, no_approach_pair, no_approach_period, no_mpcorb, no_plate_list, not_direct,
 };
 MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
+
+bool language_file_installed(int letter) {
+  std::FILE* file = open_data_file("text\\" + language_file_name(letter), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
 
 int colour_label(char* out, int colour) {
   copy_label(out, format_text(818, "%s", colour_name(colour).c_str()).value_or(std::string()));

@@ -137,3 +137,7 @@ struct MENU_LABEL_SERVICE_TABLE {
 extern const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES;
 // The table in use; it starts as EMPTY_MENU_LABEL_SERVICES.
 extern MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES;
+
+// True when the language file of letter lies in the text folder of the
+// working folder or of a data folder.
+bool language_file_installed(int letter);

@@ -560,8 +560,10 @@ void format_time_span(char* buf, size_t size, double seconds) {
   }
   text += number;
   text += ' ';
-  // The unit words, comma-separated: seconds, minutes, hours, days, years.
-  if (auto words = get_text(1393)) {
+  // The unit words, comma-separated: seconds, minutes, hours, days, years;
+  // one of a unit takes its singular word.
+  // texts: 1393, 2392
+  if (auto words = get_text(number == "1" ? 2392 : 1393)) {
     size_t start = 0;
     for (int i = 0; i < unit && start != std::string::npos; ++i) {
       start = words->find(',', start);

@@ -12,6 +12,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/remarks.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/orbit_filters_and_event_tables.h"
 #include "ui/commands/dispatcher.h"
@@ -27,6 +28,16 @@
 namespace {
 
 constexpr const char* kRemarksTopic = "!OBJ1";
+constexpr int kNothingIdentifiedYet = 2393;  // texts: 2393
+
+// True when the remarks file holds a text.
+bool remarks_written() {
+  std::FILE* file = platform::open_file(REMARKS_FILE_NAME, "rb");
+  if (!file) return false;
+  const long length = platform::file_length(file);
+  std::fclose(file);
+  return length > 0;
+}
 // Characters of an event table's title shown in its pick list.
 constexpr int kEventTitleWidth = 40;
 constexpr int kEventTablesTitle = 1405;  // texts: 1405
@@ -104,7 +115,15 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_HELP_KEYS: topic = "?1"; break;
     case CMD_HELP_ABOUT: topic = "zorva"; break;
     case CMD_RECENT_CHANGES: topic = "recent"; break;
-    case CMD_INFORMATION_WINDOW: topic = kRemarksTopic; break;
+    case CMD_INFORMATION_WINDOW:
+      // With nothing identified yet there is no text to show: say what the
+      // window is for.
+      if (!remarks_written()) {
+        run.message = kNothingIdentifiedYet;
+        return;
+      }
+      topic = kRemarksTopic;
+      break;
     case CMD_OBJECT_MORE: {
       if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_OVERLAY_ELEMENT) {
         const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);

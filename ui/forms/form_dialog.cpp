@@ -14,10 +14,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <map>
 
 #include "ui/forms/message_box.h"
 #include "ui/view/keys.h"
+
+namespace {
+
+// The width a title bar takes for its buttons, pixels.
+constexpr int kTitleBarButtons = 120;
+
+}  // namespace
 
 namespace {
 
@@ -280,8 +288,21 @@ void CFormDlg::changed(int id) {
   if (on_change) on_change(*this, id);
 }
 
+void CFormDlg::fit_title() {
+  // A title bar cuts a title wider than its window in the middle ("Obje...
+  // name"): the dialog is at least as wide as its whole title, with room for
+  // the bar's buttons.  The title bar's font is taken as a fifth larger than
+  // the dialog's.
+  // A dialog that places its controls itself keeps its size.
+  if (layout() != grid_ || grid_->count() == 0) return;
+  const int wanted = fontMetrics().horizontalAdvance(windowTitle()) * 6 / 5 + kTitleBarButtons;
+  setMinimumWidth(std::max(minimumWidth(), wanted));
+  if (width() < wanted) resize(wanted, height());
+}
+
 void CFormDlg::show_modeless() {
   OnInitDialog();
+  fit_title();
   setModal(false);
   show();
 }
@@ -356,6 +377,7 @@ int CFormDlg::run() {
   const char* saved_topic = HelpTopic;
   if (form_.topic) HelpTopic = form_.topic;
   OnInitDialog();
+  fit_title();
   bool shown = false;
   auto show = [&](const DIALOG_REQUEST&) {
     shown = true;

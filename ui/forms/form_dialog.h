@@ -101,6 +101,8 @@ class CFormDlg : public QDialog {
 
  private:
   void build();
+  // Widens the dialog to show its whole title.
+  void fit_title();
   void press(int id);
   void changed(int id);
   void remember_place();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/chart/handle_interface.h"
+#include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
@@ -399,6 +400,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* menu) {
     const bool ticked = at < label.size() && label[at] == MENU_TICK_MARK;
     if (ticked) ++at;
     action->setEnabled(!grey);
+    // A language whose file is not installed is no choice: its item is not
+    // shown at all.
+    const COMMAND_ROW* row = command_row(menu_item_command(action));
+    action->setVisible(!(grey && row && row->executor == ACTION_LANGUAGE && row->label.arg > ' ' &&
+                         !language_file_installed(row->label.arg)));
     action->setCheckable(ticked);
     action->setChecked(ticked);
     action->setText(QString::fromStdString(label.substr(at)));

@@ -243,6 +243,31 @@ TEST_F(LegendTest, ColumnBHoldsItsLongestSampleText) {
   get_text_ptr(-1);
 }
 
+// With the shipped texts a geocentric chart's site line reads "Geocentric",
+// the menu item's label without its key mark, and the legend's line sample
+// of the overlays names what it stands for.
+TEST_F(LegendTest, TheSiteLineAndTheLineSampleReadAsWords) {
+  write_data("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  chart_->legend_flags = LEGEND_SITE | LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
+  chart_->geocentric = 1;
+  chart_->drawn_overlay_bits = 0x2000;
+  platform::RecordingContext rec;
+  attach(&rec);
+  draw_chart_legend(chart_.get(), nullptr, -1.0);
+  std::vector<std::string> texts;
+  for (const std::string& call : rec.calls()) {
+    int x = 0, y = 0, used = 0;
+    if (std::sscanf(call.c_str(), "text %d %d %n", &x, &y, &used) >= 2 && used > 0) texts.push_back(call.substr(used));
+  }
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Geocentric"), texts.end()) << testing::PrintToString(texts);
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.find('&'), std::string::npos) << text;
+    EXPECT_FALSE(text.starts_with("Lines ")) << text << ": a number for a name";
+  }
+  get_text_ptr(-1);
+}
+
 TEST_F(LegendTest, AlignmentMovesTheWholePanel) {
   set_size(800, 600);
   chart_->legend_flags = LEGEND_DATE | LEGEND_POSITION;

@@ -350,7 +350,10 @@ TEST_F(TextFormatTest, FormatTimeSpan) {
   } cases[] = {
       {90.0, " 1.5 minutes"}, {2.0, " 2 seconds"},           {-0.25, "-0.25 seconds"},
       {0.0, " 0 seconds"},    {7200.0, " 2 hours"},          {5400.0, " 1.5 hours"},
-      {172800.0, " 2 days"},  {-3 * 31557600.0, "-3 years"}, {31536000.0, " 1 years"},
+      {172800.0, " 2 days"},  {-3 * 31557600.0, "-3 years"}, {31536000.0, " 1 year"},
+      // One of a unit is singular.
+      {3600.0, " 1 hour"},    {-86400.0, "-1 day"},          {60.0, " 1 minute"},
+      {1.0, " 1 second"},     {3700.0, " 1 hour"},
   };
   for (const auto& c : cases) {
     char text[40];

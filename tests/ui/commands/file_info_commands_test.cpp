@@ -289,7 +289,8 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
          EXPECT_EQ(calls, std::vector<std::string>{"passes(* 5.0 0.0 -6.0 6.0 1)"});
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
-      {2361, {}, nullptr, topic_is("!OBJ1")},
+      // The window of the remarks file with a text in it.
+      {2361, {}, [&] { work_.write("remarks.txt", "Betelgeuse\r\n"); }, topic_is("!OBJ1")},
       {2362, {}, nullptr, [&](bool) { EXPECT_TRUE(calls.empty()); }},
       {2374, {}, [&] { set_setting("BMP_PATH", work_file("chart007.bmp").c_str()); },
        [&](bool) {
@@ -360,6 +361,26 @@ TEST_F(CommandFamiliesTest, TheNextBitmapSkipsNamesThatExistAfterItsDigitsTurn) 
   EXPECT_NE(messages_[0].text.toStdString().find("s4.bmp"), std::string::npos);
   EXPECT_EQ(bmp_path(), work_file("s4.bmp"));
   for (int k = 0; k < 10; ++k) EXPECT_EQ(testing_support::read_file(work_file("s" + std::to_string(k) + ".bmp")), "old");
+}
+
+// Help > Information window before anything is identified (no remarks
+// file, or an empty one) says what the window is for and how to fill it,
+// never that a help page is missing.
+TEST_F(CommandFamiliesTest, TheInformationWindowWithNothingIdentifiedSaysWhatItIsFor) {
+  for (const bool empty_file : {false, true}) {
+    SCOPED_TRACE(empty_file);
+    std::filesystem::remove(work_file("remarks.txt"));
+    if (empty_file) work_.write("remarks.txt", "");
+    topics_.clear();
+    messages_.clear();
+    run(CMD_INFORMATION_WINDOW);
+    EXPECT_TRUE(topics_.empty()) << "no help window on nothing";
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string said = messages_[0].text.toStdString();
+    EXPECT_NE(said.find("nothing is identified yet"), std::string::npos) << said;
+    EXPECT_NE(said.find("Right-click"), std::string::npos) << said;
+    EXPECT_EQ(said.find("no help page"), std::string::npos) << said;
+  }
 }
 
 TEST_F(CommandFamiliesTest, TheExtractionSendsItsFieldAndKeepsTheSidesOnlyWhenBothAreSet) {

@@ -300,6 +300,31 @@ TEST_F(DialogsTest, TheStringEntryOffersWhatWasEnteredUnderItsKeyBefore) {
   EXPECT_STREQ(get_setting("DLG_0"), "kept");
 }
 
+// A question titled by a long item is at least as wide as its whole title,
+// so that no title bar cuts it in the middle.
+TEST_F(DialogsTest, TheStringEntryIsWideEnoughForItsWholeTitle) {
+  for (const char* caption : {"Object by name", "Almanac: Moon phases and eclipses of the year"}) {
+    SCOPED_TRACE(caption);
+    DialogCaption = caption;
+    int width = 0, title = 0;
+    set_dialog_script([&](const DIALOG_REQUEST&) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!dynamic_cast<CEditDlg*>(w)) continue;
+        EXPECT_EQ(w->windowTitle().toStdString(), caption);
+        width = w->width();
+        title = w->fontMetrics().horizontalAdvance(w->windowTitle());
+      }
+      return DIALOG_ANSWER{};
+    });
+    std::string out;
+    AskString(out, 22, 0);
+    EXPECT_GT(title, 0);
+    EXPECT_GE(width, title + 100) << "the title and the bar's buttons";
+  }
+  DialogCaption.clear();
+  set_dialog_script({});
+}
+
 TEST_F(DialogsTest, TheOfferedTextIsSelectedSoThatTypingReplacesIt) {
   set_setting("DLG_4101", "M 42");
   QString selected;

@@ -718,6 +718,36 @@ TEST_F(MenuBarTest, ToolbarPicturesFromFilesAndPacks) {
   EXPECT_EQ(buttons()[1]->icon().availableSizes().value(0), QSize(3, 2));
 }
 
+// The language items show only the languages whose file is installed: a
+// letter without its file is no choice and has no item to see; once its file
+// is in the text folder its item shows and can be chosen.
+TEST_F(MenuBarTest, OnlyTheInstalledLanguagesHaveItems) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  QAction* english = item(CMD_LANGUAGE_5);
+  QAction* letter_a = item(CMD_LANGUAGE_6);
+  ASSERT_NE(english, nullptr);
+  ASSERT_NE(letter_a, nullptr);
+  auto* menu = qobject_cast<QMenu*>(letter_a->parent());
+  ASSERT_NE(menu, nullptr);
+  frame()->OnInitMenuPopup(menu);
+  EXPECT_TRUE(english->isVisible());
+  EXPECT_FALSE(letter_a->isVisible()) << letter_a->text().toStdString();
+  int shown = 0;
+  for (QAction* a : menu->actions()) {
+    if (a->isVisible() && !a->isSeparator() && !a->menu()) {
+      ++shown;
+      EXPECT_EQ(a->text().indexOf("(file "), -1) << a->text().toStdString() << " names a file that is not there";
+    }
+  }
+  EXPECT_GE(shown, 1);
+  work_.write("text/strings.daa",
+              testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  frame()->OnInitMenuPopup(menu);
+  EXPECT_TRUE(letter_a->isVisible());
+  EXPECT_TRUE(letter_a->isEnabled());
+}
+
 TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());

@@ -441,7 +441,9 @@ TEST_F(MenuWalkTest, EveryItemOfTheEarthMapShowsWhatItDidOrSaysWhyNot) {
 TEST_F(MenuWalkTest, EveryTelescopeItemShowsWhatItDidOrSaysWhyNot) {
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   mount.set_position(5.9, 7.4);
-  start_the_walk(false, "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n");
+  // A second for each reply, so that a busy machine does not make the
+  // mount look silent.
+  start_the_walk(false, "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=1000\n");
   SetChartParam(chart(), PARAM_SCOPE_TYPE, SCOPE_LX200);
   SetChartParam(chart(), PARAM_SCOPE_PORT, 1);
   ASSERT_EQ(WriteMarkFile(chart(), "walkstart.mar", "walk"), 0);
