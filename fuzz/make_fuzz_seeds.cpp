@@ -110,6 +110,12 @@ void mark_files() {
   seed("markfile", "long_caption.mar",
        "998 created 2451545.000000 702\r\n36 caption  " + std::string(600, 'c') + "\r\n36 caption  After\r\n");
   seed("markfile", "small_density.mar", "998 created 2451545.000000 702\r\n79 pl contr 0 0 0.003 0\r\n");
+  // A printer name and port of the placeholder "!" followed by control
+  // characters that the field cuts away: once read as "!" and then, written
+  // as the placeholder, read back empty.
+  seed("markfile", "printer_placeholder.mar",
+       "998 created 2451545.000000 702\r\n22 printer  0 0 !" + std::string(30, '\x01') + " !" + std::string(40, '\x1f') +
+           " 0 0\r\n");
   // Lines that change values of the whole program (telescope, USNO-A
   // edition, planet maps, video mode, comet checksum) before a line that
   // cannot be read: the file is refused and every one of them stays.
