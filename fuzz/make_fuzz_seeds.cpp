@@ -1317,11 +1317,12 @@ void image_files() {
   seed("image_cache", "odd_name", "\x05" "0a00beef..\\keep0100000a");
   // Compressed plates: a noisy plate of odd sides, a flat one and a single
   // row.
-  std::vector<uint16_t> plate(64 * 33);
-  for (size_t i = 0; i < plate.size(); ++i) plate[i] = uint16_t(2000 + (i * 7919) % 4001);
-  seed("plate_stream", "noise_64x33", datagen::hcompress_plate(64, 33, plate));
+  std::vector<uint16_t> plate_pixels(64 * 33);
+  for (size_t i = 0; i < plate_pixels.size(); ++i) plate_pixels[i] = uint16_t(2000 + (i * 7919) % 4001);
+  seed("plate_stream", "noise_64x33", datagen::hcompress_plate(64, 33, plate_pixels));
   seed("plate_stream", "flat_8x8", datagen::hcompress_plate(8, 8, std::vector<uint16_t>(64, 500)));
-  seed("plate_stream", "row_7x1", datagen::hcompress_plate(7, 1, std::vector<uint16_t>(plate.begin(), plate.begin() + 7)));
+  seed("plate_stream", "row_7x1",
+       datagen::hcompress_plate(7, 1, std::vector<uint16_t>(plate_pixels.begin(), plate_pixels.begin() + 7)));
 }
 
 int main(int argc, char** argv) {
