@@ -361,7 +361,9 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
   testing_support::ScopedEnv home("ZORVA_HOME", work_.path().c_str());
   std::filesystem::remove(work_.path());
   ASSERT_TRUE(start());
-  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(messages_.size(), 1u) << "the start says the folder cannot be written";
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2571, "%s", work_.path().c_str()));
+  messages_.clear();
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_FALSE(text_of(407).isEmpty()) << "the language file is read from the data folder";
   app()->CloseDocument();
