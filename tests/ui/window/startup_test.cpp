@@ -381,7 +381,7 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
 // it, and the chart is the one an undamaged start shows: Jupiter in the
 // centre where it stands.
 TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) {
-  const std::string args = "-oJupiter -t2026-12-24";
+  const std::string args = "-oJupiter -t2026-12-24 00:00";
   auto centre = [&] {
     const auto* c = static_cast<const double*>(GetChartParamPtr(chart(), PARAM_DRAWN_CENTRE));
     return std::pair<double, double>(c[0], c[1]);
