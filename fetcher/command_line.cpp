@@ -1,5 +1,7 @@
 #include "fetcher/command_line.h"
 
+#include "fetcher/decimal_number.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,13 +11,13 @@
 
 namespace {
 
-// The whole text as a finite decimal number, or nothing.
+// The whole text as a finite decimal number (not hexadecimal), or nothing.
 std::optional<double> read_number(const char* text) {
   if (!text || !*text) return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+  const std::optional<double> value = decimal_number(text, &end);
+  if (!value || *end != '\0' || errno == ERANGE || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

@@ -190,6 +190,15 @@ int FetchUrl(const std::string& url_text, const char* output, const FETCH_OPTION
       report("skyfetch: %s redirects to no usable place\n", url_text);
       return FETCH_FAILED;
     }
+    // Only to the same host (and port): the service's answer is not
+    // followed to a place of another's choosing.
+    const int default_port = url.scheme() == QLatin1String("https") ? 443 : 80;
+    const int target_default = target.scheme() == QLatin1String("https") ? 443 : 80;
+    if (target.host().compare(url.host(), Qt::CaseInsensitive) != 0 ||
+        target.port(target_default) != url.port(default_port)) {
+      report("skyfetch: %s redirects to another host, which is not followed\n", url_text);
+      return FETCH_FAILED;
+    }
     answered = target;
     answer = get(manager, target, out.file(), options);
     if (is_redirect(answer.status)) {

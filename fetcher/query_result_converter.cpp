@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fetcher/decimal_number.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 
@@ -29,9 +30,10 @@ char band_letter(int field) {
 
 bool begins_with_blank(const std::string& field) { return !field.empty() && field[0] == ' '; }
 
-// The number at the start of a field (0 when there is none).  The field is
-// copied so that the number ends with the field.
-double field_number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
+// The decimal number at the start of a field (0 when there is none, or it
+// is written otherwise, as "0x10").  The field is copied so that the number
+// ends with the field.
+double field_number(const std::string& field) { return decimal_number(field.c_str()).value_or(0.0); }
 
 // "%6.2f" of a value, of which only the first six characters are kept.
 std::string six_columns(double value) {

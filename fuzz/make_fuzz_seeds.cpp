@@ -114,6 +114,12 @@ void mark_files() {
   seed("markfile", "long_caption.mar",
        "998 created 2451545.000000 702\r\n36 caption  " + std::string(600, 'c') + "\r\n36 caption  After\r\n");
   seed("markfile", "small_density.mar", "998 created 2451545.000000 702\r\n79 pl contr 0 0 0.003 0\r\n");
+  // A printer name and port of the placeholder "!" followed by control
+  // characters that the field cuts away: once read as "!" and then, written
+  // as the placeholder, read back empty.
+  seed("markfile", "printer_placeholder.mar",
+       "998 created 2451545.000000 702\r\n22 printer  0 0 !" + std::string(30, '\x01') + " !" + std::string(40, '\x1f') +
+           " 0 0\r\n");
   // Lines that change values of the whole program (telescope, USNO-A
   // edition, planet maps, video mode, comet checksum) before a line that
   // cannot be read: the file is refused and every one of them stays.
@@ -1388,11 +1394,12 @@ void image_files() {
   seed("image_cache", "odd_name", "\x05" "0a00beef..\\keep0100000a");
   // Compressed plates: a noisy plate of odd sides, a flat one and a single
   // row.
-  std::vector<uint16_t> noisy(64 * 33);
-  for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = uint16_t(2000 + (i * 7919) % 4001);
-  seed("plate_stream", "noise_64x33", datagen::hcompress_plate(64, 33, noisy));
+  std::vector<uint16_t> plate_pixels(64 * 33);
+  for (size_t i = 0; i < plate_pixels.size(); ++i) plate_pixels[i] = uint16_t(2000 + (i * 7919) % 4001);
+  seed("plate_stream", "noise_64x33", datagen::hcompress_plate(64, 33, plate_pixels));
   seed("plate_stream", "flat_8x8", datagen::hcompress_plate(8, 8, std::vector<uint16_t>(64, 500)));
-  seed("plate_stream", "row_7x1", datagen::hcompress_plate(7, 1, std::vector<uint16_t>(noisy.begin(), noisy.begin() + 7)));
+  seed("plate_stream", "row_7x1",
+       datagen::hcompress_plate(7, 1, std::vector<uint16_t>(plate_pixels.begin(), plate_pixels.begin() + 7)));
 }
 
 int main(int argc, char** argv) {

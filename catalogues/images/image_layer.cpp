@@ -229,6 +229,20 @@ int parse_image_line(CHART_INFO* chart, IMAGE_LIST_LINE* img, const char* line) 
   return *name ? 0 : -1;
 }
 
+namespace {
+
+// An image that is drawn as its outline: the user is told once which image
+// of which list, and why.
+void tell_outline_only(const std::string& name, const char* list_name, bool opened) {
+  const std::string list = list_name ? list_name : "";
+  // texts: 2574-2575
+  const auto reason = opened ? format_text(2575, "%s", list.c_str()) : format_text(2574, "%s", list.c_str());
+  report_refused_file(name, reason.value_or(opened ? "it does not match its line of " + list
+                                                   : "it does not open, so its outline is drawn"));
+}
+
+}  // namespace
+
 int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_name) {
   if (std::strlen(line) > size_t(IMAGE_FLAG_COLUMN)) line[IMAGE_FLAG_COLUMN] = ' ';
   IMAGE_LIST_LINE img{};
@@ -300,6 +314,8 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     return 0;
   }
   if (!f) {
+    // A plate of a lump file says what became of it where it is expanded.
+    if (img.name[0] != '#') tell_outline_only(name, list_name, false);
     draw_outline(chart, outline);
     return -2;
   }
@@ -318,6 +334,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     debug_log("Image %s does not match its list line (%d x %d, type %d)\n", name.c_str(), int(img.width),
               int(img.height), int(img.pixel_type));
     std::fclose(f);
+    tell_outline_only(name, list_name, true);
     draw_outline(chart, outline);
     return -2;
   }
@@ -329,6 +346,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     std::fclose(f);
     if (!pixels || gw != img.width || gh != img.height) {
       if (pixels) MEM_FREE(pixels);
+      tell_outline_only(name, list_name, true);
       draw_outline(chart, outline);
       return -2;
     }

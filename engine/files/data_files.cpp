@@ -548,6 +548,19 @@ int update_list_index(int kind) {
     record_length = newline + 1;
     line_end = newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
     if (record_length < kListRecordLength - 1 + line_end.size()) return -1;
+    // A line of another length (a hand edit) would shift every record after
+    // it: the list is left as it is, and the user told which line.
+    long line_number = 1;
+    for (size_t at = 0; at < text.size(); ++line_number) {
+      const size_t end = text.find('\n', at);
+      const size_t length = (end == std::string::npos ? text.size() : end + 1) - at;
+      if (length != record_length) {
+        report_refused_file(info.list_name, format_text(2572, "%ld", line_number)
+                                                .value_or("line " + std::to_string(line_number) + " is of another length"));
+        return -1;
+      }
+      at += length;
+    }
     long count = std::strtol(text.c_str(), nullptr, 10);
     for (long i = 0; i < count; ++i) {
       size_t at = (static_cast<size_t>(i) + 1) * record_length;

@@ -146,16 +146,25 @@ std::string_view field_text(const char* field, size_t width) { return {field, st
 // character) to fit; a cut is reported to the debug log.  A cut text loses
 // the blanks it then ends with, as a line read from a file does, so that
 // the field reads back as written.
-void copy_field(char* field, size_t width, std::string_view text, int number) {
+// The part of a text that a field of `width` bytes (with its NUL) keeps: a
+// longer text is cut before a character it would split, and blanks and
+// control characters before the cut go too.
+std::string_view field_part(std::string_view text, size_t width) {
   size_t n = text.size() < width - 1 ? text.size() : width - 1;
   if (n < text.size()) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= ' ') --n;
-    debug_log("Mark file line %d: \"%.*s\" is cut to the %zu characters of its field", number,
-              static_cast<int>(text.size()), text.data(), n);
   }
-  if (n) std::memcpy(field, text.data(), n);
-  field[n] = '\0';
+  return text.substr(0, n);
+}
+
+void copy_field(char* field, size_t width, std::string_view text, int number) {
+  const std::string_view kept = field_part(text, width);
+  if (kept.size() < text.size())
+    debug_log("Mark file line %d: \"%.*s\" is cut to the %zu characters of its field", number,
+              static_cast<int>(text.size()), text.data(), kept.size());
+  if (!kept.empty()) std::memcpy(field, kept.data(), kept.size());
+  field[kept.size()] = '\0';
 }
 
 // The next blank-separated word of a text, advancing it.
@@ -799,8 +808,10 @@ bool read_printer(READING& r, const std::string& line) {
     Values v(number.c_str());
     if (!v.i32(extra[i])) return false;
   }
-  if (name == "!") name = {};
-  if (port == "!") port = {};
+  // The placeholder is told by what the field keeps: "!" and control
+  // characters cut away is the placeholder too, as it is written again.
+  if (field_part(name, sizeof chart->printer_name) == "!") name = {};
+  if (field_part(port, sizeof chart->printer_port) == "!") port = {};
   chart->printer_box = {box[0], box[1]};
   copy_field(chart->printer_name, sizeof chart->printer_name, name, 22);
   copy_field(chart->printer_port, sizeof chart->printer_port, port, 22);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/chart/chart.h"
@@ -18,6 +20,7 @@
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "platform/files/paths.h"
 
@@ -287,6 +290,24 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
 
 using platform::FILE_STAMP;
 
+// The first line (from 1) of a horizon file that holds control characters
+// (other than tabs): 0 when none does.  Lines the reader does not know are
+// remarks, but random bytes or a binary file show at once.
+long first_line_not_horizon(const std::string& text) {
+  long index = 1;
+  for (size_t at = 0; at < text.size(); ++index) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    for (const char c : line)
+      if ((static_cast<unsigned char>(c) < ' ' && c != '\t') || c == '\x7f') return index;
+  }
+  return 0;
+}
+
 // Brings text up to date with the file name: it is read again only when
 // its stamp differs from stamp.  False when the file is not there.
 bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp) {
@@ -305,6 +326,12 @@ bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp)
   text.clear();
   if (!read_rest_of_file(file, text)) {
     debug_log("Horizon file %s cannot be read", name.c_str());
+    text.clear();
+    now = FILE_STAMP{};
+  } else if (const long junk = first_line_not_horizon(text); junk > 0) {
+    // Not drawn, and the user told once which file and line.
+    report_refused_file(bare_name(name),
+                        format_text(2570, "%ld", junk).value_or("line " + std::to_string(junk) + " is no horizon line"));
     text.clear();
     now = FILE_STAMP{};
   }

@@ -79,6 +79,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {2560, "%ld %s"}, {2561, "%ld %s"}, {2562, "%ld %s"},
     // damaged working copies, files that are not read
     {2563, "%s"},    {2564, "%s"},      {2565, "%s %s"},  {2566, "%ld"},  {2567, "%s"},
+    {2568, "%s"},    {2569, "%s"},      {2570, "%ld"},
+    {2571, "%s"},    {2572, "%ld"},     {2574, "%s"},     {2575, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -18,6 +18,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection_grid.h"
+#include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/minor_bodies/comet_elements.h"
@@ -409,7 +410,9 @@ int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, doub
   if (chart->device) set_colour(chart->device, satellite_colour(chart));
   TLE_TEXT text = {};
   TLE_ELEMENTS elements;
+  long sets = 0;
   while (read_tle_set(fp, &text, &elements) == 0) {
+    ++sets;
     // A set the propagator cannot use is left out without a word here:
     // the reader has said what was wrong with it.
     if (track_satellite(chart, &text, &elements, times, observers) && chart->identify_pass) {
@@ -418,6 +421,10 @@ int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, doub
     }
   }
   std::fclose(fp);
+  // The chart's file no longer holds a set (replaced by something else
+  // since it was chosen): the user hears it once, not an empty sky.
+  if (sets == 0)
+    report_refused_file(element_file, get_text(2573).value_or("it holds no valid satellite element set"));
   return 0;
 }
 

@@ -49,6 +49,7 @@ TEST_F(FetchTest, FailedAnswersWriteNothing) {
       {"broken", FETCH_FAILED},   // nor that of a 500
       {"moved2", FETCH_FAILED},   // one redirect only
       {"away", FETCH_FAILED},     // a redirect that leaves the web
+      {"elsewhere", FETCH_FAILED},  // a redirect to another host
   };
   for (const CASE& c : cases) {
     EXPECT_EQ(fetch(c.kind), c.result) << c.kind;
@@ -58,6 +59,11 @@ TEST_F(FetchTest, FailedAnswersWriteNothing) {
 
 TEST_F(FetchTest, FollowsARelativeRedirectWithBlanksAndLowerCaseName) {
   ASSERT_EQ(fetch("moved"), FETCH_OK);
+  EXPECT_EQ(out(), answer("good.txt"));
+}
+
+TEST_F(FetchTest, FollowsARedirectToTheSameHostWrittenOutWhole) {
+  ASSERT_EQ(fetch("here"), FETCH_OK);
   EXPECT_EQ(out(), answer("good.txt"));
 }
 

@@ -22,6 +22,9 @@ serves every query of that service):
             ended by CR LF, with blanks around the value) that serves "good"
   moved2    302 to "moved" (a second redirect)
   away      302 to a non-web URL (ftp)
+  here      302 to "good" of this server written out whole (http://127.0.0.1:port/...)
+  elsewhere 302 to "good" of this server under another host name (localhost),
+            which the client must not follow
 
 It listens on 127.0.0.1 at a free port and prints the port on its first
 line of output.  It ends when its standard input closes.
@@ -102,6 +105,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(302, b"", [("Location", "/moved/again")])
             elif kind == "away":
                 self.answer(302, b"", [("Location", "ftp://127.0.0.1/good")])
+            elif kind in ("here", "elsewhere"):
+                host = "127.0.0.1" if kind == "here" else "localhost"
+                port = self.server.server_address[1]
+                self.answer(302, b"", [("Location", "http://%s:%d/good/x" % (host, port))])
             else:
                 self.answer(404, b"unknown\n")
         except (BrokenPipeError, ConnectionResetError):

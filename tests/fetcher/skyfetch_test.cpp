@@ -130,6 +130,9 @@ TEST_F(SkyfetchTest, ABadCommandLineExitsOneWithTheUsageOnStderr) {
       {"abc", "def", "ghi"},
       {"160", "-15.5", "ghi"},
       {"160", "-15.5", "0"},
+      {"0x10", "-15.5", "7.3"},  // numbers are decimal only
+      {"160", "-0x1p4", "7.3"},
+      {"160", "-15.5", "inf"},
       {"160", "-15.5", "-7.3"},
       {"160x", "-15.5", "7.3"},
       // Places that are not in the sky, and circles larger than it.

@@ -179,7 +179,9 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
       const std::string& line = run.text;
       if (line.empty()) break;
       if (const size_t equals = line.find('='); equals != std::string::npos) {
-        DISPATCH.set_setting(line.substr(0, equals).c_str(), line.substr(equals + 1).c_str());
+        const std::string key = line.substr(0, equals);
+        if (DISPATCH.set_setting(key.c_str(), line.substr(equals + 1).c_str()) != 0)
+          run.shown = unsaved_setting_text(key.c_str());
         run.redraw = 1;
         break;
       }

@@ -169,7 +169,7 @@ void CZorva7View::write_bitmap_file(const std::string& name) {
     show_with_name(this, kBitmapFailed, name);
     return;
   }
-  set_setting("BMP_PATH", name.c_str());
+  store_setting("BMP_PATH", name.c_str());
   ShowNote(QString::fromStdString(format_text(3035, "%s", name.c_str()).value_or(name)));  // texts: 3035
 }
 
@@ -278,7 +278,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       AskFileName(true, "", "*.*", name, start.c_str());
       name = name.empty() ? name : engine_file_name(this, name);
       if (name.empty()) break;
-      set_setting("IMG_PATH", name.c_str());
+      store_setting("IMG_PATH", name.c_str());
       DISPATCH.chart_action(h, run.n, name.c_str());
       break;
     }

@@ -52,7 +52,6 @@ namespace {
 constexpr double kWidestField = 999;
 
 // The view helpers' files, columns and values.
-constexpr int kFileDoesNotOpen = 1040;  // texts: 1040
 constexpr int kCometListTitle = 901;    // texts: 901
 constexpr const char* kCometFile = "comets.dat";
 constexpr int kCometListWidth = 42;
@@ -913,8 +912,13 @@ int ChooseMpcorbFile(int which) {
   std::string path;
   AskFileName(true, "", "*.*", path, get_setting("MPC_PATH"));
   if (path.empty()) return 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return kFileDoesNotOpen;
+  std::FILE* file = platform::open_regular_file(path, "rb");
+  if (!file) {
+    // The file is named: the user may have typed its name.
+    const auto text = format_text(2569, "%s", path.c_str());
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(path)));
+    return 0;
+  }
   std::fclose(file);
   const int r = DISPATCH.chart_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
   // The command's message (a file it could not read) is the caller's to show.

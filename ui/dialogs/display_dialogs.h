@@ -173,8 +173,9 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
 
 // The MPC orbit file chooser: the file goes to engine command 2146 (which
 // non-zero: the residuals of the found object) or 2052 (the import into
-// "comets.dat").  1 done, 0 cancelled, 1040 when the file does not open,
-// else the engine's message text of the failed command.
+// "comets.dat").  1 done; 0 cancelled, or the file does not open (which it
+// says itself, with the file named); else the engine's message text of the
+// failed command.
 int ChooseMpcorbFile(int which);
 // The element editor: the list of "comets.dat" picks a record (or a "(new
 // ...)" line for a new one), whose dialog saves or deletes it.  True when

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "engine/chart/handle_interface.h"
@@ -172,8 +174,20 @@ int AskString(std::string& out, int prompt, int key, size_t max_length) {
     if (const char* value = get_setting(setting.c_str())) start = value;
   }
   if (ask(out, "@Edit" + std::to_string(prompt), language_text(prompt), start, max_length) != 0) return -1;
-  if (key != 0) set_setting(setting.c_str(), out.c_str());
+  if (key != 0) store_setting(setting.c_str(), out.c_str());
   return 0;
+}
+
+std::string unsaved_setting_text(const char* key) {
+  return format_text(2568, "%s", key).value_or(std::string(key) + ": not saved in zorva.dat");
+}
+
+bool store_setting(const char* key, const char* value) {
+  if (set_setting(key, value) == 0) return true;
+  static std::set<std::string> told;
+  if (told.insert(key).second)
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(unsaved_setting_text(key)));
+  return false;
 }
 
 int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic, size_t max_length) {

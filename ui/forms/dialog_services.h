@@ -87,6 +87,12 @@ constexpr size_t ASK_STRING_MAX = 179;
 // cancelled or refused (out unchanged).  A text longer than max_length is
 // refused with a message.
 int AskString(std::string& out, int prompt, int key, size_t max_length = ASK_STRING_MAX);
+
+// The text telling the user that a setting could not be saved in zorva.dat.
+std::string unsaved_setting_text(const char* key);
+// Saves a setting (set_setting); when that fails the user is told, once in
+// a run for each key, which setting was not saved and where.  False then.
+bool store_setting(const char* key, const char* value);
 // The same entry with a prompt text of the caller's and its own help topic.
 int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic,
                         size_t max_length = ASK_STRING_MAX);

@@ -276,6 +276,11 @@ void CZorva7App::take_working_folder() {
     const std::optional<std::string> text = format_text(2082, "%s", folder_.c_str());
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
     if (!apart) debug_log("The working folder %s is another program's, and %s", folder_.c_str(), error.c_str());
+  } else if (folder_lock_->state() == platform::FOLDER_LOCK::UNAVAILABLE) {
+    // A folder that takes no file: the user hears it now, not first at the
+    // end when nothing could be saved.
+    const std::optional<std::string> text = format_text(2571, "%s", folder_.c_str());
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
   }
 }
 

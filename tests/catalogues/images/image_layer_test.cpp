@@ -20,6 +20,7 @@
 #include "catalogues/sky/sky_tiles.h"
 #include "datagen/image_writer.h"
 #include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
@@ -387,13 +388,34 @@ TEST_F(ImageLayerTest, DamagedImageFilesLeaveOnlyTheOutline) {
       {"GIF that is not one", "GIF89a\x10", 1, 0, -2},
       {"delta row longer than the row", std::string("\xFF\x7F") + std::string(100, '\x01'), 3, 0, 0},
   };
+  messages.clear();
+  register_message_box(record_message);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     work_.write("bad.img", c.bytes);
+    forget_checked_working_copies();
+    messages.clear();
     platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
     EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, c.offset, c.type, "bad.img")), c.result);
+    EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, c.offset, c.type, "bad.img")), c.result);
     EXPECT_EQ(grey(dc, centre()), 0) << "no pixels drawn";
+    // An image drawn as its outline is said once, with its name and list.
+    ASSERT_EQ(messages.size(), c.result == -2 ? 1u : 0u);
+    if (c.result == -2) {
+      EXPECT_EQ(messages[0].find("The file bad.img is not read: "), 0u) << messages[0];
+    }
   }
+  // So is a folder or a device in the image's place.
+  work_.make_folder("folder.fit");
+  for (const char* name : {"folder.fit", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+    EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 0, 1, name)), -2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(name), std::string::npos) << messages[0];
+  }
+  register_message_box(nullptr);
   // A missing file: the outline in colour 15, and -2.
   DISPLAY_PALETTE[15] = 0xFFFFFF;
   platform::RasterContext dc(chart_->width, chart_->height, 0x000000);

@@ -1,3 +1,4 @@
+#include "engine/services/ui_services.h"
 #include "engine/files/data_files.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,31 @@ TEST_F(DataFileTest, DamagedListIsLeftAlone) {
   write_work("marks.nam", count_line(3) + record("x.mar", "X"));
   EXPECT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
   EXPECT_EQ(read_work("marks.nam"), count_line(1) + record("x.mar", "X"));
+}
+
+std::vector<std::string> list_messages;
+void record_list_message(const char*, const char* text) { list_messages.emplace_back(text); }
+
+// A hand edit that gives a line of the list another length (a longer
+// description, a line taken out in part) is not cut into the records after
+// it: the list is left byte for byte, and the user told once which line.
+TEST_F(DataFileTest, AListWithALineOfAnotherLengthIsLeftAsItIsWithAMessage) {
+  const std::string built_in = record("const", "Constellations", true) + record("bound", "Boundaries", true) +
+                               record("milky", "Milky Way", true) + record("eclip", "Ecliptic", true);
+  std::string edited = record("mine.uov", "Mine", true);
+  edited.insert(LIST_DISPLAY_COLUMN + 4, " and longer");
+  const std::string list = count_line(6) + built_in + edited + record("track.uov", "Track", true);
+  write_work("overlays.nam", list);
+  write_work("mine.uov", "n Mine\n");
+  write_work("track.uov", "n Track\n");
+  register_message_box(record_list_message);
+  list_messages.clear();
+  EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), -1);
+  EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), -1);
+  register_message_box(nullptr);
+  EXPECT_EQ(read_work("overlays.nam"), list);
+  ASSERT_EQ(list_messages.size(), 1u);
+  EXPECT_EQ(list_messages[0].find("The file overlays.nam is not read: line 6 "), 0u) << list_messages[0];
 }
 
 }  // namespace

@@ -973,6 +973,21 @@ TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
   EXPECT_EQ(std::string(c->printer_name), std::string(19, 'p'));
   EXPECT_EQ(std::string(c->printer_port), std::string(29, 'q'));
 
+  // A printer name or port that the cut leaves as "!" (the placeholder of an
+  // empty one, followed by control characters) is empty at the first read,
+  // as it is after writing and reading again.
+  for (const std::string& tail : {std::string(30, '\x01'), std::string(40, '\x1f')}) {
+    work_.write("long.mar", "998 created 2451545.000000 702\r\n22 printer  0 0 !" + tail + " !" + tail + " 0 0\r\n");
+    ASSERT_EQ(read_mar_file(c, "long"), 0);
+    EXPECT_STREQ(c->printer_name, "");
+    EXPECT_STREQ(c->printer_port, "");
+  }
+  // Shorter than the field, the same characters are a name of their own.
+  work_.write("long.mar", "998 created 2451545.000000 702\r\n22 printer  0 0 !\x01 ! 0 0\r\n");
+  ASSERT_EQ(read_mar_file(c, "long"), 0);
+  EXPECT_STREQ(c->printer_name, "!\x01");
+  EXPECT_STREQ(c->printer_port, "");
+
   // Never inside a character of more than one byte.
   work_.write("long.mar", "998 created 2451545.000000 702\r\n17 zonename ABCDEFGH\xC3\xA9\r\n");
   ASSERT_EQ(read_mar_file(c, "long"), 0);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/services/ui_services.h"
+#include "engine/files/data_files.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"
@@ -760,6 +762,27 @@ TEST_F(HorizonTest, DirectionsBehindTheLandscape) {
   chart_->jd += 1.0 / 86400.0;
   std::filesystem::remove(work_.file("horizon.dat"));
   EXPECT_EQ(is_behind_landscape(chart_, high), 0) << "no landscape file";
+}
+
+std::vector<std::string> horizon_messages;
+void record_horizon_message(const char*, const char* text) { horizon_messages.emplace_back(text); }
+
+// A horizon file of random bytes is not drawn, and the user is told once
+// which file it is and which line, however often the chart is drawn.
+TEST_F(HorizonTest, AJunkHorizonFileIsNotDrawnAndSaidOnce) {
+  std::string junk = "f4  63 0 0\r\n170 0\r\n";
+  for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  work_.write("horizon.dat", junk);
+  forget_checked_working_copies();
+  register_message_box(record_horizon_message);
+  horizon_messages.clear();
+  const double high[2] = {180.0 * kDeg, 3.0 * kDeg};
+  EXPECT_EQ(is_behind_landscape(chart_, high), 0);
+  chart_->jd += 1.0 / 86400.0;
+  EXPECT_EQ(is_behind_landscape(chart_, high), 0);
+  register_message_box(nullptr);
+  ASSERT_EQ(horizon_messages.size(), 1u);
+  EXPECT_EQ(horizon_messages[0].find("The file horizon.dat is not read: line 3 "), 0u) << horizon_messages[0];
 }
 
 TEST_F(HorizonTest, ARegionBoxWestOfTheViewSkipsTheRestOfTheText) {

@@ -10,12 +10,15 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "datagen/satellite_magnitude_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/ui_services.h"
+#include "engine/chart/handle_interface.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/minor_bodies/comet_elements.h"
@@ -23,6 +26,7 @@
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/sgp4_propagator.h"
 #include "solar/satellites/two_line_elements.h"
+#include "tests/engine/chart_fixture.h"
 #include "tests/solar/satellites/ut1_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -522,6 +526,29 @@ TEST(ShippedStandardMagnitudes, TableTextErrors) {
     entries.clear();
     EXPECT_FALSE(parse_satvix_table(bad, entries, error)) << bad;
   }
+}
+
+// The chart's element file replaced by something that holds no set (random
+// bytes) draws no satellites, and the user is told once which file and why,
+// however often the chart is drawn.
+std::vector<std::string> satellite_messages;
+void record_satellite_message(const char*, const char* text) { satellite_messages.emplace_back(text); }
+
+TEST_F(ChartTest, AnElementFileWithoutASetIsSaidOnce) {
+  std::string junk;
+  for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  work_.write("junk.tle", junk);
+  const int h = new_chart();
+  CHART_INFO* chart = CHART_TABLE[h];
+  forget_checked_working_copies();
+  register_message_box(record_satellite_message);
+  satellite_messages.clear();
+  EXPECT_EQ(draw_satellites(chart, "junk.tle", 2451545.0, 2451545.0), 0);
+  EXPECT_EQ(draw_satellites(chart, "junk.tle", 2451545.1, 2451545.0), 0);
+  register_message_box(nullptr);
+  FreeChart(h);
+  ASSERT_EQ(satellite_messages.size(), 1u);
+  EXPECT_EQ(satellite_messages[0].find("The file junk.tle is not read: "), 0u) << satellite_messages[0];
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ DISPATCH_SERVICES recorder() {
   };
   s.set_setting = [](const char* key, const char* value) {
     calls.push_back({"setting", 0, 0, std::string(key) + "=" + value});
-    return 0;
+    return std::string(key) == "UNSAVED" ? -1 : 0;  // a settings file that cannot be written
   };
   return s;
 }
@@ -609,6 +609,12 @@ TEST_F(CommandFamilyTest, SettingsLine) {
   answers_ = {typed("")};
   run(2032);
   EXPECT_TRUE(calls.empty()) << "Cancel or an empty line does nothing";
+  // A setting that cannot be saved says so, naming it.
+  messages_.clear();
+  answers_ = {typed("UNSAVED=1")};
+  run(2032);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), unsaved_setting_text("UNSAVED"));
 }
 
 TEST_F(CommandFamilyTest, MenuFilesFollowTheEarthMapAndTheSecondSet) {

@@ -115,7 +115,7 @@ TEST_F(ViewHelpersTest, OrbitFileChooserHandsTheFileToTheEngineAndReportsItsResu
       {"imported", 0, typed(file), 0, 1, 2052},
       {"the residuals of the found object", 1, typed(file), 1, 1, 2146},
       {"a failed import is no success", 0, typed(file), 2481, 2481, 2052},
-      {"a file that does not open", 0, typed(files.file("none.dat")), 0, 1040, 0},
+      {"a file that does not open is said with its name", 0, typed(files.file("none.dat")), 0, 0, 0},
       {"cancelled", 0, cancel(), 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -125,6 +125,10 @@ TEST_F(ViewHelpersTest, OrbitFileChooserHandsTheFileToTheEngineAndReportsItsResu
     int result = -9;
     EXPECT_EQ(run_with({c.answer}, [&] { result = ChooseMpcorbFile(c.which); }), 0u);
     EXPECT_EQ(result, c.result);
+    if (std::string(c.name).starts_with("a file that does not open")) {
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2569, "%s", files.file("none.dat").c_str()));
+    }
     if (c.command == 0) {
       EXPECT_TRUE(chart_calls.empty());
     } else {

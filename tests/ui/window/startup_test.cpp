@@ -382,7 +382,9 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
   testing_support::ScopedEnv home("ZORVA_HOME", work_.path().c_str());
   std::filesystem::remove(work_.path());
   ASSERT_TRUE(start());
-  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(messages_.size(), 1u) << "the start says the folder cannot be written";
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2571, "%s", work_.path().c_str()));
+  messages_.clear();
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_FALSE(text_of(407).isEmpty()) << "the language file is read from the data folder";
   app()->CloseDocument();
@@ -400,7 +402,7 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
 // it, and the chart is the one an undamaged start shows: Jupiter in the
 // centre where it stands.
 TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) {
-  const std::string args = "-oJupiter -t2026-12-24";
+  const std::string args = "-oJupiter -t2026-12-24 00:00";
   auto centre = [&] {
     const auto* c = static_cast<const double*>(GetChartParamPtr(chart(), PARAM_DRAWN_CENTRE));
     return std::pair<double, double>(c[0], c[1]);
