@@ -480,7 +480,11 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
           for (const STARTED_NOTE& started : STARTED_NOTES) {
             if (started.command == run.n && started.started == r) run.note = language_text(started.note);
           }
-          if (r == 1) run.note = display_range_note(run.n);
+          // A step at the end of its range changes nothing, and says the range
+          // it stays at all the same.
+          if (r == 0 || r == 1) {
+            if (std::string note = display_range_note(run.n); !note.empty()) run.note = std::move(note);
+          }
         }
         break;
       }

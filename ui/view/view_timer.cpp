@@ -186,11 +186,14 @@ void CZorva7View::OnTimer(int /*id*/) {
 }
 
 void CZorva7View::show_hint(int item, const QString& text) {
+  const QString shown_hint = hint_;
   hint_ = text;
   auto* frame = dynamic_cast<CMainFrame*>(window());
   if (frame) {
     if (text.isEmpty()) {
-      frame->statusBar()->clearMessage();
+      // Only the hint goes when the pointer leaves its button: a note that a
+      // command left on the status line stays for its time.
+      if (frame->statusBar()->currentMessage() == shown_hint) frame->statusBar()->clearMessage();
     } else {
       frame->statusBar()->showMessage(text);
     }

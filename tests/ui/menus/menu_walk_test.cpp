@@ -200,7 +200,13 @@ class MenuWalkTest : public ShellTest {
   // entered from it, with what the settings lines add.
   void start_the_walk(bool earth_map = false, const std::string& settings = "") {
     if (!settings.empty()) work_.write("zorva.dat", settings);
-    ASSERT_TRUE(start("-a2134,"));
+    // The chart is centred where the zenith stands some six hours after the
+    // walk's own night (RA 12 h), whatever the clock says: the field holds
+    // one body, Jupiter, at the night's time, so that the items of a planet
+    // on the chart can be used, and the zenith stands away from the centre,
+    // so that turning the zenith up shows.  Nothing of it changes with the
+    // hour the test runs at.
+    ASSERT_TRUE(start("-tJ2461056.68 -a2134,"));
     ASSERT_TRUE(wait_for_drawing());
     frame()->resize(800, 560);
     SetChartParamDouble(chart(), PARAM_JD, kNight);
