@@ -577,7 +577,8 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
     if (take && line[length - 1] != '\n') ok = ok && std::fputc('\n', out) != EOF;
   }
   std::fclose(in);
-  return ok && selection.commit() ? 0 : -2;
+  // A selection is made again from the element file when it is missing.
+  return ok && selection.commit(platform::AtomicFile::Sync::kRenameOnly) ? 0 : -2;
 }
 
 }  // namespace ephix

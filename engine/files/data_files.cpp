@@ -188,7 +188,9 @@ void record_copy_sum(const std::string& key, const std::string& bytes) {
   for (const auto& [name, sum] : sums)
     if (name != key) contents += name + " " + sum + "\r\n";
   contents += key + " " + sum_text(bytes) + "\r\n";
-  if (!platform::write_whole_file(WORKING_COPY_SUMS, contents))
+  // The list is made again with the copies it describes, so a power cut
+  // that loses it loses nothing else.
+  if (!platform::write_whole_file(WORKING_COPY_SUMS, contents, nullptr, platform::AtomicFile::Sync::kRenameOnly))
     debug_log("The list of working copies %s cannot be written\n", WORKING_COPY_SUMS);
 }
 
@@ -338,7 +340,9 @@ int copy_file(std::string_view destination, std::string_view source) {
     out.discard();
     return -2;
   }
-  return out.commit() ? 0 : -2;
+  // A copy is made again from its source when it is missing, so it is
+  // renamed into place without waiting for the disk.
+  return out.commit(platform::AtomicFile::Sync::kRenameOnly) ? 0 : -2;
 }
 
 std::FILE* open_cached(std::string_view path, const char* mode) {

@@ -92,7 +92,8 @@ void forget_checked_working_copies();
 
 // 0; -1 when the source does not open; -2 when the destination cannot be
 // written.  The destination only ever appears complete: it is written to a
-// temporary file that replaces it at the end.
+// temporary file that replaces it at the end, without waiting for the disk
+// (a copy lost to a power cut is made again from its source).
 int copy_file(std::string_view destination, std::string_view source);
 
 // Files below this size are copied into the cache folder by open_cached.

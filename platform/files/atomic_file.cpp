@@ -83,12 +83,13 @@ void AtomicFile::discard() {
   }
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::commit(Sync sync) {
   if (!file_) {
     if (error_.empty()) error_ = "nothing to commit for '" + target_ + "'";
     return false;
   }
-  if (std::ferror(file_) || std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) {
+  const bool to_disk = sync == Sync::kToDisk;
+  if (std::ferror(file_) || std::fflush(file_) != 0 || (to_disk && ::fsync(::fileno(file_)) != 0)) {
     fail("cannot write");
     return false;
   }
@@ -103,15 +104,16 @@ bool AtomicFile::commit() {
     return false;
   }
   temp_.clear();
-  sync_folder(target_);
+  if (to_disk) sync_folder(target_);
   return true;
 }
 
-bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& writer, std::string* error) {
+bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& writer, std::string* error,
+                  AtomicFile::Sync sync) {
   AtomicFile file(name);
   bool done = file.ok() && writer(file.file());
   if (done) {
-    done = file.commit();
+    done = file.commit(sync);
   } else if (file.ok()) {
     file.discard();
     if (error) *error = "writing '" + file.target() + "' failed; the old file is kept";
@@ -121,14 +123,14 @@ bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& 
   return done;
 }
 
-bool write_whole_file(std::string_view name, std::string_view contents, std::string* error) {
+bool write_whole_file(std::string_view name, std::string_view contents, std::string* error, AtomicFile::Sync sync) {
   return rewrite_file(
       name,
       [&](std::FILE* out) {
         // An empty text may have no buffer at all, which fwrite must not see.
         return contents.empty() || std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
       },
-      error);
+      error, sync);
 }
 
 bool is_temporary_file_name(std::string_view name) {

@@ -22,9 +22,14 @@ class AtomicFile {
   bool ok() const { return file_ != nullptr; }
   // The stream to write the new contents to; null when !ok().
   std::FILE* file() const { return file_; }
-  // Flushes, syncs and renames over the target.  False on any failure, in
-  // which case the target is untouched and error() says why.
-  bool commit();
+  // How far a commit waits for the disk.  kToDisk syncs the new contents
+  // and the folder, so that the new file survives a power cut; kRenameOnly
+  // only flushes and renames, for a file that can be made again from its
+  // source if a power cut loses it (readers still never see half of it).
+  enum class Sync { kToDisk, kRenameOnly };
+  // Flushes, syncs (as `sync` says) and renames over the target.  False on
+  // any failure, in which case the target is untouched and error() says why.
+  bool commit(Sync sync = Sync::kToDisk);
   // Drops the new contents; the target is untouched.
   void discard();
 
@@ -42,10 +47,12 @@ class AtomicFile {
 
 // Runs `writer` on the temporary file and commits when it returns true and
 // every write succeeded.  On failure the reason goes to *error when given.
-bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& writer, std::string* error = nullptr);
+bool rewrite_file(std::string_view name, const std::function<bool(std::FILE*)>& writer, std::string* error = nullptr,
+                  AtomicFile::Sync sync = AtomicFile::Sync::kToDisk);
 
 // Replaces the file's contents with `contents`.
-bool write_whole_file(std::string_view name, std::string_view contents, std::string* error = nullptr);
+bool write_whole_file(std::string_view name, std::string_view contents, std::string* error = nullptr,
+                      AtomicFile::Sync sync = AtomicFile::Sync::kToDisk);
 
 // True for a name the temporary file of a rewrite takes beside its target:
 // "." + the target's name + "." + six letters or digits, for a target name

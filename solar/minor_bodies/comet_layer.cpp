@@ -151,7 +151,7 @@ bool build_selection(const std::string& cometg, double year, double limit) {
     }
     if (ok && probes) ok = append_lines_after_first(probes, out);
     return ok;
-  });
+  }, nullptr, platform::AtomicFile::Sync::kRenameOnly);  // made again from the element files when lost
   if (probes) std::fclose(probes);
   platform::remove_file(kSelectionScratch);
   platform::remove_file(kUserScratch);

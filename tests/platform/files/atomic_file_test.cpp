@@ -19,13 +19,20 @@ size_t files_in(const std::string& folder) {
   return n;
 }
 
+using Sync = platform::AtomicFile::Sync;
+constexpr Sync kBothSyncs[] = {Sync::kToDisk, Sync::kRenameOnly};
+
+// Whether the commit waits for the disk or only renames, the reader sees the
+// whole new file and nothing is left beside it.
 TEST(AtomicFile, ReplacesTheWholeFile) {
-  TempDir dir;
-  dir.write("zorva.dat", "OLD=1\r\n");
-  std::string error;
-  ASSERT_TRUE(platform::write_whole_file(dir.file("zorva.dat"), "NEW=2\r\n", &error)) << error;
-  EXPECT_EQ(dir.read("zorva.dat"), "NEW=2\r\n");
-  EXPECT_EQ(files_in(dir.path()), 1u) << "no temporary file is left";
+  for (const Sync sync : kBothSyncs) {
+    TempDir dir;
+    dir.write("zorva.dat", "OLD=1\r\n");
+    std::string error;
+    ASSERT_TRUE(platform::write_whole_file(dir.file("zorva.dat"), "NEW=2\r\n", &error, sync)) << error;
+    EXPECT_EQ(dir.read("zorva.dat"), "NEW=2\r\n");
+    EXPECT_EQ(files_in(dir.path()), 1u) << "no temporary file is left";
+  }
 }
 
 TEST(AtomicFile, CreatesAMissingFile) {
@@ -69,15 +76,17 @@ TEST(AtomicFile, AnInterruptedWriteLeavesTheOldFile) {
 }
 
 TEST(AtomicFile, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {
-  TempDir dir;
-  dir.make_folder("target/inside");  // a non-empty folder cannot be renamed over
-  platform::AtomicFile file(dir.file("target"));
-  ASSERT_TRUE(file.ok()) << file.error();
-  std::fputs("text", file.file());
-  EXPECT_FALSE(file.commit());
-  EXPECT_FALSE(file.error().empty());
-  EXPECT_TRUE(std::filesystem::is_directory(dir.file("target/inside")));
-  EXPECT_EQ(files_in(dir.path()), 1u);
+  for (const Sync sync : kBothSyncs) {
+    TempDir dir;
+    dir.make_folder("target/inside");  // a non-empty folder cannot be renamed over
+    platform::AtomicFile file(dir.file("target"));
+    ASSERT_TRUE(file.ok()) << file.error();
+    std::fputs("text", file.file());
+    EXPECT_FALSE(file.commit(sync));
+    EXPECT_FALSE(file.error().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("target/inside")));
+    EXPECT_EQ(files_in(dir.path()), 1u);
+  }
 }
 
 TEST(AtomicFile, DiscardedWithoutCommitLeavesNothing) {
