@@ -317,7 +317,9 @@ TEST(TychoCommonNames, TheIndexFindsWhatAWalkOverTheListFinds) {
       char found[32] = "";
       const bool expected = walked_common_name(text, hip, &walked);
       EXPECT_EQ(find_common_name(names.block, hip, found, sizeof found), expected) << text << " HIP " << hip;
-      if (expected) EXPECT_EQ(found, walked) << text << " HIP " << hip;
+      if (expected) {
+        EXPECT_EQ(found, walked) << text << " HIP " << hip;
+      }
     }
   }
 }

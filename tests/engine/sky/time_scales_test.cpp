@@ -321,7 +321,9 @@ TEST(Ut1TableFile, WorkingFolderSeriesTakesThePlaceOfTheShippedTable) {
     load_ut1_table();
     EXPECT_EQ(ephix::ut1_table_last_mjd(), c.last_mjd) << (c.file ? c.file : "none");
     ASSERT_EQ(ut1_messages.size(), c.messages) << (c.file ? c.file : "none");
-    if (c.messages) EXPECT_NE(ut1_messages[0].find(c.file), std::string::npos) << ut1_messages[0];
+    if (c.messages) {
+      EXPECT_NE(ut1_messages[0].find(c.file), std::string::npos) << ut1_messages[0];
+    }
     if (c.file) std::remove(c.file);
   }
   // The shipped table's last day is 2005 December 31 (MJD 53735): from its

@@ -518,7 +518,9 @@ TEST_F(PlanetDrawingTest, APlanetIsAtLeastAsLargeAndBrightAsAStarOfItsMagnitude)
       int star_lit, star_light;
       measure(star, &star_lit, &star_light);
       EXPECT_GE(planet_lit, star_lit) << what;
-      if (star_tenths == 100) EXPECT_GT(planet_light, 4 * star_light) << what;
+      if (star_tenths == 100) {
+        EXPECT_GT(planet_light, 4 * star_light) << what;
+      }
     }
     const Colour centre = dc.get_pixel(x, y);
     EXPECT_NE(centre, kPlanet) << "not the class colour";
