@@ -41,8 +41,8 @@ uint32_t terms_above(const uint8_t* terms, uint32_t count, double weight, double
 }
 
 // The sum of A cos(B + C tau), the terms taken as many at a time as V has
-// lanes and the last few one at a time.  The lanes' sums are added
-// pairwise at the end.
+// lanes; a short last group is filled with terms of no amplitude.  The
+// lanes' sums are added pairwise at the end.
 // The lanes of V from the terms at t, a term's 24 bytes apart, the item
 // `at` bytes into each: the vector made whole from its lanes at once (lanes
 // stored one by one and read back as a vector wait for each other).
@@ -57,8 +57,8 @@ __attribute__((always_inline)) inline V term_lanes(const uint8_t* t, size_t at) 
 }
 
 // The sum of A cos(B + C tau), the terms taken as many at a time as V has
-// lanes and the last few one at a time.  The lanes' sums are added
-// pairwise at the end.
+// lanes; a short last group is filled with terms of no amplitude.  The
+// lanes' sums are added pairwise at the end.
 template <typename V>
 __attribute__((always_inline)) inline double sum_lanes(const uint8_t* terms, uint32_t count, double tau) {
   constexpr uint32_t kLanes = sizeof(V) / sizeof(double);
@@ -68,15 +68,14 @@ __attribute__((always_inline)) inline double sum_lanes(const uint8_t* terms, uin
     const uint8_t* t = terms + i * VSOP_TERM_SIZE;
     sum += term_lanes<V>(t, 0) * series_trig::cos(term_lanes<V>(t, 8) + term_lanes<V>(t, 16) * tau);
   }
-  // The last terms one lane at a time.
-  double rest = 0.0;
-  for (; i < count; ++i) {
-    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
-    const series_trig::double2 x = {get_f64le(t + 8) + get_f64le(t + 16) * tau, 0.0};
-    rest += get_f64le(t) * series_trig::cos(x)[0];
+  if (i < count) {
+    // The last terms, copied beside terms of no amplitude.
+    uint8_t last[kLanes * VSOP_TERM_SIZE] = {};
+    std::memcpy(last, terms + i * VSOP_TERM_SIZE, (count - i) * VSOP_TERM_SIZE);
+    sum += term_lanes<V>(last, 0) * series_trig::cos(term_lanes<V>(last, 8) + term_lanes<V>(last, 16) * tau);
   }
-  if constexpr (kLanes == 2) return (sum[0] + sum[1]) + rest;
-  else return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + rest;
+  if constexpr (kLanes == 2) return sum[0] + sum[1];
+  else return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
 double sum_two_lanes(const uint8_t* terms, uint32_t count, double tau) {
@@ -100,10 +99,7 @@ bool has_four_lanes() {
 // the processor can.
 double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
   count = terms_above(terms, count, weight, limit);
-  // A short series (the rough pass keeps a few terms of each) is not worth
-  // the wider registers.
-  constexpr uint32_t kFewTerms = 8;
-  return count >= kFewTerms && has_four_lanes() ? sum_four_lanes(terms, count, tau) : sum_two_lanes(terms, count, tau);
+  return has_four_lanes() ? sum_four_lanes(terms, count, tau) : sum_two_lanes(terms, count, tau);
 }
 
 // The header of the truncated buffer is whole and its term table ends before
