@@ -17,97 +17,55 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "ephix/angles.h"
-
-// The four-lane vectors pass only between inline functions, so the
-// compiler's note that their calling convention needs AVX says nothing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace ephix::series_trig {
 
 using double2 = double __attribute__((vector_size(16)));
 using int2 = int64_t __attribute__((vector_size(16)));
-// Four lanes, for the code of a processor with 256-bit vector registers
-// (functions built for it; see vsop.cpp).
-using double4 = double __attribute__((vector_size(32)));
-using int4 = int64_t __attribute__((vector_size(32)));
-
-template <typename V>
-struct LaneBits;
-template <>
-struct LaneBits<double2> {
-  using type = int2;
-};
-template <>
-struct LaneBits<double4> {
-  using type = int4;
-};
-template <typename V>
-using bits_type = typename LaneBits<V>::type;
 
 // Beyond this the two-part reduction is no longer exact.
 inline constexpr double kLargestReduced = 1.0e6;
 
-template <typename V>
-inline bits_type<V> bits_of(V x) {
-  return __builtin_bit_cast(bits_type<V>, x);
-}
-template <typename I>
-inline auto doubles_of(I bits) {
-  if constexpr (sizeof(I) == sizeof(double2)) return __builtin_bit_cast(double2, bits);
-  else return __builtin_bit_cast(double4, bits);
-}
+inline int2 bits_of(double2 x) { return std::bit_cast<int2>(x); }
+inline double2 doubles_of(int2 bits) { return std::bit_cast<double2>(bits); }
 
-// True when every lane can be reduced here.
-template <typename V>
-inline bool reducible(V x) {
-  // |x| from the bits without the sign, compared in every lane at once.
-  const V magnitude = doubles_of(bits_of(x) & std::numeric_limits<int64_t>::max());
-  const bits_type<V> inside = magnitude < kLargestReduced;
-  if constexpr (sizeof(V) == sizeof(double2)) return (inside[0] & inside[1]) != 0;
-  else return (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
-}
+// True when both lanes can be reduced here.
+inline bool reducible(double2 x) { return std::fabs(x[0]) < kLargestReduced && std::fabs(x[1]) < kLargestReduced; }
 
 // x less the nearest multiple k of a step (pi or pi/2, given by its
 // inverse and as a part of 33 significant bits, whose products with k up
 // to 2^20 are exact, and the rest); the low bits of k in *low.
-template <typename V>
-inline V reduce(V x, double inverse, double step_hi, double step_lo, bits_type<V>* low) {
+inline double2 reduce(double2 x, double inverse, double step_hi, double step_lo, int2* low) {
   // k rounded to the nearest integer (|k| < 2^51) by the sum with
   // 1.5 x 2^52, whose low bits then hold the integer.
-  const V shifter = V{} + 6755399441055744.0;
-  const V shifted = x * inverse + shifter;
+  const double2 shifter = {6755399441055744.0, 6755399441055744.0};
+  const double2 shifted = x * inverse + shifter;
   *low = bits_of(shifted);
-  const V k = shifted - shifter;
+  const double2 k = shifted - shifter;
   return (x - k * step_hi) - k * step_lo;
 }
 
 // The sign of x turned where the lane's bit 0 of `odd` is set.
-template <typename V>
-inline V negate_where(V x, bits_type<V> odd) {
-  return doubles_of(bits_of(x) ^ ((odd & 1) << 63));
-}
+inline double2 negate_where(double2 x, int2 odd) { return doubles_of(bits_of(x) ^ ((odd & 1) << 63)); }
 
 // cos x for |x| < kLargestReduced.  x = k pi + r with |r| <= pi/2,
 // cos x = (-1)^k cos r, cos r from its Taylor polynomial up to r^20.
-template <typename V>
-inline V reduced_cos(V x) {
-  bits_type<V> low;
-  const V r = reduce(x, 1.0 / angles::PI, angles::PI_HIGH, angles::PI_LOW, &low);
-  const V u = r * r;
+inline double2 reduced_cos(double2 x) {
+  int2 low;
+  const double2 r = reduce(x, 1.0 / angles::PI, angles::PI_HIGH, angles::PI_LOW, &low);
+  const double2 u = r * r;
   // Estrin's scheme in u^2: the two halves of the polynomial are summed in
   // parallel.
-  const V u2 = u * u;
-  const V odd =
+  const double2 u2 = u * u;
+  const double2 odd =
       (((1.0 / 2432902008176640000.0 * u2 + 1.0 / 20922789888000.0) * u2 + 1.0 / 479001600.0) * u2 + 1.0 / 40320.0) *
           u2 +
       1.0 / 24.0;
-  const V even =
+  const double2 even =
       (((-1.0 / 6402373705728000.0 * u2 - 1.0 / 87178291200.0) * u2 - 1.0 / 3628800.0) * u2 - 1.0 / 720.0) * u2 - 0.5;
-  const V c = 1.0 + u * (even + u * odd);
+  const double2 c = 1.0 + u * (even + u * odd);
   return negate_where(c, low);
 }
 
@@ -138,12 +96,6 @@ inline void reduced_sin_cos(double2 x, double2* s, double2* c) {
 // functions for a pair that cannot be reduced here.
 inline double2 cos(double2 x) { return reducible(x) ? reduced_cos(x) : double2{std::cos(x[0]), std::cos(x[1])}; }
 
-// Only functions built for 256-bit vectors call this (where the vectors'
-// calling convention is the same everywhere).
-__attribute__((target("avx2"))) inline double4 cos(double4 x) {
-  return reducible(x) ? reduced_cos(x) : double4{std::cos(x[0]), std::cos(x[1]), std::cos(x[2]), std::cos(x[3])};
-}
-
 inline void sin_cos(double2 x, double2* s, double2* c) {
   if (reducible(x)) {
     reduced_sin_cos(x, s, c);
@@ -154,5 +106,3 @@ inline void sin_cos(double2 x, double2* s, double2* c) {
 }
 
 }  // namespace ephix::series_trig
-
-#pragma GCC diagnostic pop

@@ -16,11 +16,6 @@
 #include "ephix/vsop_files.h"
 #include "platform/files/bytes.h"
 
-// Four-lane vectors pass only between the inline functions of the sums
-// (see series_trig.h); the compiler's note on their calling convention
-// without AVX, given at the end of the file, says nothing here.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace ephix {
 
 namespace {
@@ -28,78 +23,31 @@ namespace {
 // Index of a series in the directory: planet 0..7, coordinate 0..2, power.
 int series_index(int planet, int coordinate, int power) { return (planet * 3 + coordinate) * VSOP_POWERS + power; }
 
-// The terms of count terms of 24 bytes that sum_terms takes: with
-// limit > 0 those before the first whose |A| weight is below it (the terms
-// stand by decreasing |A|).
-uint32_t terms_above(const uint8_t* terms, uint32_t count, double weight, double limit) {
+// sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
+// sum stops at the first term whose |A| weight is below it (the terms stand
+// by decreasing |A|).  The terms are summed a pair at a time.
+double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
   if (limit > 0.0) {
     for (uint32_t i = 0; i < count; ++i) {
-      if (std::fabs(get_f64le(terms + i * VSOP_TERM_SIZE)) * weight < limit) return i;
+      if (std::fabs(get_f64le(terms + i * VSOP_TERM_SIZE)) * weight < limit) {
+        count = i;
+        break;
+      }
     }
   }
-  return count;
-}
-
-// The sum of A cos(B + C tau), the terms taken as many at a time as V has
-// lanes; a short last group is filled with terms of no amplitude.  The
-// lanes' sums are added pairwise at the end.
-// The lanes of V from the terms at t, a term's 24 bytes apart, the item
-// `at` bytes into each: the vector made whole from its lanes at once (lanes
-// stored one by one and read back as a vector wait for each other).
-template <typename V>
-__attribute__((always_inline)) inline V term_lanes(const uint8_t* t, size_t at) {
-  if constexpr (sizeof(V) == 2 * sizeof(double)) {
-    return V{get_f64le(t + at), get_f64le(t + VSOP_TERM_SIZE + at)};
-  } else {
-    return V{get_f64le(t + at), get_f64le(t + VSOP_TERM_SIZE + at), get_f64le(t + 2 * VSOP_TERM_SIZE + at),
-             get_f64le(t + 3 * VSOP_TERM_SIZE + at)};
+  using series_trig::double2;
+  double2 sum = {0.0, 0.0};
+  for (uint32_t i = 0; i < count; i += 2) {
+    const uint8_t* t0 = terms + i * VSOP_TERM_SIZE;
+    // An odd last term is paired with a term of no amplitude.
+    const bool pair = i + 1 < count;
+    const uint8_t* t1 = pair ? t0 + VSOP_TERM_SIZE : t0;
+    const double2 a = {get_f64le(t0), pair ? get_f64le(t1) : 0.0};
+    const double2 x =
+        double2{get_f64le(t0 + 8), get_f64le(t1 + 8)} + double2{get_f64le(t0 + 16), get_f64le(t1 + 16)} * tau;
+    sum += a * series_trig::cos(x);
   }
-}
-
-// The sum of A cos(B + C tau), the terms taken as many at a time as V has
-// lanes; a short last group is filled with terms of no amplitude.  The
-// lanes' sums are added pairwise at the end.
-template <typename V>
-__attribute__((always_inline)) inline double sum_lanes(const uint8_t* terms, uint32_t count, double tau) {
-  constexpr uint32_t kLanes = sizeof(V) / sizeof(double);
-  V sum = {};
-  uint32_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
-    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
-    sum += term_lanes<V>(t, 0) * series_trig::cos(term_lanes<V>(t, 8) + term_lanes<V>(t, 16) * tau);
-  }
-  if (i < count) {
-    // The last terms, copied beside terms of no amplitude.
-    uint8_t last[kLanes * VSOP_TERM_SIZE] = {};
-    std::memcpy(last, terms + i * VSOP_TERM_SIZE, (count - i) * VSOP_TERM_SIZE);
-    sum += term_lanes<V>(last, 0) * series_trig::cos(term_lanes<V>(last, 8) + term_lanes<V>(last, 16) * tau);
-  }
-  if constexpr (kLanes == 2) return sum[0] + sum[1];
-  else return (sum[0] + sum[1]) + (sum[2] + sum[3]);
-}
-
-double sum_two_lanes(const uint8_t* terms, uint32_t count, double tau) {
-  return sum_lanes<series_trig::double2>(terms, count, tau);
-}
-
-// The same four terms at a time, for a processor with 256-bit vectors (no
-// fused multiply-add: each term comes out as in the two-lane sum).
-__attribute__((target("avx2"))) double sum_four_lanes(const uint8_t* terms, uint32_t count, double tau) {
-  return sum_lanes<series_trig::double4>(terms, count, tau);
-}
-
-bool has_four_lanes() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-
-// sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
-// sum stops at the first term whose |A| weight is below it.  The whole
-// series of a planet has thousands of terms, summed four at a time where
-// the processor can.
-double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
-  count = terms_above(terms, count, weight, limit);
-  return has_four_lanes() ? sum_four_lanes(terms, count, tau) : sum_two_lanes(terms, count, tau);
+  return sum[0] + sum[1];
 }
 
 // The header of the truncated buffer is whole and its term table ends before
@@ -187,12 +135,9 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
   out[0] = out[1] = out[2] = 0.0;
   if (body < 1 || body > VSOP_PLANETS) return -3;
   const char* path = file ? file : "big_vsop.bin";
+  if (::access(path, R_OK) != 0) return -1;
   const FullSeries* series = full_cache().load(path, 0, kLargestFullFile, decode_full);
-  // A file that is not there (-1) is told apart from one that is there but
-  // cannot be used (-2) only when the cache has nothing: every planet of
-  // every date comes here.
-  if (!series) return ::access(path, R_OK) != 0 ? -1 : -2;
-  if (!std::isfinite(T)) return -2;
+  if (!series || !std::isfinite(T)) return -2;
   double values[3] = {0.0, 0.0, 0.0};
   const double tau = T / 10.0;
   for (int c = 0; c < 3; ++c) {

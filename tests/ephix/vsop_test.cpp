@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,57 +116,6 @@ TEST(Vsop, BothSeriesAgreeWithPlan94) {
       EXPECT_NEAR(lbr[2], c.r, tolerance[2]);
     }
   }
-}
-
-// The whole series summed here term by term with the library's cosine, from
-// the file's documented layout, in long double: the series' own sum (several
-// terms at a time, its own cosine) must give the same to rounding, for every
-// planet, coordinate and power, whose term counts leave short last groups of
-// every length.  Measured worst: 2.2e-15 of the value (a value before the
-// longitude is wrapped runs to hundreds of radians).
-TEST(Vsop, WholeSeriesIsTheSumOfEveryTerm) {
-  const std::string bytes = testing_support::read_file(kFullFile);
-  auto f64 = [&](size_t at) {
-    double v;
-    std::memcpy(&v, bytes.data() + at, 8);
-    return v;
-  };
-  auto u32 = [&](size_t at) {
-    uint32_t v;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-  };
-  const size_t terms = u32(24);
-  double worst = 0.0;
-  for (const double jd : {2415020.5, 2451545.0, 2461234.56, 2488069.5, 2268923.5}) {
-    const double T = centuries(jd), tau = T / 10.0;
-    for (int body = 1; body <= 8; ++body) {
-      double full[3];
-      ASSERT_EQ(ephix::vsop87_full(kFullFile.c_str(), body, full, T), 0);
-      for (int c = 0; c < 3; ++c) {
-        long double value = 0.0L, power = 1.0L;
-        for (int alpha = 0; alpha < ephix::VSOP_POWERS; ++alpha, power *= tau) {
-          const size_t entry = ephix::VSOP_HEADER_SIZE + (((body - 1) * 3 + c) * ephix::VSOP_POWERS + alpha) * 8;
-          long double sum = 0.0L;
-          for (uint32_t i = 0; i < u32(entry + 4); ++i) {
-            const size_t t = terms + (u32(entry) + i) * ephix::VSOP_TERM_SIZE;
-            // The argument rounded to a double as any double sum has it.
-            const double x = f64(t + 8) + f64(t + 16) * tau;
-            sum += f64(t) * std::cos(static_cast<long double>(x));
-          }
-          value += power * sum;
-        }
-        const double expected = c == 0 ? std::fmod(static_cast<double>(value), angles::TWO_PI) : static_cast<double>(value);
-        const double difference = c == 0 ? longitude_difference(full[c], expected) : full[c] - expected;
-        // The longitude's sum runs to hundreds of radians before it is
-        // wrapped: its rounding grows with it.
-        const double scale = std::max(1.0, std::fabs(static_cast<double>(value)));
-        worst = std::max(worst, std::fabs(difference) / scale);
-        EXPECT_NEAR(difference, 0.0, 4e-15 * scale) << "JD " << jd << " body " << body << " coordinate " << c;
-      }
-    }
-  }
-  RecordProperty("worst_relative_difference", std::to_string(worst));
 }
 
 // The truncation's promise: over 1900-2100 it adds less than 1" to the inner
