@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/chart/chart_parameters.h"
@@ -32,11 +33,10 @@ constexpr int kNothingIdentifiedYet = 2393;  // texts: 2393
 
 // True when the remarks file holds a text.
 bool remarks_written() {
-  std::FILE* file = platform::open_file(REMARKS_FILE_NAME, "rb");
-  if (!file) return false;
-  const long length = platform::file_length(file);
-  std::fclose(file);
-  return length > 0;
+  // Only its size is asked: the text itself is read by the help window.
+  std::error_code error;
+  const std::uintmax_t length = std::filesystem::file_size(REMARKS_FILE_NAME, error);
+  return !error && length > 0;
 }
 // Characters of an event table's title shown in its pick list.
 constexpr int kEventTitleWidth = 40;
