@@ -44,8 +44,6 @@ constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
 constexpr int kSentToScope = 2384;  // texts: 2384
 // The SkyComm bus speed: its prompt, its name and the speeds a line takes.
 constexpr int kBaudPrompt = 2387;  // texts: 2387
-constexpr double kSlowestBaud = 300;
-constexpr double kFastestBaud = 115200;
 
 }  // namespace
 
