@@ -42,7 +42,7 @@ constexpr size_t kShownEntry = 40;
 constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
 constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
 constexpr int kSentToScope = 2384;  // texts: 2384
-// The SkyComm bus speed: its prompt, its name and the speeds a line takes.
+// The SkyComm bus speed's prompt (read_baud_rate holds the speeds a line takes).
 constexpr int kBaudPrompt = 2387;  // texts: 2387
 
 }  // namespace
