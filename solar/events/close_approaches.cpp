@@ -15,6 +15,7 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/events/solar_eclipse.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
@@ -368,7 +369,7 @@ APPROACH_SCAN scan_of(CHART_INFO* chart) {
   if (has_satellite(chart)) return {kOneSecond, 30.0 * kOneSecond, 3.0, kOneSecond};
   if (is_body(chart, 0, BODY_MOON) || is_body(chart, 1, BODY_MOON)) return {0.02, 0.25, 62.0, kOneMinute};
   // Two slow planets meet again after as much as a lifetime or two.
-  return {0.25, 5.0, 200.0 * 365.25, kOneMinute};
+  return {0.25, 5.0, 200.0 * epochs::DAYS_PER_JULIAN_YEAR, kOneMinute};
 }
 
 }  // namespace

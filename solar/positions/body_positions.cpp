@@ -327,7 +327,7 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   } date_frame;
   if (const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY; !date_frame.valid || date_frame.td != td) {
     date_frame.td = td;
-    date_frame.T0 = (date_frame.td - epochs::J2000_JD) / 36525.0;
+    date_frame.T0 = (date_frame.td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
     ephix::precession_matrix(2000.0 + 100.0 * date_frame.T0, 2000.0, date_frame.m);
     date_frame.valid = true;
   }
