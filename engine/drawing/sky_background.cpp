@@ -70,8 +70,10 @@ uint32_t readable_colour(uint32_t colour, uint32_t background) {
 uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour) {
   // Only a sky that follows the Sun changes behind the chart's colours; the
   // fixed schemes keep theirs, and XOR drawing keeps its own arithmetic.
+  // A text drawn for the caller lands on the caller's own surface, not on
+  // the sky.
   if (!dev || !(dev->colour_mode & kModeSky) || dev->xor_mode || dev->colour_count <= 2 || dev->ps_file ||
-      dev->background_colour == 0)
+      dev->background_colour == 0 || dev->output_kind == OUTPUT_CALLER_TEXT)
     return colour;
   // Star discs ask pixel by pixel, nearly always for the same few colours.
   struct LAST {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/chart/handle_interface.h"
+#include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/text/language_texts.h"
 #include "tests/ui/dialogs/dialog_script.h"
@@ -645,32 +646,46 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
 }
 
 // The lines are drawn in the font the box was sized for: the longest one
-// ends inside the box, and each line's ink stays above the buttons.
+// ends inside the box, and each line's ink stays above the buttons.  Black
+// on the box's grey, by night and by day alike: the day sky's contrast
+// rules belong to the chart, not to the box.
 TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLines) {
   ASSERT_TRUE(started());
-  CObjPickDlg dialog("mag 0.03   spec A0\r\nVega\r\nAltitude 3.8 deg, azimuth 337.8 deg, transit 12:45", {"Close"},
-                     chart(), view());
-  QImage picture;
-  int buttons_top = 0;
-  on_ask_ = [&](const DIALOG_REQUEST&) {
-    picture = dialog.grab().toImage();
-    buttons_top = dialog.control(101)->geometry().top();
-  };
-  answers_ = {cancel()};
-  dialog.choose();
-  on_ask_ = nullptr;
-  ASSERT_FALSE(picture.isNull());
-  const int w = dialog.fontMetrics().averageCharWidth();
-  int right = -1, bottom = -1;
-  for (int y = 0; y < buttons_top; ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      if (qGray(picture.pixel(x, y)) < 150) {  // the text, darker than the grey box
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
+  // At Greenwich on 19 December 2026: noon, dusk (16:48 UT, the Sun ten
+  // degrees down, the sky a deep blue) and night (22:48 UT).
+  for (const char* date : {"J2461394.0", "J2461394.2", "J2461394.45"}) {
+    SCOPED_TRACE(date);
+    ChartAction(chart(), CMD_TYPED_DATE, date);
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    CObjPickDlg dialog("mag 0.03   spec A0\r\nVega\r\nAltitude 3.8 deg, azimuth 337.8 deg, transit 12:45", {"Close"},
+                       chart(), view());
+    QImage picture;
+    int buttons_top = 0;
+    on_ask_ = [&](const DIALOG_REQUEST&) {
+      picture = dialog.grab().toImage();
+      buttons_top = dialog.control(101)->geometry().top();
+    };
+    answers_ = {cancel()};
+    dialog.choose();
+    on_ask_ = nullptr;
+    ASSERT_FALSE(picture.isNull());
+    const int w = dialog.fontMetrics().averageCharWidth();
+    int right = -1, bottom = -1, darkest = 255;
+    for (int y = 0; y < buttons_top; ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const int grey = qGray(picture.pixel(x, y));
+        darkest = std::min(darkest, grey);
+        if (grey < 150) {  // the text, darker than the grey box
+          right = std::max(right, x);
+          bottom = std::max(bottom, y);
+        }
       }
-  ASSERT_GE(right, 0) << "no text drawn";
-  EXPECT_LT(right, picture.width() - 2 * w) << "the longest line is cut at the box's edge";
-  EXPECT_LT(bottom, buttons_top - dialog.fontMetrics().height() / 2);
+    ASSERT_GE(right, 0) << "no text drawn";
+    EXPECT_LT(darkest, 40) << "the text is not black";
+    EXPECT_LT(right, picture.width() - 2 * w) << "the longest line is cut at the box's edge";
+    EXPECT_LT(bottom, buttons_top - dialog.fontMetrics().height() / 2);
+  }
 }
 
 // ---------------------------------------------------------------- the colour picker
