@@ -302,13 +302,13 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     corners[2 * k + 1] = img.pixel[k][1];
   }
   if (polygon_outcode(chart, 4, corners) != 15) return 0;
-  // An empty display range shows nothing.
-  if (img.low == img.high) return 0;
   const bool identify = chart->identify_pass != 0;
   // A size or offset no image has: nothing is opened or expanded for it,
   // and an identify pass passes it over.
   const std::string absurd = absurd_entry_reason(img, list_name);
   if (!absurd.empty() && identify) return 0;
+  // An empty display range shows nothing.
+  if (absurd.empty() && img.low == img.high) return 0;
   const bool open_file = !identify && absurd.empty();
 
   // The file.

@@ -500,6 +500,8 @@ TEST_F(ImageLayerTest, AbsurdSizesAndOffsetsLeaveTheOutlineAndSaySo) {
       {"a data offset beyond 64 bits", "1000 11000 16 16 99999999999999999999 1 ok.fit", "ok.fit",
        format_text(2303, "%s", "images.dat")},
       {"a negative display value", "-1 11000 16 16 2880 1 ok.fit", "ok.fit", format_text(2303, "%s", "images.dat")},
+      {"display values beyond 32 bits", "4294967296 4294967296 16 16 2880 1 ok.fit", "ok.fit",
+       format_text(2303, "%s", "images.dat")},
       {"raw pixels from beyond the end", "1000 11000 16 16 100000 0 raw.img", "raw.img",
        format_text(2305, "%s %ld %ld %ld", "images.dat", 512L, 100000L, 512L)},
       {"more raw rows than the file holds", "1000 11000 16 1000 0 0 raw.img", "raw.img",
