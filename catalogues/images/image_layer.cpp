@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,19 +213,33 @@ int parse_image_line(CHART_INFO* chart, IMAGE_LIST_LINE* img, const char* line) 
     img->pixel[k][1] = chart->height - xy[1];
   }
   if (length <= size_t(IMAGE_RANGE_COLUMN)) return -1;
-  unsigned low = 0, high = 0;
-  int width = 0, height = 0, type = 0, used = 0;
-  long offset = 0;
-  if (std::sscanf(line + IMAGE_RANGE_COLUMN, "%u %u %d %d %ld %d%n", &low, &high, &width, &height, &offset, &type,
-                  &used) != 6)
-    return -1;
-  img->low = low;
-  img->high = high;
-  img->width = width;
-  img->height = height;
-  img->data_offset = offset;
-  img->pixel_type = type;
-  const char* name = line + IMAGE_RANGE_COLUMN + used;
+  // Low and high display value, width, height, data offset, pixel type,
+  // each read whole: a scan format would keep the low bits of a number too
+  // large for its field (4294967312 read as a width of 16).
+  static constexpr long long kFieldRange[6][2] = {{0, UINT32_MAX},        {0, UINT32_MAX},      {INT32_MIN, INT32_MAX},
+                                                  {INT32_MIN, INT32_MAX}, {LONG_MIN, LONG_MAX}, {INT32_MIN, INT32_MAX}};
+  long long numbers[6] = {};
+  const char* at = line + IMAGE_RANGE_COLUMN;
+  img->number_out_of_range = false;
+  for (int i = 0; i < 6; ++i) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(at, &end, 10);
+    if (end == at) return -1;
+    at = end;
+    if (errno == ERANGE || value < kFieldRange[i][0] || value > kFieldRange[i][1]) {
+      img->number_out_of_range = true;
+    } else {
+      numbers[i] = value;
+    }
+  }
+  img->low = uint32_t(numbers[0]);
+  img->high = uint32_t(numbers[1]);
+  img->width = int32_t(numbers[2]);
+  img->height = int32_t(numbers[3]);
+  img->data_offset = long(numbers[4]);
+  img->pixel_type = int32_t(numbers[5]);
+  const char* name = at;
   while (*name == ' ' || *name == '\t') ++name;
   img->name = name;
   return *name ? 0 : -1;
@@ -241,6 +257,39 @@ void tell_outline_only(const std::string& name, const char* list_name, bool open
                                                    : "it does not open, so its outline is drawn"));
 }
 
+// Why the line's size and data offset can belong to no image: empty when
+// they can.  Each is checked before any of the block arithmetic uses it.
+std::string absurd_entry_reason(const IMAGE_LIST_LINE& img, const char* list_name) {
+  const std::string list = list_name ? list_name : "";
+  if (img.number_out_of_range) {
+    return format_text(2303, "%s", list.c_str())
+        .value_or("its line of " + list + " holds a number too large for its field");
+  }
+  if (img.width > 0 && img.width <= IMAGE_BLOCK_BYTES && img.height > 0 && img.data_offset >= 0) return {};
+  const long width = img.width, height = img.height;
+  return format_text(2304, "%s %ld %ld %ld", list.c_str(), width, height, img.data_offset)
+      .value_or("its line of " + list + " gives a size or data offset that no image has");
+}
+
+// Why the file is too short for the line: its pixels (at least 4 bytes a
+// row when delta-coded) from the data offset lie beyond the file's end.
+// Empty when they fit.
+std::string beyond_the_file_reason(const IMAGE_LIST_LINE& img, long file_size, const char* list_name) {
+  const long row_bytes = img.pixel_type == IMAGE_PIXELS_DELTA ? 4 : long(img.width) * 2;
+  const long needed = row_bytes * long(img.height);
+  if (file_size >= 0 && img.data_offset <= file_size && needed <= file_size - img.data_offset) return {};
+  const std::string list = list_name ? list_name : "";
+  return format_text(2305, "%s %ld %ld %ld", list.c_str(), needed, img.data_offset, file_size)
+      .value_or("its line of " + list + " asks for more bytes than the file holds");
+}
+
+// An image drawn as its outline for the reason given.
+int outline_for(CHART_INFO* chart, const int outline[5][2], const std::string& name, const std::string& reason) {
+  report_refused_file(name, reason);
+  draw_outline(chart, outline);
+  return -2;
+}
+
 }  // namespace
 
 int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_name) {
@@ -253,10 +302,14 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     corners[2 * k + 1] = img.pixel[k][1];
   }
   if (polygon_outcode(chart, 4, corners) != 15) return 0;
-  // Sizes the block arithmetic cannot take, and an empty display range.
-  if (img.width <= 0 || img.width > IMAGE_BLOCK_BYTES || img.height <= 0 || img.low == img.high || img.data_offset < 0)
-    return 0;
   const bool identify = chart->identify_pass != 0;
+  // A size or offset no image has: nothing is opened or expanded for it,
+  // and an identify pass passes it over.
+  const std::string absurd = absurd_entry_reason(img, list_name);
+  if (!absurd.empty() && identify) return 0;
+  // An empty display range shows nothing.
+  if (absurd.empty() && img.low == img.high) return 0;
+  const bool open_file = !identify && absurd.empty();
 
   // The file.
   std::string name = img.name;
@@ -265,7 +318,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     std::string folder;
     if (name.size() < 4 || get_data_dir(folder, 0) != 0) return 0;
     name = folder + name.substr(3);
-    if (!identify) f = platform::open_file(name, "rb");
+    if (open_file) f = platform::open_file(name, "rb");
   } else if (name[0] == '#') {
     long lump = 0, offset = 0, length = 0;
     if (std::sscanf(name.c_str() + 1, "%ld:%ld,%ld", &lump, &offset, &length) != 3 || lump < 0 || lump > 255 ||
@@ -274,7 +327,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     char expanded[16];
     std::snprintf(expanded, sizeof expanded, "%02lx%06lx.fit", lump, offset / 1024);
     name = expanded;
-    if (!identify) {
+    if (open_file) {
       f = platform::open_file(name, "rb");
       if (!f) {
         char lump_name[32];
@@ -287,7 +340,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
       }
       if (f) touch_image_cache(chart->image_cache_size, name.c_str());
     }
-  } else if (!identify) {
+  } else if (open_file) {
     f = platform::open_file(name, "rb");
   }
 
@@ -313,6 +366,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
         set_found_image(chart, img, kOrder[i], name, list_name, index);
     return 0;
   }
+  if (!absurd.empty()) return outline_for(chart, outline, name, absurd);
   if (!f) {
     // A plate of a lump file says what became of it where it is expanded.
     if (img.name[0] != '#') tell_outline_only(name, list_name, false);
@@ -324,19 +378,22 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
   const IMAGE_FILE_HEADER header = read_image_header(f);
   const bool sizes_differ =
       (header.naxis1 >= 0 && header.naxis1 != img.width) || (header.naxis2 >= 0 && header.naxis2 != img.height);
-  const long file_size = platform::file_length(f);
-  const long pixel_bytes = long(img.width) * long(img.height) * 2;
-  const bool raw_short = !header.gif && img.pixel_type != IMAGE_PIXELS_DELTA &&
-                         (file_size < 0 || img.data_offset > file_size || pixel_bytes > file_size - img.data_offset);
   const bool known_type = header.gif || img.pixel_type == IMAGE_PIXELS_LE || img.pixel_type == IMAGE_PIXELS_BE ||
                           img.pixel_type == IMAGE_PIXELS_DELTA;
-  if (sizes_differ || raw_short || !known_type) {
+  if (sizes_differ || !known_type) {
     debug_log("Image %s does not match its list line (%d x %d, type %d)\n", name.c_str(), int(img.width),
               int(img.height), int(img.pixel_type));
     std::fclose(f);
     tell_outline_only(name, list_name, true);
     draw_outline(chart, outline);
     return -2;
+  }
+  if (!header.gif) {
+    const std::string short_file = beyond_the_file_reason(img, platform::file_length(f), list_name);
+    if (!short_file.empty()) {
+      std::fclose(f);
+      return outline_for(chart, outline, name, short_file);
+    }
   }
 
   if (header.gif) {

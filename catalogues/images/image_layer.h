@@ -54,6 +54,10 @@ struct IMAGE_LIST_LINE {
   int32_t width, height;
   int32_t pixel_type;
   const char* name;  // into the parsed line
+  // A number after the corners lies outside what its field can hold (a
+  // negative display value, a width beyond 32 bits, ...); the fields it
+  // left are 0.
+  bool number_out_of_range;
 };
 
 // The names of the expanded plates of the working folder, most recently
@@ -67,12 +71,16 @@ struct IMAGE_CACHE {
 
 // Parses an image-list line and projects its corners.  0; -1 when a corner
 // field is malformed, a corner does not project or the numbers after the
-// corners do not read (the record is filled as far as read).
+// corners do not read (the record is filled as far as read).  A number too
+// large for its field is not cut to fit: it marks the record instead.
 int parse_image_line(CHART_INFO* chart, IMAGE_LIST_LINE* image, const char* line);
 
 // Draws (or in an identify pass, tests) the image of one list line; the
 // line's column 75 is blanked.  0 (also for a line that is skipped), or -2
-// when the image file cannot be had (its outline is drawn in colour 15).
+// when the image cannot be drawn: its file cannot be had, does not match
+// the line, or the line gives a size or data offset that no image or file
+// has (its outline is drawn in colour 15, and the user is told once which
+// file and why).
 int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_name);
 
 // Draws every image of an image list; with use_chart_range the chart's

@@ -565,11 +565,23 @@ int update_list_index(int kind) {
       }
       at += length;
     }
-    long count = std::strtol(text.c_str(), nullptr, 10);
-    for (long i = 0; i < count; ++i) {
-      size_t at = (static_cast<size_t>(i) + 1) * record_length;
-      if (at + record_length > text.size()) break;  // a short list keeps what it holds
-      records.push_back(text.substr(at, record_length));
+    // Every line after the count line is a record, as written: a line added
+    // by hand without a new count, or a count line edited, keeps its shown
+    // flag and description rather than being dropped and listed anew with
+    // the defaults.  A line past the count that names the file of a record
+    // before it is the copy a removal that kept the file's length leaves
+    // behind, and goes.
+    const long count = std::strtol(text.c_str(), nullptr, 10);
+    for (size_t at = record_length; at + record_length <= text.size(); at += record_length) {
+      std::string record = text.substr(at, record_length);
+      if (static_cast<long>(records.size()) >= count) {
+        const std::string name = record.substr(0, kListNameWidth);
+        if (std::any_of(records.begin(), records.end(), [&](const std::string& earlier) {
+              return compare_folded(std::string_view(earlier).substr(0, kListNameWidth), name) == 0;
+            }))
+          continue;
+      }
+      records.push_back(std::move(record));
     }
   }
   const size_t width = record_length - line_end.size();  // columns before the line end

@@ -130,8 +130,10 @@ constexpr int LIST_DISPLAY_COLUMN = 15;
 // working folder: records of files that no longer exist are dropped (marks
 // from the first record, overlays after the four built-in ones), a record is
 // added for every "*.mar" / "*.uov" file not yet listed, and the records
-// after the fixed leading ones are sorted by display name.  A missing list is
-// an empty one.  The list is rewritten atomically.  0 on success (also when
+// after the fixed leading ones are sorted by display name.  Every line after
+// the count line is a record, kept as written whatever the count says (a
+// line past the count that repeats an earlier record's file name excepted),
+// and the count is made right.  A missing list is an empty one.  The list is rewritten atomically.  0 on success (also when
 // nothing changed); -1 when the list is damaged (it is left alone); -2 when it
 // cannot be written.
 int update_list_index(int kind);

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class CZorva7Doc;
@@ -46,6 +47,11 @@ class CMainFrame final : public QMainWindow {
   bool event(QEvent* event) override;
 
  private:
+  class NativeWindowWatch;
+
   CZorva7View* view_;
   bool destroyed_ = false;
+  // Closes the frame as File > Exit does when its native window is
+  // destroyed from outside.
+  std::unique_ptr<NativeWindowWatch> native_window_watch_;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -451,17 +452,91 @@ TEST_F(ImageLayerTest, LinesThatDoNotParseAreSkipped) {
     for (int x = 0; x < chart_->width; ++x) ASSERT_EQ(dc.get_pixel(x, y), 0u);
   EXPECT_EQ(draw_list(dc, "nolist.dat"), -1);
 
-  // An empty display range, and widths the block arithmetic cannot take,
-  // are passed over too (the file itself would draw).
+  // An empty display range is passed over too (the file itself would
+  // draw).
   datagen::write_fits(work_.file("ok.fit"), 16, 16, uniform(16, 16, 6000));
   ASSERT_EQ(draw_line(dc, line(1000, 11000, 16, 16, 2880, 1, "ok.fit")), 0);
   ASSERT_EQ(grey(dc, centre()), 128);
-  for (const std::string& l : {line(5000, 5000, 16, 16, 2880, 1, "ok.fit"), line(1000, 11000, 0, 16, 2880, 1, "ok.fit"),
-                               line(1000, 11000, 120001, 1, 2880, 1, "ok.fit")}) {
-    platform::RasterContext clean(chart_->width, chart_->height, 0x000000);
-    EXPECT_EQ(draw_line(clean, l), 0) << l;
-    EXPECT_EQ(grey(clean, centre()), 0) << l;
+  platform::RasterContext clean(chart_->width, chart_->height, 0x000000);
+  EXPECT_EQ(draw_line(clean, line(5000, 5000, 16, 16, 2880, 1, "ok.fit")), 0);
+  EXPECT_EQ(grey(clean, centre()), 0);
+}
+
+// A line whose size or data offset no image can have, or whose numbers do
+// not fit their fields, or that asks for more bytes than its file holds:
+// the outline stands for the image, nothing else is drawn, and the user is
+// told once which file and why.
+TEST_F(ImageLayerTest, AbsurdSizesAndOffsetsLeaveTheOutlineAndSaySo) {
+  const int w = 16, h = 16;
+  datagen::write_fits(work_.file("ok.fit"), w, h, uniform(w, h, 6000));
+  work_.write("raw.img", le_bytes(uniform(w, h, 6000)));
+  work_.write("delta.img", datagen::delta_rows(w, h, uniform(w, h, 6000), true));
+  // The line of the square image with the numbers after the corners (low
+  // and high display value, width, height, data offset, pixel type) and the
+  // name as given.
+  const auto with_numbers = [&](const std::string& numbers) {
+    return line(1000, 11000, w, h, 0, 1, "x").substr(0, IMAGE_RANGE_COLUMN) + numbers;
+  };
+  // The messages in the words of the language file.
+  fs::create_directories(data_ + "/text");
+  fs::copy_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat", data_ + "/text/strings.dat");
+  get_text_ptr(-1);
+  const struct {
+    const char* what;
+    std::string numbers;
+    const char* file;
+    std::optional<std::string> reason;  // what the message says after the file's name
+  } cases[] = {
+      {"no width", "1000 11000 0 16 2880 1 ok.fit", "ok.fit", format_text(2304, "%s %ld %ld %ld", "images.dat", 0L, 16L, 2880L)},
+      {"a negative width", "1000 11000 -16 16 2880 1 ok.fit", "ok.fit",
+       format_text(2304, "%s %ld %ld %ld", "images.dat", -16L, 16L, 2880L)},
+      {"no height", "1000 11000 16 0 2880 1 ok.fit", "ok.fit", format_text(2304, "%s %ld %ld %ld", "images.dat", 16L, 0L, 2880L)},
+      {"wider than a block", "1000 11000 120001 1 2880 1 ok.fit", "ok.fit",
+       format_text(2304, "%s %ld %ld %ld", "images.dat", 120001L, 1L, 2880L)},
+      {"a negative data offset", "1000 11000 16 16 -2880 1 ok.fit", "ok.fit",
+       format_text(2304, "%s %ld %ld %ld", "images.dat", 16L, 16L, -2880L)},
+      // A scan would read 4294967312 as 16 and draw the image.
+      {"a width beyond 32 bits", "1000 11000 4294967312 16 2880 1 ok.fit", "ok.fit", format_text(2303, "%s", "images.dat")},
+      {"a data offset beyond 64 bits", "1000 11000 16 16 99999999999999999999 1 ok.fit", "ok.fit",
+       format_text(2303, "%s", "images.dat")},
+      {"a negative display value", "-1 11000 16 16 2880 1 ok.fit", "ok.fit", format_text(2303, "%s", "images.dat")},
+      {"display values beyond 32 bits", "4294967296 4294967296 16 16 2880 1 ok.fit", "ok.fit",
+       format_text(2303, "%s", "images.dat")},
+      {"raw pixels from beyond the end", "1000 11000 16 16 100000 0 raw.img", "raw.img",
+       format_text(2305, "%s %ld %ld %ld", "images.dat", 512L, 100000L, 512L)},
+      {"more raw rows than the file holds", "1000 11000 16 1000 0 0 raw.img", "raw.img",
+       format_text(2305, "%s %ld %ld %ld", "images.dat", 32000L, 0L, 512L)},
+      {"delta rows from beyond the end", "1000 11000 16 16 100000 3 delta.img", "delta.img",
+       format_text(2305, "%s %ld %ld %ld", "images.dat", 64L, 100000L, 544L)},
+      {"more delta rows than the file can hold", "1000 11000 16 1000 0 3 delta.img", "delta.img",
+       format_text(2305, "%s %ld %ld %ld", "images.dat", 4000L, 0L, 544L)},
+  };
+  ASSERT_EQ(testing_support::read_file(work_.file("delta.img")).size(), 544u) << "16 plain rows of 2 + 32 bytes";
+  DISPLAY_PALETTE[15] = 0xFFFFFF;
+  register_message_box(record_message);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    forget_checked_working_copies();
+    messages.clear();
+    const std::string text = with_numbers(c.numbers);
+    platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+    EXPECT_EQ(draw_line(dc, text), -2);
+    EXPECT_EQ(draw_line(dc, text), -2);
+    EXPECT_EQ(grey(dc, centre()), 0) << "no pixels drawn";
+    // The outline along the top edge.
+    IMAGE_LIST_LINE img{};
+    ASSERT_EQ(parse_image_line(chart_, &img, text.c_str()), 0);
+    const int mx = int((img.pixel[0][0] + img.pixel[1][0]) / 2), my = int(img.pixel[0][1]);
+    int lit = 0;
+    for (int dy = -1; dy <= 1; ++dy) lit += dc.get_pixel(mx, my + dy) != 0;
+    EXPECT_GT(lit, 0) << "the outline";
+    EXPECT_EQ(messages.size(), 1u) << "told once";
+    ASSERT_TRUE(c.reason.has_value());
+    if (messages.empty()) continue;
+    EXPECT_EQ(messages[0], format_text(2565, "%s %s", c.file, c.reason->c_str()));
   }
+  register_message_box(nullptr);
+  get_text_ptr(-1);
 }
 
 TEST_F(ImageLayerTest, AnIdentifyPassFindsTheImageAtACorner) {

@@ -369,4 +369,71 @@ TEST_F(DataFileTest, AListWithALineOfAnotherLengthIsLeftAsItIsWithAMessage) {
   EXPECT_EQ(list_messages[0].find("The file overlays.nam is not read: line 6 "), 0u) << list_messages[0];
 }
 
+
+// Hand edits that keep every line's length are the user's: the shown flag
+// and the description stay as written, a line added at the end without a
+// new count is kept as written too, and only the count line is made right.
+TEST_F(DataFileTest, HandEditsOfAWellFormedListAreKept) {
+  const std::string lines = record("constlin", "Lines", true), bounds = record("constbnd", "Boundaries", true),
+                    names = record("constlab", "Names", true), milky = record("milkyway", "Milky Way", true);
+  const std::string built_in = lines + bounds + names + milky;
+  const std::string mine = record("mine.uov", "Mine", true), track = record("track.uov", "Track", true);
+  const auto unflagged = [](std::string r) {
+    r[13] = ' ';
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::string list;      // as the user left it
+    std::string expected;  // after the start-up's update
+    bool with_zed = false;  // zed.uov is in the folder as well as mine.uov and track.uov
+  };
+  const std::string hand_track = record("track.uov", "A hand-named track", true);
+  const std::string zed = record("zed.uov", "Zed by hand", true);
+  const Case cases[] = {
+      {"a built-in overlay's flag taken off", count_line(6) + unflagged(lines) + bounds + names + milky + mine + track,
+       count_line(6) + unflagged(lines) + bounds + names + milky + mine + track},
+      {"a user overlay's flag taken off", count_line(6) + built_in + unflagged(mine) + track,
+       count_line(6) + built_in + unflagged(mine) + track},
+      {"a description changed, which sorts it first", count_line(6) + built_in + mine + hand_track,
+       count_line(6) + built_in + hand_track + mine},
+      {"both", count_line(6) + built_in + unflagged(hand_track) + mine, count_line(6) + built_in + unflagged(hand_track) + mine},
+      {"a line added after the last without a new count", count_line(6) + built_in + mine + track + zed,
+       count_line(7) + built_in + mine + track + zed, true},
+      {"a count line that reads no number", std::string(4, 'x') + count_line(6).substr(4) + built_in + mine + track,
+       count_line(6) + built_in + mine + track},
+      {"the copy a removal left past the count", count_line(5) + built_in + track + track,
+       count_line(6) + built_in + new_record("mine.uov", "Mine", true) + track},
+  };
+  write_work("mine.uov", "n Mine\n");
+  write_work("track.uov", "n Track\n");
+  register_message_box(record_list_message);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_messages.clear();
+    if (c.with_zed) write_work("zed.uov", "n Zed\n");
+    else std::filesystem::remove(work_path("zed.uov"));
+    write_work("overlays.nam", c.list);
+    EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+    EXPECT_EQ(read_work("overlays.nam"), c.expected);
+    // The next start changes nothing.
+    EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+    EXPECT_EQ(read_work("overlays.nam"), c.expected);
+    EXPECT_TRUE(list_messages.empty()) << list_messages.front();
+  }
+  // A line of another length is still refused with its message, and the
+  // list left as it is.
+  std::string longer = unflagged(mine);
+  longer.insert(LIST_DISPLAY_COLUMN + 4, " by hand");
+  const std::string malformed = count_line(6) + built_in + longer + track;
+  write_work("overlays.nam", malformed);
+  forget_checked_working_copies();
+  list_messages.clear();
+  EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), -1);
+  register_message_box(nullptr);
+  EXPECT_EQ(read_work("overlays.nam"), malformed);
+  ASSERT_EQ(list_messages.size(), 1u);
+  EXPECT_EQ(list_messages[0].find("The file overlays.nam is not read: line 6 "), 0u) << list_messages[0];
+}
+
 }  // namespace

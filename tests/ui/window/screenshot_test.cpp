@@ -4,7 +4,9 @@
 
 #include <QImage>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +32,63 @@ std::string program_folder() {
   if (n <= 0) return ".";
   std::string path(exe, static_cast<size_t>(n));
   return path.substr(0, path.rfind('/'));
+}
+
+// The full path of a program on PATH, or "".
+std::string on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// A virtual X server of the test's own, on the display number it chose
+// itself (-displayfd), ended with the test.
+class VirtualScreen {
+ public:
+  VirtualScreen() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = testing_support::start_program(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ::close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualScreen() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    testing_support::wait_for_program(pid_, 10);
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  // ":n", or "" when the server did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// The ids of the shown windows of a process on a display (xdotool); the
+// list goes through the file `scratch`.
+std::vector<std::string> shown_windows(const std::string& display, pid_t pid, const std::string& scratch) {
+  const std::optional<int> status = testing_support::run_program(
+      {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, 20, {{"DISPLAY", display}}, scratch);
+  std::vector<std::string> ids;
+  if (!status) return ids;
+  std::stringstream lines(testing_support::read_file(scratch));
+  for (std::string id; std::getline(lines, id);)
+    if (!id.empty()) ids.push_back(id);
+  return ids;
 }
 
 // The lit pixels of a picture and the groups of touching lit pixels (the
@@ -244,6 +304,50 @@ TEST(Termination, SigtermSavesAsACloseDoes) {
   EXPECT_EQ(home.read("maximum.dat").size(), 162u);
   // The chart saved is the zenith chart of the run, not the shipped one.
   const std::string saved = home.read("startup.mar");
+  EXPECT_EQ(saved.find("\n16 currtime 0.000000"), std::string::npos) << saved.substr(0, 400);
+  EXPECT_EQ(saved.find("\n2  dec      0.000000"), std::string::npos);
+}
+
+// The main window destroyed from outside (a window manager's or a tool's
+// "close" that destroys the window, as xdotool windowclose does) ends the
+// program as File > Exit does: it does not run on without a window, and the
+// window state and the chart are saved.
+TEST(Termination, DestroyingTheWindowSavesAsACloseDoes) {
+  if (on_path("Xvfb").empty() || on_path("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const VirtualScreen screen;
+  ASSERT_FALSE(screen.display().empty()) << "Xvfb did not start";
+  testing_support::TempDir home;
+  home.write("leaks.supp", "leak:libdbus-1.so\n");
+  const pid_t pid = testing_support::start_program({program_folder() + "/Zorva7", "-a2134,"},
+                                                   {{"ZORVA_HOME", home.path()},
+                                                    {"DISPLAY", screen.display()},
+                                                    {"QT_QPA_PLATFORM", "xcb"},
+                                                    {"XDG_RUNTIME_DIR", std::nullopt},
+                                                    {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}});
+  ASSERT_GT(pid, 0);
+  std::vector<std::string> windows;
+  for (int i = 0; i < 300 && windows.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    windows = shown_windows(screen.display(), pid, home.file("windows.txt"));
+  }
+  if (windows.empty()) {
+    kill(pid, SIGKILL);
+    testing_support::wait_for_program(pid, 10);
+    FAIL() << "Zorva7 showed no window";
+  }
+  // The main window alone is shown.
+  EXPECT_EQ(windows.size(), 1u);
+  // A moment to draw.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (const std::string& id : windows)
+    EXPECT_EQ(testing_support::run_program({"xdotool", "windowclose", id}, 20, {{"DISPLAY", screen.display()}}), 0);
+  const std::optional<int> status = testing_support::wait_for_program(pid, 30);
+  ASSERT_TRUE(status.has_value()) << "the program ran on without its window";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(home.read("maximum.dat").size(), 162u);
+  // The chart saved is the zenith chart of the run, not the shipped one.
+  const std::string saved = home.read("startup.mar");
+  EXPECT_FALSE(saved.empty());
   EXPECT_EQ(saved.find("\n16 currtime 0.000000"), std::string::npos) << saved.substr(0, 400);
   EXPECT_EQ(saved.find("\n2  dec      0.000000"), std::string::npos);
 }
