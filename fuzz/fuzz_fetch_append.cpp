@@ -15,6 +15,7 @@
 
 #include "fetcher/fetch.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/qt_application.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -48,11 +49,7 @@ void answer_requests() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Loopback requests never go through a proxy.
   setenv("no_proxy", "127.0.0.1,localhost", 1);
-  static int argc = 1;
-  static char name[] = "fuzz_fetch_append";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* application = new QCoreApplication(argc, argv);
-  (void)application;
+  fuzzing::start_application<QCoreApplication>("fuzz_fetch_append");
   output = fuzzing::enter_memory_work_folder() + "/fetched.dat";
   server = new QTcpServer;
   if (!server->listen(QHostAddress::LocalHost, 0)) fuzzing::fail("the answering server does not listen");

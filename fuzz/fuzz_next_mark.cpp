@@ -16,6 +16,7 @@
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/qt_application.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/overlay_commands.h"
 #include "ui/forms/message_box.h"
@@ -57,11 +58,7 @@ std::string entry_file(const std::string& list, int k) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "fuzz_next_mark";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
+  fuzzing::start_application<QApplication>("fuzz_next_mark");
   // The chart's start loads the language texts the message is taken from.
   fuzzing::start_chart();
   LANGUAGE_LETTER = 'e';
