@@ -31,7 +31,11 @@ void draw_passes(int date) {
   const double jd = kDates[date];
   chart->jd = jd;
   std::memcpy(body_table, bodies_at[date], sizeof bodies_at[date]);
-  fuzzing::run_layer_passes(chart, 100, 100, 200, [jd](int pass) { (void)draw_comets(chart, jd, pass == 2 ? 2 : 0); });
+  // The second date lists to a lower limit than it draws to, which takes a
+  // selection of its own.
+  const int list_limit = date == 0 ? 200 : 150;
+  fuzzing::run_layer_passes(chart, 100, 100, list_limit,
+                            [jd](int pass) { (void)draw_comets(chart, jd, pass == 2 ? 2 : 0); });
   (void)draw_comets(chart, jd, -1);
 }
 
@@ -40,9 +44,8 @@ void draw_passes(int date) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(fuzzing::enter_memory_work_folder() + "/asteroid");
   chart = fuzzing::sky_chart(CLASS_COMETS);
-  // The stars' limit no lower than the comets' class and the list's: the
-  // drawing and the list then take the same selection of a date, made once
-  // for both.
+  // The stars' limit no lower than the comets' class: the drawing of the
+  // first date and its list take the same selection, made once for both.
   chart->star_mag_limit = 200;
   // The working copies the layer takes of the probe list (here one without
   // probes) and of the comet limits, which it would otherwise look for in
