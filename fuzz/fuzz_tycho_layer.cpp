@@ -3,7 +3,12 @@
 // "text\comm_lab.nam", which labels the stars of a data set of a few named
 // HIP stars written by the data writers; 1 records appended to that data
 // set's large-region piece.  The piece and the stars' small region are
-// drawn with their labels, found in an identify pass and listed.
+// drawn with their labels, found in an identify pass and listed.  The data
+// set is written once; the records are spliced into its piece file and the
+// index entries after the piece moved, which is checked once to give the
+// data writers' own files.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +29,8 @@
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/files/bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -46,20 +53,93 @@ TYCHO_STAR named_star(uint32_t hip, uint32_t ra, uint32_t dec, int16_t magnitude
   return s;
 }
 
-// Writes the data set: the stars, and the appended bytes at the end of the
+// The data set of the stars alone as the data writers make it: the file of
+// levels 0 to 2 and the piece index.  Written once; an input's records are
+// spliced into copies of them.
+std::vector<uint8_t> shipped_levels, shipped_index;
+// Where the large region's piece ends in the file of levels 0 to 2, and the
+// index entries of the pieces that follow it there (the rest of level 1,
+// its end, and level 2), which move by the bytes appended.
+size_t piece_end = 0;
+size_t first_moved = 0, last_moved = 0;
+
+std::vector<uint8_t> read_bytes(const std::string& name) {
+  const std::string text = testing_support::read_file(name);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+uint8_t* index_entry(std::vector<uint8_t>& index, size_t entry) {
+  return &index[size_t(GSC_INDEX_TYCHO_TABLE) + 4 * entry];
+}
+
+// The bytes of the moved index entries with `size` bytes appended to the
 // large region's piece.
-void write_data_set(const uint8_t* appended, size_t size) {
+std::vector<uint8_t> moved_entries(size_t size) {
+  std::vector<uint8_t> bytes(4 * (last_moved + 1 - first_moved));
+  for (size_t entry = first_moved; entry <= last_moved; ++entry)
+    put_u32le(&bytes[4 * (entry - first_moved)], uint32_t(get_u32le(index_entry(shipped_index, entry)) + size));
+  return bytes;
+}
+
+// The file of levels 0 to 2 with the bytes appended to the large region's
+// piece.
+std::vector<uint8_t> spliced_levels(const uint8_t* appended, size_t size) {
+  std::vector<uint8_t> levels = shipped_levels;
+  levels.insert(levels.begin() + std::ptrdiff_t(piece_end), appended, appended + size);
+  return levels;
+}
+
+void write_shipped_data_set() {
   datagen::TychoDataSet set(8);
   for (const TYCHO_STAR& s : stars) {
     if (!set.add_star(s)) fuzzing::fail("a star of the data set cannot be coded");
   }
-  if (size > 0) set.append_raw(1, large_region, std::vector<uint8_t>(appended, appended + size));
-  close_region_files();
-  // A new index, rather than one read to keep its other tables; and no old
-  // working-folder copy of it.
-  std::filesystem::remove("text/gscdata2.idx");
-  std::filesystem::remove("gscdata2.idx");
   if (!set.write(fuzzing::memory_folder())) fuzzing::fail("cannot write the data set");
+  shipped_levels = read_bytes("hipp/lg_tycho.lmp");
+  shipped_index = read_bytes("text/gscdata2.idx");
+  first_moved = size_t(TYCHO_LEVEL_BASE[1] + large_region + 1);
+  last_moved = size_t(TYCHO_LEVEL_BASE[2] + TYCHO_LEVEL_PIECES[2] + 1);
+  if (shipped_index.size() < size_t(GSC_INDEX_TYCHO_TABLE) + 4 * (last_moved + 1))
+    fuzzing::fail("the piece index is shorter than its Tycho table");
+  piece_end = get_u32le(index_entry(shipped_index, first_moved));
+  if (piece_end > shipped_levels.size()) fuzzing::fail("the large region's piece ends past its file");
+  // The splice makes what the data writers make of the same records.
+  const std::vector<uint8_t> records = {0x01, 0x80, 0xFF, 0x00, 0x7F};
+  datagen::TychoDataSet appended = set;
+  appended.append_raw(1, large_region, records);
+  const std::string check = fuzzing::memory_folder() + "/splice_check";
+  std::filesystem::create_directories(check + "/hipp");
+  std::filesystem::create_directories(check + "/text");
+  if (!appended.write(check)) fuzzing::fail("cannot write the data set");
+  std::vector<uint8_t> index = shipped_index;
+  const std::vector<uint8_t> moved = moved_entries(records.size());
+  std::copy(moved.begin(), moved.end(), index_entry(index, first_moved));
+  if (spliced_levels(records.data(), records.size()) != read_bytes(check + "/hipp/lg_tycho.lmp") ||
+      index != read_bytes(check + "/text/gscdata2.idx"))
+    fuzzing::fail("the spliced data set is not the one the data writers make");
+  std::filesystem::remove_all(check);
+}
+
+// Writes the moved entries in place into an index file (the data folder's,
+// or the working copy the layer takes of it): the rest of the file stays as
+// it is, and costs no writing.
+void write_moved_entries(const char* name, const std::vector<uint8_t>& moved) {
+  std::FILE* file = std::fopen(name, "r+b");
+  if (!file) return;
+  const long at = GSC_INDEX_TYCHO_TABLE + 4 * long(first_moved);
+  if (std::fseek(file, at, SEEK_SET) != 0 || std::fwrite(moved.data(), 1, moved.size(), file) != moved.size())
+    fuzzing::fail("cannot write the piece index");
+  std::fclose(file);
+}
+
+// Writes the data set: the stars, and the appended bytes at the end of the
+// large region's piece.
+void write_data_set(const uint8_t* appended, size_t size) {
+  const std::vector<uint8_t> levels = spliced_levels(appended, size), moved = moved_entries(size);
+  close_region_files();
+  fuzzing::write_file("hipp/lg_tycho.lmp", levels.data(), levels.size());
+  write_moved_entries("text/gscdata2.idx", moved);
+  write_moved_entries("gscdata2.idx", moved);
 }
 
 // The large region's piece in the three passes; the stars' small region
@@ -96,6 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (TYCHO_STAR& star : stars) star.region = uint16_t(small_region);
   const double ra = ra_mid * 1e-5 * angles::RADIANS_PER_DEGREE, dec = dec_mid * 1e-5 * angles::RADIANS_PER_DEGREE;
   shipped_names = "  11767 Polaris\r\n  32349 Sirius\r\n  37279 Procyon\r\n";
+  write_shipped_data_set();
 
   set_chart_pixel_size(chart, 200, 200);
   chart->projection.centre_ra = angles::TWO_PI - ra;

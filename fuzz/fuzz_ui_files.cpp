@@ -27,6 +27,7 @@
 #include "engine/files/name_lists.h"
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/qt_application.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs/toolbar_margins_pick_dialogs.h"
 #include "ui/forms/dialog_services.h"
@@ -105,13 +106,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "fuzz_ui_files";
-  static char* argv[] = {name, nullptr};
-  // Kept to the end of the run and never destroyed: what Qt caches stays
-  // reachable from it rather than going with its destruction at exit.
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
+  fuzzing::start_application<QApplication>("fuzz_ui_files");
   fuzzing::start_chart();
   data_folder = fuzzing::source_data_folder();
   LANGUAGE_LETTER = 'e';

@@ -1402,6 +1402,48 @@ void image_files() {
        datagen::hcompress_plate(7, 1, std::vector<uint16_t>(plate_pixels.begin(), plate_pixels.begin() + 7)));
 }
 
+// The old contents of a file the fetcher appends to: none, a text, bytes
+// with NULs and no line end, and more than one block of its copy.
+void fetched_files() {
+  seed("fetch_append", "empty", "");
+  seed("fetch_append", "answer", read_bytes(data_root / ".." / "tests" / "fetcher" / "answers" / "good.txt"));
+  seed("fetch_append", "binary", std::string("\x00\xFF\r\n\x00\x1A end", 10));
+  std::string blocks;
+  for (int i = 0; blocks.size() < 9000; ++i) blocks += "line " + std::to_string(i) + " of an earlier answer\n";
+  seed("fetch_append", "blocks", blocks);
+}
+
+// The mark list of the next-mark command, after the byte of the entry last
+// loaded less one: a next entry, the last entry (the list wraps), a count
+// past the lines, a count below them and one past an int, a line longer than a line is read, a
+// blank entry, only the fixed marks and a name with a NUL.
+void next_mark_lists() {
+  auto entry = [](std::string file, std::string name) {
+    file.resize(13, ' ');
+    name.resize(36, ' ');
+    return file + "  " + name + "!\r\n";
+  };
+  const std::string fixed = entry("startup.mar", "Start-up") + entry("last.mar", "Last chart");
+  const std::string saved = entry("orion.mar", "Orion") + entry("m31.mar", "M31");
+  auto list = [](uint8_t last, const std::string& text) {
+    Bytes bytes{last};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+  };
+  seed("next_mark", "next", list(1, "0004\r\n" + fixed + saved));
+  seed("next_mark", "wraps", list(2, "0004\r\n" + fixed + saved));
+  seed("next_mark", "count_past_lines", list(1, "0009\r\n" + fixed + saved));
+  seed("next_mark", "count_below_lines", list(1, "0003\r\n" + fixed + saved));
+  // A count past the range of an int: cut to one it turns negative.
+  seed("next_mark", "count_past_int", list(1, "6666666666\r\n" + fixed + saved));
+  seed("next_mark", "long_line", list(0, "0004\r\n" + fixed + std::string(300, 'x') + "\r\n" + saved));
+  seed("next_mark", "blank_entry", list(1, "0004\r\n" + fixed + "\r\n" + entry("m31.mar", "M31")));
+  seed("next_mark", "only_fixed", list(0, "0002\r\n" + fixed));
+  // A NUL in the next entry's name: cut there it would name another file.
+  seed("next_mark", "nul_in_name",
+       list(1, "0004\r\n" + fixed + entry("m31.mar", "M31") + entry(std::string("m3\0x.mar", 8), "Three")));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder> <data folder>\n");
@@ -1458,5 +1500,7 @@ int main(int argc, char** argv) {
   geo_files();
   deepsky_remark_files();
   image_files();
+  fetched_files();
+  next_mark_lists();
   return failed ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,11 +69,16 @@ std::string entry_name(const std::string& line) {
 }
 
 // The mark file name of the marks.nam entry `entry` when the file's count
-// line and its lines reach it; empty otherwise.
+// line and its lines reach it; empty otherwise.  A count past the range of
+// an int reaches as far as the lines do (cut to an int it could turn
+// negative).  A name holding a NUL is a damaged entry that names no file:
+// cut there, it would name another.
 std::string mark_file_of(const std::vector<std::string>& lines, int entry) {
-  const int count = lines.empty() ? 0 : std::atoi(lines[0].c_str());
+  const long count = lines.empty() ? 0 : std::strtol(lines[0].c_str(), nullptr, 10);
   if (entry < 0 || entry >= count || static_cast<size_t>(entry) + 1 >= lines.size()) return {};
-  return trimmed(lines[static_cast<size_t>(entry) + 1].substr(0, kMarkFileWidth));
+  std::string name = trimmed(lines[static_cast<size_t>(entry) + 1].substr(0, kMarkFileWidth));
+  if (name.find('\0') != std::string::npos) return {};
+  return name;
 }
 
 }  // namespace

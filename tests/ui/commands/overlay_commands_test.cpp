@@ -456,11 +456,16 @@ TEST_F(OverlayCommandTest, TheNextMarkWrapsOnAShortOrDamagedList) {
       {"far past the end", "0004\r\n" + r0 + r2 + r3, 100000, "m2.mar", 2},
       {"fewer lines than the count", "0009\r\n" + r0 + r2, 2, "m2.mar", 2},
       {"a count below the lines", "0003\r\n" + r0 + r2 + r3, 2, "m2.mar", 2},
+      // Cut to an int, this count would turn negative.
+      {"a count past the range of an int", "6666666666\r\n" + r0 + r2 + r3, 2, "m3.mar", 3},
       {"no line end at the end", "0004\r\n" + r0 + r2 + record("m3.mar", "Three"), 2, "m3.mar", 3},
       {"a damaged count line", "xyz\r\n" + r0 + r2 + r3, 2, nullptr, 2},
       {"only the fixed marks", "0002\r\n" + r0, 1, nullptr, 2},
       {"an empty file", "", 1, nullptr, 2},
       {"a blank entry", "0004\r\n" + r0 + "\r\n" + r3, 1, nullptr, 2},
+      // Cut at the NUL, the name would be another file's.
+      {"a NUL in the next entry's name", "0004\r\n" + r0 + r2 + record(std::string("m3\0x.mar", 8), "Three") + "\r\n",
+       2, "m2.mar", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
