@@ -343,12 +343,13 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
   const std::string text = copy_without_marks(trimmed(b.text));
   print_text(format_text(373, "%s", text.c_str()));
   remarks_printf("^HR^ #%ld   ^SAO^ #%ld   ^HD^ #%ld\n", hr, static_cast<long>(b.sao), static_cast<long>(b.hd));
-  if (b.parallax_flag != 0) {
-    const char flag = std::isprint(static_cast<unsigned char>(b.parallax_flag)) && b.parallax_flag != '^'
-                          ? b.parallax_flag
-                          : ' ';
-    remarks_printf("^parallax^ %c%c%03d\n", flag, b.parallax_code > 0 ? '+' : '-',
-                   std::max(0, std::abs(static_cast<int>(b.parallax_code)) - 1));
+  // The parallax code is the sign and the parallax plus 1 in milliarcseconds
+  // (0 is no code); the catalogue gives it in arcseconds, and its flag 'D'
+  // marks a dynamical parallax.
+  if (b.parallax_flag != 0 && b.parallax_code != 0) {
+    const int mas = std::abs(static_cast<int>(b.parallax_code)) - 1;
+    const std::string value = printf_text("%c%d.%03d", b.parallax_code > 0 ? '+' : '-', mas / 1000, mas % 1000);
+    print_text(b.parallax_flag == 'D' ? format_text(2395, "%s", value.c_str()) : format_text(2394, "%s", value.c_str()));
   }
   remarks_printf("\n");
   show_bsc_remarks_text(hr, "bsc\\rem.txt");

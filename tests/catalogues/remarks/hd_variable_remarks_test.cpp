@@ -2,6 +2,7 @@
 // and their record readers, on small files of each format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -344,7 +345,7 @@ TEST_F(BscRemarksTest, SectionsLineByLine) {
       {1, "Magnitude 6.50", {"^BD^ +0 123", "Designation First", "^HR^ #1   ^SAO^ #0   ^HD^ #0", "",
                              "First star's remark"}},
       {499, "Magnitude -0.72",
-       {"^BD^ -1 45", "Designation alp Car", "^HR^ #499   ^SAO^ #0   ^HD^ #0", "^parallax^ D+010", "",
+       {"^BD^ -1 45", "Designation alp Car", "^HR^ #499   ^SAO^ #0   ^HD^ #0", "^parallax^ +0.010 arcseconds (a dynamical parallax)", "",
         "Canopus line one", "line two", "Suspected variable star"}},
       {500, "Magnitude -1.46",
        {"Designation Border", "^HR^ #500   ^SAO^ #0   ^HD^ #1", "", "Border remark", "Henry Draper Catalogue",
@@ -369,6 +370,42 @@ TEST_F(BscRemarksTest, SectionsLineByLine) {
   EXPECT_TRUE(remarks([&] { show_bsc_remarks(&chart_, 9110); }).empty());
   std::filesystem::remove(work_.file("bsc/compbsc4.dat"));
   EXPECT_TRUE(remarks([&] { show_bsc_remarks(&chart_, 1); }).empty());
+}
+
+// The parallax code is the parallax plus 1 in milliarcseconds with its sign;
+// the line gives the catalogue's arcseconds, and a code of 0 or no flag no
+// line at all.
+TEST_F(BscRemarksTest, ParallaxInTheCataloguesArcseconds) {
+  const struct {
+    int16_t code;
+    char flag;
+    const char* line;  // nullptr: no parallax line
+  } cases[] = {
+      {9, ' ', "^parallax^ +0.008 arcseconds"},
+      {1, ' ', "^parallax^ +0.000 arcseconds"},
+      {-4, ' ', "^parallax^ -0.003 arcseconds"},
+      {1773, 'D', "^parallax^ +1.772 arcseconds (a dynamical parallax)"},
+      {0, ' ', nullptr},
+      {9, '\0', nullptr},
+  };
+  for (const auto& c : cases) {
+    datagen::BSC_FIELDS f;
+    f.text = "Star";
+    f.parallax_flag = c.flag;
+    std::vector<uint8_t> bytes = datagen::encode_bsc_file({{1, f}});
+    bytes[44] = static_cast<uint8_t>(static_cast<uint16_t>(c.code) & 0xFF);
+    bytes[45] = static_cast<uint8_t>(static_cast<uint16_t>(c.code) >> 8);
+    write("bsc/compbsc4.dat", bytes);
+    const auto lines = remarks([&] { show_bsc_remarks(&chart_, 1); });
+    int parallax_lines = 0;
+    for (const std::string& l : lines) parallax_lines += l.rfind("^parallax^", 0) == 0;
+    if (c.line) {
+      EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.line) != lines.end()) << c.code << "\n" << joined(lines);
+      EXPECT_EQ(parallax_lines, 1) << c.code;
+    } else {
+      EXPECT_EQ(parallax_lines, 0) << c.code << "\n" << joined(lines);
+    }
+  }
 }
 
 TEST_F(BscRemarksTest, RemarkBlocksComeFromTheFileAndFollowItsChanges) {

@@ -155,14 +155,13 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   const std::vector<std::string> expected = {
       "^Hipparcos^",
       "HIP 27989",
-      "RA (ICRS, J1991.25) 05 55 10.29 (h m s)",
-      "Dec +07 24 25.3 (d m s)",
       "Magnitude V 0.45",
       "",
       "Proper motion in RA (times cos dec) 27.54 mas/yr",
       "Proper motion in dec 11.30 mas/yr",
       "B-V 1.500",
       "Spectral type M2",
+      "Catalogue place (ICRS, J1991.25):  RA  5h55m10.2938s   Dec N 7 24' 25.301\"",
       "",
       "Position at the chart's time (J2000):  RA  5h55m10.3579s   Dec N 7 24' 25.693\"",
       "Betelgeuse",
@@ -177,16 +176,14 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "Proper motion in dec +0.011\"/yr",
       "Total proper motion 0.029\"/yr",
       "",
-      "Washington double star catalogue (1996)",
-      "Discoverer designation ",
-      "^WDS^ (1996)",
-      "WDS designation (2000) 05552+0724",
+      "Washington double star catalogue",
+      "^WDS^ 05552+0724 (the designation by the J2000 place)",
       "Last observed 2014",
       "Position angle last 47 deg",
       "Separation last 148.7\"",
       "Magnitude of the primary 0.45",
       "Spectral type M2",
-      "Proper motion of the primary: RA +028, dec +011 (0.001\"/yr)",
+      "Proper motion of the primary: RA +028 mas/yr, dec +011 mas/yr",
       "Henry Draper Catalogue",
       "^HD^ 39801",
       "HD magnitude 0.45",
@@ -199,7 +196,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "Total proper motion 0.030\"/yr",
       "Designation 58 alp Ori",
       "^HR^ #2061   ^SAO^ #113271   ^HD^ #39801",
-      "^parallax^  +008",
+      "^parallax^ +0.008 arcseconds",
       "",
       "General Catalogue of Variable Stars",
       "  RA  5h55m10.3s   Dec N 7 24' 25\"",
@@ -440,13 +437,13 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
     std::vector<std::string> lines;
   } cases[] = {
       {"Mizar", hms(13, 23, 55.54), dms(54, 55, 31.3),
-       {"HIP 65378", "^SAO^ 28737", "WDS designation (2000) 13239+5456", "Last observed 1999",
+       {"HIP 65378", "^SAO^ 28737", "^WDS^ 13239+5456 (the designation by the J2000 place)", "Last observed 1999",
         "Position angle last 359 deg", "Separation last 999.9\"", "Designation 79 zet UMa",
         "^HR^ #5054   ^SAO^ #28737   ^HD^ #116656"}},
       // The list names Albireo beta2 Cyg; its HD number and name.fab make it
       // HIP 95947, beta1.
       {"Albireo", hms(19, 30, 43.29), dms(27, 57, 34.9),
-       {"HIP 95947", "^SAO^ 87301", "WDS designation (2000) 19307+2758", "Last observed 2017",
+       {"HIP 95947", "^SAO^ 87301", "^WDS^ 19307+2758 (the designation by the J2000 place)", "Last observed 2017",
         "Position angle last 341 deg", "Separation last 65.6\"", "Designation 6 bet1 Cyg",
         "^HR^ #7417   ^SAO^ #87301   ^HD^ #183912"}},
   };
@@ -455,7 +452,7 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
     const std::vector<std::string> lines = remarks_of(c.ra, c.dec);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), c.name), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "^WDS^ (1996)"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Washington double star catalogue"), 1);
     for (const std::string& line : c.lines) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
   }
 }

@@ -2,6 +2,7 @@
 // double stars, Hipparcos, Tycho with ACT) on small files of their formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -411,8 +412,8 @@ TEST_F(StarRemarksTest, DoubleStarsWithTheirDiscoverers) {
                                datagen::double_name_line("ZZZ", std::string(75, 'x'))));
   const auto lines = lines_of(remarks([&] { show_wds2001_remarks(1); }));
   ASSERT_GE(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "^WDS^ (2001)");
-  EXPECT_EQ(lines[1], "WDS designation (2000) 05552+0724");
+  EXPECT_EQ(lines[0], "^WDS^ Washington double star catalogue");
+  EXPECT_EQ(lines[1], "WDS designation 05552+0724 (by the J2000 place)");
   EXPECT_EQ(lines[2], "Discoverer STF 123, components AB (Struves pairs)");
   EXPECT_EQ(lines[3], "First observed 1830, last observed 2000, 42 observations");
   EXPECT_TRUE(has_line(lines, "Separation first 3.1\", last 3.4\""));
@@ -422,14 +423,46 @@ TEST_F(StarRemarksTest, DoubleStarsWithTheirDiscoverers) {
 
   const auto old = lines_of(remarks([&] { show_wds96_remarks(2); }));
   ASSERT_GE(old.size(), 5u);
-  EXPECT_EQ(old[1], "Washington double star catalogue (1996)");
+  EXPECT_EQ(old[1], "Washington double star catalogue");
   EXPECT_EQ(old[2], "Discoverer designation BU   7");
   EXPECT_EQ(old[3], "(Burnham, S. W.)");
-  EXPECT_EQ(old[4], "^WDS^ (1996)");
+  EXPECT_EQ(old[4], "^WDS^ 05552+0724 (the designation by the J2000 place)");
   // Records past the end and missing files print nothing.
   EXPECT_EQ(remarks([&] { show_wds2001_remarks(3); }), "");
   EXPECT_EQ(remarks([&] { show_wds96_remarks(3); }), "");
   EXPECT_EQ(remarks([&] { show_wds96_remarks(0); }), "");
+}
+
+// Each field of a 1996 record under its own label, the discoverer once, and
+// no line for what the record leaves blank; no heading names an edition
+// year that a record's own years could contradict.
+TEST_F(StarRemarksTest, DoubleStarFieldsUnderTheirLabels) {
+  datagen::WDS_PAIR unknown = pair("");
+  unknown.first_year = unknown.observations = unknown.first_angle = unknown.first_separation = "";
+  unknown.last_year = "2014";
+  write("wds/wdscat.dat", bytes_of(datagen::wds96_record(pair("STF 123")) + datagen::wds96_record(unknown)));
+  write("double.nam", bytes_of(datagen::double_name_line("STF", "Struve, F. G. W.")));
+  const struct {
+    long record;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {1,
+       {"Discoverer designation STF 123", "(Struve, F. G. W.)", "Components AB", "First observed 1830",
+        "Last observed 2000", "Observations 42", "Position angle first 123 deg", "Position angle last 130 deg",
+        "Separation first 3.1\"", "Separation last 3.4\"", "Magnitude of the secondary 11.20"},
+       {"Discoverer STF 123"}},
+      {2,
+       {"Last observed 2014", "Separation last 3.4\""},
+       {"Discoverer designation ", "Discoverer designation", "First observed", "Observations", "Separation first"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = remarks([&] { show_wds96_remarks(c.record); });
+    const auto lines = lines_of(text);
+    for (const std::string& line : c.present) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line << "\n" << text;
+    for (const std::string& line : c.absent) EXPECT_FALSE(has_line(lines, line)) << line << "\n" << text;
+    EXPECT_EQ(text.find("(1996)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(2000)"), std::string::npos) << text;
+  }
 }
 
 TEST_F(StarRemarksTest, SaoLeadsToTheDoubleStarOnce) {
@@ -438,7 +471,7 @@ TEST_F(StarRemarksTest, SaoLeadsToTheDoubleStarOnce) {
   write("sao/sao.lmp", lmp);
   write("ppm/sao2wds.idx", datagen::encode_number_index({{20, 1}, {21, 0}}));
   write("wds/wdscat.dat", bytes_of(datagen::wds96_record(pair("STF 123"))));
-  EXPECT_EQ(count_of(remarks([&] { show_sao_remarks(chart_, 20); }), "^WDS^ (1996)"), 1);
+  EXPECT_EQ(count_of(remarks([&] { show_sao_remarks(chart_, 20); }), "^WDS^ 05552+0724"), 1);
   EXPECT_EQ(count_of(remarks([&] { show_sao_remarks(chart_, 21); }), "^WDS^"), 0);
 }
 
@@ -518,8 +551,14 @@ TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], "^Hipparcos^");
   EXPECT_EQ(lines[1], "HIP 2");
-  EXPECT_EQ(lines[2], "RA (ICRS, J1991.25) 05 55 10.31 (h m s)");
-  EXPECT_EQ(lines[3], "Dec +07 24 25.3 (d m s)");
+  // The catalogue place in the chart's form, the one of the place at the
+  // date, not the record's blank-separated fields.
+  EXPECT_EQ(lines[2], "Magnitude V 0.45");
+  EXPECT_TRUE(has_line(lines, "Catalogue place (ICRS, J1991.25):  RA  5h55m10.3054s   Dec N 7 24' 25.331\""));
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.find("(h m s)"), std::string::npos) << l;
+    EXPECT_EQ(l.find("(d m s)"), std::string::npos) << l;
+  }
   EXPECT_TRUE(has_line(lines, "Parallax 7.63 mas +/- 1.64 mas"));
   EXPECT_TRUE(has_line(lines, "Spectral type M2Ib"));
   EXPECT_TRUE(has_line(lines, "From the Hipparcos parallax:"));
