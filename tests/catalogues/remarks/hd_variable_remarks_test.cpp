@@ -489,6 +489,10 @@ class VariableRemarksTest : public StarRemarksTest {
     last.constellation = 88;
     last.number = 1;
     last.name = "R Vul";
+    // Numbers written with a point and no decimals.
+    last.epoch = "44839.";
+    last.period = "2335.";
+    last.epoch_flag = ' ';
     std::string text;
     for (const auto* f : {&first, &leo, &last}) text += datagen::gcvs_line(edition, *f);
     work_.write(edition < 7 ? "variable/gcvs3.dat" : "variable/gcvs4.dat", text);
@@ -572,8 +576,9 @@ TEST_F(VariableRemarksTest, GcvsSectionsOfEachEdition) {
       EXPECT_NE(all.find("Designation U Leo\n"), std::string::npos) << all;
       EXPECT_NE(all.find("Maximum magnitude 5.8\n"), std::string::npos) << all;
       EXPECT_NE(all.find("Minimum magnitude (0.8)\n"), std::string::npos) << all;
-      EXPECT_NE(all.find("Period 409.33 days\n"), std::string::npos) << all;
     }
+    // Every edition gives the period.
+    EXPECT_NE(all.find("Period 409.33 days\n"), std::string::npos) << all;
     // The NSV star of the cross-reference follows, once.
     EXPECT_EQ(count_of(lines, "^NSV^ 12345"), 1) << all;
     EXPECT_LT(all.find("General Catalogue"), all.find("^NSV^ 12345"));
@@ -589,6 +594,10 @@ TEST_F(VariableRemarksTest, GcvsSectionsOfEachEdition) {
                            "Photometric system: visual\n", "Spectral type S3,5e-S8,8e\n"})
     EXPECT_NE(all.find(line), std::string::npos) << line << all;
   EXPECT_EQ(all.find("NSV"), std::string::npos) << all;
+  // The epoch and the period without a point that has no decimals behind it.
+  const std::string vul = joined(remarks([&] { show_gcvs_remarks(&chart_, 88, 1); }));
+  for (const char* line : {"Epoch of maximum (JD - 2400000): 44839\n", "Period 2335 days\n"})
+    EXPECT_NE(vul.find(line), std::string::npos) << line << vul;
   // A star that is not in the file writes nothing.
   EXPECT_TRUE(remarks([&] { show_gcvs_remarks(&chart_, 2, 1); }).empty());
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/remarks/remarks_writers.h"
 #include "catalogues/sky/overlay_files.h"
 #include "catalogues/stars/tycho_layer.h"
 #include "catalogues/user/user_catalogue_layer.h"
@@ -205,6 +206,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "Maximum magnitude 0.0",
       "Minimum magnitude 1.3",
       "Photometric system: visual",
+      "Period 2335 days",
       "Spectral type M1-M2Ia-Ibe",
   };
   EXPECT_EQ(lines_of(remarks), expected) << remarks;
@@ -428,8 +430,10 @@ class SampleStarSectionsTest : public SampleRemarksTest {
 double hms(int h, int m, double s) { return 15.0 * (h + m / 60.0 + s / 3600.0); }
 double dms(int d, int m, double s) { return d + m / 60.0 + s / 3600.0; }
 
-// The double stars of the sample: the star's SAO number leads to its record
-// of wds_hip_part.dat, given as the last observation.
+// The double stars of the sample: the star's SAO number leads to the record
+// of its system in wds_hip_part.dat, given as the last observation, with the
+// brightest member as the primary and the next as the secondary, whichever
+// member is asked about.
 TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
   const struct {
     const char* name;
@@ -438,13 +442,15 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
   } cases[] = {
       {"Mizar", hms(13, 23, 55.54), dms(54, 55, 31.3),
        {"HIP 65378", "^SAO^ 28737", "^WDS^ 13239+5456 (the designation by the J2000 place)", "Last observed 1999",
-        "Position angle last 359 deg", "Separation last 999.9\"", "Designation 79 zet UMa",
+        "Position angle last 359 deg", "Separation last 999.9\"", "Magnitude of the primary 2.23",
+        "Magnitude of the secondary 3.99", "Designation 79 zet UMa",
         "^HR^ #5054   ^SAO^ #28737   ^HD^ #116656"}},
       // The list names Albireo beta2 Cyg; its HD number and name.fab make it
       // HIP 95947, beta1.
       {"Albireo", hms(19, 30, 43.29), dms(27, 57, 34.9),
        {"HIP 95947", "^SAO^ 87301", "^WDS^ 19307+2758 (the designation by the J2000 place)", "Last observed 2017",
-        "Position angle last 341 deg", "Separation last 65.6\"", "Designation 6 bet1 Cyg",
+        "Position angle last 341 deg", "Separation last 65.6\"", "Magnitude of the primary 3.05",
+        "Magnitude of the secondary 5.12", "Designation 6 bet1 Cyg",
         "^HR^ #7417   ^SAO^ #87301   ^HD^ #183912"}},
   };
   for (const auto& c : cases) {
@@ -455,6 +461,20 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Washington double star catalogue"), 1);
     for (const std::string& line : c.lines) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
   }
+  // Albireo's blue companion, the fainter member, leads by its SAO number to
+  // the same record: its own line of the table has no measure and it is not
+  // the primary.
+  chart_->remarks_sections = 0;
+  REMARKS_FILE = std::fopen(REMARKS_FILE_NAME, "wb");
+  ASSERT_NE(REMARKS_FILE, nullptr);
+  show_sao_remarks(chart_, 87302);
+  std::fclose(REMARKS_FILE);
+  REMARKS_FILE = nullptr;
+  const std::vector<std::string> companion = lines_of(testing_support::read_file(REMARKS_FILE_NAME));
+  for (const std::string line : {"^SAO^ 87302", "^WDS^ 19307+2758 (the designation by the J2000 place)",
+                                 "Last observed 2017", "Position angle last 341 deg", "Magnitude of the primary 3.05",
+                                 "Magnitude of the secondary 5.12"})
+    EXPECT_EQ(std::count(companion.begin(), companion.end(), line), 1) << line;
 }
 
 // TT Aql has no Bright Star record: the designation its Tycho record
@@ -476,9 +496,34 @@ TEST_F(SampleStarSectionsTest, ALetterVariableFindsItsSectionByItsName) {
       "Minimum magnitude 7.65",
       "Photometric system: visual",
       "Epoch of maximum (JD - 2400000): 48515.20",
+      "Period 13.754912 days",
       "Spectral type F6-G5",
   };
   EXPECT_EQ(section, expected);
+}
+
+// Mira, the long-period variable: its range, epoch and period as the
+// record of gcvs_hip_part.dat gives them (2.0 to 10.1 visual, JD 2444839,
+// 331.96 days), the epoch without the bare point the catalogue writes.
+TEST_F(SampleStarSectionsTest, TheLongPeriodVariableHasItsRangeAndPeriod) {
+  const std::vector<std::string> lines = remarks_of(hms(2, 19, 20.79), -dms(2, 58, 39.5));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Mira"), 1);
+  const auto gcvs = std::find(lines.begin(), lines.end(), "General Catalogue of Variable Stars");
+  ASSERT_NE(gcvs, lines.end());
+  const std::vector<std::string> expected = {
+      "General Catalogue of Variable Stars",
+      "  RA  2h19m20.7s   Dec S 2 58' 39\"",
+      "Variability type:",
+      "   Mira type: long-period giant with amplitudes above 2.5 magnitudes",
+      "Maximum magnitude 2.0",
+      "Minimum magnitude 10.1",
+      "Photometric system: visual",
+      "Epoch of maximum (JD - 2400000): 44839",
+      "Period 331.96 days",
+      "Spectral type M5e-M9e",
+  };
+  EXPECT_EQ(std::vector<std::string>(gcvs, lines.end()), expected);
 }
 
 }  // namespace
