@@ -363,10 +363,13 @@ void print_position_and_motion(CHART_INFO* chart, const double position[2], doub
   precess_to_chart_epoch(chart, place);
   show_position(place, chart->format_flags_1, kTenthArcsecond);
   char text[48];
-  const long m1 = std::labs(static_cast<long>(pm1)), m2 = std::labs(static_cast<long>(pm2));
-  std::snprintf(text, sizeof text, "%c%ld.%03ld", pm1 < 0 ? '-' : '+', m1 / 1000, m1 % 1000);
+  // The sign is that of the whole milliarcseconds shown: a motion below one
+  // is no motion, not a negative nothing.
+  const long t1 = static_cast<long>(pm1), t2 = static_cast<long>(pm2);
+  const long m1 = std::labs(t1), m2 = std::labs(t2);
+  std::snprintf(text, sizeof text, "%c%ld.%03ld", t1 < 0 ? '-' : '+', m1 / 1000, m1 % 1000);
   print_text(format_text(386, "%s", text));
-  std::snprintf(text, sizeof text, "%c%ld.%03ld", pm2 < 0 ? '-' : '+', m2 / 1000, m2 % 1000);
+  std::snprintf(text, sizeof text, "%c%ld.%03ld", t2 < 0 ? '-' : '+', m2 / 1000, m2 % 1000);
   print_text(format_text(387, "%s", text));
   const long total = static_cast<long>(std::sqrt(pm1 * pm1 + pm2 * pm2));
   std::snprintf(text, sizeof text, "%ld.%03ld", total / 1000, total % 1000);

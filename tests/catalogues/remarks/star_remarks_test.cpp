@@ -257,6 +257,9 @@ TEST_F(StarRemarksTest, PositionAndMotionLines) {
       {0.0, 0.0, "+0.000", "+0.000", "0.000"},
       {-1234.7, 5600.2, "-1.234", "+5.600", "5.734"},
       {999.9, -1000.0, "+0.999", "-1.000", "1.414"},
+      // Motions below a milliarcsecond a year are shown as no motion, not
+      // as a negative nothing.
+      {-0.5, -0.99, "+0.000", "+0.000", "0.001"},
   };
   for (const Case& c : cases) {
     const double position[2] = {88.79, 7.407};
