@@ -587,6 +587,39 @@ TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
   EXPECT_EQ(remarks([&] { show_hipparcos_remarks(chart_, 9); }), "");
 }
 
+// The place at the chart's date carried by the proper motion from the
+// Hipparcos epoch, against python3-skyfield's space motion of the same
+// catalogue values (tools/star-place-reference): Betelgeuse, Mizar,
+// Albireo A, Mira and Barnard's star, in 2026 and in 1900.  Worst measured:
+// 0.0017 mas, the table's rounding.
+TEST_F(StarRemarksTest, PlacesAtTheDateAgreeWithAnIndependentSpaceMotion) {
+  const struct {
+    long hip;
+    double ra, dec, pm_ra, pm_dec, jd, ra_at, dec_at;
+  } kPlaces[] = {
+#include "tests/catalogues/remarks/star_places_at_date.inc"
+  };
+  constexpr double kToleranceMas = 0.005;
+  for (const auto& p : kPlaces) {
+    SCOPED_TRACE(p.hip);
+    chart_->jd = p.jd;
+    const double position[2] = {angles::wrap_two_pi((360.0 - p.ra) * angles::RADIANS_PER_DEGREE),
+                                p.dec * angles::RADIANS_PER_DEGREE};
+    const double motion[2] = {p.pm_ra * 0.001, p.pm_dec * 0.001};
+    double out[2] = {0.0, 0.0};
+    const std::string text = remarks([&] {
+      position_at_date(out, chart_, position, motion, nullptr, nullptr, 1991.25, epochs::jd_to_epoch(p.jd), 0.0);
+    });
+    EXPECT_NE(text.find("Position at the chart's time"), std::string::npos) << text;
+    const double ra = angles::wrap_two_pi(angles::TWO_PI - out[0]) * angles::DEGREES_PER_RADIAN;
+    const double dec = out[1] * angles::DEGREES_PER_RADIAN;
+    const double d_ra = (ra - p.ra_at) * std::cos(p.dec_at * angles::RADIANS_PER_DEGREE) * 3.6e6;
+    const double d_dec = (dec - p.dec_at) * 3.6e6;
+    EXPECT_LT(std::fabs(d_ra), kToleranceMas) << p.jd;
+    EXPECT_LT(std::fabs(d_dec), kToleranceMas) << p.jd;
+  }
+}
+
 TEST_F(StarRemarksTest, HipparcosAnnexFlags) {
   write("hipp/hip_dm_X", bytes_of(datagen::fixed_line_file({"    10   3.10   1.23"}, 22)));
   write("hipp/hip_va_2", bytes_of(datagen::fixed_line_file({"    10 M  4.10   5.20"}, 142)));
