@@ -157,7 +157,6 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "^Hipparcos^",
       "HIP 27989",
       "Magnitude V 0.45",
-      "",
       "Proper motion in RA (times cos dec) 27.54 mas/yr",
       "Proper motion in dec 11.30 mas/yr",
       "B-V 1.500",

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -585,6 +586,17 @@ TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
     EXPECT_NE(text.find("^Hipparcos^"), std::string::npos) << n;
   }
   EXPECT_EQ(remarks([&] { show_hipparcos_remarks(chart_, 9); }), "");
+
+  // A record without a parallax or motions leaves out their lines and the
+  // line ends that close them.
+  datagen::HIP_STAR bare = hip_star(6);
+  bare.parallax = bare.parallax_error = bare.pm_ra = bare.pm_dec = std::numeric_limits<double>::quiet_NaN();
+  bare.pm_ra_error = bare.pm_dec_error = std::numeric_limits<double>::quiet_NaN();
+  write("hipp/hip_comp.dat", datagen::encode_hip_file({bare}));
+  const auto bare_lines = lines_of(remarks([&] { show_hipparcos_remarks(chart_, 6); }));
+  ASSERT_GE(bare_lines.size(), 4u);
+  for (size_t i = 0; i + 1 < bare_lines.size(); ++i) EXPECT_NE(bare_lines[i], "") << i;
+  for (const std::string& l : bare_lines) EXPECT_EQ(l.find("Parallax"), std::string::npos) << l;
 }
 
 // The place at the chart's date carried by the proper motion from the
