@@ -7,7 +7,7 @@
 
 // One millionth of a degree in radians, the precision of the catalogue
 // places and the places at a date of the astrometric sections.
-constexpr double kMicroDegree = 1.7453292519943295e-08;
+inline constexpr double kMicroDegree = 1.7453292519943295e-08;
 
 // A magnitude kept as an integer in steps of 10^-decimals (tenths or
 // hundredths) as text with its sign and value kept whole: -72 hundredths
