@@ -441,7 +441,7 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
   } cases[] = {
       {"Mizar", hms(13, 23, 55.54), dms(54, 55, 31.3),
        {"HIP 65378", "^SAO^ 28737", "^WDS^ 13239+5456 (the designation by the J2000 place)", "Last observed 1999",
-        "Position angle last 359 deg", "Separation last 999.9\"", "Magnitude of the primary 2.23",
+        "Position angle last 359 deg", "Magnitude of the primary 2.23",
         "Magnitude of the secondary 3.99", "Designation 79 zet UMa",
         "^HR^ #5054   ^SAO^ #28737   ^HD^ #116656"}},
       // The list names Albireo beta2 Cyg; its HD number and name.fab make it
@@ -459,6 +459,8 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), c.name), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Washington double star catalogue"), 1);
     for (const std::string& line : c.lines) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    // The table's 999.9" stands for any wider pair: it is no separation.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Separation last 999.9\""), 0);
   }
   // Albireo's blue companion, the fainter member, leads by its SAO number to
   // the same record: its own line of the table has no measure and it is not
