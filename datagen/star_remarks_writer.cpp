@@ -198,6 +198,7 @@ std::string gcvs_line(int edition, const GCVS_FIELDS& f) {
     if (f.system != ' ') r[96 - 2] = f.system;
     if (f.epoch_flag != ' ') r[119 - 2] = f.epoch_flag;
     wide(120, f.epoch.substr(0, 13));
+    wide(133, f.period.substr(0, 11));
     wide(144, f.remark.substr(0, 18));
   } else if (edition == 7) {
     r.assign(170, ' ');

@@ -253,11 +253,8 @@ void twilight_and_seasons(CHART_INFO* chart, int flags) {
                            date_time_text(to_display(chart, t) + kHalfMinute, chart->julian_flag | 0x140).c_str(), t);
       };
       std::string evening = link(e);
-      if (static_cast<unsigned char>(chart->zone_name[0]) < 0x80) {
-        char zone[sizeof chart->zone_name + 1];
-        std::snprintf(zone, sizeof zone, "%.*s", static_cast<int>(sizeof chart->zone_name), chart->zone_name);
-        evening += " " + copy_without_marks(zone);
-      }
+      if (static_cast<unsigned char>(chart->zone_name[0]) < 0x80)
+        evening += " " + copy_without_marks(zone_text(chart));
       if (!heading) {
         print_text(733, get_text(733));
         heading = true;
@@ -286,11 +283,7 @@ int date_text(CHART_INFO* chart) {
 
   // The date and time, the zone, the Julian date.
   std::string line = date_time_text(to_display(chart, date), chart->julian_flag);
-  if (chart->zone_name[0]) {
-    char zone[sizeof chart->zone_name + 1];
-    std::snprintf(zone, sizeof zone, "%.*s", static_cast<int>(sizeof chart->zone_name), chart->zone_name);
-    line += " " + copy_without_marks(zone);
-  }
+  if (const std::string zone = zone_text(chart); !zone.empty()) line += " " + copy_without_marks(zone);
   line += " (" + format_text(174, "%lf", date).value_or("") + ")";
   print_text(1059, format_text(1059, "%s", line.c_str()));
 

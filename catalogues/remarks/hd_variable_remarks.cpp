@@ -164,6 +164,14 @@ void show_nsv_cross_identifications(CHART_INFO* chart, long n) {
 
 // The fixed-column fields of the oldest edition's GCVS record (widened by
 // two characters at character 28).
+// A catalogue number written with a point and no decimals ("44839.",
+// "2335.") without that point.
+std::string without_bare_point(std::string value) {
+  if (value.size() > 1 && value.back() == '.' && std::isdigit(static_cast<unsigned char>(value[value.size() - 2])))
+    value.pop_back();
+  return value;
+}
+
 void show_old_gcvs_fields(CHART_INFO* chart, const std::string& r) {
   const std::string max = trimmed(part(r, 78, 84));
   if (!max.empty()) {
@@ -197,9 +205,12 @@ void show_old_gcvs_fields(CHART_INFO* chart, const std::string& r) {
     if (r[119] == '(') print_plain(308);
     else if (r[119] == '<') print_plain(309);
     else if (r[119] == '>') print_plain(310);
-    print_outside_line(trimmed(part(r, 120, 132)));
+    print_outside_line(without_bare_point(trimmed(part(r, 120, 132))));
     if (r[144] == ':') print_plain(311);
   }
+  // The period in days, between the epoch and the remark.
+  if (const std::string period = without_bare_point(trimmed(part(r, 133, 143))); !period.empty())
+    print_text(format_text(2397, "%s", copy_without_marks(period).c_str()));
   if (nsv_cross_reference(r, 144) == 0) {
     std::string spectral = part(r, 144, r.size() - 1);
     if (!spectral.empty() && spectral[0] == ':') spectral.erase(0, 1);
@@ -343,12 +354,13 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
   const std::string text = copy_without_marks(trimmed(b.text));
   print_text(format_text(373, "%s", text.c_str()));
   remarks_printf("^HR^ #%ld   ^SAO^ #%ld   ^HD^ #%ld\n", hr, static_cast<long>(b.sao), static_cast<long>(b.hd));
-  if (b.parallax_flag != 0) {
-    const char flag = std::isprint(static_cast<unsigned char>(b.parallax_flag)) && b.parallax_flag != '^'
-                          ? b.parallax_flag
-                          : ' ';
-    remarks_printf("^parallax^ %c%c%03d\n", flag, b.parallax_code > 0 ? '+' : '-',
-                   std::max(0, std::abs(static_cast<int>(b.parallax_code)) - 1));
+  // The parallax code is the sign and the parallax plus 1 in milliarcseconds
+  // (0 is no code); the catalogue gives it in arcseconds, and its flag 'D'
+  // marks a dynamical parallax.
+  if (b.parallax_flag != 0 && b.parallax_code != 0) {
+    const int mas = std::abs(static_cast<int>(b.parallax_code)) - 1;
+    const std::string value = printf_text("%c%d.%03d", b.parallax_code > 0 ? '+' : '-', mas / 1000, mas % 1000);
+    print_text(b.parallax_flag == 'D' ? format_text(2395, "%s", value.c_str()) : format_text(2394, "%s", value.c_str()));
   }
   remarks_printf("\n");
   show_bsc_remarks_text(hr, "bsc\\rem.txt");

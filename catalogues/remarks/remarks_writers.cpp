@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogues/remarks/date_text.h"
+#include "catalogues/remarks/star_remarks_common.h"
 #include "catalogues/search/catalogue_readers.h"
 #include "catalogues/search/record_lookups.h"
 #include "catalogues/sky/overlay_files.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-// One millionth of a degree, the precision of positions at a date.
-constexpr double kMicroDegree = 1.7453292519943295e-08;
 // Units of the packed position: 1e-7 degree.
 constexpr double kPositionUnit = 1.7453292519943295e-09;
 

@@ -363,10 +363,13 @@ void print_position_and_motion(CHART_INFO* chart, const double position[2], doub
   precess_to_chart_epoch(chart, place);
   show_position(place, chart->format_flags_1, kTenthArcsecond);
   char text[48];
-  const long m1 = std::labs(static_cast<long>(pm1)), m2 = std::labs(static_cast<long>(pm2));
-  std::snprintf(text, sizeof text, "%c%ld.%03ld", pm1 < 0 ? '-' : '+', m1 / 1000, m1 % 1000);
+  // The sign is that of the whole milliarcseconds shown: a motion below one
+  // is no motion, not a negative nothing.
+  const long t1 = static_cast<long>(pm1), t2 = static_cast<long>(pm2);
+  const long m1 = std::labs(t1), m2 = std::labs(t2);
+  std::snprintf(text, sizeof text, "%c%ld.%03ld", t1 < 0 ? '-' : '+', m1 / 1000, m1 % 1000);
   print_text(format_text(386, "%s", text));
-  std::snprintf(text, sizeof text, "%c%ld.%03ld", pm2 < 0 ? '-' : '+', m2 / 1000, m2 % 1000);
+  std::snprintf(text, sizeof text, "%c%ld.%03ld", t2 < 0 ? '-' : '+', m2 / 1000, m2 % 1000);
   print_text(format_text(387, "%s", text));
   const long total = static_cast<long>(std::sqrt(pm1 * pm1 + pm2 * pm2));
   std::snprintf(text, sizeof text, "%ld.%03ld", total / 1000, total % 1000);
@@ -432,7 +435,10 @@ void show_wds96_remarks(long r) {
   char record[kWds96RecordBytes + 1] = {};
   if (read_fixed_record("wds\\wdscat.dat", record, sizeof record, kWds96RecordBytes, r - 1, 0) != 0) return;
   print_plain_text(get_text_ptr(444));
-  print_text(format_text(446, "%s", copy_without_marks(trim_right(std::string(record + 10, 7))).c_str()));
+  // A pair the catalogue gives no discoverer for has no discoverer line.
+  if (const std::string discoverer = copy_without_marks(trim_right(std::string(record + 10, 7)));
+      discoverer.find_first_not_of(' ') != std::string::npos)
+    print_text(format_text(446, "%s", discoverer.c_str()));
   const char code[4] = {record[10], record[11], record[12], '\0'};
   for_each_discoverer(code, [&](const std::string& name) {
     remarks_printf("(");
@@ -459,8 +465,13 @@ int show_hipparcos_annex(long hip, char flag) {
 
 void show_hipparcos_remarks(CHART_INFO* chart, long hip) {
   char record[HIP_RECORD_BUFFER];
-  if (read_hip_record(hip, record, nullptr) != 0) return;
+  double place[2];
+  if (read_hip_record(hip, record, place) != 0) return;
   show_canned_text("hipp", record);
+  // The catalogue place in the same form as the places at the date below
+  // and in the other sections, not as the record's blank-separated fields.
+  if (const char* text = get_text_ptr(2396)) remarks_printf("%s", text);
+  show_position(place, chart->format_flags_1, kMicroDegree);
   remarks_printf("\n");
   // Angles in milliarcseconds, motions a year.
   const double parallax = hip_field(record, 79, 7), parallax_error = hip_field(record, 119, 6);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
@@ -130,6 +131,29 @@ double jd_to_display_time(double time_zone, double site_longitude, double jd) {
     case TIME_ZONE_OFFSET: break;
   }
   return jd + time_zone / 24.0;
+}
+
+std::string zone_text(std::string_view name, double time_zone) {
+  const size_t first = name.find_first_not_of(' ');
+  if (first != std::string_view::npos) return std::string(name.substr(first, name.find_last_not_of(' ') + 1 - first));
+  switch (classify_time_zone(time_zone)) {
+    case TIME_ZONE_GREENWICH_SIDEREAL: return "GST";
+    case TIME_ZONE_LOCAL_SIDEREAL: return "LST";
+    case TIME_ZONE_DYNAMICAL: return "TD";
+    case TIME_ZONE_LOCAL_MEAN: return "LMT";
+    case TIME_ZONE_UNIVERSAL: return "UT";
+    case TIME_ZONE_OFFSET: break;
+  }
+  if (!(std::fabs(time_zone) <= 14.0)) return std::string();
+  char offset[16] = "";
+  if (time_zone != 0.0) std::snprintf(offset, sizeof offset, "%+g", time_zone);
+  return std::string("UT") + offset;
+}
+
+std::string zone_text(const CHART_INFO* chart) {
+  if (!chart) return "UT";
+  return zone_text(std::string_view(chart->zone_name, strnlen(chart->zone_name, sizeof chart->zone_name)),
+                   chart->time_zone);
 }
 
 double display_time_to_jd(double time_zone, double site_longitude, double t) {

@@ -10,8 +10,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <cstddef>
+
+struct CHART_INFO;
 
 // The display scales that a time_zone value selects.  A value strictly
 // between 0.0995 and 0.11 is a code; any other value is hours east of UT.
@@ -39,6 +42,16 @@ TIME_ZONE_CODES classify_time_zone(double time_zone);
 double jd_to_display_time(double time_zone, double site_longitude, double jd);
 // The UT JD of a time in the display scale of time_zone.
 double display_time_to_jd(double time_zone, double site_longitude, double t);
+
+// The name of the zone that the times of a text are in: the zone's own name
+// (its blanks cut), else that of the display scale of time_zone: "UT",
+// "UT+1", "UT-5.5" for zone times (none beyond 14 hours), "UT" for the UT
+// code, "TD", "LMT", "GST" and "LST" for the dynamical, local mean and
+// sidereal scales.
+std::string zone_text(std::string_view name, double time_zone);
+// The zone of a chart's times by its zone name and time zone; "UT" without
+// a chart.
+std::string zone_text(const CHART_INFO* chart);
 
 // The T^2 and T^3 terms of GMST for T Julian centuries from J2000, degrees.
 double get_gmst_t_terms(double T);

@@ -57,6 +57,9 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {431, "%c %lf"}, {760, "%ld"},      {1044, "%c"},
     {428, "%s"},     {429, "%s"},       {430, "%s"},      {446, "%s"},   {762, "%d %ld"},
     {174, "%lf"},
+    // the Bright Star parallax, trigonometric and dynamical; the period of a
+    // variable star of the oldest edition
+    {2394, "%s"},    {2395, "%s"},    {2397, "%s"},
     {763, "%s"},     {828, "%s"},     {1359, "%d"},      {1369, "%lf %lf %lf %lf"},
     // deep-sky sections: galaxies, nebulae and clusters, NGC 2000 and SAC
     {350, "%s %s"},  {351, "%s"},       {352, "%s"},      {353, "%s"},   {354, "%s %s"}, {355, "%s"},  {358, "%s %s"},

@@ -74,13 +74,10 @@ std::string display_date(const CHART_INFO* chart, double jd, int flags) {
   return date;
 }
 
-std::string zone_name(const CHART_INFO* chart) {
-  return std::string(chart->zone_name, strnlen(chart->zone_name, sizeof chart->zone_name));
-}
-
-// Line of "%s %s %s\n": label, display time, zone.
+// Line of "%s %s %s\n": label, display time, and the zone that time is in,
+// named also when the chart's zone has no name of its own.
 void append_time_line(std::string& out, const CHART_INFO* chart, const char* label, double jd, int flags) {
-  append(out, "%s %s %s\n", label ? label : "", display_date(chart, jd, flags).c_str(), zone_name(chart).c_str());
+  append(out, "%s %s %s\n", label ? label : "", display_date(chart, jd, flags).c_str(), zone_text(chart).c_str());
 }
 
 // The class texts of NGC 2000 objects by the last digit of their type code:
@@ -308,7 +305,7 @@ void append_user_overlay_element(std::string& out, const CHART_INFO* chart, cons
     std::memcpy(&jd, &f.ids[2], sizeof jd);
     if (jd != 0.0) {
       out += display_date(chart, jd, chart->julian_flag);
-      append(out, " %s\n", zone_name(chart).c_str());
+      append(out, " %s\n", zone_text(chart).c_str());
     }
   } else if (f.kind == 3) {
     constexpr double kPrecision = 1.7453292519943297e-07;

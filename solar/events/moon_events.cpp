@@ -149,18 +149,6 @@ std::optional<std::string> contact_line(int n, const char* link) {
 
 }  // namespace
 
-std::string zone_text(const CHART_INFO* chart) {
-  if (!chart) return "UT";
-  std::string name(chart->zone_name, strnlen(chart->zone_name, sizeof chart->zone_name));
-  // A zone without a name is told by its offset ("UT", "UT+1", "UT-5.5").
-  if (name.find_first_not_of(' ') == std::string::npos && std::fabs(chart->time_zone) <= 14.0) {
-    char offset[16] = "";
-    if (chart->time_zone != 0.0) std::snprintf(offset, sizeof offset, "%+g", chart->time_zone);
-    name = std::string("UT") + offset;
-  }
-  return name;
-}
-
 double get_sun_mean_longitude(double t) {
   return (280.4664567 + 36000.76982779 * t + 0.0003032028 * t * t) * angles::RADIANS_PER_DEGREE;
 }

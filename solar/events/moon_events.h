@@ -25,10 +25,6 @@
 
 struct CHART_INFO;
 
-// The zone the chart shows times in: its name, or for a zone without one
-// its offset ("UT", "UT+1", "UT-5.5"); "UT" without a chart.
-std::string zone_text(const CHART_INFO* chart);
-
 // The layout values of the event files.
 constexpr double PHASES_EPOCH = 2451550.09765;  // mean new moon of lunation 0
 constexpr double SYNODIC_MONTH = 29.530588853;

@@ -22,11 +22,13 @@
 // "bsc\compbsc4.dat", the SAO records "sao\index.sao" and "sao\sao.lmp",
 // the double stars "wds\wdscat.dat" with their SAO index
 // "ppm\sao2wds.idx", and the variable stars "variable\gcvs3.dat".
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -345,14 +347,40 @@ int build_cross_catalogues(const std::string& root, const std::vector<sample_dat
     if (ids[i].sao && !sao.count(ids[i].sao)) sao.emplace(ids[i].sao, sample_data::sao_record_of(star(i)));
   }
 
-  // Double stars: one record per WDS entry of a star with an SAO number.
+  // Double stars: one record per WDS system, which every member with an SAO
+  // number leads to.  The table names each member star by its HIP number:
+  // the brightest member is the primary and the next the secondary, and the
+  // measure is the member line that has one.
   std::string doubles;
   std::map<long, int32_t> sao_to_wds;
+  std::vector<std::string> systems;
+  std::map<std::string, std::vector<const sample_data::STELLARIUM_DOUBLE*>> members;
   for (const sample_data::STELLARIUM_DOUBLE& d : tables.doubles) {
-    const auto i = by_hip.find(d.hip);
-    if (i == by_hip.end() || !ids[i->second].sao || sao_to_wds.count(ids[i->second].sao)) continue;
-    doubles += datagen::wds96_record(sample_data::double_star_of(star(i->second), d));
-    sao_to_wds.emplace(ids[i->second].sao, int32_t(sao_to_wds.size() + 1));
+    if (!by_hip.count(d.hip)) continue;
+    auto& list_of = members[d.designation];
+    if (list_of.empty()) systems.push_back(d.designation);
+    list_of.push_back(&d);
+  }
+  int32_t records = 0;
+  for (const std::string& designation : systems) {
+    std::vector<const sample_data::STELLARIUM_DOUBLE*> m = members[designation];
+    std::stable_sort(m.begin(), m.end(), [&](const auto* a, const auto* b) {
+      return list[by_hip.at(a->hip)].v < list[by_hip.at(b->hip)].v;
+    });
+    const sample_data::STELLARIUM_DOUBLE* measure = m.front();
+    for (const auto* d : m)
+      if (d->year > 0 && measure->year <= 0) measure = d;
+    std::vector<long> saos;
+    for (const auto* d : m)
+      if (const long n = ids[by_hip.at(d->hip)].sao; n && !sao_to_wds.count(n)) saos.push_back(n);
+    if (saos.empty()) continue;
+    const sample_data::CATALOGUE_STAR primary = star(by_hip.at(m.front()->hip));
+    const std::optional<sample_data::CATALOGUE_STAR> secondary =
+        m.size() > 1 ? std::optional(star(by_hip.at(m[1]->hip))) : std::nullopt;
+    doubles +=
+        datagen::wds96_record(sample_data::double_star_of(primary, secondary ? &*secondary : nullptr, *measure));
+    ++records;
+    for (long n : saos) sao_to_wds.emplace(n, records);
   }
 
   // Variable stars, in the order of their file keys.
@@ -384,7 +412,7 @@ int build_cross_catalogues(const std::string& root, const std::vector<sample_dat
   }
   std::printf("Sample data: %zu Hipparcos, %zu Bright Star, %zu SAO records; %zu double stars, %zu variable stars (of "
               "%zu and %zu in stellarium-data)\n",
-              hip.size(), bright.size(), sao.size(), sao_to_wds.size(), gcvs.size(), tables.doubles.size(),
+              hip.size(), bright.size(), sao.size(), size_t(records), gcvs.size(), tables.doubles.size(),
               tables.variables.size());
   return 0;
 }

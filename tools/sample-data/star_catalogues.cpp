@@ -297,13 +297,18 @@ SAO_RECORD sao_record_of(const CATALOGUE_STAR& s) {
   return r;
 }
 
-datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const STELLARIUM_DOUBLE& d) {
+datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const CATALOGUE_STAR* secondary,
+                                 const STELLARIUM_DOUBLE& d) {
   datagen::WDS_PAIR p;
   p.designation = d.designation;
   if (d.year > 0) p.last_year = printf_text("%4d", d.year);
   if (d.position_angle >= 0) p.last_angle = printf_text("%3d", d.position_angle);
-  if (d.separation >= 0) p.last_separation = printf_text("%5.1f", std::min(d.separation, 999.9));
+  // 999.9 is the most the field holds, and the table writes it for every
+  // wider pair (257 pairs at exactly that value, 20 between 900 and 999.9):
+  // not a separation, so none is given.
+  if (d.separation >= 0 && d.separation < 999.9) p.last_separation = printf_text("%5.1f", d.separation);
   p.magnitude_a = printf_text("%5.2f", s.star->v);
+  if (secondary) p.magnitude_b = printf_text("%5.2f", secondary->star->v);
   p.spectral = s.star->spectral;
   double pm_ra, pm_dec;
   motions(s, &pm_ra, &pm_dec);

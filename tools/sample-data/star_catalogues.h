@@ -78,11 +78,13 @@ datagen::BSC_FIELDS bright_star_of(const CATALOGUE_STAR& s, const std::string& v
 // spectral type (no Durchmusterung number).
 SAO_RECORD sao_record_of(const CATALOGUE_STAR& s);
 
-// The 1996-layout double-star record of a WDS entry of the star: the
-// designation, the last year, position angle and separation, the primary's
-// V, spectral type and motions (0.001"/yr).  The table names no discoverer
-// and no first observation: those fields are blank.
-datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const STELLARIUM_DOUBLE& d);
+// The 1996-layout double-star record of a WDS system with its primary s:
+// the designation, the last year, position angle and separation of the
+// measure d, the primary's V, spectral type and motions (0.001"/yr), and the
+// V of the secondary when the system has one among the stars.  The table
+// names no discoverer and no first observation: those fields are blank.
+datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const CATALOGUE_STAR* secondary,
+                                 const STELLARIUM_DOUBLE& d);
 
 // The variable-star record of a GCVS entry of the star for the data
 // edition: B1950 place (precessed from J2000; RA to 0.1 s of time, dec to

@@ -2,6 +2,7 @@
 // and their record readers, on small files of each format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -344,7 +345,7 @@ TEST_F(BscRemarksTest, SectionsLineByLine) {
       {1, "Magnitude 6.50", {"^BD^ +0 123", "Designation First", "^HR^ #1   ^SAO^ #0   ^HD^ #0", "",
                              "First star's remark"}},
       {499, "Magnitude -0.72",
-       {"^BD^ -1 45", "Designation alp Car", "^HR^ #499   ^SAO^ #0   ^HD^ #0", "^parallax^ D+010", "",
+       {"^BD^ -1 45", "Designation alp Car", "^HR^ #499   ^SAO^ #0   ^HD^ #0", "^parallax^ +0.010 arcseconds (a dynamical parallax)", "",
         "Canopus line one", "line two", "Suspected variable star"}},
       {500, "Magnitude -1.46",
        {"Designation Border", "^HR^ #500   ^SAO^ #0   ^HD^ #1", "", "Border remark", "Henry Draper Catalogue",
@@ -369,6 +370,42 @@ TEST_F(BscRemarksTest, SectionsLineByLine) {
   EXPECT_TRUE(remarks([&] { show_bsc_remarks(&chart_, 9110); }).empty());
   std::filesystem::remove(work_.file("bsc/compbsc4.dat"));
   EXPECT_TRUE(remarks([&] { show_bsc_remarks(&chart_, 1); }).empty());
+}
+
+// The parallax code is the parallax plus 1 in milliarcseconds with its sign;
+// the line gives the catalogue's arcseconds, and a code of 0 or no flag no
+// line at all.
+TEST_F(BscRemarksTest, ParallaxInTheCataloguesArcseconds) {
+  const struct {
+    int16_t code;
+    char flag;
+    const char* line;  // nullptr: no parallax line
+  } cases[] = {
+      {9, ' ', "^parallax^ +0.008 arcseconds"},
+      {1, ' ', "^parallax^ +0.000 arcseconds"},
+      {-4, ' ', "^parallax^ -0.003 arcseconds"},
+      {1773, 'D', "^parallax^ +1.772 arcseconds (a dynamical parallax)"},
+      {0, ' ', nullptr},
+      {9, '\0', nullptr},
+  };
+  for (const auto& c : cases) {
+    datagen::BSC_FIELDS f;
+    f.text = "Star";
+    f.parallax_flag = c.flag;
+    std::vector<uint8_t> bytes = datagen::encode_bsc_file({{1, f}});
+    bytes[44] = static_cast<uint8_t>(static_cast<uint16_t>(c.code) & 0xFF);
+    bytes[45] = static_cast<uint8_t>(static_cast<uint16_t>(c.code) >> 8);
+    write("bsc/compbsc4.dat", bytes);
+    const auto lines = remarks([&] { show_bsc_remarks(&chart_, 1); });
+    int parallax_lines = 0;
+    for (const std::string& l : lines) parallax_lines += l.rfind("^parallax^", 0) == 0;
+    if (c.line) {
+      EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.line) != lines.end()) << c.code << "\n" << joined(lines);
+      EXPECT_EQ(parallax_lines, 1) << c.code;
+    } else {
+      EXPECT_EQ(parallax_lines, 0) << c.code << "\n" << joined(lines);
+    }
+  }
 }
 
 TEST_F(BscRemarksTest, RemarkBlocksComeFromTheFileAndFollowItsChanges) {
@@ -452,6 +489,10 @@ class VariableRemarksTest : public StarRemarksTest {
     last.constellation = 88;
     last.number = 1;
     last.name = "R Vul";
+    // Numbers written with a point and no decimals.
+    last.epoch = "44839.";
+    last.period = "2335.";
+    last.epoch_flag = ' ';
     std::string text;
     for (const auto* f : {&first, &leo, &last}) text += datagen::gcvs_line(edition, *f);
     work_.write(edition < 7 ? "variable/gcvs3.dat" : "variable/gcvs4.dat", text);
@@ -535,8 +576,9 @@ TEST_F(VariableRemarksTest, GcvsSectionsOfEachEdition) {
       EXPECT_NE(all.find("Designation U Leo\n"), std::string::npos) << all;
       EXPECT_NE(all.find("Maximum magnitude 5.8\n"), std::string::npos) << all;
       EXPECT_NE(all.find("Minimum magnitude (0.8)\n"), std::string::npos) << all;
-      EXPECT_NE(all.find("Period 409.33 days\n"), std::string::npos) << all;
     }
+    // Every edition gives the period.
+    EXPECT_NE(all.find("Period 409.33 days\n"), std::string::npos) << all;
     // The NSV star of the cross-reference follows, once.
     EXPECT_EQ(count_of(lines, "^NSV^ 12345"), 1) << all;
     EXPECT_LT(all.find("General Catalogue"), all.find("^NSV^ 12345"));
@@ -552,6 +594,10 @@ TEST_F(VariableRemarksTest, GcvsSectionsOfEachEdition) {
                            "Photometric system: visual\n", "Spectral type S3,5e-S8,8e\n"})
     EXPECT_NE(all.find(line), std::string::npos) << line << all;
   EXPECT_EQ(all.find("NSV"), std::string::npos) << all;
+  // The epoch and the period without a point that has no decimals behind it.
+  const std::string vul = joined(remarks([&] { show_gcvs_remarks(&chart_, 88, 1); }));
+  for (const char* line : {"Epoch of maximum (JD - 2400000): 44839\n", "Period 2335 days\n"})
+    EXPECT_NE(vul.find(line), std::string::npos) << line << vul;
   // A star that is not in the file writes nothing.
   EXPECT_TRUE(remarks([&] { show_gcvs_remarks(&chart_, 2, 1); }).empty());
 }

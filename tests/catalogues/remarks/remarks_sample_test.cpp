@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/remarks/remarks_writers.h"
 #include "catalogues/sky/overlay_files.h"
 #include "catalogues/stars/tycho_layer.h"
 #include "catalogues/user/user_catalogue_layer.h"
@@ -155,14 +156,12 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   const std::vector<std::string> expected = {
       "^Hipparcos^",
       "HIP 27989",
-      "RA (ICRS, J1991.25) 05 55 10.29 (h m s)",
-      "Dec +07 24 25.3 (d m s)",
       "Magnitude V 0.45",
-      "",
       "Proper motion in RA (times cos dec) 27.54 mas/yr",
       "Proper motion in dec 11.30 mas/yr",
       "B-V 1.500",
       "Spectral type M2",
+      "Catalogue place (ICRS, J1991.25):  RA  5h55m10.2938s   Dec N 7 24' 25.301\"",
       "",
       "Position at the chart's time (J2000):  RA  5h55m10.3579s   Dec N 7 24' 25.693\"",
       "Betelgeuse",
@@ -177,16 +176,14 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "Proper motion in dec +0.011\"/yr",
       "Total proper motion 0.029\"/yr",
       "",
-      "Washington double star catalogue (1996)",
-      "Discoverer designation ",
-      "^WDS^ (1996)",
-      "WDS designation (2000) 05552+0724",
+      "Washington double star catalogue",
+      "^WDS^ 05552+0724 (the designation by the J2000 place)",
       "Last observed 2014",
       "Position angle last 47 deg",
       "Separation last 148.7\"",
       "Magnitude of the primary 0.45",
       "Spectral type M2",
-      "Proper motion of the primary: RA +028, dec +011 (0.001\"/yr)",
+      "Proper motion of the primary: RA +028 mas/yr, dec +011 mas/yr",
       "Henry Draper Catalogue",
       "^HD^ 39801",
       "HD magnitude 0.45",
@@ -199,7 +196,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "Total proper motion 0.030\"/yr",
       "Designation 58 alp Ori",
       "^HR^ #2061   ^SAO^ #113271   ^HD^ #39801",
-      "^parallax^  +008",
+      "^parallax^ +0.008 arcseconds",
       "",
       "General Catalogue of Variable Stars",
       "  RA  5h55m10.3s   Dec N 7 24' 25\"",
@@ -208,6 +205,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
       "Maximum magnitude 0.0",
       "Minimum magnitude 1.3",
       "Photometric system: visual",
+      "Period 2335 days",
       "Spectral type M1-M2Ia-Ibe",
   };
   EXPECT_EQ(lines_of(remarks), expected) << remarks;
@@ -431,8 +429,10 @@ class SampleStarSectionsTest : public SampleRemarksTest {
 double hms(int h, int m, double s) { return 15.0 * (h + m / 60.0 + s / 3600.0); }
 double dms(int d, int m, double s) { return d + m / 60.0 + s / 3600.0; }
 
-// The double stars of the sample: the star's SAO number leads to its record
-// of wds_hip_part.dat, given as the last observation.
+// The double stars of the sample: the star's SAO number leads to the record
+// of its system in wds_hip_part.dat, given as the last observation, with the
+// brightest member as the primary and the next as the secondary, whichever
+// member is asked about.
 TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
   const struct {
     const char* name;
@@ -440,14 +440,16 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
     std::vector<std::string> lines;
   } cases[] = {
       {"Mizar", hms(13, 23, 55.54), dms(54, 55, 31.3),
-       {"HIP 65378", "^SAO^ 28737", "WDS designation (2000) 13239+5456", "Last observed 1999",
-        "Position angle last 359 deg", "Separation last 999.9\"", "Designation 79 zet UMa",
+       {"HIP 65378", "^SAO^ 28737", "^WDS^ 13239+5456 (the designation by the J2000 place)", "Last observed 1999",
+        "Position angle last 359 deg", "Magnitude of the primary 2.23",
+        "Magnitude of the secondary 3.99", "Designation 79 zet UMa",
         "^HR^ #5054   ^SAO^ #28737   ^HD^ #116656"}},
       // The list names Albireo beta2 Cyg; its HD number and name.fab make it
       // HIP 95947, beta1.
       {"Albireo", hms(19, 30, 43.29), dms(27, 57, 34.9),
-       {"HIP 95947", "^SAO^ 87301", "WDS designation (2000) 19307+2758", "Last observed 2017",
-        "Position angle last 341 deg", "Separation last 65.6\"", "Designation 6 bet1 Cyg",
+       {"HIP 95947", "^SAO^ 87301", "^WDS^ 19307+2758 (the designation by the J2000 place)", "Last observed 2017",
+        "Position angle last 341 deg", "Separation last 65.6\"", "Magnitude of the primary 3.05",
+        "Magnitude of the secondary 5.12", "Designation 6 bet1 Cyg",
         "^HR^ #7417   ^SAO^ #87301   ^HD^ #183912"}},
   };
   for (const auto& c : cases) {
@@ -455,9 +457,25 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
     const std::vector<std::string> lines = remarks_of(c.ra, c.dec);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), c.name), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "^WDS^ (1996)"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Washington double star catalogue"), 1);
     for (const std::string& line : c.lines) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    // The table's 999.9" stands for any wider pair: it is no separation.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Separation last 999.9\""), 0);
   }
+  // Albireo's blue companion, the fainter member, leads by its SAO number to
+  // the same record: its own line of the table has no measure and it is not
+  // the primary.
+  chart_->remarks_sections = 0;
+  REMARKS_FILE = std::fopen(REMARKS_FILE_NAME, "wb");
+  ASSERT_NE(REMARKS_FILE, nullptr);
+  show_sao_remarks(chart_, 87302);
+  std::fclose(REMARKS_FILE);
+  REMARKS_FILE = nullptr;
+  const std::vector<std::string> companion = lines_of(testing_support::read_file(REMARKS_FILE_NAME));
+  for (const std::string line : {"^SAO^ 87302", "^WDS^ 19307+2758 (the designation by the J2000 place)",
+                                 "Last observed 2017", "Position angle last 341 deg", "Magnitude of the primary 3.05",
+                                 "Magnitude of the secondary 5.12"})
+    EXPECT_EQ(std::count(companion.begin(), companion.end(), line), 1) << line;
 }
 
 // TT Aql has no Bright Star record: the designation its Tycho record
@@ -479,9 +497,34 @@ TEST_F(SampleStarSectionsTest, ALetterVariableFindsItsSectionByItsName) {
       "Minimum magnitude 7.65",
       "Photometric system: visual",
       "Epoch of maximum (JD - 2400000): 48515.20",
+      "Period 13.754912 days",
       "Spectral type F6-G5",
   };
   EXPECT_EQ(section, expected);
+}
+
+// Mira, the long-period variable: its range, epoch and period as the
+// record of gcvs_hip_part.dat gives them (2.0 to 10.1 visual, JD 2444839,
+// 331.96 days), the epoch without the bare point the catalogue writes.
+TEST_F(SampleStarSectionsTest, TheLongPeriodVariableHasItsRangeAndPeriod) {
+  const std::vector<std::string> lines = remarks_of(hms(2, 19, 20.79), -dms(2, 58, 39.5));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Mira"), 1);
+  const auto gcvs = std::find(lines.begin(), lines.end(), "General Catalogue of Variable Stars");
+  ASSERT_NE(gcvs, lines.end());
+  const std::vector<std::string> expected = {
+      "General Catalogue of Variable Stars",
+      "  RA  2h19m20.7s   Dec S 2 58' 39\"",
+      "Variability type:",
+      "   Mira type: long-period giant with amplitudes above 2.5 magnitudes",
+      "Maximum magnitude 2.0",
+      "Minimum magnitude 10.1",
+      "Photometric system: visual",
+      "Epoch of maximum (JD - 2400000): 44839",
+      "Period 331.96 days",
+      "Spectral type M5e-M9e",
+  };
+  EXPECT_EQ(std::vector<std::string>(gcvs, lines.end()), expected);
 }
 
 }  // namespace

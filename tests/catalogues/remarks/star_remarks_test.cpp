@@ -2,10 +2,12 @@
 // double stars, Hipparcos, Tycho with ACT) on small files of their formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -256,6 +258,9 @@ TEST_F(StarRemarksTest, PositionAndMotionLines) {
       {0.0, 0.0, "+0.000", "+0.000", "0.000"},
       {-1234.7, 5600.2, "-1.234", "+5.600", "5.734"},
       {999.9, -1000.0, "+0.999", "-1.000", "1.414"},
+      // Motions below a milliarcsecond a year are shown as no motion, not
+      // as a negative nothing.
+      {-0.5, -0.99, "+0.000", "+0.000", "0.001"},
   };
   for (const Case& c : cases) {
     const double position[2] = {88.79, 7.407};
@@ -411,8 +416,8 @@ TEST_F(StarRemarksTest, DoubleStarsWithTheirDiscoverers) {
                                datagen::double_name_line("ZZZ", std::string(75, 'x'))));
   const auto lines = lines_of(remarks([&] { show_wds2001_remarks(1); }));
   ASSERT_GE(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "^WDS^ (2001)");
-  EXPECT_EQ(lines[1], "WDS designation (2000) 05552+0724");
+  EXPECT_EQ(lines[0], "^WDS^ Washington double star catalogue");
+  EXPECT_EQ(lines[1], "WDS designation 05552+0724 (by the J2000 place)");
   EXPECT_EQ(lines[2], "Discoverer STF 123, components AB (Struves pairs)");
   EXPECT_EQ(lines[3], "First observed 1830, last observed 2000, 42 observations");
   EXPECT_TRUE(has_line(lines, "Separation first 3.1\", last 3.4\""));
@@ -422,14 +427,46 @@ TEST_F(StarRemarksTest, DoubleStarsWithTheirDiscoverers) {
 
   const auto old = lines_of(remarks([&] { show_wds96_remarks(2); }));
   ASSERT_GE(old.size(), 5u);
-  EXPECT_EQ(old[1], "Washington double star catalogue (1996)");
+  EXPECT_EQ(old[1], "Washington double star catalogue");
   EXPECT_EQ(old[2], "Discoverer designation BU   7");
   EXPECT_EQ(old[3], "(Burnham, S. W.)");
-  EXPECT_EQ(old[4], "^WDS^ (1996)");
+  EXPECT_EQ(old[4], "^WDS^ 05552+0724 (the designation by the J2000 place)");
   // Records past the end and missing files print nothing.
   EXPECT_EQ(remarks([&] { show_wds2001_remarks(3); }), "");
   EXPECT_EQ(remarks([&] { show_wds96_remarks(3); }), "");
   EXPECT_EQ(remarks([&] { show_wds96_remarks(0); }), "");
+}
+
+// Each field of a 1996 record under its own label, the discoverer once, and
+// no line for what the record leaves blank; no heading names an edition
+// year that a record's own years could contradict.
+TEST_F(StarRemarksTest, DoubleStarFieldsUnderTheirLabels) {
+  datagen::WDS_PAIR unknown = pair("");
+  unknown.first_year = unknown.observations = unknown.first_angle = unknown.first_separation = "";
+  unknown.last_year = "2014";
+  write("wds/wdscat.dat", bytes_of(datagen::wds96_record(pair("STF 123")) + datagen::wds96_record(unknown)));
+  write("double.nam", bytes_of(datagen::double_name_line("STF", "Struve, F. G. W.")));
+  const struct {
+    long record;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {1,
+       {"Discoverer designation STF 123", "(Struve, F. G. W.)", "Components AB", "First observed 1830",
+        "Last observed 2000", "Observations 42", "Position angle first 123 deg", "Position angle last 130 deg",
+        "Separation first 3.1\"", "Separation last 3.4\"", "Magnitude of the secondary 11.20"},
+       {"Discoverer STF 123"}},
+      {2,
+       {"Last observed 2014", "Separation last 3.4\""},
+       {"Discoverer designation ", "Discoverer designation", "First observed", "Observations", "Separation first"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = remarks([&] { show_wds96_remarks(c.record); });
+    const auto lines = lines_of(text);
+    for (const std::string& line : c.present) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line << "\n" << text;
+    for (const std::string& line : c.absent) EXPECT_FALSE(has_line(lines, line)) << line << "\n" << text;
+    EXPECT_EQ(text.find("(1996)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(2000)"), std::string::npos) << text;
+  }
 }
 
 TEST_F(StarRemarksTest, SaoLeadsToTheDoubleStarOnce) {
@@ -438,7 +475,7 @@ TEST_F(StarRemarksTest, SaoLeadsToTheDoubleStarOnce) {
   write("sao/sao.lmp", lmp);
   write("ppm/sao2wds.idx", datagen::encode_number_index({{20, 1}, {21, 0}}));
   write("wds/wdscat.dat", bytes_of(datagen::wds96_record(pair("STF 123"))));
-  EXPECT_EQ(count_of(remarks([&] { show_sao_remarks(chart_, 20); }), "^WDS^ (1996)"), 1);
+  EXPECT_EQ(count_of(remarks([&] { show_sao_remarks(chart_, 20); }), "^WDS^ 05552+0724"), 1);
   EXPECT_EQ(count_of(remarks([&] { show_sao_remarks(chart_, 21); }), "^WDS^"), 0);
 }
 
@@ -518,8 +555,14 @@ TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], "^Hipparcos^");
   EXPECT_EQ(lines[1], "HIP 2");
-  EXPECT_EQ(lines[2], "RA (ICRS, J1991.25) 05 55 10.31 (h m s)");
-  EXPECT_EQ(lines[3], "Dec +07 24 25.3 (d m s)");
+  // The catalogue place in the chart's form, the one of the place at the
+  // date, not the record's blank-separated fields.
+  EXPECT_EQ(lines[2], "Magnitude V 0.45");
+  EXPECT_TRUE(has_line(lines, "Catalogue place (ICRS, J1991.25):  RA  5h55m10.3054s   Dec N 7 24' 25.331\""));
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.find("(h m s)"), std::string::npos) << l;
+    EXPECT_EQ(l.find("(d m s)"), std::string::npos) << l;
+  }
   EXPECT_TRUE(has_line(lines, "Parallax 7.63 mas +/- 1.64 mas"));
   EXPECT_TRUE(has_line(lines, "Spectral type M2Ib"));
   EXPECT_TRUE(has_line(lines, "From the Hipparcos parallax:"));
@@ -543,6 +586,50 @@ TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
     EXPECT_NE(text.find("^Hipparcos^"), std::string::npos) << n;
   }
   EXPECT_EQ(remarks([&] { show_hipparcos_remarks(chart_, 9); }), "");
+
+  // A record without a parallax or motions leaves out their lines and the
+  // line ends that close them.
+  datagen::HIP_STAR bare = hip_star(6);
+  bare.parallax = bare.parallax_error = bare.pm_ra = bare.pm_dec = std::numeric_limits<double>::quiet_NaN();
+  bare.pm_ra_error = bare.pm_dec_error = std::numeric_limits<double>::quiet_NaN();
+  write("hipp/hip_comp.dat", datagen::encode_hip_file({bare}));
+  const auto bare_lines = lines_of(remarks([&] { show_hipparcos_remarks(chart_, 6); }));
+  ASSERT_GE(bare_lines.size(), 4u);
+  for (size_t i = 0; i + 1 < bare_lines.size(); ++i) EXPECT_NE(bare_lines[i], "") << i;
+  for (const std::string& l : bare_lines) EXPECT_EQ(l.find("Parallax"), std::string::npos) << l;
+}
+
+// The place at the chart's date carried by the proper motion from the
+// Hipparcos epoch, against python3-skyfield's space motion of the same
+// catalogue values (tools/star-place-reference): Betelgeuse, Mizar,
+// Albireo A, Mira and Barnard's star, in 2026 and in 1900.  Worst measured:
+// 0.0017 mas, the table's rounding.
+TEST_F(StarRemarksTest, PlacesAtTheDateAgreeWithAnIndependentSpaceMotion) {
+  const struct {
+    long hip;
+    double ra, dec, pm_ra, pm_dec, jd, ra_at, dec_at;
+  } kPlaces[] = {
+#include "tests/catalogues/remarks/star_places_at_date.inc"
+  };
+  constexpr double kToleranceMas = 0.005;
+  for (const auto& p : kPlaces) {
+    SCOPED_TRACE(p.hip);
+    chart_->jd = p.jd;
+    const double position[2] = {angles::wrap_two_pi((360.0 - p.ra) * angles::RADIANS_PER_DEGREE),
+                                p.dec * angles::RADIANS_PER_DEGREE};
+    const double motion[2] = {p.pm_ra * 0.001, p.pm_dec * 0.001};
+    double out[2] = {0.0, 0.0};
+    const std::string text = remarks([&] {
+      position_at_date(out, chart_, position, motion, nullptr, nullptr, 1991.25, epochs::jd_to_epoch(p.jd), 0.0);
+    });
+    EXPECT_NE(text.find("Position at the chart's time"), std::string::npos) << text;
+    const double ra = angles::wrap_two_pi(angles::TWO_PI - out[0]) * angles::DEGREES_PER_RADIAN;
+    const double dec = out[1] * angles::DEGREES_PER_RADIAN;
+    const double d_ra = (ra - p.ra_at) * std::cos(p.dec_at * angles::RADIANS_PER_DEGREE) * 3.6e6;
+    const double d_dec = (dec - p.dec_at) * 3.6e6;
+    EXPECT_LT(std::fabs(d_ra), kToleranceMas) << p.jd;
+    EXPECT_LT(std::fabs(d_dec), kToleranceMas) << p.jd;
+  }
 }
 
 TEST_F(StarRemarksTest, HipparcosAnnexFlags) {

@@ -54,6 +54,24 @@ TEST(TimeZoneCodes, RangesOfTheCodes) {
   for (const auto& c : cases) EXPECT_EQ(classify_time_zone(c.z), c.code) << c.z;
 }
 
+// The zone that times are said to be in: the zone's own name, else its
+// display scale's; no offset for a zone beyond what a clock can be set to.
+TEST(DisplayTime, ZoneTexts) {
+  const struct {
+    const char* name;
+    double zone;
+    const char* text;
+  } cases[] = {
+      {"", 0.0, "UT"},         {"", 1.0, "UT+1"},       {"", -5.5, "UT-5.5"},  {"", 5.75, "UT+5.75"},
+      {"  ", -14.0, "UT-14"},  {"", 14.5, ""},          {"CET ", 1.0, "CET"},   {" EST", -5.0, "EST"},
+      {"", TIME_ZONE_VALUE_UNIVERSAL, "UT"},            {"", TIME_ZONE_VALUE_DYNAMICAL, "TD"},
+      {"", TIME_ZONE_VALUE_LOCAL_MEAN, "LMT"},          {"", TIME_ZONE_VALUE_GREENWICH_SIDEREAL, "GST"},
+      {"", TIME_ZONE_VALUE_LOCAL_SIDEREAL, "LST"},      {"Zone", TIME_ZONE_VALUE_DYNAMICAL, "Zone"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zone_text(c.name, c.zone), c.text) << "'" << c.name << "' " << c.zone;
+  EXPECT_EQ(zone_text(static_cast<const CHART_INFO*>(nullptr)), "UT");
+}
+
 TEST(DisplayTime, ZoneOffsets) {
   EXPECT_DOUBLE_EQ(jd_to_display_time(0.0, 0.0, 2451545.0), 2451545.0);
   EXPECT_DOUBLE_EQ(jd_to_display_time(1.5, 0.0, 2451545.0), 2451545.0625);

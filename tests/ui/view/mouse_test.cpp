@@ -11,10 +11,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "catalogues/user/user_overlays.h"
+#include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/layer_driver.h"
@@ -22,6 +25,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
+#include "engine/sky/time_scales.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/paths.h"
@@ -283,6 +287,61 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   EXPECT_NE(page.find("Betelgeuse"), std::string::npos) << page;
   EXPECT_EQ(HelpTopic, nullptr);
   EXPECT_FALSE(view()->busy());
+}
+
+// The box of a right click gives the rise, transit and set times in the
+// chart's zone and says which: the zone's name, or for a zone without one
+// the offset from UT by which the times are shifted.
+TEST_F(MouseTest, ThePickBoxSaysTheZoneOfItsRiseTransitAndSetTimes) {
+  ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
+      << "the sample data set is missing: build the sample_data target";
+  hide_overlays();
+  const struct {
+    double zone;
+    const char* name;
+    const char* shown;
+    int hours;  // the shift of the times from UT
+  } cases[] = {
+      {0.0, "", "UT", 0},
+      {1.0, "", "UT+1", 1},
+      {-5.5, "", "UT-5.5", -5},
+      {1.0, "CET", "CET", 1},
+      {TIME_ZONE_VALUE_UNIVERSAL, "", "UT", 0},
+  };
+  // "Rises 17:00 UT" and the like: the times in minutes of the day.
+  const std::regex line(R"((Rises|Transit|Sets) (\d\d):(\d\d) (\S+))");
+  std::map<std::string, int> ut_minutes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    SetChartParamDouble(chart(), PARAM_TIME_ZONE, c.zone);
+    auto* name = static_cast<char*>(GetChartParamPtr(chart(), PARAM_ZONE_NAME));
+    ASSERT_NE(name, nullptr);
+    std::snprintf(name, sizeof(CHART_INFO::zone_name), "%s", c.name);
+    const QPointF at = screen_of(kBetelgeuse);
+    const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+    std::vector<std::string> shown;
+    set_dialog_script([&](const DIALOG_REQUEST& request) {
+      if (request.dialog == "@ObjPickDlg") shown = request.lines;
+      return DIALOG_ANSWER{};  // Close
+    });
+    drag(Qt::RightButton, click, click);
+    ASSERT_FALSE(shown.empty());
+    std::map<std::string, int> minutes;
+    std::string all;
+    for (const std::string& l : shown) {
+      all += l + "\n";
+      std::smatch m;
+      if (!std::regex_match(l, m, line)) continue;
+      EXPECT_EQ(m[4].str(), c.shown) << l;
+      minutes[m[1].str()] = std::stoi(m[2].str()) * 60 + std::stoi(m[3].str());
+    }
+    ASSERT_EQ(minutes.size(), 3u) << all;
+    if (c.hours == 0 && c.zone == 0.0) ut_minutes = minutes;
+    ASSERT_EQ(ut_minutes.size(), 3u);
+    const int shift = c.zone == TIME_ZONE_VALUE_UNIVERSAL ? 0 : static_cast<int>(std::lround(c.zone * 60.0));
+    for (const auto& [event, t] : minutes)
+      EXPECT_EQ(t, ((ut_minutes[event] + shift) % 1440 + 1440) % 1440) << event << "\n" << all;
+  }
 }
 
 // With the constellation figures shown, a line of Orion's figure passes
