@@ -235,6 +235,34 @@ TEST_F(PlanetMapTest, MoonFromItsMapIsNorthUpWithMareCrisiumOnTheRight) {
   EXPECT_LT(north_y, moon.disc_y - 0.8 * moon.disc_radius) << "north up";
 }
 
+// The shipped Moon drawn as at zoom level 9 (a disc some 400 pixels in
+// radius, from the map's largest level): the full disc holds no black
+// spots where the mosaic it was made from has no image.  Its darkest
+// ground is mare grey, some 40 levels up; before the holes were filled,
+// 328 pixels within 0.8 of the radius were below 16.
+TEST_F(PlanetMapTest, TheShippedMoonHasNoBlackHolesOnItsDisc) {
+  work_.write("data/vsop/planet10.qwe",
+              testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/planet10.qwe"));
+  const double full = 2460335.246;  // 2024 January 25, 17:54 UT: full Moon
+  RasterContext dc(900, 900, 0x000000);
+  draw_from_map(dc, BODY_MOON, full, 140000.0, 900);
+  const BODY_RECORD& moon = body_table[BODY_MOON];
+  ASSERT_GT(moon.disc_radius, 380.0);
+  int dark = 0, inside = 0;
+  const double r = 0.8 * moon.disc_radius;
+  for (int y = int(moon.disc_y - r); y <= int(moon.disc_y + r); ++y) {
+    for (int x = int(moon.disc_x - r); x <= int(moon.disc_x + r); ++x) {
+      if (std::hypot(x - moon.disc_x, y - moon.disc_y) > r) continue;
+      ++inside;
+      const Colour c = dc.get_pixel(x, y);
+      if (red(c) + green(c) + blue(c) < 3 * 16) ++dark;
+    }
+  }
+  ASSERT_GT(inside, 300000);
+  save(dc, "moon_map_level_9.png");
+  EXPECT_EQ(dark, 0) << "black pixels on the lit disc";
+}
+
 TEST_F(PlanetMapTest, GanymedeVariantZeroHasItsHalvesSwapped) {
   const double jd = 2460676.5;
   const int width = 64, height = 32;
