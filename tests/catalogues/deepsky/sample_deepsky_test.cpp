@@ -186,6 +186,53 @@ TEST_F(SampleDeepSkyTest, OrionShowsItsNebulae) {
   EXPECT_GT(edge, 0);
 }
 
+// On the plate carree the deep-sky objects stand where the map puts them,
+// on the far side of the sky too (M 42, 120 degrees from the centre, is
+// drawn and identified there), and none beyond the pole: the map's top
+// row is the pole, 40 degrees above a centre at +50.
+TEST_F(SampleDeepSkyTest, ThePlateCarreeShowsTheObjectsOnItsMap) {
+  OUTPUT_DEVICE* dev = chart_->device;
+  if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
+  chart_->projection.type = PROJECTION_PLATE_CARREE;
+  chart_->projection.scale = 100.0;
+  chart_->projection.centre_ra = angles::TWO_PI - (kM42Ra + 120.0) * kDeg;
+  chart_->projection.centre_dec = 50.0 * kDeg;
+  chart_->star_mag_limit = -20;  // no stars
+  init_projection(&chart_->projection);
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  dev->dc = &dc;
+  reset_pen_state();
+  draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  dev->dc = nullptr;
+  std::filesystem::create_directories(kPictureDir);
+  EXPECT_TRUE(dc.image()->save(QString::fromStdString((kPictureDir / "plate_carree_deepsky.png").string()), "PNG"));
+  const double pole[2] = {0.0, angles::HALF_PI};
+  double xy[2];
+  project_point(&chart_->projection, xy, pole);
+  const double pole_y = chart_->height - xy[1];
+  ASSERT_GT(pole_y, 100.0);
+  const platform::Colour sky = dc.get_pixel(0, 0);
+  int beyond = 0, lit = 0;
+  for (int y = 0; y < chart_->height; ++y)
+    for (int x = 0; x < chart_->width; ++x) {
+      if (dc.get_pixel(x, y) == sky) continue;
+      ++lit;
+      if (y < pole_y - 2.0) ++beyond;
+    }
+  EXPECT_GT(lit, 500) << "the objects of the whole sky";
+  EXPECT_EQ(beyond, 0) << "pixels above the pole, of " << lit;
+
+  const auto [x, y] = pixel_of(kM42Ra, kM42Dec);
+  ASSERT_GT(x, 0);
+  ASSERT_LT(x, chart_->width);
+  const double point[2] = {double(x), double(y)};
+  char text[400] = "";
+  ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+  EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
+  EXPECT_NEAR(chart_->found.dec, kM42Dec * kDeg, 0.01) << chart_->found.text;
+}
+
 // Enabled once the object search reads the sample's Messier list.
 TEST_F(SampleDeepSkyTest, SearchingM42CentresTheChart) {
   chart_->projection.centre_ra = 0.0;
