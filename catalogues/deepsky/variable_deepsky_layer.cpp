@@ -26,6 +26,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/text_formats.h"
+#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"
@@ -243,6 +244,7 @@ class LMP_PROJECTOR {
 };
 
 void write_list_line(CHART_INFO* chart, const char* name, const double radec[2], int magnitude) {
+  if (hidden_by_ground(chart, radec)) return;
   std::FILE* out = chart->list_file;
   char ra[40], dec[40], text[40];
   if (chart->list_mag_limit == -2) {
