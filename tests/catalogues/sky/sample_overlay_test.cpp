@@ -148,13 +148,7 @@ TEST_F(SampleOverlayTest, ThePlateCarreeDrawsTheFiguresOnItsMap) {
   double px, pole_y;
   pixel(0.0, 90.0, &px, &pole_y);
   ASSERT_GT(pole_y, 100.0);
-  int beyond = 0, lit = 0;
-  for (int y = 0; y < chart_->height; ++y)
-    for (int x = 0; x < chart_->width; ++x) {
-      if (dc.get_pixel(x, y) == background_) continue;
-      ++lit;
-      if (y < pole_y - 2.0) ++beyond;
-    }
+  const auto [lit, beyond] = gsc_testing::lit_pixels_above(dc, background_, pole_y - 2.0);
   EXPECT_GT(lit, 2000) << "the figures of the whole sky";
   EXPECT_EQ(beyond, 0) << "pixels above the pole, of " << lit;
 }
