@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "ephix/angles.h"
 #include "solar/planets/body_drawing.h"
@@ -94,6 +95,61 @@ std::vector<uint8_t> resample_equirectangular(const std::vector<uint8_t>& rgb, i
     }
   }
   return out;
+}
+
+long fill_dark_holes(std::vector<uint8_t>& rgb, int width, int height, int dark, double latitude_limit, int halo) {
+  if (width < 1 || height < 1 || rgb.size() < static_cast<size_t>(width) * height * 3) return 0;
+  const auto at = [width](int x, int y) { return static_cast<size_t>(y) * width + static_cast<size_t>(x); };
+  const auto wrap = [width](int x) { return ((x % width) + width) % width; };
+  std::vector<uint8_t> hole(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    const double latitude = 90.0 - (y + 0.5) * 180.0 / height;
+    if (std::fabs(latitude) > latitude_limit) continue;
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &rgb[at(x, y) * 3];
+      if (p[0] > dark || p[1] > dark || p[2] > dark) continue;
+      for (int dy = -halo; dy <= halo; ++dy)
+        for (int dx = -halo; dx <= halo; ++dx)
+          if (y + dy >= 0 && y + dy < height) hole[at(wrap(x + dx), y + dy)] = 1;
+    }
+  }
+  std::vector<size_t> open;
+  for (size_t i = 0; i < hole.size(); ++i)
+    if (hole[i]) open.push_back(i);
+  const long filled = static_cast<long>(open.size());
+  // Each pass fills the hole pixels that touch sound or filled ones; a hole
+  // is at most the picture wide, so the passes end.
+  for (int pass = 0; !open.empty() && pass < width + height; ++pass) {
+    std::vector<std::pair<size_t, std::array<uint8_t, 3>>> done;
+    std::vector<size_t> still;
+    for (const size_t i : open) {
+      const int x = static_cast<int>(i % static_cast<size_t>(width)), y = static_cast<int>(i / static_cast<size_t>(width));
+      int sum[3] = {0, 0, 0}, n = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        if (y + dy < 0 || y + dy >= height) continue;
+        for (int dx = -1; dx <= 1; ++dx) {
+          const size_t j = at(wrap(x + dx), y + dy);
+          if (hole[j]) continue;
+          for (int k = 0; k < 3; ++k) sum[k] += rgb[j * 3 + k];
+          ++n;
+        }
+      }
+      if (n == 0) {
+        still.push_back(i);
+        continue;
+      }
+      std::array<uint8_t, 3> mean{};
+      for (int k = 0; k < 3; ++k) mean[static_cast<size_t>(k)] = static_cast<uint8_t>((sum[k] + n / 2) / n);
+      done.emplace_back(i, mean);
+    }
+    if (done.empty()) break;  // a hole with no sound pixel anywhere
+    for (const auto& [i, mean] : done) {
+      std::copy(mean.begin(), mean.end(), rgb.begin() + static_cast<long>(i * 3));
+      hole[i] = 0;
+    }
+    open = std::move(still);
+  }
+  return filled - static_cast<long>(open.size());
 }
 
 std::vector<uint8_t> median_cut_palette(const std::vector<uint8_t>& rgb, int colours) {

@@ -32,6 +32,14 @@ std::vector<uint8_t> resample_equirectangular(const std::vector<uint8_t>& rgb, i
 // eastward) with every feature moved `degrees` of longitude to the west
 // (columns rolled round, to the nearest column).
 std::vector<uint8_t> roll_longitude(const std::vector<uint8_t>& rgb, int width, int height, double degrees);
+// Fills the holes of a mosaic picture (rgb, 3 bytes a pixel, rows from the
+// north, columns wrapping round in longitude): pixels whose channels are
+// all at most `dark`, in the rows within `latitude_limit` degrees of the
+// equator, and the pixels within `halo` of them (the fringe that the
+// picture's compression leaves round a hole), take the mean of the pixels
+// beside them, from the hole's edge inward.  Dark ground near the poles
+// (long shadows) is kept.  Returns the number of pixels filled.
+long fill_dark_holes(std::vector<uint8_t>& rgb, int width, int height, int dark, double latitude_limit, int halo);
 // A palette of at most 256 colours (6-bit levels) for RGB pixels, by
 // median cut, and the pixels mapped to its nearest entries.
 std::vector<uint8_t> median_cut_palette(const std::vector<uint8_t>& rgb, int colours);

@@ -26,6 +26,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/text_formats.h"
+#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"
@@ -194,6 +195,10 @@ class LMP_PROJECTOR {
     x_limit_ = std::fabs(chart->width * 8192.0 / s);
     y_limit_ = std::fabs(chart->height * 8192.0 / s);
     orthographic_ = chart->projection.type == PROJECTION_ORTHOGRAPHIC;
+    // The direction cosines are placed by the stereographic or the
+    // orthographic law; the other projections place their positions.
+    const int32_t type = chart->projection.type;
+    own_law_ = type == PROJECTION_PLATE_CARREE || type == PROJECTION_GNOMONIC || type == PROJECTION_AZIMUTHAL_EQUIDISTANT;
   }
   bool cosines() const { return cosines_; }
 
@@ -205,6 +210,11 @@ class LMP_PROJECTOR {
       return out->x >= 0 && out->x <= chart_->width && out->y >= 0 && out->y <= chart_->height;
     }
     const int16_t v[3] = {get_i16le(p), get_i16le(p + 2), get_i16le(p + 4)};
+    if (own_law_) {
+      packed_vector_to_radec(&out->radec[0], &out->radec[1], v);
+      if (project_to_pixel(chart_, out->radec, &out->x, &out->y) != 0) return false;
+      return out->x >= 0 && out->x <= chart_->width && out->y >= 0 && out->y <= chart_->height;
+    }
     int16_t r[3];
     rotate_fixed_vector(chart_->orientation_vectors.data(), r, v);
     const long z = r[0], x = r[1], y = r[2];
@@ -228,11 +238,13 @@ class LMP_PROJECTOR {
   const CHART_INFO* chart_;
   bool cosines_;
   bool orthographic_ = false;
+  bool own_law_ = false;
   long k_ = 0;
   double x_limit_ = 0.0, y_limit_ = 0.0;
 };
 
 void write_list_line(CHART_INFO* chart, const char* name, const double radec[2], int magnitude) {
+  if (hidden_by_ground(chart, radec)) return;
   std::FILE* out = chart->list_file;
   char ra[40], dec[40], text[40];
   if (chart->list_mag_limit == -2) {
@@ -591,13 +603,6 @@ int expand_galaxy_axis(int v) {
 void unpack_angles24(double* ra, double* dec, const uint8_t bytes[6]) {
   *ra = get_u24le(bytes) * kAngle24Unit;
   *dec = get_u24le(bytes + 3) * kAngle24Unit - angles::PI;
-}
-
-void packed_vector_to_radec(double* ra, double* dec, const int16_t v[3]) {
-  const double x = v[0], y = v[1], z = v[2];
-  const double r = std::sqrt(x * x + y * y + z * z);
-  *ra = x == 0.0 && y == 0.0 ? 0.0 : angles::wrap_two_pi(std::atan2(y, x));
-  *dec = r > 0.0 ? ephix::arc_sine(z / r) : 0.0;
 }
 
 int messier_number(int ngc) {

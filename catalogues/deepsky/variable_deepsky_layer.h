@@ -80,8 +80,6 @@ int expand_galaxy_axis(int v);
 
 // The chart's RA and Dec of a 6-byte position of two 24-bit angles.
 void unpack_angles24(double* ra, double* dec, const uint8_t bytes[6]);
-// The chart's RA and Dec of three i16 direction cosines.
-void packed_vector_to_radec(double* ra, double* dec, const int16_t v[3]);
 
 // The Messier number of an NGC number (the last Messier object with that
 // number), 0 when it has none or the number is not above 0.  IC 4725 (M25)

@@ -12,6 +12,7 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/drawing/device.h"
+#include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/drawing/labels.h"
 #include "engine/chart/layer_driver.h"
@@ -263,6 +264,10 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
   const int click_x = chart->found.click_x;
   const int click_y = chart->height - chart->found.click_y;
   const int half_w = chart->width / 2, half_h = chart->height / 2;
+  // The fixed-point laws below are the azimuthal ones; the plate carree
+  // places its points itself.
+  const bool plate_carree = proj.type == PROJECTION_PLATE_CARREE;
+  const double seam_jump = angles::PI * abs_scale;
 
   NearestSegment nearest;
   int drawn = 0;
@@ -305,7 +310,7 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
         rotate_fixed_vector(chart->orientation_vectors.data(), r, in);
       }
       const int depth = r[0], across = r[1], up = r[2];
-      const int outcode = (across > -X ? 1 : 0) | (up > -Y ? 2 : 0) | (across < X ? 4 : 0) | (up < Y ? 8 : 0);
+      int outcode = (across > -X ? 1 : 0) | (up > -Y ? 2 : 0) | (across < X ? 4 : 0) | (up < Y ? 8 : 0);
       const char* label = nullptr;
       if (n == 1) {
         if (size - pos < 2) {
@@ -321,9 +326,19 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
         label = reinterpret_cast<const char*>(data + pos);
         pos += static_cast<uint32_t>(length);
       }
-      const bool front = depth > 0;
+      bool front = depth > 0;
       int x = 0, y = 0;
-      if (front) {
+      if (plate_carree) {
+        // The whole sphere lies on the map: the point is placed by the
+        // chart's own law, and its pixel clipped to the chart.
+        double radec[2];
+        packed_vector_to_radec(&radec[0], &radec[1], in);
+        front = project_to_pixel(chart, radec, &x, &y) == 0;
+        outcode = (x >= 0 ? 1 : 0) | (y <= chart->height ? 2 : 0) | (x <= chart->width ? 4 : 0) | (y >= 0 ? 8 : 0);
+        // A line across the map's seam (half a turn from the centre) would
+        // run across the whole map: it is broken there.
+        if (i > 0 && std::abs(x - px) > seam_jump) prev_front = false;
+      } else if (front) {
         switch (proj.type) {
           case PROJECTION_ORTHOGRAPHIC:
             x = clamp_pixel((S * across) >> 14);

@@ -10,6 +10,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"
 #include "engine/text/text_formats.h"
+#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "platform/files/bytes.h"
 
@@ -360,6 +361,7 @@ void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* e) {
   unpack_ra_dec(radec, &p);
   if (project_point(&chart->projection, xy, radec) != 0) return;
   if (!(xy[0] >= 0 && xy[0] <= chart->width && xy[1] >= 0 && xy[1] <= chart->height)) return;
+  if (hidden_by_ground(chart, radec)) return;
   // The catalogue's positions are whole units of 1e-5 degree.
   constexpr double precision = 1e-5 * angles::RADIANS_PER_DEGREE;
   constexpr double degrees = angles::DEGREES_PER_RADIAN;

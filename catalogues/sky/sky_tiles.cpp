@@ -15,6 +15,7 @@
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"
+#include "ephix/ephix.h"
 #include "platform/files/paths.h"
 
 namespace {
@@ -69,6 +70,13 @@ void rotate_fixed_vector(const int16_t m[9], int16_t out[3], const int16_t in[3]
     const int64_t sum = int64_t(m[3 * k]) * in[0] + int64_t(m[3 * k + 1]) * in[1] + int64_t(m[3 * k + 2]) * in[2];
     out[k] = int16_t(sum >> 16);
   }
+}
+
+void packed_vector_to_radec(double* ra, double* dec, const int16_t v[3]) {
+  const double x = v[0], y = v[1], z = v[2];
+  const double r = std::sqrt(x * x + y * y + z * z);
+  *ra = x == 0.0 && y == 0.0 ? 0.0 : angles::wrap_two_pi(std::atan2(y, x));
+  *dec = r > 0.0 ? ephix::arc_sine(z / r) : 0.0;
 }
 
 void set_star_label_flags(CHART_INFO* chart) {

@@ -26,6 +26,9 @@ int list_sky_tiles(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int n, int1
 // out[k] = (m[3k] in[0] + m[3k+1] in[1] + m[3k+2] in[2]) >> 16, kept to
 // 16 bits: a fixed-point turn of a 16-bit vector.
 void rotate_fixed_vector(const int16_t m[9], int16_t out[3], const int16_t in[3]);
+// The chart's RA and Dec of a 16-bit direction (direction cosines, at any
+// length).
+void packed_vector_to_radec(double* ra, double* dec, const int16_t v[3]);
 
 // The brightest magnitude (tenths) that the star layers label with its
 // magnitude: the UPPER_MAG_TEXT setting, taken relative to the chart's

@@ -29,6 +29,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/text_formats.h"
+#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"
@@ -59,6 +60,7 @@ constexpr int kMaxPieces = 32500;
 int16_t clamp_magnitude(long m) { return static_cast<int16_t>(m < -32768 ? -32768 : m > 32767 ? 32767 : m); }
 
 void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int magnitude) {
+  if (hidden_by_ground(chart, pos)) return;
   std::FILE* out = chart->list_file;
   if (chart->list_pass_count == 0) {
     if (const char* heading = get_text_ptr(1135)) {

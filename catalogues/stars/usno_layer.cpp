@@ -24,6 +24,7 @@
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"
@@ -114,6 +115,7 @@ bool read_index_entry(std::FILE* index, int64_t i, uint32_t* out) {
 }
 
 void write_list_line(CHART_INFO* chart, const double pos[2], const USNO_MAGNITUDES& m) {
+  if (hidden_by_ground(chart, pos)) return;
   std::FILE* out = chart->list_file;
   if (!list_heading_written) {
     list_heading_written = true;

@@ -356,7 +356,6 @@ int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
       column_b = true;
     }
   }
-  const int next_column = column_b ? b_width - 1 : 0;
   if (side_by_side && column_b) {
     for (int i = 0; i < a_count; ++i) {
       list.boxes()[i].left += b_width;
@@ -364,8 +363,11 @@ int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
     }
   }
   if (!(flags & LEGEND_NO_COMPASS)) {
-    const int left = next_column;
-    list.add(left, a_top - 3 * (ch + 1), left + 6 * cw, a_top, LEGEND_ITEM_COMPASS);
+    // Clear of the other boxes: half a column right of column B's frame and,
+    // as column B, a pixel above column A, whose top line holds a text.
+    const int left = column_b ? b_width + cw / 2 : 0;
+    const int bottom = a_top - 1;
+    list.add(left, bottom - 3 * (ch + 1), left + 6 * cw, bottom, LEGEND_ITEM_COMPASS);
   }
 
   // Alignment of the whole panel.
@@ -498,12 +500,16 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
 
   if (!chart->earth_map_mode) {
     format_ra(texts[0], LEGEND_TEXT_SIZE, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
+    // The equinox follows the RA from its 13th character on, in place of
+    // the last pad blank; an RA of more figures (a deep zoom) keeps its
+    // last character and the equinox stands a blank after it.
+    const size_t ra_end = std::max<size_t>(12, std::strlen(texts[0]));
     pad_to(texts[0], LEGEND_TEXT_SIZE, 13);
     const char letter = char(chart->default_epoch_kind);
     if (letter == 'D') {
-      texts[0][12] = 0;
+      texts[0][ra_end] = 0;
     } else {
-      std::snprintf(texts[0] + 12, LEGEND_TEXT_SIZE - 12, " %c%6.1f", letter ? letter : 'J', epoch);
+      std::snprintf(texts[0] + ra_end, LEGEND_TEXT_SIZE - ra_end, " %c%6.1f", letter ? letter : 'J', epoch);
     }
     format_angle(texts[1], LEGEND_TEXT_SIZE, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
     pad_to(texts[1], LEGEND_TEXT_SIZE, 17);

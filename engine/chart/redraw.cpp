@@ -109,6 +109,19 @@ void prepare_device(CHART_INFO* chart) {
   const int box_count = std::min(get_legend_boxes(chart, boxes), MAX_LEGEND_BOXES);
   for (int i = 0; i < box_count; ++i)
     place_label(dev, nullptr, boxes[i].left, boxes[i].top, 1, boxes[i].right, boxes[i].bottom);
+  // Beyond the plate carree's poles and its edge meridians there is no sky:
+  // labels stay on the map.
+  double map[4];
+  if (plate_carree_map_edges(&chart->projection, map) == 0) {
+    const int w = chart->width, h = chart->height;
+    const auto held = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+    const int left = held(std::floor(map[0]), -w, 2 * w), right = held(std::ceil(map[2]), -w, 2 * w);
+    const int top = held(h - std::ceil(map[3]), -h, 2 * h), bottom = held(h - std::floor(map[1]), -h, 2 * h);
+    if (top > 0) place_label(dev, nullptr, -w, -h, 1, 2 * w, top);
+    if (bottom < h) place_label(dev, nullptr, -w, bottom, 1, 2 * w, 2 * h);
+    if (left > 0) place_label(dev, nullptr, -w, -h, 1, left, 2 * h);
+    if (right < w) place_label(dev, nullptr, right, -h, 1, 2 * w, 2 * h);
+  }
 
   rebuild_palette(chart);
   set_background_colour(chart);

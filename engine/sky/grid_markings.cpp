@@ -454,13 +454,25 @@ void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record, bo
 // by leave_ground_to_cover), or null.
 const CHART_INFO* ground_left_to_cover = nullptr;
 
-}  // namespace
-
-bool ground_covers_below_horizon(const CHART_INFO* chart) {
-  if (chart->identify_pass || chart->earth_map_mode || chart->geocentric) return false;
+// Whether a drawing of the chart fills its ground over what lies below the
+// horizon, whatever pass it is in.
+bool ground_drawn_over_sky(const CHART_INFO* chart) {
+  if (chart->earth_map_mode || chart->geocentric) return false;
   const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
   if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return false;
   return record.style == MARKING_STYLE_NONE || record.style == MARKING_STYLE_MAIN_CIRCLE;
+}
+
+}  // namespace
+
+bool ground_covers_below_horizon(const CHART_INFO* chart) {
+  return !chart->identify_pass && ground_drawn_over_sky(chart);
+}
+
+bool hidden_by_ground(const CHART_INFO* chart, const double radec[2]) {
+  if (!ground_drawn_over_sky(chart)) return false;
+  double altaz[2];
+  return convert_frame(chart, altaz, radec, FRAME_HORIZON) == 0 && altaz[1] < horizon_altitude(chart);
 }
 
 void leave_ground_to_cover(const CHART_INFO* chart) { ground_left_to_cover = chart; }

@@ -105,6 +105,10 @@ int cover_below_horizon(CHART_INFO* chart);
 int withdraw_labels_below_horizon(CHART_INFO* chart);
 // True when cover_below_horizon would draw for the chart.
 bool ground_covers_below_horizon(const CHART_INFO* chart);
+// True when the chart's drawing would hide a position (chart RA, dec) under
+// its ground: the listings of the objects on the chart leave out what the
+// chart does not show.
+bool hidden_by_ground(const CHART_INFO* chart, const double radec[2]);
 // The chart whose redraw ends with cover_below_horizon (null: none): its
 // horizon marking leaves the ground and the landscape to that, so that they
 // are drawn once a redraw.

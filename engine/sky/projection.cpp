@@ -9,6 +9,7 @@
 // by a radial factor k of Z.
 #include "engine/sky/projection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/chart/chart.h"
@@ -144,6 +145,18 @@ int project_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_sin,
 int project_point_from_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_dec, double sin_dec,
                              double sin_delta, double cos_delta) {
   return project_terms(proj, out_xy, cos_dec * sin_delta, cos_dec * cos_delta, sin_dec);
+}
+
+int plate_carree_map_edges(const PROJECTION_INFO* proj, double out[4]) {
+  if (proj->type != PROJECTION_PLATE_CARREE || proj->linear_scale != 0.0 || proj->rotation != 0.0) return -1;
+  double a[2], b[2];
+  place_on_chart(proj, -angles::PI * proj->scale, (-angles::HALF_PI - proj->centre_dec) * proj->scale, a);
+  place_on_chart(proj, angles::PI * proj->scale, (angles::HALF_PI - proj->centre_dec) * proj->scale, b);
+  out[0] = std::min(a[0], b[0]);
+  out[1] = std::min(a[1], b[1]);
+  out[2] = std::max(a[0], b[0]);
+  out[3] = std::max(a[1], b[1]);
+  return 0;
 }
 
 int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in_radec[2]) {

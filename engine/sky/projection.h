@@ -65,6 +65,11 @@ int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in
 // trigonometry of each row and column once.
 int project_point_from_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_dec, double sin_dec,
                              double sin_delta, double cos_delta);
+// The plate carree's map on an unturned chart: the pixels (x, y up) of its
+// edges, the poles' rows and the meridians half a turn from the centre, as
+// {left, bottom, right, top}.  0, or -1 for another projection, a linear
+// one or a turned chart (out untouched).
+int plate_carree_map_edges(const PROJECTION_INFO* proj, double out[4]);
 // Pixel (x, y) to sky position.  0, or -1 when the pixel lies outside the
 // projected disc; the position is then the nearest point of the rim.
 int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]);

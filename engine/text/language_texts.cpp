@@ -73,7 +73,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {653, "%s"},     {737, "%lf"},      {738, "%lf"},     {739, "%s %lf"}, {785, "%lf"}, {790, "%s"},   {883, "%lf %lf"},
     {884, "%lf"},    {995, "%lf"},      {997, "%lf"},     {998, "%lf"},  {999, "%lf"},  {1000, "%lf"}, {1001, "%lf"},
     {1002, "%lf"},   {1003, "%s"},      {1109, "%d %s %lf"}, {2295, "%s"},  {2296, "%s"},  {2297, "%s"},
-    {2298, "%s %s %s %s"},  {2302, "%d %d %s"},
+    {2298, "%s %s %s %s"},  {2302, "%d %d %s"}, {2522, "%d %d %s"},
     // the date text and the almanacs
     {1059, "%s"},    {1300, "%lf"},     {932, "%s"},      {933, "%s"},   {940, "%lf"},  {943, "%ld %ld %ld"},
     {941, "%d %d"},  {942, "%d %d"},    {730, "%s %s"},   {731, "%s %s"}, {732, "%s %s"}, {786, "%s"},
@@ -393,6 +393,8 @@ std::string format_with(const std::string& format, va_list args) {
 }
 
 }  // namespace
+
+int count_text(bool one, int one_text, int many_text) { return one ? one_text : many_text; }
 
 std::optional<std::string> format_text(int n, const char* conversions, ...) {
   const char* text = get_text_ptr(n);

@@ -70,6 +70,10 @@ const char* get_text_ptr(int n);
 // Text n by value; nullopt when there is none ("" is a valid, empty text).
 std::optional<std::string> get_text(int n);
 
+// The number of the text that speaks of a count of things: `one_text`
+// (the singular words, "1 hour") when the count is one, `many_text` else.
+int count_text(bool one, int one_text, int many_text);
+
 // Copies text n into buf (at most size - 1 bytes, not cutting a character)
 // and returns buf; null, with buf untouched, when there is no text n.
 char* copy_text(int n, char* buf, size_t size);

@@ -563,7 +563,7 @@ void format_time_span(char* buf, size_t size, double seconds) {
   // The unit words, comma-separated: seconds, minutes, hours, days, years;
   // one of a unit takes its singular word.
   // texts: 1393, 2392
-  if (auto words = get_text(number == "1" ? 2392 : 1393)) {
+  if (auto words = get_text(count_text(number == "1", 2392, 1393))) {
     size_t start = 0;
     for (int i = 0; i < unit && start != std::string::npos; ++i) {
       start = words->find(',', start);

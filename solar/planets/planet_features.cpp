@@ -34,6 +34,7 @@
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/projection_grid.h"
+#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/planets/body_drawing.h"
@@ -280,6 +281,7 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
     // with that character only.
     if (circle && text.size() >= 2 && text[text.size() - 2] == ' ') text = text.substr(text.size() - 1);
     if (list) {
+      if (hidden_by_ground(chart, radec)) continue;
       if (chart->list_mag_limit == -1) {
         char size_text[16] = "        ";
         if (size != 0.0) std::snprintf(size_text, sizeof size_text, "%8.2lf", size);

@@ -842,8 +842,9 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
   std::fprintf(out, "!\n%s\n", titles ? titles : "");
   for (const auto& entry : kept) std::fprintf(out, "%s\n", entry.second.c_str());
   if (left_count > 0) {
-    // texts: 2302
-    const auto word = format_text(2302, "%d %d %s", left_count, static_cast<int>(kMostElementAgeDays), left_out.c_str());
+    // texts: 2302, 2522
+    const auto word = format_text(count_text(left_count == 1, 2522, 2302), "%d %d %s", left_count,
+                                  static_cast<int>(kMostElementAgeDays), left_out.c_str());
     std::fprintf(out, "!\n%s", word ? word->c_str() : "");
   }
   std::fclose(out);

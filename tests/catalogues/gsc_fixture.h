@@ -7,6 +7,7 @@
 
 #include "catalogues/sky/region_loaders.h"
 #include "datagen/gsc_writer.h"
+#include "platform/drawing/raster_context.h"
 #include "tests/engine/layer_fixture.h"
 
 namespace gsc_testing {
@@ -41,5 +42,23 @@ class GscChartTest : public layer_testing::LayerChartTest {
     ASSERT_TRUE(data.write(root));
   }
 };
+
+// The pixels of a raster that differ from the background: all of them
+// (lit) and those above row `top` (beyond), counted as the charts of the
+// plate carree are checked for what they draw past the pole.
+struct LIT_PIXELS {
+  int lit = 0;
+  int beyond = 0;
+};
+inline LIT_PIXELS lit_pixels_above(const platform::RasterContext& dc, platform::Colour background, double top) {
+  LIT_PIXELS count;
+  for (int y = 0; y < dc.height(); ++y)
+    for (int x = 0; x < dc.width(); ++x) {
+      if (dc.get_pixel(x, y) == background) continue;
+      ++count.lit;
+      if (y < top) ++count.beyond;
+    }
+  return count;
+}
 
 }  // namespace gsc_testing

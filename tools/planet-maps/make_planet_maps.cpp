@@ -90,6 +90,15 @@ std::string map_bytes(const std::vector<uint8_t>& rgb, int w, int h, bool grey) 
   return planet_map_bytes(levels, palette);
 }
 
+// The Moon's mosaic has black holes where it has no image (rectangles of a
+// few to some twenty pixels): its darkest ground within 70 degrees of the
+// equator is grey 43 (the hundredth of its pixels there), the holes are
+// black with a fringe of up to 24 from the compression, two pixels wide.
+// Long shadows near the poles are black too, and stay.
+constexpr int kHoleDark = 24;
+constexpr double kHoleLatitude = 70.0;
+constexpr int kHoleFringe = 2;
+
 int make_map(const char* picture, const char* path, bool grey) {
   std::vector<uint8_t> rgb;
   int w = 0, h = 0;
@@ -97,6 +106,7 @@ int make_map(const char* picture, const char* path, bool grey) {
     std::fprintf(stderr, "cannot read %s\n", picture);
     return 1;
   }
+  if (grey) fill_dark_holes(rgb, w, h, kHoleDark, kHoleLatitude, kHoleFringe);
   return write_file(path, map_bytes(rgb, w, h, grey)) ? 0 : 1;
 }
 

@@ -84,6 +84,20 @@ class SampleDeepSkyTest : public gsc_testing::GscChartTest {
     get_text_ptr(-1);
     GscChartTest::TearDown();
   }
+  // The chart redrawn on a raster of its size, saved as the picture of
+  // that name for a person to look at.
+  void draw_and_save(platform::RasterContext& dc, const char* picture) {
+    OUTPUT_DEVICE* dev = chart_->device;
+    if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
+    dev->dc = &dc;
+    reset_pen_state();
+    draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
+    ASSERT_EQ(redraw_chart(chart_), 0);
+    dev->dc = nullptr;
+    std::filesystem::create_directories(kPictureDir);
+    const std::string path = (kPictureDir / picture).string();
+    EXPECT_TRUE(dc.image()->save(QString::fromStdString(path), "PNG")) << path;
+  }
   std::pair<int, int> pixel_of(double ra, double dec) const {
     const double radec[2] = {angles::TWO_PI - ra * kDeg, dec * kDeg};
     double xy[2];
@@ -165,17 +179,9 @@ TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
 
 // Orion with M 42 and the Horsehead region, saved for a person to look at.
 TEST_F(SampleDeepSkyTest, OrionShowsItsNebulae) {
-  OUTPUT_DEVICE* dev = chart_->device;
-  if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
   platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
-  dev->dc = &dc;
-  reset_pen_state();
-  draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
-  ASSERT_EQ(redraw_chart(chart_), 0);
-  dev->dc = nullptr;
-  std::filesystem::create_directories(kPictureDir);
-  const std::string picture = (kPictureDir / "sample_orion_deepsky.png").string();
-  EXPECT_TRUE(dc.image()->save(QString::fromStdString(picture), "PNG")) << picture;
+  draw_and_save(dc, "sample_orion_deepsky.png");
+  if (HasFatalFailure()) return;
 
   // M 42 (85' by 60') is drawn as a square of about 50 pixels: its edge is
   // lit 50 pixels left of its centre, the centre itself is not.
@@ -184,6 +190,39 @@ TEST_F(SampleDeepSkyTest, OrionShowsItsNebulae) {
   int edge = 0;
   for (int dx = -60; dx <= -35; ++dx) edge += dc.get_pixel(x + dx, y) != dc.get_pixel(0, 0);
   EXPECT_GT(edge, 0);
+}
+
+// On the plate carree the deep-sky objects stand where the map puts them,
+// on the far side of the sky too (M 42, 120 degrees from the centre, is
+// drawn and identified there), and none beyond the pole: the map's top
+// row is the pole, 40 degrees above a centre at +50.
+TEST_F(SampleDeepSkyTest, ThePlateCarreeShowsTheObjectsOnItsMap) {
+  chart_->projection.type = PROJECTION_PLATE_CARREE;
+  chart_->projection.scale = 100.0;
+  chart_->projection.centre_ra = angles::TWO_PI - (kM42Ra + 120.0) * kDeg;
+  chart_->projection.centre_dec = 50.0 * kDeg;
+  chart_->star_mag_limit = -20;  // no stars
+  init_projection(&chart_->projection);
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  draw_and_save(dc, "plate_carree_deepsky.png");
+  if (HasFatalFailure()) return;
+  const double pole[2] = {0.0, angles::HALF_PI};
+  double xy[2];
+  project_point(&chart_->projection, xy, pole);
+  const double pole_y = chart_->height - xy[1];
+  ASSERT_GT(pole_y, 100.0);
+  const auto [lit, beyond] = gsc_testing::lit_pixels_above(dc, dc.get_pixel(0, 0), pole_y - 2.0);
+  EXPECT_GT(lit, 500) << "the objects of the whole sky";
+  EXPECT_EQ(beyond, 0) << "pixels above the pole, of " << lit;
+
+  const auto [x, y] = pixel_of(kM42Ra, kM42Dec);
+  ASSERT_GT(x, 0);
+  ASSERT_LT(x, chart_->width);
+  const double point[2] = {double(x), double(y)};
+  char text[400] = "";
+  ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+  EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
+  EXPECT_NEAR(chart_->found.dec, kM42Dec * kDeg, 0.01) << chart_->found.text;
 }
 
 // Enabled once the object search reads the sample's Messier list.

@@ -124,6 +124,35 @@ TEST_F(SampleOverlayTest, OrionsFigureRunsThroughItsStars) {
   EXPECT_FALSE(lit_between(dc, ax, ay, bx, by, 0.5));
 }
 
+// On the plate carree the figures stand where the map puts their stars,
+// on the far side of the sky too, and nothing is drawn beyond the pole:
+// the map's top row is the pole, 40 degrees above a centre at +50.
+TEST_F(SampleOverlayTest, ThePlateCarreeDrawsTheFiguresOnItsMap) {
+  chart_->projection.type = PROJECTION_PLATE_CARREE;
+  chart_->projection.scale = 100.0;
+  centre_on(84.0 + 120.0, 50.0);
+  chart_->element_colours[4] = 9;
+  platform::RasterContext dc(chart_->width, chart_->height, background_);
+  ASSERT_EQ(draw(dc, "constlin"), 1);
+  // Orion lies 120 degrees from the centre.
+  const std::pair<Star, Star> lines[] = {{kBetelgeuse, kAlnitak}, {kSaiph, kRigel}, {kMintaka, kBellatrix}};
+  for (const auto& [a, b] : lines) {
+    SCOPED_TRACE(std::string(a.name) + " - " + b.name);
+    double ax, ay, bx, by;
+    ASSERT_TRUE(pixel(a.ra, a.dec, &ax, &ay));
+    ASSERT_TRUE(pixel(b.ra, b.dec, &bx, &by));
+    ASSERT_GT(ax, 0.0);
+    ASSERT_LT(ax, chart_->width);
+    EXPECT_TRUE(lit_between(dc, ax, ay, bx, by, 0.5));
+  }
+  double px, pole_y;
+  pixel(0.0, 90.0, &px, &pole_y);
+  ASSERT_GT(pole_y, 100.0);
+  const auto [lit, beyond] = gsc_testing::lit_pixels_above(dc, background_, pole_y - 2.0);
+  EXPECT_GT(lit, 2000) << "the figures of the whole sky";
+  EXPECT_EQ(beyond, 0) << "pixels above the pole, of " << lit;
+}
+
 // Arcturus moves 1.1 degrees south in two thousand years (Hipparcos: -1093
 // and -1999 mas/yr in RA cos dec and dec, ESA SP-1200), and the figure's
 // lines move with it: the motion vector times the motion factor runs far

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,9 +155,9 @@ TEST_F(LegendTest, ColumnBAndTheCompass) {
   EXPECT_EQ(lines.bottom, find(list, -4).bottom);
   EXPECT_EQ(lines.top, find(list, -6).top);
   const LEGEND_BOX& compass = find(list, 279);
-  EXPECT_EQ(compass.left, 13 * cw);
+  EXPECT_EQ(compass.left, 13 * cw + 1 + cw / 2);
   EXPECT_EQ(compass.right - compass.left, 6 * cw);
-  EXPECT_EQ(compass.bottom, date.top);
+  EXPECT_EQ(compass.bottom, date.top - 1);
   EXPECT_EQ(compass.bottom - compass.top, 3 * (ch + 1));
 
   // A click on a line sample is the sample, not the box around them.
@@ -176,6 +177,62 @@ TEST_F(LegendTest, ColumnBAndTheCompass) {
   list = boxes();
   EXPECT_EQ(find(list, 35).bottom, 300 - 2);
   EXPECT_EQ(find(list, 276).left, 13 * cw + 1);
+}
+
+// The compass draws nothing into another box of the panel: every pixel
+// that it changes lies in its own box, in each layout of the columns.
+TEST_F(LegendTest, TheCompassStandsClearOfThePanel) {
+  const struct {
+    const char* layout;
+    int32_t flags;
+    int32_t value_2;
+    uint32_t overlays;
+    int real_font;
+  } cases[] = {
+      {"column B above column A", LEGEND_DATE | LEGEND_POSITION | LEGEND_SITE, 0, 0x1 | 0x4000, 0},
+      {"side by side", LEGEND_DATE | LEGEND_POSITION | LEGEND_SITE, 1, 0x1 | 0x4000, 0},
+      {"no column B", LEGEND_DATE | LEGEND_SITE | LEGEND_NO_MAG_SCALE | LEGEND_NO_SAMPLES, 0, 0, 0},
+      {"real font, at the top right", LEGEND_DATE | LEGEND_FIELD | LEGEND_POSITION, 4 | 8, 0x4000, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    chart_->legend_value_2 = c.value_2;
+    chart_->drawn_overlay_bits = c.overlays;
+    dev_.real_font = c.real_font;
+    dev_.char_text_height = 15;
+    dev_.char_avg_width = 7;
+    dev_.background_colour = 0x400000;
+    dev_.foreground_colour = 0xFFFFFF;
+    auto draw = [&](int32_t flags) {
+      chart_->legend_flags = flags;
+      auto dc = std::make_unique<RasterContext>(400, 300, 0x000000);
+      attach(dc.get());
+      dc->set_background_colour(0x400000);
+      draw_chart_legend(chart_.get(), nullptr, -1.0);
+      return dc;
+    };
+    // The first drawing on the device sets up its state (colours, text
+    // mode) for those after it: both compared drawings come after it.
+    draw(c.flags | LEGEND_NO_COMPASS);
+    const auto without = draw(c.flags | LEGEND_NO_COMPASS);
+    const auto with = draw(c.flags);
+    const auto list = boxes();
+    const LEGEND_BOX& compass = find(list, LEGEND_ITEM_COMPASS);
+    int changed = 0, inside_others = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        if (with->get_pixel(x, y) == without->get_pixel(x, y)) continue;
+        ++changed;
+        for (const LEGEND_BOX& b : list)
+          if (b.item != LEGEND_ITEM_COMPASS && x >= b.left && x <= b.right && y >= b.top && y <= b.bottom)
+            ++inside_others;
+      }
+    }
+    EXPECT_GT(changed, 6 * cw) << "the compass is drawn";
+    EXPECT_EQ(inside_others, 0) << "compass " << compass.left << "," << compass.top << " - " << compass.right << ","
+                                << compass.bottom;
+  }
+  dev_.real_font = 0;
 }
 
 // The compass points as the chart does: inversion bit 1 (a negative scale)
@@ -336,6 +393,30 @@ TEST_F(LegendTest, PositionTextsCarryTheEquinox) {
   chart_->default_epoch_kind = 'D';
   format_legend_texts(chart_.get(), position, texts, -1.0);
   EXPECT_EQ(std::strlen(texts[0]), 12u) << texts[0];
+
+  // Closer in, the RA takes more figures: it stays whole, and the equinox
+  // stands a blank after it.
+  const struct {
+    double pixels_per_radian;
+    size_t ra_chars;  // the RA in hours, minutes and seconds, with its unit marks
+  } closer[] = {{1e3, 9}, {1e6, 13}, {1e7, 14}, {1e9, 14}};
+  for (const auto& c : closer) {
+    SCOPED_TRACE(c.pixels_per_radian);
+    chart_->projection.scale = c.pixels_per_radian;
+    for (const char kind : {'D', 'J'}) {
+      chart_->default_epoch_kind = kind;
+      format_legend_texts(chart_.get(), position, texts, -1.0);
+      std::string ra = texts[0];
+      if (kind == 'J') {
+        ASSERT_TRUE(ra.ends_with(" J2000.0")) << ra;
+        ra.resize(ra.size() - 8);
+      }
+      EXPECT_EQ(ra.size(), std::max<size_t>(c.ra_chars, 12)) << texts[0];
+      ra.erase(ra.find_last_not_of(' ') + 1);
+      EXPECT_EQ(ra.size(), c.ra_chars) << texts[0];
+      EXPECT_EQ(ra.back(), 's') << texts[0];
+    }
+  }
 
   char buf[64];
   const double place[2] = {angles::TWO_PI - 0.5, 0.25};  // longitude past pi is west

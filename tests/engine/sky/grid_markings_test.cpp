@@ -556,6 +556,20 @@ class HorizonTest : public MarkingsTest {
     convert_frame(chart_, pos, h, -FRAME_HORIZON);
     return pixel_of(pos, x, y);
   }
+  // Calls look(altitude in degrees, colour) for each pixel of the raster
+  // that lies on the sky's sphere.
+  template <typename Look>
+  void for_each_altitude(platform::RasterContext& dc, Look look) const {
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const double xy[2] = {x + 0.5, kSize - (y + 0.5)};
+        double radec[2], altaz[2];
+        if (unproject_point(&chart_->projection, radec, xy) != 0) continue;
+        convert_frame(chart_, altaz, radec, FRAME_HORIZON);
+        look(altaz[1] / kDeg, pixel_rgb(dc.image(), x, y));
+      }
+    }
+  }
   uint32_t colour_at(platform::RasterContext& dc, double az, double alt) const {
     int x, y;
     EXPECT_TRUE(at(az, alt, &x, &y));
@@ -609,21 +623,45 @@ TEST_F(HorizonTest, TheWholeSkyHasItsGroundOutsideTheHorizonCircleOnly) {
     save_picture(dc.image(), "horizon_whole_sky_" + std::to_string(int(altitude)));
     const double h = horizon_altitude(chart_) / kDeg;
     long ground_in_sky = 0, sky_in_ground = 0;
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const double xy[2] = {x + 0.5, kSize - (y + 0.5)};
-        double radec[2], altaz[2];
-        if (unproject_point(&chart_->projection, radec, xy) != 0) continue;
-        convert_frame(chart_, altaz, radec, FRAME_HORIZON);
-        const double alt = altaz[1] / kDeg;
-        const uint32_t c = pixel_rgb(dc.image(), x, y);
-        if (alt > h + 1.0) ground_in_sky += c == kGround;
-        if (alt < h - 1.0) sky_in_ground += c != kGround;
-      }
-    }
+    for_each_altitude(dc, [&](double alt, uint32_t c) {
+      if (alt > h + 1.0) ground_in_sky += c == kGround;
+      if (alt < h - 1.0) sky_in_ground += c != kGround;
+    });
     EXPECT_EQ(ground_in_sky, 0) << "ground above the horizon";
     EXPECT_EQ(sky_in_ground, 0) << "sky below the horizon";
   }
+}
+
+// The default site's landscape on the whole-sky chart of the zenith: the
+// horizon circle has the ground below it and sky above it all round, with
+// no pieces of landscape standing on its rim (hills of some twenty degrees
+// by two or three, with trees, drew as thin grey wedges and orange dots
+// there: 94 pixels on this chart).
+TEST_F(HorizonTest, TheDefaultSitesHorizonLeavesTheRimOfTheWholeSkyClear) {
+  const std::string shipped = std::string(ZORVA_SOURCE_DIR) + "/data/text/";
+  work_.write("horizon.dat", testing_support::read_file(shipped + "horizon.dat"));
+  work_.write("objects.dat", testing_support::read_file(shipped + "objects.dat"));
+  chart_->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
+  const double zenith[2] = {0.0, 90.0 * kDeg};
+  double centre[2];
+  convert_frame(chart_, centre, zenith, -FRAME_HORIZON);
+  // The whole-sky level: the horizon 100 pixels from the centre.
+  set_view(PROJECTION_STEREOGRAPHIC, centre[0], centre[1], 50.0);
+  platform::RasterContext dc(kSize, kSize, kSky);
+  draw(dc);
+  save_picture(dc.image(), "horizon_default_site");
+  const double h = horizon_altitude(chart_) / kDeg;
+  long rim = 0, on_rim = 0, ground = 0;
+  for_each_altitude(dc, [&](double alt, uint32_t c) {
+    if (alt > h + 1.0 && alt < 10.0) {
+      ++rim;
+      on_rim += c != kSky;
+    }
+    if (alt < h - 0.5) ground += c == kGround;
+  });
+  ASSERT_GT(rim, 3000) << "the ten degrees above the horizon";
+  EXPECT_EQ(on_rim, 0) << "pixels of landscape above the horizon, of " << rim;
+  EXPECT_GT(ground, 10000) << "the ground below it";
 }
 
 // On paper the ground is a light tint of its colour: a page is not half

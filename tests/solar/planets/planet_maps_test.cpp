@@ -85,6 +85,13 @@ class PlanetMapTest : public PlanetDrawingTest {
     draw(&dc, jd);
     ASSERT_TRUE(body_table[body].in_view);
   }
+  // The Moon of the shipped map, full (2024 January 25, 17:54 UT), drawn
+  // at the scale in the middle of a square raster.
+  void draw_shipped_full_moon(RasterContext& dc, double scale) {
+    work_.write("data/vsop/planet10.qwe",
+                testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/planet10.qwe"));
+    draw_from_map(dc, BODY_MOON, 2460335.246, scale, dc.width());
+  }
   // The pixel at which a planetographic place (east longitude) is drawn.
   bool place_pixel(int body, double lat, double east, int* x, int* y, double* view = nullptr) {
     const BODY_RECORD& rec = body_table[body];
@@ -213,11 +220,8 @@ TEST_F(PlanetMapTest, ClickOutsideEveryDiscOrOnTheLimb) {
 }
 
 TEST_F(PlanetMapTest, MoonFromItsMapIsNorthUpWithMareCrisiumOnTheRight) {
-  work_.write("data/vsop/planet10.qwe",
-              testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/planet10.qwe"));
-  const double full = 2460335.246;  // 2024 January 25, 17:54 UT: full Moon
   RasterContext dc(320, 320, 0x000000);
-  draw_from_map(dc, BODY_MOON, full, 35000.0, 320);
+  draw_shipped_full_moon(dc, 35000.0);
   save(dc, "moon_map_full.png");
   const BODY_RECORD& moon = body_table[BODY_MOON];
   ASSERT_GT(moon.disc_radius, 100.0);
@@ -233,6 +237,31 @@ TEST_F(PlanetMapTest, MoonFromItsMapIsNorthUpWithMareCrisiumOnTheRight) {
   int north_x = 0, north_y = 0;
   ASSERT_TRUE(place_pixel(BODY_MOON, 80.0 * kDeg, 0.0, &north_x, &north_y));
   EXPECT_LT(north_y, moon.disc_y - 0.8 * moon.disc_radius) << "north up";
+}
+
+// The shipped Moon drawn as at zoom level 9 (a disc some 400 pixels in
+// radius, from the map's largest level): the full disc holds no black
+// spots where the mosaic it was made from has no image.  Its darkest
+// ground is mare grey, some 40 levels up; before the holes were filled,
+// 328 pixels within 0.8 of the radius were below 16.
+TEST_F(PlanetMapTest, TheShippedMoonHasNoBlackHolesOnItsDisc) {
+  RasterContext dc(900, 900, 0x000000);
+  draw_shipped_full_moon(dc, 140000.0);
+  const BODY_RECORD& moon = body_table[BODY_MOON];
+  ASSERT_GT(moon.disc_radius, 380.0);
+  int dark = 0, inside = 0;
+  const double r = 0.8 * moon.disc_radius;
+  for (int y = int(moon.disc_y - r); y <= int(moon.disc_y + r); ++y) {
+    for (int x = int(moon.disc_x - r); x <= int(moon.disc_x + r); ++x) {
+      if (std::hypot(x - moon.disc_x, y - moon.disc_y) > r) continue;
+      ++inside;
+      const Colour c = dc.get_pixel(x, y);
+      if (red(c) + green(c) + blue(c) < 3 * 16) ++dark;
+    }
+  }
+  ASSERT_GT(inside, 300000);
+  save(dc, "moon_map_level_9.png");
+  EXPECT_EQ(dark, 0) << "black pixels on the lit disc";
 }
 
 TEST_F(PlanetMapTest, GanymedeVariantZeroHasItsHalvesSwapped) {

@@ -646,10 +646,17 @@ TEST_F(PassListTest, ElementSetsFarFromTheDateAreLeftOutWithAWord) {
     ASSERT_EQ(search_satellite_passes(chart_.get(), "*", 2.0, 0.0, 90.0, 99.0, 0), 0);
     const std::string text = read("remarks.txt");
     EXPECT_EQ(text.find("//j"), std::string::npos) << "no pass of the old set:\n" << text;
-    EXPECT_NE(text.find("1 element sets were left out, their elements more than 30 days from the searched dates: OLD SET"),
+    EXPECT_NE(text.find("1 element set was left out, its elements more than 30 days from the searched dates: OLD SET"),
               std::string::npos)
         << text;
   }
+  // Two sets are counted in the plural.
+  write_elements({"OLD SET", a.line1, a.line2, "OLDER SET", a.line1, a.line2});
+  ASSERT_EQ(search_satellite_passes(chart_.get(), "*", 2.0, 0.0, 90.0, 99.0, 0), 0);
+  EXPECT_NE(read("remarks.txt").find("2 element sets were left out, their elements more than 30 days from the searched "
+                                     "dates: OLD SET, OLDER SET"),
+            std::string::npos)
+      << read("remarks.txt");
   // Within a few days of its epoch the set gives its passes.
   chart_->jd = a.rise - 0.1;
   ASSERT_EQ(search_satellite_passes(chart_.get(), "*", 2.0, 0.0, 90.0, 99.0, 0), 0);

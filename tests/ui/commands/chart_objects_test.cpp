@@ -251,3 +251,61 @@ TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
 }
 
 }  // namespace
+namespace {
+
+// The declination (degrees) of a listed position written as the listings
+// write it: a hemisphere letter (or a sign) and whole degrees first.
+double listed_dec(const std::string& line, size_t column) {
+  const char hemisphere = line[column];
+  const double degrees = std::atof(line.c_str() + column + 1);
+  return hemisphere == 'S' || hemisphere == '-' ? -degrees : degrees;
+}
+
+// The chart of the site shows its ground, which hides what is below the
+// horizon: none of the three listings of the chart's objects lists what
+// the ground hides.  From Greenwich (51.5 degrees north) nothing south of
+// -38.5 ever rises; with the whole sky of the zenith on the chart, the
+// listings held 57, 37 and 57 of those (the Magellanic Clouds, Carina,
+// Crux) before.
+TEST_F(ShellTest, TheListingsOfTheChartLeaveOutWhatItsGroundHides) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  constexpr double kNeverRises = -38.6;
+  const struct {
+    const char* listing;
+    int id;
+    const char* text;
+  } cases[] = {{"Object list by magnitude", CMD_OBJECTS_BY_MAGNITUDE, ""},
+               {"Object list (stars to 3.0)", CMD_OBJECT_LIST, "3"},
+               {"Objects on the chart", CMD_OBJECTS_ON_CHART, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listing);
+    ASSERT_EQ(ChartAction(chart(), c.id, c.text), 0);
+    const std::vector<std::string> lines = lines_of(read_work("remarks.txt"));
+    ASSERT_GT(lines.size(), 20u);
+    int listed = 0, hidden = 0;
+    const std::string& heading = lines[0];
+    for (size_t k = 1; k < lines.size(); ++k) {
+      const std::string& line = lines[k];
+      double dec = 0.0;
+      if (c.id == CMD_OBJECTS_ON_CHART) {
+        double ra = 0.0;
+        if (std::sscanf(line.c_str(), "%lf %lf", &ra, &dec) != 2) continue;
+      } else {
+        const size_t column = heading.find("Dec");
+        ASSERT_NE(column, std::string::npos) << heading;
+        if (line.size() <= column) continue;
+        dec = listed_dec(line, column);
+      }
+      ++listed;
+      if (dec < kNeverRises) {
+        ++hidden;
+        ADD_FAILURE() << "below the horizon: " << line;
+      }
+    }
+    EXPECT_GT(listed, 20);
+    EXPECT_EQ(hidden, 0);
+  }
+}
+
+}  // namespace
