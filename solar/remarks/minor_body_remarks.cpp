@@ -423,6 +423,10 @@ void show_asteroid_remarks(CHART_INFO* chart) {
   const long n = chart->found.number;
   const double D = chart->drawn_dates[0];
 
+  // The rise and set of the pick box, and any look-up since the pick, may
+  // have placed the body at other moments: the text is of the drawn one.
+  double place[2];
+  get_asteroid_loc(chart, n >= 1 && chart->found.type != FOUND_COMET ? n : -1, D, place);
   if (chart->asteroid_epoch == 0 || n < 0) show_orbit_elements(chart, &current_orbit);
   show_body_ephemeris(chart, &CURRENT_MINOR_BODY);
   const double distance = CURRENT_MINOR_BODY.distance;

@@ -535,6 +535,24 @@ TEST_F(AsteroidRemarksTest, CeresWithEveryFile) {
                         });
 }
 
+// The text of a picked asteroid is of the drawn moment: the rise, transit
+// and set of the pick box, worked out before it, place the asteroid at
+// other moments on the way, and the text's position, distances and
+// elongation stay those of the moment drawn.
+TEST_F(AsteroidRemarksTest, TheTextIsOfTheDrawnMomentAfterTheRiseAndSetOfThePick) {
+  chart_->site_latitude = 51.5 * angles::RADIANS_PER_DEGREE;
+  double place[2];
+  ASSERT_EQ(get_asteroid_loc(chart_.get(), 1, kJd, place), 0);
+  chart_->found.ra = place[0];
+  chart_->found.dec = place[1];
+  show_asteroid_remarks(chart_.get());
+  const std::vector<std::string> alone = lines();
+  double times[3] = {}, horizon[2] = {}, of_date[2] = {};
+  rise_transit_set(chart_.get(), times, horizon, of_date);
+  show_asteroid_remarks(chart_.get());
+  EXPECT_EQ(lines(), alone);
+}
+
 TEST_F(AsteroidRemarksTest, WithoutFilesTheDiameterIsEstimated) {
   const struct {
     double h;
