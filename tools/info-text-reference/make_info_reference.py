@@ -69,6 +69,26 @@ def comet(line):
     return b
 
 
+def closest_approach(body):
+    """The least distance from the site within 200 days of the drawn moment:
+    sampled a day apart, then narrowed by golden sections."""
+    def distance(jd):
+        o = observer(jd)
+        body.compute(o)
+        return body.earth_distance
+    best = min((distance(JD_UT + d), JD_UT + d) for d in range(-200, 201))[1]
+    lo, hi = best - 1.0, best + 1.0
+    g = (math.sqrt(5.0) - 1.0) / 2.0
+    while hi - lo > 1e-6:
+        a, b = hi - g * (hi - lo), lo + g * (hi - lo)
+        if distance(a) < distance(b):
+            hi = b
+        else:
+            lo = a
+    t = (lo + hi) / 2.0
+    return t, distance(t)
+
+
 def case(name, line, body):
     # The text's first line is the astrometric place of J2000 seen from the
     # site: the geocentric astrometric place moved by the parallax, which
@@ -92,9 +112,12 @@ def case(name, line, body):
     o.date = JD_UT - DUBLIN
     body.compute(o)
     alt, az = math.degrees(body.alt), math.degrees(body.az)
-    return ('{"%s", "%s", %.6f, %.7f, %.7f, %.7f, %.7f, %.4f, %.3f, %.6f, %.6f, %.6f, %.4f, %.4f},'
+    approach_jd, approach = closest_approach(body) if body.earth_distance < 1.0 else (0.0, 0.0)
+    o = observer(JD_UT)
+    body.compute(o)
+    return ('{"%s", "%s", %.6f, %.7f, %.7f, %.7f, %.7f, %.4f, %.3f, %.6f, %.6f, %.6f, %.4f, %.4f, %.6f, %.7f},'
             % (name, line, JD_UT, ra, dec, body.earth_distance, body.sun_distance, elong, body.mag,
-               rise + DUBLIN, transit + DUBLIN, setting + DUBLIN, alt, az))
+               rise + DUBLIN, transit + DUBLIN, setting + DUBLIN, alt, az, approach_jd, approach))
 
 
 def main():
@@ -109,7 +132,8 @@ def main():
         f.write('// Made by tools/info-text-reference/make_info_reference.py from python3-ephem %s.\n' % ephem.__version__)
         f.write('// name, element line, JD (UT), astrometric RA and Dec of J2000 seen from the site (degrees), distance and Sun\n')
         f.write('// distance (AU), elongation (degrees), magnitude, rise, transit and set (JD, UT),\n')
-        f.write('// altitude and azimuth from the north (degrees, without refraction) at Greenwich.\n')
+        f.write('// altitude and azimuth from the north (degrees, without refraction) at Greenwich, and the\n'
+                '// closest approach within 200 days (JD, UT; AU), 0 for a body 1 AU or more away.\n')
         for r in rows:
             f.write(r + '\n')
 

@@ -922,7 +922,23 @@ struct InfoTextCase {
   double magnitude;
   double rise, transit, set;  // JD, UT; 0 none
   double altitude, azimuth;   // degrees, azimuth from the north
+  double approach_jd, approach;  // the closest approach (JD, UT; AU), 0 none
 };
+
+// The JD (UT) of a closest-approach line, "Closest approach 19 Oct 2026 00:43 UT".
+double approach_date(const std::vector<std::string>& lines) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (const std::string& l : lines) {
+    int day = 0, year = 0, hour = 0, minute = 0;
+    char month[4] = "";
+    if (std::sscanf(l.c_str(), "Closest approach %d %3s %d %d:%d", &day, month, &year, &hour, &minute) != 5) continue;
+    for (int m = 0; m < 12; ++m)
+      if (std::string(month) == kMonths[m])
+        return double(ephix::date_to_day_number(day, m + 1, year, 0)) - 0.5 + (hour + minute / 60.0) / 24.0;
+  }
+  return 0.0;
+}
 
 const InfoTextCase kInfoTextCases[] = {
 #include "tests/solar/remarks/info_text_reference.inc"
@@ -952,7 +968,8 @@ double number_after(const std::vector<std::string>& lines, const std::string& la
 // (the text's six decimals), elongation 0.004 degrees, magnitude 0.016,
 // altitude and azimuth 0.0066 degrees (the pick box's are of the J2000
 // place without aberration, shown to 0.1 degree), rise, transit and set
-// 0.12 seconds.
+// 0.12 seconds, the least distance 3e-7 AU and its time 0.036 day (52
+// minutes on a minimum that flat; the search stops at steps of 0.01 day).
 TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
   // The fixture's Ceres is the table's (the mean motion, last digit
   // rounded apart, is not an input of the place).
@@ -1008,5 +1025,11 @@ TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
     EXPECT_NEAR(number_after(text, "Distance"), c.distance, 3e-6);
     EXPECT_NEAR(number_after(text, "Sun distance"), c.sun, 3e-6);
     EXPECT_NEAR(number_after(text, "Elongation"), c.elongation, 0.006);
+    // The closest approach of the comet, 66 days before: the straight-path
+    // steps alone wandered to 26 Feb 2027 at 1.78 AU.
+    if (c.approach_jd != 0.0) {
+      EXPECT_NEAR(number_after(text, "Least distance"), c.approach, 2e-6);
+      EXPECT_NEAR(approach_date(text), c.approach_jd, 0.05);
+    }
   }
 }
