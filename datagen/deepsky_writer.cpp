@@ -362,6 +362,9 @@ bool write_ngc2000_records(const std::filesystem::path& root, const std::vector<
                   p.type.c_str(), h, minutes, p.dec < 0 ? '-' : '+', d, int(std::lround(arcmin)), p.magnitude);
     std::copy_n(text, std::min<size_t>(std::char_traits<char>::length(text), 100),
                 file.begin() + long(record * kRecord));
+    constexpr size_t kDescription = 49, kDescriptionEnd = 99;
+    std::copy_n(p.description.begin(), std::min(p.description.size(), kDescriptionEnd - kDescription),
+                file.begin() + long(record * kRecord + kDescription));
   }
   return write_bytes(root / "ngc2000" / "ngc2000.dat", file);
 }

@@ -130,6 +130,7 @@ struct NGC2000_PLACE {
   double ra, dec;
   std::string type;  // a short class text
   double magnitude;  // 0 none
+  std::string description;  // from character 49, at most 50 characters
 };
 bool write_ngc2000_records(const std::filesystem::path& root, const std::vector<NGC2000_PLACE>& places);
 

@@ -149,14 +149,29 @@ void put16(std::string& s, int v) {
 
 }  // namespace
 
-std::string gif_bytes(int width, int height, const std::vector<uint8_t>& indexes, int min_code_size) {
+std::string gif_bytes(int width, int height, const std::vector<uint8_t>& indexes, int min_code_size,
+                      const std::vector<uint32_t>& colours) {
   std::string s = "GIF89a";
   put16(s, width);
   put16(s, height);
-  s += char(0xF7);  // a global table of 256 entries, 8 bits of colour
+  // A global table of 2^(bits + 1) entries, 8 bits of colour.
+  int bits = 7;
+  if (!colours.empty())
+    for (bits = 0; bits < 7 && (2u << bits) < colours.size(); ++bits) {
+    }
+  s += char(0xF0 | bits);
   s += '\0';
   s += '\0';
-  for (int i = 0; i < 256; ++i) s += std::string(3, char(i));
+  for (unsigned i = 0; i < (2u << bits); ++i) {
+    if (colours.empty()) {
+      s += std::string(3, char(i));
+    } else {
+      const uint32_t c = i < colours.size() ? colours[i] : 0;
+      s += char(c >> 16);
+      s += char(c >> 8);
+      s += char(c);
+    }
+  }
   s += ',';
   put16(s, 0);
   put16(s, 0);

@@ -50,9 +50,11 @@ struct LUMP_ENTRY {
 };
 std::vector<LUMP_ENTRY> write_lump(const std::filesystem::path& path, const std::vector<std::string>& plates);
 
-// A GIF image of palette indexes (rows from the top) with a 256-entry
-// grey colour table; min_code_size other than 8 only for damaged files.
-std::string gif_bytes(int width, int height, const std::vector<uint8_t>& indexes, int min_code_size = 8);
+// A GIF image of palette indexes (rows from the top); min_code_size other
+// than 8 only for damaged files. `colours` is the global colour table (0xRRGGBB entries, a power of two of
+// them from 2 to 256); empty, the 256 greys with index i holding grey i.
+std::string gif_bytes(int width, int height, const std::vector<uint8_t>& indexes, int min_code_size = 8,
+                      const std::vector<uint32_t>& colours = {});
 
 // Delta-coded rows: each row a 16-bit length and the row's bytes, plain
 // when `plain` is set, else the first pixel, then signed byte steps (0x80

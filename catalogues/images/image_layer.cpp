@@ -407,6 +407,13 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
       draw_outline(chart, outline);
       return -2;
     }
+    // Each pixel is the grey of its colour: with the grey table of survey
+    // GIFs that is its index, and a GIF of a few colours (indexes 0..3)
+    // does not come out black.
+    uint8_t greys[256];
+    for (int i = 0; i < 256; ++i)
+      greys[i] = uint8_t((299u * palette[3 * i] + 587u * palette[3 * i + 1] + 114u * palette[3 * i + 2] + 500u) / 1000u);
+    for (size_t i = 0, n = size_t(gw) * size_t(gh); i < n; ++i) pixels[i] = greys[pixels[i]];
     // The first stored row of a GIF is its top one.
     for (int c = 0; c < 2; ++c) std::swap(img.pixel[c], img.pixel[c + 2]);
     double quad[4][2];

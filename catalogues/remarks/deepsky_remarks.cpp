@@ -701,8 +701,20 @@ void show_image_header(CHART_INFO* chart) {
   std::memcpy(name, chart->found.text, sizeof chart->found.text);
   name[sizeof chart->found.text] = '\0';
   if (!name[0]) return;
+  // An image without a header to show still gets a line that says so: an
+  // empty text would read as a missing help page.
+  const auto say = [&name](int text) {
+    // texts: 2455-2456
+    if (const auto line = format_text(text, "%s", name)) {
+      remarks_print_outside(line->c_str());
+      remarks_printf("\n");
+    }
+  };
   std::FILE* f = platform::open_file(name, "rb");
-  if (!f) return;
+  if (!f) {
+    say(2456);
+    return;
+  }
   char head[81] = {};
   const size_t got = std::fread(head, 1, 80, f);
   std::rewind(f);
@@ -727,6 +739,8 @@ void show_image_header(CHART_INFO* chart) {
       remarks_printf("\n");
       if (end) break;
     }
+  } else {
+    say(2455);
   }
   std::fclose(f);
 }

@@ -184,7 +184,9 @@ void draw_record(CHART_INFO* chart, TDF_DEFINITION* def, const TDF_RECORD_VALUES
       q = static_cast<int>(v.size2 * 255.0 / v.size);
     }
     if (def->colour) set_colour(dev, def->colour);
-    const int ax = static_cast<int>(std::sin(a) * r / 2.0), ay = static_cast<int>(std::cos(a) * r / 2.0);
+    // r is already half the size: the semi-axis vector is r long, so that the
+    // ellipse spans the object's size as the circle symbols do.
+    const int ax = static_cast<int>(std::sin(a) * r), ay = static_cast<int>(std::cos(a) * r);
     draw_ellipse(dev, xi, yi, ax, ay, q);
     draw_ellipse(dev, xi, yi, ax, ay, -q);
   } else if (!(t == 0 && symbol)) {

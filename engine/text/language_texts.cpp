@@ -38,6 +38,10 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {2081, "%s %s"}, {2082, "%s"},
     // the table of UT1 - UTC: extrapolated, a working-folder file refused
     {2450, "%s"},    {2451, "%s"},
+    // a plate file refused by the survey image list, or added to it
+    {2452, "%s"},    {2453, "%lf %lf"}, {2454, "%lf %lf"},
+    // an image without a header to show
+    {2455, "%s"},    {2456, "%s"},
     // damaged mark files, the command line, the telescope, element files
     {3061, "%s %s %s"}, {3062, "%s %s"}, {3066, "%ld"}, {3069, "%ld"}, {3070, "%ld %d"}, {3072, "%s %s"},
     {3073, "%s"},    {3075, "%s %s"},   {3076, "%d"},     {3077, "%d"},  {3078, "%s %s"}, {3079, "%s"},

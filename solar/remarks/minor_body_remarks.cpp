@@ -36,6 +36,7 @@ constexpr double JUPITER_PERIOD_DAYS = 4332.0;
 // The closest-approach search: its steps and the change that ends it (days).
 constexpr int APPROACH_STEPS = 7;
 constexpr double APPROACH_TOLERANCE = 0.01;
+constexpr int APPROACH_HALVINGS = 20;
 // The MPCORB name field and the shortest line that is not a separator.
 constexpr int MPCORB_NAME_FIELD = 20;
 constexpr size_t MPCORB_LINE_BYTES = 256;
@@ -202,11 +203,24 @@ void show_motion(CHART_INFO* chart, long n, double D) {
     const double w = d1 * omega;        // speed across the line of sight
     const double speed2 = v * v + w * w;
     if (!(speed2 > 0.0)) break;
-    const double delta = v * d1 / speed2;
+    double delta = v * d1 / speed2;
     if (!std::isfinite(delta)) break;
+    if (std::fabs(delta) <= APPROACH_TOLERANCE) {
+      t += delta;
+      break;
+    }
+    // The straight path is a poor guess where the body and the observer
+    // move alike (a small relative speed on a bending path): a step that
+    // would leave the body farther is halved until it brings it nearer, so
+    // that the search only closes in and ends at the least distance found.
+    double d_next = d1;
+    for (int halving = 0; halving <= APPROACH_HALVINGS; ++halving, delta /= 2.0) {
+      if (!minor_body_place(chart, n, t + delta, p1, &d_next)) return;
+      if (d_next < d1) break;
+    }
+    if (!(d_next < d1)) break;
     t += delta;
-    if (std::fabs(delta) <= APPROACH_TOLERANCE) break;
-    if (!minor_body_place(chart, n, t, p1, &d1)) return;
+    d1 = d_next;
     step = 0.2 * d1;
     remarks_printf("%s, %lf\n", date_text(t, chart->julian_flag).c_str(), d1);
     if (!minor_body_place(chart, n, t + step, p2, &d2)) return;
@@ -423,6 +437,10 @@ void show_asteroid_remarks(CHART_INFO* chart) {
   const long n = chart->found.number;
   const double D = chart->drawn_dates[0];
 
+  // The rise and set of the pick box, and any look-up since the pick, may
+  // have placed the body at other moments: the text is of the drawn one.
+  double place[2];
+  get_asteroid_loc(chart, n >= 1 && chart->found.type != FOUND_COMET ? n : -1, D, place);
   if (chart->asteroid_epoch == 0 || n < 0) show_orbit_elements(chart, &current_orbit);
   show_body_ephemeris(chart, &CURRENT_MINOR_BODY);
   const double distance = CURRENT_MINOR_BODY.distance;

@@ -121,6 +121,43 @@ long pgc_of_long_name(const std::string& long_name) {
   return 0;
 }
 
+namespace {
+
+// The description of an NGC 2000 record: the object's common name when it
+// has one, its kind, its size and its magnitude, so that the information
+// text of an object without a catalogue section of its own (a galaxy, the
+// sample having no galaxy catalogue) says what it is.
+std::string ngc2000_description(const OPENNGC_OBJECT& o) {
+  std::string out;
+  const std::string first = o.long_name.substr(0, o.long_name.find(','));
+  if (!first.empty() && first.find_first_of("0123456789") == std::string::npos) out = first + "; ";
+  switch (o.kind) {
+    case 3: out += "open cluster"; break;
+    case 4: out += "globular cluster"; break;
+    case 5: out += "nebula"; break;
+    case 6: out += "planetary nebula"; break;
+    case 7: out += "supernova remnant"; break;
+    case 8: out += "galaxy"; break;
+    default: out += "object"; break;
+  }
+  char text[64];
+  const auto size = [&](double arcmin) {
+    std::snprintf(text, sizeof text, arcmin >= 10.0 ? "%.0f'" : "%.1f'", arcmin);
+    return std::string(text);
+  };
+  if (o.major > 0.0) {
+    out += ", " + size(o.major);
+    if (o.minor > 0.0 && o.minor < o.major) out += " x " + size(o.minor);
+  }
+  if (o.magnitude > 0.0) {
+    std::snprintf(text, sizeof text, ", mag %.1f", o.magnitude);
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects, int edition,
                           std::string* summary) {
   datagen::LmpTileSet large(18, edition), small(10, edition);
@@ -144,7 +181,7 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
       rngc.push_back({o.ic ? RNGC_IC_BASE + o.number : o.number, ra, dec, digit, o.suffix ? o.suffix : ' ', magnitude});
     if (!o.suffix) {
       static const char* const kTypes[] = {"", "OC", "Gb", "Nb", "Pl", "Gx"};
-      records.push_back({o.ic, o.number, ra, dec, kTypes[digit], o.magnitude});
+      records.push_back({o.ic, o.number, ra, dec, kTypes[digit], o.magnitude, ngc2000_description(o)});
       const long n = o.ic ? 10000L + o.number : o.number;
       const long pgc = pgc_of_long_name(o.long_name);
       if (o.kind == 8 && pgc > 0 && pgc <= 0xFFFFFF) {

@@ -20,6 +20,7 @@
 
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/handle_interface.h"
+#include "engine/chart/layer_driver.h"
 #include "engine/drawing/labels.h"
 #include "engine/files/data_components.h"
 #include "engine/files/data_files.h"
@@ -48,6 +49,9 @@ constexpr int kBitmapFailed = 3013;      // texts: 3013
 constexpr int kNoFreeBitmapName = 3014;  // texts: 3014
 constexpr int kNoBitmapYet = 3034;       // texts: 3034
 constexpr int kComponentsTitle = 1447;   // texts: 1447
+constexpr int kPlateRefused = 2452;      // texts: 2452
+constexpr int kPlateAddedLayerOn = 2453;  // texts: 2453
+constexpr int kPlateAdded = 2454;        // texts: 2454
 constexpr int kImagePanelRequest = 2161;
 constexpr int kLandscape = 1;
 constexpr int kComponentColumn = 7, kComponentWidth = 42;
@@ -152,6 +156,25 @@ void fill_printer_font_info(CHART_LOGFONT& font, int printer_dpi) {
   std::snprintf(font.face_name, sizeof font.face_name, "%s", QFontInfo(base).family().toLatin1().constData());
   font.height = static_cast<int32_t>(points * printer_dpi / kPointsPerInch + 0.5);
   font.weight = QFont::Normal;
+}
+
+// What became of a plate file handed to the survey image list. A refusal
+// names the file and what the list needs of it. An added plate is made to
+// show: the image layer is ticked when it was off (the user asked to see
+// the image), and the fields at which images are drawn are said.
+void report_added_plate(int h, const std::string& name, COMMAND_RUN& run) {
+  if (run.message > 1) {
+    run.message = 0;
+    run.shown = format_text(kPlateRefused, "%s", name.c_str()).value_or(name);
+    return;
+  }
+  if (run.message != 1) return;
+  const bool was_off = (DISPATCH.get_param(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES) == 0;
+  if (was_off) DISPATCH.xor_param(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(LAYER_IMAGES));
+  // The three (low, high) field ranges: the images' is the second.
+  const auto* limits = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_DISPLAY_LIMITS));
+  const double low = limits ? limits[2] : 0.0, high = limits ? limits[3] : 0.0;
+  run.note = format_text(was_off ? kPlateAddedLayerOn : kPlateAdded, "%lf %lf", low, high).value_or(std::string());
 }
 
 }  // namespace
@@ -269,7 +292,9 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       std::string name;
       AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
       name = name.empty() ? name : engine_file_name(this, name);
-      if (!name.empty()) run.message = DISPATCH.chart_action(h, run.n, name.c_str());
+      if (name.empty()) break;
+      run.message = DISPATCH.chart_action(h, run.n, name.c_str());
+      if (run.n == CMD_SURVEY_IMAGE_FILE) report_added_plate(h, name, run);
       break;
     }
     case CMD_IMAGE_TO_COMPANION: {

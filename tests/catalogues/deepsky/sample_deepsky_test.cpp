@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "catalogues/remarks/remarks_writers.h"
 #include "catalogues/search/object_search.h"
 #include "catalogues/sky/overlay_files.h"
 #include "catalogues/sky/region_loaders.h"
@@ -175,6 +177,20 @@ TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
   }
   // The constellation boundaries were read for the observer notes.
   for (int i = 0; i < OVERLAY_CACHE_SIZE; ++i) free_overlay(i);
+}
+
+// A galaxy of the sample has no catalogue section of its own (there is no
+// galaxy catalogue in it): its NGC 2000 record says what it is. M 31's
+// text held its position alone.
+TEST_F(SampleDeepSkyTest, TheNgc2000RecordOfM31SaysWhatItIs) {
+  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  ASSERT_NE(REMARKS_FILE, nullptr);
+  show_ngc2000_notes(chart_, 224);
+  std::fclose(REMARKS_FILE);
+  REMARKS_FILE = nullptr;
+  const std::string text = testing_support::read_file("remarks.txt");
+  EXPECT_TRUE(std::regex_search(text, std::regex("\nAndromeda Galaxy; galaxy, 1[0-9]{2}' x [0-9]{2}', mag [34]\\.[0-9]\r?\n")))
+      << text;
 }
 
 // Orion with M 42 and the Horsehead region, saved for a person to look at.

@@ -364,6 +364,23 @@ TEST_F(ImageLayerTest, AGifKeepsItsTopRowAtTheTop) {
   EXPECT_EQ(grey(dc, at(kRa, kDec - kHalf / 2)), 0);
 }
 
+// A GIF of a few colours, as drawing programs save them, keeps its indexes
+// 0..3: drawn as they are they would all be black. Each pixel is the grey of
+// its colour table entry; with the grey table of survey GIFs that is the
+// index itself (the case above).
+TEST_F(ImageLayerTest, AGifOfAFewColoursShowsTheGreysOfItsColours) {
+  const int w = 20, h = 20;
+  std::vector<uint8_t> indexes(size_t(w) * h, 1);
+  for (size_t i = 0; i < indexes.size() / 2; ++i) indexes[i] = 2;
+  const std::vector<uint32_t> colours = {0x000000, 0x3366CC, 0xC8C8C8, 0xFFFFFF};
+  work_.write("few.gif", datagen::gif_bytes(w, h, indexes, 8, colours));
+  platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+  ASSERT_EQ(draw_line(dc, line(0, 1, w, h, 0, 1, "few.gif")), 0);
+  EXPECT_EQ(grey(dc, at(kRa, kDec + kHalf / 2)), 200);
+  // 0.299 x 0x33 + 0.587 x 0x66 + 0.114 x 0xCC = 98.4
+  EXPECT_EQ(grey(dc, at(kRa, kDec - kHalf / 2)), 98);
+}
+
 TEST_F(ImageLayerTest, DamagedImageFilesLeaveOnlyTheOutline) {
   const int w = 16, h = 16;
   std::vector<uint8_t> indexes(size_t(w) * h, 200);

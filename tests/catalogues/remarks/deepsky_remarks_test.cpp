@@ -611,11 +611,16 @@ TEST_F(DeepskyRemarksTest, ImageHeadersOfFitsAndCameraFiles) {
   lines = lines_of(remarks([&] { show_image_header(chart_); }));
   EXPECT_EQ(lines, (std::vector<std::string>{"ST-7 Image", "Height = 510", "Width = 765", "End"}));
 
-  work_.write("other.bin", "GIF89a");
-  std::snprintf(chart_->found.text, sizeof chart_->found.text, "%s", "other.bin");
-  EXPECT_EQ(remarks([&] { show_image_header(chart_); }), "");
+  // A GIF, or raw pixels, has no header: one line says so, so that the text
+  // is not empty (which would read as a missing help page); so does a file
+  // that no longer opens. A name cannot make a link.
+  work_.write("oth^er.bin", "GIF89a");
+  std::snprintf(chart_->found.text, sizeof chart_->found.text, "%s", "oth^er.bin");
+  EXPECT_EQ(remarks([&] { show_image_header(chart_); }),
+            "other.bin has no FITS or camera header to show: it is a GIF image or raw pixels.\n");
   std::snprintf(chart_->found.text, sizeof chart_->found.text, "%s", "missing.fit");
-  EXPECT_EQ(remarks([&] { show_image_header(chart_); }), "");
+  EXPECT_EQ(remarks([&] { show_image_header(chart_); }),
+            "missing.fit cannot be opened: only the outline of the image is drawn.\n");
 }
 
 TEST_F(DeepskyRemarksTest, PlatesComeFromTheSouthernOrNorthernCatalogue) {

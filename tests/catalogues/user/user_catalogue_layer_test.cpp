@@ -274,6 +274,44 @@ TEST_F(TdfLayerTest, EllipsesStarsAndSymbolsDraw) {
   EXPECT_EQ(lit(objects), (std::vector<bool>{true, false, false}));
 }
 
+// An ellipse object spans its size along its position angle and its second
+// size across it, as the circle of a symbol type spans its size: a 300' by
+// 100' object is drawn 300' long, not half or a quarter of it.
+TEST_F(TdfLayerTest, AnEllipseSpansTheObjectsSizes) {
+  set_up_sky(10.0, 20.0);
+  ASSERT_NEAR(chart_->projection.rotation, 0.0, 1e-9);
+  const double pixels_per_arcmin = std::fabs(chart_->projection.scale) * kDeg / 60.0;
+  struct Case {
+    double pa;
+    bool major_vertical;
+  };
+  for (const Case c : {Case{0.0, true}, Case{90.0, false}}) {
+    SCOPED_TRACE(c.pa);
+    const TDF_OBJECT o{"Oval", 10.0, 20.0, 5.0, 300.0, 100.0, c.pa, 'A'};
+    write_catalogue({o}, 0, datagen::TDF_TEXT_RECORDS, {"color 12"}, "type 7");
+    platform::RasterContext dc(kWidth, kHeight, 0x000000);
+    chart_->device->dc = &dc;
+    ASSERT_EQ(redraw_chart(chart_), 0);
+    chart_->device->dc = nullptr;
+    const uint32_t background = dc.get_pixel(0, 0);
+    int x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (dc.get_pixel(x, y) != background) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+    ASSERT_GE(x1, 0);
+    const double along = c.major_vertical ? y1 - y0 : x1 - x0;
+    const double across = c.major_vertical ? x1 - x0 : y1 - y0;
+    // Pixel rounding of the chords: within 3 pixels.
+    EXPECT_NEAR(along, 300.0 * pixels_per_arcmin, 3.0);
+    EXPECT_NEAR(across, 100.0 * pixels_per_arcmin, 3.0);
+  }
+}
+
 TEST_F(TdfLayerTest, IdentifyFindsTheObjectAndItsRemarksReadTheSameRecord) {
   set_up_sky(10.0, 20.0);
   const std::vector<TDF_OBJECT> objects = {{"First", 10.0, 20.0, 5.0, 10.0, 0.0, 0.0, 'A'},

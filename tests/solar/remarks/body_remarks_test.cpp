@@ -535,6 +535,24 @@ TEST_F(AsteroidRemarksTest, CeresWithEveryFile) {
                         });
 }
 
+// The text of a picked asteroid is of the drawn moment: the rise, transit
+// and set of the pick box, worked out before it, place the asteroid at
+// other moments on the way, and the text's position, distances and
+// elongation stay those of the moment drawn.
+TEST_F(AsteroidRemarksTest, TheTextIsOfTheDrawnMomentAfterTheRiseAndSetOfThePick) {
+  chart_->site_latitude = 51.5 * angles::RADIANS_PER_DEGREE;
+  double place[2];
+  ASSERT_EQ(get_asteroid_loc(chart_.get(), 1, kJd, place), 0);
+  chart_->found.ra = place[0];
+  chart_->found.dec = place[1];
+  show_asteroid_remarks(chart_.get());
+  const std::vector<std::string> alone = lines();
+  double times[3] = {}, horizon[2] = {}, of_date[2] = {};
+  rise_transit_set(chart_.get(), times, horizon, of_date);
+  show_asteroid_remarks(chart_.get());
+  EXPECT_EQ(lines(), alone);
+}
+
 TEST_F(AsteroidRemarksTest, WithoutFilesTheDiameterIsEstimated) {
   const struct {
     double h;
@@ -889,3 +907,129 @@ TEST_F(JupiterEventsTest, ShippedFileHasTheShadowTransits) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- against python3-ephem
+
+namespace {
+
+struct InfoTextCase {
+  const char* name;
+  const char* element_line;
+  double jd;             // UT
+  double ra, dec;        // astrometric, J2000, degrees
+  double distance, sun;  // AU
+  double elongation;     // degrees
+  double magnitude;
+  double rise, transit, set;  // JD, UT; 0 none
+  double altitude, azimuth;   // degrees, azimuth from the north
+  double approach_jd, approach;  // the closest approach (JD, UT; AU), 0 none
+};
+
+// The JD (UT) of a closest-approach line, "Closest approach 19 Oct 2026 00:43 UT".
+double approach_date(const std::vector<std::string>& lines) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (const std::string& l : lines) {
+    int day = 0, year = 0, hour = 0, minute = 0;
+    char month[4] = "";
+    if (std::sscanf(l.c_str(), "Closest approach %d %3s %d %d:%d", &day, month, &year, &hour, &minute) != 5) continue;
+    for (int m = 0; m < 12; ++m)
+      if (std::string(month) == kMonths[m])
+        return double(ephix::date_to_day_number(day, m + 1, year, 0)) - 0.5 + (hour + minute / 60.0) / 24.0;
+  }
+  return 0.0;
+}
+
+const InfoTextCase kInfoTextCases[] = {
+#include "tests/solar/remarks/info_text_reference.inc"
+};
+
+// The number after `label` in the first line that starts with it.
+double number_after(const std::vector<std::string>& lines, const std::string& label) {
+  for (const std::string& l : lines) {
+    const size_t at = l.find(label);
+    if (at == std::string::npos) continue;
+    const char* p = l.c_str() + at + label.size();
+    while (*p == ' ' || *p == 'N' || *p == 'S') ++p;
+    const double v = std::strtod(p, nullptr);
+    return l.find(" S", at + label.size()) == at + label.size() && label == "Dec" ? -v : v;
+  }
+  ADD_FAILURE() << "no line with " << label;
+  return NAN;
+}
+
+}  // namespace
+
+// What the information text and the pick box of an asteroid and a comet
+// say at Greenwich on the evening of 24 December 2026, against the same
+// elements carried by python3-ephem (tools/info-text-reference): position,
+// distances, elongation, magnitude, altitude and azimuth, rise, transit
+// and set. Measured worst agreement: position 0.52", distances 1.7e-6 AU
+// (the text's six decimals), elongation 0.004 degrees, magnitude 0.016,
+// altitude and azimuth 0.0066 degrees (the pick box's are of the J2000
+// place without aberration, shown to 0.1 degree), rise, transit and set
+// 0.12 seconds, the least distance 3e-7 AU and its time 0.036 day (52
+// minutes on a minimum that flat; the search stops at steps of 0.01 day).
+TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
+  // The fixture's Ceres is the table's (the mean motion, last digit
+  // rounded apart, is not an input of the place).
+  const auto without_motion = [](std::string line) { return line.replace(80, 11, 11, ' '); };
+  EXPECT_EQ(without_motion(datagen::mpcorb_line(datagen::ceres_2022())), without_motion(kInfoTextCases[0].element_line));
+  // The fixture's orbit, unpacked from its element file, held as the
+  // picked object's own (the file's epoch block does not reach 2026).
+  const ORBIT_ELEMENTS ceres = current_orbit;
+  root_.write("work/comets.dat", "1\n" + std::string(kInfoTextCases[1].element_line) + "\n");
+  for (const InfoTextCase& c : kInfoTextCases) {
+    SCOPED_TRACE(c.name);
+    const bool comet = std::string(c.name) != "Ceres";
+    draw_at(c.jd);
+    chart_->geocentric = 0;
+    chart_->site_height = 0.0;
+    chart_->site_longitude = -5.0 / 3600.0 * angles::RADIANS_PER_DEGREE;
+    chart_->site_latitude = (51.0 + 28.0 / 60.0 + 40.0 / 3600.0) * angles::RADIANS_PER_DEGREE;
+    chart_->found = FOUND_OBJECT{};
+    chart_->found.type = comet ? FOUND_COMET : FOUND_ASTEROID;
+    chart_->found.number = -1;
+    std::snprintf(chart_->found.text, sizeof chart_->found.text, "%s", c.name);
+    double place[2];
+    if (comet) {
+      ASSERT_EQ(find_comet(chart_.get(), c.name, c.jd, place), 0);
+    } else {
+      current_orbit = ceres;
+      current_orbit.abs_magnitude = 3.33;
+      current_orbit.slope = 0.12;
+      ASSERT_EQ(get_asteroid_loc(chart_.get(), -1, c.jd, place), 0);
+    }
+    chart_->found.ra = place[0];
+    chart_->found.dec = place[1];
+    // The pick box: altitude, azimuth, rise, transit and set.
+    double times[3] = {}, horizon[2] = {}, of_date[2] = {};
+    const int events = rise_transit_set(chart_.get(), times, horizon, of_date);
+    const double second = 1.0 / 86400.0;
+    if (c.rise != 0.0) {
+      EXPECT_EQ(events, RISES_AND_SETS);
+      EXPECT_NEAR(times[0], c.rise, 0.25 * second);
+      EXPECT_NEAR(times[1], c.set, 0.25 * second);
+    }
+    EXPECT_NEAR(times[2], c.transit, 0.25 * second);
+    EXPECT_NEAR(horizon[1] * angles::DEGREES_PER_RADIAN, c.altitude, 0.008);
+    EXPECT_NEAR(horizon[0] * angles::DEGREES_PER_RADIAN, c.azimuth, 0.008);
+    EXPECT_NEAR(get_minor_body_magnitude(&current_orbit, &CURRENT_MINOR_BODY), c.magnitude, 0.02);
+
+    open_remarks();
+    show_asteroid_remarks(chart_.get());
+    const std::vector<std::string> text = lines();
+    const double ra = number_after(text, "RA"), dec = number_after(text, "Dec");
+    EXPECT_NEAR((ra - c.ra) * std::cos(c.dec * angles::RADIANS_PER_DEGREE) * 3600.0, 0.0, 0.6);
+    EXPECT_NEAR((dec - c.dec) * 3600.0, 0.0, 0.6);
+    EXPECT_NEAR(number_after(text, "Distance"), c.distance, 3e-6);
+    EXPECT_NEAR(number_after(text, "Sun distance"), c.sun, 3e-6);
+    EXPECT_NEAR(number_after(text, "Elongation"), c.elongation, 0.006);
+    // The closest approach of the comet, 66 days before: the straight-path
+    // steps alone wandered to 26 Feb 2027 at 1.78 AU.
+    if (c.approach_jd != 0.0) {
+      EXPECT_NEAR(number_after(text, "Least distance"), c.approach, 2e-6);
+      EXPECT_NEAR(approach_date(text), c.approach_jd, 0.05);
+    }
+  }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
+#include "datagen/image_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
@@ -381,6 +383,51 @@ TEST_F(CommandFamiliesTest, TheInformationWindowWithNothingIdentifiedSaysWhatItI
     EXPECT_NE(said.find("Right-click"), std::string::npos) << said;
     EXPECT_EQ(said.find("no help page"), std::string::npos) << said;
   }
+}
+
+// A plate added as a user adds one (File > Data files > Sky-survey image
+// file...) is seen: the image layer, off on a first start, is ticked, the
+// status line says so, and the plate's pixels are on the chart it centres.
+// A FITS file without a plate solution is refused by a message that names it.
+TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
+  DISPATCH = ENGINE_DISPATCH_SERVICES;
+  const int h = chart();
+  ASSERT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
+  SetChartParamDouble(h, PARAM_ZOOM_LEVEL, 5.0);
+  // About 5.4 degrees square, every pixel above the list's high display value.
+  const int side = 64;
+  const PLATE_SOLUTION plate = datagen::linear_plate(150.0, 30.0, 12000.0, side, side);
+  ASSERT_TRUE(datagen::write_fits(work_file("white.fits"), side, side, std::vector<uint16_t>(side * side, 12000),
+                                  datagen::plate_cards(plate)));
+  answers_ = {typed(work_file("white.fits"))};
+  run(2119);
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_NE(GetChartParam(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
+  EXPECT_NE(frame()->statusBar()->currentMessage().toStdString().find("Sky-survey images is now ticked"),
+            std::string::npos)
+      << frame()->statusBar()->currentMessage().toStdString();
+  const QImage image = view()->image();
+  int white = 0, all = 0;
+  for (int y = image.height() / 2 - 20; y < image.height() / 2 + 20; ++y)
+    for (int x = image.width() / 2 - 20; x < image.width() / 2 + 20; ++x, ++all)
+      white += (image.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+  EXPECT_GT(white, all * 9 / 10) << white << " of " << all;
+
+  // Added again with the layer on: the note says only where images show.
+  answers_ = {typed(work_file("white.fits"))};
+  run(2119);
+  EXPECT_NE(GetChartParam(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
+  EXPECT_EQ(frame()->statusBar()->currentMessage().toStdString(),
+            "The image was added to realsky.dat; images show at fields of 0.0 to 20.0 degrees.");
+
+  ASSERT_TRUE(datagen::write_fits(work_file("plain.fits"), side, side, std::vector<uint16_t>(side * side, 12000)));
+  answers_ = {typed(work_file("plain.fits"))};
+  run(2119);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString().rfind(work_file("plain.fits") + " was not added to the survey image list", 0),
+            0u)
+      << messages_[0].text.toStdString();
 }
 
 TEST_F(CommandFamiliesTest, TheExtractionSendsItsFieldAndKeepsTheSidesOnlyWhenBothAreSet) {
