@@ -28,6 +28,23 @@ using int2 = int64_t __attribute__((vector_size(16)));
 // Beyond this the two-part reduction is no longer exact.
 inline constexpr double kLargestReduced = 1.0e6;
 
+// 1.5 x 2^52: a double below 2^51 in size added to it is rounded to the
+// nearest integer, which the sum's low bits then hold.
+inline constexpr double kRoundingShifter = 6755399441055744.0;
+
+// The Taylor coefficients of cos r, (-1)^n / (2n)! for n = 0..10.
+inline constexpr double kCosTaylor[11] = {1.0,
+                                          -0.5,
+                                          1.0 / 24.0,
+                                          -1.0 / 720.0,
+                                          1.0 / 40320.0,
+                                          -1.0 / 3628800.0,
+                                          1.0 / 479001600.0,
+                                          -1.0 / 87178291200.0,
+                                          1.0 / 20922789888000.0,
+                                          -1.0 / 6402373705728000.0,
+                                          1.0 / 2432902008176640000.0};
+
 inline int2 bits_of(double2 x) { return std::bit_cast<int2>(x); }
 inline double2 doubles_of(int2 bits) { return std::bit_cast<double2>(bits); }
 
@@ -40,7 +57,7 @@ inline bool reducible(double2 x) { return std::fabs(x[0]) < kLargestReduced && s
 inline double2 reduce(double2 x, double inverse, double step_hi, double step_lo, int2* low) {
   // k rounded to the nearest integer (|k| < 2^51) by the sum with
   // 1.5 x 2^52, whose low bits then hold the integer.
-  const double2 shifter = {6755399441055744.0, 6755399441055744.0};
+  const double2 shifter = {kRoundingShifter, kRoundingShifter};
   const double2 shifted = x * inverse + shifter;
   *low = bits_of(shifted);
   const double2 k = shifted - shifter;
@@ -59,13 +76,10 @@ inline double2 reduced_cos(double2 x) {
   // Estrin's scheme in u^2: the two halves of the polynomial are summed in
   // parallel.
   const double2 u2 = u * u;
-  const double2 odd =
-      (((1.0 / 2432902008176640000.0 * u2 + 1.0 / 20922789888000.0) * u2 + 1.0 / 479001600.0) * u2 + 1.0 / 40320.0) *
-          u2 +
-      1.0 / 24.0;
-  const double2 even =
-      (((-1.0 / 6402373705728000.0 * u2 - 1.0 / 87178291200.0) * u2 - 1.0 / 3628800.0) * u2 - 1.0 / 720.0) * u2 - 0.5;
-  const double2 c = 1.0 + u * (even + u * odd);
+  const double* k = kCosTaylor;
+  const double2 odd = (((k[10] * u2 + k[8]) * u2 + k[6]) * u2 + k[4]) * u2 + k[2];
+  const double2 even = (((k[9] * u2 + k[7]) * u2 + k[5]) * u2 + k[3]) * u2 + k[1];
+  const double2 c = k[0] + u * (even + u * odd);
   return negate_where(c, low);
 }
 
@@ -80,9 +94,10 @@ inline void reduced_sin_cos(double2 x, double2* s, double2* c) {
   const double2 sin_even = ((-1.0 / 1307674368000.0 * u2 - 1.0 / 39916800.0) * u2 - 1.0 / 5040.0) * u2 - 1.0 / 6.0;
   const double2 sin_odd = (1.0 / 6227020800.0 * u2 + 1.0 / 362880.0) * u2 + 1.0 / 120.0;
   const double2 sr = r + r * u * (sin_even + u * sin_odd);
-  const double2 cos_even = ((-1.0 / 87178291200.0 * u2 - 1.0 / 3628800.0) * u2 - 1.0 / 720.0) * u2 - 0.5;
-  const double2 cos_odd = ((1.0 / 20922789888000.0 * u2 + 1.0 / 479001600.0) * u2 + 1.0 / 40320.0) * u2 + 1.0 / 24.0;
-  const double2 cr = 1.0 + u * (cos_even + u * cos_odd);
+  const double* k = kCosTaylor;
+  const double2 cos_even = ((k[7] * u2 + k[5]) * u2 + k[3]) * u2 + k[1];
+  const double2 cos_odd = ((k[8] * u2 + k[6]) * u2 + k[4]) * u2 + k[2];
+  const double2 cr = k[0] + u * (cos_even + u * cos_odd);
   // Quadrants 1 and 3 swap the two; sin is negative in quadrants 2 and 3,
   // cos in 1 and 2.
   const int2 swap = -(low & 1);  // all bits set where odd

@@ -4,6 +4,10 @@
 // layouts stand in ephix/vsop_files.h.
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,9 +27,31 @@ namespace {
 // Index of a series in the directory: planet 0..7, coordinate 0..2, power.
 int series_index(int planet, int coordinate, int power) { return (planet * 3 + coordinate) * VSOP_POWERS + power; }
 
+// One term of a series, A cos(B + C tau).
+struct Term {
+  double a, b, c;
+};
+
+// The sum of A cos(B + C tau) over the terms begin..count-1 of a series, a
+// pair at a time; term(i) gives the i-th term's A, B and C.  The even and
+// the odd terms are summed apart and added at the end; an odd last term is
+// paired with a term of no amplitude.
+template <typename TermAt>
+double sum_pairs(TermAt term, uint32_t begin, uint32_t count, double tau) {
+  using series_trig::double2;
+  double2 sum = {0.0, 0.0};
+  for (uint32_t i = begin; i < count; i += 2) {
+    const Term t0 = term(i);
+    const Term t1 = i + 1 < count ? term(i + 1) : Term{0.0, t0.b, t0.c};
+    const double2 x = double2{t0.b, t1.b} + double2{t0.c, t1.c} * tau;
+    sum += double2{t0.a, t1.a} * series_trig::cos(x);
+  }
+  return sum[0] + sum[1];
+}
+
 // sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
 // sum stops at the first term whose |A| weight is below it (the terms stand
-// by decreasing |A|).  The terms are summed a pair at a time.
+// by decreasing |A|).
 double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
   if (limit > 0.0) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -35,19 +61,11 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
       }
     }
   }
-  using series_trig::double2;
-  double2 sum = {0.0, 0.0};
-  for (uint32_t i = 0; i < count; i += 2) {
-    const uint8_t* t0 = terms + i * VSOP_TERM_SIZE;
-    // An odd last term is paired with a term of no amplitude.
-    const bool pair = i + 1 < count;
-    const uint8_t* t1 = pair ? t0 + VSOP_TERM_SIZE : t0;
-    const double2 a = {get_f64le(t0), pair ? get_f64le(t1) : 0.0};
-    const double2 x =
-        double2{get_f64le(t0 + 8), get_f64le(t1 + 8)} + double2{get_f64le(t0 + 16), get_f64le(t1 + 16)} * tau;
-    sum += a * series_trig::cos(x);
-  }
-  return sum[0] + sum[1];
+  const auto term = [terms](uint32_t i) {
+    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
+    return Term{get_f64le(t), get_f64le(t + 8), get_f64le(t + 16)};
+  };
+  return sum_pairs(term, 0, count, tau);
 }
 
 // The header of the truncated buffer is whole and its term table ends before
@@ -90,12 +108,76 @@ double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double 
 
 namespace {
 
-// The whole series of a file: the directory and the term table.
+// The whole series of a file: the directory and the term table, each of
+// A, B and C in an array of its own, so that the terms of a series are
+// loaded several at a time.
 struct FullSeries {
   uint32_t first[VSOP_SERIES] = {};
   uint32_t count[VSOP_SERIES] = {};
-  std::vector<uint8_t> terms;
+  std::vector<double> a, b, c;
 };
+
+#if defined(__x86_64__)
+// The sum of A cos(B + C tau) over the first count / 4 x 4 terms of the
+// arrays, four at a time, for a processor with 256-bit vectors and fused
+// multiply-add.  Everything stands in this one function (the intrinsics
+// are inlined into it whatever the optimisation): a 256-bit vector passed
+// to a function built without AVX would travel another way than its
+// caller sends it.  The cosine is series_trig's, its steps fused.
+__attribute__((target("avx2,fma"))) double sum_quads(const double* a, const double* b, const double* c, uint32_t count,
+                                                     double tau) {
+  const double* k = series_trig::kCosTaylor;
+  const __m256d taus = _mm256_set1_pd(tau);
+  const __m256d shifter = _mm256_set1_pd(series_trig::kRoundingShifter);
+  const __m256d largest = _mm256_set1_pd(series_trig::kLargestReduced);
+  const __m256d sign_bit = _mm256_set1_pd(-0.0);
+  __m256d sum = _mm256_setzero_pd();
+  for (uint32_t i = 0; i + 4 <= count; i += 4) {
+    const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
+    const __m256d inside = _mm256_cmp_pd(_mm256_andnot_pd(sign_bit, x), largest, _CMP_LT_OQ);
+    __m256d cosine;
+    if (_mm256_movemask_pd(inside) == 0xF) {
+      // x = k pi + r, cos x = (-1)^k cos r (series_trig::reduced_cos).
+      const __m256d shifted = _mm256_fmadd_pd(x, _mm256_set1_pd(1.0 / angles::PI), shifter);
+      const __m256d multiple = _mm256_sub_pd(shifted, shifter);
+      const __m256d r = _mm256_fnmadd_pd(multiple, _mm256_set1_pd(angles::PI_LOW),
+                                         _mm256_fnmadd_pd(multiple, _mm256_set1_pd(angles::PI_HIGH), x));
+      const __m256d u = _mm256_mul_pd(r, r);
+      const __m256d u2 = _mm256_mul_pd(u, u);
+      // Estrin's scheme in u^2, as series_trig's.
+      __m256d odd = _mm256_fmadd_pd(_mm256_set1_pd(k[10]), u2, _mm256_set1_pd(k[8]));
+      odd = _mm256_fmadd_pd(odd, u2, _mm256_set1_pd(k[6]));
+      odd = _mm256_fmadd_pd(odd, u2, _mm256_set1_pd(k[4]));
+      odd = _mm256_fmadd_pd(odd, u2, _mm256_set1_pd(k[2]));
+      __m256d even = _mm256_fmadd_pd(_mm256_set1_pd(k[9]), u2, _mm256_set1_pd(k[7]));
+      even = _mm256_fmadd_pd(even, u2, _mm256_set1_pd(k[5]));
+      even = _mm256_fmadd_pd(even, u2, _mm256_set1_pd(k[3]));
+      even = _mm256_fmadd_pd(even, u2, _mm256_set1_pd(k[1]));
+      const __m256d cos_r = _mm256_fmadd_pd(u, _mm256_fmadd_pd(u, odd, even), _mm256_set1_pd(k[0]));
+      const __m256i odd_multiple = _mm256_slli_epi64(_mm256_castpd_si256(shifted), 63);
+      cosine = _mm256_xor_pd(cos_r, _mm256_castsi256_pd(odd_multiple));
+    } else {
+      // An argument beyond the reduction (a date far outside the theory).
+      alignas(32) double lanes[4];
+      _mm256_store_pd(lanes, x);
+      for (double& lane : lanes) lane = std::cos(lane);
+      cosine = _mm256_load_pd(lanes);
+    }
+    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), cosine, sum);
+  }
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, sum);
+  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+bool has_quads() {
+  static const bool quads = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return quads;
+}
+#else
+double sum_quads(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
+bool has_quads() { return false; }
+#endif
 
 // Larger than any whole series; a bigger file is not one.
 constexpr size_t kLargestFullFile = 64u << 20;
@@ -118,8 +200,13 @@ bool decode_full(const std::vector<uint8_t>& bytes, FullSeries* out) {
     out->first[s] = static_cast<uint32_t>(first);
     out->count[s] = static_cast<uint32_t>(n);
   }
-  out->terms.assign(bytes.begin() + static_cast<long>(offset),
-                    bytes.begin() + static_cast<long>(offset + count * VSOP_TERM_SIZE));
+  for (std::vector<double>* column : {&out->a, &out->b, &out->c}) column->resize(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint8_t* t = header + offset + i * VSOP_TERM_SIZE;
+    out->a[i] = get_f64le(t);
+    out->b[i] = get_f64le(t + 8);
+    out->c[i] = get_f64le(t + 16);
+  }
   return true;
 }
 
@@ -135,18 +222,30 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
   out[0] = out[1] = out[2] = 0.0;
   if (body < 1 || body > VSOP_PLANETS) return -3;
   const char* path = file ? file : "big_vsop.bin";
-  if (::access(path, R_OK) != 0) return -1;
   const FullSeries* series = full_cache().load(path, 0, kLargestFullFile, decode_full);
-  if (!series || !std::isfinite(T)) return -2;
+  // A file that is not there (-1) is told apart from one that cannot be
+  // used (-2) only when the cache has nothing: every planet of every date
+  // comes here.
+  if (!series) return ::access(path, R_OK) != 0 ? -1 : -2;
+  if (!std::isfinite(T)) return -2;
+  const bool quads = has_quads();
   double values[3] = {0.0, 0.0, 0.0};
   const double tau = T / 10.0;
-  for (int c = 0; c < 3; ++c) {
+  for (int coordinate = 0; coordinate < 3; ++coordinate) {
     double power = 1.0;
     for (int alpha = 0; alpha < VSOP_POWERS; ++alpha, power *= tau) {
-      const int s = series_index(body - 1, c, alpha);
-      if (series->count[s] == 0) continue;
-      values[c] += power * sum_terms(series->terms.data() + static_cast<size_t>(series->first[s]) * VSOP_TERM_SIZE,
-                                     series->count[s], tau, 1.0, 0.0);
+      const int s = series_index(body - 1, coordinate, alpha);
+      const uint32_t count = series->count[s];
+      if (count == 0) continue;
+      const double* a = series->a.data() + series->first[s];
+      const double* b = series->b.data() + series->first[s];
+      const double* c = series->c.data() + series->first[s];
+      // Four terms at a time where the processor can, the last few (all of
+      // them elsewhere) a pair at a time.
+      const uint32_t quad_terms = quads ? count / 4 * 4 : 0;
+      const double quad_sum = quad_terms > 0 ? sum_quads(a, b, c, quad_terms, tau) : 0.0;
+      const auto term = [a, b, c](uint32_t i) { return Term{a[i], b[i], c[i]}; };
+      values[coordinate] += power * (quad_sum + sum_pairs(term, quad_terms, count, tau));
     }
   }
   out[0] = angles::wrap_two_pi(values[0]);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,62 @@ TEST(Vsop, BothSeriesAgreeWithPlan94) {
       EXPECT_NEAR(lbr[2], c.r, tolerance[2]);
     }
   }
+}
+
+// The whole series summed here term by term with the C library's cosine, from
+// the file's documented layout, in long double: the series' own sum (several
+// terms at a time, its own cosine) must give the same to rounding, for every
+// planet, coordinate and power, whose term counts leave short last groups of
+// every length.  The year 5000 takes arguments beyond the cosine's own
+// reduction, which go to the library's.  Rounding is that of the sum, a few
+// units of the value's last place (a longitude before it is wrapped runs to
+// hundreds of radians), and that of each argument B + C tau, a unit of its
+// last place, times the term's size.  Measured worst: 0.74 of it.
+TEST(Vsop, WholeSeriesIsTheSumOfEveryTerm) {
+  const std::string bytes = testing_support::read_file(kFullFile);
+  auto f64 = [&](size_t at) {
+    double v;
+    std::memcpy(&v, bytes.data() + at, 8);
+    return v;
+  };
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  const size_t terms = u32(24);
+  const double unit = std::numeric_limits<double>::epsilon();
+  double worst = 0.0;
+  for (const double jd : {2415020.5, 2451545.0, 2461234.56, 2488069.5, 2268923.5, 3547295.5}) {
+    const double T = centuries(jd), tau = T / 10.0;
+    for (int body = 1; body <= 8; ++body) {
+      double full[3];
+      ASSERT_EQ(ephix::vsop87_full(kFullFile.c_str(), body, full, T), 0);
+      for (int c = 0; c < 3; ++c) {
+        long double value = 0.0L, power = 1.0L;
+        double argument_rounding = 0.0;
+        for (int alpha = 0; alpha < ephix::VSOP_POWERS; ++alpha, power *= tau) {
+          const size_t entry = ephix::VSOP_HEADER_SIZE + (((body - 1) * 3 + c) * ephix::VSOP_POWERS + alpha) * 8;
+          long double sum = 0.0L;
+          for (uint32_t i = 0; i < u32(entry + 4); ++i) {
+            const size_t t = terms + (u32(entry) + i) * ephix::VSOP_TERM_SIZE;
+            const long double x = f64(t + 8) + static_cast<long double>(f64(t + 16)) * tau;
+            sum += f64(t) * std::cos(x);
+            argument_rounding +=
+                std::fabs(static_cast<double>(power) * f64(t)) * unit * std::fabs(static_cast<double>(x));
+          }
+          value += power * sum;
+        }
+        const double expected =
+            c == 0 ? std::fmod(static_cast<double>(value), angles::TWO_PI) : static_cast<double>(value);
+        const double difference = c == 0 ? longitude_difference(full[c], expected) : full[c] - expected;
+        const double tolerance = 3e-15 * std::max(1.0, std::fabs(static_cast<double>(value))) + argument_rounding;
+        worst = std::max(worst, std::fabs(difference) / tolerance);
+        EXPECT_NEAR(difference, 0.0, tolerance) << "JD " << jd << " body " << body << " coordinate " << c;
+      }
+    }
+  }
+  RecordProperty("worst_share_of_the_tolerance", std::to_string(worst));
 }
 
 // The truncation's promise: over 1900-2100 it adds less than 1" to the inner

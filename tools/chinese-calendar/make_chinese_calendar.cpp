@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,13 @@ int main(int argc, char** argv) {
     ephix::day_number_to_date(months[i].first_day, ephix::CALENDAR_GREGORIAN, &day, &month, &gregorian);
     if (gregorian < kFirstYear || gregorian > kLastYear) continue;
     ephix::CHINESE_YEAR y{};
+    // Two new years 12 or 13 months apart: anything else (a Sun or a Moon
+    // gone wrong) has no place in the table.
+    if (j - i < 12 || j - i > std::size(y.lengths)) {
+      std::fprintf(stderr, "make_chinese_calendar: the year from day %ld has %zu months: the theory in %s is wrong\n",
+                   months[i].first_day, j - i, argv[1]);
+      return 1;
+    }
     y.running_year = gregorian + kRunningYearOffset;
     y.first_day = months[i].first_day;
     y.month_count = static_cast<int>(j - i);
