@@ -492,13 +492,19 @@ class PositionSentenceTest : public EphemerisTest {
     chart_->found.ra = angles::wrap_two_pi(-ra_deg * kDeg);
     chart_->found.dec = dec_deg * kDeg;
   }
-  // The sentence at the UT date jd (plus 0.3 centiseconds, which the count
-  // rounds away whatever the clock does between the calls).
+  // The sentence at the UT date jd, plus a tenth of a centisecond that the
+  // count cuts away.  The sentence takes its offset from the clock it reads
+  // itself: a call that the machine's load stretches past 8 ms (which could
+  // carry the count into the next centisecond) is made again.
   std::string sentence_at(double jd) {
     char out[POSITION_SENTENCE_SIZE + 8];
-    std::memset(out, '#', sizeof out);
-    const double seconds = (jd - get_current_jd()) * 86400.0 + 0.003;
-    EXPECT_EQ(make_position_sentence(chart_.get(), out, seconds), 0);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      std::memset(out, '#', sizeof out);
+      const double before = get_current_jd();
+      const double seconds = (jd - before) * 86400.0 + 0.001;
+      EXPECT_EQ(make_position_sentence(chart_.get(), out, seconds), 0);
+      if ((get_current_jd() - before) * 86400.0 < 0.008) break;
+    }
     EXPECT_EQ(out[POSITION_SENTENCE_SIZE - 1], '\0');
     EXPECT_EQ(out[POSITION_SENTENCE_SIZE], '#');
     return out;
