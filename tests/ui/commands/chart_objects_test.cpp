@@ -309,3 +309,49 @@ TEST_F(ShellTest, TheListingsOfTheChartLeaveOutWhatItsGroundHides) {
 }
 
 }  // namespace
+
+namespace {
+
+// The information window after a find shows the text of the object found,
+// the one last identified, not the text written for the object identified
+// before it; a text written since the find (an almanac) is then shown as
+// it stands.
+TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  std::vector<DIALOG_ANSWER> answers;
+  set_dialog_script([&](const DIALOG_REQUEST&) {
+    if (answers.empty()) return DIALOG_ANSWER{};
+    const DIALOG_ANSWER a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+  std::vector<std::string> pages;
+  set_help_window_hook([&](CHelpDlg&) { pages.push_back(read_work("temphelp.txt")); });
+  double centre[2];
+  GetChartCentre(chart(), centre, 0);
+  char text[OBJECT_INFO_SIZE] = "";
+  GetObjectInfoAtPoint(chart(), centre, 1, text, 0);
+  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].find("HIP 65378"), std::string::npos);
+
+  answers = {dialog_testing::typed("Mizar")};
+  view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+  ASSERT_TRUE(wait_for_drawing());
+  view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[1].find("HIP 65378"), std::string::npos) << "Mizar's Hipparcos number:\n" << pages[1].substr(0, 400);
+
+  answers = {dialog_testing::typed("2")};
+  view()->ExecuteCommand(CMD_ALMANAC_SUN_MOON, 0);
+  ASSERT_EQ(pages.size(), 3u);
+  view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
+  ASSERT_EQ(pages.size(), 4u);
+  EXPECT_EQ(pages[3], pages[2]);
+  EXPECT_EQ(pages[3].find("HIP 65378"), std::string::npos);
+  set_dialog_script({});
+  set_help_window_hook({});
+}
+
+}  // namespace
