@@ -217,18 +217,24 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   EXPECT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
 }
 
+// The dialogs are answered with the answers in turn, and cancelled once
+// they are used up.
+void answer_in_turn(std::vector<DIALOG_ANSWER>& answers) {
+  set_dialog_script([&answers](const DIALOG_REQUEST&) {
+    if (answers.empty()) return DIALOG_ANSWER{};
+    const DIALOG_ANSWER a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+}
+
 // An object found by name is the one "More about the object" then tells
 // of, not the one identified before it.
 TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
   std::vector<DIALOG_ANSWER> answers;
-  set_dialog_script([&](const DIALOG_REQUEST&) {
-    if (answers.empty()) return DIALOG_ANSWER{};
-    const DIALOG_ANSWER a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  });
+  answer_in_turn(answers);
   set_help_window_hook([](CHelpDlg&) {});
   // Something identified first: the object nearest the chart's centre.
   double centre[2];
@@ -320,12 +326,7 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
   std::vector<DIALOG_ANSWER> answers;
-  set_dialog_script([&](const DIALOG_REQUEST&) {
-    if (answers.empty()) return DIALOG_ANSWER{};
-    const DIALOG_ANSWER a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  });
+  answer_in_turn(answers);
   std::vector<std::string> pages;
   set_help_window_hook([&](CHelpDlg&) { pages.push_back(read_work("temphelp.txt")); });
   double centre[2];
