@@ -337,20 +337,31 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].find("HIP 65378"), std::string::npos);
 
-  answers = {dialog_testing::typed("Mizar")};
-  view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
-  ASSERT_TRUE(wait_for_drawing());
-  view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_NE(pages[1].find("HIP 65378"), std::string::npos) << "Mizar's Hipparcos number:\n" << pages[1].substr(0, 400);
+  // A star, then a comet, each found by name after the object before it
+  // was identified (the comet after the star, whose text was written by
+  // the window itself).
+  const struct {
+    const char* name;
+    const char* in_text;
+  } kFinds[] = {{"Mizar", "HIP 65378"}, {"16P/Brooks 2", "Brooks"}};
+  for (const auto& find : kFinds) {
+    SCOPED_TRACE(find.name);
+    answers = {dialog_testing::typed(find.name)};
+    view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+    ASSERT_TRUE(wait_for_drawing());
+    const size_t shown = pages.size();
+    view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
+    ASSERT_EQ(pages.size(), shown + 1);
+    EXPECT_NE(pages.back().find(find.in_text), std::string::npos) << pages.back().substr(0, 400);
+    EXPECT_NE(pages.back(), pages[shown - 1]);
+  }
 
   answers = {dialog_testing::typed("2")};
   view()->ExecuteCommand(CMD_ALMANAC_SUN_MOON, 0);
-  ASSERT_EQ(pages.size(), 3u);
+  const std::string almanac = pages.back();
   view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
-  ASSERT_EQ(pages.size(), 4u);
-  EXPECT_EQ(pages[3], pages[2]);
-  EXPECT_EQ(pages[3].find("HIP 65378"), std::string::npos);
+  EXPECT_EQ(pages.back(), almanac);
+  EXPECT_EQ(almanac.find("Brooks"), std::string::npos);
   set_dialog_script({});
   set_help_window_hook({});
 }
