@@ -175,8 +175,13 @@ int show_planet_remarks(CHART_INFO* chart) {
   const double D = chart->drawn_dates[0];
   const BODY_RECORD& body = body_table[n];
 
+  // The rise and set of the pick box, and any look-up since the pick, may
+  // have placed the body, the Sun and the observer at other moments: the
+  // text is of the drawn one.
+  double place[2];
+  get_planet_loc(chart, n, D, place);
   // The observer's own body has no magnitude.
-  const double magnitude = body.distance > 0.0 ? get_planet_magnitude(chart, D, n) : 99.0;
+  const double magnitude = body.distance > 0.0 ? get_planet_magnitude(chart, -1.0, n) : 99.0;
   const char* name = get_solar_body_name(n);
   std::string heading = name ? name : "";
   if (magnitude < 98.0) {

@@ -38,6 +38,15 @@ bool remarks_written() {
   const std::uintmax_t length = std::filesystem::file_size(REMARKS_FILE_NAME, error);
   return !error && length > 0;
 }
+// The remarks file's write time and size; 0 and 0 when there is none.
+void remarks_stamp(std::int64_t out[2]) {
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(REMARKS_FILE_NAME, error);
+  out[0] = error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
+  const std::uintmax_t length = std::filesystem::file_size(REMARKS_FILE_NAME, error);
+  out[1] = error ? 0 : static_cast<std::int64_t>(length);
+}
+
 // Characters of an event table's title shown in its pick list.
 constexpr int kEventTitleWidth = 40;
 constexpr int kEventTablesTitle = 1405;  // texts: 1405
@@ -106,6 +115,11 @@ bool almanac_text_reads(const ALMANAC_FIELD& field, const std::string& text) {
 // The remarks file in the help window after the engine wrote into it.
 void CZorva7View::show_information(COMMAND_RUN& run) { ShowHelp(kRemarksTopic, chart(), &run.redraw); }
 
+void CZorva7View::note_found_identified() {
+  found_text_due_ = true;
+  remarks_stamp(remarks_stamp_at_find_);
+}
+
 void CZorva7View::InfoCommand(COMMAND_RUN& run) {
   const int h = chart();
   std::string topic;
@@ -115,7 +129,27 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_HELP_KEYS: topic = "?1"; break;
     case CMD_HELP_ABOUT: topic = "zorva"; break;
     case CMD_RECENT_CHANGES: topic = "recent"; break;
-    case CMD_INFORMATION_WINDOW:
+    case CMD_INFORMATION_WINDOW: {
+      // The window tells of the object last identified.  An object found by
+      // name or number is identified without a text: while nothing was
+      // written into the remarks file since, its text is written first.
+      std::int64_t stamp[2];
+      remarks_stamp(stamp);
+      found_text_due_ = found_text_due_ && stamp[0] == remarks_stamp_at_find_[0] && stamp[1] == remarks_stamp_at_find_[1];
+      if (found_text_due_) {
+        found_text_due_ = false;
+        busy_ = 1;
+        BeginWaitCursor();
+        const bool written = DISPATCH.show_object_remarks(h) == 1;
+        SetArrowCursor();
+        busy_ = 0;
+        // The found object has no text of its own: the file tells of
+        // another, which is not shown as its text.
+        if (!written) {
+          run.message = kNothingIdentifiedYet;
+          return;
+        }
+      }
       // With nothing identified yet there is no text to show: say what the
       // window is for.
       if (!remarks_written()) {
@@ -124,6 +158,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
       }
       topic = kRemarksTopic;
       break;
+    }
     case CMD_OBJECT_MORE: {
       if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_OVERLAY_ELEMENT) {
         const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);

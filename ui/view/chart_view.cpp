@@ -173,9 +173,11 @@ int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, c
     }
     highlight_rect_ = QRect();
     if (!file && identify_found_) {
-      // What "More about the object" then tells of is the object found.
+      // What "More about the object" and the information window then tell
+      // of is the object found.
       identify_found_ = false;
       GetObjectInfoAtPoint(h, found_place_, 1, nullptr, 0);
+      note_found_identified();
     }
     if (!file && found_mark_) DrawPickMark(h, dc, found_place_);
     SetArrowCursor();

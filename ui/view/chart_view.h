@@ -215,6 +215,10 @@ class CZorva7View final : public QWidget {
   void install_data_components();
   // The help window of the information and listing commands.
   void show_information(COMMAND_RUN& run);
+  // Notes that the object found by name or number is now the one last
+  // identified: the information window tells of it, unless a text was
+  // written into the remarks file since.
+  void note_found_identified();
   void toggle_flag(int row, COMMAND_RUN& run);
   // For a command whose setting does not show on the chart at once (or
   // not on the chart at all): the status-bar line that says what it now
@@ -266,6 +270,10 @@ class CZorva7View final : public QWidget {
   // information text, its pick) at the next drawing, once the chart is
   // drawn about it.
   bool identify_found_ = false;
+  // The remarks file (its write time and size, 0 when there is none) when
+  // the object found was identified; found_text_due_ until then and after.
+  bool found_text_due_ = false;
+  std::int64_t remarks_stamp_at_find_[2] = {0, 0};
 
   // Hover-hint state between ticks: the cursor (screen coordinates), the
   // menu-bar item and the chart button of the last hint, and its text.

@@ -535,7 +535,13 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   if (AskString(text, prompt, prompt + 4000) != 0) return 0;
   double position[2] = {0.0, 0.0};
   const int h = chart();
+  // A search that identifies what it found itself (a comet, whose orbit it
+  // takes up) sets the found object; the others leave it unset.
+  const int32_t found_before = DISPATCH.get_param(h, PARAM_FOUND_TYPE);
+  DISPATCH.set_param(h, PARAM_FOUND_TYPE, 0);
   const int r = DISPATCH.get_object_position(h, code, text.c_str(), position);
+  const bool identified = DISPATCH.get_param(h, PARAM_FOUND_TYPE) != 0;
+  if (!identified && found_before != 0) DISPATCH.set_param(h, PARAM_FOUND_TYPE, found_before);
   if (r != 0) {
     int message = kNotFound;
     if (code == kMinorBodyCatalogue) message = kMinorBodyNotFound;
@@ -555,6 +561,9 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   if (DISPATCH.get_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom)
     DISPATCH.set_zoom_level(h, kFoundObjectZoom, 0);
   found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
-  identify_found_ = found_mark_;
+  // Any other object is identified at the next drawing, once the chart is
+  // drawn about it.
+  identify_found_ = found_mark_ && !identified;
+  if (identified) note_found_identified();
   return 1;
 }

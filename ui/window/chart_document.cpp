@@ -146,13 +146,16 @@ std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text) {
 }
 
 void run_command_line(int chart, std::string_view text) {
-  // The object an -o centred the chart on, while no later option moved it:
-  // a time given after it centres on the object at that time (a planet has
-  // moved), not on the place of the sky where the object stood.
+  // The object an -o centred the chart on, or the zenith an -a centred it
+  // on, while no later option moved it: a time given after it centres on
+  // the object at that time (a planet has moved), or on the zenith then,
+  // not on the place of the sky where the object or the zenith stood.
   std::string centred_on;
+  bool on_zenith = false;
   for (const COMMAND_LINE_OPTION& option : parse_command_line(text)) {
     int result = 0;
     if (option.letter == 'a' || option.letter == 'm') centred_on.clear();
+    if (option.letter == 'a' || option.letter == 'm' || option.letter == 'o') on_zenith = false;
     switch (option.letter) {
       case 'a': {
         const size_t comma = option.value.find(',');
@@ -168,6 +171,7 @@ void run_command_line(int chart, std::string_view text) {
           break;
         }
         if (number > 0) result = ChartAction(chart, number, option.value.c_str() + comma + 1);
+        on_zenith = number == CMD_CENTRE_ZENITH && result == 1;
         break;
       }
       case 'm': {
@@ -188,6 +192,7 @@ void run_command_line(int chart, std::string_view text) {
         const HorizonView view(chart);
         result = ChartAction(chart, CMD_TYPED_DATE, option.value.c_str());
         if (result == 1 && !centred_on.empty()) ChartAction(chart, CMD_FIND_BY_NAME, centred_on.c_str());
+        else if (result == 1 && on_zenith) ChartAction(chart, CMD_CENTRE_ZENITH, "");
         else if (result == 1) view.restore();
         break;
       }

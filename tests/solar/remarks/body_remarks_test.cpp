@@ -1033,3 +1033,48 @@ TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
     }
   }
 }
+
+namespace {
+
+// Expects the same lines, each number equal within 2e-7 (the last
+// decimal of a place of date may round apart: the precession of a moment
+// met before and of one worked out afresh differ in their last bits).
+void expect_same_text(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  const std::regex number(R"([0-9]+\.[0-9]+)");
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(std::regex_replace(got[i], number, "#"), std::regex_replace(expected[i], number, "#")) << got[i];
+    std::sregex_iterator a(got[i].begin(), got[i].end(), number), b(expected[i].begin(), expected[i].end(), number);
+    for (const std::sregex_iterator end; a != end && b != end; ++a, ++b)
+      EXPECT_NEAR(std::stod(a->str()), std::stod(b->str()), 2e-7) << got[i] << " against " << expected[i];
+  }
+}
+
+// The text of a picked Sun, Moon or planet is of the drawn moment: the
+// rise, transit and set of the pick box, worked out before it, place the
+// body (and the Sun and the Earth) at other moments on the way, and the
+// text's position, distances, elongation and orientation stay those of the
+// moment drawn.  Greenwich, the evening of 24 December 2026.
+TEST_F(BodyRemarksTest, TheTextIsOfTheDrawnMomentAfterTheRiseAndSetOfThePick) {
+  const double jd = 2461399.416667;
+  chart_->geocentric = 0;
+  chart_->site_longitude = 0.0;
+  chart_->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  for (int body : {BODY_SUN, BODY_MOON, 4, 5}) {
+    SCOPED_TRACE(body);
+    draw_at(jd);
+    find_body(body);
+    double place[2];
+    get_planet_loc(chart_.get(), body, jd, place);
+    chart_->found.ra = place[0];
+    chart_->found.dec = place[1];
+    show_planet_remarks(chart_.get());
+    const std::vector<std::string> alone = lines();
+    double times[3] = {}, horizon[2] = {}, of_date[2] = {};
+    rise_transit_set(chart_.get(), times, horizon, of_date);
+    show_planet_remarks(chart_.get());
+    expect_same_text(lines(), alone);
+  }
+}
+
+}  // namespace

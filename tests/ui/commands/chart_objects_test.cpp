@@ -217,18 +217,24 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   EXPECT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
 }
 
+// The dialogs are answered with the answers in turn, and cancelled once
+// they are used up.
+void answer_in_turn(std::vector<DIALOG_ANSWER>& answers) {
+  set_dialog_script([&answers](const DIALOG_REQUEST&) {
+    if (answers.empty()) return DIALOG_ANSWER{};
+    const DIALOG_ANSWER a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  });
+}
+
 // An object found by name is the one "More about the object" then tells
 // of, not the one identified before it.
 TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
   std::vector<DIALOG_ANSWER> answers;
-  set_dialog_script([&](const DIALOG_REQUEST&) {
-    if (answers.empty()) return DIALOG_ANSWER{};
-    const DIALOG_ANSWER a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  });
+  answer_in_turn(answers);
   set_help_window_hook([](CHelpDlg&) {});
   // Something identified first: the object nearest the chart's centre.
   double centre[2];
@@ -306,6 +312,58 @@ TEST_F(ShellTest, TheListingsOfTheChartLeaveOutWhatItsGroundHides) {
     EXPECT_GT(listed, 20);
     EXPECT_EQ(hidden, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The information window after a find shows the text of the object found,
+// the one last identified, not the text written for the object identified
+// before it; a text written since the find (an almanac) is then shown as
+// it stands.
+TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  std::vector<DIALOG_ANSWER> answers;
+  answer_in_turn(answers);
+  std::vector<std::string> pages;
+  set_help_window_hook([&](CHelpDlg&) { pages.push_back(read_work("temphelp.txt")); });
+  double centre[2];
+  GetChartCentre(chart(), centre, 0);
+  char text[OBJECT_INFO_SIZE] = "";
+  GetObjectInfoAtPoint(chart(), centre, 1, text, 0);
+  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].find("HIP 65378"), std::string::npos);
+
+  // A star, then a comet, each found by name after the object before it
+  // was identified (the comet after the star, whose text was written by
+  // the window itself).
+  const struct {
+    const char* name;
+    const char* in_text;
+  } kFinds[] = {{"Mizar", "HIP 65378"}, {"16P/Brooks 2", "Brooks"}};
+  for (const auto& find : kFinds) {
+    SCOPED_TRACE(find.name);
+    answers = {dialog_testing::typed(find.name)};
+    view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+    ASSERT_TRUE(wait_for_drawing());
+    const size_t shown = pages.size();
+    view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
+    ASSERT_EQ(pages.size(), shown + 1);
+    EXPECT_NE(pages.back().find(find.in_text), std::string::npos) << pages.back().substr(0, 400);
+    EXPECT_NE(pages.back(), pages[shown - 1]);
+  }
+
+  answers = {dialog_testing::typed("2")};
+  view()->ExecuteCommand(CMD_ALMANAC_SUN_MOON, 0);
+  const std::string almanac = pages.back();
+  view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
+  EXPECT_EQ(pages.back(), almanac);
+  EXPECT_EQ(almanac.find("Brooks"), std::string::npos);
+  set_dialog_script({});
+  set_help_window_hook({});
 }
 
 }  // namespace

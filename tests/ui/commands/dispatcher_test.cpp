@@ -471,19 +471,22 @@ TEST_F(DispatchTest, TheShippedHotkeyFileBindsF5ToARedraw) {
 
 // Command 2019 asks for a name, searches by name (code -1) and centres the
 // chart on what it finds; a name not found is reported and leaves the chart.
+// The found object is unset for the search, which sets it only where it
+// identifies what it found.
 TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   DISPATCH.find_object_by_number = ENGINE_DISPATCH_SERVICES.find_object_by_number;
   std::vector<QString> messages;
   set_message_box_hook([&](const QString&, const QString& text) { messages.push_back(text); });
   answer_text("Betelgeuse");
   view_->ExecuteCommand(2019, 0);
-  EXPECT_EQ(calls, (std::vector<CALL>{{"find", -1, 0, "Betelgeuse"}, {"centre", 1, 0, ""}, {"zoom", 6, 0, ""}}));
+  EXPECT_EQ(calls, (std::vector<CALL>{
+                       {"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Betelgeuse"}, {"centre", 1, 0, ""}, {"zoom", 6, 0, ""}}));
   EXPECT_TRUE(messages.empty());
   calls.clear();
   found_result = -1;
   answer_text("Nosuchstar");
   view_->ExecuteCommand(2019, 0);
-  EXPECT_EQ(calls, (std::vector<CALL>{{"find", -1, 0, "Nosuchstar"}}));
+  EXPECT_EQ(calls, (std::vector<CALL>{{"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Nosuchstar"}}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].toStdString(), "Object not found.");
   // A cancelled question searches nothing.

@@ -609,17 +609,27 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
 }
 
 // The zenith command and a time, in either order, give the zenith of that
-// time.
+// time, whether the chart saved at the last close had the zenith up or
+// north up (which keeps its centre's right ascension and declination when
+// only the time changes).
 TEST_F(ShellTest, TheZenithIsThatOfTheTimeGiven) {
-  for (const char* options : {"-a2134, -tJ2451545.0", "-tJ2451545.0 -a2134,"}) {
-    SCOPED_TRACE(options);
-    ASSERT_TRUE(start(options));
-    EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
-    double horizon[2] = {};
-    ASSERT_EQ(GetChartCentre(chart(), horizon, FRAME_HORIZON), 0);
-    EXPECT_NEAR(horizon[1], angles::HALF_PI, 1e-5) << "the centre is the zenith";
-    app()->CloseDocument();
-    std::filesystem::remove(work_.file("startup.mar"));
+  for (const int zenith_mode : {1, 0}) {
+    for (const char* options : {"-a2134, -tJ2451545.0", "-tJ2451545.0 -a2134,", "-a2134, -t2026-12-24 22:00"}) {
+      SCOPED_TRACE(std::string(options) + (zenith_mode ? ", zenith up" : ", north up"));
+      ASSERT_TRUE(start());
+      SetChartParam(chart(), PARAM_ZENITH_MODE, zenith_mode);
+      app()->CloseDocument();
+      ASSERT_TRUE(start(options));
+      EXPECT_EQ(GetChartParam(chart(), PARAM_ZENITH_MODE), zenith_mode);
+      if (std::string(options).find("J2451545") != std::string::npos) {
+        EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+      }
+      double horizon[2] = {};
+      ASSERT_EQ(GetChartCentre(chart(), horizon, FRAME_HORIZON), 0);
+      EXPECT_NEAR(horizon[1], angles::HALF_PI, 1e-5) << "the centre is the zenith";
+      app()->CloseDocument();
+      std::filesystem::remove(work_.file("startup.mar"));
+    }
   }
 }
 
