@@ -279,14 +279,17 @@ bool comet_file_is_whole(const std::string& bytes) {
   return lines >= count;
 }
 
-void check_comet_file_checksum() {
+namespace {
+
+// check_comet_file_checksum; false when "comets.dat" does not open.
+bool sum_user_comets() {
   std::FILE* f = platform::open_file(kUserComets, "rb");
-  if (!f) return;
+  if (!f) return false;
   const platform::FILE_STAMP stamp = platform::file_stamp(f);
   if (platform::stamp_settled(checked_comets_stamp) && stamp == checked_comets_stamp &&
       checked_comets_sum == COMET_CHECKSUM) {
     std::fclose(f);
-    return;
+    return true;
   }
   const uint32_t sum = comet_file_checksum(f);
   std::fclose(f);
@@ -296,13 +299,24 @@ void check_comet_file_checksum() {
     COMET_CHECKSUM = sum;
     platform::remove_file(kSelectionFile);
   }
+  return true;
 }
+
+}  // namespace
+
+void check_comet_file_checksum() { (void)sum_user_comets(); }
 
 std::FILE* open_now_comets(double jd, double limit) {
   const double year = 2000.0 + (jd - 2451545.0) / 365.25;
   const double rounded = selection_limit(limit);
-  copy_from_data_path(kUserComets);
-  check_comet_file_checksum();
+  // The user's element file, checked as a working copy the first time in a
+  // run and copied from the data folders when it is missing: every redraw
+  // comes here, and the opening of its checksum tells whether it is there.
+  check_working_copy(kUserComets);
+  if (!sum_user_comets()) {
+    copy_from_data_path(kUserComets);
+    check_comet_file_checksum();
+  }
   if (std::FILE* f = platform::open_file(kSelectionFile, "rb")) {
     double first = 0, last = 0, lim = 0;
     char head[200];

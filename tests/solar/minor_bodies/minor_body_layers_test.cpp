@@ -830,6 +830,29 @@ TEST_F(MinorBodyLayerTest, TheSelectionFileIsMadeWholeAfterEachChange) {
         << entry.path();
 }
 
+// The user's element file as the first selection of a run takes it: a cut
+// working copy is replaced from the data folder, a missing one copied, and
+// the selection holds the comets of the whole file.
+TEST_F(MinorBodyLayerTest, TheFirstSelectionTakesAWholeUserFile) {
+  for (const bool cut : {true, false}) {
+    forget_checked_working_copies();
+    std::remove(work_.file("now_comt.dat").c_str());
+    if (cut) {
+      work_.write("comets.dat", cometg_.substr(0, cometg_.size() / 2));
+    } else {
+      std::remove(work_.file("comets.dat").c_str());
+    }
+    work_.write("data/asteroid/cometg.dat", element_file({}));
+    std::FILE* f = open_now_comets(kJd, 40.0);
+    ASSERT_NE(f, nullptr) << cut;
+    std::fclose(f);
+    EXPECT_EQ(read_work("comets.dat"), cometg_) << (cut ? "a cut copy" : "a missing copy");
+    const std::string selection = read_work("now_comt.dat");
+    for (const char* name : {"Testcomet", "Hale-Bopp", "Lemmon"})
+      EXPECT_NE(selection.find(name), std::string::npos) << name << (cut ? " of a cut copy" : " of a missing copy");
+  }
+}
+
 // ---------------------------------------------------------------- search
 
 TEST_F(MinorBodyLayerTest, SearchByDesignation) {
