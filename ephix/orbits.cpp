@@ -517,25 +517,19 @@ bool read_element_numbers(const char* p, double* day, int* month, long* year, do
 
 }  // namespace
 
-int write_now_comets(const char* cometg_path, const char* output_path, double year, double limit) {
+int select_now_comets(const char* cometg_path, double year, double limit, std::string* selection) {
   std::FILE* in = cometg_path ? std::fopen(cometg_path, "rb") : nullptr;
   if (!in) return -1;
-  // The new selection goes in whole or not at all, through the program's
-  // one kind of temporary file (which the sweep of a later start removes
-  // when this one is killed half way).
-  platform::AtomicFile selection(output_path ? output_path : "now_comt.dat");
-  std::FILE* out = selection.file();
-  if (!out) {
-    std::fclose(in);
-    return -2;
-  }
   const double first = year - 0.5, last = year + 0.5;
-  bool ok = std::fprintf(out, "%lf %lf %lf\n", first, last, limit) > 0;
+  const int head = std::snprintf(nullptr, 0, "%lf %lf %lf\n", first, last, limit);
+  selection->assign(static_cast<size_t>(std::max(head, 0)) + 1, '\0');
+  std::snprintf(selection->data(), selection->size(), "%lf %lf %lf\n", first, last, limit);
+  selection->pop_back();
   char line[400];
   long count = 0;
   if (std::fgets(line, sizeof line, in)) count = std::strtol(line, nullptr, 10);
   const double t_first = 2451545.0 + (first - 2000.0) * 365.25;
-  for (long n = 0; n < count && ok && std::fgets(line, sizeof line, in); ++n) {
+  for (long n = 0; n < count && std::fgets(line, sizeof line, in); ++n) {
     const size_t length = std::strlen(line);
     if (length < 43 || line[42] == '@') continue;
     double day = 0, m = 0, q = 0, e = 0, i = 0, w = 0, node = 0, equinox = 0, h = 0, slope = 0;
@@ -573,12 +567,25 @@ int write_now_comets(const char* cometg_path, const char* output_path, double ye
         take = mag <= limit;
       }
     }
-    if (take) ok = std::fputs(line, out) >= 0;
-    if (take && line[length - 1] != '\n') ok = ok && std::fputc('\n', out) != EOF;
+    if (!take) continue;
+    selection->append(line, length);
+    if (line[length - 1] != '\n') selection->push_back('\n');
   }
   std::fclose(in);
-  // A selection is made again from the element file when it is missing.
-  return ok && selection.commit(platform::AtomicFile::Sync::kRenameOnly) ? 0 : -2;
+  return 0;
+}
+
+int write_now_comets(const char* cometg_path, const char* output_path, double year, double limit) {
+  std::string selection;
+  if (select_now_comets(cometg_path, year, limit, &selection) != 0) return -1;
+  // The new selection goes in whole or not at all, through the program's
+  // one kind of temporary file (which the sweep of a later start removes
+  // when this one is killed half way); it is made again from the element
+  // file when it is missing, so the rename does not wait for the disk.
+  return platform::write_whole_file(output_path ? output_path : "now_comt.dat", selection, nullptr,
+                                    platform::AtomicFile::Sync::kRenameOnly)
+             ? 0
+             : -2;
 }
 
 }  // namespace ephix

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The orbit record shared by the solar-system code and this library, 184
 // bytes.  Angles are radians in the ecliptic and equinox of J2000,
@@ -149,5 +150,10 @@ int normalise_comet_designation(const char* name, char* out, size_t size);
 // taken.  0; -1 when the element file does not open, -2 when the output
 // cannot be written.
 int write_now_comets(const char* cometg_path, const char* output_path, double year, double limit);
+
+// The same selection as write_now_comets writes, header and lines, into
+// *selection instead of a file, for a caller that joins it with more lines
+// before writing anything.  0; -1 when the element file does not open.
+int select_now_comets(const char* cometg_path, double year, double limit, std::string* selection);
 
 }  // namespace ephix

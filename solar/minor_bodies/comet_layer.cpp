@@ -39,8 +39,6 @@
 namespace {
 
 constexpr const char* kSelectionFile = "now_comt.dat";
-constexpr const char* kSelectionScratch = "now_comt.sel";
-constexpr const char* kUserScratch = "now_comt.usr";
 constexpr const char* kUserComets = "comets.dat";
 constexpr const char* kProbes = "probes.dat";
 constexpr const char* kProbeSource = "planets\\probes.dat";
@@ -109,52 +107,50 @@ std::vector<std::string> selection_names(std::FILE* f) {
   return names;
 }
 
+// A selection held in memory, read as a file.
+std::FILE* read_selection(std::string& selection) { return fmemopen(selection.data(), selection.size(), "rb"); }
+
 // Builds the selection file: the comets of the element file that can reach
 // the limit in the year about `year`, the user's comets that can, then the
 // probe lines; written to a temporary file and renamed over the old one.
+// The two selections are made in memory: the selection file is the only
+// file written.
 bool build_selection(const std::string& cometg, double year, double limit) {
-  if (ephix::write_now_comets(cometg.c_str(), kSelectionScratch, year, limit) != 0) {
-    platform::remove_file(kSelectionScratch);
-    return false;
-  }
+  std::string selection, user_selection;
+  if (ephix::select_now_comets(cometg.c_str(), year, limit, &selection) != 0) return false;
   // The user's own comets, selected the same way.
   bool user = false;
   if (const auto path = platform::map_path(kUserComets); path && platform::path_exists(kUserComets))
-    user = ephix::write_now_comets(path->c_str(), kUserScratch, year, limit) == 0;
+    user = ephix::select_now_comets(path->c_str(), year, limit, &user_selection) == 0;
   std::FILE* probes = open_local_copy(kProbeSource, "rb");
   const bool written = platform::rewrite_file(kSelectionFile, [&](std::FILE* out) {
-    std::FILE* sel = platform::open_file(kSelectionScratch, "rb");
+    std::FILE* sel = read_selection(selection);
     if (!sel) return false;
-    char buf[4096];
-    size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, sel)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+    bool ok = std::fwrite(selection.data(), 1, selection.size(), out) == selection.size();
     const std::vector<std::string> names = selection_names(sel);
     std::unordered_set<std::string> known(names.begin(), names.end());
     std::fclose(sel);
     if (user) {
-      if (std::FILE* u = platform::open_file(kUserScratch, "rb")) {
-        char line[kLineRead + 2];
-        bool first = true;
-        while (ok && std::fgets(line, sizeof line, u)) {
-          const size_t len = std::strlen(line);
-          const bool whole = len > 0 && line[len - 1] == '\n';
-          if (!first && len > 42) {
-            const std::string key(line, 42);
-            // A comet the element file's selection has already is left out.
-            if (known.insert(key).second) ok = std::fputs(line, out) >= 0 && (whole || std::fputc('\n', out) != EOF);
-          }
-          if (whole) first = false;
+      std::FILE* u = read_selection(user_selection);
+      if (!u) return false;
+      char line[kLineRead + 2];
+      bool first = true;
+      while (ok && std::fgets(line, sizeof line, u)) {
+        const size_t len = std::strlen(line);
+        const bool whole = len > 0 && line[len - 1] == '\n';
+        if (!first && len > 42) {
+          const std::string key(line, 42);
+          // A comet the element file's selection has already is left out.
+          if (known.insert(key).second) ok = std::fputs(line, out) >= 0 && (whole || std::fputc('\n', out) != EOF);
         }
-        std::fclose(u);
+        if (whole) first = false;
       }
+      std::fclose(u);
     }
     if (ok && probes) ok = append_lines_after_first(probes, out);
     return ok;
   }, nullptr, platform::AtomicFile::Sync::kRenameOnly);  // made again from the element files when lost
   if (probes) std::fclose(probes);
-  platform::remove_file(kSelectionScratch);
-  platform::remove_file(kUserScratch);
   if (!written) debug_log("The comet selection file could not be written\n");
   return written;
 }
@@ -283,14 +279,17 @@ bool comet_file_is_whole(const std::string& bytes) {
   return lines >= count;
 }
 
-void check_comet_file_checksum() {
+namespace {
+
+// check_comet_file_checksum; false when "comets.dat" does not open.
+bool sum_user_comets() {
   std::FILE* f = platform::open_file(kUserComets, "rb");
-  if (!f) return;
+  if (!f) return false;
   const platform::FILE_STAMP stamp = platform::file_stamp(f);
   if (platform::stamp_settled(checked_comets_stamp) && stamp == checked_comets_stamp &&
       checked_comets_sum == COMET_CHECKSUM) {
     std::fclose(f);
-    return;
+    return true;
   }
   const uint32_t sum = comet_file_checksum(f);
   std::fclose(f);
@@ -300,13 +299,24 @@ void check_comet_file_checksum() {
     COMET_CHECKSUM = sum;
     platform::remove_file(kSelectionFile);
   }
+  return true;
 }
+
+}  // namespace
+
+void check_comet_file_checksum() { (void)sum_user_comets(); }
 
 std::FILE* open_now_comets(double jd, double limit) {
   const double year = 2000.0 + (jd - 2451545.0) / 365.25;
   const double rounded = selection_limit(limit);
-  copy_from_data_path(kUserComets);
-  check_comet_file_checksum();
+  // The user's element file, checked as a working copy the first time in a
+  // run and copied from the data folders when it is missing: every redraw
+  // comes here, and the opening of its checksum tells whether it is there.
+  check_working_copy(kUserComets);
+  if (!sum_user_comets()) {
+    copy_from_data_path(kUserComets);
+    check_comet_file_checksum();
+  }
   if (std::FILE* f = platform::open_file(kSelectionFile, "rb")) {
     double first = 0, last = 0, lim = 0;
     char head[200];

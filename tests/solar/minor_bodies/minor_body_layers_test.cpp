@@ -774,6 +774,85 @@ TEST_F(MinorBodyLayerTest, LongProbeLineStaysOneLine) {
   EXPECT_NE(selection.find(line + "\r\n"), std::string::npos);
 }
 
+// The selection file holds, byte for byte, the header of its year and
+// limit, the element file's comets, the user's comets the element file
+// lacks and the probe lines; it is
+// the only file the selection writes.  A year change, a limit change and a
+// damaged selection file each make it anew, and the chart is given the new
+// one.
+TEST_F(MinorBodyLayerTest, TheSelectionFileIsMadeWholeAfterEachChange) {
+  auto unlit = [](const char* name) {
+    datagen::COMET_ENTRY c = named(name, 2026, 2, 1.0, 1.5, 0.5, 10.0, 20.0, 30.0, 0.0);
+    c.slope = 0.0;  // no magnitude: taken at any limit
+    return datagen::comet_line(c);
+  };
+  const std::string a = unlit("C/2026 A1 (First)"), b = unlit("C/2026 B1 (Both)"), c = unlit("C/2026 C1 (User)");
+  const std::string probe_line = datagen::comet_line(probe("Sample probe One")) + " Range: 2025 1 1.0 2028 1 1.0";
+  work_.write("data/asteroid/cometg.dat", element_file({a, b}));
+  work_.write("comets.dat", element_file({b, c}));
+  work_.write("data/planets/probes.dat", element_file({probe_line}));
+  auto expected = [&](double jd, double limit) {
+    const double year = 2000.0 + (jd - 2451545.0) / 365.25;
+    char head[96];
+    std::snprintf(head, sizeof head, "%lf %lf %lf\n", year - 0.5, year + 0.5, limit);
+    return head + a + "\r\n" + b + "\r\n" + c + "\r\n" + probe_line + "\r\n";
+  };
+  struct CASE {
+    const char* change;
+    double jd, limit, file_limit;
+    const char* damage;  // written over the selection file first, or null
+  };
+  const CASE cases[] = {
+      {"first", kJd, 10.0, 14.9, nullptr},
+      {"same year and limit", kJd + 30.0, 12.0, 14.9, nullptr},
+      {"a year later", kJd + 400.0, 12.0, 14.9, nullptr},
+      {"a higher limit", kJd + 400.0, 20.0, 24.9, nullptr},
+      {"junk", kJd + 400.0, 20.0, 24.9, "\x01\x02junk"},
+      {"a header cut short", kJd + 400.0, 20.0, 24.9, "2026.5 2027"},
+      {"an empty file", kJd + 400.0, 20.0, 24.9, ""},
+  };
+  double made_jd = kJd;
+  for (const CASE& k : cases) {
+    if (k.damage) work_.write("now_comt.dat", k.damage);
+    std::FILE* f = open_now_comets(k.jd, k.limit);
+    ASSERT_NE(f, nullptr) << k.change;
+    std::string given;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) given += static_cast<char>(ch);
+    std::fclose(f);
+    // Within the year of the selection the file made first is kept.
+    if (std::string(k.change) != "same year and limit") made_jd = k.jd;
+    const std::string want = expected(made_jd, k.file_limit);
+    EXPECT_EQ(read_work("now_comt.dat"), want) << k.change;
+    EXPECT_EQ(given, want) << "the chart reads the new selection: " << k.change;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("now_comt.", 0) == 0, entry.path().filename() == "now_comt.dat")
+        << entry.path();
+}
+
+// The user's element file as the first selection of a run takes it: a cut
+// working copy is replaced from the data folder, a missing one copied, and
+// the selection holds the comets of the whole file.
+TEST_F(MinorBodyLayerTest, TheFirstSelectionTakesAWholeUserFile) {
+  for (const bool cut : {true, false}) {
+    forget_checked_working_copies();
+    std::remove(work_.file("now_comt.dat").c_str());
+    if (cut) {
+      work_.write("comets.dat", cometg_.substr(0, cometg_.size() / 2));
+    } else {
+      std::remove(work_.file("comets.dat").c_str());
+    }
+    work_.write("data/asteroid/cometg.dat", element_file({}));
+    std::FILE* f = open_now_comets(kJd, 40.0);
+    ASSERT_NE(f, nullptr) << cut;
+    std::fclose(f);
+    EXPECT_EQ(read_work("comets.dat"), cometg_) << (cut ? "a cut copy" : "a missing copy");
+    const std::string selection = read_work("now_comt.dat");
+    for (const char* name : {"Testcomet", "Hale-Bopp", "Lemmon"})
+      EXPECT_NE(selection.find(name), std::string::npos) << name << (cut ? " of a cut copy" : " of a missing copy");
+  }
+}
+
 // ---------------------------------------------------------------- search
 
 TEST_F(MinorBodyLayerTest, SearchByDesignation) {
