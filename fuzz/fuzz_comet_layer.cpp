@@ -12,6 +12,7 @@
 
 #include "engine/files/data_files.h"
 #include "engine/services/moving_bodies.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sky_chart.h"
 #include "solar/minor_bodies/comet_elements.h"
@@ -24,7 +25,7 @@ CHART_INFO* chart = nullptr;
 // The two dates, and the body table as compute_all_bodies leaves it for
 // each: the planets' places do not depend on the input, so they are
 // computed once and put back before each date's passes.
-constexpr double kDates[2] = {2451545.0, 2460000.5};
+constexpr double kDates[2] = {epochs::J2000_JD, 2460000.5};
 BODY_RECORD bodies_at[2][BODY_COUNT];
 
 void draw_passes(int date) {

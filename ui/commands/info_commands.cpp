@@ -38,15 +38,6 @@ bool remarks_written() {
   const std::uintmax_t length = std::filesystem::file_size(REMARKS_FILE_NAME, error);
   return !error && length > 0;
 }
-// The remarks file's write time and size; 0 and 0 when there is none.
-void remarks_stamp(std::int64_t out[2]) {
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(REMARKS_FILE_NAME, error);
-  out[0] = error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
-  const std::uintmax_t length = std::filesystem::file_size(REMARKS_FILE_NAME, error);
-  out[1] = error ? 0 : static_cast<std::int64_t>(length);
-}
-
 // Characters of an event table's title shown in its pick list.
 constexpr int kEventTitleWidth = 40;
 constexpr int kEventTablesTitle = 1405;  // texts: 1405
@@ -117,7 +108,7 @@ void CZorva7View::show_information(COMMAND_RUN& run) { ShowHelp(kRemarksTopic, c
 
 void CZorva7View::note_found_identified() {
   found_text_due_ = true;
-  remarks_stamp(remarks_stamp_at_find_);
+  remarks_stamp_at_find_ = platform::file_stamp(REMARKS_FILE_NAME);
 }
 
 void CZorva7View::InfoCommand(COMMAND_RUN& run) {
@@ -133,9 +124,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
       // The window tells of the object last identified.  An object found by
       // name or number is identified without a text: while nothing was
       // written into the remarks file since, its text is written first.
-      std::int64_t stamp[2];
-      remarks_stamp(stamp);
-      found_text_due_ = found_text_due_ && stamp[0] == remarks_stamp_at_find_[0] && stamp[1] == remarks_stamp_at_find_[1];
+      found_text_due_ = found_text_due_ && platform::file_stamp(REMARKS_FILE_NAME) == remarks_stamp_at_find_;
       if (found_text_due_) {
         found_text_due_ = false;
         busy_ = 1;

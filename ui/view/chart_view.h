@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/paths.h"
+
 class CZorva7Doc;
 class QKeyEvent;
 class QMouseEvent;
@@ -270,10 +272,10 @@ class CZorva7View final : public QWidget {
   // information text, its pick) at the next drawing, once the chart is
   // drawn about it.
   bool identify_found_ = false;
-  // The remarks file (its write time and size, 0 when there is none) when
-  // the object found was identified; found_text_due_ until then and after.
+  // The remarks file's stamp when the object found was identified;
+  // found_text_due_ until then and after.
   bool found_text_due_ = false;
-  std::int64_t remarks_stamp_at_find_[2] = {0, 0};
+  platform::FILE_STAMP remarks_stamp_at_find_;
 
   // Hover-hint state between ticks: the cursor (screen coordinates), the
   // menu-bar item and the chart button of the last hint, and its text.
