@@ -12,6 +12,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/atomic_file.h"
 
 namespace ephix {
@@ -528,7 +529,7 @@ int select_now_comets(const char* cometg_path, double year, double limit, std::s
   char line[400];
   long count = 0;
   if (std::fgets(line, sizeof line, in)) count = std::strtol(line, nullptr, 10);
-  const double t_first = 2451545.0 + (first - 2000.0) * 365.25;
+  const double t_first = epochs::epoch_to_jd(first);
   for (long n = 0; n < count && std::fgets(line, sizeof line, in); ++n) {
     const size_t length = std::strlen(line);
     if (length < 43 || line[42] == '@') continue;

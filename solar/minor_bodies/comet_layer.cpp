@@ -28,6 +28,7 @@
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
@@ -307,7 +308,7 @@ bool sum_user_comets() {
 void check_comet_file_checksum() { (void)sum_user_comets(); }
 
 std::FILE* open_now_comets(double jd, double limit) {
-  const double year = 2000.0 + (jd - 2451545.0) / 365.25;
+  const double year = epochs::jd_to_epoch(jd);
   const double rounded = selection_limit(limit);
   // The user's element file, checked as a working copy the first time in a
   // run and copied from the data folders when it is missing: every redraw

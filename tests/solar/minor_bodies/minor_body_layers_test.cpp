@@ -23,6 +23,7 @@
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
@@ -792,7 +793,7 @@ TEST_F(MinorBodyLayerTest, TheSelectionFileIsMadeWholeAfterEachChange) {
   work_.write("comets.dat", element_file({b, c}));
   work_.write("data/planets/probes.dat", element_file({probe_line}));
   auto expected = [&](double jd, double limit) {
-    const double year = 2000.0 + (jd - 2451545.0) / 365.25;
+    const double year = epochs::jd_to_epoch(jd);
     char head[96];
     std::snprintf(head, sizeof head, "%lf %lf %lf\n", year - 0.5, year + 0.5, limit);
     return head + a + "\r\n" + b + "\r\n" + c + "\r\n" + probe_line + "\r\n";
