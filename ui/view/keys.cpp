@@ -145,7 +145,7 @@ class KeyStateTracker final : public QObject {
       case QEvent::Expose: hold(receiver, event->clone()); return true;
       default: break;
     }
-    if (type == CommandEvent::type_id() || type == drawing_pass_event_type()) {
+    if (type == CommandEvent::type_id() || type == drawing_pass_event_type() || type == outside_drawing_event_type()) {
       hold(receiver, event->clone());
       return true;
     }
@@ -251,4 +251,9 @@ void remove_key_state_reader() {
   platform::set_key_state_reader(nullptr);
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(tracker().get());
   tracker().reset();
+}
+
+QEvent::Type outside_drawing_event_type() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
 }

@@ -5,6 +5,8 @@
 // abort check polls during a long drawing.
 #pragma once
 
+#include <QEvent>
+
 #include <array>
 
 class QKeyEvent;
@@ -51,3 +53,8 @@ bool is_menu_mnemonic(int c);
 // it restores "no key is down".
 void install_key_state_reader();
 void remove_key_state_reader();
+
+// The type of an event that must not run inside a drawing: posted while a
+// reading delivers events, it is held back and posted again afterwards, as
+// the program's own commands are.
+QEvent::Type outside_drawing_event_type();

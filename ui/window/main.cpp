@@ -11,12 +11,8 @@
 #include <QLayout>
 #include <QImage>
 #include <QPixmap>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +26,7 @@
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"
+#include "ui/window/termination.h"
 
 namespace {
 
@@ -104,36 +101,6 @@ void fix_chart_size(CMainFrame* frame, const QSize& chart_size) {
   if (QLayout* layout = frame->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-// SIGTERM (a desktop logging out, a shutdown), SIGHUP and SIGINT end the
-// program as a close of its window does, whenever they come: the event loop
-// is left and the window state and start-up file are written (where this
-// program saves).  The handler only writes a byte into a pipe; the pipe's
-// notifier, which stays on for the whole run, reads it in whichever event
-// loop runs (a message box's too), closes the boxes that are open and marks
-// the program as ending, which the start-up checks before it goes on.
-int termination_pipe[2] = {-1, -1};
-
-void on_termination_signal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(termination_pipe[1], &byte, 1);
-}
-
-void end_on_termination_signals(CZorva7App& app) {
-  if (::pipe2(termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(termination_pipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-    char byte = 0;
-    while (::read(termination_pipe[0], &byte, 1) > 0) {}
-    close_boxes_for_the_end();
-    QCoreApplication::quit();
-  });
-  struct sigaction action {};
-  action.sa_handler = on_termination_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &action, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +113,7 @@ int main(int argc, char** argv) {
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString("Zorva7 cannot start: " + error));
     return 1;
   }
-  end_on_termination_signals(app);
+  end_on_termination_signals(&app);
   const char* shot = std::getenv("ZORVA_SCREENSHOT");
   // A run that ends by itself cannot wait for an OK: its messages go to
   // standard error.

@@ -308,6 +308,17 @@ TEST(Termination, SigtermSavesAsACloseDoes) {
   EXPECT_EQ(saved.find("\n2  dec      0.000000"), std::string::npos);
 }
 
+// A termination signal that comes while a drawing lets input through (its
+// abort check reads the keys) ends the program once the drawing is over:
+// inside it the windows' close events are held back, and a close of every
+// window asked for there was retried for ever (the program hung, spinning).
+TEST(Termination, ASignalDuringADrawingEndsTheProgramAfterIt) {
+  const std::optional<int> status = testing_support::run_program({program_folder() + "/termination_probe"}, 60,
+                                                                  {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_TRUE(status.has_value()) << "the probe hung (its alarm ended it)";
+  EXPECT_EQ(*status, 0) << "2: the event loop ended inside the drawing; 3: it did not end";
+}
+
 // The main window destroyed from outside (a window manager's or a tool's
 // "close" that destroys the window, as xdotool windowclose does) ends the
 // program as File > Exit does: it does not run on without a window, and the
