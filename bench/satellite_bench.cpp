@@ -11,6 +11,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/services/moving_bodies.h"
+#include "ephix/epochs.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/sgp4_propagator.h"
 #include "solar/satellites/two_line_elements.h"
@@ -67,7 +68,7 @@ void BM_Sgp4Step(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(sgp4_propagate_minutes(&s, t, out));
     t += 0.37;
-    if (t > 1440.0) t = 0.0;
+    if (t > epochs::MINUTES_PER_DAY) t = 0.0;
   }
 }
 BENCHMARK(BM_Sgp4Step);

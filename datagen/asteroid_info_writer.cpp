@@ -54,7 +54,7 @@ std::string light_curve_line(long number, const std::string& name, double period
 
 std::vector<uint8_t> jupiter_event_record(double td, int satellite, int kind, bool begins) {
   std::vector<uint8_t> record(5);
-  const double minutes = std::round((td - epochs::J2000_JD) * 1440.0);
+  const double minutes = std::round((td - epochs::J2000_JD) * epochs::MINUTES_PER_DAY);
   put_i32le(record.data(), static_cast<int32_t>(minutes));
   record[4] = static_cast<uint8_t>((satellite << 3) | (begins ? 4 : 0) | (kind & 3));
   return record;

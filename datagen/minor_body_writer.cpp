@@ -9,6 +9,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/bytes.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/positions/body_positions.h"
@@ -200,7 +201,7 @@ namespace {
 void earth_ecliptic(double jd, double out[3]) {
   double sun[3];
   get_sun_direction(jd, sun, 1);
-  const double m = (357.52911 + 0.98560028 * (jd - 2451545.0)) * angles::RADIANS_PER_DEGREE;
+  const double m = (357.52911 + 0.98560028 * (jd - epochs::J2000_JD)) * angles::RADIANS_PER_DEGREE;
   const double r = 1.000140 - 0.016708 * std::cos(m) - 0.000139 * std::cos(2.0 * m);
   for (int k = 0; k < 3; ++k) out[k] = -r * sun[k];
   ephix::rotate_vector_about_x(out, -OBLIQUITY_J2000);

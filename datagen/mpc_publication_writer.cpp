@@ -1,4 +1,5 @@
 #include "datagen/mpc_publication_writer.h"
+#include "ephix/epochs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,7 +125,7 @@ std::string asteroid_element_block(const std::string& name, const MPCORB_ENTRY& 
   char e_text[40];
   std::snprintf(e_text, sizeof e_text, "e   %9.7f", x.e);
   e_line.text = angle_line(e_text, "Incl.", x.incl);
-  p_line.at(0, "P").at(4, "%5.2f", 360.0 / n / 365.25).at(19, "H").at(23, "%4.2f", x.h).at(38, "G").at(42, "%4.2f", x.g);
+  p_line.at(0, "P").at(4, "%5.2f", 360.0 / n / epochs::DAYS_PER_JULIAN_YEAR).at(19, "H").at(23, "%4.2f", x.h).at(38, "G").at(42, "%4.2f", x.g);
   return "Orbital elements:\n" + name + "\n" + epoch + "\n" + m.text + "\n" + n_line.text + "\n" + a_line.text + "\n" +
          e_line.text + "\n" + p_line.text + "\n";
 }

@@ -26,6 +26,9 @@ inline constexpr double ARCMINUTES_PER_RADIAN = 180.0 * 60.0 / std::numbers::pi;
 inline constexpr double ARCSECONDS_PER_RADIAN = 180.0 * 3600.0 / std::numbers::pi;
 inline constexpr double DEGREES_PER_MILLIARCSECOND = 1.0 / 3.6e6;
 inline constexpr double RADIANS_PER_ARCSECOND = std::numbers::pi / (180.0 * 3600.0);
+// The unit of the catalogues' positions and proper motions in hundredths of
+// an arcsecond.
+inline constexpr double RADIANS_PER_CENTIARCSECOND = RADIANS_PER_ARCSECOND / 100.0;
 // Right ascension: 15 degrees an hour.
 inline constexpr double HOURS_PER_RADIAN = 12.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_HOUR = std::numbers::pi / 12.0;

@@ -405,7 +405,7 @@ constexpr Model kCharon{132.993, 0, -6.163, 0, 122.695, 56.3625225, 0, 0, {}, 0}
 constexpr double kJupiterSystemI[2] = {67.1, 877.900};
 constexpr double kJupiterSystemII[2] = {43.3, 870.270};
 constexpr double kSaturnSystemI[2] = {227.2037, 844.3};
-constexpr double kSaturnSystemII[2] = {38.90, 360.0 * 86400.0 / 38305.4};
+constexpr double kSaturnSystemII[2] = {38.90, 360.0 * epochs::SECONDS_PER_DAY / 38305.4};
 
 // The model of a body number, or null for a body without one (the Earth
 // has its own branch; Hyperion tumbles; the outer irregular satellites
@@ -476,7 +476,7 @@ const Model* model_of(int body) {
 void rotation_elements(int body, int kind, double jd_td, double* ra, double* dec, double* w) {
   const Model* model = model_of(body);
   const double d = jd_td - epochs::J2000_JD;
-  const double T = d / 36525.0;
+  const double T = d / epochs::DAYS_PER_JULIAN_CENTURY;
   double a0 = model->ra0 + model->ra1 * T;
   double d0 = model->dec0 + model->dec1 * T;
   double W = model->w0 + model->w1 * d + model->w2 * T * T + model->wd2 * d * d;

@@ -2,6 +2,7 @@
 // of ordinal 19 (Hebrew, Islamic, French Republican, Persian) and the date
 // text.  The Chinese calendar is in chinese_calendar.cpp.
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 #include <cmath>
 #include <numbers>
@@ -211,14 +212,14 @@ long french_new_year(long y) {
     const double u = static_cast<double>(y) / 1000.0;
     jde0 = 1721325.70455 + u * (365242.49558 + u * (-0.11677 + u * (-0.00297 + u * 0.00074)));
   }
-  const double T = (jde0 - 2451545.0) / 36525.0;
+  const double T = (jde0 - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   const double deg = std::numbers::pi / 180.0;
   const double w = (35999.373 * T - 2.47) * deg;
   const double dl = 1.0 + 0.0334 * std::cos(w) + 0.0007 * std::cos(2.0 * w);
   double s = 0.0;
   for (const EQUINOX_TERM& t : kEquinoxTerms) s += t.a * std::cos((t.b + t.c * T) * deg);
   const double jde = jde0 + 0.00001 * s / dl;
-  const double ut = jde - delta_t(jde) / 86400.0;
+  const double ut = jde - delta_t(jde) / epochs::SECONDS_PER_DAY;
   return static_cast<long>(std::floor(ut + kParisLongitudeDays + 0.5));
 }
 

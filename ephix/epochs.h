@@ -7,6 +7,7 @@ namespace epochs {
 inline constexpr double J2000_JD = 2451545.0;
 inline constexpr double DAYS_PER_JULIAN_YEAR = 365.25;
 inline constexpr double SECONDS_PER_DAY = 86400.0;
+inline constexpr double MINUTES_PER_DAY = 1440.0;
 inline constexpr double DAYS_PER_JULIAN_CENTURY = 36525.0;
 
 // Julian date of a Julian epoch, and back.

@@ -147,7 +147,7 @@ struct EarthFrame {
 };
 
 void exact_earth_frame(double jd, EarthFrame* f) {
-  const double tt = jd + delta_t(jd) / 86400.0;
+  const double tt = jd + delta_t(jd) / epochs::SECONDS_PER_DAY;
   eraPnm06a(tt, 0.0, f->npb);
   double x = 0.0, y = 0.0;
   eraBpn2xy(f->npb, &x, &y);
@@ -242,8 +242,8 @@ constexpr double SITE_FRAME_CENTURIES = 5.0;
 // time's part beyond the rotation angle (IERS Conventions 2010, eq. 5.32)
 // and minus the equation of the equinoxes.
 void site_earth_frame(double jd, EarthFrame* f) {
-  const double tt = jd + delta_t(jd) / 86400.0;
-  const double t = (tt - epochs::J2000_JD) / 36525.0;
+  const double tt = jd + delta_t(jd) / epochs::SECONDS_PER_DAY;
+  const double t = (tt - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   if (!(std::fabs(t) <= SITE_FRAME_CENTURIES)) {
     exact_earth_frame(jd, f);
     return;
@@ -287,7 +287,7 @@ void site_frame_from_grid(double jd, EarthFrame* out) {
 // The Earth's axes from a frame of the equator and the moment's rotation.
 void axes_from_frame(double jd, const EarthFrame& f, double m[3][3]) {
   // The Earth turns by UT1; the date itself is UTC.
-  const double theta = eraEra00(jd, ut1_minus_utc(jd) / 86400.0) - f.eo;
+  const double theta = eraEra00(jd, ut1_minus_utc(jd) / epochs::SECONDS_PER_DAY) - f.eo;
   const double c = std::cos(theta), s = std::sin(theta);
   for (int k = 0; k < 3; k++) {
     m[0][k] = c * f.npb[0][k] + s * f.npb[1][k];

@@ -8,6 +8,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "ephix/satellite_theories.h"
 
 namespace ephix {
@@ -78,12 +79,12 @@ Arguments arguments_at(double jd) {
   a.G5 = 31.97853 + 0.0334597339 * t;
   a.PI_J = 13.469942;
   // The equinox of the theory is B1950: precession to the date.
-  double T0 = (jd - 2433282.423) / 36525.0;
+  double T0 = (jd - 2433282.423) / epochs::DAYS_PER_JULIAN_CENTURY;
   double P = 1.3966626 * T0 + 0.0003088 * T0 * T0;
   a.frame.psi = psi + P;
-  double T1900 = (jd - 2415020.5) / 36525.0;
+  double T1900 = (jd - 2415020.5) / epochs::DAYS_PER_JULIAN_CENTURY;
   a.frame.I = 3.120262 + 0.0006 * T1900;
-  double T = (jd - 2451545.0) / 36525.0;
+  double T = (jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   a.frame.node = 100.464407 + T * (1.0209774 + T * (0.00040315 + T * 0.000000404));
   a.frame.incl = 1.303267 + T * (-0.0019877 + T * (0.00003320 + T * 0.000000097));
   return a;

@@ -54,7 +54,7 @@ void for_each_pair(const TERM (&terms)[N], const double (&args)[M], ADD add) {
 }  // namespace
 
 SHORT_NUTATION short_nutation(double tt) {
-  const double t = (tt - epochs::J2000_JD) / 36525.0;
+  const double t = (tt - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   double delaunay[5];
   for (int i = 0; i < 5; ++i) {
     const double* p = DELAUNAY_POLYNOMIALS[i];

@@ -42,16 +42,16 @@ struct Times {
 Times times_at(double jd) {
   Times t{};
   t.t1 = jd - 2411093.0;
-  t.t2 = t.t1 / 365.25;
-  t.t3 = (jd - 2433282.423) / 365.25 + 1950.0;
+  t.t2 = t.t1 / epochs::DAYS_PER_JULIAN_YEAR;
+  t.t3 = (jd - 2433282.423) / epochs::DAYS_PER_JULIAN_YEAR + 1950.0;
   t.t4 = jd - 2411368.0;
-  t.t5 = t.t4 / 365.25;
+  t.t5 = t.t4 / epochs::DAYS_PER_JULIAN_YEAR;
   t.t6 = jd - 2415020.0;
-  t.t7 = t.t6 / 36525.0;
-  t.t8 = t.t6 / 365.25;
-  t.t9 = (jd - 2442000.5) / 365.25;
+  t.t7 = t.t6 / epochs::DAYS_PER_JULIAN_CENTURY;
+  t.t8 = t.t6 / epochs::DAYS_PER_JULIAN_YEAR;
+  t.t9 = (jd - 2442000.5) / epochs::DAYS_PER_JULIAN_YEAR;
   t.t10 = jd - 2409786.0;
-  t.t11 = t.t10 / 36525.0;
+  t.t11 = t.t10 / epochs::DAYS_PER_JULIAN_CENTURY;
   t.W0 = 5.095 * (t.t3 - 1866.39);
   t.W1 = 74.4 + 32.39 * t.t2;
   t.W2 = 134.3 + 92.62 * t.t2;
@@ -257,8 +257,8 @@ void equator_to_b1950_ecliptic(const double in[3], double out[3]) {
 // A vector of the ecliptic and equinox of B1950 carried to the ecliptic and
 // equinox of the TD date jd.
 void b1950_to_date(double v[3], double jd) {
-  double T1950 = (kB1950 - epochs::J2000_JD) / 36525.0;
-  double T = (jd - epochs::J2000_JD) / 36525.0;
+  double T1950 = (kB1950 - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
+  double T = (jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   rotate_vector_about_x(v, mean_obliquity(T1950));
   double m[3][3];
   precession_matrix(epochs::jd_to_epoch(kB1950), epochs::jd_to_epoch(jd), m);

@@ -225,11 +225,11 @@ int set_user_delta_t(const char* text) {
 
 double greenwich_mean_sidereal_time(double jd) { return eraGmst82(jd, 0.0); }
 
-double mean_obliquity(double T) { return eraObl80(2451545.0, T * 36525.0); }
+double mean_obliquity(double T) { return eraObl80(epochs::J2000_JD, T * epochs::DAYS_PER_JULIAN_CENTURY); }
 
 double nutation(double T, double* obliquity) {
   double dpsi = 0.0, deps = 0.0;
-  eraNut80(2451545.0, T * 36525.0, &dpsi, &deps);
+  eraNut80(epochs::J2000_JD, T * epochs::DAYS_PER_JULIAN_CENTURY, &dpsi, &deps);
   if (obliquity) *obliquity = deps * angles::ARCSECONDS_PER_RADIAN;
   return dpsi * angles::ARCSECONDS_PER_RADIAN;
 }

@@ -15,6 +15,7 @@
 
 #include "datagen/minor_body_writer.h"
 #include "engine/files/data_files.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sky_chart.h"
 #include "solar/minor_bodies/asteroid_elements.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kJd = 2451545.0;
+constexpr double kJd = epochs::J2000_JD;
 CHART_INFO* chart = nullptr;
 std::vector<uint8_t> elements, zones;
 std::string element_name, index_name, mpcorb_element_name;

@@ -15,6 +15,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files/bytes.h"
 #include "solar/minor_bodies/comet_elements.h"
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chart->home_body = 3;
 
   fuzzing::write_file("vsop/ejevent.dat", data, size);
-  double dates[4] = {2451545.0, 2460400.5, -1e300, NAN};
-  if (size >= 4) dates[2] = 2451545.0 + get_i32le(data) / 1440.0 + 0.5;
+  double dates[4] = {epochs::J2000_JD, 2460400.5, -1e300, NAN};
+  if (size >= 4) dates[2] = epochs::J2000_JD + get_i32le(data) / epochs::MINUTES_PER_DAY + 0.5;
   for (double jd : dates) {
     for (double days : {0.0, 7.0, 40.0}) {
       const int result = list_jupiter_moon_events(chart.get(), jd, days);

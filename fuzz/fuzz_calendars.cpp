@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!REMARKS_FILE) fuzzing::fail("cannot write the remarks file");
   long first = 0, end = 0;
   ephix::chinese_table_span(&first, &end);
+  // not the unit: whole day numbers of the calendars
   for (long n : {2451545L, 2299160L, 1721424L, first, end - 1}) show_calendars(n);
   std::fclose(REMARKS_FILE);
   REMARKS_FILE = nullptr;

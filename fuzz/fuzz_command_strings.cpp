@@ -12,6 +12,7 @@
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_strings.h"
 #include "engine/services/ui_services.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files/working_folder.h"
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzzing::text_of(data, size);
   static CHART_INFO chart{};
-  chart.jd = 2451545.0;
+  chart.jd = epochs::J2000_JD;
   const int result = run_command_string(&chart, text.c_str());
   if (result > 0 || result < -3) fuzzing::fail("a result the table does not have");
   return 0;

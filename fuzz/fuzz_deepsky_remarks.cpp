@@ -18,6 +18,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* body = data + 1;
   const size_t length = size - 1;
   std::memset(&chart, 0, sizeof chart);
-  chart.jd = 2451545.0;
+  chart.jd = epochs::J2000_JD;
   chart.default_epoch = 2000.0;
   chart.default_epoch_kind = 'J';
   const long pick = 1 + data[0] / 16;

@@ -20,6 +20,7 @@
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::memset(&chart, 0, sizeof chart);
-  chart.jd = 2451545.0;
+  chart.jd = epochs::J2000_JD;
   chart.default_epoch = 2000.0;
   chart.gsc_ppm_value = 150;
   REMARKS_FILE = std::fopen("remarks.txt", "wb");

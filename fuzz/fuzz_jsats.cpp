@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/positions/planet_satellite_tables.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("718.b32", data, size);
   fuzzing::write_file("718.b16", data, size);
   const double dates[] = {0.0,
-                          2451545.0,
+                          epochs::J2000_JD,
                           2459000.5,
                           2461041.37,
                           1e12,

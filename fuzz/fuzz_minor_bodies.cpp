@@ -16,6 +16,7 @@
 
 #include "engine/chart/chart.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
@@ -35,7 +36,7 @@ void each_line(const std::string& text, void (*f)(const std::string&)) {
 
 void check_orbit(const ORBIT_ELEMENTS& o) {
   double p[3], v[3];
-  for (double dt : {0.0, 1.0, -365.25, 1e5}) {
+  for (double dt : {0.0, 1.0, -epochs::DAYS_PER_JULIAN_YEAR, 1e5}) {
     (void)ephix::orbit_position(&o, o.perihelion_jd + dt, p, v);
   }
 }
@@ -67,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
       each_line(text, [](const std::string& line) {
         ORBIT_ELEMENTS o{};
-        (void)parse_comet_line(line.c_str(), &o, 2451545.0);
+        (void)parse_comet_line(line.c_str(), &o, epochs::J2000_JD);
         check_orbit(o);
-        (void)comet_line_in_range(line.c_str(), 2451545.0);
+        (void)comet_line_in_range(line.c_str(), epochs::J2000_JD);
         char out[64];
         (void)ephix::normalise_comet_designation(line.c_str(), out, sizeof out);
       });
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzing::write_file("table.txt", data + 1, size - 1);
       const std::string line = std::string(42, ' ') + "@table.txt";
       ORBIT_ELEMENTS o{};
-      for (double jd : {0.0, 2451545.0, 1e9}) {
+      for (double jd : {0.0, epochs::J2000_JD, 1e9}) {
         (void)parse_comet_line(line.c_str(), &o, jd);
         check_orbit(o);
       }
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 3: {
       fuzzing::write_file("astnames.dat", data + 1, size - 1);
-      chart.asteroid_epoch = 2451545;
+      chart.asteroid_epoch = 2451545;  // not the unit: the element set's whole JD
       char buf[64];
       for (long n : {1L, 2L, 7L, 100000L, 0L, -3L}) {
         (void)get_asteroid_name(&chart, n, buf);
@@ -100,18 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: {
       for (size_t at = 1; at + ephix::PACKED_ASTEROID_BYTES <= size; at += ephix::PACKED_ASTEROID_BYTES) {
         ORBIT_ELEMENTS o{};
-        if (ephix::unpack_asteroid_record(data + at, 2451545.0, &o) == 0) check_orbit(o);
+        if (ephix::unpack_asteroid_record(data + at, epochs::J2000_JD, &o) == 0) check_orbit(o);
       }
       break;
     }
     case 6: {
       fuzzing::write_file("comets.dat", data + 1, size - 1);
       fuzzing::write_file("probes.dat", data + 1, size - 1);
-      for (const char* key : {"Encke", "2P", "C/1995O1", "(1)", "a"}) (void)find_comet(&chart, key, 2451545.0, nullptr);
+      for (const char* key : {"Encke", "2P", "C/1995O1", "(1)", "a"})
+        (void)find_comet(&chart, key, epochs::J2000_JD, nullptr);
       std::filesystem::create_directories("asteroid");
       fuzzing::write_file("asteroid/cometg.dat", data + 1, size - 1);
       std::remove("now_comt.dat");
-      if (std::FILE* f = open_now_comets(2451545.0, 10.0)) {
+      if (std::FILE* f = open_now_comets(epochs::J2000_JD, 10.0)) {
         char head[80];
         double a, b, c;
         if (!std::fgets(head, sizeof head, f) || std::sscanf(head, "%lf %lf %lf", &a, &b, &c) != 3)
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 7: {
       fuzzing::write_file("astnames.dat", data + 1, size - 1);
-      chart.asteroid_epoch = 2451545;
+      chart.asteroid_epoch = 2451545;  // not the unit: the element set's whole JD
       char buf[64];
       for (long n : {0L, 1L, 2L, 1L, 7L, 100000L, -3L}) {
         (void)read_asteroid_name_record(&chart, buf, n);

@@ -9,6 +9,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/text/remarks.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files/bytes.h"
 #include "solar/events/moon_events.h"
@@ -31,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto chart = std::make_unique<CHART_INFO>();
 
   fuzzing::write_file("luneclip.dat", data, size);
-  double dates[4] = {2451545.0, 2458849.5, -1e300, NAN};
+  double dates[4] = {epochs::J2000_JD, 2458849.5, -1e300, NAN};
   if (size >= 8) dates[2] = get_f64le(data) + 100.0;
   for (double jd : dates) {
     for (double years : {0.0, 1.5, 40.0}) check(list_moon_eclipses(chart.get(), jd, years, 0), -4, "Moon eclipses");
   }
 
   fuzzing::write_file("se.dat", data, size);
-  for (double jd : {2451545.0, 1e6, 3e6, static_cast<double>(NAN)}) check(list_solar_eclipses(jd, 2.0), -1, "solar eclipses");
+  for (double jd : {epochs::J2000_JD, 1e6, 3e6, static_cast<double>(NAN)}) check(list_solar_eclipses(jd, 2.0), -1, "solar eclipses");
 
   // The lunations from lunation 0 on: the input stands at their offset of
   // a sparse file.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("ps_1996.dat", data, size);
   double out[3];
   for (int body = 0; body <= 10; ++body) {
-    for (double jd : {2341972.5, 2451545.0, 2561972.5, 1e9}) {
+    for (double jd : {2341972.5, epochs::J2000_JD, 2561972.5, 1e9}) {
       ephix::PS1996_SERIES* s = ephix::ps1996_open("ps_1996.dat", jd, body);
       if (!s) continue;
       (void)ephix::ps1996_evaluate(jd, s, out, 0);

@@ -16,6 +16,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("text/fuzz.not", data, size);
   fuzzing::write_file("text/ecanned2.dat", data, size);
-  REMARKS_REFERENCE_JD = 2451545.0;
+  REMARKS_REFERENCE_JD = epochs::J2000_JD;
   REMARKS_FILE = std::fopen("remarks.txt", "wb");
   show_notes("fuzz", "M31");
   show_notes_by_number("fuzz", 1);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       double ra = 0, dec = 0;
       if (parse_user_object_line(text.c_str(), &ra, &dec)) {
         char line[40];
-        const double target[2] = {-ra * 0.2617993877991494, dec * 0.017453292519943295};
+        const double target[2] = {-ra * angles::RADIANS_PER_HOUR, dec * angles::RADIANS_PER_DEGREE};
         format_skycomm_target(0, target, line, sizeof line);
         if (std::strlen(line) >= sizeof line - 1) fuzzing::fail("a target line that fills its buffer");
       }

@@ -8,6 +8,7 @@
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!value) fuzzing::fail("get_setting gave null for a key");
     if (std::strchr(value, '\n') || std::strchr(value, '\r')) fuzzing::fail("a setting's value holds a line end");
   }
-  (void)ephix::delta_t(2451545.0);
+  (void)ephix::delta_t(epochs::J2000_JD);
   (void)delta_t_text();
 
   if (set_setting("FUZZ_KEY", "value") == 0 && std::strcmp(get_setting("FUZZ_KEY"), "value") != 0 &&

@@ -7,6 +7,7 @@
 
 #include "engine/sky/time_scales.h"
 #include "engine/text/text_formats.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)parse_lat_lon(text.c_str(), &status, flags & 2);
   if (status < -1 || status > 2) fuzzing::fail("parse_lat_lon gave a status it does not have");
   // Dates are read against a few chart times, the far ones included.
-  static const double TIMES[] = {2451545.0, 0.0, -1e7, 1e8};
+  static const double TIMES[] = {epochs::J2000_JD, 0.0, -1e7, 1e8};
   (void)parse_date_text(TIMES[(flags >> 2) & 3], text.c_str());
   (void)parse_angle_size(text.c_str());
   return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/satellites/sgp4_propagator.h"
 #include "solar/satellites/two_line_elements.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.name[15] != '\0' || text.line1[69] != '\0') fuzzing::fail("name or line 1 too long");
     SGP4_STATE state;
     sgp4_init(&state, &e);
-    for (double t : {0.0, 1440.0, -5259600.0, 5259600.0, 1e300}) {
+    for (double t : {0.0, epochs::MINUTES_PER_DAY, -5259600.0, 5259600.0, 1e300}) {
       double out[6];
       const int result = sgp4_propagate_minutes(&state, t, out);
       for (double v : out) {

@@ -28,6 +28,7 @@
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files/bytes.h"
 #include "tests/support/temp_dir.h"
@@ -186,7 +187,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chart->star_mag_limit = 150;
   chart->active_label_flags = LABEL_COMMON_NAME | LABEL_BAYER | LABEL_FLAMSTEED | LABEL_HIP;
   chart->abort_callback = nullptr;
-  chart->jd = 2451545.0;
+  chart->jd = epochs::J2000_JD;
   return 0;
 }
 

@@ -41,6 +41,7 @@
 #include "datagen/usno_writer.h"
 #include "engine/services/moving_bodies.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "ephix/vsop_files.h"
 #include "fetcher/query_result_converter.h"
 
@@ -571,7 +572,7 @@ void user_overlay_files() {
   const std::vector<datagen::UOV_POINT> points = {{1.1, 0.25}, {0.9, 0.2}, {1.0, 0.4}};
   std::string all = datagen::uov_name("Fuzz") + datagen::uov_remark("every kind");
   for (char kind : {'l', 'c', 'f'}) all += datagen::uov_polyline(kind, kind == 'f' ? 40 : 9, points);
-  all += datagen::uov_track(9, points, 1, 2451545.0, 0.5, 1);
+  all += datagen::uov_track(9, points, 1, epochs::J2000_JD, 0.5, 1);
   all += datagen::uov_star(250, points[0]);
   all += datagen::uov_text(9, "Text", points[1]);
   all += datagen::uov_text(9, "*300", points[2]);
@@ -626,7 +627,7 @@ void menu_bar_files() {
 // and 16-bit tables, the smallest window, and a table cut short.
 void satellite_tables() {
   auto circle = [](double td, double out[3]) {
-    const double angle = (td - 2451545.0) / 300.0;
+    const double angle = (td - epochs::J2000_JD) / 300.0;
     out[0] = 0.1 * std::cos(angle);
     out[1] = 0.1 * std::sin(angle);
     out[2] = -0.02 * std::sin(angle);

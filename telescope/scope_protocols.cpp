@@ -333,8 +333,9 @@ void format_lx200_goto(const double position[2], char* buffer) {
   const auto nearest = [](double x) { return std::copysign(std::ceil(std::fabs(x) - 0.5), x); };
   const double dec_seconds = std::isfinite(position[1]) ? position[1] * angles::ARCSECONDS_PER_RADIAN : 0.0;
   const long d = static_cast<long>(std::clamp(nearest(dec_seconds), -324000.0, 324000.0));
+  // not the unit: 24 hours of right ascension in seconds of time
   double ra_seconds = std::isfinite(position[0]) ? std::fmod(-position[0] * (43200.0 / angles::PI), 86400.0) : 0.0;
-  if (ra_seconds < 0) ra_seconds += 86400.0;
+  if (ra_seconds < 0) ra_seconds += 86400.0;  // not the unit: as above
   const long r = static_cast<long>(nearest(ra_seconds)) % 86400;
   char* p = buffer;
   int n = std::snprintf(p, 24, "#:Sr %02ld:%02ld.%1ld#", r / 3600, (r / 60) % 60, (r / 6) % 10);

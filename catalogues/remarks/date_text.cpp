@@ -32,7 +32,7 @@
 namespace {
 
 // One second of arc, the precision of the positions printed.
-constexpr double kArcsecond = 4.84813681109536e-06;
+constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr double kHalfMinute = 1.0 / 2880.0;  // days
 // Days per radian of the Earth's mean motion.
 constexpr double kDaysPerRadianOfEarth = 58.131342964314776;
@@ -104,7 +104,8 @@ double local_midnight(const CHART_INFO* chart, double jd) {
 // ascension S (reversed).
 void print_equation_of_time(double date, double s) {
   const double dt = ephix::delta_t(date);
-  const double T = (date - epochs::J2000_JD) / 36525.0 + dt / (epochs::SECONDS_PER_DAY * 36525.0);
+  const double T = (date - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY +
+                   dt / (epochs::SECONDS_PER_DAY * epochs::DAYS_PER_JULIAN_CENTURY);
   const double dpsi = ephix::nutation(T, nullptr);
   const double l0 = INFO_TEXT_SERVICES.get_sun_mean_longitude(T);
   if (!std::isfinite(l0)) return;
@@ -143,7 +144,7 @@ void print_field_rotation(CHART_INFO* chart) {
 // The Earth's heliocentric longitude of the date (TD) from the truncated
 // theory, with nutation and aberration; the radius too.  False without it.
 bool earth_longitude(double td, double* lambda) {
-  const double T = (td - epochs::J2000_JD) / 36525.0;
+  const double T = (td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   const double dpsi = ephix::nutation(T, nullptr);
   const double r = ephix::vsop87_truncated(EPHIX_DATA_HANDLE, BODY_EARTH, 2, T, 0);
   const double l = ephix::vsop87_truncated(EPHIX_DATA_HANDLE, BODY_EARTH, 0, T, 0);
@@ -421,9 +422,9 @@ void eclipse_table(CHART_INFO* chart) {
                                      std::sin(place[1]) * sun[2]);
     char lon[48], lat[48];
     format_lat_lon(lon, sizeof lon, -place[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_2,
-                   4.84813681109536e-05, 0);
+                   angles::RADIANS_PER_ARCSECOND * 10.0, 0);
     format_lat_lon(lat, sizeof lat, place[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_2,
-                   4.84813681109536e-05, 1);
+                   angles::RADIANS_PER_ARCSECOND * 10.0, 1);
     const double duration = (r == 4 ? record[ECLIPSE_THIRD_CONTACT] - record[ECLIPSE_SECOND_CONTACT]
                                     : record[ECLIPSE_SECOND_CONTACT] - record[ECLIPSE_FIRST_CONTACT]) *
                             epochs::SECONDS_PER_DAY;

@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr double kArcsecond = 4.84813681109536e-06;
+constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr double kSixArcseconds = 2.908882086657216e-05;
 constexpr double kArcminute = 2.908882086657216e-04;
-constexpr double kHundredthArcsecond = 4.84813681109536e-08;
+constexpr double kHundredthArcsecond = angles::RADIANS_PER_CENTIARCSECOND;
 // ln 10 as the catalogues' decimal logarithms are undone.
 constexpr double kLn10 = 2.302585;
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr double kTenthArcsecond = 4.84813681109536e-07;
+constexpr double kTenthArcsecond = angles::RADIANS_PER_ARCSECOND * 0.1;
 // Variable-star positions are given to 6".
 constexpr double kSixArcseconds = 2.908882086657216e-05;
 // Numbers above this are HD extension numbers.
@@ -286,7 +286,7 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
   }
   show_position(position, chart->format_flags_1, kTenthArcsecond);
   if (motions) {
-    const double years = (chart->jd - epochs::J2000_JD) / 365.25;
+    const double years = (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR;
     double moved[2];
     moved[1] = position[1] + motion[1] * years / 3600.0 * angles::RADIANS_PER_DEGREE;
     // The great-circle rate in RA becomes a rate of RA at the star's

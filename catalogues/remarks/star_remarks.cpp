@@ -35,7 +35,7 @@
 namespace {
 
 // Precision of the catalogue positions printed: 0.1 arcsecond.
-constexpr double kTenthArcsecond = 4.84813681109536e-07;
+constexpr double kTenthArcsecond = angles::RADIANS_PER_ARCSECOND * 0.1;
 // GSC positions are whole units of 1e-5 degree.
 constexpr double kGscPrecision = 1e-5 * angles::RADIANS_PER_DEGREE;
 // SAO record units: 2^-28 radian for places, 2^-31 radian a year for motions.

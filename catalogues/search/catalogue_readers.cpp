@@ -24,7 +24,7 @@ namespace {
 
 // Radians per millisecond of time and per 0.01 arcsecond.
 constexpr double kRadiansPerMillisecondOfTime = 7.272205216643039e-08;
-constexpr double kRadiansPerCentiArcsecond = 4.84813681109536e-08;
+constexpr double kRadiansPerCentiArcsecond = angles::RADIANS_PER_CENTIARCSECOND;
 
 long stream_size(std::FILE* f) {
   struct stat st {};
@@ -516,7 +516,7 @@ int compare_key(const char* record, const char* key) {
   return 0;
 }
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kDegreesToRadians = angles::RADIANS_PER_DEGREE;
 
 void set_b1950_place(double* position, double hours, double degrees) {
   if (!position) return;

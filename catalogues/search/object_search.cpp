@@ -28,6 +28,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"
 
@@ -131,7 +132,7 @@ int find_ngc_ic(SEARCH& s, bool ic) {
 
 int find_minor_body(SEARCH& s) {
   CHART_INFO* chart = s.chart;
-  const double jd = chart ? chart->jd : 2451545.0;
+  const double jd = chart ? chart->jd : epochs::J2000_JD;
   const long i = parse_asteroid_id(chart, s.text);
   char key[64];
   if (i > 0 && i <= numbered_asteroid_count) std::snprintf(key, sizeof key, "(%ld)", i);
@@ -281,10 +282,10 @@ int find_moving_list_line(SEARCH& s) {
   const size_t length = std::strlen(s.text);
   if (length < 26) return -1;
   record_position(s.text, length, "233", 0, "c25", 9, s.out);
-  const double jd = s.chart ? s.chart->jd : 2451545.0;
+  const double jd = s.chart ? s.chart->jd : epochs::J2000_JD;
   const double mu = std::atof(s.text + 18) / angles::ARCSECONDS_PER_RADIAN;
   const double theta = std::atof(s.text + 25) * angles::RADIANS_PER_DEGREE;
-  const double d = mu * (50.0 + (jd - 2451545.0) / 365.25);
+  const double d = mu * (50.0 + (jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
   s.out[0] -= std::sin(theta) * d / std::cos(s.out[1]);
   s.out[1] += std::cos(theta) * d;
   s.out[0] = wrap_ra(s.out[0]);
@@ -295,7 +296,7 @@ int find_moving_list_line(SEARCH& s) {
 int find_solar_body(SEARCH& s) {
   if (s.n < 0 || s.n >= BODY_COUNT) return -1;
   CHART_INFO* chart = s.chart;
-  const double jd = chart ? chart->jd : 2451545.0;
+  const double jd = chart ? chart->jd : epochs::J2000_JD;
   if (MOVING_BODIES.get_planet_loc(chart, static_cast<int>(s.n), jd, s.out) != 0) return -1;
   s.type = 10000;
   if (chart) {
@@ -338,7 +339,7 @@ int run_rule(SEARCH& s, int32_t code) {
         s.out[1] = dec / angles::ARCSECONDS_PER_RADIAN;
         return 0;
       }
-      ppm_position_at_date(s.out, ppm, s.chart ? s.chart->jd : 2451545.0);
+      ppm_position_at_date(s.out, ppm, s.chart ? s.chart->jd : epochs::J2000_JD);
       return 0;
     }
     case 0x1003:
@@ -869,6 +870,7 @@ int parse_packed_position(const char* text, double* out) {
   ++p;
   if (!packed_field(p, &dec_seconds)) return -1;
   if (*p != '\0') return -1;
+  // not the unit: 24 hours of right ascension in seconds of time
   if (ra_seconds >= 86400.0 || dec_seconds > 90.0 * 3600.0) return -1;
   out[0] = wrap_ra(angles::TWO_PI - 15.0 * ra_seconds / angles::ARCSECONDS_PER_RADIAN);
   out[1] = (south ? -dec_seconds : dec_seconds) / angles::ARCSECONDS_PER_RADIAN;

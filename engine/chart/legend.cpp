@@ -25,6 +25,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ constexpr int kLineElements[3] = {5, 4, 13};
 constexpr double kPoleLatitude = 1.5739379194484864;
 constexpr double kSitePrecision = 5.817764173314432e-05;     // 12"
 constexpr double kSurfacePrecision = 0.003490658503988659;   // 0.2 degree
-constexpr double kEarthMapPrecision = 4.84813681109536e-06;  // 1"
+constexpr double kEarthMapPrecision = angles::RADIANS_PER_ARCSECOND;  // 1"
 
 struct Metrics {
   int cw;
@@ -557,7 +558,7 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
       ephix::format_date_time(when, sizeof when, record[ECLIPSE_GREATEST], chart->julian_flag | 0x40);
       const double days = kind == 4 ? record[ECLIPSE_THIRD_CONTACT] - record[ECLIPSE_SECOND_CONTACT]
                                     : record[ECLIPSE_SECOND_CONTACT] - record[ECLIPSE_FIRST_CONTACT];
-      const double seconds = days * 86400.0;
+      const double seconds = days * epochs::SECONDS_PER_DAY;
       char duration[16] = "      ";
       if (seconds != 0.0 && std::isfinite(seconds) && std::fabs(seconds) < 1e9)
         std::snprintf(duration, sizeof duration, "%5.0lfs", seconds);
@@ -696,7 +697,7 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
       }
       case LEGEND_ITEM_HOUR_ANGLE: {
         double pos[2] = {position[0], position[1]};
-        ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - 2451545.0) / 365.25);
+        ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
         const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
                                 chart->site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
         char time[24];

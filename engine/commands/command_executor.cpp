@@ -204,9 +204,9 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
   if (read < 1 || !std::isfinite(value)) return kTextBadTimeStep;
   switch (std::tolower(static_cast<unsigned char>(unit))) {
     case 'h': value /= 24.0; break;
-    case 'm': value /= 1440.0; break;
+    case 'm': value /= epochs::MINUTES_PER_DAY; break;
     case 's': value /= epochs::SECONDS_PER_DAY; break;
-    case 'y': value *= 365.25; break;
+    case 'y': value *= epochs::DAYS_PER_JULIAN_YEAR; break;
     default: break;
   }
   if (!std::isfinite(value)) return kTextBadTimeStep;

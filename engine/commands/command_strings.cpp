@@ -19,6 +19,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/paths.h"
 
 COMMAND_STRING_EXECUTOR COMMAND_STRING_ACTION = execute_action;
@@ -138,7 +139,7 @@ int run_token(CHART_INFO* chart, const char* token) {
       if (dynamical) ++argument;
       const double t = parse_date_text(chart->jd, argument);
       if (t == 0.0 || !std::isfinite(t)) return COMMAND_STRING_NO_DATE;
-      chart->jd = dynamical ? t - ephix::delta_t(t) / 86400.0 : t;
+      chart->jd = dynamical ? t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY : t;
       return 0;
     }
     case 'a': {

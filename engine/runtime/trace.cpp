@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/files/data_files.h"
+#include "ephix/epochs.h"
 #include "platform/files/paths.h"
 #include "platform/system/clock.h"
 #include "platform/system/settings_source.h"
@@ -127,7 +128,8 @@ long read_bios_ticks() {
     const double since_midnight = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + (now - whole);
     return static_cast<double>(platform::steady_ms()) - since_midnight * 1000.0;
   }();
-  const double seconds = std::fmod((static_cast<double>(platform::steady_ms()) - midnight_ms) / 1000.0, 86400.0);
+  const double seconds =
+      std::fmod((static_cast<double>(platform::steady_ms()) - midnight_ms) / 1000.0, epochs::SECONDS_PER_DAY);
   return static_cast<long>(seconds * TICKS_PER_SECOND);
 }
 

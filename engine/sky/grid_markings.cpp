@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr double kYearsPerDay = 1.0 / 365.25;
+constexpr double kYearsPerDay = 1.0 / epochs::DAYS_PER_JULIAN_YEAR;
 // A Besselian year is a tropical year of 365.2421988 days; B1950.0 fell
 // 0.0765 days before J1950.0.
-constexpr double kBesselianYearInJulianYears = 365.2421988 / 365.25;
-constexpr double kB1950BeforeJ1950 = 0.0765 / 365.25;  // Julian years
+constexpr double kBesselianYearInJulianYears = 365.2421988 / epochs::DAYS_PER_JULIAN_YEAR;
+constexpr double kB1950BeforeJ1950 = 0.0765 / epochs::DAYS_PER_JULIAN_YEAR;  // Julian years
 
 // Packed units (1e-5 degree) per radian and per degree.
 constexpr double kPackedPerRadian = 1e5 * angles::DEGREES_PER_RADIAN;
@@ -60,7 +60,7 @@ constexpr GRID_SPACING kDefaultSpacing[GRID_SPACING_COUNT] = {{1, 5},      {2, 1
                                                               {600, 1800}, {900, 3600}, {1800, 7200}};
 // No grid needs a step beyond half a turn of arc or a day of time.
 constexpr double kLargestArcStep = 180.0 * 60.0;
-constexpr double kLargestTimeStep = 86400.0;
+constexpr double kLargestTimeStep = epochs::SECONDS_PER_DAY;
 
 // The number at a column of a text, 0 when the text is shorter.
 long number_at(const char* text, size_t length, size_t column) {
@@ -125,7 +125,7 @@ void marking_frame_setup(CHART_INFO* chart, int k, double m[3][3], PACKED_RA_DEC
   }
   switch (record.frame) {
     case MARKING_FRAME_ECLIPTIC:
-      ecliptic_matrix(m, epochs::J2000_JD + (year - 2000.0) * 365.25);
+      ecliptic_matrix(m, epochs::J2000_JD + (year - 2000.0) * epochs::DAYS_PER_JULIAN_YEAR);
       ephix::transpose_matrix(m);
       break;
     case MARKING_FRAME_HORIZON: horizon_matrix(chart->home_body, chart, chart->jd, m); break;

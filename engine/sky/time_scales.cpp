@@ -26,8 +26,8 @@ constexpr double kGmstRate = 360.98564736629;  // degrees per day
 constexpr double kUnixEpochJd = 2440587.5;     // 1970-01-01 0h UT
 
 double gmst_degrees(double jd) {
-  double d = jd - 2451545.0;
-  return kGmstAtEpoch + kGmstRate * d + get_gmst_t_terms(d / 36525.0);
+  double d = jd - epochs::J2000_JD;
+  return kGmstAtEpoch + kGmstRate * d + get_gmst_t_terms(d / epochs::DAYS_PER_JULIAN_CENTURY);
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ double display_time_to_jd(double time_zone, double site_longitude, double t) {
     case TIME_ZONE_LOCAL_SIDEREAL: t -= site_longitude / angles::TWO_PI; [[fallthrough]];
     case TIME_ZONE_GREENWICH_SIDEREAL: {
       double d = ((t - 2451544.5) * 360.0 - kGmstAtEpoch) / kGmstRate;
-      return d + 2451545.0 - get_gmst_t_terms(d / 36525.0) / 360.0;
+      return d + epochs::J2000_JD - get_gmst_t_terms(d / epochs::DAYS_PER_JULIAN_CENTURY) / 360.0;
     }
     case TIME_ZONE_DYNAMICAL: return t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY;
     case TIME_ZONE_LOCAL_MEAN: return t - site_longitude / angles::TWO_PI;

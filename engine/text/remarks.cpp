@@ -298,7 +298,7 @@ void show_position(const double position[2], int format_flags, double precision)
 }
 
 void print_place_of_date(CHART_INFO* chart, const double position[2]) {
-  constexpr double kTenthArcsecond = 4.848136811095359e-07;
+  constexpr double kTenthArcsecond = angles::RADIANS_PER_ARCSECOND / 10.0;
   double apparent[2] = {position[0], position[1]};
   double mean[2];
   apparent_place(chart, apparent, mean, position, chart->jd);

@@ -13,6 +13,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/paths.h"
 
 int THREE_DIGIT_DEGREES = 0;
@@ -421,11 +422,11 @@ double parse_date_text(double jd, const char* text) {
     if (!read_number(p, &span, &p)) return 0.0;
     double days = span;
     switch (std::tolower(static_cast<unsigned char>(*p))) {
-      case 's': days = span / 86400.0; break;
-      case 'm': days = span / 1440.0; break;
+      case 's': days = span / epochs::SECONDS_PER_DAY; break;
+      case 'm': days = span / epochs::MINUTES_PER_DAY; break;
       case 'h': days = span / 24.0; break;
       case 'w': days = span * 7.0; break;
-      case 'y': days = span * 365.25; break;
+      case 'y': days = span * epochs::DAYS_PER_JULIAN_YEAR; break;
       default: break;
     }
     return text[0] == '+' ? jd + days : jd - days;
@@ -476,7 +477,7 @@ double parse_date_text(double jd, const char* text) {
     return 0.0;
   }
   return static_cast<double>(ephix::date_to_day_number(day, month, long_year, 0)) - 0.5 + hour / 24.0 +
-         minute / 1440.0 + seconds / 86400.0;
+         minute / epochs::MINUTES_PER_DAY + seconds / epochs::SECONDS_PER_DAY;
 }
 
 char* format_fixed_point(char* buf, size_t size, long value, int decimals) {
@@ -526,7 +527,7 @@ void format_time_of_day(double t, char* buf, size_t size) {
     return;
   }
   const double x = t + 0.5;
-  const long s = static_cast<long>((x - std::floor(x)) * 86400.0 + 0.5);
+  const long s = static_cast<long>((x - std::floor(x)) * epochs::SECONDS_PER_DAY + 0.5);
   std::snprintf(buf, size, "%02ld:%02ld:%02ld", (s / 3600) % 24, (s / 60) % 60, s % 60);
 }
 
@@ -548,10 +549,11 @@ void format_time_span(char* buf, size_t size, double seconds) {
     number = printf_text("%.1f", s / 3600.0);
     unit = 2;
   } else if (s < 31535996.35) {
-    number = printf_text("%.0f", s / 86400.0);
+    number = printf_text("%.0f", s / epochs::SECONDS_PER_DAY);
     unit = 3;
   } else {
-    number = printf_text("%.0f", std::floor(s * (1.0 / (365.25 * 86400.0)) + 0.5));
+    number =
+        printf_text("%.0f", std::floor(s * (1.0 / (epochs::DAYS_PER_JULIAN_YEAR * epochs::SECONDS_PER_DAY)) + 0.5));
     unit = 4;
   }
   if (number.find('.') != std::string::npos) {

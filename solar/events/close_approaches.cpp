@@ -27,8 +27,8 @@ double LAST_REFINED_APPROACH_JD = 0.0;
 
 namespace {
 
-constexpr double kOneSecond = 1.0 / 86400.0;
-constexpr double kOneMinute = 1.0 / 1440.0;
+constexpr double kOneSecond = 1.0 / epochs::SECONDS_PER_DAY;
+constexpr double kOneMinute = 1.0 / epochs::MINUTES_PER_DAY;
 constexpr double kOneHour = 1.0 / 24.0;
 constexpr int kRefinementSteps = 100;
 

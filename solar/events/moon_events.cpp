@@ -200,7 +200,7 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
   const int flags = calendar_flags(chart);
   if (count > 0) print_text(2122, format_text(2122, "%s", zone_text(chart).c_str()));
   for (int n = 0; n < count; ++n) {
-    double T = (PERIGEE_EPOCH + ANOMALISTIC_MONTH * k - J2000) / 36525.0;
+    double T = (PERIGEE_EPOCH + ANOMALISTIC_MONTH * k - J2000) / epochs::DAYS_PER_JULIAN_CENTURY;
     double d0 = 0.0;
     // The vertex of the parabola through the distances an hour either
     // side, four times.
@@ -212,7 +212,7 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
       const double b = (after - before) / 2.0;
       if (a != 0.0) T -= HOUR_IN_CENTURIES * b / (2.0 * a);
     }
-    const double jd_td = J2000 + 36525.0 * T;
+    const double jd_td = J2000 + epochs::DAYS_PER_JULIAN_CENTURY * T;
     const double jd_ut = jd_td - ephix::delta_t(jd_td) / SECONDS_PER_DAY;
     const std::string link = event_link(chart, jd_ut, flags);
     if (k - std::floor(k) <= 0.25) print_text(881, format_text(881, "%s %lf", link.c_str(), d0));
@@ -342,7 +342,7 @@ int list_solar_eclipses(double jd0, double years) {
       parse_eclipse_date(line, &y, &m, &d);
       const bool julian = y < 1582 || (y == 1582 && (m < 10 || (m == 10 && d < 15)));
       const long day_number = ephix::date_to_day_number(d, m, y, julian ? ephix::CALENDAR_JULIAN : 0);
-      const double jd = day_number - 0.5 + std::atoi(line + 13) / 24.0 + std::atoi(line + 16) / 1440.0;
+      const double jd = day_number - 0.5 + std::atoi(line + 13) / 24.0 + std::atoi(line + 16) / epochs::MINUTES_PER_DAY;
       if (!heading) {
         print_text(1330, get_text(1330));
         print_text(1331, get_text(1331));

@@ -17,6 +17,7 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/positions/body_services.h"
 
 namespace {
@@ -28,15 +29,15 @@ constexpr double kInversePolarRatio = 1.00336409;
 
 constexpr int kContactSteps = 16;
 constexpr double kContactTolerance = 6.944444444444445e-06;  // days, 0.6 s
-constexpr double kOneSecond = 1.0 / 86400.0;
-constexpr double kMinutesPerDay = 1440.0;
+constexpr double kOneSecond = 1.0 / epochs::SECONDS_PER_DAY;
+constexpr double kMinutesPerDay = epochs::MINUTES_PER_DAY;
 // One arcsecond, the precision of the place in the description.
-constexpr double kPlacePrecision = 4.848136811e-06;
+constexpr double kPlacePrecision = 4.848136811e-06;  // not the unit: rounded, as the places were always written
 
 // The elements hold for three hours either side of t0; the time labels
 // walk no farther, at least ten seconds apart and at most this many.
 constexpr double kElementSpan = 3.0 / 24.0;
-constexpr double kShortestLabelStep = 10.0 / 86400.0;
+constexpr double kShortestLabelStep = 10.0 / epochs::SECONDS_PER_DAY;
 constexpr int kMostLabels = 2000;
 // Time labels of more than 59 s end at the minutes.
 constexpr double kMinuteLabels = 0.0006828703703703704;

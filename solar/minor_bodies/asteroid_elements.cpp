@@ -15,6 +15,7 @@
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"
@@ -491,7 +492,7 @@ int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out) {
   if (!out) return 0;
   if (!(current_orbit.gm > 0.0)) return -1;
 
-  const double t = jd + ephix::delta_t(jd) / 86400.0;
+  const double t = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
   const double* home_position = body_table ? body_table[home].position : offset;
   static const double kZero[3] = {0.0, 0.0, 0.0};
   if (!body_table) home_position = kZero;

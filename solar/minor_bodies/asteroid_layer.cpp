@@ -26,6 +26,7 @@
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"
@@ -74,7 +75,7 @@ void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out)
   get_planet_loc(chart, out->body, jd, ignored);
   get_observer_loc(chart, jd, out->offset);
   out->home = body_table ? body_table[out->body].position : kZero;
-  out->t = jd + ephix::delta_t(jd) / 86400.0;
+  out->t = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
 }
 
 bool place_minor_body(const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record) {

@@ -9,6 +9,7 @@
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/positions/body_services.h"
 
 ORBIT_ELEMENTS current_orbit = {};
@@ -116,7 +117,7 @@ int read_horizons_elements(double jd, double elements[HORIZONS_VALUES], std::FIL
       table = true;
       break;
     }
-    if (std::strncmp(line, "Step-size      ", 15) == 0) step = horizons_value(line, 17) / 1440.0;
+    if (std::strncmp(line, "Step-size      ", 15) == 0) step = horizons_value(line, 17) / epochs::MINUTES_PER_DAY;
     if (std::strncmp(line, "Center body name:", 17) == 0) {
       if (const char* p = std::strchr(line, '(')) centre = static_cast<int>(std::strtol(p + 1, nullptr, 10));
     }

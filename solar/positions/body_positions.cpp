@@ -203,7 +203,7 @@ GALILEAN_CACHE galilean_cache{};
 
 // ---------------------------------------------------------------- helpers
 
-constexpr double kArcsecondsToRadians = 4.84813681109536e-06;
+constexpr double kArcsecondsToRadians = angles::RADIANS_PER_ARCSECOND;
 
 int observer_body(const CHART_INFO* chart) {
   const int o = chart->home_body;
@@ -339,7 +339,7 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   double t = td;
   if (pass == 1 && parent != 0) t -= body_table[parent].distance * LIGHT_DAYS_PER_AU;
   if (pass == 2) t -= record->distance * LIGHT_DAYS_PER_AU;
-  const double T = (t - epochs::J2000_JD) / 36525.0;
+  const double T = (t - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   for (int k = 0; k < 3; ++k) record->position[k] = 0.0;
   record->ra = record->dec = 0.0;
   record->file_missing = 0;

@@ -10,6 +10,7 @@
 #include "engine/runtime/heap.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"
@@ -117,7 +118,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
         status = 1;
       }
     } else {
-      const double t = jd + ephix::delta_t(jd) / 86400.0;
+      const double t = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
       double v[3];
       if (ephix::orbit_position(observer_cache.orbit, t, v, nullptr) >= 0.0) {
         ephix::rotate_vector_about_x(v, OBLIQUITY_J2000);
@@ -144,7 +145,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
 
 void get_sun_direction(double jd, double out[3], int j2000) {
   // Julian millennia from J2000; the date is used as given (no delta T).
-  const double t = (jd - 2451545.0) * 2.737850787132101e-06;
+  const double t = (jd - epochs::J2000_JD) * 2.737850787132101e-06;
   // The Earth's heliocentric longitude from the leading terms of its
   // series, turned by pi; the rate of date includes the general precession.
   const double rate = j2000 ? 6283.07584999 : 6283.31966747;

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr double TENTH_ARCSECOND = 4.848136811095359e-07;
+constexpr double TENTH_ARCSECOND = angles::RADIANS_PER_ARCSECOND / 10.0;
 // Jupiter's period, days: the asteroid's period is compared with it.
 constexpr double JUPITER_PERIOD_DAYS = 4332.0;
 // The closest-approach search: its steps and the change that ends it (days).

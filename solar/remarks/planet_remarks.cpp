@@ -222,7 +222,7 @@ int show_planet_remarks(CHART_INFO* chart) {
 
 JUPITER_EVENT decode_jupiter_event(const uint8_t record[JUPITER_EVENT_RECORD_BYTES]) {
   const int32_t minutes = get_i32le(record);
-  return {epochs::J2000_JD + minutes / 1440.0, static_cast<int8_t>(record[4])};
+  return {epochs::J2000_JD + minutes / epochs::MINUTES_PER_DAY, static_cast<int8_t>(record[4])};
 }
 
 namespace {
@@ -290,7 +290,7 @@ int list_jupiter_moon_events(CHART_INFO* chart, double jd, double days) {
   // A date before the file's first event lists from that event on.
   for (long k = i == 0 && event.td >= jd ? 0 : i + 1; k < count; ++k) {
     if (!read_event(file, k, &event)) break;
-    const double ut = event.td - ephix::delta_t(event.td) / 86400.0;
+    const double ut = event.td - ephix::delta_t(event.td) / epochs::SECONDS_PER_DAY;
     if (ut > jd) {
       if (!heading) {
         if (const char* text = get_text_ptr(990)) remarks_printf("%s", text);

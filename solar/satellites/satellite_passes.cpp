@@ -18,6 +18,7 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
@@ -26,11 +27,11 @@
 
 namespace {
 
-constexpr double MINUTE = 1.0 / 1440.0;
-constexpr double SECOND = 1.0 / 86400.0;
+constexpr double MINUTE = 1.0 / epochs::MINUTES_PER_DAY;
+constexpr double SECOND = 1.0 / epochs::SECONDS_PER_DAY;
 // The Earth's turn: a sidereal day, and radians a minute.
 constexpr double SIDEREAL_DAY = 0.99726957;
-constexpr double EARTH_TURN_PER_MINUTE = angles::TWO_PI / (SIDEREAL_DAY * 1440.0);
+constexpr double EARTH_TURN_PER_MINUTE = angles::TWO_PI / (SIDEREAL_DAY * epochs::MINUTES_PER_DAY);
 // The coarse search samples the horizon at steps of about 0.7 radians of
 // the satellite's fastest motion about the Earth's centre (at its perigee,
 // the Earth's turning added), between ten minutes (low orbits) and an hour

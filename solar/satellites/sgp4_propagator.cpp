@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 #include "solar/satellites/two_line_elements.h"
 
 namespace {
@@ -164,13 +165,14 @@ int sgp4_init(SGP4_STATE* s, const TLE_ELEMENTS* el) {
 int sgp4_propagate(const SGP4_STATE* s, double jd, double out[6]) {
   for (int i = 0; i < 6; ++i) out[i] = 0.0;
   if (!(jd >= FIRST_JD)) return SGP4_TIME_OUT_OF_RANGE;
-  return sgp4_propagate_minutes(s, (jd - s->epoch) * 1440.0, out);
+  return sgp4_propagate_minutes(s, (jd - s->epoch) * epochs::MINUTES_PER_DAY, out);
 }
 
 int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
   for (int i = 0; i < 6; ++i) out[i] = 0.0;
   if (!(s->xnodp > 0.0) || !std::isfinite(s->aodp)) return SGP4_BAD_ORBIT;
-  if (!(t <= MAX_MINUTES && t >= -MAX_MINUTES) || !(s->epoch + t / 1440.0 >= FIRST_JD)) return SGP4_TIME_OUT_OF_RANGE;
+  if (!(t <= MAX_MINUTES && t >= -MAX_MINUTES) || !(s->epoch + t / epochs::MINUTES_PER_DAY >= FIRST_JD))
+    return SGP4_TIME_OUT_OF_RANGE;
 
   // Secular gravity and atmospheric drag.
   const double xmdf = s->xmo + s->xmdot * t;

@@ -8,14 +8,16 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 
 namespace {
 
 constexpr double RADIANS_PER_DEGREE = angles::PI / 180.0;
 // Revolutions per day to radians per minute, and its powers for the derivatives.
-constexpr double RAD_PER_MIN_PER_REV_PER_DAY = angles::TWO_PI / 1440.0;
-constexpr double RAD_PER_MIN2_PER_REV_PER_DAY2 = angles::TWO_PI / (1440.0 * 1440.0);
-constexpr double RAD_PER_MIN3_PER_REV_PER_DAY3 = angles::TWO_PI / (1440.0 * 1440.0 * 1440.0);
+constexpr double RAD_PER_MIN_PER_REV_PER_DAY = angles::TWO_PI / epochs::MINUTES_PER_DAY;
+constexpr double RAD_PER_MIN2_PER_REV_PER_DAY2 = angles::TWO_PI / (epochs::MINUTES_PER_DAY * epochs::MINUTES_PER_DAY);
+constexpr double RAD_PER_MIN3_PER_REV_PER_DAY3 =
+    angles::TWO_PI / (epochs::MINUTES_PER_DAY * epochs::MINUTES_PER_DAY * epochs::MINUTES_PER_DAY);
 // 1900 January 0.0.
 constexpr double JD_1900_JAN_0 = 2415019.5;
 

@@ -44,7 +44,7 @@ constexpr double SUN_RADIUS_KM = 696000.0;
 constexpr double MOON_K_PENUMBRA = 0.2725076;
 constexpr double MOON_K_UMBRA = 0.272281;
 constexpr double KM_PER_AU = 149597870.7;
-constexpr double LIGHT_KM_PER_DAY = 299792.458 * 86400.0;
+constexpr double LIGHT_KM_PER_DAY = 299792.458 * epochs::SECONDS_PER_DAY;
 constexpr double OBLIQUITY_J2000 = 0.4090928042223289;
 constexpr double SHADOW_ENLARGEMENT = 1.02;
 constexpr double EARTH_FLATTENING_FACTOR = 0.99834;
@@ -185,7 +185,7 @@ void date_matrix(double td, double m[3][3]) { ephix::precession_matrix(epochs::j
 
 Vec to_j2000(double td, const double of_date_ecliptic[3]) {
   double v[3] = {of_date_ecliptic[0], of_date_ecliptic[1], of_date_ecliptic[2]};
-  ephix::rotate_vector_about_x(v, ephix::mean_obliquity((td - epochs::J2000_JD) / 36525.0));
+  ephix::rotate_vector_about_x(v, ephix::mean_obliquity((td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY));
   double m[3][3];
   date_matrix(td, m);
   ephix::multiply_matrix_vector(m, v, v);
@@ -199,7 +199,7 @@ Vec moon_at(double td) {
   double t = td;
   Vec v;
   for (int pass = 0; pass < 2; ++pass) {
-    if (ephix::elp82_moon(elp_file.c_str(), (t - epochs::J2000_JD) / 36525.0, 0, 0, e) != 0) {
+    if (ephix::elp82_moon(elp_file.c_str(), (t - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY, 0, 0, e) != 0) {
       std::fprintf(stderr, "make_event_files: the lunar series %s does not read\n", elp_file.c_str());
       std::exit(1);
     }
@@ -214,7 +214,7 @@ Vec moon_at(double td) {
 // The apparent geocentric longitude, latitude (ecliptic and equinox of
 // date, no nutation) and distance (km) of the Sun at TD td.
 void sun_of_date(double td, double* lon, double* lat, double* km) {
-  const double T = (td - epochs::J2000_JD) / 36525.0;
+  const double T = (td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   double lbr[3];
   if (ephix::vsop87_full(vsop_file.c_str(), 3, lbr, T) != 0) {
     std::fprintf(stderr, "make_event_files: the planetary series %s does not read\n", vsop_file.c_str());
@@ -248,7 +248,7 @@ double elongation(double td) {
   double mat[3][3];
   date_matrix(td, mat);
   ephix::multiply_matrix_transpose_vector(mat, v, v);
-  ephix::rotate_vector_about_x(v, -ephix::mean_obliquity((td - epochs::J2000_JD) / 36525.0));
+  ephix::rotate_vector_about_x(v, -ephix::mean_obliquity((td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY));
   double l, b, r;
   sun_of_date(td, &l, &b, &r);
   return std::atan2(v[1], v[0]) - l;
@@ -347,7 +347,9 @@ double contact_time(double t, R radius) {
   return t;
 }
 
-int half_seconds(double days) { return static_cast<int>(std::lround(std::min(days * 86400.0, 32767.0))); }
+int half_seconds(double days) {
+  return static_cast<int>(std::lround(std::min(days * epochs::SECONDS_PER_DAY, 32767.0)));
+}
 
 bool refined_moon_eclipse(double estimate, MoonEclipse* out) {
   const Vec s = sun_at(estimate);
@@ -382,7 +384,9 @@ bool meeus_moon_eclipse(const MeeusEclipse& c, MoonEclipse* out) {
   if (!(penumbral > 0.0)) return false;
   const double p = 1.0128 - u, t = 0.4678 - u, h = 1.5573 + u;
   const double n = 0.5458 + 0.0400 * std::cos(c.Mp);  // degrees an hour
-  const auto half = [g, n](double r) { return r > g ? half_seconds(60.0 / n * std::sqrt(r * r - g * g) / 1440.0) : 0; };
+  const auto half = [g, n](double r) {
+    return r > g ? half_seconds(60.0 / n * std::sqrt(r * r - g * g) / epochs::MINUTES_PER_DAY) : 0;
+  };
   out->jde = c.jde;
   out->halves[0] = half(h);
   out->halves[1] = half(p);
@@ -484,11 +488,11 @@ void append_i32(std::vector<uint8_t>& v, int32_t x) {
 // The se.dat line of an eclipse: its UT date (Julian calendar before the
 // reform of 1582-10-15) and the description.
 std::string eclipse_line(const SunEclipse& e) {
-  const double ut = e.jde - ephix::delta_t(e.jde) / 86400.0;
+  const double ut = e.jde - ephix::delta_t(e.jde) / epochs::SECONDS_PER_DAY;
   // To the nearest minute.
-  const double minutes = std::round((ut + 0.5) * 1440.0);
-  const long day_number = static_cast<long>(std::floor(minutes / 1440.0));
-  const int minute_of_day = static_cast<int>(minutes - day_number * 1440.0);
+  const double minutes = std::round((ut + 0.5) * epochs::MINUTES_PER_DAY);
+  const long day_number = static_cast<long>(std::floor(minutes / epochs::MINUTES_PER_DAY));
+  const int minute_of_day = static_cast<int>(minutes - day_number * epochs::MINUTES_PER_DAY);
   const int calendar = day_number < 2299161 ? ephix::CALENDAR_JULIAN : ephix::CALENDAR_GREGORIAN;
   int day, month;
   long year;
@@ -527,11 +531,11 @@ int main(int argc, char** argv) {
         t = r;
       }
       const double mean = PHASES_EPOCH + SYNODIC_MONTH * (k + q / 4.0);
-      append_i32(phases, static_cast<int32_t>(std::lround((t - mean) * 86400.0)));
+      append_i32(phases, static_cast<int32_t>(std::lround((t - mean) * epochs::SECONDS_PER_DAY)));
     }
   }
   std::fprintf(stderr, "phases: %ld lunations, refinement moved Meeus' times by up to %.1f s\n", last - first + 1,
-               worst_meeus * 86400.0);
+               worst_meeus * epochs::SECONDS_PER_DAY);
 
   std::vector<uint8_t> moon;
   std::string sun;
@@ -566,9 +570,9 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "moon eclipses: %ld (refinement moved greatest eclipse by up to %.1f s)\n", moon_count,
-               worst_moon * 86400.0);
+               worst_moon * epochs::SECONDS_PER_DAY);
   std::fprintf(stderr, "sun eclipses: %ld (refinement moved greatest eclipse by up to %.1f s)\n", sun_count,
-               worst_sun * 86400.0);
+               worst_sun * epochs::SECONDS_PER_DAY);
   if (!write_file(out + "/phases.dat", phases) || !write_file(out + "/luneclip.dat", moon) ||
       !write_file(out + "/se.dat", std::vector<uint8_t>(sun.begin(), sun.end()))) {
     std::fprintf(stderr, "make_event_files: cannot write into %s\n", out.c_str());

@@ -29,7 +29,7 @@ namespace {
 
 constexpr double LIGHT_DAYS_PER_AU = 0.005775518342942237;
 constexpr double POLAR_RATIO = 1.0 - 0.06487;
-constexpr double STEP_DAYS = 2.0 / 1440.0;
+constexpr double STEP_DAYS = 2.0 / epochs::MINUTES_PER_DAY;
 
 std::string vsop_file;
 
@@ -44,7 +44,8 @@ double norm(Vec a) { return std::sqrt(dot(a, a)); }
 // Heliocentric ecliptic position of date (AU) of a planet at TD jd.
 Vec planet(int body, double jd) {
   double lbr[3];
-  if (ephix::vsop87_full(vsop_file.c_str(), body, lbr, (jd - epochs::J2000_JD) / 36525.0) != 0) return {NAN, NAN, NAN};
+  if (ephix::vsop87_full(vsop_file.c_str(), body, lbr, (jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY) != 0)
+    return {NAN, NAN, NAN};
   const double cb = std::cos(lbr[1]);
   return {lbr[2] * cb * std::cos(lbr[0]), lbr[2] * cb * std::sin(lbr[0]), lbr[2] * std::sin(lbr[1])};
 }

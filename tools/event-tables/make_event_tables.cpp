@@ -227,7 +227,7 @@ std::vector<EVENT> satellite_phenomena(double from_td, double to_td) {
   const PlanetTable earth(BODY_EARTH, from_td, to_td), jupiter(kJupiter, from_td - 0.1, to_td);
   if (!earth.ok() || !jupiter.ok()) return events;
   auto states = [&](double x, SATELLITE_STATES* s) { return satellite_states(earth, jupiter, x, s); };
-  constexpr double kStep = 3.0 / 1440.0;
+  constexpr double kStep = 3.0 / epochs::MINUTES_PER_DAY;
   SATELLITE_STATES before;
   if (!states(from_td, &before)) return events;
   for (double t = from_td; t < to_td; t += kStep) {

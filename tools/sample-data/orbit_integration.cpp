@@ -5,6 +5,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "ephix/vsop_files.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"
@@ -115,7 +116,7 @@ bool make_planet_table(const std::vector<uint8_t>& vsop, double first, double la
   out->places.clear();
   for (double t = first; t <= last + 0.5 * step; t += step) {
     std::array<double, 24> row{};
-    const double T = (t - 2451545.0) / 36525.0;
+    const double T = (t - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
     double m[3][3];
     ephix::precession_matrix(2000.0 + 100.0 * T, 2000.0, m);
     for (int b = 1; b <= kPlanets; ++b) {

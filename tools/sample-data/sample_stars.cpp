@@ -11,6 +11,7 @@
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 
 namespace sample_data {
 namespace {
@@ -82,7 +83,7 @@ void star_motions(const KSTARS_STAR& k, const STAR_IDS& ids, double* pm_ra, doub
 void place_at_1991(const KSTARS_STAR& k, const STAR_IDS& ids, double* ra, double* dec) {
   double pm_ra, pm_dec;
   star_motions(k, ids, &pm_ra, &pm_dec);
-  const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / 365.25;
+  const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR;
   const double cos_dec = std::cos(k.dec * angles::PI / 180.0);
   *ra = k.ra + (cos_dec > 1e-6 ? pm_ra * years / cos_dec / 3.6e6 : 0.0);
   *dec = std::clamp(k.dec + pm_dec * years / 3.6e6, -90.0, 90.0);

@@ -27,6 +27,7 @@
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
 #include "engine/runtime/trace.h"
+#include "ephix/epochs.h"
 #include "solar/minor_bodies/orbit_filters_and_event_tables.h"
 #include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
@@ -119,7 +120,7 @@ constexpr int kClockIntervalParam = 116;
 constexpr int kClockPrompt = 1349;  // texts: 1349
 // The clock's interval: from a tenth of a second to a day.
 constexpr double kShortestClockStep = 0.1;
-constexpr double kLongestClockStep = 86400;
+constexpr double kLongestClockStep = epochs::SECONDS_PER_DAY;
 constexpr int kTimeStepRefresh = 2001;
 
 constexpr int kNoComets = 916;        // texts: 916

@@ -283,7 +283,7 @@ namespace {
 constexpr size_t kRecordText = 57;
 constexpr size_t kNameColumns = 30;
 constexpr int kFormatWord = 0x73CF;
-constexpr double kOneArcsecond = 4.84813681109536e-06;
+constexpr double kOneArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr int kLineLimit = 100;
 
 // Writes the records, renumbered from 0, under their count.

@@ -23,6 +23,7 @@
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "ephix/epochs.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
@@ -677,7 +678,7 @@ const DIALOG_FORM MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = M
 
 std::string time_step_text(int h) {
   char buf[64] = "";
-  format_time_span(buf, sizeof buf, GetChartParamDouble(h, PARAM_TIME_STEP) * 86400.0);
+  format_time_span(buf, sizeof buf, GetChartParamDouble(h, PARAM_TIME_STEP) * epochs::SECONDS_PER_DAY);
   std::string t = buf;
   t.erase(0, t.find_first_not_of(' '));
   return t;

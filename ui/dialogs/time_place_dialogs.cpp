@@ -24,6 +24,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "ui/forms/checked_number.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
@@ -142,7 +143,8 @@ void CTimeDlg::refresh_from_jd() {
 
 void CTimeDlg::refresh_from_fields() {
   const long n = ephix::date_to_day_number(day, month, year, calendar & 1);
-  display_time = static_cast<double>(n) + hour / 24.0 + minute / 1440.0 + seconds / 86400.0 - 0.5;
+  display_time =
+      static_cast<double>(n) + hour / 24.0 + minute / epochs::MINUTES_PER_DAY + seconds / epochs::SECONDS_PER_DAY - 0.5;
   jd = ZoneTimeToJd(chart_, display_time, zone);
   fields_from_display_time();
   show();

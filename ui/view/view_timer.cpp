@@ -19,6 +19,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "ephix/epochs.h"
 #include "platform/drawing/raster_context.h"
 #include "telescope/scope_protocols.h"
 #include "ui/commands/dispatcher.h"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr uint32_t kScopeMarker = 4;  // bit value of parameter 53: poll the telescope
 constexpr int kTrueColourDepth = 256;
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kSecondsPerDay = epochs::SECONDS_PER_DAY;
 
 // The hint files and the room of their lines.
 constexpr const char* kDefaultHintFile = "text\\toolbar.dat";
