@@ -27,7 +27,7 @@
 #include "engine/files/data_files.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/working_folder.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 
 namespace bench {
 

@@ -20,7 +20,7 @@
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "telescope/scope_marker.h"
 #include "tests/support/temp_dir.h"
 

@@ -26,7 +26,7 @@
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "solar/positions/body_services.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "telescope/scope_marker.h"
 #include "tests/catalogues/sample_chart_fixture.h"
 
