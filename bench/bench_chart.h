@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"

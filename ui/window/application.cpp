@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/trace.h"

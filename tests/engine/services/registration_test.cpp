@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/chart/redraw.h"

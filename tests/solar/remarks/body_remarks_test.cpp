@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "datagen/asteroid_info_writer.h"
 #include "datagen/minor_body_writer.h"
 #include "engine/chart/chart.h"

@@ -1,4 +1,4 @@
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 
 #include <cstdio>
 #include <string>
