@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/remarks/calendars.h"
+#include "catalogues/remarks/calendar_texts.h"
 #include "catalogues/remarks/date_text.h"
 #include "engine/drawing/sky_background.h"
 #include "catalogues/remarks/remarks_writers.h"

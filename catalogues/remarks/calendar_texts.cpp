@@ -1,4 +1,4 @@
-#include "catalogues/remarks/calendars.h"
+#include "catalogues/remarks/calendar_texts.h"
 
 #include <cstdio>
 #include <cstdlib>
