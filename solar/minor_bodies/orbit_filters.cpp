@@ -1,5 +1,5 @@
 // The filter expressions of ASTFILTER and the event tables.
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/minor_bodies/orbit_filters.h"
 
 #include <algorithm>
 #include <climits>

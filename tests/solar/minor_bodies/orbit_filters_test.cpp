@@ -16,7 +16,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "solar/minor_bodies/comet_elements.h"
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/minor_bodies/orbit_filters.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
