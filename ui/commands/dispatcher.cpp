@@ -27,7 +27,7 @@
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
 #include "engine/runtime/trace.h"
-#include "solar/minor_bodies/orbit_filters.h"
+#include "solar/events/event_tables.h"
 #include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/upload_and_stream.h"
