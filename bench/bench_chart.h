@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
@@ -27,7 +27,7 @@
 #include "engine/files/data_files.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/working_folder.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 
 namespace bench {
 

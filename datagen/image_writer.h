@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogues/images/image_layer.h"
-#include "catalogues/sky/sky_tiles.h"
+#include "catalogues/images/survey_plates.h"
 
 namespace datagen {
 

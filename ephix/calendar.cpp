@@ -1,6 +1,6 @@
-// Day numbers of the Gregorian and Julian calendars, the further calendars
-// of ordinal 19 (Hebrew, Islamic, French Republican, Persian) and the date
-// text.  The Chinese calendar is in chinese_calendar.cpp.
+// Day numbers of the Gregorian and Julian calendars with their weekday, the
+// further calendars of ordinal 19 (Hebrew, Islamic, French Republican,
+// Persian) and the date text.  The Chinese calendar is in chinese_calendar.cpp.
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 
@@ -59,6 +59,8 @@ long date_to_day_number(int day, int month, long year, int flags) {
   if (flags & 1) return n - 32083;
   return n - floor_div(y, 100) + floor_div(y, 400) - 32045;
 }
+
+int day_number_weekday(long n) { return static_cast<int>(((n + 1) % 7 + 7) % 7); }
 
 int day_number_to_date(long n, int calendar, int* day, int* month, long* year) {
   // Beyond this the products below would overflow; no caller comes near it.

@@ -137,6 +137,16 @@ int day_number_to_chinese(long n, int* day, int* month, long* year) {
   return 0;
 }
 
+int chinese_month_number(int place, int leap_place, bool* leap) {
+  if (leap) *leap = leap_place != 0 && place == leap_place;
+  return leap_place != 0 && place >= leap_place ? place - 1 : place;
+}
+
+void chinese_year_stem_branch(long running_year, int* stem, int* branch) {
+  *stem = static_cast<int>(((running_year - 1) % 10 + 10) % 10);
+  *branch = static_cast<int>(((running_year - 1) % 12 + 12) % 12);
+}
+
 std::string chinese_table_text(const CHINESE_YEAR* years, size_t count) {
   std::string text = kHeader;
   text += "\r\n";

@@ -418,6 +418,8 @@ int day_number_to_date(long n, int calendar, int* day, int* month, long* year);
 long date_to_day_number(int day, int month, long year, int flags);
 // Calendars 2 to 6 of ordinal 19 (the further and the Chinese calendars).
 int day_number_to_further_calendar(long n, int calendar, int* day, int* month, long* year);
+// The day of the week of day number n: 0 Sunday, 1 Monday .. 6 Saturday.
+int day_number_weekday(long n);
 
 // The further calendars of ordinal 19.
 //   2 Hebrew, the arithmetic calendar: months from Nisan (1) to Adar (12)
@@ -463,6 +465,14 @@ int load_chinese_calendar(const char* text);
 int chinese_leap_month();
 // Calendar 6 of ordinal 19 (day_number_to_further_calendar).
 int day_number_to_chinese(long n, int* day, int* month, long* year);
+// The number that the month at place `place` of a Chinese year carries,
+// leap_place being the year's leap place (0: none): the leap month and the
+// months after it carry the number of the month before them.  *leap (may
+// be null) tells whether place is the leap month.
+int chinese_month_number(int place, int leap_place, bool* leap);
+// The heavenly stem (0..9) and the earthly branch (0..11) of the Chinese
+// running year: year 1 of every cycle is stem 0, branch 0.
+void chinese_year_stem_branch(long running_year, int* stem, int* branch);
 // The range of day numbers the loaded table covers: first, and one past the
 // last; 0 and 0 without a table.
 void chinese_table_span(long* first, long* end);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/files/data_files.h"

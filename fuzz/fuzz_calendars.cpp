@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "catalogues/remarks/calendars.h"
+#include "catalogues/remarks/calendar_texts.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
 #include "ephix/ephix.h"

@@ -15,7 +15,7 @@
 #include "engine/services/moving_bodies.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/minor_bodies/comet_elements.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/events/event_tables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/minor_bodies/orbit_filters.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();

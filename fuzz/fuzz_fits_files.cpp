@@ -7,7 +7,7 @@
 #include <string>
 
 #include "catalogues/images/image_layer.h"
-#include "catalogues/sky/sky_tiles.h"
+#include "catalogues/images/survey_plates.h"
 #include "datagen/image_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogues/deepsky/variable_deepsky_layer.h"
-#include "catalogues/user/user_overlays.h"
+#include "catalogues/sky/packed_angles.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/device.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/remarks/calendars.h"
+#include "catalogues/remarks/calendar_texts.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"

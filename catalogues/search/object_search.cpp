@@ -14,6 +14,7 @@
 #include "catalogues/search/catalogue_readers.h"
 #include "catalogues/stars/gsc_layer.h"
 #include "catalogues/stars/tycho_layer.h"
+#include "catalogues/stars/variable_designations.h"
 #include "catalogues/search/record_lookups.h"
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/search/star_names.h"
@@ -787,19 +788,6 @@ long find_hipparcos_variable_name(const char* text) {
     std::fclose(f);
     if (hip > 0) return hip;
   }
-  return 0;
-}
-
-int parse_variable_designation(const char* text, int* constellation, int* number) {
-  if (!text || std::strlen(text) >= 20) return -1;
-  char letters[20], abbrev[20];
-  if (std::sscanf(text, "%19s %19s", letters, abbrev) != 2) return -1;
-  const long n = ephix::variable_star_number(letters);
-  const int c = find_constellation_abbrev(abbrev);
-  if (n < 1) return -2;
-  if (c < 0 || std::strlen(abbrev) != 3) return -3;
-  if (constellation) *constellation = c;
-  if (number) *number = static_cast<int>(n);
   return 0;
 }
 

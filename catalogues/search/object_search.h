@@ -38,12 +38,6 @@ int find_cluster_alias(const char* text, double* out);
 // when a file is missing.
 long find_hipparcos_variable_name(const char* text);
 
-// Reads a variable-star designation ("R Leo", "V1234 Cyg" ...): its
-// constellation number 0..87 and its sequence number in the constellation's
-// designation scheme.  0; -1 not two words, -2 the letters are not a
-// variable-star designation, -3 unknown constellation.
-int parse_variable_designation(const char* text, int* constellation, int* number);
-
 // The PGC number of a designation of cross-index kind 0..5 (0 MCG, 2 CGCG,
 // 3 Markarian, 4 Hickson ...), or -1.
 long pgc_number_from_designation(int kind, const char* text);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "catalogues/sky/sky_tiles.h"
-#include "catalogues/user/user_overlays.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/drawing/device.h"
@@ -188,12 +187,6 @@ int point_kind(const char* name) {
   return KIND_PLAIN;
 }
 
-bool user_overlay_name(const char* name) {
-  const size_t n = std::strlen(name);
-  return n >= 4 && name[n - 4] == '.' && std::tolower(static_cast<unsigned char>(name[n - 3])) == 'u' &&
-         std::tolower(static_cast<unsigned char>(name[n - 2])) == 'o';
-}
-
 int clamp_pixel(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -PIXEL_LIMIT, PIXEL_LIMIT)); }
 int clamp_16(int v) { return std::clamp(v, -LIMIT_16, LIMIT_16); }
 
@@ -233,7 +226,6 @@ void project_overlay_azeq(const int16_t v[3], int scale, int* x, int* y) {
 
 int draw_overlay(CHART_INFO* chart, const char* name) {
   if (!name || !*name) return -1;
-  if (user_overlay_name(name)) return draw_user_overlay(chart, name);
   load_overlay(name);
   const OVERLAY_CACHE_ENTRY& e = overlay_cache[0];
   if (e.size == 0 || !e.data) return -1;

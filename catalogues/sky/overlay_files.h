@@ -1,5 +1,7 @@
 // Overlay files: fixed line drawings on the sky (constellation lines and
-// boundaries, labels); user overlays are handed on by their extension.
+// boundaries, labels).  The user's overlays (".uo?") are drawn by
+// catalogues/user; the chart's layer table sends each name to the one or
+// the other (catalogues/chart_layers.cpp).
 //
 // An overlay file "text\<name>.ove" is a sequence of records of
 // little-endian 16-bit words: the point count N, the colour and style code

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "catalogues/sky/gsc_records.h"
 #include "catalogues/sky/gsc_regions.h"
 #include "catalogues/sky/region_cache.h"
-#include "catalogues/stars/gsc_layer.h"
 
 struct CHART_INFO;
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogues/search/object_search.h"
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/sky/sky_tiles.h"
 #include "catalogues/stars/gsc_layer.h"
+#include "catalogues/stars/variable_designations.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/device.h"

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr double ANGLE24_UNIT = 3.7450702829239286e-7;  // 2 pi / 2^24
 constexpr int POINTS_PER_READ = 50;
 constexpr uint32_t DRAWN_TRACK_BIT = 0x1000;
 constexpr int FILLED_PALETTE_BASE = 77;
@@ -123,12 +122,6 @@ std::string name_field(const char* text, size_t size) {
 }
 
 }  // namespace
-
-int32_t pack_angle24(double angle) {
-  return int32_t(std::trunc(std::fmod(angle + angles::PI, angles::TWO_PI) * 16777216.0 / angles::TWO_PI));
-}
-
-double unpack_angle24(uint32_t value) { return (value & 0xFFFFFFu) * ANGLE24_UNIT - angles::PI; }
 
 int label_side_code(const double a[2], const double b[2], const double c[2]) {
   const double dx = b[0] - a[0], dy = b[1] - a[1];

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "catalogues/sky/packed_angles.h"
+
 struct CHART_INFO;
 struct OVERLAY_TICKS;
 
@@ -81,9 +83,3 @@ int set_overlay_element_colour(CHART_INFO* chart, int code);
 // The track writer of the catalogue services: the ticks give k (values[0]),
 // m (values[1]), A and B.
 int append_track_polyline(const char* file, int colour, int count, const double* points, const OVERLAY_TICKS* ticks);
-
-// A 24-bit angle: trunc(fmod(angle + pi, 2 pi) 2^24 / 2 pi) (negative for
-// an angle below -pi, as fmod keeps the sign).
-int32_t pack_angle24(double angle);
-// The angle of a 24-bit value: value x 2 pi / 2^24 - pi.
-double unpack_angle24(uint32_t value);

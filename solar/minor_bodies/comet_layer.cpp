@@ -33,7 +33,7 @@
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/minor_bodies/orbit_filters.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 

@@ -27,11 +27,6 @@ using PHASE_GEOMETRY = int32_t[9];
 // from it.
 extern double saturn_signed_phase_angle;
 
-// Saturn's ring pole (fixed), radians: the IAU pole of Saturn at J2000,
-// RA 40.589 and Dec 83.537 degrees (its drift, under 0.04 degree a century,
-// is left out).
-inline constexpr double SATURN_POLE_RA = 0.7084116900919784;
-inline constexpr double SATURN_POLE_DEC = 1.457995697238503;
 // The outer edge of the A ring in Saturn radii.
 inline constexpr double SATURN_RING_OUTER = 2.2441833333333334;
 
@@ -66,8 +61,6 @@ int occultation_state(const BODY_RECORD* table, int front, int back);
 // brightness 64 outside the penumbra, 0 in the umbra, 47..62 across the
 // penumbra.  point is heliocentric (AU); caster_radius in AU.
 int shadow_test(const double point[3], const BODY_RECORD* caster, double caster_radius, double radius);
-// The signed sine of the angle between the line of sight and Saturn's ring plane.
-double ring_tilt_sine(const BODY_RECORD* record);
 void draw_ring_outlines(OUTPUT_DEVICE* device, const BODY_RECORD* record, const PHASE_GEOMETRY g);
 
 // The brightness profile of Saturn's rings, kept at the end of Saturn's map

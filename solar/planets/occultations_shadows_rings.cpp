@@ -72,12 +72,6 @@ int shadow_test(const double P[3], const BODY_RECORD* caster, double rc, double 
   return 47 - static_cast<int>(std::trunc(-15.0 * (std::sqrt(s2) - Ru) / (Rp - Ru)));
 }
 
-double ring_tilt_sine(const BODY_RECORD* record) {
-  const double ra = -record->ra, dec = record->dec;
-  return std::sin(SATURN_POLE_DEC) * std::sin(dec) +
-         std::cos(SATURN_POLE_DEC) * std::cos(dec) * std::cos(ra - SATURN_POLE_RA);
-}
-
 void draw_ring_outlines(OUTPUT_DEVICE* device, const BODY_RECORD* record, const PHASE_GEOMETRY g) {
   const int cx = static_cast<int>(std::trunc(record->disc_x)), cy = static_cast<int>(std::trunc(record->disc_y));
   const double sB = g[5] / 256.0;

@@ -68,6 +68,13 @@ void get_sun_direction(double jd, double out[3], int j2000);
 // The Sun's mean longitude for T Julian centuries from J2000, radians.
 double get_sun_mean_longitude(double t_centuries);
 double cos_phase_angle(double a, double b, double c);
+// Saturn's ring pole (fixed), radians: the IAU pole of Saturn at J2000,
+// RA 40.589 and Dec 83.537 degrees (its drift, under 0.04 degree a century,
+// is left out).
+inline constexpr double SATURN_POLE_RA = 0.7084116900919784;
+inline constexpr double SATURN_POLE_DEC = 1.457995697238503;
+// The signed sine of the angle between the line of sight and Saturn's ring plane.
+double ring_tilt_sine(const BODY_RECORD* record);
 void rotate_radec_about_x(double out[2], const double in[2], double angle);
 void vector_to_radec(double out[2], const double vector[3]);
 

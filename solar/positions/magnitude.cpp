@@ -1,5 +1,6 @@
-// Visual magnitudes of the solar-system bodies and the phase angle of the
-// Sun-body-observer triangle.
+// Visual magnitudes of the solar-system bodies, the phase angle of the
+// Sun-body-observer triangle and the tilt of Saturn's rings that its
+// magnitude and its drawing take.
 #include <cmath>
 #include <cstdint>
 
@@ -7,7 +8,6 @@
 #include "engine/drawing/palette.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
-#include "solar/planets/body_drawing.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 
@@ -37,6 +37,12 @@ double distance_term(double product) { return product > 0.0 ? 5.0 * std::log10(p
 double cos_phase_angle(double r, double d, double R) {
   if (r == 0.0 || d == 0.0) return -2.0;
   return (r * r + d * d - R * R) / (2.0 * r * d);
+}
+
+double ring_tilt_sine(const BODY_RECORD* record) {
+  const double ra = -record->ra, dec = record->dec;
+  return std::sin(SATURN_POLE_DEC) * std::sin(dec) +
+         std::cos(SATURN_POLE_DEC) * std::cos(dec) * std::cos(ra - SATURN_POLE_RA);
 }
 
 double get_planet_magnitude(CHART_INFO* chart, double jd, int body) {

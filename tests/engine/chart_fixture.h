@@ -13,14 +13,14 @@
 #include <cstring>
 #include <memory>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
 #include "engine/drawing/device.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "telescope/scope_marker.h"
 #include "tests/support/temp_dir.h"
 

@@ -166,6 +166,16 @@ TEST(Calendar, PersianBeforeItsEpochAndUnknownCalendarsGiveNothing) {
   EXPECT_EQ(month, 0);
 }
 
+TEST(Calendar, WeekdaysOfKnownDays) {
+  // Day numbers of days whose weekday is known (0 Sunday .. 6 Saturday);
+  // JD 0 was a Monday, and the days before it keep the count.
+  const struct {
+    long n;
+    int weekday;
+  } kCases[] = {{2451545, 6}, {2299161, 5}, {2461400, 5}, {0, 1}, {-1, 0}, {-6, 2}, {-7, 1}};
+  for (const auto& c : kCases) EXPECT_EQ(ephix::day_number_weekday(c.n), c.weekday) << c.n;
+}
+
 // A small table: running years 4636 (12 months, from 1999 February 16) and
 // 4637 (13 months with a leap fifth place).
 constexpr char kSmallTable[] =
@@ -202,6 +212,33 @@ TEST(ChineseCalendar, ConvertsWithinTheTableAndRemembersTheLeapPlace) {
 // A table that is taken answers for every day it holds, wherever it lies
 // (the year limit of the computed calendars does not apply to a table):
 // found by fuzzing with a year of day numbers in the 170,000s.
+TEST(ChineseCalendar, MonthNumbersAroundTheLeapMonthAndTheYearsOfTheCycle) {
+  // Places of a year whose fifth place is its leap month (the leap fourth
+  // month), and of a year without one.
+  const struct {
+    int place, leap_place, number;
+    bool leap;
+  } kMonths[] = {{4, 5, 4, false}, {5, 5, 4, true}, {6, 5, 5, false}, {13, 5, 12, false}, {12, 0, 12, false},
+                 {1, 0, 1, false}};
+  for (const auto& c : kMonths) {
+    bool leap = !c.leap;
+    EXPECT_EQ(ephix::chinese_month_number(c.place, c.leap_place, &leap), c.number) << c.place << " " << c.leap_place;
+    EXPECT_EQ(leap, c.leap) << c.place << " " << c.leap_place;
+  }
+  // 1984 (jia-zi) begins cycle 78, 1999 is ji-mao, 2000 geng-chen; the
+  // years before the first cycle count back from it.
+  const struct {
+    long year;
+    int stem, branch;
+  } kYears[] = {{4621, 0, 0}, {4636, 5, 3}, {4637, 6, 4}, {4680, 9, 11}, {1, 0, 0}, {0, 9, 11}, {-11, 8, 0}};
+  for (const auto& c : kYears) {
+    int stem = -1, branch = -1;
+    ephix::chinese_year_stem_branch(c.year, &stem, &branch);
+    EXPECT_EQ(stem, c.stem) << c.year;
+    EXPECT_EQ(branch, c.branch) << c.year;
+  }
+}
+
 TEST(ChineseCalendar, ATableFarFromTodayAnswersForItsDays) {
   ASSERT_EQ(ephix::load_chinese_calendar("ZORVA CHINESE CALENDAR 1\r\n465 62361026 0 010101011010\r\n"), 0);
   int day = 0, month = 0;

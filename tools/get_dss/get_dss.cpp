@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/sky/sky_tiles.h"
+#include "catalogues/images/survey_plates.h"
 #include "datagen/image_writer.h"
 
 namespace {

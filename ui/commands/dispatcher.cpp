@@ -28,7 +28,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/runtime/trace.h"
 #include "ephix/epochs.h"
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/events/event_tables.h"
 #include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/upload_and_stream.h"

@@ -15,7 +15,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "platform/files/paths.h"
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/events/event_tables.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/trace.h"
@@ -28,7 +28,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
 #include "platform/system/startup.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "telescope/scope_marker.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/forms/dialog_services.h"

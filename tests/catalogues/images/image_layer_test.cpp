@@ -19,6 +19,7 @@
 #include "catalogues/images/compressed_plates.h"
 #include "catalogues/images/fits_files.h"
 #include "catalogues/sky/sky_tiles.h"
+#include "catalogues/images/survey_plates.h"
 #include "datagen/image_writer.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"

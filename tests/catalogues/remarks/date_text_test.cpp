@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/remarks/calendars.h"
+#include "catalogues/remarks/calendar_texts.h"
 #include "catalogues/remarks/date_text.h"
 #include "engine/drawing/sky_background.h"
 #include "catalogues/remarks/remarks_writers.h"
@@ -24,7 +24,7 @@
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
 #include "solar/positions/body_services.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "tests/solar/events/high_latitude_year_events.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogues/search/object_search.h"
+#include "catalogues/stars/variable_designations.h"
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/chart/redraw.h"
@@ -26,7 +26,7 @@
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "solar/positions/body_services.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "telescope/scope_marker.h"
 #include "tests/catalogues/sample_chart_fixture.h"
 

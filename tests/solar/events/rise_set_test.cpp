@@ -14,7 +14,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/positions/body_services.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "tests/solar/body_table_fixture.h"
 #include "tests/solar/events/high_latitude_year_events.h"
 

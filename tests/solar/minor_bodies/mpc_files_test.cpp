@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "catalogues/earth/places.h"
 #include "datagen/minor_body_writer.h"
 #include "datagen/mpc_publication_writer.h"

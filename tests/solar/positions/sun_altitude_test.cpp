@@ -8,7 +8,7 @@
 #include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
 #include "solar/positions/body_services.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 #include "datagen/asteroid_info_writer.h"
 #include "datagen/minor_body_writer.h"
 #include "engine/chart/chart.h"
@@ -25,7 +25,7 @@
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 #include "solar/remarks/body_remarks.h"
 #include "tests/support/temp_dir.h"
 

@@ -23,7 +23,7 @@
 #include "tests/ui/shell_fixture.h"
 #include "ui/help/help_markup.h"
 #include "solar/positions/body_services.h"
-#include "solar/minor_bodies/orbit_filters_and_event_tables.h"
+#include "solar/events/event_tables.h"
 #include "ui/help/help_window.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "catalogues/remarks/calendars.h"
+#include "catalogues/remarks/calendar_texts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,8 +117,7 @@ void show_calendars(long n) {
 
   remarks_printf("\n%s\n", word(data, 1, 0).c_str());
   ephix::day_number_to_date(n, ephix::CALENDAR_GREGORIAN, &day, &month, &year);
-  const long weekday = ((n + 1) % 7 + 7) % 7;
-  remarks_printf("   %s, %d %s %ld (%s)\n", word(data, 0, static_cast<int>(weekday)).c_str(), day,
+  remarks_printf("   %s, %d %s %ld (%s)\n", word(data, 0, ephix::day_number_weekday(n)).c_str(), day,
                  month_name(month).c_str(), year, word(data, 1, 2).c_str());
   ephix::day_number_to_date(n, ephix::CALENDAR_JULIAN, &day, &month, &year);
   remarks_printf("   %d %s %ld (%s)\n", day, month_name(month).c_str(), year, word(data, 1, 1).c_str());
@@ -146,12 +145,12 @@ void show_calendars(long n) {
     // converted.
     const int leap_place = ephix::chinese_leap_month();
     if (day > 0) {
-      const bool leap = leap_place != 0 && month == leap_place;
-      if (leap_place != 0 && month >= leap_place) --month;
+      bool leap = false;
+      month = ephix::chinese_month_number(month, leap_place, &leap);
       remarks_printf("   %s: %d %d %ld", word(data, 1, 8).c_str(), day, month, year);
       if (leap) remarks_printf(" (%s)", word(data, 6, 22).c_str());
-      const int stem = static_cast<int>(((year - 1) % 10 + 10) % 10);
-      const int branch = static_cast<int>(((year - 1) % 12 + 12) % 12);
+      int stem = 0, branch = 0;
+      ephix::chinese_year_stem_branch(year, &stem, &branch);
       remarks_printf(" %s %s\n", word(data, 6, stem).c_str(), word(data, 6, branch + 10).c_str());
     }
     MEM_FREE(table);

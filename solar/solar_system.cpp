@@ -1,4 +1,4 @@
-#include "solar/positions/solar_system.h"
+#include "solar/solar_system.h"
 
 #include "engine/services/moving_bodies.h"
 #include "engine/files/data_files.h"

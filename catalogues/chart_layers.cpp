@@ -1,6 +1,8 @@
-#include "catalogues/sky/chart_layers.h"
+#include "catalogues/chart_layers.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "catalogues/earth/earth_map.h"
@@ -20,6 +22,7 @@
 #include "catalogues/sky/gsc_regions.h"
 #include "catalogues/remarks/remarks_writers.h"
 #include "catalogues/sky/sky_tiles.h"
+#include "catalogues/images/survey_plates.h"
 #include "catalogues/search/compressed_text_records.h"
 #include "catalogues/user/user_overlays.h"
 #include "engine/services/moving_bodies.h"
@@ -50,6 +53,19 @@ int layer_data_installed(int layer) {
   }
 }
 
+bool user_overlay_name(const char* name) {
+  const size_t n = std::strlen(name);
+  return n >= 4 && name[n - 4] == '.' && std::tolower(static_cast<unsigned char>(name[n - 3])) == 'u' &&
+         std::tolower(static_cast<unsigned char>(name[n - 2])) == 'o';
+}
+
+// An overlay of the chart's list: a user's ".uo?" file is drawn by the user
+// overlays, any other name by the overlay files.
+int draw_chart_overlay(CHART_INFO* chart, const char* name) {
+  if (name && *name && user_overlay_name(name)) return draw_user_overlay(chart, name);
+  return draw_overlay(chart, name);
+}
+
 }  // namespace
 
 const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
@@ -67,7 +83,7 @@ const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
     .draw_usno_catalogues = draw_usno_catalogues,
     .draw_lmp_objects = draw_lmp_objects,
     .draw_rngc_objects = draw_rngc_objects,
-    .draw_overlay = draw_overlay,
+    .draw_overlay = draw_chart_overlay,
 };
 
 void register_catalogue_layers() {
