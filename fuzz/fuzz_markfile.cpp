@@ -39,7 +39,7 @@
 #include <type_traits>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/startup_globals.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/startup_globals.h"

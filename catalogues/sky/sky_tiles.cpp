@@ -10,7 +10,7 @@
 #include "catalogues/images/fits_files.h"
 #include "catalogues/images/image_layer.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

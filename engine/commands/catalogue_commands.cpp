@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/redraw.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"

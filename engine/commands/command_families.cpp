@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/chart_table.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"

@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/startup_globals.h"
@@ -28,6 +27,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
+#include "engine/sky/grid_markings.h"
 #include "engine/sky/time_scales.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"

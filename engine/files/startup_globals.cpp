@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/chart/chart_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/mark_files.h"

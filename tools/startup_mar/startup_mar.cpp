@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/legend.h"
+#include "engine/pipeline/legend.h"
 #include "engine/files/data_files.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/startup_globals.h"

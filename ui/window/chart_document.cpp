@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/name_lists.h"

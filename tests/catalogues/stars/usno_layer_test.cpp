@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "datagen/usno_writer.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/settings.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

@@ -13,8 +13,8 @@
 
 #include "catalogues/search/object_search.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/mark_files.h"

@@ -22,7 +22,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "engine/commands/command_executor.h"
 #include "engine/runtime/heap.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/data_files.h"
 #include "engine/files/startup_globals.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
