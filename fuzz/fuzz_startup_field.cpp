@@ -16,8 +16,8 @@
 #include "engine/chart/chart.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/mark_files.h"
+#include "engine/marks/startup_globals.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include "engine/drawing/labels.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"

@@ -22,7 +22,7 @@
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"

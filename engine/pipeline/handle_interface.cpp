@@ -19,7 +19,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"

@@ -7,9 +7,9 @@
 
 #include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/name_lists.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/startup_globals.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "ui/forms/dialog_services.h"

@@ -28,7 +28,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"

@@ -16,7 +16,7 @@
 #include "datagen/usno_writer.h"
 #include "engine/pipeline/redraw.h"
 #include "engine/drawing/palette.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "ephix/angles.h"

@@ -21,7 +21,7 @@
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"

@@ -17,7 +17,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
