@@ -22,7 +22,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
 #include "platform/drawing/raster_context.h"

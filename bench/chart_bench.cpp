@@ -32,7 +32,7 @@
 #include <QImage>
 
 #include "bench/bench_chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"
 

@@ -2,7 +2,7 @@
 // services it hands the chart engine.
 #pragma once
 
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 
 // The catalogue layers in the driver's order, with the engine's own
 // markings and eclipse-map layers in their places.

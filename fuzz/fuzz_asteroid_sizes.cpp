@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/events/close_approaches.h"
 

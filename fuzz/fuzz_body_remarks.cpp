@@ -12,7 +12,7 @@
 
 #include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
 #include "ephix/epochs.h"

@@ -13,7 +13,7 @@
 #include "catalogues/deepsky/variable_deepsky_layer.h"
 #include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"

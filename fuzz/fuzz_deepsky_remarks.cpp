@@ -15,7 +15,7 @@
 #include "catalogues/remarks/remarks_writers.h"
 #include "catalogues/search/catalogue_readers.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
 #include "ephix/epochs.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/services/moving_bodies.h"
 #include "fuzz/fuzz_support.h"

@@ -6,8 +6,8 @@
 
 #include "catalogues/earth/earth_map.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/grid_markings.h"

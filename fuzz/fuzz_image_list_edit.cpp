@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"
 #include "fuzz/fuzz_support.h"

@@ -10,7 +10,7 @@
 #include "catalogues/images/image_layer.h"
 #include "datagen/image_writer.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"

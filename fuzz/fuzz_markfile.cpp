@@ -39,10 +39,10 @@
 #include <type_traits>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/mark_files.h"
+#include "engine/marks/startup_globals.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"

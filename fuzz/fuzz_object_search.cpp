@@ -20,7 +20,7 @@
 #include <string>
 
 #include "catalogues/search/object_search.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"

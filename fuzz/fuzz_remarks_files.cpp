@@ -11,7 +11,7 @@
 
 #include "catalogues/remarks/remarks_writers.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "fuzz/fuzz_support.h"
 #include "telescope/aligner.h"

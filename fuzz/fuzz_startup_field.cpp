@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/mark_files.h"
+#include "engine/marks/startup_globals.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/projection.h"
 #include "platform/drawing/recording_context.h"

@@ -22,7 +22,7 @@
 #include "catalogues/stars/tycho_record.h"
 #include "datagen/tycho_writer.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/grid_markings.h"

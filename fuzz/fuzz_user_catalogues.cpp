@@ -16,7 +16,7 @@
 #include "catalogues/user/user_catalogue_definitions.h"
 #include "catalogues/user/user_catalogue_layer.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"

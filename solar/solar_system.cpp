@@ -2,7 +2,7 @@
 
 #include "engine/services/moving_bodies.h"
 #include "engine/files/data_files.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/text/remarks.h"
 #include "solar/positions/body_positions.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"

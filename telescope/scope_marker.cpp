@@ -12,7 +12,7 @@
 #include "engine/files/settings.h"
 #include "engine/drawing/symbols.h"
 #include "engine/services/ui_services.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "telescope/serial_exchange.h"
 #include "telescope/scope_protocols.h"
 

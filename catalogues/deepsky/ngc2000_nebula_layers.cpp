@@ -9,7 +9,7 @@
 #include "catalogues/deepsky/variable_deepsky_layer.h"
 #include "catalogues/sky/packed_angles.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"

@@ -10,7 +10,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/sky/sky_tiles.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"

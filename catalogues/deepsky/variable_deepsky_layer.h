@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/chart/layer_driver.h"  // var_type_table, which the engine frees at shutdown
+#include "engine/chart/layer_tables.h"  // var_type_table, which the engine frees at shutdown
 
 struct CHART_INFO;
 struct PACKED_RA_DEC;

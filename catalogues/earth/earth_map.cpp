@@ -11,7 +11,7 @@
 #include "catalogues/sky/overlay_files.h"
 #include "catalogues/sky/sky_tiles.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/star_discs_and_marks.h"

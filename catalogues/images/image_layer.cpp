@@ -15,7 +15,7 @@
 #include "catalogues/images/compressed_plates.h"
 #include "catalogues/images/fits_files.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/pixel_rows.h"

@@ -19,7 +19,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/search/star_names.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/files/name_lists.h"

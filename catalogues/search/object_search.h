@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/chart/layer_driver.h"  // the catalogue codes used outside the search
+#include "engine/chart/layer_tables.h"  // the catalogue codes used outside the search
 
 struct CHART_INFO;
 

@@ -14,7 +14,7 @@
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/drawing/labels.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/palette.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/text_formats.h"

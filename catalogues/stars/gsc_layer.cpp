@@ -9,7 +9,7 @@
 #include "catalogues/sky/sky_tiles.h"
 #include "catalogues/stars/tycho_layer.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/runtime/heap.h"

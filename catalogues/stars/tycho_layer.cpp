@@ -15,7 +15,7 @@
 #include "catalogues/stars/gsc_layer.h"
 #include "catalogues/stars/variable_designations.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"

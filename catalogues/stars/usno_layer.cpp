@@ -11,11 +11,11 @@
 
 #include "catalogues/sky/sky_tiles.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"

@@ -14,7 +14,7 @@
 #include "engine/drawing/device.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/drawing/labels.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/outside_programs.h"
 #include "engine/sky/projection.h"

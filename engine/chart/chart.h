@@ -16,9 +16,9 @@
 #include <type_traits>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/sky/grid_markings.h"
-#include "engine/sky/projection.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/chart/marking_records.h"
+#include "engine/chart/projection_block.h"
 
 struct BESSELIAN_ELEMENTS;
 struct CHART_INFO;

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/redraw.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/outside_programs.h"

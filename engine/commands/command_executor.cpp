@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/command_families.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"

@@ -15,14 +15,14 @@
 #include <utility>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/chart_table.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/command_executor.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"

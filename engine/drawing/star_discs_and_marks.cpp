@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"

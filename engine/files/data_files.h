@@ -16,28 +16,8 @@
 #include <string>
 #include <string_view>
 
-// The data folders, separated by ';' (at most 139 characters).  Entry "@" is
-// the working folder and an empty entry the root "\"; a "\" is added to an
-// entry that does not end with one.  Drive letters ("D:\") map through the
-// DRIVE_X settings.
-//
-// While the list is empty (no start-up mark file has set it yet) the one
-// data folder is the program's own data tree (platform::default_data_folder).
-// Whoever sets the list also copies its first character into the chart
-// record's data_drive; that is the start-up globals reader, not this module.
-constexpr int DATA_DIR_LIST_SIZE = 140;
-extern char DATA_DIR_LIST[DATA_DIR_LIST_SIZE];
+#include "engine/runtime/data_folders.h"
 
-// Sets DATA_DIR_LIST, cut to 139 characters.
-void set_data_dir_list(std::string_view list);
-
-// 0 with entry n of the list in `out` ("" for "@", "\" for an empty entry,
-// else the entry ending in "\"); -1 when the list has no entry n.
-int get_data_dir(std::string& out, int n);
-
-// The part of a path after its last '\' (or '/'); the whole path when it has
-// none.
-std::string_view bare_name(std::string_view path);
 // True for the name of a file of the working folder itself: no folder, no
 // drive, not "." or "..".
 bool is_bare_file_name(std::string_view name);
@@ -143,9 +123,6 @@ int update_list_index(int kind);
 int trim_right(char* text);
 void trim_right(std::string& text);
 
-// True when `text` begins with `prefix`, ASCII letters compared without
-// regard to case.
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 
 // Appends the rest of an open file to `out`; false on a read error.  The
 // file stays open.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/data_files.h"
+#include "engine/runtime/data_folders.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "platform/files/file_search.h"

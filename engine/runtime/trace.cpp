@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/files/data_files.h"
+#include "engine/runtime/data_folders.h"
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
 #include "platform/system/clock.h"

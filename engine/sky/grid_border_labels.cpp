@@ -10,11 +10,12 @@
 #include <cstring>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/sky/grid_markings.h"
+#include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "platform/drawing/draw_context.h"

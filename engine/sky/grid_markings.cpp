@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/grid_border_labels.h"
 #include "engine/sky/landscape.h"
+#include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

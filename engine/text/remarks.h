@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 
 struct BESSELIAN_ELEMENTS;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/legend.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/pipeline/legend.h"
 #include "engine/drawing/labels.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection.h"

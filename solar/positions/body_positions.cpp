@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/palette.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"

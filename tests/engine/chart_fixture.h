@@ -15,7 +15,7 @@
 
 #include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/device.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

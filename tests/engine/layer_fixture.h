@@ -15,8 +15,8 @@
 
 #include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"

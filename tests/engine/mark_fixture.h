@@ -25,6 +25,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/services/ui_services.h"
+#include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "platform/drawing/draw_context.h"
 #include "platform/drawing/raster_context.h"

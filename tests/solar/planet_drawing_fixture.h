@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"

@@ -17,7 +17,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/sky/time_scales.h"

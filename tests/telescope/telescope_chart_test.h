@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "telescope/scope_marker.h"

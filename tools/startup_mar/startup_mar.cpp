@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/legend.h"
+#include "engine/pipeline/legend.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/mark_files.h"
+#include "engine/marks/startup_globals.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"

@@ -11,8 +11,8 @@
 
 #include "catalogues/user/user_catalogue_layer.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "platform/files/paths.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"

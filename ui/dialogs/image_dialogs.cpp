@@ -13,7 +13,7 @@
 
 #include "catalogues/stars/usno_layer.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ui/commands/dispatcher.h"

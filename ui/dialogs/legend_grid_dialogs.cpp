@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/time_scales.h"
 #include "engine/text/language_texts.h"

@@ -11,7 +11,7 @@
 
 #include "catalogues/user/overlay_mark_lists.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"

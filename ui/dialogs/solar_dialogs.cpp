@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/command_strings.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/palette.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
 #include "ui/commands/posted_commands.h"

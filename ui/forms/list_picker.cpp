@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"

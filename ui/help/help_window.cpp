@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"

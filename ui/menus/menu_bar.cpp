@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/files/data_files.h"

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/runtime/heap.h"
 #include "platform/drawing/printer_context.h"
 #include "platform/drawing/raster_context.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/name_lists.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/startup_globals.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "ui/forms/dialog_services.h"

@@ -17,7 +17,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "datagen/deepsky_writer.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"

@@ -15,6 +15,7 @@
 #include "datagen/earth_map_writer.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
+#include "engine/pipeline/layer_driver.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/bytes.h"

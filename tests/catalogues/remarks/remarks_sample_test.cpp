@@ -19,7 +19,7 @@
 #include "datagen/compressed_text_writer.h"
 #include "datagen/star_catalogue_writer.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

@@ -11,7 +11,7 @@
 
 #include "catalogues/search/object_search.h"
 #include "catalogues/user/pick_lists.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/files/settings.h"

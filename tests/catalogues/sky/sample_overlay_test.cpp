@@ -12,7 +12,7 @@
 
 #include "catalogues/sky/overlay_files.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogues/sky/region_loaders.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/drawing/palette.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "datagen/usno_writer.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/drawing/palette.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "ephix/angles.h"

@@ -11,7 +11,7 @@
 #include "catalogues/user/user_catalogue_layer.h"
 #include "datagen/compressed_text_writer.h"
 #include "datagen/user_catalogue_writer.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/drawing/palette.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/remarks.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"
 #include "engine/services/ui_services.h"

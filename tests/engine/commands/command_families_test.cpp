@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"

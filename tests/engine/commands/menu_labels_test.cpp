@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/files/mark_files.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/marks/mark_files.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/drawing/sky_background.h"
+#include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "platform/drawing/recording_context.h"
 #include "tests/engine/mark_fixture.h"

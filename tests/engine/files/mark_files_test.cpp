@@ -1,6 +1,6 @@
 // Mark files: writing and reading every line, the older versions' rules,
 // damaged and cut files, and the program-wide lines of the start-up file.
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/startup_globals.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/pipeline/layer_driver.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"

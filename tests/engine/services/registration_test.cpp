@@ -14,8 +14,8 @@
 
 #include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/redraw.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/runtime/heap.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/apparent_places.h"
 #include "engine/text/language_texts.h"

@@ -11,7 +11,7 @@
 
 #include "catalogues/earth/earth_map.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/sky/projection.h"

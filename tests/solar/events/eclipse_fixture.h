@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "solar/positions/body_positions.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "datagen/minor_body_writer.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/sky/projection_grid.h"

@@ -17,7 +17,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/drawing/palette.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

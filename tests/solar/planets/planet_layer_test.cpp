@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"

@@ -22,7 +22,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/palette.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

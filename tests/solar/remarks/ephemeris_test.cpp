@@ -16,7 +16,7 @@
 #include "engine/commands/command_strings.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
 #include "engine/text/text_formats.h"

@@ -18,7 +18,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/ui_services.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/minor_bodies/comet_elements.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/commands/command_table.h"
 #include "engine/files/name_lists.h"

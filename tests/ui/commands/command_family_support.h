@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/menus/menu_files.h"

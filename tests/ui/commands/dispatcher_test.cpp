@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"

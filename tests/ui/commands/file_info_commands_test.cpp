@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "datagen/image_writer.h"

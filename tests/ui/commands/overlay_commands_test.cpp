@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "tests/ui/commands/command_family_support.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "ui/commands/dispatcher.h"

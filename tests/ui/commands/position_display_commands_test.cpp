@@ -19,7 +19,7 @@
 #include "catalogues/user/user_catalogue_layer.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/runtime/heap.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"
 #include "tests/ui/shell_fixture.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
 #include "telescope/scope_protocols.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/forms/dialog_services.h"

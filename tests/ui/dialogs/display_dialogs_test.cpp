@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/text/language_texts.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/text/text_formats.h"
 #include "tests/ui/dialogs/dialog_script.h"
 #include "ui/dialogs/display_dialogs.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"
 #include "tests/ui/scripted_dialogs.h"

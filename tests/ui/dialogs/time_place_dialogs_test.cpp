@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "tests/ui/dialogs/dialog_script.h"
 #include "ui/commands/dispatcher.h"

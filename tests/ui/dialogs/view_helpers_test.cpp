@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/text_formats.h"

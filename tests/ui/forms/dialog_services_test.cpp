@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "tests/ui/shell_fixture.h"

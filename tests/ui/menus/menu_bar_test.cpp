@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "datagen/bitmap_pack_writer.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/menu_labels.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"

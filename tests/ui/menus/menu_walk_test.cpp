@@ -34,8 +34,8 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"

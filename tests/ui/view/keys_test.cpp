@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "platform/system/keyboard.h"

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/paths.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/services/telescope_services.h"
 #include "engine/services/ui_services.h"

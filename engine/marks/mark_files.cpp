@@ -1,4 +1,4 @@
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 
 #include <algorithm>
 #include <array>
@@ -20,14 +20,14 @@
 #include <sys/stat.h>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/startup_globals.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
+#include "engine/sky/grid_markings.h"
 #include "engine/sky/time_scales.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"

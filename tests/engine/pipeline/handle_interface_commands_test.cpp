@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_executor.h"
 #include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"

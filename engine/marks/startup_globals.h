@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 
 // The start-up mark file in the working folder.
 constexpr const char* STARTUP_FILE = "startup.mar";

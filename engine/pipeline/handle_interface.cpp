@@ -1,4 +1,4 @@
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/entry_conventions.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/legend.h"
-#include "engine/chart/redraw.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/pipeline/legend.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_strings.h"
 #include "engine/commands/menu_labels.h"
@@ -19,7 +19,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"

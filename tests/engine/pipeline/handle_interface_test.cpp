@@ -1,4 +1,4 @@
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 
 #include <gtest/gtest.h>
 

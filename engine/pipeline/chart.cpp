@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
-#include "engine/files/mark_files.h"
+#include "engine/marks/mark_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/files/settings.h"
-#include "engine/files/startup_globals.h"
+#include "engine/marks/startup_globals.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection_grid.h"

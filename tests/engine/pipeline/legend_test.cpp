@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/legend.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/pipeline/legend.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"

@@ -1,4 +1,4 @@
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/legend.h"
+#include "engine/chart/layer_tables.h"
+#include "engine/pipeline/legend.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"

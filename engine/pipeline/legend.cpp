@@ -1,4 +1,4 @@
-#include "engine/chart/legend.h"
+#include "engine/pipeline/legend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"

@@ -1,4 +1,4 @@
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/layer_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <string>
 
-#include "engine/chart/handle_interface.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"

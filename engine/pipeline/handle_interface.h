@@ -8,13 +8,9 @@
 #include <cstdint>
 
 #include "engine/chart/chart_parameters.h"
+#include "engine/chart/chart_table.h"
 
 struct CHART_INFO;
-
-constexpr int MAX_CHARTS = 20;
-
-// The charts by handle; an empty slot is null.
-extern CHART_INFO* CHART_TABLE[MAX_CHARTS];
 
 // Set when the user asks a long drawing to stop; cleared when an entry
 // starts work.

@@ -13,7 +13,7 @@
 
 #include "catalogues/sky/overlay_files.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
 #include "engine/runtime/heap.h"

@@ -1,6 +1,7 @@
-// The chart layer driver: the found-object block that an identify pass
-// fills and its type codes, the per-class display table of the object
-// layers, and the walk over the layers in their fixed order.
+// The tables of the chart layer driver: the found-object block that an
+// identify pass fills and its type codes, the per-class display table of the
+// object layers, and the chart-layer and catalogue-service tables that the
+// catalogue library registers.  The walk itself is engine/pipeline/layer_driver.h.
 //
 // One walk serves three passes.  In a drawing pass every layer draws; in an
 // identify pass (the chart's identify_pass set, no device context) each
@@ -254,17 +255,6 @@ extern uint8_t* var_type_table;
 
 // The layers' abort poll: the chart's abort callback, 0 without one.
 int poll_abort(CHART_INFO* chart);
-
-// One pass over the chart's layers in their fixed order: projection and
-// field box, images, markings, user catalogues, stars, deep-sky objects and
-// overlays, and a second pass for a field across RA 0.  0.
-int draw_chart_layers(CHART_INFO* chart);
-// Draws the overlays that the overlay list (a name list of the working
-// folder) marks as shown at the chart's field, and the selected one.  0.
-int draw_listed_overlays(CHART_INFO* chart, const char* list_path);
-// The chart's view vectors (towards the centre, its east and its north,
-// turned with the chart) and their 16-bit copies.
-void set_view_vectors(CHART_INFO* chart);
 
 // Copies text from outside the program (catalogue names and notes, user
 // files) for a line of the list file, with every '^' left out so that it

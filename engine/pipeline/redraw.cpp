@@ -1,5 +1,5 @@
 // The redraw pipeline.
-#include "engine/chart/redraw.h"
+#include "engine/pipeline/redraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
-#include "engine/chart/legend.h"
+#include "engine/pipeline/layer_driver.h"
+#include "engine/pipeline/legend.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"

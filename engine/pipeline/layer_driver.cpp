@@ -1,5 +1,5 @@
 // The chart layer driver.
-#include "engine/chart/layer_driver.h"
+#include "engine/pipeline/layer_driver.h"
 
 #include <cmath>
 #include <cstdio>

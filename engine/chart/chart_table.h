@@ -1,0 +1,9 @@
+// The charts that the handle interface hands out, by handle.
+#pragma once
+
+struct CHART_INFO;
+
+constexpr int MAX_CHARTS = 20;
+
+// The charts by handle; an empty slot is null.
+extern CHART_INFO* CHART_TABLE[MAX_CHARTS];

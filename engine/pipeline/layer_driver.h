@@ -1,0 +1,18 @@
+// The chart layer driver: the walk over the chart's layers in their fixed
+// order, with the tables it calls through (engine/chart/layer_tables.h).
+#pragma once
+
+#include "engine/chart/layer_tables.h"
+
+struct CHART_INFO;
+
+// One pass over the chart's layers in their fixed order: projection and
+// field box, images, markings, user catalogues, stars, deep-sky objects and
+// overlays, and a second pass for a field across RA 0.  0.
+int draw_chart_layers(CHART_INFO* chart);
+// Draws the overlays that the overlay list (a name list of the working
+// folder) marks as shown at the chart's field, and the selected one.  0.
+int draw_listed_overlays(CHART_INFO* chart, const char* list_path);
+// The chart's view vectors (towards the centre, its east and its north,
+// turned with the chart) and their 16-bit copies.
+void set_view_vectors(CHART_INFO* chart);
