@@ -17,6 +17,7 @@
 #include "ephix/angles.h"
 #include "platform/files/paths.h"
 #include "telescope/resolution_command.h"
+#include "telescope/scope_chart.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/serial_exchange.h"
 
@@ -36,7 +37,7 @@ constexpr double ANGLE_UNITS_PER_RADIAN = 65536.0 / angles::TWO_PI;
 
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
-int pacing_ms() { return GetChartParam(0, PARAM_SCOPE_CMD_DELAY); }
+int pacing_ms() { return scope_chart().command_delay_ms(); }
 
 // The Ultima exchanges append to their log in the working folder; without
 // it they run unlogged.
@@ -145,8 +146,7 @@ int get_mgiii_loc(int port, int encoders[2]) {
     return result;
   }
   if (EncoderZeroOffsets[0] != 0 || EncoderZeroOffsets[1] != 0) {
-    const int32_t resolutions[2] = {GetChartParam(0, PARAM_ENCODER_RESOLUTION_1),
-                                    GetChartParam(0, PARAM_ENCODER_RESOLUTION_2)};
+    const int32_t resolutions[2] = {scope_chart().encoder_resolution(1), scope_chart().encoder_resolution(2)};
     for (int i = 0; i < 2; ++i) {
       if (!fold_encoder_value(values[i], EncoderZeroOffsets[i], resolutions[i], &values[i])) {
         debug_log("get_mgiii_loc: encoder %d has the resolution %d\n", i + 1, resolutions[i]);
@@ -232,7 +232,7 @@ int format_coded_goto(const double position[2], char* buffer) {
 }
 
 int send_coded_command(int port_number, const double* position) {
-  COM_PORT port = open_com_port_or_tell(port_number, GetChartParam(0, PARAM_SCOPE_BAUD), 'e');
+  COM_PORT port = open_com_port_or_tell(port_number, scope_chart().scope_baud(), 'e');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   char text[CODED_GOTO_BUFFER] = {8, 3, 1, 0};
   const size_t n = position ? static_cast<size_t>(format_coded_goto(position, text)) : 3;

@@ -27,7 +27,7 @@ constexpr int LINE_SEARCH_START = 2;
 
 // Sends one character, retried until taken or the deadline.
 void send_until(platform::SerialPort* port, unsigned char c, const platform::Deadline& deadline) {
-  while (send_char(port, c) != 0 && !deadline.expired()) delay_ms(1);
+  while (!send_char(port, c) && !deadline.expired()) delay_ms(1);
 }
 
 bool carrier_lost(const unsigned char* window) {
@@ -72,7 +72,7 @@ int setup_modem(int port_number, const MODEM_TIMING& timing) {
   bool got_o = false, acknowledged = false;
   unsigned char c = 0;
   while (!acknowledged && !acknowledge.expired()) {
-    if (read_char(port.get(), &c) != 1) continue;
+    if (!read_char(port.get(), &c)) continue;
     if (c == 'O') got_o = true;
     if (got_o && c == '\n') acknowledged = true;
   }
@@ -88,7 +88,7 @@ int setup_modem(int port_number, const MODEM_TIMING& timing) {
   bool done = false;
   while (!call.expired() && !done) {
     if (carrier_lost(window)) break;
-    if (read_char(port.get(), &c) != 1) continue;
+    if (!read_char(port.get(), &c)) continue;
     if (marks > 0) send_until(port.get(), c, call);
     std::memmove(window, window + 1, WINDOW - 1);
     window[WINDOW - 1] = c;

@@ -5,16 +5,16 @@
 #include <cstdlib>
 
 #include "engine/chart/chart.h"
-#include "engine/chart/chart_parameters.h"
 #include "engine/drawing/device.h"
-#include "engine/sky/projection_grid.h"
-#include "engine/sky/projection.h"
-#include "engine/files/settings.h"
 #include "engine/drawing/symbols.h"
+#include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "engine/pipeline/handle_interface.h"
-#include "telescope/serial_exchange.h"
+#include "engine/sky/projection.h"
+#include "engine/sky/projection_grid.h"
+#include "telescope/scope_chart.h"
 #include "telescope/scope_protocols.h"
+#include "telescope/serial_exchange.h"
 
 SCOPE_MARKER_PLACE ScopeMarkerPlace = {NO_MARKER_X, 0};
 
@@ -34,10 +34,9 @@ int update_scope_marker(CHART_INFO* chart, int on) {
   }
   double position[2] = {0, 0};
   const unsigned long told = message_box_count();
-  if (const int read = read_scope_position(0, position); read != 0) {
+  if (const int read = scope_chart().read_position(position); read != 0) {
     // Every failure is told, once (the view stops the polling when it was).
-    if (message_box_count() == told)
-      show_scope_failure(GetChartParam(0, PARAM_SCOPE_PORT), GetChartParam(0, PARAM_SCOPE_TYPE), read);
+    if (message_box_count() == told) show_scope_failure(scope_chart().scope_port(), scope_chart().scope_type(), read);
     return 0;
   }
   int x = 0, y = 0;

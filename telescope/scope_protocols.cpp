@@ -19,6 +19,7 @@
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
 #include "telescope/encoders.h"
+#include "telescope/scope_chart.h"
 #include "telescope/serial_exchange.h"
 
 // texts: 335, 360, 557, 562, 799
@@ -46,7 +47,7 @@ std::string printf_text(const char* format, int code, unsigned char c) {
 // The rate of every LX200 exchange: 1200 baud for the 1200-baud type, the
 // chart's baud rate otherwise.
 int lx200_baud() {
-  return GetChartParam(0, PARAM_SCOPE_TYPE) == SCOPE_LX200_1200 ? LX200_1200_BAUD : GetChartParam(0, PARAM_SCOPE_BAUD);
+  return scope_chart().scope_type() == SCOPE_LX200_1200 ? LX200_1200_BAUD : scope_chart().scope_baud();
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ int read_slew_out(double position[2]) {
 int slew_lx200(int port_number, int type, const double target[2]) {
   COM_PORT port = open_com_port(port_number, lx200_baud(), 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
-  const int pause = std::max(0, GetChartParam(0, PARAM_SCOPE_CMD_DELAY));
+  const int pause = std::max(0, scope_chart().command_delay_ms());
   // One read time-out for all the mount's answers of the go-to, besides the
   // two pauses: a mount that keeps sending holds the window no longer.
   const platform::Deadline exchange = scope_deadline();
@@ -230,7 +231,7 @@ int send_at(int port_number, int baud, const char* text) {
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   send_string(port.get(), text, deadline);
-  delay_ms(GetChartParam(0, PARAM_SCOPE_CMD_DELAY));
+  delay_ms(scope_chart().command_delay_ms());
   drain_port(port.get(), deadline);
   close_com_port(port);
   return 0;
@@ -240,7 +241,7 @@ int send_at(int port_number, int baud, const char* text) {
 
 double scope_epoch() {
   const char* text = get_setting("SCOPE_EPOCH");
-  double epoch = text[0] ? std::atof(text) : epochs::jd_to_epoch(GetCurrentJd(0));
+  double epoch = text[0] ? std::atof(text) : epochs::jd_to_epoch(scope_chart().current_jd());
   if (!(epoch >= LOWEST_EPOCH) || !std::isfinite(epoch)) epoch = 2000.0;
   return epoch;
 }
@@ -250,19 +251,19 @@ int get_scope_loc(int port_number, int type, double position[2]) {
   double found[2] = {position[0], position[1]};
   int result = -1;
   if (type == SCOPE_OUTSIDE_PROGRAM) {
-    if (GetChartParam(0, PARAM_LAYER_FLAGS) & SCOPE_READS_SLEW_OUT) {
+    if (scope_chart().layer_flags() & SCOPE_READS_SLEW_OUT) {
       result = read_slew_out(found);
     } else {
       // The outside program marks the epoch of its answer itself, and the
       // answer comes back in J2000.
       epoch = 2000.0;
-      result = AlignerSlew(0, nullptr, 0, 0, found) == 0 ? 0 : -1;
+      result = scope_chart().run_scope_program(nullptr, found) == 0 ? 0 : -1;
     }
   } else {
     if (port_number == 0) return -1;
     const int baud = type == SCOPE_LX200_1200 ? LX200_1200_BAUD
                      : type == SCOPE_SKYCOMM  ? SkyCommBaud
-                                              : GetChartParam(0, PARAM_SCOPE_BAUD);
+                                              : scope_chart().scope_baud();
     COM_PORT port = open_com_port(port_number, baud, 'n');
     if (!port) return SCOPE_PORT_NOT_OPENED;
     // One deadline for the whole read, the drain and every reply in it.
@@ -290,7 +291,8 @@ int slew_scope(int port_number, int type, const double position[2]) {
     case SLEW_OUTSIDE_PROGRAM:
       // The target file takes the J2000 position (it is written in the frame
       // of the date, the frame of the program's unmarked answers).
-      if (!(GetChartParam(0, PARAM_LAYER_FLAGS) & SCOPE_READS_SLEW_OUT)) (void)AlignerSlew(0, position, 0, 0, nullptr);
+      if (!(scope_chart().layer_flags() & SCOPE_READS_SLEW_OUT))
+        (void)scope_chart().run_scope_program(position, nullptr);
       return -1;
     case SLEW_LX200_GOTO:
     case SLEW_LX200_TARGET_ONLY: return port_number == 0 ? -1 : slew_lx200(port_number, type, target);
@@ -320,7 +322,7 @@ int slew_scope(int port_number, int type, const double position[2]) {
 
 int send_scope_string(int port_number, const char* text) { return send_at(port_number, lx200_baud(), text); }
 
-int send_skycomm_string(const char* text) { return send_at(GetChartParam(0, PARAM_SCOPE_PORT), SkyCommBaud, text); }
+int send_skycomm_string(const char* text) { return send_at(scope_chart().scope_port(), SkyCommBaud, text); }
 
 void format_lx200_goto(const double position[2], char* buffer) {
   // The dec in whole arcseconds and the RA in whole seconds of time (reduced

@@ -65,7 +65,7 @@ extern int32_t& LongPositionFormat;
 extern int32_t& SkyCommBaud;
 
 // The epoch (Julian years) the telescope's coordinates are in: the setting
-// SCOPE_EPOCH, else the epoch of the first chart's time; 2000 for anything
+// SCOPE_EPOCH, else the epoch of the chart's time; 2000 for anything
 // below 1899.
 double scope_epoch();
 

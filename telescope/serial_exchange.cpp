@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "telescope/scope_chart.h"
 #include "telescope/scope_protocols.h"
 
 // texts: 557
@@ -48,27 +48,32 @@ COM_PORT open_com_port_or_tell(int port, int baud, char parity) {
 }
 
 void close_com_port(COM_PORT& port) {
-  delay_ms(GetChartParam(0, PARAM_SCOPE_CMD_DELAY));
+  delay_ms(scope_chart().command_delay_ms());
   port.reset();
 }
 
-int send_char(platform::SerialPort* port, unsigned char c) { return port->send_char(c) ? 0 : 1; }
+bool send_char(platform::SerialPort* port, unsigned char c) { return port->send_char(c); }
 
-int read_char(platform::SerialPort* port, unsigned char* c) { return port->read_char(c); }
+bool read_char(platform::SerialPort* port, unsigned char* c) { return port->read_char(c) == 1; }
 
-int send_string(platform::SerialPort* port, const char* text, const platform::Deadline& deadline) {
-  if (deadline.expired()) return static_cast<unsigned char>(text[0]);
+bool send_string(platform::SerialPort* port, const char* text, const platform::Deadline& deadline,
+                 unsigned char* unsent) {
+  const auto refused = [unsent](unsigned char c) {
+    if (unsent) *unsent = c;
+    return false;
+  };
+  if (deadline.expired()) return text[0] == '\0' || refused(static_cast<unsigned char>(text[0]));
   for (const char* p = text; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     // Past the deadline every character still gets one attempt.
-    bool taken = send_char(port, c) == 0;
+    bool taken = send_char(port, c);
     while (!taken && !deadline.expired()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      taken = send_char(port, c) == 0;
+      taken = send_char(port, c);
     }
-    if (!taken) return c;
+    if (!taken) return refused(c);
   }
-  return 0;
+  return true;
 }
 
 int delay_ms(int ms) {
@@ -81,7 +86,7 @@ int delay_ms(int ms) {
 void spin_delay(int ms) { delay_ms(ms); }
 
 platform::Deadline scope_deadline() {
-  const int32_t seconds = GetChartParam(0, PARAM_SCOPE_TIMEOUT);
+  const int32_t seconds = scope_chart().timeout_s();
   return platform::Deadline(static_cast<int64_t>(seconds > 0 ? seconds : DEFAULT_SCOPE_DEADLINE_S) * 1000);
 }
 
@@ -109,10 +114,10 @@ size_t send_paced(platform::SerialPort* port, const unsigned char* bytes, size_t
                   const platform::Deadline& deadline, int pace_ms) {
   for (size_t i = 0; i < n; ++i) {
     // Byte by byte, not through send_string: a zero byte is data here.
-    bool taken = send_char(port, bytes[i]) == 0;
+    bool taken = send_char(port, bytes[i]);
     while (!taken && !deadline.expired()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      taken = send_char(port, bytes[i]) == 0;
+      taken = send_char(port, bytes[i]);
     }
     if (!taken) return i;
     spin_delay(pace_ms);

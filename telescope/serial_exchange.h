@@ -30,20 +30,24 @@ COM_PORT open_com_port(int port, int baud, char parity);
 // language text 557 in a message box titled "ZORVA".
 COM_PORT open_com_port_or_tell(int port, int baud, char parity);
 
-// Waits the inter-command delay (chart parameter 86 of the first chart), then
+// Waits the inter-command delay (scope_chart().command_delay_ms), then
 // closes the port (nothing to close when it is null).
 void close_com_port(COM_PORT& port);
 
-// 0 when the device took the character, 1 when it refused it.
-int send_char(platform::SerialPort* port, unsigned char c);
+// The serial primitives answer true when they did what was asked.
 
-// Reads one byte, waiting at most the read time-out: 1 with the byte, else 0.
-int read_char(platform::SerialPort* port, unsigned char* c);
+// True when the device took the character, false when it refused it.
+bool send_char(platform::SerialPort* port, unsigned char c);
+
+// Reads one byte, waiting at most the read time-out: true with the byte.
+bool read_char(platform::SerialPort* port, unsigned char* c);
 
 // Sends the text character by character, each retried until the device
-// takes it or the deadline passes.  The first character not sent, or 0 when
-// all went out (at once when the deadline has already passed).
-int send_string(platform::SerialPort* port, const char* text, const platform::Deadline& deadline);
+// takes it or the deadline passes: true when all went out.  Otherwise the
+// first character not sent goes into *unsent when it is given (at once
+// when the deadline has already passed).
+bool send_string(platform::SerialPort* port, const char* text, const platform::Deadline& deadline,
+                 unsigned char* unsent = nullptr);
 
 // Waits the milliseconds on the steady clock; 0.
 int delay_ms(int ms);
@@ -52,8 +56,8 @@ int delay_ms(int ms);
 // pacing of the slower protocols.
 void spin_delay(int ms);
 
-// A deadline of chart parameter 37 (telescope time-out, seconds) of the
-// first chart from now; 15 s when that is not a positive number.
+// A deadline of the chart's telescope time-out (scope_chart().timeout_s)
+// from now; 15 s when that is not a positive number.
 platform::Deadline scope_deadline();
 constexpr int DEFAULT_SCOPE_DEADLINE_S = 15;
 

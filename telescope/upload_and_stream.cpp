@@ -12,6 +12,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/system/keyboard.h"
+#include "telescope/scope_chart.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/serial_exchange.h"
 
@@ -139,7 +140,7 @@ int upload_user_objects(int port_number, std::FILE* list) {
 int stream_scope_position(int port_number) {
   COM_PORT port = open_com_port_or_tell(port_number, STREAM_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
-  const bool sends = (GetChartParam(0, PARAM_LAYER_FLAGS) & STREAM_SENDS) != 0;
+  const bool sends = (scope_chart().layer_flags() & STREAM_SENDS) != 0;
   long period = STREAM_DEFAULT_PERIOD;
   double offset = 0.0;
   std::sscanf(get_setting("SFIM_DATA"), "%ld,%lf", &period, &offset);
@@ -156,9 +157,9 @@ int stream_scope_position(int port_number) {
     previous = now;
     const platform::Deadline deadline = scope_deadline();
     char sentence[TRACKING_SENTENCE_SIZE] = {};
-    if (GetTrackingSentence(0, sentence, offset) != 0) continue;  // no found object to follow
+    if (scope_chart().tracking_sentence(sentence, offset) != 0) continue;  // no found object to follow
     if (sends) {
-      if (send_string(port.get(), sentence, deadline) != 0) break;
+      if (!send_string(port.get(), sentence, deadline)) break;
     } else {
       debug_trace("%s\n", sentence);
     }

@@ -290,6 +290,124 @@ int outline_for(CHART_INFO* chart, const int outline[5][2], const std::string& n
   return -2;
 }
 
+// The image file of the line's name into *name and, when open_file, open
+// into *f (null when it cannot be had): "!" names a file of the data
+// folder, "#lump:offset,length" a plate of a lump file, expanded into the
+// working folder when it is not there yet.  False when the name is of
+// neither form the line may hold.
+bool find_image_file(CHART_INFO* chart, bool open_file, std::string* name, std::FILE** f) {
+  if ((*name)[0] == '!') {
+    std::string folder;
+    if (name->size() < 4 || get_data_dir(folder, 0) != 0) return false;
+    *name = folder + name->substr(3);
+    if (open_file) *f = platform::open_file(*name, "rb");
+  } else if ((*name)[0] == '#') {
+    long lump = 0, offset = 0, length = 0;
+    if (std::sscanf(name->c_str() + 1, "%ld:%ld,%ld", &lump, &offset, &length) != 3 || lump < 0 || lump > 255 ||
+        offset < 0 || offset / 1024 > 0xFFFFFF)
+      return false;
+    char expanded[16];
+    std::snprintf(expanded, sizeof expanded, "%02lx%06lx.fit", lump, offset / 1024);
+    *name = expanded;
+    if (open_file) {
+      *f = platform::open_file(*name, "rb");
+      if (!*f) {
+        char lump_name[32];
+        std::snprintf(lump_name, sizeof lump_name, "images\\imgda%03ld.lmp", lump);
+        if (std::FILE* lf = open_data_file(lump_name, "rb")) {
+          expand_survey_plate(lf, lump_name, offset, length, *name);
+          std::fclose(lf);
+          *f = platform::open_file(*name, "rb");
+        }
+      }
+      if (*f) touch_image_cache(chart->image_cache_size, name->c_str());
+    }
+  } else if (open_file) {
+    *f = platform::open_file(*name, "rb");
+  }
+  return true;
+}
+
+// A GIF image (f open after its header), drawn with its pixels grey: 0, or
+// -2 when it is drawn as its outline.
+int draw_gif_image(CHART_INFO* chart, IMAGE_LIST_LINE& img, std::FILE* f, const std::string& name,
+                   const char* list_name, const int outline[5][2]) {
+  uint8_t palette[768];
+  int gw = 0, gh = 0;
+  uint8_t* pixels = read_gif(f, palette, &gw, &gh);
+  std::fclose(f);
+  if (!pixels || gw != img.width || gh != img.height) {
+    if (pixels) MEM_FREE(pixels);
+    tell_outline_only(name, list_name, true);
+    draw_outline(chart, outline);
+    return -2;
+  }
+  // Each pixel is the grey of its colour: with the grey table of survey
+  // GIFs that is its index, and a GIF of a few colours (indexes 0..3)
+  // does not come out black.
+  uint8_t greys[256];
+  for (int i = 0; i < 256; ++i)
+    greys[i] = uint8_t((299u * palette[3 * i] + 587u * palette[3 * i + 1] + 114u * palette[3 * i + 2] + 500u) / 1000u);
+  for (size_t i = 0, n = size_t(gw) * size_t(gh); i < n; ++i) pixels[i] = greys[pixels[i]];
+  // The first stored row of a GIF is its top one.
+  for (int c = 0; c < 2; ++c) std::swap(img.pixel[c], img.pixel[c + 2]);
+  double quad[4][2];
+  row_point(img, 2, 0, 0, quad[0]);
+  row_point(img, 3, 1, 0, quad[1]);
+  row_point(img, 2, 0, img.height, quad[2]);
+  row_point(img, 3, 1, img.height, quad[3]);
+  draw_image_block(chart, quad, pixels, img.width, img.height);
+  MEM_FREE(pixels);
+  return 0;
+}
+
+// The pixels of a FITS or raw image (little- or big-endian words, or
+// delta-coded rows) from the data offset, a block of rows at a time, each
+// block on the chart drawn through the display range; the file is closed.
+void draw_pixel_image(CHART_INFO* chart, const IMAGE_LIST_LINE& img, std::FILE* f, const IMAGE_FILE_HEADER& header,
+                      bool invert) {
+  const uint32_t low = img.low, high = img.high;
+  const int rows_per_block = std::max(1, IMAGE_BLOCK_BYTES / img.width);
+  std::vector<uint16_t> values(size_t(rows_per_block) * size_t(img.width));
+  std::vector<uint8_t> raw(values.size() * 2);
+  std::vector<uint8_t> bytes(values.size());
+  bool ok = img.pixel_type != IMAGE_PIXELS_DELTA || std::fseek(f, img.data_offset, SEEK_SET) == 0;
+  for (int y0 = 0; ok && y0 < img.height; y0 += rows_per_block) {
+    if (poll_abort(chart)) break;
+    const int y1 = std::min(img.height, y0 + rows_per_block);
+    const int rows = y1 - y0;
+    double quad[4][2];
+    row_point(img, 2, 0, y0, quad[0]);
+    row_point(img, 3, 1, y0, quad[1]);
+    row_point(img, 2, 0, y1, quad[2]);
+    row_point(img, 3, 1, y1, quad[3]);
+    const double points[8] = {quad[0][0], quad[0][1], quad[1][0], quad[1][1],
+                              quad[3][0], quad[3][1], quad[2][0], quad[2][1]};
+    const bool on_chart = polygon_outcode(chart, 4, points) == 15;
+    if (!on_chart && img.pixel_type != IMAGE_PIXELS_DELTA) continue;
+    const size_t count = size_t(rows) * size_t(img.width);
+    if (img.pixel_type == IMAGE_PIXELS_DELTA) {
+      for (int r = 0; ok && r < rows; ++r) ok = read_delta_row(f, img.width, values.data() + size_t(r) * img.width);
+      if (!ok) break;
+    } else {
+      if (std::fseek(f, img.data_offset + long(y0) * img.width * 2, SEEK_SET) != 0 ||
+          std::fread(raw.data(), 1, count * 2, f) != count * 2)
+        break;
+      const bool big_endian = img.pixel_type == IMAGE_PIXELS_BE;
+      for (size_t i = 0; i < count; ++i)
+        values[i] =
+            big_endian ? uint16_t((raw[2 * i] << 8) | raw[2 * i + 1]) : uint16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+    }
+    if (!on_chart) continue;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t v = header.unsigned_pixels ? uint32_t(values[i] ^ 0x8000u) : values[i];
+      bytes[i] = display_byte(v, low, high, invert);
+    }
+    draw_image_block(chart, quad, bytes.data(), img.width, rows);
+  }
+  std::fclose(f);
+}
+
 }  // namespace
 
 int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_name) {
@@ -314,35 +432,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
   // The file.
   std::string name = img.name;
   std::FILE* f = nullptr;
-  if (name[0] == '!') {
-    std::string folder;
-    if (name.size() < 4 || get_data_dir(folder, 0) != 0) return 0;
-    name = folder + name.substr(3);
-    if (open_file) f = platform::open_file(name, "rb");
-  } else if (name[0] == '#') {
-    long lump = 0, offset = 0, length = 0;
-    if (std::sscanf(name.c_str() + 1, "%ld:%ld,%ld", &lump, &offset, &length) != 3 || lump < 0 || lump > 255 ||
-        offset < 0 || offset / 1024 > 0xFFFFFF)
-      return 0;
-    char expanded[16];
-    std::snprintf(expanded, sizeof expanded, "%02lx%06lx.fit", lump, offset / 1024);
-    name = expanded;
-    if (open_file) {
-      f = platform::open_file(name, "rb");
-      if (!f) {
-        char lump_name[32];
-        std::snprintf(lump_name, sizeof lump_name, "images\\imgda%03ld.lmp", lump);
-        if (std::FILE* lf = open_data_file(lump_name, "rb")) {
-          expand_survey_plate(lf, lump_name, offset, length, name);
-          std::fclose(lf);
-          f = platform::open_file(name, "rb");
-        }
-      }
-      if (f) touch_image_cache(chart->image_cache_size, name.c_str());
-    }
-  } else if (open_file) {
-    f = platform::open_file(name, "rb");
-  }
+  if (!find_image_file(chart, open_file, &name, &f)) return 0;
 
   // Display range and inversion.
   uint32_t low = std::min(img.low, kPixelMax), high = std::min(img.high, kPixelMax);
@@ -388,83 +478,13 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
     draw_outline(chart, outline);
     return -2;
   }
-  if (!header.gif) {
-    const std::string short_file = beyond_the_file_reason(img, platform::file_length(f), list_name);
-    if (!short_file.empty()) {
-      std::fclose(f);
-      return outline_for(chart, outline, name, short_file);
-    }
-  }
-
-  if (header.gif) {
-    uint8_t palette[768];
-    int gw = 0, gh = 0;
-    uint8_t* pixels = read_gif(f, palette, &gw, &gh);
+  if (header.gif) return draw_gif_image(chart, img, f, name, list_name, outline);
+  const std::string short_file = beyond_the_file_reason(img, platform::file_length(f), list_name);
+  if (!short_file.empty()) {
     std::fclose(f);
-    if (!pixels || gw != img.width || gh != img.height) {
-      if (pixels) MEM_FREE(pixels);
-      tell_outline_only(name, list_name, true);
-      draw_outline(chart, outline);
-      return -2;
-    }
-    // Each pixel is the grey of its colour: with the grey table of survey
-    // GIFs that is its index, and a GIF of a few colours (indexes 0..3)
-    // does not come out black.
-    uint8_t greys[256];
-    for (int i = 0; i < 256; ++i)
-      greys[i] = uint8_t((299u * palette[3 * i] + 587u * palette[3 * i + 1] + 114u * palette[3 * i + 2] + 500u) / 1000u);
-    for (size_t i = 0, n = size_t(gw) * size_t(gh); i < n; ++i) pixels[i] = greys[pixels[i]];
-    // The first stored row of a GIF is its top one.
-    for (int c = 0; c < 2; ++c) std::swap(img.pixel[c], img.pixel[c + 2]);
-    double quad[4][2];
-    row_point(img, 2, 0, 0, quad[0]);
-    row_point(img, 3, 1, 0, quad[1]);
-    row_point(img, 2, 0, img.height, quad[2]);
-    row_point(img, 3, 1, img.height, quad[3]);
-    draw_image_block(chart, quad, pixels, img.width, img.height);
-    MEM_FREE(pixels);
-    return 0;
+    return outline_for(chart, outline, name, short_file);
   }
-
-  const int rows_per_block = std::max(1, IMAGE_BLOCK_BYTES / img.width);
-  std::vector<uint16_t> values(size_t(rows_per_block) * size_t(img.width));
-  std::vector<uint8_t> raw(values.size() * 2);
-  std::vector<uint8_t> bytes(values.size());
-  bool ok = img.pixel_type != IMAGE_PIXELS_DELTA || std::fseek(f, img.data_offset, SEEK_SET) == 0;
-  for (int y0 = 0; ok && y0 < img.height; y0 += rows_per_block) {
-    if (poll_abort(chart)) break;
-    const int y1 = std::min(img.height, y0 + rows_per_block);
-    const int rows = y1 - y0;
-    double quad[4][2];
-    row_point(img, 2, 0, y0, quad[0]);
-    row_point(img, 3, 1, y0, quad[1]);
-    row_point(img, 2, 0, y1, quad[2]);
-    row_point(img, 3, 1, y1, quad[3]);
-    const double points[8] = {quad[0][0], quad[0][1], quad[1][0], quad[1][1],
-                              quad[3][0], quad[3][1], quad[2][0], quad[2][1]};
-    const bool on_chart = polygon_outcode(chart, 4, points) == 15;
-    if (!on_chart && img.pixel_type != IMAGE_PIXELS_DELTA) continue;
-    const size_t count = size_t(rows) * size_t(img.width);
-    if (img.pixel_type == IMAGE_PIXELS_DELTA) {
-      for (int r = 0; ok && r < rows; ++r) ok = read_delta_row(f, img.width, values.data() + size_t(r) * img.width);
-      if (!ok) break;
-    } else {
-      if (std::fseek(f, img.data_offset + long(y0) * img.width * 2, SEEK_SET) != 0 ||
-          std::fread(raw.data(), 1, count * 2, f) != count * 2)
-        break;
-      const bool big_endian = img.pixel_type == IMAGE_PIXELS_BE;
-      for (size_t i = 0; i < count; ++i)
-        values[i] =
-            big_endian ? uint16_t((raw[2 * i] << 8) | raw[2 * i + 1]) : uint16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
-    }
-    if (!on_chart) continue;
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t v = header.unsigned_pixels ? uint32_t(values[i] ^ 0x8000u) : values[i];
-      bytes[i] = display_byte(v, low, high, invert);
-    }
-    draw_image_block(chart, quad, bytes.data(), img.width, rows);
-  }
-  std::fclose(f);
+  draw_pixel_image(chart, img, f, header, invert);
   return 0;
 }
 

@@ -312,37 +312,129 @@ int find_solar_body(SEARCH& s) {
   return 0;
 }
 
+int find_sao_star(SEARCH& s) {
+  if (s.n < 1 || s.n > 258997 || !no_suffix(s.suffix)) return -1;
+  uint8_t packed[SAO_PACKED_BYTES];
+  if (read_sao_record(s.n, packed) != 0) return -1;
+  SAO_RECORD sao{};
+  decode_sao_record(&sao, packed);
+  s.out[0] = wrap_ra(-sao.ra * std::ldexp(1.0, -28));
+  s.out[1] = sao.dec * std::ldexp(1.0, -28);
+  return 0;
+}
+
+// A PPM star at the chart's date; for code 0x102F one not in the file is a
+// typed position in seconds of time and arcseconds.
+int find_ppm_star(SEARCH& s, int32_t code) {
+  uint8_t ppm[PPM_RECORD_BYTES];
+  if ((code == 0x1002 && !no_suffix(s.suffix)) || s.n < 1 || find_ppm(ppm, s.n) < 0) {
+    if (code != 0x102F) return -1;
+    // Not in the file: a typed position in seconds of time and arcseconds.
+    long number = 0;
+    double ra = 0, dec = 0;
+    if (std::sscanf(s.text, "%ld%lf%lf", &number, &ra, &dec) != 3) return -1;
+    s.out[0] = reversed_ra_hours(ra / 3600.0);
+    s.out[1] = dec / angles::ARCSECONDS_PER_RADIAN;
+    return 0;
+  }
+  ppm_position_at_date(s.out, ppm, s.chart ? s.chart->jd : epochs::J2000_JD);
+  return 0;
+}
+
+// A Tycho star "region number component", else (with a chart) the GSC
+// entry of region and number.
+int find_tycho_or_gsc_star(SEARCH& s) {
+  int region = 0, number = 0, component = 0;
+  if (std::sscanf(s.text, "%d %d %d", &region, &number, &component) < 2) return -1;
+  if (region < 1 || region > 9537 || number <= 0) return -1;
+  TYCHO_STAR star{};
+  if (find_tycho_star(region, number, component, &star) == 0) {
+    if (s.chart) {
+      tycho_star_position(s.chart, star, s.out);
+    } else {
+      s.out[0] = reversed_ra_hours(star.ra * 1e-7 / 15.0);
+      s.out[1] = (star.dec * 1e-7 - 90.0) * angles::RADIANS_PER_DEGREE;
+    }
+    return 0;
+  }
+  if (!s.chart) return -1;
+  GSC_ENTRY entry{};
+  if (find_gsc_entries(s.chart, region, static_cast<uint32_t>(number), &entry, 1) <= 0) return -1;
+  s.out[0] = reversed_ra_hours(entry.ra * 1e-5 / 15.0);
+  s.out[1] = entry.dec * 1e-5 * angles::RADIANS_PER_DEGREE;
+  return 0;
+}
+
+// A supernova: a year 1601..2019 and one capital letter, or two small
+// letters.
+int find_supernova_designation(SEARCH& s) {
+  const char* t = s.text;
+  const size_t length = std::strlen(t);
+  if (s.n < 1601 || s.n > 2019 || length < 5) return -1;
+  const bool capital = length == 5 && std::isupper(static_cast<unsigned char>(t[4]));
+  const bool smalls =
+      length == 6 && std::islower(static_cast<unsigned char>(t[4])) && std::islower(static_cast<unsigned char>(t[5]));
+  if (!capital && !smalls) return -1;
+  return find_supernova(s);
+}
+
+// A UGC galaxy, its number with an "A" for the second of a pair.
+int find_ugc_galaxy(SEARCH& s, char* record, size_t size) {
+  if (s.n < 1 || s.n > 12921) return -1;
+  const bool a = *s.suffix == 'A' || *s.suffix == 'a';
+  if (!no_suffix(s.suffix) && !(a && s.suffix[1] == '\0')) return -1;
+  if (find_ugc(s.n, a, record, size) != 0) return -1;
+  record_position(record, UGC_RECORD_BYTES, "24", 10, "c22", 16, s.out);
+  s.epoch = 1950.0;
+  return 0;
+}
+
+// A rich cluster of galaxies; "S" numbers follow the main list's.
+int find_rich_cluster(SEARCH& s) {
+  long n = s.n;
+  if (s.text[0] == 'S' || s.text[0] == 's') n = std::strtol(s.text + 1, nullptr, 10) + 4076;
+  if (n < 1 || n > 5250) return -1;
+  return find_fixed(s, "galaxies\\clusters\\richclus.dat", 142, n - 1, 0, "25", 72, "c23", 80, 2000.0);
+}
+
+// An Abell planetary nebula, by its line of the name list.
+int find_abell_nebula(SEARCH& s) {
+  if (s.n < 1 || s.n > 86) return -1;
+  std::FILE* f = open_data_file("text\\abell.nam", "rb");
+  if (!f) return -1;
+  std::string line;
+  int result = -1;
+  read_list_line(f, line, 160);
+  for (long i = 1; i <= s.n && read_list_line(f, line, 160); ++i) {
+    if (i == s.n && line.size() > 81) {
+      record_position(line.c_str(), line.size(), "25", 72, "c23", 81, s.out);
+      result = 0;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+// A position typed in degrees: RA and dec after four characters (0x1030),
+// or a reversed RA and dec (0x1031).
+int find_degrees_position(SEARCH& s, int32_t code) {
+  double ra = 0, dec = 0;
+  const char* t = s.text;
+  if (code == 0x1030) t = std::strlen(t) > 4 ? t + 4 : "";
+  if (std::sscanf(t, "%lf %lf", &ra, &dec) != 2) return -1;
+  s.out[0] = code == 0x1030 ? wrap_ra(-ra * angles::RADIANS_PER_DEGREE) : ra * angles::RADIANS_PER_DEGREE;
+  s.out[1] = dec * angles::RADIANS_PER_DEGREE;
+  return 0;
+}
+
 int run_rule(SEARCH& s, int32_t code) {
   // Room for the longest record a rule reads (a PGC record).
   char record[PGC_RECORD_BUFFER_BYTES];
   switch (code) {
     case 0x1000: return find_bright_star(s);
-    case 0x1001: {
-      if (s.n < 1 || s.n > 258997 || !no_suffix(s.suffix)) return -1;
-      uint8_t packed[SAO_PACKED_BYTES];
-      if (read_sao_record(s.n, packed) != 0) return -1;
-      SAO_RECORD sao{};
-      decode_sao_record(&sao, packed);
-      s.out[0] = wrap_ra(-sao.ra * std::ldexp(1.0, -28));
-      s.out[1] = sao.dec * std::ldexp(1.0, -28);
-      return 0;
-    }
+    case 0x1001: return find_sao_star(s);
     case 0x1002:
-    case 0x102F: {
-      uint8_t ppm[PPM_RECORD_BYTES];
-      if ((code == 0x1002 && !no_suffix(s.suffix)) || s.n < 1 || find_ppm(ppm, s.n) < 0) {
-        if (code != 0x102F) return -1;
-        // Not in the file: a typed position in seconds of time and arcseconds.
-        long number = 0;
-        double ra = 0, dec = 0;
-        if (std::sscanf(s.text, "%ld%lf%lf", &number, &ra, &dec) != 3) return -1;
-        s.out[0] = reversed_ra_hours(ra / 3600.0);
-        s.out[1] = dec / angles::ARCSECONDS_PER_RADIAN;
-        return 0;
-      }
-      ppm_position_at_date(s.out, ppm, s.chart ? s.chart->jd : epochs::J2000_JD);
-      return 0;
-    }
+    case 0x102F: return find_ppm_star(s, code);
     case 0x1003:
       if (s.n <= 0 || !no_suffix(s.suffix)) return -1;
       if (read_hd_record(nullptr, s.n, s.out) != 0) return -1;
@@ -352,52 +444,14 @@ int run_rule(SEARCH& s, int32_t code) {
     case 0x1005: return find_ngc_ic(s, false);
     case 0x1006: return find_ngc_ic(s, true);
     case 0x1007: return find_minor_body(s);
-    case 0x1008: {
-      int region = 0, number = 0, component = 0;
-      if (std::sscanf(s.text, "%d %d %d", &region, &number, &component) < 2) return -1;
-      if (region < 1 || region > 9537 || number <= 0) return -1;
-      TYCHO_STAR star{};
-      if (find_tycho_star(region, number, component, &star) == 0) {
-        if (s.chart) {
-          tycho_star_position(s.chart, star, s.out);
-        } else {
-          s.out[0] = reversed_ra_hours(star.ra * 1e-7 / 15.0);
-          s.out[1] = (star.dec * 1e-7 - 90.0) * angles::RADIANS_PER_DEGREE;
-        }
-        return 0;
-      }
-      if (!s.chart) return -1;
-      GSC_ENTRY entry{};
-      if (find_gsc_entries(s.chart, region, static_cast<uint32_t>(number), &entry, 1) <= 0) return -1;
-      s.out[0] = reversed_ra_hours(entry.ra * 1e-5 / 15.0);
-      s.out[1] = entry.dec * 1e-5 * angles::RADIANS_PER_DEGREE;
-      return 0;
-    }
+    case 0x1008: return find_tycho_or_gsc_star(s);
     case 0x1009:
       if (read_nsv_position(record, s.n, s.out) != 0) return -1;
       s.epoch = 1950.0;
       return 0;
     case 0x100A: return find_variable(s);
-    case 0x100B: {
-      // A year 1601..2019 and one capital letter, or two small letters.
-      const char* t = s.text;
-      const size_t length = std::strlen(t);
-      if (s.n < 1601 || s.n > 2019 || length < 5) return -1;
-      const bool capital = length == 5 && std::isupper(static_cast<unsigned char>(t[4]));
-      const bool smalls = length == 6 && std::islower(static_cast<unsigned char>(t[4])) &&
-                          std::islower(static_cast<unsigned char>(t[5]));
-      if (!capital && !smalls) return -1;
-      return find_supernova(s);
-    }
-    case 0x100C: {
-      if (s.n < 1 || s.n > 12921) return -1;
-      const bool a = *s.suffix == 'A' || *s.suffix == 'a';
-      if (!no_suffix(s.suffix) && !(a && s.suffix[1] == '\0')) return -1;
-      if (find_ugc(s.n, a, record, sizeof record) != 0) return -1;
-      record_position(record, UGC_RECORD_BYTES, "24", 10, "c22", 16, s.out);
-      s.epoch = 1950.0;
-      return 0;
-    }
+    case 0x100B: return find_supernova_designation(s);
+    case 0x100C: return find_ugc_galaxy(s, record, sizeof record);
     case 0x100D:
     case 0x100E:
     case 0x100F:
@@ -411,12 +465,7 @@ int run_rule(SEARCH& s, int32_t code) {
     case 0x1022:
       if (s.n <= 0 || !no_suffix(s.suffix)) return -1;
       return read_pgc_record(s.n, record, s.out) == 0 ? 0 : -1;
-    case 0x1023: {
-      long n = s.n;
-      if (s.text[0] == 'S' || s.text[0] == 's') n = std::strtol(s.text + 1, nullptr, 10) + 4076;
-      if (n < 1 || n > 5250) return -1;
-      return find_fixed(s, "galaxies\\clusters\\richclus.dat", 142, n - 1, 0, "25", 72, "c23", 80, 2000.0);
-    }
+    case 0x1023: return find_rich_cluster(s);
     case 0x1024:
       if (s.n < 1 || s.n > 9134 || !no_suffix(s.suffix)) return -1;
       return find_fixed(s, "galaxies\\clusters\\zwicky.dat", 132, s.n - 1, 0, "25", 7, "c23", 16, 1950.0);
@@ -429,36 +478,13 @@ int run_rule(SEARCH& s, int32_t code) {
     case 0x1027: return find_planetary_nebula(s);
     case 0x1028: return find_reflection_nebula(s);
     case 0x1029: return find_barnard(s);
-    case 0x102A: {
-      if (s.n < 1 || s.n > 86) return -1;
-      std::FILE* f = open_data_file("text\\abell.nam", "rb");
-      if (!f) return -1;
-      std::string line;
-      int result = -1;
-      read_list_line(f, line, 160);
-      for (long i = 1; i <= s.n && read_list_line(f, line, 160); ++i) {
-        if (i == s.n && line.size() > 81) {
-          record_position(line.c_str(), line.size(), "25", 72, "c23", 81, s.out);
-          result = 0;
-        }
-      }
-      std::fclose(f);
-      return result;
-    }
+    case 0x102A: return find_abell_nebula(s);
     case 0x102B:
     case 0x102C:
     case 0x102D: return find_typed_position(s, code);
     case 0x102E: return find_solar_body(s);
     case 0x1030:
-    case 0x1031: {
-      double ra = 0, dec = 0;
-      const char* t = s.text;
-      if (code == 0x1030) t = std::strlen(t) > 4 ? t + 4 : "";
-      if (std::sscanf(t, "%lf %lf", &ra, &dec) != 2) return -1;
-      s.out[0] = code == 0x1030 ? wrap_ra(-ra * angles::RADIANS_PER_DEGREE) : ra * angles::RADIANS_PER_DEGREE;
-      s.out[1] = dec * angles::RADIANS_PER_DEGREE;
-      return 0;
-    }
+    case 0x1031: return find_degrees_position(s, code);
     case 0x1032:
       if (find_double_star(s.text, s.out) != 0) return -1;
       s.epoch = 1900.0;

@@ -224,6 +224,196 @@ void project_overlay_azeq(const int16_t v[3], int scale, int* x, int* y) {
   *y = clamp_pixel(-static_cast<int64_t>(std::trunc(up * a)));
 }
 
+namespace {
+
+// What the records of one overlay file share while they are drawn, or
+// searched for the element under the click.
+struct OVERLAY_DRAW {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  const PROJECTION_INFO& proj;
+  bool identify;
+  int64_t S;  // the scale, rounded
+  double abs_scale;
+  // The reach of the chart's half width and half height in the rotated
+  // fixed-point units.
+  int32_t X, Y;
+  int kind;
+  uint32_t point_bytes;
+  int64_t f;  // the proper-motion factor of a line overlay
+  int click_x, click_y;
+  int half_w, half_h;
+  // The fixed-point laws below are the azimuthal ones; the plate carree
+  // places its points itself.
+  bool plate_carree;
+  double seam_jump;
+  const uint8_t* data;
+  uint32_t size;
+  uint32_t pos = 0;
+  NearestSegment nearest = {};
+  int drawn = 0;
+};
+
+// The fixed-point reach of side pixels at the scale.
+int32_t fixed_reach(double abs_scale, int side) {
+  if (!(abs_scale > 0.0)) return LIMIT_16;
+  const double v = std::fabs(std::trunc(side * 8192.0 / abs_scale));
+  return v > LIMIT_16 ? LIMIT_16 : static_cast<int32_t>(v);
+}
+
+// The point p as a unit vector (in, a line overlay's moved by its proper
+// motion) and rotated into the chart's frame (r).
+void rotated_point(const OVERLAY_DRAW& o, const uint8_t* p, int16_t in[3], int16_t r[3]) {
+  if (o.kind == KIND_LINES) {
+    for (int c = 0; c < 3; ++c) {
+      const int64_t a = get_i16le(p + 2 * c);
+      const int64_t b = get_i16le(p + 6 + 2 * c);
+      in[c] = static_cast<int16_t>(clamp_16(static_cast<int>(a - a / 2 + (b * o.f) / 2000)));
+    }
+    rotate_fixed_vector(o.chart->orientation_vectors.data(), r, in);
+    for (int c = 0; c < 3; ++c) r[c] = static_cast<int16_t>(clamp_16(2 * r[c]));
+  } else {
+    for (int c = 0; c < 3; ++c) in[c] = get_i16le(p + 4 + 2 * c);
+    rotate_fixed_vector(o.chart->orientation_vectors.data(), r, in);
+  }
+}
+
+// The label after a record's one point: false when the file ends inside it
+// or it is not a NUL-ended text.
+bool read_point_label(OVERLAY_DRAW& o, const char** label) {
+  if (o.size - o.pos < 2) return false;
+  const int length = get_i16le(o.data + o.pos);
+  o.pos += 2;
+  if (length <= 0 || o.size - o.pos < static_cast<uint32_t>(length) || o.data[o.pos + length - 1] != '\0') return false;
+  *label = reinterpret_cast<const char*>(o.data + o.pos);
+  o.pos += static_cast<uint32_t>(length);
+  return true;
+}
+
+// The pixel of the point (in, r as rotated_point gives them) and which of
+// the chart's sides it lies within (*outcode, 15 for all): true when it is
+// on the chart's side of the sphere.
+bool overlay_pixel(const OVERLAY_DRAW& o, const int16_t in[3], const int16_t r[3], int* x, int* y, int* outcode) {
+  CHART_INFO* chart = o.chart;
+  const int depth = r[0], across = r[1], up = r[2];
+  *outcode = (across > -o.X ? 1 : 0) | (up > -o.Y ? 2 : 0) | (across < o.X ? 4 : 0) | (up < o.Y ? 8 : 0);
+  if (o.plate_carree) {
+    // The whole sphere lies on the map: the point is placed by the
+    // chart's own law, and its pixel clipped to the chart.
+    double radec[2];
+    packed_vector_to_radec(&radec[0], &radec[1], in);
+    const bool front = project_to_pixel(chart, radec, x, y) == 0;
+    *outcode = (*x >= 0 ? 1 : 0) | (*y <= chart->height ? 2 : 0) | (*x <= chart->width ? 4 : 0) | (*y >= 0 ? 8 : 0);
+    return front;
+  }
+  if (depth <= 0) return false;
+  const int64_t S = o.S;
+  switch (o.proj.type) {
+    case PROJECTION_ORTHOGRAPHIC:
+      *x = clamp_pixel((S * across) >> 14);
+      *y = clamp_pixel(-((S * up) >> 14));
+      break;
+    case PROJECTION_AZIMUTHAL_EQUIDISTANT:
+      project_overlay_azeq(r, static_cast<int>(std::clamp<int64_t>(S, INT32_MIN, INT32_MAX)), x, y);
+      break;
+    default: {
+      const int64_t d = o.proj.type == PROJECTION_GNOMONIC ? std::max(depth, 1000) : depth / 2 + 8192;
+      *x = clamp_pixel(S * across / d);
+      *y = clamp_pixel(-(S * up / d));
+    }
+  }
+  *x += o.half_w;
+  *y += o.half_h;
+  return true;
+}
+
+// A record's label at (x, y): found under the click, or placed.
+void overlay_label(OVERLAY_DRAW& o, int record, const char* label, int x, int y, int value) {
+  CHART_INFO* chart = o.chart;
+  OUTPUT_DEVICE* dev = o.dev;
+  if (o.identify) {
+    if (hit_test_point(chart, x, y)) {
+      chart->found.number = record;
+      chart->found.kind = 0;
+      chart->found.type = FOUND_OVERLAY_ELEMENT;
+      copy_list_text(chart->found.text, sizeof chart->found.text, label);
+    }
+  } else if (dev) {
+    const int align = dev->text_align;
+    dev->text_align = 0x11;
+    place_label_colour(dev, label, x, y, value & 15, 0, 0);
+    dev->text_align = align;
+    o.drawn = 1;
+  }
+}
+
+// The segment from (px, py) to (x, y) ending at point p: drawn, or in the
+// identify pass of boundaries and lines kept when it is the nearest yet.
+void overlay_segment(OVERLAY_DRAW& o, const uint8_t* p, int px, int py, int x, int y) {
+  if (!o.identify) {
+    draw_line(o.dev, -1, px, py, x, y);
+    o.drawn = 1;
+  } else if (o.kind == KIND_BOUNDARY || o.kind == KIND_LINES) {
+    int fx = 0, fy = 0;
+    const int d2 = point_segment_dist2(o.click_x, o.click_y, std::clamp(px, -LIMIT_16, LIMIT_16),
+                                       std::clamp(py, -LIMIT_16, LIMIT_16), std::clamp(x, -LIMIT_16, LIMIT_16),
+                                       std::clamp(y, -LIMIT_16, LIMIT_16), &fx, &fy);
+    if (!o.nearest.kept || d2 < o.nearest.dist2) {
+      o.nearest = {true, d2, fx, fy, o.kind == KIND_BOUNDARY ? get_u16le(p + 10) : uint16_t(0), o.kind};
+    }
+  }
+}
+
+// The n points of a record (a single point with its label); false when the
+// file ends inside it.
+bool draw_overlay_record(OVERLAY_DRAW& o, int record, int n, int value) {
+  int px = 0, py = 0, pcode = 0;
+  bool prev_front = false;
+  for (int i = 0; i < n; ++i) {
+    if (o.size - o.pos < o.point_bytes) return false;
+    const uint8_t* p = o.data + o.pos;
+    o.pos += o.point_bytes;
+    int16_t in[3], r[3];
+    rotated_point(o, p, in, r);
+    const char* label = nullptr;
+    if (n == 1 && !read_point_label(o, &label)) return false;
+    int x = 0, y = 0, outcode = 0;
+    const bool front = overlay_pixel(o, in, r, &x, &y, &outcode);
+    // A line across the map's seam (half a turn from the centre) would
+    // run across the whole map: it is broken there.
+    if (o.plate_carree && i > 0 && std::abs(x - px) > o.seam_jump) prev_front = false;
+    if (label && outcode == 15 && front) overlay_label(o, record, label, x, y, value);
+    if (i > 0 && prev_front && front && (pcode | outcode) == 15) overlay_segment(o, p, px, py, x, y);
+    px = x;
+    py = y;
+    pcode = outcode;
+    prev_front = front;
+  }
+  return true;
+}
+
+// The identify pass: the nearest segment found, when it beats what the
+// chart found so far (a boundary names the constellations on its sides).
+void found_nearest_segment(CHART_INFO* chart, const NearestSegment& nearest) {
+  const double d = line_hit_score(nearest.dist2) + hit_test_epsilon;
+  if (!(d > chart->lower_bound && d < chart->best_distance)) return;
+  chart->best_distance = d;
+  FOUND_OBJECT& found = chart->found;
+  found.found_x = static_cast<int16_t>(nearest.x);
+  found.found_y = static_cast<int16_t>(chart->height - nearest.y);
+  found.type = FOUND_OVERLAY_ELEMENT;
+  found.hit_kind = -1;
+  found.kind = nearest.kind;
+  found.text[0] = '\0';
+  const int low = nearest.sides & 0xFF, high = nearest.sides >> 8;
+  if (nearest.kind == KIND_BOUNDARY && low < CONSTELLATION_COUNT && high < CONSTELLATION_COUNT) {
+    std::snprintf(found.text, sizeof found.text, "%.3s\n%.3s\n", CONSTELLATION_ABBREVS + 3 * low,
+                  CONSTELLATION_ABBREVS + 3 * high);
+  }
+}
+
+}  // namespace
+
 int draw_overlay(CHART_INFO* chart, const char* name) {
   if (!name || !*name) return -1;
   load_overlay(name);
@@ -236,40 +426,42 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
 
   OUTPUT_DEVICE* dev = chart->device;
   const PROJECTION_INFO& proj = chart->projection;
-  const bool identify = chart->identify_pass != 0;
-  const int64_t S = static_cast<int64_t>(std::trunc(proj.scale + 0.5));
   const double abs_scale = std::fabs(proj.scale);
-  auto limit = [&](int side) {
-    if (!(abs_scale > 0.0)) return LIMIT_16;
-    const double v = std::fabs(std::trunc(side * 8192.0 / abs_scale));
-    return v > LIMIT_16 ? LIMIT_16 : static_cast<int32_t>(v);
-  };
-  const int32_t X = limit(chart->width), Y = limit(chart->height);
   const int kind = point_kind(name);
-  const uint32_t point_bytes = 2u * (kind == KIND_BOUNDARY || kind == KIND_LINES ? OVERLAY_WIDE_POINT_WORDS
-                                                                                   : OVERLAY_POINT_WORDS);
   int64_t f = 0;
   if (kind == KIND_LINES) {
     const double t = std::trunc((chart->jd - epochs::J2000_JD) * MOTION_UNITS_PER_DAY);
     f = static_cast<int16_t>(std::isfinite(t) ? static_cast<int64_t>(std::clamp(t, -1e9, 1e9)) : 0) / 4;
   }
-  const int click_x = chart->found.click_x;
-  const int click_y = chart->height - chart->found.click_y;
-  const int half_w = chart->width / 2, half_h = chart->height / 2;
-  // The fixed-point laws below are the azimuthal ones; the plate carree
-  // places its points itself.
-  const bool plate_carree = proj.type == PROJECTION_PLATE_CARREE;
-  const double seam_jump = angles::PI * abs_scale;
+  OVERLAY_DRAW o = {
+      .chart = chart,
+      .dev = dev,
+      .proj = proj,
+      .identify = chart->identify_pass != 0,
+      .S = static_cast<int64_t>(std::trunc(proj.scale + 0.5)),
+      .abs_scale = abs_scale,
+      .X = fixed_reach(abs_scale, chart->width),
+      .Y = fixed_reach(abs_scale, chart->height),
+      .kind = kind,
+      .point_bytes =
+          2u * (kind == KIND_BOUNDARY || kind == KIND_LINES ? OVERLAY_WIDE_POINT_WORDS : OVERLAY_POINT_WORDS),
+      .f = f,
+      .click_x = chart->found.click_x,
+      .click_y = chart->height - chart->found.click_y,
+      .half_w = chart->width / 2,
+      .half_h = chart->height / 2,
+      .plate_carree = proj.type == PROJECTION_PLATE_CARREE,
+      .seam_jump = angles::PI * abs_scale,
+      .data = data,
+      .size = size,
+  };
 
-  NearestSegment nearest;
-  int drawn = 0;
   bool colour_logged = false;
-  uint32_t pos = 0;
-  for (int record = 0; pos + 4 <= size; ++record) {
+  for (int record = 0; o.pos + 4 <= size; ++record) {
     if (poll_abort(chart)) break;
-    const int n = get_i16le(data + pos);
-    const int code = get_i16le(data + pos + 2);
-    pos += 4;
+    const int n = get_i16le(data + o.pos);
+    const int code = get_i16le(data + o.pos + 2);
+    o.pos += 4;
     const int value = record_colour(chart, code);
     if (code == 2 && !colour_logged) {
       colour_logged = true;
@@ -278,136 +470,14 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
     set_colour(dev, value & 15);
     set_line_style(dev, value >> 4);
     if (n < 0) break;
-    int px = 0, py = 0, pcode = 0;
-    bool prev_front = false;
-    bool truncated = false;
-    for (int i = 0; i < n; ++i) {
-      if (size - pos < point_bytes) {
-        truncated = true;
-        break;
-      }
-      const uint8_t* p = data + pos;
-      pos += point_bytes;
-      int16_t in[3], r[3];
-      if (kind == KIND_LINES) {
-        for (int c = 0; c < 3; ++c) {
-          const int64_t a = get_i16le(p + 2 * c);
-          const int64_t b = get_i16le(p + 6 + 2 * c);
-          in[c] = static_cast<int16_t>(clamp_16(static_cast<int>(a - a / 2 + (b * f) / 2000)));
-        }
-        rotate_fixed_vector(chart->orientation_vectors.data(), r, in);
-        for (int16_t& c : r) c = static_cast<int16_t>(clamp_16(2 * c));
-      } else {
-        for (int c = 0; c < 3; ++c) in[c] = get_i16le(p + 4 + 2 * c);
-        rotate_fixed_vector(chart->orientation_vectors.data(), r, in);
-      }
-      const int depth = r[0], across = r[1], up = r[2];
-      int outcode = (across > -X ? 1 : 0) | (up > -Y ? 2 : 0) | (across < X ? 4 : 0) | (up < Y ? 8 : 0);
-      const char* label = nullptr;
-      if (n == 1) {
-        if (size - pos < 2) {
-          truncated = true;
-          break;
-        }
-        const int length = get_i16le(data + pos);
-        pos += 2;
-        if (length <= 0 || size - pos < static_cast<uint32_t>(length) || data[pos + length - 1] != '\0') {
-          truncated = true;
-          break;
-        }
-        label = reinterpret_cast<const char*>(data + pos);
-        pos += static_cast<uint32_t>(length);
-      }
-      bool front = depth > 0;
-      int x = 0, y = 0;
-      if (plate_carree) {
-        // The whole sphere lies on the map: the point is placed by the
-        // chart's own law, and its pixel clipped to the chart.
-        double radec[2];
-        packed_vector_to_radec(&radec[0], &radec[1], in);
-        front = project_to_pixel(chart, radec, &x, &y) == 0;
-        outcode = (x >= 0 ? 1 : 0) | (y <= chart->height ? 2 : 0) | (x <= chart->width ? 4 : 0) | (y >= 0 ? 8 : 0);
-        // A line across the map's seam (half a turn from the centre) would
-        // run across the whole map: it is broken there.
-        if (i > 0 && std::abs(x - px) > seam_jump) prev_front = false;
-      } else if (front) {
-        switch (proj.type) {
-          case PROJECTION_ORTHOGRAPHIC:
-            x = clamp_pixel((S * across) >> 14);
-            y = clamp_pixel(-((S * up) >> 14));
-            break;
-          case PROJECTION_AZIMUTHAL_EQUIDISTANT:
-            project_overlay_azeq(r, static_cast<int>(std::clamp<int64_t>(S, INT32_MIN, INT32_MAX)), &x, &y);
-            break;
-          default: {
-            const int64_t d = proj.type == PROJECTION_GNOMONIC ? std::max(depth, 1000) : depth / 2 + 8192;
-            x = clamp_pixel(S * across / d);
-            y = clamp_pixel(-(S * up / d));
-          }
-        }
-        x += half_w;
-        y += half_h;
-      }
-      if (label && outcode == 15 && front) {
-        if (identify) {
-          if (hit_test_point(chart, x, y)) {
-            chart->found.number = record;
-            chart->found.kind = 0;
-            chart->found.type = FOUND_OVERLAY_ELEMENT;
-            copy_list_text(chart->found.text, sizeof chart->found.text, label);
-          }
-        } else if (dev) {
-          const int align = dev->text_align;
-          dev->text_align = 0x11;
-          place_label_colour(dev, label, x, y, value & 15, 0, 0);
-          dev->text_align = align;
-          drawn = 1;
-        }
-      }
-      if (i > 0 && prev_front && front && (pcode | outcode) == 15) {
-        if (!identify) {
-          draw_line(dev, -1, px, py, x, y);
-          drawn = 1;
-        } else if (kind == KIND_BOUNDARY || kind == KIND_LINES) {
-          int fx = 0, fy = 0;
-          const int d2 = point_segment_dist2(click_x, click_y, std::clamp(px, -LIMIT_16, LIMIT_16),
-                                             std::clamp(py, -LIMIT_16, LIMIT_16), std::clamp(x, -LIMIT_16, LIMIT_16),
-                                             std::clamp(y, -LIMIT_16, LIMIT_16), &fx, &fy);
-          if (!nearest.kept || d2 < nearest.dist2) {
-            nearest = {true, d2, fx, fy, kind == KIND_BOUNDARY ? get_u16le(p + 10) : uint16_t(0), kind};
-          }
-        }
-      }
-      px = x;
-      py = y;
-      pcode = outcode;
-      prev_front = front;
-    }
-    if (truncated) break;
+    if (!draw_overlay_record(o, record, n, value)) break;
   }
   set_line_style(dev, 0);
   hit_test_epsilon += HIT_TEST_EPSILON_STEP;
 
-  if (identify && nearest.kept) {
-    const double d = line_hit_score(nearest.dist2) + hit_test_epsilon;
-    if (d > chart->lower_bound && d < chart->best_distance) {
-      chart->best_distance = d;
-      FOUND_OBJECT& found = chart->found;
-      found.found_x = static_cast<int16_t>(nearest.x);
-      found.found_y = static_cast<int16_t>(chart->height - nearest.y);
-      found.type = FOUND_OVERLAY_ELEMENT;
-      found.hit_kind = -1;
-      found.kind = nearest.kind;
-      found.text[0] = '\0';
-      const int low = nearest.sides & 0xFF, high = nearest.sides >> 8;
-      if (nearest.kind == KIND_BOUNDARY && low < CONSTELLATION_COUNT && high < CONSTELLATION_COUNT) {
-        std::snprintf(found.text, sizeof found.text, "%.3s\n%.3s\n", CONSTELLATION_ABBREVS + 3 * low,
-                      CONSTELLATION_ABBREVS + 3 * high);
-      }
-    }
-  }
+  if (o.identify && o.nearest.kept) found_nearest_segment(chart, o.nearest);
   pinned_overlay_data = nullptr;
-  return drawn;
+  return o.drawn;
 }
 
 int constellation_of_position(double ra, double dec) {

@@ -229,6 +229,309 @@ int append_overlay_element(const char* file, int code, const void* text_or_radiu
   return append_bytes(file, out);
 }
 
+namespace {
+
+// What the elements of one overlay file share while it is drawn, or
+// searched for the element under the click.
+struct OVERLAY_PASS {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  const PROJECTION_INFO& proj;
+  const char* file;
+  std::FILE* f;
+  long file_size;
+  bool identify;
+  int32_t dec_low, dec_high;
+  int click_x, click_y;
+  int tick_half;
+  long line_start = 0;
+  bool any_shown = false;
+  unsigned char data[POINTS_PER_READ * USER_OVERLAY_POINT_BYTES] = {};
+  std::vector<DEVICE_POINT> fill = {};
+};
+
+// One element line: its letter, whether it is shown (not deleted), its
+// code and the whole line.
+struct OVERLAY_LINE {
+  char kind;
+  bool shown;
+  int code;
+  const char* text;
+  size_t length;
+};
+
+bool read_overlay_point(OVERLAY_PASS& pass, double out[2], uint32_t* packed_dec) {
+  unsigned char p[USER_OVERLAY_POINT_BYTES];
+  if (std::fread(p, 1, sizeof p, pass.f) != sizeof p) return false;
+  out[0] = unpack_angle24(get_angle24(p));
+  *packed_dec = get_angle24(p + 3);
+  out[1] = unpack_angle24(*packed_dec);
+  return true;
+}
+
+void overlay_star(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], uint32_t packed_dec) {
+  CHART_INFO* chart = pass.chart;
+  const int hundredths = e.code;
+  if (!e.shown || static_cast<int32_t>(packed_dec) < pass.dec_low || static_cast<int32_t>(packed_dec) > pass.dec_high ||
+      hundredths >= 10 * chart->star_mag_limit)
+    return;
+  int x = 0, y = 0;
+  if (project_to_pixel(chart, p, &x, &y) != 0 || !inside_chart(chart, x, y)) return;
+  if (pass.identify) {
+    if (hit_test_point(chart, x, y)) {
+      set_found(chart, pass.file, pass.line_start, e.code, USER_ELEMENT_STAR);
+      chart->found.ra = p[0];
+      chart->found.dec = p[1];
+      chart->found.magnitude = (hundredths + 5) / 10;
+    }
+  } else {
+    draw_user_star(chart, x, y, hundredths, 1, false);
+  }
+}
+
+void overlay_text(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], uint32_t packed_dec) {
+  CHART_INFO* chart = pass.chart;
+  std::string text = e.length > 7 ? e.text + 7 : "";
+  text.erase(text.find_last_not_of(' ') + 1);
+  if (!e.shown || static_cast<int32_t>(packed_dec) <= pass.dec_low || static_cast<int32_t>(packed_dec) >= pass.dec_high)
+    return;
+  int x = 0, y = 0;
+  if (project_to_pixel(chart, p, &x, &y) != 0) return;
+  if (pass.identify) {
+    if (hit_test_point(chart, x, y))
+      set_found(chart, pass.file, pass.line_start, e.code, USER_ELEMENT_TEXT, text.c_str());
+  } else {
+    draw_overlay_text(chart, e.code, text.c_str(), p);
+  }
+}
+
+// False when the file ends before the circle's radius.
+bool overlay_circle(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2]) {
+  CHART_INFO* chart = pass.chart;
+  OUTPUT_DEVICE* dev = pass.dev;
+  unsigned char r[3];
+  if (std::fread(r, 1, 3, pass.f) != 3) return false;
+  const double radius = unpack_angle24(get_angle24(r));
+  const double scale = std::fabs(pass.proj.scale);
+  const int pixels = static_cast<int>(std::clamp(std::trunc(scale * radius), -1e6, 1e6));
+  int x = 0, y = 0;
+  if (!e.shown || p[1] + radius < pass.proj.dec_min || p[1] - radius > pass.proj.dec_max ||
+      project_to_pixel(chart, p, &x, &y) != 0)
+    return true;
+  if (pass.identify) {
+    const double d = std::fabs(std::hypot(double(pass.click_x - x), double(pass.click_y - y)) - pixels);
+    if (d > chart->lower_bound && d < chart->best_distance) {
+      chart->best_distance = d;
+      set_found(chart, pass.file, pass.line_start, e.code, USER_ELEMENT_CIRCLE);
+      chart->found.hit_kind = -1;
+      chart->found.found_x = static_cast<int16_t>(x);
+      chart->found.found_y = static_cast<int16_t>(chart->height - y);
+    }
+  } else {
+    set_line_style(dev, e.code >> 4);
+    set_colour(dev, e.code & 15);
+    draw_circle(dev, x, y, pixels);
+    set_line_style(dev, 0);
+  }
+  return true;
+}
+
+// The numbers after a polyline's code: its point count, and for a track
+// the tick and label spacing (in points) and the time of its first point
+// and from one point to the next.
+struct POLYLINE_HEADER {
+  int n;
+  int tick_every;
+  double first_jd;
+  double step;
+  int label_every;
+};
+
+// The points of a polyline are read POINTS_PER_READ at a time; point n of a
+// closed line is its first again.
+struct POLYLINE_READER {
+  int n;
+  int buffered = 0, used = 0;
+  double first[2] = {0, 0};
+};
+
+// Point i into p; false when the file ends first.
+bool polyline_point(OVERLAY_PASS& pass, POLYLINE_READER& r, int i, double p[2]) {
+  if (i >= r.n) {
+    p[0] = r.first[0];
+    p[1] = r.first[1];
+    return true;
+  }
+  if (r.used == r.buffered) {
+    const int want = std::min(POINTS_PER_READ, r.n - i);
+    if (std::fread(pass.data, USER_OVERLAY_POINT_BYTES, size_t(want), pass.f) != size_t(want)) return false;
+    r.buffered = want;
+    r.used = 0;
+  }
+  const unsigned char* q = pass.data + r.used * USER_OVERLAY_POINT_BYTES;
+  ++r.used;
+  p[0] = unpack_angle24(get_angle24(q));
+  p[1] = unpack_angle24(get_angle24(q + 3));
+  if (i == 0) {
+    r.first[0] = p[0];
+    r.first[1] = p[1];
+  }
+  return true;
+}
+
+// The last points of the polyline walked so far.
+struct POLYLINE_WALK {
+  double prev[2] = {0, 0}, before_prev[2] = {0, 0};  // pixels of points i - 1 and i - 2
+  double prev_sky[2] = {0, 0};
+  int px = 0, py = 0, pcode = 0;
+  bool prev_visible = false;
+};
+
+void set_polyline_pen(OUTPUT_DEVICE* dev, bool filled, int code) {
+  if (filled && code >= 16) {
+    set_colour(dev, (code & 15) + FILLED_PALETTE_BASE);
+    set_line_style(dev, 0);
+  } else {
+    set_colour(dev, code & 15);
+    set_line_style(dev, code >> 4);
+  }
+}
+
+// The time of a track at the point nearest the click on the segment from
+// point i - 1 (px, py) to point i (x, y); 0 when the line carries no times.
+double clicked_track_jd(const OVERLAY_PASS& pass, const POLYLINE_HEADER& h, int i, int px, int py, int x, int y) {
+  if (h.first_jd == 0.0 || h.step == 0.0) return 0.0;
+  int nx = 0, ny = 0;
+  point_segment_dist2(pass.click_x, pass.click_y, px, py, x, y, &nx, &ny);
+  const double to_prev = std::hypot(double(nx - px), double(ny - py));
+  const double to_here = std::hypot(double(nx - x), double(ny - y));
+  // A segment of no length gives its start.
+  const double frac = to_prev + to_here > 0.0 ? to_prev / (to_here + to_prev) : 0.0;
+  return (frac + i - 1) * h.step + h.first_jd;
+}
+
+// The tick across the segment's start and the time labels of a track, at
+// the segment ending at point i (pixel here, sky position p).
+void draw_track_marks(OVERLAY_PASS& pass, const POLYLINE_HEADER& h, int code, int i, const POLYLINE_WALK& w, int x,
+                      int y, const double p[2], const double here[2]) {
+  OUTPUT_DEVICE* dev = pass.dev;
+  const int px = w.px, py = w.py;
+  if (h.tick_every >= 1 && (i - 1) % h.tick_every == 0) {
+    const int e = int_hypot(py - y, x - px) + 1;
+    const int ox = pass.tick_half * (py - y) / e, oy = pass.tick_half * (x - px) / e;
+    draw_line(dev, -1, px - ox, py - oy, px + ox, py + oy);
+  }
+  if (h.label_every >= 1) {
+    const double step = std::fabs(h.step) * h.label_every;
+    if (i == 1)
+      draw_tick_label(pass.chart, w.prev_sky, code & 15, label_side_code(here, w.prev, here), h.first_jd, step);
+    if (i % h.label_every == 0)
+      draw_tick_label(pass.chart, p, code & 15, label_side_code(here, w.prev, w.before_prev),
+                      i * h.step + h.first_jd + HUNDREDTH_SECOND, step);
+    set_colour(dev, code & 15);
+  }
+}
+
+// A filled polygon's area, grey by its code when that is 16 or more.
+void fill_overlay_polygon(OUTPUT_DEVICE* dev, int code, std::vector<DEVICE_POINT>& fill) {
+  int32_t colour = -1;
+  if (code >= 16) {
+    int g = ((code * 18 - 257) % 256 + 256) % 256;
+    if (dev && (dev->colour_mode & 1)) g ^= 255;
+    colour = static_cast<int32_t>(uint32_t(g) * 0x010101u);
+  }
+  draw_polygon(dev, colour, static_cast<int>(fill.size()), fill.data(), 0);
+}
+
+// A line ('l'), closed line ('c'), filled polygon ('f') or track ('x'):
+// false when its points are not all in the file.
+bool overlay_polyline(OVERLAY_PASS& pass, const OVERLAY_LINE& e) {
+  CHART_INFO* chart = pass.chart;
+  OUTPUT_DEVICE* dev = pass.dev;
+  const PROJECTION_INFO& proj = pass.proj;
+  const int code = e.code;
+  POLYLINE_HEADER h = {-1, chart->track_frequency[0], 0.0, 0.0, 0};
+  if (e.length > 7)
+    std::sscanf(e.text + 7, "%d %d %lf %lf %d", &h.n, &h.tick_every, &h.first_jd, &h.step, &h.label_every);
+  const long remaining = pass.file_size - std::ftell(pass.f);
+  if (h.n < 0 || static_cast<long>(h.n) * USER_OVERLAY_POINT_BYTES > remaining) return false;
+  if (e.shown) pass.any_shown = true;
+  if (e.kind == 'x') chart->drawn_overlay_bits |= DRAWN_TRACK_BIT;
+  const bool filled = e.kind == 'f';
+  if (!pass.identify) set_polyline_pen(dev, filled, code);
+  const bool collect = filled && !pass.identify && e.shown;
+  pass.fill.clear();
+  const int total = h.n + ((e.kind == 'c' || filled) && h.n > 0 ? 1 : 0);
+  POLYLINE_READER reader = {.n = h.n};
+  POLYLINE_WALK w;
+  int all_codes = 15, visible_count = 0;
+  bool damaged = false;
+  for (int i = 0; i < total; ++i) {
+    double p[2];
+    if (!polyline_point(pass, reader, i, p)) {
+      damaged = true;
+      break;
+    }
+    if (!e.shown) continue;
+    p[0] = wrap_angle_near(p[0], proj.centre_ra);
+    const int outcode = (p[1] < proj.dec_min ? 1 : 0) | (p[1] > proj.dec_max ? 2 : 0) | (p[0] < proj.ra_min ? 4 : 0) |
+                        (p[0] > proj.ra_max ? 8 : 0);
+    int x = 0, y = 0;
+    const bool visible = project_to_pixel(chart, p, &x, &y) == 0;
+    if (visible) {
+      ++visible_count;
+      all_codes &= outcode;
+      if (collect) pass.fill.push_back(DEVICE_POINT{x, y});
+    }
+    const double here[2] = {double(x), double(y)};
+    if (i > 0 && visible && w.prev_visible && (outcode & w.pcode) == 0) {
+      if (pass.identify) {
+        if (hit_test_segment(chart, w.px, w.py, x, y)) {
+          set_found(chart, pass.file, pass.line_start, code, USER_ELEMENT_POLYLINE);
+          const double jd = clicked_track_jd(pass, h, i, w.px, w.py, x, y);
+          std::memcpy(&chart->found.ids[2], &jd, sizeof jd);
+        }
+      } else if (!filled) {
+        draw_line(dev, -1, w.px, w.py, x, y);
+      }
+      if (!pass.identify && e.kind == 'x') draw_track_marks(pass, h, code, i, w, x, y, p, here);
+    }
+    w.before_prev[0] = w.prev[0];
+    w.before_prev[1] = w.prev[1];
+    w.prev[0] = here[0];
+    w.prev[1] = here[1];
+    w.prev_sky[0] = p[0];
+    w.prev_sky[1] = p[1];
+    w.px = x;
+    w.py = y;
+    w.pcode = outcode;
+    w.prev_visible = visible;
+  }
+  if (!damaged && collect && visible_count > 0 && all_codes == 0 && pass.fill.size() >= 3)
+    fill_overlay_polygon(dev, code, pass.fill);
+  if (!pass.identify) set_line_style(dev, 0);
+  return !damaged;
+}
+
+// Draws, or searches, the element of the line: 0, or -1 for a letter that
+// names no element; *damaged when the file ends inside it.
+int overlay_element(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], uint32_t packed_dec, bool* damaged) {
+  switch (e.kind) {
+    case 'n':
+    case 'r': return 0;
+    case 's': overlay_star(pass, e, p, packed_dec); return 0;
+    case 't': overlay_text(pass, e, p, packed_dec); return 0;
+    case 'e': *damaged = !overlay_circle(pass, e, p); return 0;
+    case 'l':
+    case 'c':
+    case 'f':
+    case 'x': *damaged = !overlay_polyline(pass, e); return 0;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
 int draw_user_overlay(CHART_INFO* chart, const char* file) {
   if (!plain_file_name(file)) return 0;
   std::FILE* f = platform::open_file(file, "rb");
@@ -239,27 +542,23 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
 
   OUTPUT_DEVICE* dev = chart->device;
   const PROJECTION_INFO& proj = chart->projection;
-  const bool identify = chart->identify_pass != 0;
-  const int32_t dec_low = pack_angle24(proj.dec_min), dec_high = pack_angle24(proj.dec_max);
-  const int click_x = chart->found.click_x, click_y = chart->height - chart->found.click_y;
-  const int tick_half = dev && dev->ps_file ? TICK_HALF_LENGTH_PS : TICK_HALF_LENGTH;
-
-  int result = 0;
-  bool any_shown = false;
-  long line_start = 0;
-  char line[USER_OVERLAY_LINE_CHARS + 2];
-  unsigned char data[POINTS_PER_READ * USER_OVERLAY_POINT_BYTES];
-  std::vector<DEVICE_POINT> fill;
-
-  auto read_point = [&](double out[2], uint32_t* packed_dec) {
-    unsigned char p[USER_OVERLAY_POINT_BYTES];
-    if (std::fread(p, 1, sizeof p, f) != sizeof p) return false;
-    out[0] = unpack_angle24(get_angle24(p));
-    *packed_dec = get_angle24(p + 3);
-    out[1] = unpack_angle24(*packed_dec);
-    return true;
+  OVERLAY_PASS pass = {
+      .chart = chart,
+      .dev = dev,
+      .proj = proj,
+      .file = file,
+      .f = f,
+      .file_size = file_size,
+      .identify = chart->identify_pass != 0,
+      .dec_low = pack_angle24(proj.dec_min),
+      .dec_high = pack_angle24(proj.dec_max),
+      .click_x = chart->found.click_x,
+      .click_y = chart->height - chart->found.click_y,
+      .tick_half = dev && dev->ps_file ? TICK_HALF_LENGTH_PS : TICK_HALF_LENGTH,
   };
 
+  int result = 0;
+  char line[USER_OVERLAY_LINE_CHARS + 2];
   while (std::fgets(line, sizeof line, f)) {
     const size_t length = std::strlen(line);
     if (length == 0 || line[length - 1] != '\n') {
@@ -269,227 +568,27 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
     }
     line[length - 1] = '\0';
     if (length >= 2 && line[length - 2] == '\r') line[length - 2] = '\0';
-    const char kind = line[0];
-    const bool shown = length > 1 && line[1] == ' ';
-    const int code = length > 3 ? std::atoi(line + 3) : 0;
+    const OVERLAY_LINE element = {line[0], length > 1 && line[1] == ' ', length > 3 ? std::atoi(line + 3) : 0, line,
+                                  length};
     bool damaged = false;
     // Stars, texts and circles: one point after the line.
     double p[2] = {0.0, 0.0};
     uint32_t packed_dec = 0;
-    if (std::strchr("ste", kind) && kind != '\0') {
-      if (!read_point(p, &packed_dec)) {
-        debug_log("%s: the element at byte %ld is cut off\n", file, line_start);
+    if (std::strchr("ste", element.kind) && element.kind != '\0') {
+      if (!read_overlay_point(pass, p, &packed_dec)) {
+        debug_log("%s: the element at byte %ld is cut off\n", file, pass.line_start);
         result = -1;
         break;
       }
-      if (shown) any_shown = true;
+      if (element.shown) pass.any_shown = true;
     }
-
-    switch (kind) {
-      case 'n':
-      case 'r':
-        break;
-      case 's': {
-        const int hundredths = code;
-        if (!shown || static_cast<int32_t>(packed_dec) < dec_low || static_cast<int32_t>(packed_dec) > dec_high ||
-            hundredths >= 10 * chart->star_mag_limit)
-          break;
-        int x = 0, y = 0;
-        if (project_to_pixel(chart, p, &x, &y) != 0 || !inside_chart(chart, x, y)) break;
-        if (identify) {
-          if (hit_test_point(chart, x, y)) {
-            set_found(chart, file, line_start, code, USER_ELEMENT_STAR);
-            chart->found.ra = p[0];
-            chart->found.dec = p[1];
-            chart->found.magnitude = (hundredths + 5) / 10;
-          }
-        } else {
-          draw_user_star(chart, x, y, hundredths, 1, false);
-        }
-        break;
-      }
-      case 't': {
-        std::string text = length > 7 ? line + 7 : "";
-        text.erase(text.find_last_not_of(' ') + 1);
-        if (!shown || static_cast<int32_t>(packed_dec) <= dec_low || static_cast<int32_t>(packed_dec) >= dec_high)
-          break;
-        int x = 0, y = 0;
-        if (project_to_pixel(chart, p, &x, &y) != 0) break;
-        if (identify) {
-          if (hit_test_point(chart, x, y)) set_found(chart, file, line_start, code, USER_ELEMENT_TEXT, text.c_str());
-        } else {
-          draw_overlay_text(chart, code, text.c_str(), p);
-        }
-        break;
-      }
-      case 'e': {
-        unsigned char r[3];
-        if (std::fread(r, 1, 3, f) != 3) {
-          damaged = true;
-          break;
-        }
-        const double radius = unpack_angle24(get_angle24(r));
-        const double scale = std::fabs(proj.scale);
-        const int pixels = static_cast<int>(std::clamp(std::trunc(scale * radius), -1e6, 1e6));
-        int x = 0, y = 0;
-        if (!shown || p[1] + radius < proj.dec_min || p[1] - radius > proj.dec_max ||
-            project_to_pixel(chart, p, &x, &y) != 0)
-          break;
-        if (identify) {
-          const double d = std::fabs(std::hypot(double(click_x - x), double(click_y - y)) - pixels);
-          if (d > chart->lower_bound && d < chart->best_distance) {
-            chart->best_distance = d;
-            set_found(chart, file, line_start, code, USER_ELEMENT_CIRCLE);
-            chart->found.hit_kind = -1;
-            chart->found.found_x = static_cast<int16_t>(x);
-            chart->found.found_y = static_cast<int16_t>(chart->height - y);
-          }
-        } else {
-          set_line_style(dev, code >> 4);
-          set_colour(dev, code & 15);
-          draw_circle(dev, x, y, pixels);
-          set_line_style(dev, 0);
-        }
-        break;
-      }
-      case 'l':
-      case 'c':
-      case 'f':
-      case 'x': {
-        int n = -1, k = chart->track_frequency[0], m = 0;
-        double A = 0.0, B = 0.0;
-        if (length > 7) std::sscanf(line + 7, "%d %d %lf %lf %d", &n, &k, &A, &B, &m);
-        const long remaining = file_size - std::ftell(f);
-        if (n < 0 || static_cast<long>(n) * USER_OVERLAY_POINT_BYTES > remaining) {
-          damaged = true;
-          break;
-        }
-        if (shown) any_shown = true;
-        if (kind == 'x') chart->drawn_overlay_bits |= DRAWN_TRACK_BIT;
-        const bool filled = kind == 'f';
-        if (!identify) {
-          if (filled && code >= 16) {
-            set_colour(dev, (code & 15) + FILLED_PALETTE_BASE);
-            set_line_style(dev, 0);
-          } else {
-            set_colour(dev, code & 15);
-            set_line_style(dev, code >> 4);
-          }
-        }
-        const bool collect = filled && !identify && shown;
-        fill.clear();
-        const int total = n + ((kind == 'c' || filled) && n > 0 ? 1 : 0);
-        double first[2] = {0, 0};
-        double prev[2] = {0, 0}, before_prev[2] = {0, 0};  // pixels of points i - 1 and i - 2
-        double prev_sky[2] = {0, 0};
-        int px = 0, py = 0, pcode = 0;
-        bool prev_visible = false;
-        int all_codes = 15, visible_count = 0;
-        int buffered = 0, used = 0;
-        for (int i = 0; i < total; ++i) {
-          double p[2];
-          if (i < n) {
-            if (used == buffered) {
-              const int want = std::min(POINTS_PER_READ, n - i);
-              if (std::fread(data, USER_OVERLAY_POINT_BYTES, size_t(want), f) != size_t(want)) {
-                damaged = true;
-                break;
-              }
-              buffered = want;
-              used = 0;
-            }
-            const unsigned char* q = data + used * USER_OVERLAY_POINT_BYTES;
-            ++used;
-            p[0] = unpack_angle24(get_angle24(q));
-            p[1] = unpack_angle24(get_angle24(q + 3));
-            if (i == 0) {
-              first[0] = p[0];
-              first[1] = p[1];
-            }
-          } else {
-            p[0] = first[0];
-            p[1] = first[1];
-          }
-          if (!shown) continue;
-          p[0] = wrap_angle_near(p[0], proj.centre_ra);
-          const int outcode = (p[1] < proj.dec_min ? 1 : 0) | (p[1] > proj.dec_max ? 2 : 0) |
-                              (p[0] < proj.ra_min ? 4 : 0) | (p[0] > proj.ra_max ? 8 : 0);
-          int x = 0, y = 0;
-          const bool visible = project_to_pixel(chart, p, &x, &y) == 0;
-          if (visible) {
-            ++visible_count;
-            all_codes &= outcode;
-            if (collect) fill.push_back(DEVICE_POINT{x, y});
-          }
-          const double here[2] = {double(x), double(y)};
-          if (i > 0 && visible && prev_visible && (outcode & pcode) == 0) {
-            if (identify) {
-              if (hit_test_segment(chart, px, py, x, y)) {
-                set_found(chart, file, line_start, code, USER_ELEMENT_POLYLINE);
-                double jd = 0.0;
-                if (A != 0.0 && B != 0.0) {
-                  int nx = 0, ny = 0;
-                  point_segment_dist2(click_x, click_y, px, py, x, y, &nx, &ny);
-                  const double to_prev = std::hypot(double(nx - px), double(ny - py));
-                  const double to_here = std::hypot(double(nx - x), double(ny - y));
-                  // A segment of no length gives its start.
-                  const double frac = to_prev + to_here > 0.0 ? to_prev / (to_here + to_prev) : 0.0;
-                  jd = (frac + i - 1) * B + A;
-                }
-                std::memcpy(&chart->found.ids[2], &jd, sizeof jd);
-              }
-            } else if (!filled) {
-              draw_line(dev, -1, px, py, x, y);
-            }
-            if (!identify && kind == 'x') {
-              if (k >= 1 && (i - 1) % k == 0) {
-                const int e = int_hypot(py - y, x - px) + 1;
-                const int ox = tick_half * (py - y) / e, oy = tick_half * (x - px) / e;
-                draw_line(dev, -1, px - ox, py - oy, px + ox, py + oy);
-              }
-              if (m >= 1) {
-                const double step = std::fabs(B) * m;
-                if (i == 1) draw_tick_label(chart, prev_sky, code & 15, label_side_code(here, prev, here), A, step);
-                if (i % m == 0)
-                  draw_tick_label(chart, p, code & 15, label_side_code(here, prev, before_prev),
-                                  i * B + A + HUNDREDTH_SECOND, step);
-                set_colour(dev, code & 15);
-              }
-            }
-          }
-          before_prev[0] = prev[0];
-          before_prev[1] = prev[1];
-          prev[0] = here[0];
-          prev[1] = here[1];
-          prev_sky[0] = p[0];
-          prev_sky[1] = p[1];
-          px = x;
-          py = y;
-          pcode = outcode;
-          prev_visible = visible;
-        }
-        if (!damaged && collect && visible_count > 0 && all_codes == 0 && fill.size() >= 3) {
-          int32_t colour = -1;
-          if (code >= 16) {
-            int g = ((code * 18 - 257) % 256 + 256) % 256;
-            if (dev && (dev->colour_mode & 1)) g ^= 255;
-            colour = static_cast<int32_t>(uint32_t(g) * 0x010101u);
-          }
-          draw_polygon(dev, colour, static_cast<int>(fill.size()), fill.data(), 0);
-        }
-        if (!identify) set_line_style(dev, 0);
-        break;
-      }
-      default:
-        result = -1;
-        break;
-    }
+    result = overlay_element(pass, element, p, packed_dec, &damaged);
     if (damaged) {
-      debug_log("%s: the element at byte %ld is cut off\n", file, line_start);
+      debug_log("%s: the element at byte %ld is cut off\n", file, pass.line_start);
       result = -1;
     }
     if (result != 0) break;
-    line_start = std::ftell(f);
+    pass.line_start = std::ftell(f);
   }
   const bool read_whole = result == 0 && !std::ferror(f);
   std::fclose(f);
@@ -497,7 +596,7 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
   if (dev) dev->text_align = 0;
   // A file all of whose elements were deleted goes; one that could not be
   // read whole stays as it is.
-  if (read_whole && !any_shown) std::remove(file);
+  if (read_whole && !pass.any_shown) std::remove(file);
   return result;
 }
 

@@ -613,6 +613,155 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
   }
 }
 
+namespace {
+
+// The box around the symbol and line samples, grown by each sample drawn.
+struct SAMPLE_FRAME {
+  bool framed = false;
+  LEGEND_BOX box = {0, 0, 0, 0, 0};
+  void add(const LEGEND_BOX& b) {
+    if (!framed) {
+      box = b;
+      framed = true;
+    } else {
+      box.left = std::min(box.left, b.left);
+      box.top = std::min(box.top, b.top);
+      box.right = std::max(box.right, b.right);
+      box.bottom = std::max(box.bottom, b.bottom);
+    }
+  }
+};
+
+// A legend drawn again at a given position (the animation draws it at
+// every step): the boxes whose text has moved on are cleared; false at the
+// first box that does not change, which ends the drawing.
+bool clear_changed_box(OUTPUT_DEVICE* dev, const LEGEND_BOX boxes[], int n, const LEGEND_BOX& box) {
+  switch (box.item) {
+    // The animation draws the legend at every step: the date has moved on.
+    case LEGEND_ITEM_DATE:
+    case LEGEND_ITEM_HORIZON:
+    case LEGEND_ITEM_HORIZON_GEOCENTRIC:
+    case LEGEND_ITEM_GALACTIC:
+    case LEGEND_ITEM_ECLIPTIC:
+    case LEGEND_ITEM_ATLAS_26:
+    case LEGEND_ITEM_ATLAS_473:
+    case LEGEND_ITEM_HOUR_ANGLE:
+    case LEGEND_ITEM_ATLAS_516: fill_box(dev, box); return true;
+    case LEGEND_ITEM_POSITION:
+      // Its texts run on over the click areas beside it.
+      fill_box(dev, box);
+      for (int k = 0; k < n; ++k)
+        if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
+          fill_box(dev, boxes[k]);
+      return true;
+    case LEGEND_ITEM_SYMBOLS:
+    case LEGEND_ITEM_LINE_A:
+    case LEGEND_ITEM_LINE_B:
+    case LEGEND_ITEM_LINE_C:
+    case LEGEND_ITEM_MAG_SCALE:
+    case LEGEND_ITEM_COMPASS: return false;
+    default: return true;
+  }
+}
+
+// The local hour angle of the position at the chart's time and site.
+void draw_hour_angle(const CHART_INFO* chart, OUTPUT_DEVICE* dev, const double position[2], const LEGEND_BOX& box) {
+  double pos[2] = {position[0], position[1]};
+  ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
+  const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
+                          chart->site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
+  char time[24];
+  // A fraction of a day counted from midnight is a Julian date less a half.
+  format_time_of_day(fraction - 0.5, time, sizeof time);
+  const auto text = format_text(1243, "%s", time);
+  draw_legend_text(dev, text ? text->c_str() : "", box.left, box.top);
+}
+
+// The page of the atlas of the box's item that shows the position.
+void draw_atlas_page(OUTPUT_DEVICE* dev, const double position[2], const LEGEND_BOX& box) {
+  const int item = box.item;
+  char line[160];
+  const double h = true_ra_hours(position[0]);
+  const double d = position[1] * angles::DEGREES_PER_RADIAN;
+  line[0] = 0;
+  if (item == LEGEND_ITEM_ATLAS_516) {
+    const int page = INFO_TEXT_SERVICES.atlas_page_516(h, d);
+    if (page > 0) std::snprintf(line, sizeof line, "%s %d", get_text_ptr(1446), page);
+  } else {
+    int pages[2] = {0, 0};
+    if (INFO_TEXT_SERVICES.atlas_pages_26_473(h, d, pages) == 0) {
+      const auto text =
+          item == LEGEND_ITEM_ATLAS_26 ? format_text(868, "%d", pages[0]) : format_text(869, "%d", pages[1]);
+      copy_cut(line, sizeof line, text ? text->c_str() : "");
+    }
+  }
+  draw_legend_text(dev, line, box.left, box.top);
+}
+
+// One legend box's item.
+void draw_legend_item(CHART_INFO* chart, const LEGEND_BOX& box, const double position[2],
+                      const char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE], const Metrics& m, SAMPLE_FRAME& samples) {
+  OUTPUT_DEVICE* dev = chart->device;
+  const int item = box.item;
+  char line[160];
+  switch (item) {
+    case LEGEND_ITEM_DATE: {
+      const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
+      char date[ephix::DATE_TEXT_SIZE];
+      ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
+      draw_legend_text(dev, date, box.left, box.top);
+      break;
+    }
+    case LEGEND_ITEM_ZONE: {
+      char zone[sizeof chart->zone_name + 1];
+      std::snprintf(zone, sizeof zone, "%.*s", int(sizeof chart->zone_name), chart->zone_name);
+      draw_legend_text(dev, zone, box.left + m.cw, box.top);
+      break;
+    }
+    case LEGEND_ITEM_HOUR_ANGLE: draw_hour_angle(chart, dev, position, box); break;
+    case LEGEND_ITEM_ATLAS_26:
+    case LEGEND_ITEM_ATLAS_473:
+    case LEGEND_ITEM_ATLAS_516: draw_atlas_page(dev, position, box); break;
+    case LEGEND_ITEM_FIELD: draw_legend_text(dev, texts[2], box.left, box.top); break;
+    case LEGEND_ITEM_HORIZON:
+    case LEGEND_ITEM_HORIZON_GEOCENTRIC: draw_legend_text(dev, texts[3], box.left, box.top); break;
+    case LEGEND_ITEM_ECLIPTIC: draw_legend_text(dev, texts[4], box.left, box.top); break;
+    case LEGEND_ITEM_GALACTIC: draw_legend_text(dev, texts[5], box.left, box.top); break;
+    case LEGEND_ITEM_POSITION:
+      draw_legend_text(dev, texts[0], box.left, box.top);
+      draw_legend_text(dev, texts[1], box.left, box.top + m.ch);
+      break;
+    case LEGEND_ITEM_SITE:
+      site_line(chart, line, sizeof line);
+      draw_legend_text(dev, line, box.left, box.top);
+      break;
+    case LEGEND_ITEM_CAPTIONS: {
+      int y = box.top;
+      for (const char* caption : chart->captions) {
+        if (!caption || !*caption) continue;
+        draw_legend_text(dev, caption, box.left, y);
+        y += m.ch;
+      }
+      break;
+    }
+    case LEGEND_ITEM_MAG_SCALE: draw_magnitude_scale(chart, box, m); break;
+    case LEGEND_ITEM_SYMBOLS:
+      draw_symbol_samples(chart, box, m);
+      samples.add(box);
+      break;
+    case LEGEND_ITEM_LINE_A:
+    case LEGEND_ITEM_LINE_B:
+    case LEGEND_ITEM_LINE_C:
+      draw_line_sample(chart, box, item == LEGEND_ITEM_LINE_A ? 0 : item == LEGEND_ITEM_LINE_B ? 1 : 2, m);
+      samples.add(box);
+      break;
+    case LEGEND_ITEM_COMPASS: draw_compass(chart, box, m); break;
+    default: break;  // 24, 5, 62, 64: click areas only
+  }
+}
+
+}  // namespace
+
 int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
   OUTPUT_DEVICE* dev = chart ? chart->device : nullptr;
   if (!dev) return 0;
@@ -635,136 +784,12 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
   const int saved_mode = dev->text_mode;
   set_text_background(dev, saved_mode & ~2);
 
-  bool samples_framed = false;
-  LEGEND_BOX samples = {0, 0, 0, 0, 0};
-  auto add_sample = [&](const LEGEND_BOX& b) {
-    if (!samples_framed) {
-      samples = b;
-      samples_framed = true;
-    } else {
-      samples.left = std::min(samples.left, b.left);
-      samples.top = std::min(samples.top, b.top);
-      samples.right = std::max(samples.right, b.right);
-      samples.bottom = std::max(samples.bottom, b.bottom);
-    }
-  };
-
-  char line[160];
+  SAMPLE_FRAME samples;
   for (int i = 0; i < n; ++i) {
-    const LEGEND_BOX& box = boxes[i];
-    const int item = box.item;
-    if (given) {
-      switch (item) {
-        // The animation draws the legend at every step: the date has moved on.
-        case LEGEND_ITEM_DATE:
-        case LEGEND_ITEM_HORIZON:
-        case LEGEND_ITEM_HORIZON_GEOCENTRIC:
-        case LEGEND_ITEM_GALACTIC:
-        case LEGEND_ITEM_ECLIPTIC:
-        case LEGEND_ITEM_ATLAS_26:
-        case LEGEND_ITEM_ATLAS_473:
-        case LEGEND_ITEM_HOUR_ANGLE:
-        case LEGEND_ITEM_ATLAS_516: fill_box(dev, box); break;
-        case LEGEND_ITEM_POSITION:
-          // Its texts run on over the click areas beside it.
-          fill_box(dev, box);
-          for (int k = 0; k < n; ++k)
-            if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
-              fill_box(dev, boxes[k]);
-          break;
-        case LEGEND_ITEM_SYMBOLS:
-        case LEGEND_ITEM_LINE_A:
-        case LEGEND_ITEM_LINE_B:
-        case LEGEND_ITEM_LINE_C:
-        case LEGEND_ITEM_MAG_SCALE:
-        case LEGEND_ITEM_COMPASS: i = n; continue;
-        default: break;
-      }
-    }
-    switch (item) {
-      case LEGEND_ITEM_DATE: {
-        const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
-        char date[ephix::DATE_TEXT_SIZE];
-        ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
-        draw_legend_text(dev, date, box.left, box.top);
-        break;
-      }
-      case LEGEND_ITEM_ZONE: {
-        char zone[sizeof chart->zone_name + 1];
-        std::snprintf(zone, sizeof zone, "%.*s", int(sizeof chart->zone_name), chart->zone_name);
-        draw_legend_text(dev, zone, box.left + m.cw, box.top);
-        break;
-      }
-      case LEGEND_ITEM_HOUR_ANGLE: {
-        double pos[2] = {position[0], position[1]};
-        ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
-        const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
-                                chart->site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
-        char time[24];
-        // A fraction of a day counted from midnight is a Julian date less a half.
-        format_time_of_day(fraction - 0.5, time, sizeof time);
-        const auto text = format_text(1243, "%s", time);
-        draw_legend_text(dev, text ? text->c_str() : "", box.left, box.top);
-        break;
-      }
-      case LEGEND_ITEM_ATLAS_26:
-      case LEGEND_ITEM_ATLAS_473:
-      case LEGEND_ITEM_ATLAS_516: {
-        const double h = true_ra_hours(position[0]);
-        const double d = position[1] * angles::DEGREES_PER_RADIAN;
-        line[0] = 0;
-        if (item == LEGEND_ITEM_ATLAS_516) {
-          const int page = INFO_TEXT_SERVICES.atlas_page_516(h, d);
-          if (page > 0) std::snprintf(line, sizeof line, "%s %d", get_text_ptr(1446), page);
-        } else {
-          int pages[2] = {0, 0};
-          if (INFO_TEXT_SERVICES.atlas_pages_26_473(h, d, pages) == 0) {
-            const auto text =
-                item == LEGEND_ITEM_ATLAS_26 ? format_text(868, "%d", pages[0]) : format_text(869, "%d", pages[1]);
-            copy_cut(line, sizeof line, text ? text->c_str() : "");
-          }
-        }
-        draw_legend_text(dev, line, box.left, box.top);
-        break;
-      }
-      case LEGEND_ITEM_FIELD: draw_legend_text(dev, texts[2], box.left, box.top); break;
-      case LEGEND_ITEM_HORIZON:
-      case LEGEND_ITEM_HORIZON_GEOCENTRIC: draw_legend_text(dev, texts[3], box.left, box.top); break;
-      case LEGEND_ITEM_ECLIPTIC: draw_legend_text(dev, texts[4], box.left, box.top); break;
-      case LEGEND_ITEM_GALACTIC: draw_legend_text(dev, texts[5], box.left, box.top); break;
-      case LEGEND_ITEM_POSITION:
-        draw_legend_text(dev, texts[0], box.left, box.top);
-        draw_legend_text(dev, texts[1], box.left, box.top + m.ch);
-        break;
-      case LEGEND_ITEM_SITE:
-        site_line(chart, line, sizeof line);
-        draw_legend_text(dev, line, box.left, box.top);
-        break;
-      case LEGEND_ITEM_CAPTIONS: {
-        int y = box.top;
-        for (const char* caption : chart->captions) {
-          if (!caption || !*caption) continue;
-          draw_legend_text(dev, caption, box.left, y);
-          y += m.ch;
-        }
-        break;
-      }
-      case LEGEND_ITEM_MAG_SCALE: draw_magnitude_scale(chart, box, m); break;
-      case LEGEND_ITEM_SYMBOLS:
-        draw_symbol_samples(chart, box, m);
-        add_sample(box);
-        break;
-      case LEGEND_ITEM_LINE_A:
-      case LEGEND_ITEM_LINE_B:
-      case LEGEND_ITEM_LINE_C:
-        draw_line_sample(chart, box, item == LEGEND_ITEM_LINE_A ? 0 : item == LEGEND_ITEM_LINE_B ? 1 : 2, m);
-        add_sample(box);
-        break;
-      case LEGEND_ITEM_COMPASS: draw_compass(chart, box, m); break;
-      default: break;  // 24, 5, 62, 64: click areas only
-    }
+    if (given && !clear_changed_box(dev, boxes, n, boxes[i])) break;
+    draw_legend_item(chart, boxes[i], position, texts, m, samples);
   }
-  if (samples_framed) draw_frame(dev, samples);
+  if (samples.framed) draw_frame(dev, samples.box);
   set_text_background(dev, saved_mode | 2);
   return 0;
 }

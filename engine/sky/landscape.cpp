@@ -115,177 +115,245 @@ const char* find_object(const char* objects, const char* name) {
   return nullptr;
 }
 
+int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, const char* objects, double base_az,
+              double base_alt, double scale, int depth, int& inserts);
+
+// One interpretation of a landscape text (or of an object inserted into
+// one): where it is placed and how large, and the text still to read.
+struct INTERPRETATION {
+  CHART_INFO* chart;
+  const LANDSCAPE_VIEW& view;
+  const char* objects;
+  double base_az, base_alt;
+  double scale, abs_scale;
+  int depth;
+  int& inserts;
+  const char* p;                    // the next line
+  std::vector<double> points = {};  // azimuth, altitude pairs
+  std::vector<DEVICE_POINT> pixels = {};
+  int covered = 0;
+};
+
+// An 'r' line: the range of azimuth and altitude the text draws in (the
+// base azimuth is moved by whole turns next to the view); false when the
+// range lies outside the view, and the text is read no further.
+bool range_in_view(INTERPRETATION& in, const char* line) {
+  const LANDSCAPE_VIEW& view = in.view;
+  double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+  std::sscanf(line + 1, "%lf %lf %lf %lf", &a1, &b1, &a2, &b2);
+  a1 *= kDeg * in.scale;
+  a2 *= kDeg * in.scale;
+  if (a1 > a2) std::swap(a1, a2);
+  b1 *= kDeg * in.abs_scale;
+  b2 *= kDeg * in.abs_scale;
+  const double middle = (view.lon_lo + view.lon_hi) / 2.0;
+  in.base_az = normalize_angle(in.base_az - middle) + middle;
+  return !(a1 + in.base_az > view.lon_hi || a2 + in.base_az < view.lon_lo || b1 + in.base_alt > view.lat_hi ||
+           b2 + in.base_alt < view.lat_lo);
+}
+
+// The count point lines of a shape into in.points (the first
+// LANDSCAPE_POINT_LIMIT of them), the radius of the last into *radius:
+// false when a number is not finite.
+bool read_shape_points(INTERPRETATION& in, int count, double* radius) {
+  char line[LANDSCAPE_LINE_SIZE];
+  in.points.clear();
+  bool finite = true;
+  for (int n = 0; n < count; ++n) {
+    if (!next_line(in.p, line, sizeof line)) break;
+    if (n >= LANDSCAPE_POINT_LIMIT) continue;  // the rest of a long shape is passed over
+    double a = 0, b = 0, r = 0;
+    std::sscanf(line, "%lf %lf %lf", &a, &b, &r);
+    in.points.push_back(in.base_az + a * kDeg * in.scale);
+    in.points.push_back(in.base_alt + b * kDeg * in.abs_scale);
+    *radius = r * kDeg * in.abs_scale;
+    finite = finite && std::isfinite(in.points[in.points.size() - 2]) && std::isfinite(in.points.back()) &&
+             std::isfinite(*radius);
+  }
+  return finite;
+}
+
+// Whether the filled shape ('f') or the disc ('c') of the n points covers
+// the direction the view tests.
+bool shape_covers(INTERPRETATION& in, char command, size_t n, double radius) {
+  const LANDSCAPE_VIEW& view = in.view;
+  std::vector<double>& points = in.points;
+  // The shape is moved by whole turns next to the direction tested: its
+  // first point next to it, every further point next to the one before, so
+  // that a shape across the opposite azimuth stays whole.
+  points[0] = wrap_angle_near(points[0], view.centre[0]);
+  for (size_t k = 1; k < n; ++k) points[2 * k] = wrap_angle_near(points[2 * k], points[2 * k - 2]);
+  if (command == 'f') {
+    int crossings = 0;
+    for (size_t k = 0; k < n; ++k) crossings += crosses_ray(&points[2 * k], &points[2 * ((k + 1) % n)], view.centre);
+    return crossings % 2 != 0;
+  }
+  if (command == 'c') {
+    double distance = 0.0;
+    get_separation(view.centre, points.data(), &distance, nullptr);
+    return std::fabs(view.centre[1] - points[1]) < radius && distance < radius;
+  }
+  return false;
+}
+
+// The line ('l'), filled shape ('f') or disc ('c') of the n points, drawn
+// when any of them is on the chart.
+void draw_shape(INTERPRETATION& in, char command, size_t n, double radius, int palette, uint32_t colour) {
+  CHART_INFO* chart = in.chart;
+  OUTPUT_DEVICE* dev = chart->device;
+  std::vector<DEVICE_POINT>& pixels = in.pixels;
+  pixels.clear();
+  bool any = false;
+  for (size_t k = 0; k < n; ++k) {
+    const PIXEL px = project(chart, in.points[2 * k], in.points[2 * k + 1]);
+    any = any || px.ok;
+    pixels.push_back({px.x, px.y});
+  }
+  if (!any) return;
+  if (command == 'l') {
+    set_colour(dev, palette);
+    move_to(dev, pixels[0].x, pixels[0].y);
+    for (size_t k = 1; k < n; ++k) line_to(dev, pixels[k].x, pixels[k].y);
+  } else if (command == 'f') {
+    fill_ring(dev, colour, pixels);
+  } else {
+    const double r = chart->projection.scale * radius;
+    set_colour(dev, palette);
+    fill_disc(dev, pixels[0].x, pixels[0].y, int32_t(std::min(r * r, 2e9)));
+  }
+}
+
+// A 'c' (disc), 'l' (line) or 'f' (filled shape) line and its points:
+// drawn, or tested against the view's direction.
+void landscape_shape(INTERPRETATION& in, char command, const char* line, uint32_t colour) {
+  int count = 1, palette = 0;
+  if (command == 'c') palette = std::atoi(line + 1);
+  else std::sscanf(line + 1, "%d %d", &count, &palette);
+  palette = palette_index(palette);
+  count = std::max(count, 0);
+  if (count > LANDSCAPE_POINT_LIMIT)
+    debug_log("Horizon file: a shape of %d points, the first %d are used", count, LANDSCAPE_POINT_LIMIT);
+  double radius = 0.0;
+  const bool finite = read_shape_points(in, count, &radius);
+  const size_t n = in.points.size() / 2;
+  if (n == 0) return;
+  if (!finite) {
+    // An infinite or undefined number has no place on the chart: the
+    // whole shape is left out.
+    debug_log("Horizon file: a shape with a number that is not finite is left out");
+    return;
+  }
+  if (in.view.test) {
+    if (shape_covers(in, command, n, radius)) in.covered = 1;
+    return;
+  }
+  draw_shape(in, command, n, radius, palette, colour);
+}
+
+// An 'h' line and the profile after it, to "hend": the ground up to each
+// azimuth's altitude, filled between one point and the next.
+void horizon_profile(INTERPRETATION& in, uint32_t colour) {
+  CHART_INFO* chart = in.chart;
+  char line[LANDSCAPE_LINE_SIZE];
+  bool have_previous = false;
+  double prev_az = 0.0, prev_alt = 0.0;
+  while (next_line(in.p, line, sizeof line)) {
+    if (std::strncmp(line, "hend", 4) == 0) break;
+    double a = 0, b = 0;
+    std::sscanf(line, "%lf %lf", &a, &b);
+    const double az = a * kDeg, alt = in.base_alt + b * kDeg;
+    if (!std::isfinite(az) || !std::isfinite(alt)) continue;  // a damaged point of the profile
+    if (have_previous && !in.view.test) {
+      const PIXEL quad[4] = {project(chart, az, in.base_alt), project(chart, az, alt),
+                             project(chart, prev_az, prev_alt), project(chart, prev_az, in.base_alt)};
+      if (quad[0].ok && quad[1].ok && quad[2].ok && quad[3].ok) {
+        in.pixels.clear();
+        for (const PIXEL& q : quad) in.pixels.push_back({q.x, q.y});
+        fill_ring(chart->device, colour, in.pixels);
+      }
+    }
+    have_previous = true;
+    prev_az = az;
+    prev_alt = alt;
+  }
+}
+
+// An 'i' line: the object it names, interpreted at its place and scale.
+void insert_object(INTERPRETATION& in, const char* line) {
+  char name[LANDSCAPE_LINE_SIZE];
+  size_t len = 0;
+  while (static_cast<unsigned char>(line[1 + len]) > ' ') {
+    name[len] = line[1 + len];
+    ++len;
+  }
+  name[len] = '\0';
+  if (len == 0) return;
+  double da = 0, db = 0, s = 0;
+  std::sscanf(line + 1 + len, "%lf %lf %lf", &da, &db, &s);
+  // Every insertion asked for counts, the refused ones too, so that a file
+  // that inserts objects into themselves ends soon and is reported once.
+  if (in.inserts <= 0) return;
+  if (--in.inserts == 0)
+    debug_log("Horizon file: more than %d objects inserted, the rest are left out", LANDSCAPE_INSERT_LIMIT);
+  if (in.depth >= LANDSCAPE_INSERT_DEPTH) {
+    // Objects that insert each other without end: none is inserted any
+    // more.
+    debug_log("Horizon file: object %s lies more than %d insertions deep", name, LANDSCAPE_INSERT_DEPTH);
+    in.inserts = 0;
+    return;
+  }
+  const double object_az = in.base_az + da * kDeg * in.scale, object_alt = in.base_alt + db * kDeg * in.scale;
+  const double object_scale = in.scale * s;
+  if (!std::isfinite(object_az) || !std::isfinite(object_alt) || !std::isfinite(object_scale) ||
+      std::fabs(object_scale) > LANDSCAPE_SCALE_LIMIT) {
+    // An object that inserts itself at a large scale would grow without
+    // bound.
+    debug_log("Horizon file: object %s is not inserted at scale %g", name, object_scale);
+    return;
+  }
+  const char* object = find_object(in.objects, name);
+  if (object &&
+      interpret(in.chart, in.view, object, in.objects, object_az, object_alt, object_scale, in.depth + 1, in.inserts))
+    in.covered = 1;
+}
+
 // inserts counts down the objects an interpretation may still insert.
 int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, const char* objects, double base_az,
               double base_alt, double scale, int depth, int& inserts) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const double abs_scale = std::fabs(scale);
-  int covered = 0;
+  INTERPRETATION in = {
+      .chart = chart,
+      .view = view,
+      .objects = objects,
+      .base_az = base_az,
+      .base_alt = base_alt,
+      .scale = scale,
+      .abs_scale = std::fabs(scale),
+      .depth = depth,
+      .inserts = inserts,
+      .p = text,
+  };
   char line[LANDSCAPE_LINE_SIZE];
-  const char* p = text;
-  std::vector<double> points;  // azimuth, altitude pairs
-  std::vector<DEVICE_POINT> pixels;
-  while (next_line(p, line, sizeof line)) {
+  while (next_line(in.p, line, sizeof line)) {
     const char command = line[0];
     if (!command) continue;
     const uint32_t colour = line_colour(line);
     switch (command) {
-      case 'r': {
-        double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
-        std::sscanf(line + 1, "%lf %lf %lf %lf", &a1, &b1, &a2, &b2);
-        a1 *= kDeg * scale;
-        a2 *= kDeg * scale;
-        if (a1 > a2) std::swap(a1, a2);
-        b1 *= kDeg * abs_scale;
-        b2 *= kDeg * abs_scale;
-        const double middle = (view.lon_lo + view.lon_hi) / 2.0;
-        base_az = normalize_angle(base_az - middle) + middle;
-        if (a1 + base_az > view.lon_hi || a2 + base_az < view.lon_lo || b1 + base_alt > view.lat_hi ||
-            b2 + base_alt < view.lat_lo)
-          return covered;
+      case 'r':
+        if (!range_in_view(in, line)) return in.covered;
         break;
-      }
       case 'c':
       case 'l':
-      case 'f': {
-        int count = 1, palette = 0;
-        if (command == 'c') palette = std::atoi(line + 1);
-        else std::sscanf(line + 1, "%d %d", &count, &palette);
-        palette = palette_index(palette);
-        count = std::max(count, 0);
-        if (count > LANDSCAPE_POINT_LIMIT)
-          debug_log("Horizon file: a shape of %d points, the first %d are used", count, LANDSCAPE_POINT_LIMIT);
-        points.clear();
-        double radius = 0.0;
-        bool finite = true;
-        for (int n = 0; n < count; ++n) {
-          if (!next_line(p, line, sizeof line)) break;
-          if (n >= LANDSCAPE_POINT_LIMIT) continue;  // the rest of a long shape is passed over
-          double a = 0, b = 0, r = 0;
-          std::sscanf(line, "%lf %lf %lf", &a, &b, &r);
-          points.push_back(base_az + a * kDeg * scale);
-          points.push_back(base_alt + b * kDeg * abs_scale);
-          radius = r * kDeg * abs_scale;
-          finite = finite && std::isfinite(points[points.size() - 2]) && std::isfinite(points.back()) &&
-                   std::isfinite(radius);
-        }
-        const size_t n = points.size() / 2;
-        if (n == 0) break;
-        if (!finite) {
-          // An infinite or undefined number has no place on the chart:
-          // the whole shape is left out.
-          debug_log("Horizon file: a shape with a number that is not finite is left out");
-          break;
-        }
-        if (view.test) {
-          // The shape is moved by whole turns next to the direction tested:
-          // its first point next to it, every further point next to the one
-          // before, so that a shape across the opposite azimuth stays whole.
-          points[0] = wrap_angle_near(points[0], view.centre[0]);
-          for (size_t k = 1; k < n; ++k) points[2 * k] = wrap_angle_near(points[2 * k], points[2 * k - 2]);
-          if (command == 'f') {
-            int crossings = 0;
-            for (size_t k = 0; k < n; ++k)
-              crossings += crosses_ray(&points[2 * k], &points[2 * ((k + 1) % n)], view.centre);
-            if (crossings % 2) covered = 1;
-          } else if (command == 'c') {
-            double distance = 0.0;
-            get_separation(view.centre, points.data(), &distance, nullptr);
-            if (std::fabs(view.centre[1] - points[1]) < radius && distance < radius) covered = 1;
-          }
-          break;
-        }
-        pixels.clear();
-        bool any = false;
-        for (size_t k = 0; k < n; ++k) {
-          const PIXEL px = project(chart, points[2 * k], points[2 * k + 1]);
-          any = any || px.ok;
-          pixels.push_back({px.x, px.y});
-        }
-        if (!any) break;
-        if (command == 'l') {
-          set_colour(dev, palette);
-          move_to(dev, pixels[0].x, pixels[0].y);
-          for (size_t k = 1; k < n; ++k) line_to(dev, pixels[k].x, pixels[k].y);
-        } else if (command == 'f') {
-          fill_ring(dev, colour, pixels);
-        } else {
-          const double r = chart->projection.scale * radius;
-          set_colour(dev, palette);
-          fill_disc(dev, pixels[0].x, pixels[0].y, int32_t(std::min(r * r, 2e9)));
-        }
-        break;
-      }
+      case 'f': landscape_shape(in, command, line, colour); break;
       case 'g':
         if (!view.test) fill_ground(chart, colour);
         break;
-      case 'h': {
-        bool have_previous = false;
-        double prev_az = 0.0, prev_alt = 0.0;
-        while (next_line(p, line, sizeof line)) {
-          if (std::strncmp(line, "hend", 4) == 0) break;
-          double a = 0, b = 0;
-          std::sscanf(line, "%lf %lf", &a, &b);
-          const double az = a * kDeg, alt = base_alt + b * kDeg;
-          if (!std::isfinite(az) || !std::isfinite(alt)) continue;  // a damaged point of the profile
-          if (have_previous && !view.test) {
-            const PIXEL quad[4] = {project(chart, az, base_alt), project(chart, az, alt),
-                                   project(chart, prev_az, prev_alt), project(chart, prev_az, base_alt)};
-            if (quad[0].ok && quad[1].ok && quad[2].ok && quad[3].ok) {
-              pixels.clear();
-              for (const PIXEL& q : quad) pixels.push_back({q.x, q.y});
-              fill_ring(dev, colour, pixels);
-            }
-          }
-          have_previous = true;
-          prev_az = az;
-          prev_alt = alt;
-        }
-        break;
-      }
-      case 'i': {
-        char name[LANDSCAPE_LINE_SIZE];
-        size_t len = 0;
-        while (static_cast<unsigned char>(line[1 + len]) > ' ') {
-          name[len] = line[1 + len];
-          ++len;
-        }
-        name[len] = '\0';
-        if (len == 0) break;
-        double da = 0, db = 0, s = 0;
-        std::sscanf(line + 1 + len, "%lf %lf %lf", &da, &db, &s);
-        // Every insertion asked for counts, the refused ones too, so that a
-        // file that inserts objects into themselves ends soon and is
-        // reported once.
-        if (inserts <= 0) break;
-        if (--inserts == 0)
-          debug_log("Horizon file: more than %d objects inserted, the rest are left out", LANDSCAPE_INSERT_LIMIT);
-        if (depth >= LANDSCAPE_INSERT_DEPTH) {
-          // Objects that insert each other without end: none is inserted
-          // any more.
-          debug_log("Horizon file: object %s lies more than %d insertions deep", name, LANDSCAPE_INSERT_DEPTH);
-          inserts = 0;
-          break;
-        }
-        const double object_az = base_az + da * kDeg * scale, object_alt = base_alt + db * kDeg * scale;
-        const double object_scale = scale * s;
-        if (!std::isfinite(object_az) || !std::isfinite(object_alt) || !std::isfinite(object_scale) ||
-            std::fabs(object_scale) > LANDSCAPE_SCALE_LIMIT) {
-          // An object that inserts itself at a large scale would grow
-          // without bound.
-          debug_log("Horizon file: object %s is not inserted at scale %g", name, object_scale);
-          break;
-        }
-        const char* object = find_object(objects, name);
-        if (object && interpret(chart, view, object, objects, object_az, object_alt, object_scale, depth + 1, inserts))
-          covered = 1;
-        break;
-      }
-      case 'e': return covered;
+      case 'h': horizon_profile(in, colour); break;
+      case 'i': insert_object(in, line); break;
+      case 'e': return in.covered;
       default: break;
     }
   }
-  return covered;
+  return in.covered;
 }
 
 using platform::FILE_STAMP;

@@ -488,6 +488,224 @@ PLACED_ASTEROID* keep_place(const PLACED_ASTEROID& entry) {
 
 // ---------------------------------------------------------------- the pass
 
+namespace {
+
+// What the records of one asteroid pass share.
+struct ASTEROID_PASS {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  int mode;
+  bool identify;
+  int32_t epoch;
+  long found_index = -1;
+  DRAWN_ASTEROIDS* list = nullptr;
+  // Mode 1: the entry of each record drawn last, and whether it was drawn
+  // anew; the last record the pass came to.
+  long reached = -1;
+  std::vector<long> entry_of = {};
+  std::vector<bool> redrawn = {};
+  ZONE_FIELD field = {};
+  std::FILE* index = nullptr;
+  std::FILE* elements = nullptr;
+  MINOR_BODY_OBSERVER observer = {};
+  double t = 0.0;
+  FILTER_TOKEN* filter = nullptr;
+  int token_count = 0;
+  bool early = false;
+  int32_t limit = 0;
+  // The index words read last, 20 records' worth.
+  uint32_t words[20] = {};
+  size_t have_words = 0;
+};
+
+// The identify pass: the record of the remembered point under the click,
+// -1 when there is none.
+long identify_drawn_asteroid(CHART_INFO* chart) {
+  long found_index = -1;
+  size_t n = 0;
+  const DRAWN_ASTEROID* e = drawn_asteroids(chart, &n);
+  for (size_t k = 0; k < n; ++k) {
+    if (hit_test_point(chart, e[k].x, e[k].y)) {
+      found_index = e[k].index;
+      chart->found.type = FOUND_ASTEROID;
+      chart->found.hit_kind = 8;
+      chart->found.number = e[k].index + 1;
+    }
+  }
+  return found_index;
+}
+
+void index_drawn_entries(ASTEROID_PASS& a) {
+  const DRAWN_ASTEROIDS* list = a.list;
+  for (size_t k = 0; k < list->entries.size(); ++k) {
+    const long index = list->entries[k].index;
+    if (index < 0 || index >= asteroid_record_count) continue;
+    if (static_cast<long>(a.entry_of.size()) <= index) a.entry_of.resize(index + 1, -1);
+    a.entry_of[index] = static_cast<long>(k);
+  }
+  a.redrawn.assign(list->entries.size(), false);
+}
+
+// Whether the index puts record i in the field, bright enough.
+bool index_says_visible(ASTEROID_PASS& a, long i) {
+  if (i % 20 == 0) {
+    uint8_t raw[80];
+    a.have_words = std::fread(raw, 4, 20, a.index);
+    for (size_t k = 0; k < a.have_words; ++k) a.words[k] = get_u32le(raw + 4 * k);
+  }
+  uint32_t w = static_cast<size_t>(i % 20) < a.have_words ? a.words[i % 20] : 0;
+  if (static_cast<int32_t>(w >> 24) > a.limit) w = 0;
+  return a.observer.body == BODY_EARTH ? zone_word_in_field(w, a.field) : w != 0;
+}
+
+// The orbit from perihelion to aphelion must reach the band of the
+// asteroid limits; a + a e is formed in 64 bits.
+bool reaches_asteroid_limits(const CHART_INFO* chart, uint32_t pa, uint32_t pe) {
+  const uint64_t ae = static_cast<uint64_t>(std::trunc(static_cast<double>(pa) * pe * 1e-8));
+  const uint32_t lower = chart->asteroid_limits[0], upper = chart->asteroid_limits[1];
+  if (lower != 0 && pa < lower && static_cast<uint64_t>(pa) + ae < lower) return false;
+  // An upper limit of 0, as mark files without limits hold it, is none
+  // too: no orbit would pass it.
+  return !(upper != 0 && upper != 0x7FFFFFFFu && pa > upper &&
+           static_cast<int64_t>(pa) - static_cast<int64_t>(ae) > upper);
+}
+
+// A filter of the orbit's own values only, tested on the record before
+// any position is computed.
+bool passes_early_filter(const ASTEROID_PASS& a, const uint8_t* record, uint32_t pa, uint32_t pe) {
+  FILTER_VARIABLES vars{};
+  const double axis = ephix::unpack_semimajor_axis(pa), e = pe * 1e-8;
+  vars.values[0] = axis;
+  vars.values[1] = e;
+  vars.values[2] = get_u32le(record + 20) * 1e-7;
+  vars.values[3] = (1.0 - e) * axis;
+  return evaluate_filter(a.filter, a.token_count, &vars) != 0;
+}
+
+// The asteroid's path from the motion-line days before to as many after.
+void draw_motion_line(const ASTEROID_PASS& a, const ORBIT_ELEMENTS* o, const BODY_RECORD& place) {
+  CHART_INFO* chart = a.chart;
+  int xs[2], ys[2];
+  bool both = true;
+  for (int k = 0; k < 2; ++k) {
+    BODY_RECORD end{};
+    const double at = a.t - place.distance * LIGHT_DAYS_PER_AU + (k ? 1 : -1) * chart->motion_line_days;
+    if (compute_minor_body_position(o, at, &end) != 0) {
+      both = false;
+      break;
+    }
+    make_observer_relative(&end, a.observer.home, a.observer.offset);
+    const double d[2] = {end.ra, end.dec};
+    both = both && project_to_pixel(chart, d, &xs[k], &ys[k]) == 0;
+  }
+  if (both) {
+    move_to(a.dev, xs[0], ys[0]);
+    line_to(a.dev, xs[1], ys[1]);
+  }
+}
+
+// The asteroid of record i placed at (x, y): made the current minor body
+// (identify pass and list), else drawn and remembered (entry: its entry
+// drawn last, mode 1).
+void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o, const BODY_RECORD& place,
+                   const double radec[2], int x, int y) {
+  CHART_INFO* chart = a.chart;
+  if (a.identify || a.mode == 2) {
+    chart->found.ra = place.ra;
+    chart->found.dec = place.dec;
+    current_orbit = o;
+    CURRENT_MINOR_BODY = place;
+    set_current_asteroid(i + 1, a.epoch);
+  }
+  if (a.identify) return;
+  draw_asteroid_mark(chart, i, x, y);
+  PACKED_RA_DEC packed{};
+  pack_ra_dec(&packed, radec);
+  const DRAWN_ASTEROID drawn{static_cast<int32_t>(i), static_cast<int16_t>(std::clamp(x, -32767, 32767)),
+                             static_cast<int16_t>(std::clamp(y, -32767, 32767)), packed};
+  if (a.mode == 1 && entry >= 0) {
+    a.list->entries[entry] = drawn;
+    a.redrawn[entry] = true;
+  } else if (a.mode == 0 && a.list) a.list->entries.push_back(drawn);
+  if (a.mode != 2 && chart->motion_line_days != 0.0 && a.dev) draw_motion_line(a, &o, place);
+}
+
+// Record i of the pass: tested, placed and shown; false when the element
+// file or the kept places give out and the pass ends.
+bool pass_asteroid(ASTEROID_PASS& a, long i) {
+  CHART_INFO* chart = a.chart;
+  bool visible = a.index ? index_says_visible(a, i) : true;
+  if (i == 718 && numbered_asteroid_count < 12657) visible = false;
+  long entry = -1;
+  if (a.mode == 1) {
+    // Every asteroid drawn last is erased at its old point, also one
+    // that the index now leaves out; only those are drawn anew.
+    entry = i < static_cast<long>(a.entry_of.size()) ? a.entry_of[i] : -1;
+    if (entry < 0) visible = false;
+    else draw_asteroid_mark(chart, i, a.list->entries[entry].x, a.list->entries[entry].y);
+  }
+  if (a.identify && i != a.found_index) visible = false;
+  if (!visible) return true;
+  PLACED_ASTEROID* kept = kept_place(i);
+  if (!kept) {
+    PLACED_ASTEROID fresh{};
+    fresh.index = i;
+    if (std::fseek(a.elements, 24L * i + 6, SEEK_SET) != 0 ||
+        std::fread(fresh.record, 1, sizeof fresh.record, a.elements) != sizeof fresh.record)
+      return false;
+    kept = keep_place(fresh);
+    if (!kept) return false;
+  }
+  const uint8_t* record = kept->record;
+  const uint32_t pa = get_u32le(record + 4), pe = get_u32le(record + 8);
+  if (pe > 98000000u) return true;
+  if (a.mode != 2 && !reaches_asteroid_limits(chart, pa, pe)) return true;
+  if (a.early && !passes_early_filter(a, record, pa, pe)) return true;
+  if (!kept->computed) {
+    // First time at this moment: the orbit and its place.
+    kept->computed = true;
+    kept->orbit.kind = 1;
+    kept->unpacked = ephix::unpack_asteroid_record(record, a.epoch + 0.5, &kept->orbit) == 0;
+    kept->placed = kept->unpacked && place_minor_body(&kept->orbit, a.t, a.observer, &kept->place);
+  }
+  if (!kept->unpacked) return true;
+  ORBIT_ELEMENTS o = kept->orbit;
+  BODY_RECORD place = kept->place;
+  int x = 0, y = 0;
+  if (!kept->placed) return true;
+  const double radec[2] = {place.ra, place.dec};
+  const int projected = project_to_pixel(chart, radec, &x, &y);
+  if (a.mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) return true;
+  if (find_body_disc_at(x, y, place.distance) >= 0) return true;
+  if (a.filter && !a.early) {
+    FILTER_VARIABLES vars{};
+    orbit_filter_variables(&o, place.distance, radec, &vars);
+    if (evaluate_filter(a.filter, a.token_count, &vars) == 0) return true;
+  }
+  if (chart->asteroid_epoch && a.limit < 999) {
+    char name[50];
+    read_asteroid_name_record(chart, name, i);
+    o.abs_magnitude = std::atof(name);
+    o.slope = std::strlen(name) > 5 ? std::atof(name + 5) : 0.15;
+    if (std::trunc(10.0 * get_minor_body_magnitude(&o, &place)) > a.limit) return true;
+  }
+  show_asteroid(a, i, entry, o, place, radec, x, y);
+  return true;
+}
+
+// An asteroid erased and not drawn again is no longer on the chart; one
+// the pass did not come to (stopped) still is.
+void drop_erased_entries(ASTEROID_PASS& a) {
+  DRAWN_ASTEROIDS* list = a.list;
+  size_t kept = 0;
+  for (size_t k = 0; k < list->entries.size(); ++k)
+    if ((k < a.redrawn.size() && a.redrawn[k]) || list->entries[k].index > a.reached)
+      list->entries[kept++] = list->entries[k];
+  list->entries.resize(kept);
+}
+
+}  // namespace
+
 int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   if (mode == -1) {
     free_drawn_list(chart);
@@ -499,213 +717,64 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   if (!filter_text.empty() && filter_text[0] == 'b') return 0;
   const int32_t epoch = chart->asteroid_epoch ? chart->asteroid_epoch : epoch_block(jd, 0);
   if (epoch == 0 || (!chart->asteroid_epoch && epoch_block(jd, 1) == 0)) return -1;
-  const bool identify = chart->identify_pass != 0 && mode != 2;
-  OUTPUT_DEVICE* dev = chart->device;
+  ASTEROID_PASS a = {
+      .chart = chart,
+      .dev = chart->device,
+      .mode = mode,
+      .identify = chart->identify_pass != 0 && mode != 2,
+      .epoch = epoch,
+  };
+  OUTPUT_DEVICE* dev = a.dev;
 
   // The identify pass tests the remembered points and then computes the
   // found asteroid alone.
-  long found_index = -1;
-  if (identify) {
-    size_t n = 0;
-    const DRAWN_ASTEROID* e = drawn_asteroids(chart, &n);
-    for (size_t k = 0; k < n; ++k) {
-      if (hit_test_point(chart, e[k].x, e[k].y)) {
-        found_index = e[k].index;
-        chart->found.type = FOUND_ASTEROID;
-        chart->found.hit_kind = 8;
-        chart->found.number = e[k].index + 1;
-      }
-    }
-    if (found_index < 0) return 0;
+  if (a.identify) {
+    a.found_index = identify_drawn_asteroid(chart);
+    if (a.found_index < 0) return 0;
   }
-  DRAWN_ASTEROIDS* list = drawn_list(chart);
-  if (mode == 0 && !identify) {
+  a.list = drawn_list(chart);
+  if (mode == 0 && !a.identify) {
     free_drawn_list(chart);
-    list = new DRAWN_ASTEROIDS;
-    list->entries.reserve(10);
-    chart->asteroid_list = list;
+    a.list = new DRAWN_ASTEROIDS;
+    a.list->entries.reserve(10);
+    chart->asteroid_list = a.list;
   }
-  // Mode 1: the entry of each record drawn last, and whether it was drawn
-  // anew; the last record the pass came to.
-  long reached = -1;
-  std::vector<long> entry_of;
-  std::vector<bool> redrawn;
-  if (mode == 1 && list) {
-    for (size_t k = 0; k < list->entries.size(); ++k) {
-      const long index = list->entries[k].index;
-      if (index < 0 || index >= asteroid_record_count) continue;
-      if (static_cast<long>(entry_of.size()) <= index) entry_of.resize(index + 1, -1);
-      entry_of[index] = static_cast<long>(k);
-    }
-    redrawn.assign(list->entries.size(), false);
-  }
+  if (mode == 1 && a.list) index_drawn_entries(a);
   if (mode == 1 && dev) {
     set_xor_mode(dev, 1);
     set_text_background(dev, 2);
   }
 
-  ZONE_FIELD field = asteroid_zone_field(chart);
-  std::FILE* index =
-      chart->asteroid_epoch ? build_mpcorb_index(chart, static_cast<int32_t>(jd)) : open_ast_file(jd, 1, 0);
-  if (!index || mode == 2) field = ZONE_FIELD{0, ZONE_LONGITUDE_BINS, 0, 64};
+  a.field = asteroid_zone_field(chart);
+  a.index = chart->asteroid_epoch ? build_mpcorb_index(chart, static_cast<int32_t>(jd)) : open_ast_file(jd, 1, 0);
+  if (!a.index || mode == 2) a.field = ZONE_FIELD{0, ZONE_LONGITUDE_BINS, 0, 64};
 
-  MINOR_BODY_OBSERVER observer;
-  minor_body_observer(chart, jd, &observer);
-  const double t = observer.t;
+  minor_body_observer(chart, jd, &a.observer);
+  a.t = a.observer.t;
 
-  std::FILE* elements = open_ast_file(epoch, 0, chart->asteroid_epoch);
-  if (elements) keep_places_for(chart, epoch, elements, observer, asteroid_record_count);
-  int token_count = 0;
-  FILTER_TOKEN* filter = !elements || filter_text.empty() ? nullptr : compile_filter(filter_text.c_str(), &token_count);
-  const bool early = filter && filter_text.find_first_of("dxy") == std::string::npos;
-  if (elements) {
-    if (index) std::fseek(index, 4, SEEK_SET);
+  a.elements = open_ast_file(epoch, 0, chart->asteroid_epoch);
+  if (a.elements) keep_places_for(chart, epoch, a.elements, a.observer, asteroid_record_count);
+  a.filter = !a.elements || filter_text.empty() ? nullptr : compile_filter(filter_text.c_str(), &a.token_count);
+  a.early = a.filter && filter_text.find_first_of("dxy") == std::string::npos;
+  if (a.elements) {
+    if (a.index) std::fseek(a.index, 4, SEEK_SET);
     const long count = asteroid_record_count;
-    const int32_t limit =
+    a.limit =
         mode == 2 ? chart->list_mag_limit : sky_magnitude_limit(chart, class_magnitude_limit(chart, CLASS_ASTEROIDS));
-    uint32_t words[20];
-    size_t have_words = 0;
     for (long i = 0; i < count; ++i) {
       if (i % 50 == 0 && poll_abort(chart)) break;
-      reached = i;
-      bool visible = true;
-      if (index) {
-        if (i % 20 == 0) {
-          uint8_t raw[80];
-          have_words = std::fread(raw, 4, 20, index);
-          for (size_t k = 0; k < have_words; ++k) words[k] = get_u32le(raw + 4 * k);
-        }
-        uint32_t w = static_cast<size_t>(i % 20) < have_words ? words[i % 20] : 0;
-        if (static_cast<int32_t>(w >> 24) > limit) w = 0;
-        visible = observer.body == BODY_EARTH ? zone_word_in_field(w, field) : w != 0;
-      }
-      if (i == 718 && numbered_asteroid_count < 12657) visible = false;
-      long entry = -1;
-      if (mode == 1) {
-        // Every asteroid drawn last is erased at its old point, also one
-        // that the index now leaves out; only those are drawn anew.
-        entry = i < static_cast<long>(entry_of.size()) ? entry_of[i] : -1;
-        if (entry < 0) visible = false;
-        else draw_asteroid_mark(chart, i, list->entries[entry].x, list->entries[entry].y);
-      }
-      if (identify && i != found_index) visible = false;
-      if (!visible) continue;
-      PLACED_ASTEROID* kept = kept_place(i);
-      if (!kept) {
-        PLACED_ASTEROID entry{};
-        entry.index = i;
-        if (std::fseek(elements, 24L * i + 6, SEEK_SET) != 0 ||
-            std::fread(entry.record, 1, sizeof entry.record, elements) != sizeof entry.record)
-          break;
-        kept = keep_place(entry);
-        if (!kept) break;
-      }
-      const uint8_t* record = kept->record;
-      const uint32_t pa = get_u32le(record + 4), pe = get_u32le(record + 8);
-      if (pe > 98000000u) continue;
-      if (mode != 2) {
-        // The orbit from perihelion to aphelion must reach the band of the
-        // asteroid limits; a + a e is formed in 64 bits.
-        const uint64_t ae = static_cast<uint64_t>(std::trunc(static_cast<double>(pa) * pe * 1e-8));
-        const uint32_t lower = chart->asteroid_limits[0], upper = chart->asteroid_limits[1];
-        if (lower != 0 && pa < lower && static_cast<uint64_t>(pa) + ae < lower) continue;
-        // An upper limit of 0, as mark files without limits hold it, is none
-        // too: no orbit would pass it.
-        if (upper != 0 && upper != 0x7FFFFFFFu && pa > upper &&
-            static_cast<int64_t>(pa) - static_cast<int64_t>(ae) > upper)
-          continue;
-      }
-      if (early) {
-        FILTER_VARIABLES vars{};
-        const double a = ephix::unpack_semimajor_axis(pa), e = pe * 1e-8;
-        vars.values[0] = a;
-        vars.values[1] = e;
-        vars.values[2] = get_u32le(record + 20) * 1e-7;
-        vars.values[3] = (1.0 - e) * a;
-        if (evaluate_filter(filter, token_count, &vars) == 0) continue;
-      }
-      if (!kept->computed) {
-        // First time at this moment: the orbit and its place.
-        kept->computed = true;
-        kept->orbit.kind = 1;
-        kept->unpacked = ephix::unpack_asteroid_record(record, epoch + 0.5, &kept->orbit) == 0;
-        kept->placed = kept->unpacked && place_minor_body(&kept->orbit, t, observer, &kept->place);
-      }
-      if (!kept->unpacked) continue;
-      ORBIT_ELEMENTS o = kept->orbit;
-      BODY_RECORD place = kept->place;
-      int x = 0, y = 0;
-      if (!kept->placed) continue;
-      const double radec[2] = {place.ra, place.dec};
-      const int projected = project_to_pixel(chart, radec, &x, &y);
-      if (mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) continue;
-      if (find_body_disc_at(x, y, place.distance) >= 0) continue;
-      if (filter && !early) {
-        FILTER_VARIABLES vars{};
-        orbit_filter_variables(&o, place.distance, radec, &vars);
-        if (evaluate_filter(filter, token_count, &vars) == 0) continue;
-      }
-      if (chart->asteroid_epoch && limit < 999) {
-        char name[50];
-        read_asteroid_name_record(chart, name, i);
-        o.abs_magnitude = std::atof(name);
-        o.slope = std::strlen(name) > 5 ? std::atof(name + 5) : 0.15;
-        if (std::trunc(10.0 * get_minor_body_magnitude(&o, &place)) > limit) continue;
-      }
-      if (identify || mode == 2) {
-        chart->found.ra = place.ra;
-        chart->found.dec = place.dec;
-        current_orbit = o;
-        CURRENT_MINOR_BODY = place;
-        set_current_asteroid(i + 1, epoch);
-      }
-      if (identify) continue;
-      draw_asteroid_mark(chart, i, x, y);
-      PACKED_RA_DEC packed{};
-      pack_ra_dec(&packed, radec);
-      const DRAWN_ASTEROID drawn{static_cast<int32_t>(i), static_cast<int16_t>(std::clamp(x, -32767, 32767)),
-                                 static_cast<int16_t>(std::clamp(y, -32767, 32767)), packed};
-      if (mode == 1 && entry >= 0) {
-        list->entries[entry] = drawn;
-        redrawn[entry] = true;
-      } else if (mode == 0 && list) list->entries.push_back(drawn);
-      if (mode != 2 && chart->motion_line_days != 0.0 && dev) {
-        int xs[2], ys[2];
-        bool both = true;
-        for (int k = 0; k < 2; ++k) {
-          BODY_RECORD end{};
-          const double at = t - place.distance * LIGHT_DAYS_PER_AU + (k ? 1 : -1) * chart->motion_line_days;
-          if (compute_minor_body_position(&o, at, &end) != 0) {
-            both = false;
-            break;
-          }
-          make_observer_relative(&end, observer.home, observer.offset);
-          const double d[2] = {end.ra, end.dec};
-          both = both && project_to_pixel(chart, d, &xs[k], &ys[k]) == 0;
-        }
-        if (both) {
-          move_to(dev, xs[0], ys[0]);
-          line_to(dev, xs[1], ys[1]);
-        }
-      }
+      a.reached = i;
+      if (!pass_asteroid(a, i)) break;
     }
-    std::fclose(elements);
+    std::fclose(a.elements);
   }
-  if (index) std::fclose(index);
-  // An asteroid erased and not drawn again is no longer on the chart; one
-  // the pass did not come to (stopped) still is.
-  if (mode == 1 && list) {
-    size_t kept = 0;
-    for (size_t k = 0; k < list->entries.size(); ++k)
-      if ((k < redrawn.size() && redrawn[k]) || list->entries[k].index > reached)
-        list->entries[kept++] = list->entries[k];
-    list->entries.resize(kept);
-  }
+  if (a.index) std::fclose(a.index);
+  if (mode == 1 && a.list) drop_erased_entries(a);
   if (mode == 1 && dev) {
     set_xor_mode(dev, 0);
     set_text_background(dev, 0);
   }
-  if (filter) MEM_FREE(filter);
+  if (a.filter) MEM_FREE(a.filter);
   read_asteroid_name_record(chart, nullptr, 0);
   return 0;
 }

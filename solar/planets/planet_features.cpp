@@ -141,6 +141,224 @@ bool parse_coordinates(const char* text, int count, double* values, const char**
   return true;
 }
 
+// What the lines of one body's feature file share while they are drawn,
+// listed or searched.
+struct FEATURE_PASS {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  const BODY_RECORD& rec;
+  int body;
+  bool identify;
+  std::FILE* list;
+  uint8_t options;
+  // The sine of the body's angular radius: a point faces the observer
+  // when its view cosine exceeds it.
+  double threshold;
+  double k;  // pixels per kilometre of a feature's size, halved
+  int map_value;
+  uint32_t feature[3], dim[3];
+  double O[3][3];
+  // The colour of the lines and areas that follow, lit and on the night side.
+  uint32_t current = 0, current_dim = 0;
+  std::string symbol = kPointSymbol;
+  bool line_drawn = false;  // the previous line point was drawn
+  DEVICE_POINT corners[kAreaCorners] = {};
+  int corner_count = 0;
+  bool spoilt = false;
+  long shown = 0;
+};
+
+// One point feature or circle where it falls on the chart.
+struct FEATURE_POINT {
+  bool circle;
+  double size, lon, lat;
+  double radec[2];
+  double sun;
+  int x, y;
+};
+
+// A 'c' line: the colour of what follows, a palette number or "c" and a
+// hexadecimal RGB.
+void set_feature_colour(FEATURE_PASS& f, const char* rest) {
+  uint32_t value = 0;
+  if (*rest == 'c') {
+    unsigned long v = 0;
+    if (std::sscanf(rest + 1, "%lx", &v) != 1) return;
+    value = static_cast<uint32_t>(v) & 0xFFFFFFu;
+  } else {
+    int n = -1;
+    if (std::sscanf(rest, "%d", &n) != 1 || n < 0 || n >= PALETTE_SIZE) return;
+    value = DISPLAY_PALETTE[n] & 0xFFFFFFu;
+  }
+  f.current = value;
+  f.current_dim = blend_colour(f.dev->background_colour, f.current, 255 * f.map_value / 100);
+}
+
+// A point of a line: 'm' moves, 'l' draws from the point before.
+void feature_path_point(FEATURE_PASS& f, char kind, bool shows, int x, int y, uint32_t colour) {
+  if (!shows) {
+    f.line_drawn = false;
+    return;
+  }
+  if (kind == 'l' && f.line_drawn) {
+    select_pen(f.dev, static_cast<int32_t>(colour));
+    line_to(f.dev, x, y);
+  } else {
+    move_to(f.dev, x, y);
+  }
+  f.line_drawn = true;
+}
+
+// A corner of an area: 'a' adds one, 'f' adds the last and fills the area
+// when every corner is lit and in view.
+void feature_area_corner(FEATURE_PASS& f, char kind, bool shows, double sun, int x, int y) {
+  if (!shows || !(sun > 0.0)) f.spoilt = true;
+  else if (f.corner_count < kAreaCorners) f.corners[f.corner_count++] = DEVICE_POINT{x, y};
+  if (kind == 'f') {
+    if (!f.spoilt && f.corner_count >= 3)
+      draw_polygon(f.dev, static_cast<int32_t>(f.current), f.corner_count, f.corners, 0);
+    f.corner_count = 0;
+    f.spoilt = false;
+  }
+}
+
+// The feature's line of the list file.
+void list_feature(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string& text) {
+  CHART_INFO* chart = f.chart;
+  if (hidden_by_ground(chart, p.radec)) return;
+  if (chart->list_mag_limit == -1) {
+    char size_text[16] = "        ";
+    if (p.size != 0.0) std::snprintf(size_text, sizeof size_text, "%8.2lf", p.size);
+    std::fprintf(f.list, "%8.3lf %7.3lf %s %s\n", p.lon, p.lat, size_text, text.c_str());
+  } else if (chart->list_mag_limit == -2) {
+    std::fprintf(f.list, "%11.6lf %10.6lf %s\n", p.radec[0] * angles::DEGREES_PER_RADIAN,
+                 p.radec[1] * angles::DEGREES_PER_RADIAN, text.c_str());
+  }
+  ++chart->list_pass_count;
+}
+
+void identify_feature(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string& text) {
+  CHART_INFO* chart = f.chart;
+  if (!hit_test_point(chart, p.x, p.y)) return;
+  FOUND_OBJECT& found = chart->found;
+  found.type = FOUND_SURFACE_FEATURE;
+  found.hit_kind = 4;
+  found.ra = p.radec[0];
+  found.dec = p.radec[1];
+  found.number = f.body;
+  found.ids[0] = static_cast<int32_t>(std::trunc(p.lon * angles::RADIANS_PER_DEGREE * kTenThousandthsPerRadian));
+  found.ids[1] = static_cast<int32_t>(std::trunc(std::clamp(p.size * 100.0, -2.0e9, 2.0e9)));
+  found.ids[2] = static_cast<int32_t>(std::trunc(p.lat * angles::RADIANS_PER_DEGREE * kTenThousandthsPerRadian));
+  found.aux[0] = static_cast<int32_t>(std::trunc(ephix::arc_sine(std::clamp(p.sun, -1.0, 1.0)) * kHundredthsPerRadian));
+  std::snprintf(found.text, sizeof found.text, "%s", text.c_str());
+}
+
+// A circle feature: the ellipse the body's curvature makes of it.
+void draw_feature_circle(const FEATURE_PASS& f, const FEATURE_POINT& p) {
+  OUTPUT_DEVICE* dev = f.dev;
+  const int x = p.x, y = p.y;
+  const double dx = x - f.rec.disc_x, dy = y - f.rec.disc_y;
+  const double rho = std::hypot(dx, dy);
+  const double q = rho / f.rec.disc_radius;
+  const double reach = p.size * f.k;
+  // A circle wider than any chart (a size read from a damaged file) is
+  // not drawn: its pixel radius would not fit an int.
+  if (!(std::fabs(reach) < kMaxFeatureReach)) {
+  } else if (rho > 0.0 && q < 1.0) {
+    const int a = -static_cast<int>(std::trunc(dy * reach / rho)), b = static_cast<int>(std::trunc(dx * reach / rho));
+    const int ratio = static_cast<int>(std::trunc(256.0 * std::sqrt(1.0 - q * q)));
+    draw_ellipse(dev, x, y, a, b, ratio);
+    draw_ellipse(dev, x, y, a, b, -ratio);
+  } else if (rho == 0.0) {
+    // Straight at the observer: a full circle.
+    const int a = static_cast<int>(std::trunc(reach));
+    draw_ellipse(dev, x, y, a, 0, 256);
+    draw_ellipse(dev, x, y, a, 0, -256);
+  }
+}
+
+// The feature's name and its symbol or circle, as the body's options ask;
+// no symbol where the name asked for found no place.
+void draw_feature_mark(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string& text) {
+  OUTPUT_DEVICE* dev = f.dev;
+  const bool named = (f.options & PLANET_MAP_FEATURE_NAMES) != 0;
+  bool placed = false;
+  if (named)
+    placed = place_label(dev, text.c_str(), p.x, p.y, static_cast<int32_t>(p.sun > 0.0 ? f.feature[1] : f.dim[1]), 2,
+                         2) != 0;
+  if (!(f.options & PLANET_MAP_FEATURE_SYMBOLS) || (named && !placed)) return;
+  const int32_t phase = dev->drawing_phase;
+  dev->drawing_phase = 0;
+  select_pen(dev, static_cast<int32_t>(p.sun > 0.0 ? f.feature[0] : f.dim[0]));
+  if (!p.circle) draw_symbol(f.chart, f.symbol.c_str(), p.x, p.y, 0.0, 0.0);
+  else draw_feature_circle(f, p);
+  dev->drawing_phase = phase;
+}
+
+// One line of the feature file (trailing blanks gone, not a comment).
+void feature_line(FEATURE_PASS& f, const std::string& line) {
+  CHART_INFO* chart = f.chart;
+  const char kind = line[0];
+  const char* rest = line.c_str() + 1;
+  if (kind == 'c') {
+    set_feature_colour(f, rest);
+    return;
+  }
+  if (kind == 's') {
+    while (*rest == ' ') ++rest;
+    f.symbol = rest;
+    return;
+  }
+  const bool circle = kind == 'C';
+  const bool path = kind == 'm' || kind == 'l';
+  const bool fill = kind == 'a' || kind == 'f';
+  const bool point = !path && !fill;
+  double values[3] = {0.0, 0.0, 0.0};
+  const char* label = "";
+  const char* numbers = point && !circle ? line.c_str() : rest;
+  if (!parse_coordinates(numbers, circle ? 3 : 2, values, &label)) return;
+  FEATURE_POINT p = {.circle = circle,
+                     .size = circle ? values[0] : 0.0,
+                     .lon = circle ? values[1] : values[0],
+                     .lat = circle ? values[2] : values[1]};
+  p.sun = 0.0;
+  const double view = feature_to_sky(p.radec, &p.sun, f.O, p.lat * angles::RADIANS_PER_DEGREE,
+                                     p.lon * angles::RADIANS_PER_DEGREE, f.body);
+  const bool visible = view > f.threshold;
+  const uint32_t colour = p.sun > 0.0 ? f.current : f.current_dim;
+  p.x = p.y = 0;
+  const bool projects = project_to_pixel(chart, p.radec, &p.x, &p.y) == 0;
+
+  if (path || fill) {
+    if (f.identify) return;
+    if (path) feature_path_point(f, kind, projects && visible, p.x, p.y, colour);
+    else feature_area_corner(f, kind, projects && visible, p.sun, p.x, p.y);
+    return;
+  }
+
+  // A point feature.
+  if (!projects || !visible) return;
+  ++f.shown;
+  if (!(p.x > 0 && p.x < chart->width && p.y > 0 && p.y < chart->height)) return;
+  std::string text = label;
+  // A circle named with a trailing blank and one character is labelled
+  // with that character only.
+  if (circle && text.size() >= 2 && text[text.size() - 2] == ' ') text = text.substr(text.size() - 1);
+  if (f.list) list_feature(f, p, text);
+  else if (f.identify) identify_feature(f, p, text);
+  else draw_feature_mark(f, p, text);
+}
+
+// How many point features the chart shows: as many as the disc's share of
+// the chart and the feature density ask, or the listed number for a list.
+long feature_limit(const CHART_INFO* chart, const BODY_RECORD& rec, bool listing) {
+  if (listing) return kListedFeatures;
+  const double area = static_cast<double>(chart->width) * chart->height;
+  const double wanted =
+      area > 0.0 ? angles::PI * rec.disc_radius * rec.disc_radius * chart->planet_contrast_value / area : 0.0;
+  return wanted >= 1.0 ? static_cast<long>(std::min(wanted, static_cast<double>(kListedFeatures))) : 0;
+}
+
 }  // namespace
 
 void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
@@ -148,33 +366,36 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
   const BODY_RECORD& rec = table[body];
   if (!(rec.disc_radius >= kFeatureMinRadius) || !(rec.distance > 0.0)) return;
   OUTPUT_DEVICE* dev = chart->device;
-  const bool identify = chart->identify_pass != 0;
-  std::FILE* list = chart->list_file;
   uint8_t& options = PLANET_MAP_OPTIONS[body];
 
   const double dkm = rec.distance * KM_PER_AU;
   const double R_m = BODY_RADIUS_M[body];
-  // The sine of the body's angular radius: a point faces the observer
-  // when its view cosine exceeds it.
-  const double threshold = std::min(R_m / (dkm * 1000.0), 1.0);
-  const double k = 0.5 * std::fabs(chart->projection.scale) / dkm;
-  const int map_value = std::clamp(chart->planet_map_value, 0, 100);
-  uint32_t feature[3], dim[3];
+  FEATURE_PASS f = {
+      .chart = chart,
+      .dev = dev,
+      .rec = rec,
+      .body = body,
+      .identify = chart->identify_pass != 0,
+      .list = chart->list_file,
+      .options = options,
+      .threshold = std::min(R_m / (dkm * 1000.0), 1.0),
+      .k = 0.5 * std::fabs(chart->projection.scale) / dkm,
+      .map_value = std::clamp(chart->planet_map_value, 0, 100),
+  };
   for (int i = 0; i < 3; ++i) {
-    feature[i] = rgb_of(chart->planet_map_rgb[i]);
-    dim[i] = blend_colour(dev->background_colour, feature[i], 255 * map_value / 100);
+    f.feature[i] = rgb_of(chart->planet_map_rgb[i]);
+    f.dim[i] = blend_colour(dev->background_colour, f.feature[i], 255 * f.map_value / 100);
   }
 
-  double O[3][3];
   bool have_frame = false;
-  if ((options & PLANET_MAP_GRID) && !identify) {
-    body_frame(rec, body, O);
+  if ((options & PLANET_MAP_GRID) && !f.identify) {
+    body_frame(rec, body, f.O);
     have_frame = true;
     if (chart->planet_values[0] > 0.0 && chart->planet_values[1] > 0.0)
-      draw_grid(chart, body, O, threshold, feature[2], dim[2]);
+      draw_grid(chart, body, f.O, f.threshold, f.feature[2], f.dim[2]);
   }
 
-  if (!list && !(options & (PLANET_MAP_FEATURE_SYMBOLS | PLANET_MAP_FEATURE_NAMES))) return;
+  if (!f.list && !(options & (PLANET_MAP_FEATURE_SYMBOLS | PLANET_MAP_FEATURE_NAMES))) return;
   char name[24];
   std::snprintf(name, sizeof name, "planets\\planet%02d.gaz", body);
   std::FILE* file = open_local_copy(name, "rb");
@@ -182,164 +403,17 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
     options = static_cast<uint8_t>(options & ~(PLANET_MAP_FEATURE_SYMBOLS | PLANET_MAP_FEATURE_NAMES));
     return;
   }
-  if (!have_frame) body_frame(rec, body, O);
-  const double area = static_cast<double>(chart->width) * chart->height;
-  long limit = kListedFeatures;
-  if (!list) {
-    const double wanted = area > 0.0 ? angles::PI * rec.disc_radius * rec.disc_radius * chart->planet_contrast_value / area : 0.0;
-    limit = wanted >= 1.0 ? static_cast<long>(std::min(wanted, static_cast<double>(kListedFeatures))) : 0;
-  }
-
-  uint32_t current = 0, current_dim = blend_colour(dev->background_colour, 0, 255 * map_value / 100);
-  std::string symbol = kPointSymbol;
-  bool line_drawn = false;  // the previous line point was drawn
-  DEVICE_POINT corners[kAreaCorners];
-  int corner_count = 0;
-  bool spoilt = false;
-  long shown = 0;
+  if (!have_frame) body_frame(rec, body, f.O);
+  const long limit = feature_limit(chart, rec, f.list != nullptr);
+  f.current_dim = blend_colour(dev->background_colour, 0, 255 * f.map_value / 100);
   std::string line;
   bool too_long = false;
-  while (shown < limit && read_line_capped(file, line, kFeatureLineLimit, &too_long)) {
+  while (f.shown < limit && read_line_capped(file, line, kFeatureLineLimit, &too_long)) {
     // A longer line is no feature at all: its end would be read as one.
     if (too_long) continue;
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    const char kind = line[0];
-    const char* rest = line.c_str() + 1;
-    if (kind == 'c') {
-      uint32_t value = 0;
-      if (*rest == 'c') {
-        unsigned long v = 0;
-        if (std::sscanf(rest + 1, "%lx", &v) != 1) continue;
-        value = static_cast<uint32_t>(v) & 0xFFFFFFu;
-      } else {
-        int n = -1;
-        if (std::sscanf(rest, "%d", &n) != 1 || n < 0 || n >= PALETTE_SIZE) continue;
-        value = DISPLAY_PALETTE[n] & 0xFFFFFFu;
-      }
-      current = value;
-      current_dim = blend_colour(dev->background_colour, current, 255 * map_value / 100);
-      continue;
-    }
-    if (kind == 's') {
-      while (*rest == ' ') ++rest;
-      symbol = rest;
-      continue;
-    }
-    const bool circle = kind == 'C';
-    const bool path = kind == 'm' || kind == 'l';
-    const bool fill = kind == 'a' || kind == 'f';
-    const bool point = !path && !fill;
-    double values[3] = {0.0, 0.0, 0.0};
-    const char* label = "";
-    const char* numbers = point && !circle ? line.c_str() : rest;
-    if (!parse_coordinates(numbers, circle ? 3 : 2, values, &label)) continue;
-    const double size = circle ? values[0] : 0.0;
-    const double lon = circle ? values[1] : values[0], lat = circle ? values[2] : values[1];
-
-    double radec[2], sun = 0.0;
-    const double view = feature_to_sky(radec, &sun, O, lat * angles::RADIANS_PER_DEGREE,
-                                       lon * angles::RADIANS_PER_DEGREE, body);
-    const bool visible = view > threshold;
-    const uint32_t colour = sun > 0.0 ? current : current_dim;
-    int x = 0, y = 0;
-    const bool projects = project_to_pixel(chart, radec, &x, &y) == 0;
-
-    if (path) {
-      if (identify) continue;
-      if (!projects || !visible) {
-        line_drawn = false;
-        continue;
-      }
-      if (kind == 'l' && line_drawn) {
-        select_pen(dev, static_cast<int32_t>(colour));
-        line_to(dev, x, y);
-      } else {
-        move_to(dev, x, y);
-      }
-      line_drawn = true;
-      continue;
-    }
-    if (fill) {
-      if (identify) continue;
-      if (!projects || !visible || !(sun > 0.0)) spoilt = true;
-      else if (corner_count < kAreaCorners) corners[corner_count++] = DEVICE_POINT{x, y};
-      if (kind == 'f') {
-        if (!spoilt && corner_count >= 3) draw_polygon(dev, static_cast<int32_t>(current), corner_count, corners, 0);
-        corner_count = 0;
-        spoilt = false;
-      }
-      continue;
-    }
-
-    // A point feature.
-    if (!projects || !visible) continue;
-    ++shown;
-    if (!(x > 0 && x < chart->width && y > 0 && y < chart->height)) continue;
-    std::string text = label;
-    // A circle named with a trailing blank and one character is labelled
-    // with that character only.
-    if (circle && text.size() >= 2 && text[text.size() - 2] == ' ') text = text.substr(text.size() - 1);
-    if (list) {
-      if (hidden_by_ground(chart, radec)) continue;
-      if (chart->list_mag_limit == -1) {
-        char size_text[16] = "        ";
-        if (size != 0.0) std::snprintf(size_text, sizeof size_text, "%8.2lf", size);
-        std::fprintf(list, "%8.3lf %7.3lf %s %s\n", lon, lat, size_text, text.c_str());
-      } else if (chart->list_mag_limit == -2) {
-        std::fprintf(list, "%11.6lf %10.6lf %s\n", radec[0] * angles::DEGREES_PER_RADIAN,
-                     radec[1] * angles::DEGREES_PER_RADIAN, text.c_str());
-      }
-      ++chart->list_pass_count;
-      continue;
-    }
-    if (identify) {
-      if (hit_test_point(chart, x, y)) {
-        FOUND_OBJECT& found = chart->found;
-        found.type = FOUND_SURFACE_FEATURE;
-        found.hit_kind = 4;
-        found.ra = radec[0];
-        found.dec = radec[1];
-        found.number = body;
-        found.ids[0] = static_cast<int32_t>(std::trunc(lon * angles::RADIANS_PER_DEGREE * kTenThousandthsPerRadian));
-        found.ids[1] = static_cast<int32_t>(std::trunc(std::clamp(size * 100.0, -2.0e9, 2.0e9)));
-        found.ids[2] = static_cast<int32_t>(std::trunc(lat * angles::RADIANS_PER_DEGREE * kTenThousandthsPerRadian));
-        found.aux[0] = static_cast<int32_t>(std::trunc(ephix::arc_sine(std::clamp(sun, -1.0, 1.0)) * kHundredthsPerRadian));
-        std::snprintf(found.text, sizeof found.text, "%s", text.c_str());
-      }
-      continue;
-    }
-    const bool named = (options & PLANET_MAP_FEATURE_NAMES) != 0;
-    bool placed = false;
-    if (named)
-      placed = place_label(dev, text.c_str(), x, y, static_cast<int32_t>(sun > 0.0 ? feature[1] : dim[1]), 2, 2) != 0;
-    if (!(options & PLANET_MAP_FEATURE_SYMBOLS) || (named && !placed)) continue;
-    const int32_t phase = dev->drawing_phase;
-    dev->drawing_phase = 0;
-    select_pen(dev, static_cast<int32_t>(sun > 0.0 ? feature[0] : dim[0]));
-    if (!circle) {
-      draw_symbol(chart, symbol.c_str(), x, y, 0.0, 0.0);
-    } else {
-      const double dx = x - rec.disc_x, dy = y - rec.disc_y;
-      const double rho = std::hypot(dx, dy);
-      const double q = rho / rec.disc_radius;
-      const double reach = size * k;
-      // A circle wider than any chart (a size read from a damaged file) is
-      // not drawn: its pixel radius would not fit an int.
-      if (!(std::fabs(reach) < kMaxFeatureReach)) {
-      } else if (rho > 0.0 && q < 1.0) {
-        const int a = -static_cast<int>(std::trunc(dy * reach / rho)), b = static_cast<int>(std::trunc(dx * reach / rho));
-        const int ratio = static_cast<int>(std::trunc(256.0 * std::sqrt(1.0 - q * q)));
-        draw_ellipse(dev, x, y, a, b, ratio);
-        draw_ellipse(dev, x, y, a, b, -ratio);
-      } else if (rho == 0.0) {
-        // Straight at the observer: a full circle.
-        const int a = static_cast<int>(std::trunc(reach));
-        draw_ellipse(dev, x, y, a, 0, 256);
-        draw_ellipse(dev, x, y, a, 0, -256);
-      }
-    }
-    dev->drawing_phase = phase;
+    feature_line(f, line);
   }
   std::fclose(file);
 }

@@ -234,6 +234,277 @@ double feature_to_sky(double radec[2], double* sun_cosine, const double O[3][3],
   return rec.distance > 0.0 && R > 0.0 ? -bw / (rec.distance * R) : 0.0;
 }
 
+namespace {
+
+// What every pixel of one textured disc needs: the body, its frames, its
+// map and the bodies that shade or hide it.
+struct BODY_TEXTURE {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  BODY_RECORD* table;
+  const BODY_RECORD& rec;
+  int body;
+  bool sun;
+  double twilight;
+  bool colour;
+  int night;
+  double inv;
+  bool oriented = false;
+  double O[3][3] = {};
+  // Bodies whose shadow may fall on this one, and nearer bodies in front.
+  int casters[BODY_COUNT] = {};
+  int caster_count = 0;
+  int occluders[BODY_COUNT] = {};
+  int occluder_count = 0;
+  double own_radius_au = 0.0;
+  PLANET_MAP map = {};
+  bool have_map = false, magnify = false, sample_map = false;
+  double C[3][3] = {}, D[3] = {}, s[3] = {}, Q[3][3] = {};
+  double ring_sun_sine = 0.0, flattening = 0.0;
+  // The squeeze of an oblate disc along its pole's projection.
+  double wx = 0.0, wy = 0.0;
+  uint8_t fixed_rgb[3] = {};
+};
+
+void find_casters_and_occluders(BODY_TEXTURE& t) {
+  const int body = t.body;
+  BODY_RECORD* table = t.table;
+  t.own_radius_au = BODY_RADIUS_M[body] * AU_PER_METRE;
+  const int parent = BODY_PARENT[body];
+  for (int j = 1; j < BODY_COUNT; ++j) {
+    if (j == body || table[j].file_missing) continue;
+    if (!t.sun) {
+      const bool related =
+          BODY_PARENT[j] == body || j == parent || (parent != BODY_SUN && BODY_PARENT[j] == parent);
+      if (related && shadow_test(t.rec.position, &table[j], BODY_RADIUS_M[j] * AU_PER_METRE, t.own_radius_au) != 0)
+        t.casters[t.caster_count++] = j;
+    }
+    if (table[j].in_view && occultation_state(table, j, body) != 0) t.occluders[t.occluder_count++] = j;
+  }
+}
+
+// The chart's planet contrast, low and high, stretched over the map's palette.
+void stretch_map_contrast(const CHART_INFO* chart, PLANET_MAP& map, int body) {
+  const int low = chart->planet_contrast[0], high = chart->planet_contrast[1];
+  if (body == BODY_MOON) {
+    // A grey map becomes a linear ramp of its own indexes first.
+    for (int i = 0; i < 256; ++i) {
+      uint8_t* e = map.palette + 3 * i;
+      if (e[0] == e[1] && e[1] == e[2]) e[0] = e[1] = e[2] = static_cast<uint8_t>(i);
+    }
+  }
+  for (int i = 0; i < PLANET_MAP_PALETTE_BYTES; ++i) {
+    const int v = map.palette[i];
+    map.palette[i] = static_cast<uint8_t>(v >= high ? 255 : v <= low ? 0 : (255 * v - 255 * low) / (high - low));
+  }
+}
+
+// The screen and body frames of the disc, the direction of the Sun on the
+// screen and the squeeze of an oblate disc.
+void set_disc_frames(BODY_TEXTURE& t, const int32_t* g) {
+  const BODY_RECORD& rec = t.rec;
+  get_chart_rotation(t.chart, t.C);
+  for (int i = 0; i < 3; ++i) t.D[i] = rec.position[i];
+  if (!t.sun && rec.r > 0.0)
+    for (double& d : t.D) d /= rec.r;
+  ephix::multiply_matrix_transpose_vector(t.C, t.D, t.s);
+  mat3_mul(t.Q, t.O, t.C);
+  t.ring_sun_sine = t.body == kSaturn && g ? g[8] / 16384.0 : 0.0;
+  t.flattening = body_flattening(t.body);
+  if (is_oblate(t.body)) {
+    // Along the pole's projection on the screen, of length sqrt(A): the
+    // disc is squeezed by 1 / (1 + A) along it.
+    const double A = t.flattening * (1.0 - t.Q[2][2] * t.Q[2][2]);
+    const double p = std::hypot(t.Q[2][0], t.Q[2][1]);
+    if (p > 0.0 && A > 0.0) {
+      t.wx = std::sqrt(A) * t.Q[2][0] / p;
+      t.wy = std::sqrt(A) * t.Q[2][1] / p;
+    }
+  }
+}
+
+// The sunlight of the point (z towards the viewer, z0 on the unsqueezed
+// disc) whose illumination cosine is c; *lit false on the night side.
+int sunlight(const BODY_TEXTURE& t, double c, double z, double z0, bool* lit) {
+  *lit = true;
+  if (c < t.twilight && z > 0.2) return kFullLight;
+  if (c > 0.0 && !t.sun) {
+    *lit = false;
+    return t.night;
+  }
+  int light = c < t.twilight || t.sun ? kFullLight : static_cast<int>(std::trunc(-30000.0 * c));
+  if (z0 < 0.2) light = static_cast<int>(std::trunc(light * 5.0 * z));
+  return std::max(light, t.night);
+}
+
+// Halves the light where the ray from the point P (body frame B) towards
+// the Sun crosses Saturn's rings.
+int ring_shadow(const BODY_TEXTURE& t, const double P[3], const double B[3], int light) {
+  const double k = B[2] / t.ring_sun_sine;
+  if (k > 0.0) {
+    double e2 = 0.0;
+    for (int i = 0; i < 3; ++i) e2 += (P[i] - k * t.D[i]) * (P[i] - k * t.D[i]);
+    if (e2 > kRingShadowInner2 && e2 < kRingShadowOuter2 && (e2 > kARingInner2 || e2 < kBRingOuter2)) light /= 2;
+  }
+  return light;
+}
+
+// The map's colour at the point of the body frame B into rgb (a
+// magnified map interpolated), or its grey level into *grey.
+void sample_map(BODY_TEXTURE& t, const double B[3], uint8_t rgb[3], int* grey) {
+  PLANET_MAP& map = t.map;
+  const double lon = std::atan2(-B[1], B[0]) + angles::PI;
+  const double u = lon * (map.width - 1) / angles::TWO_PI;
+  const double v = -(map.height / 2) * B[2];
+  const double fv = std::floor(v);
+  const int row = static_cast<int>(fv) + map.height / 2;
+  const int col = std::clamp(static_cast<int>(std::trunc(u)), 0, map.width - 1);
+  const uint8_t* p00 = map_pixel(&map, row, col);
+  if (!p00) return;
+  if (!t.colour) {
+    *grey = *p00;
+  } else if (t.magnify) {
+    // The next row's block may not be loaded yet; the column wraps.
+    const int col1 = col + 1 < map.width ? col + 1 : 0;
+    const int row1 = std::min(row + 1, map.height);
+    const uint8_t* p01 = map_pixel(&map, row, col1);
+    const uint8_t* p10 = map_pixel(&map, row1, col);
+    const uint8_t* p11 = map_pixel(&map, row1, col1);
+    if (!p10 || !p11) p10 = p11 = nullptr;
+    const double fx = u - col, fy = v - fv;
+    for (int k = 0; k < 3; ++k) {
+      const double c00 = map.palette[3 * *p00 + k], c01 = map.palette[3 * (p01 ? *p01 : *p00) + k];
+      const double c10 = p10 ? map.palette[3 * *p10 + k] : c00, c11 = p11 ? map.palette[3 * *p11 + k] : c01;
+      const double top = c00 + (c01 - c00) * fx, bottom = c10 + (c11 - c10) * fx;
+      rgb[k] = static_cast<uint8_t>(std::clamp(static_cast<int>(top + (bottom - top) * fy), 0, 255));
+    }
+  } else {
+    for (int k = 0; k < 3; ++k) rgb[k] = map.palette[3 * *p00 + k];
+  }
+}
+
+// The light left at the surface point (screen direction P, V and B as in
+// texture_pixel) by the shadows of the casters; *red where the Moon lies in
+// the Earth's umbra.
+int cast_shadows(const BODY_TEXTURE& t, const double V[3], const double P[3], double B[3], bool have_b, int light,
+                 bool* red) {
+  const BODY_RECORD& rec = t.rec;
+  double R = t.own_radius_au;
+  if (is_oblate(t.body)) {
+    if (!have_b) ephix::multiply_matrix_vector(t.Q, V, B);
+    R *= 1.0 - t.flattening * B[2] * B[2];
+  }
+  const double S[3] = {rec.position[0] + R * P[0], rec.position[1] + R * P[1], rec.position[2] + R * P[2]};
+  for (int i = 0; i < t.caster_count && light > 0; ++i) {
+    const int j = t.casters[i];
+    double rc = BODY_RADIUS_M[j] * AU_PER_METRE;
+    if (j == BODY_EARTH) rc *= 1.02;
+    int shade = shadow_test(S, &t.table[j], rc, -1.0);
+    if (t.body == BODY_MOON && t.colour && shade <= 0) {
+      *red = true;
+      light = kRedEclipse;
+    }
+    shade = std::max(shade, 8);
+    if (shade < 64) light = static_cast<int16_t>((shade * light) >> 6);
+  }
+  return light;
+}
+
+// No light where a nearer body's disc covers the pixel.
+int hidden_by_occluders(const BODY_TEXTURE& t, int x, int y, int light) {
+  for (int i = 0; i < t.occluder_count && light != 0; ++i) {
+    const BODY_RECORD& o = t.table[t.occluders[i]];
+    const double r = o.disc_radius * (t.occluders[i] < 9 ? 1.0 - body_flattening(t.occluders[i]) : 1.0);
+    const double dx = x - o.disc_x, dy = y - o.disc_y;
+    if (dx * dx + dy * dy < r * r) light = 0;
+  }
+  return light;
+}
+
+// The pixel's bytes: the colour scaled by the light (reddened in an
+// eclipse), or the grey level of the light.
+void put_lit_pixel(uint8_t* out, bool colour, int light, const uint8_t rgb[3], bool red) {
+  if (!colour) {
+    out[0] = static_cast<uint8_t>(std::clamp(light / 16, 0, 255));
+  } else if (light == kFullLight) {
+    std::memcpy(out, rgb, 3);
+  } else if (light <= 0) {
+    out[0] = out[1] = out[2] = 0;
+  } else {
+    const int scale = light / 16;
+    for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>((rgb[k] * scale) >> 8);
+    if (red) {
+      out[1] = static_cast<uint8_t>(out[1] / 4);
+      out[2] = 0;
+    }
+  }
+}
+
+// Lights the pixel (x, y), at (nx, ny) on the unit disc, into out; false,
+// with nothing written, when it lies off the squeezed disc.
+bool texture_pixel(BODY_TEXTURE& t, int x, int y, double nx, double ny, uint8_t* out) {
+  double X = nx, Y = ny;
+  if (t.wx != 0.0 || t.wy != 0.0) {
+    const double d = nx * t.wx + ny * t.wy;
+    X += d * t.wx;
+    Y += d * t.wy;
+  }
+  const double z2 = 1.0 - X * X - Y * Y;
+  if (z2 <= 0.0) return false;
+  const double z = std::sqrt(z2);
+  const double z0 = std::sqrt(std::fmax(0.0, 1.0 - nx * nx - ny * ny));
+  const double c = t.sun ? 0.0 : X * t.s[0] + Y * t.s[1] + z * t.s[2];
+  bool lit = true, red = false;
+  int light = sunlight(t, c, z, z0, &lit);
+  const double V[3] = {X, Y, z};
+  double P[3];
+  ephix::multiply_matrix_vector(t.C, V, P);
+  double B[3] = {0.0, 0.0, 0.0};
+  bool have_b = false;
+  if (t.oriented && (t.have_map || t.body == kSaturn)) {
+    ephix::multiply_matrix_vector(t.Q, V, B);
+    have_b = true;
+    if (t.body == kSaturn && lit && t.ring_sun_sine != 0.0) light = ring_shadow(t, P, B, light);
+  }
+  uint8_t rgb[3] = {t.fixed_rgb[0], t.fixed_rgb[1], t.fixed_rgb[2]};
+  int grey = -1;
+  if (t.sample_map) sample_map(t, B, rgb, &grey);
+  if (grey >= 0) light = light == kFullLight ? grey * 16 : grey * light / 256;
+  if (t.caster_count > 0 && light != 0 && lit) light = cast_shadows(t, V, P, B, have_b, light, &red);
+  light = hidden_by_occluders(t, x, y, light);
+  put_lit_pixel(out, t.colour, light, rgb, red);
+  return true;
+}
+
+// Draws the disc's row y (buffer takes its bytes).
+void draw_texture_row(BODY_TEXTURE& t, int y, int cx, int rr, uint8_t* buffer) {
+  const BODY_RECORD& rec = t.rec;
+  const double ny = (y - rec.disc_y) * t.inv;
+  int start = std::max(cx - rr, 0);
+  const int end = std::min(cx + rr, t.chart->width);
+  while (start < end) {
+    const double nx = (start - rec.disc_x) * t.inv;
+    if (1.0 - ny * ny - nx * nx > 0.0) break;
+    ++start;
+  }
+  int count = 0;
+  const int bytes = t.colour ? 3 : 1;
+  for (int x = start; x < end; ++x) {
+    const double nx = (x - rec.disc_x) * t.inv;
+    if (!texture_pixel(t, x, y, nx, ny, buffer + static_cast<size_t>(bytes) * (x - start))) {
+      if (count == 0) start = x + 1;
+      continue;
+    }
+    count = x - start + 1;
+  }
+  if (count > 0) {
+    if (t.colour) draw_pixel_row(t.dev, start, y, count, buffer);
+    else draw_grey_row(t.dev, start, y, count, buffer);
+  }
+}
+
+}  // namespace
+
 void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const int32_t* g) {
   OUTPUT_DEVICE* dev = chart->device;
   const BODY_RECORD& rec = table[body];
@@ -241,228 +512,42 @@ void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const in
   if (!(radius > 0.0)) return;
   const int cx = static_cast<int>(std::trunc(rec.disc_x)), cy = static_cast<int>(std::trunc(rec.disc_y));
   const int rr = static_cast<int>(std::trunc(radius));
-  double inv = 1.0 / radius;
-  const bool sun = body == BODY_SUN;
-  const double twilight = (body >= 2 && body <= 8) || body == kTitan ? kTwilight : 0.0;
-  const bool colour = dev->colour_count > 2;
-  const int night = chart->planet_map_value > 0 ? std::min(chart->planet_map_value, 100) * 40 : 1024;
+  BODY_TEXTURE t = {
+      .chart = chart,
+      .dev = dev,
+      .table = table,
+      .rec = rec,
+      .body = body,
+      .sun = body == BODY_SUN,
+      .twilight = (body >= 2 && body <= 8) || body == kTitan ? kTwilight : 0.0,
+      .colour = dev->colour_count > 2,
+      .night = chart->planet_map_value > 0 ? std::min(chart->planet_map_value, 100) * 40 : 1024,
+      .inv = 1.0 / radius,
+  };
 
-  double O[3][3];
-  const bool oriented =
-      ephix::body_orientation(body, 2, rec.computed_jd - rec.distance * LIGHT_DAYS_PER_AU, O) == 0;
-  if (!oriented) ephix::identity_matrix(O);
-  if (body == kJupiter) ephix::rotate_matrix_rows(O, 0, 1, (91.0 - chart->grs_longitude) * angles::RADIANS_PER_DEGREE);
-
-  // Bodies whose shadow may fall on this one, and nearer bodies in front.
-  int casters[BODY_COUNT], caster_count = 0;
-  int occluders[BODY_COUNT], occluder_count = 0;
-  const double own_radius_au = BODY_RADIUS_M[body] * AU_PER_METRE;
-  const int parent = BODY_PARENT[body];
-  for (int j = 1; j < BODY_COUNT; ++j) {
-    if (j == body || table[j].file_missing) continue;
-    if (!sun) {
-      const bool related =
-          BODY_PARENT[j] == body || j == parent || (parent != BODY_SUN && BODY_PARENT[j] == parent);
-      if (related && shadow_test(rec.position, &table[j], BODY_RADIUS_M[j] * AU_PER_METRE, own_radius_au) != 0)
-        casters[caster_count++] = j;
-    }
-    if (table[j].in_view && occultation_state(table, j, body) != 0) occluders[occluder_count++] = j;
-  }
+  t.oriented = ephix::body_orientation(body, 2, rec.computed_jd - rec.distance * LIGHT_DAYS_PER_AU, t.O) == 0;
+  if (!t.oriented) ephix::identity_matrix(t.O);
+  if (body == kJupiter)
+    ephix::rotate_matrix_rows(t.O, 0, 1, (91.0 - chart->grs_longitude) * angles::RADIANS_PER_DEGREE);
+  find_casters_and_occluders(t);
 
   const int row_width = std::max(chart->width, dev->width);
   auto* buffer = static_cast<uint8_t*>(MUST_FMALLOC(static_cast<uint32_t>(3 * std::max(row_width, 0) + 10)));
   if (!buffer) return;
 
-  PLANET_MAP map;
-  const bool have_map = load_planet_map(&map, body, 2 * rr, colour) == 0;
-  if (have_map && (chart->planet_contrast[0] != 0 || chart->planet_contrast[1] != 0)) {
-    const int low = chart->planet_contrast[0], high = chart->planet_contrast[1];
-    if (body == BODY_MOON) {
-      // A grey map becomes a linear ramp of its own indexes first.
-      for (int i = 0; i < 256; ++i) {
-        uint8_t* e = map.palette + 3 * i;
-        if (e[0] == e[1] && e[1] == e[2]) e[0] = e[1] = e[2] = static_cast<uint8_t>(i);
-      }
-    }
-    for (int i = 0; i < PLANET_MAP_PALETTE_BYTES; ++i) {
-      const int v = map.palette[i];
-      map.palette[i] = static_cast<uint8_t>(v >= high ? 255 : v <= low ? 0 : (255 * v - 255 * low) / (high - low));
-    }
-  }
-  const bool magnify = have_map && map.height < 2 * rr;
-  const bool sample_map = have_map && oriented;
-
-  double C[3][3];
-  get_chart_rotation(chart, C);
-  double D[3] = {rec.position[0], rec.position[1], rec.position[2]};
-  if (!sun && rec.r > 0.0)
-    for (double& d : D) d /= rec.r;
-  double s[3];
-  ephix::multiply_matrix_transpose_vector(C, D, s);
-  double Q[3][3];
-  mat3_mul(Q, O, C);
-  const double ring_sun_sine = body == kSaturn && g ? g[8] / 16384.0 : 0.0;
-  const double flattening = body_flattening(body);
-  double wx = 0.0, wy = 0.0;
-  if (is_oblate(body)) {
-    // Along the pole's projection on the screen, of length sqrt(A): the
-    // disc is squeezed by 1 / (1 + A) along it.
-    const double A = flattening * (1.0 - Q[2][2] * Q[2][2]);
-    const double p = std::hypot(Q[2][0], Q[2][1]);
-    if (p > 0.0 && A > 0.0) {
-      wx = std::sqrt(A) * Q[2][0] / p;
-      wy = std::sqrt(A) * Q[2][1] / p;
-    }
-  }
-  if (chart->inversion & 1) inv = -inv;
-  uint8_t fixed_rgb[3];
-  default_colour(body, fixed_rgb);
+  t.have_map = load_planet_map(&t.map, body, 2 * rr, t.colour) == 0;
+  if (t.have_map && (chart->planet_contrast[0] != 0 || chart->planet_contrast[1] != 0))
+    stretch_map_contrast(chart, t.map, body);
+  t.magnify = t.have_map && t.map.height < 2 * rr;
+  t.sample_map = t.have_map && t.oriented;
+  set_disc_frames(t, g);
+  if (chart->inversion & 1) t.inv = -t.inv;
+  default_colour(body, t.fixed_rgb);
 
   bool aborted = false;
   for (int y = cy - rr; y <= cy + rr && y < chart->height; ++y) {
     if (y < 0) continue;
-    const double ny = (y - rec.disc_y) * inv;
-    int start = std::max(cx - rr, 0);
-    const int end = std::min(cx + rr, chart->width);
-    while (start < end) {
-      const double nx = (start - rec.disc_x) * inv;
-      if (1.0 - ny * ny - nx * nx > 0.0) break;
-      ++start;
-    }
-    int count = 0;
-    const int bytes = colour ? 3 : 1;
-    for (int x = start; x < end; ++x) {
-      const double nx = (x - rec.disc_x) * inv;
-      double X = nx, Y = ny;
-      if (wx != 0.0 || wy != 0.0) {
-        const double d = nx * wx + ny * wy;
-        X += d * wx;
-        Y += d * wy;
-      }
-      const double z2 = 1.0 - X * X - Y * Y;
-      if (z2 <= 0.0) {
-        if (count == 0) start = x + 1;
-        continue;
-      }
-      const double z = std::sqrt(z2);
-      const double z0 = std::sqrt(std::fmax(0.0, 1.0 - nx * nx - ny * ny));
-      const double c = sun ? 0.0 : X * s[0] + Y * s[1] + z * s[2];
-      int light;
-      bool lit = true, red = false;
-      if (c < twilight && z > 0.2) {
-        light = kFullLight;
-      } else if (c > 0.0 && !sun) {
-        light = night;
-        lit = false;
-      } else {
-        light = c < twilight || sun ? kFullLight : static_cast<int>(std::trunc(-30000.0 * c));
-        if (z0 < 0.2) light = static_cast<int>(std::trunc(light * 5.0 * z));
-        light = std::max(light, night);
-      }
-      const double V[3] = {X, Y, z};
-      double P[3];
-      ephix::multiply_matrix_vector(C, V, P);
-      double B[3] = {0.0, 0.0, 0.0};
-      bool have_b = false;
-      if (oriented && (have_map || body == kSaturn)) {
-        ephix::multiply_matrix_vector(Q, V, B);
-        have_b = true;
-        if (body == kSaturn && lit && ring_sun_sine != 0.0) {
-          // The ring plane's shadow: where the ray towards the Sun crosses it.
-          const double k = B[2] / ring_sun_sine;
-          if (k > 0.0) {
-            double e2 = 0.0;
-            for (int i = 0; i < 3; ++i) e2 += (P[i] - k * D[i]) * (P[i] - k * D[i]);
-            if (e2 > kRingShadowInner2 && e2 < kRingShadowOuter2 && (e2 > kARingInner2 || e2 < kBRingOuter2))
-              light /= 2;
-          }
-        }
-      }
-      uint8_t rgb[3] = {fixed_rgb[0], fixed_rgb[1], fixed_rgb[2]};
-      int grey = -1;
-      if (sample_map) {
-        const double lon = std::atan2(-B[1], B[0]) + angles::PI;
-        const double u = lon * (map.width - 1) / angles::TWO_PI;
-        const double v = -(map.height / 2) * B[2];
-        const double fv = std::floor(v);
-        const int row = static_cast<int>(fv) + map.height / 2;
-        const int col = std::clamp(static_cast<int>(std::trunc(u)), 0, map.width - 1);
-        const uint8_t* p00 = map_pixel(&map, row, col);
-        if (p00) {
-          if (!colour) {
-            grey = *p00;
-          } else if (magnify) {
-            // The next row's block may not be loaded yet; the column wraps.
-            const int col1 = col + 1 < map.width ? col + 1 : 0;
-            const int row1 = std::min(row + 1, map.height);
-            const uint8_t* p01 = map_pixel(&map, row, col1);
-            const uint8_t* p10 = map_pixel(&map, row1, col);
-            const uint8_t* p11 = map_pixel(&map, row1, col1);
-            if (!p10 || !p11) p10 = p11 = nullptr;
-            const double fx = u - col, fy = v - fv;
-            for (int k = 0; k < 3; ++k) {
-              const double c00 = map.palette[3 * *p00 + k], c01 = map.palette[3 * (p01 ? *p01 : *p00) + k];
-              const double c10 = p10 ? map.palette[3 * *p10 + k] : c00, c11 = p11 ? map.palette[3 * *p11 + k] : c01;
-              const double top = c00 + (c01 - c00) * fx, bottom = c10 + (c11 - c10) * fx;
-              rgb[k] = static_cast<uint8_t>(std::clamp(static_cast<int>(top + (bottom - top) * fy), 0, 255));
-            }
-          } else {
-            for (int k = 0; k < 3; ++k) rgb[k] = map.palette[3 * *p00 + k];
-          }
-        }
-      }
-      if (grey >= 0) light = light == kFullLight ? grey * 16 : grey * light / 256;
-
-      if (caster_count > 0 && light != 0 && lit) {
-        double R = own_radius_au;
-        if (is_oblate(body)) {
-          if (!have_b) ephix::multiply_matrix_vector(Q, V, B);
-          R *= 1.0 - flattening * B[2] * B[2];
-        }
-        const double S[3] = {rec.position[0] + R * P[0], rec.position[1] + R * P[1], rec.position[2] + R * P[2]};
-        for (int i = 0; i < caster_count && light > 0; ++i) {
-          const int j = casters[i];
-          double rc = BODY_RADIUS_M[j] * AU_PER_METRE;
-          if (j == BODY_EARTH) rc *= 1.02;
-          int shade = shadow_test(S, &table[j], rc, -1.0);
-          if (body == BODY_MOON && colour && shade <= 0) {
-            red = true;
-            light = kRedEclipse;
-          }
-          shade = std::max(shade, 8);
-          if (shade < 64) light = static_cast<int16_t>((shade * light) >> 6);
-        }
-      }
-      for (int i = 0; i < occluder_count && light != 0; ++i) {
-        const BODY_RECORD& o = table[occluders[i]];
-        const double r = o.disc_radius * (occluders[i] < 9 ? 1.0 - body_flattening(occluders[i]) : 1.0);
-        const double dx = x - o.disc_x, dy = y - o.disc_y;
-        if (dx * dx + dy * dy < r * r) light = 0;
-      }
-
-      uint8_t* out = buffer + static_cast<size_t>(bytes) * (x - start);
-      if (colour) {
-        if (light == kFullLight) {
-          std::memcpy(out, rgb, 3);
-        } else if (light <= 0) {
-          out[0] = out[1] = out[2] = 0;
-        } else {
-          const int scale = light / 16;
-          for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>((rgb[k] * scale) >> 8);
-          if (red) {
-            out[1] = static_cast<uint8_t>(out[1] / 4);
-            out[2] = 0;
-          }
-        }
-      } else {
-        out[0] = static_cast<uint8_t>(std::clamp(light / 16, 0, 255));
-      }
-      count = x - start + 1;
-    }
-    if (count > 0) {
-      if (colour) draw_pixel_row(dev, start, y, count, buffer);
-      else draw_grey_row(dev, start, y, count, buffer);
-    }
+    draw_texture_row(t, y, cx, rr, buffer);
     if (y % 4 == 0 && poll_abort(chart) != 0) {
       aborted = true;
       break;
@@ -477,8 +562,8 @@ void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const in
       draw_ring_outlines(dev, &rec, g);
     }
   }
-  std::FILE* file = map.file;
-  if (have_map) free_planet_map(&map);
+  std::FILE* file = t.map.file;
+  if (t.have_map) free_planet_map(&t.map);
   MEM_FREE(buffer);
   set_colour(dev, 15);
   if (!EPHIX_DATA_HANDLE) load_vsop(1);

@@ -308,6 +308,178 @@ void reset_galilean_cache() { galilean_cache = GALILEAN_CACHE{}; }
 
 // ---------------------------------------------------------------- positions
 
+namespace {
+
+// The precession of the date, shared by every body of one date (and made
+// anew when a delta T override changes its dynamical time).
+struct DATE_FRAME {
+  bool valid = false;
+  double td, T0;
+  double m[3][3];
+};
+
+const DATE_FRAME& date_frame_of(double jd) {
+  static DATE_FRAME date_frame;
+  if (const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY; !date_frame.valid || date_frame.td != td) {
+    date_frame.td = td;
+    date_frame.T0 = (date_frame.td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
+    ephix::precession_matrix(2000.0 + 100.0 * date_frame.T0, 2000.0, date_frame.m);
+    date_frame.valid = true;
+  }
+  return date_frame;
+}
+
+// What a body's theory gives: the record's ecliptic longitude, latitude and
+// distance (of the date's ecliptic, or of J2000's), or a satellite's
+// planet-centred vector, AU, ecliptic.
+struct BODY_SOURCE {
+  bool j2000_source = false;  // the longitude and latitude are of the ecliptic of J2000
+  bool satellite_vector = false;
+  double v[3] = {0.0, 0.0, 0.0};
+};
+
+// A major planet (1..8) at t: with the full theories the PS-1996 series
+// (the Earth less the Moon's share of the barycentre), else the whole
+// planetary series; else, or when those fail, the truncated series.
+void major_planet(int body, double t, double T, double threshold, bool full, const DATE_FRAME& f, BODY_RECORD* record) {
+  bool done = false;
+  if (full) {
+    double p[3];
+    if (get_ps1996_position(body, t, p) == 0) {
+      bool ok = true;
+      if (body == BODY_EARTH) {
+        double moon[3];
+        ok = get_elp82_moon(T, moon) == 0;
+        for (int k = 0; k < 3 && ok; ++k) p[k] -= moon[k] * EARTH_FROM_BARYCENTRE_PER_KM;
+      }
+      if (ok) {
+        convert_j2000_to_date(p, f.m, f.T0, record);
+        done = true;
+      }
+    }
+    if (!done) done = full_planet(body, T, record);
+  }
+  if (!done) truncated_planet(body, T, threshold, record);
+}
+
+// Pluto at t: the PS-1996 series with the full theories, else its own
+// series (of J2000's ecliptic).
+void pluto_place(double t, double T, double threshold, bool full, const DATE_FRAME& f, BODY_RECORD* record,
+                 BODY_SOURCE* source) {
+  double p[3];
+  if (full && get_ps1996_position(9, t, p) == 0) {
+    convert_j2000_to_date(p, f.m, f.T0, record);
+    return;
+  }
+  double lbr[3];
+  ephix::pluto_position(EPHIX_DATA_HANDLE, lbr, T, static_cast<int>(threshold));
+  record->ecliptic_lon = lbr[0];
+  record->ecliptic_lat = lbr[1];
+  record->r = lbr[2];
+  source->j2000_source = true;
+}
+
+// The Moon at t: ELP-82 with the full theories, else the short series;
+// seen from the Earth less its annual aberration.
+void moon_place(CHART_INFO* chart, double t, double T, bool full, const DATE_FRAME& f, BODY_RECORD* record) {
+  double p[3];
+  if (full && get_elp82_moon(T, p) == 0) {
+    convert_j2000_to_date(p, f.m, f.T0, record);
+  } else {
+    ephix::MOON_ARGUMENTS arguments;
+    ephix::moon_arguments(T, &arguments);
+    double km = 0.0;
+    record->ecliptic_lat = ephix::moon_latitude(&arguments) * angles::RADIANS_PER_DEGREE;
+    record->ecliptic_lon = ephix::moon_longitude(&arguments, &km) * angles::RADIANS_PER_DEGREE;
+    record->r = km;
+  }
+  if (observer_body(chart) == BODY_EARTH) {
+    const double place[2] = {record->ecliptic_lon, record->ecliptic_lat};
+    double correction[2];
+    annual_aberration(t, place, correction);
+    record->ecliptic_lon -= correction[0];
+    record->ecliptic_lat -= correction[1];
+  }
+  record->r *= AU_PER_KM;
+}
+
+// Galilean satellite 11..14 at t, Jupiter-centred, from the four computed
+// once a date.
+void galilean_vector(int body, double t, double v[3]) {
+  if (!galilean_cache.valid || galilean_cache.date != t) {
+    if (ephix::galilean_satellites(t, galilean_cache.vectors, 15, 0) == 0) {
+      galilean_cache.valid = true;
+      galilean_cache.date = t;
+    } else {
+      galilean_cache.valid = false;
+      for (auto& vector : galilean_cache.vectors) vector[0] = vector[1] = vector[2] = 0.0;
+    }
+  }
+  for (int k = 0; k < 3; ++k) v[k] = galilean_cache.vectors[body - 11][k] * AU_PER_JUPITER_RADIUS;
+}
+
+// Any body but the Sun at t, from its own theory.
+BODY_SOURCE body_source(CHART_INFO* chart, int body, double t, double T, double threshold, bool full,
+                        const DATE_FRAME& f, BODY_RECORD* record) {
+  BODY_SOURCE source;
+  double* v = source.v;
+  if (body <= 8) {
+    major_planet(body, t, T, threshold, full, f, record);
+  } else if (body == 9) {
+    pluto_place(t, T, threshold, full, f, record, &source);
+  } else if (body == BODY_MOON) {
+    moon_place(chart, t, T, full, f, record);
+  } else if (body <= 14) {
+    galilean_vector(body, t, v);
+    source.satellite_vector = true;
+  } else if (const int number = tabulated_file_number(body)) {
+    const int result = tabulated_vector(number, t, v);
+    ephix::rotate_vector_about_x(v, -OBLIQUITY_J2000);
+    record->file_missing = result != 0;
+    source.j2000_source = true;
+    source.satellite_vector = true;
+  } else if (body >= 47 && body <= 71) {
+    ephix::satellite_by_id(t, library_satellite_id(body), v);
+    ephix::rotate_vector_about_x(v, -OBLIQUITY_J2000);
+    for (int k = 0; k < 3; ++k) v[k] *= AU_PER_KM;
+    source.j2000_source = true;
+    source.satellite_vector = true;
+  } else if (body <= 22) {
+    ephix::saturn_satellite(t, v, body - 15, 0);
+    source.satellite_vector = true;
+  } else {
+    ephix::satellite_by_index(body - 23, t, v);
+    ephix::multiply_matrix_transpose_vector(f.m, v, v);
+    ephix::rotate_vector_about_x(v, -ephix::mean_obliquity(f.T0));
+    source.satellite_vector = true;
+  }
+  return source;
+}
+
+// The record's equatorial J2000 position from its ecliptic place (of J2000
+// or of the date), added to its parent's.
+void set_j2000_position(int body, bool j2000_source, const DATE_FRAME& f, BODY_RECORD* record) {
+  const int parent = BODY_PARENT[body];
+  double p[3];
+  ephix::unit_vector(record->ecliptic_lon, record->ecliptic_lat, p);
+  for (double& c : p) c *= record->r;
+  if (j2000_source) {
+    ephix::rotate_vector_about_x(p, OBLIQUITY_J2000);
+  } else {
+    ephix::rotate_vector_about_x(p, ephix::mean_obliquity(f.T0));
+    ephix::multiply_matrix_vector(f.m, p, p);
+  }
+  if (parent != 0) {
+    for (int k = 0; k < 3; ++k) p[k] += body_table[parent].position[k];
+    record->r = length(p);
+    if (body_table[parent].computed_pass < record->computed_pass)
+      record->computed_pass = body_table[parent].computed_pass;
+  }
+  for (int k = 0; k < 3; ++k) record->position[k] = p[k];
+}
+
+}  // namespace
+
 int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   if (!body_table || body < 0 || body >= BODY_COUNT) return 0;
   BODY_RECORD* record = &body_table[body];
@@ -318,25 +490,9 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   record->computed_jd = jd;
   record->computed_pass = pass;
 
-  // The precession of the date, shared by every body of one date (and
-  // made anew when a delta T override changes its dynamical time).
-  static struct {
-    bool valid = false;
-    double td, T0;
-    double m[3][3];
-  } date_frame;
-  if (const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY; !date_frame.valid || date_frame.td != td) {
-    date_frame.td = td;
-    date_frame.T0 = (date_frame.td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
-    ephix::precession_matrix(2000.0 + 100.0 * date_frame.T0, 2000.0, date_frame.m);
-    date_frame.valid = true;
-  }
-  const double td = date_frame.td;
-  const double T0 = date_frame.T0;
-  const auto& m = date_frame.m;
-
+  const DATE_FRAME& f = date_frame_of(jd);
   const int parent = BODY_PARENT[body];
-  double t = td;
+  double t = f.td;
   if (pass == 1 && parent != 0) t -= body_table[parent].distance * LIGHT_DAYS_PER_AU;
   if (pass == 2) t -= record->distance * LIGHT_DAYS_PER_AU;
   const double T = (t - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
@@ -349,120 +505,17 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   double threshold = pass == 1 ? (body == 9 ? 1000.0 : 1000000.0) : 0.0;
   if (precise && body >= 1 && body <= 8) threshold = 0.0;
 
-  bool j2000_source = false;  // the longitude and latitude are of the ecliptic of J2000
-  bool satellite_vector = false;
-  double v[3] = {0.0, 0.0, 0.0};  // a satellite's planet-centred vector, AU, ecliptic
-
   if (body == BODY_SUN) {
     record->ecliptic_lon = record->ecliptic_lat = record->r = 0.0;
     record->computed_pass = 2;
     return 0;
-  } else if (body <= 8) {
-    bool done = false;
-    if (full) {
-      double p[3];
-      if (get_ps1996_position(body, t, p) == 0) {
-        bool ok = true;
-        if (body == BODY_EARTH) {
-          double moon[3];
-          ok = get_elp82_moon(T, moon) == 0;
-          for (int k = 0; k < 3 && ok; ++k) p[k] -= moon[k] * EARTH_FROM_BARYCENTRE_PER_KM;
-        }
-        if (ok) {
-          convert_j2000_to_date(p, m, T0, record);
-          done = true;
-        }
-      }
-      if (!done) done = full_planet(body, T, record);
-    }
-    if (!done) truncated_planet(body, T, threshold, record);
-  } else if (body == 9) {
-    double p[3];
-    if (full && get_ps1996_position(body, t, p) == 0) {
-      convert_j2000_to_date(p, m, T0, record);
-    } else {
-      double lbr[3];
-      ephix::pluto_position(EPHIX_DATA_HANDLE, lbr, T, static_cast<int>(threshold));
-      record->ecliptic_lon = lbr[0];
-      record->ecliptic_lat = lbr[1];
-      record->r = lbr[2];
-      j2000_source = true;
-    }
-  } else if (body == BODY_MOON) {
-    double p[3];
-    if (full && get_elp82_moon(T, p) == 0) {
-      convert_j2000_to_date(p, m, T0, record);
-    } else {
-      ephix::MOON_ARGUMENTS arguments;
-      ephix::moon_arguments(T, &arguments);
-      double km = 0.0;
-      record->ecliptic_lat = ephix::moon_latitude(&arguments) * angles::RADIANS_PER_DEGREE;
-      record->ecliptic_lon = ephix::moon_longitude(&arguments, &km) * angles::RADIANS_PER_DEGREE;
-      record->r = km;
-    }
-    if (observer_body(chart) == BODY_EARTH) {
-      const double place[2] = {record->ecliptic_lon, record->ecliptic_lat};
-      double correction[2];
-      annual_aberration(t, place, correction);
-      record->ecliptic_lon -= correction[0];
-      record->ecliptic_lat -= correction[1];
-    }
-    record->r *= AU_PER_KM;
-  } else if (body <= 14) {
-    if (!galilean_cache.valid || galilean_cache.date != t) {
-      if (ephix::galilean_satellites(t, galilean_cache.vectors, 15, 0) == 0) {
-        galilean_cache.valid = true;
-        galilean_cache.date = t;
-      } else {
-        galilean_cache.valid = false;
-        for (auto& vector : galilean_cache.vectors) vector[0] = vector[1] = vector[2] = 0.0;
-      }
-    }
-    for (int k = 0; k < 3; ++k) v[k] = galilean_cache.vectors[body - 11][k] * AU_PER_JUPITER_RADIUS;
-    satellite_vector = true;
-  } else if (const int number = tabulated_file_number(body)) {
-    const int result = tabulated_vector(number, t, v);
-    ephix::rotate_vector_about_x(v, -OBLIQUITY_J2000);
-    record->file_missing = result != 0;
-    j2000_source = true;
-    satellite_vector = true;
-  } else if (body >= 47 && body <= 71) {
-    ephix::satellite_by_id(t, library_satellite_id(body), v);
-    ephix::rotate_vector_about_x(v, -OBLIQUITY_J2000);
-    for (double& c : v) c *= AU_PER_KM;
-    j2000_source = true;
-    satellite_vector = true;
-  } else if (body <= 22) {
-    ephix::saturn_satellite(t, v, body - 15, 0);
-    satellite_vector = true;
-  } else {
-    ephix::satellite_by_index(body - 23, t, v);
-    ephix::multiply_matrix_transpose_vector(m, v, v);
-    ephix::rotate_vector_about_x(v, -ephix::mean_obliquity(T0));
-    satellite_vector = true;
   }
-
-  if (satellite_vector) {
-    set_spherical(record, v);
+  const BODY_SOURCE source = body_source(chart, body, t, T, threshold, full, f, record);
+  if (source.satellite_vector) {
+    set_spherical(record, source.v);
     if (record->r < SATELLITE_ONE_PASS_AU) record->computed_pass = 2;
   }
-
-  double p[3];
-  ephix::unit_vector(record->ecliptic_lon, record->ecliptic_lat, p);
-  for (double& c : p) c *= record->r;
-  if (j2000_source) {
-    ephix::rotate_vector_about_x(p, OBLIQUITY_J2000);
-  } else {
-    ephix::rotate_vector_about_x(p, ephix::mean_obliquity(T0));
-    ephix::multiply_matrix_vector(m, p, p);
-  }
-  if (parent != 0) {
-    for (int k = 0; k < 3; ++k) p[k] += body_table[parent].position[k];
-    record->r = length(p);
-    if (body_table[parent].computed_pass < record->computed_pass)
-      record->computed_pass = body_table[parent].computed_pass;
-  }
-  for (int k = 0; k < 3; ++k) record->position[k] = p[k];
+  set_j2000_position(body, source.j2000_source, f, record);
   return 0;
 }
 

@@ -107,100 +107,95 @@ void add_periodics(const SDP4_TERMS::LONG_PERIOD& p, double t, double zn, double
   sum->h += p.h2 * f2 + p.h3 * f3;
 }
 
-}  // namespace
+// The satellite's orbit as the lunar and solar terms see it.
+struct OrbitShape {
+  double em, emsq, betasq, rtemsq;
+  double sinim, cosim, sinomm, cosomm;
+  double xnoi;  // 1 / the mean motion
+};
 
-void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
-  std::memset(d, 0, sizeof *d);
-  const double epoch = e.epoch_jd - JD_1950_JAN_0;
-  const double em = e.eo;
-  const double nm = e.xnodp;
-  const double snodm = std::sin(e.xnodeo), cnodm = std::cos(e.xnodeo);
-  const double sinomm = std::sin(e.omegao), cosomm = std::cos(e.omegao);
-  const double sinim = std::sin(e.xincl), cosim = std::cos(e.xincl);
-  const double emsq = em * em;
-  const double betasq = 1.0 - emsq;
-  const double rtemsq = std::sqrt(betasq);
+// The Moon's node and the orientation of its orbit on the day of the epoch
+// (days from 1900 January 0.5).
+struct MoonOrbit {
+  double zcosil, zsinil, zsinhl, zcoshl;
+  double gam;
+  double zcosgl, zsingl;
+};
 
-  // The Moon's node and the orientation of its orbit on the day of the epoch.
-  const double day = epoch + 18261.5;
+MoonOrbit moon_orbit(double day) {
+  MoonOrbit m;
   const double xnodce = std::fmod(4.5236020 - 9.2422029e-4 * day, TWO_PI);
   const double stem = std::sin(xnodce), ctem = std::cos(xnodce);
-  const double zcosil = 0.91375164 - 0.03568096 * ctem;
-  const double zsinil = std::sqrt(1.0 - zcosil * zcosil);
-  const double zsinhl = 0.089683511 * stem / zsinil;
-  const double zcoshl = std::sqrt(1.0 - zsinhl * zsinhl);
-  const double gam = 5.8351514 + 0.0019443680 * day;
-  double zx = 0.39785416 * stem / zsinil;
-  const double zy = zcoshl * ctem + 0.91744867 * zsinhl * stem;
+  m.zcosil = 0.91375164 - 0.03568096 * ctem;
+  m.zsinil = std::sqrt(1.0 - m.zcosil * m.zcosil);
+  m.zsinhl = 0.089683511 * stem / m.zsinil;
+  m.zcoshl = std::sqrt(1.0 - m.zsinhl * m.zsinhl);
+  m.gam = 5.8351514 + 0.0019443680 * day;
+  double zx = 0.39785416 * stem / m.zsinil;
+  const double zy = m.zcoshl * ctem + 0.91744867 * m.zsinhl * stem;
   zx = std::atan2(zx, zy);
-  zx = gam + zx - xnodce;
-  const double zcosgl = std::cos(zx), zsingl = std::sin(zx);
+  zx = m.gam + zx - xnodce;
+  m.zcosgl = std::cos(zx);
+  m.zsingl = std::sin(zx);
+  return m;
+}
 
-  // The Sun first, then the Moon.
-  BodyTerms terms[2];
-  double zcosg = ZCOSGS, zsing = ZSINGS, zcosi = ZCOSIS, zsini = ZSINIS, zcosh = cnodm, zsinh = snodm;
-  double cc = C1SS;
-  const double xnoi = 1.0 / nm;
-  for (int body = 0; body < 2; ++body) {
-    BodyTerms& b = terms[body];
-    const double a1 = zcosg * zcosh + zsing * zcosi * zsinh;
-    const double a3 = -zsing * zcosh + zcosg * zcosi * zsinh;
-    const double a7 = -zcosg * zsinh + zsing * zcosi * zcosh;
-    const double a8 = zsing * zsini;
-    const double a9 = zsing * zsinh + zcosg * zcosi * zcosh;
-    const double a10 = zcosg * zsini;
-    const double a2 = cosim * a7 + sinim * a8;
-    const double a4 = cosim * a9 + sinim * a10;
-    const double a5 = -sinim * a7 + cosim * a8;
-    const double a6 = -sinim * a9 + cosim * a10;
+// The coefficients of one body's perturbation of the orbit: the body's
+// perigee (zcosg, zsing), inclination (zcosi, zsini) and node (zcosh,
+// zsinh) referred to the satellite's, and its strength cc.
+BodyTerms body_terms(const OrbitShape& o, double zcosg, double zsing, double zcosi, double zsini, double zcosh,
+                     double zsinh, double cc) {
+  const double cosim = o.cosim, sinim = o.sinim, cosomm = o.cosomm, sinomm = o.sinomm, emsq = o.emsq;
+  BodyTerms b;
+  const double a1 = zcosg * zcosh + zsing * zcosi * zsinh;
+  const double a3 = -zsing * zcosh + zcosg * zcosi * zsinh;
+  const double a7 = -zcosg * zsinh + zsing * zcosi * zcosh;
+  const double a8 = zsing * zsini;
+  const double a9 = zsing * zsinh + zcosg * zcosi * zcosh;
+  const double a10 = zcosg * zsini;
+  const double a2 = cosim * a7 + sinim * a8;
+  const double a4 = cosim * a9 + sinim * a10;
+  const double a5 = -sinim * a7 + cosim * a8;
+  const double a6 = -sinim * a9 + cosim * a10;
 
-    const double x1 = a1 * cosomm + a2 * sinomm;
-    const double x2 = a3 * cosomm + a4 * sinomm;
-    const double x3 = -a1 * sinomm + a2 * cosomm;
-    const double x4 = -a3 * sinomm + a4 * cosomm;
-    const double x5 = a5 * sinomm;
-    const double x6 = a6 * sinomm;
-    const double x7 = a5 * cosomm;
-    const double x8 = a6 * cosomm;
+  const double x1 = a1 * cosomm + a2 * sinomm;
+  const double x2 = a3 * cosomm + a4 * sinomm;
+  const double x3 = -a1 * sinomm + a2 * cosomm;
+  const double x4 = -a3 * sinomm + a4 * cosomm;
+  const double x5 = a5 * sinomm;
+  const double x6 = a6 * sinomm;
+  const double x7 = a5 * cosomm;
+  const double x8 = a6 * cosomm;
 
-    b.z31 = 12.0 * x1 * x1 - 3.0 * x3 * x3;
-    b.z32 = 24.0 * x1 * x2 - 6.0 * x3 * x4;
-    b.z33 = 12.0 * x2 * x2 - 3.0 * x4 * x4;
-    b.z1 = 3.0 * (a1 * a1 + a2 * a2) + b.z31 * emsq;
-    b.z2 = 6.0 * (a1 * a3 + a2 * a4) + b.z32 * emsq;
-    b.z3 = 3.0 * (a3 * a3 + a4 * a4) + b.z33 * emsq;
-    b.z11 = -6.0 * a1 * a5 + emsq * (-24.0 * x1 * x7 - 6.0 * x3 * x5);
-    b.z12 = -6.0 * (a1 * a6 + a3 * a5) + emsq * (-24.0 * (x2 * x7 + x1 * x8) - 6.0 * (x3 * x6 + x4 * x5));
-    b.z13 = -6.0 * a3 * a6 + emsq * (-24.0 * x2 * x8 - 6.0 * x4 * x6);
-    b.z21 = 6.0 * a2 * a5 + emsq * (24.0 * x1 * x5 - 6.0 * x3 * x7);
-    b.z22 = 6.0 * (a4 * a5 + a2 * a6) + emsq * (24.0 * (x2 * x5 + x1 * x6) - 6.0 * (x4 * x7 + x3 * x8));
-    b.z23 = 6.0 * a4 * a6 + emsq * (24.0 * x2 * x6 - 6.0 * x4 * x8);
-    b.z1 = b.z1 + b.z1 + betasq * b.z31;
-    b.z2 = b.z2 + b.z2 + betasq * b.z32;
-    b.z3 = b.z3 + b.z3 + betasq * b.z33;
-    b.s3 = cc * xnoi;
-    b.s2 = -0.5 * b.s3 / rtemsq;
-    b.s4 = b.s3 * rtemsq;
-    b.s1 = -15.0 * em * b.s4;
-    b.s5 = x1 * x3 + x2 * x4;
-    b.s6 = x2 * x3 + x1 * x4;
-    b.s7 = x2 * x4 - x1 * x3;
+  b.z31 = 12.0 * x1 * x1 - 3.0 * x3 * x3;
+  b.z32 = 24.0 * x1 * x2 - 6.0 * x3 * x4;
+  b.z33 = 12.0 * x2 * x2 - 3.0 * x4 * x4;
+  b.z1 = 3.0 * (a1 * a1 + a2 * a2) + b.z31 * emsq;
+  b.z2 = 6.0 * (a1 * a3 + a2 * a4) + b.z32 * emsq;
+  b.z3 = 3.0 * (a3 * a3 + a4 * a4) + b.z33 * emsq;
+  b.z11 = -6.0 * a1 * a5 + emsq * (-24.0 * x1 * x7 - 6.0 * x3 * x5);
+  b.z12 = -6.0 * (a1 * a6 + a3 * a5) + emsq * (-24.0 * (x2 * x7 + x1 * x8) - 6.0 * (x3 * x6 + x4 * x5));
+  b.z13 = -6.0 * a3 * a6 + emsq * (-24.0 * x2 * x8 - 6.0 * x4 * x6);
+  b.z21 = 6.0 * a2 * a5 + emsq * (24.0 * x1 * x5 - 6.0 * x3 * x7);
+  b.z22 = 6.0 * (a4 * a5 + a2 * a6) + emsq * (24.0 * (x2 * x5 + x1 * x6) - 6.0 * (x4 * x7 + x3 * x8));
+  b.z23 = 6.0 * a4 * a6 + emsq * (24.0 * x2 * x6 - 6.0 * x4 * x8);
+  b.z1 = b.z1 + b.z1 + o.betasq * b.z31;
+  b.z2 = b.z2 + b.z2 + o.betasq * b.z32;
+  b.z3 = b.z3 + b.z3 + o.betasq * b.z33;
+  b.s3 = cc * o.xnoi;
+  b.s2 = -0.5 * b.s3 / o.rtemsq;
+  b.s4 = b.s3 * o.rtemsq;
+  b.s1 = -15.0 * o.em * b.s4;
+  b.s5 = x1 * x3 + x2 * x4;
+  b.s6 = x2 * x3 + x1 * x4;
+  b.s7 = x2 * x4 - x1 * x3;
+  return b;
+}
 
-    // The Moon's orbit, referred to the satellite's node.
-    zcosg = zcosgl;
-    zsing = zsingl;
-    zcosi = zcosil;
-    zsini = zsinil;
-    zcosh = zcoshl * cnodm + zsinhl * snodm;
-    zsinh = snodm * zcoshl - cnodm * zsinhl;
-    cc = C1L;
-  }
-  const BodyTerms& s = terms[0];
-  const BodyTerms& l = terms[1];
-  d->moon = long_period(l, emsq, ZEL, std::fmod(4.7199672 + 0.22997150 * day - gam, TWO_PI));
-  d->sun = long_period(s, emsq, ZES, std::fmod(6.2565837 + 0.017201977 * day, TWO_PI));
-
-  // The secular rates.
+// The secular rates of the Sun's (s) and the Moon's (l) terms.
+void set_secular_rates(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitShape& o, const BodyTerms& s,
+                       const BodyTerms& l) {
+  const double emsq = o.emsq, sinim = o.sinim, cosim = o.cosim;
   const bool near_equatorial = e.xincl < LOW_INCLINATION || e.xincl > angles::PI - LOW_INCLINATION;
   const double ses = s.s1 * ZNS * s.s5;
   const double sis = s.s2 * ZNS * (s.z11 + s.z13);
@@ -220,6 +215,130 @@ void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
     d->domdt -= cosim / sinim * shll;
     d->dnodt += shll / sinim;
   }
+}
+
+// The terms of the half-day resonance (an eccentric twelve-hour orbit),
+// the sidereal time at the epoch theta.
+void set_half_day_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitShape& o, double aonv, double theta) {
+  const double em = o.em, emsq = o.emsq, nm = e.xnodp, sinim = o.sinim, cosim = o.cosim;
+  const double cosisq = cosim * cosim;
+  const double eoc = em * emsq;
+  const double g201 = -0.306 - (em - 0.64) * 0.440;
+  double g211, g310, g322, g410, g422, g520, g521, g532, g533;
+  if (em <= 0.65) {
+    g211 = 3.616 - 13.2470 * em + 16.2900 * emsq;
+    g310 = -19.302 + 117.3900 * em - 228.4190 * emsq + 156.5910 * eoc;
+    g322 = -18.9068 + 109.7927 * em - 214.6334 * emsq + 146.5816 * eoc;
+    g410 = -41.122 + 242.6940 * em - 471.0940 * emsq + 313.9530 * eoc;
+    g422 = -146.407 + 841.8800 * em - 1629.014 * emsq + 1083.4350 * eoc;
+    g520 = -532.114 + 3017.977 * em - 5740.032 * emsq + 3708.2760 * eoc;
+  } else {
+    g211 = -72.099 + 331.819 * em - 508.738 * emsq + 266.724 * eoc;
+    g310 = -346.844 + 1582.851 * em - 2415.925 * emsq + 1246.113 * eoc;
+    g322 = -342.585 + 1554.908 * em - 2366.899 * emsq + 1215.972 * eoc;
+    g410 = -1052.797 + 4758.686 * em - 7193.992 * emsq + 3651.957 * eoc;
+    g422 = -3581.690 + 16178.110 * em - 24462.770 * emsq + 12422.520 * eoc;
+    if (em > 0.715) g520 = -5149.66 + 29936.92 * em - 54087.36 * emsq + 31324.56 * eoc;
+    else g520 = 1464.74 - 4664.75 * em + 3763.64 * emsq;
+  }
+  if (em < 0.7) {
+    g533 = -919.22770 + 4988.6100 * em - 9064.7700 * emsq + 5542.21 * eoc;
+    g521 = -822.71072 + 4568.6173 * em - 8491.4146 * emsq + 5337.524 * eoc;
+    g532 = -853.66600 + 4690.2500 * em - 8624.7700 * emsq + 5341.4 * eoc;
+  } else {
+    g533 = -37995.780 + 161616.52 * em - 229838.20 * emsq + 109377.94 * eoc;
+    g521 = -51752.104 + 218913.95 * em - 309468.16 * emsq + 146349.42 * eoc;
+    g532 = -40023.880 + 170470.89 * em - 242699.48 * emsq + 115605.82 * eoc;
+  }
+  const double sini2 = sinim * sinim;
+  const double f220 = 0.75 * (1.0 + 2.0 * cosim + cosisq);
+  const double f221 = 1.5 * sini2;
+  const double f321 = 1.875 * sinim * (1.0 - 2.0 * cosim - 3.0 * cosisq);
+  const double f322 = -1.875 * sinim * (1.0 + 2.0 * cosim - 3.0 * cosisq);
+  const double f441 = 35.0 * sini2 * f220;
+  const double f442 = 39.3750 * sini2 * sini2;
+  const double f522 =
+      9.84375 * sinim * (sini2 * (1.0 - 2.0 * cosim - 5.0 * cosisq) + 0.33333333 * (-2.0 + 4.0 * cosim + 6.0 * cosisq));
+  const double f523 = sinim * (4.92187512 * sini2 * (-2.0 - 4.0 * cosim + 10.0 * cosisq) +
+                               6.56250012 * (1.0 + 2.0 * cosim - 3.0 * cosisq));
+  const double f542 = 29.53125 * sinim * (2.0 - 8.0 * cosim + cosisq * (-12.0 + 8.0 * cosim + 10.0 * cosisq));
+  const double f543 = 29.53125 * sinim * (-2.0 - 8.0 * cosim + cosisq * (12.0 + 8.0 * cosim - 10.0 * cosisq));
+  const double xno2 = nm * nm;
+  const double ainv2 = aonv * aonv;
+  double temp1 = 3.0 * xno2 * ainv2;
+  double temp = temp1 * ROOT22;
+  d->d2201 = temp * f220 * g201;
+  d->d2211 = temp * f221 * g211;
+  temp1 *= aonv;
+  temp = temp1 * ROOT32;
+  d->d3210 = temp * f321 * g310;
+  d->d3222 = temp * f322 * g322;
+  temp1 *= aonv;
+  temp = 2.0 * temp1 * ROOT44;
+  d->d4410 = temp * f441 * g410;
+  d->d4422 = temp * f442 * g422;
+  temp1 *= aonv;
+  temp = temp1 * ROOT52;
+  d->d5220 = temp * f522 * g520;
+  d->d5232 = temp * f523 * g532;
+  temp = 2.0 * temp1 * ROOT54;
+  d->d5421 = temp * f542 * g521;
+  d->d5433 = temp * f543 * g533;
+  d->xlamo = std::fmod(e.xmo + e.xnodeo + e.xnodeo - theta - theta, TWO_PI);
+  d->xfact = e.xmdot + d->dmdt + 2.0 * (e.xnodot + d->dnodt - RPTIM) - nm;
+}
+
+// The terms of the one-day resonance (a geosynchronous orbit).
+void set_synchronous_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitShape& o, double aonv, double theta) {
+  const double emsq = o.emsq, nm = e.xnodp, sinim = o.sinim, cosim = o.cosim;
+  const double g200 = 1.0 + emsq * (-2.5 + 0.8125 * emsq);
+  const double g310 = 1.0 + 2.0 * emsq;
+  const double g300 = 1.0 + emsq * (-6.0 + 6.60937 * emsq);
+  const double f220 = 0.75 * (1.0 + cosim) * (1.0 + cosim);
+  const double f311 = 0.9375 * sinim * sinim * (1.0 + 3.0 * cosim) - 0.75 * (1.0 + cosim);
+  double f330 = 1.0 + cosim;
+  f330 = 1.875 * f330 * f330 * f330;
+  const double del1 = 3.0 * nm * nm * aonv * aonv;
+  d->del2 = 2.0 * del1 * f220 * g200 * Q22;
+  d->del3 = 3.0 * del1 * f330 * g300 * Q33 * aonv;
+  d->del1 = del1 * f311 * g310 * Q31 * aonv;
+  d->xlamo = std::fmod(e.xmo + e.xnodeo + e.omegao - theta, TWO_PI);
+  d->xfact = e.xmdot + (e.omgdot + e.xnodot) - RPTIM + d->dmdt + d->domdt + d->dnodt - nm;
+}
+
+}  // namespace
+
+void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
+  std::memset(d, 0, sizeof *d);
+  const double epoch = e.epoch_jd - JD_1950_JAN_0;
+  const double em = e.eo;
+  const double nm = e.xnodp;
+  const double snodm = std::sin(e.xnodeo), cnodm = std::cos(e.xnodeo);
+  const double emsq = em * em;
+  const double betasq = 1.0 - emsq;
+  const OrbitShape o = {
+      .em = em,
+      .emsq = emsq,
+      .betasq = betasq,
+      .rtemsq = std::sqrt(betasq),
+      .sinim = std::sin(e.xincl),
+      .cosim = std::cos(e.xincl),
+      .sinomm = std::sin(e.omegao),
+      .cosomm = std::cos(e.omegao),
+      .xnoi = 1.0 / nm,
+  };
+
+  // The Moon's node and the orientation of its orbit on the day of the epoch.
+  const double day = epoch + 18261.5;
+  const MoonOrbit m = moon_orbit(day);
+
+  // The Sun, then the Moon with its orbit referred to the satellite's node.
+  const BodyTerms s = body_terms(o, ZCOSGS, ZSINGS, ZCOSIS, ZSINIS, cnodm, snodm, C1SS);
+  const BodyTerms l = body_terms(o, m.zcosgl, m.zsingl, m.zcosil, m.zsinil, m.zcoshl * cnodm + m.zsinhl * snodm,
+                                 snodm * m.zcoshl - cnodm * m.zsinhl, C1L);
+  d->moon = long_period(l, emsq, ZEL, std::fmod(4.7199672 + 0.22997150 * day - m.gam, TWO_PI));
+  d->sun = long_period(s, emsq, ZES, std::fmod(6.2565837 + 0.017201977 * day, TWO_PI));
+  set_secular_rates(d, e, o, s, l);
 
   // The resonances.
   d->gsto = sidereal_time(e.epoch_jd);
@@ -228,87 +347,8 @@ void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
   if (d->resonance == 0) return;
   const double theta = d->gsto;
   const double aonv = std::pow(nm / KE, TWO_THIRDS);
-  const double cosisq = cosim * cosim;
-  if (d->resonance == 2) {
-    const double eoc = em * emsq;
-    const double g201 = -0.306 - (em - 0.64) * 0.440;
-    double g211, g310, g322, g410, g422, g520, g521, g532, g533;
-    if (em <= 0.65) {
-      g211 = 3.616 - 13.2470 * em + 16.2900 * emsq;
-      g310 = -19.302 + 117.3900 * em - 228.4190 * emsq + 156.5910 * eoc;
-      g322 = -18.9068 + 109.7927 * em - 214.6334 * emsq + 146.5816 * eoc;
-      g410 = -41.122 + 242.6940 * em - 471.0940 * emsq + 313.9530 * eoc;
-      g422 = -146.407 + 841.8800 * em - 1629.014 * emsq + 1083.4350 * eoc;
-      g520 = -532.114 + 3017.977 * em - 5740.032 * emsq + 3708.2760 * eoc;
-    } else {
-      g211 = -72.099 + 331.819 * em - 508.738 * emsq + 266.724 * eoc;
-      g310 = -346.844 + 1582.851 * em - 2415.925 * emsq + 1246.113 * eoc;
-      g322 = -342.585 + 1554.908 * em - 2366.899 * emsq + 1215.972 * eoc;
-      g410 = -1052.797 + 4758.686 * em - 7193.992 * emsq + 3651.957 * eoc;
-      g422 = -3581.690 + 16178.110 * em - 24462.770 * emsq + 12422.520 * eoc;
-      if (em > 0.715) g520 = -5149.66 + 29936.92 * em - 54087.36 * emsq + 31324.56 * eoc;
-      else g520 = 1464.74 - 4664.75 * em + 3763.64 * emsq;
-    }
-    if (em < 0.7) {
-      g533 = -919.22770 + 4988.6100 * em - 9064.7700 * emsq + 5542.21 * eoc;
-      g521 = -822.71072 + 4568.6173 * em - 8491.4146 * emsq + 5337.524 * eoc;
-      g532 = -853.66600 + 4690.2500 * em - 8624.7700 * emsq + 5341.4 * eoc;
-    } else {
-      g533 = -37995.780 + 161616.52 * em - 229838.20 * emsq + 109377.94 * eoc;
-      g521 = -51752.104 + 218913.95 * em - 309468.16 * emsq + 146349.42 * eoc;
-      g532 = -40023.880 + 170470.89 * em - 242699.48 * emsq + 115605.82 * eoc;
-    }
-    const double sini2 = sinim * sinim;
-    const double f220 = 0.75 * (1.0 + 2.0 * cosim + cosisq);
-    const double f221 = 1.5 * sini2;
-    const double f321 = 1.875 * sinim * (1.0 - 2.0 * cosim - 3.0 * cosisq);
-    const double f322 = -1.875 * sinim * (1.0 + 2.0 * cosim - 3.0 * cosisq);
-    const double f441 = 35.0 * sini2 * f220;
-    const double f442 = 39.3750 * sini2 * sini2;
-    const double f522 =
-        9.84375 * sinim * (sini2 * (1.0 - 2.0 * cosim - 5.0 * cosisq) + 0.33333333 * (-2.0 + 4.0 * cosim + 6.0 * cosisq));
-    const double f523 = sinim * (4.92187512 * sini2 * (-2.0 - 4.0 * cosim + 10.0 * cosisq) +
-                                 6.56250012 * (1.0 + 2.0 * cosim - 3.0 * cosisq));
-    const double f542 = 29.53125 * sinim * (2.0 - 8.0 * cosim + cosisq * (-12.0 + 8.0 * cosim + 10.0 * cosisq));
-    const double f543 = 29.53125 * sinim * (-2.0 - 8.0 * cosim + cosisq * (12.0 + 8.0 * cosim - 10.0 * cosisq));
-    const double xno2 = nm * nm;
-    const double ainv2 = aonv * aonv;
-    double temp1 = 3.0 * xno2 * ainv2;
-    double temp = temp1 * ROOT22;
-    d->d2201 = temp * f220 * g201;
-    d->d2211 = temp * f221 * g211;
-    temp1 *= aonv;
-    temp = temp1 * ROOT32;
-    d->d3210 = temp * f321 * g310;
-    d->d3222 = temp * f322 * g322;
-    temp1 *= aonv;
-    temp = 2.0 * temp1 * ROOT44;
-    d->d4410 = temp * f441 * g410;
-    d->d4422 = temp * f442 * g422;
-    temp1 *= aonv;
-    temp = temp1 * ROOT52;
-    d->d5220 = temp * f522 * g520;
-    d->d5232 = temp * f523 * g532;
-    temp = 2.0 * temp1 * ROOT54;
-    d->d5421 = temp * f542 * g521;
-    d->d5433 = temp * f543 * g533;
-    d->xlamo = std::fmod(e.xmo + e.xnodeo + e.xnodeo - theta - theta, TWO_PI);
-    d->xfact = e.xmdot + d->dmdt + 2.0 * (e.xnodot + d->dnodt - RPTIM) - nm;
-  } else {
-    const double g200 = 1.0 + emsq * (-2.5 + 0.8125 * emsq);
-    const double g310 = 1.0 + 2.0 * emsq;
-    const double g300 = 1.0 + emsq * (-6.0 + 6.60937 * emsq);
-    const double f220 = 0.75 * (1.0 + cosim) * (1.0 + cosim);
-    const double f311 = 0.9375 * sinim * sinim * (1.0 + 3.0 * cosim) - 0.75 * (1.0 + cosim);
-    double f330 = 1.0 + cosim;
-    f330 = 1.875 * f330 * f330 * f330;
-    const double del1 = 3.0 * nm * nm * aonv * aonv;
-    d->del2 = 2.0 * del1 * f220 * g200 * Q22;
-    d->del3 = 3.0 * del1 * f330 * g300 * Q33 * aonv;
-    d->del1 = del1 * f311 * g310 * Q31 * aonv;
-    d->xlamo = std::fmod(e.xmo + e.xnodeo + e.omegao - theta, TWO_PI);
-    d->xfact = e.xmdot + (e.omgdot + e.xnodot) - RPTIM + d->dmdt + d->domdt + d->dnodt - nm;
-  }
+  if (d->resonance == 2) set_half_day_resonance(d, e, o, aonv, theta);
+  else set_synchronous_resonance(d, e, o, aonv, theta);
 }
 
 void deep_space_secular(const SDP4_TERMS* d, const SDP4_ELEMENTS& e, double t, SDP4_MEAN* m) {

@@ -471,97 +471,96 @@ bool coarse_search(PassSearch& search, double start, double jd_to, double step, 
   return false;
 }
 
-}  // namespace
-
-int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const TLE_ELEMENTS* elements,
-                        SATELLITE_PASS* out, double standard_magnitude) {
-  if (chart->home_body != BODY_EARTH) return -1;
-  PassSearch search{chart, elements, {}, {}};
-  sgp4_init(&search.state, elements);
-  const double step = coarse_step(search.state);
-  const double period = search.state.xnodp > 0.0 ? angles::TWO_PI / search.state.xnodp * MINUTE : SIDEREAL_DAY;
-  const double cycle = std::min(period, SIDEREAL_DAY);
-
-  // The moment t0 above the horizon; the rise back from it and the set on
-  // from it (PassSearch::follow).  The samples on the way, with the sine of
-  // the altitude, serve the highest point.
-  double from = jd_from - step;
+// A pass found: a moment t0 above the horizon, the rise back from it and
+// the set on from it with their azimuths, and the samples on the way with
+// the sine of their altitude (sorted by time).
+struct PASS_FOUND {
   double t0 = 0.0, rise = 0.0, set = 0.0;
   double azimuth[2] = {0.0, 0.0};
   std::vector<std::pair<double, double>> up;
+};
+
+// The first pass between jd_from and jd_to: false when there is none (or
+// one that stays up, with no rise or no set to find).
+bool find_pass_window(PassSearch& search, double jd_from, double jd_to, double step, double cycle, PASS_FOUND* pass) {
+  double from = jd_from - step;
   for (;;) {
     search.remember = false;
-    if (!(jd_from < jd_to) || !coarse_search(search, from, jd_to, step, &t0)) return -1;
+    if (!(jd_from < jd_to) || !coarse_search(search, from, jd_to, step, &pass->t0)) return false;
     search.remember = true;
     search.kept.clear();
-    up.clear();
-    const double h0 = search.horizon(t0);
-    up.emplace_back(t0, altitude_of(search.record));
+    pass->up.clear();
+    const double h0 = search.horizon(pass->t0);
+    pass->up.emplace_back(pass->t0, altitude_of(search.record));
     for (int side = 0; side < 2; ++side) {
-      double& edge = side == 0 ? rise : set;
+      double& edge = side == 0 ? pass->rise : pass->set;
       // Up for as long as STAYS_UP_DAYS: no rise or no set to find.
-      if (!search.follow(t0, h0, side == 0 ? -1.0 : 1.0, step, cycle, &edge, &up)) return -1;
-      azimuth[side] = azimuth_of(chart, search.record, edge);
+      if (!search.follow(pass->t0, h0, side == 0 ? -1.0 : 1.0, step, cycle, &edge, &pass->up)) return false;
+      pass->azimuth[side] = azimuth_of(search.chart, search.record, edge);
     }
     // A pass that rises at or after jd_to is not one of the window.
-    if (!(rise < jd_to)) return -1;
+    if (!(pass->rise < jd_to)) return false;
     // One that had set by jd_from (found through the sample before it) is
     // not one either: the search goes on from its set.
-    if (set > jd_from) break;
-    from = std::max(set, from) + SECOND;
+    if (pass->set > jd_from) break;
+    from = std::max(pass->set, from) + SECOND;
   }
-  std::sort(up.begin(), up.end());
+  std::sort(pass->up.begin(), pass->up.end());
+  return true;
+}
 
-  // The highest point: around the highest sample, between its neighbours
-  // (or the rise and the set); a long pass may have more than one top.  A
-  // pass is followed a coarse step at a time for a cycle either side of t0;
-  // in a longer one, which climbs and sinks with each cycle, the cycle with
-  // the highest top is found by golden sections over the pass, each looking
-  // at one cycle a coarse step at a time, and its samples are added.
-  if (set - rise > 2.0 * cycle) {
-    auto highest_of_cycle = [&](double middle, bool keep) {
-      double best = -2.0;
-      for (double u = std::max(rise, middle - 0.5 * cycle); u < std::min(set, middle + 0.5 * cycle); u += step) {
-        const double sine = search.altitude(u);
-        best = std::max(best, sine);
-        if (keep) up.emplace_back(u, sine);
-      }
-      return best;
-    };
-    auto never = [](double, double) { return false; };
-    double value = -2.0;
-    const double middle = find_maximum([&](double u) { return highest_of_cycle(u, false); }, never,
-                                       rise + 0.5 * cycle, set - 0.5 * cycle, cycle, &value);
-    highest_of_cycle(middle, true);
-    std::sort(up.begin(), up.end());
-  }
+// A pass longer than two cycles climbs and sinks with each cycle: the cycle
+// with the highest top is found by golden sections over the pass, each
+// looking at one cycle a coarse step at a time, and its samples are added.
+void add_highest_cycle(PassSearch& search, PASS_FOUND& pass, double step, double cycle) {
+  auto highest_of_cycle = [&](double middle, bool keep) {
+    double best = -2.0;
+    for (double u = std::max(pass.rise, middle - 0.5 * cycle); u < std::min(pass.set, middle + 0.5 * cycle);
+         u += step) {
+      const double sine = search.altitude(u);
+      best = std::max(best, sine);
+      if (keep) pass.up.emplace_back(u, sine);
+    }
+    return best;
+  };
+  auto never = [](double, double) { return false; };
+  double value = -2.0;
+  const double middle = find_maximum([&](double u) { return highest_of_cycle(u, false); }, never,
+                                     pass.rise + 0.5 * cycle, pass.set - 0.5 * cycle, cycle, &value);
+  highest_of_cycle(middle, true);
+  std::sort(pass.up.begin(), pass.up.end());
+}
+
+// The highest point: around the highest sample, between its neighbours
+// (or the rise and the set).
+double pass_culmination(PassSearch& search, const PASS_FOUND& pass) {
+  const auto& up = pass.up;
   size_t top = 0;
   for (size_t i = 1; i < up.size(); ++i)
     if (up[i].second > up[top].second) top = i;
   double tc = up[top].first, best_sine = up[top].second;
-  {
-    const double lo = top > 0 ? up[top - 1].first : rise;
-    const double hi = top + 1 < up.size() ? up[top + 1].first : set;
-    auto altitude = [&search](double u) { return search.altitude(u); };
-    auto never = [](double, double) { return false; };
-    double sine = -2.0;
-    const double at = lo < hi ? find_maximum(altitude, never, lo, hi, CULMINATION_TOLERANCE, &sine) : tc;
-    if (sine > best_sine) {
-      tc = at;
-      best_sine = sine;
-    }
+  const double lo = top > 0 ? up[top - 1].first : pass.rise;
+  const double hi = top + 1 < up.size() ? up[top + 1].first : pass.set;
+  auto altitude = [&search](double u) { return search.altitude(u); };
+  auto never = [](double, double) { return false; };
+  double sine = -2.0;
+  const double at = lo < hi ? find_maximum(altitude, never, lo, hi, CULMINATION_TOLERANCE, &sine) : tc;
+  if (sine > best_sine) {
+    tc = at;
+    best_sine = sine;
   }
+  return tc;
+}
 
-  // The shadow and the brightness: at the rise, the set, the highest point
-  // and the samples, and between them no further apart than a part of the
-  // step.  The first change of the shadow between two of these moments is
-  // the pass's shadow change.
-  const bool known = standard_magnitude < 990.0;
-  const int q = SAT_SUN | SAT_SHADOW | (known ? SAT_TOPOCENTRIC | SAT_PHASE | SAT_MAGNITUDE : 0);
+// The moments at which the shadow and the brightness are looked at: the
+// rise, the set, the highest point tc and the samples, and between them no
+// further apart than a part of the step.
+std::vector<double> pass_looks(const PASS_FOUND& pass, double tc, double step, bool known) {
+  const double rise = pass.rise, set = pass.set;
   std::vector<double> moments;
-  moments.reserve(up.size() + 8);
+  moments.reserve(pass.up.size() + 8);
   moments.push_back(rise);
-  for (const auto& sample : up) moments.push_back(sample.first);
+  for (const auto& sample : pass.up) moments.push_back(sample.first);
   moments.push_back(tc);
   moments.push_back(set);
   std::sort(moments.begin(), moments.end());
@@ -584,15 +583,52 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
     }
     looked.push_back(moments[i]);
   }
-  // The magnitude at u when the satellite is sunlit and up there (the rise
-  // and the set lie on the horizon), else nothing.
-  auto magnitude_at = [&](double u) {
+  return looked;
+}
+
+// The magnitude at u when the satellite is sunlit and up there (the rise
+// and the set lie on the horizon), else UNKNOWN_MAGNITUDE; the search's
+// record holds its shadow.
+struct MAGNITUDE_PROBE {
+  PassSearch& search;
+  double rise, set;
+  double standard_magnitude;
+  bool known;
+  int q;
+  double operator()(double u) const {
     if (!search.place(u)) return UNKNOWN_MAGNITUDE;
     const double h = search.record.horizon_value;
-    compute_satellite_state(chart, u, elements, q, &search.state, &search.record);
+    compute_satellite_state(search.chart, u, search.elements, q, &search.state, &search.record);
     const bool seen = search.record.shadow == 0.0 && (h > 0.0 || u == rise || u == set);
     return known && seen ? search.record.magnitude_term + standard_magnitude : UNKNOWN_MAGNITUDE;
+  }
+};
+
+// The pass's light: the brightest magnitude, the kind (PASS_...) and the
+// moment of the first change of the shadow (t0 when it has none).
+struct PASS_LIGHT {
+  double magnitude;
+  int kind;
+  double change;
+};
+
+// The moment between two looks, before and after, at which the satellite
+// enters or leaves the shadow.
+double shadow_change_between(PassSearch& search, double before, double after) {
+  auto margin = [&search](double u) {
+    if (compute_satellite_state(search.chart, u, search.elements, SAT_PROPAGATE | SAT_SUN, &search.state,
+                                &search.record) != 0)
+      return 1.0;
+    return shadow_margin(search.record);
   };
+  return find_root(margin, before, after, margin(before), margin(after), CROSSING_TOLERANCE);
+}
+
+// The first change of the shadow between two of the looked moments is the
+// pass's shadow change; the brightest moment is refined between the
+// neighbours of the brightest look.
+PASS_LIGHT pass_light(PassSearch& search, const MAGNITUDE_PROBE& magnitude_at, const std::vector<double>& looked,
+                      double t0) {
   double best = UNKNOWN_MAGNITUDE;
   size_t best_index = 0;
   int kind = -1, state_at_t0 = 0, previous_state = -1;
@@ -609,16 +645,11 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
     if (kind < 0 && previous_state >= 0 && shadow != previous_state) {
       // Sunlit first and then in the shadow: it enters it; else it leaves.
       kind = previous_state == 0 ? PASS_ENTERS_SHADOW : PASS_LEAVES_SHADOW;
-      auto margin = [&search, chart, elements](double u) {
-        if (compute_satellite_state(chart, u, elements, SAT_PROPAGATE | SAT_SUN, &search.state, &search.record) != 0)
-          return 1.0;
-        return shadow_margin(search.record);
-      };
-      change = find_root(margin, looked[i - 1], m, margin(looked[i - 1]), margin(m), CROSSING_TOLERANCE);
+      change = shadow_change_between(search, looked[i - 1], m);
       // Its brightest may come just before it enters the shadow or just
       // after it leaves it: the sunlit side of the change is looked at too.
       const double lit = change + (kind == PASS_ENTERS_SHADOW ? -CROSSING_TOLERANCE : CROSSING_TOLERANCE);
-      const double at_lit = known ? magnitude_at(lit) : UNKNOWN_MAGNITUDE;
+      const double at_lit = magnitude_at.known ? magnitude_at(lit) : UNKNOWN_MAGNITUDE;
       if (at_lit < best) {
         best = at_lit;
         best_index = kind == PASS_ENTERS_SHADOW ? i - 1 : i;
@@ -637,26 +668,59 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
     if (-value < best) best = -value;
   }
   if (kind < 0) kind = state_at_t0 ? PASS_IN_SHADOW : PASS_SUNLIT;
+  return {best, kind, change};
+}
 
-  out->rise = rise;
-  out->set = set;
-  out->shadow_change = change;
+// The highest point's time and altitude and the Sun's altitude then; 0
+// for each when the satellite cannot be placed there.
+void set_culmination(PassSearch& search, double tc, SATELLITE_PASS* out) {
   out->culmination = 0.0;
-  out->magnitude = best;
-  out->rise_azimuth = azimuth[0];
-  out->set_azimuth = azimuth[1];
   out->culmination_altitude = 0.0;
   out->sun_altitude = 0.0;
-  if (search.place(tc) && compute_satellite_state(chart, tc, elements, SAT_SUN, &search.state, &search.record) == 0) {
-    const SATELLITE_STATE& record = search.record;
-    out->culmination = tc;
-    const double r = std::sqrt(dot(record.observer, record.observer));
-    if (r > 0.0) {
-      out->culmination_altitude = std::asin(std::clamp(altitude_of(record), -1.0, 1.0));
-      out->sun_altitude = std::asin(std::clamp(dot(record.sun, record.observer) / r, -1.0, 1.0));
-    }
+  if (!search.place(tc) ||
+      compute_satellite_state(search.chart, tc, search.elements, SAT_SUN, &search.state, &search.record) != 0)
+    return;
+  const SATELLITE_STATE& record = search.record;
+  out->culmination = tc;
+  const double r = std::sqrt(dot(record.observer, record.observer));
+  if (r > 0.0) {
+    out->culmination_altitude = std::asin(std::clamp(altitude_of(record), -1.0, 1.0));
+    out->sun_altitude = std::asin(std::clamp(dot(record.sun, record.observer) / r, -1.0, 1.0));
   }
-  return kind;
+}
+
+}  // namespace
+
+int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const TLE_ELEMENTS* elements,
+                        SATELLITE_PASS* out, double standard_magnitude) {
+  if (chart->home_body != BODY_EARTH) return -1;
+  PassSearch search{chart, elements, {}, {}};
+  sgp4_init(&search.state, elements);
+  const double step = coarse_step(search.state);
+  const double period = search.state.xnodp > 0.0 ? angles::TWO_PI / search.state.xnodp * MINUTE : SIDEREAL_DAY;
+  const double cycle = std::min(period, SIDEREAL_DAY);
+
+  PASS_FOUND pass;
+  if (!find_pass_window(search, jd_from, jd_to, step, cycle, &pass)) return -1;
+  // A long pass may have more than one top.  A pass is followed a coarse
+  // step at a time for a cycle either side of t0.
+  if (pass.set - pass.rise > 2.0 * cycle) add_highest_cycle(search, pass, step, cycle);
+  const double tc = pass_culmination(search, pass);
+
+  const bool known = standard_magnitude < 990.0;
+  const int q = SAT_SUN | SAT_SHADOW | (known ? SAT_TOPOCENTRIC | SAT_PHASE | SAT_MAGNITUDE : 0);
+  const std::vector<double> looked = pass_looks(pass, tc, step, known);
+  const MAGNITUDE_PROBE magnitude_at{search, pass.rise, pass.set, standard_magnitude, known, q};
+  const PASS_LIGHT light = pass_light(search, magnitude_at, looked, pass.t0);
+
+  out->rise = pass.rise;
+  out->set = pass.set;
+  out->shadow_change = light.change;
+  out->magnitude = light.magnitude;
+  out->rise_azimuth = pass.azimuth[0];
+  out->set_azimuth = pass.azimuth[1];
+  set_culmination(search, tc, out);
+  return light.kind;
 }
 
 // ---------------------------------------------------------------- pass lines

@@ -168,121 +168,149 @@ int sgp4_propagate(const SGP4_STATE* s, double jd, double out[6]) {
   return sgp4_propagate_minutes(s, (jd - s->epoch) * epochs::MINUTES_PER_DAY, out);
 }
 
-int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
-  for (int i = 0; i < 6; ++i) out[i] = 0.0;
-  if (!(s->xnodp > 0.0) || !std::isfinite(s->aodp)) return SGP4_BAD_ORBIT;
-  if (!(t <= MAX_MINUTES && t >= -MAX_MINUTES) || !(s->epoch + t / epochs::MINUTES_PER_DAY >= FIRST_JD))
-    return SGP4_TIME_OUT_OF_RANGE;
+namespace {
 
-  // Secular gravity and atmospheric drag.
+// The secular effects of gravity and atmospheric drag t minutes after the
+// epoch: mean anomaly, argument of perigee and node, and the drag's factors
+// of the axis, the eccentricity and the mean longitude.
+struct SGP4_SECULAR {
+  double xmp, omega, xnode;
+  double tempa, tempe, templ;
+};
+
+SGP4_SECULAR secular_terms(const SGP4_STATE* s, double t) {
   const double xmdf = s->xmo + s->xmdot * t;
   const double omgadf = s->omegao + s->omgdot * t;
   const double xnoddf = s->xnodeo + s->xnodot * t;
-  double omega = omgadf;
-  double xmp = xmdf;
+  SGP4_SECULAR sec;
+  sec.omega = omgadf;
+  sec.xmp = xmdf;
   const double tsq = t * t;
-  const double xnode = xnoddf + s->xnodcf * tsq;
-  double tempa = 1.0 - s->c1 * t;
-  double tempe = s->bstar * s->c4 * t;
-  double templ = s->t2cof * tsq;
+  sec.xnode = xnoddf + s->xnodcf * tsq;
+  sec.tempa = 1.0 - s->c1 * t;
+  sec.tempe = s->bstar * s->c4 * t;
+  sec.templ = s->t2cof * tsq;
   if (s->isimp == 0.0) {
     const double delomg = s->omgcof * t;
     const double root = 1.0 + s->eta * std::cos(xmdf);
     const double delm = s->xmcof * (root * root * root - s->delmo);
     const double temp = delomg + delm;
-    xmp = xmdf + temp;
-    omega = omgadf - temp;
+    sec.xmp = xmdf + temp;
+    sec.omega = omgadf - temp;
     const double tcube = tsq * t;
     const double tfour = t * tcube;
-    tempa = tempa - s->d2 * tsq - s->d3 * tcube - s->d4 * tfour;
-    tempe = tempe + s->bstar * s->c5 * (std::sin(xmp) - s->sinmo);
-    templ = templ + s->t3cof * tcube + tfour * (s->t4cof + t * s->t5cof);
+    sec.tempa = sec.tempa - s->d2 * tsq - s->d3 * tcube - s->d4 * tfour;
+    sec.tempe = sec.tempe + s->bstar * s->c5 * (std::sin(sec.xmp) - s->sinmo);
+    sec.templ = sec.templ + s->t3cof * tcube + tfour * (s->t4cof + t * s->t5cof);
   }
+  return sec;
+}
+
+// The orbit the periodics start from: axis, eccentricity, mean longitude
+// and motion, inclination, node and argument of perigee, and the functions
+// of the inclination the short-period terms take.
+struct SGP4_MEAN {
   double a = 0.0, e = 0.0, xl = 0.0, xn = 0.0;
-  // The inclination, node and argument of perigee the periodics start from;
-  // in deep space the Moon and the Sun move them.
-  double incl = s->xincl;
-  double node = xnode;
-  double cosi = s->cosio, sini = s->sinio;
-  double x3thm1 = s->x3thm1, x1mth2 = s->x1mth2, x7thm1 = s->x7thm1;
-  double xlcof = s->xlcof, aycof = s->aycof;
-  if (!s->deep_space) {
-    a = s->aodp * tempa * tempa;
-    e = s->eo - tempe;
-    // A slightly negative eccentricity from the drag term is a nearly circular orbit.
-    if (!(e < 1.0) || !(e >= -0.001)) return SGP4_BAD_ORBIT;
-    if (e < 1.0e-6) e = 1.0e-6;
-    if (!((1.0 - e) * a > 1.0)) return SGP4_BAD_ORBIT;
-    xl = xmp + omega + xnode + s->xnodp * templ;
-    xn = KE / std::pow(a, 1.5);
-  } else {
-    const SDP4_ELEMENTS elements = deep_space_elements(s);
-    SDP4_MEAN m{s->eo, omega, s->xincl, xnode, xmp, s->xnodp};
-    deep_space_secular(&s->deep, elements, t, &m);
-    if (!(m.nm > 0.0)) return SGP4_BAD_ORBIT;
-    a = std::pow(KE / m.nm, TWO_THIRDS) * tempa * tempa;
-    xn = KE / std::pow(a, 1.5);
-    double em = m.em - tempe;
-    if (!(em < 1.0) || !(em >= -0.001)) return SGP4_BAD_ORBIT;
-    if (em < 1.0e-6) em = 1.0e-6;
-    const double mm = m.mm + s->xnodp * templ;
-    const double nodem = std::fmod(m.nodem, angles::TWO_PI);
-    const double argpm = std::fmod(m.argpm, angles::TWO_PI);
-    const double xlm = std::fmod(mm + m.argpm + m.nodem, angles::TWO_PI);
-    SDP4_OSCULATING p{em, m.inclm, nodem, argpm, std::fmod(xlm - argpm - nodem, angles::TWO_PI)};
-    deep_space_periodics(&s->deep, t, &p);
-    if (p.inclp < 0.0) {
-      p.inclp = -p.inclp;
-      p.nodep += angles::PI;
-      p.argpp -= angles::PI;
-    }
-    if (!(p.ep >= 0.0) || !(p.ep <= 1.0)) return SGP4_BAD_ORBIT;
-    e = p.ep;
-    incl = p.inclp;
-    node = p.nodep;
-    omega = p.argpp;
-    xl = p.mp + p.argpp + p.nodep;
-    cosi = std::cos(incl);
-    sini = std::sin(incl);
-    const double theta2 = cosi * cosi;
-    x3thm1 = 3.0 * theta2 - 1.0;
-    x1mth2 = 1.0 - theta2;
-    x7thm1 = 7.0 * theta2 - 1.0;
-    double one_plus_cos = 1.0 + cosi;
-    if (std::fabs(one_plus_cos) < MIN_1_PLUS_COS_I) one_plus_cos = MIN_1_PLUS_COS_I;
-    xlcof = 0.125 * A3OVK2 * sini * (3.0 + 5.0 * cosi) / one_plus_cos;
-    aycof = 0.25 * A3OVK2 * sini;
+  double incl, node, omega;
+  double cosi, sini;
+  double x3thm1, x1mth2, x7thm1;
+  double xlcof, aycof;
+};
+
+// Near the Earth: the element set's inclination with the secular terms.
+int near_earth_mean(const SGP4_STATE* s, const SGP4_SECULAR& sec, SGP4_MEAN* m) {
+  m->a = s->aodp * sec.tempa * sec.tempa;
+  m->e = s->eo - sec.tempe;
+  // A slightly negative eccentricity from the drag term is a nearly circular orbit.
+  if (!(m->e < 1.0) || !(m->e >= -0.001)) return SGP4_BAD_ORBIT;
+  if (m->e < 1.0e-6) m->e = 1.0e-6;
+  if (!((1.0 - m->e) * m->a > 1.0)) return SGP4_BAD_ORBIT;
+  m->xl = sec.xmp + sec.omega + sec.xnode + s->xnodp * sec.templ;
+  m->xn = KE / std::pow(m->a, 1.5);
+  return SGP4_OK;
+}
+
+// In deep space the Moon and the Sun move the inclination, the node and
+// the argument of perigee, secularly and periodically.
+int deep_space_mean(const SGP4_STATE* s, double t, const SGP4_SECULAR& sec, SGP4_MEAN* out) {
+  const SDP4_ELEMENTS elements = deep_space_elements(s);
+  SDP4_MEAN m{s->eo, sec.omega, s->xincl, sec.xnode, sec.xmp, s->xnodp};
+  deep_space_secular(&s->deep, elements, t, &m);
+  if (!(m.nm > 0.0)) return SGP4_BAD_ORBIT;
+  out->a = std::pow(KE / m.nm, TWO_THIRDS) * sec.tempa * sec.tempa;
+  out->xn = KE / std::pow(out->a, 1.5);
+  double em = m.em - sec.tempe;
+  if (!(em < 1.0) || !(em >= -0.001)) return SGP4_BAD_ORBIT;
+  if (em < 1.0e-6) em = 1.0e-6;
+  const double mm = m.mm + s->xnodp * sec.templ;
+  const double nodem = std::fmod(m.nodem, angles::TWO_PI);
+  const double argpm = std::fmod(m.argpm, angles::TWO_PI);
+  const double xlm = std::fmod(mm + m.argpm + m.nodem, angles::TWO_PI);
+  SDP4_OSCULATING p{em, m.inclm, nodem, argpm, std::fmod(xlm - argpm - nodem, angles::TWO_PI)};
+  deep_space_periodics(&s->deep, t, &p);
+  if (p.inclp < 0.0) {
+    p.inclp = -p.inclp;
+    p.nodep += angles::PI;
+    p.argpp -= angles::PI;
   }
-  const double beta = std::sqrt(1.0 - e * e);
+  if (!(p.ep >= 0.0) || !(p.ep <= 1.0)) return SGP4_BAD_ORBIT;
+  out->e = p.ep;
+  out->incl = p.inclp;
+  out->node = p.nodep;
+  out->omega = p.argpp;
+  out->xl = p.mp + p.argpp + p.nodep;
+  out->cosi = std::cos(out->incl);
+  out->sini = std::sin(out->incl);
+  const double cosi = out->cosi, sini = out->sini;
+  const double theta2 = cosi * cosi;
+  out->x3thm1 = 3.0 * theta2 - 1.0;
+  out->x1mth2 = 1.0 - theta2;
+  out->x7thm1 = 7.0 * theta2 - 1.0;
+  double one_plus_cos = 1.0 + cosi;
+  if (std::fabs(one_plus_cos) < MIN_1_PLUS_COS_I) one_plus_cos = MIN_1_PLUS_COS_I;
+  out->xlcof = 0.125 * A3OVK2 * sini * (3.0 + 5.0 * cosi) / one_plus_cos;
+  out->aycof = 0.25 * A3OVK2 * sini;
+  return SGP4_OK;
+}
 
-  // Long-period periodics.
-  const double axn = e * std::cos(omega);
-  double temp = 1.0 / (a * beta * beta);
-  const double xll = temp * xlcof * axn;
-  const double aynl = temp * aycof;
-  const double xlt = xl + xll;
-  const double ayn = e * std::sin(omega) + aynl;
-
-  // Kepler's equation.
-  // The iteration starts from the mean longitude less the node, within one
-  // turn of 0 on the side of its sign, as the reference formulation does:
-  // for an eccentricity near 1 ten bounded steps may not converge, and
-  // where they end depends on the start.
-  const double capu = std::fmod(xlt - node, angles::TWO_PI);
+// Kepler's equation in the long-period elements: the eccentric longitude
+// (its sine and cosine).
+// The iteration starts from the mean longitude less the node, within one
+// turn of 0 on the side of its sign, as the reference formulation does:
+// for an eccentricity near 1 ten bounded steps may not converge, and
+// where they end depends on the start.
+void solve_kepler(double capu, double axn, double ayn, double* sinepw, double* cosepw) {
   double epw = capu;
-  double sinepw = 0.0, cosepw = 0.0;
   for (int i = 0; i < 10; ++i) {
-    sinepw = std::sin(epw);
-    cosepw = std::cos(epw);
-    double step = (capu - ayn * cosepw + axn * sinepw - epw) / (1.0 - ayn * sinepw - axn * cosepw);
+    *sinepw = std::sin(epw);
+    *cosepw = std::cos(epw);
+    double step = (capu - ayn * *cosepw + axn * *sinepw - epw) / (1.0 - ayn * *sinepw - axn * *cosepw);
     // The step is bounded, as in standard SGP4, so that a poor first guess
     // at a high eccentricity cannot throw the iteration off.
     if (std::fabs(step) >= 0.95) step = step > 0.0 ? 0.95 : -0.95;
     epw += step;
     if (std::fabs(step) < 1.0e-12) break;
   }
-  sinepw = std::sin(epw);
-  cosepw = std::cos(epw);
+  *sinepw = std::sin(epw);
+  *cosepw = std::cos(epw);
+}
+
+// The position and velocity of the orbit with its long- and short-period
+// periodics.
+int periodic_state(const SGP4_MEAN& m, double out[6]) {
+  const double a = m.a, e = m.e;
+  const double beta = std::sqrt(1.0 - e * e);
+
+  // Long-period periodics.
+  const double axn = e * std::cos(m.omega);
+  double temp = 1.0 / (a * beta * beta);
+  const double xll = temp * m.xlcof * axn;
+  const double aynl = temp * m.aycof;
+  const double xlt = m.xl + xll;
+  const double ayn = e * std::sin(m.omega) + aynl;
+
+  double sinepw = 0.0, cosepw = 0.0;
+  solve_kepler(std::fmod(xlt - m.node, angles::TWO_PI), axn, ayn, &sinepw, &cosepw);
 
   // Short-period preliminaries.
   const double ecose = axn * cosepw + ayn * sinepw;
@@ -309,12 +337,12 @@ int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
   const double tk2 = tk1 * tk;
 
   // Short-period periodics.
-  const double rk = r * (1.0 - 1.5 * tk2 * betal * x3thm1) + 0.5 * tk1 * x1mth2 * cos2u;
-  const double uk = u - 0.25 * tk2 * x7thm1 * sin2u;
-  const double xnodek = node + 1.5 * tk2 * cosi * sin2u;
-  const double xinck = incl + 1.5 * tk2 * cosi * sini * cos2u;
-  const double rdotk = rdot - xn * tk1 * x1mth2 * sin2u;
-  const double rfdotk = rfdot + xn * tk1 * (x1mth2 * cos2u + 1.5 * x3thm1);
+  const double rk = r * (1.0 - 1.5 * tk2 * betal * m.x3thm1) + 0.5 * tk1 * m.x1mth2 * cos2u;
+  const double uk = u - 0.25 * tk2 * m.x7thm1 * sin2u;
+  const double xnodek = m.node + 1.5 * tk2 * m.cosi * sin2u;
+  const double xinck = m.incl + 1.5 * tk2 * m.cosi * m.sini * cos2u;
+  const double rdotk = rdot - m.xn * tk1 * m.x1mth2 * sin2u;
+  const double rfdotk = rfdot + m.xn * tk1 * (m.x1mth2 * cos2u + 1.5 * m.x3thm1);
 
   // Orientation vectors.
   const double sinuk = std::sin(uk), cosuk = std::cos(uk);
@@ -335,4 +363,29 @@ int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
     if (!std::isfinite(v)) return SGP4_BAD_ORBIT;
   for (int i = 0; i < 6; ++i) out[i] = result[i];
   return SGP4_OK;
+}
+
+}  // namespace
+
+int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
+  for (int i = 0; i < 6; ++i) out[i] = 0.0;
+  if (!(s->xnodp > 0.0) || !std::isfinite(s->aodp)) return SGP4_BAD_ORBIT;
+  if (!(t <= MAX_MINUTES && t >= -MAX_MINUTES) || !(s->epoch + t / epochs::MINUTES_PER_DAY >= FIRST_JD)) return SGP4_TIME_OUT_OF_RANGE;
+
+  const SGP4_SECULAR sec = secular_terms(s, t);
+  SGP4_MEAN m = {
+      .incl = s->xincl,
+      .node = sec.xnode,
+      .omega = sec.omega,
+      .cosi = s->cosio,
+      .sini = s->sinio,
+      .x3thm1 = s->x3thm1,
+      .x1mth2 = s->x1mth2,
+      .x7thm1 = s->x7thm1,
+      .xlcof = s->xlcof,
+      .aycof = s->aycof,
+  };
+  const int mean = s->deep_space ? deep_space_mean(s, t, sec, &m) : near_earth_mean(s, sec, &m);
+  if (mean != SGP4_OK) return mean;
+  return periodic_state(m, out);
 }

@@ -113,9 +113,11 @@ TEST(SendString, DeadlineAndEmptyText) {
   std::string error;
   auto port = platform::SerialPort::open(mount.path(), {9600, 'n', 1}, 50, &error);
   ASSERT_TRUE(port) << error;
-  EXPECT_EQ(send_string(port.get(), "abc", platform::Deadline(0)), 'a') << "nothing sent past the deadline";
-  EXPECT_EQ(send_string(port.get(), "", platform::Deadline(1000)), 0);
-  EXPECT_EQ(send_string(port.get(), "xyz", platform::Deadline(1000)), 0);
+  unsigned char unsent = 0;
+  EXPECT_FALSE(send_string(port.get(), "abc", platform::Deadline(0), &unsent));
+  EXPECT_EQ(unsent, 'a') << "nothing sent past the deadline";
+  EXPECT_TRUE(send_string(port.get(), "", platform::Deadline(1000)));
+  EXPECT_TRUE(send_string(port.get(), "xyz", platform::Deadline(1000)));
   const platform::Deadline wait(500);
   while (mount.received().size() < 3 && !wait.expired()) usleep(5000);
   EXPECT_EQ(mount.received(), "xyz");

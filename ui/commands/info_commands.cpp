@@ -101,6 +101,17 @@ bool almanac_text_reads(const ALMANAC_FIELD& field, const std::string& text) {
   return *end == '\0';
 }
 
+// The help topic of the found overlay element's further information: a
+// label's own page ("!" and its text), the boundaries' or the lines'; none
+// for any other object.
+std::string overlay_element_topic(int h) {
+  if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) != FOUND_OVERLAY_ELEMENT) return {};
+  const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);
+  if (kind != 0) return kind == 1 ? "!conbou" : "constellation lines";
+  const auto* name = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_TEXT));
+  return std::string("!") + (name ? name : "");
+}
+
 }  // namespace
 
 // The remarks file in the help window after the engine wrote into it.
@@ -109,6 +120,91 @@ void CZorva7View::show_information(COMMAND_RUN& run) { ShowHelp(kRemarksTopic, c
 void CZorva7View::note_found_identified() {
   found_text_due_ = true;
   remarks_stamp_at_find_ = platform::file_stamp(REMARKS_FILE_NAME);
+}
+
+// Command "information window": true when the remarks file holds the
+// text to show (the found object's written first while it is due), else
+// false with the message of nothing identified yet.
+bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
+  // The window tells of the object last identified.  An object found by
+  // name or number is identified without a text: while nothing was
+  // written into the remarks file since, its text is written first.
+  found_text_due_ = found_text_due_ && platform::file_stamp(REMARKS_FILE_NAME) == remarks_stamp_at_find_;
+  if (found_text_due_) {
+    found_text_due_ = false;
+    busy_ = 1;
+    BeginWaitCursor();
+    const bool written = DISPATCH.show_object_remarks(chart()) == 1;
+    SetArrowCursor();
+    busy_ = 0;
+    // The found object has no text of its own: the file tells of
+    // another, which is not shown as its text.
+    if (!written) {
+      run.message = kNothingIdentifiedYet;
+      return false;
+    }
+  }
+  // With nothing identified yet there is no text to show: say what the
+  // window is for.
+  if (!remarks_written()) {
+    run.message = kNothingIdentifiedYet;
+    return false;
+  }
+  return true;
+}
+
+void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
+  const int h = chart();
+  for (const ALMANAC_FIELD& field : kAlmanacFields) {
+    if (field.command != run.n || almanac_text_reads(field, run.text)) continue;
+    // A text that does not read, or a value out of its range, is said
+    // so, naming the field and the values it takes.
+    const auto message = format_text(kNotInRange, "%s %s %s %s", unmarked_text(field.prompt).c_str(), run.text.c_str(),
+                                     field.lowest_text, field.highest_text);
+    show_message_box(this, command_title(run.n), QString::fromStdString(message.value_or(run.text)));
+    return;
+  }
+  busy_ = 1;
+  DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DAILY_ALMANAC);
+  DISPATCH.set_param(h, PARAM_FOUND_KIND, run.n == CMD_ALMANAC_EVENTS ? kEventsAlmanacKind : run.n - kFirstAlmanac);
+  if (auto* arguments = static_cast<int32_t*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_AUX_1))) {
+    almanac_arguments(run.n, run.text, arguments);
+  }
+  BeginWaitCursor();
+  const int written = DISPATCH.show_object_remarks(h);
+  SetArrowCursor();
+  if (written == 1) show_information(run);
+  busy_ = 0;
+}
+
+void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
+  const int h = chart();
+  const auto* last = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_LAST_PICK_POSITION));
+  const auto* found = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_RA_DEC));
+  char text[OBJECT_INFO_SIZE] = "";
+  // The distance runs from the object picked before to the last one.
+  if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
+      DISPATCH.get_distance_text(h, last, found, text, sizeof text) != 0) {
+    run.message = kPickTwoObjects;
+    return;
+  }
+  HelpTopic = "@dist/PADlg";
+  show_message_box(this, command_title(run.n), QString::fromUtf8(text));
+  HelpTopic = nullptr;
+}
+
+// The event tables: the pick list, then the chosen table (its path is the
+// line up to the first blank) copied into the remarks file; false when
+// none was.
+bool CZorva7View::copy_picked_event_table() {
+  if (list_event_tables() <= 0) return false;
+  std::string line;
+  if (PickLineFromListFile(language_text(kEventTablesTitle), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
+                           kEventTitleWidth) < 0)
+    return false;
+  size_t end = 0;
+  while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
+  return copy_event_table(line.substr(0, end).c_str()) == 0;
 }
 
 void CZorva7View::InfoCommand(COMMAND_RUN& run) {
@@ -120,46 +216,11 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_HELP_KEYS: topic = "?1"; break;
     case CMD_HELP_ABOUT: topic = "zorva"; break;
     case CMD_RECENT_CHANGES: topic = "recent"; break;
-    case CMD_INFORMATION_WINDOW: {
-      // The window tells of the object last identified.  An object found by
-      // name or number is identified without a text: while nothing was
-      // written into the remarks file since, its text is written first.
-      found_text_due_ = found_text_due_ && platform::file_stamp(REMARKS_FILE_NAME) == remarks_stamp_at_find_;
-      if (found_text_due_) {
-        found_text_due_ = false;
-        busy_ = 1;
-        BeginWaitCursor();
-        const bool written = DISPATCH.show_object_remarks(h) == 1;
-        SetArrowCursor();
-        busy_ = 0;
-        // The found object has no text of its own: the file tells of
-        // another, which is not shown as its text.
-        if (!written) {
-          run.message = kNothingIdentifiedYet;
-          return;
-        }
-      }
-      // With nothing identified yet there is no text to show: say what the
-      // window is for.
-      if (!remarks_written()) {
-        run.message = kNothingIdentifiedYet;
-        return;
-      }
+    case CMD_INFORMATION_WINDOW:
+      if (!information_window_ready(run)) return;
       topic = kRemarksTopic;
       break;
-    }
-    case CMD_OBJECT_MORE: {
-      if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_OVERLAY_ELEMENT) {
-        const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);
-        if (kind == 0) {
-          const auto* name = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_TEXT));
-          topic = std::string("!") + (name ? name : "");
-        } else {
-          topic = kind == 1 ? "!conbou" : "constellation lines";
-        }
-      }
-      break;
-    }
+    case CMD_OBJECT_MORE: topic = overlay_element_topic(h); break;
     case CMD_DATE_INFORMATION: break;
     case CMD_OBJECT_LIST:
     case CMD_OBJECTS_IN_FIELD:
@@ -182,58 +243,12 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_ALMANAC_MOON_PHASES:
     case CMD_ALMANAC_COMETS:
     case CMD_ALMANAC_ASTEROIDS:
-    case CMD_ALMANAC_EVENTS: {
-      for (const ALMANAC_FIELD& field : kAlmanacFields) {
-        if (field.command != run.n || almanac_text_reads(field, run.text)) continue;
-        // A text that does not read, or a value out of its range, is said
-        // so, naming the field and the values it takes.
-        const auto message = format_text(kNotInRange, "%s %s %s %s", unmarked_text(field.prompt).c_str(),
-                                         run.text.c_str(), field.lowest_text, field.highest_text);
-        show_message_box(this, command_title(run.n), QString::fromStdString(message.value_or(run.text)));
-        return;
-      }
-      busy_ = 1;
-      DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DAILY_ALMANAC);
-      DISPATCH.set_param(h, PARAM_FOUND_KIND, run.n == CMD_ALMANAC_EVENTS ? kEventsAlmanacKind : run.n - kFirstAlmanac);
-      if (auto* arguments = static_cast<int32_t*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_AUX_1))) {
-        almanac_arguments(run.n, run.text, arguments);
-      }
-      BeginWaitCursor();
-      const int written = DISPATCH.show_object_remarks(h);
-      SetArrowCursor();
-      if (written == 1) show_information(run);
-      busy_ = 0;
-      return;
-    }
-    case CMD_DISTANCE_AND_ANGLE: {
-      const auto* last = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_LAST_PICK_POSITION));
-      const auto* found = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_RA_DEC));
-      char text[OBJECT_INFO_SIZE] = "";
-      // The distance runs from the object picked before to the last one.
-      if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
-          DISPATCH.get_distance_text(h, last, found, text, sizeof text) != 0) {
-        run.message = kPickTwoObjects;
-        return;
-      }
-      HelpTopic = "@dist/PADlg";
-      show_message_box(this, command_title(run.n), QString::fromUtf8(text));
-      HelpTopic = nullptr;
-      return;
-    }
-    case CMD_EVENT_TABLES: {
-      // The event tables: the pick list, then the chosen table (its path is
-      // the line up to the first blank) in the remarks file.
-      if (list_event_tables() <= 0) return;
-      std::string line;
-      if (PickLineFromListFile(language_text(kEventTablesTitle), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
-                               kEventTitleWidth) < 0)
-        return;
-      size_t end = 0;
-      while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
-      if (copy_event_table(line.substr(0, end).c_str()) != 0) return;
+    case CMD_ALMANAC_EVENTS: AlmanacCommand(run); return;
+    case CMD_DISTANCE_AND_ANGLE: show_distance_and_angle(run); return;
+    case CMD_EVENT_TABLES:
+      if (!copy_picked_event_table()) return;
       topic = kRemarksTopic;
       break;
-    }
     case CMD_SATELLITE_PASSES: {
       busy_ = 1;
       const int r = OpenSatPassDialog(h, this);

@@ -193,6 +193,13 @@ class CZorva7View final : public QWidget {
   void ViewCase(COMMAND_RUN& run);
   void FileCommand(COMMAND_RUN& run);
   void InfoCommand(COMMAND_RUN& run);
+  // The information commands' own steps: whether the information window
+  // has a text to show, the almanacs, the distance of the last two objects
+  // picked, and the event table the user picks into the remarks file.
+  bool information_window_ready(COMMAND_RUN& run);
+  void AlmanacCommand(COMMAND_RUN& run);
+  void show_distance_and_angle(COMMAND_RUN& run);
+  bool copy_picked_event_table();
   void PositionCommand(COMMAND_RUN& run);
   void DisplayCommand(COMMAND_RUN& run);
   // Command 2504: what the time-step panel's control `argument` asks for.

@@ -29,6 +29,7 @@
 #include "platform/files/working_folder.h"
 #include "platform/system/startup.h"
 #include "solar/solar_system.h"
+#include "telescope/scope_chart.h"
 #include "telescope/scope_marker.h"
 #include "ui/commands/posted_commands.h"
 #include "ui/forms/dialog_services.h"
@@ -93,6 +94,15 @@ void apply_dialog_scheme(int scheme) {
 }
 
 int draw_direct() { return DrawDirectFlag; }
+
+// ---------------------------------------------------------------- the telescope's chart
+
+// The telescope works for the chart of the window's document (the first
+// chart of the chart table while there is none).
+int window_chart() {
+  CZorva7App* app = the_app();
+  return app && app->document() ? app->document()->chart() : 0;
+}
 
 // ---------------------------------------------------------------- night colours of the windows
 
@@ -211,6 +221,7 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   register_catalogue_layers();
   register_solar_system();
   register_telescope();
+  register_scope_chart(&scope_chart_of<window_chart>());
   MENU_LABEL_SERVICES.draw_direct = draw_direct;
   setApplicationName(QStringLiteral("Zorva7"));
   command_line_ = command_line_of(arguments());
@@ -229,6 +240,7 @@ CZorva7App::~CZorva7App() {
   register_ask_string(nullptr);
   register_open_document(nullptr);
   register_start_skyfetch(nullptr);
+  register_scope_chart(nullptr);
   remove_key_state_reader();
 }
 

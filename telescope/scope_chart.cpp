@@ -1,0 +1,14 @@
+#include "telescope/scope_chart.h"
+
+namespace {
+
+// The handle of the first chart of the chart table.
+int first_chart() { return 0; }
+
+const SCOPE_CHART* in_use = nullptr;
+
+}  // namespace
+
+void register_scope_chart(const SCOPE_CHART* chart) { in_use = chart; }
+
+const SCOPE_CHART& scope_chart() { return in_use ? *in_use : scope_chart_of<first_chart>(); }
