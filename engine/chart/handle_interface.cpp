@@ -690,6 +690,15 @@ int GetMenuItemLabel(int h, char* out, int id) {
   });
 }
 
+int GetObserverSetting(int h, char* out, int setting) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !out) return -1;
+    std::snprintf(out, MENU_LABEL_SIZE, "%s", observer_setting_text(chart, setting).c_str());
+    return 0;
+  });
+}
+
 int ChartAction(int h, int id, const char* text) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);

@@ -209,6 +209,10 @@ const char* GetText(int n);
 // leading '@' when the item is grey and '$' when it is ticked.  0; -1 for a
 // bad handle.
 int GetMenuItemLabel(int h, char* out, int id);
+// What observer setting `setting` (OBSERVER_SETTING, engine/commands/menu_labels.h)
+// is, as its menu label shows it after the text: the value with its unit, into
+// out, which holds MENU_LABEL_SIZE (256) bytes.  0; -1 for a bad handle.
+int GetObserverSetting(int h, char* out, int setting);
 // Runs command id with a copy of text (null: empty; at most 79 characters
 // are passed) through the command executor.  Its result: 0 done, 1 redraw,
 // above 1 a language text to show; -1 for a bad handle.

@@ -768,7 +768,6 @@ enum : int {
   kBackground2 = 100,
   kBackground1 = 99,
   kBackground3 = 107,
-  kSchemeChanged = 147,
 };
 constexpr int kStarParams[6] = {kMagLimit, kStarSizes, kSizeLaw1, kSizeLaw2, kMagText, kOutlineValue};
 constexpr int kFirstStarColour = 8;
@@ -840,7 +839,7 @@ int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
   SetChartParam(h, kColourMode2, dialog.check_501 + 2 * dialog.check_502);
   for (int k = 0; k < 3; ++k) SetChartParam(h, params[k], static_cast<int32_t>(dialog.colours[k]));
   XorChartParam(h, kColourMode, 2);
-  DISPATCH.chart_action(h, kSchemeChanged, command_text.c_str());
+  DISPATCH.chart_action(h, CMD_NIGHT_VISION, command_text.c_str());
   return 1;
 }
 

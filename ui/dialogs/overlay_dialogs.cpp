@@ -54,7 +54,7 @@ std::string text_with_name(int n, const std::string& name) {
 
 namespace {
 
-constexpr int kEditorCommand = 2356;
+constexpr int kEditorCommand = CMD_OVERLAY_EDITOR_APPLY;
 constexpr int kOverlayColour = 3, kDeleteOverlay = 326;
 
 constexpr DIALOG_CONTROL OVERLAY_EDIT_CONTROLS[] = {

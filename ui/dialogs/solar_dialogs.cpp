@@ -292,7 +292,7 @@ namespace {
 
 enum : int { kLineCheck = 502, kDays = 471, kDaysLabel = 353, kMpcorb = 319, kChooseMpcorb = 320, kEditElements = 321 };
 constexpr int kOptionsPlaceSlot = 5;
-constexpr int kMpcorbCommand = 2182;
+constexpr int kMpcorbCommand = CMD_MPCORB_DATA;
 
 constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
     {551, K::RADIO, 0, 0, 2, 1},
@@ -659,7 +659,7 @@ int OpenEphemColumnsDialog(int h, QWidget* parent) {
 
 namespace {
 
-constexpr int kStepCommand = 181;
+constexpr int kStepCommand = CMD_TIME_STEP;
 constexpr int kNoObject = 25, kEphemerisFailed = 216;
 
 constexpr DIALOG_CONTROL MAKE_EPHEM_CONTROLS[] = {
