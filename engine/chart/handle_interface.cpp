@@ -13,6 +13,7 @@
 #include "engine/chart/legend.h"
 #include "engine/chart/redraw.h"
 #include "engine/commands/command_executor.h"
+#include "engine/commands/command_families.h"
 #include "engine/commands/command_strings.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/device.h"
@@ -675,6 +676,14 @@ int SetHomeBody(int h, int body) {
     if (!chart) return -1;
     chart->home_object_name[0] = '\0';
     return MOVING_BODIES.set_observer_body(chart, body);
+  });
+}
+
+int SetSiteToPlace(int h, const char* name) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !name) return -1;
+    return move_site_to_place(chart, name);
   });
 }
 

@@ -201,6 +201,10 @@ double ZoneTimeToJd(int h, double time, double zone);
 // Puts the observer on solar-system body `body` (3 the Earth) and forgets
 // the minor body the observer stood on.  0; -1 for a bad handle.
 int SetHomeBody(int h, int body);
+// Puts the observer at the place named `name`, as command 2357 does off the
+// Earth map (engine/commands/command_families.h, move_site_to_place): 1; 1392
+// when no place has that name; -1 for a bad handle.
+int SetSiteToPlace(int h, const char* name);
 // Language text n, or null when there is none; -1 frees the text table (and
 // gives null).  The text lives in the engine's table: copy it at once.
 const char* GetText(int n);

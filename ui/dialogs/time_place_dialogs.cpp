@@ -404,11 +404,11 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
     if (id != kLookUp) return;
     std::string typed;
     if (AskString(typed, kPlacePrompt, kPlacePrompt) != 0) return;
-    double lat = 0.0, lon = 0.0;
-    if (find_place_by_name(typed.c_str(), &lat, &lon, home_body) > 0) {
-      SetChartParamDouble(chart_, PARAM_SITE_LONGITUDE, lon * -angles::RADIANS_PER_DEGREE);
-      SetChartParamDouble(chart_, PARAM_SITE_LATITUDE, lat * angles::RADIANS_PER_DEGREE);
+    // The place command's own move: the observer goes down on the Earth,
+    // off any object ridden, and is no longer geocentric.
+    if (SetSiteToPlace(chart_, typed.c_str()) == 1) {
       set_selection(kBodyList, kEarth);
+      set_check(kGeocentric, false);
       fill_site_texts();
     } else {
       tell(this, language_text(1392));  // texts: 1392
