@@ -31,7 +31,7 @@
 #include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/upload_and_stream.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/dialogs/display_dialogs.h"

@@ -15,7 +15,7 @@
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/overlay_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"

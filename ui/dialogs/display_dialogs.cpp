@@ -42,7 +42,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"
-#include "ui/window/chart_document.h"
+#include "ui/view/chart_document.h"
 #include "ui/window/main_frame.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"
 #include "ui/forms/checked_number.h"

@@ -22,7 +22,7 @@
 #include "platform/files/paths.h"
 #include "telescope/scope_protocols.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"

@@ -22,7 +22,7 @@
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"

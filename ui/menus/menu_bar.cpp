@@ -25,7 +25,7 @@
 #include "engine/text/language_texts.h"
 #include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
