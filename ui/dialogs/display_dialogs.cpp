@@ -33,7 +33,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
 #include "solar/positions/body_services.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/dialogs/image_dialogs.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/solar_dialogs.h"

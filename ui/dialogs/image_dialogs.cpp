@@ -16,7 +16,7 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"

@@ -21,7 +21,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "telescope/scope_protocols.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/forms/message_box.h"

@@ -21,7 +21,7 @@
 #include "telescope/aligner.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
 #include "ui/window/application.h"

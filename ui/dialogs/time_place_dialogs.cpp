@@ -25,7 +25,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ui/forms/checked_number.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/forms/dialog_services.h"

@@ -24,7 +24,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "platform/files/paths.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
