@@ -120,7 +120,7 @@ constexpr int kClockPrompt = 1349;  // texts: 1349
 // The clock's interval: from a tenth of a second to a day.
 constexpr double kShortestClockStep = 0.1;
 constexpr double kLongestClockStep = 86400;
-constexpr int kTimeStepRefresh = 2001;
+constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 
 constexpr int kNoComets = 916;        // texts: 916
 constexpr int kDoubleStarText = 713;  // texts: 713

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kEquatorial = 1;
 constexpr int kNothingToFollow = 3032;  // texts: 3032
-constexpr int kTimeStepRefresh = 2001;
+constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 constexpr int kTimeStepSmaller = CMD_STEP_SLOWER, kTimeStepLarger = CMD_STEP_FASTER;
 constexpr int32_t kAnimationRunning = 0x1;
 

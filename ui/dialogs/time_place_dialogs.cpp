@@ -675,7 +675,7 @@ namespace {
 constexpr int kStepLabel = CTimeStepDlg::STEP_BUTTON, kRealTime = 501, kFirstFollow = 551;
 constexpr int kFirstPicture = CTimeStepDlg::RUN_BACK, kPictures = 5;
 constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "FF"};
-constexpr int kRefresh = 2001, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
+constexpr int kRefresh = ID_TIME_STEP_REFRESH, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
 constexpr uint32_t kFollowsClock = 2;
 constexpr int kTimeStepLabel = 221;
 constexpr int kNothingToFollow = 25;  // texts: 25

@@ -25,6 +25,8 @@ extern QWidget* TimeStepPanel;
 extern QWidget* CcdFramePanel;
 extern QWidget* ScopePadPanel;
 extern QWidget* OverlayEditorPanel;
+// The command posted to the time-step panel to show the chart's step again.
+constexpr int ID_TIME_STEP_REFRESH = 2001;
 
 // The setting toggles: the command is compared with the low 16 bits read as
 // a signed number.
