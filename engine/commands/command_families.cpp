@@ -212,26 +212,21 @@ int observer_on_found_object(CHART_INFO* chart, int result) {
   return 1;
 }
 
+// The place named text: its latitude and longitude in degrees, the
+// longitude positive to the west.  False when no place has that name.
+bool find_place(const CHART_INFO* chart, const char* text, double* lat, double* lon) {
+  if (is_blank_text(text)) return false;
+  if (CATALOGUE_SERVICES.find_place_by_name(text, lat, lon, chart->home_body) <= 0) return false;
+  return std::isfinite(*lat) && std::isfinite(*lon) && std::fabs(*lat) <= 90.0;
+}
+
 // 2357: the site (or, on the Earth map, the map's centre) at a named place.
 int go_to_place(CHART_INFO* chart, const char* text) {
-  if (is_blank_text(text)) return kPlaceNotFound;
-  double lat = 0.0, lon = 0.0;  // degrees, longitude positive to the west
-  if (CATALOGUE_SERVICES.find_place_by_name(text, &lat, &lon, chart->home_body) <= 0) return kPlaceNotFound;
-  if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0) return kPlaceNotFound;
-  if (chart->earth_map_mode) {
-    chart->projection.centre_ra = -lon * angles::RADIANS_PER_DEGREE;
-    chart->projection.centre_dec = lat * angles::RADIANS_PER_DEGREE;
-    return 1;
-  }
-  // Places lie on the Earth: an observer elsewhere, or riding an object,
-  // is put down on it; one already on the Earth stays as he is.
-  if (chart->home_body != BODY_EARTH || chart->home_object_name[0]) {
-    set_home_object_name(chart, 0, "");
-    set_observer_body(chart, BODY_EARTH);
-  }
-  chart->geocentric = 0;
-  chart->site_longitude = -lon * angles::RADIANS_PER_DEGREE;
-  chart->site_latitude = lat * angles::RADIANS_PER_DEGREE;
+  if (!chart->earth_map_mode) return move_site_to_place(chart, text);
+  double lat = 0.0, lon = 0.0;
+  if (!find_place(chart, text, &lat, &lon)) return kPlaceNotFound;
+  chart->projection.centre_ra = -lon * angles::RADIANS_PER_DEGREE;
+  chart->projection.centre_dec = lat * angles::RADIANS_PER_DEGREE;
   return 1;
 }
 
@@ -415,6 +410,21 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
 }
 
 }  // namespace
+
+int move_site_to_place(CHART_INFO* chart, const char* text) {
+  double lat = 0.0, lon = 0.0;
+  if (!find_place(chart, text, &lat, &lon)) return kPlaceNotFound;
+  // Places lie on the Earth: an observer elsewhere, or riding an object,
+  // is put down on it; one already on the Earth stays as he is.
+  if (chart->home_body != BODY_EARTH || chart->home_object_name[0]) {
+    set_home_object_name(chart, 0, "");
+    set_observer_body(chart, BODY_EARTH);
+  }
+  chart->geocentric = 0;
+  chart->site_longitude = -lon * angles::RADIANS_PER_DEGREE;
+  chart->site_latitude = lat * angles::RADIANS_PER_DEGREE;
+  return 1;
+}
 
 std::string earth_map_save_file(const CHART_INFO* chart) {
   for (int h = 1; h < MAX_CHARTS; ++h) {

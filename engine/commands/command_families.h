@@ -30,6 +30,12 @@ int run_catalogue_command(CHART_INFO* chart, int id, char* text);
 // "errata.dat".  1 when the found object is of a kind it writes, else 0.
 int write_errata_line(CHART_INFO* chart, const char* text);
 
+// Puts the observer at the place named text (the place file's names): on
+// the Earth, off any object ridden, not geocentric, with the site's
+// longitude and latitude the place's.  1; 1392, the language text that
+// says so, when no place has that name (nothing changed).
+int move_site_to_place(CHART_INFO* chart, const char* text);
+
 // The mark file in the working folder that holds a chart while it shows
 // the Earth map: "geoback.tmk" for the first chart of the chart table (and
 // a chart outside it), "geoback<handle>.tmk" for the others.

@@ -569,20 +569,26 @@ void ephemeris_column_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
   s.ticked = (chart->ephem_columns & (1u << bit)) != 0;
 }
 
+// The humidity (field 0), temperature (1) or pressure (2) with its unit.
+std::string atmosphere_text(const CHART_INFO* chart, int field) {
+  char buf[MENU_LABEL_SIZE];
+  const bool imperial = static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits;
+  if (field == 0) {
+    std::snprintf(buf, sizeof buf, "%.1lf", chart->humidity);
+  } else if (field == 1) {
+    const double t = imperial ? 32.0 + 1.8 * chart->temperature : chart->temperature;
+    std::snprintf(buf, sizeof buf, "%.1lf%s", t, imperial ? "F" : "C");
+  } else {
+    const double p = chart->pressure * (imperial ? kInHgPerBar : kMmHgPerBar);
+    std::snprintf(buf, sizeof buf, "%.2lf%s", p, imperial ? "\" Hg" : "mm Hg");
+  }
+  return buf;
+}
+
 // 1296 humidity, 1297 temperature, 1298 pressure.
 void atmosphere_item(CHART_INFO* chart, int field, MENU_STATE& s) {
   char buf[MENU_LABEL_SIZE];
-  const bool imperial = static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits;
-  const std::string text = text_or_empty(s.text);
-  if (field == 0) {
-    std::snprintf(buf, sizeof buf, "%s %.1lf", text.c_str(), chart->humidity);
-  } else if (field == 1) {
-    const double t = imperial ? 32.0 + 1.8 * chart->temperature : chart->temperature;
-    std::snprintf(buf, sizeof buf, "%s %.1lf%s", text.c_str(), t, imperial ? "F" : "C");
-  } else {
-    const double p = chart->pressure * (imperial ? kInHgPerBar : kMmHgPerBar);
-    std::snprintf(buf, sizeof buf, "%s %.2lf%s", text.c_str(), p, imperial ? "\" Hg" : "mm Hg");
-  }
+  std::snprintf(buf, sizeof buf, "%s %s", text_or_empty(s.text).c_str(), atmosphere_text(chart, field).c_str());
   s.value = buf;
 }
 
@@ -650,6 +656,13 @@ void apply_state_rule(CHART_INFO* chart, int id, MENU_STATE& s) {
 }
 
 }  // namespace
+
+std::string observer_setting_text(const CHART_INFO* chart, int setting) {
+  if (setting >= OBSERVER_LONGITUDE && setting <= OBSERVER_HEIGHT) return site_text(chart, SITE_LONGITUDE + setting);
+  if (setting >= OBSERVER_HUMIDITY && setting <= OBSERVER_PRESSURE)
+    return atmosphere_text(chart, setting - OBSERVER_HUMIDITY);
+  return std::string();
+}
 
 // The texts the labels are made of: each id's own text, and those below.
 // texts: 60-62, 66-70, 91, 94, 114-116, 122, 134, 135, 209-212, 221, 222, 390-400, 700, 740-755, 803, 809, 818-821

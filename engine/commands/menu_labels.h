@@ -26,6 +26,20 @@ constexpr char MENU_TICK_MARK = '$';
 // of dialog lines that no command shows have their rules here.
 int menu_item_label(CHART_INFO* chart, char* out, int id);
 
+// The observer's settings that the site dialog shows.
+enum OBSERVER_SETTING {
+  OBSERVER_LONGITUDE,
+  OBSERVER_LATITUDE,
+  OBSERVER_HEIGHT,
+  OBSERVER_HUMIDITY,
+  OBSERVER_TEMPERATURE,
+  OBSERVER_PRESSURE,
+};
+// What setting (OBSERVER_SETTING) is, alone and with its unit, in the
+// chart's formats: the value the labels of its dialog line and of its menu
+// item show after their text.  Empty for another number.
+std::string observer_setting_text(const CHART_INFO* chart, int setting);
+
 // What a label shows besides its text, as a state rule sets it.
 struct MENU_STATE {
   int text = 0;  // the language text shown; a rule may put another in its place

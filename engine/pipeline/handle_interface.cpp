@@ -13,6 +13,7 @@
 #include "engine/pipeline/legend.h"
 #include "engine/pipeline/redraw.h"
 #include "engine/commands/command_executor.h"
+#include "engine/commands/command_families.h"
 #include "engine/commands/command_strings.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/device.h"
@@ -678,6 +679,14 @@ int SetHomeBody(int h, int body) {
   });
 }
 
+int SetSiteToPlace(int h, const char* name) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !name) return -1;
+    return move_site_to_place(chart, name);
+  });
+}
+
 const char* GetText(int n) {
   return run_entry<const char*>(ENTRY_GUARDED, nullptr, [&] { return get_text_ptr(n); });
 }
@@ -687,6 +696,15 @@ int GetMenuItemLabel(int h, char* out, int id) {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !out) return -1;
     return menu_item_label(chart, out, id);
+  });
+}
+
+int GetObserverSetting(int h, char* out, int setting) {
+  return run_entry(ENTRY_GUARDED, -1, [&] {
+    CHART_INFO* chart = chart_of(h);
+    if (!chart || !out) return -1;
+    std::snprintf(out, MENU_LABEL_SIZE, "%s", observer_setting_text(chart, setting).c_str());
+    return 0;
   });
 }
 

@@ -197,6 +197,10 @@ double ZoneTimeToJd(int h, double time, double zone);
 // Puts the observer on solar-system body `body` (3 the Earth) and forgets
 // the minor body the observer stood on.  0; -1 for a bad handle.
 int SetHomeBody(int h, int body);
+// Puts the observer at the place named `name`, as command 2357 does off the
+// Earth map (engine/commands/command_families.h, move_site_to_place): 1; 1392
+// when no place has that name; -1 for a bad handle.
+int SetSiteToPlace(int h, const char* name);
 // Language text n, or null when there is none; -1 frees the text table (and
 // gives null).  The text lives in the engine's table: copy it at once.
 const char* GetText(int n);
@@ -205,6 +209,10 @@ const char* GetText(int n);
 // leading '@' when the item is grey and '$' when it is ticked.  0; -1 for a
 // bad handle.
 int GetMenuItemLabel(int h, char* out, int id);
+// What observer setting `setting` (OBSERVER_SETTING, engine/commands/menu_labels.h)
+// is, as its menu label shows it after the text: the value with its unit, into
+// out, which holds MENU_LABEL_SIZE (256) bytes.  0; -1 for a bad handle.
+int GetObserverSetting(int h, char* out, int setting);
 // Runs command id with a copy of text (null: empty; at most 79 characters
 // are passed) through the command executor.  Its result: 0 done, 1 redraw,
 // above 1 a language text to show; -1 for a bad handle.

@@ -29,11 +29,11 @@
 #include "engine/text/language_texts.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "tests/support/temp_dir.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/message_box.h"
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"
-#include "ui/window/chart_document.h"
+#include "ui/view/chart_document.h"
 #include "ui/window/main_frame.h"
 #include "ui/window/window_state.h"
 

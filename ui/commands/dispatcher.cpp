@@ -32,7 +32,7 @@
 #include "telescope/modem.h"
 #include "telescope/scope_protocols.h"
 #include "telescope/upload_and_stream.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/dialogs/display_dialogs.h"
@@ -121,7 +121,7 @@ constexpr int kClockPrompt = 1349;  // texts: 1349
 // The clock's interval: from a tenth of a second to a day.
 constexpr double kShortestClockStep = 0.1;
 constexpr double kLongestClockStep = epochs::SECONDS_PER_DAY;
-constexpr int kTimeStepRefresh = 2001;
+constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 
 constexpr int kNoComets = 916;        // texts: 916
 constexpr int kDoubleStarText = 713;  // texts: 713

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr const char* kCatalogueList = "z.nam";
-constexpr int kListCatalogues = 2050;
+constexpr int kListCatalogues = CMD_USER_CATALOGUE_LIST;
 constexpr int kCatalogueListTitle = 3111;  // texts: 3111
 constexpr size_t kListLineEnd = TDF_LIST_TITLE_COLUMN;
 constexpr size_t kRecordNumberColumn = 81;

@@ -52,7 +52,7 @@ constexpr int kComponentsTitle = 1447;   // texts: 1447
 constexpr int kPlateRefused = 2452;      // texts: 2452
 constexpr int kPlateAddedLayerOn = 2453;  // texts: 2453
 constexpr int kPlateAdded = 2454;        // texts: 2454
-constexpr int kImagePanelRequest = 2161;
+constexpr int kImagePanelRequest = CMD_IMAGE_LIST_REQUEST;
 constexpr int kLandscape = 1;
 constexpr int kComponentColumn = 7, kComponentWidth = 42;
 constexpr uint32_t kAllGroups = 255;

@@ -15,7 +15,7 @@
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/overlay_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"
@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kEquatorial = 1;
 constexpr int kNothingToFollow = 3032;  // texts: 3032
-constexpr int kTimeStepRefresh = 2001;
-constexpr int kTimeStepSmaller = 185, kTimeStepLarger = 184;
+constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
+constexpr int kTimeStepSmaller = CMD_STEP_SLOWER, kTimeStepLarger = CMD_STEP_FASTER;
 constexpr int32_t kAnimationRunning = 0x1;
 
 // texts: 1120, 1121, 1249, 1341, 1343, 1346, 1403, 166
@@ -41,7 +41,7 @@ constexpr int kTimeZoneTitle = 1403, kTimeZonePrompt = 166;
 constexpr const char* kCountryFile = "country.nam";
 constexpr const char* kTimeZoneFile = "timezone.nam";
 constexpr const char* kCatalogueList = "z.nam";
-constexpr int kListCatalogues = 2050;
+constexpr int kListCatalogues = CMD_USER_CATALOGUE_LIST;
 
 // The time zone's name field and the offset a record without one asks for.
 constexpr size_t kZoneNameColumn = 6, kZoneNameLast = 16;

@@ -33,7 +33,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
 #include "solar/positions/body_services.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/dialogs/image_dialogs.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/solar_dialogs.h"
@@ -42,7 +42,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"
-#include "ui/window/chart_document.h"
+#include "ui/view/chart_document.h"
 #include "ui/window/main_frame.h"
 
 namespace {
@@ -768,7 +768,6 @@ enum : int {
   kBackground2 = 100,
   kBackground1 = 99,
   kBackground3 = 107,
-  kSchemeChanged = 147,
 };
 constexpr int kStarParams[6] = {kMagLimit, kStarSizes, kSizeLaw1, kSizeLaw2, kMagText, kOutlineValue};
 constexpr int kFirstStarColour = 8;
@@ -840,7 +839,7 @@ int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
   SetChartParam(h, kColourMode2, dialog.check_501 + 2 * dialog.check_502);
   for (int k = 0; k < 3; ++k) SetChartParam(h, params[k], static_cast<int32_t>(dialog.colours[k]));
   XorChartParam(h, kColourMode, 2);
-  DISPATCH.chart_action(h, kSchemeChanged, command_text.c_str());
+  DISPATCH.chart_action(h, CMD_NIGHT_VISION, command_text.c_str());
   return 1;
 }
 

@@ -16,8 +16,8 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
-#include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/dispatch_services.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/solar_dialogs.h"
 #include "ui/forms/checked_number.h"
@@ -86,7 +86,11 @@ CImagesDlg::CImagesDlg(QWidget* parent) : CFormDlg(IMAGES_FORM, parent) {
   on_button = [](CFormDlg&, int id) {
     // Add an image, clear, get, download from the sky survey: the view runs
     // them while the dialog stays open.
-    const int command = id == 222 ? 2119 : id == 336 ? 2049 : id == 337 ? 2035 : id == 223 ? 2410 : 0;
+    const int command = id == 222   ? CMD_SURVEY_IMAGE_FILE
+                        : id == 336 ? CMD_SURVEY_PLATE
+                        : id == 337 ? CMD_IMAGE_PANEL_REQUEST
+                        : id == 223 ? CMD_SURVEY_DOWNLOAD
+                                    : 0;
     if (command) post_to_main(command);
   };
   on_ok = [this](CFormDlg&) {
@@ -127,7 +131,7 @@ enum : int {
 };
 constexpr int kCcdPlaceSlot = 6;
 constexpr int kFrameColour = 14;
-constexpr int kFrameChanged = 2013, kFrameCommand = 145;
+constexpr int kFrameChanged = CMD_CCD_FRAME_PANEL, kFrameCommand = CMD_CCD_FRAMES;
 constexpr int32_t kFramesShownBit = 0x10, kCheck238Bit = 0x40, kMetricBit = 0x10;
 constexpr double kMillimetresPerInch = 25.4;
 
@@ -319,7 +323,7 @@ int ToggleCcdFramePanel(int h, QWidget* parent) {
 namespace {
 
 enum : int { kWidth = 228, kHeight = 229, kDrive = 333, kUnits = 351, kDiscs = 352, kA1 = 551, kA2 = 552 };
-constexpr int kExtractCommand = 2057;
+constexpr int kExtractCommand = CMD_CATALOGUE_EXTRACTION;
 
 constexpr DIALOG_CONTROL USNO_CONTROLS[] = {
     {kA1, K::RADIO, 0, 0, 4, 1},

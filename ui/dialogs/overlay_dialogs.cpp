@@ -21,8 +21,8 @@
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "telescope/scope_protocols.h"
-#include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/dispatch_services.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"
@@ -54,7 +54,7 @@ std::string text_with_name(int n, const std::string& name) {
 
 namespace {
 
-constexpr int kEditorCommand = 2356;
+constexpr int kEditorCommand = CMD_OVERLAY_EDITOR_APPLY;
 constexpr int kOverlayColour = 3, kDeleteOverlay = 326;
 
 constexpr DIALOG_CONTROL OVERLAY_EDIT_CONTROLS[] = {

@@ -21,8 +21,8 @@
 #include "telescope/aligner.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
-#include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/dispatch_services.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"
@@ -45,8 +45,8 @@ std::optional<int> read_whole_number(const std::string& typed, int low, int high
 namespace {
 
 constexpr const char* TITLE = "ZORVA";
-constexpr int kRedrawCommand = 2999;
-constexpr int kPadClosedCommand = 2133;
+constexpr int kRedrawCommand = ID_REDRAW_REQUEST;
+constexpr int kPadClosedCommand = CMD_SCOPE_PAD_POLL;
 constexpr int kPadPlaceSlot = 0;
 constexpr int kNoPortRadio = 551;
 constexpr int kFirstTypeRadio = 556;

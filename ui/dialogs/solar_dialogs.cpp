@@ -19,6 +19,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
+#include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
@@ -28,7 +29,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
-#include "ui/commands/dispatcher.h"
+#include "ui/window/dispatch_services.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/list_picker.h"
@@ -293,7 +294,7 @@ namespace {
 
 enum : int { kLineCheck = 502, kDays = 471, kDaysLabel = 353, kMpcorb = 319, kChooseMpcorb = 320, kEditElements = 321 };
 constexpr int kOptionsPlaceSlot = 5;
-constexpr int kMpcorbCommand = 2182;
+constexpr int kMpcorbCommand = CMD_MPCORB_DATA;
 
 constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
     {551, K::RADIO, 0, 0, 2, 1},
@@ -660,7 +661,7 @@ int OpenEphemColumnsDialog(int h, QWidget* parent) {
 
 namespace {
 
-constexpr int kStepCommand = 181;
+constexpr int kStepCommand = CMD_TIME_STEP;
 constexpr int kNoObject = 25, kEphemerisFailed = 216;
 
 constexpr DIALOG_CONTROL MAKE_EPHEM_CONTROLS[] = {

@@ -26,8 +26,8 @@
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "ui/forms/checked_number.h"
-#include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/dispatch_services.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
@@ -376,16 +376,11 @@ constexpr DIALOG_TEXT LOCATION_TEXTS[] = {{-1, 1290},  {kLookUp, 1391}, {351, 12
 const DIALOG_FORM LOCATION_FORM{.controls = LOCATION_CONTROLS, .texts = LOCATION_TEXTS};
 int location_place[2] = {-1, 0};
 
-// The value of a menu label made of language text n and the value after
-// it: what follows the text (whose own words may hold a ':', as in "(F
-// after it: Fahrenheit):"), without the blank between them.
-std::string label_value(const std::string& label, int n) {
-  const std::string text = language_text(n);
-  size_t at = !text.empty() && label.compare(0, text.size(), text) == 0 ? text.size() : label.rfind(':');
-  if (at == std::string::npos) return std::string();
-  if (at < label.size() && label[at] == ':') ++at;
-  while (at < label.size() && label[at] == ' ') ++at;
-  return label.substr(at);
+// What observer setting `setting` (OBSERVER_SETTING) is, with its unit, as
+// the chart's formats show it.
+std::string observer_setting(int h, int setting) {
+  char text[MENU_LABEL_SIZE] = {};
+  return GetObserverSetting(h, text, setting) == 0 ? std::string(text) : std::string();
 }
 
 }  // namespace
@@ -411,11 +406,11 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
     if (id != kLookUp) return;
     std::string typed;
     if (AskString(typed, kPlacePrompt, kPlacePrompt) != 0) return;
-    double lat = 0.0, lon = 0.0;
-    if (find_place_by_name(typed.c_str(), &lat, &lon, home_body) > 0) {
-      SetChartParamDouble(chart_, PARAM_SITE_LONGITUDE, lon * -angles::RADIANS_PER_DEGREE);
-      SetChartParamDouble(chart_, PARAM_SITE_LATITUDE, lat * angles::RADIANS_PER_DEGREE);
+    // The place command's own move: the observer goes down on the Earth,
+    // off any object ridden, and is no longer geocentric.
+    if (SetSiteToPlace(chart_, typed.c_str()) == 1) {
       set_selection(kBodyList, kEarth);
+      set_check(kGeocentric, false);
       fill_site_texts();
     } else {
       tell(this, language_text(1392));  // texts: 1392
@@ -448,24 +443,28 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
 }
 
 void CLocationDlg::fill_site_texts() {
-  set_text(kLongitude, menu_label_text(chart_, -114));  // texts: 114
-  set_text(kLatitude, menu_label_text(chart_, -115));   // texts: 115
-  set_text(kHeight, menu_label_text(chart_, -116));     // texts: 116
+  set_text(kLongitude, observer_setting(chart_, OBSERVER_LONGITUDE));
+  set_text(kLatitude, observer_setting(chart_, OBSERVER_LATITUDE));
+  set_text(kHeight, observer_setting(chart_, OBSERVER_HEIGHT));
 }
 
 int OpenLocationDialog(int h, QWidget* parent) {
   CLocationDlg dialog(h, parent);
   dialog.geocentric = DISPATCH.get_param(h, PARAM_GEOCENTRIC) != 0;
   dialog.home_body = DISPATCH.get_param(h, PARAM_HOME_BODY);
-  dialog.humidity = label_value(menu_label_text(h, 1296), 1296);     // texts: 1296
-  dialog.temperature = label_value(menu_label_text(h, 1297), 1297);  // texts: 1297
-  dialog.pressure = label_value(menu_label_text(h, 1298), 1298);     // texts: 1298
+  dialog.humidity = observer_setting(h, OBSERVER_HUMIDITY);
+  dialog.temperature = observer_setting(h, OBSERVER_TEMPERATURE);
+  dialog.pressure = observer_setting(h, OBSERVER_PRESSURE);
   if (dialog.run() != IDOK) return 0;
   DISPATCH.set_param(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
   DISPATCH.set_home_body(h, dialog.home_body);
   const std::pair<int, const std::string*> texts[] = {
-      {101, &dialog.longitude}, {102, &dialog.latitude},     {103, &dialog.height},
-      {2157, &dialog.humidity}, {2158, &dialog.temperature}, {2159, &dialog.pressure},
+      {CMD_SITE_LONGITUDE, &dialog.longitude},
+      {CMD_SITE_LATITUDE, &dialog.latitude},
+      {CMD_SITE_HEIGHT, &dialog.height},
+      {CMD_ATMOSPHERE_FIRST, &dialog.humidity},
+      {CMD_ATMOSPHERE_FIRST + 1, &dialog.temperature},
+      {CMD_ATMOSPHERE_LAST, &dialog.pressure},
   };
   for (const auto& [command, text] : texts) DISPATCH.chart_action(h, command, text->c_str());
   return 1;
@@ -678,7 +677,7 @@ namespace {
 constexpr int kStepLabel = CTimeStepDlg::STEP_BUTTON, kRealTime = 501, kFirstFollow = 551;
 constexpr int kFirstPicture = CTimeStepDlg::RUN_BACK, kPictures = 5;
 constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "FF"};
-constexpr int kRefresh = 2001, kSetStep = 181, kToggleClock = 186;
+constexpr int kRefresh = ID_TIME_STEP_REFRESH, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
 constexpr uint32_t kFollowsClock = 2;
 constexpr int kTimeStepLabel = 221;
 constexpr int kNothingToFollow = 25;  // texts: 25

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/commands/command_table.h"
 #include "ui/forms/form_dialog.h"
 
 class QWidget;
@@ -103,7 +104,7 @@ class CTimeStepDlg final : public CFormDlg {
   static constexpr int PLACE_SLOT = 2;
   // The command it posts to the main window for its buttons, and the
   // argument of its closing.
-  static constexpr int STEP_COMMAND = 2504;
+  static constexpr int STEP_COMMAND = CMD_TIME_STEP_PANEL_APPLY;
   static constexpr int CLOSING = 0xFFFF;
   // Its controls, whose ids reach the main window as that argument: the
   // time-step button, the "Run:" and "Time step:" labels, and the five

@@ -17,7 +17,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"

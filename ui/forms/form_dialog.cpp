@@ -18,7 +18,6 @@
 #include <map>
 
 #include "ui/forms/message_box.h"
-#include "ui/view/keys.h"
 
 namespace {
 

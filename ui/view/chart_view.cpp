@@ -24,11 +24,11 @@
 #include "engine/runtime/heap.h"
 #include "platform/drawing/printer_context.h"
 #include "platform/drawing/raster_context.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/view/chart_bitmap_file.h"
 #include "ui/view/mouse.h"
 #include "ui/window/application.h"
-#include "ui/window/chart_document.h"
+#include "ui/view/chart_document.h"
 #include "ui/window/window_state.h"
 
 char* StartDirectory = nullptr;

@@ -14,7 +14,7 @@
 
 #include "platform/files/codepage.h"
 #include "platform/system/keyboard.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/view/chart_view.h"
 
 std::array<bool, 26> MenuMnemonics = {};

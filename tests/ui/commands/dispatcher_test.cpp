@@ -18,7 +18,7 @@
 #include "engine/runtime/heap.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"

@@ -23,7 +23,7 @@
 #include "engine/files/settings.h"
 #include "ephix/angles.h"
 #include "tests/ui/shell_fixture.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/commands/dispatcher.h"
 #include "engine/files/name_lists.h"

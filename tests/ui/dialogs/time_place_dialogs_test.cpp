@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart/layer_tables.h"
 #include "engine/pipeline/handle_interface.h"
+#include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/palette.h"
 #include "tests/ui/dialogs/dialog_script.h"
 #include "ui/commands/dispatcher.h"
@@ -57,6 +59,15 @@ class TimePlaceDialogsTest : public DialogScriptTest {
 };
 
 std::vector<std::pair<int, std::string>> site_actions;
+
+// The place look-up while a test knows one place: Greenwich.
+decltype(CATALOGUE_SERVICE_TABLE::find_place_by_name) real_find_place = nullptr;
+int find_greenwich(const char* text, double* lat, double* lon, int) {
+  if (std::strcmp(text, "Greenwich") != 0) return -1;
+  *lat = 51.5;
+  *lon = 0.125;
+  return 1;
+}
 
 void open_time(int h) { OpenTimeDialog(h, nullptr); }
 
@@ -189,6 +200,14 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
     if (id == 101 || id == 102 || id == 103 || (id >= 2157 && id <= 2159)) site_actions.emplace_back(id, text);
     return ChartAction(h, id, text);
   };
+  // Riding a satellite, geocentric, with Greenwich the one place known.
+  auto rider = [site](int h) {
+    site(h);
+    std::strcpy(static_cast<char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "sISS");
+    SetChartParam(h, PARAM_GEOCENTRIC, 1);
+    real_find_place = CATALOGUE_SERVICES.find_place_by_name;
+    CATALOGUE_SERVICES.find_place_by_name = find_greenwich;
+  };
   const std::vector<OPENING> openings = {
       {"site: OK with a new place and humidity",
        site,
@@ -259,6 +278,29 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          ASSERT_EQ(messages.size(), 1u);
          EXPECT_EQ(messages[0].text.toStdString(), "No such place was found.");
          EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LONGITUDE), -71.0 * kDegree, 1e-12);
+       }},
+      {"site: a place looked up puts a rider down on the Earth, even when the dialog is cancelled",
+       rider,
+       {cancel({}, {327}), typed("Greenwich")},
+       by_command(2156),
+       [](int h, const ASKED&, const MESSAGES& messages) {
+         CATALOGUE_SERVICES.find_place_by_name = real_find_place;
+         EXPECT_TRUE(messages.empty());
+         EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "");
+         EXPECT_EQ(GetChartParam(h, PARAM_GEOCENTRIC), 0);
+         EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 3);
+         EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LATITUDE), 51.5 * kDegree, 1e-12);
+         EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LONGITUDE), -0.125 * kDegree, 1e-12);
+       }},
+      {"site: after a place looked up, OK keeps the observer off the Earth's centre",
+       rider,
+       {ok({}, {327}), typed("Greenwich")},
+       by_command(2156),
+       [](int h, const ASKED& asked, const MESSAGES&) {
+         CATALOGUE_SERVICES.find_place_by_name = real_find_place;
+         EXPECT_EQ(field_of(asked.at(0), 501)->value, 1) << "shown geocentric at first";
+         EXPECT_EQ(GetChartParam(h, PARAM_GEOCENTRIC), 0);
+         EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "");
        }},
       {"view direction: nadir",
        site,

@@ -21,7 +21,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "tests/ui/shell_fixture.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/window/window_state.h"

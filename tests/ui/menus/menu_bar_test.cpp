@@ -27,7 +27,7 @@
 #include "engine/commands/menu_labels.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_files.h"
 #include "ui/view/mouse.h"

@@ -26,7 +26,7 @@
 #include "platform/system/keyboard.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/view/keys.h"
 
 namespace {

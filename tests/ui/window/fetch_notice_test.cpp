@@ -18,7 +18,7 @@
 #include "platform/system/notify_socket.h"
 #include "tests/fetcher/query_server.h"
 #include "tests/ui/shell_fixture.h"
-#include "ui/window/fetch_link.h"
+#include "ui/fetch_link.h"
 
 namespace {
 

@@ -37,9 +37,9 @@
 #include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
 #include "tests/ui/shell_fixture.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
-#include "ui/window/chart_document.h"
+#include "ui/view/chart_document.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "platform/system/keyboard.h"
 #include "ui/view/keys.h"
-#include "ui/window/termination.h"
+#include "ui/termination.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

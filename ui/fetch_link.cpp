@@ -1,4 +1,4 @@
-#include "ui/window/fetch_link.h"
+#include "ui/fetch_link.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -14,7 +14,7 @@
 #include "platform/system/notify_socket.h"
 #include "platform/system/process.h"
 #include "platform/system/settings_source.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"

@@ -1,4 +1,4 @@
-#include "ui/window/termination.h"
+#include "ui/termination.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -50,8 +50,8 @@ struct SCOPE_ITEM {
   int label;
 };
 // texts: 87, 88, 1208
-constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {{1, 2010, 88}, {2, 2011, 87}, {4, 2132, 1208}};
-constexpr int kNextEvent = 2142, kPreviousEvent = 2143;
+constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {
+    {1, CMD_SCOPE_READ, 88}, {2, CMD_SCOPE_SLEW_TO_CENTRE, 87}, {4, CMD_SCOPE_HAND_PAD, 1208}};
 constexpr int kPreviousEventLabel = 1269;
 
 // The hint of command id in the hint file: the text from column 27 of its
@@ -279,7 +279,7 @@ int CZorva7View::UpdateScopeMenuItems() {
     // The event moves are grey while the engine's label says so.
     char label[MENU_LABEL_SIZE] = {};
     const bool grey = GetMenuItemLabel(h, label, kPreviousEventLabel) == 0 && label[0] == '@';
-    for (int command : {kNextEvent, kPreviousEvent}) {
+    for (int command : {CMD_APPROACH_PREVIOUS, CMD_APPROACH_NEXT}) {
       if (QAction* move = bar_item(bar, command)) move->setEnabled(!grey);
     }
     bar->update();

@@ -26,7 +26,7 @@
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"
-#include "ui/window/termination.h"
+#include "ui/termination.h"
 
 namespace {
 

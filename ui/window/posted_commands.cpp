@@ -1,4 +1,4 @@
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 
 #include <QCoreApplication>
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/view/chart_view.h"

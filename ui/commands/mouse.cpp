@@ -21,7 +21,7 @@
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/commands/posted_commands.h"
+#include "ui/window/posted_commands.h"
 #include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/toolbar_margins_pick_dialogs.h"
 #include "ui/forms/dialog_services.h"

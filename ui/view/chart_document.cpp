@@ -1,4 +1,4 @@
-#include "ui/window/chart_document.h"
+#include "ui/view/chart_document.h"
 
 #include <cctype>
 #include <cstdlib>
