@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/handle_interface.h"
+#include "engine/pipeline/handle_interface.h"
 #include "telescope/scope_protocols.h"
 
 struct SCOPE_CHART {

@@ -11,7 +11,7 @@
 #include "catalogues/images/image_layer.h"
 #include "catalogues/sky/sky_tiles.h"
 #include "engine/chart/chart.h"
-#include "engine/chart/layer_driver.h"
+#include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
