@@ -21,7 +21,7 @@
 #include "platform/drawing/raster_context.h"
 #include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/dialogs/image_dialogs.h"
 #include "ui/dialogs/overlay_dialogs.h"
 #include "ui/forms/dialog_services.h"

@@ -18,7 +18,7 @@
 #include "ui/commands/posted_commands.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/overlay_dialogs.h"
-#include "ui/dialogs/solar_dialogs.h"
+#include "ui/dialogs/comet_elements_dialog.h"
 #include "ui/dialogs/time_place_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"

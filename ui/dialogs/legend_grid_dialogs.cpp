@@ -16,7 +16,7 @@
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ui/forms/checked_number.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 

@@ -21,8 +21,8 @@
 #include "engine/text/remarks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
-#include "ui/dialogs/display_dialogs.h"
-#include "ui/dialogs/solar_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/comet_elements_dialog.h"
 #include "ui/help/help_window.h"
 
 namespace {

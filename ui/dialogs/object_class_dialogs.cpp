@@ -1,4 +1,4 @@
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -36,7 +36,7 @@
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/image_dialogs.h"
 #include "ui/dialogs/object_files.h"
-#include "ui/dialogs/solar_dialogs.h"
+#include "ui/dialogs/comet_elements_dialog.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"

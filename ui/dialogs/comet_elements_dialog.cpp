@@ -1,4 +1,4 @@
-#include "ui/dialogs/solar_dialogs.h"
+#include "ui/dialogs/comet_elements_dialog.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -28,7 +28,7 @@
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"

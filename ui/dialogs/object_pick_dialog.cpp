@@ -1,4 +1,4 @@
-#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
+#include "ui/dialogs/object_pick_dialog.h"
 
 #include <QFontInfo>
 #include <QListWidget>
@@ -21,7 +21,7 @@
 #include "platform/drawing/raster_context.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_bar.h"
