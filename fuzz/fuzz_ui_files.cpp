@@ -29,7 +29,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/qt_application.h"
 #include "tests/support/temp_dir.h"
-#include "ui/dialogs/object_pick_dialog.h"
+#include "ui/dialogs/toolbar_dialog.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/view/chart_view.h"

@@ -34,7 +34,6 @@
 #include "ui/commands/posted_commands.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
-#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
 #include "ui/dialogs/time_place_dialogs.h"
 #include "ui/dialogs/scope_dialogs.h"
@@ -44,7 +43,6 @@
 #include "ui/view/mouse.h"
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
-#include "ui/dialogs/object_pick_dialog.h"
 #include "ui/window/trace_window.h"
 #include "ui/view/chart_view.h"
 

@@ -18,8 +18,8 @@
 #include "ephix/angles.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
-#include "ui/dialogs/object_class_dialogs.h"
-#include "ui/dialogs/comet_elements_dialog.h"
+#include "ui/dialogs/colour_dialogs.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"
@@ -411,4 +411,31 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
     show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(1247)));  // texts: 1247
   }
   return 1;
+}
+
+// ---------------------------------------------------------------- the image options
+
+namespace {
+
+constexpr int32_t kImagesShown = 0x10;
+
+}  // namespace
+
+int EditImageOptions(int h) {
+  auto* limits = static_cast<double*>(GetChartParamPtr(h, PARAM_DISPLAY_LIMITS));
+  if (!limits) return -1;
+  CImagesDlg dialog(main_window());
+  const bool shown = (GetChartParam(h, PARAM_LAYER_FLAGS) & kImagesShown) != 0;
+  const int32_t invert = GetChartParam(h, PARAM_IMAGE_INVERT);
+  dialog.show_images = shown;
+  dialog.check_502 = invert != 0;
+  // The third and fourth doubles: the field sizes at which images show.
+  dialog.show_low = limits[2];
+  dialog.show_high = limits[3];
+  if (dialog.run() != IDOK) return -1;
+  if (dialog.show_images != shown) XorChartParam(h, PARAM_LAYER_FLAGS, kImagesShown);
+  if (dialog.check_502 != (invert != 0)) SetChartParam(h, PARAM_IMAGE_INVERT, dialog.check_502 ? 1 : 0);
+  limits[2] = dialog.show_low;
+  limits[3] = dialog.show_high;
+  return 0;
 }

@@ -72,3 +72,7 @@ class CUsnoExtractDlg final : public CFormDlg {
 // Command 2057 on chart h: 1 (redraw) after the extraction ran, with its
 // message shown; 0 when cancelled.
 int OpenUsnoExtractDialog(int h, QWidget* parent);
+
+// The image options (Display, Image options) of chart h: 0 accepted, -1
+// cancelled.
+int EditImageOptions(int h);

@@ -15,6 +15,8 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
+#include "ui/dialogs/colour_dialogs.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/checked_number.h"
 #include "ui/dialogs/object_class_dialogs.h"
 #include "ui/forms/dialog_services.h"

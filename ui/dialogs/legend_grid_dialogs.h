@@ -110,3 +110,7 @@ int OpenLegendDialog(int h, QWidget* parent);
 int OpenMeasurementsDialog(int h, QWidget* parent);
 int OpenFormatsDialog(int h, QWidget* parent);
 int OpenInversionDialog(int h, QWidget* parent);
+
+// The dialog of marking n (0..10) of chart h: 1 when it was changed (OK),
+// else 0.  The help topic is the same afterwards.
+int EditMarking(int h, int n);

@@ -1,7 +1,6 @@
-// The toolbar chooser, the print margins and the object-pick box.
+// The object-pick box: the objects under a click and a button for each.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,35 +8,6 @@
 
 class QPaintEvent;
 class QWidget;
-
-// Chooses which buttons of "toolbar.dat" the menu bar shows, and the two
-// toolbar options and the length of menu titles (checks 316, 317 and edit
-// 318, which the opener fills and reads).  OK rewrites "toolbar.dat" whole.
-class CToolbarDlg final : public CFormDlg {
- public:
-  explicit CToolbarDlg(QWidget* parent = nullptr);
-
-  int show_buttons = 0;  // check 316
-  int second_set = 0;    // check 317
-  int title_length = 0;  // edit 318, 0..255
-
-  // The list lines as shown ('*' or ' ', a blank, the button's text).
-  std::vector<std::string> items() const;
-
- private:
-  void load_list();
-  void mark_selected(int how);  // 1 shown, 0 hidden, -1 inverted
-  bool write_marks();
-};
-
-// The four print margins and the side labels.
-class CMarginsDlg final : public CFormDlg {
- public:
-  explicit CMarginsDlg(QWidget* parent = nullptr);
-
-  double margins[4] = {};  // edits 471..474
-  int labels[4] = {};      // checks 501..504
-};
 
 // A box with a text of several lines (split at runs of control
 // characters) and one to four buttons, made at run time.  choose() gives
@@ -68,8 +38,3 @@ class CObjPickDlg final : public CFormDlg {
   int chart_;
   int result_ = IDCANCEL;
 };
-
-// The openers of commands 2308 (toolbar: 1 when the menu bar was made
-// anew, else 0) and 2022 (print margins: 0, the chart is not redrawn).
-int OpenToolbarDialog(QWidget* parent, const std::function<void()>& rebuild_menu_bar);
-int OpenMarginsDialog(int h, QWidget* parent);

@@ -23,7 +23,7 @@
 #include "telescope/scope_protocols.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
-#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/colour_dialogs.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"

@@ -27,7 +27,7 @@
 #include "ui/forms/checked_number.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/posted_commands.h"
-#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"

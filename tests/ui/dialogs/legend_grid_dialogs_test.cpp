@@ -13,7 +13,6 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/text/text_formats.h"
 #include "tests/ui/dialogs/dialog_script.h"
-#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
 
 namespace {

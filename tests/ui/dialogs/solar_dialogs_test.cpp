@@ -21,8 +21,12 @@
 #include "engine/text/remarks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
-#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/button_grid_dialog.h"
 #include "ui/dialogs/comet_elements_dialog.h"
+#include "ui/dialogs/ephemeris_tracks_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/planet_options_dialog.h"
+#include "ui/dialogs/satellite_pass_dialog.h"
 #include "ui/help/help_window.h"
 
 namespace {
