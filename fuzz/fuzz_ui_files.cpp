@@ -73,7 +73,7 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
           answer.ok = true;
           return answer;
         });
-        CToolbarDlg chooser;
+        ToolbarDialog chooser;
         (void)chooser.run();
         set_dialog_script({});
       }

@@ -258,7 +258,7 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
     platform::RasterContext dc(&image_);
     // The frames are drawn in XOR: drawn again, the shown ones vanish.
     if (DISPATCH.get_param(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
-    auto* panel = dynamic_cast<CCCDFrameDlg*>(CcdFramePanel);
+    auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
     if (panel) panel->copy_to_chart(h);
     if (at_mouse) {
       DISPATCH.set_param(h, PARAM_CCD_FRAME_FLAGS, DISPATCH.get_param(h, PARAM_CCD_FRAME_FLAGS) & ~kFrameAtPointBit);

@@ -53,12 +53,12 @@ std::string cancel_label() {
 
 }  // namespace
 
-void CButtonGridDlg::body_cell(int i, int& column, int& row) {
+void ButtonGridDialog::body_cell(int i, int& column, int& row) {
   column = i >= 0 && i < kBodyButtons ? BODY_CELLS[i][0] : 0;
   row = i >= 0 && i < kBodyButtons ? BODY_CELLS[i][1] : 0;
 }
 
-CButtonGridDlg::CButtonGridDlg(int grid_mode, int current_index, QWidget* parent)
+ButtonGridDialog::ButtonGridDialog(int grid_mode, int current_index, QWidget* parent)
     : QDialog(parent), mode(grid_mode), current(current_index) {
   // texts: 961, 960, 1103
   const int caption = mode == 0 ? 961 : mode == 1 ? 960 : 1103;
@@ -104,7 +104,7 @@ CButtonGridDlg::CButtonGridDlg(int grid_mode, int current_index, QWidget* parent
   }
 }
 
-void CButtonGridDlg::choose(int id) {
+void ButtonGridDialog::choose(int id) {
   if (id == kGridCancel) {
     result = -1;
   } else if (id >= kFirstGridButton && id <= kFirstGridButton + 99) {
@@ -115,7 +115,7 @@ void CButtonGridDlg::choose(int id) {
   done(0);
 }
 
-int CButtonGridDlg::run() {
+int ButtonGridDialog::run() {
   result = -1;
   const char* saved_topic = HelpTopic;
   HelpTopic = mode == 0 ? "@SelLevelDlg" : mode == 1 ? "@FindPlDlg" : "@HomeDlg";
@@ -157,7 +157,7 @@ int OpenButtonGridDialog(int h, int command, QWidget* parent) {
   } else {
     return 0;
   }
-  CButtonGridDlg dialog(mode, current, parent);
+  ButtonGridDialog dialog(mode, current, parent);
   const int r = dialog.run();
   if (r < 0) return 0;
   if (mode == 0) {

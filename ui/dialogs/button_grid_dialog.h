@@ -7,9 +7,9 @@
 
 // The grid of buttons: twenty zoom levels (mode 0) or the solar-system
 // bodies (modes 1 and 2).
-class CButtonGridDlg final : public QDialog {
+class ButtonGridDialog final : public QDialog {
  public:
-  CButtonGridDlg(int mode, int current, QWidget* parent = nullptr);
+  ButtonGridDialog(int mode, int current, QWidget* parent = nullptr);
   // The chosen index, -1 for the Cancel button or none.
   int run();
 

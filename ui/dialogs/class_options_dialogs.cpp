@@ -80,7 +80,7 @@ std::string days_unit() {
 
 }  // namespace
 
-CMinorBodyOptsDlg::CMinorBodyOptsDlg(bool is_asteroid, QWidget* parent)
+MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent)
     : CFormDlg(is_asteroid ? ASTEROID_OPTS_FORM : COMET_OPTS_FORM, parent), asteroid(is_asteroid) {
   on_init = [this](CFormDlg&) {
     if (asteroid) {
@@ -124,14 +124,14 @@ CMinorBodyOptsDlg::CMinorBodyOptsDlg(bool is_asteroid, QWidget* parent)
   };
 }
 
-void CMinorBodyOptsDlg::set_days_state() {
+void MinorBodyOptionsDialog::set_days_state() {
   const bool on = check(kLineCheck);
   enable(kDays, on);
   enable(kDaysLabel, on);
 }
 
 int EditAsteroidOptions(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag) {
-  CMinorBodyOptsDlg dialog(true, parent);
+  MinorBodyOptionsDialog dialog(true, parent);
   dialog.label_style = label_style;
   dialog.days = line_days;
   dialog.line_shown = line_shown;
@@ -144,7 +144,7 @@ int EditAsteroidOptions(QWidget* parent, int& label_style, double& line_days, bo
 }
 
 int EditCometOptions(QWidget* parent, double& line_days, bool& line_shown) {
-  CMinorBodyOptsDlg dialog(false, parent);
+  MinorBodyOptionsDialog dialog(false, parent);
   dialog.days = line_days;
   dialog.line_shown = line_shown;
   if (dialog.run() != IDOK) return IDCANCEL;
@@ -168,7 +168,7 @@ const DIALOG_FORM GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts =
 
 }  // namespace
 
-CGalClusterOptsDlg::CGalClusterOptsDlg(QWidget* parent) : CFormDlg(GAL_CLUSTER_FORM, parent) {
+GalaxyClusterOptionsDialog::GalaxyClusterOptionsDialog(QWidget* parent) : CFormDlg(GAL_CLUSTER_FORM, parent) {
   on_init = [this](CFormDlg&) {
     // Choice 0 (none set) ticks no radio.
     if (choice >= 1 && choice <= 3) set_check(550 + choice, true);
@@ -183,7 +183,7 @@ CGalClusterOptsDlg::CGalClusterOptsDlg(QWidget* parent) : CFormDlg(GAL_CLUSTER_F
 
 int EditGalaxyClusterOptions(QWidget* parent, int& choice) {
   // The class dialog passes the setting less one.
-  CGalClusterOptsDlg dialog(parent);
+  GalaxyClusterOptionsDialog dialog(parent);
   dialog.choice = choice + 1;
   if (dialog.run() != IDOK) return IDCANCEL;
   choice = dialog.choice - 1;

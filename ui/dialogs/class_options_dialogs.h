@@ -8,9 +8,9 @@ class QWidget;
 
 // The asteroid or comet options (the comet dialog has no labels radios and
 // no MPC orbit file check).
-class CMinorBodyOptsDlg final : public CFormDlg {
+class MinorBodyOptionsDialog final : public CFormDlg {
  public:
-  CMinorBodyOptsDlg(bool asteroid, QWidget* parent = nullptr);
+  MinorBodyOptionsDialog(bool asteroid, QWidget* parent = nullptr);
 
   bool asteroid;
   int label_style = 0;  // 0..2
@@ -23,9 +23,9 @@ class CMinorBodyOptsDlg final : public CFormDlg {
   bool opened_ = false;  // the values are shown: a click on 319 is the user's
 };
 
-class CGalClusterOptsDlg final : public CFormDlg {
+class GalaxyClusterOptionsDialog final : public CFormDlg {
  public:
-  explicit CGalClusterOptsDlg(QWidget* parent = nullptr);
+  explicit GalaxyClusterOptionsDialog(QWidget* parent = nullptr);
   int choice = 0;  // 1..3, 0 none
 };
 

@@ -161,7 +161,7 @@ const DIALOG_FORM COLOR_SCHEME_FORM = color_scheme_form();
 
 }  // namespace
 
-CColorSchemeDlg::CColorSchemeDlg(QWidget* parent) : CFormDlg(COLOR_SCHEME_FORM, parent) {
+ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : CFormDlg(COLOR_SCHEME_FORM, parent) {
   on_init = [this](CFormDlg&) {
     if (scheme >= 0 && scheme <= 4) set_check(kSchemeRadio + scheme, true);
     set_check(501, check_501);
@@ -203,7 +203,7 @@ enum : int {
 }  // namespace
 
 int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
-  CColorSchemeDlg dialog(parent);
+  ColourSchemeDialog dialog(parent);
   dialog.scheme = GetChartParam(h, kColourMode);
   const int32_t mode2 = GetChartParam(h, kColourMode2);
   dialog.check_501 = mode2 & 1;

@@ -29,9 +29,9 @@ int ChooseColourIndex(QWidget* parent, const char* topic = "@ColorDlg");
 bool ChooseSystemColour(QWidget* parent, uint32_t& colour);
 
 // The colour scheme.
-class CColorSchemeDlg final : public CFormDlg {
+class ColourSchemeDialog final : public CFormDlg {
  public:
-  explicit CColorSchemeDlg(QWidget* parent = nullptr);
+  explicit ColourSchemeDialog(QWidget* parent = nullptr);
 
   int scheme = 0;  // 0..4
   int check_501 = 0;

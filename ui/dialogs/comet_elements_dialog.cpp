@@ -118,7 +118,7 @@ std::string delete_label() {
 
 }  // namespace
 
-CAddCometDlg::CAddCometDlg(QWidget* parent) : CFormDlg(ADD_COMET_FORM, parent) {
+CometElementsDialog::CometElementsDialog(QWidget* parent) : CFormDlg(ADD_COMET_FORM, parent) {
   use_own_place(add_comet_place, true);
   if (auto* frame = qobject_cast<QLabel*>(control(kHelpFrame))) {
     frame->setAutoFillBackground(true);
@@ -212,7 +212,7 @@ CAddCometDlg::CAddCometDlg(QWidget* parent) : CFormDlg(ADD_COMET_FORM, parent) {
   };
 }
 
-void CAddCometDlg::load_labels() {
+void CometElementsDialog::load_labels() {
   std::FILE* file = open_help_file();
   if (!file) return;
   std::string line;
@@ -232,7 +232,7 @@ void CAddCometDlg::load_labels() {
   std::fclose(file);
 }
 
-int CAddCometDlg::help_section_of(int id) const {
+int CometElementsDialog::help_section_of(int id) const {
   static constexpr int kSections[10] = {1, 2, 4, 5, 7, 8, 9, 10, 11, 12};
   const int k = id - kFirstEdit;
   if (k < 0 || k >= 10) return -1;
@@ -241,7 +241,7 @@ int CAddCometDlg::help_section_of(int id) const {
   return kSections[k];
 }
 
-void CAddCometDlg::show_help(int k) {
+void CometElementsDialog::show_help(int k) {
   help_field = k;
   std::string shown;
   if (std::FILE* file = open_help_file()) {
@@ -280,7 +280,7 @@ bool EditCometElements() {
   const int index = PickLineFromListFile(language_text(kCometListTitle), kCometFile, line, 0, kCometListWidth);
   HelpTopic = nullptr;
   if (index < 0 || line.empty()) return false;
-  CAddCometDlg dialog(main_window());
+  CometElementsDialog dialog(main_window());
   if (!comet_entry_from_line(line, dialog.entry)) {
     debug_log("comets.dat: record %d cannot be edited: %s\n", index, line.c_str());
     return false;
@@ -288,5 +288,5 @@ bool EditCometElements() {
   // The "(new ...)" lines after the records stand for a record to add.
   dialog.record = line.rfind("(new ", 0) == 0 ? -1 : index;
   if (dialog.run() == IDOK) return write_comet_record(dialog.entry, dialog.record) == 0;
-  return dialog.ended_with == CAddCometDlg::DELETED;
+  return dialog.ended_with == CometElementsDialog::DELETED;
 }

@@ -8,9 +8,9 @@
 
 class QWidget;
 
-class CAddCometDlg final : public CFormDlg {
+class CometElementsDialog final : public CFormDlg {
  public:
-  explicit CAddCometDlg(QWidget* parent = nullptr);
+  explicit CometElementsDialog(QWidget* parent = nullptr);
 
   COMET_ENTRY entry;
   int record = -1;     // the record edited, -1 for a new one

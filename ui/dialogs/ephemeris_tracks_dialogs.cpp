@@ -67,7 +67,7 @@ const DIALOG_FORM EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .tex
 
 }  // namespace
 
-CEphemColumnsDlg::CEphemColumnsDlg(QWidget* parent) : CFormDlg(EPHEM_COLUMNS_FORM, parent) {
+EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : CFormDlg(EPHEM_COLUMNS_FORM, parent) {
   on_init = [this](CFormDlg&) {
     for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
       set_text(c.control, language_text(c.text));
@@ -97,7 +97,7 @@ CEphemColumnsDlg::CEphemColumnsDlg(QWidget* parent) : CFormDlg(EPHEM_COLUMNS_FOR
 }
 
 int OpenEphemColumnsDialog(int h, QWidget* parent) {
-  CEphemColumnsDlg dialog(parent);
+  EphemerisColumnsDialog dialog(parent);
   dialog.mask = static_cast<uint32_t>(GetChartParam(h, PARAM_EPHEM_COLUMNS));
   dialog.value = GetChartParam(h, PARAM_EPHEM_VALUE_2) * 0.01;
   if (dialog.run() != IDOK) return 0;
@@ -142,7 +142,7 @@ void show_object_text(int h) {
 
 }  // namespace
 
-CMakeEphemDlg::CMakeEphemDlg(int h, QWidget* parent) : CFormDlg(MAKE_EPHEM_FORM, parent) {
+MakeEphemerisDialog::MakeEphemerisDialog(int h, QWidget* parent) : CFormDlg(MAKE_EPHEM_FORM, parent) {
   on_init = [this](CFormDlg&) {
     set_text(471, step);
     set_text(472, std::to_string(count));
@@ -161,7 +161,7 @@ CMakeEphemDlg::CMakeEphemDlg(int h, QWidget* parent) : CFormDlg(MAKE_EPHEM_FORM,
 
 int OpenMakeEphemDialog(int h, QWidget* parent) {
   if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
-  CMakeEphemDlg dialog(h, parent);
+  MakeEphemerisDialog dialog(h, parent);
   dialog.step = time_step_text(h);
   dialog.count = GetChartParam(h, PARAM_ANIM_COUNT_1);
   if (dialog.run() != IDOK) return 0;
@@ -210,7 +210,7 @@ const DIALOG_FORM TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TE
 
 }  // namespace
 
-CTracksDlg::CTracksDlg(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
+TracksDialog::TracksDialog(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
   if (auto* add = qobject_cast<QPushButton*>(control(kAddTrack))) add->setDefault(true);
   on_init = [this](CFormDlg&) {
     set_text(471, step);
@@ -256,7 +256,7 @@ CTracksDlg::CTracksDlg(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
   };
 }
 
-void CTracksDlg::set_state() {
+void TracksDialog::set_state() {
   enable(472, check(501));
   enable(474, check(502));
   enable(kClearTracks, platform::path_exists(TRACK_OVERLAY_FILE));
@@ -266,7 +266,7 @@ int OpenTracksDialog(int h, QWidget* parent) {
   if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS));
   if (!colours) return 0;
-  CTracksDlg dialog(parent);
+  TracksDialog dialog(parent);
   dialog.colour = colours[kTrackColour];
   dialog.step = time_step_text(h);
   const int32_t index = GetChartParam(h, PARAM_TRACK_FREQUENCY_1);

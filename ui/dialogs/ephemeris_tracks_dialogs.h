@@ -10,16 +10,16 @@
 
 class QWidget;
 
-class CEphemColumnsDlg final : public CFormDlg {
+class EphemerisColumnsDialog final : public CFormDlg {
  public:
-  explicit CEphemColumnsDlg(QWidget* parent = nullptr);
+  explicit EphemerisColumnsDialog(QWidget* parent = nullptr);
   uint32_t mask = 0;
   double value = 0.0;  // edit 471
 };
 
-class CMakeEphemDlg final : public CFormDlg {
+class MakeEphemerisDialog final : public CFormDlg {
  public:
-  explicit CMakeEphemDlg(int h, QWidget* parent = nullptr);
+  explicit MakeEphemerisDialog(int h, QWidget* parent = nullptr);
   std::string step;
   int count = 0;
 };
@@ -30,9 +30,9 @@ class CMakeEphemDlg final : public CFormDlg {
 int OpenEphemColumnsDialog(int h, QWidget* parent);
 int OpenMakeEphemDialog(int h, QWidget* parent);
 
-class CTracksDlg final : public CFormDlg {
+class TracksDialog final : public CFormDlg {
  public:
-  explicit CTracksDlg(QWidget* parent = nullptr);
+  explicit TracksDialog(QWidget* parent = nullptr);
   int colour = 0;
   std::string step;
   int index_frequency = 0;

@@ -170,7 +170,7 @@ double margin_divisor() { return LANGUAGE_LETTER == 'e' ? 100.0 : 40.0; }
 
 }  // namespace
 
-CMarginsDlg::CMarginsDlg(QWidget* parent) : CFormDlg(MARGINS_FORM, parent) {
+PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : CFormDlg(MARGINS_FORM, parent) {
   use_own_place(margins_place, false);
   on_init = [this](CFormDlg&) {
     for (int k = 0; k < 4; ++k) {
@@ -205,7 +205,7 @@ int OpenMarginsDialog(int h, QWidget* parent) {
     return 0;
   }
   const double divisor = margin_divisor();
-  CMarginsDlg dialog(parent);
+  PrintMarginsDialog dialog(parent);
   const int32_t sides = GetChartParam(h, kSideLabelsParam);
   for (int k = 0; k < 4; ++k) {
     dialog.margins[k] = margins[k] / divisor;

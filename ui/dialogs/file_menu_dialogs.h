@@ -36,9 +36,9 @@ int ChooseMpcorbFile(int which);
 void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font);
 
 // The four print margins and the side labels.
-class CMarginsDlg final : public CFormDlg {
+class PrintMarginsDialog final : public CFormDlg {
  public:
-  explicit CMarginsDlg(QWidget* parent = nullptr);
+  explicit PrintMarginsDialog(QWidget* parent = nullptr);
 
   double margins[4] = {};  // edits 471..474
   int labels[4] = {};      // checks 501..504

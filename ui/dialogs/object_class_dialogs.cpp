@@ -81,7 +81,7 @@ DIALOG_FORM obj_class_form() {
   DIALOG_FORM form;
   form.controls = OBJ_CLASS_CONTROLS;
   form.texts = OBJ_CLASS_TEXTS;
-  form.place_slot = CObjClassDlg::PLACE_SLOT;
+  form.place_slot = ObjectClassDialog::PLACE_SLOT;
   return form;
 }
 const DIALOG_FORM OBJ_CLASS_FORM = obj_class_form();
@@ -90,7 +90,7 @@ constexpr int kElementFileLabel = 1189;  // texts: 1189
 
 }  // namespace
 
-CObjClassDlg::CObjClassDlg(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
+ObjectClassDialog::ObjectClassDialog(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
   on_init = [this](CFormDlg&) {
     // texts: 80, 1280
     set_text(kMagLabel, dialog_text(enable_flags & MAGNITUDE_ALWAYS ? 80 : 1280));
@@ -150,14 +150,14 @@ CObjClassDlg::CObjClassDlg(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
   };
 }
 
-void CObjClassDlg::set_magnitude_state() {
+void ObjectClassDialog::set_magnitude_state() {
   bool on = enable_flags & MAGNITUDE_ALWAYS;
   if (enable_flags & ENABLE_FIXED_AUTO) on = on || check(kModeOff + 2) || check(kModeOff + 3);
   enable(kMagEdit, on);
   enable(kMagLabel, on);
 }
 
-void CObjClassDlg::run_options() {
+void ObjectClassDialog::run_options() {
   const int h = document_chart();
   constexpr int kLabelStyle = 30, kLineDays = 127, kEpochFlag = 111, kClassModes = 51, kClusterClass = 9;
   switch (options_kind) {
@@ -218,7 +218,7 @@ std::vector<DIALOG_CONTROL> full_data_controls() {
       {273, K::LABEL, 0, 4, 1, 0}, {300, K::LABEL, 0, 5, 1, 0}, {315, K::LABEL, 0, 6, 1, 0},
       {301, K::LABEL, 0, 7, 1, 0},
   };
-  for (int k = 0; k < CFullDataDlg::CLASSES; ++k) {
+  for (int k = 0; k < FullDataDialog::CLASSES; ++k) {
     const auto row = static_cast<uint8_t>(k + 1);
     const auto group = static_cast<uint8_t>(k + 1);
     c.push_back({kRowLabel + k, K::LABEL, row, 0, 1, 0});
@@ -258,7 +258,7 @@ int full_data_place[2] = {-1, 0};
 
 }  // namespace
 
-CFullDataDlg::CFullDataDlg(const int32_t* modes, const int32_t* mags, const int32_t* cols, QWidget* parent)
+FullDataDialog::FullDataDialog(const int32_t* modes, const int32_t* mags, const int32_t* cols, QWidget* parent)
     : CFormDlg(FULL_DATA_FORM, parent) {
   std::memcpy(mode_words, modes, sizeof mode_words);
   std::memcpy(magnitudes, mags, sizeof magnitudes);
@@ -306,7 +306,7 @@ CFullDataDlg::CFullDataDlg(const int32_t* modes, const int32_t* mags, const int3
   };
 }
 
-void CFullDataDlg::on_ok_read() {
+void FullDataDialog::on_ok_read() {
   for (int n = 0; n < 4 * CLASSES; ++n) {
     if (check(kFirstModeRadio + n)) mode_words[n / 4] = (mode_words[n / 4] & ~3) | (n % 4);
   }
@@ -349,7 +349,7 @@ int OpenFullDataDialog(int h, QWidget* parent) {
     debug_log("data levels: chart %d has no class tables\n", h);
     return 0;
   }
-  CFullDataDlg dialog(modes, mags, colours, parent);
+  FullDataDialog dialog(modes, mags, colours, parent);
   dialog.asteroid_labels = GetChartParam(h, kAsteroidLabels);
   const int32_t planet_flags = GetChartParam(h, kPlanetFlags);
   dialog.check_306 = planet_flags & 1;
@@ -366,12 +366,12 @@ int OpenFullDataDialog(int h, QWidget* parent) {
 // ---------------------------------------------------------------- classes, images and overlays
 
 int EditClassDisplay(int h, int c) {
-  if (c < 0 || c >= CFullDataDlg::CLASSES) return -2;
+  if (c < 0 || c >= FullDataDialog::CLASSES) return -2;
   auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MODE_WORDS));
   auto* mags = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MAG_LIMITS));
   auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_FIRST_COLOURS));
   if (!modes || !mags || !colours) return -1;
-  CObjClassDlg dialog(main_window());
+  ObjectClassDialog dialog(main_window());
   dialog.mode = modes[c] & 3;
   dialog.labels = (modes[c] & 4) ? 1 : 0;
   dialog.magnitude = tenths_text(mags[c]);
@@ -387,9 +387,9 @@ int EditClassDisplay(int h, int c) {
     case 14: dialog.options_kind = 5; break;
     default: dialog.options_kind = 0; break;
   }
-  int mask = CObjClassDlg::ENABLE_LABELS | CObjClassDlg::ENABLE_FIXED_AUTO;
-  if (dialog.options_kind) mask |= CObjClassDlg::ENABLE_OPTIONS;
-  if (c > 1 && c != 5 && c != 6) mask |= CObjClassDlg::ENABLE_COLOUR;
+  int mask = ObjectClassDialog::ENABLE_LABELS | ObjectClassDialog::ENABLE_FIXED_AUTO;
+  if (dialog.options_kind) mask |= ObjectClassDialog::ENABLE_OPTIONS;
+  if (c > 1 && c != 5 && c != 6) mask |= ObjectClassDialog::ENABLE_COLOUR;
   dialog.enable_flags = mask;
   if (dialog.run() != IDOK) return -1;
   modes[c] = (modes[c] & ~7) | (dialog.labels * 4 + dialog.mode);
@@ -411,12 +411,12 @@ int EditOverlayList(const std::string& name) {
   OVERLAY_LIST_RECORD record;
   if (!find_overlay_record(text, name, record)) return -1;
   const int k = record.position;
-  CObjClassDlg dialog(main_window());
+  ObjectClassDialog dialog(main_window());
   dialog.mode = record.on ? 1 : 0;
   dialog.caption = record.title;
   dialog.show_low = record.low;
   dialog.show_high = record.high;
-  dialog.enable_flags = CObjClassDlg::ENABLE_SHOW_AT;
+  dialog.enable_flags = ObjectClassDialog::ENABLE_SHOW_AT;
   // The first four overlays have a colour of their own.
   int32_t* colour = nullptr;
   if (auto* colours = static_cast<int32_t*>(GetChartParamPtr(document_chart(), PARAM_ELEMENT_COLOURS))) {
@@ -424,7 +424,7 @@ int EditOverlayList(const std::string& name) {
     if (k == 4) colour = &colours[kFourthOverlayColour];
   }
   if (colour) {
-    dialog.enable_flags |= CObjClassDlg::ENABLE_COLOUR;
+    dialog.enable_flags |= ObjectClassDialog::ENABLE_COLOUR;
     dialog.colour = *colour;
   }
   if (dialog.run() != IDOK) return -1;

@@ -12,9 +12,9 @@ class QWidget;
 
 // The display settings of one object class, overlay, user catalogue or
 // marking; the opener fills the fields and applies them after IDOK.
-class CObjClassDlg final : public CFormDlg {
+class ObjectClassDialog final : public CFormDlg {
  public:
-  explicit CObjClassDlg(QWidget* parent = nullptr);
+  explicit ObjectClassDialog(QWidget* parent = nullptr);
 
   enum : int {
     ENABLE_LABELS = 1,
@@ -43,11 +43,12 @@ class CObjClassDlg final : public CFormDlg {
 };
 
 // The data level of every object class at once.
-class CFullDataDlg final : public CFormDlg {
+class FullDataDialog final : public CFormDlg {
  public:
   static constexpr int CLASSES = 15;
   // Copies of the three tables; the opener writes them back after IDOK.
-  CFullDataDlg(const int32_t* mode_words, const int32_t* magnitudes, const int32_t* colours, QWidget* parent = nullptr);
+  FullDataDialog(const int32_t* mode_words, const int32_t* magnitudes, const int32_t* colours,
+                 QWidget* parent = nullptr);
 
   int32_t mode_words[CLASSES] = {};
   int32_t magnitudes[CLASSES] = {};

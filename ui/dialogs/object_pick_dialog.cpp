@@ -57,21 +57,22 @@ std::vector<std::string> split_lines(const std::string& message) {
 DIALOG_FORM pick_form() {
   DIALOG_FORM form;
   form.caption = MESSAGE_BOX_TITLE;
-  form.place_slot = CObjPickDlg::PLACE_SLOT;
+  form.place_slot = ObjectPickDialog::PLACE_SLOT;
   return form;
 }
 const DIALOG_FORM PICK_FORM = pick_form();
 
 }  // namespace
 
-CObjPickDlg::CObjPickDlg(const std::string& message, const std::vector<std::string>& labels, int h, QWidget* parent)
+ObjectPickDialog::ObjectPickDialog(const std::string& message, const std::vector<std::string>& labels, int h,
+                                   QWidget* parent)
     : CFormDlg(PICK_FORM, parent), lines_(split_lines(message)), labels_(labels), chart_(h) {
   if (labels_.size() > 4) labels_.resize(4);
   if (labels_.empty()) labels_.push_back(std::string());
   on_init = [this](CFormDlg&) { lay_out(); };
 }
 
-void CObjPickDlg::lay_out() {
+void ObjectPickDialog::lay_out() {
   const QFontMetrics metrics = fontMetrics();
   const int h = metrics.height();
   const int w = std::max(metrics.averageCharWidth(), 1);
@@ -101,18 +102,18 @@ void CObjPickDlg::lay_out() {
   }
 }
 
-void CObjPickDlg::click(int id) {
+void ObjectPickDialog::click(int id) {
   result_ = id;
   // OK of the framework, which also remembers the place.
   accept();
 }
 
-int CObjPickDlg::choose() {
+int ObjectPickDialog::choose() {
   result_ = IDCANCEL;
   return run() == IDOK ? result_ : IDCANCEL;
 }
 
-DIALOG_REQUEST CObjPickDlg::make_request() const {
+DIALOG_REQUEST ObjectPickDialog::make_request() const {
   DIALOG_REQUEST request = CFormDlg::make_request();
   request.dialog = HelpTopic ? HelpTopic : "";
   request.prompt = windowTitle().toStdString();
@@ -127,7 +128,7 @@ DIALOG_REQUEST CObjPickDlg::make_request() const {
   return request;
 }
 
-void CObjPickDlg::apply_answer(const DIALOG_ANSWER& answer) {
+void ObjectPickDialog::apply_answer(const DIALOG_ANSWER& answer) {
   for (int id : answer.pressed) {
     if (id >= FIRST_BUTTON && id < FIRST_BUTTON + static_cast<int>(labels_.size())) {
       click(id);
@@ -138,7 +139,7 @@ void CObjPickDlg::apply_answer(const DIALOG_ANSWER& answer) {
   reject();
 }
 
-void CObjPickDlg::paintEvent(QPaintEvent* event) {
+void ObjectPickDialog::paintEvent(QPaintEvent* event) {
   CFormDlg::paintEvent(event);
   QImage image(size(), QImage::Format_RGB32);
   image.fill(palette().color(QPalette::Window));

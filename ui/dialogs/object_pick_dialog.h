@@ -14,9 +14,10 @@ class QWidget;
 // the id of the clicked button (101 for the first label .. 104), or
 // IDCANCEL on Escape.  The lines are drawn through the chart's own text
 // drawing (chart h).
-class CObjPickDlg final : public CFormDlg {
+class ObjectPickDialog final : public CFormDlg {
  public:
-  CObjPickDlg(const std::string& message, const std::vector<std::string>& labels, int h, QWidget* parent = nullptr);
+  ObjectPickDialog(const std::string& message, const std::vector<std::string>& labels, int h,
+                   QWidget* parent = nullptr);
 
   int choose();
   const std::vector<std::string>& lines() const { return lines_; }

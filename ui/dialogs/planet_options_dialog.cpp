@@ -79,7 +79,7 @@ constexpr int kContrastBar = 317, kBrightnessBar = 318;
 
 }  // namespace
 
-CPlanetMapDlg::CPlanetMapDlg(QWidget* parent) : CFormDlg(PLANET_MAP_FORM, parent) {
+PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : CFormDlg(PLANET_MAP_FORM, parent) {
   use_own_place(planet_map_place, true);
   // The two scroll bars are no table controls: they go below the checks.
   for (int k = 0; k < 2; ++k) {
@@ -152,11 +152,11 @@ CPlanetMapDlg::CPlanetMapDlg(QWidget* parent) : CFormDlg(PLANET_MAP_FORM, parent
   };
 }
 
-int CPlanetMapDlg::scroll_position(int id) const {
+int PlanetMapOptionsDialog::scroll_position(int id) const {
   return id == kContrastBar ? positions_[0] : id == kBrightnessBar ? positions_[1] : 0;
 }
 
-void CPlanetMapDlg::OnHScroll(int id, SCROLL_CODE code, int thumb) {
+void PlanetMapOptionsDialog::OnHScroll(int id, SCROLL_CODE code, int thumb) {
   if (id != kContrastBar && id != kBrightnessBar) return;
   int& p = positions_[id - kContrastBar];
   switch (code) {
@@ -203,7 +203,7 @@ int EditPlanetOptions(int h) {
   const int32_t flags = GetChartParam(h, PARAM_PLANET_FLAGS);
   const bool jupiter = body == kJupiter;
 
-  CPlanetMapDlg dialog(main_window());
+  PlanetMapOptionsDialog dialog(main_window());
   dialog.body = body;
   dialog.usable_maps = count;
   dialog.checks[0] = (byte & PLANET_MAP_FEATURE_SYMBOLS) ? 1 : 0;

@@ -7,9 +7,9 @@
 
 class QWidget;
 
-class CPlanetMapDlg final : public CFormDlg {
+class PlanetMapOptionsDialog final : public CFormDlg {
  public:
-  explicit CPlanetMapDlg(QWidget* parent = nullptr);
+  explicit PlanetMapOptionsDialog(QWidget* parent = nullptr);
 
   int body = 0;
   int usable_maps = 0;

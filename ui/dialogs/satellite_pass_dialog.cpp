@@ -57,7 +57,7 @@ const DIALOG_FORM SAT_PASS_FORM = {
 
 }  // namespace
 
-CSatPassDlg::CSatPassDlg(QWidget* parent) : CFormDlg(SAT_PASS_FORM, parent) {
+SatellitePassDialog::SatellitePassDialog(QWidget* parent) : CFormDlg(SAT_PASS_FORM, parent) {
   on_init = [this](CFormDlg&) {
     set_check(501, sunlit);
     // "Only at night" is the Sun-altitude limit in force: without it a pass
@@ -87,7 +87,7 @@ CSatPassDlg::CSatPassDlg(QWidget* parent) : CFormDlg(SAT_PASS_FORM, parent) {
 }
 
 int OpenSatPassDialog(int h, QWidget* parent) {
-  CSatPassDlg dialog(parent);
+  SatellitePassDialog dialog(parent);
   if (GetChartParam(h, PARAM_FOUND_TYPE) == kSatelliteType) {
     const auto* name = static_cast<const char*>(GetChartParamPtr(h, PARAM_FOUND_TEXT));
     if (name && *name) dialog.names = name;

@@ -8,9 +8,9 @@
 
 class QWidget;
 
-class CSatPassDlg final : public CFormDlg {
+class SatellitePassDialog final : public CFormDlg {
  public:
-  explicit CSatPassDlg(QWidget* parent = nullptr);
+  explicit SatellitePassDialog(QWidget* parent = nullptr);
   bool sunlit = true;
   double altitude = 0.0;
   double magnitude = 6.0;

@@ -87,7 +87,7 @@ int star_disp_place[2] = {-1, 0};
 
 }  // namespace
 
-CStarDispDlg::CStarDispDlg(QWidget* parent) : CFormDlg(STAR_DISP_FORM, parent) {
+StarDisplayDialog::StarDisplayDialog(QWidget* parent) : CFormDlg(STAR_DISP_FORM, parent) {
   use_own_place(star_disp_place, false);
   on_init = [this](CFormDlg&) {
     for (int k = 0; k < 3; ++k) {
@@ -137,7 +137,7 @@ CStarDispDlg::CStarDispDlg(QWidget* parent) : CFormDlg(STAR_DISP_FORM, parent) {
   };
 }
 
-void CStarDispDlg::show_flags() {
+void StarDisplayDialog::show_flags() {
   // texts: 76-78
   const std::string words[3] = {language_text(76), language_text(78), language_text(77)};
   for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
@@ -151,7 +151,7 @@ void CStarDispDlg::show_flags() {
   }
 }
 
-void CStarDispDlg::read_flags() {
+void StarDisplayDialog::read_flags() {
   for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
     const int state = check_state(c.control);
     if (state == 0) {
@@ -191,7 +191,7 @@ constexpr int kFirstStarColour = 8;
 }  // namespace
 
 int OpenStarDisplayDialog(int h, QWidget* parent) {
-  CStarDispDlg dialog(parent);
+  StarDisplayDialog dialog(parent);
   for (int k = 0; k < 6; ++k) dialog.numbers[k] = GetChartParam(h, kStarParams[k]) / kStarScales[k];
   dialog.checks[0] = GetChartParam(h, kSpectrumColours);
   dialog.checks[1] = GetChartParam(h, kOutlines);

@@ -9,9 +9,9 @@
 class QWidget;
 
 // The star and object display options.
-class CStarDispDlg final : public CFormDlg {
+class StarDisplayDialog final : public CFormDlg {
  public:
-  explicit CStarDispDlg(QWidget* parent = nullptr);
+  explicit StarDisplayDialog(QWidget* parent = nullptr);
 
   int checks[3] = {};       // 137, 138, 287
   double numbers[6] = {};   // 155, 142, 143, 144, 150, 156

@@ -51,7 +51,7 @@ QListWidget* list_of(const CFormDlg& dialog) { return qobject_cast<QListWidget*>
 
 }  // namespace
 
-CToolbarDlg::CToolbarDlg(QWidget* parent) : CFormDlg(TOOLBAR_FORM, parent) {
+ToolbarDialog::ToolbarDialog(QWidget* parent) : CFormDlg(TOOLBAR_FORM, parent) {
   on_init = [this](CFormDlg&) {
     if (QListWidget* list = list_of(*this)) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     load_list();
@@ -75,7 +75,7 @@ CToolbarDlg::CToolbarDlg(QWidget* parent) : CFormDlg(TOOLBAR_FORM, parent) {
   };
 }
 
-void CToolbarDlg::load_list() {
+void ToolbarDialog::load_list() {
   // The language's own button texts, when it has them, over the buttons of
   // "toolbar.dat" (copied into the working folder first when it is not
   // there).
@@ -100,7 +100,7 @@ void CToolbarDlg::load_list() {
   SetDialogTexts(this, TOOLBAR_TEXTS);
 }
 
-std::vector<std::string> CToolbarDlg::items() const {
+std::vector<std::string> ToolbarDialog::items() const {
   std::vector<std::string> out;
   if (QListWidget* list = list_of(*this)) {
     for (int k = 0; k < list->count(); ++k) out.push_back(list->item(k)->text().toStdString());
@@ -108,7 +108,7 @@ std::vector<std::string> CToolbarDlg::items() const {
   return out;
 }
 
-void CToolbarDlg::mark_selected(int how) {
+void ToolbarDialog::mark_selected(int how) {
   QListWidget* list = list_of(*this);
   if (!list) return;
   for (int k = 0; k < list->count(); ++k) {
@@ -121,7 +121,7 @@ void CToolbarDlg::mark_selected(int how) {
   }
 }
 
-bool CToolbarDlg::write_marks() {
+bool ToolbarDialog::write_marks() {
   std::vector<bool> shown;
   for (const std::string& item : items()) shown.push_back(toolbar_item_shown(item));
   std::FILE* in = platform::open_file(kToolbarFile, "rb");
@@ -141,7 +141,7 @@ bool CToolbarDlg::write_marks() {
 }
 
 int OpenToolbarDialog(QWidget* parent, const std::function<void()>& rebuild_menu_bar) {
-  CToolbarDlg dialog(parent);
+  ToolbarDialog dialog(parent);
   dialog.show_buttons = ToolbarMode != 0;
   dialog.second_set = ToolbarMode == 2;
   dialog.title_length = MenuTitleLength == 0 ? kNoTitleCut : MenuTitleLength;

@@ -13,9 +13,9 @@ class QWidget;
 // Chooses which buttons of "toolbar.dat" the menu bar shows, and the two
 // toolbar options and the length of menu titles (checks 316, 317 and edit
 // 318, which the opener fills and reads).  OK rewrites "toolbar.dat" whole.
-class CToolbarDlg final : public CFormDlg {
+class ToolbarDialog final : public CFormDlg {
  public:
-  explicit CToolbarDlg(QWidget* parent = nullptr);
+  explicit ToolbarDialog(QWidget* parent = nullptr);
 
   int show_buttons = 0;  // check 316
   int second_set = 0;    // check 317

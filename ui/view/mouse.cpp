@@ -227,7 +227,7 @@ int PickObjectMenu(int h, const char* description) {
   }
 
   HelpTopic = type == FOUND_USER_OVERLAY_ELEMENT ? "@OvlPickDlg" : "@ObjPickDlg";
-  CObjPickDlg dialog(description ? description : "", labels, h);
+  ObjectPickDialog dialog(description ? description : "", labels, h);
   return dialog.choose();
 }
 

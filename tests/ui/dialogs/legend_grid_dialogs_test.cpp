@@ -125,7 +125,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        [](int) {
          return std::vector<DIALOG_ANSWER>{
              ok({value(552, 1), value(555, 1), value(562, 1), value(501, 1), value(561, 1),
-                 entry(CFormatsDlg::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
+                 entry(FormatsDialog::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
@@ -134,7 +134,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 557)->value, 1) << "d m s";
          EXPECT_EQ(field_of(shown, 563)->value, 1) << "+/-";
          EXPECT_EQ(field_of(shown, 558)->value, 1) << "J2000.0";
-         EXPECT_EQ(field_of(shown, CFormatsDlg::EPOCH_EDIT)->text, "J2000.0");
+         EXPECT_EQ(field_of(shown, FormatsDialog::EPOCH_EDIT)->text, "J2000.0");
          EXPECT_EQ(field_of(shown, 565)->value, 1);
          EXPECT_EQ(field_of(shown, 568)->value, 1);
          EXPECT_EQ(field_of(shown, 315)->value, 1) << "imperial";
@@ -157,7 +157,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1950.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(CFormatsDlg::EPOCH_EDIT, "1975.5")})};
+         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 559)->value, 1) << "B1950.0";
@@ -173,7 +173,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(551, 1)})}; },
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 560)->value, 1);
-         EXPECT_EQ(field_of(asked.at(0), CFormatsDlg::EPOCH_EDIT)->text, "");
+         EXPECT_EQ(field_of(asked.at(0), FormatsDialog::EPOCH_EDIT)->text, "");
          EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_1), 0x1234);
          EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
          EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1234.0);

@@ -206,7 +206,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   const int h = chart();
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
-  CScopePadDlg pad(h);
+  HandPadDialog pad(h);
   pad.OnNorth();
   EXPECT_EQ(pad.north_south, 1);
   pad.OnStop();
@@ -225,7 +225,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   EXPECT_EQ(pad.east_west, 0);
 
   // Another type sends nothing but keeps the marks.
-  CScopePadDlg other(h);
+  HandPadDialog other(h);
   other.type = SCOPE_ULTIMA;
   other.OnWest();
   EXPECT_EQ(other.east_west, -1);
@@ -274,7 +274,7 @@ TEST_F(ScopeDialogsTest, ReadThenAlignSendsThePositionRead) {
                         Case{18.6, 38.75, "#:Sr 18:36.0##:Sd +38\xDF" "45#:CM#"}}) {
     SCOPED_TRACE(c.dec_degrees);
     mount.set_position(c.ra_hours, c.dec_degrees);
-    CScopePadDlg pad(h);
+    HandPadDialog pad(h);
     const size_t before = mount.received().size();
     pad.OnRead();
     ASSERT_TRUE(wait_for_drawing());
@@ -290,7 +290,7 @@ TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
   ASSERT_TRUE(started());
   const int h = chart();
   scope(SCOPE_USER_ENCODERS, 0);
-  CScopePadDlg pad(h);
+  HandPadDialog pad(h);
   answers_ = {DIALOG_ANSWER{}};
   pad.OnAlign();
   ASSERT_EQ(asked_.size(), 1u);
