@@ -24,7 +24,7 @@
 #include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/text/language_texts.h"
-#include "tests/ui/dialogs/dialog_script.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/colour_dialogs.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-using namespace dialog_script;
+using namespace dialog_testing;
 
 // The system colour dialog answers with its colour as text.
 DIALOG_ANSWER colour_text(const std::string& text) { return typed(text); }
@@ -52,10 +52,10 @@ struct ACTION {
 };
 std::vector<ACTION> actions;
 
-class DisplayDialogsTest : public DialogScriptTest {
+class DisplayDialogsTest : public ScriptedDialogTest {
  protected:
   void SetUp() override {
-    DialogScriptTest::SetUp();
+    ScriptedDialogTest::SetUp();
     actions.clear();
     DISPATCH = ENGINE_DISPATCH_SERVICES;
     DISPATCH.chart_action = [](int h, int id, const char* text) {
@@ -65,7 +65,7 @@ class DisplayDialogsTest : public DialogScriptTest {
   }
   void TearDown() override {
     DISPATCH = ENGINE_DISPATCH_SERVICES;
-    DialogScriptTest::TearDown();
+    ScriptedDialogTest::TearDown();
   }
 };
 

@@ -12,12 +12,12 @@
 
 #include "engine/chart/handle_interface.h"
 #include "engine/text/text_formats.h"
-#include "tests/ui/dialogs/dialog_script.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
 
 namespace {
 
-using namespace dialog_script;
+using namespace dialog_testing;
 using ASKED = std::vector<DIALOG_REQUEST>;
 using MESSAGES = std::vector<shell_testing::MESSAGE>;
 
@@ -37,7 +37,7 @@ bool marking_on(int h, int k) {
   return GetMarkingState(h, k, &colour) == 1;
 }
 
-class DisplayDialogs2Test : public DialogScriptTest {};
+class DisplayDialogs2Test : public ScriptedDialogTest {};
 
 // One opening of a dialog: the chart set up, the script, and what must hold
 // afterwards (for the dialog's first question and for the chart).
