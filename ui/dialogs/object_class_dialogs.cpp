@@ -31,7 +31,6 @@
 #include "ui/dialogs/planet_options_dialog.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
-#include "ui/view/chart_view.h"
 #include "ui/window/application.h"
 #include "ui/window/chart_document.h"
 namespace {

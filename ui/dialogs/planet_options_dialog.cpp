@@ -26,7 +26,6 @@
 #include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
-#include "ui/help/help_window.h"
 
 namespace {
 
