@@ -29,7 +29,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/qt_application.h"
 #include "tests/support/temp_dir.h"
-#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
+#include "ui/dialogs/toolbar_dialog.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/view/chart_view.h"
@@ -73,7 +73,7 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
           answer.ok = true;
           return answer;
         });
-        CToolbarDlg chooser;
+        ToolbarDialog chooser;
         (void)chooser.run();
         set_dialog_script({});
       }

@@ -1,7 +1,7 @@
-// A test scope for dialogs answered by a script: the started program, the
-// requests each dialog made, the answers handed out in turn, OK/Cancel
-// questions answered from a list, and one picture of each dialog kept in
-// the build tree.
+// A test scope for dialogs opened the way the program opens them and
+// answered by a script: the started program, the requests each dialog made,
+// the answers handed out in turn, OK/Cancel questions answered from a list,
+// and one picture of each dialog kept in the build tree.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/pipeline/handle_interface.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/message_box.h"
+#include "ui/view/chart_view.h"
 
 namespace dialog_testing {
 
@@ -121,6 +123,27 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     messages_.clear();
     questions_.clear();
   }
+  // Runs command n with these answers; the answers left over.
+  size_t run(int n, std::vector<DIALOG_ANSWER> answers) {
+    answers_ = std::move(answers);
+    asked_.clear();
+    messages_.clear();
+    view()->ExecuteCommand(n, 0);
+    return answers_.size();
+  }
+  // Runs a dialog of the caller's with these answers; the answers left over.
+  size_t run_with(std::vector<DIALOG_ANSWER> answers, const std::function<void()>& open) {
+    answers_ = std::move(answers);
+    asked_.clear();
+    messages_.clear();
+    open();
+    return answers_.size();
+  }
+  int32_t* block(int id) { return static_cast<int32_t*>(GetChartParamPtr(chart(), id)); }
+  static std::string text_of(int n) {
+    const char* t = GetText(n);
+    return t ? t : "";
+  }
   bool said(const std::string& part) const {
     for (const auto& m : messages_)
       if (m.text.toStdString().find(part) != std::string::npos) return true;
@@ -135,27 +158,42 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     }
     return found;
   }
-  // A picture of the widget, once per name.
+  // A picture of the widget at the size it wants, once per name.
   void picture(QWidget* w, std::string name) {
-    for (char& c : name)
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    if (!w || name.empty() || !pictured_.insert(name).second) return;
+    if (!w || !first_picture(name)) return;
     w->adjustSize();
-    const std::string file = std::string(ZORVA_PICTURE_DIR) + "/dialog_" + name + ".png";
-    EXPECT_TRUE(w->grab().save(QString::fromStdString(file), "PNG")) << file;
+    save_picture(w, name);
   }
+  // Each dialog once as a picture as it stands while it is asked, named by
+  // its topic and caption (two dialogs may share a topic).  It is not
+  // resized: a test may measure where its controls are.
   void keep_picture(const DIALOG_REQUEST& request) {
-    const std::string name = request.dialog.empty() ? request.prompt : request.dialog.substr(1);
-    picture(open_dialog(request), name);
+    std::string name = request.dialog.empty() ? request.prompt : request.dialog.substr(1);
+    if (!request.dialog.empty() && !request.prompt.empty()) name += "_" + request.prompt;
+    QWidget* w = open_dialog(request);
+    if (w && first_picture(name)) save_picture(w, name);
   }
 
   std::vector<DIALOG_REQUEST> asked_;
   std::vector<DIALOG_ANSWER> answers_;
-  // Runs while a dialog is open, before its answer.
+  // Runs while a dialog is open, after its picture and before its answer.
   std::function<void(const DIALOG_REQUEST&)> on_ask_;
   std::vector<bool> yes_;
   std::vector<std::string> questions_;
   std::set<std::string> pictured_;
+
+ private:
+  // The name made fit for a file; false when it is empty or was pictured
+  // already.
+  bool first_picture(std::string& name) {
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return !name.empty() && pictured_.insert(name).second;
+  }
+  static void save_picture(QWidget* w, const std::string& name) {
+    const std::string file = std::string(ZORVA_PICTURE_DIR) + "/dialog_" + name + ".png";
+    EXPECT_TRUE(w->grab().save(QString::fromStdString(file), "PNG")) << file;
+  }
 };
 
 }  // namespace dialog_testing

@@ -35,7 +35,6 @@
 #include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/dialog_services.h"
-#include "ui/dialogs/display_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
 #include "ui/dialogs/time_place_dialogs.h"
 #include "ui/dialogs/scope_dialogs.h"
@@ -45,7 +44,6 @@
 #include "ui/view/mouse.h"
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
-#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
 #include "ui/window/trace_window.h"
 #include "ui/view/chart_view.h"
 

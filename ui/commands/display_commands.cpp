@@ -17,9 +17,15 @@
 #include "engine/text/language_texts.h"
 #include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/colour_dialogs.h"
+#include "ui/dialogs/comet_elements_dialog.h"
+#include "ui/dialogs/dialog_helpers.h"
+#include "ui/dialogs/image_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
-#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/planet_options_dialog.h"
+#include "ui/dialogs/star_display_dialog.h"
+#include "ui/dialogs/toolbar_dialog.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
 #include "ui/menus/menu_bar.h"
@@ -242,10 +248,10 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     TDF_DISPLAY_OPTIONS o{};
     if (DISPATCH.get_user_catalogue_options(&line, &o) != 0) continue;
     const int32_t chart_limit = DISPATCH.get_param(h, PARAM_STAR_MAG_LIMIT);
-    CObjClassDlg dialog(this);
-    dialog.enable_flags = CObjClassDlg::ENABLE_SHOW_AT | (o.has_name ? CObjClassDlg::ENABLE_LABELS : 0) |
-                          (o.has_magnitude ? CObjClassDlg::ENABLE_FIXED_AUTO : 0) |
-                          (o.symbol_colour ? CObjClassDlg::ENABLE_COLOUR : 0);
+    ObjectClassDialog dialog(this);
+    dialog.enable_flags = ObjectClassDialog::ENABLE_SHOW_AT | (o.has_name ? ObjectClassDialog::ENABLE_LABELS : 0) |
+                          (o.has_magnitude ? ObjectClassDialog::ENABLE_FIXED_AUTO : 0) |
+                          (o.symbol_colour ? ObjectClassDialog::ENABLE_COLOUR : 0);
     dialog.colour = o.symbol_colour;
     dialog.mode = o.display_mode;
     dialog.labels = o.labels;

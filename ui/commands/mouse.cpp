@@ -22,8 +22,11 @@
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/window/posted_commands.h"
-#include "ui/dialogs/display_dialogs.h"
-#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
+#include "ui/dialogs/colour_dialogs.h"
+#include "ui/dialogs/image_dialogs.h"
+#include "ui/dialogs/legend_grid_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/object_pick_dialog.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_files.h"
@@ -224,7 +227,7 @@ int PickObjectMenu(int h, const char* description) {
   }
 
   HelpTopic = type == FOUND_USER_OVERLAY_ELEMENT ? "@OvlPickDlg" : "@ObjPickDlg";
-  CObjPickDlg dialog(description ? description : "", labels, h);
+  ObjectPickDialog dialog(description ? description : "", labels, h);
   return dialog.choose();
 }
 

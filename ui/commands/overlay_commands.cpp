@@ -21,8 +21,9 @@
 #include "platform/drawing/raster_context.h"
 #include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/colour_dialogs.h"
 #include "ui/dialogs/image_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/dialogs/overlay_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
@@ -257,7 +258,7 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
     platform::RasterContext dc(&image_);
     // The frames are drawn in XOR: drawn again, the shown ones vanish.
     if (DISPATCH.get_param(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
-    auto* panel = dynamic_cast<CCCDFrameDlg*>(CcdFramePanel);
+    auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
     if (panel) panel->copy_to_chart(h);
     if (at_mouse) {
       DISPATCH.set_param(h, PARAM_CCD_FRAME_FLAGS, DISPATCH.get_param(h, PARAM_CCD_FRAME_FLAGS) & ~kFrameAtPointBit);

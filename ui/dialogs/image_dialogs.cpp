@@ -18,8 +18,8 @@
 #include "ephix/angles.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
-#include "ui/dialogs/display_dialogs.h"
-#include "ui/dialogs/solar_dialogs.h"
+#include "ui/dialogs/colour_dialogs.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"
@@ -76,7 +76,7 @@ const DIALOG_FORM IMAGES_FORM = {.controls = IMAGES_CONTROLS, .texts = IMAGES_TE
 
 }  // namespace
 
-CImagesDlg::CImagesDlg(QWidget* parent) : CFormDlg(IMAGES_FORM, parent) {
+ImageOptionsDialog::ImageOptionsDialog(QWidget* parent) : CFormDlg(IMAGES_FORM, parent) {
   on_init = [this](CFormDlg&) {
     set_check(501, show_images);
     set_check(502, check_502);
@@ -165,7 +165,7 @@ const DIALOG_FORM CCD_FORM = {.topic = "@CCDFrameDlg",
 
 }  // namespace
 
-CCCDFrameDlg::CCCDFrameDlg(int chart, QWidget* parent) : CFormDlg(CCD_FORM, parent), h(chart) {
+CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : CFormDlg(CCD_FORM, parent), h(chart) {
   auto* watch = new FocusLoss(this, [this](int id) {
     if (!isVisible()) return;
     exchange();
@@ -232,7 +232,7 @@ CCCDFrameDlg::CCCDFrameDlg(int chart, QWidget* parent) : CFormDlg(CCD_FORM, pare
   connect(this, &QDialog::finished, this, [] { post_to_main(kFrameCommand); });
 }
 
-bool CCCDFrameDlg::exchange(bool tell) {
+bool CcdFrameDialog::exchange(bool tell) {
   const auto read = [&](int id, double low, double high, bool whole) {
     return tell ? checked_entry(*this, id, low, high, whole) : number_in_range(text(id), low, high, whole);
   };
@@ -246,7 +246,7 @@ bool CCCDFrameDlg::exchange(bool tell) {
   return turned && focal;
 }
 
-void CCCDFrameDlg::refresh_camera(bool opening) {
+void CcdFrameDialog::refresh_camera(bool opening) {
   const std::vector<CCD_CAMERA> cameras = read_camera_list();
   const CCD_CAMERA* chosen = nullptr;
   if (opening) {
@@ -278,7 +278,7 @@ void CCCDFrameDlg::refresh_camera(bool opening) {
   if (!opening) post_to_main(kFrameChanged);
 }
 
-void CCCDFrameDlg::copy_to_chart(int chart) const {
+void CcdFrameDialog::copy_to_chart(int chart) const {
   if (auto* colours = static_cast<int32_t*>(GetChartParamPtr(chart, PARAM_ELEMENT_COLOURS)))
     colours[kFrameColour] = colour;
   SetChartParam(chart, PARAM_CCD2_INT_1, across);
@@ -304,7 +304,7 @@ int ToggleCcdFramePanel(int h, QWidget* parent) {
     CcdFramePanel = nullptr;
     return 0;
   }
-  auto* dialog = new CCCDFrameDlg(h, parent);
+  auto* dialog = new CcdFrameDialog(h, parent);
   const int32_t marks = GetChartParam(h, PARAM_MARK2_FLAGS);
   dialog->frames_shown = marks & kFramesShownBit;
   dialog->check_238 = marks & kCheck238Bit;
@@ -345,7 +345,7 @@ double number_of(const std::string& text) { return std::atof(text.c_str()); }
 
 }  // namespace
 
-CUsnoExtractDlg::CUsnoExtractDlg(QWidget* parent) : CFormDlg(USNO_FORM, parent) {
+UsnoExtractionDialog::UsnoExtractionDialog(QWidget* parent) : CFormDlg(USNO_FORM, parent) {
   set_text(kA1, "A1.0/SA1.0");
   set_text(kA2, "A2.0/SA2.0");
   set_text(350, "X");
@@ -372,7 +372,7 @@ CUsnoExtractDlg::CUsnoExtractDlg(QWidget* parent) : CFormDlg(USNO_FORM, parent) 
   };
 }
 
-void CUsnoExtractDlg::show_discs() {
+void UsnoExtractionDialog::show_discs() {
   if (check(kA1)) UsnoCatalogueChoice = 0;
   if (check(kA2)) UsnoCatalogueChoice = 1;
   const double size = number_of(text(kHeight)) / 60.0;
@@ -384,7 +384,7 @@ void CUsnoExtractDlg::show_discs() {
 }
 
 int OpenUsnoExtractDialog(int h, QWidget* parent) {
-  CUsnoExtractDlg dialog(parent);
+  UsnoExtractionDialog dialog(parent);
   char number[64];
   std::snprintf(number, sizeof number, "%.1lf", GetChartParamDouble(h, PARAM_USNO_A_VALUE_2));
   dialog.height = number;
@@ -415,4 +415,31 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
     show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(1247)));  // texts: 1247
   }
   return 1;
+}
+
+// ---------------------------------------------------------------- the image options
+
+namespace {
+
+constexpr int32_t kImagesShown = 0x10;
+
+}  // namespace
+
+int EditImageOptions(int h) {
+  auto* limits = static_cast<double*>(GetChartParamPtr(h, PARAM_DISPLAY_LIMITS));
+  if (!limits) return -1;
+  ImageOptionsDialog dialog(main_window());
+  const bool shown = (GetChartParam(h, PARAM_LAYER_FLAGS) & kImagesShown) != 0;
+  const int32_t invert = GetChartParam(h, PARAM_IMAGE_INVERT);
+  dialog.show_images = shown;
+  dialog.check_502 = invert != 0;
+  // The third and fourth doubles: the field sizes at which images show.
+  dialog.show_low = limits[2];
+  dialog.show_high = limits[3];
+  if (dialog.run() != IDOK) return -1;
+  if (dialog.show_images != shown) XorChartParam(h, PARAM_LAYER_FLAGS, kImagesShown);
+  if (dialog.check_502 != (invert != 0)) SetChartParam(h, PARAM_IMAGE_INVERT, dialog.check_502 ? 1 : 0);
+  limits[2] = dialog.show_low;
+  limits[3] = dialog.show_high;
+  return 0;
 }

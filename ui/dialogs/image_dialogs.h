@@ -16,17 +16,17 @@ class QWidget;
 // 1 A2.0/SA2.0.
 extern int UsnoCatalogueChoice;
 
-class CImagesDlg final : public CFormDlg {
+class ImageOptionsDialog final : public CFormDlg {
  public:
-  explicit CImagesDlg(QWidget* parent = nullptr);
+  explicit ImageOptionsDialog(QWidget* parent = nullptr);
   bool show_images = false;  // check 501
   bool check_502 = false;
   double show_low = 0.0, show_high = 0.0;
 };
 
-class CCCDFrameDlg final : public CFormDlg {
+class CcdFrameDialog final : public CFormDlg {
  public:
-  explicit CCCDFrameDlg(int h, QWidget* parent = nullptr);
+  explicit CcdFrameDialog(int h, QWidget* parent = nullptr);
 
   int h;
   int camera = 0;  // the camera number
@@ -59,9 +59,9 @@ class CCCDFrameDlg final : public CFormDlg {
 // else closes it.  1 opened, 0 closed.
 int ToggleCcdFramePanel(int h, QWidget* parent);
 
-class CUsnoExtractDlg final : public CFormDlg {
+class UsnoExtractionDialog final : public CFormDlg {
  public:
-  explicit CUsnoExtractDlg(QWidget* parent = nullptr);
+  explicit UsnoExtractionDialog(QWidget* parent = nullptr);
   double declination = 0.0;  // degrees
   std::string width, height, drive;
   int edition = 0;
@@ -72,3 +72,7 @@ class CUsnoExtractDlg final : public CFormDlg {
 // Command 2057 on chart h: 1 (redraw) after the extraction ran, with its
 // message shown; 0 when cancelled.
 int OpenUsnoExtractDialog(int h, QWidget* parent);
+
+// The image options (Display, Image options) of chart h: 0 accepted, -1
+// cancelled.
+int EditImageOptions(int h);

@@ -15,8 +15,10 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
+#include "ui/dialogs/colour_dialogs.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/checked_number.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 
@@ -57,8 +59,8 @@ constexpr int kLegendShown = 307;
 constexpr int kVertical = 553, kBottom = 555, kLeft = 558;
 constexpr int kCaptionPrompt = 275;  // texts: 275
 // texts: 478-482, 714-716, 771, 772, 775, 1010, 1011, 1244, 1446, 173
-constexpr int kLegendCheckTexts[CLegendDlg::CHECKS - 1] = {478, 479, 480, 481,  482,  714,  715, 716,
-                                                           771, 772, 775, 1010, 1011, 1244, 1446};
+constexpr int kLegendCheckTexts[LegendDialog::CHECKS - 1] = {478, 479, 480, 481,  482,  714,  715, 716,
+                                                             771, 772, 775, 1010, 1011, 1244, 1446};
 constexpr int kZoneCheckText = 173;
 constexpr int kLayoutWordTexts[3] = {1105, 1106, 1107};  // texts: 1105-1107
 constexpr int kLayoutRadios[7] = {558, 559, 560, 555, 556, 553, 554};
@@ -85,11 +87,11 @@ int legend_place[2] = {-1, 0};
 
 }  // namespace
 
-int CLegendDlg::bit_of_check(int i) { return i < 10 ? i : i + 1; }
+int LegendDialog::bit_of_check(int i) { return i < 10 ? i : i + 1; }
 
-bool CLegendDlg::check_inverted(int i) { return i >= 5 && i <= 7; }
+bool LegendDialog::check_inverted(int i) { return i >= 5 && i <= 7; }
 
-CLegendDlg::CLegendDlg(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, parent), chart_(chart) {
+LegendDialog::LegendDialog(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, parent), chart_(chart) {
   use_own_place(legend_place, true);
   on_init = [this](CFormDlg&) {
     for (int i = 0; i < CHECKS - 1; ++i)
@@ -138,7 +140,7 @@ CLegendDlg::CLegendDlg(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, paren
 }
 
 int OpenLegendDialog(int h, QWidget* parent) {
-  CLegendDlg dialog(h, parent);
+  LegendDialog dialog(h, parent);
   dialog.mask = static_cast<uint32_t>(GetChartParam(h, PARAM_LEGEND_FLAGS));
   const int32_t layout = GetChartParam(h, PARAM_LEGEND_VALUE_2);
   dialog.horizontal = layout & 1;
@@ -179,7 +181,7 @@ bool marking_shown(int h, int k) {
 
 }  // namespace
 
-CMeasurementsDlg::CMeasurementsDlg(QWidget* parent) : CFormDlg(MEASUREMENTS_FORM, parent) {
+MeasurementsDialog::MeasurementsDialog(QWidget* parent) : CFormDlg(MEASUREMENTS_FORM, parent) {
   use_own_place(measurements_place, true);
   auto showing = std::make_shared<bool>(false);
   auto show_state = [this, showing](int k) {
@@ -206,7 +208,7 @@ CMeasurementsDlg::CMeasurementsDlg(QWidget* parent) : CFormDlg(MEASUREMENTS_FORM
 }
 
 int OpenMeasurementsDialog(int /*h*/, QWidget* parent) {
-  CMeasurementsDlg dialog(parent);
+  MeasurementsDialog dialog(parent);
   return dialog.run() == IDOK ? 1 : 0;
 }
 
@@ -223,7 +225,7 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
       {171, K::LABEL, 0, 0, 1, 0},
       {172, K::LABEL, 0, 1, 1, 0},
   };
-  for (int i = 0; i < CSpacingDlg::CHOICES; ++i) {
+  for (int i = 0; i < GridSpacingDialog::CHOICES; ++i) {
     const auto row = static_cast<uint8_t>(i + 1);
     c.push_back({kFirstRa + i, K::RADIO, row, 0, 1, 1});
     c.push_back({kFirstDec + i, K::RADIO, row, 1, 1, 2});
@@ -253,12 +255,12 @@ constexpr size_t kTimeUnit = 15;
 // The spacing texts hold the arc step in columns 0-4 and the time step in
 // columns 6-14 with its unit letter in column 15 (the layout the engine
 // reads its grid table from); the labels show those two fields.
-std::string CSpacingDlg::dec_label(int i) {
+std::string GridSpacingDialog::dec_label(int i) {
   const std::string text = language_text(kFirstSpacingText + i);
   return trimmed_right(text.substr(0, std::min(text.size(), kDecField)));
 }
 
-std::string CSpacingDlg::ra_label(int i) {
+std::string GridSpacingDialog::ra_label(int i) {
   const std::string text = language_text(kFirstSpacingText + i);
   if (text.size() <= kTimeField) return {};
   std::string label = trimmed_right(text.substr(kTimeField, kTimeUnit - kTimeField));
@@ -266,7 +268,8 @@ std::string CSpacingDlg::ra_label(int i) {
   return label;
 }
 
-CSpacingDlg::CSpacingDlg(int chart, int k, QWidget* parent) : CFormDlg(SPACING_FORM, parent), chart_(chart), k_(k) {
+GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
+    : CFormDlg(SPACING_FORM, parent), chart_(chart), k_(k) {
   use_own_place(spacing_place, true);
   auto showing = std::make_shared<bool>(false);
   on_init = [this, showing](CFormDlg&) {
@@ -335,12 +338,12 @@ CSpacingDlg::CSpacingDlg(int chart, int k, QWidget* parent) : CFormDlg(SPACING_F
   };
 }
 
-void CSpacingDlg::read_choices() {
+void GridSpacingDialog::read_choices() {
   if (int i = checked_radio(*this, kFirstRa, CHOICES); i >= 0) ra_choice = i;
   if (int j = checked_radio(*this, kFirstDec, CHOICES); j >= 0) dec_choice = j;
 }
 
-void CSpacingDlg::show_choices() {
+void GridSpacingDialog::show_choices() {
   check_radio(*this, kFirstRa, CHOICES, ra_choice);
   check_radio(*this, kFirstDec, CHOICES, dec_choice);
   set_check(kAuto, automatic);
@@ -367,7 +370,7 @@ void set_bit(int h, int param, int32_t bit, bool on) {
 }
 
 int edit_grid(int h, int k, int32_t record[8], double year) {
-  CSpacingDlg dialog(h, k);
+  GridSpacingDialog dialog(h, k);
   // A record without a kind letter counts as Julian, as the engine reads it.
   const int kind = std::isalpha(record[kEpochKind] & 0xFF) ? record[kEpochKind] : 'J';
   char epoch[32];
@@ -406,8 +409,8 @@ int EditMarking(int h, int k) {
   if (k >= 0 && k <= 3) {
     changed = edit_grid(h, k, record, year);
   } else if (k >= 4 && k <= 10) {
-    CObjClassDlg dialog;
-    dialog.enable_flags = CObjClassDlg::ENABLE_COLOUR;
+    ObjectClassDialog dialog;
+    dialog.enable_flags = ObjectClassDialog::ENABLE_COLOUR;
     marking_name(dialog.caption, k);
     int32_t* colour = nullptr;
     switch (k) {
@@ -416,7 +419,7 @@ int EditMarking(int h, int k) {
         colour = element_colour(h, kFinderColour);
         break;
       case 8: {
-        dialog.enable_flags |= CObjClassDlg::MAGNITUDE_ALWAYS;
+        dialog.enable_flags |= ObjectClassDialog::MAGNITUDE_ALWAYS;
         const double size = GetChartParamDouble(h, PARAM_APERTURE_LIST);
         char text[64] = "";
         format_angle_size(text, sizeof text, size);
@@ -481,7 +484,7 @@ constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
     {553, K::RADIO, 2, 0, 1, 1}, {554, K::RADIO, 3, 0, 1, 1},        {352, K::GROUP, 0, 1, 1, 2},
     {555, K::RADIO, 0, 0, 1, 2}, {556, K::RADIO, 1, 0, 1, 2},        {557, K::RADIO, 2, 0, 1, 2},
     {353, K::GROUP, 0, 2, 1, 3}, {558, K::RADIO, 0, 0, 1, 3},        {559, K::RADIO, 1, 0, 1, 3},
-    {560, K::RADIO, 2, 0, 1, 3}, {561, K::RADIO, 3, 0, 1, 3},        {CFormatsDlg::EPOCH_EDIT, K::EDIT, 4, 0, 1, 3},
+    {560, K::RADIO, 2, 0, 1, 3}, {561, K::RADIO, 3, 0, 1, 3},        {FormatsDialog::EPOCH_EDIT, K::EDIT, 4, 0, 1, 3},
     {501, K::CHECK, 1, 0, 1, 0}, {562, K::RADIO, 1, 1, 1, 4},        {563, K::RADIO, 1, 2, 1, 4},
     {354, K::GROUP, 2, 0, 1, 5}, {564, K::RADIO, 0, 0, 1, 5},        {565, K::RADIO, 1, 0, 1, 5},
     {566, K::RADIO, 2, 0, 1, 5}, {kFormFrame, K::GROUP, 2, 1, 1, 6}, {567, K::RADIO, 0, 0, 1, 6},
@@ -512,7 +515,7 @@ int formats_place[2] = {-1, 0};
 
 }  // namespace
 
-uint32_t CFormatsDlg::format_word() const {
+uint32_t FormatsDialog::format_word() const {
   uint32_t word = ra_unit >= 0 && ra_unit < 4 ? kRaUnitBits[ra_unit] : 0;
   word |= static_cast<uint32_t>(dec_unit & 3);
   if (leading_zeros) word |= ANGLE_LEADING_ZEROS;
@@ -520,7 +523,7 @@ uint32_t CFormatsDlg::format_word() const {
   return word;
 }
 
-CFormatsDlg::CFormatsDlg(QWidget* parent) : CFormDlg(FORMATS_FORM, parent) {
+FormatsDialog::FormatsDialog(QWidget* parent) : CFormDlg(FORMATS_FORM, parent) {
   use_own_place(formats_place, true);
   auto showing = std::make_shared<bool>(true);
   on_init = [this, showing](CFormDlg&) {
@@ -547,7 +550,7 @@ CFormatsDlg::CFormatsDlg(QWidget* parent) : CFormDlg(FORMATS_FORM, parent) {
   };
 }
 
-void CFormatsDlg::read_choices() {
+void FormatsDialog::read_choices() {
   if (int v = checked_radio(*this, kFirstRaUnit, 4); v >= 0) ra_unit = v;
   if (int v = checked_radio(*this, kFirstDecUnit, 3); v >= 0) dec_unit = v;
   if (int v = checked_radio(*this, kFirstSign, 2); v >= 0) sign_style = v;
@@ -559,7 +562,7 @@ void CFormatsDlg::read_choices() {
   if (int v = checked_radio(*this, kMetric, 2); v >= 0) units = v;
 }
 
-void CFormatsDlg::show_example() {
+void FormatsDialog::show_example() {
   read_choices();
   const int word = static_cast<int>(format_word());
   char ra[64] = "", dec[64] = "";
@@ -569,7 +572,7 @@ void CFormatsDlg::show_example() {
 }
 
 int OpenFormatsDialog(int h, QWidget* parent) {
-  CFormatsDlg dialog(parent);
+  FormatsDialog dialog(parent);
   const uint32_t word = static_cast<uint32_t>(GetChartParam(h, PARAM_FORMAT_FLAGS_1));
   const uint32_t ra_bits = (word >> RA_STYLE_SHIFT) & 0x13;
   dialog.ra_unit = ra_bits == 0 ? 0 : (ra_bits & 0x10) ? 1 : (ra_bits == 1) ? 2 : 3;
@@ -647,7 +650,7 @@ int inv_place[2] = {-1, 0};
 
 }  // namespace
 
-CInvDlg::CInvDlg(QWidget* parent) : CFormDlg(INV_FORM, parent) {
+InversionDialog::InversionDialog(QWidget* parent) : CFormDlg(INV_FORM, parent) {
   use_own_place(inv_place, true);
   on_init = [this](CFormDlg&) {
     const std::string rotate = unmarked_text(91);  // texts: 91
@@ -667,7 +670,7 @@ CInvDlg::CInvDlg(QWidget* parent) : CFormDlg(INV_FORM, parent) {
 }
 
 int OpenInversionDialog(int h, QWidget* parent) {
-  CInvDlg dialog(parent);
+  InversionDialog dialog(parent);
   dialog.inversion = GetChartParam(h, PARAM_INVERSION);
   dialog.zenith = GetChartParam(h, PARAM_ZENITH_MODE);
   dialog.angle = GetChartParamDouble(h, PARAM_INVERSION_ANGLE) * angles::DEGREES_PER_RADIAN;

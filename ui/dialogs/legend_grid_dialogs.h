@@ -11,9 +11,9 @@
 class QWidget;
 
 // The legend items and layout.
-class CLegendDlg final : public CFormDlg {
+class LegendDialog final : public CFormDlg {
  public:
-  explicit CLegendDlg(int chart, QWidget* parent = nullptr);
+  explicit LegendDialog(int chart, QWidget* parent = nullptr);
 
   static constexpr int CHECKS = 16;
   // The legend bit of check i (0..15): bits 0-9, then 11-16 (bit 10 has no
@@ -33,16 +33,16 @@ class CLegendDlg final : public CFormDlg {
 };
 
 // The markings of the chart, each opened in its own dialog.
-class CMeasurementsDlg final : public CFormDlg {
+class MeasurementsDialog final : public CFormDlg {
  public:
-  explicit CMeasurementsDlg(QWidget* parent = nullptr);
+  explicit MeasurementsDialog(QWidget* parent = nullptr);
   static constexpr int MARKINGS = 11;
 };
 
 // The spacing, frame, epoch and colour of a coordinate grid.
-class CSpacingDlg final : public CFormDlg {
+class GridSpacingDialog final : public CFormDlg {
  public:
-  CSpacingDlg(int chart, int k, QWidget* parent = nullptr);
+  GridSpacingDialog(int chart, int k, QWidget* parent = nullptr);
 
   static constexpr int CHOICES = 11;
   static constexpr size_t EPOCH_LENGTH = 10;
@@ -69,9 +69,9 @@ class CSpacingDlg final : public CFormDlg {
 };
 
 // The coordinate display formats.
-class CFormatsDlg final : public CFormDlg {
+class FormatsDialog final : public CFormDlg {
  public:
-  explicit CFormatsDlg(QWidget* parent = nullptr);
+  explicit FormatsDialog(QWidget* parent = nullptr);
 
   // The epoch entry beside the "other" epoch choice.
   static constexpr int EPOCH_EDIT = 570;
@@ -95,9 +95,9 @@ class CFormatsDlg final : public CFormDlg {
 };
 
 // The chart's inversion, rotation and which way is up.
-class CInvDlg final : public CFormDlg {
+class InversionDialog final : public CFormDlg {
  public:
-  explicit CInvDlg(QWidget* parent = nullptr);
+  explicit InversionDialog(QWidget* parent = nullptr);
 
   int inversion = 0;   // 0..3
   double angle = 0.0;  // degrees
@@ -110,3 +110,7 @@ int OpenLegendDialog(int h, QWidget* parent);
 int OpenMeasurementsDialog(int h, QWidget* parent);
 int OpenFormatsDialog(int h, QWidget* parent);
 int OpenInversionDialog(int h, QWidget* parent);
+
+// The dialog of marking n (0..10) of chart h: 1 when it was changed (OK),
+// else 0.  The help topic is the same afterwards.
+int EditMarking(int h, int n);

@@ -23,7 +23,7 @@
 #include "telescope/scope_protocols.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/colour_dialogs.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"
 #include "ui/window/main_frame.h"
@@ -69,7 +69,7 @@ const DIALOG_FORM OVERLAY_EDIT_FORM = {
 
 }  // namespace
 
-COverlayEditDlg::COverlayEditDlg(int h, const std::string& overlay, QWidget* parent)
+OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWidget* parent)
     : CFormDlg(OVERLAY_EDIT_FORM, parent), name(overlay) {
   setWindowTitle(qt(name));
   on_init = [this, h](CFormDlg&) {
@@ -104,13 +104,13 @@ COverlayEditDlg::COverlayEditDlg(int h, const std::string& overlay, QWidget* par
 
 void OpenOverlayEditor(int h, const std::string& name, QWidget* parent) {
   if (OverlayEditorPanel) OverlayEditorPanel->deleteLater();
-  auto* editor = new COverlayEditDlg(h, name, parent);
+  auto* editor = new OverlayEditorDialog(h, name, parent);
   OverlayEditorPanel = editor;
   editor->show_modeless();
 }
 
 int OverlayEditorCommand(int h, int code, QWidget* parent) {
-  auto* editor = dynamic_cast<COverlayEditDlg*>(OverlayEditorPanel);
+  auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   if (code == 1) {
     if (!editor) return 0;
     SetChartParam(h, PARAM_OVERLAY_MODE, editor->mode == 0 ? 0 : editor->mode + 6);
@@ -175,13 +175,13 @@ bool fit_name(const std::string& name) {
 
 }  // namespace
 
-CUserObjDlg::CUserObjDlg(QWidget* parent) : CFormDlg(USER_OBJ_FORM, parent) {
+UserObjectsDialog::UserObjectsDialog(QWidget* parent) : CFormDlg(USER_OBJ_FORM, parent) {
   use_own_place(user_obj_place, true);
   on_init = [this](CFormDlg&) { fill_list(); };
   on_button = [this](CFormDlg&, int id) { button(id); };
 }
 
-void CUserObjDlg::fill_list() {
+void UserObjectsDialog::fill_list() {
   std::vector<std::string> records;
   read_user_objects(records);
   std::vector<std::string> lines;
@@ -191,7 +191,7 @@ void CUserObjDlg::fill_list() {
   for (int id = kDelete; id <= kFile; ++id) enable(id, count != 0);
 }
 
-void CUserObjDlg::button(int id) {
+void UserObjectsDialog::button(int id) {
   const int s = selection(kList);
   switch (id) {
     case kAdd: {
@@ -271,7 +271,7 @@ void CUserObjDlg::button(int id) {
 }
 
 int OpenUserObjectDialog(int h, QWidget* parent) {
-  CUserObjDlg dialog(parent);
+  UserObjectsDialog dialog(parent);
   double centre[2] = {};
   DISPATCH.get_chart_centre(h, centre, 1);
   dialog.ra = centre[0];

@@ -25,9 +25,9 @@ extern int CurrentUserObject;
 
 // ---------------------------------------------------------------- the overlay editor
 
-class COverlayEditDlg final : public CFormDlg {
+class OverlayEditorDialog final : public CFormDlg {
  public:
-  COverlayEditDlg(int h, const std::string& name, QWidget* parent = nullptr);
+  OverlayEditorDialog(int h, const std::string& name, QWidget* parent = nullptr);
   int colour = 0;    // palette index
   int mode = 0;      // radio 551..554 as 0..3
   std::string name;  // the overlay's name
@@ -45,9 +45,9 @@ int OverlayEditorCommand(int h, int code, QWidget* parent);
 
 // ---------------------------------------------------------------- the user objects
 
-class CUserObjDlg final : public CFormDlg {
+class UserObjectsDialog final : public CFormDlg {
  public:
-  explicit CUserObjDlg(QWidget* parent = nullptr);
+  explicit UserObjectsDialog(QWidget* parent = nullptr);
   int port = 0;
   bool skycomm = false;
   double ra = 0.0, dec = 0.0;  // the chart centre in, the chosen object out

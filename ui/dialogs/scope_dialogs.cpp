@@ -154,7 +154,7 @@ const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0
 
 // ---------------------------------------------------------------- port and type
 
-CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
+TelescopePortDialog::TelescopePortDialog(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
   use_own_place(ScopeXtrolDlgPlace, false);
   on_init = [this](CFormDlg&) {
     const std::string none = language_text(487);
@@ -198,7 +198,7 @@ CScopeXtrolDlg::CScopeXtrolDlg(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
   };
 }
 
-void CScopeXtrolDlg::UpdateTypeButtons() {
+void TelescopePortDialog::UpdateTypeButtons() {
   if (type < 0 || type >= kTypeCount) type = 0;
   const bool no_port = check(kNoPortRadio);
   // The type ticked last is the current one; with none ticked, the chart's.
@@ -218,7 +218,7 @@ void CScopeXtrolDlg::UpdateTypeButtons() {
 }
 
 int RunScopeXtrolCommand(int h, QWidget* parent) {
-  CScopeXtrolDlg dialog(parent);
+  TelescopePortDialog dialog(parent);
   HelpTopic = "@ScopeXtrolDlg";
   dialog.type = GetChartParam(h, PARAM_SCOPE_TYPE);
   dialog.port = GetChartParam(h, PARAM_SCOPE_PORT);
@@ -242,7 +242,7 @@ int RunScopeXtrolCommand(int h, QWidget* parent) {
 
 // ---------------------------------------------------------------- mount set-up
 
-CScopeSetupDlg::CScopeSetupDlg(QWidget* parent) : CFormDlg(SETUP_FORM, parent) {
+MountSetupDialog::MountSetupDialog(QWidget* parent) : CFormDlg(SETUP_FORM, parent) {
   on_init = [this](CFormDlg&) {
     for (int k = 0; k < 4; ++k) set_text(551 + k, SETUP_LABELS[k]);
     if (mount_type >= 0 && mount_type < 4) set_check(551 + mount_type, true);
@@ -259,7 +259,7 @@ int get_encoder_mount_type(int h) {
   // A header that cannot be read gives no mount type.
   if (platform::path_exists(ALIGN_DAT)) return read_align_dat().mount_type;
   debug_log("Asking for scope type\n");
-  CScopeSetupDlg dialog;
+  MountSetupDialog dialog;
   dialog.mount_type = 0;
   if (dialog.run() != IDOK) return -1;
   ALIGN_DATA data;
@@ -277,7 +277,7 @@ int send_scope_command(int h, const char* text) { return send_scope_string(GetCh
 
 // ---------------------------------------------------------------- hand pad
 
-CScopePadDlg::CScopePadDlg(int h, QWidget* parent)
+HandPadDialog::HandPadDialog(int h, QWidget* parent)
     : CFormDlg(PAD_FORM, parent),
       chart(h),
       port(GetChartParam(h, PARAM_SCOPE_PORT)),
@@ -310,7 +310,7 @@ CScopePadDlg::CScopePadDlg(int h, QWidget* parent)
   };
 }
 
-void CScopePadDlg::move(int which) {
+void HandPadDialog::move(int which) {
   static const char* const kLx200[4] = {":Mn#", ":Me#", ":Mw#", ":Ms#"};
   static const char* const kSkyComm[4] = {"u", "l", "r", "d"};
   static const char* const kRates[4] = {":RS#", ":RM#", ":RC#", ":RG#"};
@@ -327,12 +327,12 @@ void CScopePadDlg::move(int which) {
   else east_west = which == 1 ? 1 : -1;
 }
 
-void CScopePadDlg::OnNorth() { move(0); }
-void CScopePadDlg::OnEast() { move(1); }
-void CScopePadDlg::OnWest() { move(2); }
-void CScopePadDlg::OnSouth() { move(3); }
+void HandPadDialog::OnNorth() { move(0); }
+void HandPadDialog::OnEast() { move(1); }
+void HandPadDialog::OnWest() { move(2); }
+void HandPadDialog::OnSouth() { move(3); }
 
-void CScopePadDlg::OnStop() {
+void HandPadDialog::OnStop() {
   if (type == SCOPE_LX200) {
     send_scope_command(chart, ":Q#");
     if (north_south) {
@@ -349,7 +349,7 @@ void CScopePadDlg::OnStop() {
   north_south = east_west = 0;
 }
 
-void CScopePadDlg::OnRead() {
+void HandPadDialog::OnRead() {
   double position[2] = {0, 0};
   if (read_scope_position(chart, position) == 0) {
     SetChartCentre(chart, position, FRAME_EQUATORIAL);
@@ -359,7 +359,7 @@ void CScopePadDlg::OnRead() {
   }
 }
 
-void CScopePadDlg::OnSlew() {
+void HandPadDialog::OnSlew() {
   double centre[2] = {0, 0};
   GetChartCentre(chart, centre, FRAME_EQUATORIAL);
   switch (type) {
@@ -376,7 +376,7 @@ void CScopePadDlg::OnSlew() {
   }
 }
 
-void CScopePadDlg::OnAlign() {
+void HandPadDialog::OnAlign() {
   if (type == SCOPE_USER_ENCODERS || type == SCOPE_MGIII) {
     if (get_encoder_mount_type(chart) == -1) return;
     int encoders[2] = {0, 0};
@@ -407,30 +407,30 @@ void CScopePadDlg::OnAlign() {
   }
 }
 
-void CScopePadDlg::StopIfMoving() {
+void HandPadDialog::StopIfMoving() {
   // A mount left moving when its pad goes would move on with nothing to stop it.
   if (north_south || east_west) OnStop();
 }
 
-void CScopePadDlg::closed() {
+void HandPadDialog::closed() {
   StopIfMoving();
   PlaceDialog(this, kPadPlaceSlot, 0);
   post_to_frame(kPadClosedCommand);
 }
 
-void CScopePadDlg::closeEvent(QCloseEvent* event) {
+void HandPadDialog::closeEvent(QCloseEvent* event) {
   closed();
   event->accept();
 }
 
 void ToggleScopePad(int h, QWidget* parent) {
   if (ScopePadPanel) {
-    if (auto* pad = dynamic_cast<CScopePadDlg*>(ScopePadPanel)) pad->StopIfMoving();
+    if (auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel)) pad->StopIfMoving();
     PlaceDialog(ScopePadPanel, kPadPlaceSlot, 0);
     DeleteScopePad();
     return;
   }
-  auto* pad = new CScopePadDlg(h, parent);
+  auto* pad = new HandPadDialog(h, parent);
   ScopePadPanel = pad;
   pad->show_modeless();
 }

@@ -9,9 +9,9 @@
 #include "ui/forms/form_dialog.h"
 
 // Port and scope type, and the two encoder resolutions.
-class CScopeXtrolDlg final : public CFormDlg {
+class TelescopePortDialog final : public CFormDlg {
  public:
-  explicit CScopeXtrolDlg(QWidget* parent = nullptr);
+  explicit TelescopePortDialog(QWidget* parent = nullptr);
 
   int port = -1;  // 0 none, 1..4 COM1..COM4
   int type = -1;  // scope type 0..8
@@ -28,9 +28,9 @@ extern int ScopeXtrolDlgPlace[2];
 
 // The modeless hand pad.  Its chart, port and scope type are copies taken
 // when it opens.
-class CScopePadDlg final : public CFormDlg {
+class HandPadDialog final : public CFormDlg {
  public:
-  CScopePadDlg(int h, QWidget* parent = nullptr);
+  HandPadDialog(int h, QWidget* parent = nullptr);
 
   int chart;
   int port;
@@ -59,9 +59,9 @@ class CScopePadDlg final : public CFormDlg {
 };
 
 // The mount type of an encoder telescope (radio group 551).
-class CScopeSetupDlg final : public CFormDlg {
+class MountSetupDialog final : public CFormDlg {
  public:
-  explicit CScopeSetupDlg(QWidget* parent = nullptr);
+  explicit MountSetupDialog(QWidget* parent = nullptr);
   int mount_type = -1;
 };
 
@@ -74,7 +74,7 @@ void ToggleScopePad(int h, QWidget* parent);
 void DeleteScopePad();
 
 // The mount type of an encoder telescope: the sixth value of the header of
-// "align.dat"; without the file the user is asked (CScopeSetupDlg) and a new
+// "align.dat"; without the file the user is asked (MountSetupDialog) and a new
 // "align.dat" without stars is written.  0..3, or -1 after Cancel or for a
 // header that cannot be read.
 int get_encoder_mount_type(int h);

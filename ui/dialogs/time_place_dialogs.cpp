@@ -28,7 +28,7 @@
 #include "ui/forms/checked_number.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"

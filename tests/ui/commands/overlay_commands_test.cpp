@@ -278,7 +278,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        [] {},
        {},
        {},
-       [] { EXPECT_NE(dynamic_cast<CCCDFrameDlg*>(CcdFramePanel), nullptr); },
+       [] { EXPECT_NE(dynamic_cast<CcdFrameDialog*>(CcdFramePanel), nullptr); },
        false},
   };
   std::set<int> tested;
@@ -397,7 +397,7 @@ TEST_F(OverlayCommandTest, TheEditorsActionsSetTheModeDeleteAndClose) {
 
   set(PARAM_OVERLAY_SELECTED, 5);
   OpenOverlayEditor(chart(), "Deep fields", view());
-  auto* editor = dynamic_cast<COverlayEditDlg*>(OverlayEditorPanel);
+  auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   ASSERT_NE(editor, nullptr);
   editor->mode = 2;
   editor->colour = 11;
@@ -493,7 +493,7 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   const int h = chart();
   set(PARAM_MARK2_FLAGS, param(PARAM_MARK2_FLAGS) | 0x10);
   run(CMD_CCD_FRAMES);
-  auto* panel = dynamic_cast<CCCDFrameDlg*>(CcdFramePanel);
+  auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->frames_shown);
   panel->across = 1536;

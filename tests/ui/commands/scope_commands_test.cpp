@@ -301,7 +301,7 @@ TEST_F(ScopeCommandTest, TheHandPadOpensAndClosesAndThePadsOwnClosingForgetsIt) 
   ASSERT_TRUE(started());
   scope(2, SCOPE_LX200);
   run(CMD_SCOPE_HAND_PAD);
-  auto* pad = dynamic_cast<CScopePadDlg*>(ScopePadPanel);
+  auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel);
   ASSERT_NE(pad, nullptr);
   EXPECT_EQ(pad->port, 2);
   EXPECT_EQ(pad->type, SCOPE_LX200);

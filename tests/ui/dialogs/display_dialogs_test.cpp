@@ -24,11 +24,14 @@
 #include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/text/language_texts.h"
-#include "tests/ui/dialogs/dialog_script.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
-#include "ui/dialogs/display_dialogs.h"
-#include "ui/dialogs/toolbar_margins_pick_dialogs.h"
+#include "ui/dialogs/colour_dialogs.h"
+#include "ui/dialogs/dialog_helpers.h"
+#include "ui/dialogs/file_menu_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/object_pick_dialog.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/menus/menu_bar.h"
@@ -37,7 +40,7 @@
 
 namespace {
 
-using namespace dialog_script;
+using namespace dialog_testing;
 
 // The system colour dialog answers with its colour as text.
 DIALOG_ANSWER colour_text(const std::string& text) { return typed(text); }
@@ -49,10 +52,10 @@ struct ACTION {
 };
 std::vector<ACTION> actions;
 
-class DisplayDialogsTest : public DialogScriptTest {
+class DisplayDialogsTest : public ScriptedDialogTest {
  protected:
   void SetUp() override {
-    DialogScriptTest::SetUp();
+    ScriptedDialogTest::SetUp();
     actions.clear();
     DISPATCH = ENGINE_DISPATCH_SERVICES;
     DISPATCH.chart_action = [](int h, int id, const char* text) {
@@ -62,7 +65,7 @@ class DisplayDialogsTest : public DialogScriptTest {
   }
   void TearDown() override {
     DISPATCH = ENGINE_DISPATCH_SERVICES;
-    DialogScriptTest::TearDown();
+    ScriptedDialogTest::TearDown();
   }
 };
 
@@ -297,15 +300,16 @@ TEST_F(DisplayDialogsTest, ObjectClassDialogEnablesByItsFlagsAndReturnsItsFields
     int result;
   };
   const std::vector<Case> cases = {
-      {"magnitude always", CObjClassDlg::MAGNITUDE_ALWAYS | CObjClassDlg::ENABLE_SHOW_AT, 0,
+      {"magnitude always", ObjectClassDialog::MAGNITUDE_ALWAYS | ObjectClassDialog::ENABLE_SHOW_AT, 0,
        ok({entry(471, "8.5"), entry(472, "0.5"), entry(473, "90")}), true, false, 80, IDOK},
-      {"fixed and auto", CObjClassDlg::ENABLE_FIXED_AUTO | CObjClassDlg::ENABLE_LABELS | CObjClassDlg::ENABLE_COLOUR, 3,
+      {"fixed and auto",
+       ObjectClassDialog::ENABLE_FIXED_AUTO | ObjectClassDialog::ENABLE_LABELS | ObjectClassDialog::ENABLE_COLOUR, 3,
        ok({value(552, 1), value(501, 1)}, {188}), true, true, 1280, IDOK},
-      {"Cancel", CObjClassDlg::ENABLE_FIXED_AUTO, 1, cancel({value(554, 1)}), false, true, 1280, IDCANCEL},
+      {"Cancel", ObjectClassDialog::ENABLE_FIXED_AUTO, 1, cancel({value(554, 1)}), false, true, 1280, IDCANCEL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CObjClassDlg dialog(view());
+    ObjectClassDialog dialog(view());
     dialog.enable_flags = c.flags;
     dialog.mode = c.mode;
     dialog.caption = "Messier objects";
@@ -321,13 +325,13 @@ TEST_F(DisplayDialogsTest, ObjectClassDialogEnablesByItsFlagsAndReturnsItsFields
     EXPECT_EQ(field_of(shown, 471)->enabled, c.mag_enabled);
     EXPECT_EQ(field_of(shown, 553)->enabled, c.fixed_enabled);
     EXPECT_EQ(field_of(shown, 351)->text, dialog_text(c.mag_label));
-    EXPECT_EQ(field_of(shown, 472)->enabled, (c.flags & CObjClassDlg::ENABLE_SHOW_AT) != 0);
-    EXPECT_EQ(field_of(shown, 501)->enabled, (c.flags & CObjClassDlg::ENABLE_LABELS) != 0);
+    EXPECT_EQ(field_of(shown, 472)->enabled, (c.flags & ObjectClassDialog::ENABLE_SHOW_AT) != 0);
+    EXPECT_EQ(field_of(shown, 501)->enabled, (c.flags & ObjectClassDialog::ENABLE_LABELS) != 0);
     if (c.result != IDOK) {
       EXPECT_EQ(dialog.mode, c.mode);
       continue;
     }
-    if (c.flags & CObjClassDlg::MAGNITUDE_ALWAYS) {
+    if (c.flags & ObjectClassDialog::MAGNITUDE_ALWAYS) {
       EXPECT_EQ(dialog.magnitude, "8.5");
       EXPECT_DOUBLE_EQ(dialog.show_low, 0.5);
       EXPECT_DOUBLE_EQ(dialog.show_high, 90.0);
@@ -339,8 +343,8 @@ TEST_F(DisplayDialogsTest, ObjectClassDialogEnablesByItsFlagsAndReturnsItsFields
     }
   }
   // A show-at value that is no number keeps the dialog open.
-  CObjClassDlg dialog(view());
-  dialog.enable_flags = CObjClassDlg::ENABLE_SHOW_AT;
+  ObjectClassDialog dialog(view());
+  dialog.enable_flags = ObjectClassDialog::ENABLE_SHOW_AT;
   answers_ = {ok({entry(472, "far")}), cancel()};
   messages_.clear();
   EXPECT_EQ(dialog.run(), IDCANCEL);
@@ -425,7 +429,7 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
 // labels read left, right, top, bottom.
 TEST_F(DisplayDialogsTest, EachMarginRowEditsTheSideItNames) {
   ASSERT_TRUE(started());
-  CMarginsDlg dialog;
+  PrintMarginsDialog dialog;
   auto row_of = [&](int id) {
     QWidget* w = dialog.control(id);
     auto* grid = w && w->parentWidget() ? qobject_cast<QGridLayout*>(w->parentWidget()->layout()) : nullptr;
@@ -611,7 +615,7 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.labels.size());
-    CObjPickDlg dialog(
+    ObjectPickDialog dialog(
         "Objects here:\r\n\r\nM 31  galaxy\x01"
         "4.4 mag",
         c.labels, chart(), view());
@@ -658,8 +662,8 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLines) {
     ChartAction(chart(), CMD_TYPED_DATE, date);
     view()->Invalidate();
     ASSERT_TRUE(wait_for_drawing());
-    CObjPickDlg dialog("mag 0.03   spec A0\r\nVega\r\nAltitude 3.8 deg, azimuth 337.8 deg, transit 12:45", {"Close"},
-                       chart(), view());
+    ObjectPickDialog dialog("mag 0.03   spec A0\r\nVega\r\nAltitude 3.8 deg, azimuth 337.8 deg, transit 12:45",
+                            {"Close"}, chart(), view());
     QImage picture;
     int buttons_top = 0;
     on_ask_ = [&](const DIALOG_REQUEST&) {

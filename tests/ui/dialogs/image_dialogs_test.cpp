@@ -142,7 +142,7 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
 
 TEST_F(ImageDialogsTest, TheImageOptionsPostTheirButtonsAndReadTheRange) {
   ASSERT_TRUE(started());
-  CImagesDlg dialog(view());
+  ImageOptionsDialog dialog(view());
   dialog.show_low = 0.5;
   dialog.show_high = 3.0;
   std::vector<int> ids = posted([&] {
@@ -197,7 +197,7 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   SetChartParam(h, PARAM_MARK2_FLAGS, 0x10);
   SetChartParam(h, PARAM_CCD_FRAME_FLAGS, 0);
   ASSERT_EQ(ToggleCcdFramePanel(h, view()), 1);
-  auto* dialog = dynamic_cast<CCCDFrameDlg*>(CcdFramePanel);
+  auto* dialog = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
   ASSERT_NE(dialog, nullptr);
   // 80 inches shown in millimetres; the field of camera 1.
   EXPECT_EQ(dialog->text(235), "2032");

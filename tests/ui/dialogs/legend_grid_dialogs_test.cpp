@@ -12,13 +12,12 @@
 
 #include "engine/pipeline/handle_interface.h"
 #include "engine/text/text_formats.h"
-#include "tests/ui/dialogs/dialog_script.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "ui/dialogs/legend_grid_dialogs.h"
 
 namespace {
 
-using namespace dialog_script;
+using namespace dialog_testing;
 using ASKED = std::vector<DIALOG_REQUEST>;
 using MESSAGES = std::vector<shell_testing::MESSAGE>;
 
@@ -38,7 +37,7 @@ bool marking_on(int h, int k) {
   return GetMarkingState(h, k, &colour) == 1;
 }
 
-class DisplayDialogs2Test : public DialogScriptTest {};
+class DisplayDialogs2Test : public ScriptedDialogTest {};
 
 // One opening of a dialog: the chart set up, the script, and what must hold
 // afterwards (for the dialog's first question and for the chart).
@@ -126,7 +125,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        [](int) {
          return std::vector<DIALOG_ANSWER>{
              ok({value(552, 1), value(555, 1), value(562, 1), value(501, 1), value(561, 1),
-                 entry(CFormatsDlg::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
+                 entry(FormatsDialog::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
@@ -135,7 +134,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 557)->value, 1) << "d m s";
          EXPECT_EQ(field_of(shown, 563)->value, 1) << "+/-";
          EXPECT_EQ(field_of(shown, 558)->value, 1) << "J2000.0";
-         EXPECT_EQ(field_of(shown, CFormatsDlg::EPOCH_EDIT)->text, "J2000.0");
+         EXPECT_EQ(field_of(shown, FormatsDialog::EPOCH_EDIT)->text, "J2000.0");
          EXPECT_EQ(field_of(shown, 565)->value, 1);
          EXPECT_EQ(field_of(shown, 568)->value, 1);
          EXPECT_EQ(field_of(shown, 315)->value, 1) << "imperial";
@@ -158,7 +157,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1950.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(CFormatsDlg::EPOCH_EDIT, "1975.5")})};
+         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 559)->value, 1) << "B1950.0";
@@ -174,7 +173,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(551, 1)})}; },
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 560)->value, 1);
-         EXPECT_EQ(field_of(asked.at(0), CFormatsDlg::EPOCH_EDIT)->text, "");
+         EXPECT_EQ(field_of(asked.at(0), FormatsDialog::EPOCH_EDIT)->text, "");
          EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_1), 0x1234);
          EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
          EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1234.0);

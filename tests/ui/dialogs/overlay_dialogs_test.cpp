@@ -230,7 +230,7 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   SetChartParam(h, PARAM_OVERLAY_COLOUR, 5);
   SetChartParam(h, PARAM_OVERLAY_SELECTED, 4);
   OpenOverlayEditor(h, "My overlay", view());
-  auto* editor = dynamic_cast<COverlayEditDlg*>(OverlayEditorPanel);
+  auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->colour, 5);
   EXPECT_EQ(editor->text(552), "Draw lines");

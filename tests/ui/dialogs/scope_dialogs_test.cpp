@@ -5,11 +5,8 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QMenuBar>
 
-#include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,58 +18,17 @@
 #include "telescope/aligner.h"
 #include "telescope/scope_protocols.h"
 #include "tests/telescope/scope_simulator.h"
-#include "tests/ui/shell_fixture.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/scope_dialogs.h"
 #include "ui/forms/dialog_services.h"
 
 namespace {
 
-using shell_testing::ShellTest;
+using namespace dialog_testing;
 
-DIALOG_FIELD value(int id, int v) {
-  DIALOG_FIELD f;
-  f.id = id;
-  f.value = v;
-  return f;
-}
-DIALOG_FIELD entry(int id, const std::string& text) {
-  DIALOG_FIELD f;
-  f.id = id;
-  f.text = text;
-  return f;
-}
-DIALOG_ANSWER ok(std::vector<DIALOG_FIELD> fields = {}) {
-  DIALOG_ANSWER a;
-  a.ok = true;
-  a.fields = std::move(fields);
-  return a;
-}
-const DIALOG_FIELD* field_of(const DIALOG_REQUEST& r, int id) {
-  for (const DIALOG_FIELD& f : r.fields)
-    if (f.id == id) return &f;
-  return nullptr;
-}
-
-class ScopeDialogsTest : public ShellTest {
+class ScopeDialogsTest : public ScriptedDialogTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    std::filesystem::create_directories(ZORVA_PICTURE_DIR);
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
-      asked_.push_back(request);
-      keep_picture(request.prompt);
-      if (answers_.empty()) return DIALOG_ANSWER{};
-      DIALOG_ANSWER answer = answers_.front();
-      answers_.erase(answers_.begin());
-      return answer;
-    });
-  }
-  void TearDown() override {
-    set_dialog_script({});
-    ShellTest::TearDown();
-  }
-  bool started() { return start() && wait_for_drawing(); }
   // The mount on port 1 as an LX200 of the chart, with the time-out of the
   // mark file given (seconds), no delay between commands and reads that wait
   // 100 ms; extra settings after.
@@ -83,28 +39,10 @@ class ScopeDialogsTest : public ShellTest {
     SetChartParam(chart(), PARAM_SCOPE_TIMEOUT, timeout_s);
     SetChartParam(chart(), PARAM_SCOPE_CMD_DELAY, 0);
   }
-  // The open dialog of that caption as a picture in the build tree, once.
-  static void keep_picture(const std::string& caption) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!dynamic_cast<CFormDlg*>(w) || w->windowTitle().toStdString() != caption) continue;
-      std::string name = caption;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      w->grab().save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/dialog_" + name + ".png"), "PNG");
-    }
-  }
-  void run(int n, std::vector<DIALOG_ANSWER> answers) {
-    answers_ = std::move(answers);
-    asked_.clear();
-    view()->ExecuteCommand(n, 0);
-  }
   void scope(int type, int port) {
     SetChartParam(chart(), PARAM_SCOPE_TYPE, type);
     SetChartParam(chart(), PARAM_SCOPE_PORT, port);
   }
-
-  std::vector<DIALOG_REQUEST> asked_;
-  std::vector<DIALOG_ANSWER> answers_;
 };
 
 TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
@@ -206,7 +144,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   const int h = chart();
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
-  CScopePadDlg pad(h);
+  HandPadDialog pad(h);
   pad.OnNorth();
   EXPECT_EQ(pad.north_south, 1);
   pad.OnStop();
@@ -225,7 +163,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   EXPECT_EQ(pad.east_west, 0);
 
   // Another type sends nothing but keeps the marks.
-  CScopePadDlg other(h);
+  HandPadDialog other(h);
   other.type = SCOPE_ULTIMA;
   other.OnWest();
   EXPECT_EQ(other.east_west, -1);
@@ -274,7 +212,7 @@ TEST_F(ScopeDialogsTest, ReadThenAlignSendsThePositionRead) {
                         Case{18.6, 38.75, "#:Sr 18:36.0##:Sd +38\xDF" "45#:CM#"}}) {
     SCOPED_TRACE(c.dec_degrees);
     mount.set_position(c.ra_hours, c.dec_degrees);
-    CScopePadDlg pad(h);
+    HandPadDialog pad(h);
     const size_t before = mount.received().size();
     pad.OnRead();
     ASSERT_TRUE(wait_for_drawing());
@@ -290,7 +228,7 @@ TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
   ASSERT_TRUE(started());
   const int h = chart();
   scope(SCOPE_USER_ENCODERS, 0);
-  CScopePadDlg pad(h);
+  HandPadDialog pad(h);
   answers_ = {DIALOG_ANSWER{}};
   pad.OnAlign();
   ASSERT_EQ(asked_.size(), 1u);
@@ -304,7 +242,7 @@ TEST_F(ScopeDialogsTest, CommandsOpenAndCloseTheHandPad) {
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
   ASSERT_NE(ScopePadPanel, nullptr);
   EXPECT_TRUE(ScopePadPanel->isVisible());
-  keep_picture(ScopePadPanel->windowTitle().toStdString());
+  picture(ScopePadPanel, ScopePadPanel->windowTitle().toStdString());
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
   EXPECT_EQ(ScopePadPanel, nullptr);
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);

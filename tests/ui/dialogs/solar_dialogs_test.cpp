@@ -21,8 +21,12 @@
 #include "engine/text/remarks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
-#include "ui/dialogs/display_dialogs.h"
-#include "ui/dialogs/solar_dialogs.h"
+#include "ui/dialogs/button_grid_dialog.h"
+#include "ui/dialogs/comet_elements_dialog.h"
+#include "ui/dialogs/ephemeris_tracks_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
+#include "ui/dialogs/planet_options_dialog.h"
+#include "ui/dialogs/satellite_pass_dialog.h"
 #include "ui/help/help_window.h"
 
 namespace {
@@ -102,8 +106,8 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
   ASSERT_TRUE(modes && colours);
   // The class dialog's Options button of each kind.
   auto options = [&](int kind) {
-    CObjClassDlg dialog(view());
-    dialog.enable_flags = CObjClassDlg::ENABLE_OPTIONS;
+    ObjectClassDialog dialog(view());
+    dialog.enable_flags = ObjectClassDialog::ENABLE_OPTIONS;
     dialog.options_kind = kind;
     return dialog.run();
   };
@@ -270,8 +274,8 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   // Galaxy-cluster setting 0 ticks no radio; setting 3 ticks the third.
   for (int setting : {0, 3}) {
     modes[9] = (modes[9] & ~0x18) | (setting << 3);
-    CObjClassDlg dialog(view());
-    dialog.enable_flags = CObjClassDlg::ENABLE_OPTIONS;
+    ObjectClassDialog dialog(view());
+    dialog.enable_flags = ObjectClassDialog::ENABLE_OPTIONS;
     dialog.options_kind = 3;
     script({ok({}, {187}), cancel()});
     dialog.run();
@@ -282,8 +286,8 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   // The asteroid options: the days entry follows its check.
   SetChartParamDouble(h, PARAM_MOTION_LINE_DAYS, 0.0);
   {
-    CObjClassDlg dialog(view());
-    dialog.enable_flags = CObjClassDlg::ENABLE_OPTIONS;
+    ObjectClassDialog dialog(view());
+    dialog.enable_flags = ObjectClassDialog::ENABLE_OPTIONS;
     dialog.options_kind = 1;
     script({ok({}, {187}), cancel()});
     dialog.run();
@@ -325,8 +329,8 @@ TEST_F(SolarDialogsTest, TheMpcOrbitCheckNeedsTheFileAndActsAtOnce) {
   ASSERT_TRUE(started());
   const int h = chart();
   auto open_options = [&](std::vector<DIALOG_ANSWER> answers) {
-    CObjClassDlg dialog(view());
-    dialog.enable_flags = CObjClassDlg::ENABLE_OPTIONS;
+    ObjectClassDialog dialog(view());
+    dialog.enable_flags = ObjectClassDialog::ENABLE_OPTIONS;
     dialog.options_kind = 1;
     script(std::move(answers));
     dialog.run();
@@ -416,14 +420,14 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   EXPECT_DOUBLE_EQ(centred[1], 1.0);
   // The layout: the widest column and the lowest row give the size.
   int c = 0, r = 0;
-  CButtonGridDlg::body_cell(44, c, r);
+  ButtonGridDialog::body_cell(44, c, r);
   EXPECT_EQ(c, 37);
   EXPECT_EQ(r, 34);
-  CButtonGridDlg grid(1, -1, view());
+  ButtonGridDialog grid(1, -1, view());
   const int w = grid.fontMetrics().averageCharWidth();
   EXPECT_EQ(grid.width(), (37 + 2 + 8) * w);
   picture(&grid, "FindPlDlg");
-  CButtonGridDlg levels(0, 2, view());
+  ButtonGridDialog levels(0, 2, view());
   picture(&levels, "SelLevelDlg");
 }
 
@@ -431,7 +435,7 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
 
 TEST_F(SolarDialogsTest, PlanetMapScrollBarsCarryContrastAndBrightness) {
   ASSERT_TRUE(started());
-  CPlanetMapDlg dialog(view());
+  PlanetMapOptionsDialog dialog(view());
   dialog.body = 5;
   dialog.usable_maps = 1;
   dialog.lo = 40;
@@ -448,11 +452,11 @@ TEST_F(SolarDialogsTest, PlanetMapScrollBarsCarryContrastAndBrightness) {
   EXPECT_EQ(asked_[0].prompt, get_solar_body_name(5));
   // Moves while it is open are clamped to 0..256.
   on_ask_ = [&](const DIALOG_REQUEST&) {
-    dialog.OnHScroll(317, CPlanetMapDlg::PAGE_RIGHT);
-    dialog.OnHScroll(317, CPlanetMapDlg::LINE_LEFT);
+    dialog.OnHScroll(317, PlanetMapOptionsDialog::PAGE_RIGHT);
+    dialog.OnHScroll(317, PlanetMapOptionsDialog::LINE_LEFT);
     EXPECT_EQ(dialog.scroll_position(317), 127);
-    dialog.OnHScroll(318, CPlanetMapDlg::FAR_RIGHT);
-    dialog.OnHScroll(318, CPlanetMapDlg::LINE_RIGHT);
+    dialog.OnHScroll(318, PlanetMapOptionsDialog::FAR_RIGHT);
+    dialog.OnHScroll(318, PlanetMapOptionsDialog::LINE_RIGHT);
     EXPECT_EQ(dialog.scroll_position(318), 256);
   };
   // OK: c = 256 - 127 = 129, b = 0, lo = b - c / 2, hi = b + c / 2.
@@ -620,7 +624,7 @@ TEST_F(SolarDialogsTest, TheElementEditorRefusesABadMonthAndDeletesAfterAsking) 
   ASSERT_TRUE(started());
   // Labels and help come from the program's own help file.
   {
-    CAddCometDlg dialog(view());
+    CometElementsDialog dialog(view());
     dialog.entry = asteroid_entry();
     dialog.entry.date = "27.0 Foo 2026";
     script({ok(), ok({entry(472, "27.0 Oct 2026")})});
@@ -643,7 +647,7 @@ TEST_F(SolarDialogsTest, TheElementEditorRefusesABadMonthAndDeletesAfterAsking) 
     picture(&dialog, "AddCometDlg");
   }
   {
-    CAddCometDlg dialog(view());
+    CometElementsDialog dialog(view());
     dialog.entry = asteroid_entry();
     dialog.entry.asteroid = false;
     script({cancel()});
@@ -662,14 +666,14 @@ TEST_F(SolarDialogsTest, TheElementEditorRefusesABadMonthAndDeletesAfterAsking) 
   // Delete: No keeps the file, Yes drops the record and ends with code 3.
   write_elements(work_, {"first", "second", "third"});
   for (bool yes : {false, true}) {
-    CAddCometDlg dialog(view());
+    CometElementsDialog dialog(view());
     dialog.entry = asteroid_entry();
     dialog.record = 1;
     script({cancel({}, {3})}, {yes});
     dialog.run();
     ASSERT_EQ(questions_.size(), 1u);
     EXPECT_EQ(questions_[0], "Delete second?");
-    EXPECT_EQ(dialog.ended_with, yes ? CAddCometDlg::DELETED : 0);
+    EXPECT_EQ(dialog.ended_with, yes ? CometElementsDialog::DELETED : 0);
     EXPECT_EQ(read_work("comets.dat"), yes ? "2\r\nfirst\r\nthird\r\n" : "3\r\nfirst\r\nsecond\r\nthird\r\n");
   }
 }

@@ -17,13 +17,13 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/palette.h"
-#include "tests/ui/dialogs/dialog_script.h"
+#include "tests/ui/scripted_dialogs.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/time_place_dialogs.h"
 
 namespace {
 
-using namespace dialog_script;
+using namespace dialog_testing;
 using ASKED = std::vector<DIALOG_REQUEST>;
 using MESSAGES = std::vector<shell_testing::MESSAGE>;
 
@@ -40,7 +40,7 @@ struct OPENING {
   std::function<void(int h, const ASKED& asked, const MESSAGES& messages)> check;
 };
 
-class TimePlaceDialogsTest : public DialogScriptTest {
+class TimePlaceDialogsTest : public ScriptedDialogTest {
  protected:
   // Each opening in turn on the document's chart.
   void run_openings(const std::vector<OPENING>& openings) {
@@ -54,7 +54,7 @@ class TimePlaceDialogsTest : public DialogScriptTest {
   }
   void TearDown() override {
     DISPATCH = ENGINE_DISPATCH_SERVICES;
-    DialogScriptTest::TearDown();
+    ScriptedDialogTest::TearDown();
   }
 };
 

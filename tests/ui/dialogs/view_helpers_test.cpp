@@ -24,9 +24,13 @@
 #include "platform/drawing/raster_context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"
-#include "ui/dialogs/display_dialogs.h"
+#include "ui/dialogs/comet_elements_dialog.h"
+#include "ui/dialogs/dialog_helpers.h"
+#include "ui/dialogs/file_menu_dialogs.h"
+#include "ui/dialogs/image_dialogs.h"
+#include "ui/dialogs/object_class_dialogs.h"
 #include "ui/dialogs/object_files.h"
-#include "ui/dialogs/solar_dialogs.h"
+#include "ui/dialogs/planet_options_dialog.h"
 
 namespace {
 

@@ -1,0 +1,220 @@
+#include "ui/dialogs/colour_dialogs.h"
+
+#include <QColor>
+#include <QColorDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "engine/commands/command_table.h"
+#include "engine/pipeline/handle_interface.h"
+#include "engine/drawing/palette.h"
+#include "ui/window/dispatch_services.h"
+#include "ui/forms/dialog_services.h"
+
+namespace {
+
+// ---------------------------------------------------------------- swatches
+
+class SwatchPainter final : public QObject {
+ public:
+  explicit SwatchPainter(QObject* parent) : QObject(parent) {}
+  uint32_t colour = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* button = qobject_cast<QWidget*>(watched);
+    if (!button) return false;
+    // The button draws itself first; the swatch goes over it.
+    static_cast<QObject*>(button)->event(event);
+    QPainter painter(button);
+    const QRect r = button->rect().adjusted(3, 3, -4, -4);
+    painter.fillRect(r, QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    painter.setPen(Qt::black);
+    painter.drawRect(r);
+    return true;
+  }
+};
+
+// The least size of a swatch button, which has no text.
+constexpr int kSwatchWidth = 40;
+constexpr int kSwatchHeight = 24;
+
+}  // namespace
+
+void PaintColorSwatch(QWidget* control, uint32_t colour) {
+  if (!control) return;
+  auto* painter = control->findChild<SwatchPainter*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!painter) {
+    painter = new SwatchPainter(control);
+    control->installEventFilter(painter);
+    control->setMinimumSize(kSwatchWidth, kSwatchHeight);
+  }
+  painter->colour = colour & 0xFFFFFFu;
+  control->update();
+}
+
+void PaintSwatchIndex(QWidget* control, uint32_t colour, int index) {
+  if (!control) return;
+  if (colour == SWATCH_FROM_PALETTE) {
+    colour = index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0u;
+  }
+  PaintColorSwatch(control, colour);
+}
+
+// ---------------------------------------------------------------- the colour pickers
+
+namespace {
+
+constexpr int kFirstSwatch = 187;
+constexpr int kLastSwatch = 202;
+
+constexpr DIALOG_CONTROL COLOR_DLG_CONTROLS[] = {
+    {188, CONTROL_KIND::BUTTON, 0, 0, 1, 0},      {189, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
+    {190, CONTROL_KIND::BUTTON, 0, 2, 1, 0},      {191, CONTROL_KIND::BUTTON, 0, 3, 1, 0},
+    {192, CONTROL_KIND::BUTTON, 1, 0, 1, 0},      {193, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
+    {194, CONTROL_KIND::BUTTON, 1, 2, 1, 0},      {195, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
+    {196, CONTROL_KIND::BUTTON, 2, 0, 1, 0},      {200, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
+    {201, CONTROL_KIND::BUTTON, 2, 2, 1, 0},      {202, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 3, 1, 2, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+constexpr DIALOG_TEXT COLOR_DLG_TEXTS[] = {{-1, 974}, {0, 0}};  // texts: 974
+
+DIALOG_FORM color_dlg_form(const char* topic) {
+  DIALOG_FORM form;
+  form.topic = topic;
+  form.controls = COLOR_DLG_CONTROLS;
+  form.texts = COLOR_DLG_TEXTS;
+  form.ok_cancel_mask = 2;
+  return form;
+}
+
+int color_dlg_place[2] = {-1, 0};
+
+}  // namespace
+
+int ChooseColourIndex(QWidget* parent, const char* topic) {
+  const DIALOG_FORM form = color_dlg_form(topic);
+  CFormDlg dialog(form, parent);
+  dialog.use_own_place(color_dlg_place, false);
+  int result = -1;
+  dialog.on_init = [](CFormDlg& d) {
+    for (int id = kFirstSwatch; id <= kLastSwatch; ++id) PaintSwatchIndex(d.control(id), SWATCH_FROM_PALETTE, id - 187);
+  };
+  dialog.on_button = [&result](CFormDlg& d, int id) {
+    if (id < kFirstSwatch || id > kLastSwatch) return;
+    result = id - kFirstSwatch;
+    d.accept();
+  };
+  dialog.run();
+  return result;
+}
+
+bool ChooseSystemColour(QWidget* parent, uint32_t& colour) {
+  DIALOG_REQUEST request;
+  request.dialog = "@SystemColorDlg";
+  const QColor start(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+  request.text = start.name().toStdString();
+  const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER a;
+    const QColor chosen = QColorDialog::getColor(start, parent);
+    a.ok = chosen.isValid();
+    if (a.ok) a.text = chosen.name().toStdString();
+    return a;
+  });
+  if (!answer.ok) return false;
+  const QColor chosen(QString::fromStdString(answer.text));
+  if (!chosen.isValid()) return false;
+  colour = uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8) | (uint32_t(chosen.blue()) << 16);
+  return true;
+}
+
+// ---------------------------------------------------------------- colour scheme
+
+namespace {
+
+constexpr int kSchemeRadio = 551;
+constexpr int kSchemeSwatches[3] = {187, 188, 189};
+constexpr int kSchemePlaceSlot = 3;
+
+constexpr DIALOG_CONTROL COLOR_SCHEME_CONTROLS[] = {
+    {551, CONTROL_KIND::RADIO, 0, 0, 3, 1},  {552, CONTROL_KIND::RADIO, 1, 0, 3, 1},
+    {553, CONTROL_KIND::RADIO, 2, 0, 3, 1},  {554, CONTROL_KIND::RADIO, 3, 0, 3, 1},
+    {555, CONTROL_KIND::RADIO, 4, 0, 3, 1},  {501, CONTROL_KIND::CHECK, 5, 0, 3, 0},
+    {502, CONTROL_KIND::CHECK, 6, 0, 3, 0},  {187, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
+    {188, CONTROL_KIND::BUTTON, 7, 1, 1, 0}, {189, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 8, 0, 1, 0},    {IDCANCEL, CONTROL_KIND::CANCEL, 8, 2, 1, 0},
+    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+};
+// texts: 9, 1062, 17, 1259, 1260, 1251, 1252, 1261
+constexpr DIALOG_TEXT COLOR_SCHEME_TEXTS[] = {
+    {551, 9}, {552, 1062}, {553, 17}, {554, 1259}, {555, 1260}, {501, 1251}, {502, 1252}, {-1, 1261}, {0, 0},
+};
+
+DIALOG_FORM color_scheme_form() {
+  DIALOG_FORM form;
+  form.controls = COLOR_SCHEME_CONTROLS;
+  form.texts = COLOR_SCHEME_TEXTS;
+  return form;
+}
+const DIALOG_FORM COLOR_SCHEME_FORM = color_scheme_form();
+
+}  // namespace
+
+ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : CFormDlg(COLOR_SCHEME_FORM, parent) {
+  on_init = [this](CFormDlg&) {
+    if (scheme >= 0 && scheme <= 4) set_check(kSchemeRadio + scheme, true);
+    set_check(501, check_501);
+    set_check(502, check_502);
+    for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(kSchemeSwatches[k]), colours[k], 0);
+    // The slot keeps the place where the dialog opened.
+    adjustSize();
+    PlaceDialog(this, kSchemePlaceSlot, 1);
+  };
+  on_button = [this](CFormDlg&, int id) {
+    for (int k = 0; k < 3; ++k) {
+      if (kSchemeSwatches[k] != id) continue;
+      if (ChooseSystemColour(this, colours[k])) PaintSwatchIndex(control(id), colours[k], 0);
+    }
+  };
+  on_ok = [this](CFormDlg&) {
+    for (int k = 0; k < 5; ++k) {
+      if (check(kSchemeRadio + k)) scheme = k;
+    }
+    check_501 = check(501) ? 1 : 0;
+    check_502 = check(502) ? 1 : 0;
+    return true;
+  };
+}
+
+// ---------------------------------------------------------------- the opener
+
+namespace {
+
+enum : int {
+  kColourMode = 63,
+  kColourMode2 = 96,
+  kBackground2 = 100,
+  kBackground1 = 99,
+  kBackground3 = 107,
+};
+
+}  // namespace
+
+int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
+  ColourSchemeDialog dialog(parent);
+  dialog.scheme = GetChartParam(h, kColourMode);
+  const int32_t mode2 = GetChartParam(h, kColourMode2);
+  dialog.check_501 = mode2 & 1;
+  dialog.check_502 = (mode2 >> 1) & 1;
+  const int params[3] = {kBackground2, kBackground1, kBackground3};
+  for (int k = 0; k < 3; ++k) dialog.colours[k] = static_cast<uint32_t>(GetChartParam(h, params[k]));
+  if (dialog.run() != IDOK) return 0;
+  SetChartParam(h, kColourMode, dialog.scheme);
+  SetChartParam(h, kColourMode2, dialog.check_501 + 2 * dialog.check_502);
+  for (int k = 0; k < 3; ++k) SetChartParam(h, params[k], static_cast<int32_t>(dialog.colours[k]));
+  XorChartParam(h, kColourMode, 2);
+  DISPATCH.chart_action(h, CMD_NIGHT_VISION, command_text.c_str());
+  return 1;
+}

@@ -1,0 +1,92 @@
+#include "ui/dialogs/dialog_helpers.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/pipeline/handle_interface.h"
+#include "engine/text/language_texts.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/forms/message_box.h"
+#include "ui/window/application.h"
+#include "ui/view/chart_document.h"
+#include "ui/window/main_frame.h"
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+std::string without_last_four(std::string text) {
+  text.resize(text.size() > 4 ? text.size() - 4 : 0);
+  return text;
+}
+
+std::string unmarked_text(int n) {
+  std::string text = language_text(n);
+  strip_marks(text);
+  return text;
+}
+
+std::string menu_label_text(int h, int n) {
+  char label[256] = {};
+  if (GetMenuItemLabel(h, label, n) != 0) return {};
+  const char* p = label;
+  while (*p == '@' || *p == '$') ++p;
+  return p;
+}
+
+void tell(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
+
+int document_chart() {
+  CZorva7App* app = the_app();
+  return app && app->document() ? app->document()->chart() : 0;
+}
+
+QWidget* main_window() {
+  CZorva7App* app = the_app();
+  return app ? app->main_frame() : nullptr;
+}
+
+// ---------------------------------------------------------------- shared pieces
+
+int ObjectClassName(int object_class, std::string& out) {
+  int n = -1;
+  if (object_class >= 0 && object_class <= 10) {
+    n = 390 + object_class;  // texts: 390-400
+  } else if (object_class == 11) {
+    n = 1007;  // texts: 1007
+  } else if (object_class == 12) {
+    n = 1162;  // texts: 1162
+  } else if (object_class == 13) {
+    n = 1163;  // texts: 1163
+  } else if (object_class == 14) {
+    n = 1187;  // texts: 1187
+  } else {
+    return -1;
+  }
+  out = without_last_four(language_text(n));
+  strip_marks(out);
+  return n;
+}
+
+std::string tenths_text(int32_t tenths) {
+  const int64_t v = tenths;
+  const int64_t a = v < 0 ? -v : v;
+  return (v < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+int32_t scaled_value(double value, double scale) {
+  const double v = std::round(value * scale);
+  if (!(v == v)) return 0;
+  return static_cast<int32_t>(
+      std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+}
+
+int32_t read_scaled(const std::string& text, double scale) { return scaled_value(std::atof(text.c_str()), scale); }
+
+std::string double_text(double value) { return QString::number(value, 'g', 15).toStdString(); }

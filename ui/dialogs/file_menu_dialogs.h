@@ -1,0 +1,48 @@
+// The dialogs of the File menu: the system's file dialog, the MPC orbit
+// file chooser, the font record the font dialogs start from, and the print
+// margins with the opener of their command.
+#pragma once
+
+#include <string>
+
+#include "engine/services/ui_services.h"
+#include "ui/forms/form_dialog.h"
+
+class QWidget;
+
+namespace platform {
+class DrawContext;
+}
+
+// The system's file dialog, open (else save), with the default extension
+// (empty: none) and the initial file name or pattern ("*.tle": the folder's
+// files of that pattern).  It starts in the folder of `folder` (the part up
+// to its last '\\' or '/'; null or without one: the working folder).  out =
+// the chosen path, empty when cancelled.  A script answers it with the path
+// in its text; the request's lines are the start folder and the extension.
+void AskFileName(bool open, const std::string& extension, const std::string& name, std::string& out,
+                 const char* folder);
+
+// The MPC orbit file chooser: the file goes to engine command 2146 (which
+// non-zero: the residuals of the found object) or 2052 (the import into
+// "comets.dat").  1 done; 0 cancelled, or the file does not open (which it
+// says itself, with the file named); else the engine's message text of the
+// failed command.
+int ChooseMpcorbFile(int which);
+
+// Fills a font record that is all zeros from the font of the drawing
+// context (face, height, weight), for the font dialog to start from; a
+// record that holds anything is left alone.
+void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font);
+
+// The four print margins and the side labels.
+class PrintMarginsDialog final : public CFormDlg {
+ public:
+  explicit PrintMarginsDialog(QWidget* parent = nullptr);
+
+  double margins[4] = {};  // edits 471..474
+  int labels[4] = {};      // checks 501..504
+};
+
+// The opener of command 2022 (print margins): 0, the chart is not redrawn.
+int OpenMarginsDialog(int h, QWidget* parent);

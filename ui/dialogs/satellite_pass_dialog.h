@@ -1,0 +1,25 @@
+// The satellite-pass search (Lists, Satellite passes) with the opener of
+// its command.
+#pragma once
+
+#include <string>
+
+#include "ui/forms/form_dialog.h"
+
+class QWidget;
+
+class SatellitePassDialog final : public CFormDlg {
+ public:
+  explicit SatellitePassDialog(QWidget* parent = nullptr);
+  bool sunlit = true;
+  double altitude = 0.0;
+  double magnitude = 6.0;
+  double days = 5.0;
+  std::string names = "*";
+  double sun_altitude = -6.0;
+};
+
+// The opener of command 2359 (satellite passes) on chart h: 1 when the chart
+// changed and wants a redraw, 0 otherwise, or a language text to show
+// (above 1).
+int OpenSatPassDialog(int h, QWidget* parent);
