@@ -10,6 +10,7 @@
 #include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"
@@ -116,7 +117,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
         status = 1;
       }
     } else {
-      const double t = jd + ephix::delta_t(jd) / 86400.0;
+      const double t = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
       double v[3];
       if (ephix::orbit_position(observer_cache.orbit, t, v, nullptr) >= 0.0) {
         ephix::rotate_vector_about_x(v, OBLIQUITY_J2000);

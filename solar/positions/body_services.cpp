@@ -4,13 +4,14 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/positions/body_positions.h"
 
 BODY_RECORD CURRENT_MINOR_BODY = {};
 
 void get_sun_direction(double jd, double out[3], int j2000) {
   // Julian millennia from J2000; the date is used as given (no delta T).
-  const double t = (jd - 2451545.0) * 2.737850787132101e-06;
+  const double t = (jd - epochs::J2000_JD) * 2.737850787132101e-06;
   // The Earth's heliocentric longitude from the leading terms of its
   // series, turned by pi; the rate of date includes the general precession.
   const double rate = j2000 ? 6283.07584999 : 6283.31966747;
