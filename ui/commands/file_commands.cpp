@@ -36,6 +36,7 @@
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
+#include "ui/view/file_name_box.h"
 #include "ui/view/chart_view.h"
 #include "ui/window/window_state.h"
 

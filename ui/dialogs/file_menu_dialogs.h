@@ -14,15 +14,6 @@ namespace platform {
 class DrawContext;
 }
 
-// The system's file dialog, open (else save), with the default extension
-// (empty: none) and the initial file name or pattern ("*.tle": the folder's
-// files of that pattern).  It starts in the folder of `folder` (the part up
-// to its last '\\' or '/'; null or without one: the working folder).  out =
-// the chosen path, empty when cancelled.  A script answers it with the path
-// in its text; the request's lines are the start folder and the extension.
-void AskFileName(bool open, const std::string& extension, const std::string& name, std::string& out,
-                 const char* folder);
-
 // The MPC orbit file chooser: the file goes to engine command 2146 (which
 // non-zero: the residuals of the found object) or 2052 (the import into
 // "comets.dat").  1 done; 0 cancelled, or the file does not open (which it

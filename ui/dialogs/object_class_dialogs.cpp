@@ -25,6 +25,7 @@
 #include "ui/dialogs/class_options_dialogs.h"
 #include "ui/dialogs/colour_dialogs.h"
 #include "ui/dialogs/dialog_helpers.h"
+#include "ui/view/file_name_box.h"
 #include "ui/dialogs/file_menu_dialogs.h"
 #include "ui/dialogs/image_dialogs.h"
 #include "ui/dialogs/object_files.h"

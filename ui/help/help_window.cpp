@@ -31,7 +31,7 @@
 #include "engine/text/help_topics.h"
 #include "platform/files/codepage.h"
 #include "platform/system/process.h"
-#include "ui/dialogs/file_menu_dialogs.h"
+#include "ui/view/file_name_box.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/help/help_markup.h"

@@ -31,6 +31,7 @@
 #include "ui/dialogs/object_class_dialogs.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/planet_options_dialog.h"
+#include "ui/view/file_name_box.h"
 
 namespace {
 
