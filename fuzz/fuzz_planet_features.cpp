@@ -7,7 +7,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
-#include "engine/drawing/palette.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"

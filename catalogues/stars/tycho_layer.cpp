@@ -18,7 +18,6 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
-#include "engine/drawing/palette.h"
 #include "engine/drawing/star_discs_and_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"

@@ -87,6 +87,13 @@ const std::array<int, 33>& sine_table() {
 
 }  // namespace
 
+int clamp_to_short(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 32767.0) return 32767;
+  if (value < -32767.0) return -32767;
+  return static_cast<int>(value);
+}
+
 // ---------------------------------------------------------------- lines
 
 void move_to(OUTPUT_DEVICE* dev, int x, int y) {

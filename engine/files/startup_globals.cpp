@@ -8,7 +8,6 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/mark_files.h"
 #include "engine/runtime/heap.h"

@@ -33,6 +33,7 @@ constexpr int BODY_SUN = 0;
 constexpr int BODY_EARTH = 3;
 constexpr int BODY_MOON = 10;
 
+
 // One solar-system body as last computed for a chart.  The solar-system
 // code keeps further values of its own behind these.
 struct BODY_RECORD {
@@ -53,6 +54,13 @@ struct BODY_RECORD {
   int32_t in_view;        // 1 when the body was drawn on the chart
   int32_t file_missing;   // 1 when its tabulated file gave no exact value
 };
+
+// The 96 body records, allocated before the first chart is made and freed
+// at engine shutdown; null while they do not exist.
+extern BODY_RECORD* body_table;
+
+// Allocates the zeroed table unless it exists.  0.
+int allocate_body_table();
 
 // One byte per body (mark-file line 76): the low four bits the surface-map
 // variant shown (15: no map, the disc is drawn in outline), then the bits

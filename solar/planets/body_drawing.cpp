@@ -1,6 +1,8 @@
 // One body on the chart: a symbol or designation with its label for a small
 // body, a disc with its phase (outlines or a lit surface map) for a large
 // one, the corona of a hidden Sun; and the phase and ring geometry of a disc.
+#include "engine/services/moving_bodies.h"
+#include "engine/text/object_names.h"
 #include "solar/planets/body_drawing.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 

@@ -13,9 +13,10 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/redraw.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/apparent_places.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

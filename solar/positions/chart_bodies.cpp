@@ -5,7 +5,8 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
-#include "engine/drawing/palette.h"
+#include "engine/files/theory_buffer.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

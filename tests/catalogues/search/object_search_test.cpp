@@ -7,10 +7,10 @@
 
 #include "catalogues/search/object_search.h"
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/object_names.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

@@ -14,7 +14,6 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/handle_interface.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/files/startup_globals.h"

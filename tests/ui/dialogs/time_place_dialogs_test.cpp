@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/chart/handle_interface.h"
-#include "engine/drawing/palette.h"
+#include "engine/text/object_names.h"
 #include "tests/ui/dialogs/dialog_script.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/time_place_dialogs.h"
