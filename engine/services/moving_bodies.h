@@ -33,6 +33,39 @@ constexpr int BODY_SUN = 0;
 constexpr int BODY_EARTH = 3;
 constexpr int BODY_MOON = 10;
 
+// The groups of body numbers, each placed by a theory of its own.
+// Mercury to Neptune: the planetary series.
+constexpr int BODY_FIRST_PLANET = 1;
+constexpr int BODY_LAST_PLANET = 8;
+// The Pluto series (or PS-1996).
+constexpr int BODY_PLUTO = 9;
+// Io, Europa, Ganymede, Callisto: the Galilean theory, satellites 1-4.
+constexpr int BODY_FIRST_GALILEAN = 11;
+constexpr int BODY_LAST_GALILEAN = 14;
+// Saturn I-VIII, Mimas to Iapetus: the Saturn satellite theory, index 0-7.
+constexpr int BODY_FIRST_SATURN_SERIES = 15;
+constexpr int BODY_LAST_SATURN_SERIES = 22;
+// Ariel to Pluto's moon: the satellite theory by index 0-8.
+constexpr int BODY_FIRST_BY_INDEX = 23;
+constexpr int BODY_LAST_BY_INDEX = 31;
+// The satellites that the library's satellite theory places by id.
+constexpr int BODY_FIRST_BY_ID = 47;
+constexpr int BODY_LAST_BY_ID = 71;
+
+constexpr bool is_planet(int body) { return body >= BODY_FIRST_PLANET && body <= BODY_LAST_PLANET; }
+constexpr bool is_galilean_satellite(int body) { return body >= BODY_FIRST_GALILEAN && body <= BODY_LAST_GALILEAN; }
+constexpr bool is_saturn_series_satellite(int body) {
+  return body >= BODY_FIRST_SATURN_SERIES && body <= BODY_LAST_SATURN_SERIES;
+}
+constexpr bool is_satellite_by_index(int body) { return body >= BODY_FIRST_BY_INDEX && body <= BODY_LAST_BY_INDEX; }
+constexpr bool is_satellite_by_id(int body) { return body >= BODY_FIRST_BY_ID && body <= BODY_LAST_BY_ID; }
+
+// The passes of a body's position: rough (truncated series, a satellite's
+// light time from its planet's distance), then precise (the light time of
+// the body's own distance); BODY_RECORD::computed_pass holds the last one
+// made.
+constexpr int BODY_PASS_ROUGH = 1;
+constexpr int BODY_PASS_PRECISE = 2;
 
 // One solar-system body as last computed for a chart.  The solar-system
 // code keeps further values of its own behind these.
