@@ -26,8 +26,8 @@ constexpr double kGmstRate = 360.98564736629;  // degrees per day
 constexpr double kUnixEpochJd = 2440587.5;     // 1970-01-01 0h UT
 
 double gmst_degrees(double jd) {
-  double d = jd - 2451545.0;
-  return kGmstAtEpoch + kGmstRate * d + get_gmst_t_terms(d / 36525.0);
+  double d = jd - epochs::J2000_JD;
+  return kGmstAtEpoch + kGmstRate * d + get_gmst_t_terms(d / epochs::DAYS_PER_JULIAN_CENTURY);
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ double display_time_to_jd(double time_zone, double site_longitude, double t) {
     case TIME_ZONE_LOCAL_SIDEREAL: t -= site_longitude / angles::TWO_PI; [[fallthrough]];
     case TIME_ZONE_GREENWICH_SIDEREAL: {
       double d = ((t - 2451544.5) * 360.0 - kGmstAtEpoch) / kGmstRate;
-      return d + 2451545.0 - get_gmst_t_terms(d / 36525.0) / 360.0;
+      return d + epochs::J2000_JD - get_gmst_t_terms(d / epochs::DAYS_PER_JULIAN_CENTURY) / 360.0;
     }
     case TIME_ZONE_DYNAMICAL: return t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY;
     case TIME_ZONE_LOCAL_MEAN: return t - site_longitude / angles::TWO_PI;
@@ -181,17 +181,10 @@ double get_current_jd() {
 
 double jd_to_date_time(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {
   *year = *month = *day = *hour = *minute = 0;
-  // Far outside any date the program shows; the split below needs whole
-  // numbers that fit.
-  if (!std::isfinite(jd) || std::fabs(jd) > 1e12) return 0.0;
-  double t = jd + 0.5;
-  double whole = std::floor(t);
-  long n = static_cast<long>(whole);
-  long k = static_cast<long>(0.5 + (t - whole) * 864000.0);  // tenths of a second
-  if (k >= 864000) {
-    k = 0;
-    n++;
-  }
+  // Day number and tenths of a second; nothing for a date far outside any
+  // the program shows.
+  long n = 0, k = 0;
+  if (!ephix::split_julian_date(jd, 864000, &n, &k)) return 0.0;
   long y = 0;
   ephix::day_number_to_date(n, (flags & 1) ? ephix::CALENDAR_JULIAN : ephix::CALENDAR_GREGORIAN, day, month, &y);
   *year = static_cast<int>(y);
