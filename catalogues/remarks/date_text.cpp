@@ -24,7 +24,7 @@
 #include "engine/files/settings.h"
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

@@ -20,7 +20,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/atomic_file.h"

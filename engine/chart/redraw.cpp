@@ -23,7 +23,7 @@
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 #include "platform/drawing/draw_context.h"

@@ -14,7 +14,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"

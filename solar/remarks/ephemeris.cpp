@@ -20,7 +20,7 @@
 #include "engine/sky/apparent_places.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"

@@ -14,7 +14,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"

@@ -10,7 +10,7 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_names.h"
 #include "engine/text/remarks.h"

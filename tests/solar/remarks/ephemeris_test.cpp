@@ -23,7 +23,7 @@
 #include "engine/text/object_names.h"
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/services/ui_services.h"
 #include "platform/files/paths.h"
 #include "ephix/angles.h"

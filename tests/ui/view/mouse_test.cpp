@@ -25,7 +25,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/paths.h"
