@@ -11,7 +11,7 @@
 #include "engine/commands/menu_labels.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/files/settings.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"

@@ -16,7 +16,7 @@
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"

@@ -21,7 +21,7 @@
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/files/settings.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"

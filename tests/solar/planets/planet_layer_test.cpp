@@ -18,7 +18,7 @@
 #include "engine/chart/handle_interface.h"
 #include "engine/chart/redraw.h"
 #include "engine/drawing/device.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"

@@ -1,4 +1,4 @@
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 
 #include <algorithm>
 #include <array>
