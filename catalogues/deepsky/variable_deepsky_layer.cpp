@@ -15,6 +15,7 @@
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/sky_background.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/name_lists.h"

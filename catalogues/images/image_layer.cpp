@@ -18,7 +18,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/pixel_rows.h"
-#include "engine/drawing/star_discs.h"
+#include "engine/drawing/chart_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"

@@ -11,7 +11,7 @@
 #include "catalogues/images/image_layer.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
-#include "engine/drawing/star_discs.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"

@@ -11,6 +11,7 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/labels.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection_grid.h"

@@ -18,6 +18,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"

@@ -18,7 +18,7 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/palette.h"
-#include "engine/drawing/star_discs.h"
+#include "engine/drawing/chart_marks.h"
 #include "engine/files/mark_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"

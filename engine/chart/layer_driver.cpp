@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

@@ -13,7 +13,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
-#include "engine/drawing/star_discs.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"

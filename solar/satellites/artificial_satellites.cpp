@@ -10,6 +10,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
+#include "engine/drawing/selected_objects.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"

@@ -22,7 +22,7 @@
 #include "engine/chart/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
-#include "engine/drawing/star_discs.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/mark_files.h"
 #include "engine/sky/grid_border_labels.h"
 #include "engine/sky/grid_markings.h"
