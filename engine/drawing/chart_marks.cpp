@@ -25,8 +25,6 @@ constexpr int32_t kCcdFollowsCentre = 2;
 
 bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
-uint32_t palette_entry(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
-
 // ---------------------------------------------------------------- CCD frames
 
 struct GUIDER_CHIP_DEFINITION {
@@ -101,7 +99,7 @@ void draw_frame(OUTPUT_DEVICE* dev, const FRAME_OUTLINE& frame, int colour, bool
   const auto& p = frame.corners;
   if (grid && frame.columns > 1 && frame.rows > 1 && grid_lines_apart(frame.columns, p[0], p[3]) &&
       grid_lines_apart(frame.rows, p[1], p[0])) {
-    select_pen(dev, make_pen_code(blend_colour(palette_entry(colour), dev->background_colour, 128), 0, 1));
+    select_pen(dev, make_pen_code(blend_colour(palette_colour(colour), dev->background_colour, 128), 0, 1));
     for (int i = 1; i < frame.columns; ++i) {
       const double t = double(i) / frame.columns;
       const double a[2] = {p[0][0] + t * (p[3][0] - p[0][0]), p[0][1] + t * (p[3][1] - p[0][1])};
@@ -141,7 +139,7 @@ void draw_mark_symbol(CHART_INFO* chart, const char* setting, int x, int y) {
     if (dev->colour_mode & 1) colour = 0;
     // XOR with black changes nothing: a cursor colour of black (the
     // shipped chart's) marks in the foreground colour instead.
-    if (palette_entry(colour) == 0) colour = dev->foreground_index;
+    if (palette_colour(colour) == 0) colour = dev->foreground_index;
   }
   set_colour(dev, colour);
   // A mark's units are pixels (its built-in cross reaches 32 from the

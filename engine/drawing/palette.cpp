@@ -27,6 +27,8 @@ uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
   return result;
 }
 
+uint32_t palette_colour(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
+
 namespace {
 
 // A colour of 6-bit channels, 0x00BBGGRR.

@@ -25,6 +25,9 @@ extern uint32_t DISPLAY_PALETTE[PALETTE_SIZE];
 // with it.
 uint32_t blend_colour(uint32_t c0, uint32_t c1, int t);
 
+// The colour of palette index `index`; 0 outside the palette.
+uint32_t palette_colour(int index);
+
 constexpr int PALETTE_RAMP_FIRST = 16;
 constexpr int PALETTE_RAMP_COUNT = 60;
 constexpr int PALETTE_GREEN = 76;

@@ -28,12 +28,10 @@ int ceil_root(int64_t n) {
 
 bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
-uint32_t palette_entry(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
-
 // The colour a disc pixel of that index is shown in: on a day sky a light
 // colour turns dark, as set_pixel_index does (index 0 erases and stays).
 uint32_t shown_entry(const OUTPUT_DEVICE* dev, int index) {
-  return index == 0 ? palette_entry(index) : colour_on_sky(dev, palette_entry(index));
+  return index == 0 ? palette_colour(index) : colour_on_sky(dev, palette_colour(index));
 }
 
 // ---------------------------------------------------------------- disc table
@@ -119,7 +117,7 @@ void fill_row_runs(platform::DrawContext* dc, int x, int y, const uint8_t* cells
   for (int k = 0; k < n;) {
     int end = k + 1;
     while (end < n && cells[end] == cells[k]) ++end;
-    dc->fill_rect({x + k, y, x + end, y + 1}, palette_entry(cells[k]));
+    dc->fill_rect({x + k, y, x + end, y + 1}, palette_colour(cells[k]));
     k = end;
   }
 }
@@ -147,7 +145,7 @@ int fill_large_disc(platform::DrawContext* dc, int x, int y, const DiscColours& 
            cells[end].colour == cells[k].colour)
       ++end;
     dc->fill_rect({x + cells[k].dx, y + cells[k].dy, x + cells[end - 1].dx + 1, y + cells[k].dy + 1},
-                  palette_entry(cells[k].colour));
+                  palette_colour(cells[k].colour));
     k = end;
   }
   return max_dx;
@@ -298,7 +296,7 @@ int draw_star(OUTPUT_DEVICE* dev, int x, int y, int size_class, int colour_code)
   if (dev->outline_mode) {
     int ring = 0;
     if ((dev->colour_mode & 1) && c >= 0) {
-      const uint32_t p = palette_entry(c);
+      const uint32_t p = palette_colour(c);
       if ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) > 384) ring = 15;
     }
     draw_star_ring(dev, x, y, area / 3, ring);
@@ -356,7 +354,7 @@ void draw_star_ring(OUTPUT_DEVICE* dev, int x, int y, int32_t r2, int colour) {
 
 void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colour) {
   // Towards the colour the star has on this sky: a dark one by day.
-  const uint32_t target = colour_on_sky(dev, palette_entry(colour));
+  const uint32_t target = colour_on_sky(dev, palette_colour(colour));
   const uint32_t bg = dev->background_colour;
   uint32_t mixed = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
