@@ -16,8 +16,9 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
+#include "engine/services/moving_bodies.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 

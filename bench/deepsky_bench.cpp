@@ -13,7 +13,7 @@
 #include "engine/chart/chart.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/palette.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"

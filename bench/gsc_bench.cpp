@@ -14,7 +14,7 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/pipeline/redraw.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"
 

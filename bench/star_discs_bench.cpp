@@ -8,7 +8,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "platform/drawing/raster_context.h"
 
 namespace {

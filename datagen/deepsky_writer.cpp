@@ -13,7 +13,7 @@
 #include "catalogues/sky/sky_tiles.h"
 #include "catalogues/user/user_overlays.h"
 #include "datagen/gsc_writer.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"

@@ -8,7 +8,7 @@
 
 #include "catalogues/earth/earth_map.h"
 #include "catalogues/sky/sky_tiles.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 

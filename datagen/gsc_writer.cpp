@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "catalogues/sky/region_loaders.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "platform/files/bytes.h"
 
 namespace datagen {

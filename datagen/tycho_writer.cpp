@@ -11,7 +11,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/sky/sky_tiles.h"
 #include "datagen/gsc_writer.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/bytes.h"
 

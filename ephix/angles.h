@@ -1,6 +1,6 @@
-// The angle constants every module uses, each defined once here, and the
-// helpers that bring an angle into a range.  Angles are radians unless a
-// name says otherwise.
+// The angle constants every module uses, each defined once here, the
+// helpers that bring an angle into a range, and the angular distance of two
+// points.  Angles are radians unless a name says otherwise.
 #pragma once
 
 #include <algorithm>
@@ -83,6 +83,41 @@ inline double wrap_360(double degrees) {
     if (r >= 360.0) r = 0.0;
   }
   return r;
+}
+
+// Angular distance of two (RA, dec) points, radians, and the position angle
+// of point 2 seen from point 1 when pa is not null.  0; -1 for identical
+// points (distance 0).
+inline int get_separation(const double p1[2], const double p2[2], double* distance, double* pa) {
+  if (p1[0] == p2[0] && p1[1] == p2[1]) {
+    *distance = 0.0;
+    if (pa) *pa = 0.0;
+    return -1;
+  }
+  double h =
+      ((1.0 - std::cos(p1[0] - p2[0])) * std::cos(p1[1]) * std::cos(p2[1]) + (1.0 - std::cos(p1[1] - p2[1]))) / 2.0;
+  if (h >= 1.0) {
+    *distance = PI;
+    if (pa) *pa = 0.0;
+    return 0;
+  }
+  double dist = 2.0 * std::asin(std::sqrt(std::max(h, 0.0)));
+  *distance = dist;
+  if (pa) {
+    double c1 = HALF_PI - p1[1];
+    double c2 = HALF_PI - p2[1];
+    double s = (dist + c1 + c2) / 2.0;
+    double denominator = std::sin(dist) * std::sin(c1);
+    if (denominator == 0.0) {
+      *pa = 0.0;
+    } else {
+      // Rounding can take the quotient a hair outside 0..1 near 0 and 180 degrees.
+      double q = std::clamp(std::sin(s - dist) * std::sin(s - c1) / denominator, 0.0, 1.0);
+      double a = 2.0 * std::asin(std::sqrt(q));
+      *pa = std::sin(p1[0] - p2[0]) < 0.0 ? TWO_PI - a : a;
+    }
+  }
+  return 0;
 }
 
 }  // namespace angles

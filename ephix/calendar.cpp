@@ -282,21 +282,27 @@ int set_month_name(int month, const char* name) {
   return 0;
 }
 
-int format_date_time(char* out, size_t size, double jd, int flags) {
-  if (out == nullptr || size == 0) return 0;
-  out[0] = '\0';
-  if (!std::isfinite(jd) || std::fabs(jd) > kDayNumberLimit) return 0;
-
-  // Split into day number and hundredths of a second, rounded, carrying a
-  // rounded-up midnight into the next day.
+bool split_julian_date(double jd, long ticks_per_day, long* day_number, long* ticks) {
+  if (!std::isfinite(jd) || std::fabs(jd) > kDayNumberLimit) return false;
   double t = jd + 0.5;
   double whole = std::floor(t);
   long n = static_cast<long>(whole);
-  long k = static_cast<long>(0.5 + (t - whole) * 8640000.0);
-  if (k >= 8640000) {
-    k -= 8640000;
+  long k = static_cast<long>(0.5 + (t - whole) * static_cast<double>(ticks_per_day));
+  if (k >= ticks_per_day) {
+    k -= ticks_per_day;
     n++;
   }
+  *day_number = n;
+  *ticks = k;
+  return true;
+}
+
+int format_date_time(char* out, size_t size, double jd, int flags) {
+  if (out == nullptr || size == 0) return 0;
+  out[0] = '\0';
+  // Day number and hundredths of a second.
+  long n = 0, k = 0;
+  if (!split_julian_date(jd, 8640000, &n, &k)) return 0;
   int day = 0, month = 0;
   long year = 0;
   day_number_to_date(n, (flags & DATE_TEXT_JULIAN) ? CALENDAR_JULIAN : CALENDAR_GREGORIAN, &day, &month, &year);

@@ -416,6 +416,12 @@ int day_number_to_date(long n, int calendar, int* day, int* month, long* year);
 // 23: the day number (the JD of noon) of a date; Julian calendar when bit
 // value 1 of flags is set.
 long date_to_day_number(int day, int month, long year, int flags);
+// Splits a Julian date into its day number (as day_number_to_date takes it)
+// and the time since that day's 0 h in ticks_per_day parts, rounded to the
+// nearest: a time that rounds to a whole day is 0 of the next day.  False,
+// with nothing written, for a date that is not finite or lies beyond 1e12
+// days.
+bool split_julian_date(double jd, long ticks_per_day, long* day_number, long* ticks);
 // Calendars 2 to 6 of ordinal 19 (the further and the Chinese calendars).
 int day_number_to_further_calendar(long n, int calendar, int* day, int* month, long* year);
 // The day of the week of day number n: 0 Sunday, 1 Monday .. 6 Saturday.

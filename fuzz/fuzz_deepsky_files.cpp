@@ -14,7 +14,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
 #include "engine/pipeline/layer_driver.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection.h"

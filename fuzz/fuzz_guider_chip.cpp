@@ -9,7 +9,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/chart_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/sky/grid_markings.h"

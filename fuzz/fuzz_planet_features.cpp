@@ -7,8 +7,8 @@
 
 #include "engine/chart/chart.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/drawing/palette.h"
 #include "engine/pipeline/layer_driver.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "fuzz/fuzz_support.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/text_formats.h"
 #include "ephix/epochs.h"
 #include "fuzz/fuzz_support.h"

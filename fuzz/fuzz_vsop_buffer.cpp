@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "ephix/ephix.h"
 #include "ephix/vsop_files.h"
 #include "fuzz/fuzz_support.h"

@@ -5,7 +5,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/drawing/palette.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/positions/body_positions.h"

@@ -19,7 +19,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

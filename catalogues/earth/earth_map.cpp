@@ -14,7 +14,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"
 #include "engine/files/name_lists.h"

@@ -17,10 +17,10 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
-#include "engine/drawing/palette.h"
 #include "engine/drawing/pixel_rows.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/chart_marks.h"
 #include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/outside_programs.h"
 #include "engine/runtime/trace.h"
@@ -766,7 +766,7 @@ int find_realsky_plate(char* record, const double position[2], double* centre) {
     if (!plate_record_ra(r, &ra)) continue;
     const double plate[2] = {angles::TWO_PI - ra, dec};
     double distance = 0.0;
-    get_separation(position, plate, &distance, nullptr);
+    angles::get_separation(position, plate, &distance, nullptr);
     if (distance < best) {
       best = distance;
       number = plate_record_number(r);

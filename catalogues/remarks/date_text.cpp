@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogues/remarks/calendar_texts.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
@@ -17,13 +18,13 @@
 #include "engine/sky/apparent_places.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/commands/menu_labels.h"
-#include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
+#include "engine/text/object_names.h"
 #include "engine/text/remarks.h"
 #include "engine/files/settings.h"
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -109,7 +110,7 @@ void print_equation_of_time(double date, double s) {
   const double dpsi = ephix::nutation(T, nullptr);
   const double l0 = INFO_TEXT_SERVICES.get_sun_mean_longitude(T);
   if (!std::isfinite(l0)) return;
-  const double e = normalize_angle(l0 - 9.980316261679174e-05 + s + dpsi * 4.448049168896526e-06);
+  const double e = angles::wrap_pi(l0 - 9.980316261679174e-05 + s + dpsi * 4.448049168896526e-06);
   const long v = static_cast<long>(std::floor(e * 137509.87083139757 + 0.5));
   // Text 943 carries minutes, seconds and tenths; the sign goes before the
   // minutes.
@@ -137,7 +138,7 @@ void print_field_rotation(CHART_INFO* chart) {
   }
   // The angle passes from +pi to -pi where the centre crosses the meridian
   // below the pole: the change is taken the short way round.
-  const double change = normalize_angle(q[1] - q[0]);
+  const double change = angles::wrap_pi(q[1] - q[0]);
   print_text(1300, format_text(1300, "%lf", change * 1718.8733853924698));
 }
 
@@ -169,7 +170,7 @@ void print_seasons(CHART_INFO* chart) {
       t += kDaysPerRadianOfEarth * d;
       double lambda = 0.0;
       if (!earth_longitude(t, &lambda)) return;
-      d = normalize_angle(target - lambda);
+      d = angles::wrap_pi(target - lambda);
       if (std::fabs(d) <= 1e-10) break;
     }
     const double u = t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY;
@@ -576,7 +577,7 @@ void red_spot_transits(CHART_INFO* chart, double days) {
       d = std::fmod(d, angles::TWO_PI);
       if (d < 0.0) d += angles::TWO_PI;
     } else {
-      d = normalize_angle(d) + angles::TWO_PI;
+      d = angles::wrap_pi(d) + angles::TWO_PI;
     }
     if (!std::isfinite(d)) return;
     t += d * kDaysPerRadianOfJupiter;

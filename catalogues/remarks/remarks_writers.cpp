@@ -14,7 +14,7 @@
 #include "catalogues/stars/tycho_record.h"
 #include "catalogues/user/user_catalogue_layer.h"
 #include "engine/chart/chart.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"

@@ -21,7 +21,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/stars/gsc_layer.h"
 #include "engine/chart/chart.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/text/language_texts.h"

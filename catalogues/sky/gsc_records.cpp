@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "platform/files/bytes.h"
 
 void read_gsc_region_header(const uint8_t bytes[GSC_HEADER_BYTES], GSC_REGION_HEADER* h) {

@@ -1,6 +1,6 @@
 #include "catalogues/sky/gsc_regions.h"
 
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 
 // ---------------------------------------------------------------- the region scheme
 

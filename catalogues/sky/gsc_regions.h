@@ -3,7 +3,7 @@
 //
 // Sky positions here are integers of 1e-5 degree, true right ascension
 // 0 <= RA < 36000000 and declination -9000000..9000000: the words of
-// PACKED_RA_DEC (engine/drawing/star_discs_and_marks.h).
+// PACKED_RA_DEC (engine/drawing/star_discs.h).
 //
 // The cache of loaded pieces is in catalogues/sky/region_cache.h, the piece
 // index and the loaders that fill the cache in catalogues/sky/region_loaders.h.

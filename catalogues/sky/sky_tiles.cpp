@@ -9,7 +9,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "ephix/angles.h"

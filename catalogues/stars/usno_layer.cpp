@@ -13,7 +13,7 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"

@@ -14,7 +14,7 @@
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/text_formats.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"

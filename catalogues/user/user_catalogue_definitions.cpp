@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "catalogues/search/compressed_text_records.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
@@ -337,7 +336,7 @@ int parse_tdf_record(TDF_DEFINITION* def, const std::string& record, TDF_RECORD_
     }
   }
   if (west) ra = -ra;
-  if (geo) def->key_ra = normalize_angle(ra * angles::RADIANS_PER_DEGREE);
+  if (geo) def->key_ra = angles::wrap_pi(ra * angles::RADIANS_PER_DEGREE);
   else def->key_ra = (24.0 - ra) * angles::PI / 12.0;
   def->key_dec = dec * angles::RADIANS_PER_DEGREE;
   if (south) def->key_dec = -def->key_dec;

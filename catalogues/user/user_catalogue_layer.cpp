@@ -19,7 +19,7 @@
 #include "engine/runtime/outside_programs.h"
 #include "engine/sky/projection.h"
 #include "engine/text/remarks.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/drawing/symbols.h"
 #include "engine/text/text_formats.h"
 #include "engine/runtime/trace.h"

@@ -14,14 +14,13 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
-#include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/atomic_file.h"
@@ -473,7 +472,7 @@ bool overlay_polyline(OVERLAY_PASS& pass, const OVERLAY_LINE& e) {
       break;
     }
     if (!e.shown) continue;
-    p[0] = wrap_angle_near(p[0], proj.centre_ra);
+    p[0] = angles::wrap_near(p[0], proj.centre_ra);
     const int outcode = (p[1] < proj.dec_min ? 1 : 0) | (p[1] > proj.dec_max ? 2 : 0) | (p[0] < proj.ra_min ? 4 : 0) |
                         (p[0] > proj.ra_max ? 8 : 0);
     int x = 0, y = 0;
@@ -633,7 +632,7 @@ int add_drawn_overlay_element(CHART_INFO* chart, const int16_t points[4], const 
     case MODE_CIRCLE: {
       double radius = 0.0, pa_unused = 0.0;
       if (chart->overlay_value_2 != 0) radius = chart->overlay_value_2 * angles::RADIANS_PER_ARCMINUTE;
-      else get_separation(a, b, &radius, &pa_unused);
+      else angles::get_separation(a, b, &radius, &pa_unused);
       append_overlay_element(file, -(code & 0xFF), &radius, a);
       int x, y;
       if (project_to_pixel(chart, a, &x, &y) == 0) {

@@ -11,11 +11,10 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/commands/command_families.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
@@ -131,7 +130,7 @@ int centre_on_zenith(CHART_INFO* chart) {
 int spin_chart(CHART_INFO* chart, int sign) {
   double step = text_decimal(get_setting("SPIN_STEP"));
   if (step == 0.0) step = 5.0;
-  double angle = normalize_angle(chart->inversion_angle + sign * step * angles::RADIANS_PER_DEGREE);
+  double angle = angles::wrap_pi(chart->inversion_angle + sign * step * angles::RADIANS_PER_DEGREE);
   if (std::fabs(angle) < 0.0001) angle = 0.0;
   chart->inversion_angle = angle;
   return 1;

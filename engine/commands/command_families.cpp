@@ -444,7 +444,7 @@ int run_observer_command(CHART_INFO* chart, int id, char* text) {
     case CMD_PLACE_NAME: return go_to_place(chart, text);
     case CMD_EARTH_MAP_PLACES:
       if (!chart->earth_map_mode) return 0;
-      chart->site_longitude = normalize_angle(chart->projection.centre_ra);
+      chart->site_longitude = angles::wrap_pi(chart->projection.centre_ra);
       chart->site_latitude = chart->projection.centre_dec;
       return kSiteFromEarthMap;
     case CMD_GEOCENTRIC: chart->geocentric ^= 1; return 1;

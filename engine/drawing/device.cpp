@@ -44,8 +44,6 @@ inline DrawContext* context_of(const OUTPUT_DEVICE* dev) { return dev && !dev->p
 
 inline std::FILE* ps_of(const OUTPUT_DEVICE* dev) { return dev ? dev->ps_file : nullptr; }
 
-uint32_t palette_colour(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
-
 // The colour of the device's current colour index.  The index holds a pen
 // code while a layer draws in a colour of its own: its colour bits then.
 uint32_t index_colour(const OUTPUT_DEVICE* dev) {
@@ -86,6 +84,13 @@ const std::array<int, 33>& sine_table() {
 }
 
 }  // namespace
+
+int clamp_to_short(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 32767.0) return 32767;
+  if (value < -32767.0) return -32767;
+  return static_cast<int>(value);
+}
 
 // ---------------------------------------------------------------- lines
 

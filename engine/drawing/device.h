@@ -34,6 +34,10 @@ constexpr int32_t make_pen_code(uint32_t colorref, int kind, int width) {
   return int32_t((colorref & 0xFFFFFFu) | (uint32_t(kind & 0xF) << 24) | (uint32_t((width - 1) & 7) << 28));
 }
 
+// A coordinate as a 16-bit pixel: 32767 at or above 32767, -32767 below
+// -32767, else truncated toward zero (0 for a value that is not a number).
+int clamp_to_short(double value);
+
 void move_to(OUTPUT_DEVICE* dev, int x, int y);
 // A line from the current position, the end pixel left out on a context;
 // with a line style other than 0 it is drawn dashed (1) or dotted (others)

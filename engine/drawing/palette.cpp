@@ -1,28 +1,18 @@
 #include "engine/drawing/palette.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "engine/services/moving_bodies.h"
 #include "engine/services/ui_services.h"
 #include "engine/services/window_colours.h"
-#include "engine/text/language_texts.h"
-#include "ephix/angles.h"
-#include "ephix/vsop_files.h"
 #include "platform/files/paths.h"
 
 uint32_t DISPLAY_PALETTE[PALETTE_SIZE] = {};
-uint8_t* EPHIX_DATA_HANDLE = nullptr;
-BODY_RECORD* body_table = nullptr;
 
 uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
   if (t < 0) t = 0;
@@ -36,6 +26,8 @@ uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
   }
   return result;
 }
+
+uint32_t palette_colour(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
 
 namespace {
 
@@ -126,19 +118,6 @@ bool read_palette_file(uint32_t out[PALETTE_GREY_COUNT]) {
 
 uint32_t grey_colour(int level) { return static_cast<uint32_t>(level) * 0x010101u; }
 
-void free_theory_buffer() {
-  if (!EPHIX_DATA_HANDLE) return;
-  MEM_FREE(EPHIX_DATA_HANDLE);
-  EPHIX_DATA_HANDLE = nullptr;
-}
-
-// Skips a comet's one-letter prefix ("C/") and then one "(".
-const char* name_key_start(const char* name) {
-  if (name[0] && name[1] == '/') name += 2;
-  if (*name == '(') ++name;
-  return name;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- palette
@@ -202,164 +181,4 @@ int get_grey_level(uint32_t colour) {
               static_cast<int>((colour >> 16) & 0xFF)};
   std::sort(c, c + 3);
   return (3 * c[2] + 2 * c[1] + c[0]) / 6;
-}
-
-// ---------------------------------------------------------------- theory buffer
-
-int load_vsop(int on) {
-  if (!on) {
-    free_theory_buffer();
-    return 0;
-  }
-  if (EPHIX_DATA_HANDLE) return 0;
-  std::FILE* file = open_local_copy("vsop\\vsop.bin", "rb");
-  if (!file) return -1;
-  register_theory_buffer(free_theory_buffer);
-  auto* buffer = static_cast<uint8_t*>(MUST_FMALLOC(ephix::VSOP_BUFFER_SIZE));
-  if (!buffer) {
-    std::fclose(file);
-    debug_log("vsop.bin: no memory for the planetary series");
-    return -1;
-  }
-  size_t got = std::fread(buffer, 1, ephix::VSOP_BUFFER_SIZE, file);
-  std::fclose(file);
-  if (got != ephix::VSOP_BUFFER_SIZE) {
-    MEM_FREE(buffer);
-    debug_log("vsop.bin: %zu bytes instead of %zu; the planetary series are not loaded", got, ephix::VSOP_BUFFER_SIZE);
-    return -1;
-  }
-  buffer[ephix::VSOP_LOADED_MARK] = 0xFF;
-  EPHIX_DATA_HANDLE = buffer;
-  return 0;
-}
-
-// ---------------------------------------------------------------- body records
-
-int allocate_body_table() {
-  if (!body_table) body_table = static_cast<BODY_RECORD*>(MUST_CALLOC(BODY_COUNT * sizeof(BODY_RECORD)));
-  return 0;
-}
-
-const char* get_solar_body_name(int body) {
-  static char numbered[24];
-  // texts: 659-673, 892-899, 1045-1052, 1054, 1370-1381, 1416-1440, 1442-1444
-  if (body < 0 || body >= BODY_COUNT) return nullptr;
-  if (body <= 71) {
-    int text;
-    if (body <= 14) text = 659 + body;
-    else if (body <= 22) text = 877 + body;
-    else if (body <= 30) text = 1022 + body;
-    else if (body == 31) text = 1054;
-    else if (body <= 43) text = 1338 + body;
-    else if (body <= 46) text = 1398 + body;
-    else text = 1369 + body;
-    return get_text_ptr(text);
-  }
-  if (body == 72) return "S/1999 J 1";
-  if (body <= 84) std::snprintf(numbered, sizeof numbered, "S/2000 S %d", body - 72);
-  else std::snprintf(numbered, sizeof numbered, "S/2000 J %d", body - 84);
-  return numbered;
-}
-
-// ---------------------------------------------------------------- angles and numbers
-
-int get_separation(const double p1[2], const double p2[2], double* distance, double* pa) {
-  if (p1[0] == p2[0] && p1[1] == p2[1]) {
-    *distance = 0.0;
-    if (pa) *pa = 0.0;
-    return -1;
-  }
-  double h =
-      ((1.0 - std::cos(p1[0] - p2[0])) * std::cos(p1[1]) * std::cos(p2[1]) + (1.0 - std::cos(p1[1] - p2[1]))) / 2.0;
-  if (h >= 1.0) {
-    *distance = angles::PI;
-    if (pa) *pa = 0.0;
-    return 0;
-  }
-  double dist = 2.0 * std::asin(std::sqrt(std::max(h, 0.0)));
-  *distance = dist;
-  if (pa) {
-    double c1 = angles::HALF_PI - p1[1];
-    double c2 = angles::HALF_PI - p2[1];
-    double s = (dist + c1 + c2) / 2.0;
-    double denominator = std::sin(dist) * std::sin(c1);
-    if (denominator == 0.0) {
-      *pa = 0.0;
-    } else {
-      // Rounding can take the quotient a hair outside 0..1 near 0 and 180 degrees.
-      double q = std::clamp(std::sin(s - dist) * std::sin(s - c1) / denominator, 0.0, 1.0);
-      double a = 2.0 * std::asin(std::sqrt(q));
-      *pa = std::sin(p1[0] - p2[0]) < 0.0 ? angles::TWO_PI - a : a;
-    }
-  }
-  return 0;
-}
-
-double normalize_angle(double angle) { return angles::wrap_pi(angle); }
-
-double wrap_angle_near(double angle, double reference) { return angles::wrap_near(angle, reference); }
-
-int clamp_to_short(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 32767.0) return 32767;
-  if (value < -32767.0) return -32767;
-  return static_cast<int>(value);
-}
-
-// ---------------------------------------------------------------- object names
-
-void fold_accents(char* text) {
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
-    switch (*p) {
-      case 0x94:
-      case 0x99:
-      case 0x95:
-      case 0x93:
-      case 0xA2: *p = 'o'; break;
-      case 0x89:
-      case 0x8A:
-      case 0x82: *p = 'e'; break;
-      case 0x8B:
-      case 0xA1:
-      case 0x8C: *p = 'i'; break;
-      case 0x81:
-      case 0xA3: *p = 'u'; break;
-      case 0x84:
-      case 0x8E:
-      case 0x85:
-      case 0x83:
-      case 0xA0: *p = 'a'; break;
-      case 0xA4: *p = 'n'; break;
-      default: break;
-    }
-  }
-}
-
-int anonymous_number(const char* name) {
-  if (std::strncmp(name, "Anon", 4) != 0) return 0;
-  // The number stands from the eleventh character; a shorter name has none.
-  if (std::strlen(name) < 11) return 0;
-  const char* p = name + 10;
-  while (*p == ' ' || *p == '\t') ++p;
-  char* end = nullptr;
-  long value = std::strtol(p, &end, 10);
-  if (end == p) return 0;
-  return static_cast<int>(std::clamp<long>(value, -999999999L, 999999999L));
-}
-
-int compare_object_names(const char* a, const char* b) {
-  int na = anonymous_number(a);
-  int nb = anonymous_number(b);
-  if (na != 0 && nb != 0) return na - nb;
-  char ka[80];
-  char kb[80];
-  std::snprintf(ka, sizeof ka, "%s", name_key_start(a));
-  std::snprintf(kb, sizeof kb, "%s", name_key_start(b));
-  fold_accents(ka);
-  fold_accents(kb);
-  for (size_t i = 0;; ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(ka[i]));
-    int cb = std::tolower(static_cast<unsigned char>(kb[i]));
-    if (ca != cb || ca == 0) return ca - cb;
-  }
 }

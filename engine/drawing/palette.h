@@ -1,11 +1,8 @@
-// The display palette, the planetary-theory buffer, the table of
-// solar-system body records, and the small angle and name helpers used all
-// over the engine.
+// The display palette.
 #pragma once
 
 #include <cstdint>
 
-struct BODY_RECORD;
 struct CHART_INFO;
 
 // ---------------------------------------------------------------- palette
@@ -27,6 +24,9 @@ extern uint32_t DISPLAY_PALETTE[PALETTE_SIZE];
 // the result is 0.  The palette, the star discs and the layers' shades mix
 // with it.
 uint32_t blend_colour(uint32_t c0, uint32_t c1, int t);
+
+// The colour of palette index `index`; 0 outside the palette.
+uint32_t palette_colour(int index);
 
 constexpr int PALETTE_RAMP_FIRST = 16;
 constexpr int PALETTE_RAMP_COUNT = 60;
@@ -51,57 +51,3 @@ int rebuild_palette(CHART_INFO* chart);
 int build_palette(int colour_count, int flags);
 // (3 x largest + 2 x middle + smallest channel) / 6, 0..255.
 int get_grey_level(uint32_t colour);
-
-// ---------------------------------------------------------------- theory buffer
-
-// The VSOP_BUFFER_SIZE bytes of "vsop\vsop.bin" (ephix/vsop_files.h), or
-// null while they are not loaded.  The solar-system code hands it to the
-// library's truncated planetary series and Pluto series.
-extern uint8_t* EPHIX_DATA_HANDLE;
-
-// on != 0: loads the buffer unless it is loaded; 0, or -1 when
-// "vsop\vsop.bin" is found nowhere, is shorter than the buffer, or memory
-// cannot be had (no buffer then).  on = 0: frees it; 0.  The cache cascade
-// may drop the buffer at any time; the next load_vsop(1) reads it again.
-int load_vsop(int on);
-
-// ---------------------------------------------------------------- body records
-
-// The 96 body records, allocated before the first chart is made and freed
-// at engine shutdown; null while they do not exist.
-extern BODY_RECORD* body_table;
-
-// Allocates the zeroed table unless it exists.  0.
-int allocate_body_table();
-
-// The display name of body 0..95; null outside.  Bodies 72 to 95 share one
-// static text that the next such call overwrites.
-const char* get_solar_body_name(int body);
-
-// ---------------------------------------------------------------- angles and numbers
-
-// Angular distance of two (RA, dec) points, radians, and the position angle
-// of point 2 seen from point 1 when pa is not null.  0; -1 for identical
-// points (distance 0).
-int get_separation(const double p1[2], const double p2[2], double* distance, double* pa);
-// The angle reduced into (-pi, pi]; NaN for a NaN or an infinity.
-double normalize_angle(double angle);
-// The angle moved by whole turns into [reference - pi, reference + pi); NaN
-// for a NaN or an infinity.
-double wrap_angle_near(double angle, double reference);
-// 32767 at or above 32767, -32767 below -32767, else truncated toward zero
-// (0 for a value that is not a number).
-int clamp_to_short(double value);
-
-// ---------------------------------------------------------------- object names
-
-// Replaces the accented code page 437 letters of a text by plain letters, in
-// place.
-void fold_accents(char* text);
-// The number of an anonymous object ("Anon" and the number from the
-// eleventh character), else 0.
-int anonymous_number(const char* name);
-// The order of object lists and name searches: anonymous objects by number,
-// else by name ignoring case and accents, a comet's letter prefix ("C/") and
-// a leading "(".
-int compare_object_names(const char* a, const char* b);

@@ -8,7 +8,6 @@
 
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
-#include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/object_names.h"
 #include "engine/text/remarks.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"

@@ -8,14 +8,13 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_table.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "platform/files/paths.h"
 

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/trace.h"

@@ -16,14 +16,15 @@
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/chart_marks.h"
+#include "engine/drawing/selected_objects.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 #include "platform/drawing/draw_context.h"
@@ -71,7 +72,7 @@ double chart_rotation(const CHART_INFO* chart) {
     if (convert_frame(chart, pole, up, -1 - chart->zenith_mode) == 0) {
       const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
       double distance = 0.0;
-      get_separation(centre, pole, &distance, &rotation);
+      angles::get_separation(centre, pole, &distance, &rotation);
       // At the pole itself no direction points to it: the chart keeps the
       // celestial north up (a zenith chart at the zenith).
       if (distance < kPoleNearness) rotation = 0.0;
@@ -198,7 +199,7 @@ int redraw_chart(CHART_INFO* chart) {
   if (drawing) prepare_device(chart);
 
   trace_text("Centering the view\n");
-  proj.centre_ra = wrap_angle_near(proj.centre_ra, angles::PI);
+  proj.centre_ra = angles::wrap_near(proj.centre_ra, angles::PI);
   if (drawing) orient_projection(chart);
 
   MOVING_BODIES.compute_all_bodies(chart, chart->drawn_dates[0]);

@@ -2,7 +2,9 @@
 #include "engine/services/moving_bodies.h"
 
 #include "engine/chart/chart.h"
+#include "engine/runtime/heap.h"
 
+BODY_RECORD* body_table = nullptr;
 uint8_t PLANET_MAP_OPTIONS[BODY_COUNT] = {};
 uint32_t COMET_CHECKSUM = 0x0FFFFFFF;
 
@@ -110,3 +112,8 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
 MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;
 
 int eclipse_map_layer(CHART_INFO* chart) { return MOVING_BODIES.draw_eclipse_map(chart); }
+
+int allocate_body_table() {
+  if (!body_table) body_table = static_cast<BODY_RECORD*>(MUST_CALLOC(BODY_COUNT * sizeof(BODY_RECORD)));
+  return 0;
+}

@@ -33,6 +33,40 @@ constexpr int BODY_SUN = 0;
 constexpr int BODY_EARTH = 3;
 constexpr int BODY_MOON = 10;
 
+// The groups of body numbers, each placed by a theory of its own.
+// Mercury to Neptune: the planetary series.
+constexpr int BODY_FIRST_PLANET = 1;
+constexpr int BODY_LAST_PLANET = 8;
+// The Pluto series (or PS-1996).
+constexpr int BODY_PLUTO = 9;
+// Io, Europa, Ganymede, Callisto: the Galilean theory, satellites 1-4.
+constexpr int BODY_FIRST_GALILEAN = 11;
+constexpr int BODY_LAST_GALILEAN = 14;
+// Saturn I-VIII, Mimas to Iapetus: the Saturn satellite theory, index 0-7.
+constexpr int BODY_FIRST_SATURN_SERIES = 15;
+constexpr int BODY_LAST_SATURN_SERIES = 22;
+// Ariel to Pluto's moon: the satellite theory by index 0-8.
+constexpr int BODY_FIRST_BY_INDEX = 23;
+constexpr int BODY_LAST_BY_INDEX = 31;
+// The satellites that the library's satellite theory places by id.
+constexpr int BODY_FIRST_BY_ID = 47;
+constexpr int BODY_LAST_BY_ID = 71;
+
+constexpr bool is_planet(int body) { return body >= BODY_FIRST_PLANET && body <= BODY_LAST_PLANET; }
+constexpr bool is_galilean_satellite(int body) { return body >= BODY_FIRST_GALILEAN && body <= BODY_LAST_GALILEAN; }
+constexpr bool is_saturn_series_satellite(int body) {
+  return body >= BODY_FIRST_SATURN_SERIES && body <= BODY_LAST_SATURN_SERIES;
+}
+constexpr bool is_satellite_by_index(int body) { return body >= BODY_FIRST_BY_INDEX && body <= BODY_LAST_BY_INDEX; }
+constexpr bool is_satellite_by_id(int body) { return body >= BODY_FIRST_BY_ID && body <= BODY_LAST_BY_ID; }
+
+// The passes of a body's position: rough (truncated series, a satellite's
+// light time from its planet's distance), then precise (the light time of
+// the body's own distance); BODY_RECORD::computed_pass holds the last one
+// made.
+constexpr int BODY_PASS_ROUGH = 1;
+constexpr int BODY_PASS_PRECISE = 2;
+
 // One solar-system body as last computed for a chart.  The solar-system
 // code keeps further values of its own behind these.
 struct BODY_RECORD {
@@ -53,6 +87,13 @@ struct BODY_RECORD {
   int32_t in_view;        // 1 when the body was drawn on the chart
   int32_t file_missing;   // 1 when its tabulated file gave no exact value
 };
+
+// The 96 body records, allocated before the first chart is made and freed
+// at engine shutdown; null while they do not exist.
+extern BODY_RECORD* body_table;
+
+// Allocates the zeroed table unless it exists.  0.
+int allocate_body_table();
 
 // One byte per body (mark-file line 76): the low four bits the surface-map
 // variant shown (15: no map, the disc is drawn in outline), then the bits

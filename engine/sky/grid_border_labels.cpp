@@ -13,7 +13,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"

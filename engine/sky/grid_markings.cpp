@@ -13,7 +13,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/grid_border_labels.h"
 #include "engine/sky/landscape.h"

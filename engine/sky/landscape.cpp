@@ -13,7 +13,6 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/drawing/device.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
@@ -147,7 +146,7 @@ bool range_in_view(INTERPRETATION& in, const char* line) {
   b1 *= kDeg * in.abs_scale;
   b2 *= kDeg * in.abs_scale;
   const double middle = (view.lon_lo + view.lon_hi) / 2.0;
-  in.base_az = normalize_angle(in.base_az - middle) + middle;
+  in.base_az = angles::wrap_pi(in.base_az - middle) + middle;
   return !(a1 + in.base_az > view.lon_hi || a2 + in.base_az < view.lon_lo || b1 + in.base_alt > view.lat_hi ||
            b2 + in.base_alt < view.lat_lo);
 }
@@ -181,8 +180,8 @@ bool shape_covers(INTERPRETATION& in, char command, size_t n, double radius) {
   // The shape is moved by whole turns next to the direction tested: its
   // first point next to it, every further point next to the one before, so
   // that a shape across the opposite azimuth stays whole.
-  points[0] = wrap_angle_near(points[0], view.centre[0]);
-  for (size_t k = 1; k < n; ++k) points[2 * k] = wrap_angle_near(points[2 * k], points[2 * k - 2]);
+  points[0] = angles::wrap_near(points[0], view.centre[0]);
+  for (size_t k = 1; k < n; ++k) points[2 * k] = angles::wrap_near(points[2 * k], points[2 * k - 2]);
   if (command == 'f') {
     int crossings = 0;
     for (size_t k = 0; k < n; ++k) crossings += crosses_ray(&points[2 * k], &points[2 * ((k + 1) % n)], view.centre);
@@ -190,7 +189,7 @@ bool shape_covers(INTERPRETATION& in, char command, size_t n, double radius) {
   }
   if (command == 'c') {
     double distance = 0.0;
-    get_separation(view.centre, points.data(), &distance, nullptr);
+    angles::get_separation(view.centre, points.data(), &distance, nullptr);
     return std::fabs(view.centre[1] - points[1]) < radius && distance < radius;
   }
   return false;

@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -77,7 +76,7 @@ int project_plate_carree(const PROJECTION_INFO* proj, double out[2], const doubl
     ephix::rotate_ra_dec(flipped, frame_of(proj), 0, pos);
     pos[0] = -pos[0];
   }
-  double delta = wrap_angle_near(pos[0] - proj->centre_ra, 0.0);
+  double delta = angles::wrap_near(pos[0] - proj->centre_ra, 0.0);
   if (proj->orientation < 0.0) delta = -delta;
   place_on_chart(proj, delta * proj->scale, (pos[1] - proj->centre_dec) * proj->scale, out);
   return 0;
@@ -103,7 +102,7 @@ void plane_of_pixel(const PROJECTION_INFO* proj, const double in[2], double* u, 
 void leave_frame(const PROJECTION_INFO* proj, double pos[2]) {
   double flipped[2] = {-pos[0], pos[1]};
   ephix::rotate_ra_dec(flipped, frame_of(proj), 1, pos);
-  pos[0] = wrap_angle_near(-pos[0], proj->pixel_centre_ra);
+  pos[0] = angles::wrap_near(-pos[0], proj->pixel_centre_ra);
 }
 
 int unproject_plate_carree(const PROJECTION_INFO* proj, double out[2], double u, double v) {
@@ -358,7 +357,7 @@ int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], in
       break;
     default: return -1;
   }
-  out[0] = wrap_angle_near(pos[0], angles::PI);
+  out[0] = angles::wrap_near(pos[0], angles::PI);
   out[1] = pos[1];
   return 0;
 }

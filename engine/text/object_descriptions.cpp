@@ -12,12 +12,11 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
@@ -521,7 +520,7 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
 
 int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char* text, size_t size) {
   double d = 0.0, pa = 0.0;
-  if (get_separation(a, b, &d, &pa) != 0 || !std::isfinite(d)) return -1;
+  if (angles::get_separation(a, b, &d, &pa) != 0 || !std::isfinite(d)) return -1;
   const bool miles = (chart->format_flags_2 & 0x10) != 0;
   std::string out;
   if (chart->earth_map_mode) {
@@ -546,7 +545,7 @@ int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char*
   const int body_b = body_a >= 0 ? INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xb[0], xb[1], sb) : -1;
   if (body_a >= 0 && body_a == body_b) {
     double s = 0.0;
-    get_separation(sa, sb, &s, nullptr);
+    angles::get_separation(sa, sb, &s, nullptr);
     const double km = INFO_TEXT_SERVICES.body_radius_m(body_a) * s * 0.001;
     if (miles) append(out, "%.1lf mi", km * MILES_PER_KM);
     else append(out, "%.1lf km", km);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

@@ -8,9 +8,9 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/apparent_places.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
@@ -509,7 +509,7 @@ int compute_approach_elements(CHART_INFO* chart, double jd) {
     for (int row = 0; row < 8; ++row) samples[row][i] = values[row];
   }
   for (int i = 1; i < 4; ++i)
-    samples[BESSEL_ROW_MU][i] = wrap_angle_near(samples[BESSEL_ROW_MU][i], samples[BESSEL_ROW_MU][i - 1]);
+    samples[BESSEL_ROW_MU][i] = angles::wrap_near(samples[BESSEL_ROW_MU][i], samples[BESSEL_ROW_MU][i - 1]);
 
   if (!chart->eclipse_elements)
     chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));

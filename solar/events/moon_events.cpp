@@ -11,7 +11,7 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"

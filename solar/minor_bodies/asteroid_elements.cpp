@@ -9,10 +9,10 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

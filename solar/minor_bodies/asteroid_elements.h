@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/services/moving_bodies.h"
 #include "ephix/orbits.h"
 

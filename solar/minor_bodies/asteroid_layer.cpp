@@ -15,13 +15,13 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
-#include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
@@ -379,7 +379,7 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
           south = -angles::HALF_PI;
           north = angles::HALF_PI;
         } else {
-          lon[1] = wrap_angle_near(lon[1], lon[0]);
+          lon[1] = angles::wrap_near(lon[1], lon[0]);
           west = std::min(lon[0], lon[1]);
           east = std::max(lon[0], lon[1]);
           south = std::min(lat[0], lat[1]);

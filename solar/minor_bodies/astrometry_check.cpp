@@ -10,7 +10,6 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
@@ -179,7 +178,7 @@ int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number,
 
     double place[2];
     if (get_asteroid_loc(chart, -1, obs.jd, place) != 0) continue;
-    const double d_ra = wrap_angle_near(place[0] + obs.ra, 0.0) * std::cos(place[1]) * angles::ARCSECONDS_PER_RADIAN;
+    const double d_ra = angles::wrap_near(place[0] + obs.ra, 0.0) * std::cos(place[1]) * angles::ARCSECONDS_PER_RADIAN;
     const double d_dec = (obs.dec - place[1]) * angles::ARCSECONDS_PER_RADIAN;
     remarks_printf("Residuals: %.2lf %.2lf\n", d_ra, d_dec);
     sum_ra += d_ra;

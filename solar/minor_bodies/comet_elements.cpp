@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

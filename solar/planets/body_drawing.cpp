@@ -1,6 +1,8 @@
 // One body on the chart: a symbol or designation with its label for a small
 // body, a disc with its phase (outlines or a lit surface map) for a large
 // one, the corona of a hidden Sun; and the phase and ring geometry of a disc.
+#include "engine/services/moving_bodies.h"
+#include "engine/text/object_names.h"
 #include "solar/planets/body_drawing.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 
@@ -19,7 +21,7 @@
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/drawing/sky_background.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/files/settings.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
@@ -117,15 +119,15 @@ void planet_symbol_text(const OUTPUT_DEVICE* device, int body, char text[8]) {
     if (body >= 15 && device && device->font_index < 2) code = 128 + body;
     text[0] = static_cast<char>(code);
     text[1] = '\0';
-  } else if (body >= 23 && body <= 31) {
-    text[0] = "AUTOMPDTC"[body - 23];
+  } else if (is_satellite_by_index(body)) {
+    text[0] = "AUTOMPDTC"[body - BODY_FIRST_BY_INDEX];
     text[1] = '\0';
   } else if (body >= 32 && body <= 39) {
     std::snprintf(text, 8, "J%d", body - 26);
   } else if (body >= 40 && body <= 46) {
     std::snprintf(text, 8, "%s", kDesignations40[body - 40]);
-  } else if (body >= 47 && body <= 71) {
-    const int id = kSatelliteIds[body - 47];
+  } else if (is_satellite_by_id(body)) {
+    const int id = kSatelliteIds[body - BODY_FIRST_BY_ID];
     std::snprintf(text, 8, "%c%d", " MVEMJSUNP"[id / 100], id % 100);
   } else if (body == 72) {
     std::snprintf(text, 8, "J17");

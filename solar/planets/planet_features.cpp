@@ -33,6 +33,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"

@@ -10,10 +10,12 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
-#include "engine/drawing/palette.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
+#include "engine/text/object_names.h"
 #include "ephix/ephix.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/planets/body_drawing.h"
@@ -76,7 +78,7 @@ int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
     BODY_RECORD* record = &table[b];
     record->in_view = 0;
     const double radius_au = BODY_RADIUS_M[b] * AU_PER_METRE;
-    if (!(record->distance > kOwnBodyRadii * radius_au) || record->computed_pass != 2) continue;
+    if (!(record->distance > kOwnBodyRadii * radius_au) || record->computed_pass != BODY_PASS_PRECISE) continue;
     const int parent = BODY_PARENT[b];
     if (parent != 0 && table[parent].disc_radius < 1.0) continue;
     const double place[2] = {record->ra, record->dec};
@@ -165,19 +167,19 @@ int animate_planets(CHART_INFO* chart, double jd) {
 
   // The observer's parent and body, without light time.
   int a = poll_abort(chart);
-  compute_body_position(chart, p, jd, 1);
+  compute_body_position(chart, p, jd, BODY_PASS_ROUGH);
   if (a == 0) a = poll_abort(chart);
   table[p].distance = 0.0;
-  compute_body_position(chart, p, jd, 2);
+  compute_body_position(chart, p, jd, BODY_PASS_PRECISE);
   // The next full computation redoes it with its light time.
-  if (p != 0) table[p].computed_pass = 1;
+  if (p != 0) table[p].computed_pass = BODY_PASS_ROUGH;
   if (a == 0) {
     a = poll_abort(chart);
     if (a == 0) {
-      compute_body_position(chart, o, jd, 1);
+      compute_body_position(chart, o, jd, BODY_PASS_ROUGH);
       const int b = poll_abort(chart);
       table[o].distance = 0.0;
-      compute_body_position(chart, o, jd, 2);
+      compute_body_position(chart, o, jd, BODY_PASS_PRECISE);
       if (b != 0) return abort_step();
       a = poll_abort(chart);
     }
@@ -201,11 +203,11 @@ int animate_planets(CHART_INFO* chart, double jd) {
     if (a != 0) return abort_step();
     if (!wanted[b]) continue;
     BODY_RECORD* record = &table[b];
-    compute_body_position(chart, b, jd, 1);
+    compute_body_position(chart, b, jd, BODY_PASS_ROUGH);
     a = poll_abort(chart);
     if (a == 0) {
       make_observer_relative(record, home, offset);
-      compute_body_position(chart, b, jd, 2);
+      compute_body_position(chart, b, jd, BODY_PASS_PRECISE);
       make_observer_relative(record, home, offset);
       a = poll_abort(chart);
     }

@@ -13,9 +13,10 @@
 
 #include "engine/chart/chart.h"
 #include "engine/pipeline/redraw.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/apparent_places.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -90,7 +91,9 @@ const double BODY_SYSTEM_EXTENT[BODY_COUNT] = {
 
 const double BODY_FLATTENING[9] = {0, 0, 0, 0.00335364, 0.0064763, 0.064763, 0.0979624, 0.0229273, 0.0171};
 
-double body_flattening(int body) { return body >= 0 && body <= 8 ? BODY_FLATTENING[body] : 0.0; }
+double body_flattening(int body) {
+  return body >= BODY_SUN && body <= BODY_LAST_PLANET ? BODY_FLATTENING[body] : 0.0;
+}
 
 int tabulated_file_number(int body) {
   static const int kSmallOuter[7] = {609, 716, 717, 802, 718, 719, 720};
@@ -107,7 +110,7 @@ int library_satellite_id(int body) {
   // sources (this theory and the tabulated file).
   static const uint16_t kIds[25] = {505, 514, 515, 516, 615, 616, 617, 618, 706, 707, 708, 709, 710,
                                     711, 712, 713, 714, 715, 718, 808, 807, 805, 806, 804, 803};
-  return body >= 47 && body <= 71 ? kIds[body - 47] : 0;
+  return is_satellite_by_id(body) ? kIds[body - BODY_FIRST_BY_ID] : 0;
 }
 
 bool tabulated_file_folder(int number, std::string& folder) {
@@ -415,7 +418,7 @@ void galilean_vector(int body, double t, double v[3]) {
       for (auto& vector : galilean_cache.vectors) vector[0] = vector[1] = vector[2] = 0.0;
     }
   }
-  for (int k = 0; k < 3; ++k) v[k] = galilean_cache.vectors[body - 11][k] * AU_PER_JUPITER_RADIUS;
+  for (int k = 0; k < 3; ++k) v[k] = galilean_cache.vectors[body - BODY_FIRST_GALILEAN][k] * AU_PER_JUPITER_RADIUS;
 }
 
 // Any body but the Sun at t, from its own theory.
@@ -423,13 +426,13 @@ BODY_SOURCE body_source(CHART_INFO* chart, int body, double t, double T, double 
                         const DATE_FRAME& f, BODY_RECORD* record) {
   BODY_SOURCE source;
   double* v = source.v;
-  if (body <= 8) {
+  if (is_planet(body)) {
     major_planet(body, t, T, threshold, full, f, record);
-  } else if (body == 9) {
+  } else if (body == BODY_PLUTO) {
     pluto_place(t, T, threshold, full, f, record, &source);
   } else if (body == BODY_MOON) {
     moon_place(chart, t, T, full, f, record);
-  } else if (body <= 14) {
+  } else if (is_galilean_satellite(body)) {
     galilean_vector(body, t, v);
     source.satellite_vector = true;
   } else if (const int number = tabulated_file_number(body)) {
@@ -438,17 +441,17 @@ BODY_SOURCE body_source(CHART_INFO* chart, int body, double t, double T, double 
     record->file_missing = result != 0;
     source.j2000_source = true;
     source.satellite_vector = true;
-  } else if (body >= 47 && body <= 71) {
+  } else if (is_satellite_by_id(body)) {
     ephix::satellite_by_id(t, library_satellite_id(body), v);
     ephix::rotate_vector_about_x(v, -OBLIQUITY_J2000);
     for (int k = 0; k < 3; ++k) v[k] *= AU_PER_KM;
     source.j2000_source = true;
     source.satellite_vector = true;
-  } else if (body <= 22) {
-    ephix::saturn_satellite(t, v, body - 15, 0);
+  } else if (is_saturn_series_satellite(body)) {
+    ephix::saturn_satellite(t, v, body - BODY_FIRST_SATURN_SERIES, 0);
     source.satellite_vector = true;
   } else {
-    ephix::satellite_by_index(body - 23, t, v);
+    ephix::satellite_by_index(body - BODY_FIRST_BY_INDEX, t, v);
     ephix::multiply_matrix_transpose_vector(f.m, v, v);
     ephix::rotate_vector_about_x(v, -ephix::mean_obliquity(f.T0));
     source.satellite_vector = true;
@@ -493,27 +496,27 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   const DATE_FRAME& f = date_frame_of(jd);
   const int parent = BODY_PARENT[body];
   double t = f.td;
-  if (pass == 1 && parent != 0) t -= body_table[parent].distance * LIGHT_DAYS_PER_AU;
-  if (pass == 2) t -= record->distance * LIGHT_DAYS_PER_AU;
+  if (pass == BODY_PASS_ROUGH && parent != 0) t -= body_table[parent].distance * LIGHT_DAYS_PER_AU;
+  if (pass == BODY_PASS_PRECISE) t -= record->distance * LIGHT_DAYS_PER_AU;
   const double T = (t - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   for (int k = 0; k < 3; ++k) record->position[k] = 0.0;
   record->ra = record->dec = 0.0;
   record->file_missing = 0;
 
   const bool precise = (chart->planet_flags & PLANET_HIGH_PRECISION) != 0;
-  const bool full = precise && pass == 2;
-  double threshold = pass == 1 ? (body == 9 ? 1000.0 : 1000000.0) : 0.0;
-  if (precise && body >= 1 && body <= 8) threshold = 0.0;
+  const bool full = precise && pass == BODY_PASS_PRECISE;
+  double threshold = pass == BODY_PASS_ROUGH ? (body == BODY_PLUTO ? 1000.0 : 1000000.0) : 0.0;
+  if (precise && is_planet(body)) threshold = 0.0;
 
   if (body == BODY_SUN) {
     record->ecliptic_lon = record->ecliptic_lat = record->r = 0.0;
-    record->computed_pass = 2;
+    record->computed_pass = BODY_PASS_PRECISE;
     return 0;
   }
   const BODY_SOURCE source = body_source(chart, body, t, T, threshold, full, f, record);
   if (source.satellite_vector) {
     set_spherical(record, source.v);
-    if (record->r < SATELLITE_ONE_PASS_AU) record->computed_pass = 2;
+    if (record->r < SATELLITE_ONE_PASS_AU) record->computed_pass = BODY_PASS_PRECISE;
   }
   set_j2000_position(body, source.j2000_source, f, record);
   return 0;
@@ -645,7 +648,7 @@ int get_planet_loc(CHART_INFO* chart, int body, double jd, double out[2]) {
   if (!EPHIX_DATA_HANDLE) load_vsop(1);
 
   const int order[5] = {BODY_SUN, po, pb, o, body};
-  for (int pass = 1; pass <= 2; ++pass) {
+  for (int pass = BODY_PASS_ROUGH; pass <= BODY_PASS_PRECISE; ++pass) {
     for (int i = 0; i < 5; ++i) {
       if (i == 0 || order[i] != 0) compute_body_position(chart, order[i], jd, pass);
     }

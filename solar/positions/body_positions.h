@@ -70,9 +70,9 @@ int library_satellite_id(int body);
 // ---------------------------------------------------------------- positions
 
 // Fills longitude, latitude, radius, position, jd, pass, body and file
-// missing of one record for pass 1 (rough) or 2 (precise).  A record that
-// already holds this jd, this chart's observer and a pass not below the one
-// asked for is left as it is.  0.
+// missing of one record for pass BODY_PASS_ROUGH or BODY_PASS_PRECISE.  A
+// record that already holds this jd, this chart's observer and a pass not
+// below the one asked for is left as it is.  0.
 int compute_body_position(CHART_INFO* chart, int body, double jd, int pass);
 
 // Sets relative, distance, ra and dec of the record for an observer at

@@ -5,7 +5,8 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
+#include "engine/files/theory_buffer.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -40,9 +41,9 @@ int compute_all_bodies(CHART_INFO* chart, double jd) {
 
   // The observer's body and its parent, without light time.
   for (int b : {p, o}) {
-    compute_body_position(chart, b, jd, 1);
+    compute_body_position(chart, b, jd, BODY_PASS_ROUGH);
     body_table[b].distance = 0.0;
-    compute_body_position(chart, b, jd, 2);
+    compute_body_position(chart, b, jd, BODY_PASS_PRECISE);
   }
   double offset[3];
   get_observer_loc(chart, jd, offset);
@@ -62,7 +63,7 @@ int compute_all_bodies(CHART_INFO* chart, double jd) {
     BODY_RECORD* record = &body_table[b];
     const int parent = BODY_PARENT[b];
     if (parent != 0 && body_table[parent].disc_radius < 1.0) continue;
-    if (b != o) compute_body_position(chart, b, jd, 1);
+    if (b != o) compute_body_position(chart, b, jd, BODY_PASS_ROUGH);
     make_observer_relative(record, home, offset);
     if (record->distance == 0.0) continue;
     // The angular size of the body's satellite system, plus the fixed part.
@@ -70,7 +71,7 @@ int compute_all_bodies(CHART_INFO* chart, double jd) {
     const double place[2] = {record->ra, record->dec};
     if (body_in_view(place, &chart->projection, margin) || margin > kAlwaysInViewMargin) {
       if (b != o) {
-        compute_body_position(chart, b, jd, 2);
+        compute_body_position(chart, b, jd, BODY_PASS_PRECISE);
         make_observer_relative(record, home, offset);
       }
       // Above 1 (the observer's own body seen from its surface) the arc

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/positions/body_positions.h"

@@ -12,15 +12,15 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/services/ui_services.h"
 #include "engine/sky/apparent_places.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"
@@ -248,7 +248,7 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
 
   if (later) {
     double distance = 0.0, pa = 0.0;
-    if (get_separation(p.place, later->place, &distance, &pa) != 0) pa = 0.0;
+    if (angles::get_separation(p.place, later->place, &distance, &pa) != 0) pa = 0.0;
     const double rate = kind == OBJECT_KIND::SATELLITE ? distance * angles::DEGREES_PER_RADIAN
                                                        : distance * angles::ARCSECONDS_PER_RADIAN;
     std::snprintf(text, sizeof text, "%7.2f%6.1f", rate, pa * angles::DEGREES_PER_RADIAN);

@@ -10,11 +10,11 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
@@ -130,7 +130,7 @@ void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit) {
   remarks_print_text(321, format_text(321, "%lf", orbit->arg_perihelion * angles::DEGREES_PER_RADIAN));
   remarks_print_text(322, format_text(322, "%lf", orbit->ascending_node * angles::DEGREES_PER_RADIAN));
   if (!comet && closed && orbit->days_per_radian != 0.0) {
-    const double M = wrap_angle_near((orbit->epoch - orbit->perihelion_jd) / orbit->days_per_radian, angles::PI);
+    const double M = angles::wrap_near((orbit->epoch - orbit->perihelion_jd) / orbit->days_per_radian, angles::PI);
     remarks_print_text(323, format_text(323, "%lf", M * angles::DEGREES_PER_RADIAN));
     const double ratio = P / JUPITER_PERIOD_DAYS;
     if (ratio > 0.9 && ratio < 1.1) print_plain_text(333);
@@ -190,7 +190,7 @@ void show_motion(CHART_INFO* chart, long n, double D) {
   double step = 0.2 * d1;
   if (!minor_body_place(chart, n, D + step, p2, &d2)) return;
   double sigma = 0.0, theta = 0.0;
-  get_separation(p1, p2, &sigma, &theta);
+  angles::get_separation(p1, p2, &sigma, &theta);
   double omega = sigma / step;
   char rate[48] = "";
   format_angle_size(rate, sizeof rate, omega / 24.0 * angles::DEGREES_PER_RADIAN);
@@ -224,7 +224,7 @@ void show_motion(CHART_INFO* chart, long n, double D) {
     step = 0.2 * d1;
     remarks_printf("%s, %lf\n", date_text(t, chart->julian_flag).c_str(), d1);
     if (!minor_body_place(chart, n, t + step, p2, &d2)) return;
-    get_separation(p1, p2, &sigma, nullptr);
+    angles::get_separation(p1, p2, &sigma, nullptr);
     omega = sigma / step;
   }
   remarks_print_text(790, format_text(790, "%s", date_text(t, chart->julian_flag | ephix::DATE_TEXT_MINUTES).c_str()));

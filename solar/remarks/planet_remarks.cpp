@@ -8,10 +8,11 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
-#include "engine/sky/time_scales.h"
+#include "engine/services/moving_bodies.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/object_names.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
@@ -157,7 +158,7 @@ int body_orientation_angles(CHART_INFO* chart, int n, int s, double out[ORIENTAT
   ephix::precess_ra_dec(pole, 2000.0, year);
   ephix::precess_ra_dec(place, 2000.0, year);
   double separation = 0.0, pa = 0.0;
-  get_separation(place, pole, &separation, &pa);
+  angles::get_separation(place, pole, &separation, &pa);
   out[ORIENTATION_POLE_PA] = pa * angles::DEGREES_PER_RADIAN;
   out[ORIENTATION_LATITUDE] = ephix::arc_sine(u[2]) * angles::DEGREES_PER_RADIAN;
   double L = std::atan2(u[1], u[0]) * angles::DEGREES_PER_RADIAN;

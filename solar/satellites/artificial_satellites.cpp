@@ -10,13 +10,14 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
-#include "engine/drawing/palette.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/selected_objects.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
@@ -212,7 +213,7 @@ int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* el
       ephix::teme_to_j2000(jd, out->position, p, 1);
       const double r = std::sqrt(dot(p, p));
       const double alpha = std::atan2(p[1], p[0]);
-      out->longitude = wrap_angle_near(alpha - ephix::greenwich_mean_sidereal_time(jd), angles::PI);
+      out->longitude = angles::wrap_near(alpha - ephix::greenwich_mean_sidereal_time(jd), angles::PI);
       out->latitude = r > 0.0 ? std::asin(p[2] / r) : 0.0;
       const double s = std::sin(out->latitude);
       out->height = r - (1.0 - SUBPOINT_FLATTENING * s * s);

@@ -13,7 +13,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/grid_markings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"

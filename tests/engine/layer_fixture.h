@@ -18,7 +18,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"

@@ -23,7 +23,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/star_discs.h"
 #include "engine/services/ui_services.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"

@@ -146,4 +146,75 @@ TEST(Wrap360, EdgeCases) {
   EXPECT_TRUE(std::isnan(angles::wrap_360(kInf)));
 }
 
+// ---------------------------------------------------------------- separation
+
+// Meeus, Astronomical Algorithms (2nd ed.), example 17.a: Arcturus
+// (213.9154, +19.1825) and Spica (201.2983, -11.1614) are 32.7930 deg apart.
+TEST(Separation, ArcturusAndSpica) {
+  const double arcturus[2] = {213.9154 * angles::RADIANS_PER_DEGREE, 19.1825 * angles::RADIANS_PER_DEGREE};
+  const double spica[2] = {201.2983 * angles::RADIANS_PER_DEGREE, -11.1614 * angles::RADIANS_PER_DEGREE};
+  double d = 0;
+  EXPECT_EQ(angles::get_separation(arcturus, spica, &d, nullptr), 0);
+  EXPECT_NEAR(d / angles::RADIANS_PER_DEGREE, 32.7930, 0.00005);
+}
+
+TEST(Separation, SpecialPoints) {
+  struct CASE {
+    double p1[2], p2[2];
+    int result;
+    double distance;
+  } cases[] = {
+      {{0, 0}, {angles::HALF_PI, 0}, 0, angles::HALF_PI},
+      {{1.0, angles::HALF_PI}, {2.0, 0}, 0, angles::HALF_PI},
+      {{0.3, 0.2}, {0.3, 0.2}, -1, 0.0},
+      {{0, 0}, {angles::PI, 0}, 0, angles::PI},
+      {{0.5, 0.4}, {0.5 + angles::PI, -0.4}, 0, angles::PI},
+  };
+  for (const CASE& c : cases) {
+    double d = -1, pa = -1;
+    EXPECT_EQ(angles::get_separation(c.p1, c.p2, &d, &pa), c.result);
+    EXPECT_NEAR(d, c.distance, 1e-7);
+  }
+}
+
+TEST(Separation, PositionAngle) {
+  // In the chart's reversed RA a larger value lies to the west: due north is
+  // 0, the larger RA 270 degrees and the smaller 90.
+  const double centre[2] = {1.0, 0.2};
+  const double north[2] = {1.0, 0.3};
+  const double larger[2] = {1.01, 0.2};
+  const double smaller[2] = {0.99, 0.2};
+  double d = 0, pa = -1;
+  angles::get_separation(centre, north, &d, &pa);
+  EXPECT_NEAR(pa, 0.0, 1e-6);
+  angles::get_separation(centre, larger, &d, &pa);
+  EXPECT_NEAR(pa, 1.5 * angles::PI, 0.01);
+  angles::get_separation(centre, smaller, &d, &pa);
+  EXPECT_NEAR(pa, 0.5 * angles::PI, 0.01);
+  // Identical points: position angle 0 too.
+  angles::get_separation(centre, centre, &d, &pa);
+  EXPECT_EQ(pa, 0.0);
+}
+
+TEST(Angles, NormalizeAndWrap) {
+  EXPECT_NEAR(angles::wrap_pi(3 * angles::PI), angles::PI, 1e-12);
+  EXPECT_NEAR(angles::wrap_pi(-3 * angles::HALF_PI), angles::HALF_PI, 1e-12);
+  EXPECT_NEAR(angles::wrap_pi(0.5), 0.5, 0);
+  EXPECT_NEAR(angles::wrap_pi(-7.0), -7.0 + angles::TWO_PI, 1e-12);
+  EXPECT_NEAR(angles::wrap_pi(100.0), std::remainder(100.0, angles::TWO_PI), 1e-12);
+
+  const double cases[][3] = {
+      {0.1, angles::TWO_PI, 0.1 + angles::TWO_PI},
+      {-7.0, 0.0, -7.0 + angles::TWO_PI},
+      {3.0, 3.0, 3.0},
+      {20.0, -1.0, 20.0 - 6 * angles::PI},
+      {1.0, 1.0 + 3 * 2 * angles::PI, 1.0 + 3 * 2 * angles::PI},
+  };
+  for (const auto& c : cases) {
+    double w = angles::wrap_near(c[0], c[1]);
+    EXPECT_NEAR(w, c[2], 1e-9) << c[0] << " near " << c[1];
+    EXPECT_LE(std::fabs(w - c[1]), angles::PI + 1e-12);
+  }
+}
+
 }  // namespace

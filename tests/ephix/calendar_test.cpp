@@ -113,6 +113,38 @@ const FurtherCase kFurtherCases[] = {
     {ephix::CALENDAR_HEBREW, {1, 3, 2025}, 1, 12, 5785},
 };
 
+// The split of a JD into its day and the time since 0 h, in tenths and in
+// hundredths of a second: the day starts at .5, a time that rounds up to
+// midnight is 0 of the next day, and a date beyond 1e12 days gives nothing.
+TEST(Calendar, SplitIntoDayAndTimeOfDay) {
+  struct CASE {
+    double jd;
+    long ticks_per_day;
+    long day_number, ticks;
+  } cases[] = {
+      {2451545.0, 864000, 2451545, 432000},           // noon
+      {2451544.5, 864000, 2451545, 0},                // midnight starts the day
+      // 0.008 s before midnight: the next midnight in tenths of a second,
+      // the last hundredth of the day in hundredths.
+      {2451545.5 - 0.008 / 86400, 864000, 2451546, 0},
+      {2451545.5 - 0.008 / 86400, 8640000, 2451545, 8639999},
+      {-0.75, 864000, -1, 648000},                    // before day 0: 18 h of day -1
+      {1e12, 864000, 1000000000000L, 432000},
+  };
+  for (const CASE& c : cases) {
+    long n = -7, k = -7;
+    ASSERT_TRUE(ephix::split_julian_date(c.jd, c.ticks_per_day, &n, &k)) << c.jd;
+    EXPECT_EQ(n, c.day_number) << c.jd;
+    EXPECT_EQ(k, c.ticks) << c.jd;
+  }
+  for (double jd : {1.1e12, -1.1e12, std::nan(""), HUGE_VAL}) {
+    long n = -7, k = -7;
+    EXPECT_FALSE(ephix::split_julian_date(jd, 864000, &n, &k)) << jd;
+    EXPECT_EQ(n, -7);
+    EXPECT_EQ(k, -7);
+  }
+}
+
 TEST(Calendar, FurtherCalendarsOfKnownDays) {
   for (const FurtherCase& c : kFurtherCases) {
     const long n = ephix::date_to_day_number(c.gregorian[0], c.gregorian[1], c.gregorian[2], 0);

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
 #include "solar/positions/body_positions.h"
 #include "tests/support/temp_dir.h"
 

@@ -20,7 +20,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

@@ -1,6 +1,6 @@
 // The bodies whose surface maps the build makes from the equirectangular
 // pictures of Debian's stellarium-data (/usr/share/stellarium/textures):
-// the body number (the body table of engine/drawing/palette.cpp), the picture's
+// the body number (the body table of engine/services/moving_bodies.h), the picture's
 // name, and how far its features are moved west before the map is made.
 //
 // The pictures run from longitude 180 west eastward, as the map format

@@ -8,7 +8,7 @@
 
 #include "catalogues/sky/gsc_regions.h"
 #include "catalogues/stars/tycho_layer.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/drawing/palette.h"
+#include "engine/text/object_names.h"
 #include "platform/files/atomic_file.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/forms/checked_number.h"

@@ -11,7 +11,7 @@
 
 #include "engine/pipeline/handle_interface.h"
 #include "engine/sky/grid_markings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"

@@ -14,7 +14,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
+#include "engine/text/object_names.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "platform/files/atomic_file.h"

@@ -30,6 +30,7 @@
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"

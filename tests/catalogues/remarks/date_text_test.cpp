@@ -19,7 +19,6 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/sky/grid_markings.h"
-#include "engine/drawing/palette.h"
 #include "engine/text/remarks.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/files/settings.h"
 #include "tests/engine/chart_fixture.h"
 

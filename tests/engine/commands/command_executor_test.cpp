@@ -23,7 +23,7 @@
 #include "engine/services/ui_services.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -701,6 +702,14 @@ TEST_F(PostScriptPageTest, WithoutThePrologueThePageHasNoProcedures) {
   EXPECT_EQ(text,
             "%!PS-Adobe-2.0\n/xclip 4800 def\n/yclip 6300 def\n/xoff 60 def\n/yoff -30 def\nlandscape\n"
             "stroke\nshowpage\n");
+}
+
+TEST(DeviceCoordinates, ClampToShort) {
+  const std::pair<double, int> cases[] = {
+      {-40000.7, -32767}, {-2.9, -2},         {2.9, 2},           {32767.0, 32767}, {1e300, 32767},
+      {-32767.0, -32767}, {-32767.5, -32767}, {-32766.9, -32766}, {0.0, 0},         {std::nan(""), 0},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(clamp_to_short(in), out) << in;
 }
 
 }  // namespace

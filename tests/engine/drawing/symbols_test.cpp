@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/drawing/chart_marks.h"
 #include "engine/files/settings.h"
 #include "platform/drawing/recording_context.h"
 #include "tests/engine/mark_fixture.h"

@@ -14,7 +14,6 @@
 
 #include "engine/chart/chart.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/marks/startup_globals.h"

@@ -10,7 +10,6 @@
 
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"

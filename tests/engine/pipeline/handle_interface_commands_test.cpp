@@ -8,7 +8,7 @@
 #include "engine/commands/command_executor.h"
 #include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {

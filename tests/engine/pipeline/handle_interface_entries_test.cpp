@@ -18,7 +18,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "solar/minor_bodies/asteroid_elements.h"

@@ -17,7 +17,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/pipeline/redraw.h"
 #include "engine/commands/menu_labels.h"
-#include "engine/drawing/palette.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"

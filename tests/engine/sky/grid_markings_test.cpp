@@ -22,8 +22,8 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/palette.h"
-#include "engine/drawing/star_discs_and_marks.h"
 #include "engine/marks/mark_files.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/sky/grid_border_labels.h"
 #include "engine/sky/grid_markings.h"
 #include "engine/sky/landscape.h"
@@ -226,7 +226,7 @@ TEST_P(GridLineTest, LinesPassThroughTheProjectedIntersections) {
       // Cells near the limb of the orthographic projection are too thin.
       const double centre[2] = {chart_->projection.centre_ra, chart_->projection.centre_dec};
       double from_centre = 0.0;
-      get_separation(centre, pos, &from_centre, nullptr);
+      angles::get_separation(centre, pos, &from_centre, nullptr);
       if (lat + c.lat_step < 90.0 && from_centre < 60.0 * kDeg && pixel_of(pos, &x, &y) && x > 3 && y > 3 &&
           x < kSize - 3 && y < kSize - 3) {
         ++cells;

@@ -11,9 +11,10 @@
 
 #include "datagen/minor_body_writer.h"
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"

@@ -20,7 +20,7 @@
 #include "datagen/minor_body_writer.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
-#include "engine/drawing/star_discs_and_marks.h"
+#include "engine/drawing/packed_positions.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

@@ -1,6 +1,8 @@
 // Body positions: the theories by body and precision, the light time, the
 // observer's place, the record cache and the fallbacks when theory files
 // are missing or damaged.
+#include "engine/files/theory_buffer.h"
+#include "engine/services/moving_bodies.h"
 #include "solar/positions/body_positions.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 
 #include "datagen/planet_satellite_table_writer.h"
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/apparent_places.h"

@@ -11,9 +11,9 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "solar/positions/body_positions.h"

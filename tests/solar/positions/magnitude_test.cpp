@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/chart/chart.h"
-#include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/planets/body_drawing.h"

@@ -17,7 +17,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/commands/menu_labels.h"
-#include "engine/drawing/palette.h"
+#include "engine/text/object_names.h"
 #include "engine/text/remarks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/scripted_dialogs.h"

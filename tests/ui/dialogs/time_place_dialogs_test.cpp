@@ -16,8 +16,8 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/layer_driver.h"
-#include "engine/drawing/palette.h"
 #include "tests/ui/scripted_dialogs.h"
+#include "engine/text/object_names.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/time_place_dialogs.h"
 

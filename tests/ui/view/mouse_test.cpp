@@ -25,7 +25,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/paths.h"
@@ -627,9 +627,9 @@ TEST_F(MouseTest, ARightDragInLineModeAddsALineToTheSelectedUserOverlay) {
     return unpack_angle24(p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16));
   };
   const double packed = angles::TWO_PI / 16777216.0;
-  EXPECT_NEAR(angle(0), wrap_angle_near(sky_from[0], angle(0)), 2 * packed);
+  EXPECT_NEAR(angle(0), angles::wrap_near(sky_from[0], angle(0)), 2 * packed);
   EXPECT_NEAR(angle(1), sky_from[1], 2 * packed);
-  EXPECT_NEAR(angle(2), wrap_angle_near(sky_to[0], angle(2)), 2 * packed);
+  EXPECT_NEAR(angle(2), angles::wrap_near(sky_to[0], angle(2)), 2 * packed);
   EXPECT_NEAR(angle(3), sky_to[1], 2 * packed);
 
   // The redraw finds the line in the file, in the overlay colour.

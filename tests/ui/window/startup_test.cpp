@@ -31,7 +31,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "engine/files/settings.h"
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"

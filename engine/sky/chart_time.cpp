@@ -1,4 +1,4 @@
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 
 #include <sys/stat.h>
 
@@ -181,17 +181,10 @@ double get_current_jd() {
 
 double jd_to_date_time(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {
   *year = *month = *day = *hour = *minute = 0;
-  // Far outside any date the program shows; the split below needs whole
-  // numbers that fit.
-  if (!std::isfinite(jd) || std::fabs(jd) > 1e12) return 0.0;
-  double t = jd + 0.5;
-  double whole = std::floor(t);
-  long n = static_cast<long>(whole);
-  long k = static_cast<long>(0.5 + (t - whole) * 864000.0);  // tenths of a second
-  if (k >= 864000) {
-    k = 0;
-    n++;
-  }
+  // Day number and tenths of a second; nothing for a date far outside any
+  // the program shows.
+  long n = 0, k = 0;
+  if (!ephix::split_julian_date(jd, 864000, &n, &k)) return 0.0;
   long y = 0;
   ephix::day_number_to_date(n, (flags & 1) ? ephix::CALENDAR_JULIAN : ephix::CALENDAR_GREGORIAN, day, month, &y);
   *year = static_cast<int>(y);

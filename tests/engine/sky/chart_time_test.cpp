@@ -1,4 +1,4 @@
-#include "engine/sky/time_scales.h"
+#include "engine/sky/chart_time.h"
 
 #include <gtest/gtest.h>
 
