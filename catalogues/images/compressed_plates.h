@@ -10,11 +10,12 @@
 #include <string_view>
 
 #include "catalogues/images/hcompressed_stream.h"
+#include "engine/runtime/data_folders.h"
 
 // The file the plate's bytes are handed to the expander in, in the working
 // folder, and the expander's name (the setting HDECOMP_PROGRAM, else found
 // beside the running program).
-constexpr const char* PLATE_SCRATCH_FILE = "scratch.nam";
+constexpr const char* PLATE_SCRATCH_FILE = SCRATCH_FILE;
 constexpr const char* PLATE_EXPANDER = "hdecomp";
 // How long the chart waits for one plate.
 constexpr int64_t PLATE_EXPANSION_TIMEOUT_MS = 15000;

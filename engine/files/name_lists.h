@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/runtime/data_folders.h"
+
 struct HOTKEY_ENTRY {
   uint16_t key;      // key code; 0 ends the table
   uint16_t command;  // command id
@@ -30,7 +32,7 @@ constexpr int MAX_HOTKEYS = 1000;
 HOTKEY_ENTRY* load_hotkey_table();
 
 // Where merge_record_file writes its result.
-constexpr const char* MERGE_RESULT_FILE = "scratch.nam";
+constexpr const char* MERGE_RESULT_FILE = SCRATCH_FILE;
 
 // Merges a change file into a numbered-record file (a count line, then one
 // record per line: its number from column 1, its text from column 27) and

@@ -16,6 +16,12 @@
 // Whoever sets the list also copies its first character into the chart
 // record's data_drive; that is the start-up globals reader, not this module.
 constexpr int DATA_DIR_LIST_SIZE = 140;
+
+// The working folder's scratch file, through which one step hands its
+// result to the next: a merged name list, the comet list, a compressed
+// plate on its way to the decompressor.  Each role has a name of its own
+// for it; this is the one file name.
+inline constexpr char SCRATCH_FILE[] = "scratch.nam";
 extern char DATA_DIR_LIST[DATA_DIR_LIST_SIZE];
 
 // Sets DATA_DIR_LIST, cut to 139 characters.

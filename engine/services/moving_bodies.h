@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/runtime/data_folders.h"
+
 struct CHART_INFO;
 
 // A satellite of the element file whose elements give no place at the
@@ -135,7 +137,7 @@ inline void earth_map_position(const double place[2], double position[2]) {
 extern uint32_t COMET_CHECKSUM;
 
 // The list file that list_comets writes, in the working folder.
-inline constexpr char COMET_LIST_FILE[] = "scratch.nam";
+inline constexpr const char* COMET_LIST_FILE = SCRATCH_FILE;
 
 // What the engine calls of the solar-system code.  Each slot keeps the
 // contract of the solar-system function of the same name.

@@ -24,6 +24,7 @@
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
+#include "engine/services/moving_bodies.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "ephix/angles.h"
@@ -43,7 +44,7 @@ constexpr const char* kSelectionFile = "now_comt.dat";
 constexpr const char* kUserComets = "comets.dat";
 constexpr const char* kProbes = "probes.dat";
 constexpr const char* kProbeSource = "planets\\probes.dat";
-constexpr const char* kListFile = "scratch.nam";
+constexpr const char* kListFile = COMET_LIST_FILE;
 
 // The dates the comet layer draws (the range of the element lines' dates).
 constexpr double kFirstDrawnJd = 1542072.5;
