@@ -18,6 +18,7 @@
 
 #include "catalogues/sky/gsc_regions.h"
 #include "catalogues/sky/region_loaders.h"
+#include "catalogues/stars/gsc_layer.h"
 #include "catalogues/stars/tycho_layer.h"
 #include "catalogues/stars/tycho_record.h"
 #include "datagen/tycho_writer.h"
