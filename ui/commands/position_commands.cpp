@@ -75,7 +75,7 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
     case CMD_TIME_STEP:
       // The engine reads the typed step; the panel shows the new one.
       DISPATCH.chart_action(h, CMD_TIME_STEP, run.text.c_str());
-      if (auto* panel = dynamic_cast<CTimeStepDlg*>(TimeStepPanel)) {
+      if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) {
         panel->set_chart(h);
         post_command(panel, kTimeStepRefresh);
       }
@@ -199,31 +199,31 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
   double step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
   const double old_step = step;
   switch (argument) {
-    case CTimeStepDlg::STEP_BUTTON:
-    case CTimeStepDlg::RUN_LABEL:
+    case TimeStepDialog::STEP_BUTTON:
+    case TimeStepDialog::RUN_LABEL:
       DISPATCH.chart_action(h, kTimeStepSmaller, "");
       step = 0.0;
       break;
-    case CTimeStepDlg::STEP_SIZE_LABEL:
+    case TimeStepDialog::STEP_SIZE_LABEL:
       DISPATCH.chart_action(h, kTimeStepLarger, "");
       step = 0.0;
       break;
-    case CTimeStepDlg::RUN_BACK:
+    case TimeStepDialog::RUN_BACK:
       run = 1;
       if (step > 0.0) step = -step;
       break;
-    case CTimeStepDlg::STEP_BACK:
+    case TimeStepDialog::STEP_BACK:
       if (step > 0.0) step = -step;
       break;
-    case CTimeStepDlg::STOP: run = 0; break;
-    case CTimeStepDlg::STEP_FORWARD:
+    case TimeStepDialog::STOP: run = 0; break;
+    case TimeStepDialog::STEP_FORWARD:
       if (step < 0.0) step = -step;
       break;
-    case CTimeStepDlg::RUN_FORWARD:
+    case TimeStepDialog::RUN_FORWARD:
       run = 1;
       if (step < 0.0) step = -step;
       break;
-    case CTimeStepDlg::CLOSING:
+    case TimeStepDialog::CLOSING:
       // The panel asked to close: it goes, and the next 2503 makes a new one.
       TimeStepPanel->deleteLater();
       TimeStepPanel = nullptr;
@@ -237,7 +237,7 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
     step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
   }
   if (TimeStepPanel && step != old_step) post_command(TimeStepPanel, kTimeStepRefresh);
-  if ((argument == CTimeStepDlg::STEP_BACK || argument == CTimeStepDlg::STEP_FORWARD) && run == 0) {
+  if ((argument == TimeStepDialog::STEP_BACK || argument == TimeStepDialog::STEP_FORWARD) && run == 0) {
     // One step back or forward while stopped.
     DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
     UpdateRealTime();

@@ -82,8 +82,8 @@ std::string days_unit() {
 }  // namespace
 
 MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent)
-    : CFormDlg(is_asteroid ? ASTEROID_OPTS_FORM : COMET_OPTS_FORM, parent), asteroid(is_asteroid) {
-  on_init = [this](CFormDlg&) {
+    : FormDialog(is_asteroid ? ASTEROID_OPTS_FORM : COMET_OPTS_FORM, parent), asteroid(is_asteroid) {
+  on_init = [this](FormDialog&) {
     if (asteroid) {
       adjustSize();
       PlaceDialog(this, kOptionsPlaceSlot, 1);
@@ -99,12 +99,12 @@ MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent
     set_days_state();
     opened_ = true;
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     PlaceDialog(this, kOptionsPlaceSlot, 0);
     if (id == kLineCheck) set_days_state();
     if (id == kMpcorb && asteroid && opened_) DISPATCH.chart_action(document_chart(), kMpcorbCommand, "");
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     PlaceDialog(this, kOptionsPlaceSlot, 0);
     if (id == kChooseMpcorb) {
       const int r = ChooseMpcorbFile(0);
@@ -112,7 +112,7 @@ MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent
     }
     if (id == kEditElements) EditCometElements();
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double d = days;
     if (check(kLineCheck) && !read_number_entry(*this, kDays, -1e6, 1e6, d)) return false;
     days = d;
@@ -169,12 +169,12 @@ const DIALOG_FORM GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts =
 
 }  // namespace
 
-GalaxyClusterOptionsDialog::GalaxyClusterOptionsDialog(QWidget* parent) : CFormDlg(GAL_CLUSTER_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+GalaxyClusterOptionsDialog::GalaxyClusterOptionsDialog(QWidget* parent) : FormDialog(GAL_CLUSTER_FORM, parent) {
+  on_init = [this](FormDialog&) {
     // Choice 0 (none set) ticks no radio.
     if (choice >= 1 && choice <= 3) set_check(550 + choice, true);
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     for (int k = 1; k <= 3; ++k) {
       if (check(550 + k)) choice = k;
     }

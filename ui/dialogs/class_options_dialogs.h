@@ -8,7 +8,7 @@ class QWidget;
 
 // The asteroid or comet options (the comet dialog has no labels radios and
 // no MPC orbit file check).
-class MinorBodyOptionsDialog final : public CFormDlg {
+class MinorBodyOptionsDialog final : public FormDialog {
  public:
   MinorBodyOptionsDialog(bool asteroid, QWidget* parent = nullptr);
 
@@ -23,7 +23,7 @@ class MinorBodyOptionsDialog final : public CFormDlg {
   bool opened_ = false;  // the values are shown: a click on 319 is the user's
 };
 
-class GalaxyClusterOptionsDialog final : public CFormDlg {
+class GalaxyClusterOptionsDialog final : public FormDialog {
  public:
   explicit GalaxyClusterOptionsDialog(QWidget* parent = nullptr);
   int choice = 0;  // 1..3, 0 none

@@ -96,13 +96,13 @@ int color_dlg_place[2] = {-1, 0};
 
 int ChooseColourIndex(QWidget* parent, const char* topic) {
   const DIALOG_FORM form = color_dlg_form(topic);
-  CFormDlg dialog(form, parent);
+  FormDialog dialog(form, parent);
   dialog.use_own_place(color_dlg_place, false);
   int result = -1;
-  dialog.on_init = [](CFormDlg& d) {
+  dialog.on_init = [](FormDialog& d) {
     for (int id = kFirstSwatch; id <= kLastSwatch; ++id) PaintSwatchIndex(d.control(id), SWATCH_FROM_PALETTE, id - 187);
   };
-  dialog.on_button = [&result](CFormDlg& d, int id) {
+  dialog.on_button = [&result](FormDialog& d, int id) {
     if (id < kFirstSwatch || id > kLastSwatch) return;
     result = id - kFirstSwatch;
     d.accept();
@@ -162,8 +162,8 @@ const DIALOG_FORM COLOR_SCHEME_FORM = color_scheme_form();
 
 }  // namespace
 
-ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : CFormDlg(COLOR_SCHEME_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : FormDialog(COLOR_SCHEME_FORM, parent) {
+  on_init = [this](FormDialog&) {
     if (scheme >= 0 && scheme <= 4) set_check(kSchemeRadio + scheme, true);
     set_check(501, check_501);
     set_check(502, check_502);
@@ -172,13 +172,13 @@ ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : CFormDlg(COLOR_SCHEME_
     adjustSize();
     PlaceDialog(this, kSchemePlaceSlot, 1);
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     for (int k = 0; k < 3; ++k) {
       if (kSchemeSwatches[k] != id) continue;
       if (ChooseSystemColour(this, colours[k])) PaintSwatchIndex(control(id), colours[k], 0);
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     for (int k = 0; k < 5; ++k) {
       if (check(kSchemeRadio + k)) scheme = k;
     }

@@ -29,7 +29,7 @@ int ChooseColourIndex(QWidget* parent, const char* topic = "@ColorDlg");
 bool ChooseSystemColour(QWidget* parent, uint32_t& colour);
 
 // The colour scheme.
-class ColourSchemeDialog final : public CFormDlg {
+class ColourSchemeDialog final : public FormDialog {
  public:
   explicit ColourSchemeDialog(QWidget* parent = nullptr);
 

@@ -118,7 +118,7 @@ std::string delete_label() {
 
 }  // namespace
 
-CometElementsDialog::CometElementsDialog(QWidget* parent) : CFormDlg(ADD_COMET_FORM, parent) {
+CometElementsDialog::CometElementsDialog(QWidget* parent) : FormDialog(ADD_COMET_FORM, parent) {
   use_own_place(add_comet_place, true);
   if (auto* frame = qobject_cast<QLabel*>(control(kHelpFrame))) {
     frame->setAutoFillBackground(true);
@@ -143,7 +143,7 @@ CometElementsDialog::CometElementsDialog(QWidget* parent) : CFormDlg(ADD_COMET_F
   for (int id = kFirstEdit; id < kFirstEdit + 10; ++id) {
     if (QWidget* w = control(id)) w->installEventFilter(watch);
   }
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     // The element files are put in the working folder by the caller that
     // opens the editor.
     load_labels();
@@ -156,7 +156,7 @@ CometElementsDialog::CometElementsDialog(QWidget* parent) : CFormDlg(ADD_COMET_F
     set_text(kDelete, delete_label());
     show_help(1);
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id != kDelete || record < 0) return;
     std::string line;
     std::string name = entry.name;
@@ -171,7 +171,7 @@ CometElementsDialog::CometElementsDialog(QWidget* parent) : CFormDlg(ADD_COMET_F
       reject();
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     std::string name = text(kFirstEdit);
     if (name.size() > 41) name.resize(41);
     const std::string date = text(kFirstEdit + 1);

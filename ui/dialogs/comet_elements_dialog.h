@@ -8,7 +8,7 @@
 
 class QWidget;
 
-class CometElementsDialog final : public CFormDlg {
+class CometElementsDialog final : public FormDialog {
  public:
   explicit CometElementsDialog(QWidget* parent = nullptr);
 

@@ -69,8 +69,8 @@ const DIALOG_FORM EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .tex
 
 }  // namespace
 
-EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : CFormDlg(EPHEM_COLUMNS_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPHEM_COLUMNS_FORM, parent) {
+  on_init = [this](FormDialog&) {
     for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
       set_text(c.control, language_text(c.text));
       set_check(c.control, (mask >> c.bit) & 1);
@@ -79,7 +79,7 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : CFormDlg(EPHEM
     set_text(352, unmarked_text(1240));  // texts: 1240
     set_text(471, double_text(value));
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double v = 0.0;
     if (!read_number_entry(*this, 471, -2e7, 2e7, v)) return false;
     value = v;
@@ -144,15 +144,15 @@ void show_object_text(int h) {
 
 }  // namespace
 
-MakeEphemerisDialog::MakeEphemerisDialog(int h, QWidget* parent) : CFormDlg(MAKE_EPHEM_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+MakeEphemerisDialog::MakeEphemerisDialog(int h, QWidget* parent) : FormDialog(MAKE_EPHEM_FORM, parent) {
+  on_init = [this](FormDialog&) {
     set_text(471, step);
     set_text(472, std::to_string(count));
   };
-  on_button = [this, h](CFormDlg&, int id) {
+  on_button = [this, h](FormDialog&, int id) {
     if (id == 325) OpenEphemColumnsDialog(h, this);
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     int n = 0;
     if (!read_whole_entry(*this, 472, 1, kMostTableLines, n)) return false;
     count = n;
@@ -212,9 +212,9 @@ const DIALOG_FORM TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TE
 
 }  // namespace
 
-TracksDialog::TracksDialog(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
+TracksDialog::TracksDialog(QWidget* parent) : FormDialog(TRACKS_FORM, parent) {
   if (auto* add = qobject_cast<QPushButton*>(control(kAddTrack))) add->setDefault(true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     set_text(471, step);
     set_text(472, std::to_string(index_frequency));
     set_text(473, std::to_string(steps));
@@ -224,10 +224,10 @@ TracksDialog::TracksDialog(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
     PaintSwatchIndex(control(187), SWATCH_FROM_PALETTE, colour);
     set_state();
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     if (id == 501 || id == 502) set_state();
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id == 187) {
       const int chosen = ChooseColourIndex(this);
       if (chosen >= 0) {
@@ -240,7 +240,7 @@ TracksDialog::TracksDialog(QWidget* parent) : CFormDlg(TRACKS_FORM, parent) {
       if (result() != QDialog::Accepted) ended_with = 0;
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     int a = 0, b = 0, c = 0;
     // The two frequencies may be 0 (every step); a track has a step at least.
     if (!read_whole_entry(*this, 472, 0, kMostTableLines, a) || !read_whole_entry(*this, 473, 1, kMostTableLines, b) ||

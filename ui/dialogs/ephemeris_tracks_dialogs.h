@@ -10,14 +10,14 @@
 
 class QWidget;
 
-class EphemerisColumnsDialog final : public CFormDlg {
+class EphemerisColumnsDialog final : public FormDialog {
  public:
   explicit EphemerisColumnsDialog(QWidget* parent = nullptr);
   uint32_t mask = 0;
   double value = 0.0;  // edit 471
 };
 
-class MakeEphemerisDialog final : public CFormDlg {
+class MakeEphemerisDialog final : public FormDialog {
  public:
   explicit MakeEphemerisDialog(int h, QWidget* parent = nullptr);
   std::string step;
@@ -30,7 +30,7 @@ class MakeEphemerisDialog final : public CFormDlg {
 int OpenEphemColumnsDialog(int h, QWidget* parent);
 int OpenMakeEphemDialog(int h, QWidget* parent);
 
-class TracksDialog final : public CFormDlg {
+class TracksDialog final : public FormDialog {
  public:
   explicit TracksDialog(QWidget* parent = nullptr);
   int colour = 0;

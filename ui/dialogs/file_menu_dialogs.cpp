@@ -110,20 +110,20 @@ double margin_divisor() { return LANGUAGE_LETTER == 'e' ? 100.0 : 40.0; }
 
 }  // namespace
 
-PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : CFormDlg(MARGINS_FORM, parent) {
+PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : FormDialog(MARGINS_FORM, parent) {
   use_own_place(margins_place, false);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     for (int k = 0; k < 4; ++k) {
       set_text(kFirstMargin + k, double_text(margins[k]));
       set_check(kFirstSideLabel + k, labels[k] != 0);
     }
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id != kDefaults) return;
     const double value = LANGUAGE_LETTER == 'e' ? 0.5 : 1.25;
     for (int k = 0; k < 4; ++k) set_text(kFirstMargin + k, double_text(value));
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double values[4];
     for (int k = 0; k < 4; ++k) {
       const std::optional<double> v = checked_entry(*this, kFirstMargin + k, 0, kWidestMargin);

@@ -27,7 +27,7 @@ int ChooseMpcorbFile(int which);
 void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font);
 
 // The four print margins and the side labels.
-class PrintMarginsDialog final : public CFormDlg {
+class PrintMarginsDialog final : public FormDialog {
  public:
   explicit PrintMarginsDialog(QWidget* parent = nullptr);
 

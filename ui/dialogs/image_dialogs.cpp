@@ -76,14 +76,14 @@ const DIALOG_FORM IMAGES_FORM = {.controls = IMAGES_CONTROLS, .texts = IMAGES_TE
 
 }  // namespace
 
-ImageOptionsDialog::ImageOptionsDialog(QWidget* parent) : CFormDlg(IMAGES_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+ImageOptionsDialog::ImageOptionsDialog(QWidget* parent) : FormDialog(IMAGES_FORM, parent) {
+  on_init = [this](FormDialog&) {
     set_check(501, show_images);
     set_check(502, check_502);
     set_text(472, double_text(show_low));
     set_text(473, double_text(show_high));
   };
-  on_button = [](CFormDlg&, int id) {
+  on_button = [](FormDialog&, int id) {
     // Add an image, clear, get, download from the sky survey: the view runs
     // them while the dialog stays open.
     const int command = id == 222   ? CMD_SURVEY_IMAGE_FILE
@@ -93,7 +93,7 @@ ImageOptionsDialog::ImageOptionsDialog(QWidget* parent) : CFormDlg(IMAGES_FORM, 
                                     : 0;
     if (command) post_to_main(command);
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double low = 0.0, high = 0.0;
     if (!read_number_entry(*this, 472, -1e9, 1e9, low) || !read_number_entry(*this, 473, -1e9, 1e9, high))
       return false;
@@ -165,7 +165,7 @@ const DIALOG_FORM CCD_FORM = {.topic = "@CCDFrameDlg",
 
 }  // namespace
 
-CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : CFormDlg(CCD_FORM, parent), h(chart) {
+CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM, parent), h(chart) {
   auto* watch = new FocusLoss(this, [this](int id) {
     if (!isVisible()) return;
     exchange();
@@ -175,7 +175,7 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : CFormDlg(CCD_FORM, 
   for (int id : {kRotation, kFocal}) {
     if (QWidget* w = control(id)) w->installEventFilter(watch);
   }
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     std::string label = language_text(280);  // texts: 280
     label = label.size() > 1 ? label.substr(1) : std::string();
     set_text(kRotationLabel, label.substr(0, label.find('%')));
@@ -203,7 +203,7 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : CFormDlg(CCD_FORM, 
     PaintSwatchIndex(control(kColour), SWATCH_FROM_PALETTE, colour);
     refresh_camera(true);
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     PlaceDialog(this, kCcdPlaceSlot, 0);
     if (id == kCameras) {
       refresh_camera(false);
@@ -212,7 +212,7 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : CFormDlg(CCD_FORM, 
       post_to_main(kFrameChanged);
     }
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     PlaceDialog(this, kCcdPlaceSlot, 0);
     if (id == kTurnLeft || id == kTurnRight) {
       exchange();
@@ -228,7 +228,7 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : CFormDlg(CCD_FORM, 
       }
     }
   };
-  on_ok = [this](CFormDlg&) { return exchange(true); };
+  on_ok = [this](FormDialog&) { return exchange(true); };
   connect(this, &QDialog::finished, this, [] { post_to_main(kFrameCommand); });
 }
 
@@ -345,7 +345,7 @@ double number_of(const std::string& text) { return std::atof(text.c_str()); }
 
 }  // namespace
 
-UsnoExtractionDialog::UsnoExtractionDialog(QWidget* parent) : CFormDlg(USNO_FORM, parent) {
+UsnoExtractionDialog::UsnoExtractionDialog(QWidget* parent) : FormDialog(USNO_FORM, parent) {
   set_text(kA1, "A1.0/SA1.0");
   set_text(kA2, "A2.0/SA2.0");
   set_text(350, "X");
@@ -353,17 +353,17 @@ UsnoExtractionDialog::UsnoExtractionDialog(QWidget* parent) : CFormDlg(USNO_FORM
     if (auto* edit = qobject_cast<QLineEdit*>(control(id)))
       connect(edit, &QLineEdit::textChanged, this, [this] { show_discs(); });
   }
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     set_text(kWidth, width);
     set_text(kHeight, height);
     set_text(kDrive, drive);
     set_check(edition == 1 ? kA2 : kA1, true);
     show_discs();
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     if (id == kA1 || id == kA2) show_discs();
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     width = text(kWidth);
     height = text(kHeight);
     drive = text(kDrive);

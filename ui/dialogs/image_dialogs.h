@@ -16,7 +16,7 @@ class QWidget;
 // 1 A2.0/SA2.0.
 extern int UsnoCatalogueChoice;
 
-class ImageOptionsDialog final : public CFormDlg {
+class ImageOptionsDialog final : public FormDialog {
  public:
   explicit ImageOptionsDialog(QWidget* parent = nullptr);
   bool show_images = false;  // check 501
@@ -24,7 +24,7 @@ class ImageOptionsDialog final : public CFormDlg {
   double show_low = 0.0, show_high = 0.0;
 };
 
-class CcdFrameDialog final : public CFormDlg {
+class CcdFrameDialog final : public FormDialog {
  public:
   explicit CcdFrameDialog(int h, QWidget* parent = nullptr);
 
@@ -59,7 +59,7 @@ class CcdFrameDialog final : public CFormDlg {
 // else closes it.  1 opened, 0 closed.
 int ToggleCcdFramePanel(int h, QWidget* parent);
 
-class UsnoExtractionDialog final : public CFormDlg {
+class UsnoExtractionDialog final : public FormDialog {
  public:
   explicit UsnoExtractionDialog(QWidget* parent = nullptr);
   double declination = 0.0;  // degrees

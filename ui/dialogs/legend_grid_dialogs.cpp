@@ -41,13 +41,13 @@ std::string text_slice(int n, size_t first, size_t end) {
 }
 
 // The radio of a group of consecutive ids that is checked, or -1.
-int checked_radio(const CFormDlg& d, int first, int count) {
+int checked_radio(const FormDialog& d, int first, int count) {
   for (int k = 0; k < count; ++k)
     if (d.check(first + k)) return k;
   return -1;
 }
 
-void check_radio(CFormDlg& d, int first, int count, int choice) {
+void check_radio(FormDialog& d, int first, int count, int choice) {
   if (choice >= 0 && choice < count) d.set_check(first + choice, true);
 }
 
@@ -91,9 +91,9 @@ int LegendDialog::bit_of_check(int i) { return i < 10 ? i : i + 1; }
 
 bool LegendDialog::check_inverted(int i) { return i >= 5 && i <= 7; }
 
-LegendDialog::LegendDialog(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, parent), chart_(chart) {
+LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM, parent), chart_(chart) {
   use_own_place(legend_place, true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     for (int i = 0; i < CHECKS - 1; ++i)
       set_text(kLegendFirstCheck + i, without_last_four(language_text(kLegendCheckTexts[i])));
     set_text(kLegendFirstCheck + CHECKS - 1, unmarked_text(kZoneCheckText));
@@ -116,7 +116,7 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, p
     check_radio(*this, kLeft, 3, alignment);
     set_check(kLegendShown, legend_shown);
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id == kAddCaption) {
       std::string caption;
       if (AskString(caption, kCaptionPrompt, kCaptionPrompt) == 0) AddChartCaption(chart_, caption.c_str());
@@ -125,7 +125,7 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : CFormDlg(LEGEND_FORM, p
       if (r > 0) tell(this, language_text(r));
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     for (int i = 0; i < CHECKS; ++i) {
       const uint32_t bit = 1u << bit_of_check(i);
       const bool set = check(kLegendFirstCheck + i) != check_inverted(i);
@@ -181,7 +181,7 @@ bool marking_shown(int h, int k) {
 
 }  // namespace
 
-MeasurementsDialog::MeasurementsDialog(QWidget* parent) : CFormDlg(MEASUREMENTS_FORM, parent) {
+MeasurementsDialog::MeasurementsDialog(QWidget* parent) : FormDialog(MEASUREMENTS_FORM, parent) {
   use_own_place(measurements_place, true);
   auto showing = std::make_shared<bool>(false);
   auto show_state = [this, showing](int k) {
@@ -189,7 +189,7 @@ MeasurementsDialog::MeasurementsDialog(QWidget* parent) : CFormDlg(MEASUREMENTS_
     set_check(kFirstMarkingCheck + k, marking_shown(document_chart(), k));
     *showing = false;
   };
-  on_init = [show_state, this](CFormDlg&) {
+  on_init = [show_state, this](FormDialog&) {
     for (int k = 0; k < MARKINGS; ++k) {
       std::string name;
       marking_name(name, k);
@@ -197,7 +197,7 @@ MeasurementsDialog::MeasurementsDialog(QWidget* parent) : CFormDlg(MEASUREMENTS_
       show_state(k);
     }
   };
-  on_change = [show_state, showing](CFormDlg&, int id) {
+  on_change = [show_state, showing](FormDialog&, int id) {
     const int k = id - kFirstMarkingCheck;
     if (*showing || k < 0 || k >= MARKINGS) return;
     const char* topic = HelpTopic;
@@ -269,10 +269,10 @@ std::string GridSpacingDialog::ra_label(int i) {
 }
 
 GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
-    : CFormDlg(SPACING_FORM, parent), chart_(chart), k_(k) {
+    : FormDialog(SPACING_FORM, parent), chart_(chart), k_(k) {
   use_own_place(spacing_place, true);
   auto showing = std::make_shared<bool>(false);
-  on_init = [this, showing](CFormDlg&) {
+  on_init = [this, showing](FormDialog&) {
     *showing = true;
     for (int i = 0; i < CHOICES; ++i) {
       set_text(kFirstRa + i, ra_label(i));
@@ -292,7 +292,7 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
     PaintSwatchIndex(control(kGridColour), SWATCH_FROM_PALETTE, colour);
     *showing = false;
   };
-  on_change = [this, showing](CFormDlg&, int id) {
+  on_change = [this, showing](FormDialog&, int id) {
     if (*showing) return;
     if ((id >= kFirstRa && id < kFirstRa + CHOICES) || (id >= kFirstDec && id < kFirstDec + CHOICES)) {
       read_choices();
@@ -315,7 +315,7 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
       *showing = false;
     }
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id != kGridColour) return;
     const int chosen = ChooseColourIndex(this, "@ColorDlg");
     if (chosen >= 0) {
@@ -323,7 +323,7 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
       PaintSwatchIndex(control(kGridColour), SWATCH_FROM_PALETTE, colour);
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     const std::string text = this->text(kEpochEdit);
     if (text.size() > EPOCH_LENGTH) {
       tell(this, "Please enter no more than " + std::to_string(EPOCH_LENGTH) + " characters.");
@@ -523,10 +523,10 @@ uint32_t FormatsDialog::format_word() const {
   return word;
 }
 
-FormatsDialog::FormatsDialog(QWidget* parent) : CFormDlg(FORMATS_FORM, parent) {
+FormatsDialog::FormatsDialog(QWidget* parent) : FormDialog(FORMATS_FORM, parent) {
   use_own_place(formats_place, true);
   auto showing = std::make_shared<bool>(true);
-  on_init = [this, showing](CFormDlg&) {
+  on_init = [this, showing](FormDialog&) {
     for (const TEXT_SLICE& s : FORMATS_SLICES) set_text(s.control, text_slice(s.text, s.first, s.end));
     check_radio(*this, kFirstRaUnit, 4, ra_unit);
     check_radio(*this, kFirstDecUnit, 3, dec_unit);
@@ -540,11 +540,11 @@ FormatsDialog::FormatsDialog(QWidget* parent) : CFormDlg(FORMATS_FORM, parent) {
     *showing = false;
     show_example();
   };
-  on_change = [this, showing](CFormDlg&, int id) {
+  on_change = [this, showing](FormDialog&, int id) {
     if (*showing) return;
     if ((id >= kFirstRaUnit && id <= kFirstSign + 1) || id == kLeadingZeros) show_example();
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     read_choices();
     return true;
   };
@@ -650,16 +650,16 @@ int inv_place[2] = {-1, 0};
 
 }  // namespace
 
-InversionDialog::InversionDialog(QWidget* parent) : CFormDlg(INV_FORM, parent) {
+InversionDialog::InversionDialog(QWidget* parent) : FormDialog(INV_FORM, parent) {
   use_own_place(inv_place, true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     const std::string rotate = unmarked_text(91);  // texts: 91
     set_text(kAngleLabel, rotate.substr(0, rotate.find(' ')));
     check_radio(*this, kFirstInversion, 4, inversion);
     check_radio(*this, kFirstZenith, 4, zenith);
     set_text(kAngleEdit, double_text(angle));
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double value = 0.0;
     if (!read_number_entry(*this, kAngleEdit, -360, 360, value)) return false;
     angle = value;

@@ -11,7 +11,7 @@
 class QWidget;
 
 // The legend items and layout.
-class LegendDialog final : public CFormDlg {
+class LegendDialog final : public FormDialog {
  public:
   explicit LegendDialog(int chart, QWidget* parent = nullptr);
 
@@ -33,14 +33,14 @@ class LegendDialog final : public CFormDlg {
 };
 
 // The markings of the chart, each opened in its own dialog.
-class MeasurementsDialog final : public CFormDlg {
+class MeasurementsDialog final : public FormDialog {
  public:
   explicit MeasurementsDialog(QWidget* parent = nullptr);
   static constexpr int MARKINGS = 11;
 };
 
 // The spacing, frame, epoch and colour of a coordinate grid.
-class GridSpacingDialog final : public CFormDlg {
+class GridSpacingDialog final : public FormDialog {
  public:
   GridSpacingDialog(int chart, int k, QWidget* parent = nullptr);
 
@@ -69,7 +69,7 @@ class GridSpacingDialog final : public CFormDlg {
 };
 
 // The coordinate display formats.
-class FormatsDialog final : public CFormDlg {
+class FormatsDialog final : public FormDialog {
  public:
   explicit FormatsDialog(QWidget* parent = nullptr);
 
@@ -95,7 +95,7 @@ class FormatsDialog final : public CFormDlg {
 };
 
 // The chart's inversion, rotation and which way is up.
-class InversionDialog final : public CFormDlg {
+class InversionDialog final : public FormDialog {
  public:
   explicit InversionDialog(QWidget* parent = nullptr);
 

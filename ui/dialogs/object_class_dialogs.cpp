@@ -90,8 +90,8 @@ constexpr int kElementFileLabel = 1189;  // texts: 1189
 
 }  // namespace
 
-ObjectClassDialog::ObjectClassDialog(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+ObjectClassDialog::ObjectClassDialog(QWidget* parent) : FormDialog(OBJ_CLASS_FORM, parent) {
+  on_init = [this](FormDialog&) {
     // texts: 80, 1280
     set_text(kMagLabel, dialog_text(enable_flags & MAGNITUDE_ALWAYS ? 80 : 1280));
     if (options_kind == 5) set_text(kOptions, menu_label_text(document_chart(), kElementFileLabel));
@@ -112,13 +112,13 @@ ObjectClassDialog::ObjectClassDialog(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM,
     if (enable_flags & ENABLE_COLOUR) PaintSwatchIndex(control(kClassColour), SWATCH_FROM_PALETTE, colour);
     set_magnitude_state();
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     if (id >= kModeOff && id <= kModeOff + 3) {
       PlaceDialog(this, PLACE_SLOT, 0);
       set_magnitude_state();
     }
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     PlaceDialog(this, PLACE_SLOT, 0);
     if (id == kClassColour && (enable_flags & ENABLE_COLOUR)) {
       const int chosen = ChooseColourIndex(this);
@@ -130,7 +130,7 @@ ObjectClassDialog::ObjectClassDialog(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM,
       run_options();
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     // The range is read only where it can be typed; both of its ends are
     // named by the label before the first.
     if (enable_flags & ENABLE_SHOW_AT) {
@@ -259,12 +259,12 @@ int full_data_place[2] = {-1, 0};
 }  // namespace
 
 FullDataDialog::FullDataDialog(const int32_t* modes, const int32_t* mags, const int32_t* cols, QWidget* parent)
-    : CFormDlg(FULL_DATA_FORM, parent) {
+    : FormDialog(FULL_DATA_FORM, parent) {
   std::memcpy(mode_words, modes, sizeof mode_words);
   std::memcpy(magnitudes, mags, sizeof magnitudes);
   std::memcpy(colours, cols, sizeof colours);
   use_own_place(full_data_place, false);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     for (int k = 0; k < CLASSES; ++k) {
       std::string name;
       ObjectClassName(k, name);
@@ -285,12 +285,12 @@ FullDataDialog::FullDataDialog(const int32_t* modes, const int32_t* mags, const 
     set_check(306, check_306);
     set_check(307, check_307);
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     const int n = id - kFirstModeRadio;
     if (n < 0 || n >= 4 * CLASSES || !check(id)) return;
     if (n / 4 != kNoMagnitudeRow) enable(kFirstMagEdit + n / 4, n % 4 >= 2);
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     for (int k = 0; k < CLASSES; ++k) {
       if (colour_button_of_row(k) != id) continue;
       const int chosen = ChooseColourIndex(this);
@@ -300,7 +300,7 @@ FullDataDialog::FullDataDialog(const int32_t* modes, const int32_t* mags, const 
       }
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     on_ok_read();
     return true;
   };

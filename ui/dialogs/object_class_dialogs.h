@@ -12,7 +12,7 @@ class QWidget;
 
 // The display settings of one object class, overlay, user catalogue or
 // marking; the opener fills the fields and applies them after IDOK.
-class ObjectClassDialog final : public CFormDlg {
+class ObjectClassDialog final : public FormDialog {
  public:
   explicit ObjectClassDialog(QWidget* parent = nullptr);
 
@@ -43,7 +43,7 @@ class ObjectClassDialog final : public CFormDlg {
 };
 
 // The data level of every object class at once.
-class FullDataDialog final : public CFormDlg {
+class FullDataDialog final : public FormDialog {
  public:
   static constexpr int CLASSES = 15;
   // Copies of the three tables; the opener writes them back after IDOK.

@@ -66,10 +66,10 @@ const DIALOG_FORM PICK_FORM = pick_form();
 
 ObjectPickDialog::ObjectPickDialog(const std::string& message, const std::vector<std::string>& labels, int h,
                                    QWidget* parent)
-    : CFormDlg(PICK_FORM, parent), lines_(split_lines(message)), labels_(labels), chart_(h) {
+    : FormDialog(PICK_FORM, parent), lines_(split_lines(message)), labels_(labels), chart_(h) {
   if (labels_.size() > 4) labels_.resize(4);
   if (labels_.empty()) labels_.push_back(std::string());
-  on_init = [this](CFormDlg&) { lay_out(); };
+  on_init = [this](FormDialog&) { lay_out(); };
 }
 
 void ObjectPickDialog::lay_out() {
@@ -114,7 +114,7 @@ int ObjectPickDialog::choose() {
 }
 
 DIALOG_REQUEST ObjectPickDialog::make_request() const {
-  DIALOG_REQUEST request = CFormDlg::make_request();
+  DIALOG_REQUEST request = FormDialog::make_request();
   request.dialog = HelpTopic ? HelpTopic : "";
   request.prompt = windowTitle().toStdString();
   request.lines = lines_;
@@ -140,7 +140,7 @@ void ObjectPickDialog::apply_answer(const DIALOG_ANSWER& answer) {
 }
 
 void ObjectPickDialog::paintEvent(QPaintEvent* event) {
-  CFormDlg::paintEvent(event);
+  FormDialog::paintEvent(event);
   QImage image(size(), QImage::Format_RGB32);
   image.fill(palette().color(QPalette::Window));
   {

@@ -14,7 +14,7 @@ class QWidget;
 // the id of the clicked button (101 for the first label .. 104), or
 // IDCANCEL on Escape.  The lines are drawn through the chart's own text
 // drawing (chart h).
-class ObjectPickDialog final : public CFormDlg {
+class ObjectPickDialog final : public FormDialog {
  public:
   ObjectPickDialog(const std::string& message, const std::vector<std::string>& labels, int h,
                    QWidget* parent = nullptr);

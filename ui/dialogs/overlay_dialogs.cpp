@@ -70,19 +70,19 @@ const DIALOG_FORM OVERLAY_EDIT_FORM = {
 }  // namespace
 
 OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWidget* parent)
-    : CFormDlg(OVERLAY_EDIT_FORM, parent), name(overlay) {
+    : FormDialog(OVERLAY_EDIT_FORM, parent), name(overlay) {
   setWindowTitle(qt(name));
-  on_init = [this, h](CFormDlg&) {
+  on_init = [this, h](FormDialog&) {
     colour = GetChartParam(h, PARAM_OVERLAY_COLOUR);
     set_check(551 + std::clamp(mode, 0, 3), true);
     PaintSwatchIndex(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     if (id < 551 || id > 554 || !check(id)) return;
     mode = id - 551;
     if (isVisible()) post_to_main(kEditorCommand, 1);
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id == kOverlayColour) {
       const int chosen = ChooseColourIndex(this, "@ColorDlg");
       if (chosen >= 0) {
@@ -95,7 +95,7 @@ OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWid
     }
   };
   // OK, Cancel, Enter and Escape ask the view to close the editor.
-  on_ok = [](CFormDlg&) {
+  on_ok = [](FormDialog&) {
     post_to_main(kEditorCommand, 0);
     return true;
   };
@@ -175,10 +175,10 @@ bool fit_name(const std::string& name) {
 
 }  // namespace
 
-UserObjectsDialog::UserObjectsDialog(QWidget* parent) : CFormDlg(USER_OBJ_FORM, parent) {
+UserObjectsDialog::UserObjectsDialog(QWidget* parent) : FormDialog(USER_OBJ_FORM, parent) {
   use_own_place(user_obj_place, true);
-  on_init = [this](CFormDlg&) { fill_list(); };
-  on_button = [this](CFormDlg&, int id) { button(id); };
+  on_init = [this](FormDialog&) { fill_list(); };
+  on_button = [this](FormDialog&, int id) { button(id); };
 }
 
 void UserObjectsDialog::fill_list() {

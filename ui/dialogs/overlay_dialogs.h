@@ -25,7 +25,7 @@ extern int CurrentUserObject;
 
 // ---------------------------------------------------------------- the overlay editor
 
-class OverlayEditorDialog final : public CFormDlg {
+class OverlayEditorDialog final : public FormDialog {
  public:
   OverlayEditorDialog(int h, const std::string& name, QWidget* parent = nullptr);
   int colour = 0;    // palette index
@@ -45,7 +45,7 @@ int OverlayEditorCommand(int h, int code, QWidget* parent);
 
 // ---------------------------------------------------------------- the user objects
 
-class UserObjectsDialog final : public CFormDlg {
+class UserObjectsDialog final : public FormDialog {
  public:
   explicit UserObjectsDialog(QWidget* parent = nullptr);
   int port = 0;

@@ -78,7 +78,7 @@ constexpr int kContrastBar = 317, kBrightnessBar = 318;
 
 }  // namespace
 
-PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : CFormDlg(PLANET_MAP_FORM, parent) {
+PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLANET_MAP_FORM, parent) {
   use_own_place(planet_map_place, true);
   // The two scroll bars are no table controls: they go below the checks.
   for (int k = 0; k < 2; ++k) {
@@ -89,7 +89,7 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : CFormDlg(PLANE
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(bar, 11 + k, 0, 1, 3);
     connect(bar, &QScrollBar::valueChanged, this, [this, k](int v) { positions_[k] = std::clamp(v, 0, kScrollMax); });
   }
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     for (int k = 0; k < 3; ++k) {
       // texts: 1359
       const std::optional<std::string> t = format_text(1359, "%d", k + 1);
@@ -122,11 +122,11 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : CFormDlg(PLANE
       if (auto* bar = findChild<QScrollBar*>(QString::number(kContrastBar + k))) bar->setValue(positions_[k]);
     }
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id >= 187 && id <= 189 && ChooseSystemColour(this, colours[id - 187]))
       PaintSwatchIndex(control(id), colours[id - 187], 0);
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
     if (!read_number_entry(*this, 471, 0, 180, a) || !read_number_entry(*this, 472, 0, 180, b)) return false;
     if (body == 5 || body == 10) {

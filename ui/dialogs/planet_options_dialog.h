@@ -7,7 +7,7 @@
 
 class QWidget;
 
-class PlanetMapOptionsDialog final : public CFormDlg {
+class PlanetMapOptionsDialog final : public FormDialog {
  public:
   explicit PlanetMapOptionsDialog(QWidget* parent = nullptr);
 

@@ -57,8 +57,8 @@ const DIALOG_FORM SAT_PASS_FORM = {
 
 }  // namespace
 
-SatellitePassDialog::SatellitePassDialog(QWidget* parent) : CFormDlg(SAT_PASS_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+SatellitePassDialog::SatellitePassDialog(QWidget* parent) : FormDialog(SAT_PASS_FORM, parent) {
+  on_init = [this](FormDialog&) {
     set_check(501, sunlit);
     // "Only at night" is the Sun-altitude limit in force: without it a pass
     // counts at any altitude of the Sun.
@@ -69,9 +69,9 @@ SatellitePassDialog::SatellitePassDialog(QWidget* parent) : CFormDlg(SAT_PASS_FO
     set_text(329, names);
     set_text(331, double_text(sun_altitude));
   };
-  on_change = [this](CFormDlg&, int) { PlaceDialog(this, kSatPassPlaceSlot, 0); };
-  on_button = [this](CFormDlg&, int) { PlaceDialog(this, kSatPassPlaceSlot, 0); };
-  on_ok = [this](CFormDlg&) {
+  on_change = [this](FormDialog&, int) { PlaceDialog(this, kSatPassPlaceSlot, 0); };
+  on_button = [this](FormDialog&, int) { PlaceDialog(this, kSatPassPlaceSlot, 0); };
+  on_ok = [this](FormDialog&) {
     double a = 0, m = 0, d = 0, s = 0;
     if (!read_number_entry(*this, 330, -90, 90, a) || !read_number_entry(*this, 332, -30, 30, m) ||
         !read_number_entry(*this, 328, 0, 366, d) || !read_number_entry(*this, 331, -90, 90, s))

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-class SatellitePassDialog final : public CFormDlg {
+class SatellitePassDialog final : public FormDialog {
  public:
   explicit SatellitePassDialog(QWidget* parent = nullptr);
   bool sunlit = true;

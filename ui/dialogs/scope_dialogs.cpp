@@ -154,9 +154,9 @@ const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0
 
 // ---------------------------------------------------------------- port and type
 
-TelescopePortDialog::TelescopePortDialog(QWidget* parent) : CFormDlg(XTROL_FORM, parent) {
+TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(XTROL_FORM, parent) {
   use_own_place(ScopeXtrolDlgPlace, false);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     const std::string none = language_text(487);
     set_text(kNoPortRadio, none.size() > 2 ? none.substr(2) : std::string());
     for (int k = 1; k <= 4; ++k) set_text(kNoPortRadio + k, "COM&" + std::to_string(k));
@@ -168,10 +168,10 @@ TelescopePortDialog::TelescopePortDialog(QWidget* parent) : CFormDlg(XTROL_FORM,
     set_text(kResolution2, std::to_string(resolution_2));
     UpdateTypeButtons();
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     if (id >= kNoPortRadio && id < kFirstTypeRadio) UpdateTypeButtons();
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     port = 0;
     for (int k = 0; k <= 4; ++k) {
       if (check(kNoPortRadio + k)) port = k;
@@ -242,12 +242,12 @@ int RunScopeXtrolCommand(int h, QWidget* parent) {
 
 // ---------------------------------------------------------------- mount set-up
 
-MountSetupDialog::MountSetupDialog(QWidget* parent) : CFormDlg(SETUP_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+MountSetupDialog::MountSetupDialog(QWidget* parent) : FormDialog(SETUP_FORM, parent) {
+  on_init = [this](FormDialog&) {
     for (int k = 0; k < 4; ++k) set_text(551 + k, SETUP_LABELS[k]);
     if (mount_type >= 0 && mount_type < 4) set_check(551 + mount_type, true);
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     for (int k = 0; k < 4; ++k) {
       if (check(551 + k)) mount_type = k;
     }
@@ -278,11 +278,11 @@ int send_scope_command(int h, const char* text) { return send_scope_string(GetCh
 // ---------------------------------------------------------------- hand pad
 
 HandPadDialog::HandPadDialog(int h, QWidget* parent)
-    : CFormDlg(PAD_FORM, parent),
+    : FormDialog(PAD_FORM, parent),
       chart(h),
       port(GetChartParam(h, PARAM_SCOPE_PORT)),
       type(GetChartParam(h, PARAM_SCOPE_TYPE)) {
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     // One letter each from the four of the compass text, north first.
     // texts: 877
     const std::string letters = language_text(877);
@@ -291,7 +291,7 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
     set_check(kFirstRate + rate, true);
     PlaceDialog(this, kPadPlaceSlot, 1);
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     switch (id) {
       case kNorth: OnNorth(); break;
       case kEast: OnEast(); break;
@@ -304,7 +304,7 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
       default: break;
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     closed();
     return true;
   };

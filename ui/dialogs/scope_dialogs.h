@@ -9,7 +9,7 @@
 #include "ui/forms/form_dialog.h"
 
 // Port and scope type, and the two encoder resolutions.
-class TelescopePortDialog final : public CFormDlg {
+class TelescopePortDialog final : public FormDialog {
  public:
   explicit TelescopePortDialog(QWidget* parent = nullptr);
 
@@ -28,7 +28,7 @@ extern int ScopeXtrolDlgPlace[2];
 
 // The modeless hand pad.  Its chart, port and scope type are copies taken
 // when it opens.
-class HandPadDialog final : public CFormDlg {
+class HandPadDialog final : public FormDialog {
  public:
   HandPadDialog(int h, QWidget* parent = nullptr);
 
@@ -59,7 +59,7 @@ class HandPadDialog final : public CFormDlg {
 };
 
 // The mount type of an encoder telescope (radio group 551).
-class MountSetupDialog final : public CFormDlg {
+class MountSetupDialog final : public FormDialog {
  public:
   explicit MountSetupDialog(QWidget* parent = nullptr);
   int mount_type = -1;

@@ -87,9 +87,9 @@ int star_disp_place[2] = {-1, 0};
 
 }  // namespace
 
-StarDisplayDialog::StarDisplayDialog(QWidget* parent) : CFormDlg(STAR_DISP_FORM, parent) {
+StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FORM, parent) {
   use_own_place(star_disp_place, false);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     for (int k = 0; k < 3; ++k) {
       set_text(kStarChecks[k], marked_text(kStarCheckTexts[k]));
       set_check(kStarChecks[k], checks[k] != 0);
@@ -105,7 +105,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : CFormDlg(STAR_DISP_FORM,
     show_flags();
     for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(kStarSwatches[k]), SWATCH_FROM_PALETTE, colours[k]);
   };
-  on_change = [this](CFormDlg&, int id) {
+  on_change = [this](FormDialog&, int id) {
     if (showing_) return;
     for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
       if (c.control != id) continue;
@@ -113,7 +113,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : CFormDlg(STAR_DISP_FORM,
       show_flags();
     }
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     for (int k = 0; k < 3; ++k) {
       if (kStarSwatches[k] != id) continue;
       const int chosen = ChooseColourIndex(this);
@@ -123,7 +123,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : CFormDlg(STAR_DISP_FORM,
       }
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double values[6];
     for (int k = 0; k < 6; ++k) {
       const std::optional<double> v = checked_entry(*this, kStarEdits[k], kStarRanges[k][0], kStarRanges[k][1]);

@@ -9,7 +9,7 @@
 class QWidget;
 
 // The star and object display options.
-class StarDisplayDialog final : public CFormDlg {
+class StarDisplayDialog final : public FormDialog {
  public:
   explicit StarDisplayDialog(QWidget* parent = nullptr);
 

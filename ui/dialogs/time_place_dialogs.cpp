@@ -76,7 +76,7 @@ std::vector<DIALOG_CONTROL> time_controls() {
   c.push_back({kMinute, K::BUTTON, 1, 9, 2, 0});
   c.push_back({kSeconds, K::BUTTON, 1, 11, 2, 0});
   for (int d = 0; d < 7; ++d) c.push_back({kFirstWeekday + d, K::LABEL, 3, static_cast<uint8_t>(d), 1, 0});
-  for (int i = 0; i < CTimeDlg::CELLS; ++i)
+  for (int i = 0; i < DateTimeDialog::CELLS; ++i)
     c.push_back({kFirstCell + i, K::BUTTON, static_cast<uint8_t>(4 + i / 7), static_cast<uint8_t>(i % 7), 1, 0});
   for (int m = 0; m < 12; ++m)
     c.push_back(
@@ -106,9 +106,9 @@ std::string zone_text(double zone) {
 
 }  // namespace
 
-CTimeDlg::CTimeDlg(int chart, QWidget* parent) : CFormDlg(TIME_FORM, parent), chart_(chart) {
+DateTimeDialog::DateTimeDialog(int chart, QWidget* parent) : FormDialog(TIME_FORM, parent), chart_(chart) {
   use_own_place(time_place, true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     setWindowTitle(qt(language_text(959)));  // texts: 959
     // The digit buttons and the calendar cells stay narrow.
     constexpr int kDigitWidth = 28, kCellWidth = 40;
@@ -122,26 +122,26 @@ CTimeDlg::CTimeDlg(int chart, QWidget* parent) : CFormDlg(TIME_FORM, parent), ch
       if (QWidget* w = control(kFirstCell + i)) w->setMaximumWidth(kCellWidth);
     refresh_from_jd();
   };
-  on_button = [this](CFormDlg&, int id) { on_press(id); };
+  on_button = [this](FormDialog&, int id) { on_press(id); };
 }
 
-long CTimeDlg::cell_day_number(int i) const {
+long DateTimeDialog::cell_day_number(int i) const {
   const long d0 = static_cast<long>(std::floor(display_time + 0.5));
   const long first = d0 - day;
   return first - first % 7 + i - 1;
 }
 
-void CTimeDlg::fields_from_display_time() {
+void DateTimeDialog::fields_from_display_time() {
   seconds = JdToCalendar(display_time, &year, &month, &day, &hour, &minute, calendar & 1);
 }
 
-void CTimeDlg::refresh_from_jd() {
+void DateTimeDialog::refresh_from_jd() {
   display_time = JdToZoneTime(chart_, jd, zone);
   fields_from_display_time();
   show();
 }
 
-void CTimeDlg::refresh_from_fields() {
+void DateTimeDialog::refresh_from_fields() {
   const long n = ephix::date_to_day_number(day, month, year, calendar & 1);
   display_time =
       static_cast<double>(n) + hour / 24.0 + minute / epochs::MINUTES_PER_DAY + seconds / epochs::SECONDS_PER_DAY - 0.5;
@@ -150,11 +150,11 @@ void CTimeDlg::refresh_from_fields() {
   show();
 }
 
-void CTimeDlg::set_text_if_changed(int id, const std::string& text) {
+void DateTimeDialog::set_text_if_changed(int id, const std::string& text) {
   if (this->text(id) != text) set_text(id, text);
 }
 
-void CTimeDlg::show() {
+void DateTimeDialog::show() {
   const std::string month_name =
       month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
   set_text_if_changed(kDate, printf_text("%2d %s", day, month_name.c_str()));
@@ -187,7 +187,7 @@ void CTimeDlg::show() {
   }
 }
 
-void CTimeDlg::on_press(int id) {
+void DateTimeDialog::on_press(int id) {
   if (id >= kFirstPlus && id < kFirstMinus + kFields) {
     const int k = (id - kFirstPlus) % kFields;
     const int sign = id < kFirstMinus ? 1 : -1;
@@ -280,7 +280,7 @@ void CTimeDlg::on_press(int id) {
 }
 
 int OpenTimeDialog(int h, QWidget* parent) {
-  CTimeDlg dialog(h, parent);
+  DateTimeDialog dialog(h, parent);
   dialog.jd = GetChartParamDouble(h, PARAM_JD);
   dialog.zone = GetChartParamDouble(h, PARAM_TIME_ZONE);
   dialog.calendar = GetChartParam(h, PARAM_JULIAN_FLAG);
@@ -333,7 +333,7 @@ int CZorva7View::GoToRaDec() {
   char ra[64] = "", dec[64] = "";
   format_ra(ra, sizeof ra, centre[0] * angles::DEGREES_PER_RADIAN, flags, precision);
   format_angle(dec, sizeof dec, centre[1] * angles::DEGREES_PER_RADIAN, flags, precision);
-  CRADecDlg dialog(this);
+  EquatorialPositionDialog dialog(this);
   dialog.ra_text = ra;
   dialog.dec_text = dec;
   const char kind = static_cast<char>(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND));
@@ -385,9 +385,10 @@ std::string observer_setting(int h, int setting) {
 
 }  // namespace
 
-CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM, parent), chart_(chart) {
+ObservingSiteDialog::ObservingSiteDialog(int chart, QWidget* parent)
+    : FormDialog(LOCATION_FORM, parent), chart_(chart) {
   use_own_place(location_place, true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     std::vector<std::string> bodies;
     for (int b = 0;; ++b) {
       const char* name = get_solar_body_name(b);
@@ -402,7 +403,7 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
     set_text(kPressure, pressure);
     fill_site_texts();
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id != kLookUp) return;
     std::string typed;
     if (AskString(typed, kPlacePrompt, kPlacePrompt) != 0) return;
@@ -416,7 +417,7 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
       tell(this, language_text(1392));  // texts: 1392
     }
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     const std::string lon_text = text(kLongitude);
     const std::string lat_text = text(kLatitude);
     int lon_status = 0, lat_status = 0;
@@ -442,14 +443,14 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
   };
 }
 
-void CLocationDlg::fill_site_texts() {
+void ObservingSiteDialog::fill_site_texts() {
   set_text(kLongitude, observer_setting(chart_, OBSERVER_LONGITUDE));
   set_text(kLatitude, observer_setting(chart_, OBSERVER_LATITUDE));
   set_text(kHeight, observer_setting(chart_, OBSERVER_HEIGHT));
 }
 
 int OpenLocationDialog(int h, QWidget* parent) {
-  CLocationDlg dialog(h, parent);
+  ObservingSiteDialog dialog(h, parent);
   dialog.geocentric = DISPATCH.get_param(h, PARAM_GEOCENTRIC) != 0;
   dialog.home_body = DISPATCH.get_param(h, PARAM_HOME_BODY);
   dialog.humidity = observer_setting(h, OBSERVER_HUMIDITY);
@@ -492,9 +493,9 @@ int horiz_place[2] = {-1, 0};
 
 }  // namespace
 
-CHorizDlg::CHorizDlg(QWidget* parent) : CFormDlg(HORIZ_FORM, parent) {
+ViewDirectionDialog::ViewDirectionDialog(QWidget* parent) : FormDialog(HORIZ_FORM, parent) {
   use_own_place(horiz_place, true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     setWindowTitle(qt(unmarked_text(691)));  // texts: 691
     std::string joined;
     for (int n = 885; n <= 890; ++n) joined += language_text(n);  // texts: 885-890
@@ -508,7 +509,7 @@ CHorizDlg::CHorizDlg(QWidget* parent) : CFormDlg(HORIZ_FORM, parent) {
     }
     result = -1;
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id < kNorth || id > kNadir) return;
     result = id - kNorth;
     accept();
@@ -516,7 +517,7 @@ CHorizDlg::CHorizDlg(QWidget* parent) : CFormDlg(HORIZ_FORM, parent) {
 }
 
 int OpenHorizonDialog(int h, QWidget* parent) {
-  CHorizDlg dialog(parent);
+  ViewDirectionDialog dialog(parent);
   dialog.run();
   const int r = dialog.result;
   if (r < 0 || r > 9) return 0;
@@ -552,15 +553,15 @@ int radec_place[2] = {-1, 0};
 
 }  // namespace
 
-CRADecDlg::CRADecDlg(QWidget* parent) : CFormDlg(RADEC_FORM, parent) {
+EquatorialPositionDialog::EquatorialPositionDialog(QWidget* parent) : FormDialog(RADEC_FORM, parent) {
   use_own_place(radec_place, true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     setWindowTitle(qt(language_text(958)));  // texts: 958
     set_text(kRaEdit, ra_text);
     set_text(kDecEdit, dec_text);
     set_text(kEpochEdit, epoch_text);
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     ra_text = text(kRaEdit);
     dec_text = text(kDecEdit);
     epoch_text = text(kEpochEdit);
@@ -616,7 +617,7 @@ int altaz_place[2] = {-1, 0};
 
 }  // namespace
 
-std::string CAltAzDlg::shown_value(double value) {
+std::string FramePositionDialog::shown_value(double value) {
   std::string text = double_text(value);
   const size_t point = text.find('.');
   const bool exponent = text.find_first_of("eE") != std::string::npos;
@@ -624,9 +625,9 @@ std::string CAltAzDlg::shown_value(double value) {
   return text;
 }
 
-CAltAzDlg::CAltAzDlg(int mode, QWidget* parent) : CFormDlg(ALTAZ_FORM, parent), mode_(mode) {
+FramePositionDialog::FramePositionDialog(int mode, QWidget* parent) : FormDialog(ALTAZ_FORM, parent), mode_(mode) {
   use_own_place(altaz_place, true);
-  on_init = [this](CFormDlg&) {
+  on_init = [this](FormDialog&) {
     const int m = mode_ >= 0 && mode_ <= 2 ? mode_ : 0;
     setWindowTitle(qt(unmarked_text(kFrameCaptions[m])));
     set_text(kLatitudeLabel, unmarked_text(m == 0 ? 1012 : 1014));
@@ -634,7 +635,7 @@ CAltAzDlg::CAltAzDlg(int mode, QWidget* parent) : CFormDlg(ALTAZ_FORM, parent), 
     set_text(kLatitudeLike, shown_value(latitude_like));
     set_text(kLongitudeLike, shown_value(longitude_like));
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     double lat = 0.0, lon = 0.0;
     if (!read_number_entry(*this, kLatitudeLike, -90, 90, lat) || !read_number_entry(*this, kLongitudeLike, -360, 360, lon))
       return false;
@@ -659,7 +660,7 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
     centre[0] -= angles::PI;
     if (centre[0] < 0.0) centre[0] += angles::TWO_PI;
   }
-  CAltAzDlg dialog(mode, parent);
+  FramePositionDialog dialog(mode, parent);
   dialog.longitude_like = centre[0] * angles::DEGREES_PER_RADIAN;
   dialog.latitude_like = centre[1] * angles::DEGREES_PER_RADIAN;
   if (dialog.run() != IDOK) return 0;
@@ -674,8 +675,8 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
 
 namespace {
 
-constexpr int kStepLabel = CTimeStepDlg::STEP_BUTTON, kRealTime = 501, kFirstFollow = 551;
-constexpr int kFirstPicture = CTimeStepDlg::RUN_BACK, kPictures = 5;
+constexpr int kStepLabel = TimeStepDialog::STEP_BUTTON, kRealTime = 501, kFirstFollow = 551;
+constexpr int kFirstPicture = TimeStepDialog::RUN_BACK, kPictures = 5;
 constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "FF"};
 constexpr int kRefresh = ID_TIME_STEP_REFRESH, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
 constexpr uint32_t kFollowsClock = 2;
@@ -686,14 +687,14 @@ constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";
 
 constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
-    {CTimeStepDlg::RUN_LABEL, K::LABEL, 0, 0, 5, 0},
-    {CTimeStepDlg::RUN_BACK, K::BUTTON, 1, 0, 1, 0},
-    {CTimeStepDlg::STEP_BACK, K::BUTTON, 1, 1, 1, 0},
-    {CTimeStepDlg::STOP, K::BUTTON, 1, 2, 1, 0},
-    {CTimeStepDlg::STEP_FORWARD, K::BUTTON, 1, 3, 1, 0},
-    {CTimeStepDlg::RUN_FORWARD, K::BUTTON, 1, 4, 1, 0},
-    {CTimeStepDlg::STEP_SIZE_LABEL, K::LABEL, 2, 0, 2, 0},
-    {CTimeStepDlg::STEP_BUTTON, K::BUTTON, 2, 2, 3, 0},
+    {TimeStepDialog::RUN_LABEL, K::LABEL, 0, 0, 5, 0},
+    {TimeStepDialog::RUN_BACK, K::BUTTON, 1, 0, 1, 0},
+    {TimeStepDialog::STEP_BACK, K::BUTTON, 1, 1, 1, 0},
+    {TimeStepDialog::STOP, K::BUTTON, 1, 2, 1, 0},
+    {TimeStepDialog::STEP_FORWARD, K::BUTTON, 1, 3, 1, 0},
+    {TimeStepDialog::RUN_FORWARD, K::BUTTON, 1, 4, 1, 0},
+    {TimeStepDialog::STEP_SIZE_LABEL, K::LABEL, 2, 0, 2, 0},
+    {TimeStepDialog::STEP_BUTTON, K::BUTTON, 2, 2, 3, 0},
     {501, K::CHECK, 3, 0, 5, 0},
     {351, K::GROUP, 4, 0, 5, 1},       {551, K::RADIO, 0, 0, 1, 1},  {552, K::RADIO, 1, 0, 1, 1},
     {553, K::RADIO, 2, 0, 1, 1},       {554, K::RADIO, 3, 0, 1, 1},  {IDOK, K::OK, 5, 0, 2, 0},
@@ -702,8 +703,8 @@ constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
 // texts: 207, 1158, 1159, 1182-1186
 constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
     {501, 207 + TEXT_KEEPS_MARKS},
-    {CTimeStepDlg::RUN_LABEL, 1158 + TEXT_KEEPS_MARKS},
-    {CTimeStepDlg::STEP_SIZE_LABEL, 1159 + TEXT_KEEPS_MARKS},
+    {TimeStepDialog::RUN_LABEL, 1158 + TEXT_KEEPS_MARKS},
+    {TimeStepDialog::STEP_SIZE_LABEL, 1159 + TEXT_KEEPS_MARKS},
     {351, 1182},
     {551, 1183 + TEXT_KEEPS_MARKS},
     {552, 1184 + TEXT_KEEPS_MARKS},
@@ -713,7 +714,7 @@ constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
 };
 
 const DIALOG_FORM TIME_STEP_FORM{
-    .controls = TIME_STEP_CONTROLS, .texts = TIME_STEP_TEXTS, .place_slot = CTimeStepDlg::PLACE_SLOT};
+    .controls = TIME_STEP_CONTROLS, .texts = TIME_STEP_TEXTS, .place_slot = TimeStepDialog::PLACE_SLOT};
 
 // A picture of the bitmap pack by name ("RRU"), or a null pixmap.
 QPixmap pack_picture(const std::string& name) {
@@ -750,16 +751,16 @@ void load_picture_button(QWidget* control, const std::string& name) {
 
 }  // namespace
 
-CTimeStepDlg::CTimeStepDlg(int chart, QWidget* parent) : CFormDlg(TIME_STEP_FORM, parent), chart_(chart) {
+TimeStepDialog::TimeStepDialog(int chart, QWidget* parent) : FormDialog(TIME_STEP_FORM, parent), chart_(chart) {
   auto showing = std::make_shared<bool>(true);
-  on_init = [this, showing](CFormDlg&) {
+  on_init = [this, showing](FormDialog&) {
     for (int k = 0; k < kPictures; ++k) load_picture_button(control(kFirstPicture + k), kPictureNames[k]);
     show_follow();
     set_check(kRealTime, (GetChartParam(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) != 0);
     *showing = false;
   };
-  on_button = [this](CFormDlg&, int id) { command(id); };
-  on_change = [this, showing](CFormDlg& d, int id) {
+  on_button = [this](FormDialog&, int id) { command(id); };
+  on_change = [this, showing](FormDialog& d, int id) {
     if (*showing) return;
     if (id == kRealTime || d.check(id)) {
       *showing = true;
@@ -769,20 +770,20 @@ CTimeStepDlg::CTimeStepDlg(int chart, QWidget* parent) : CFormDlg(TIME_STEP_FORM
   };
 }
 
-void CTimeStepDlg::show_follow() {
+void TimeStepDialog::show_follow() {
   const int32_t follow = GetChartParam(chart_, PARAM_FOLLOW_OBJECT);
   const int radio = follow == 0 ? 551 : follow == -2 ? 553 : follow == -3 ? 554 : 552;
   set_check(radio, true);
 }
 
-void CTimeStepDlg::post_to_main(int id, int argument) {
+void TimeStepDialog::post_to_main(int id, int argument) {
   CommandArgument = argument;
   CZorva7App* app = the_app();
   QObject* target = app && app->main_frame() ? static_cast<QObject*>(app->main_frame()) : nullptr;
   if (target) post_command(target, id);
 }
 
-void CTimeStepDlg::command(int id) {
+void TimeStepDialog::command(int id) {
   if (id == kRefresh) {
     const std::string label = menu_label_text(chart_, kTimeStepLabel);
     if (GetChartParam(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) {
@@ -816,27 +817,27 @@ void CTimeStepDlg::command(int id) {
   if (CZorva7App* app = the_app(); app && app->main_frame()) app->main_frame()->activateWindow();
 }
 
-void CTimeStepDlg::accept() { reject(); }
+void TimeStepDialog::accept() { reject(); }
 
-void CTimeStepDlg::reject() {
+void TimeStepDialog::reject() {
   post_to_main(STEP_COMMAND, CLOSING);
-  CFormDlg::reject();
+  FormDialog::reject();
 }
 
-bool CTimeStepDlg::event(QEvent* e) {
+bool TimeStepDialog::event(QEvent* e) {
   if (e->type() == CommandEvent::type_id()) {
     command(static_cast<CommandEvent*>(e)->id());
     return true;
   }
-  return CFormDlg::event(e);
+  return FormDialog::event(e);
 }
 
 void OpenTimeStepPanel(int h, QWidget* parent) {
   if (!TimeStepPanel) {
-    auto* panel = new CTimeStepDlg(h, parent);
+    auto* panel = new TimeStepDialog(h, parent);
     panel->show_modeless();
     TimeStepPanel = panel;
   }
-  if (auto* panel = dynamic_cast<CTimeStepDlg*>(TimeStepPanel)) panel->set_chart(h);
+  if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) panel->set_chart(h);
   post_command(TimeStepPanel, kRefresh);
 }

@@ -12,9 +12,9 @@
 class QWidget;
 
 // The date and time, with a calendar of the month.
-class CTimeDlg final : public CFormDlg {
+class DateTimeDialog final : public FormDialog {
  public:
-  CTimeDlg(int chart, QWidget* parent = nullptr);
+  DateTimeDialog(int chart, QWidget* parent = nullptr);
 
   static constexpr int CELLS = 42;
 
@@ -45,9 +45,9 @@ class CTimeDlg final : public CFormDlg {
 };
 
 // The observing site.
-class CLocationDlg final : public CFormDlg {
+class ObservingSiteDialog final : public FormDialog {
  public:
-  CLocationDlg(int chart, QWidget* parent = nullptr);
+  ObservingSiteDialog(int chart, QWidget* parent = nullptr);
 
   int home_body = 3;
   bool geocentric = false;
@@ -60,17 +60,17 @@ class CLocationDlg final : public CFormDlg {
 };
 
 // Eight compass directions, the zenith and the nadir.
-class CHorizDlg final : public CFormDlg {
+class ViewDirectionDialog final : public FormDialog {
  public:
-  explicit CHorizDlg(QWidget* parent = nullptr);
+  explicit ViewDirectionDialog(QWidget* parent = nullptr);
   // 0..9 (N, NE, E, SE, S, SW, W, NW, zenith, nadir); -1 until one is clicked.
   int result = -1;
 };
 
 // A position typed as RA, Dec and epoch.
-class CRADecDlg final : public CFormDlg {
+class EquatorialPositionDialog final : public FormDialog {
  public:
-  explicit CRADecDlg(QWidget* parent = nullptr);
+  explicit EquatorialPositionDialog(QWidget* parent = nullptr);
 
   std::string ra_text, dec_text, epoch_text;
   double ra = 0.0;   // radians, the engine's stored form (360 degrees - RA)
@@ -82,9 +82,9 @@ class CRADecDlg final : public CFormDlg {
 
 // Two coordinates of the horizon (mode 0), ecliptic (1) or galactic (2)
 // frame, in degrees.
-class CAltAzDlg final : public CFormDlg {
+class FramePositionDialog final : public FormDialog {
  public:
-  CAltAzDlg(int mode, QWidget* parent = nullptr);
+  FramePositionDialog(int mode, QWidget* parent = nullptr);
 
   double latitude_like = 0.0;   // edit 121
   double longitude_like = 0.0;  // edit 122
@@ -97,9 +97,9 @@ class CAltAzDlg final : public CFormDlg {
 };
 
 // The animation panel beside the chart.
-class CTimeStepDlg final : public CFormDlg {
+class TimeStepDialog final : public FormDialog {
  public:
-  CTimeStepDlg(int chart, QWidget* parent = nullptr);
+  TimeStepDialog(int chart, QWidget* parent = nullptr);
 
   static constexpr int PLACE_SLOT = 2;
   // The command it posts to the main window for its buttons, and the

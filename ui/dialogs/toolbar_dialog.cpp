@@ -47,24 +47,24 @@ DIALOG_FORM toolbar_form() {
 }
 const DIALOG_FORM TOOLBAR_FORM = toolbar_form();
 
-QListWidget* list_of(const CFormDlg& dialog) { return qobject_cast<QListWidget*>(dialog.control(kList)); }
+QListWidget* list_of(const FormDialog& dialog) { return qobject_cast<QListWidget*>(dialog.control(kList)); }
 
 }  // namespace
 
-ToolbarDialog::ToolbarDialog(QWidget* parent) : CFormDlg(TOOLBAR_FORM, parent) {
-  on_init = [this](CFormDlg&) {
+ToolbarDialog::ToolbarDialog(QWidget* parent) : FormDialog(TOOLBAR_FORM, parent) {
+  on_init = [this](FormDialog&) {
     if (QListWidget* list = list_of(*this)) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     load_list();
     set_check(kShowButtons, show_buttons != 0);
     set_check(kSecondSet, second_set != 0);
     set_text(kTitleLength, std::to_string(title_length));
   };
-  on_button = [this](CFormDlg&, int id) {
+  on_button = [this](FormDialog&, int id) {
     if (id == kOn) mark_selected(1);
     if (id == kOff) mark_selected(0);
     if (id == kList) mark_selected(-1);
   };
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     const std::optional<double> value = checked_entry(*this, kTitleLength, 0, 255, true);
     if (!value) return false;
     if (!write_marks()) return false;

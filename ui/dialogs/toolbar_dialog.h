@@ -13,7 +13,7 @@ class QWidget;
 // Chooses which buttons of "toolbar.dat" the menu bar shows, and the two
 // toolbar options and the length of menu titles (checks 316, 317 and edit
 // 318, which the opener fills and reads).  OK rewrites "toolbar.dat" whole.
-class ToolbarDialog final : public CFormDlg {
+class ToolbarDialog final : public FormDialog {
  public:
   explicit ToolbarDialog(QWidget* parent = nullptr);
 

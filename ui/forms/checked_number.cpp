@@ -63,7 +63,7 @@ std::optional<double> checked_number(QWidget* owner, const std::string& field, c
   return std::nullopt;
 }
 
-std::optional<double> checked_entry(CFormDlg& dialog, int id, double low, double high, bool whole, int label) {
+std::optional<double> checked_entry(FormDialog& dialog, int id, double low, double high, bool whole, int label) {
   std::string field = label != 0 ? dialog.text(label) : dialog.label_of(id);
   if (field_name(field).empty()) field = dialog.windowTitle().toStdString();
   const std::optional<double> v = checked_number(&dialog, field, dialog.text(id), low, high, whole);
@@ -73,13 +73,13 @@ std::optional<double> checked_entry(CFormDlg& dialog, int id, double low, double
   return v;
 }
 
-bool read_number_entry(CFormDlg& dialog, int id, double low, double high, double& out) {
+bool read_number_entry(FormDialog& dialog, int id, double low, double high, double& out) {
   const std::optional<double> v = checked_entry(dialog, id, low, high);
   if (v) out = *v;
   return v.has_value();
 }
 
-bool read_whole_entry(CFormDlg& dialog, int id, int low, int high, int& out) {
+bool read_whole_entry(FormDialog& dialog, int id, int low, int high, int& out) {
   const std::optional<double> v = checked_entry(dialog, id, low, high, true);
   if (v) out = static_cast<int>(*v);
   return v.has_value();

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-class CFormDlg;
+class FormDialog;
 class QWidget;
 
 // The whole text as a number from low to high (blanks around it allowed);
@@ -19,13 +19,13 @@ std::optional<double> checked_number(QWidget* owner, const std::string& field, c
                                      double high, bool whole = false);
 
 // The entry `id` of the dialog, read the same way, the field named by its
-// label (CFormDlg::label_of, or the label control `label` when given), else
+// label (FormDialog::label_of, or the label control `label` when given), else
 // by the dialog's caption; a refused entry takes the focus.
-std::optional<double> checked_entry(CFormDlg& dialog, int id, double low, double high, bool whole = false,
+std::optional<double> checked_entry(FormDialog& dialog, int id, double low, double high, bool whole = false,
                                     int label = 0);
 
 // The entry `id` as a number from low to high into `out`, refused the same
 // way; false when it was refused.
-bool read_number_entry(CFormDlg& dialog, int id, double low, double high, double& out);
+bool read_number_entry(FormDialog& dialog, int id, double low, double high, double& out);
 // The same for a whole number.
-bool read_whole_entry(CFormDlg& dialog, int id, int low, int high, int& out);
+bool read_whole_entry(FormDialog& dialog, int id, int low, int high, int& out);

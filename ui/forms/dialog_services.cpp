@@ -45,7 +45,7 @@ int ask(std::string& out, const std::string& topic, const std::string& prompt, c
         size_t max_length) {
   const char* saved_topic = HelpTopic;
   HelpTopic = topic.c_str();
-  CEditDlg dialog;
+  TextEntryDialog dialog;
   dialog.prompt = prompt;
   dialog.entered = start;
   const int result = dialog.run();

@@ -43,13 +43,13 @@ int span_of(const DIALOG_CONTROL& c) { return c.span ? c.span : 1; }
 
 }  // namespace
 
-CFormDlg::CFormDlg(const DIALOG_FORM& form, QWidget* parent)
+FormDialog::FormDialog(const DIALOG_FORM& form, QWidget* parent)
     : QDialog(parent), form_(form), grid_(new QGridLayout(this)) {
   if (form_.caption) setWindowTitle(QString::fromUtf8(form_.caption));
   build();
 }
 
-void CFormDlg::build() {
+void FormDialog::build() {
   if (!form_.controls) return;
   // The frames first, so that their members find them.
   std::map<int, QGridLayout*> frames;
@@ -132,14 +132,14 @@ void CFormDlg::build() {
   }
 }
 
-void CFormDlg::use_own_place(int* place, bool remember_on_close) {
+void FormDialog::use_own_place(int* place, bool remember_on_close) {
   own_place_ = place;
   remember_own_place_ = remember_on_close;
 }
 
-QWidget* CFormDlg::control(int id) const { return dialog_control(const_cast<CFormDlg*>(this), id); }
+QWidget* FormDialog::control(int id) const { return dialog_control(const_cast<FormDialog*>(this), id); }
 
-void CFormDlg::set_text(int id, const std::string& text) {
+void FormDialog::set_text(int id, const std::string& text) {
   QWidget* w = control(id);
   if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(qt(text));
   else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(qt(text));
@@ -147,7 +147,7 @@ void CFormDlg::set_text(int id, const std::string& text) {
   else if (auto* box = qobject_cast<QGroupBox*>(w)) box->setTitle(qt(text));
 }
 
-std::string CFormDlg::text(int id) const {
+std::string FormDialog::text(int id) const {
   QWidget* w = control(id);
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
@@ -161,7 +161,7 @@ std::string CFormDlg::text(int id) const {
   return {};
 }
 
-std::string CFormDlg::label_of(int id) const {
+std::string FormDialog::label_of(int id) const {
   if (!form_.controls) return {};
   const DIALOG_CONTROL* entry = nullptr;
   for (const DIALOG_CONTROL* c = form_.controls; c->id != 0; ++c) {
@@ -179,16 +179,16 @@ std::string CFormDlg::label_of(int id) const {
   return label ? text(label->id) : std::string();
 }
 
-void CFormDlg::set_check(int id, bool on) {
+void FormDialog::set_check(int id, bool on) {
   if (auto* button = qobject_cast<QAbstractButton*>(control(id))) button->setChecked(on);
 }
 
-bool CFormDlg::check(int id) const {
+bool FormDialog::check(int id) const {
   const auto* button = qobject_cast<QAbstractButton*>(control(id));
   return button && button->isChecked();
 }
 
-void CFormDlg::set_check_state(int id, int state) {
+void FormDialog::set_check_state(int id, int state) {
   if (auto* box = qobject_cast<QCheckBox*>(control(id))) {
     if (state == 2) box->setTristate(true);
     box->setCheckState(state == 2 ? Qt::PartiallyChecked : (state ? Qt::Checked : Qt::Unchecked));
@@ -197,7 +197,7 @@ void CFormDlg::set_check_state(int id, int state) {
   }
 }
 
-int CFormDlg::check_state(int id) const {
+int FormDialog::check_state(int id) const {
   if (const auto* box = qobject_cast<QCheckBox*>(control(id))) {
     const Qt::CheckState state = box->checkState();
     return state == Qt::PartiallyChecked ? 2 : (state == Qt::Checked ? 1 : 0);
@@ -205,7 +205,7 @@ int CFormDlg::check_state(int id) const {
   return check(id) ? 1 : 0;
 }
 
-void CFormDlg::set_items(int id, const std::vector<std::string>& items) {
+void FormDialog::set_items(int id, const std::vector<std::string>& items) {
   QWidget* w = control(id);
   if (auto* list = qobject_cast<QListWidget*>(w)) {
     list->clear();
@@ -216,7 +216,7 @@ void CFormDlg::set_items(int id, const std::vector<std::string>& items) {
   }
 }
 
-void CFormDlg::set_selection(int id, int line) {
+void FormDialog::set_selection(int id, int line) {
   QWidget* w = control(id);
   if (auto* list = qobject_cast<QListWidget*>(w)) {
     if (line >= 0 && line < list->count()) {
@@ -230,7 +230,7 @@ void CFormDlg::set_selection(int id, int line) {
   }
 }
 
-int CFormDlg::selection(int id) const {
+int FormDialog::selection(int id) const {
   QWidget* w = control(id);
   if (auto* list = qobject_cast<QListWidget*>(w)) {
     const QListWidgetItem* item = list->currentItem();
@@ -240,11 +240,11 @@ int CFormDlg::selection(int id) const {
   return -1;
 }
 
-void CFormDlg::enable(int id, bool on) {
+void FormDialog::enable(int id, bool on) {
   if (QWidget* w = control(id)) w->setEnabled(on);
 }
 
-void CFormDlg::OnInitDialog() {
+void FormDialog::OnInitDialog() {
   if (form_.texts) SetDialogTexts(this, form_.texts);
   SetOkCancelTexts(this, form_.ok_cancel_mask);
   if (on_init) on_init(*this);
@@ -256,7 +256,7 @@ void CFormDlg::OnInitDialog() {
   }
 }
 
-void CFormDlg::remember_place() {
+void FormDialog::remember_place() {
   if (own_place_) {
     if (remember_own_place_) {
       own_place_[0] = pos().x();
@@ -267,7 +267,7 @@ void CFormDlg::remember_place() {
   }
 }
 
-void CFormDlg::press(int id) {
+void FormDialog::press(int id) {
   const DIALOG_CONTROL* c = form_.controls;
   for (; c && c->id != 0 && c->id != id; ++c) {}
   if (!c || c->id == 0) return;
@@ -283,11 +283,11 @@ void CFormDlg::press(int id) {
   }
 }
 
-void CFormDlg::changed(int id) {
+void FormDialog::changed(int id) {
   if (on_change) on_change(*this, id);
 }
 
-void CFormDlg::fit_title() {
+void FormDialog::fit_title() {
   // A title bar cuts a title wider than its window in the middle ("Obje...
   // name"): the dialog is at least as wide as its whole title, with room for
   // the bar's buttons.  The title bar's font is taken as a fifth larger than
@@ -299,28 +299,28 @@ void CFormDlg::fit_title() {
   if (width() < wanted) resize(wanted, height());
 }
 
-void CFormDlg::show_modeless() {
+void FormDialog::show_modeless() {
   OnInitDialog();
   fit_title();
   setModal(false);
   show();
 }
 
-void CFormDlg::accept() {
+void FormDialog::accept() {
   if (on_ok && !on_ok(*this)) return;
   remember_place();
   ended_ = accepted_ = true;
   QDialog::accept();
 }
 
-void CFormDlg::reject() {
+void FormDialog::reject() {
   remember_place();
   ended_ = true;
   accepted_ = false;
   QDialog::reject();
 }
 
-void CFormDlg::keyPressEvent(QKeyEvent* event) {
+void FormDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 &&
       !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
     RequestHelp();
@@ -329,7 +329,7 @@ void CFormDlg::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-DIALOG_REQUEST CFormDlg::make_request() const {
+DIALOG_REQUEST FormDialog::make_request() const {
   DIALOG_REQUEST request;
   request.dialog = form_.topic ? form_.topic : "";
   request.prompt = windowTitle().toStdString();
@@ -354,7 +354,7 @@ DIALOG_REQUEST CFormDlg::make_request() const {
   return request;
 }
 
-void CFormDlg::apply_answer(const DIALOG_ANSWER& answer) {
+void FormDialog::apply_answer(const DIALOG_ANSWER& answer) {
   for (const DIALOG_FIELD& field : answer.fields) {
     QWidget* w = control(field.id);
     if (!w || !w->isEnabled()) continue;
@@ -372,7 +372,7 @@ void CFormDlg::apply_answer(const DIALOG_ANSWER& answer) {
   }
 }
 
-int CFormDlg::run() {
+int FormDialog::run() {
   const char* saved_topic = HelpTopic;
   if (form_.topic) HelpTopic = form_.topic;
   OnInitDialog();
@@ -439,23 +439,23 @@ int edit_dialog_place[2] = {-1, 0};
 
 }  // namespace
 
-CEditDlg::CEditDlg(QWidget* parent) : CFormDlg(EDIT_DIALOG_FORM, parent) {
+TextEntryDialog::TextEntryDialog(QWidget* parent) : FormDialog(EDIT_DIALOG_FORM, parent) {
   use_own_place(edit_dialog_place, false);
   // Black on light grey, also when the chart's colours are for night use.
   QPalette colours = palette();
   colours.setColor(QPalette::Window, kEntryBackground);
   colours.setColor(QPalette::WindowText, kEntryText);
   setPalette(colours);
-  on_ok = [this](CFormDlg&) {
+  on_ok = [this](FormDialog&) {
     entered = text(kEntryField);
     return true;
   };
 }
 
-void CEditDlg::OnInitDialog() {
+void TextEntryDialog::OnInitDialog() {
   set_text(kEntryPrompt, prompt);
   set_text(kEntryField, entered);
-  CFormDlg::OnInitDialog();
+  FormDialog::OnInitDialog();
   // Titled by the item that asks, so that the question is known by it.
   setWindowTitle(QString::fromStdString(dialog_caption()));
   // The text offered from the last question is selected, so that typing
@@ -466,16 +466,16 @@ void CEditDlg::OnInitDialog() {
   }
 }
 
-DIALOG_REQUEST CEditDlg::make_request() const {
-  DIALOG_REQUEST request = CFormDlg::make_request();
+DIALOG_REQUEST TextEntryDialog::make_request() const {
+  DIALOG_REQUEST request = FormDialog::make_request();
   request.dialog = HelpTopic ? HelpTopic : "";
   request.prompt = prompt;
   request.text = text(kEntryField);
   return request;
 }
 
-void CEditDlg::apply_answer(const DIALOG_ANSWER& answer) {
+void TextEntryDialog::apply_answer(const DIALOG_ANSWER& answer) {
   // A script answers the entry with its text.
   set_text(kEntryField, answer.text);
-  CFormDlg::apply_answer(answer);
+  FormDialog::apply_answer(answer);
 }

@@ -40,9 +40,9 @@ struct DIALOG_FORM {
   int ok_cancel_mask = 3;                    // SetOkCancelTexts mask
 };
 
-class CFormDlg : public QDialog {
+class FormDialog : public QDialog {
  public:
-  explicit CFormDlg(const DIALOG_FORM& form, QWidget* parent = nullptr);
+  explicit FormDialog(const DIALOG_FORM& form, QWidget* parent = nullptr);
 
   // Keeps the dialog's place in a pair of the caller's instead of a slot:
   // x -1 centres it on its parent the first time; remember_on_close keeps
@@ -83,10 +83,10 @@ class CFormDlg : public QDialog {
   // shows; on OK (false keeps the dialog open); a push button (or a
   // double-click in a list); a check box, radio button, list or drop-down
   // list whose value changed (also when the code or a script changed it).
-  std::function<void(CFormDlg&)> on_init;
-  std::function<bool(CFormDlg&)> on_ok;
-  std::function<void(CFormDlg&, int id)> on_button;
-  std::function<void(CFormDlg&, int id)> on_change;
+  std::function<void(FormDialog&)> on_init;
+  std::function<bool(FormDialog&)> on_ok;
+  std::function<void(FormDialog&, int id)> on_button;
+  std::function<void(FormDialog&, int id)> on_change;
 
   void accept() override;
   void reject() override;
@@ -120,9 +120,9 @@ class CFormDlg : public QDialog {
 // Cancel, under the caption of the command that asks (dialog_caption).  It
 // opens centred on its parent the first time in a run and at that place
 // afterwards.
-class CEditDlg final : public CFormDlg {
+class TextEntryDialog final : public FormDialog {
  public:
-  explicit CEditDlg(QWidget* parent = nullptr);
+  explicit TextEntryDialog(QWidget* parent = nullptr);
 
   std::string entered;  // the entry's text, before and after the run
   std::string prompt;   // the prompt text

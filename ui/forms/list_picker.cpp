@@ -44,7 +44,7 @@ QString shown_line(const std::string& line) {
 }
 
 DIALOG_ANSWER show_list(const DIALOG_REQUEST& request) {
-  CListDlg dialog;
+  ListPickerDialog dialog;
   dialog.lines = request.lines;
   dialog.title = request.prompt;
   DIALOG_ANSWER answer;
@@ -57,7 +57,8 @@ DIALOG_ANSWER show_list(const DIALOG_REQUEST& request) {
 
 }  // namespace
 
-CListDlg::CListDlg(QWidget* parent) : QDialog(parent), list_(new QListWidget(this)), title_label_(new QLabel(this)) {
+ListPickerDialog::ListPickerDialog(QWidget* parent)
+    : QDialog(parent), list_(new QListWidget(this)), title_label_(new QLabel(this)) {
   setWindowTitle(QString::fromStdString(dialog_caption()));
   resize(kWidth, kHeight);
   list_->setObjectName("109");
@@ -74,7 +75,7 @@ CListDlg::CListDlg(QWidget* parent) : QDialog(parent), list_(new QListWidget(thi
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkList(); });
 }
 
-int CListDlg::exec() {
+int ListPickerDialog::exec() {
   OnInitDialog();
   const int code = QDialog::exec();
   ListDlgPlace[0] = pos().x();
@@ -82,7 +83,7 @@ int CListDlg::exec() {
   return code;
 }
 
-void CListDlg::OnInitDialog() {
+void ListPickerDialog::OnInitDialog() {
   list_->clear();
   for (const std::string& line : lines) list_->addItem(shown_line(line));
   // Keyboard selection: the list has the focus, the arrows and Home/End
@@ -106,14 +107,14 @@ void CListDlg::OnInitDialog() {
   }
 }
 
-void CListDlg::OnOK() {
+void ListPickerDialog::OnOK() {
   accept();
   result = list_->currentRow();
   if (!list_->currentItem() || !list_->currentItem()->isSelected()) result = -1;
   if (ListTopIndex >= 0) ListTopIndex = std::max(0, list_->indexAt(QPoint(1, 1)).row());
 }
 
-void CListDlg::OnDblclkList() {
+void ListPickerDialog::OnDblclkList() {
   result = list_->currentRow();
   double_clicked = 1;
   if (ListTopIndex >= 0) ListTopIndex = std::max(0, list_->indexAt(QPoint(1, 1)).row());

@@ -27,9 +27,9 @@ extern int ListDlgPlace[2];
 constexpr size_t LIST_SHOWN_LINE = 79;
 constexpr size_t LIST_RECORD_LINE = 208;
 
-class CListDlg final : public QDialog {
+class ListPickerDialog final : public QDialog {
  public:
-  explicit CListDlg(QWidget* parent = nullptr);
+  explicit ListPickerDialog(QWidget* parent = nullptr);
 
   // Set before exec(): the lines in their order and the title.
   std::vector<std::string> lines;

@@ -69,7 +69,7 @@ constexpr int kNoSuchTopic = 1410;  // texts: 1410
 // take white, or black with the night-vision bit.
 constexpr uint32_t kBackgrounds[] = {0xFFFFFF, 0xFFFFFF, 0x000000, 0xFF0000, 0xFFFFFF, 0x000000};
 
-std::function<void(CHelpDlg&)> window_hook;
+std::function<void(HelpWindow&)> window_hook;
 
 char* heap_copy(const std::string& text) {
   auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(text.size() + 1)));
@@ -116,11 +116,11 @@ std::string next_topic(const std::string& topic) {
 
 }  // namespace
 
-void set_help_window_hook(std::function<void(CHelpDlg&)> hook) { window_hook = std::move(hook); }
+void set_help_window_hook(std::function<void(HelpWindow&)> hook) { window_hook = std::move(hook); }
 
 int ShowHelp(const char* topic, int h, int* changed) {
   if (!topic) return -1;
-  CHelpDlg dialog(topic, h);
+  HelpWindow dialog(topic, h);
   CZorva7App* app = the_app();
   if (app) app->SetDialogColors(dialog.background_colour(), 0);
   dialog.OnInitDialog();
@@ -136,7 +136,8 @@ int ShowHelp(const char* topic, int h, int* changed) {
   return result;
 }
 
-CHelpDlg::CHelpDlg(const char* topic, int h, QWidget* parent) : QDialog(parent), topic_(topic ? topic : ""), chart_(h) {
+HelpWindow::HelpWindow(const char* topic, int h, QWidget* parent)
+    : QDialog(parent), topic_(topic ? topic : ""), chart_(h) {
   colour_mode_ = std::max(0, static_cast<int>(GetChartParam(h, PARAM_COLOUR_MODE)));
   setSizeGripEnabled(true);
   menu_ = new QMenuBar(this);
@@ -149,7 +150,7 @@ CHelpDlg::CHelpDlg(const char* topic, int h, QWidget* parent) : QDialog(parent),
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) { set_top_line(value); });
 }
 
-void CHelpDlg::reset_scroll_bar() {
+void HelpWindow::reset_scroll_bar() {
   const QSignalBlocker quiet(scroll_);
   scroll_->setRange(0, std::max(line_count_ - lines_per_page_, 0));
   scroll_->setPageStep(std::max(lines_per_page_ - 1, 1));
@@ -158,28 +159,28 @@ void CHelpDlg::reset_scroll_bar() {
   scroll_->setGeometry(width() - scroll_->sizeHint().width(), bar, scroll_->sizeHint().width(), client_height());
 }
 
-CHelpDlg::~CHelpDlg() { free_history(); }
+HelpWindow::~HelpWindow() { free_history(); }
 
-void CHelpDlg::free_history() {
+void HelpWindow::free_history() {
   for (char*& entry : history_) {
     if (entry) MEM_FREE(entry);
     entry = nullptr;
   }
 }
 
-std::string CHelpDlg::history(int k) const {
+std::string HelpWindow::history(int k) const {
   if (k < 0 || k >= HISTORY_SIZE || !history_[k]) return std::string();
   return history_[k];
 }
 
-uint32_t CHelpDlg::background_colour() const {
+uint32_t HelpWindow::background_colour() const {
   if (colour_mode_ < static_cast<int>(std::size(kBackgrounds))) return kBackgrounds[colour_mode_];
   return (colour_mode_ & kNightBit) ? 0x000000 : 0xFFFFFF;
 }
 
-int CHelpDlg::client_height() const { return std::max(1, height() - menu_->sizeHint().height()); }
+int HelpWindow::client_height() const { return std::max(1, height() - menu_->sizeHint().height()); }
 
-void CHelpDlg::OnInitDialog() {
+void HelpWindow::OnInitDialog() {
   if (HelpWindowRect.left != 0 && HelpWindowRect.right != 0) {
     setGeometry(
         QRect(QPoint(HelpWindowRect.left, HelpWindowRect.top), QPoint(HelpWindowRect.right, HelpWindowRect.bottom)));
@@ -209,12 +210,12 @@ void CHelpDlg::OnInitDialog() {
   DrawHelpPage(-1, -1, nullptr);
 }
 
-void CHelpDlg::update_menu() {
+void HelpWindow::update_menu() {
   const QList<QAction*> actions = menu_->actions();
   if (actions.size() >= kMenuItems) actions[kPreviousCommand - kFirstMenuCommand]->setEnabled(history_[1] != nullptr);
 }
 
-void CHelpDlg::done(int result) {
+void HelpWindow::done(int result) {
   if (!destroyed_) {
     // The window's place is kept for the next opening.
     const QRect place = geometry();
@@ -228,7 +229,7 @@ void CHelpDlg::done(int result) {
   QDialog::done(result);
 }
 
-void CHelpDlg::OnCommand(int id) {
+void HelpWindow::OnCommand(int id) {
   switch (id) {
     case kCloseCommand: done(0); break;
     case 1002: FollowLink("!r"); break;
@@ -241,7 +242,7 @@ void CHelpDlg::OnCommand(int id) {
   }
 }
 
-int CHelpDlg::DrawHelpPage(int x, int y, std::string* link_out) {
+int HelpWindow::DrawHelpPage(int x, int y, std::string* link_out) {
   RestoreStartDirectory();
   if (link_out) link_out->clear();
   const bool drawing = link_out == nullptr;
@@ -349,7 +350,7 @@ int CHelpDlg::DrawHelpPage(int x, int y, std::string* link_out) {
   return found;
 }
 
-void CHelpDlg::paintEvent(QPaintEvent*) {
+void HelpWindow::paintEvent(QPaintEvent*) {
   update_menu();
   if (line_count_ == 0) {
     done(0);
@@ -359,7 +360,7 @@ void CHelpDlg::paintEvent(QPaintEvent*) {
   painter.drawImage(0, menu_->sizeHint().height(), picture_);
 }
 
-void CHelpDlg::mousePressEvent(QMouseEvent* event) {
+void HelpWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     OnLButtonDown(event->position().toPoint() - QPoint(0, menu_->sizeHint().height()));
     event->accept();
@@ -368,7 +369,7 @@ void CHelpDlg::mousePressEvent(QMouseEvent* event) {
   QDialog::mousePressEvent(event);
 }
 
-void CHelpDlg::OnLButtonDown(const QPoint& point) {
+void HelpWindow::OnLButtonDown(const QPoint& point) {
   std::string link;
   if (!DrawHelpPage(point.x(), point.y(), &link)) return;
   const size_t command = link.find("//");
@@ -381,11 +382,11 @@ void CHelpDlg::OnLButtonDown(const QPoint& point) {
   FollowLink(link);
 }
 
-void CHelpDlg::export_to(const char* path, int convert) {
+void HelpWindow::export_to(const char* path, int convert) {
   if (export_help_text(path, convert) != 0) show_text(this, kExportFailed);
 }
 
-void CHelpDlg::FollowLink(const std::string& link) {
+void HelpWindow::FollowLink(const std::string& link) {
   std::string next_page = text_of(kNextPage);
   next_page = next_page.size() > 14 ? next_page.substr(4, next_page.size() - 14) : std::string();
 
@@ -461,7 +462,7 @@ void CHelpDlg::FollowLink(const std::string& link) {
   show_page(new_topic);
 }
 
-void CHelpDlg::show_page(const std::string& topic) {
+void HelpWindow::show_page(const std::string& topic) {
   topic_ = topic;
   line_count_ = ExtractHelp(topic_.c_str());
   if (line_count_ == 0 && topic_.find("//") == std::string::npos) show_text(this, kNoSuchTopic);
@@ -476,7 +477,7 @@ void CHelpDlg::show_page(const std::string& topic) {
   DrawHelpPage(-1, -1, nullptr);
 }
 
-void CHelpDlg::set_top_line(int line) {
+void HelpWindow::set_top_line(int line) {
   line = std::min(line, line_count_ - lines_per_page_);
   line = std::max(line, 0);
   if (line == top_line_) return;
@@ -485,7 +486,7 @@ void CHelpDlg::set_top_line(int line) {
   DrawHelpPage(-1, -1, nullptr);
 }
 
-void CHelpDlg::OnKeyDown(int key) {
+void HelpWindow::OnKeyDown(int key) {
   switch (key) {
     case Qt::Key_PageUp: set_top_line(top_line_ - (lines_per_page_ - 1)); break;
     case Qt::Key_PageDown: set_top_line(top_line_ + (lines_per_page_ - 1)); break;
@@ -498,7 +499,7 @@ void CHelpDlg::OnKeyDown(int key) {
   }
 }
 
-void CHelpDlg::keyPressEvent(QKeyEvent* event) {
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     QDialog::keyPressEvent(event);
     return;
@@ -507,7 +508,7 @@ void CHelpDlg::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-void CHelpDlg::resizeEvent(QResizeEvent* event) {
+void HelpWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (line_height_ > 0) lines_per_page_ = std::max(1, client_height() / line_height_);
   if (scroll_) reset_scroll_bar();

@@ -26,12 +26,12 @@ class QScrollBar;
 // be shown.
 int ShowHelp(const char* topic, int h, int* changed);
 
-class CHelpDlg final : public QDialog {
+class HelpWindow final : public QDialog {
  public:
-  CHelpDlg(const char* topic, int h, QWidget* parent = nullptr);
-  ~CHelpDlg() override;
-  CHelpDlg(const CHelpDlg&) = delete;
-  CHelpDlg& operator=(const CHelpDlg&) = delete;
+  HelpWindow(const char* topic, int h, QWidget* parent = nullptr);
+  ~HelpWindow() override;
+  HelpWindow(const HelpWindow&) = delete;
+  HelpWindow& operator=(const HelpWindow&) = delete;
 
   static constexpr int HISTORY_SIZE = 10;
 
@@ -98,4 +98,4 @@ class CHelpDlg final : public QDialog {
 // While set, ShowHelp hands the opened window to the hook instead of
 // running it (tests look at the page and click it); an empty function
 // removes it.
-void set_help_window_hook(std::function<void(CHelpDlg&)> hook);
+void set_help_window_hook(std::function<void(HelpWindow&)> hook);

@@ -235,7 +235,7 @@ TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   ASSERT_TRUE(wait_for_drawing());
   std::vector<DIALOG_ANSWER> answers;
   answer_in_turn(answers);
-  set_help_window_hook([](CHelpDlg&) {});
+  set_help_window_hook([](HelpWindow&) {});
   // Something identified first: the object nearest the chart's centre.
   double centre[2];
   GetChartCentre(chart(), centre, 0);
@@ -328,7 +328,7 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
   std::vector<DIALOG_ANSWER> answers;
   answer_in_turn(answers);
   std::vector<std::string> pages;
-  set_help_window_hook([&](CHelpDlg&) { pages.push_back(read_work("temphelp.txt")); });
+  set_help_window_hook([&](HelpWindow&) { pages.push_back(read_work("temphelp.txt")); });
   double centre[2];
   GetChartCentre(chart(), centre, 0);
   char text[OBJECT_INFO_SIZE] = "";

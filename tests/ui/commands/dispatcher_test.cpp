@@ -364,7 +364,7 @@ TEST_F(DispatchTest, ACometListReturnsTheRecordOfTheChosenName) {
 
 TEST_F(DispatchTest, TheRealListIsChosenFromTheKeyboard) {
   set_dialog_script({});
-  CListDlg dialog;
+  ListPickerDialog dialog;
   dialog.lines = {"one", "two", "three"};
   dialog.title = "Pick";
   QTimer::singleShot(0, &dialog, [&dialog] {
@@ -388,7 +388,7 @@ TEST_F(DispatchTest, TheRealListOpensWithTheLineItShowsChosenAndOkTakesIt) {
     SCOPED_TRACE(top);
     const int kept = ListTopIndex;
     ListTopIndex = top;
-    CListDlg dialog;
+    ListPickerDialog dialog;
     dialog.lines = {"one", "two", "three", "four"};
     dialog.title = "Pick";
     bool shown_chosen = false;
@@ -410,7 +410,7 @@ TEST_F(DispatchTest, TheRealListOpensWithTheLineItShowsChosenAndOkTakesIt) {
 // names of the Earth map), else in the list files' code page.
 TEST_F(DispatchTest, TheListShowsUtf8NamesAsWrittenAndCodePageTextAsBefore) {
   set_dialog_script({});
-  CListDlg dialog;
+  ListPickerDialog dialog;
   dialog.lines = {"   3.366  40.482 Alcal\xc3\xa1 de Henares", "Caf\x82 (code page)", "plain"};
   dialog.title = "Pick";
   QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
@@ -506,7 +506,7 @@ TEST_F(DispatchTest, TheChosenEventTableIsShown) {
   work_.write("own.etb", ";e Own events\nEvent one\n;comment\nEvent two\n");
   work_.write("second.etb", ";e Another table\nOther\n");
   std::string topic, page;
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     topic = window.topic();
     page = read_work("remarks.txt");
   });
@@ -520,7 +520,7 @@ TEST_F(DispatchTest, TheChosenEventTableIsShown) {
   // Cancelled: nothing is shown.
   topic.clear();
   cancel();
-  set_help_window_hook([&](CHelpDlg& window) { topic = window.topic(); });
+  set_help_window_hook([&](HelpWindow& window) { topic = window.topic(); });
   view_->ExecuteCommand(2362, 0);
   set_help_window_hook({});
   EXPECT_EQ(topic, "");

@@ -103,7 +103,7 @@ class CommandFamiliesTest : public shell_testing::ShellTest {
       answers_.erase(answers_.begin());
       return answer;
     });
-    set_help_window_hook([this](CHelpDlg& window) { topics_.push_back(window.topic()); });
+    set_help_window_hook([this](HelpWindow& window) { topics_.push_back(window.topic()); });
     set_ok_cancel_hook([this](const QString&, const QString&) {
       ++questions_;
       return true;

@@ -462,7 +462,7 @@ TEST_F(CommandFamilyTest, TimeStepPanelActions) {
     EXPECT_EQ(calls, c.expected);
   }
   EXPECT_EQ(params[PARAM_ANIM_FLAGS], 1);
-  CommandArgument = CTimeStepDlg::CLOSING;
+  CommandArgument = TimeStepDialog::CLOSING;
   run(2504);
   EXPECT_EQ(TimeStepPanel, nullptr);
   calls.clear();

@@ -707,7 +707,7 @@ TEST_F(DisplayDialogsTest, TheColourPickerEndsAtOnceWithTheClickedEntry) {
   answers_ = {};
   on_ask_ = [](const DIALOG_REQUEST& request) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* dialog = dynamic_cast<CFormDlg*>(w);
+      auto* dialog = dynamic_cast<FormDialog*>(w);
       if (!dialog || w->windowTitle().toStdString() != request.prompt) continue;
       QWidget* swatch = dialog->control(192);
       ASSERT_NE(swatch, nullptr);

@@ -77,7 +77,7 @@ class SolarDialogsTest : public ScriptedDialogTest {
       return pass_result;
     };
     help_windows = 0;
-    set_help_window_hook([](CHelpDlg&) { ++help_windows; });
+    set_help_window_hook([](HelpWindow&) { ++help_windows; });
     record_chart_actions();
   }
   void TearDown() override {

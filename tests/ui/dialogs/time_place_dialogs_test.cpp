@@ -411,7 +411,7 @@ TEST_F(TimePlaceDialogsTest, RaDecEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRADecDlg dialog;
+    EquatorialPositionDialog dialog;
     int result = 0;
     EXPECT_EQ(run_with(c.answers, [&] { result = dialog.run(); }), 0u);
     EXPECT_EQ(asked_.at(0).dialog, "@RADecDlg");
@@ -435,7 +435,7 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   shell_testing::CommandCatcher posted;
   frame()->installEventFilter(&posted);
   view()->ExecuteCommand(2503, 0);
-  auto* panel = dynamic_cast<CTimeStepDlg*>(TimeStepPanel);
+  auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel);
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(wait_until([&] { return !panel->text(187).empty(); })) << "2001 shows the time step";
   EXPECT_TRUE(panel->check(553)) << "following the horizon";
@@ -477,7 +477,7 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   panel->command(187);
   panel->command(501);
   panel->reject();
-  EXPECT_EQ(CommandArgument, CTimeStepDlg::CLOSING);
+  EXPECT_EQ(CommandArgument, TimeStepDialog::CLOSING);
   QCoreApplication::processEvents();
   EXPECT_EQ(posted.ids, (std::vector<int>{2504, 181, 186, 2504}));
   frame()->removeEventFilter(&posted);

@@ -153,22 +153,22 @@ DIALOG_FORM find_form() {
 
 TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer) {
   const DIALOG_FORM form = find_form();
-  CFormDlg dialog(form);
+  FormDialog dialog(form);
   int checks = 0;
-  dialog.on_init = [](CFormDlg& d) {
+  dialog.on_init = [](FormDialog& d) {
     d.set_text(kName, "M 31");
     d.set_check(kEquatorial, true);
     d.set_items(kMatches, {"M 31 galaxy", "M 32 galaxy"});
   };
-  dialog.on_ok = [&](CFormDlg& d) {
+  dialog.on_ok = [&](FormDialog& d) {
     ++checks;
     return !d.text(kName).empty();
   };
-  dialog.on_button = [](CFormDlg& d, int id) {
+  dialog.on_button = [](FormDialog& d, int id) {
     if (id == kLookUp) d.set_text(kName, d.text(kMatches));
   };
   std::vector<int> changes;
-  dialog.on_change = [&](CFormDlg&, int id) { changes.push_back(id); };
+  dialog.on_change = [&](FormDialog&, int id) { changes.push_back(id); };
   // First an empty name, which OK refuses; then a list line, the other
   // frame and the look-up button.
   DIALOG_ANSWER empty{true};
@@ -219,16 +219,16 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
 
 TEST_F(DialogsTest, CancelEndsATableDialogWithoutCheckingItsEntries) {
   const DIALOG_FORM form = find_form();
-  CFormDlg dialog(form);
+  FormDialog dialog(form);
   bool checked = false;
-  dialog.on_ok = [&](CFormDlg&) { return checked = true; };
+  dialog.on_ok = [&](FormDialog&) { return checked = true; };
   DIALOG_ANSWER cancel;
   cancel.fields = {{kName, CONTROL_KIND::EDIT, "typed"}};
   answers_ = {cancel};
   EXPECT_EQ(dialog.run(), IDCANCEL);
   EXPECT_FALSE(checked);
   // A pressed Cancel button ends it too, whatever the answer says after.
-  CFormDlg again(form);
+  FormDialog again(form);
   DIALOG_ANSWER pressed{true};
   pressed.pressed = {IDCANCEL};
   answers_ = {pressed};
@@ -241,7 +241,7 @@ TEST_F(DialogsTest, TheHelpButtonAsksTheMainFrameForTheDialogsTopic) {
   shell_testing::CommandCatcher commands;
   frame()->installEventFilter(&commands);
   const DIALOG_FORM form = find_form();
-  CFormDlg dialog(form);
+  FormDialog dialog(form);
   DIALOG_ANSWER help;
   help.pressed = {IDHELP};
   answers_ = {help};
@@ -256,8 +256,8 @@ TEST_F(DialogsTest, TableDialogsTakeTheColourSchemeAndTheStringEntryStaysGrey) {
   const DIALOG_FORM form = find_form();
   const QColor night(192, 0, 0), grey(192, 192, 192);
   SetDialogColorScheme(3);
-  CFormDlg dark(form);
-  CEditDlg entry;
+  FormDialog dark(form);
+  TextEntryDialog entry;
   // A dialog takes its class's colours when it is polished for showing.
   dark.ensurePolished();
   entry.ensurePolished();
@@ -265,7 +265,7 @@ TEST_F(DialogsTest, TableDialogsTakeTheColourSchemeAndTheStringEntryStaysGrey) {
   EXPECT_EQ(entry.palette().color(QPalette::Window), grey);
   EXPECT_EQ(entry.palette().color(QPalette::WindowText), QColor(0, 0, 0));
   SetDialogColorScheme(4);
-  CFormDlg light(form);
+  FormDialog light(form);
   light.ensurePolished();
   EXPECT_EQ(light.palette().color(QPalette::Window), grey);
 }
@@ -309,7 +309,7 @@ TEST_F(DialogsTest, TheStringEntryIsWideEnoughForItsWholeTitle) {
     int width = 0, title = 0;
     set_dialog_script([&](const DIALOG_REQUEST&) {
       for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!dynamic_cast<CEditDlg*>(w)) continue;
+        if (!dynamic_cast<TextEntryDialog*>(w)) continue;
         EXPECT_EQ(w->windowTitle().toStdString(), caption);
         width = w->width();
         title = w->fontMetrics().horizontalAdvance(w->windowTitle());
@@ -331,7 +331,7 @@ TEST_F(DialogsTest, TheOfferedTextIsSelectedSoThatTypingReplacesIt) {
   bool focused = false;
   set_dialog_script([&](const DIALOG_REQUEST&) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!dynamic_cast<CEditDlg*>(w)) continue;
+      if (!dynamic_cast<TextEntryDialog*>(w)) continue;
       if (auto* field = w->findChild<QLineEdit*>()) {
         selected = field->selectedText();
         focused = w->focusWidget() == field;
@@ -350,7 +350,7 @@ TEST_F(DialogsTest, TheStringEntryKeepsItsFirstPlaceForTheRun) {
   std::vector<QPoint> places;
   set_dialog_script([&](const DIALOG_REQUEST&) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (dynamic_cast<CEditDlg*>(w)) places.push_back(w->pos());
+      if (dynamic_cast<TextEntryDialog*>(w)) places.push_back(w->pos());
     }
     return DIALOG_ANSWER{true, "x"};
   });
@@ -408,7 +408,7 @@ TEST_F(DialogsTest, DialogPlacesAreRememberedAndZeroMeansCentred) {
   DIALOG_FORM form = find_form();
   form.place_slot = 5;
   DialogPlaces[5] = {70, 80};
-  CFormDlg dialog(form, &parent);
+  FormDialog dialog(form, &parent);
   answers_ = {{true}};
   EXPECT_EQ(dialog.run(), IDOK);
   EXPECT_EQ(dialog.pos(), QPoint(70, 80));

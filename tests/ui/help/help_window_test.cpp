@@ -76,7 +76,7 @@ class HelpWindowTest : public ShellTest {
 TEST_F(HelpWindowTest, APageIsDrawnWithItsMarkUp) {
   QImage picture;
   int line = 0;
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     picture = window.picture().copy();
     line = window.line_height();
   });
@@ -154,7 +154,7 @@ TEST_F(HelpWindowTest, FiguresBeyondThePictureDoNotStopThePage) {
               "~page 2\r\nThe second page.\r\n");
   QImage picture;
   int line = 0;
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     picture = window.picture().copy();
     line = window.line_height();
     std::string link;
@@ -192,7 +192,7 @@ TEST_F(HelpWindowTest, AnEphemerisAndAnEventTableAreShown) {
     }
     QImage picture;
     int lines = 0;
-    set_help_window_hook([&](CHelpDlg& window) {
+    set_help_window_hook([&](HelpWindow& window) {
       picture = window.picture().copy();
       lines = window.line_count();
     });
@@ -205,7 +205,7 @@ TEST_F(HelpWindowTest, AnEphemerisAndAnEventTableAreShown) {
 }
 
 TEST_F(HelpWindowTest, LinksOpenPagesAndTheHistoryWalksBack) {
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     EXPECT_EQ(window.line_count(), 5) << "the drawing lines are not counted";
     // The first line: "Plain text, then " and the link.
     std::string link;
@@ -235,7 +235,7 @@ TEST_F(HelpWindowTest, LinksOpenPagesAndTheHistoryWalksBack) {
 }
 
 TEST_F(HelpWindowTest, TheHistoryKeepsTenPages) {
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     for (int k = 0; k < 11; ++k) window.FollowLink(k % 2 ? "page 2" : "page 3");
     EXPECT_EQ(window.history(9), "page 2");
     int back = 0;
@@ -251,7 +251,7 @@ TEST_F(HelpWindowTest, TheHistoryKeepsTenPages) {
 
 TEST_F(HelpWindowTest, AnUnknownTopicSaysSoAndTheObjectTopicShowsTheRemarks) {
   int lines = -1;
-  set_help_window_hook([&](CHelpDlg& window) { lines = window.line_count(); });
+  set_help_window_hook([&](HelpWindow& window) { lines = window.line_count(); });
   int changed = 0;
   ShowHelp("no such page", chart(), &changed);
   EXPECT_EQ(lines, 0);
@@ -266,7 +266,7 @@ TEST_F(HelpWindowTest, KeysScrollTheLongPageWithinItsLines) {
   std::string long_page = std::string(kFixtureHelp) + "~long\r\n";
   for (int k = 0; k < 100; ++k) long_page += "line " + std::to_string(k) + "\r\n";
   data_.write("text/help.txt", long_page);
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     ASSERT_EQ(window.line_count(), 100);
     const int page = window.lines_per_page();
     ASSERT_GT(page, 2);
@@ -333,7 +333,7 @@ class ShippedHelpTest : public ShellTest {
   // The text of the page that the command opens.
   std::string page_of_command(int command) {
     std::string topic;
-    set_help_window_hook([&](CHelpDlg& window) { topic = window.topic(); });
+    set_help_window_hook([&](HelpWindow& window) { topic = window.topic(); });
     view()->ExecuteCommand(command, 0);
     set_help_window_hook({});
     EXPECT_FALSE(topic.empty()) << command;

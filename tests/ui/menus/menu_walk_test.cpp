@@ -175,7 +175,8 @@ class MenuWalkTest : public ShellTest {
       ++questions_;
       // The string entry asking: its title and its prompt.
       for (QWidget* w : QApplication::allWidgets()) {
-        if (auto* entry = dynamic_cast<CEditDlg*>(w)) prompts_.emplace_back(entry->windowTitle().toStdString(), request.prompt);
+        if (auto* entry = dynamic_cast<TextEntryDialog*>(w))
+          prompts_.emplace_back(entry->windowTitle().toStdString(), request.prompt);
       }
       return DIALOG_ANSWER{};  // Cancel
     });
@@ -184,7 +185,7 @@ class MenuWalkTest : public ShellTest {
       question_titles_.push_back(title.toStdString());
       return false;
     });
-    set_help_window_hook([this](CHelpDlg&) { ++questions_; });
+    set_help_window_hook([this](HelpWindow&) { ++questions_; });
   }
   void TearDown() override {
     set_dialog_script({});

@@ -256,7 +256,7 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   });
   std::string topic, page;
   int lines = 0;
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     topic = window.topic();
     lines = window.line_count();
     page = read_work("temphelp.txt");
@@ -567,7 +567,7 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
     return answer;
   });
   std::string clicked;
-  set_help_window_hook([&](CHelpDlg& window) {
+  set_help_window_hook([&](HelpWindow& window) {
     // The link that centres the chart on the star, wherever it is drawn.
     for (int y = window.line_height() / 2; y < window.picture().height() && clicked.empty(); y += window.line_height())
       for (int x = 1; x < window.width() && clicked.empty(); x += 2) {
