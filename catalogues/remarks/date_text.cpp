@@ -26,6 +26,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/sky/chart_time.h"
 #include "engine/runtime/trace.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -594,7 +595,7 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
   const auto head = [&] { print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10)); };
   // The almanac's list with nothing bright enough says so under its
   // heading; the date text's leaves it out.
-  constexpr int kNoneInTheField = 2299;  // texts: 2299
+  constexpr int kNoneInTheField = TEXT_NONE_IN_THE_FIELD;
   const auto none = [&] {
     if (!say_none) return;
     head();

@@ -12,6 +12,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr int kEquatorial = 1;
-constexpr int kNothingToFollow = 3032;  // texts: 3032
+constexpr int kNothingToFollow = TEXT_ONLY_MOVERS_ARE_FOLLOWED;
 constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 constexpr int kTimeStepSmaller = CMD_STEP_SLOWER, kTimeStepLarger = CMD_STEP_FASTER;
 constexpr int32_t kAnimationRunning = 0x1;

@@ -19,6 +19,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/epochs.h"
 #include "platform/drawing/raster_context.h"
 #include "telescope/scope_protocols.h"
@@ -41,7 +42,7 @@ constexpr double kSecondsPerDay = epochs::SECONDS_PER_DAY;
 constexpr const char* kDefaultHintFile = "text\\toolbar.dat";
 constexpr int kFirstHintLine = 150;
 constexpr int kOtherHintLine = 100;
-constexpr int kButtonWords = 1105;  // texts: 1105
+constexpr int kButtonWords = TEXT_LEFT_CENTRE_RIGHT;
 
 // The telescope items of the menu bar: their bit, command and label text.
 struct SCOPE_ITEM {

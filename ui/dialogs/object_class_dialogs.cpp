@@ -16,6 +16,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/drawing/draw_context.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
@@ -86,7 +87,7 @@ DIALOG_FORM obj_class_form() {
 }
 const DIALOG_FORM OBJ_CLASS_FORM = obj_class_form();
 
-constexpr int kElementFileLabel = 1189;  // texts: 1189
+constexpr int kElementFileLabel = TEXT_ELEMENT_FILE_LABEL;
 
 }  // namespace
 

@@ -284,8 +284,7 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
       type(GetChartParam(h, PARAM_SCOPE_TYPE)) {
   on_init = [this](CFormDlg&) {
     // One letter each from the four of the compass text, north first.
-    // texts: 877
-    const std::string letters = language_text(877);
+    const std::string letters = language_text(TEXT_HEMISPHERES);
     const int buttons[4] = {kNorth, kEast, kWest, kSouth};
     for (int k = 0; k < 4; ++k) set_text(buttons[k], letters.size() > size_t(k) ? letters.substr(k, 1) : "");
     set_check(kFirstRate + rate, true);

@@ -22,6 +22,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_names.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -57,7 +58,7 @@ constexpr double kFieldSeconds[kFields] = {864000, 86400, 0, 0, 0, 0, 0, 36000, 
 constexpr int kYearSteps[4] = {1000, 100, 10, 1};
 constexpr int kZonePrompt = 166, kJdPrompt = 184, kYearPrompt = 178;         // texts: 166, 184, 178
 constexpr int kHourPrompt = 181, kMinutePrompt = 182, kSecondsPrompt = 183;  // texts: 181-183
-constexpr int kZoneTitle = 1403;                                             // texts: 1403
+constexpr int kZoneTitle = TEXT_TIME_ZONE_TITLE;
 constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
 
 // The columns of the +/- rows above and below the fields: the 10-day and
@@ -109,7 +110,7 @@ std::string zone_text(double zone) {
 CTimeDlg::CTimeDlg(int chart, QWidget* parent) : CFormDlg(TIME_FORM, parent), chart_(chart) {
   use_own_place(time_place, true);
   on_init = [this](CFormDlg&) {
-    setWindowTitle(qt(language_text(959)));  // texts: 959
+    setWindowTitle(qt(language_text(TEXT_DATE_AND_TIME_TITLE)));
     // The digit buttons and the calendar cells stay narrow.
     constexpr int kDigitWidth = 28, kCellWidth = 40;
     for (int k = 0; k < kFields; ++k) {
@@ -162,19 +163,19 @@ void CTimeDlg::show() {
   set_text_if_changed(kMinute, printf_text("%02d", minute));
   set_text_if_changed(kSeconds, printf_text("%02d", static_cast<int>(seconds)));
   set_text_if_changed(kYear, printf_text("%4ld", static_cast<long>(year)));
-  const std::string weekdays = language_text(917);  // texts: 917
+  const std::string weekdays = language_text(TEXT_WEEKDAY_ABBREVIATIONS);
   for (int d = 0; d < 7; ++d) {
     const size_t at = static_cast<size_t>(3 * d);
     set_text_if_changed(kFirstWeekday + d, at < weekdays.size() ? weekdays.substr(at, 2) : std::string());
   }
   const std::string zone_shown = zone_name.empty() ? zone_text(zone) : zone_name;
   // The language file cannot keep the blank at the end of text 173.
-  std::string zone_label = unmarked_text(173);  // texts: 173
+  std::string zone_label = unmarked_text(TEXT_ZONE_LABEL);
   if (!zone_label.empty() && zone_label.back() != ' ') zone_label += ' ';
   set_text_if_changed(kZone, zone_label + zone_shown);
   set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
   set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? 175 : 176));  // texts: 175, 176
-  set_text_if_changed(kNow, unmarked_text(177));                              // texts: 177
+  set_text_if_changed(kNow, unmarked_text(TEXT_NOW_BUTTON));
   for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_FIRST_MONTH + m));
   current_cell = -1;
   for (int i = 0; i < CELLS; ++i) {
@@ -303,8 +304,8 @@ int OpenTimeDialog(int h, QWidget* parent) {
 namespace {
 // The first day of the Gregorian calendar, 1582 October 15.
 constexpr double kGregorianReformJd = 2299160.0;
-constexpr int kJulianAfterReform = 1006;      // texts: 1006
-constexpr int kGregorianBeforeReform = 1005;  // texts: 1005
+constexpr int kJulianAfterReform = TEXT_JULIAN_AFTER_REFORM;
+constexpr int kGregorianBeforeReform = TEXT_GREGORIAN_BEFORE_REFORM;
 }  // namespace
 
 int CZorva7View::SetTime() {
@@ -358,7 +359,7 @@ namespace {
 
 constexpr int kBodyList = 313, kLongitude = 471, kLatitude = 472, kHeight = 473;
 constexpr int kHumidity = 474, kTemperature = 475, kPressure = 476, kGeocentric = 501, kLookUp = 327;
-constexpr int kPlacePrompt = 1391;  // texts: 1391
+constexpr int kPlacePrompt = TEXT_PLACE_NAME_PROMPT;
 constexpr int kEarth = 3;
 
 constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
@@ -413,7 +414,7 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
       set_check(kGeocentric, false);
       fill_site_texts();
     } else {
-      tell(this, language_text(1392));  // texts: 1392
+      tell(this, language_text(TEXT_NO_SUCH_PLACE));
     }
   };
   on_ok = [this](CFormDlg&) {
@@ -495,7 +496,7 @@ int horiz_place[2] = {-1, 0};
 CHorizDlg::CHorizDlg(QWidget* parent) : CFormDlg(HORIZ_FORM, parent) {
   use_own_place(horiz_place, true);
   on_init = [this](CFormDlg&) {
-    setWindowTitle(qt(unmarked_text(691)));  // texts: 691
+    setWindowTitle(qt(unmarked_text(TEXT_VIEW_DIRECTION_TITLE)));
     std::string joined;
     for (int n = 885; n <= 890; ++n) joined += language_text(n);  // texts: 885-890
     size_t at = 0;
@@ -555,7 +556,7 @@ int radec_place[2] = {-1, 0};
 CRADecDlg::CRADecDlg(QWidget* parent) : CFormDlg(RADEC_FORM, parent) {
   use_own_place(radec_place, true);
   on_init = [this](CFormDlg&) {
-    setWindowTitle(qt(language_text(958)));  // texts: 958
+    setWindowTitle(qt(language_text(TEXT_GO_TO_RA_DEC_TITLE)));
     set_text(kRaEdit, ra_text);
     set_text(kDecEdit, dec_text);
     set_text(kEpochEdit, epoch_text);
@@ -680,7 +681,7 @@ constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "F
 constexpr int kRefresh = ID_TIME_STEP_REFRESH, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
 constexpr uint32_t kFollowsClock = 2;
 constexpr int kTimeStepLabel = 221;
-constexpr int kNothingToFollow = 25;  // texts: 25
+constexpr int kNothingToFollow = TEXT_IDENTIFY_A_BODY_FIRST;
 constexpr int32_t kFollowValues[4] = {0, 0, -2, -3};
 constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";

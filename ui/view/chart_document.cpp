@@ -12,6 +12,7 @@
 #include "engine/marks/startup_globals.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/window_state.h"
@@ -26,7 +27,7 @@ constexpr const char* kStartupFailure =
 
 QString engine_text(int n) { return QString::fromStdString(language_text(n)); }  // texts: 407-408
 
-constexpr int kObjectNotFound = 99;  // texts: 99
+constexpr int kObjectNotFound = TEXT_OBJECT_NOT_FOUND;
 
 }  // namespace
 
