@@ -34,8 +34,7 @@ int LastFocusCommand = 0;
 
 namespace {
 
-// texts: 2602
-constexpr int kBadBaudRate = 2602;
+constexpr int kBadBaudRate = TEXT_BAD_BAUD_RATE;
 // The most of a refused entry that its message repeats.
 constexpr size_t kShownEntry = 40;
 

@@ -50,9 +50,9 @@ struct SCOPE_ITEM {
   int command;
   int label;
 };
-// texts: 87, 88, 1208
-constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {
-    {1, CMD_SCOPE_READ, 88}, {2, CMD_SCOPE_SLEW_TO_CENTRE, 87}, {4, CMD_SCOPE_HAND_PAD, 1208}};
+constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {{1, CMD_SCOPE_READ, TEXT_READ_BUTTON},
+                                       {2, CMD_SCOPE_SLEW_TO_CENTRE, TEXT_SLEW_BUTTON},
+                                       {4, CMD_SCOPE_HAND_PAD, TEXT_HAND_PAD_BUTTON}};
 constexpr int kPreviousEventLabel = 1269;
 
 // The hint of command id in the hint file: the text from column 27 of its

@@ -93,8 +93,8 @@ constexpr int kElementFileLabel = TEXT_ELEMENT_FILE_LABEL;
 
 ObjectClassDialog::ObjectClassDialog(QWidget* parent) : CFormDlg(OBJ_CLASS_FORM, parent) {
   on_init = [this](CFormDlg&) {
-    // texts: 80, 1280
-    set_text(kMagLabel, dialog_text(enable_flags & MAGNITUDE_ALWAYS ? 80 : 1280));
+    set_text(kMagLabel,
+             dialog_text(enable_flags & MAGNITUDE_ALWAYS ? TEXT_EYEPIECE_CIRCLES : TEXT_MAGNITUDE_LIMIT_LABEL));
     if (options_kind == 5) set_text(kOptions, menu_label_text(document_chart(), kElementFileLabel));
     setWindowTitle(qt(caption));
     if (mode >= 0 && mode <= 3) set_check(kModeOff + mode, true);

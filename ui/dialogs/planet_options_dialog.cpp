@@ -92,8 +92,7 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : CFormDlg(PLANE
   }
   on_init = [this](CFormDlg&) {
     for (int k = 0; k < 3; ++k) {
-      // texts: 1359
-      const std::optional<std::string> t = format_text(1359, "%d", k + 1);
+      const std::optional<std::string> t = format_text(TEXT_MAP_NUMBER_LABEL, "%d", k + 1);
       set_text(553 + k, t ? *t : std::string());
       enable(553 + k, usable_maps > k);
     }
