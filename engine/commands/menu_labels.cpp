@@ -198,8 +198,7 @@ std::string overwrite_last(std::string text, const std::string& tail) {
 std::string colour_name(int colour) {
   const int c = colour & 15;
   // Texts 223 to 238 name the 16 colours in order.
-  // texts: 223-238
-  const int n = 223 + c;
+  const int n = TEXT_COLOUR_NAMES_FIRST + c;
   std::string name = text_or_empty(n);
   name = name.size() > 2 ? name.substr(2) : std::string();
   return copy_without_marks(name);

@@ -324,8 +324,7 @@ void show_light_curve(long n) {
     data[7] = '\0';
     remarks_print_text(653, format_text(653, "%s", data));
     // The quality codes 1 to 4 have a text each.
-    // texts: 654-657
-    if (quality >= '1' && quality <= '4') print_plain_text(605 + quality);
+    if (quality >= '1' && quality <= '4') print_plain_text(TEXT_LIGHT_CURVE_QUALITIES_FIRST + (quality - '1'));
     if (amplitude) {
       data[18] = '\0';
       remarks_print_text(299, format_text(299, "%s", data + 9));

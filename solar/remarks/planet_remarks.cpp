@@ -109,8 +109,8 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
   // Sunrise, transit and sunset in the chart's zone, each a link to its
   // time; a day without a rise or a set (the polar day and night) leaves
   // its line out.
-  // texts: 2295-2297
-  const std::pair<int, double> events[] = {{2295, times[0]}, {2296, times[2]}, {2297, times[1]}};
+  const std::pair<int, double> events[] = {
+      {TEXT_SUNRISE_AT, times[0]}, {TEXT_TRANSIT_AT, times[2]}, {TEXT_SUNSET_AT, times[1]}};
   for (const auto& [text, t] : events) {
     if (!(t > 0.0)) continue;
     char shown[ephix::DATE_TEXT_SIZE] = "";

@@ -61,8 +61,7 @@ void ButtonGridDialog::body_cell(int i, int& column, int& row) {
 
 ButtonGridDialog::ButtonGridDialog(int grid_mode, int current_index, QWidget* parent)
     : QDialog(parent), mode(grid_mode), current(current_index) {
-  // texts: 961, 960, 1103
-  const int caption = mode == 0 ? 961 : mode == 1 ? 960 : 1103;
+  const int caption = mode == 0 ? TEXT_ZOOM_LEVEL_TITLE : mode == 1 ? TEXT_GO_TO_A_BODY_TITLE : TEXT_HOME_BODY_TITLE;
   setWindowTitle(qt(language_text(caption)));
   const QFontMetrics metrics(font());
   const int w = std::max(1, metrics.averageCharWidth());

@@ -141,8 +141,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : CFormDlg(STAR_DISP_FORM,
 }
 
 void StarDisplayDialog::show_flags() {
-  // texts: 76-78
-  const std::string words[3] = {language_text(76), language_text(78), language_text(77)};
+  const std::string words[3] = {language_text(TEXT_OFF), language_text(TEXT_ON), language_text(TEXT_AUTO)};
   for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
     const int state = !(shown & c.bit) ? 0 : ((automatic & c.bit) ? 2 : 1);
     // Setting the state reports a change, which must not read the words

@@ -56,8 +56,8 @@ constexpr int kFirstWeekday = 300, kDate = 312;
 // change the month and the year instead).
 constexpr double kFieldSeconds[kFields] = {864000, 86400, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
 constexpr int kYearSteps[4] = {1000, 100, 10, 1};
-constexpr int kZonePrompt = 166, kJdPrompt = 184, kYearPrompt = 178;         // texts: 166, 184, 178
-constexpr int kHourPrompt = 181, kMinutePrompt = 182, kSecondsPrompt = 183;  // texts: 181-183
+constexpr int kZonePrompt = TEXT_TIME_ZONE_PROMPT, kJdPrompt = TEXT_JULIAN_DATE_PROMPT, kYearPrompt = TEXT_YEAR_PROMPT;
+constexpr int kHourPrompt = TEXT_TIME_PROMPT, kMinutePrompt = TEXT_MINUTES_PROMPT, kSecondsPrompt = TEXT_SECONDS_PROMPT;
 constexpr int kZoneTitle = TEXT_TIME_ZONE_TITLE;
 constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
 
@@ -157,7 +157,7 @@ void CTimeDlg::set_text_if_changed(int id, const std::string& text) {
 
 void CTimeDlg::show() {
   const std::string month_name =
-      month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
+      month >= 1 && month <= 12 ? language_text(TEXT_FIRST_MONTH - 1 + month) : std::string();
   set_text_if_changed(kDate, printf_text("%2d %s", day, month_name.c_str()));
   set_text_if_changed(kHour, printf_text("%02d", hour));
   set_text_if_changed(kMinute, printf_text("%02d", minute));
@@ -174,7 +174,7 @@ void CTimeDlg::show() {
   if (!zone_label.empty() && zone_label.back() != ' ') zone_label += ' ';
   set_text_if_changed(kZone, zone_label + zone_shown);
   set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
-  set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? 175 : 176));  // texts: 175, 176
+  set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? TEXT_JULIAN_CALENDAR : TEXT_GREGORIAN_CALENDAR));
   set_text_if_changed(kNow, unmarked_text(TEXT_NOW_BUTTON));
   for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_FIRST_MONTH + m));
   current_cell = -1;
@@ -424,9 +424,9 @@ CLocationDlg::CLocationDlg(int chart, QWidget* parent) : CFormDlg(LOCATION_FORM,
     parse_lat_lon(lon_text.c_str(), &lon_status, 0);
     parse_lat_lon(lat_text.c_str(), &lat_status, 1);
     int message = 0;
-    if (lon_status == -1 || lat_status == -1) message = 136;  // texts: 136
-    else if (lon_status != 0) message = 137;                  // texts: 137
-    else if (lat_status != 0) message = 138;                  // texts: 138
+    if (lon_status == -1 || lat_status == -1) message = TEXT_BEGIN_WITH_HEMISPHERE_LETTER;
+    else if (lon_status != 0) message = TEXT_NOT_A_VALID_LONGITUDE;
+    else if (lat_status != 0) message = TEXT_NOT_A_VALID_LATITUDE;
     if (message) {
       tell(this, language_text(message));
       return false;
@@ -498,7 +498,8 @@ CHorizDlg::CHorizDlg(QWidget* parent) : CFormDlg(HORIZ_FORM, parent) {
   on_init = [this](CFormDlg&) {
     setWindowTitle(qt(unmarked_text(TEXT_VIEW_DIRECTION_TITLE)));
     std::string joined;
-    for (int n = 885; n <= 890; ++n) joined += language_text(n);  // texts: 885-890
+    for (int n = TEXT_VIEW_DIRECTION_BUTTONS_FIRST; n <= TEXT_VIEW_DIRECTION_BUTTONS_LAST; ++n)
+      joined += language_text(n);
     size_t at = 0;
     for (int id : kDirectionOrder) {
       const size_t open = joined.find('^', at);
@@ -546,7 +547,8 @@ constexpr DIALOG_CONTROL RADEC_CONTROLS[] = {
     {kDecEdit, K::EDIT, 1, 1, 1, 0}, {106, K::LABEL, 2, 0, 1, 0},       {kEpochEdit, K::EDIT, 2, 1, 1, 0},
     {IDOK, K::OK, 3, 0, 1, 0},       {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT RADEC_TEXTS[] = {{104, 968}, {105, 969}, {106, 970}, {0, 0}};  // texts: 968-970
+constexpr DIALOG_TEXT RADEC_TEXTS[] = {
+    {104, TEXT_RA_LABEL}, {105, TEXT_DEC_LABEL}, {106, TEXT_EPOCH_FIELD_LABEL}, {0, 0}};
 
 const DIALOG_FORM RADEC_FORM{.topic = "@RADecDlg", .controls = RADEC_CONTROLS, .texts = RADEC_TEXTS};
 int radec_place[2] = {-1, 0};
