@@ -241,8 +241,9 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
   return c;
 }
 const std::vector<DIALOG_CONTROL> SPACING_CONTROLS = spacing_controls();
-// texts: 44, 1036-1039
-constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, 44}, {551, 1036}, {552, 1037}, {553, 1038}, {554, 1039}, {0, 0}};
+constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, TEXT_AUTOMATIC_SPACING}, {551, TEXT_EQUATORIAL_SPACING},
+                                         {552, TEXT_ECLIPTIC_SPACING},    {553, TEXT_HORIZON_SPACING},
+                                         {554, TEXT_GALACTIC_SPACING},    {0, 0}};
 
 const DIALOG_FORM SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
 int spacing_place[2] = {-1, 0};
