@@ -11,6 +11,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 
@@ -30,7 +31,6 @@ int fail(std::string_view lump_name, long offset, int text, const char* why) {
   const std::string lump(lump_name);
   debug_log("Plate at %ld of %s: %s\n", offset, lump.c_str(), why);
   if (!failed_plates().insert({lump, offset}).second) return -1;
-  // texts: 2560-2562
   const auto message = format_text(text, "%ld %s", offset, lump.c_str());
   ShowMessageBox(kMessageTitle, message ? message->c_str() : lump.c_str());
   return -1;
@@ -44,12 +44,12 @@ int expand_survey_plate(std::FILE* lump, std::string_view lump_name, long offset
   if (failed_plates().count({std::string(lump_name), offset})) return -1;
   const long file_size = platform::file_length(lump);
   if (file_size < 0 || offset > file_size || length > file_size - offset)
-    return fail(lump_name, offset, 2560, "the plate lies outside its lump file");
+    return fail(lump_name, offset, TEXT_SURVEY_PLATE_DAMAGED, "the plate lies outside its lump file");
   std::string stream(static_cast<size_t>(length), '\0');
   if (std::fseek(lump, offset, SEEK_SET) != 0 || std::fread(stream.data(), 1, stream.size(), lump) != stream.size())
-    return fail(lump_name, offset, 2560, "the plate cannot be read");
+    return fail(lump_name, offset, TEXT_SURVEY_PLATE_DAMAGED, "the plate cannot be read");
   if (!platform::write_whole_file(PLATE_SCRATCH_FILE, stream))
-    return fail(lump_name, offset, 2562, "the scratch file cannot be written");
+    return fail(lump_name, offset, TEXT_SURVEY_PLATE_EXPANDER_FAILED, "the scratch file cannot be written");
 
   std::string command = std::string(PLATE_EXPANDER);
   if (const char* debug = get_setting("HDECOMP_DEBUG"); debug && *debug)
@@ -60,11 +60,16 @@ int expand_survey_plate(std::FILE* lump, std::string_view lump_name, long offset
   std::remove(PLATE_SCRATCH_FILE);
   const std::string fits(fits_name);
   if (started != 0 || status != PLATE_EXPANDED) std::remove(fits.c_str());
-  if (started != 0) return fail(lump_name, offset, 2562, "the expander did not start or did not finish in time");
+  if (started != 0)
+    return fail(lump_name, offset, TEXT_SURVEY_PLATE_EXPANDER_FAILED,
+                "the expander did not start or did not finish in time");
   // An expander ended by a signal met something in the stream it could not
   // take: that is a damaged plate too.
-  if (status == PLATE_DAMAGED || status < 0) return fail(lump_name, offset, 2560, "the stream is damaged");
-  if (status == PLATE_UNWRITTEN) return fail(lump_name, offset, 2561, "the expanded plate was not written");
-  if (status != PLATE_EXPANDED) return fail(lump_name, offset, 2562, "the expander does not take its arguments");
+  if (status == PLATE_DAMAGED || status < 0)
+    return fail(lump_name, offset, TEXT_SURVEY_PLATE_DAMAGED, "the stream is damaged");
+  if (status == PLATE_UNWRITTEN)
+    return fail(lump_name, offset, TEXT_SURVEY_PLATE_UNWRITTEN, "the expanded plate was not written");
+  if (status != PLATE_EXPANDED)
+    return fail(lump_name, offset, TEXT_SURVEY_PLATE_EXPANDER_FAILED, "the expander does not take its arguments");
   return 0;
 }

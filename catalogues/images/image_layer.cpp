@@ -28,6 +28,7 @@
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/gif_reader.h"
@@ -251,8 +252,8 @@ namespace {
 // of which list, and why.
 void tell_outline_only(const std::string& name, const char* list_name, bool opened) {
   const std::string list = list_name ? list_name : "";
-  // texts: 2574-2575
-  const auto reason = opened ? format_text(2575, "%s", list.c_str()) : format_text(2574, "%s", list.c_str());
+  const auto reason = opened ? format_text(TEXT_IMAGE_DOES_NOT_MATCH_LIST, "%s", list.c_str())
+                              : format_text(TEXT_LISTED_IMAGE_DOES_NOT_OPEN, "%s", list.c_str());
   report_refused_file(name, reason.value_or(opened ? "it does not match its line of " + list
                                                    : "it does not open, so its outline is drawn"));
 }

@@ -111,7 +111,6 @@ void show_calendars(long n) {
   int day = 0, month = 0;
   long year = 0;
   auto month_name = [](int m) {
-    // texts: 144-155
     return m >= 1 && m <= 12 ? get_text(TEXT_FIRST_MONTH - 1 + m).value_or("") : std::string();
   };
 

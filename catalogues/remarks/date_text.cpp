@@ -26,6 +26,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/sky/chart_time.h"
 #include "engine/runtime/trace.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -181,8 +182,7 @@ void print_seasons(CHART_INFO* chart) {
     // The quarters are the Earth's heliocentric longitude: 0 (text 786) is
     // the September equinox, 1 the December solstice, 2 the March equinox,
     // 3 the June solstice.
-    // texts: 786-789
-    const int text = 786 + static_cast<int>(((q + 16) % 4 + 4) % 4);
+    const int text = TEXT_EQUINOXES_AND_SOLSTICES_FIRST + static_cast<int>(((q + 16) % 4 + 4) % 4);
     print_text(text, format_text(text, "%s", link));
   }
 }
@@ -261,8 +261,7 @@ void twilight_and_seasons(CHART_INFO* chart, int flags) {
         print_text(733, get_text(733));
         heading = true;
       }
-      // texts: 730-732
-      const int text = 730 + k;
+      const int text = TEXT_TWILIGHTS_FIRST + k;
       print_text(text, format_text(text, "%s %s", link(m).c_str(), evening.c_str()));
     }
   }
@@ -296,8 +295,7 @@ int date_text(CHART_INFO* chart) {
     for (int i = 0; i < 3; ++i) {
       char label[MENU_LABEL_SIZE] = "";
       menu_item_label(chart, label, -114 - i);
-      // texts: 1292-1294
-      remarks_printf("%s %s\n", get_text(1292 + i).value_or("").c_str(), label);
+      remarks_printf("%s %s\n", get_text(TEXT_PLACE_COORDINATE_WORDS_FIRST + i).value_or("").c_str(), label);
     }
   }
   remarks_printf("!\n");
@@ -589,12 +587,11 @@ void red_spot_transits(CHART_INFO* chart, double days) {
 }  // namespace
 
 int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
-  // texts: 941-942
-  const int heading = kind == 0 ? 941 : 942;
+  const int heading = kind == 0 ? TEXT_BRIGHT_MINOR_BODIES_HEADING : TEXT_BRIGHT_COMETS_HEADING;
   const auto head = [&] { print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10)); };
   // The almanac's list with nothing bright enough says so under its
   // heading; the date text's leaves it out.
-  constexpr int kNoneInTheField = 2299;  // texts: 2299
+  constexpr int kNoneInTheField = TEXT_NONE_IN_THE_FIELD;
   const auto none = [&] {
     if (!say_none) return;
     head();

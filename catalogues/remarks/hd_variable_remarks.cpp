@@ -22,6 +22,7 @@
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -247,7 +248,7 @@ void show_hd_remarks(CHART_INFO* chart, long n) {
       print_outside_line(trimmed(part(r, 8, 17)));
     }
     if (r[29] >= '2' && r[29] <= '5') {
-      print_plain(369 + r[29]);  // texts: 419-422
+      print_plain(TEXT_MAGNITUDE_KINDS_FIRST + (r[29] - '2'));
     } else {
       if (r[30] != ' ') {
         print_text(format_text(423, "%s", copy_without_marks(hd_magnitude(r, 29)).c_str()));

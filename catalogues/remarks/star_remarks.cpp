@@ -27,6 +27,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -330,8 +331,8 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
     char ra[48], dec[48];
     format_ra(ra, sizeof ra, position[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kGscPrecision);
     format_angle(dec, sizeof dec, position[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kGscPrecision);
-    // texts: 365-370
-    const std::string band = e.band <= 5 ? get_text(365 + e.band).value_or("") : std::to_string(e.band);
+    const std::string band =
+        e.band <= 5 ? get_text(TEXT_PHOTOMETRIC_BANDS_FIRST + e.band).value_or("") : std::to_string(e.band);
     remarks_printf("%-14s%-15s%3d.%1d\"    %2d.%02d%s%1d.%02d  %-8s\n", ra, dec, e.position_error / 10,
                    e.position_error % 10, e.magnitude / 100, e.magnitude % 100, PLUS_MINUS_SIGN, e.mag_error / 100,
                    e.mag_error % 100, copy_without_marks(band).c_str());

@@ -9,11 +9,12 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 
 namespace {
 
-constexpr int kOverlayHeaderText = 816;  // texts: 816
+constexpr int kOverlayHeaderText = TEXT_OVERLAY_LIST_HEADER;
 
 // One line with its line end (LF or CR LF), at most limit bytes; false at
 // the end of the file.

@@ -30,6 +30,7 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
@@ -55,7 +56,7 @@ constexpr int kBadImageName = 2808;
 constexpr int kImageNotInLine = 2809;
 constexpr int kFileNotWritten = 2810;  // "%s": the file
 constexpr int kElementsNotMerged = 2811;
-constexpr int kNoElementRecord = 3079;  // texts: 3079
+constexpr int kNoElementRecord = TEXT_NO_ELEMENT_RECORD;
 constexpr int kBadOutputFile = 2812;
 constexpr int kLineTooLong = 2813;  // "%s": the list
 constexpr int kNoRegionServer = 3016;

@@ -32,6 +32,7 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
@@ -46,8 +47,8 @@ constexpr int kBadLatitude = 138;
 constexpr int kNoUserOverlaySelected = 825;
 constexpr int kFileDoesNotOpen = 1040;
 // What the telescope's time-out and type take.
-constexpr int kScopeValueRange = 3080;  // texts: 3080
-constexpr int kNoElementSet = 3078;     // texts: 3078
+constexpr int kScopeValueRange = TEXT_SCOPE_TIME_OUT_RANGE;
+constexpr int kNoElementSet = TEXT_NO_ELEMENT_SET;
 constexpr int kNoCloseApproach = 1263;
 constexpr int kSelectApproachPair = 2294;
 constexpr int kNoEclipse = 1267;

@@ -18,6 +18,7 @@
 #include "engine/text/object_descriptions.h"
 #include "engine/text/object_names.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
@@ -197,8 +198,7 @@ std::string overwrite_last(std::string text, const std::string& tail) {
 std::string colour_name(int colour) {
   const int c = colour & 15;
   // Texts 223 to 238 name the 16 colours in order.
-  // texts: 223-238
-  const int n = 223 + c;
+  const int n = TEXT_COLOUR_NAMES_FIRST + c;
   std::string name = text_or_empty(n);
   name = name.size() > 2 ? name.substr(2) : std::string();
   return copy_without_marks(name);
@@ -382,7 +382,7 @@ void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
 // below it the item is grey and its label says why.
 void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s) {
   s.grey = chart->zoom_level < kWholeLevelTwo;
-  constexpr int kFromLevelTwo = 2300;  // texts: 2300
+  constexpr int kFromLevelTwo = TEXT_ZOOM_IN_TO_LEVEL_TWO;
   if (s.grey) s.value = text_or_empty(s.text) + " " + text_or_empty(kFromLevelTwo);
 }
 

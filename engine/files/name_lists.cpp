@@ -15,6 +15,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_names.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 
@@ -336,8 +337,9 @@ void sort_listing_by_magnitude(std::FILE* file) {
     return t ? t : "";
   };
   char heading[160];
-  std::snprintf(heading, sizeof heading, "!%-*s %-*s %-*s %s", LISTING_NAME_WIDTH - 1, text(2290),  // texts: 2290
-                LISTING_POSITION_WIDTH, text(2291), LISTING_POSITION_WIDTH, text(2292), text(2293));  // texts: 2291-2293
+  std::snprintf(heading, sizeof heading, "!%-*s %-*s %-*s %s", LISTING_NAME_WIDTH - 1, text(TEXT_OBJECT_HEADING),
+                LISTING_POSITION_WIDTH, text(TEXT_RA_HEADING), LISTING_POSITION_WIDTH, text(TEXT_DEC_HEADING),
+                text(TEXT_MAGNITUDE_HEADING));
   // The heading takes the line end of the listing's lines.
   const std::string& first = lines.front();
   std::string out = std::string(heading) + (first.size() > 1 && first[first.size() - 2] == '\r' ? "\r\n" : "\n");

@@ -31,6 +31,7 @@
 #include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
@@ -51,7 +52,7 @@ constexpr uint32_t kOldDisplayBits = 0x2000 | 0x100 | 0x80 | 0x40;
 
 // Language texts 156 to 165: the time zones that files before version 702
 // stored by number.
-constexpr int kFirstOldZoneText = 156;
+constexpr int kFirstOldZoneText = TEXT_OLD_TIME_ZONES_FIRST;
 constexpr int kOldZoneCount = 10;
 
 // The zoom levels a file may hold: 1 to 20, and the 0 of a chart that was
@@ -746,7 +747,6 @@ bool read_zone_name(READING& r, const std::string& line) {
   if (!values.i32(n)) return false;
   std::string name;
   if (n >= 0 && n < kOldZoneCount) {
-    // texts: 156-165
     if (auto zone = get_text(kFirstOldZoneText + n); zone && zone->size() > 4) name = zone->substr(4);
   }
   copy_field(chart->zone_name, sizeof chart->zone_name, name, 17);

@@ -23,6 +23,7 @@
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -216,8 +217,7 @@ void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics
 
 void draw_line_sample(CHART_INFO* chart, const LEGEND_BOX& box, int which, const Metrics& m) {
   OUTPUT_DEVICE* dev = chart->device;
-  // texts: 878-880
-  draw_legend_text(dev, get_text_ptr(878 + which), box.left + 4 * m.cw, box.top);
+  draw_legend_text(dev, get_text_ptr(TEXT_LEGEND_LINES_FIRST + which), box.left + 4 * m.cw, box.top);
   const int word = chart->element_colours[size_t(kLineElements[which])];
   set_line_style(dev, word >> 4);
   set_colour(dev, word & 15);

@@ -21,6 +21,7 @@
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -76,7 +77,7 @@ long number_at(const char* text, size_t length, size_t column) {
 // damaged language file cannot give a step of 0.
 GRID_SPACING spacing_entry(int n) {
   GRID_SPACING entry = kDefaultSpacing[n];
-  const char* text = get_text_ptr(46 + n);  // texts: 46-56
+  const char* text = get_text_ptr(TEXT_GRID_SPACINGS_FIRST + n);
   if (!text || !*text) return entry;
   const size_t length = std::strlen(text);
   double arc = static_cast<double>(number_at(text, length, 0));

@@ -548,13 +548,11 @@ std::string oem_fix_up(std::string_view bytes) {
 }
 
 void refresh_language_names() {
-  // texts: 877
   if (auto hemispheres = get_text(TEXT_HEMISPHERES)) {
     size_t length = character_boundary(*hemispheres, sizeof HEMISPHERE_LETTERS - 1);
     std::memcpy(HEMISPHERE_LETTERS, hemispheres->data(), length);
     HEMISPHERE_LETTERS[length] = '\0';
   }
-  // texts: 144-155
   for (int month = 1; month <= 12; ++month) {
     auto name = get_text(TEXT_FIRST_MONTH - 1 + month);
     hand_month_name_to_library(month, name ? name->c_str() : nullptr);
@@ -562,7 +560,6 @@ void refresh_language_names() {
 }
 
 int apply_language() {
-  // texts: 1
   OEM_TEXT_FLAG = oem_flag_of(LANGUAGE_LETTER);
   get_text_ptr(-1);
   if (LANGUAGE_LETTER != 'e' && !get_text_ptr(TEXT_PROBE)) {

@@ -11,6 +11,7 @@
 
 #include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -564,8 +565,7 @@ void format_time_span(char* buf, size_t size, double seconds) {
   text += ' ';
   // The unit words, comma-separated: seconds, minutes, hours, days, years;
   // one of a unit takes its singular word.
-  // texts: 1393, 2392
-  if (auto words = get_text(count_text(number == "1", 2392, 1393))) {
+  if (auto words = get_text(count_text(number == "1", TEXT_TIME_UNIT_WORDS, TEXT_TIME_UNITS_WORDS))) {
     size_t start = 0;
     for (int i = 0; i < unit && start != std::string::npos; ++i) {
       start = words->find(',', start);

@@ -15,6 +15,7 @@
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -410,8 +411,7 @@ int describe_eclipse_at_point(CHART_INFO* chart, char* out, size_t size) {
       if (t == c[ECLIPSE_GREATEST]) continue;
       ephix::format_date_time(when, sizeof when, t, chart->julian_flag | ephix::DATE_TEXT_TIME_ONLY | ephix::DATE_TEXT_SECONDS);
       // Without a central phase the second slot holds the last contact.
-      // texts: 1274-1277
-      const int number = kind == 2 && k == 1 ? 1277 : 1274 + k;
+      const int number = kind == 2 && k == 1 ? TEXT_ECLIPSE_CONTACTS_LAST : TEXT_ECLIPSE_CONTACTS_FIRST + k;
       text += format_text(number, "%s", when).value_or("");
     }
   }

@@ -14,6 +14,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/orbits.h"
 
@@ -92,8 +93,7 @@ std::string last_refused_filter;
 void report_refusal(const char* text, FILTER_REFUSAL refusal) {
   if (last_refused_filter == text) return;
   last_refused_filter = text;
-  // texts: 2242-2245
-  const char* why = get_text_ptr(2241 + static_cast<int>(refusal));
+  const char* why = get_text_ptr(TEXT_FILTER_REFUSALS_FIRST - 1 + static_cast<int>(refusal));
   const auto message = format_text(2241, "%s %s", text, why ? why : "");
   debug_log("ASTFILTER '%s' refused (%d); the filter is off\n", text, static_cast<int>(refusal));
   if (message) ShowMessageBox(kMessageTitle, message->c_str());

@@ -25,6 +25,7 @@
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -480,8 +481,8 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
       return -1;
     }
     std::fprintf(text, "%s\n", object_name(chart).c_str());
-    // texts: 708, 709, 1213, 1214
-    for (const auto& [first, second] : {std::pair{708, 1213}, std::pair{709, 1214}}) {
+    for (const auto& [first, second] : {std::pair{TEXT_EPHEMERIS_HEADINGS, TEXT_EPHEMERIS_MORE_HEADINGS},
+                                        std::pair{TEXT_EPHEMERIS_UNITS, TEXT_EPHEMERIS_MORE_UNITS}}) {
       std::string header = header_line(first, second);
       header.resize(EPHEMERIS_LINE_CHARS, ' ');
       select_columns(header.data(), mask);

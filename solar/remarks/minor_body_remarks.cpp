@@ -18,6 +18,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -120,8 +121,8 @@ void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit) {
   const double a = orbit->semimajor_axis;
   if (closed) remarks_print_text(314, format_text(314, "%lf %lf", P / epochs::DAYS_PER_JULIAN_YEAR, P));
   // A comet's perihelion distance is shown to seven decimals.
-  // texts: 315
-  remarks_print_text(315, format_edited_text(315, comet ? "%5.2lf" : "", "%10.7lf", "%lf", orbit->perihelion_distance));
+  remarks_print_text(TEXT_PERIHELION_DISTANCE, format_edited_text(TEXT_PERIHELION_DISTANCE, comet ? "%5.2lf" : "",
+                                                                  "%10.7lf", "%lf", orbit->perihelion_distance));
   if (closed) remarks_print_text(316, format_text(316, "%lf", a * (1.0 + e)));
   print_plain_text(317);
   if (closed) remarks_print_text(318, format_text(318, "%lf", a));
@@ -323,8 +324,7 @@ void show_light_curve(long n) {
     data[7] = '\0';
     remarks_print_text(653, format_text(653, "%s", data));
     // The quality codes 1 to 4 have a text each.
-    // texts: 654-657
-    if (quality >= '1' && quality <= '4') print_plain_text(605 + quality);
+    if (quality >= '1' && quality <= '4') print_plain_text(TEXT_LIGHT_CURVE_QUALITIES_FIRST + (quality - '1'));
     if (amplitude) {
       data[18] = '\0';
       remarks_print_text(299, format_text(299, "%s", data + 9));

@@ -15,6 +15,7 @@
 #include "engine/text/object_names.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -44,7 +45,7 @@ constexpr long EVENTS_PER_DAY = 6;
 // The texts of the central meridians.
 int longitude_text(int n, int s) {
   if (n == BODY_SUN) return 1002;
-  if (n == BODY_JUPITER) return 996 + s;  // texts: 997-999
+  if (n == BODY_JUPITER) return TEXT_JUPITER_CENTRAL_MERIDIANS_FIRST - 1 + s;
   if (n == BODY_SATURN) return s == 1 ? 1000 : 1001;
   if (n == BODY_MOON) return 313;
   return 995;
@@ -108,8 +109,8 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
   // Sunrise, transit and sunset in the chart's zone, each a link to its
   // time; a day without a rise or a set (the polar day and night) leaves
   // its line out.
-  // texts: 2295-2297
-  const std::pair<int, double> events[] = {{2295, times[0]}, {2296, times[2]}, {2297, times[1]}};
+  const std::pair<int, double> events[] = {
+      {TEXT_SUNRISE_AT, times[0]}, {TEXT_TRANSIT_AT, times[2]}, {TEXT_SUNSET_AT, times[1]}};
   for (const auto& [text, t] : events) {
     if (!(t > 0.0)) continue;
     char shown[ephix::DATE_TEXT_SIZE] = "";
@@ -247,7 +248,7 @@ void print_event(const CHART_INFO* chart, const JUPITER_EVENT& event, double ut)
   static const char* const kNumerals[4] = {"I  ", "II ", "III", "IV "};
   const int code = event.code;
   const int satellite = ((code >> 3) - 1) & 3;
-  const char* kind = get_text_ptr(982 + (code & 3));  // texts: 982-985
+  const char* kind = get_text_ptr(TEXT_JUPITER_SATELLITE_EVENTS_FIRST + (code & 3));
   const std::string kind_text = kind ? kind : "";
   const char* phase = get_text_ptr((code & 4) ? 986 : 987);
   char line[160];

@@ -16,6 +16,7 @@
 #include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -907,9 +908,8 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
   std::fprintf(out, "!\n%s\n", titles ? titles : "");
   for (const auto& entry : kept) std::fprintf(out, "%s\n", entry.second.c_str());
   if (left_count > 0) {
-    // texts: 2302, 2522
-    const auto word = format_text(count_text(left_count == 1, 2522, 2302), "%d %d %s", left_count,
-                                  static_cast<int>(kMostElementAgeDays), left_out.c_str());
+    const auto word = format_text(count_text(left_count == 1, TEXT_ELEMENT_SET_LEFT_OUT, TEXT_ELEMENT_SETS_LEFT_OUT),
+                                  "%d %d %s", left_count, static_cast<int>(kMostElementAgeDays), left_out.c_str());
     std::fprintf(out, "!\n%s", word ? word->c_str() : "");
   }
   std::fclose(out);

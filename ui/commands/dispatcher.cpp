@@ -27,6 +27,7 @@
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
 #include "engine/runtime/trace.h"
+#include "engine/text/text_ids.h"
 #include "ephix/epochs.h"
 #include "solar/events/event_tables.h"
 #include "telescope/modem.h"
@@ -115,16 +116,16 @@ constexpr int kDisplayFlags = 22;
 constexpr int kAutoDisplayFlags = 23;
 constexpr int kClockBit = 0x2;
 constexpr int kClockIntervalParam = 116;
-constexpr int kClockPrompt = 1349;  // texts: 1349
+constexpr int kClockPrompt = TEXT_CLOCK_INTERVAL_PROMPT;
 // The clock's interval: from a tenth of a second to a day.
 constexpr double kShortestClockStep = 0.1;
 constexpr double kLongestClockStep = epochs::SECONDS_PER_DAY;
 constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 
-constexpr int kNoComets = 916;        // texts: 916
-constexpr int kDoubleStarText = 713;  // texts: 713
-constexpr int kClusterNumber = 870;   // texts: 870
-constexpr int kBayerTitle = 918;      // texts: 918
+constexpr int kNoComets = TEXT_NO_COMETS;
+constexpr int kDoubleStarText = TEXT_DOUBLE_STAR_PROMPT;
+constexpr int kClusterNumber = TEXT_CLUSTER_NUMBER_PROMPT;
+constexpr int kBayerTitle = TEXT_BAYER_STARS_TITLE;
 constexpr size_t kConstellationColumn = 43;
 constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
@@ -180,19 +181,19 @@ struct STARTED_NOTE {
   int started;
   int note;
 };
-// texts: 3039-3041
 constexpr STARTED_NOTE STARTED_NOTES[] = {
-    {CMD_FETCH_REGION, 0, 3039},        {CMD_FETCH_FIELD, 0, 3039},     {CMD_IMAGE_LIST_REQUEST, 1, 3040},
-    {CMD_SURVEY_DOWNLOAD, 1, 3040},     {CMD_ASTEROID_PROGRAM, 1, 3041},
+    {CMD_FETCH_REGION, 0, TEXT_FETCHING_FIELD_STARS},         {CMD_FETCH_FIELD, 0, TEXT_FETCHING_FIELD_STARS},
+    {CMD_IMAGE_LIST_REQUEST, 1, TEXT_SURVEY_IMAGE_ASKED},     {CMD_SURVEY_DOWNLOAD, 1, TEXT_SURVEY_IMAGE_ASKED},
+    {CMD_ASTEROID_PROGRAM, 1, TEXT_ASTEROID_PROGRAM_STARTED},
 };
 
 // The words of the on and off states.
-constexpr int kOnWord = 78;   // texts: 78
-constexpr int kOffWord = 76;  // texts: 76
+constexpr int kOnWord = TEXT_ON;
+constexpr int kOffWord = TEXT_OFF;
 // GSC stars are drawn from this magnitude limit on (tenths).
 constexpr int kFaintStarLimit = 110;
-constexpr int kGscNotDrawnYet = 3025;  // texts: 3025
-constexpr int kPlanetRangeNote = 2370;  // texts: 2370
+constexpr int kGscNotDrawnYet = TEXT_GSC_NOT_DRAWN_YET;
+constexpr int kPlanetRangeNote = TEXT_PLANET_MAP_RANGE_NOTE;
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.

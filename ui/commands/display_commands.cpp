@@ -15,6 +15,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/colour_dialogs.h"
@@ -36,13 +37,13 @@ namespace {
 
 constexpr const char* kCatalogueList = "z.nam";
 constexpr int kListCatalogues = CMD_USER_CATALOGUE_LIST;
-constexpr int kCatalogueListTitle = 3111;  // texts: 3111
+constexpr int kCatalogueListTitle = TEXT_CATALOGUE_LIST_TITLE;
 constexpr size_t kListLineEnd = TDF_LIST_TITLE_COLUMN;
 constexpr size_t kRecordNumberColumn = 81;
 constexpr int kAutomaticMode = 3;
-constexpr int kNoUserCatalogues = 3038;  // texts: 3038
-constexpr int kNoSecondToolbarSet = 3043;  // texts: 3043
-constexpr int kNoToolbar = 3113;           // texts: 3113
+constexpr int kNoUserCatalogues = TEXT_NO_USER_CATALOGUES;
+constexpr int kNoSecondToolbarSet = TEXT_NO_SECOND_TOOLBAR_SET;
+constexpr int kNoToolbar = TEXT_NO_TOOLBAR;
 
 // The count line of a user-catalogue list; -1 when it does not open.
 int user_catalogue_count(const char* list) {
@@ -138,7 +139,7 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
         break;
       }
       run.redraw = 1;
-      run.note = format_text(3037, "%d", count).value_or(std::string());  // texts: 3037
+      run.note = format_text(TEXT_USER_CATALOGUES_LISTED_AGAIN, "%d", count).value_or(std::string());
       break;
     }
     case CMD_ECLIPSE:

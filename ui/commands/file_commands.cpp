@@ -28,6 +28,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/dialogs/file_menu_dialogs.h"
@@ -42,16 +43,16 @@
 
 namespace {
 
-constexpr int kPostScriptFailed = 994;   // texts: 994
-constexpr int kPlateQuestion = 3011;     // texts: 3011
-constexpr int kNameTooLong = 3012;       // texts: 3012
-constexpr int kBitmapFailed = 3013;      // texts: 3013
-constexpr int kNoFreeBitmapName = 3014;  // texts: 3014
-constexpr int kNoBitmapYet = 3034;       // texts: 3034
-constexpr int kComponentsTitle = 1447;   // texts: 1447
-constexpr int kPlateRefused = 2452;      // texts: 2452
-constexpr int kPlateAddedLayerOn = 2453;  // texts: 2453
-constexpr int kPlateAdded = 2454;        // texts: 2454
+constexpr int kPostScriptFailed = TEXT_POSTSCRIPT_FAILED;
+constexpr int kPlateQuestion = TEXT_PLATE_QUESTION;
+constexpr int kNameTooLong = TEXT_NAME_TOO_LONG;
+constexpr int kBitmapFailed = TEXT_BITMAP_FAILED;
+constexpr int kNoFreeBitmapName = TEXT_NO_FREE_BITMAP_NAME;
+constexpr int kNoBitmapYet = TEXT_NO_BITMAP_YET;
+constexpr int kComponentsTitle = TEXT_COMPONENTS_TITLE;
+constexpr int kPlateRefused = TEXT_PLATE_REFUSED;
+constexpr int kPlateAddedLayerOn = TEXT_PLATE_ADDED_LAYER_ON;
+constexpr int kPlateAdded = TEXT_PLATE_ADDED;
 constexpr int kImagePanelRequest = CMD_IMAGE_LIST_REQUEST;
 constexpr int kLandscape = 1;
 constexpr int kComponentColumn = 7, kComponentWidth = 42;
@@ -193,7 +194,7 @@ void CZorva7View::write_bitmap_file(const std::string& name) {
     return;
   }
   store_setting("BMP_PATH", name.c_str());
-  ShowNote(QString::fromStdString(format_text(3035, "%s", name.c_str()).value_or(name)));  // texts: 3035
+  ShowNote(QString::fromStdString(format_text(TEXT_CHART_WRITTEN_TO, "%s", name.c_str()).value_or(name)));
 }
 
 void CZorva7View::FileCommand(COMMAND_RUN& run) {
@@ -224,7 +225,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       const int r = DISPATCH.chart_action(h, run.n, name.c_str());
       SetArrowCursor();
       if (r > 1) run.message = r;
-      else if (r == 1) run.note = format_text(3036, "%s", name.c_str()).value_or(name);  // texts: 3036
+      else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
       break;
     }
     case CMD_BITMAP_FILE: {
@@ -312,7 +313,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       // starting is said now.
       const int r = DISPATCH.chart_action(h, kImagePanelRequest, "");
       if (r > 1) run.message = r;
-      else if (r == 1) run.note = language_text(3040);  // texts: 3040
+      else if (r == 1) run.note = language_text(TEXT_SURVEY_IMAGE_ASKED);
       break;
     }
     case CMD_SURVEY_PLATE:

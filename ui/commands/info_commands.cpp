@@ -14,6 +14,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/paths.h"
 #include "solar/events/event_tables.h"
 #include "ui/commands/dispatcher.h"
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr const char* kRemarksTopic = "!OBJ1";
-constexpr int kNothingIdentifiedYet = 2393;  // texts: 2393
+constexpr int kNothingIdentifiedYet = TEXT_NOTHING_IDENTIFIED_YET;
 
 // True when the remarks file holds a text.
 bool remarks_written() {
@@ -41,8 +42,8 @@ bool remarks_written() {
 }
 // Characters of an event table's title shown in its pick list.
 constexpr int kEventTitleWidth = 40;
-constexpr int kEventTablesTitle = 1405;  // texts: 1405
-constexpr int kPickTwoObjects = 3033;    // texts: 3033
+constexpr int kEventTablesTitle = TEXT_EVENT_TABLES_TITLE;
+constexpr int kPickTwoObjects = TEXT_PICK_TWO_OBJECTS;
 constexpr int kFirstAlmanac = CMD_ALMANAC_SUN_MOON - 1;
 constexpr int kEventsAlmanacKind = 9;
 
@@ -73,17 +74,20 @@ struct ALMANAC_FIELD {
   const char* lowest_text;
   const char* highest_text;
 };
-// texts: 1081-1085
 constexpr ALMANAC_FIELD kAlmanacFields[] = {
-    {CMD_ALMANAC_SUN_MOON, 1081, 1.0, 366.0, "1", "366"},      {CMD_ALMANAC_PLANETS, 1082, 1.0, 120.0, "1", "120"},
-    {CMD_ALMANAC_PLANETS_2, 1082, 1.0, 120.0, "1", "120"},     {CMD_ALMANAC_TWILIGHT, 1083, 0.05, 50.0, "0.05", "50"},
-    {CMD_ALMANAC_RISE_SET, 1084, 0.0, 25.0, "0", "25"},        {CMD_ALMANAC_MOON_PHASES, 1085, 0.0, 25.0, "0", "25"},
-    {CMD_ALMANAC_COMETS, 1081, 1.0, 366.0, "1", "366"},        {CMD_ALMANAC_ASTEROIDS, 1081, 1.0, 366.0, "1", "366"},
-    {CMD_ALMANAC_EVENTS, 1083, 0.05, 50.0, "0.05", "50"},
+    {CMD_ALMANAC_SUN_MOON, TEXT_NUMBER_OF_DAYS_PROMPT, 1.0, 366.0, "1", "366"},
+    {CMD_ALMANAC_PLANETS, TEXT_ALMANAC_MONTHS_PROMPT, 1.0, 120.0, "1", "120"},
+    {CMD_ALMANAC_PLANETS_2, TEXT_ALMANAC_MONTHS_PROMPT, 1.0, 120.0, "1", "120"},
+    {CMD_ALMANAC_TWILIGHT, TEXT_ALMANAC_YEARS_PROMPT, 0.05, 50.0, "0.05", "50"},
+    {CMD_ALMANAC_RISE_SET, TEXT_ALMANAC_MAGNITUDE_PROMPT, 0.0, 25.0, "0", "25"},
+    {CMD_ALMANAC_MOON_PHASES, TEXT_ALMANAC_MAGNITUDE_AND_DAYS_PROMPT, 0.0, 25.0, "0", "25"},
+    {CMD_ALMANAC_COMETS, TEXT_NUMBER_OF_DAYS_PROMPT, 1.0, 366.0, "1", "366"},
+    {CMD_ALMANAC_ASTEROIDS, TEXT_NUMBER_OF_DAYS_PROMPT, 1.0, 366.0, "1", "366"},
+    {CMD_ALMANAC_EVENTS, TEXT_ALMANAC_YEARS_PROMPT, 0.05, 50.0, "0.05", "50"},
 };
 // The days of a daily list after the magnitude limit ("12.5,7").
 constexpr double kMostListDays = 366.0;
-constexpr int kNotInRange = 2298;  // texts: 2298
+constexpr int kNotInRange = TEXT_NOT_IN_RANGE;
 
 // True when the text is one number (and, where the prompt takes them, the
 // days after each ','), each within the field's values.

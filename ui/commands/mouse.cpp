@@ -18,6 +18,7 @@
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
@@ -63,16 +64,16 @@ constexpr int kPickSettings = 104;
 constexpr int kCcdFrameNumber = 11;
 
 // Language texts.
-constexpr int kTextPrompt = 702;            // texts: 702
-constexpr int kObjectLabels = 1362;         // texts: 1362
-constexpr int kOverlayLabels = 826;         // texts: 826
-constexpr int kOtherLabels = 798;           // texts: 798
-constexpr int kNotFound = 99;               // texts: 99
-constexpr int kMinorBodyNotFound = 107;     // texts: 107
-constexpr int kSatelliteNotPlaced = 2521;   // texts: 2521
-constexpr int kNotAVariableName = 836;      // texts: 836
-constexpr int kUnknownConstellation = 837;  // texts: 837
-constexpr int kVariableNotFound = 838;      // texts: 838
+constexpr int kTextPrompt = TEXT_OVERLAY_TEXT_PROMPT;
+constexpr int kObjectLabels = TEXT_OBJECT_MENU_LABELS;
+constexpr int kOverlayLabels = TEXT_OVERLAY_MENU_LABELS;
+constexpr int kOtherLabels = TEXT_OTHER_MENU_LABELS;
+constexpr int kNotFound = TEXT_OBJECT_NOT_FOUND;
+constexpr int kMinorBodyNotFound = TEXT_MINOR_BODY_NOT_FOUND;
+constexpr int kSatelliteNotPlaced = TEXT_SATELLITE_NOT_PLACED;
+constexpr int kNotAVariableName = TEXT_NOT_A_VARIABLE_NAME;
+constexpr int kUnknownConstellation = TEXT_UNKNOWN_CONSTELLATION;
+constexpr int kVariableNotFound = TEXT_VARIABLE_NOT_FOUND;
 // The field a found object is shown in, at the widest: level 6, some six
 // degrees.
 constexpr double kFoundObjectZoom = 6.0;

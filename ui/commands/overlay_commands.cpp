@@ -18,6 +18,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/paths.h"
 #include "ui/commands/dispatcher.h"
@@ -37,16 +38,16 @@ namespace {
 // The rows of the list-pick table that end here.
 enum : int { kOverlayPick = 4, kOverlayShown = 5, kOverlayDelete = 6, kMarkLoad = 7, kMarkDelete = 8 };
 
-constexpr int kNewOverlayPrompt = 822;  // texts: 822
-constexpr int kBuiltInOverlay = 828;    // texts: 828
-constexpr int kDeleteQuestion = 763;    // texts: 763
-constexpr int kOverlayListTitle = 903;  // texts: 903
+constexpr int kNewOverlayPrompt = TEXT_NEW_OVERLAY_PROMPT;
+constexpr int kBuiltInOverlay = TEXT_BUILT_IN_OVERLAY;
+constexpr int kDeleteQuestion = TEXT_DELETE_QUESTION;
+constexpr int kOverlayListTitle = TEXT_OVERLAY_LIST_TITLE;
 
 // The fixed marks at the head of marks.nam; the pick list of marks starts
 // after them.
 constexpr int kFixedMarks = 2;
-constexpr int kNoSavedMarks = 3030;  // texts: 3030
-constexpr int kFrameHasNoSize = 3031;  // texts: 3031
+constexpr int kNoSavedMarks = TEXT_NO_SAVED_MARKS;
+constexpr int kFrameHasNoSize = TEXT_FRAME_HAS_NO_SIZE;
 // The overlays.nam column of the shown mark.
 constexpr int kShownColumn = 13;
 // An overlay entry's name, a mark entry's file name.

@@ -12,6 +12,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
@@ -28,15 +29,16 @@
 namespace {
 
 constexpr int kEquatorial = 1;
-constexpr int kNothingToFollow = 3032;  // texts: 3032
+constexpr int kNothingToFollow = TEXT_ONLY_MOVERS_ARE_FOLLOWED;
 constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 constexpr int kTimeStepSmaller = CMD_STEP_SLOWER, kTimeStepLarger = CMD_STEP_FASTER;
 constexpr int32_t kAnimationRunning = 0x1;
 
-// texts: 1120, 1121, 1249, 1341, 1343, 1346, 1403, 166
-constexpr int kCatalogueListTitle = 1120, kObjectNamePrompt = 1121, kNotInCatalogue = 1249;
-constexpr int kMapObjectsTitle = 1341, kCountriesTitle = 1343, kChartObjectsTitle = 1346;
-constexpr int kTimeZoneTitle = 1403, kTimeZonePrompt = 166;
+constexpr int kCatalogueListTitle = TEXT_WHICH_USER_CATALOGUE, kObjectNamePrompt = TEXT_OBJECT_NAME_PROMPT;
+constexpr int kNotInCatalogue = TEXT_NOT_IN_THAT_CATALOGUE;
+constexpr int kMapObjectsTitle = TEXT_OBJECTS_ON_THE_MAP, kCountriesTitle = TEXT_GO_TO_A_COUNTRY;
+constexpr int kChartObjectsTitle = TEXT_OBJECTS_ON_THE_CHART;
+constexpr int kTimeZoneTitle = TEXT_TIME_ZONE_TITLE, kTimeZonePrompt = TEXT_TIME_ZONE_PROMPT;
 
 constexpr const char* kCountryFile = "country.nam";
 constexpr const char* kTimeZoneFile = "timezone.nam";

@@ -17,6 +17,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/services/ui_services.h"
 #include "engine/runtime/trace.h"
+#include "engine/text/text_ids.h"
 #include "platform/system/serial_port.h"
 #include "telescope/modem.h"
 #include "telescope/serial_exchange.h"
@@ -33,17 +34,16 @@ int LastFocusCommand = 0;
 
 namespace {
 
-// texts: 2602
-constexpr int kBadBaudRate = 2602;
+constexpr int kBadBaudRate = TEXT_BAD_BAUD_RATE;
 // The most of a refused entry that its message repeats.
 constexpr size_t kShownEntry = 40;
 
 // The focuser's motions: in, stop, out; then fast and slow.
 constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
 constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
-constexpr int kSentToScope = 2384;  // texts: 2384
+constexpr int kSentToScope = TEXT_SENT_TO_SCOPE;
 // The SkyComm bus speed's prompt (read_baud_rate holds the speeds a line takes).
-constexpr int kBaudPrompt = 2387;  // texts: 2387
+constexpr int kBaudPrompt = TEXT_BAUD_PROMPT;
 
 }  // namespace
 

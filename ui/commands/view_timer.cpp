@@ -19,6 +19,7 @@
 #include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/epochs.h"
 #include "platform/drawing/raster_context.h"
 #include "telescope/scope_protocols.h"
@@ -41,7 +42,7 @@ constexpr double kSecondsPerDay = epochs::SECONDS_PER_DAY;
 constexpr const char* kDefaultHintFile = "text\\toolbar.dat";
 constexpr int kFirstHintLine = 150;
 constexpr int kOtherHintLine = 100;
-constexpr int kButtonWords = 1105;  // texts: 1105
+constexpr int kButtonWords = TEXT_LEFT_CENTRE_RIGHT;
 
 // The telescope items of the menu bar: their bit, command and label text.
 struct SCOPE_ITEM {
@@ -49,9 +50,9 @@ struct SCOPE_ITEM {
   int command;
   int label;
 };
-// texts: 87, 88, 1208
-constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {
-    {1, CMD_SCOPE_READ, 88}, {2, CMD_SCOPE_SLEW_TO_CENTRE, 87}, {4, CMD_SCOPE_HAND_PAD, 1208}};
+constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {{1, CMD_SCOPE_READ, TEXT_READ_BUTTON},
+                                       {2, CMD_SCOPE_SLEW_TO_CENTRE, TEXT_SLEW_BUTTON},
+                                       {4, CMD_SCOPE_HAND_PAD, TEXT_HAND_PAD_BUTTON}};
 constexpr int kPreviousEventLabel = 1269;
 
 // The hint of command id in the hint file: the text from column 27 of its

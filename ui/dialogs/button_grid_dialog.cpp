@@ -13,6 +13,7 @@
 
 #include "engine/chart/chart_parameters.h"
 #include "engine/text/object_names.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/forms/checked_number.h"
@@ -45,7 +46,7 @@ int grid_place[2] = {-1, 0};
 // Text 801 (Cancel) with its blanks trimmed.  Its padding differs between
 // language files, so no fixed number of characters is cut off.
 std::string cancel_label() {
-  std::string t = language_text(801);  // texts: 801
+  std::string t = language_text(TEXT_CANCEL);
   t.erase(0, t.find_first_not_of(' '));
   t.erase(t.find_last_not_of(' ') + 1);
   return t;
@@ -60,8 +61,7 @@ void ButtonGridDialog::body_cell(int i, int& column, int& row) {
 
 ButtonGridDialog::ButtonGridDialog(int grid_mode, int current_index, QWidget* parent)
     : QDialog(parent), mode(grid_mode), current(current_index) {
-  // texts: 961, 960, 1103
-  const int caption = mode == 0 ? 961 : mode == 1 ? 960 : 1103;
+  const int caption = mode == 0 ? TEXT_ZOOM_LEVEL_TITLE : mode == 1 ? TEXT_GO_TO_A_BODY_TITLE : TEXT_HOME_BODY_TITLE;
   setWindowTitle(qt(language_text(caption)));
   const QFontMetrics metrics(font());
   const int w = std::max(1, metrics.averageCharWidth());

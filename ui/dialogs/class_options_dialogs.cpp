@@ -12,6 +12,7 @@
 #include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
@@ -72,7 +73,7 @@ const DIALOG_FORM COMET_OPTS_FORM = {
 
 // The part of text 1034 between its first '(' and the next ')'.
 std::string days_unit() {
-  const std::string t = unmarked_text(1034);  // texts: 1034
+  const std::string t = unmarked_text(TEXT_MOTION_LINE_LENGTH_LABEL);
   const size_t open = t.find('(');
   if (open == std::string::npos) return {};
   const size_t close = t.find(')', open + 1);

@@ -9,6 +9,7 @@
 #include "engine/commands/command_table.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
+#include "engine/text/text_ids.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/forms/dialog_services.h"
 
@@ -79,7 +80,7 @@ constexpr DIALOG_CONTROL COLOR_DLG_CONTROLS[] = {
     {201, CONTROL_KIND::BUTTON, 2, 2, 1, 0},      {202, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
     {IDCANCEL, CONTROL_KIND::CANCEL, 3, 1, 2, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT COLOR_DLG_TEXTS[] = {{-1, 974}, {0, 0}};  // texts: 974
+constexpr DIALOG_TEXT COLOR_DLG_TEXTS[] = {{-1, TEXT_COLOUR_TITLE}, {0, 0}};
 
 DIALOG_FORM color_dlg_form(const char* topic) {
   DIALOG_FORM form;

@@ -16,6 +16,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
@@ -69,7 +70,7 @@ constexpr DIALOG_CONTROL ADD_COMET_CONTROLS[] = {
     {3, K::BUTTON, 11, 2, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT ADD_COMET_TEXTS[] = {{-1, 971}, {0, 0}};  // texts: 971
+constexpr DIALOG_TEXT ADD_COMET_TEXTS[] = {{-1, TEXT_ORBITAL_ELEMENTS_TITLE}, {0, 0}};
 
 const DIALOG_FORM ADD_COMET_FORM = {.controls = ADD_COMET_CONTROLS, .texts = ADD_COMET_TEXTS};
 int add_comet_place[2] = {-1, 0};
@@ -103,7 +104,7 @@ class FocusWatch final : public QObject {
 
 // Text 826's sixth item, leading blanks skipped.
 std::string delete_label() {
-  const std::string items = language_text(826);  // texts: 826
+  const std::string items = language_text(TEXT_OVERLAY_MENU_LABELS);
   size_t start = 0;
   for (int k = 0; k < 5 && start != std::string::npos; ++k) {
     start = items.find('^', start);
@@ -179,7 +180,7 @@ CometElementsDialog::CometElementsDialog(QWidget* parent) : FormDialog(ADD_COMET
     int month = 0;
     long year = 0;
     if (!parse_comet_date(date, day, month, year)) {
-      tell(this, language_text(2481));  // texts: 2481
+      tell(this, language_text(TEXT_DATE_FORM_HINT));
       if (QWidget* w = control(kFirstEdit + 1)) w->setFocus();
       return false;
     }
@@ -268,7 +269,7 @@ void CometElementsDialog::show_help(int k) {
 
 namespace {
 
-constexpr int kCometListTitle = 901;  // texts: 901
+constexpr int kCometListTitle = TEXT_COMET_LIST_TITLE;
 constexpr const char* kCometFile = "comets.dat";
 constexpr int kCometListWidth = 42;
 

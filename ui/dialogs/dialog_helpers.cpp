@@ -9,6 +9,7 @@
 
 #include "engine/pipeline/handle_interface.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/application.h"
@@ -57,15 +58,15 @@ QWidget* main_window() {
 int ObjectClassName(int object_class, std::string& out) {
   int n = -1;
   if (object_class >= 0 && object_class <= 10) {
-    n = 390 + object_class;  // texts: 390-400
+    n = TEXT_OBJECT_CLASS_LABELS_FIRST + object_class;
   } else if (object_class == 11) {
-    n = 1007;  // texts: 1007
+    n = TEXT_COMETS_LABEL;
   } else if (object_class == 12) {
-    n = 1162;  // texts: 1162
+    n = TEXT_QUASARS_LABEL;
   } else if (object_class == 13) {
-    n = 1163;  // texts: 1163
+    n = TEXT_GALAXY_CLUSTERS_LABEL;
   } else if (object_class == 14) {
-    n = 1187;  // texts: 1187
+    n = TEXT_SATELLITES_LABEL;
   } else {
     return -1;
   }

@@ -13,6 +13,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/commands/command_table.h"
 #include "engine/pipeline/handle_interface.h"
+#include "engine/text/text_ids.h"
 #include "ephix/epochs.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/text/text_formats.h"
@@ -63,7 +64,7 @@ constexpr DIALOG_CONTROL EPHEM_COLUMNS_CONTROLS[] = {
     {351, K::LABEL, 9, 0, 1, 0}, {471, K::EDIT, 9, 1, 1, 0},         {352, K::LABEL, 10, 0, 2, 0},
     {IDOK, K::OK, 11, 0, 1, 0},  {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, END,
 };
-constexpr DIALOG_TEXT EPHEM_COLUMNS_TEXTS[] = {{-1, 1217}, {0, 0}};  // texts: 1217
+constexpr DIALOG_TEXT EPHEM_COLUMNS_TEXTS[] = {{-1, TEXT_EPHEMERIS_COLUMNS_TITLE}, {0, 0}};
 
 const DIALOG_FORM EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .texts = EPHEM_COLUMNS_TEXTS};
 
@@ -75,8 +76,8 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPH
       set_text(c.control, language_text(c.text));
       set_check(c.control, (mask >> c.bit) & 1);
     }
-    set_text(351, unmarked_text(1239));  // texts: 1239
-    set_text(352, unmarked_text(1240));  // texts: 1240
+    set_text(351, unmarked_text(TEXT_LEAVE_OUT_BELOW_ALTITUDE_LABEL));
+    set_text(352, unmarked_text(TEXT_MINIMUM_ALTITUDE_LABEL));
     set_text(471, double_text(value));
   };
   on_ok = [this](FormDialog&) {

@@ -15,6 +15,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
@@ -176,7 +177,7 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM
     if (QWidget* w = control(id)) w->installEventFilter(watch);
   }
   on_init = [this](FormDialog&) {
-    std::string label = language_text(280);  // texts: 280
+    std::string label = language_text(TEXT_ROTATION_LABEL);
     label = label.size() > 1 ? label.substr(1) : std::string();
     set_text(kRotationLabel, label.substr(0, label.find('%')));
     camera = GetChartParam(h, PARAM_CCD2_INT_3);
@@ -185,7 +186,7 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM
     focal_length = (stored == 0.0 ? 80.0 : stored) * (metric ? kMillimetresPerInch : 1.0);
     if (const auto* colours = static_cast<const int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS)))
       colour = colours[kFrameColour];
-    set_text(kFocalLabel, language_text(metric ? 1389 : 1388));  // texts: 1388, 1389
+    set_text(kFocalLabel, language_text(metric ? TEXT_FOCAL_LENGTH_MM_LABEL : TEXT_FOCAL_LENGTH_INCHES_LABEL));
     set_text(kFocal, double_text(focal_length));
     set_text(kRotation, std::to_string(rotation));
     set_check(kFrameOn, frame_on);
@@ -378,9 +379,9 @@ void UsnoExtractionDialog::show_discs() {
   const double size = number_of(text(kHeight)) / 60.0;
   const int discs = usno_a_discs_needed(declination, size);
   char line[256] = "";
-  usno_a_disc_list_text(discs, language_text(1199).c_str(), 32, line, sizeof line);  // texts: 1199
+  usno_a_disc_list_text(discs, language_text(TEXT_CATALOGUE_DISC_IN_DRIVE).c_str(), 32, line, sizeof line);
   set_text(kDiscs, line);
-  set_text(kUnits, language_text(805));  // texts: 805
+  set_text(kUnits, language_text(TEXT_ARCMINUTES));
 }
 
 int OpenUsnoExtractDialog(int h, QWidget* parent) {
@@ -412,7 +413,7 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
   const auto* list = static_cast<const char*>(GetChartParamPtr(h, PARAM_DATA_DIR_LIST));
   if (w != 0.0 && drive_letter && list &&
       std::toupper(static_cast<unsigned char>(list[0])) == std::toupper(static_cast<unsigned char>(drive_letter))) {
-    show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(1247)));  // texts: 1247
+    show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(TEXT_CATALOGUE_DISC_DRIVE_NOTE)));
   }
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ui/dialogs/colour_dialogs.h"
 #include "ui/dialogs/dialog_helpers.h"
@@ -57,12 +58,12 @@ constexpr int kLegendFirstCheck = 125;
 constexpr int kAddCaption = 200, kClearCaptions = 201;
 constexpr int kLegendShown = 307;
 constexpr int kVertical = 553, kBottom = 555, kLeft = 558;
-constexpr int kCaptionPrompt = 275;  // texts: 275
+constexpr int kCaptionPrompt = TEXT_CAPTION_PROMPT;
 // texts: 478-482, 714-716, 771, 772, 775, 1010, 1011, 1244, 1446, 173
 constexpr int kLegendCheckTexts[LegendDialog::CHECKS - 1] = {478, 479, 480, 481,  482,  714,  715, 716,
                                                              771, 772, 775, 1010, 1011, 1244, 1446};
 constexpr int kZoneCheckText = 173;
-constexpr int kLayoutWordTexts[3] = {1105, 1106, 1107};  // texts: 1105-1107
+constexpr int kLayoutWordTexts[3] = {TEXT_LEFT_CENTRE_RIGHT, TEXT_BOTTOM_TOP, TEXT_VERTICAL_HORIZONTAL};
 constexpr int kLayoutRadios[7] = {558, 559, 560, 555, 556, 553, 554};
 
 constexpr DIALOG_CONTROL LEGEND_CONTROLS[] = {
@@ -168,7 +169,7 @@ constexpr DIALOG_CONTROL MEASUREMENTS_CONTROLS[] = {
     {182, K::CHECK, 9, 0, 2, 0},        {183, K::CHECK, 10, 0, 2, 0}, {IDOK, K::OK, 11, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT MEASUREMENTS_TEXTS[] = {{-1, 11}, {0, 0}};  // texts: 11
+constexpr DIALOG_TEXT MEASUREMENTS_TEXTS[] = {{-1, TEXT_MARKINGS_TITLE}, {0, 0}};
 
 const DIALOG_FORM MEASUREMENTS_FORM{
     .topic = "@MeasurementsDlg", .controls = MEASUREMENTS_CONTROLS, .texts = MEASUREMENTS_TEXTS};
@@ -218,7 +219,7 @@ namespace {
 
 constexpr int kAuto = 146, kFirstRa = 147, kFirstDec = 158, kEpochEdit = 169, kEpochLabel = 170;
 constexpr int kFirstStyle = 551, kOnOff = 173, kGridColour = 3;
-constexpr int kFirstSpacingText = 46;  // texts: 46-56
+constexpr int kFirstSpacingText = TEXT_GRID_SPACINGS_FIRST;
 
 std::vector<DIALOG_CONTROL> spacing_controls() {
   std::vector<DIALOG_CONTROL> c = {
@@ -240,8 +241,9 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
   return c;
 }
 const std::vector<DIALOG_CONTROL> SPACING_CONTROLS = spacing_controls();
-// texts: 44, 1036-1039
-constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, 44}, {551, 1036}, {552, 1037}, {553, 1038}, {554, 1039}, {0, 0}};
+constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, TEXT_AUTOMATIC_SPACING}, {551, TEXT_EQUATORIAL_SPACING},
+                                         {552, TEXT_ECLIPTIC_SPACING},    {553, TEXT_HORIZON_SPACING},
+                                         {554, TEXT_GALACTIC_SPACING},    {0, 0}};
 
 const DIALOG_FORM SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
 int spacing_place[2] = {-1, 0};
@@ -278,11 +280,11 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
       set_text(kFirstRa + i, ra_label(i));
       set_text(kFirstDec + i, dec_label(i));
     }
-    set_text(kEpochLabel, unmarked_text(57));  // texts: 57
+    set_text(kEpochLabel, unmarked_text(TEXT_EPOCH_LABEL));
     std::string caption;
-    if (k_ >= 0 && k_ <= 3) caption = without_last_four(unmarked_text(692 + k_));  // texts: 692-695
+    if (k_ >= 0 && k_ <= 3) caption = without_last_four(unmarked_text(TEXT_GRID_LABELS_FIRST + k_));
     setWindowTitle(qt(caption));
-    set_text(kOnOff, caption + " " + language_text(78));  // texts: 78
+    set_text(kOnOff, caption + " " + language_text(TEXT_ON));
     set_text(171, "RA");
     set_text(172, "Dec");
     show_choices();
@@ -492,7 +494,7 @@ constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
     {314, K::RADIO, 0, 0, 1, 7}, {315, K::RADIO, 1, 0, 1, 7},        {356, K::LABEL, 3, 0, 3, 0},
     {IDOK, K::OK, 4, 0, 1, 0},   {IDCANCEL, K::CANCEL, 4, 2, 1, 0},  {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT FORMATS_TEXTS[] = {{-1, 1181}, {0, 0}};  // texts: 1181
+constexpr DIALOG_TEXT FORMATS_TEXTS[] = {{-1, TEXT_COORDINATE_FORMATS_TITLE}, {0, 0}};
 
 struct TEXT_SLICE {
   int text;
@@ -568,7 +570,7 @@ void FormatsDialog::show_example() {
   char ra[64] = "", dec[64] = "";
   format_ra(ra, sizeof ra, kExampleRa, word, kExamplePrecision);
   format_angle(dec, sizeof dec, kExampleDec, word, kExamplePrecision);
-  set_text(kExample, trimmed_right(language_text(1179)) + "  " + ra + "  " + dec);  // texts: 1179
+  set_text(kExample, trimmed_right(language_text(TEXT_EXAMPLE_LABEL)) + "  " + ra + "  " + dec);
 }
 
 int OpenFormatsDialog(int h, QWidget* parent) {
@@ -653,7 +655,7 @@ int inv_place[2] = {-1, 0};
 InversionDialog::InversionDialog(QWidget* parent) : FormDialog(INV_FORM, parent) {
   use_own_place(inv_place, true);
   on_init = [this](FormDialog&) {
-    const std::string rotate = unmarked_text(91);  // texts: 91
+    const std::string rotate = unmarked_text(TEXT_ROTATE_CHART_LABEL);
     set_text(kAngleLabel, rotate.substr(0, rotate.find(' ')));
     check_radio(*this, kFirstInversion, 4, inversion);
     check_radio(*this, kFirstZenith, 4, zenith);

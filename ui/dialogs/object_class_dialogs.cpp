@@ -16,6 +16,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/drawing/draw_context.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
@@ -86,14 +87,14 @@ DIALOG_FORM obj_class_form() {
 }
 const DIALOG_FORM OBJ_CLASS_FORM = obj_class_form();
 
-constexpr int kElementFileLabel = 1189;  // texts: 1189
+constexpr int kElementFileLabel = TEXT_ELEMENT_FILE_LABEL;
 
 }  // namespace
 
 ObjectClassDialog::ObjectClassDialog(QWidget* parent) : FormDialog(OBJ_CLASS_FORM, parent) {
   on_init = [this](FormDialog&) {
-    // texts: 80, 1280
-    set_text(kMagLabel, dialog_text(enable_flags & MAGNITUDE_ALWAYS ? 80 : 1280));
+    set_text(kMagLabel,
+             dialog_text(enable_flags & MAGNITUDE_ALWAYS ? TEXT_EYEPIECE_CIRCLES : TEXT_MAGNITUDE_LIMIT_LABEL));
     if (options_kind == 5) set_text(kOptions, menu_label_text(document_chart(), kElementFileLabel));
     setWindowTitle(qt(caption));
     if (mode >= 0 && mode <= 3) set_check(kModeOff + mode, true);

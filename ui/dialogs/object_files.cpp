@@ -23,7 +23,7 @@ constexpr const char* kTitle = "ZORVA";
 
 // The name of month 1..12.
 std::string month_name(int m) {
-  const int n = 143 + m;  // texts: 144-155
+  const int n = TEXT_FIRST_MONTH - 1 + m;
   return get_text(n).value_or("");
 }
 
@@ -66,7 +66,7 @@ constexpr const char* kNowCometFile = "now_comt.dat";
 int comet_month_of(const std::string& word) {
   int month = -1;
   for (int m = 1; m <= 12; ++m) {
-    const std::string name = month_name(m);  // texts: 144-155
+    const std::string name = month_name(m);
     if (name.size() >= 3 && word.size() >= 3 && strncasecmp(name.c_str(), word.c_str(), 3) == 0) month = m;
   }
   return month;

@@ -16,6 +16,7 @@
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/codepage.h"
@@ -122,10 +123,10 @@ int OverlayEditorCommand(int h, int code, QWidget* parent) {
     // A failed creation leaves no user overlay selected: the built-in ones
     // stay.
     if (GetChartParam(h, PARAM_OVERLAY_SELECTED) < BUILT_IN_OVERLAYS) {
-      show_message_box(parent, MESSAGE_BOX_TITLE, qt(text_with_name(828, name)));  // texts: 828
+      show_message_box(parent, MESSAGE_BOX_TITLE, qt(text_with_name(TEXT_BUILT_IN_OVERLAY, name)));
       return 0;
     }
-    if (!ask_ok_cancel(parent, MESSAGE_BOX_TITLE, qt(text_with_name(763, name)))) return 0;  // texts: 763
+    if (!ask_ok_cancel(parent, MESSAGE_BOX_TITLE, qt(text_with_name(TEXT_DELETE_QUESTION, name)))) return 0;
     remove_list_entry("overlays.nam", GetChartParam(h, PARAM_OVERLAY_SELECTED));
   }
   // Closing the editor.
@@ -198,7 +199,7 @@ void UserObjectsDialog::button(int id) {
       std::string name;
       if (AskString(name, kNamePrompt, kNamePrompt) != 0) return;
       if (!fit_name(name)) {
-        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(2482)));  // texts: 2482
+        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_NAME_CHARACTERS_REFUSED)));
         return;
       }
       const char* unsorted = get_setting("USER_OBJ_UNSORTED");
@@ -220,7 +221,7 @@ void UserObjectsDialog::button(int id) {
       name = name.size() > 4 ? name.substr(4) : std::string();
       name.erase(name.find_last_not_of(' ') + 1);
       name = platform::decode_to_utf8(name, platform::CodePage::Oem437);
-      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, qt(text_with_name(763, name)))) return;  // texts: 763
+      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, qt(text_with_name(TEXT_DELETE_QUESTION, name)))) return;
       if (delete_user_object(s) != 0) return;
       code = 0;
       reject();
@@ -234,7 +235,7 @@ void UserObjectsDialog::button(int id) {
       std::string contents;
       for (const std::string& r : records) contents += r + "\r\n";
       if (!platform::write_whole_file(file, contents))
-        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(31)));  // texts: 31
+        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_EXPORT_FAILED)));
       return;
     }
     case kGoTo: {
@@ -250,11 +251,11 @@ void UserObjectsDialog::button(int id) {
     }
     case kSkyComm: {
       if (port == 0) {
-        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(677)));  // texts: 677
+        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_NO_SCOPE_PORT)));
         return;
       }
       if (!skycomm) {
-        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(64)));  // texts: 64
+        show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_NEEDS_SKYCOMM)));
         return;
       }
       std::FILE* list = platform::open_file(USER_OBJECT_LIST_FILE, "rb");

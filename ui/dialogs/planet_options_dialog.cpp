@@ -17,6 +17,7 @@
 #include "engine/text/object_names.h"
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
@@ -91,8 +92,7 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLA
   }
   on_init = [this](FormDialog&) {
     for (int k = 0; k < 3; ++k) {
-      // texts: 1359
-      const std::optional<std::string> t = format_text(1359, "%d", k + 1);
+      const std::optional<std::string> t = format_text(TEXT_MAP_NUMBER_LABEL, "%d", k + 1);
       set_text(553 + k, t ? *t : std::string());
       enable(553 + k, usable_maps > k);
     }
@@ -101,10 +101,10 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLA
     set_text(354, name ? name : "");
     if (body == 5) {
       // A static shows no marks; the value's format is the entry's.
-      std::string t = unmarked_text(1087);  // texts: 1087
+      std::string t = unmarked_text(TEXT_RED_SPOT_LONGITUDE_LABEL);
       set_text(355, t.substr(0, std::min(t.find('='), t.find('%'))));
     } else if (body == 10) {
-      set_text(355, unmarked_text(1456));  // texts: 1456
+      set_text(355, unmarked_text(TEXT_LIBRATION_SCALE_LABEL));
     } else {
       if (QWidget* w = control(473)) w->hide();
       if (QWidget* w = control(355)) w->hide();

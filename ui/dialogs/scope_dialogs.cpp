@@ -16,6 +16,7 @@
 #include "engine/services/ui_services.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/files/paths.h"
 #include "telescope/aligner.h"
@@ -74,8 +75,7 @@ enum PAD_CONTROL : int {
 
 void tell(const std::string& text) { ShowMessageBox(TITLE, text.c_str()); }
 
-// texts: 2606
-constexpr int kBadResolution = 2606;
+constexpr int kBadResolution = TEXT_BAD_ENCODER_RESOLUTION;
 // The most counts per turn an encoder resolution takes.
 constexpr int kMostCounts = 1000000;
 // The most of a refused entry that its message repeats.
@@ -284,8 +284,7 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
       type(GetChartParam(h, PARAM_SCOPE_TYPE)) {
   on_init = [this](FormDialog&) {
     // One letter each from the four of the compass text, north first.
-    // texts: 877
-    const std::string letters = language_text(877);
+    const std::string letters = language_text(TEXT_HEMISPHERES);
     const int buttons[4] = {kNorth, kEast, kWest, kSouth};
     for (int k = 0; k < 4; ++k) set_text(buttons[k], letters.size() > size_t(k) ? letters.substr(k, 1) : "");
     set_check(kFirstRate + rate, true);
@@ -383,8 +382,7 @@ void HandPadDialog::OnAlign() {
     int result = read_encoders(chart, encoders);
     if (result == 0) {
       result = AddAlignmentStar(chart, encoders[0], encoders[1]);
-      // texts: 1205
-      if (result == 0) tell(language_text(1205));
+      if (result == 0) tell(language_text(TEXT_ALIGNMENT_STAR_ADDED));
     } else {
       show_result(result);
     }

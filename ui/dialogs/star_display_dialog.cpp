@@ -9,6 +9,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ui/dialogs/colour_dialogs.h"
 #include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/checked_number.h"
@@ -46,16 +47,18 @@ constexpr THREE_STATE_CHECK THREE_STATE_CHECKS[9] = {
     {149, 0x1000, 70},   {152, 0x40, 1168}, {153, 0x80, 1169}, {154, 0x100, 1170},
 };
 constexpr int kStarChecks[3] = {137, 138, 287};
-constexpr int kStarCheckTexts[3] = {135, 134, 700};  // texts: 135, 134, 700
+constexpr int kStarCheckTexts[3] = {TEXT_STAR_COLOURS_BY_SPECTRUM, TEXT_STAR_OUTLINES, TEXT_GSC_NON_STELLAR_OBJECTS};
 constexpr int kStarEdits[6] = {155, 142, 143, 144, 150, 156};
 constexpr int kStarLabels[6] = {312, 139, 140, 141, 235, 236};
-constexpr int kStarLabelTexts[6] = {1280, 856, 857, 858, 964, 1355};  // texts: 1280, 856-858, 964, 1355
+constexpr int kStarLabelTexts[6] = {TEXT_MAGNITUDE_LIMIT_LABEL,      TEXT_STAR_SIZES_LABEL,
+                                    TEXT_BRIGHT_STAR_SIZE_LAW_LABEL, TEXT_FAINT_STAR_SIZE_LAW_LABEL,
+                                    TEXT_MAGNITUDE_LABELS_TO_LABEL,  TEXT_STAR_OUTLINE_WIDTH_LABEL};
 // Each entry is read back in units of 1/scale.
 constexpr double kStarScales[6] = {10.0, 10.0, 100.0, 100.0, 10.0, 1.0};
 // The range each entry takes: magnitudes, sizes, the two size laws, the
 // magnitude of the labels, the outline width in pixels.
 constexpr double kStarRanges[6][2] = {{-30, 30}, {0, 100}, {0, 100}, {0, 100}, {-30, 30}, {0, 100}};
-constexpr int kStarCaption = 925;  // texts: 925
+constexpr int kStarCaption = TEXT_STAR_DISPLAY_CAPTION;
 constexpr int kStarSwatches[3] = {187, 188, 189};
 
 constexpr DIALOG_CONTROL STAR_DISP_CONTROLS[] = {
@@ -138,8 +141,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
 }
 
 void StarDisplayDialog::show_flags() {
-  // texts: 76-78
-  const std::string words[3] = {language_text(76), language_text(78), language_text(77)};
+  const std::string words[3] = {language_text(TEXT_OFF), language_text(TEXT_ON), language_text(TEXT_AUTO)};
   for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
     const int state = !(shown & c.bit) ? 0 : ((automatic & c.bit) ? 2 : 1);
     // Setting the state reports a change, which must not read the words

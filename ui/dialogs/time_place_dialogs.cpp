@@ -22,6 +22,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_names.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
@@ -55,9 +56,9 @@ constexpr int kFirstWeekday = 300, kDate = 312;
 // change the month and the year instead).
 constexpr double kFieldSeconds[kFields] = {864000, 86400, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
 constexpr int kYearSteps[4] = {1000, 100, 10, 1};
-constexpr int kZonePrompt = 166, kJdPrompt = 184, kYearPrompt = 178;         // texts: 166, 184, 178
-constexpr int kHourPrompt = 181, kMinutePrompt = 182, kSecondsPrompt = 183;  // texts: 181-183
-constexpr int kZoneTitle = 1403;                                             // texts: 1403
+constexpr int kZonePrompt = TEXT_TIME_ZONE_PROMPT, kJdPrompt = TEXT_JULIAN_DATE_PROMPT, kYearPrompt = TEXT_YEAR_PROMPT;
+constexpr int kHourPrompt = TEXT_TIME_PROMPT, kMinutePrompt = TEXT_MINUTES_PROMPT, kSecondsPrompt = TEXT_SECONDS_PROMPT;
+constexpr int kZoneTitle = TEXT_TIME_ZONE_TITLE;
 constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
 
 // The columns of the +/- rows above and below the fields: the 10-day and
@@ -109,7 +110,7 @@ std::string zone_text(double zone) {
 DateTimeDialog::DateTimeDialog(int chart, QWidget* parent) : FormDialog(TIME_FORM, parent), chart_(chart) {
   use_own_place(time_place, true);
   on_init = [this](FormDialog&) {
-    setWindowTitle(qt(language_text(959)));  // texts: 959
+    setWindowTitle(qt(language_text(TEXT_DATE_AND_TIME_TITLE)));
     // The digit buttons and the calendar cells stay narrow.
     constexpr int kDigitWidth = 28, kCellWidth = 40;
     for (int k = 0; k < kFields; ++k) {
@@ -156,25 +157,25 @@ void DateTimeDialog::set_text_if_changed(int id, const std::string& text) {
 
 void DateTimeDialog::show() {
   const std::string month_name =
-      month >= 1 && month <= 12 ? language_text(143 + month) : std::string();  // texts: 144-155
+      month >= 1 && month <= 12 ? language_text(TEXT_FIRST_MONTH - 1 + month) : std::string();
   set_text_if_changed(kDate, printf_text("%2d %s", day, month_name.c_str()));
   set_text_if_changed(kHour, printf_text("%02d", hour));
   set_text_if_changed(kMinute, printf_text("%02d", minute));
   set_text_if_changed(kSeconds, printf_text("%02d", static_cast<int>(seconds)));
   set_text_if_changed(kYear, printf_text("%4ld", static_cast<long>(year)));
-  const std::string weekdays = language_text(917);  // texts: 917
+  const std::string weekdays = language_text(TEXT_WEEKDAY_ABBREVIATIONS);
   for (int d = 0; d < 7; ++d) {
     const size_t at = static_cast<size_t>(3 * d);
     set_text_if_changed(kFirstWeekday + d, at < weekdays.size() ? weekdays.substr(at, 2) : std::string());
   }
   const std::string zone_shown = zone_name.empty() ? zone_text(zone) : zone_name;
   // The language file cannot keep the blank at the end of text 173.
-  std::string zone_label = unmarked_text(173);  // texts: 173
+  std::string zone_label = unmarked_text(TEXT_ZONE_LABEL);
   if (!zone_label.empty() && zone_label.back() != ' ') zone_label += ' ';
   set_text_if_changed(kZone, zone_label + zone_shown);
   set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
-  set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? 175 : 176));  // texts: 175, 176
-  set_text_if_changed(kNow, unmarked_text(177));                              // texts: 177
+  set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? TEXT_JULIAN_CALENDAR : TEXT_GREGORIAN_CALENDAR));
+  set_text_if_changed(kNow, unmarked_text(TEXT_NOW_BUTTON));
   for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_FIRST_MONTH + m));
   current_cell = -1;
   for (int i = 0; i < CELLS; ++i) {
@@ -303,8 +304,8 @@ int OpenTimeDialog(int h, QWidget* parent) {
 namespace {
 // The first day of the Gregorian calendar, 1582 October 15.
 constexpr double kGregorianReformJd = 2299160.0;
-constexpr int kJulianAfterReform = 1006;      // texts: 1006
-constexpr int kGregorianBeforeReform = 1005;  // texts: 1005
+constexpr int kJulianAfterReform = TEXT_JULIAN_AFTER_REFORM;
+constexpr int kGregorianBeforeReform = TEXT_GREGORIAN_BEFORE_REFORM;
 }  // namespace
 
 int CZorva7View::SetTime() {
@@ -358,7 +359,7 @@ namespace {
 
 constexpr int kBodyList = 313, kLongitude = 471, kLatitude = 472, kHeight = 473;
 constexpr int kHumidity = 474, kTemperature = 475, kPressure = 476, kGeocentric = 501, kLookUp = 327;
-constexpr int kPlacePrompt = 1391;  // texts: 1391
+constexpr int kPlacePrompt = TEXT_PLACE_NAME_PROMPT;
 constexpr int kEarth = 3;
 
 constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
@@ -414,7 +415,7 @@ ObservingSiteDialog::ObservingSiteDialog(int chart, QWidget* parent)
       set_check(kGeocentric, false);
       fill_site_texts();
     } else {
-      tell(this, language_text(1392));  // texts: 1392
+      tell(this, language_text(TEXT_NO_SUCH_PLACE));
     }
   };
   on_ok = [this](FormDialog&) {
@@ -424,9 +425,9 @@ ObservingSiteDialog::ObservingSiteDialog(int chart, QWidget* parent)
     parse_lat_lon(lon_text.c_str(), &lon_status, 0);
     parse_lat_lon(lat_text.c_str(), &lat_status, 1);
     int message = 0;
-    if (lon_status == -1 || lat_status == -1) message = 136;  // texts: 136
-    else if (lon_status != 0) message = 137;                  // texts: 137
-    else if (lat_status != 0) message = 138;                  // texts: 138
+    if (lon_status == -1 || lat_status == -1) message = TEXT_BEGIN_WITH_HEMISPHERE_LETTER;
+    else if (lon_status != 0) message = TEXT_NOT_A_VALID_LONGITUDE;
+    else if (lat_status != 0) message = TEXT_NOT_A_VALID_LATITUDE;
     if (message) {
       tell(this, language_text(message));
       return false;
@@ -496,9 +497,10 @@ int horiz_place[2] = {-1, 0};
 ViewDirectionDialog::ViewDirectionDialog(QWidget* parent) : FormDialog(HORIZ_FORM, parent) {
   use_own_place(horiz_place, true);
   on_init = [this](FormDialog&) {
-    setWindowTitle(qt(unmarked_text(691)));  // texts: 691
+    setWindowTitle(qt(unmarked_text(TEXT_VIEW_DIRECTION_TITLE)));
     std::string joined;
-    for (int n = 885; n <= 890; ++n) joined += language_text(n);  // texts: 885-890
+    for (int n = TEXT_VIEW_DIRECTION_BUTTONS_FIRST; n <= TEXT_VIEW_DIRECTION_BUTTONS_LAST; ++n)
+      joined += language_text(n);
     size_t at = 0;
     for (int id : kDirectionOrder) {
       const size_t open = joined.find('^', at);
@@ -546,7 +548,8 @@ constexpr DIALOG_CONTROL RADEC_CONTROLS[] = {
     {kDecEdit, K::EDIT, 1, 1, 1, 0}, {106, K::LABEL, 2, 0, 1, 0},       {kEpochEdit, K::EDIT, 2, 1, 1, 0},
     {IDOK, K::OK, 3, 0, 1, 0},       {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT RADEC_TEXTS[] = {{104, 968}, {105, 969}, {106, 970}, {0, 0}};  // texts: 968-970
+constexpr DIALOG_TEXT RADEC_TEXTS[] = {
+    {104, TEXT_RA_LABEL}, {105, TEXT_DEC_LABEL}, {106, TEXT_EPOCH_FIELD_LABEL}, {0, 0}};
 
 const DIALOG_FORM RADEC_FORM{.topic = "@RADecDlg", .controls = RADEC_CONTROLS, .texts = RADEC_TEXTS};
 int radec_place[2] = {-1, 0};
@@ -556,7 +559,7 @@ int radec_place[2] = {-1, 0};
 EquatorialPositionDialog::EquatorialPositionDialog(QWidget* parent) : FormDialog(RADEC_FORM, parent) {
   use_own_place(radec_place, true);
   on_init = [this](FormDialog&) {
-    setWindowTitle(qt(language_text(958)));  // texts: 958
+    setWindowTitle(qt(language_text(TEXT_GO_TO_RA_DEC_TITLE)));
     set_text(kRaEdit, ra_text);
     set_text(kDecEdit, dec_text);
     set_text(kEpochEdit, epoch_text);
@@ -681,7 +684,7 @@ constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "F
 constexpr int kRefresh = ID_TIME_STEP_REFRESH, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
 constexpr uint32_t kFollowsClock = 2;
 constexpr int kTimeStepLabel = 221;
-constexpr int kNothingToFollow = 25;  // texts: 25
+constexpr int kNothingToFollow = TEXT_IDENTIFY_A_BODY_FIRST;
 constexpr int32_t kFollowValues[4] = {0, 0, -2, -3};
 constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";

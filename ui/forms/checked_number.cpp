@@ -8,14 +8,15 @@
 #include <cstdlib>
 
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/message_box.h"
 
 namespace {
 
-constexpr int kNotANumber = 2385;       // texts: 2385
-constexpr int kNotAWholeNumber = 2386;  // texts: 2386
+constexpr int kNotANumber = TEXT_NOT_A_NUMBER;
+constexpr int kNotAWholeNumber = TEXT_NOT_A_WHOLE_NUMBER;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

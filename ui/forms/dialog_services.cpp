@@ -17,6 +17,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ui/window/posted_commands.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/message_box.h"
@@ -34,10 +35,10 @@ namespace {
 DIALOG_SCRIPT dialog_script;
 
 // Shown when a typed text does not fit its field.
-constexpr int kTextTooLong = 1470;  // texts: 1470
+constexpr int kTextTooLong = TEXT_FIELD_TEXT_TOO_LONG;
 // The OK and Cancel buttons' texts.
-constexpr int kOkText = 800;      // texts: 800
-constexpr int kCancelText = 801;  // texts: 801
+constexpr int kOkText = TEXT_OK;
+constexpr int kCancelText = TEXT_CANCEL;
 
 // The string entry under a help topic: 0 with out = the entered text, -1
 // cancelled or too long.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/text/text_ids.h"
 #include "ui/forms/message_box.h"
 
 namespace {
@@ -128,7 +129,7 @@ void FormDialog::build() {
   }
   // The Help button's label, unless the text table gives it another.
   if (auto* help = qobject_cast<QAbstractButton*>(control(IDHELP))) {
-    help->setText(qt(dialog_text(802)));  // texts: 802
+    help->setText(qt(dialog_text(TEXT_HELP)));
   }
 }
 

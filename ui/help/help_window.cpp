@@ -29,6 +29,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/help_topics.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/codepage.h"
 #include "platform/system/process.h"
 #include "ui/view/file_name_box.h"
@@ -59,11 +60,11 @@ constexpr int kCommandLinkColour = 5;
 constexpr int kNightBit = 2;
 
 // Language texts.
-constexpr int kExportFailed = 31;   // texts: 31
-constexpr int kNextPage = 811;      // texts: 811
-constexpr int kCaption = 965;       // texts: 965
-constexpr int kMenuLabels = 967;    // texts: 967
-constexpr int kNoSuchTopic = 1410;  // texts: 1410
+constexpr int kExportFailed = TEXT_EXPORT_FAILED;
+constexpr int kNextPage = TEXT_NEXT_PAGE;
+constexpr int kCaption = TEXT_HELP_CAPTION;
+constexpr int kMenuLabels = TEXT_HELP_MENU_LABELS;
+constexpr int kNoSuchTopic = TEXT_NO_SUCH_HELP_TOPIC;
 
 // The page background of colour modes 0 to 5 (0x00RRGGBB); later modes
 // take white, or black with the night-vision bit.

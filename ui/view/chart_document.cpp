@@ -12,6 +12,7 @@
 #include "engine/marks/startup_globals.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/window/window_state.h"
@@ -24,9 +25,9 @@ constexpr const char* kStartupFailure =
     "The chart could not be set up: its start-up file startup.mar is missing or cannot be read, "
     "and so is the language file text\\strings.dat.\nCheck the data folder and start the program again.";
 
-QString engine_text(int n) { return QString::fromStdString(language_text(n)); }  // texts: 407-408
+QString engine_text(int n) { return QString::fromStdString(language_text(n)); }
 
-constexpr int kObjectNotFound = 99;  // texts: 99
+constexpr int kObjectNotFound = TEXT_OBJECT_NOT_FOUND;
 
 }  // namespace
 
@@ -69,7 +70,7 @@ bool CZorva7Doc::OnNewDocument() {
   ReportDamagedStartupFile();
   if (read != 0) {
     // Without the language file the failure is still worded.
-    const QString text = engine_text(407) + engine_text(408);
+    const QString text = engine_text(TEXT_STARTUP_FILE_MISSING) + engine_text(TEXT_CHECK_DATA_FOLDER);
     show_message_box(nullptr, MESSAGE_BOX_TITLE, text.isEmpty() ? QString::fromLatin1(kStartupFailure) : text);
     return false;
   }
@@ -107,8 +108,8 @@ void report_failed_option(const COMMAND_LINE_OPTION& option, int result) {
 }
 
 void report_failed_mark_file(const std::string& name, int result) {
-  // texts: 3063
-  const std::string reason = result == MARK_FILE_DAMAGED ? mark_file_read_error() : get_text(3063).value_or("");
+  const std::string reason =
+      result == MARK_FILE_DAMAGED ? mark_file_read_error() : get_text(TEXT_CANNOT_BE_READ).value_or("");
   const auto text = format_text(3072, "%s %s", name.c_str(), reason.c_str());
   show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(name + ": " + reason)));
 }

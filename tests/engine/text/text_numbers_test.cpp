@@ -1,9 +1,13 @@
 // Reads the program's code for the language texts it asks for and checks
 // them against the English language file data/text/strings.dat: every text
 // used exists, no line is longer than a language file allows, and a text
-// used as a format carries exactly the conversions its callers pass.
+// used as a format carries exactly the conversions its callers pass.  A
+// text named in engine/text/text_ids.txt (TEXT_NAME, or TEXT_NAME_FIRST and
+// TEXT_NAME_LAST for a run) is used wherever the code names it; the table
+// holds only names the code uses, of texts the English file holds.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -22,6 +26,49 @@ struct TEXT_USE {
   bool is_format;
   std::string conversions;  // of a format_text call
   std::string where;
+};
+
+// The named texts of engine/text/text_ids.txt: each identifier the code may
+// use (TEXT_NAME, or TEXT_NAME_FIRST and TEXT_NAME_LAST of a run) with the
+// numbers it stands for.
+struct TEXT_ID {
+  int first;
+  int last;
+  std::string table_name;  // NAME, as the table writes it
+};
+using TEXT_IDS = std::map<std::string, TEXT_ID>;
+
+// Reads a table of named texts; a line it cannot read is returned in `bad`.
+TEXT_IDS parse_text_ids(const std::vector<std::string>& lines, std::vector<std::string>& bad) {
+  TEXT_IDS ids;
+  static const std::regex entry(R"(^\s*([A-Z][A-Z0-9_]*)\s+(\d+)(?:\s*-\s*(\d+))?\s*$)");
+  static const std::regex blank(R"(^\s*(#.*)?$)");
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (std::regex_match(line, blank)) continue;
+    if (!std::regex_match(line, m, entry)) {
+      bad.push_back(line);
+      continue;
+    }
+    const std::string name = m[1];
+    const int first = std::stoi(m[2]);
+    if (m[3].matched) {
+      const int last = std::stoi(m[3]);
+      ids["TEXT_" + name + "_FIRST"] = {first, last, name};
+      ids["TEXT_" + name + "_LAST"] = {first, last, name};
+    } else {
+      ids["TEXT_" + name] = {first, first, name};
+    }
+  }
+  return ids;
+}
+
+// What a scan of code finds besides the uses by number: the TEXT_ names it
+// uses (table names and others alike) and those it declares itself (text
+// roles, flags and sizes of its own such as TEXT_LINE_LIMIT).
+struct TEXT_NAMES {
+  std::map<std::string, std::string> used;  // name -> where first
+  std::set<std::string> declared;
 };
 
 // Splits code into its code part (comments blanked out, string literals
@@ -57,19 +104,59 @@ void split_code(const std::string& text, std::string& code, std::vector<bool>& i
   }
 }
 
-std::vector<TEXT_USE> scan_text_uses(const std::string& text, const std::string& where) {
+std::vector<TEXT_USE> scan_text_uses(const std::string& text, const std::string& where, const TEXT_IDS& ids,
+                                     TEXT_NAMES* names = nullptr) {
   std::vector<TEXT_USE> uses;
   std::string code;
   std::vector<std::string> comments;
   std::vector<bool> in_literal;
   split_code(text, code, in_literal, comments);
+  // A call by number, or by a name whose first text is the one asked for
+  // (the call of a format text names its text; the other names of the code
+  // count as uses below).
   static const std::regex call(
-      R"re(\b(get_text|get_text_ptr|copy_text|format_text)\s*\(\s*(\d+)\s*(,\s*"((?:[^"\\]|\\.)*)")?)re");
+      R"re(\b(get_text|get_text_ptr|copy_text|format_text)\s*\(\s*(\d+|TEXT_[A-Z0-9_]+)\s*(,\s*"((?:[^"\\]|\\.)*)")?)re");
+  std::set<size_t> named_calls;
   for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     if (in_literal[static_cast<size_t>(m.position(0))]) continue;
     const bool is_format = m[1] == "format_text";
-    uses.push_back({std::stoi(m[2]), is_format, is_format ? m[4].str() : std::string(), where});
+    const std::string conversions = is_format ? m[4].str() : std::string();
+    const std::string asked = m[2];
+    if (std::isdigit(static_cast<unsigned char>(asked[0]))) {
+      uses.push_back({std::stoi(asked), is_format, conversions, where});
+      continue;
+    }
+    auto id = ids.find(asked);
+    if (id == ids.end()) continue;  // an unknown name: reported with the other names below
+    named_calls.insert(static_cast<size_t>(m.position(2)));
+    for (int n = id->second.first; n <= id->second.last; ++n) uses.push_back({n, is_format, conversions, where});
+  }
+  static const std::regex name(R"(\bTEXT_[A-Z0-9_]+\b)");
+  static const std::regex declaration(
+      R"(^(?:(?:struct|class|enum|int|int32_t|uint32_t|long|size_t|char|bool|auto|define)\s+(?:\*\s*)?)$)");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), name); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const size_t at = static_cast<size_t>(m.position(0));
+    if (in_literal[at]) continue;
+    const std::string identifier = m.str();
+    // A declaration of the code's own: after a type word, or given a value.
+    size_t before = at;
+    while (before > 0 && std::string(" \t*").find(code[before - 1]) != std::string::npos) --before;
+    size_t word = before;
+    while (word > 0 && (std::isalnum(static_cast<unsigned char>(code[word - 1])) || code[word - 1] == '_')) --word;
+    size_t after = at + identifier.size();
+    while (after < code.size() && (code[after] == ' ' || code[after] == '\t')) ++after;
+    const bool assigned = after + 1 < code.size() && code[after] == '=' && code[after + 1] != '=';
+    if (assigned || std::regex_match(code.substr(word, at - word), declaration)) {
+      if (names) names->declared.insert(identifier);
+      continue;
+    }
+    if (names) names->used.emplace(identifier, where);
+    if (named_calls.count(at)) continue;
+    auto id = ids.find(identifier);
+    if (id == ids.end()) continue;
+    for (int n = id->second.first; n <= id->second.last; ++n) uses.push_back({n, false, std::string(), where});
   }
   static const std::regex listed(R"(^/[/*]\s*texts:\s*([0-9][0-9,\s-]*))");
   static const std::regex item(R"((\d+)(?:\s*-\s*(\d+))?)");
@@ -93,7 +180,17 @@ std::vector<std::string> english_lines() {
   return testing_support::read_lines(source_dir() + "/data/text/strings.dat");
 }
 
-std::vector<TEXT_USE> program_text_uses() {
+const TEXT_IDS& program_text_ids() {
+  static const TEXT_IDS ids = [] {
+    std::vector<std::string> bad;
+    TEXT_IDS read = parse_text_ids(testing_support::read_lines(source_dir() + "/engine/text/text_ids.txt"), bad);
+    for (const std::string& line : bad) ADD_FAILURE() << "engine/text/text_ids.txt: cannot read \"" << line << "\"";
+    return read;
+  }();
+  return ids;
+}
+
+std::vector<TEXT_USE> program_text_uses(TEXT_NAMES* names = nullptr) {
   std::vector<TEXT_USE> uses;
   for (const char* folder : {"engine", "catalogues", "solar", "ui", "telescope", "platform", "ephix", "fetcher"}) {
     std::filesystem::path root = std::filesystem::path(source_dir()) / folder;
@@ -101,8 +198,9 @@ std::vector<TEXT_USE> program_text_uses() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      auto found = scan_text_uses(testing_support::read_file(entry.path().string()),
-                                  std::filesystem::relative(entry.path(), source_dir()).string());
+      auto found =
+          scan_text_uses(testing_support::read_file(entry.path().string()),
+                         std::filesystem::relative(entry.path(), source_dir()).string(), program_text_ids(), names);
       uses.insert(uses.end(), found.begin(), found.end());
     }
   }
@@ -126,10 +224,68 @@ TEST(TextNumbersTest, ScannerFindsEveryRecognisedForm) {
       "const char* s = \"get_text(98)\"; get_text_ptr(-1); get_text(n);\n"
       "// Our texts: 97 (not at the start of the comment)\n";
   std::map<int, std::string> found;
-  for (const TEXT_USE& use : scan_text_uses(code, "snippet")) found[use.number] = use.is_format ? use.conversions : "";
+  for (const TEXT_USE& use : scan_text_uses(code, "snippet", {}))
+    found[use.number] = use.is_format ? use.conversions : "";
   const std::map<int, std::string> expected = {{12, ""}, {13, ""}, {14, ""}, {15, "%d of %s"}, {20, ""},
                                                {21, ""}, {22, ""}, {30, ""}, {40, ""}};
   EXPECT_EQ(found, expected);
+}
+
+TEST(TextNumbersTest, ScannerCountsANamedTextAsItsNumbers) {
+  std::vector<std::string> bad;
+  const TEXT_IDS ids = parse_text_ids({"# a comment", "", "PROMPT 12", "FORMAT 15", "MONTHS 20-22", "bad line"}, bad);
+  EXPECT_EQ(bad, std::vector<std::string>{"bad line"});
+  const std::string code =
+      "auto a = get_text(TEXT_PROMPT);\n"
+      "auto f = format_text(TEXT_FORMAT, \"%d of %s\", n, name);\n"
+      "constexpr int kFirst = TEXT_MONTHS_FIRST;  // TEXT_PROMPT in a comment is no use\n"
+      "const char* s = \"TEXT_FORMAT\";\n"
+      "constexpr int TEXT_OWN_LIMIT = 3; struct TEXT_RECORD {}; int x = TEXT_OWN_LIMIT + TEXT_UNKNOWN;\n";
+  TEXT_NAMES names;
+  std::map<int, std::string> found;
+  for (const TEXT_USE& use : scan_text_uses(code, "snippet", ids, &names))
+    found[use.number] = use.is_format ? use.conversions : "";
+  const std::map<int, std::string> expected = {{12, ""}, {15, "%d of %s"}, {20, ""}, {21, ""}, {22, ""}};
+  EXPECT_EQ(found, expected);
+  std::set<std::string> used;
+  for (const auto& [name, where] : names.used) used.insert(name);
+  EXPECT_EQ(used, (std::set<std::string>{"TEXT_PROMPT", "TEXT_FORMAT", "TEXT_MONTHS_FIRST", "TEXT_OWN_LIMIT",
+                                         "TEXT_UNKNOWN"}));
+  EXPECT_EQ(names.declared, (std::set<std::string>{"TEXT_OWN_LIMIT", "TEXT_RECORD"}));
+}
+
+TEST(TextNumbersTest, EveryNamedTextExists) {
+  const auto lines = english_lines();
+  const TEXT_IDS& ids = program_text_ids();
+  ASSERT_FALSE(ids.empty());
+  for (const auto& [identifier, id] : ids) {
+    ASSERT_GE(id.first, 1) << id.table_name;
+    for (int n = id.first; n <= id.last; ++n) {
+      ASSERT_LE(n, static_cast<int>(lines.size())) << id.table_name << " names text " << n << ", past the English file";
+      std::string text = lines[n - 1];
+      clean_text_line(text);
+      EXPECT_FALSE(text.empty()) << id.table_name << " names text " << n << ", which is empty";
+    }
+  }
+}
+
+TEST(TextNumbersTest, TheCodeNamesOnlyTextsOfTheTableAndUsesThemAll) {
+  const TEXT_IDS& ids = program_text_ids();
+  TEXT_NAMES names;
+  program_text_uses(&names);
+  std::set<std::string> used_table_names;
+  for (const auto& [name, where] : names.used) {
+    auto id = ids.find(name);
+    if (id != ids.end()) {
+      used_table_names.insert(id->second.table_name);
+      continue;
+    }
+    EXPECT_TRUE(names.declared.count(name))
+        << name << " in " << where << " is neither in engine/text/text_ids.txt nor the code's own";
+  }
+  for (const auto& [identifier, id] : ids)
+    EXPECT_TRUE(used_table_names.count(id.table_name))
+        << id.table_name << " of engine/text/text_ids.txt is used nowhere";
 }
 
 TEST(TextNumbersTest, NoLineIsLongerThanALanguageFileAllows) {

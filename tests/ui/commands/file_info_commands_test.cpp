@@ -394,6 +394,10 @@ TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
   const int h = chart();
   ASSERT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
   SetChartParamDouble(h, PARAM_ZOOM_LEVEL, 5.0);
+  // A night on which the plate's field (RA 10 h, Dec +30) stands some 68
+  // degrees high over the site: at the hours the field is set, the ground
+  // covers it.
+  SetChartParamDouble(h, PARAM_JD, 2461399.65625);
   // About 5.4 degrees square, every pixel above the list's high display value.
   const int side = 64;
   const PLATE_SOLUTION plate = datagen::linear_plate(150.0, 30.0, 12000.0, side, side);
