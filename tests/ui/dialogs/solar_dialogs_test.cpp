@@ -507,6 +507,10 @@ COMET_ENTRY asteroid_entry() {
 }
 
 TEST(CometRecordTest, TheRecordHasItsColumnsAndQFromA) {
+  // The month words are language texts, whose working copy lands in the
+  // current folder.
+  testing_support::TempDir dir;
+  testing_support::ScopedCurrentDir here(dir.path());
   const std::string line = format_comet_record(asteroid_entry(), "");
   ASSERT_GT(line.size(), 152u);
   EXPECT_EQ(line[152], 'A');
@@ -528,6 +532,10 @@ TEST(CometRecordTest, TheRecordHasItsColumnsAndQFromA) {
 }
 
 TEST(CometRecordTest, MonthWordsMatchInTheirFirstThreeLetters) {
+  // The month words are language texts, whose working copy lands in the
+  // current folder.
+  testing_support::TempDir dir;
+  testing_support::ScopedCurrentDir here(dir.path());
   struct Case {
     const char* date;
     int month;  // -1: refused
