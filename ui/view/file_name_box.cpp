@@ -43,7 +43,8 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
   request.lines = {start, extension};
   const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
     CZorva7App* app = the_app();
-    QFileDialog dialog(app ? app->main_frame() : nullptr, QString::fromStdString(dialog_caption()), QString::fromStdString(start));
+    QWidget* owner = app ? app->main_frame() : nullptr;
+    QFileDialog dialog(owner, QString::fromStdString(dialog_caption()), QString::fromStdString(start));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
