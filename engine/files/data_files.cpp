@@ -70,10 +70,81 @@ constexpr const char* kMessageTitle = "ZORVA";
 // WORKING_COPY_SUMS; a copy that no longer has them was cut or damaged.  A
 // file that the program did not copy (one the user put there) is not in the
 // list and is left as it is.
-constexpr const char* kVerbatimCopies[] = {"vsop.bin", "strings.dat", "sm_tycho.lmp", "bitfont", "bigfont",
-                                           "hotkey.dat"};
-// Copies larger than this are not checked (none of the above comes near).
+constexpr const char* kVerbatimCopies[] = {"vsop.bin", "strings.dat", "sm_tycho.lmp", "bitfont",
+                                           "bigfont",  "hotkey.dat",  "gscdata2.idx", "sm_var.lmp"};
+// Copies larger than this are not read to be checked: their size alone is
+// compared (none of the above comes near).
 constexpr long kCheckedCopyLimit = 64L * 1024 * 1024;
+
+// A text file of the working folder that the user may change as well as
+// the program: a copy of it is whole when it holds something and its last
+// line has its line end.  A changed copy is the user's and is kept.
+bool text_copy_is_whole(const std::string& bytes) { return !bytes.empty() && bytes.back() == '\n'; }
+
+// The overlay list: a count line, then records.  A list that lost its
+// count line's end (empty, or cut inside it) has nothing of the user's to
+// keep; a record cut short is the list's own concern (update_list_index).
+bool overlay_list_is_whole(const std::string& bytes) { return bytes.find('\n') != std::string::npos; }
+
+// The copies the user may change, with the check that tells a damaged one,
+// and whether its whole lines are kept when it is mended (else the data
+// folder's file replaces it).
+struct KEPT_TEXT_COPY {
+  const char* name;
+  WORKING_COPY_CHECK check;
+  bool keep_lines;
+};
+constexpr KEPT_TEXT_COPY kKeptTextCopies[] = {
+    {"zorva.dat", text_copy_is_whole, true},
+    {"zorva2.dat", text_copy_is_whole, true},
+    {"comm_lab.nam", text_copy_is_whole, true},
+    {OVERLAY_LIST_FILE, overlay_list_is_whole, false},
+};
+
+const KEPT_TEXT_COPY* kept_text_copy(const std::string& key) {
+  for (const KEPT_TEXT_COPY& copy : kKeptTextCopies)
+    if (key == copy.name) return &copy;
+  return nullptr;
+}
+
+// What a line of a kept text file stands for: a setting line "KEY=value"
+// its key with the equals sign, any other line the whole of it.
+std::string_view line_key(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos || equals == 0 ||
+      line.substr(0, equals).find_first_of(" \t;") != std::string_view::npos)
+    return line;
+  return line.substr(0, equals + 1);
+}
+
+// The whole lines of a damaged copy, then each line of the source that the
+// copy does not hold (as often as the source holds it; a setting the copy
+// gives a value of its own counts as held), in the source's order: a copy
+// cut short becomes its source again, and the lines a user changed in the
+// part that is left stay as they are.
+std::string mended_text(const std::string& copy, const std::string& source) {
+  std::vector<std::string> kept;
+  for (size_t at = 0; at < copy.size();) {
+    const size_t end = copy.find('\n', at);
+    if (end == std::string::npos) break;  // the line that was cut
+    kept.push_back(copy.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  std::string out;
+  for (const std::string& line : kept) out += line;
+  std::vector<bool> used(kept.size(), false);
+  for (size_t at = 0; at < source.size();) {
+    size_t end = source.find('\n', at);
+    end = end == std::string::npos ? source.size() : end + 1;
+    const std::string line = source.substr(at, end - at);
+    at = end;
+    bool held = false;
+    for (size_t k = 0; k < kept.size() && !held; ++k)
+      if (!used[k] && line_key(kept[k]) == line_key(line)) used[k] = held = true;
+    if (!held) out += line;
+  }
+  return out;
+}
 
 std::string folded(std::string_view name) {
   std::string out(name);
@@ -95,6 +166,20 @@ std::set<std::string>& checked_copies() {
 std::set<std::string>& refusals_told() {
   static std::set<std::string> names;
   return names;
+}
+
+// The copies read from the data folder in this run instead of the working
+// folder, because their copy could not be replaced or made there.
+std::set<std::string>& copies_read_from_data_folder() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// Whether the user has been told in this run that a copy could not be
+// made: a full working folder fails every copy, and one message says it.
+bool& copy_failure_told() {
+  static bool told = false;
+  return told;
 }
 
 bool read_checked_file(std::string_view name, std::string& bytes) {
@@ -161,15 +246,39 @@ bool same_file(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void report_unreplaced_working_copy(std::string_view name, bool folder_in_place) {
+  const std::string shown(name);
+  debug_log("The working copy %s cannot be replaced; the data folder's file is read\n", shown.c_str());
+  if (!copies_read_from_data_folder().insert(folded(shown)).second) return;
+  if (!folder_in_place) {
+    if (copy_failure_told()) return;
+    copy_failure_told() = true;
+  }
+  // The language file may be the copy: then there is no text to come from.
+  const std::string message =
+      format_text(TEXT_WORKING_COPY_NOT_REPLACED, "%s", shown.c_str())
+          .value_or("The working copy " + shown +
+                    " cannot be replaced in the working folder; the data folder's file is read.");
+  ShowMessageBox(kMessageTitle, message.c_str());
+}
+
 void report_damaged_working_copy(std::string_view name, bool replaced) {
   const std::string shown(name);
-  const auto message = replaced ? format_text(2563, "%s", shown.c_str()) : format_text(2564, "%s", shown.c_str());
-  ShowMessageBox(kMessageTitle, message ? message->c_str() : shown.c_str());
+  const std::string message =
+      replaced ? format_text(2563, "%s", shown.c_str())
+                     .value_or("The working copy " + shown + " was cut or damaged; it has been replaced.")
+               : format_text(2564, "%s", shown.c_str())
+                     .value_or("The working copy " + shown + " is cut or damaged, and it cannot be replaced.");
+  ShowMessageBox(kMessageTitle, message.c_str());
 }
 
 std::string refused_text_file(std::string_view path, long limit) {
   const std::string_view local = bare_name(path);
-  if (platform::path_exists(local) && !platform::is_plain_file(local)) {
+  // A copy that is not a file is named by the check, and the data folder's
+  // file read in its place.
+  check_working_copy(path);
+  const bool from_data_folder = copies_read_from_data_folder().count(folded(local)) > 0;
+  if (!from_data_folder && platform::path_exists(local) && !platform::is_plain_file(local)) {
     const auto p = platform::map_path(local);
     std::error_code error;
     const bool folder = p && std::filesystem::is_directory(*p, error);
@@ -202,47 +311,102 @@ void register_working_copy_check(std::string_view name, WORKING_COPY_CHECK check
 void forget_checked_working_copies() {
   checked_copies().clear();
   refusals_told().clear();
+  copies_read_from_data_folder().clear();
+  copy_failure_told() = false;
 }
+
+namespace {
+
+// The data folder's file a working copy is taken from, as
+// copy_from_data_path finds it: its name, "" when there is none.
+std::string copy_source(std::string_view path, const std::string& local) {
+  std::vector<std::string> candidates{std::string(path)};
+  std::string folder;
+  for (int n = 0; get_data_dir(folder, n) == 0; ++n) candidates.push_back(join(folder, path));
+  for (const std::string& candidate : candidates) {
+    if (same_file(candidate, local) || !platform::is_plain_file(candidate)) continue;
+    if (std::FILE* file = platform::open_file(candidate, "rb")) {
+      std::fclose(file);
+      return candidate;
+    }
+  }
+  return {};
+}
+
+long plain_file_size(std::string_view name) {
+  std::FILE* file = platform::open_file(name, "rb");
+  if (!file) return -1;
+  const long size = file_size(file);
+  std::fclose(file);
+  return size;
+}
+
+}  // namespace
 
 void check_working_copy(std::string_view path) {
   const std::string local(bare_name(path));
   if (!is_bare_file_name(local) || !checked_copies().insert(folded(local)).second) return;
   const std::string key = folded(local);
+  if (!platform::path_exists(local)) return;
+  // A folder (or anything else that is not a file) where the copy should
+  // be is not the program's to remove: the data folder's file is read.
+  if (!platform::is_plain_file(local)) {
+    if (!copy_source(path, local).empty()) report_unreplaced_working_copy(local, true);
+    return;
+  }
   const bool verbatim = is_verbatim_copy(key);
   WORKING_COPY_CHECK check = nullptr;
+  bool keep_lines = false;
+  if (const KEPT_TEXT_COPY* kept = kept_text_copy(key)) {
+    check = kept->check;
+    keep_lines = kept->keep_lines;
+  }
   for (const auto& [name, c] : copy_checks())
     if (name == key) check = c;
   if (!verbatim && !check) return;
   std::string copy;
-  if (!platform::path_exists(local) || !read_checked_file(local, copy)) return;
   if (verbatim) {
     std::string recorded;
     for (const auto& [name, sum] : read_copy_sums())
       if (name == key) recorded = sum;
-    if (recorded.empty() || recorded == sum_text(copy)) return;
-  } else if (check(copy)) {
+    if (recorded.empty()) return;
+    const long size = plain_file_size(local);
+    if (size > kCheckedCopyLimit) {
+      // Too large to read for its sum: no copy of these is so large.
+      if (size >= 0 && recorded.substr(0, recorded.find(' ')) == std::to_string(size)) return;
+    } else if (!read_checked_file(local, copy) || recorded == sum_text(copy)) {
+      return;
+    }
+  } else if (!read_checked_file(local, copy) || check(copy)) {
     return;
   }
 
-  // The data folder's file the copy was taken from, as copy_from_data_path
-  // finds it.
-  std::string source_name, source;
-  std::vector<std::string> candidates{std::string(path)};
-  std::string folder;
-  for (int n = 0; get_data_dir(folder, n) == 0; ++n) candidates.push_back(join(folder, path));
-  for (const std::string& candidate : candidates) {
-    if (same_file(candidate, local)) continue;
-    if (read_checked_file(candidate, source)) {
-      source_name = candidate;
-      break;
-    }
-    source.clear();
-  }
-  const bool have_source = !source_name.empty();
+  const std::string source_name = copy_source(path, local);
+  std::string source;
+  const bool have_source = !source_name.empty() && read_checked_file(source_name, source);
   debug_log("The working copy %s is cut or damaged\n", local.c_str());
-  const bool replaced = have_source && (!check || check(source)) && copy_file(local, source_name) == 0;
-  if (replaced && verbatim) record_copy_sum(key, source);
-  report_damaged_working_copy(local, replaced);
+  if (have_source && keep_lines && check(source)) {
+    const std::string mended = mended_text(copy, source);
+    if (platform::write_whole_file(local, mended, nullptr, platform::AtomicFile::Sync::kRenameOnly)) {
+      const std::string message =
+          format_text(TEXT_WORKING_COPY_FILLED_AGAIN, "%s", local.c_str())
+              .value_or("The working copy " + local + " was cut short or empty: the lines it lost are taken again.");
+      ShowMessageBox(kMessageTitle, message.c_str());
+    } else {
+      report_unreplaced_working_copy(local, false);
+    }
+    return;
+  }
+  if (!have_source || (check && !check(source))) {
+    report_damaged_working_copy(local, false);
+    return;
+  }
+  if (copy_file(local, source_name) != 0) {
+    report_unreplaced_working_copy(local, false);
+    return;
+  }
+  if (verbatim) record_copy_sum(key, source);
+  report_damaged_working_copy(local, true);
 }
 
 std::FILE* open_local_copy(std::string_view path, const char* mode) {
@@ -250,13 +414,17 @@ std::FILE* open_local_copy(std::string_view path, const char* mode) {
     return platform::open_file(path, mode);
   std::string_view local = path[0] == '!' ? (path.size() > 3 ? path.substr(3) : std::string_view()) : bare_name(path);
   if (local.empty()) return nullptr;
-  if (path[0] != '!') check_working_copy(path);
+  const bool reads = !std::strpbrk(mode, "wa+");
+  if (path[0] != '!') {
+    check_working_copy(path);
+    if (reads && copies_read_from_data_folder().count(folded(local)) > 0) return open_data_file(path, "c");
+  }
   if (std::FILE* file = platform::open_file(local, mode)) return file;
   copy_from_data_path(path);
   if (std::FILE* file = platform::open_file(local, mode)) return file;
   // No copy could be made (a working folder that cannot be written): a file
   // that is only read is read where the data folders keep it.
-  return std::strpbrk(mode, "wa+") ? nullptr : open_data_file(path, mode);
+  return reads ? open_data_file(path, mode) : nullptr;
 }
 
 void copy_from_data_path(std::string_view path) {
@@ -267,9 +435,20 @@ void copy_from_data_path(std::string_view path) {
     check_working_copy(path);
     return;
   }
-  bool copied = copy_file(local, path) == 0;
+  int result = copy_file(local, path);
   std::string folder;
-  for (int n = 0; !copied && get_data_dir(folder, n) == 0; ++n) copied = copy_file(local, join(folder, path)) == 0;
+  for (int n = 0; result != 0 && get_data_dir(folder, n) == 0; ++n) {
+    const int tried = copy_file(local, join(folder, path));
+    if (result != -2) result = tried;
+  }
+  const bool copied = result == 0;
+  // A source that would not copy (a full working folder, or one that
+  // cannot be written): it is read where it is.
+  if (result == -2) {
+    if (platform::path_exists(local) && !platform::is_plain_file(local)) check_working_copy(path);
+    else report_unreplaced_working_copy(local, false);
+    return;
+  }
   const std::string key = folded(local);
   std::string bytes;
   if (copied && is_verbatim_copy(key) && read_checked_file(local, bytes)) record_copy_sum(key, bytes);
@@ -487,6 +666,7 @@ int update_list_index(int kind) {
   // working folder without a list starts from the data folders' (the
   // overlay list there holds the built-in overlays).
   std::string text;
+  check_working_copy(info.list_name);
   const bool own_list = working_file_exists(info.list_name);
   if (std::FILE* file = open_data_file(info.list_name, "rb")) {
     const bool read = read_rest_of_file(file, text);

@@ -42,12 +42,22 @@ void copy_from_data_path(std::string_view path);
 
 // Working copies are checked the first time in a run that they are taken
 // (open_local_copy, copy_from_data_path): a copy the program never changes
-// (vsop.bin, strings.dat, sm_tycho.lmp, bitfont, bigfont, hotkey.dat) must
-// still have the size and checksum it had when it was copied, which the
-// list WORKING_COPY_SUMS keeps; a copy that a layer registered a check for
-// must pass it.  A copy that fails is replaced from the data
-// folder, and the user is told once, with the copy named; when it cannot be
-// replaced the user is told that instead and the copy is left.
+// (vsop.bin, strings.dat, sm_tycho.lmp, bitfont, bigfont, hotkey.dat,
+// gscdata2.idx, sm_var.lmp) must still have the size and checksum it had
+// when it was copied, which the list WORKING_COPY_SUMS keeps; a copy that a
+// layer registered a check for must pass it.  A copy that fails is replaced
+// from the data folder, and the user is told once, with the copy named;
+// when there is no whole source the user is told that instead and the copy
+// is left.  The settings files zorva.dat and zorva2.dat and the labels
+// comm_lab.nam, which the user may change, are damaged only when empty or
+// cut inside a line: their whole lines are kept and the lines they lost
+// taken again from the data folder's file.  The overlay list overlays.nam
+// is damaged when it has not even its count line whole, and is replaced.
+//
+// A copy that cannot be replaced or made (a folder in its place, a working
+// folder that is full or cannot be written) is named to the user (a full
+// folder once in a run), and for the rest of the run open_local_copy reads
+// the data folder's file instead.
 //
 // A check is handed the copy's bytes and gives true when they are whole.
 using WORKING_COPY_CHECK = bool (*)(const std::string& bytes);
@@ -66,6 +76,11 @@ void report_refused_file(std::string_view name, const std::string& reason);
 // Tells the user (once for each call) that the working copy `name` was cut
 // or damaged, and whether it was replaced.
 void report_damaged_working_copy(std::string_view name, bool replaced);
+// Tells the user that the working copy `name` cannot be replaced or made,
+// and that the data folder's file is read instead: for each name when a
+// folder (or another thing that is not a file) stands in its place, else
+// once in a run.
+void report_unreplaced_working_copy(std::string_view name, bool folder_in_place);
 // Lets every copy be checked again, and every refused file be told again
 // (tests: a new run).
 void forget_checked_working_copies();

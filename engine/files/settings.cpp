@@ -11,6 +11,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/paths.h"
 #include "platform/system/settings_source.h"
 
 namespace {
@@ -167,8 +168,12 @@ int set_setting(const char* key, const char* value) {
   const std::string_view key_text(key);
   const std::string_view new_value(value);
 
-  // A settings file that is not read is not written over either.
+  // A settings file that is not read is not written over either, nor a
+  // folder or FIFO in its place (the data folder's file is read then).
   if (!refused_text_file(SETTINGS_FILES[0], SETTINGS_FILE_SIZE_LIMIT).empty()) return -1;
+  if (const std::string_view own = bare_name(SETTINGS_FILES[0]);
+      platform::path_exists(own) && !platform::is_plain_file(own))
+    return -1;
   std::string old_text;
   if (std::FILE* in = open_local_copy(SETTINGS_FILES[0], "rb")) {
     const bool read = read_rest_of_file(in, old_text);

@@ -299,7 +299,10 @@ int draw_chart_layers(CHART_INFO* chart) {
 }
 
 int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
-  std::FILE* list = platform::open_file(list_path, "rb");
+  // The working folder's list, else (none could be made there, or a folder
+  // stands in its place) the data folder's with the built-in overlays.
+  check_working_copy(list_path);
+  std::FILE* list = open_data_file(list_path, "rb");
   if (!list) return 0;
   double level = std::trunc(chart->zoom_level + 0.5);
   if (!(level >= 0.0)) level = 0.0;  // also a level that is not a number

@@ -331,18 +331,33 @@ std::FILE* open_block_source(int32_t block, const char* ext) {
 
 // The working copy for the block: its block day, then the source from byte
 // 4 (elements) or whole (index).
+bool write_block_copy(std::FILE* source, int32_t block, int want_index, std::FILE* out) {
+  if (std::fseek(source, want_index ? 0 : 4, SEEK_SET) != 0) return false;
+  uint8_t day[4];
+  put_u32le(day, static_cast<uint32_t>(block));
+  if (std::fwrite(day, 1, 4, out) != 4) return false;
+  std::vector<char> chunk(1 << 16);
+  size_t n;
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), source)) > 0)
+    if (std::fwrite(chunk.data(), 1, n, out) != n) return false;
+  return !std::ferror(source);
+}
+
 bool make_working_copy(std::FILE* source, int32_t block, int want_index, const std::string& copy) {
-  if (!want_index && std::fseek(source, 4, SEEK_SET) != 0) return false;
-  return platform::rewrite_file(copy, [&](std::FILE* out) {
-    uint8_t day[4];
-    put_u32le(day, static_cast<uint32_t>(block));
-    if (std::fwrite(day, 1, 4, out) != 4) return false;
-    std::vector<char> chunk(1 << 16);
-    size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), source)) > 0)
-      if (std::fwrite(chunk.data(), 1, n, out) != n) return false;
-    return !std::ferror(source);
-  });
+  return platform::rewrite_file(copy, [&](std::FILE* out) { return write_block_copy(source, block, want_index, out); });
+}
+
+// The block's file as its working copy would hold it, in a temporary file
+// of the system's that goes when it is closed: for a working folder where
+// the copy cannot be made.  Null when that fails too.
+std::FILE* unkept_block_copy(std::FILE* source, int32_t block, int want_index) {
+  std::FILE* out = std::tmpfile();
+  if (out && write_block_copy(source, block, want_index, out) && std::fflush(out) == 0) {
+    std::rewind(out);
+    return out;
+  }
+  if (out) std::fclose(out);
+  return nullptr;
 }
 
 // True when the open working copy holds its block day and then the block's
@@ -381,6 +396,18 @@ int32_t epoch_block(double jd, int floor) {
   return static_cast<int32_t>(k - k % step);
 }
 
+// The records of an open element file (left at its start); the count in
+// hand when its size cannot be had.
+long record_count_of(std::FILE* f) {
+  long count = asteroid_record_count;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size >= 0) count = size / 24 < MAX_ASTEROID_RECORDS ? size / 24 : MAX_ASTEROID_RECORDS;
+  }
+  std::rewind(f);
+  return count;
+}
+
 std::FILE* open_ast_file(double jd, int want_index, int32_t mpcorb_epoch) {
   const int x = want_index ? 1 : 0;
   const char* ext = kExtensions[x];
@@ -413,21 +440,25 @@ std::FILE* open_ast_file(double jd, int want_index, int32_t mpcorb_epoch) {
       std::FILE* source = open_block_source(block, ext);
       if (!source) return nullptr;
       const bool copied = make_working_copy(source, block, want_index, name);
+      std::FILE* unkept = nullptr;
+      if (!copied) {
+        // A folder where the copy goes, or a full working folder: the
+        // block's file is read from a copy that is not kept.
+        debug_log("Asteroid block %ld could not be copied to %s\n", static_cast<long>(block), name.c_str());
+        report_unreplaced_working_copy(name, platform::path_exists(name) && !platform::is_plain_file(name));
+        unkept = unkept_block_copy(source, block, want_index);
+      }
       std::fclose(source);
       if (!copied) {
-        debug_log("Asteroid block %ld could not be copied to %s\n", static_cast<long>(block), name.c_str());
-        return nullptr;
+        if (unkept && !want_index) asteroid_record_count = record_count_of(unkept);
+        return unkept;
       }
       copy_block[x] = block;
     }
   }
   std::FILE* f = platform::open_file(name, "rb");
   if (!f) return nullptr;
-  if (!want_index && std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    if (size >= 0) asteroid_record_count = size / 24 < MAX_ASTEROID_RECORDS ? size / 24 : MAX_ASTEROID_RECORDS;
-  }
-  std::rewind(f);
+  if (!want_index) asteroid_record_count = record_count_of(f);
   return f;
 }
 

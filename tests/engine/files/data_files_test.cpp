@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -369,6 +372,124 @@ TEST_F(DataFileTest, AListWithALineOfAnotherLengthIsLeftAsItIsWithAMessage) {
   EXPECT_EQ(list_messages[0].find("The file overlays.nam is not read: line 6 "), 0u) << list_messages[0];
 }
 
+// A working copy with a folder in its place is not the program's to
+// remove: the user is told once which copy, and the data folder's file is
+// read for the rest of the run.
+TEST_F(DataFileTest, AFolderInPlaceOfACopyIsNamedAndTheDataFolderReadInstead) {
+  write_data("text/list.dat", "shipped");
+  std::filesystem::create_directories(work_path("list.dat"));
+  register_message_box(record_list_message);
+  list_messages.clear();
+  EXPECT_EQ(read_all(open_local_copy("text\\list.dat", "rb")), "shipped");
+  EXPECT_EQ(read_all(open_local_copy("text\\list.dat", "rb")), "shipped");
+  register_message_box(nullptr);
+  ASSERT_EQ(list_messages.size(), 1u);
+  EXPECT_EQ(list_messages[0].find("The working copy list.dat cannot be replaced"), 0u) << list_messages[0];
+  EXPECT_TRUE(std::filesystem::is_directory(work_path("list.dat"))) << "the folder stays";
+}
+
+// A working folder that takes no more bytes (a full disk; here a file size
+// limit of the process): every copy is read from the data folder, and one
+// message in the run names the first that could not be made.
+TEST_F(DataFileTest, AFullWorkingFolderReadsTheDataFolderWithOneMessage) {
+  write_data("text/first.dat", "the first file");
+  write_data("text/second.dat", "the second file");
+  register_message_box(record_list_message);
+  list_messages.clear();
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = before;
+  tight.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const std::string first = read_all(open_local_copy("text\\first.dat", "rb"));
+  const std::string second = read_all(open_local_copy("text\\second.dat", "rb"));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  register_message_box(nullptr);
+  EXPECT_EQ(first, "the first file");
+  EXPECT_EQ(second, "the second file");
+  ASSERT_EQ(list_messages.size(), 1u);
+  EXPECT_EQ(list_messages[0].find("The working copy first.dat cannot be replaced"), 0u) << list_messages[0];
+}
+
+// The copies that only the program writes are checked against the sum kept
+// when they were taken, the index of the catalogue pieces and the small
+// variable-star file among them; one over the size that is read for a sum
+// is told by its size.
+TEST_F(DataFileTest, ACutCopyOfAFileOnlyTheProgramWritesIsReplacedWithAMessage) {
+  for (const char* name : {"gscdata2.idx", "sm_var.lmp"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string("text\\") + name;
+    write_data(std::string("text/") + name, std::string(4000, 'x') + "\n");
+    EXPECT_EQ(read_all(open_local_copy(path, "rb")).size(), 4001u);
+    forget_checked_working_copies();
+    write_work(name, std::string(1000, 'x'));
+    register_message_box(record_list_message);
+    list_messages.clear();
+    EXPECT_EQ(read_all(open_local_copy(path, "rb")).size(), 4001u);
+    forget_checked_working_copies();
+    std::filesystem::resize_file(work_path(name), 70L * 1024 * 1024);
+    EXPECT_EQ(read_all(open_local_copy(path, "rb")).size(), 4001u);
+    register_message_box(nullptr);
+    ASSERT_EQ(list_messages.size(), 2u);
+    EXPECT_EQ(list_messages[1].find(std::string("The working copy ") + name + " was cut or damaged"), 0u)
+        << list_messages[1];
+  }
+}
+
+// The settings file is the user's as well as the program's: a copy cut
+// inside a line, or emptied, keeps the lines it still holds whole, the
+// settings the user gave there included, and takes again the lines it lost;
+// a changed copy that reads whole is left alone.
+TEST_F(DataFileTest, ACutSettingsFileKeepsTheUsersLinesAndIsFilledAgain) {
+  const std::string shipped = "Settings\r\n\r\nNORMAL_DRAG=1\r\nTOFFSET\r\n  seconds\r\n;TOFFSET=90\r\n";
+  write_data("text/zorva.dat", shipped);
+  const struct {
+    const char* what;
+    std::string copy;
+    std::string mended;  // "" when it is left as it is
+  } cases[] = {
+      {"empty", "", shipped},
+      {"cut inside a line", shipped.substr(0, 30), shipped},
+      {"the user's value, cut", "Settings\r\n\r\nNORMAL_DRAG=0\r\nEDITOR=vi\r\nTOFF",
+       "Settings\r\n\r\nNORMAL_DRAG=0\r\nEDITOR=vi\r\nTOFFSET\r\n  seconds\r\n;TOFFSET=90\r\n"},
+      {"changed, whole", "NORMAL_DRAG=0\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    forget_checked_working_copies();
+    get_setting(nullptr);
+    write_work("zorva.dat", c.copy);
+    register_message_box(record_list_message);
+    list_messages.clear();
+    const char* drag = get_setting("NORMAL_DRAG");
+    const std::string value = drag ? drag : "";
+    register_message_box(nullptr);
+    EXPECT_EQ(read_work("zorva.dat"), c.mended.empty() ? c.copy : c.mended);
+    EXPECT_EQ(value, c.copy.find("NORMAL_DRAG=0") != std::string::npos ? "0" : "1");
+    EXPECT_EQ(list_messages.size(), c.mended.empty() ? 0u : 1u);
+    if (!c.mended.empty() && !list_messages.empty()) {
+      EXPECT_EQ(list_messages[0].find("The working copy zorva.dat was cut short or empty"), 0u) << list_messages[0];
+    }
+  }
+}
+
+// An overlay list without even its count line whole (empty) holds nothing
+// of the user's: it is replaced by the data folder's list with its
+// built-in overlays, and the user told.
+TEST_F(DataFileTest, AnEmptyOverlayListIsReplacedByTheDataFoldersWithAMessage) {
+  const std::string built_in = count_line(1) + record("constlin", "Constellation lines", true);
+  write_data("overlays.nam", built_in);
+  write_work("overlays.nam", "");
+  register_message_box(record_list_message);
+  list_messages.clear();
+  EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), 0);
+  register_message_box(nullptr);
+  EXPECT_EQ(read_work("overlays.nam"), built_in);
+  ASSERT_EQ(list_messages.size(), 1u);
+  EXPECT_EQ(list_messages[0].find("The working copy overlays.nam was cut or damaged"), 0u) << list_messages[0];
+}
 
 // Hand edits that keep every line's length are the user's: the shown flag
 // and the description stay as written, a line added at the end without a

@@ -62,17 +62,23 @@ TEST_F(SettingsTest, LookupRules) {
 std::vector<std::string> shown_messages;
 void record_message(const char*, const char* text) { shown_messages.emplace_back(text); }
 
-// A settings file past the size limit, or a FIFO or a folder in its place,
-// is not read (every key reads empty at once, without a wait), nor written
-// over, and the user is told once which file and why.
+// A settings file past the size limit is not read (every key reads empty
+// at once, without a wait), nor written over; a FIFO or a folder in its
+// place is not the program's to replace, and the data folder's file is
+// read instead, never written.  The user is told once which file and why.
 TEST_F(SettingsTest, ASettingsFileThatIsNotAPlainFileOfItsSizeIsRefusedWithAMessage) {
   const struct {
     const char* what;
     std::function<void()> make;
+    const char* value;
+    const char* message;
   } cases[] = {
-      {"too large", [&] { write_work("zorva.dat", std::string(SETTINGS_FILE_SIZE_LIMIT + 1, '\0') + "KEY=v\r\n"); }},
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(work_path("zorva.dat").c_str(), 0600), 0); }},
-      {"a folder", [&] { std::filesystem::create_directories(work_path("zorva.dat")); }},
+      {"too large", [&] { write_work("zorva.dat", std::string(SETTINGS_FILE_SIZE_LIMIT + 1, '\0') + "KEY=v\r\n"); }, "",
+       "The file zorva.dat is not read: "},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(work_path("zorva.dat").c_str(), 0600), 0); }, "from the data folder",
+       "The working copy zorva.dat cannot be replaced"},
+      {"a folder", [&] { std::filesystem::create_directories(work_path("zorva.dat")); }, "from the data folder",
+       "The working copy zorva.dat cannot be replaced"},
   };
   write_data("text/zorva.dat", "KEY=from the data folder\r\n");
   register_message_box(record_message);
@@ -82,14 +88,18 @@ TEST_F(SettingsTest, ASettingsFileThatIsNotAPlainFileOfItsSizeIsRefusedWithAMess
     std::filesystem::remove_all(work_path("zorva.dat"));
     c.make();
     shown_messages.clear();
-    EXPECT_STREQ(get_setting("KEY"), "");
+    EXPECT_STREQ(get_setting("KEY"), c.value);
     EXPECT_STREQ(get_setting("OTHER"), "");
     EXPECT_EQ(set_setting("KEY", "new"), -1);
     get_setting(nullptr);
-    EXPECT_STREQ(get_setting("KEY"), "");
+    EXPECT_STREQ(get_setting("KEY"), c.value);
     ASSERT_EQ(shown_messages.size(), 1u);
-    EXPECT_EQ(shown_messages[0].find("The file zorva.dat is not read: "), 0u) << shown_messages[0];
+    EXPECT_EQ(shown_messages[0].find(c.message), 0u) << shown_messages[0];
+    if (*c.value) {
+      EXPECT_FALSE(std::filesystem::is_regular_file(work_path("zorva.dat"))) << "what stands there stays";
+    }
   }
+  EXPECT_EQ(testing_support::read_file(data_path("text/zorva.dat")), "KEY=from the data folder\r\n");
   register_message_box(nullptr);
   std::filesystem::remove_all(work_path("zorva.dat"));
 }

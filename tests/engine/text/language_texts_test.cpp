@@ -79,6 +79,40 @@ TEST_F(TextsTest, ALanguageFilePastTheLimitIsNotReadAndSaidOnce) {
   EXPECT_EQ(shown_messages[0].find("The file strings.fra is not read: "), 0u) << shown_messages[0];
 }
 
+// The working copy of the language file with a folder in its place, or
+// grown past what a checked copy may hold: the texts still come (from the
+// data folder's file, or a copy made again), and one message names it.
+TEST_F(TextsTest, ALanguageCopyThatIsAFolderOrTooLargeStillGivesTheTexts) {
+  const struct {
+    const char* what;
+    bool folder;
+    const char* message;
+  } cases[] = {{"a folder", true, "The working copy strings.dat cannot be replaced"},
+               {"too large", false, "The working copy strings.dat was cut or damaged"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(work_path("strings.dat"));
+    EXPECT_EQ(get_text(1), "English");  // the copy taken, and its sum kept
+    reset_engine_state();
+    std::filesystem::remove(work_path("strings.dat"));
+    if (c.folder) {
+      std::filesystem::create_directories(work_path("strings.dat"));
+    } else {
+      write_work("strings.dat", lines_of(ENGLISH));
+      std::filesystem::resize_file(work_path("strings.dat"), 65L << 20);
+    }
+    register_message_box(record_message);
+    shown_messages.clear();
+    EXPECT_EQ(get_text(1), "English");
+    EXPECT_EQ(get_text(4), "Four");
+    register_message_box(nullptr);
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].find(c.message), 0u) << shown_messages[0];
+    reset_engine_state();
+  }
+  std::filesystem::remove_all(work_path("strings.dat"));
+}
+
 TEST_F(TextsTest, CopyTextKeepsWithinTheBuffer) {
   write_french({{1, "caf\xa0"}}, 1);  // "cafá", the last letter two bytes in UTF-8
   LANGUAGE_LETTER = 'f';

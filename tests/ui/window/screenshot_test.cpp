@@ -282,6 +282,69 @@ TEST(Screenshot, ADamagedStartUpFileGivesTheDefaultChartAndOneMessage) {
   }
 }
 
+// Every file the program keeps in its working folder, damaged in one way
+// (cut in half, garbled in the middle, made empty, made a folder) after a
+// first start: the next start shows the chart of an undamaged folder, or a
+// message names the file (and a damaged working copy is named once).
+class DamagedKeptFile : public ::testing::TestWithParam<const char*> {};
+
+void damage(const testing_support::TempDir& home, const std::string& name, const std::string& how) {
+  namespace fs = std::filesystem;
+  const std::string path = home.file(name);
+  const auto size = fs::file_size(path);
+  if (how == "cut") {
+    fs::resize_file(path, size / 2);
+  } else if (how == "garbled") {
+    std::string bytes = testing_support::read_file(path);
+    const size_t middle = bytes.size() / 2;
+    for (size_t i = middle >= 16 ? middle - 16 : 0; i < std::min(bytes.size(), middle + 16); ++i)
+      bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) * 7 + 91);
+    home.write(name, bytes);
+  } else if (how == "empty") {
+    fs::resize_file(path, 0);
+  } else {
+    fs::remove(path);
+    fs::create_directory(path);
+  }
+}
+
+TEST_P(DamagedKeptFile, TheChartIsTheCleanChartOrAMessageNamesTheFile) {
+  namespace fs = std::filesystem;
+  const std::string how = GetParam();
+  testing_support::TempDir base, aside;
+  // The first start takes the working copies; the second draws the chart
+  // of a working folder in use.
+  ASSERT_TRUE(run_with_screenshot(base, aside.file("first.png")).has_value())
+      << "xvfb-run (Debian package xvfb) could not run Zorva7 in time";
+  ASSERT_TRUE(run_with_screenshot(base, aside.file("clean.png")).has_value());
+  const QImage clean(QString::fromStdString(aside.file("clean.png")));
+  ASSERT_FALSE(clean.isNull()) << "no screenshot";
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(base.path())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name != "zorva7.lck" && name != "leaks.supp") kept.push_back(name);
+  }
+  std::sort(kept.begin(), kept.end());
+  for (const char* name :
+       {"gscdata2.idx", "sm_var.lmp", "astdata.lim", "overlays.nam", "zorva.dat", "strings.dat", "startup.mar"})
+    ASSERT_TRUE(std::count(kept.begin(), kept.end(), name)) << name << " is among the kept files";
+  for (const std::string& name : kept) {
+    SCOPED_TRACE(name + " " + how);
+    testing_support::TempDir home;
+    for (const std::string& file : kept) fs::copy_file(base.file(file), home.file(file));
+    damage(home, name, how);
+    const std::string shot = aside.file(name + ".png"), said_file = aside.file(name + ".txt");
+    ASSERT_TRUE(run_with_screenshot(home, shot, {}, said_file).has_value());
+    const std::string said = testing_support::read_file(said_file);
+    const bool named = said.find(name) != std::string::npos;
+    EXPECT_TRUE(named || QImage(QString::fromStdString(shot)) == clean) << "a chart unlike the clean one, and no word";
+    const std::string head = "The working copy " + name + " ";
+    EXPECT_EQ(said.find(head), said.rfind(head)) << "one message: " << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedKeptFile, ::testing::Values("cut", "garbled", "empty", "folder"));
+
 // SIGTERM (what a desktop sends when it logs out) ends the program the way
 // a close of its window does: the window state and the chart are saved.
 TEST(Termination, SigtermSavesAsACloseDoes) {
