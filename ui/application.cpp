@@ -19,6 +19,7 @@
 
 #include "catalogues/chart_layers.h"
 #include "engine/commands/menu_labels.h"
+#include "engine/files/data_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
@@ -290,7 +291,9 @@ void CZorva7App::take_working_folder() {
     if (!apart) debug_log("The working folder %s is another program's, and %s", folder_.c_str(), error.c_str());
   } else if (folder_lock_->state() == platform::FOLDER_LOCK::UNAVAILABLE) {
     // A folder that takes no file: the user hears it now, not first at the
-    // end when nothing could be saved.
+    // end when nothing could be saved.  That says too why no copy of the
+    // data folder's files is made there.
+    working_folder_failure_told();
     const std::optional<std::string> text = format_text(2571, "%s", folder_.c_str());
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
   }

@@ -262,6 +262,8 @@ void report_unreplaced_working_copy(std::string_view name, bool folder_in_place)
   ShowMessageBox(kMessageTitle, message.c_str());
 }
 
+void working_folder_failure_told() { copy_failure_told() = true; }
+
 void report_damaged_working_copy(std::string_view name, bool replaced) {
   const std::string shown(name);
   const std::string message =

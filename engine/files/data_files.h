@@ -81,6 +81,9 @@ void report_damaged_working_copy(std::string_view name, bool replaced);
 // folder (or another thing that is not a file) stands in its place, else
 // once in a run.
 void report_unreplaced_working_copy(std::string_view name, bool folder_in_place);
+// The user has been told that the working folder takes no files: the
+// copies that cannot be made there are not told of again in this run.
+void working_folder_failure_told();
 // Lets every copy be checked again, and every refused file be told again
 // (tests: a new run).
 void forget_checked_working_copies();

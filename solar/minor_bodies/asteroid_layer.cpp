@@ -634,10 +634,7 @@ void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o
 // file or the kept places give out and the pass ends.
 bool pass_asteroid(ASTEROID_PASS& a, long i) {
   CHART_INFO* chart = a.chart;
-  // Without the zone index a numbered asteroid has no magnitude to be
-  // tested against: none is drawn rather than every one (a listing still
-  // takes each, and the element file of an epoch has its magnitudes).
-  bool visible = a.index ? index_says_visible(a, i) : a.mode == 2 || chart->asteroid_epoch != 0;
+  bool visible = a.index ? index_says_visible(a, i) : true;
   if (i == 718 && numbered_asteroid_count < 12657) visible = false;
   long entry = -1;
   if (a.mode == 1) {
