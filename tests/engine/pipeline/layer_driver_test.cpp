@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
@@ -522,6 +524,31 @@ TEST_F(OverlayListTest, AMissingListOrALevelOutOfRangeDrawsSafely) {
   chart_->zoom_widths[20] = 36000000;
   draw_listed_overlays(chart_, "overlays.nam");
   EXPECT_EQ(calls, std::vector<std::string>{"overlay conline"});
+}
+
+// A working folder where the list cannot be had (none could be made in a
+// full folder at the first start, or a folder stands in its place): the
+// data folder's list, with its built-in overlays, is drawn.
+TEST_F(OverlayListTest, AListThatTheWorkingFolderCannotHoldIsReadFromTheDataFolder) {
+  namespace fs = std::filesystem;
+  write_list(1, {record("conline", true, "180", "0.0")});
+  chart_->zoom_widths[10] = 36000000;
+  chart_->zoom_level = 10.0;
+  testing_support::TempDir data;
+  fs::rename(work_.file("overlays.nam"), data.file("overlays.nam"));
+  const std::string before = DATA_DIR_LIST;
+  set_data_dir_list(data.path());
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder in its place" : "none");
+    forget_checked_working_copies();
+    if (folder) fs::create_directory(work_.file("overlays.nam"));
+    calls.clear();
+    EXPECT_EQ(draw_listed_overlays(chart_, "overlays.nam"), 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"overlay conline"});
+  }
+  set_data_dir_list(before);
+  forget_checked_working_copies();
+  fs::remove(work_.file("overlays.nam"));
 }
 
 TEST_F(OverlayListTest, TheDriverDrawsTheListOutsideTheWrapPassOnly) {
