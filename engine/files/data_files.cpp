@@ -81,6 +81,20 @@ constexpr long kCheckedCopyLimit = 64L * 1024 * 1024;
 // line has its line end.  A changed copy is the user's and is kept.
 bool text_copy_is_whole(const std::string& bytes) { return !bytes.empty() && bytes.back() == '\n'; }
 
+// A settings file is whole also when its last line, without a line end,
+// gives a setting (KEY=value): a file written by hand often ends so.
+bool settings_copy_is_whole(const std::string& bytes) {
+  if (bytes.empty() || bytes.back() == '\n') return !bytes.empty();
+  const size_t end = bytes.rfind('\n');
+  const std::string_view last = std::string_view(bytes).substr(end == std::string::npos ? 0 : end + 1);
+  const size_t equals = last.find('=');
+  if (equals == 0 || equals == std::string_view::npos) return false;
+  for (const char c : last.substr(0, equals))
+    if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+      return false;
+  return true;
+}
+
 // The overlay list: a count line, then records.  A list that lost its
 // count line's end (empty, or cut inside it) has nothing of the user's to
 // keep; a record cut short is the list's own concern (update_list_index).
@@ -95,8 +109,8 @@ struct KEPT_TEXT_COPY {
   bool keep_lines;
 };
 constexpr KEPT_TEXT_COPY kKeptTextCopies[] = {
-    {"zorva.dat", text_copy_is_whole, true},
-    {"zorva2.dat", text_copy_is_whole, true},
+    {"zorva.dat", settings_copy_is_whole, true},
+    {"zorva2.dat", settings_copy_is_whole, true},
     {"comm_lab.nam", text_copy_is_whole, true},
     {OVERLAY_LIST_FILE, overlay_list_is_whole, false},
 };

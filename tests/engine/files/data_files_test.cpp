@@ -441,7 +441,8 @@ TEST_F(DataFileTest, ACutCopyOfAFileOnlyTheProgramWritesIsReplacedWithAMessage) 
 // The settings file is the user's as well as the program's: a copy cut
 // inside a line, or emptied, keeps the lines it still holds whole, the
 // settings the user gave there included, and takes again the lines it lost;
-// a changed copy that reads whole is left alone.
+// a changed copy that reads whole (one whose last line gives a setting
+// without a line end too) is left alone.
 TEST_F(DataFileTest, ACutSettingsFileKeepsTheUsersLinesAndIsFilledAgain) {
   const std::string shipped = "Settings\r\n\r\nNORMAL_DRAG=1\r\nTOFFSET\r\n  seconds\r\n;TOFFSET=90\r\n";
   write_data("text/zorva.dat", shipped);
@@ -455,6 +456,7 @@ TEST_F(DataFileTest, ACutSettingsFileKeepsTheUsersLinesAndIsFilledAgain) {
       {"the user's value, cut", "Settings\r\n\r\nNORMAL_DRAG=0\r\nEDITOR=vi\r\nTOFF",
        "Settings\r\n\r\nNORMAL_DRAG=0\r\nEDITOR=vi\r\nTOFFSET\r\n  seconds\r\n;TOFFSET=90\r\n"},
       {"changed, whole", "NORMAL_DRAG=0\r\n", ""},
+      {"written by hand without a last line end", "Mine\r\nNORMAL_DRAG=0", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
