@@ -454,8 +454,10 @@ void copy_from_data_path(std::string_view path) {
   int result = copy_file(local, path);
   std::string folder;
   for (int n = 0; result != 0 && get_data_dir(folder, n) == 0; ++n) {
+    // A folder without the file (-1) does not hide that an earlier one's
+    // file could not be written (-2).
     const int tried = copy_file(local, join(folder, path));
-    if (result != -2) result = tried;
+    if (tried != -1 || result != -2) result = tried;
   }
   const bool copied = result == 0;
   // A source that would not copy (a full working folder, or one that
