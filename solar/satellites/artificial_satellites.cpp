@@ -277,7 +277,16 @@ constexpr const char* DEFAULT_SATELLITE_SYMBOL = "f3;-15,-7;15,-7;0,15;";
 // The full size of the satellite symbol (32 symbol units), pixels.
 constexpr double SATELLITE_SYMBOL_PIXELS = 16.0;
 
-int satellite_colour(const CHART_INFO* chart) { return chart->class_display.first_colours[CLASS_SATELLITES]; }
+// Palette index 0 is the background, the colour that erases: a class
+// left without a colour of its own (as a new chart's is) draws its
+// satellites in yellow, so that every satellite placed is seen.
+constexpr int UNSET_CLASS_COLOUR = 0;
+constexpr int DEFAULT_SATELLITE_COLOUR = 4;
+
+int satellite_colour(const CHART_INFO* chart) {
+  const int colour = chart->class_display.first_colours[CLASS_SATELLITES];
+  return colour == UNSET_CLASS_COLOUR ? DEFAULT_SATELLITE_COLOUR : colour;
+}
 
 // The label of the chart's label choice: the name, the catalogue number with
 // its classification, or the international designator; trailing blanks

@@ -410,3 +410,67 @@ TEST(WildcardMatch, PatternsAndCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A geostationary set of our own over 3.686 degrees west, epoch 2026-12-24
+// 0h UT (tools/sgp4-reference/geostationary.py writes it).
+constexpr const char* kGeoLine1 = "1 99901U 26001A   26358.00000000  .00000000  00000-0  00000-0 0  9991";
+constexpr const char* kGeoLine2 = "2 99901   0.0100   0.0000 0001000   0.0000  88.8510  1.00273791    13";
+
+class GeostationaryChartTest : public SatelliteChartTest {
+ protected:
+  void SetUp() override {
+    SatelliteChartTest::SetUp();
+    ASSERT_EQ(parse_tle(kGeoLine1, kGeoLine2, &elements_), 0);
+    // Madrid, 2026-12-24 22:00 UT.
+    chart_->site_latitude = 40.4168 * angles::RADIANS_PER_DEGREE;
+    chart_->site_longitude = -3.686 * angles::RADIANS_PER_DEGREE;
+    chart_->site_height = 650.0;
+    chart_->jd = 2461399.5 - 2.0 / 24.0;
+    write_elements(std::string("GEO TEST\r\n") + kGeoLine1 + "\r\n" + kGeoLine2 + "\r\n");
+    set_tle_file_name(chart_, "sats.tle");
+    // The class's colour as a new chart (and the start-up chart) has it:
+    // none of its own.
+    chart_->class_display.first_colours[CLASS_SATELLITES] = 0;
+  }
+};
+
+}  // namespace
+
+// A geostationary satellite is drawn at its place at every zoom level, in
+// a colour that stands out from the night sky, and identified there by a
+// right click.
+TEST_F(GeostationaryChartTest, DrawnAndIdentifiedAtItsPlace) {
+  const SATELLITE_STATE s = state_at(chart_->jd);
+  // Over Madrid's meridian, due south.
+  double horizon[2];
+  const double place[2] = {s.ra, s.dec};
+  ASSERT_EQ(convert_frame(chart_, horizon, place, FRAME_HORIZON), 0);
+  EXPECT_NEAR(horizon[0] * angles::DEGREES_PER_RADIAN, 180.0, 0.2);
+  for (const double level : {4.0, 8.0, 14.0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    platform::RasterContext dc(200, 100, 0x000000);
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = level;
+    chart_->projection.centre_ra = s.ra;
+    chart_->projection.centre_dec = s.dec;
+    ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+    ASSERT_EQ(s.shadow, 0.0);
+    int lit = 0, elsewhere = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        if (dc.get_pixel(x, y) == 0x000000) continue;
+        (std::abs(x - 100) <= 10 && std::abs(y - 50) <= 10 ? lit : elsewhere)++;
+      }
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(elsewhere, 0);
+
+    char info[OBJECT_INFO_SIZE] = "";
+    const double at[2] = {s.ra, s.dec};
+    chart_->found.type = 0;
+    ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+    EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
+    EXPECT_STREQ(chart_->found.text, "GEO TEST");
+  }
+}
