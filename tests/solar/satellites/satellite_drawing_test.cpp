@@ -414,7 +414,8 @@ TEST(WildcardMatch, PatternsAndCase) {
 namespace {
 
 // A geostationary set of our own over 3.686 degrees west, epoch 2026-12-24
-// 0h UT (tools/sgp4-reference/geostationary.py writes it).
+// 0h UT: inclination and eccentricity near 0, one turn a sidereal day, the
+// mean anomaly of its longitude then.
 constexpr const char* kGeoLine1 = "1 99901U 26001A   26358.00000000  .00000000  00000-0  00000-0 0  9991";
 constexpr const char* kGeoLine2 = "2 99901   0.0100   0.0000 0001000   0.0000  88.8510  1.00273791    13";
 
