@@ -247,7 +247,12 @@ int body_drawable(CHART_INFO* chart, const BODY_RECORD* table, int body) {
   const int m = body == kSaturn ? 2 * r : r;
   if (x < -m || y < -m || x > chart->width + m || y > chart->height + m) return 0;
   if (limit == -999 || rec.file_missing) return 0;
-  if (limit < 999 && magnitude_tenths(get_planet_magnitude(chart, -1.0, body)) > limit) return 0;
+  const int tenths = magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
+  if (limit < 999 && tenths > limit) return 0;
+  // What the day or the twilight sky outshines there is not seen (the Sun
+  // and the Moon make that sky).
+  const double place[2] = {rec.ra, rec.dec};
+  if (body != BODY_SUN && body != BODY_MOON && sky_hides_at(chart, place, tenths)) return 0;
   return 1;
 }
 
@@ -440,6 +445,17 @@ int mark_radius(CHART_INFO* chart, int body) {
 
 }  // namespace
 
+// The radius of the Sun's disc where it is too small to draw to scale: as
+// large as the mark of the brightest body beside it can be, and no smaller
+// than its own small disc.
+int small_sun_radius(CHART_INFO* chart) {
+  const OUTPUT_DEVICE* dev = chart->device;
+  const int radius = small_disc_radius(dev, kSmallSunRadius);
+  if (dev->ps_file) return radius;
+  const int32_t r2 = std::max(star_disc_square_radius(dev, mark_size_class(chart, BODY_SUN)), kLeastMarkSquareRadius);
+  return std::max(radius, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(r2)))));
+}
+
 int planet_map_shown(int body) {
   if (!body_table || body < 0 || body >= BODY_COUNT) return 0;
   const BODY_RECORD& record = body_table[body];
@@ -451,7 +467,7 @@ int drawn_disc_radius(CHART_INFO* chart, const BODY_RECORD* table, int body) {
   const int r = truncated(std::fmin(table[body].disc_radius, kLargestRadius));
   if (!dev) return r;
   // The Sun's small disc with the circle round it.
-  if (body == BODY_SUN && r <= min_planet_size()) return small_disc_radius(dev, kSmallSunRadius) + 1;
+  if (body == BODY_SUN && r <= min_planet_size()) return small_sun_radius(chart) + 1;
   const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
   if (body == BODY_MOON && r < moon_radius && !(chart->planet_flags & 8)) return moon_radius;
   if (body != BODY_SUN && body != BODY_MOON && r <= min_planet_size()) return std::max(r, mark_radius(chart, body));
@@ -486,7 +502,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
       // that the Sun stands out on a wide chart and on a day sky (on paper
       // and in night vision the disc is in the planet colour).
       if (!on_paper(dev) && !(dev->colour_mode & kNightVision)) select_pen(dev, kSunYellow);
-      const int radius = small_disc_radius(dev, kSmallSunRadius);
+      const int radius = small_sun_radius(chart);
       drop_labels_over(dev, x, y, radius + 2);
       fill_disc(dev, x, y, radius * radius);
       set_colour(dev, planet_colour(chart));

@@ -11,6 +11,7 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/selected_objects.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"
@@ -358,7 +359,9 @@ int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS*
                     const double observers[][3]) {
   const bool limited = (chart->class_display.mode_words[CLASS_SATELLITES] & SATELLITE_MAGNITUDE_LIMITED) != 0;
   const bool identify = chart->identify_pass != 0;
-  const bool need_magnitude = limited || identify || (chart->planet_flags & PLANET_SATELLITES_AS_STARS);
+  // A day or twilight sky hides the satellites it outshines.
+  const bool lit_sky = chart->device && chart->device->sky_dimming > 0;
+  const bool need_magnitude = limited || identify || lit_sky || (chart->planet_flags & PLANET_SATELLITES_AS_STARS);
   int later = SAT_SUN | SAT_SHADOW;
   double standard = SAT_UNKNOWN_MAGNITUDE;
   if (need_magnitude) {
@@ -388,6 +391,9 @@ int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS*
                     static_cast<int>(10.0 * magnitude) > chart->class_display.mag_limits[CLASS_SATELLITES]))
       continue;
     if (find_body_disc_at(x, y, record.range * AU_PER_EARTH_RADIUS) >= 0) continue;
+    // Of unknown brightness: as faint as any.
+    const bool known = magnitude != 0.0 && magnitude < 1e6 && magnitude > -1e6;
+    if (lit_sky && sky_hides_at(chart, direction, known ? static_cast<int>(10.0 * magnitude) : 9990)) continue;
     if (identify) {
       result = hit_test_point(chart, x, y);
       if (result) {

@@ -17,6 +17,8 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/marks/mark_files.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
@@ -474,4 +476,49 @@ TEST_F(GeostationaryChartTest, DrawnAndIdentifiedAtItsPlace) {
     EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
     EXPECT_STREQ(chart_->found.text, "GEO TEST");
   }
+}
+
+// On a sky that follows the Sun the satellite, of unknown brightness, is
+// hidden by the day (as faint as any), and drawn by night.
+TEST_F(GeostationaryChartTest, TheDaySkyHidesIt) {
+  // The planetary theory the Sun is placed by.
+  work_.write("data/vsop/vsop.bin", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin"));
+  set_data_dir_list(work_.file("data"));
+  load_vsop(0);
+  if (!body_table) allocate_body_table();
+  build_palette(16, 0);
+  chart_->device->colour_mode = 4;
+  // The planet layer brings the Sun and the Moon the sky is made from.
+  chart_->class_display.mode_words[CLASS_PLANETS] = 1;
+  struct Case {
+    double jd;
+    bool drawn;
+  } cases[] = {{2461399.5 - 2.0 / 24.0, true}, {2461399.0 + 0.5 / 24.0, false}};  // 22:00 and 12:30 UT
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jd);
+    chart_->jd = c.jd;
+    const SATELLITE_STATE s = state_at(chart_->jd);
+    platform::RasterContext dc(200, 100, 0x000000);
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = 8.0;
+    chart_->projection.centre_ra = s.ra;
+    chart_->projection.centre_dec = s.dec;
+    ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+    ASSERT_EQ(chart_->device->sky_dimming > 0, !c.drawn) << "the day sky is painted";
+    // The pixels round the centre that differ from the sky beside them.
+    const uint32_t sky = dc.get_pixel(60, 50);
+    int differ = 0;
+    for (int y = 40; y <= 60; ++y)
+      for (int x = 90; x <= 110; ++x) {
+        const uint32_t p = dc.get_pixel(x, y);
+        int d = 0;
+        for (int k = 0; k < 24; k += 8) d += std::abs(int(p >> k & 0xFF) - int(sky >> k & 0xFF));
+        differ += d > 60;
+      }
+    if (c.drawn) EXPECT_GT(differ, 10);
+    else EXPECT_EQ(differ, 0);
+  }
+  load_vsop(0);
+  MEM_FREE(body_table);
+  body_table = nullptr;
 }
