@@ -169,8 +169,9 @@ int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* el
   if (flags & SAT_INIT) sgp4_init(state, elements);
   if (flags & SAT_PROPAGATE) {
     double pv[6];
-    if (sgp4_propagate(state, jd, pv) != SGP4_OK) {
-      status = -1;
+    const int propagated = sgp4_propagate(state, jd, pv);
+    if (propagated != SGP4_OK) {
+      status = propagated == SGP4_DECAYED ? SATELLITE_STATE_DECAYED : -1;
     } else {
       // The propagator's frame (true equator, mean equinox of date) into
       // the J2000 frame of the observer and the Sun.
@@ -227,7 +228,9 @@ int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* el
 int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]) {
   SATELLITE_STATE record = {};
   out[0] = out[1] = 0.0;
-  if (compute_satellite_state(chart, jd, nullptr, SAT_ALL, nullptr, &record) != 0) return -1;
+  const int status = compute_satellite_state(chart, jd, nullptr, SAT_ALL, nullptr, &record);
+  if (status == SATELLITE_STATE_DECAYED) return SATELLITE_LOC_DECAYED;
+  if (status != 0) return -1;
   out[0] = angles::wrap_two_pi(record.ra);
   out[1] = record.dec;
   return 0;
@@ -478,11 +481,12 @@ int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const ch
   set_current_satellite(&elements, 0.0, get_standard_magnitude(chart, &text));
   if (out) {
     double place[2];
-    if (get_satellite_loc(chart, chart->jd, place) != 0) {
+    const int placed = get_satellite_loc(chart, chart->jd, place);
+    if (placed != 0) {
       // Its elements cannot give a place now (decayed, or too far from
       // their epoch): nothing to centre on.
       debug_log("Satellite %.15s cannot be placed at JD %.5f\n", text.name, chart->jd);
-      return SATELLITE_CANNOT_BE_PLACED;
+      return placed == SATELLITE_LOC_DECAYED ? SATELLITE_DECAYED : SATELLITE_CANNOT_BE_PLACED;
     }
     out[0] = place[0];
     out[1] = place[1];

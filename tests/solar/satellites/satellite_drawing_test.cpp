@@ -522,3 +522,55 @@ TEST_F(GeostationaryChartTest, TheDaySkyHidesIt) {
   MEM_FREE(body_table);
   body_table = nullptr;
 }
+
+// A satellite whose elements put it below the Earth's surface at the
+// chart's time (set 16925, 54378 minutes after its epoch, where
+// python3-sgp4 reports it decayed) is not drawn, the search says it has
+// decayed and its information text says so.
+TEST_F(SatelliteChartTest, ADecayedSatelliteIsSaidToHaveDecayedAndNotDrawn) {
+  constexpr const char* kFallen1 = "1 16925U 86065D   06151.67415771  .02550794 -30915-6  18784-3 0  4486";
+  constexpr const char* kFallen2 = "2 16925  62.0906 295.0239 5596327 245.1593  47.9690  4.88511875148616";
+  write_elements(std::string("FALLEN\r\n") + kFallen1 + "\r\n" + kFallen2 + "\r\n");
+  set_tle_file_name(chart_, "sats.tle");
+  work_.write("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  ASSERT_EQ(parse_tle(kFallen1, kFallen2, &elements_), 0);
+  struct Case {
+    double minutes;  // after the epoch
+    int search;
+    int find;
+  } cases[] = {
+      {54377.0, 0, 0},
+      {54378.0, SATELLITE_DECAYED, FIND_SATELLITE_DECAYED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    chart_->jd = elements_.epoch + c.minutes / 1440.0;
+    double where[2] = {0.0, 0.0};
+    ASSERT_EQ(find_satellite_by_name(chart_, "sats.tle", "FALLEN", where), c.search);
+    EXPECT_EQ(find_object_by_name(chart_, "fallen", nullptr), c.find);
+    char info[OBJECT_INFO_SIZE] = "";
+    describe_picked_object(chart_, info, sizeof info);
+    const bool decayed = std::string(info).find("Decayed: at the chart's time") != std::string::npos;
+    EXPECT_EQ(decayed, c.search == SATELLITE_DECAYED) << info;
+    // Drawn only while it has a place.
+    SATELLITE_STATE s{};
+    const int placed = compute_satellite_state(chart_, chart_->jd, &elements_, SAT_ALL, nullptr, &s);
+    EXPECT_EQ(placed, c.search == 0 ? 0 : SATELLITE_STATE_DECAYED);
+    if (placed == 0) centre_on(s.ra, s.dec);
+    const double times[2] = {chart_->jd, 0.0};
+    double observers[1][3];
+    get_observer_vector(chart_, chart_->jd, observers[0]);
+    TLE_TEXT text{};
+    std::strcpy(text.name, "FALLEN");
+    std::strcpy(text.line1, kFallen1);
+    std::strcpy(text.line2, kFallen2);
+    platform::RecordingContext rec;
+    chart_->device->dc = &rec;
+    track_satellite(chart_, &text, &elements_, times, observers);
+    chart_->device->dc = nullptr;
+    if (placed == 0) EXPECT_EQ(rec.count("polygon 3 "), 1);
+    else EXPECT_EQ(rec.count("polygon 3 "), 0);
+  }
+  get_text_ptr(-1);
+}
