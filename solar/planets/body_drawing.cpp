@@ -443,18 +443,22 @@ int mark_radius(CHART_INFO* chart, int body) {
   return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(r2, int32_t{0})))));
 }
 
-}  // namespace
+// The magnitude of Venus at its brightest, tenths.
+constexpr int kBrightestPlanetTenths = -49;
 
 // The radius of the Sun's disc where it is too small to draw to scale: as
-// large as the mark of the brightest body beside it can be, and no smaller
-// than its own small disc.
+// large as the mark of the brightest planet can be, and no smaller than
+// its own small disc.
 int small_sun_radius(CHART_INFO* chart) {
   const OUTPUT_DEVICE* dev = chart->device;
   const int radius = small_disc_radius(dev, kSmallSunRadius);
   if (dev->ps_file) return radius;
-  const int32_t r2 = std::max(star_disc_square_radius(dev, mark_size_class(chart, BODY_SUN)), kLeastMarkSquareRadius);
+  const int32_t r2 =
+      std::max(star_disc_square_radius(dev, chart->star_mag_limit - kBrightestPlanetTenths), kLeastMarkSquareRadius);
   return std::max(radius, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(r2)))));
 }
+
+}  // namespace
 
 int planet_map_shown(int body) {
   if (!body_table || body < 0 || body >= BODY_COUNT) return 0;
@@ -519,7 +523,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (hidden) return;
   const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
   if (body == BODY_MOON && r < moon_radius && !star_disc) {
-    // The Moon of a wide chart: a small disc with its phase, not a sign.
+    // The Moon of a wide chart: a small disc with its phase, not a mark.
     drop_labels_over(dev, x, y, moon_radius + 2);
     draw_small_phase_disc(chart, table, body, x, y, moon_radius, in_shadow ? 2 : planet_colour(chart));
     // Labelled as the planets are: its name, or its sign.
