@@ -678,6 +678,7 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
   // Named in the element file, but not to be placed now: said so, unless a
   // later rule finds something else of that name.
   if (satellite == SATELLITE_CANNOT_BE_PLACED) result = FIND_SATELLITE_CANNOT_BE_PLACED;
+  if (satellite == SATELLITE_DECAYED) result = FIND_SATELLITE_DECAYED;
 
   // One to three letters: a double-star discoverer code of "text\double.nam".
   size_t k = 0;

@@ -23,7 +23,8 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
 // number, a star name, a variable star, a comet or asteroid, a satellite, a
 // double star or a packed position.  0 found, else the last failure (-2
 // when nothing was tried), or FIND_SATELLITE_CANNOT_BE_PLACED for a
-// satellite of the element file whose elements give no place now
+// satellite of the element file whose elements give no place now and
+// FIND_SATELLITE_DECAYED for one that has decayed
 // (engine/chart/handle_interface.h).
 int find_object_by_name(CHART_INFO* chart, const char* text, double* out);
 

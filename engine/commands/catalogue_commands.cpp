@@ -134,6 +134,7 @@ int centre_on_satellite(CHART_INFO* chart, const char* name) {
   double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   const int r = MOVING_BODIES.find_satellite_by_name(chart, chart->tle_file_name, name, centre);
   if (r == SATELLITE_CANNOT_BE_PLACED) return kSatelliteNotPlaced;
+  if (r == SATELLITE_DECAYED) return TEXT_SATELLITE_DECAYED;
   if (r != 0) return kSatelliteNotFound;
   chart->projection.centre_ra = centre[0];
   chart->projection.centre_dec = centre[1];

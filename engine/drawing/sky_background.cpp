@@ -269,12 +269,12 @@ double limiting_magnitude(ephix::SKY_BRIGHTNESS_BLOCK block) {
 }
 
 // Tenths of a magnitude that the Sun and the Moon take from the limit of
-// the dark sky at the chart centre.
-int32_t sky_dimming_at_centre(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK block, const double work[15]) {
+// the dark sky towards the target (reversed RA, dec), taken no lower than
+// the least altitude when `held` is set.
+int32_t sky_dimming_towards(ephix::SKY_BRIGHTNESS_BLOCK block, const double work[15], const double target[2], bool held) {
   ephix::sky_brightness_setup(&block);
-  const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
-  add_sky_brightness_target(&block, work, centre);
-  block.target_zenith = std::min(block.target_zenith, angles::HALF_PI - kLeastLimitAltitude);
+  add_sky_brightness_target(&block, work, target);
+  if (held) block.target_zenith = std::min(block.target_zenith, angles::HALF_PI - kLeastLimitAltitude);
   const double lit = limiting_magnitude(block);
   block.sun_zenith = block.moon_zenith = angles::PI;  // both far below the horizon
   const double dark = limiting_magnitude(block);
@@ -296,7 +296,8 @@ int paint_day_sky(CHART_INFO* chart) {
   if (!(dot(sun, sun) > 0.5)) return 0;  // no Sun computed
   const double sun_altitude = std::asin(std::clamp(sun[2], -1.0, 1.0)) * angles::DEGREES_PER_RADIAN;
   if (sun_altitude <= kNightSunAltitude) return 0;
-  dev->sky_dimming = sky_dimming_at_centre(chart, block, work);
+  const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
+  dev->sky_dimming = sky_dimming_towards(block, work, centre, true);
   if (!dev->dc || chart->width <= 0 || chart->height <= 0) return 0;
 
   // The colours at the grid's points.
@@ -355,6 +356,18 @@ bool sky_noticeably_dimmed(const CHART_INFO* chart) {
 bool sky_hides_faint(const CHART_INFO* chart, int magnitude_tenths) {
   if (!sky_noticeably_dimmed(chart)) return false;
   return magnitude_tenths == 0 || magnitude_tenths > chart->star_mag_limit;
+}
+
+bool sky_hides_at(CHART_INFO* chart, const double position[2], int magnitude_tenths) {
+  if (!sky_noticeably_dimmed(chart)) return false;
+  ephix::SKY_BRIGHTNESS_BLOCK block{};
+  double work[15] = {};
+  if (fill_sky_brightness_block(chart, &block, work) != 0) return false;
+  // The limit of the night sky (while the stars are limited by the sky at
+  // the centre, their limit is lowered by that), less what the sky takes
+  // there.
+  const int32_t night = chart->star_mag_limit + chart->device->star_size_offset;
+  return magnitude_tenths > night - sky_dimming_towards(block, work, position, false);
 }
 
 int32_t sky_magnitude_limit(const CHART_INFO* chart, int32_t limit) {

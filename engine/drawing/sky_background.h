@@ -57,6 +57,11 @@ void add_sky_brightness_target(ephix::SKY_BRIGHTNESS_BLOCK* block, const double 
 // is fainter than the stars it leaves (deep-sky objects, variable stars,
 // asteroids and comets).
 bool sky_hides_faint(const CHART_INFO* chart, int magnitude_tenths);
+// Whether the day or twilight sky of the last drawing hides an object of
+// the magnitude (tenths) at the position (reversed RA, dec): fainter than
+// the chart's night limit less what the Sun and the Moon take from the sky
+// there.  The body records must hold the Sun and the Moon of the drawing.
+bool sky_hides_at(CHART_INFO* chart, const double position[2], int magnitude_tenths);
 // A magnitude limit (tenths) as the sky of the last drawing leaves it.
 int32_t sky_magnitude_limit(const CHART_INFO* chart, int32_t limit);
 // While it lives, the chart's star magnitude limit is lowered by what the

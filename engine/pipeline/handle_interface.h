@@ -273,8 +273,10 @@ int WriteSlewFile(int h, const double radec[2], int flag);
 // name), text the designation.  0 found (position written, J2000, the
 // chart's reversed RA); -1 not found; -2 an unknown code; -1 for a bad
 // handle; FIND_SATELLITE_CANNOT_BE_PLACED for a name of the satellite
-// element file whose elements give no place at the chart's time.
+// element file whose elements give no place at the chart's time,
+// FIND_SATELLITE_DECAYED for one they put below the Earth's surface.
 constexpr int FIND_SATELLITE_CANNOT_BE_PLACED = -5;
+constexpr int FIND_SATELLITE_DECAYED = -6;
 int GetObjectPosition(int h, int code, const char* text, double position[2]);
 // Writes the comets of the chart's element file as the list "scratch.nam":
 // those of the field brighter than the comets' magnitude limit, or, when

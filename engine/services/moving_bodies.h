@@ -21,6 +21,11 @@ struct CHART_INFO;
 // A satellite of the element file whose elements give no place at the
 // chart's time (an answer of the satellite search by name).
 constexpr int SATELLITE_CANNOT_BE_PLACED = 2;
+// A satellite whose elements put it below the Earth's surface at the
+// chart's time: it has decayed (an answer of the search by name).
+constexpr int SATELLITE_DECAYED = 3;
+// The answer of get_satellite_loc for a decayed satellite.
+constexpr int SATELLITE_LOC_DECAYED = -2;
 
 // The answer of the close-approach refinement: the separation (radians),
 // the UT date of the least separation, the place (reversed RA, dec) of the
@@ -166,12 +171,14 @@ struct MOVING_BODY_TABLE {
   // search by name reads, wherever it stands: the count, 0 for none.
   int (*list_element_file_comets)(CHART_INFO* chart);
   int (*draw_satellites)(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
-  // -1 (out zeros) when the satellite cannot be propagated.
+  // -1 (out zeros) when the satellite cannot be propagated,
+  // SATELLITE_LOC_DECAYED when its elements put it below the surface.
   int (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
   int (*draw_eclipse_map)(CHART_INFO* chart);
   // The object search's finders: a comet by designation (0 found), an
   // artificial satellite by name (0 found, SATELLITE_CANNOT_BE_PLACED when
-  // its elements give no place at the chart's time) and an asteroid's name
+  // its elements give no place at the chart's time, SATELLITE_DECAYED when
+  // they put it below the surface) and an asteroid's name
   // (0 known).
   int (*find_comet)(CHART_INFO* chart, const char* designation, double jd, double* out);
   int (*find_satellite_by_name)(CHART_INFO* chart, const char* element_file, const char* name, double* out);

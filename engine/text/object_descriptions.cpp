@@ -325,6 +325,12 @@ void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f
   // Past the table of UT1 - UTC the Earth's rotation, and so the
   // satellite's direction from the site, is a guess.
   if (std::string extrapolated; ut1_extrapolated_text(chart->jd, &extrapolated)) append_text(out, extrapolated);
+  // Decayed by the chart's time: no place, and no pass to come.
+  double place[2];
+  if (MOVING_BODIES.get_satellite_loc(chart, chart->jd, place) == SATELLITE_LOC_DECAYED) {
+    append_text(out, get_text(TEXT_SATELLITE_DECAYED_INFO));
+    return;
+  }
   double times[3] = {0.0, 0.0, 0.0};
   const int kind = INFO_TEXT_SERVICES.find_satellite_pass(chart, chart->jd, chart->jd + 1.0, times, f.aux[0] / 10.0);
   if (kind < 0) return;

@@ -247,7 +247,12 @@ int body_drawable(CHART_INFO* chart, const BODY_RECORD* table, int body) {
   const int m = body == kSaturn ? 2 * r : r;
   if (x < -m || y < -m || x > chart->width + m || y > chart->height + m) return 0;
   if (limit == -999 || rec.file_missing) return 0;
-  if (limit < 999 && magnitude_tenths(get_planet_magnitude(chart, -1.0, body)) > limit) return 0;
+  const int tenths = magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
+  if (limit < 999 && tenths > limit) return 0;
+  // What the day or the twilight sky outshines there is not seen (the Sun
+  // and the Moon make that sky).
+  const double place[2] = {rec.ra, rec.dec};
+  if (body != BODY_SUN && body != BODY_MOON && sky_hides_at(chart, place, tenths)) return 0;
   return 1;
 }
 
@@ -376,6 +381,83 @@ int draw_planet_mark(CHART_INFO* chart, int body, int x, int y, int size_class, 
   return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(r2)))) + 1;
 }
 
+// A satellite of a planet (the bodies after the Moon).
+bool planet_satellite(int body) { return body > BODY_MOON; }
+
+// The largest squared radius of a satellite's point: it is no larger than
+// the smallest disc drawn to scale, so that a moon never looks bigger than
+// it is beside its planet.
+int32_t largest_point_square_radius() {
+  const int point = std::max(min_planet_size(), 1);
+  return int32_t(point) * point;
+}
+
+// The size class of the star disc that a satellite's point takes: its own,
+// or the largest whose disc fits the point.
+int point_size_class(const OUTPUT_DEVICE* dev, int size_class) {
+  const int32_t most = largest_point_square_radius();
+  size_class = std::min(size_class, std::max(dev->star_size_count, 0));
+  while (size_class > 0 && star_disc_square_radius(dev, size_class) > most) --size_class;
+  return size_class;
+}
+
+// A satellite of a planet too small for its disc: a star-like point of its
+// magnitude (the star disc of its size class, held to the point's size), in
+// the planet colour (the shadow's in its planet's shadow).  The label
+// offset.
+int draw_satellite_point(CHART_INFO* chart, int x, int y, int size_class, bool in_shadow, bool star_disc) {
+  OUTPUT_DEVICE* dev = chart->device;
+  if (star_disc || dev->ps_file) return draw_star(dev, x, y, point_size_class(dev, size_class), STAR_WHITE);
+  const int32_t r2 = std::clamp(star_disc_square_radius(dev, size_class), int32_t{1}, largest_point_square_radius());
+  set_colour(dev, in_shadow ? 2 : planet_colour(chart));
+  fill_disc(dev, x, y, r2);
+  return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(r2)))) + 1;
+}
+
+// Whether the box (left, top, right, bottom) meets the disc of radius r
+// about the body's place.
+bool box_meets_disc(const BODY_RECORD* table, int body, int r, int left, int top, int right, int bottom) {
+  const double cx = table[body].disc_x, cy = table[body].disc_y;
+  const double nx = std::clamp(cx, double(left), double(right)), ny = std::clamp(cy, double(top), double(bottom));
+  return std::hypot(nx - cx, ny - cy) < r;
+}
+
+// The size class of a small body's mark: its magnitude against the chart's
+// star limit.
+int mark_size_class(CHART_INFO* chart, int body) {
+  return chart->star_mag_limit - magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
+}
+
+// The radius of the mark draw_body draws for a body too small for its disc.
+int mark_radius(CHART_INFO* chart, int body) {
+  const OUTPUT_DEVICE* dev = chart->device;
+  const int size_class = mark_size_class(chart, body);
+  int32_t r2 = star_disc_square_radius(dev, size_class);
+  if (planet_satellite(body)) {
+    r2 = (chart->planet_flags & 8) || dev->ps_file
+             ? star_disc_square_radius(dev, point_size_class(dev, size_class))
+             : std::clamp(r2, int32_t{1}, largest_point_square_radius());
+  } else if (!(chart->planet_flags & 8) && !dev->ps_file) {
+    r2 = std::max(r2, kLeastMarkSquareRadius);
+  }
+  return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(r2, int32_t{0})))));
+}
+
+// The magnitude of Venus at its brightest, tenths.
+constexpr int kBrightestPlanetTenths = -49;
+
+// The radius of the Sun's disc where it is too small to draw to scale: as
+// large as the mark of the brightest planet can be, and no smaller than
+// its own small disc.
+int small_sun_radius(CHART_INFO* chart) {
+  const OUTPUT_DEVICE* dev = chart->device;
+  const int radius = small_disc_radius(dev, kSmallSunRadius);
+  if (dev->ps_file) return radius;
+  const int32_t r2 =
+      std::max(star_disc_square_radius(dev, chart->star_mag_limit - kBrightestPlanetTenths), kLeastMarkSquareRadius);
+  return std::max(radius, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(r2)))));
+}
+
 }  // namespace
 
 int planet_map_shown(int body) {
@@ -389,9 +471,10 @@ int drawn_disc_radius(CHART_INFO* chart, const BODY_RECORD* table, int body) {
   const int r = truncated(std::fmin(table[body].disc_radius, kLargestRadius));
   if (!dev) return r;
   // The Sun's small disc with the circle round it.
-  if (body == BODY_SUN && r <= min_planet_size()) return small_disc_radius(dev, kSmallSunRadius) + 1;
+  if (body == BODY_SUN && r <= min_planet_size()) return small_sun_radius(chart) + 1;
   const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
   if (body == BODY_MOON && r < moon_radius && !(chart->planet_flags & 8)) return moon_radius;
+  if (body != BODY_SUN && body != BODY_MOON && r <= min_planet_size()) return std::max(r, mark_radius(chart, body));
   return r;
 }
 
@@ -423,7 +506,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
       // that the Sun stands out on a wide chart and on a day sky (on paper
       // and in night vision the disc is in the planet colour).
       if (!on_paper(dev) && !(dev->colour_mode & kNightVision)) select_pen(dev, kSunYellow);
-      const int radius = small_disc_radius(dev, kSmallSunRadius);
+      const int radius = small_sun_radius(chart);
       drop_labels_over(dev, x, y, radius + 2);
       fill_disc(dev, x, y, radius * radius);
       set_colour(dev, planet_colour(chart));
@@ -440,17 +523,27 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if (hidden) return;
   const int moon_radius = small_disc_radius(dev, kSmallMoonRadius);
   if (body == BODY_MOON && r < moon_radius && !star_disc) {
-    // The Moon of a wide chart: a small disc with its phase, not a sign.
+    // The Moon of a wide chart: a small disc with its phase, not a mark.
     drop_labels_over(dev, x, y, moon_radius + 2);
     draw_small_phase_disc(chart, table, body, x, y, moon_radius, in_shadow ? 2 : planet_colour(chart));
-    if ((chart->planet_flags & 2) && (chart->class_display.mode_words[CLASS_PLANETS] & 4))
-      if (const char* name = get_solar_body_name(body))
-        place_label_colour(dev, name, x, y, planet_colour(chart), moon_radius + 2, moon_radius + 2);
+    // Labelled as the planets are: its name, or its sign.
+    if (chart->class_display.mode_words[CLASS_PLANETS] & 4) {
+      const int gap = moon_radius + 2;
+      if (chart->planet_flags & 2) {
+        if (const char* name = get_solar_body_name(body)) place_label_colour(dev, name, x, y, planet_colour(chart), gap, gap);
+      } else {
+        char sign[8];
+        planet_symbol_text(dev, body, sign);
+        draw_body_sign_colour(dev, static_cast<unsigned char>(sign[0]), x + gap, y + gap, planet_colour(chart));
+      }
+    }
     return;
   }
-  drop_labels_near(x, y, r);
 
   if (r > min_size) {
+    // No label of the layers drawn before stands on the disc, and none
+    // offered after it is put there.
+    drop_labels_over(dev, x, y, r);
     PHASE_GEOMETRY g;
     compute_phase_geometry(chart, table, body, g);
     if (variant == PLANET_MAP_OUTLINE) draw_outline_disc(chart, table, body, g);
@@ -459,14 +552,32 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     return;
   }
 
+  // The mark covers what labels of the layers before stood on it.
+  drop_labels_over(dev, x, y, std::max(r, mark_radius(chart, body)));
   const int colour = in_shadow ? 2 : planet_colour(chart);
   char text[8];
   planet_symbol_text(dev, body, text);
-  const int size_class = chart->star_mag_limit - magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
+  const int size_class = mark_size_class(chart, body);
+  if (!(chart->class_display.mode_words[CLASS_PLANETS] & 4)) text[0] = '\0';
+  if (planet_satellite(body)) {
+    const int d = draw_satellite_point(chart, x, y, size_class, in_shadow, star_disc);
+    const int c = static_cast<unsigned char>(text[0]);
+    if (!(chart->planet_flags & 2) && text[1] == '\0' && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN) {
+      // A sign at the point's lower right, unless that is on its planet.
+      if (!star_disc && !box_meets_disc(table, BODY_PARENT[body], drawn_disc_radius(chart, table, BODY_PARENT[body]), x + d,
+                                        y + d, x + d + dev->cell_width, y + d + dev->cell_height))
+        draw_body_sign_colour(dev, c, x + d, y + d, colour);
+      return;
+    }
+    // Its designation or name where the labels find room: off its planet's
+    // disc, which keeps the labels from it, and off the other labels.
+    const char* label = (chart->planet_flags & 2) ? get_solar_body_name(body) : star_disc ? nullptr : text;
+    if (text[0] && label && *label) place_label_colour(dev, label, x, y, colour, d, d);
+    return;
+  }
   const int d = star_disc ? draw_star(dev, x, y, size_class, STAR_WHITE)
                           : draw_planet_mark(chart, body, x, y, size_class, in_shadow);
   set_colour(dev, colour);
-  if (!(chart->class_display.mode_words[CLASS_PLANETS] & 4)) text[0] = '\0';
   if (!(chart->planet_flags & 2) && !star_disc && text[0]) {
     const int c = static_cast<unsigned char>(text[0]);
     if (text[1] == '\0' && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN) draw_body_sign_colour(dev, c, x + d, y + d, colour);

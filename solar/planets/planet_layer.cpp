@@ -10,6 +10,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
+#include "engine/drawing/labels.h"
 #include "engine/files/theory_buffer.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
@@ -49,6 +50,27 @@ int body_passes_mag_limit(CHART_INFO* chart, int body) {
 }
 
 int truncate_pixel(double v) { return static_cast<int>(std::trunc(std::clamp(v, -1.0e9, 1.0e9))); }
+
+// Before any body is drawn, the disc or mark of each planet whose
+// satellites are on the chart, with its sign beside a mark, becomes a
+// place no label is put: the satellites drawn before their planet (those
+// behind it) find room for their labels beside it, not on it.
+void keep_labels_off_planets(CHART_INFO* chart, const BODY_RECORD* table) {
+  OUTPUT_DEVICE* dev = chart->device;
+  bool moons_shown[BODY_COUNT] = {};
+  for (int b = BODY_MOON + 1; b < BODY_COUNT; ++b)
+    if (table[b].in_view) moons_shown[BODY_PARENT[b]] = true;
+  for (int p = BODY_FIRST_PLANET; p < BODY_MOON; ++p) {
+    if (!moons_shown[p] || !table[p].in_view) continue;
+    const int x = truncate_pixel(table[p].disc_x), y = truncate_pixel(table[p].disc_y);
+    const int r = drawn_disc_radius(chart, table, p);
+    place_label(dev, nullptr, x - r, y - r, 1, x + r, y + r);
+    // The sign written at the mark's lower right.
+    const int d = r + 1;
+    if (!planet_map_shown(p) && !(chart->planet_flags & (2 | 8)))
+      place_label(dev, nullptr, x + d, y + d, 1, x + d + dev->cell_width, y + d + dev->cell_height);
+  }
+}
 
 }  // namespace
 
@@ -106,6 +128,8 @@ int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
       if (under_click < 0 || record.distance < table[under_click].distance) under_click = b;
     }
   }
+
+  if (!identify && !xor_mode) keep_labels_off_planets(chart, table);
 
   for (int i = 0; i < BODY_COUNT; ++i) {
     const int b = order[i];

@@ -11,6 +11,7 @@
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/selected_objects.h"
+#include "engine/drawing/sky_background.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"
@@ -168,8 +169,9 @@ int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* el
   if (flags & SAT_INIT) sgp4_init(state, elements);
   if (flags & SAT_PROPAGATE) {
     double pv[6];
-    if (sgp4_propagate(state, jd, pv) != SGP4_OK) {
-      status = -1;
+    const int propagated = sgp4_propagate(state, jd, pv);
+    if (propagated != SGP4_OK) {
+      status = propagated == SGP4_DECAYED ? SATELLITE_STATE_DECAYED : -1;
     } else {
       // The propagator's frame (true equator, mean equinox of date) into
       // the J2000 frame of the observer and the Sun.
@@ -226,7 +228,9 @@ int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* el
 int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]) {
   SATELLITE_STATE record = {};
   out[0] = out[1] = 0.0;
-  if (compute_satellite_state(chart, jd, nullptr, SAT_ALL, nullptr, &record) != 0) return -1;
+  const int status = compute_satellite_state(chart, jd, nullptr, SAT_ALL, nullptr, &record);
+  if (status == SATELLITE_STATE_DECAYED) return SATELLITE_LOC_DECAYED;
+  if (status != 0) return -1;
   out[0] = angles::wrap_two_pi(record.ra);
   out[1] = record.dec;
   return 0;
@@ -277,7 +281,16 @@ constexpr const char* DEFAULT_SATELLITE_SYMBOL = "f3;-15,-7;15,-7;0,15;";
 // The full size of the satellite symbol (32 symbol units), pixels.
 constexpr double SATELLITE_SYMBOL_PIXELS = 16.0;
 
-int satellite_colour(const CHART_INFO* chart) { return chart->class_display.first_colours[CLASS_SATELLITES]; }
+// Palette index 0 is the background, the colour that erases: a class
+// left without a colour of its own (as a new chart's is) draws its
+// satellites in yellow, so that every satellite placed is seen.
+constexpr int UNSET_CLASS_COLOUR = 0;
+constexpr int DEFAULT_SATELLITE_COLOUR = 4;
+
+int satellite_colour(const CHART_INFO* chart) {
+  const int colour = chart->class_display.first_colours[CLASS_SATELLITES];
+  return colour == UNSET_CLASS_COLOUR ? DEFAULT_SATELLITE_COLOUR : colour;
+}
 
 // The label of the chart's label choice: the name, the catalogue number with
 // its classification, or the international designator; trailing blanks
@@ -349,7 +362,9 @@ int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS*
                     const double observers[][3]) {
   const bool limited = (chart->class_display.mode_words[CLASS_SATELLITES] & SATELLITE_MAGNITUDE_LIMITED) != 0;
   const bool identify = chart->identify_pass != 0;
-  const bool need_magnitude = limited || identify || (chart->planet_flags & PLANET_SATELLITES_AS_STARS);
+  // A day or twilight sky hides the satellites it outshines.
+  const bool lit_sky = chart->device && chart->device->sky_dimming > 0;
+  const bool need_magnitude = limited || identify || lit_sky || (chart->planet_flags & PLANET_SATELLITES_AS_STARS);
   int later = SAT_SUN | SAT_SHADOW;
   double standard = SAT_UNKNOWN_MAGNITUDE;
   if (need_magnitude) {
@@ -379,6 +394,9 @@ int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS*
                     static_cast<int>(10.0 * magnitude) > chart->class_display.mag_limits[CLASS_SATELLITES]))
       continue;
     if (find_body_disc_at(x, y, record.range * AU_PER_EARTH_RADIUS) >= 0) continue;
+    // Of unknown brightness: as faint as any.
+    const bool known = magnitude != 0.0 && magnitude < 1e6 && magnitude > -1e6;
+    if (lit_sky && sky_hides_at(chart, direction, known ? static_cast<int>(10.0 * magnitude) : 9990)) continue;
     if (identify) {
       result = hit_test_point(chart, x, y);
       if (result) {
@@ -463,11 +481,12 @@ int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const ch
   set_current_satellite(&elements, 0.0, get_standard_magnitude(chart, &text));
   if (out) {
     double place[2];
-    if (get_satellite_loc(chart, chart->jd, place) != 0) {
+    const int placed = get_satellite_loc(chart, chart->jd, place);
+    if (placed != 0) {
       // Its elements cannot give a place now (decayed, or too far from
       // their epoch): nothing to centre on.
       debug_log("Satellite %.15s cannot be placed at JD %.5f\n", text.name, chart->jd);
-      return SATELLITE_CANNOT_BE_PLACED;
+      return placed == SATELLITE_LOC_DECAYED ? SATELLITE_DECAYED : SATELLITE_CANNOT_BE_PLACED;
     }
     out[0] = place[0];
     out[1] = place[1];

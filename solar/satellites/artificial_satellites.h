@@ -58,11 +58,15 @@ enum SATELLITE_FLAGS : int {
 // the satellite cannot be seen or its brightness is unknown.
 inline constexpr double SAT_UNKNOWN_MAGNITUDE = 999.0;
 
+// The answer of compute_satellite_state for a decayed satellite.
+inline constexpr int SATELLITE_STATE_DECAYED = -2;
+
 // The quantities of `flags` for the satellite of elements (null: the one in
 // the current orbit record) at the UT Julian date jd.  state null: a
 // temporary state (then SAT_PROPAGATE needs SAT_INIT too).  Fields whose
 // flags are not given keep what out held.  0; -1 when SAT_PROPAGATE was asked
-// and the propagator refused (the later fields are not written).
+// and the propagator refused, SATELLITE_STATE_DECAYED when it found the
+// satellite below the Earth's surface (the later fields are not written).
 int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* elements, int flags, SGP4_STATE* state,
                             SATELLITE_STATE* out);
 // The observer relative to the Earth's centre, Earth radii, equatorial J2000;
@@ -126,10 +130,12 @@ void satellite_plain_name(const char* name, char* out, size_t size);
 // with out, also the found and selected object, out its direction (minus
 // RA, dec) now.  0 found, 1 not found, SATELLITE_CANNOT_BE_PLACED when it
 // is in the file but its elements give no place at the chart's time (too
-// far from their epoch, or decayed), -1 when the element file does not open.
+// far from their epoch), SATELLITE_DECAYED when they put it below the
+// Earth's surface, -1 when the element file does not open.
 int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const char* name, double* out);
 // Direction (RA 0..2 pi, dec) of the satellite of the current orbit record
-// from the chart's observer; -1 when the propagator refused.
+// from the chart's observer; -1 when the propagator refused,
+// SATELLITE_LOC_DECAYED when the satellite has decayed.
 int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]);
 // The tracking sentence of the found object (solar/remarks/ephemeris.h) at the
 // clock time plus seconds into out (POSITION_SENTENCE_SIZE bytes): 'D', the

@@ -338,6 +338,9 @@ int periodic_state(const SGP4_MEAN& m, double out[6]) {
 
   // Short-period periodics.
   const double rk = r * (1.0 - 1.5 * tk2 * betal * m.x3thm1) + 0.5 * tk1 * m.x1mth2 * cos2u;
+  // Below the surface: the orbit has decayed, and the model's place means
+  // nothing.
+  if (rk < 1.0) return SGP4_DECAYED;
   const double uk = u - 0.25 * tk2 * m.x7thm1 * sin2u;
   const double xnodek = m.node + 1.5 * tk2 * m.cosi * sin2u;
   const double xinck = m.incl + 1.5 * tk2 * m.cosi * m.sini * cos2u;

@@ -32,6 +32,7 @@ inline constexpr int SGP4_BAD_ORBIT = -1;  // eccentricity out of range, perigee
 inline constexpr int SGP4_BAD_AXIS = -2;   // semi-major axis or semi-latus rectum not positive
 inline constexpr int SGP4_BAD_EL2 = -3;    // negative 1 - eL^2
 inline constexpr int SGP4_TIME_OUT_OF_RANGE = -4;
+inline constexpr int SGP4_DECAYED = -6;  // the position lies within one Earth radius of the centre: decayed
 
 // Fills the state.  0; -1 when the set cannot be propagated (a mean motion
 // of 0 or less, an eccentricity outside 0..1, or an element that is not a

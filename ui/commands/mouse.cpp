@@ -550,6 +550,7 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
     int message = kNotFound;
     if (code == kMinorBodyCatalogue) message = kMinorBodyNotFound;
     if (r == FIND_SATELLITE_CANNOT_BE_PLACED) message = kSatelliteNotPlaced;
+    if (r == FIND_SATELLITE_DECAYED) message = TEXT_SATELLITE_DECAYED;
     if (code == kVariableStarCatalogue) {
       if (r == -1 || r == -2) message = kNotAVariableName;
       if (r == -3) message = kUnknownConstellation;

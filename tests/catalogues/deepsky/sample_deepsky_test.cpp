@@ -466,4 +466,58 @@ TEST_F(DaySkyTest, TheDayHidesTheFaintStarsAndTheDeepSkyLabels) {
   EXPECT_FALSE(contains(day_texts, "M 82"));
 }
 
+// In the afternoon the day sky hides Neptune and Pluto as it hides the
+// stars (on the same chart with a black sky they stand out), and the Sun
+// is drawn at least as large as Venus and Mercury.
+TEST_F(DaySkyTest, TheDayHidesTheFaintPlanetsAndTheSunIsTheLargest) {
+  const double afternoon = kNoon + 2.0 / 24;  // the Sun some 8 degrees high
+  struct Sky {
+    int colour_mode;
+    bool faint_planets;
+  } skies[] = {{chart_->device->colour_mode, false}, {chart_->device->colour_mode & ~4, true}};
+  for (const Sky& sky : skies) {
+    SCOPED_TRACE(sky.colour_mode);
+    chart_->device->colour_mode = sky.colour_mode;
+    platform::RasterContext dc(chart_->width, chart_->height, 0x808080);
+    draw_at(afternoon, dc);
+    save_as(dc, sky.faint_planets ? "afternoon_black_sky" : "afternoon_day_sky");
+    init_projection(&chart_->projection);
+    auto pixel_of_body = [&](int body) {
+      double place[2], xy[2];
+      EXPECT_EQ(MOVING_BODIES.get_planet_loc(chart_, body, afternoon, place), 0);
+      EXPECT_EQ(project_point(&chart_->projection, xy, place), 0);
+      return std::pair<int, int>(int(xy[0]), chart_->height - int(xy[1]));
+    };
+    // Neptune and Pluto, both well above the horizon: standing out of the
+    // sky round them only when it is black.
+    for (const int body : {8, 9}) {
+      double place[2], horizon[2];
+      ASSERT_EQ(MOVING_BODIES.get_planet_loc(chart_, body, afternoon, place), 0);
+      ASSERT_EQ(convert_frame(chart_, horizon, place, FRAME_HORIZON), 0);
+      ASSERT_GT(horizon[1], 0.2) << body;
+      const auto [x, y] = pixel_of_body(body);
+      const int around = brightness(sky_near(dc, x + 12, y + 12));
+      int most = 0;
+      for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) most = std::max(most, brightness(dc.get_pixel(x + i, y + j)) - around);
+      if (sky.faint_planets) EXPECT_GT(most, 200) << body;
+      else EXPECT_LT(most, 60) << body;
+    }
+    // The pixels of each body's disc or mark: those round its place that
+    // differ from the sky there.
+    auto drawn = [&](int body) {
+      const auto [x, y] = pixel_of_body(body);
+      const int around = brightness(sky_near(dc, x + 30, y));
+      int n = 0;
+      for (int j = -20; j <= 20; ++j)
+        for (int i = -20; i <= 20; ++i)
+          n += i * i + j * j <= 400 && std::abs(brightness(dc.get_pixel(x + i, y + j)) - around) > 90;
+      return n;
+    };
+    const int sun = drawn(BODY_SUN);
+    EXPECT_GE(sun, drawn(1)) << "Mercury";
+    EXPECT_GE(sun, drawn(2)) << "Venus";
+  }
+}
+
 }  // namespace

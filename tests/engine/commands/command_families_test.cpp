@@ -3,6 +3,8 @@
 // fields and the outside programs.  Every command runs through
 // execute_action with the tables above the engine replaced by recorders.
 #include <gtest/gtest.h>
+
+#include "engine/text/text_ids.h"
 #include <sys/stat.h>
 
 #include <chrono>
@@ -864,6 +866,7 @@ TEST_F(FamilyTest, SearchesByNameAndTheirAnswers) {
       {CMD_FIND_ASTEROID_OR_COMET, "Eros", 0, 1, false}, {CMD_FIND_ASTEROID_OR_COMET, "Nix", -1, 107, false},
       {CMD_FIND_SATELLITE, "ISS", 0, 1, true},        {CMD_FIND_SATELLITE, "Nope", -1, 1198, false},
       {CMD_FIND_SATELLITE, "Old", SATELLITE_CANNOT_BE_PLACED, 2521, false},
+      {CMD_FIND_SATELLITE, "Fallen", SATELLITE_DECAYED, TEXT_SATELLITE_DECAYED, false},
       {CMD_FIND_SATELLITE, "", 0, 0, false},
   };
   for (const CASE& c : cases) {

@@ -18,6 +18,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/redraw.h"
 #include "engine/drawing/device.h"
+#include "engine/drawing/labels.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
@@ -271,6 +272,24 @@ TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
   EXPECT_LE(hi - lo, 2 * 62 + 2);
 }
 
+// The Moon of a whole-sky chart is labelled as the planets are: its sign
+// beside its small disc.
+TEST_F(PlanetDrawingTest, TheMoonOfAWideChartIsLabelledLikeThePlanets) {
+  centre_on(BODY_MOON, kFirstQuarter, 270.0, 320, 320);
+  platform::RecordingContext dc;
+  draw(&dc, kFirstQuarter);
+  const BODY_RECORD& moon = body_table[BODY_MOON];
+  ASSERT_LT(moon.disc_radius, 3.0);
+  const std::string sign = "\u263D";
+  bool near = false;
+  for (const std::string& call : dc.calls()) {
+    int x = 0, y = 0;
+    if (call.size() < sign.size() || call.compare(call.size() - sign.size(), sign.size(), sign) != 0) continue;
+    if (std::sscanf(call.c_str(), "text %d %d", &x, &y) == 2) near = near || std::hypot(x - moon.disc_x, y - moon.disc_y) < 30.0;
+  }
+  EXPECT_TRUE(near);
+}
+
 TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
   centre_on(BODY_MOON, kFirstQuarter, 9000.0);
   RasterContext dc(chart_->width, chart_->height, 0x000000);
@@ -303,6 +322,49 @@ TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
   draw(&dc, jd);
   ASSERT_EQ(GetObjectInfoAtPoint(handle_, at_io, 0, text, 0), 0);
   EXPECT_EQ(chart_->found.number, kIo);
+}
+
+// At 5.6 degrees Jupiter is a mark larger than its disc, and a small
+// satellite stands beside it, its point nearer a click on the mark than
+// Jupiter's centre: the click finds Jupiter; a click on the satellite's
+// own point finds the satellite.
+TEST_F(PlanetDrawingTest, AClickOnAPlanetsMarkFindsThePlanetNotASatelliteBesideIt) {
+  const double jd = 2460676.5;
+  compute_all_bodies(chart_, jd);
+  const double angle = std::asin(BODY_RADIUS_M[kJupiter] / (body_table[kJupiter].distance * METRES_PER_AU));
+  centre_on(kJupiter, jd, 1920.0 / (5.625 * angles::RADIANS_PER_DEGREE));
+  OUTPUT_DEVICE* dev = chart_->device;
+  dev->star_size_count = 80;
+  dev->size_law = {20, 1500};
+  chart_->star_mag_limit = 100;
+  build_star_size_table(dev);
+  constexpr int kAdrastea = BODY_FIRST_BY_ID + 2;  // satellite 515
+  const double jupiter_distance = body_table[kJupiter].distance;
+  // Four Jupiter radii north (some eight pixels up, away from the other
+  // satellites), in front.
+  put_body(kAdrastea, kJupiter, jupiter_distance - 0.0005, 0.0, 4.0 * angle);
+  RasterContext dc(chart_->width, chart_->height, 0x000000);
+  draw(&dc, jd);
+  const BODY_RECORD& jupiter = body_table[kJupiter];
+  const BODY_RECORD& adrastea = body_table[kAdrastea];
+  ASSERT_TRUE(adrastea.in_view);
+  ASSERT_LT(jupiter.disc_radius, 3.0);
+  const double gap = jupiter.disc_y - adrastea.disc_y;
+  ASSERT_GT(gap, 6.0);
+  ASSERT_NE(dc.get_pixel(int(jupiter.disc_x), int(jupiter.disc_y - gap * 0.6)), 0x000000u) << "the mark reaches there";
+  struct Case {
+    double y;  // the click's offset from Jupiter's centre, up
+    int found;
+  } cases[] = {{gap * 0.6, kJupiter}, {gap, kAdrastea}};
+  for (const Case& c : cases) {
+    char text[OBJECT_INFO_SIZE];
+    const double click[2] = {jupiter.disc_x, jupiter.disc_y - c.y};
+    ASSERT_EQ(GetObjectInfoAtPoint(handle_, click, 0, text, 0), 0);
+    EXPECT_EQ(chart_->found.type, FOUND_BODY);
+    EXPECT_EQ(chart_->found.number, c.found) << c.y;
+  }
+  MEM_FREE(dev->star_sizes);
+  dev->star_sizes = nullptr;
 }
 
 TEST_F(PlanetDrawingTest, JupiterWithItsMoonsPicture) {
@@ -530,6 +592,88 @@ TEST_F(PlanetDrawingTest, APlanetIsAtLeastAsLargeAndBrightAsAStarOfItsMagnitude)
     MEM_FREE(dev->star_sizes);
     dev->star_sizes = nullptr;
   }
+}
+
+// Jupiter forty pixels across on a chart whose star limit is deep (a high
+// zoom level): its small satellites are points no larger than the smallest
+// disc drawn to scale, as marks and as star discs, and no label of theirs
+// stands on Jupiter's disc, though a satellite stands in front of it.
+TEST_F(PlanetDrawingTest, SmallSatellitesArePointsAndTheirLabelsStayOffThePlanet) {
+  const double jd = 2460676.5;
+  compute_all_bodies(chart_, jd);
+  const double angle = std::asin(BODY_RADIUS_M[kJupiter] / (body_table[kJupiter].distance * METRES_PER_AU));
+  constexpr double kRadius = 40.0;
+  OUTPUT_DEVICE* dev = chart_->device;
+  dev->star_size_count = 80;
+  dev->size_law = {20, 1500};
+  chart_->star_mag_limit = 200;
+  build_star_size_table(dev);
+  ASSERT_GT(star_disc_square_radius(dev, 200 - 140), 25) << "a star of the 14th magnitude is a large disc here";
+  constexpr int kAmalthea = BODY_FIRST_BY_ID;  // satellite 505
+  for (const int flags : {0, 8}) {
+    SCOPED_TRACE(flags);
+    centre_on(kJupiter, jd, kRadius / angle, 400, 240);
+    chart_->planet_flags = flags;
+    // Amalthea in front of Jupiter, half its radius north of its centre.
+    const double jupiter_distance = body_table[kJupiter].distance;
+    put_body(kAmalthea, kJupiter, jupiter_distance - 0.001, 0.0, 0.5 * angle);
+    RasterContext dc(chart_->width, chart_->height, 0x000000);
+    place_label(dev, nullptr, 0, 0, 0, 0, 0);
+    draw(&dc, jd);
+    const BODY_RECORD& jupiter = body_table[kJupiter];
+    ASSERT_NEAR(jupiter.disc_radius, kRadius, 0.5);
+    int points = 0;
+    for (int b = BODY_MOON + 1; b < BODY_COUNT; ++b) {
+      const BODY_RECORD& moon = body_table[b];
+      if (BODY_PARENT[b] != kJupiter || !moon.in_view || moon.disc_radius > 2.0) continue;
+      const double from_jupiter = std::hypot(moon.disc_x - jupiter.disc_x, moon.disc_y - jupiter.disc_y);
+      if (b != kAmalthea && from_jupiter < kRadius + 8.0) continue;
+      bool crowded = false;
+      for (int o = BODY_MOON + 1; o < BODY_COUNT; ++o)
+        crowded = crowded || (o != b && body_table[o].in_view &&
+                              std::hypot(body_table[o].disc_x - moon.disc_x, body_table[o].disc_y - moon.disc_y) < 10.0);
+      if (crowded) continue;
+      // Lit pixels within 2 of its centre, before the labels are drawn: no
+      // more than a disc of radius 2 (and the planet's outline where it
+      // stands on it).
+      int lit = 0;
+      for (int y = int(moon.disc_y) - 2; y <= int(moon.disc_y) + 2; ++y)
+        for (int x = int(moon.disc_x) - 2; x <= int(moon.disc_x) + 2; ++x) {
+          const Colour c = dc.get_pixel(x, y);
+          lit += c != 0x000000 && c != kLit && c != kDark;
+        }
+      EXPECT_GE(lit, 1) << b;
+      EXPECT_LE(lit, 13) << b;
+      ++points;
+    }
+    EXPECT_GE(points, 3);
+    dev->dc = &dc;
+    place_label(dev, nullptr, 0, 0, -1, 0, 0);
+    place_label(dev, nullptr, 0, 0, 0, 0, 0);
+    dev->dc = nullptr;
+    save(dc, flags ? "jupiter_satellites_as_stars.png" : "jupiter_satellite_points.png");
+    // Inside Jupiter's outline only the points of the satellites in front
+    // and the outline's own greys: no label.
+    const BODY_RECORD& amalthea = body_table[kAmalthea];
+    ASSERT_LT(std::hypot(amalthea.disc_x - jupiter.disc_x, amalthea.disc_y - jupiter.disc_y), kRadius / 2 + 1);
+    int on_disc = 0;
+    for (int y = 0; y < dc.height(); ++y)
+      for (int x = 0; x < dc.width(); ++x) {
+        if (std::hypot(x - jupiter.disc_x, y - jupiter.disc_y) > kRadius - 2) continue;
+        bool on_point = false;
+        for (int b = BODY_MOON + 1; b < BODY_COUNT; ++b)
+          on_point = on_point || (body_table[b].in_view && BODY_PARENT[b] == kJupiter &&
+                                  std::hypot(x - body_table[b].disc_x, y - body_table[b].disc_y) <= 4);
+        if (on_point) continue;
+        const Colour c = dc.get_pixel(x, y);
+        if (c == 0x000000 || c == kLit || c == kDark) continue;
+        ++on_disc;
+        ADD_FAILURE() << "at " << x << " " << y << ": " << std::hex << c;
+      }
+    EXPECT_EQ(on_disc, 0);
+  }
+  MEM_FREE(dev->star_sizes);
+  dev->star_sizes = nullptr;
 }
 
 TEST_F(PlanetDrawingTest, HiddenClassDrawsNothingAndKeepsTheDrawnTime) {

@@ -17,6 +17,8 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
+#include "engine/files/data_files.h"
+#include "engine/files/theory_buffer.h"
 #include "engine/marks/mark_files.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
@@ -410,3 +412,165 @@ TEST(WildcardMatch, PatternsAndCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A geostationary set of our own over 3.686 degrees west, epoch 2026-12-24
+// 0h UT: inclination and eccentricity near 0, one turn a sidereal day, the
+// mean anomaly of its longitude then.
+constexpr const char* kGeoLine1 = "1 99901U 26001A   26358.00000000  .00000000  00000-0  00000-0 0  9991";
+constexpr const char* kGeoLine2 = "2 99901   0.0100   0.0000 0001000   0.0000  88.8510  1.00273791    13";
+
+class GeostationaryChartTest : public SatelliteChartTest {
+ protected:
+  void SetUp() override {
+    SatelliteChartTest::SetUp();
+    ASSERT_EQ(parse_tle(kGeoLine1, kGeoLine2, &elements_), 0);
+    // Madrid, 2026-12-24 22:00 UT.
+    chart_->site_latitude = 40.4168 * angles::RADIANS_PER_DEGREE;
+    chart_->site_longitude = -3.686 * angles::RADIANS_PER_DEGREE;
+    chart_->site_height = 650.0;
+    chart_->jd = 2461399.5 - 2.0 / 24.0;
+    write_elements(std::string("GEO TEST\r\n") + kGeoLine1 + "\r\n" + kGeoLine2 + "\r\n");
+    set_tle_file_name(chart_, "sats.tle");
+    // The class's colour as a new chart (and the start-up chart) has it:
+    // none of its own.
+    chart_->class_display.first_colours[CLASS_SATELLITES] = 0;
+  }
+};
+
+}  // namespace
+
+// A geostationary satellite is drawn at its place at every zoom level, in
+// a colour that stands out from the night sky, and identified there by a
+// right click.
+TEST_F(GeostationaryChartTest, DrawnAndIdentifiedAtItsPlace) {
+  const SATELLITE_STATE s = state_at(chart_->jd);
+  // Over Madrid's meridian, due south.
+  double horizon[2];
+  const double place[2] = {s.ra, s.dec};
+  ASSERT_EQ(convert_frame(chart_, horizon, place, FRAME_HORIZON), 0);
+  EXPECT_NEAR(horizon[0] * angles::DEGREES_PER_RADIAN, 180.0, 0.2);
+  for (const double level : {4.0, 8.0, 14.0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    platform::RasterContext dc(200, 100, 0x000000);
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = level;
+    chart_->projection.centre_ra = s.ra;
+    chart_->projection.centre_dec = s.dec;
+    ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+    ASSERT_EQ(s.shadow, 0.0);
+    int lit = 0, elsewhere = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        if (dc.get_pixel(x, y) == 0x000000) continue;
+        (std::abs(x - 100) <= 10 && std::abs(y - 50) <= 10 ? lit : elsewhere)++;
+      }
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(elsewhere, 0);
+
+    char info[OBJECT_INFO_SIZE] = "";
+    const double at[2] = {s.ra, s.dec};
+    chart_->found.type = 0;
+    ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+    EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
+    EXPECT_STREQ(chart_->found.text, "GEO TEST");
+  }
+}
+
+// On a sky that follows the Sun the satellite, of unknown brightness, is
+// hidden by the day (as faint as any), and drawn by night.
+TEST_F(GeostationaryChartTest, TheDaySkyHidesIt) {
+  // The planetary theory the Sun is placed by.
+  work_.write("data/vsop/vsop.bin", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin"));
+  set_data_dir_list(work_.file("data"));
+  load_vsop(0);
+  if (!body_table) allocate_body_table();
+  build_palette(16, 0);
+  chart_->device->colour_mode = 4;
+  // The planet layer brings the Sun and the Moon the sky is made from.
+  chart_->class_display.mode_words[CLASS_PLANETS] = 1;
+  struct Case {
+    double jd;
+    bool drawn;
+  } cases[] = {{2461399.5 - 2.0 / 24.0, true}, {2461399.0 + 0.5 / 24.0, false}};  // 22:00 and 12:30 UT
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jd);
+    chart_->jd = c.jd;
+    const SATELLITE_STATE s = state_at(chart_->jd);
+    platform::RasterContext dc(200, 100, 0x000000);
+    SetChartSize(handle_, 200, 100);
+    chart_->zoom_level = 8.0;
+    chart_->projection.centre_ra = s.ra;
+    chart_->projection.centre_dec = s.dec;
+    ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+    ASSERT_EQ(chart_->device->sky_dimming > 0, !c.drawn) << "the day sky is painted";
+    // The pixels round the centre that differ from the sky beside them.
+    const uint32_t sky = dc.get_pixel(60, 50);
+    int differ = 0;
+    for (int y = 40; y <= 60; ++y)
+      for (int x = 90; x <= 110; ++x) {
+        const uint32_t p = dc.get_pixel(x, y);
+        int d = 0;
+        for (int k = 0; k < 24; k += 8) d += std::abs(int(p >> k & 0xFF) - int(sky >> k & 0xFF));
+        differ += d > 60;
+      }
+    if (c.drawn) EXPECT_GT(differ, 10);
+    else EXPECT_EQ(differ, 0);
+  }
+  load_vsop(0);
+  MEM_FREE(body_table);
+  body_table = nullptr;
+}
+
+// A satellite whose elements put it below the Earth's surface at the
+// chart's time (set 16925, 54378 minutes after its epoch, where
+// python3-sgp4 reports it decayed) is not drawn, the search says it has
+// decayed and its information text says so.
+TEST_F(SatelliteChartTest, ADecayedSatelliteIsSaidToHaveDecayedAndNotDrawn) {
+  constexpr const char* kFallen1 = "1 16925U 86065D   06151.67415771  .02550794 -30915-6  18784-3 0  4486";
+  constexpr const char* kFallen2 = "2 16925  62.0906 295.0239 5596327 245.1593  47.9690  4.88511875148616";
+  write_elements(std::string("FALLEN\r\n") + kFallen1 + "\r\n" + kFallen2 + "\r\n");
+  set_tle_file_name(chart_, "sats.tle");
+  work_.write("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
+  get_text_ptr(-1);
+  ASSERT_EQ(parse_tle(kFallen1, kFallen2, &elements_), 0);
+  struct Case {
+    double minutes;  // after the epoch
+    int search;
+    int find;
+  } cases[] = {
+      {54377.0, 0, 0},
+      {54378.0, SATELLITE_DECAYED, FIND_SATELLITE_DECAYED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    chart_->jd = elements_.epoch + c.minutes / 1440.0;
+    double where[2] = {0.0, 0.0};
+    ASSERT_EQ(find_satellite_by_name(chart_, "sats.tle", "FALLEN", where), c.search);
+    EXPECT_EQ(find_object_by_name(chart_, "fallen", nullptr), c.find);
+    char info[OBJECT_INFO_SIZE] = "";
+    describe_picked_object(chart_, info, sizeof info);
+    const bool decayed = std::string(info).find("Decayed: at the chart's time") != std::string::npos;
+    EXPECT_EQ(decayed, c.search == SATELLITE_DECAYED) << info;
+    // Drawn only while it has a place.
+    SATELLITE_STATE s{};
+    const int placed = compute_satellite_state(chart_, chart_->jd, &elements_, SAT_ALL, nullptr, &s);
+    EXPECT_EQ(placed, c.search == 0 ? 0 : SATELLITE_STATE_DECAYED);
+    if (placed == 0) centre_on(s.ra, s.dec);
+    const double times[2] = {chart_->jd, 0.0};
+    double observers[1][3];
+    get_observer_vector(chart_, chart_->jd, observers[0]);
+    TLE_TEXT text{};
+    std::strcpy(text.name, "FALLEN");
+    std::strcpy(text.line1, kFallen1);
+    std::strcpy(text.line2, kFallen2);
+    platform::RecordingContext rec;
+    chart_->device->dc = &rec;
+    track_satellite(chart_, &text, &elements_, times, observers);
+    chart_->device->dc = nullptr;
+    if (placed == 0) EXPECT_EQ(rec.count("polygon 3 "), 1);
+    else EXPECT_EQ(rec.count("polygon 3 "), 0);
+  }
+  get_text_ptr(-1);
+}

@@ -301,6 +301,30 @@ TEST(Sgp4, DecayedOrbitIsRefused) {
   EXPECT_EQ(sgp4_propagate_minutes(&s, first_refusal + 1000.0, out), SGP4_BAD_ORBIT);
 }
 
+// Set 16925 of the sample element file dips below the Earth's surface at a
+// perigee some 38 days after its epoch: refused as decayed from the minute
+// python3-sgp4 reports it decayed (tools/sgp4-reference/decay_times.py),
+// placed the minute before.
+TEST(Sgp4, DecayedWhereTheReferenceModelFindsItDecayed) {
+  TLE_ELEMENTS e;
+  ASSERT_EQ(parse_tle("1 16925U 86065D   06151.67415771  .02550794 -30915-6  18784-3 0  4486",
+                      "2 16925  62.0906 295.0239 5596327 245.1593  47.9690  4.88511875148616", &e),
+            0);
+  SGP4_STATE s;
+  ASSERT_EQ(sgp4_init(&s, &e), 0);
+  struct Case {
+    double minutes;
+    int error;  // of the reference: 6 decayed
+  } cases[] = {
+      {54377.0, 0},
+      {54378.0, 6},
+  };
+  for (const Case& c : cases) {
+    double out[6];
+    EXPECT_EQ(sgp4_propagate_minutes(&s, c.minutes, out), c.error == 6 ? SGP4_DECAYED : SGP4_OK) << c.minutes;
+  }
+}
+
 TEST(Sgp4, TimeBoundsAreInclusive) {
   TLE_ELEMENTS e = own_elements("circular");
   e.epoch = 2459946.0;

@@ -155,11 +155,14 @@ TEST_F(SunTest, AClickOnTheSunsDiscIdentifiesTheSun) {
   EXPECT_FALSE(GetChartParam(chart(), PARAM_FOUND_TYPE) == FOUND_BODY &&
                GetChartParam(chart(), PARAM_FOUND_NUMBER) == BODY_SUN)
       << next;
-  // Well off the disc the Sun is not what is found.
-  const double away[2] = {sun_point_[0], sun_point_[1] + 40};
-  identify(away);
-  EXPECT_FALSE(GetChartParam(chart(), PARAM_FOUND_TYPE) == FOUND_BODY &&
-               GetChartParam(chart(), PARAM_FOUND_NUMBER) == BODY_SUN);
+  // Mercury, 5 degrees from the Sun, is hidden by the day sky as the stars
+  // there are: a click on its place does not find it.
+  double mercury[2], mercury_point[2];
+  ASSERT_EQ(GetObjectPosition(chart(), -1, "Mercury", mercury), 0);
+  ASSERT_EQ(SkyToScreen(chart(), mercury_point, mercury), 0);
+  const std::string off = identify(mercury_point);
+  EXPECT_FALSE(GetChartParam(chart(), PARAM_FOUND_TYPE) == FOUND_BODY && GetChartParam(chart(), PARAM_FOUND_NUMBER) == 1)
+      << off;
 }
 
 // The Sun's information text gives its rise, transit and set in the
