@@ -60,6 +60,8 @@ struct PIXEL {
   bool ok;
 };
 
+void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_frame);
+
 PIXEL project(const CHART_INFO* chart, double az, double alt) {
   const double pos[2] = {az, alt};
   PIXEL p;
@@ -426,6 +428,17 @@ std::string body_file(const char* pattern, int body) {
 
 }  // namespace
 
+bool ground_by_pixels(const PROJECTION_INFO& proj) {
+  // On the plate carree the cells of the horizon frame do not lie whole on
+  // the chart; on the azimuthal equidistant plane the cells reaching down to
+  // the nadir meet at its rim, which is no single point; on the orthographic
+  // disc the cells that cross its limb fold back over the sky: the ground is
+  // found pixel by pixel there.
+  return proj.linear_scale == 0.0 &&
+         (proj.type == PROJECTION_PLATE_CARREE || proj.type == PROJECTION_AZIMUTHAL_EQUIDISTANT ||
+          proj.type == PROJECTION_ORTHOGRAPHIC);
+}
+
 int crosses_ray(const double a[2], const double b[2], const double p[2]) {
   const bool a_above = a[1] > p[1];
   const bool b_above = b[1] > p[1];
@@ -451,6 +464,10 @@ int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, dou
 void fill_ground(CHART_INFO* chart, uint32_t colorref) {
   if (chart->identify_pass) return;
   const PROJECTION_INFO& proj = chart->projection;
+  if (ground_by_pixels(proj)) {
+    fill_ground_pixels(chart, colorref, proj.frame_matrix != nullptr);
+    return;
+  }
   const double h = horizon_altitude(chart);
   const double lon_lo = proj.ra_min;
   const double w = proj.ra_max - proj.ra_min;
@@ -491,7 +508,11 @@ void fill_ground(CHART_INFO* chart, uint32_t colorref) {
   }
 }
 
-void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
+namespace {
+
+// The ground pixel by pixel; in_horizon_frame when the projection carries
+// the horizon frame's matrix, so that its inverse gives altitudes.
+void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_frame) {
   if (chart->identify_pass || !chart->device || chart->width <= 0 || chart->height <= 0) return;
   constexpr int kStep = 8;
   const int width = chart->width, height = chart->height;
@@ -503,7 +524,10 @@ void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
       const double xy[2] = {double(i * kStep), double(height - j * kStep)};
       double radec[2], altaz[2] = {0.0, angles::HALF_PI};
       // Outside the projection nothing is filled.
-      if (unproject_point(&chart->projection, radec, xy) == 0) convert_frame(chart, altaz, radec, FRAME_HORIZON);
+      if (unproject_point(&chart->projection, radec, xy) == 0) {
+        if (!in_horizon_frame) convert_frame(chart, altaz, radec, FRAME_HORIZON);
+        else altaz[1] = radec[1];
+      }
       altitude[size_t(j) * columns + i] = altaz[1];
     }
   const uint32_t colour = paper_tint(chart->device, colorref);
@@ -529,6 +553,10 @@ void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
     }
   }
 }
+
+}  // namespace
+
+void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) { fill_ground_pixels(chart, colorref, false); }
 
 void load_horizon_files(int body, char** landscape, char** objects) {
   *landscape = nullptr;
