@@ -518,17 +518,23 @@ void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_fr
   const int width = chart->width, height = chart->height;
   const int columns = width / kStep + 2, rows = height / kStep + 2;
   const double h = horizon_altitude(chart);
-  std::vector<double> altitude(size_t(columns) * size_t(rows));
+  // The altitude under a pixel (x, y from the top); false outside the
+  // projection, where nothing is filled.
+  auto altitude_at = [&](double x, double y, double* alt) {
+    const double xy[2] = {x, double(height) - y};
+    double radec[2], altaz[2] = {0.0, angles::HALF_PI};
+    if (unproject_point(&chart->projection, radec, xy) != 0) return false;
+    if (!in_horizon_frame) convert_frame(chart, altaz, radec, FRAME_HORIZON);
+    else altaz[1] = radec[1];
+    *alt = altaz[1];
+    return true;
+  };
+  std::vector<double> altitude(size_t(columns) * size_t(rows), angles::HALF_PI);
+  std::vector<char> inside(altitude.size(), 0);
   for (int j = 0; j < rows; ++j)
     for (int i = 0; i < columns; ++i) {
-      const double xy[2] = {double(i * kStep), double(height - j * kStep)};
-      double radec[2], altaz[2] = {0.0, angles::HALF_PI};
-      // Outside the projection nothing is filled.
-      if (unproject_point(&chart->projection, radec, xy) == 0) {
-        if (!in_horizon_frame) convert_frame(chart, altaz, radec, FRAME_HORIZON);
-        else altaz[1] = radec[1];
-      }
-      altitude[size_t(j) * columns + i] = altaz[1];
+      const size_t at = size_t(j) * columns + i;
+      inside[at] = altitude_at(double(i * kStep), double(j * kStep), &altitude[at]);
     }
   const uint32_t colour = paper_tint(chart->device, colorref);
   for (int y = 0; y < height; ++y) {
@@ -540,10 +546,18 @@ void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_fr
       if (x < width) {
         const int i = x / kStep;
         const double fx = double(x % kStep) / kStep;
-        const double* a = &altitude[size_t(j) * columns + i];
-        const double* b = a + columns;
-        const double top = a[0] + (a[1] - a[0]) * fx, bottom = b[0] + (b[1] - b[0]) * fx;
-        below = top + (bottom - top) * fy < h;
+        const size_t at = size_t(j) * columns + i;
+        const int corners_inside = inside[at] + inside[at + 1] + inside[at + columns] + inside[at + columns + 1];
+        if (corners_inside == 4) {
+          const double* a = &altitude[at];
+          const double* b = a + columns;
+          const double top = a[0] + (a[1] - a[0]) * fx, bottom = b[0] + (b[1] - b[0]) * fx;
+          below = top + (bottom - top) * fy < h;
+        } else if (corners_inside > 0) {
+          // A cell across the rim of the projection: each pixel by itself.
+          double alt = 0.0;
+          below = altitude_at(double(x), double(y), &alt) && alt < h;
+        }
       }
       if (below && run < 0) run = x;
       if (!below && run >= 0) {
