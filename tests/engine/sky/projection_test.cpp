@@ -373,12 +373,9 @@ TEST(InitProjection, BoundsCoverTheWholeRectangle) {
     }
     EXPECT_EQ(outside, 0) << "pixels of the chart outside its bounds";
   }
-  // An untilted field is bounded by its edge midpoints in dec, with the
-  // small margin kept for the bulge of an edge between its points.
+  // An untilted field is bounded by its edge midpoints in dec.
   PROJECTION_INFO q = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 0.0, 2000.0);
-  const double top = 2.0 * std::atan(300.0 / 2000.0 / 2.0);
-  EXPECT_GE(q.dec_max, top);
-  EXPECT_LT(q.dec_max, top + 1e-4);
+  EXPECT_NEAR(q.dec_max, 2.0 * std::atan(300.0 / 2000.0 / 2.0), 1e-12);
   EXPECT_NEAR(q.dec_min, -q.dec_max, 1e-12);
 }
 
