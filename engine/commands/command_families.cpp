@@ -52,6 +52,7 @@ constexpr int kNoElementSet = TEXT_NO_ELEMENT_SET;
 constexpr int kNoCloseApproach = 1263;
 constexpr int kSelectApproachPair = 2294;
 constexpr int kNoEclipse = 1267;
+constexpr int kEclipseNeedsEarth = TEXT_ECLIPSE_NEEDS_EARTH;
 constexpr int kSiteFromEarthMap = 1287;
 constexpr int kPlaceNotFound = 1392;
 constexpr int kSaveFileNotRead = 2801;  // "%s": the save file
@@ -364,6 +365,15 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
     }
     chart->jd -= kHalfLunation;
     id = CMD_ECLIPSE;
+  }
+  // The search sees the pair from the observer's place, and the map shows
+  // the shadow on the Earth: an observer elsewhere is told so, not shown
+  // the shadow of a pair seen from there (or of a pair holding his own body).
+  const bool searches = id == CMD_APPROACH_PREVIOUS || id == CMD_APPROACH_NEXT ||
+                        (id == CMD_ECLIPSE && !chart->eclipse_elements);
+  if (searches && (chart->home_body != BODY_EARTH || chart->home_object_name[0])) {
+    before.restore(chart);
+    return kEclipseNeedsEarth;
   }
   int result = 1;
   switch (id) {

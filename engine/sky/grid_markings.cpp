@@ -495,10 +495,10 @@ int cover_below_horizon(CHART_INFO* chart) {
   if (!ground_covers_below_horizon(chart)) return 0;
   PROJECTION_INFO& proj = chart->projection;
   init_projection(&proj);
-  // On the plate carree the cells of the horizon frame do not lie whole
-  // on the chart: its ground is found pixel by pixel.
-  const bool by_pixels = proj.type == PROJECTION_PLATE_CARREE && proj.linear_scale == 0.0;
-  if (by_pixels) fill_ground_by_pixels(chart, chart->ground_colour);
+  // Where the ground is found pixel by pixel, it is filled before the
+  // horizon frame is set up.
+  const bool by_pixels = ground_by_pixels(proj);
+  if (by_pixels && (chart->horizon_flags & HORIZON_GROUND)) fill_ground_by_pixels(chart, chart->ground_colour);
   PACKED_RA_DEC lo, hi;
   pack_field_bounds(&proj, &lo, &hi);
   double matrix[3][3];

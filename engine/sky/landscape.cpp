@@ -60,6 +60,8 @@ struct PIXEL {
   bool ok;
 };
 
+void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_frame);
+
 PIXEL project(const CHART_INFO* chart, double az, double alt) {
   const double pos[2] = {az, alt};
   PIXEL p;
@@ -426,6 +428,17 @@ std::string body_file(const char* pattern, int body) {
 
 }  // namespace
 
+bool ground_by_pixels(const PROJECTION_INFO& proj) {
+  // On the plate carree the cells of the horizon frame do not lie whole on
+  // the chart; on the azimuthal equidistant plane the cells reaching down to
+  // the nadir meet at its rim, which is no single point; on the orthographic
+  // disc the cells that cross its limb fold back over the sky: the ground is
+  // found pixel by pixel there.
+  return proj.linear_scale == 0.0 &&
+         (proj.type == PROJECTION_PLATE_CARREE || proj.type == PROJECTION_AZIMUTHAL_EQUIDISTANT ||
+          proj.type == PROJECTION_ORTHOGRAPHIC);
+}
+
 int crosses_ray(const double a[2], const double b[2], const double p[2]) {
   const bool a_above = a[1] > p[1];
   const bool b_above = b[1] > p[1];
@@ -451,6 +464,10 @@ int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, dou
 void fill_ground(CHART_INFO* chart, uint32_t colorref) {
   if (chart->identify_pass) return;
   const PROJECTION_INFO& proj = chart->projection;
+  if (ground_by_pixels(proj)) {
+    fill_ground_pixels(chart, colorref, proj.frame_matrix != nullptr);
+    return;
+  }
   const double h = horizon_altitude(chart);
   const double lon_lo = proj.ra_min;
   const double w = proj.ra_max - proj.ra_min;
@@ -491,20 +508,33 @@ void fill_ground(CHART_INFO* chart, uint32_t colorref) {
   }
 }
 
-void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
+namespace {
+
+// The ground pixel by pixel; in_horizon_frame when the projection carries
+// the horizon frame's matrix, so that its inverse gives altitudes.
+void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_frame) {
   if (chart->identify_pass || !chart->device || chart->width <= 0 || chart->height <= 0) return;
   constexpr int kStep = 8;
   const int width = chart->width, height = chart->height;
   const int columns = width / kStep + 2, rows = height / kStep + 2;
   const double h = horizon_altitude(chart);
-  std::vector<double> altitude(size_t(columns) * size_t(rows));
+  // The altitude under a pixel (x, y from the top); false outside the
+  // projection, where nothing is filled.
+  auto altitude_at = [&](double x, double y, double* alt) {
+    const double xy[2] = {x, double(height) - y};
+    double radec[2], altaz[2] = {0.0, angles::HALF_PI};
+    if (unproject_point(&chart->projection, radec, xy) != 0) return false;
+    if (!in_horizon_frame) convert_frame(chart, altaz, radec, FRAME_HORIZON);
+    else altaz[1] = radec[1];
+    *alt = altaz[1];
+    return true;
+  };
+  std::vector<double> altitude(size_t(columns) * size_t(rows), angles::HALF_PI);
+  std::vector<char> inside(altitude.size(), 0);
   for (int j = 0; j < rows; ++j)
     for (int i = 0; i < columns; ++i) {
-      const double xy[2] = {double(i * kStep), double(height - j * kStep)};
-      double radec[2], altaz[2] = {0.0, angles::HALF_PI};
-      // Outside the projection nothing is filled.
-      if (unproject_point(&chart->projection, radec, xy) == 0) convert_frame(chart, altaz, radec, FRAME_HORIZON);
-      altitude[size_t(j) * columns + i] = altaz[1];
+      const size_t at = size_t(j) * columns + i;
+      inside[at] = altitude_at(double(i * kStep), double(j * kStep), &altitude[at]);
     }
   const uint32_t colour = paper_tint(chart->device, colorref);
   for (int y = 0; y < height; ++y) {
@@ -516,10 +546,18 @@ void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
       if (x < width) {
         const int i = x / kStep;
         const double fx = double(x % kStep) / kStep;
-        const double* a = &altitude[size_t(j) * columns + i];
-        const double* b = a + columns;
-        const double top = a[0] + (a[1] - a[0]) * fx, bottom = b[0] + (b[1] - b[0]) * fx;
-        below = top + (bottom - top) * fy < h;
+        const size_t at = size_t(j) * columns + i;
+        const int corners_inside = inside[at] + inside[at + 1] + inside[at + columns] + inside[at + columns + 1];
+        if (corners_inside == 4) {
+          const double* a = &altitude[at];
+          const double* b = a + columns;
+          const double top = a[0] + (a[1] - a[0]) * fx, bottom = b[0] + (b[1] - b[0]) * fx;
+          below = top + (bottom - top) * fy < h;
+        } else if (corners_inside > 0) {
+          // A cell across the rim of the projection: each pixel by itself.
+          double alt = 0.0;
+          below = altitude_at(double(x), double(y), &alt) && alt < h;
+        }
       }
       if (below && run < 0) run = x;
       if (!below && run >= 0) {
@@ -529,6 +567,10 @@ void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
     }
   }
 }
+
+}  // namespace
+
+void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) { fill_ground_pixels(chart, colorref, false); }
 
 void load_horizon_files(int body, char** landscape, char** objects) {
   *landscape = nullptr;

@@ -29,6 +29,7 @@
 #include <string>
 
 struct CHART_INFO;
+struct PROJECTION_INFO;
 
 // Points of one polygon or polyline, at most; the rest of a longer one are
 // left out (and logged).
@@ -54,10 +55,14 @@ int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, dou
                    double scale);
 
 // Fills the sky below the apparent horizon with the colour (0x00BBGGRR);
-// drawing passes only.
+// drawing passes only.  The projection carries the horizon frame; where
+// ground_by_pixels holds, the ground is found pixel by pixel.
 void fill_ground(CHART_INFO* chart, uint32_t colorref);
+// Whether the ground of the projection is found pixel by pixel rather than
+// in cells of the horizon frame.
+bool ground_by_pixels(const PROJECTION_INFO& proj);
 // The same ground found pixel by pixel, for a projection on which the cells
-// of the horizon frame do not lie whole (the plate carree): the altitude is
+// of the horizon frame do not lie whole (see ground_by_pixels): the altitude is
 // worked out on a grid of pixels and taken linearly between its points, and
 // every pixel below the apparent horizon is filled.  The chart's own
 // equatorial projection, without a frame.

@@ -251,6 +251,49 @@ int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const doub
   return result;
 }
 
+namespace {
+
+// The bounds of a turned plate carree, or of one in a frame: points all
+// round the edge of the field, widened by the most an edge can bulge
+// between two of them.
+void plate_carree_edge_bounds(PROJECTION_INFO* proj) {
+  constexpr int kEdgeSteps = 24;
+  const double edge_x[2] = {proj->left, proj->right}, edge_y[2] = {proj->bottom, proj->top};
+  double widest_step = 0.0;  // the largest angle between neighbouring points
+  for (int side = 0; side < 4; ++side) {
+    double previous[2] = {0.0, 0.0};
+    for (int k = 0; k <= kEdgeSteps; ++k) {
+      const double f = double(k) / kEdgeSteps;
+      const double point[2] = {side < 2 ? edge_x[0] + f * (edge_x[1] - edge_x[0]) : edge_x[side - 2],
+                               side < 2 ? edge_y[side] : edge_y[0] + f * (edge_y[1] - edge_y[0])};
+      double pos[2];
+      unproject_point(proj, pos, point);
+      proj->ra_min = std::fmin(proj->ra_min, pos[0]);
+      proj->ra_max = std::fmax(proj->ra_max, pos[0]);
+      proj->dec_min = std::fmin(proj->dec_min, pos[1]);
+      proj->dec_max = std::fmax(proj->dec_max, pos[1]);
+      if (k > 0) {
+        double step = 0.0;
+        angles::get_separation(previous, pos, &step, nullptr);
+        widest_step = std::fmax(widest_step, step);
+      }
+      previous[0] = pos[0];
+      previous[1] = pos[1];
+    }
+  }
+  // Between two points an edge may bulge past both, by about a quarter of
+  // the square of the step in radians.
+  const double bulge = std::fmin(widest_step * widest_step / 4.0, 0.05);
+  proj->dec_min = std::fmax(proj->dec_min - bulge, -angles::HALF_PI);
+  proj->dec_max = std::fmin(proj->dec_max + bulge, angles::HALF_PI);
+  const double widest_cos = std::cos(std::fmax(std::fabs(proj->dec_min), std::fabs(proj->dec_max)));
+  const double ra_bulge = widest_cos > 0.1 ? bulge / widest_cos : 10.0 * bulge;
+  proj->ra_min -= ra_bulge;
+  proj->ra_max += ra_bulge;
+}
+
+}  // namespace
+
 int init_projection(PROJECTION_INFO* proj) {
   if (proj->linear_scale != 0.0) {
     proj->ra_min = -angles::PI;
@@ -297,18 +340,24 @@ int init_projection(PROJECTION_INFO* proj) {
   proj->ra_max = std::fmax(low[0], high[0]);
   proj->dec_min = std::fmin(low[1], high[1]);
   proj->dec_max = std::fmax(low[1], high[1]);
-  if (proj->type == PROJECTION_PLATE_CARREE) return 0;
-
-  double mid_x = (proj->left + proj->right) / 2.0;
-  double mid_y = (proj->bottom + proj->top) / 2.0;
-  const double others[6][2] = {{mid_x, proj->bottom}, {proj->right, proj->bottom}, {proj->left, mid_y},
-                               {proj->right, mid_y},  {proj->left, proj->top},     {mid_x, proj->top}};
-  for (const auto& point : others) {
-    unproject_point(proj, pos, point);  // a rim point counts as well
-    proj->ra_min = std::fmin(proj->ra_min, pos[0]);
-    proj->ra_max = std::fmax(proj->ra_max, pos[0]);
-    proj->dec_min = std::fmin(proj->dec_min, pos[1]);
-    proj->dec_max = std::fmax(proj->dec_max, pos[1]);
+  if (proj->type == PROJECTION_PLATE_CARREE) {
+    // Unturned and without a frame its edges are lines of RA and dec, and
+    // two corners hold the field.  Turned (the zenith up) or in a frame the
+    // extremes lie anywhere along the edges.
+    if (proj->rotation == 0.0 && !proj->frame_matrix) return 0;
+    plate_carree_edge_bounds(proj);
+  } else {
+    double mid_x = (proj->left + proj->right) / 2.0;
+    double mid_y = (proj->bottom + proj->top) / 2.0;
+    const double others[6][2] = {{mid_x, proj->bottom}, {proj->right, proj->bottom}, {proj->left, mid_y},
+                                 {proj->right, mid_y},  {proj->left, proj->top},     {mid_x, proj->top}};
+    for (const auto& point : others) {
+      unproject_point(proj, pos, point);  // a rim point counts as well
+      proj->ra_min = std::fmin(proj->ra_min, pos[0]);
+      proj->ra_max = std::fmax(proj->ra_max, pos[0]);
+      proj->dec_min = std::fmin(proj->dec_min, pos[1]);
+      proj->dec_max = std::fmax(proj->dec_max, pos[1]);
+    }
   }
 
   // A pole on the chart opens the field to the whole circle of RA.

@@ -195,7 +195,7 @@ int check_approach_pair(CHART_INFO* chart) {
 }
 
 double get_approach_period(CHART_INFO* chart) {
-  if (chart->home_body != BODY_EARTH || !check_approach_pair(chart)) return 0.0;
+  if (chart->home_body != BODY_EARTH || chart->home_object_name[0] || !check_approach_pair(chart)) return 0.0;
   const bool moon = is_body(chart, 0, BODY_MOON) || is_body(chart, 1, BODY_MOON);
   const bool sun = is_body(chart, 0, BODY_SUN) || is_body(chart, 1, BODY_SUN);
   if (moon) return sun ? kSunMoonPeriod : kMoonPeriod;
@@ -455,7 +455,10 @@ int classify_shadow_on_earth(const BESSELIAN_ELEMENTS* e) {
 }
 
 int compute_approach_elements(CHART_INFO* chart, double jd) {
-  if (has_satellite(chart)) return -1;
+  // The elements give the shadow on the Earth: an observer on another body,
+  // or riding a comet or asteroid, sees the pair from elsewhere, and a pair
+  // holding his own body has no approach at all.
+  if (has_satellite(chart) || chart->home_body != BODY_EARTH || chart->home_object_name[0]) return -1;
   const int32_t geocentric = chart->geocentric;
   chart->geocentric = 1;
   double approach[APPROACH_RESULT_SIZE];

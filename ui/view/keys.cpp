@@ -1,5 +1,6 @@
 #include "ui/view/keys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QObject>
@@ -158,7 +159,11 @@ class KeyStateTracker final : public QObject {
     if (key <= 0 || key >= static_cast<int>(state_.size())) return;
     uint16_t& bits = state_[static_cast<size_t>(key)];
     if (event.type() == QEvent::KeyPress) {
-      bits = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
+      // A press that a modal dialog takes (Esc closing it) is the dialog's:
+      // held down still as the drawing after the dialog starts, it would
+      // stop that drawing at once and leave the chart empty.
+      bits = QApplication::activeModalWidget() ? platform::KEY_DOWN
+                                                : platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
     } else if (!event.isAutoRepeat()) {
       bits &= static_cast<uint16_t>(~platform::KEY_DOWN);
     }

@@ -340,22 +340,38 @@ TEST(InitProjection, CentrePixelOffTheChartCentre) {
 }
 
 TEST(InitProjection, BoundsCoverTheWholeRectangle) {
-  // A turned gnomonic field: the bounds must hold every pixel of the chart.
-  PROJECTION_INFO p = make_projection(PROJECTION_GNOMONIC, 150.0, 50.0, 1200.0, 0.6);
-  EXPECT_LT(p.ra_min, p.ra_max);
-  EXPECT_LT(p.dec_min, p.dec_max);
-  EXPECT_GE(p.ra_min, p.centre_ra - angles::PI);
-  EXPECT_LE(p.ra_max, p.centre_ra + angles::PI);
-  for (int i = 0; i <= 16; i++) {
-    for (int j = 0; j <= 12; j++) {
-      const double px[2] = {50.0 * i, 50.0 * j};
-      double sky[2];
-      unproject_point(&p, sky, px);
-      EXPECT_GE(sky[0], p.ra_min - 1e-12);
-      EXPECT_LE(sky[0], p.ra_max + 1e-12);
-      EXPECT_GE(sky[1], p.dec_min - 1e-12);
-      EXPECT_LE(sky[1], p.dec_max + 1e-12);
+  // Turned fields (a chart with the zenith up is turned so): the bounds
+  // must hold every pixel of the chart, wherever along the edge the
+  // extremes of RA and dec fall.  Taken from two corners, the plate carree's
+  // bounds left out half of a field turned by 50 degrees.
+  const struct {
+    int type;
+    double alpha0, delta0, scale, rotation;
+  } fields[] = {
+      {PROJECTION_GNOMONIC, 150.0, 50.0, 1200.0, 0.6},
+      {PROJECTION_PLATE_CARREE, 150.0, 20.0, 600.0, 0.87},
+      {PROJECTION_PLATE_CARREE, 80.0, -10.0, 300.0, -1.2},
+      {PROJECTION_STEREOGRAPHIC, 80.0, 35.0, 400.0, 2.0},
+      {PROJECTION_AZIMUTHAL_EQUIDISTANT, 80.0, 35.0, 400.0, 1.0},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(testing::Message() << "projection " << f.type << " turned by " << f.rotation);
+    PROJECTION_INFO p = make_projection(f.type, f.alpha0, f.delta0, f.scale, f.rotation);
+    EXPECT_LT(p.ra_min, p.ra_max);
+    EXPECT_LT(p.dec_min, p.dec_max);
+    EXPECT_GE(p.ra_min, p.centre_ra - angles::PI - 0.01);
+    EXPECT_LE(p.ra_max, p.centre_ra + angles::PI + 0.01);
+    int outside = 0;
+    for (int i = 0; i <= 80; i++) {
+      for (int j = 0; j <= 60; j++) {
+        const double px[2] = {10.0 * i, 10.0 * j};
+        double sky[2];
+        unproject_point(&p, sky, px);
+        outside += sky[0] < p.ra_min - 1e-12 || sky[0] > p.ra_max + 1e-12 || sky[1] < p.dec_min - 1e-12 ||
+                   sky[1] > p.dec_max + 1e-12;
+      }
     }
+    EXPECT_EQ(outside, 0) << "pixels of the chart outside its bounds";
   }
   // An untilted field is bounded by its edge midpoints in dec.
   PROJECTION_INFO q = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 0.0, 2000.0);

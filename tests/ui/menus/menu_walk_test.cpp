@@ -424,6 +424,98 @@ class MenuWalkTest : public ShellTest {
     return chosen;
   }
 
+  // The item whose path of labels is `path` ("Time > Events > Eclipse"),
+  // as the bar stands now, each pull-down's labels brought up to date as it
+  // opens; "%s" in a label stands for the value it shows.  A command of 0
+  // when no item has that path.
+  // A label that shows a state ("Time step: 1 hour", a grey item's reason)
+  // is taken by its words before the state when no label matches whole.
+  WALK_ITEM item_at(const std::string& path) {
+    WALK_ITEM whole = item_at(path, false);
+    return whole.command != 0 ? whole : item_at(path, true);
+  }
+  WALK_ITEM item_at(const std::string& path, bool by_prefix) {
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+      const size_t next = path.find(" > ", at);
+      parts.push_back(path.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      if (next == std::string::npos) break;
+      at = next + 3;
+    }
+    auto bare = [](std::string label) {
+      while (!label.empty() && (label.back() == '.' || label.back() == ' ' || label.back() == ':')) label.pop_back();
+      return label;
+    };
+    std::string pattern;
+    for (const char c : bare(parts.back())) {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ') pattern += c;
+      else pattern += std::string("\\") + c;
+    }
+    for (size_t at; (at = pattern.find("\\%s")) != std::string::npos;) pattern.replace(at, 3, ".*");
+    if (by_prefix) {
+      const size_t colon = pattern.find("\\:");
+      pattern = (colon == std::string::npos ? pattern : pattern.substr(0, colon)) + ".*";
+    }
+    const std::regex label(pattern);
+    WALK_ITEM found;
+    std::map<int, int> seen;
+    std::function<void(QMenu*, size_t)> walk = [&](QMenu* menu, size_t depth) {
+      if (depth + 1 == parts.size()) frame()->OnInitMenuPopup(menu);
+      for (QAction* a : menu->actions()) {
+        if (found.command != 0 || a->isSeparator()) continue;
+        if (a->menu()) {
+          if (depth + 1 < parts.size() && plain(a->menu()->title()) == parts[depth]) walk(a->menu(), depth + 1);
+          else count_commands(a->menu(), seen);
+        } else if (const int id = menu_item_command(a); id != 0) {
+          const int occurrence = seen[id]++;
+          if (depth + 1 == parts.size() && std::regex_match(bare(plain(a->text())), label))
+            found = {id, occurrence, path};
+        }
+      }
+    };
+    for (QAction* a : bar()->actions()) {
+      if (!a->menu() || found.command != 0) continue;
+      if (plain(a->menu()->title()) == parts[0] && parts.size() > 1) walk(a->menu(), 1);
+      else count_commands(a->menu(), seen);
+    }
+    return found;
+  }
+  static void count_commands(QMenu* menu, std::map<int, int>& seen) {
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) count_commands(a->menu(), seen);
+      else if (const int id = menu_item_command(a); id != 0) ++seen[id];
+    }
+  }
+
+  // Chooses the items of a fixture file (a path of labels a line) one
+  // after another, each from the chart the one before left, as a user
+  // does; every dialog cancelled.  The number chosen.
+  int replay(const std::string& fixture, const std::function<void()>& before_last = {}) {
+    const std::string text = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/tests/ui/menus/fixtures/" + fixture);
+    int chosen = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string path = text.substr(at, end - at);
+      at = end + 1;
+      while (!path.empty() && (path.back() == '\r' || path.back() == ' ')) path.pop_back();
+      if (path.empty()) continue;
+      // Before the last item the chart's time is set again: items such as
+      // Time > Now leave the hour the test runs at.
+      if (before_last && text.find_first_not_of("\r\n ", at) == std::string::npos) before_last();
+      const WALK_ITEM item = item_at(path);
+      EXPECT_NE(item.command, 0) << path << " is no longer in the bar";
+      if (item.command == 0 || item.command == ID_APP_EXIT) continue;
+      const OUTCOME o = choose(item);
+      EXPECT_TRUE(o.found) << path;
+      // Panels an item opened stay open as they would for the user; the
+      // questions were cancelled.
+      ++chosen;
+    }
+    return chosen;
+  }
+
   int questions_ = 0;
   int questions_asked_ = 0;
   std::vector<std::pair<std::string, std::string>> prompts_;
@@ -540,6 +632,61 @@ TEST_F(MenuWalkTest, TheCrossHairShowsAtTheCentreAndGoesAgain) {
   view()->ExecuteCommand(CMD_CROSS_HAIR, 0);
   settle();
   EXPECT_EQ(view()->image(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Items chosen one after another from a fresh start, each on the chart the
+// one before left (among them an observer put on a planet, and a pair of
+// planets found), and last Time > Events > Eclipse.  What the items before
+// left behind stays off the Earth map: its rows along the top and bottom
+// edges are those of the map drawn from a fresh start, and no eclipse band
+// of a pair seen from elsewhere lies across it.
+TEST_F(MenuWalkTest, TheEarthMapAfterALongRunOfItemsHasCleanEdges) {
+  // Christmas Day 2026, 15:09 UT: daylight at the default site, no eclipse.
+  constexpr double kChristmas = 2461400.13125;
+  ASSERT_TRUE(start("-tJ2461400.13125 -a2134,"));
+  ASSERT_TRUE(wait_for_drawing());
+  frame()->resize(960, 600);
+  settle();
+  // The map of a fresh start, to measure the edges against.
+  choose({CMD_EARTH_MAP, 0, ""});
+  ASSERT_GT(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+  const QImage fresh = view()->image().copy();
+  choose({CMD_EARTH_MAP, 0, ""});
+  ASSERT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+
+  EXPECT_EQ(replay("earth_map_edges_items.txt", [&] {
+              // The clock stopped (the items switch it on), so that the map
+              // is drawn at the same time whatever the hour.
+              SetChartParam(chart(), PARAM_ANIM_FLAGS, 0);
+              SetChartParamDouble(chart(), PARAM_JD, kChristmas);
+            }), 174);
+  if (GetChartParam(chart(), PARAM_EARTH_MAP) == 0) {
+    // The eclipse search refused, and said why; the Earth map itself then.
+    EXPECT_FALSE(messages_.empty()) << "Time > Events > Eclipse neither shows the map nor says why";
+    SetChartParamDouble(chart(), PARAM_JD, kChristmas);
+    choose({CMD_EARTH_MAP, 0, ""});
+  }
+  ASSERT_GT(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+  const QImage image = view()->image().copy();
+  std::filesystem::create_directories(ZORVA_PICTURE_DIR);
+  image.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/earth_map_after_replay.png"), "PNG");
+  fresh.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/earth_map_fresh.png"), "PNG");
+  ASSERT_EQ(image.size(), fresh.size());
+  // Eight rows along each edge, right of the legend's corner, and a row
+  // 7 degrees south of the equator (where the band lay): pixel for pixel
+  // the fresh map's, but for a few of the coastlines' (measured: none).
+  const int h = image.height(), w = image.width();
+  std::vector<int> rows = {h * 97 / 180};
+  for (int y = 0; y < 8; ++y) rows.insert(rows.end(), {y, h - 1 - y});
+  for (const int y : rows) {
+    int differ = 0;
+    for (int x = w / 4; x < w; ++x) differ += image.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_LE(differ, w / 100) << "row " << y << ": " << differ << " pixels not the map's own";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -265,6 +266,40 @@ int recording_abort_check(CHART_INFO* chart) {
   const int stop = AbortCheck(chart);
   abort_polls.push_back({polled_view->drawn_count(), stop});
   return stop;
+}
+
+// Esc that closes a dialog (the overlay list, after the overlays' own
+// dialogs asked for a drawing) is still held down as the drawing after the
+// dialog starts: that drawing is drawn whole, not stopped at once and left
+// empty.  Esc pressed on the chart itself still stops a drawing.
+TEST_F(KeysTest, EscThatClosesADialogLeavesTheNextDrawingWhole) {
+  view_.reset();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+  const QImage whole = view()->image().copy();
+  for (const bool on_dialog : {true, false}) {
+    SCOPED_TRACE(on_dialog ? "Esc on a dialog" : "Esc on the chart");
+    QDialog dialog(frame());
+    dialog.setModal(true);
+    if (on_dialog) {
+      dialog.show();
+      ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(on_dialog ? static_cast<QWidget*>(&dialog) : view(), &press);
+    EXPECT_FALSE(dialog.isVisible());
+    // The drawing starts with the key still down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    view()->Invalidate();
+    ASSERT_TRUE(wait_for_drawing());
+    if (on_dialog) EXPECT_TRUE(view()->image() == whole) << "the chart after the dialog is not drawn whole";
+    else EXPECT_FALSE(view()->image() == whole) << "Esc on the chart no longer stops a drawing";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view(), &release);
+  }
 }
 
 TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards) {
