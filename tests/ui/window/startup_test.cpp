@@ -608,6 +608,49 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
   }
 }
 
+// Whatever a start takes from its command line and mark files is kept at
+// the close in a start-up file that the next start reads whole; what it
+// cannot keep is refused with a message and the chart keeps its time.
+TEST_F(ShellTest, WhatAStartTakesIsSavedAndReadWholeAtTheNextStart) {
+  work_.write("pole.mar", "998 created 2451545.000000 702\r\n2  dec      -9999.000000\r\n");
+  work_.write("ends.mar",
+              "998 created 2451545.000000 702\r\n1  ra       -360.000000\r\n2  dec      90.000000\r\n"
+              "11 lat/lon  -180.000000 -90.000000 0\r\n15 timezone 24.000\r\n");
+  const struct {
+    std::string options;
+    bool told;          // a message names what was refused
+    const char* saved;  // the time the start-up file keeps, when given
+  } cases[] = {
+      {"-tJ1e300", true, nullptr},
+      {"-tJnan", true, nullptr},
+      {"-t+1e300", true, nullptr},
+      {"-t2026-13-45 10:00", true, nullptr},
+      {"-t-500-01-01 06:00", false, "16 currtime 1538438.750000"},
+      {"-tJ-365000000000", false, "16 currtime -365000000000.000000"},
+      {"-mpole", true, nullptr},
+      {"-mends -t2026-12-24 22:00", false, nullptr},
+      {"-a2134, -t1000000000-12-31 23:59", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    messages_.clear();
+    ASSERT_TRUE(start(c.options));
+    const double jd = GetChartParamDouble(chart(), PARAM_JD);
+    EXPECT_TRUE(std::isfinite(jd));
+    EXPECT_EQ(messages_.size(), c.told ? 1u : 0u) << (messages_.empty() ? "" : messages_[0].text.toStdString());
+    app()->CloseDocument();
+    EXPECT_EQ(check_mar_file("startup.mar"), 0) << mark_file_read_error();
+    const std::string saved = read_work("startup.mar");
+    if (c.saved) {
+      EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    }
+    messages_.clear();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+    app()->CloseDocument();
+  }
+}
+
 // The zenith command and a time, in either order, give the zenith of that
 // time, whether the chart saved at the last close had the zenith up or
 // north up (which keeps its centre's right ascension and declination when
