@@ -215,11 +215,17 @@ void check_working_copy(std::string_view path) {
   if (!verbatim && !check) return;
   std::string copy;
   if (!platform::path_exists(local) || !read_checked_file(local, copy)) return;
+  bool list_line_cut = false;
   if (verbatim) {
     std::string recorded;
     for (const auto& [name, sum] : read_copy_sums())
       if (name == key) recorded = sum;
     if (recorded.empty() || recorded == sum_text(copy)) return;
+    // A line of the list not of the form the list is written in ("size
+    // and 16 hexadecimal digits") is a cut list, not a cut copy.
+    const size_t blank = recorded.find(' ');
+    list_line_cut = blank == std::string::npos || recorded.size() - blank - 1 != 16 ||
+                    recorded.find_first_not_of("0123456789abcdef", blank + 1) != std::string::npos;
   } else if (check(copy)) {
     return;
   }
@@ -239,6 +245,12 @@ void check_working_copy(std::string_view path) {
     source.clear();
   }
   const bool have_source = !source_name.empty();
+  if (list_line_cut && have_source && source == copy) {
+    // The copy is the data folder's file: only the list's line goes again.
+    debug_log("The list of working copies %s was cut; %s is whole\n", WORKING_COPY_SUMS, local.c_str());
+    record_copy_sum(key, copy);
+    return;
+  }
   debug_log("The working copy %s is cut or damaged\n", local.c_str());
   const bool replaced = have_source && (!check || check(source)) && copy_file(local, source_name) == 0;
   if (replaced && verbatim) record_copy_sum(key, source);

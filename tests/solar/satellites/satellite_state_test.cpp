@@ -551,4 +551,29 @@ TEST_F(ChartTest, AnElementFileWithoutASetIsSaidOnce) {
   EXPECT_EQ(satellite_messages[0].find("The file junk.tle is not read: "), 0u) << satellite_messages[0];
 }
 
+// One damaged set among good ones: the good ones draw, and the user is
+// told once how many sets were left out and which was the first.
+TEST_F(ChartTest, DamagedSetsOfAGoodElementFileAreSaidOnce) {
+  const std::string good =
+      "TEST 00005\r\n1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753\r\n"
+      "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667\r\n";
+  // Line 2's last digit (its checksum) changed.
+  const std::string damaged =
+      "TEST 04632\r\n1 04632U 70093B   04031.91070959 -.00000084  00000-0  10000-3 0  9955\r\n"
+      "2 04632  11.4628 273.1101 1450506 207.6000 143.9350  1.20231981 44146\r\n";
+  work_.write("mixed.tle", good + damaged + good);
+  const int h = new_chart();
+  CHART_INFO* chart = CHART_TABLE[h];
+  forget_checked_working_copies();
+  register_message_box(record_satellite_message);
+  satellite_messages.clear();
+  EXPECT_EQ(draw_satellites(chart, "mixed.tle", 2451545.0, 2451545.0), 0);
+  EXPECT_EQ(draw_satellites(chart, "mixed.tle", 2451545.1, 2451545.0), 0);
+  register_message_box(nullptr);
+  FreeChart(h);
+  ASSERT_EQ(satellite_messages.size(), 1u);
+  EXPECT_EQ(satellite_messages[0].find("Element sets of mixed.tle that could not be read and are not shown: 1 "), 0u) << satellite_messages[0];
+  EXPECT_NE(satellite_messages[0].find("1 04632U"), std::string::npos) << satellite_messages[0];
+}
+
 }  // namespace

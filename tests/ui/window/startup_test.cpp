@@ -30,6 +30,7 @@
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "engine/files/settings.h"
 #include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
@@ -448,6 +449,27 @@ TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) 
   }
 }
 
+// A cut list of the copies' sums blames none of the whole copies it lists
+// (the last line cut mid-sum named hotkey.dat or bitfont as damaged).
+TEST_F(ShellTest, ACutListOfCopySumsBlamesNoWholeCopy) {
+  ASSERT_TRUE(start());
+  app()->CloseDocument();
+  const std::string sums = read_work(WORKING_COPY_SUMS);
+  ASSERT_GT(sums.size(), 40u);
+  const std::string last_line = sums.substr(sums.rfind('\n', sums.size() - 2) + 1);
+  for (const size_t cut : {sums.size() - 3, sums.size() - 10, sums.size() - last_line.size() / 2}) {
+    SCOPED_TRACE(cut);
+    work_.write(WORKING_COPY_SUMS, sums.substr(0, cut));
+    forget_checked_working_copies();
+    get_text_ptr(-1);
+    messages_.clear();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(wait_for_drawing());
+    EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+    app()->CloseDocument();
+  }
+}
+
 TEST_F(ShellTest, AStartUpFailureWithoutALanguageFileIsWordedInEnglish) {
   testing_support::TempDir empty;
   set_data_dir_list(empty.path() + "/");
@@ -494,7 +516,7 @@ TEST(CommandLine, ValuesRunToTheNextOption) {
     std::vector<std::pair<char, std::string>> options;
   } cases[] = {
       {"", {}},
-      {"-m", {}},
+      {"-m", {{'m', ""}}},
       {"-m -x1", {{'m', ""}, {'x', "1"}}},
       {"-a12", {{'a', "12"}}},
       {"-a2019,M 31 -o M13 ", {{'a', "2019,M 31"}, {'o', " M13"}}},
@@ -589,9 +611,16 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
       {"-mnowhere", *format_text(3072, "%s %s", "nowhere", get_text(3063)->c_str())},
       {"-mcut", *format_text(3072, "%s %s", "cut", get_text(3068)->c_str())},
       {"-mpipe", *format_text(3072, "%s %s", "pipe", get_text(3065)->c_str())},
-      {"-tno such time", *get_text(1533)},
-      {"-a2118,nowhere.tle", *get_text(1040)},
-      {"-oNo Such Star Anywhere", *get_text(99)},
+      {"-tno such time", *format_text(3073, "%s", "-tno such time") + " " + *get_text(1533)},
+      {"-a2118,nowhere.tle", *format_text(3073, "%s", "-a2118,nowhere.tle") + " " + *get_text(1040)},
+      {"-oNo Such Star Anywhere", *format_text(3073, "%s", "-oNo Such Star Anywhere") + " " + *get_text(99)},
+      {"-aabc", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-aabc")},
+      {"-a2118", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a2118")},
+      {"-a-5,", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a-5,")},
+      {"-a0,", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a0,")},
+      {"-a99999999999999999999,", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a99999999999999999999,")},
+      {"-x", *format_text(TEXT_UNKNOWN_OPTION, "%s", "-x") + " " + *get_text(TEXT_COMMAND_LINE_OPTIONS)},
+      {"--help", *get_text(TEXT_COMMAND_LINE_OPTIONS)},
       {"-a2032,TOFFSET=3600", *format_text(2567, "%s", "-a2032,TOFFSET=3600")},
       {"-a9999,x", *format_text(2567, "%s", "-a9999,x")},
   };
