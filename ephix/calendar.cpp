@@ -13,7 +13,7 @@
 namespace ephix {
 namespace {
 
-constexpr long kYearLimit = 1000000000L;
+constexpr long kYearLimit = epochs::YEAR_LIMIT;
 constexpr double kDayNumberLimit = 1e12;
 constexpr long kDayNumberClamp = 1000000000000000L;
 constexpr int kMonthNameSize = 32;

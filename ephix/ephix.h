@@ -355,8 +355,13 @@ double delta_t_of_year(double year);
 // The Espenak-Meeus polynomials alone for a decimal year.
 double delta_t_model(double year);
 // 50: 0 when the text was taken (or the override removed), -1 when it is
-// not a number (the override is removed then as well).
+// not a number or lies outside +-USER_DELTA_T_LIMIT seconds (the override
+// is removed then as well).
 int set_user_delta_t(const char* text);
+// The largest delta T (seconds) a user may set: more than the formulas
+// give for ten thousand years either side of now, and small enough that
+// the chart's time in either scale stays that day's time.
+constexpr double USER_DELTA_T_LIMIT = 1e6;
 // A count that grows whenever the user's delta T is set or removed, so that
 // a cache of quantities that depend on delta T knows when to drop them.
 unsigned delta_t_changes();

@@ -218,6 +218,7 @@ int set_user_delta_t(const char* text) {
   // ends it.
   while (*end == ' ' || *end == '\t') end++;
   if (*end != '\0' && *end != '\r' && *end != '\n') return -1;
+  if (std::fabs(value) > USER_DELTA_T_LIMIT) return -1;
   user_delta_t_seconds = value;
   user_delta_t_set = true;
   return 0;

@@ -280,6 +280,8 @@ void CZorva7App::take_working_folder() {
   if (folder_lock_->state() == platform::FOLDER_LOCK::HELD) {
     // No other program of ours writes here now: what a killed one left goes.
     platform::remove_stale_temporary_files(".");
+    // What the last run could not say as it ended is said now.
+    show_messages_of_last_end();
   } else if (!saving_) {
     // Nothing is written into the other program's folder, not even the
     // working copy of the language file the message below reads: this one

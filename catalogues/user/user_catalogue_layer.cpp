@@ -24,6 +24,7 @@
 #include "engine/text/text_formats.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "engine/sky/zoom.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -425,7 +426,10 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
       opened = name;
       file = platform::open_file(name, "rb");
     }
-    if (!file) continue;
+    if (!file) {
+      report_refused_file(name, get_text(TEXT_CANNOT_BE_READ).value_or("it cannot be read"));
+      continue;
+    }
     // The readers of the list find the definition file's name and the
     // offset at fixed columns: a longer name cannot be listed.
     if (opened.size() > kListNameChars || opened.find(' ') != std::string::npos) {
@@ -437,14 +441,20 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
     std::string last_title;
     bool have_title = false;
     TDF_DEFINITION def;
+    long definitions = 0;
     while (parse_tdf_definition(file, &def) == 0) {
+      ++definitions;
       if (have_title && def.title == last_title) continue;
       last_title = def.title;
       have_title = true;
       if (!all_flag && def.display_mode == 0) continue;
       if (!fetched) {
         std::FILE* data = open_tdf_data_file(def.data_file);
-        if (!data) continue;
+        if (!data) {
+          report_refused_file(def.data_file, format_text(TEXT_TDF_DATA_FILE_MISSING, "%s", opened.c_str())
+                                                 .value_or("the user catalogue " + opened + " names it, and it does not open"));
+          continue;
+        }
         std::fclose(data);
       }
       char line[400];
@@ -453,6 +463,10 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
       lines.emplace_back(line);
     }
     std::fclose(file);
+    // A file of this pattern that defines nothing (junk, or cut inside its
+    // first definition) draws nothing: the user hears which.
+    if (definitions == 0)
+      report_refused_file(opened, get_text(TEXT_TDF_NO_DEFINITION).value_or("it holds no user-catalogue definition that can be read"));
   }
   find_close(search);
   std::vector<char*> keys;

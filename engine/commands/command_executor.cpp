@@ -28,7 +28,6 @@ constexpr double kTwentyYearsSeconds = 631152000.0;
 // texts: 1531-1533
 constexpr int kTextBadFieldWidth = 1531;
 constexpr int kTextBadTimeStep = 1532;
-constexpr int kTextBadDate = 1533;
 
 // The language letters j..z of the letter commands.
 constexpr int kFirstLetter = 'j';
@@ -188,9 +187,12 @@ int move_viewpoint(CHART_INFO* chart, int id, const char* text) {
 int set_typed_date(CHART_INFO* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
-  const double v = parse_date_text(t, text);
-  if (v == 0.0 || !std::isfinite(v)) return kTextBadDate;
-  chart->jd = display_time_to_jd(chart->time_zone, chart->site_longitude, v);
+  double v = 0.0;
+  const DATE_TEXT_FAULT fault = read_date_text(t, text, &v);
+  if (fault != DATE_TEXT_FAULT::NONE) return date_text_fault_text(fault);
+  const double jd = display_time_to_jd(chart->time_zone, chart->site_longitude, v);
+  if (!chart_date_in_range(jd)) return date_text_fault_text(DATE_TEXT_FAULT::RANGE);
+  chart->jd = jd;
   return 1;
 }
 

@@ -131,7 +131,7 @@ int run_token(CHART_INFO* chart, const char* token) {
   switch (token[0]) {
     case 'j': {
       double jd = 0.0;
-      if (read_number(argument, &jd)) chart->jd = jd;
+      if (read_number(argument, &jd) && chart_date_in_range(jd)) chart->jd = jd;
       return 0;
     }
     case 't': {
@@ -139,7 +139,9 @@ int run_token(CHART_INFO* chart, const char* token) {
       if (dynamical) ++argument;
       const double t = parse_date_text(chart->jd, argument);
       if (t == 0.0 || !std::isfinite(t)) return COMMAND_STRING_NO_DATE;
-      chart->jd = dynamical ? t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY : t;
+      const double jd = dynamical ? t - ephix::delta_t(t) / epochs::SECONDS_PER_DAY : t;
+      if (!chart_date_in_range(jd)) return COMMAND_STRING_NO_DATE;
+      chart->jd = jd;
       return 0;
     }
     case 'a': {

@@ -381,11 +381,17 @@ void check_working_copy(std::string_view path) {
     if (name == key) check = c;
   if (!verbatim && !check) return;
   std::string copy;
+  bool list_line_cut = false;
   if (verbatim) {
     std::string recorded;
     for (const auto& [name, sum] : read_copy_sums())
       if (name == key) recorded = sum;
     if (recorded.empty()) return;
+    // A line of the list not of the form the list is written in ("size
+    // and 16 hexadecimal digits") is a cut list, not a cut copy.
+    const size_t blank = recorded.find(' ');
+    list_line_cut = blank == std::string::npos || recorded.size() - blank - 1 != 16 ||
+                    recorded.find_first_not_of("0123456789abcdef", blank + 1) != std::string::npos;
     const long size = plain_file_size(local);
     if (size > kCheckedCopyLimit) {
       // Too large to read for its sum: no copy of these is so large.
@@ -400,6 +406,12 @@ void check_working_copy(std::string_view path) {
   const std::string source_name = copy_source(path, local);
   std::string source;
   const bool have_source = !source_name.empty() && read_checked_file(source_name, source);
+  if (list_line_cut && have_source && source == copy) {
+    // The copy is the data folder's file: only the list's line goes again.
+    debug_log("The list of working copies %s was cut; %s is whole\n", WORKING_COPY_SUMS, local.c_str());
+    record_copy_sum(key, copy);
+    return;
+  }
   debug_log("The working copy %s is cut or damaged\n", local.c_str());
   if (have_source && keep_lines && check(source)) {
     const std::string mended = mended_text(copy, source);

@@ -10,6 +10,9 @@
 
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
+#include "engine/services/ui_services.h"
+#include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "platform/system/settings_source.h"
@@ -56,8 +59,21 @@ bool searched_here() {
 constexpr char kDeltaTMark[] = "DELTA_T=";
 std::optional<std::string> handed_delta_t;
 
-// The user's delta T text (or null: none given) for the library's delta T.
-static void hand_delta_t_to_library(const char* text_or_null) { ephix::set_user_delta_t(text_or_null); }
+// The user's delta T text (or null: none given) for the library's delta T;
+// one it does not take is named with its range, and delta T is computed.
+static void hand_delta_t_to_library(const char* text_or_null, const char* file) {
+  if (ephix::set_user_delta_t(text_or_null) == 0) return;
+  const std::string given(text_or_null);
+  // The settings load again after each change: the user hears of a text once.
+  static std::string told;
+  if (given == told) return;
+  told = given;
+  const std::string message =
+      format_text(TEXT_DELTA_T_RANGE, "%s %s", given.c_str(), file)
+          .value_or("The setting DELTA_T=" + given + " in " + file + " is not used: it must be a number of seconds "
+                    "from -1000000 to 1000000.");
+  ShowMessageBox("ZORVA", message.c_str());
+}
 
 bool load_settings_file(SETTINGS_TEXT& text, const char* name) {
   if (const std::string refused = refused_text_file(name, SETTINGS_FILE_SIZE_LIMIT); !refused.empty()) {
@@ -149,7 +165,7 @@ const char* get_setting(const char* key) {
                                                                              : nullptr;
       const char* text = with_delta_t ? with_delta_t->block + with_delta_t->delta_t_at : nullptr;
       handed_delta_t = text ? std::optional<std::string>(text) : std::nullopt;
-      hand_delta_t_to_library(text);
+      hand_delta_t_to_library(text, with_delta_t == &settings_text[1] ? "zorva2.dat" : "zorva.dat");
     }
   }
   if (!settings_text[0].block) return "";

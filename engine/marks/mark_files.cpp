@@ -31,6 +31,7 @@
 #include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_formats.h"
 #include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
@@ -390,6 +391,7 @@ struct READING {
   int captions = 0;
   bool reapply_zoom = false;  // new zoom widths: the scale is derived again at the end
   bool trial = false;         // a read that only learns whether the lines read: no after-steps
+  int range_text = 0;         // the field a line's check found out of its range (a language text)
 };
 
 struct WRITING {
@@ -626,10 +628,40 @@ void write_fields(WRITING& w, const ROW& row) {
 
 // ---------------------------------------------------------------- version rules and checks
 
-ADJUST zoom_level_in_range(READING&, std::span<VALUE> values) {
+ADJUST zoom_level_in_range(READING& r, std::span<VALUE> values) {
   const double level = values[0].f;
   if (level >= kLowestFileZoom && level <= kHighestFileZoom) return ADJUST::STORE;
   debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, kLowestFileZoom, kHighestFileZoom);
+  r.range_text = TEXT_MARK_LEVEL_RANGE;
+  return ADJUST::REFUSE;
+}
+
+// A value of a line refused unless it lies within lowest to highest; the
+// language text names the field and its range.
+ADJUST value_in_range(READING& r, double value, double lowest, double highest, int text) {
+  if (value >= lowest && value <= highest) return ADJUST::STORE;
+  r.range_text = text;
+  return ADJUST::REFUSE;
+}
+
+// The centre's right ascension and declination (degrees), the site
+// (longitude, latitude), the time zone (hours) and the chart's time.
+ADJUST centre_ra_in_range(READING& r, std::span<VALUE> values) {
+  return value_in_range(r, values[0].f, -360.0, 360.0, TEXT_MARK_RA_RANGE);
+}
+ADJUST centre_dec_in_range(READING& r, std::span<VALUE> values) {
+  return value_in_range(r, values[0].f, -90.0, 90.0, TEXT_MARK_DEC_RANGE);
+}
+ADJUST site_in_range(READING& r, std::span<VALUE> values) {
+  if (value_in_range(r, values[0].f, -360.0, 360.0, TEXT_MARK_SITE_RANGE) == ADJUST::REFUSE) return ADJUST::REFUSE;
+  return value_in_range(r, values[1].f, -90.0, 90.0, TEXT_MARK_SITE_RANGE);
+}
+ADJUST time_zone_in_range(READING& r, std::span<VALUE> values) {
+  return value_in_range(r, values[0].f, -24.0, 24.0, TEXT_MARK_ZONE_RANGE);
+}
+ADJUST chart_time_in_range(READING& r, std::span<VALUE> values) {
+  if (chart_date_in_range(values[0].f)) return ADJUST::STORE;
+  r.range_text = TEXT_MARK_TIME_RANGE;
   return ADJUST::REFUSE;
 }
 
@@ -948,8 +980,14 @@ bool read_display_limits(READING& r, const std::string& line) {
 constexpr ROW kMarkLines[] = {
     {.number = 999, .head = "999 name    ", .write = write_description},
     {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
-    {.number = 1, .head = "1  ra       ", .fields = {CH(DEGREES, projection.centre_ra, "%f")}},
-    {.number = 2, .head = "2  dec      ", .fields = {CH(DEGREES, projection.centre_dec, "%f")}},
+    {.number = 1,
+     .head = "1  ra       ",
+     .fields = {CH(DEGREES, projection.centre_ra, "%f")},
+     .adjust = centre_ra_in_range},
+    {.number = 2,
+     .head = "2  dec      ",
+     .fields = {CH(DEGREES, projection.centre_dec, "%f")},
+     .adjust = centre_dec_in_range},
     // The level is applied again once the file is in, under the file's own
     // whole-levels switch, whether or not the file holds the zoom widths.
     {.number = 3,
@@ -965,7 +1003,8 @@ constexpr ROW kMarkLines[] = {
     {.number = 6, .head = "6  automark ", .fields = {CH(HEX, zoomed_in_flags, "%x")}, .adjust = old_display_bits},
     {.number = 11,
      .head = "11 lat/lon  ",
-     .fields = {CH(DEGREES, site_longitude, "%f"), CH(DEGREES, site_latitude, "%f"), CH(I32, geocentric, "%d")}},
+     .fields = {CH(DEGREES, site_longitude, "%f"), CH(DEGREES, site_latitude, "%f"), CH(I32, geocentric, "%d")},
+     .adjust = site_in_range},
     {.number = 12, .head = "12 zenith   ", .fields = {CH(I32, zenith_mode, "%d")}},
     {.number = 13, .head = "13 strfmt   ", .fields = {CH(I32, format_flags_1, "%d"), CH(I32, format_flags_2, "%d")}},
     // The kind is one character (a blank for none), the epoch follows it
@@ -973,8 +1012,8 @@ constexpr ROW kMarkLines[] = {
     {.number = 14,
      .head = "14 defepoch ",
      .fields = {CH(CHAR, default_epoch_kind, "%c"), CH(F64, default_epoch, "%f", 1, 0, "")}},
-    {.number = 15, .head = "15 timezone ", .fields = {CH(F64, time_zone, "%.3f")}},
-    {.number = 16, .head = "16 currtime ", .fields = {CH(F64, jd, "%f")}},
+    {.number = 15, .head = "15 timezone ", .fields = {CH(F64, time_zone, "%.3f")}, .adjust = time_zone_in_range},
+    {.number = 16, .head = "16 currtime ", .fields = {CH(F64, jd, "%f")}, .adjust = chart_time_in_range},
     {.number = 17, .head = "17 zonename ", .fields = {CH_TEXT(zone_name)}, .read = read_zone_name},
     // The letter is taken by mark_file_language_letter, before the other
     // program-wide lines.
@@ -1377,20 +1416,6 @@ namespace {
 std::string last_write_error;
 }  // namespace
 
-int write_mar_file(CHART_INFO* chart, const char* name, const char* description) {
-  last_write_error.clear();
-  const std::optional<std::string> path = mark_file_path(name);
-  if (!path) {
-    last_write_error = "the mark file name '" + std::string(name ? name : "") + "' cannot be used";
-    return 1;
-  }
-  if (!platform::write_whole_file(*path, mark_file_text(chart, description), &last_write_error)) {
-    debug_log("Mark file %s cannot be written: %s", path->c_str(), last_write_error.c_str());
-    return 1;
-  }
-  return 0;
-}
-
 const std::string& mark_file_write_error() { return last_write_error; }
 
 namespace {
@@ -1517,8 +1542,10 @@ struct LATER_LINE {
 // only goes to the debug log.
 bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAGE_FOUND* damage) {
   const auto damaged = [&](DAMAGE kind, long index, int number) {
+    const int range_text = r.range_text;
+    r.range_text = 0;
     if (damage) {
-      *damage = {kind, index, number};
+      *damage = {kind, index, number, range_text};
     } else {
       report_damaged_line(path, index, number);
     }
@@ -1651,6 +1678,10 @@ std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
     case DAMAGE::NOT_A_LINE:
       return format_text(3069, "%ld", index).value_or("line " + std::to_string(index) + " is not a line of a mark file");
     case DAMAGE::BAD_LINE:
+      if (d.range_text) {
+        const std::string field = get_text(d.range_text).value_or("");
+        if (auto said = format_text(TEXT_MARK_LINE_OUT_OF_RANGE, "%ld %d %s", index, d.number, field.c_str())) return *said;
+      }
       return format_text(3070, "%ld %d", index, d.number)
           .value_or("line " + std::to_string(index) + " (number " + std::to_string(d.number) +
                     ") holds values that cannot be read");
@@ -1746,4 +1777,34 @@ void set_tle_file_name(CHART_INFO* chart, const char* name) {
   copy[length] = '\0';
   MEM_FREE(chart->tle_file_name);
   chart->tle_file_name = copy;
+}
+
+int write_mar_file(CHART_INFO* chart, const char* name, const char* description) {
+  last_write_error.clear();
+  const std::optional<std::string> path = mark_file_path(name);
+  if (!path) {
+    last_write_error = "the mark file name '" + std::string(name ? name : "") + "' cannot be used";
+    return 1;
+  }
+  const std::string text = mark_file_text(chart, description);
+  // A file the next read would refuse (a value that is not a number, or
+  // out of its range) is not written: the file there stays as it was.
+  {
+    TRIAL_CHART trial(*chart);
+    READING reader{trial.chart(), trial.chart()->device};
+    reader.trial = true;
+    DAMAGE_FOUND damage;
+    if (!read_chart_lines(reader, text, path->c_str(), &damage)) {
+      const std::string reason = describe_mark_file_damage(damage);
+      last_write_error = format_text(TEXT_MARK_FILE_NOT_READ_BACK, "%s %s", path->c_str(), reason.c_str())
+                             .value_or(*path + " is not written: " + reason);
+      debug_log("Mark file %s is not written: %s", path->c_str(), reason.c_str());
+      return 1;
+    }
+  }
+  if (!platform::write_whole_file(*path, text, &last_write_error)) {
+    debug_log("Mark file %s cannot be written: %s", path->c_str(), last_write_error.c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -104,6 +104,7 @@ struct MARK_FILE_DAMAGE {
   KIND kind = NONE;
   long long where = 0;  // TOO_LARGE: the size; NOT_A_LINE, BAD_LINE: the line's index from 1
   int number = 0;       // BAD_LINE: the line's number
+  int range_text = 0;   // BAD_LINE: the language text of the field out of its range (0: none)
 };
 // The damage the last read_mar_file or check_mar_file found (NONE after one
 // that read).

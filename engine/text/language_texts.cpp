@@ -91,6 +91,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {TEXT_WORKING_COPY_NOT_REPLACED, "%s"}, {TEXT_WORKING_COPY_FILLED_AGAIN, "%s"},
     // image-list lines that no image can match
     {2303, "%s"},    {2304, "%s %ld %ld %ld"}, {2305, "%s %ld %ld %ld"},
+    // a mark-file value out of its range
+    {3127, "%ld %d %s"}, {3134, "%s %s"}, {3135, "%s %s"}, {3137, "%s"}, {3138, "%s"}, {3140, "%s %ld %s"}, {3142, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -88,8 +88,29 @@ double parse_lat_lon(const char* text, int* status, int is_latitude);
 // time of day after a blank; without one the time of day of jd stays);
 // "2001-06-15 20:30" (or "2001-06-15T20:30") year, month and day and a time
 // of day; "20:15" a time of day on the date of jd.  0.0 when the text has
-// none of these forms.
+// none of these forms or a field is out of range (see read_date_text).
 double parse_date_text(double jd, const char* text);
+
+// What is wrong with a typed date: NONE, or the form, or the field out of
+// its range (month 1-12, day 1 to the month's last, hour 0-23, minute
+// 0-59, seconds 0 to below 60, RANGE: the date outside the years the
+// calendars hold).
+enum class DATE_TEXT_FAULT { NONE, FORM, MONTH, DAY, HOUR, MINUTE, SECOND, RANGE };
+
+// parse_date_text with its fault: *result is set only for NONE.  A year
+// is read as given ("-500-01-01" is the year -500).
+DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result);
+
+// A time of day typed as "h", "h:m" or "h:m:s" (blanks after it
+// allowed), each field in its range; the outputs are set only for NONE.
+DATE_TEXT_FAULT read_time_of_day(const char* text, int* hour, int* minute, double* seconds);
+
+// The language text that names the field of a fault and its range (0 for
+// NONE).
+int date_text_fault_text(DATE_TEXT_FAULT fault);
+
+// True when jd is finite and within the years the calendars hold.
+bool chart_date_in_range(double jd);
 
 // The plus-minus sign (UTF-8).
 inline constexpr char PLUS_MINUS_SIGN[] = "\xC2\xB1";

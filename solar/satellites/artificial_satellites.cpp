@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
@@ -20,7 +22,9 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection_grid.h"
+#include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/minor_bodies/comet_elements.h"
@@ -442,8 +446,19 @@ int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, doub
   std::fclose(fp);
   // The chart's file no longer holds a set (replaced by something else
   // since it was chosen): the user hears it once, not an empty sky.
-  if (sets == 0)
+  if (sets == 0) {
     report_refused_file(element_file, get_text(2573).value_or("it holds no valid satellite element set"));
+  } else if (text.skipped > 0) {
+    // Sets left out of a file that draws are said once a run for each file.
+    static std::set<std::string> told;
+    if (told.insert(element_file).second) {
+      const std::string said =
+          format_text(TEXT_SKIPPED_ELEMENT_SETS, "%s %ld %s", element_file, text.skipped, text.first_skipped)
+              .value_or(std::string("Element sets of ") + element_file + " that could not be read and are not shown: " +
+                        std::to_string(text.skipped) + " (the first: " + text.first_skipped + ").");
+      ShowMessageBox("ZORVA", said.c_str());
+    }
+  }
   return 0;
 }
 

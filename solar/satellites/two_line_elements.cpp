@@ -193,6 +193,15 @@ const char* tle_value_problem(const char* line1, const char* line2) {
   return problem;
 }
 
+namespace {
+
+// One damaged set passed over: counted, and the first one's line kept.
+void count_skipped(TLE_TEXT* text, const char* line) {
+  if (text->skipped++ == 0) std::snprintf(text->first_skipped, sizeof text->first_skipped, "%.69s", line);
+}
+
+}  // namespace
+
 int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
   // A line that ended a damaged set but may begin the next one (a name or
   // a line 1) is looked at again before a new line is read.
@@ -202,12 +211,16 @@ int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
     pending = false;
     if (!is_line1(text->line1)) {
       // Not an element line: a possible name line.
-      if (text->line1[0] == '1' && text->line1[1] == ' ') debug_log("Damaged element line 1: %.69s\n", text->line1);
+      if (text->line1[0] == '1' && text->line1[1] == ' ') {
+        debug_log("Damaged element line 1: %.69s\n", text->line1);
+        count_skipped(text, text->line1);
+      }
       take_name_line(text, text->line1);
       continue;
     }
     if (!read_line(fp, text->line2)) {
       debug_log("Element set without line 2 at the end of the file: %.69s\n", text->line1);
+      count_skipped(text, text->line1);
       return -1;
     }
     bool good_line2 = text->line2[0] == '2' && text->line2[1] == ' ' && std::strlen(text->line2) == TLE_LINE_LENGTH &&
@@ -219,10 +232,12 @@ int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
                                     : nullptr)
         debug_log("Element set with %s skipped: %.69s\n", problem, text->line1);
       else debug_log("Element set with a field that is not a number skipped: %.69s\n", text->line1);
+      count_skipped(text, text->line1);
       continue;
     }
     if (!good_line2) {
       debug_log("Element set with a bad line 2 skipped: %.69s\n", text->line1);
+      count_skipped(text, text->line1);
       // Anything but a damaged line 2 may be the next set's name or line 1.
       if (!(text->line2[0] == '2' && text->line2[1] == ' ')) {
         std::memcpy(text->line1, text->line2, sizeof text->line1);

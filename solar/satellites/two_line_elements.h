@@ -15,6 +15,10 @@ struct TLE_TEXT {
   // with its '.' in column 33), read when the name line is taken.
   int has_name_magnitude;
   double name_magnitude;
+  // The damaged sets read_tle_set passed over so far, and the line 1 (or
+  // lone line) of the first of them.
+  long skipped;
+  char first_skipped[81];
 };
 
 // One element set in the propagator's units.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +190,13 @@ void DateTimeDialog::show() {
   }
 }
 
+namespace {
+
+// The hours a time zone may be from UT.
+constexpr double kZoneLimit = 24.0;
+
+}  // namespace
+
 void DateTimeDialog::on_press(int id) {
   if (id >= kFirstPlus && id < kFirstMinus + kFields) {
     const int k = (id - kFirstPlus) % kFields;
@@ -228,14 +237,26 @@ void DateTimeDialog::on_press(int id) {
     } else {
       std::string typed;
       if (AskString(typed, kZonePrompt, kZonePrompt) != 0) return;
+      const std::optional<double> hours =
+          checked_number(this, language_text(kZonePrompt), typed, -kZoneLimit, kZoneLimit);
+      if (!hours) return;
       zone_name.clear();
-      zone = std::atof(typed.c_str());
+      zone = *hours;
     }
     refresh_from_jd();
   } else if (id == kJd) {
     std::string typed;
     if (AskString(typed, kJdPrompt, kJdPrompt) != 0) return;
-    jd = std::atof(typed.c_str());
+    const std::optional<double> value = number_in_range(typed, -DBL_MAX, DBL_MAX);
+    if (!value) {
+      tell(this, language_text(TEXT_DATE_NOT_UNDERSTOOD));
+      return;
+    }
+    if (!chart_date_in_range(*value)) {
+      tell(this, language_text(TEXT_DATE_YEAR_RANGE));
+      return;
+    }
+    jd = *value;
     refresh_from_jd();
   } else if (id == kCalendar) {
     calendar ^= 1;
@@ -247,34 +268,46 @@ void DateTimeDialog::on_press(int id) {
     std::string typed;
     if (AskString(typed, kYearPrompt, kYearPrompt) != 0) return;
     char* end = nullptr;
+    errno = 0;
     const long y = std::strtol(typed.c_str(), &end, 10);
-    if (y == 0 || y > 1000000000L || y < -1000000000L) return;
+    while (end && (*end == ' ' || *end == '\t')) ++end;
+    if (end == typed.c_str() || !end || *end) {
+      tell(this, language_text(TEXT_DATE_NOT_UNDERSTOOD));
+      return;
+    }
+    if (errno == ERANGE || y > epochs::YEAR_LIMIT || y < -epochs::YEAR_LIMIT) {
+      tell(this, language_text(TEXT_DATE_YEAR_RANGE));
+      return;
+    }
     year = static_cast<int>(y);
     refresh_from_fields();
-  } else if (id == kHour) {
+  } else if (id == kHour || id == kMinute || id == kSeconds) {
+    // "h:m:s" typed for the hour, "m:s" for the minutes, seconds alone:
+    // each field within its range, or the user is told which is not.
+    const int prompt = id == kHour ? kHourPrompt : id == kMinute ? kMinutePrompt : kSecondsPrompt;
     std::string typed;
-    if (AskString(typed, kHourPrompt, kHourPrompt) != 0) return;
+    if (AskString(typed, prompt, prompt) != 0) return;
     int h = hour, m = minute;
     double s = seconds;
-    if (std::sscanf(typed.c_str(), "%d:%d:%lf", &h, &m, &s) < 1) return;
+    DATE_TEXT_FAULT fault = DATE_TEXT_FAULT::NONE;
+    if (id == kHour) {
+      fault = read_time_of_day(typed.c_str(), &h, &m, &s);
+    } else if (id == kMinute) {
+      fault = read_time_of_day(("0:" + typed).c_str(), &h, &m, &s);
+      h = hour;
+    } else if (const std::optional<double> typed_seconds = number_in_range(typed, -DBL_MAX, DBL_MAX); !typed_seconds) {
+      fault = DATE_TEXT_FAULT::FORM;
+    } else if (!(*typed_seconds >= 0.0 && *typed_seconds < 60.0)) {
+      fault = DATE_TEXT_FAULT::SECOND;
+    } else {
+      s = *typed_seconds;
+    }
+    if (fault != DATE_TEXT_FAULT::NONE) {
+      tell(this, language_text(date_text_fault_text(fault)));
+      return;
+    }
     hour = h;
     minute = m;
-    seconds = s;
-    refresh_from_fields();
-  } else if (id == kMinute) {
-    std::string typed;
-    if (AskString(typed, kMinutePrompt, kMinutePrompt) != 0) return;
-    int m = minute;
-    double s = seconds;
-    if (std::sscanf(typed.c_str(), "%d:%lf", &m, &s) < 1) return;
-    minute = m;
-    seconds = s;
-    refresh_from_fields();
-  } else if (id == kSeconds) {
-    std::string typed;
-    if (AskString(typed, kSecondsPrompt, kSecondsPrompt) != 0) return;
-    double s = 0.0;
-    if (std::sscanf(typed.c_str(), "%lf", &s) != 1 || !std::isfinite(s)) return;
     seconds = s;
     refresh_from_fields();
   }

@@ -34,3 +34,9 @@ bool ask_ok_cancel(QWidget* owner, const QString& title, const QString& text);
 // answered Cancel.
 void close_boxes_for_the_end();
 bool ending();
+
+// A message shown once the program is ending is also kept in this file of
+// the working folder, so that the next start shows it.
+constexpr const char* UNTOLD_MESSAGES_FILE = "zorva7.msg";
+// The messages an earlier run kept, shown in one box, and the file removed.
+void show_messages_of_last_end();

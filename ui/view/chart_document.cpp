@@ -1,6 +1,8 @@
 #include "ui/view/chart_document.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -97,14 +99,49 @@ bool option_starts_at(std::string_view text, size_t i) {
          std::isalpha(static_cast<unsigned char>(text[i + 1]));
 }
 
-// A failed option in one message: the language text the engine gave, or
-// the option itself.
+// A failed option in one message: the option, and the reason in the
+// language text the engine gave.
 void report_failed_option(const COMMAND_LINE_OPTION& option, int result) {
-  std::optional<std::string> text;
-  if (result > 1) text = get_text(result);
   const std::string shown = std::string("-") + option.letter + option.value;
-  if (!text) text = format_text(3073, "%s", shown.c_str());
-  show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(shown)));
+  std::string text = format_text(3073, "%s", shown.c_str()).value_or(shown);
+  if (result > 1) {
+    if (const std::optional<std::string> reason = get_text(result)) text += " " + *reason;
+  }
+  show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text));
+}
+
+// The highest command number an -a option may give.
+constexpr long kLastCommandNumber = 9999;
+
+// The command number of an -a option's value, up to its comma: digits only,
+// 1 to kLastCommandNumber; 0 when it is not one.
+int action_option_number(const std::string& value) {
+  const size_t comma = value.find(',');
+  if (comma == std::string::npos || comma == 0 || comma > 4) return 0;
+  long number = 0;
+  for (size_t i = 0; i < comma; ++i) {
+    if (value[i] < '0' || value[i] > '9') return 0;
+    number = number * 10 + (value[i] - '0');
+  }
+  return number >= 1 && number <= kLastCommandNumber ? static_cast<int>(number) : 0;
+}
+
+void tell_option(int text, const std::string& shown) {
+  const std::string options = get_text(TEXT_COMMAND_LINE_OPTIONS).value_or("");
+  std::string said = format_text(text, "%s", shown.c_str()).value_or(shown);
+  if (text == TEXT_UNKNOWN_OPTION) said += " " + options;
+  show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(said));
+}
+
+// "--help" among the words of the command line.
+bool asks_for_help(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t end = std::min(text.find(' ', i), text.size());
+    if (text.substr(i, end - i) == "--help") return true;
+    i = end + 1;
+  }
+  return false;
 }
 
 void report_failed_mark_file(const std::string& name, int result) {
@@ -134,13 +171,11 @@ std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text) {
   while (i < text.size()) {
     size_t end = i + 2;
     while (end < text.size() && !option_starts_at(text, end)) ++end;
-    // An option needs a character after its letter.
-    if (i + 2 < text.size()) {
-      std::string value(text.substr(i + 2, end - (i + 2)));
-      if (value.size() > COMMAND_LINE_VALUE_LIMIT) value.resize(COMMAND_LINE_VALUE_LIMIT);
-      while (!value.empty() && value.back() == ' ') value.pop_back();
-      options.push_back({text[i + 1], std::move(value)});
-    }
+    // An option at the end with nothing after its letter has an empty value.
+    std::string value(i + 2 < text.size() ? text.substr(i + 2, end - (i + 2)) : std::string_view());
+    if (value.size() > COMMAND_LINE_VALUE_LIMIT) value.resize(COMMAND_LINE_VALUE_LIMIT);
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    options.push_back({text[i + 1], std::move(value)});
     i = end;
   }
   return options;
@@ -153,25 +188,32 @@ void run_command_line(int chart, std::string_view text) {
   // not on the place of the sky where the object or the zenith stood.
   std::string centred_on;
   bool on_zenith = false;
+  if (asks_for_help(text)) {
+    const std::string options = get_text(TEXT_COMMAND_LINE_OPTIONS).value_or("");
+    std::printf("%s\n", options.c_str());
+    std::fflush(stdout);
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(options));
+  }
   for (const COMMAND_LINE_OPTION& option : parse_command_line(text)) {
     int result = 0;
     if (option.letter == 'a' || option.letter == 'm') centred_on.clear();
     if (option.letter == 'a' || option.letter == 'm' || option.letter == 'o') on_zenith = false;
     switch (option.letter) {
       case 'a': {
+        const int number = action_option_number(option.value);
+        if (number == 0) {
+          tell_option(TEXT_ACTION_OPTION_FORM, "-a" + option.value);
+          break;
+        }
         const size_t comma = option.value.find(',');
-        if (comma == std::string::npos) break;
-        const int number = std::atoi(option.value.substr(0, comma).c_str());
         // A command that the chart engine does not carry out (one of the
         // window's, or no command at all) would do nothing without a word.
         const COMMAND_ROW* row = command_row(number);
-        if (number > 0 && (!row || row->executor == ACTION_UNKNOWN)) {
-          const std::string shown = "-a" + option.value;
-          const auto text = format_text(2567, "%s", shown.c_str());
-          show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(shown)));
+        if (!row || row->executor == ACTION_UNKNOWN) {
+          tell_option(2567, "-a" + option.value);
           break;
         }
-        if (number > 0) result = ChartAction(chart, number, option.value.c_str() + comma + 1);
+        result = ChartAction(chart, number, option.value.c_str() + comma + 1);
         on_zenith = number == CMD_CENTRE_ZENITH && result == 1;
         break;
       }
@@ -197,7 +239,7 @@ void run_command_line(int chart, std::string_view text) {
         else if (result == 1) view.restore();
         break;
       }
-      default: break;
+      default: tell_option(TEXT_UNKNOWN_OPTION, std::string("-") + option.letter + option.value); break;
     }
     if (result > 1 || result < 0) report_failed_option(option, result);
   }

@@ -11,6 +11,8 @@
 #include "catalogues/user/user_catalogue_layer.h"
 #include "datagen/compressed_text_writer.h"
 #include "datagen/user_catalogue_writer.h"
+#include "engine/files/data_files.h"
+#include "engine/services/ui_services.h"
 #include "engine/pipeline/redraw.h"
 #include "engine/drawing/palette.h"
 #include "engine/sky/zoom.h"
@@ -447,6 +449,31 @@ TEST_F(TdfListTest, TheListHoldsTheShownCataloguesWhoseDataOpen) {
   // Nothing matches: an empty list.
   ASSERT_EQ(rebuild_tdf_list("none.nam", "*.xyz", 0), 0);
   EXPECT_EQ(work_.read("none.nam"), "0000\n");
+}
+
+// A definition file that defines nothing (junk, or cut in its only
+// definition), and a data file a definition names that does not open, are
+// named in a message instead of drawing nothing without a word.
+std::vector<std::string> tdf_messages;
+void record_tdf_message(const char*, const char* text) { tdf_messages.emplace_back(text); }
+
+TEST_F(TdfListTest, DefinitionsThatDrawNothingAreNamed) {
+  std::string junk;
+  for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  work_.write("junk.tdf", junk);
+  work_.write("cut.tdf", "title Cut\nfile c.dat\nshown 1\ntext 1 10\nra h 12 2\nde d 1");
+  work_.write("gone.tdf", "title Gone\nfile gone.dat\nshown 1\nend\n");
+  work_.write("c.dat", "x\n");
+  forget_checked_working_copies();
+  register_message_box(record_tdf_message);
+  tdf_messages.clear();
+  ASSERT_EQ(rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 0), 0);
+  register_message_box(nullptr);
+  std::string said;
+  for (const std::string& m : tdf_messages) said += m + "\n";
+  for (const char* named : {"junk.tdf", "cut.tdf", "gone.dat"})
+    EXPECT_NE(said.find(std::string("The file ") + named + " is not read"), std::string::npos) << named << "\n" << said;
+  EXPECT_NE(said.find("gone.tdf"), std::string::npos) << "the definition that names it\n" << said;
 }
 
 TEST_F(TdfListTest, FindsObjectsByName) {

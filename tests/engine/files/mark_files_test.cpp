@@ -1082,6 +1082,69 @@ TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
 // the chart was: numbers whatever their width, captions whatever their
 // length (with the line end behind them), and a feature density too small
 // for its two decimals, which would read back as 0 and so as the default.
+// A value outside its field's range refuses the file, and the reason names
+// the line and the field with its range; the values at the ends are taken.
+TEST_F(MarkFileTest, ValuesOutsideTheirRangesAreRefusedByName) {
+  const struct {
+    const char* line;
+    int number;
+    const char* field;  // part of the reason
+  } refused[] = {
+      {"2  dec      -9999.000000", 2, "declination"},
+      {"2  dec      90.000001", 2, "declination"},
+      {"1  ra       400.000000", 1, "right ascension"},
+      {"11 lat/lon  -71.058900 91.000000 0", 11, "latitude"},
+      {"11 lat/lon  500.000000 42.360100 0", 11, "longitude"},
+      {"15 timezone 25.000", 15, "time zone"},
+      {"16 currtime 400000000000000.000000", 16, "1000000000"},
+      {"3  level    21.000000", 3, "zoom level"},
+  };
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  for (const auto& k : refused) {
+    SCOPED_TRACE(k.line);
+    work_.write("range.mar", std::string("998 created 2451545.000000 702\r\n") + k.line + "\r\n");
+    expect_refused(c, "range", MARK_FILE_DAMAGE::BAD_LINE, 2, k.number);
+    EXPECT_NE(mark_file_read_error().find(k.field), std::string::npos) << mark_file_read_error();
+  }
+  work_.write("range.mar",
+              "1  ra       -360.000000\r\n2  dec      -90.000000\r\n11 lat/lon  360.000000 90.000000 0\r\n"
+              "15 timezone -24.000\r\n16 currtime 1538438.500000\r\n");
+  ASSERT_EQ(read_mar_file(c, "range"), 0) << mark_file_read_error();
+  EXPECT_EQ(c->jd, 1538438.5);
+  EXPECT_EQ(c->projection.centre_dec, -90.0 * angles::RADIANS_PER_DEGREE);
+  FreeChart(h);
+}
+
+// A chart holding a value that would not read back (not a number, or out
+// of its range) is not written: the file there stays, and the reason says
+// which line.
+TEST_F(MarkFileTest, AChartThatWouldNotReadBackIsNotWritten) {
+  const struct {
+    const char* name;
+    void (*change)(CHART_INFO*);
+    const char* reason;
+  } cases[] = {
+      {"a time that is not a number", [](CHART_INFO* c) { c->jd = std::nan(""); }, "(number 16)"},
+      {"a time of 1e300", [](CHART_INFO* c) { c->jd = 1e300; }, "(number 16)"},
+      {"a centre at -nan", [](CHART_INFO* c) { c->projection.centre_dec = -std::nan(""); }, "(number 2)"},
+      {"a centre beyond the pole", [](CHART_INFO* c) { c->projection.centre_dec = 3.0; }, "declination"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const int h = new_chart();
+    ASSERT_EQ(write_mar_file(chart(h), "kept", nullptr), 0);
+    const std::string before = work_file("kept.mar");
+    test.change(chart(h));
+    EXPECT_EQ(write_mar_file(chart(h), "kept", nullptr), 1);
+    EXPECT_NE(mark_file_write_error().find(test.reason), std::string::npos) << mark_file_write_error();
+    EXPECT_NE(mark_file_write_error().find("kept.mar"), std::string::npos) << mark_file_write_error();
+    EXPECT_EQ(work_file("kept.mar"), before);
+    FreeChart(h);
+    reset_globals();
+  }
+}
+
 TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
   const struct {
     const char* name;

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/runtime/heap.h"
+#include "ephix/ephix.h"
 #include "engine/services/ui_services.h"
 #include "platform/files/paths.h"
 #include "platform/system/settings_source.h"
@@ -21,6 +24,11 @@
 namespace {
 
 class SettingsTest : public EngineFilesTest {};
+
+std::vector<std::string>& told_texts() {
+  static std::vector<std::string> texts;
+  return texts;
+}
 
 TEST_F(SettingsTest, LookupRules) {
   write_data("text/zorva.dat",
@@ -120,6 +128,38 @@ TEST_F(SettingsTest, DeltaTFromSecondFileWhenFirstHasNone) {
   write_data("text/zorva2.dat", "DELTA_T=64.5\n");
   EXPECT_STREQ(get_setting("X"), "1");
   EXPECT_EQ(delta_t_text(), "64.5");
+}
+
+// A delta T the chart cannot use is named with its range and file, once,
+// and delta T is computed for each date instead of held at it.
+TEST_F(SettingsTest, ADeltaTOutOfItsRangeIsNamedAndNotUsed) {
+  register_message_box([](const char*, const char* text) { told_texts().push_back(text); });
+  told_texts().clear();
+  const struct {
+    const char* text;
+    bool taken;
+  } cases[] = {{"1e300", false}, {"-1000001", false}, {"1000000", true}, {"-20.5", true}, {"69.2 s", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    told_texts().clear();
+    get_setting(nullptr);
+    write_work("zorva.dat", std::string("DELTA_T=") + c.text + "\r\n");
+    EXPECT_STREQ(get_setting("X"), "");
+    const double computed = ephix::delta_t(2461400.0);
+    if (c.taken) {
+      EXPECT_EQ(computed, std::strtod(c.text, nullptr));
+      EXPECT_TRUE(told_texts().empty());
+    } else {
+      EXPECT_LT(std::fabs(computed - 69.0), 10.0) << "the computed delta T of 2026";
+      ASSERT_EQ(told_texts().size(), 1u);
+      EXPECT_NE(told_texts()[0].find(std::string("DELTA_T=") + c.text), std::string::npos) << told_texts()[0];
+      EXPECT_NE(told_texts()[0].find("zorva.dat"), std::string::npos) << told_texts()[0];
+      EXPECT_NE(told_texts()[0].find("1000000"), std::string::npos) << told_texts()[0];
+    }
+  }
+  register_message_box(nullptr);
+  get_setting(nullptr);
+  ephix::set_user_delta_t(nullptr);
 }
 
 TEST_F(SettingsTest, MissingFirstFileReadsEveryKeyEmpty) {

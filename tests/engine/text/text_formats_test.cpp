@@ -312,6 +312,58 @@ TEST_F(TextFormatTest, ParseDateTextForms) {
   for (const auto& c : cases) EXPECT_NEAR(parse_date_text(now, c.text), c.jd, 2e-6) << c.text;
 }
 
+// A date is taken only as typed and only when the chart can keep it: a
+// field out of its range is named, not counted on into another date, and
+// a negative year is that year.
+TEST_F(TextFormatTest, ReadDateTextNamesTheFieldOutOfRange) {
+  const double now = 2451545.25;
+  using F = DATE_TEXT_FAULT;
+  const struct {
+    const char* text;
+    F fault;
+    double jd;
+  } cases[] = {
+      // -500 January 1, 0 h, proleptic Gregorian: 2500 years before 2000
+      // January 1 (2451544.5) are 6 x 146097 + 36524 days; the time of day
+      // of now (18 h) stays.
+      {"-500-01-01", F::NONE, 2451544.5 - 913106.0 + 0.75},
+      {"-500-01-01 06:00", F::NONE, 2451544.5 - 913106.0 + 0.25},
+      {"2024-02-29 12:00", F::NONE, 2460370.0},
+      {"-5", F::NONE, now - 5.0},
+      {"2026-13-45 10:00", F::MONTH, 0},
+      {"15.13", F::MONTH, 0},
+      {"2026-00-10", F::MONTH, 0},
+      {"2026-02-29", F::DAY, 0},
+      {"31.4.2026", F::DAY, 0},
+      {"2026-01-00", F::DAY, 0},
+      {"25:99", F::HOUR, 0},
+      {"2026-12-24 24:00", F::HOUR, 0},
+      {"10:60", F::MINUTE, 0},
+      {"10:30:60", F::SECOND, 0},
+      {"10:30:nan", F::SECOND, 0},
+      {"J1e300", F::RANGE, 0},
+      {"Jinf", F::RANGE, 0},
+      {"+1e300", F::RANGE, 0},
+      {"1000000001-01-01", F::RANGE, 0},
+      {"-99999999999999999999-01-01", F::RANGE, 0},
+      {"Jx", F::FORM, 0},
+      {"20:15xyz", F::FORM, 0},
+      {"2026-12-24 x", F::FORM, 0},
+      {"abc", F::FORM, 0},
+  };
+  for (const auto& c : cases) {
+    double jd = -1.0;
+    EXPECT_EQ(read_date_text(now, c.text, &jd), c.fault) << c.text;
+    if (c.fault == F::NONE) {
+      EXPECT_NEAR(jd, c.jd, 2e-6) << c.text;
+    } else {
+      EXPECT_EQ(jd, -1.0) << c.text << ": nothing is given back";
+      EXPECT_EQ(parse_date_text(now, c.text), 0.0) << c.text;
+      EXPECT_NE(date_text_fault_text(c.fault), 0) << c.text;
+    }
+  }
+}
+
 TEST_F(TextFormatTest, FormatFixedPoint) {
   const struct {
     long value;

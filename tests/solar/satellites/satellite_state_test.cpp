@@ -534,21 +534,44 @@ TEST(ShippedStandardMagnitudes, TableTextErrors) {
 std::vector<std::string> satellite_messages;
 void record_satellite_message(const char*, const char* text) { satellite_messages.emplace_back(text); }
 
-TEST_F(ChartTest, AnElementFileWithoutASetIsSaidOnce) {
-  std::string junk;
-  for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
-  work_.write("junk.tle", junk);
-  const int h = new_chart();
+// The messages of two drawings of chart h from the element file (the
+// chart is freed).
+std::vector<std::string> messages_of_two_drawings(int h, const char* file) {
   CHART_INFO* chart = CHART_TABLE[h];
   forget_checked_working_copies();
   register_message_box(record_satellite_message);
   satellite_messages.clear();
-  EXPECT_EQ(draw_satellites(chart, "junk.tle", 2451545.0, 2451545.0), 0);
-  EXPECT_EQ(draw_satellites(chart, "junk.tle", 2451545.1, 2451545.0), 0);
+  EXPECT_EQ(draw_satellites(chart, file, 2451545.0, 2451545.0), 0);
+  EXPECT_EQ(draw_satellites(chart, file, 2451545.1, 2451545.0), 0);
   register_message_box(nullptr);
   FreeChart(h);
-  ASSERT_EQ(satellite_messages.size(), 1u);
-  EXPECT_EQ(satellite_messages[0].find("The file junk.tle is not read: "), 0u) << satellite_messages[0];
+  return satellite_messages;
+}
+
+TEST_F(ChartTest, AnElementFileWithoutASetIsSaidOnce) {
+  std::string junk;
+  for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+  work_.write("junk.tle", junk);
+  const std::vector<std::string> said = messages_of_two_drawings(new_chart(), "junk.tle");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].find("The file junk.tle is not read: "), 0u) << said[0];
+}
+
+// One damaged set among good ones: the good ones draw, and the user is
+// told once how many sets were left out and which was the first.
+TEST_F(ChartTest, DamagedSetsOfAGoodElementFileAreSaidOnce) {
+  const std::string good =
+      "TEST 00005\r\n1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753\r\n"
+      "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667\r\n";
+  // Line 2's last digit (its checksum) changed.
+  const std::string damaged =
+      "TEST 04632\r\n1 04632U 70093B   04031.91070959 -.00000084  00000-0  10000-3 0  9955\r\n"
+      "2 04632  11.4628 273.1101 1450506 207.6000 143.9350  1.20231981 44146\r\n";
+  work_.write("mixed.tle", good + damaged + good);
+  const std::vector<std::string> said = messages_of_two_drawings(new_chart(), "mixed.tle");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].find("Element sets of mixed.tle that could not be read and are not shown: 1 "), 0u) << said[0];
+  EXPECT_NE(said[0].find("1 04632U"), std::string::npos) << said[0];
 }
 
 }  // namespace

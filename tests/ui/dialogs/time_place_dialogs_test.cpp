@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/layer_driver.h"
@@ -142,6 +144,20 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        {ok({}, {280, 308}), typed("2451545.25"), cancel()},
        open_time,
        [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), 2451545.25); }},
+      {"a field typed out of its range is refused by name and changes nothing",
+       [](int h) { set_time(h, kDecember15); },
+       {ok({}, {309, 309, 310, 311, 280, 308, 309}), typed("25:99"), typed("abc"), typed("75"), typed("60"),
+        typed("1e300"), typed("2000000000"), typed("13:30")},
+       open_time,
+       [](int h, const ASKED&, const MESSAGES& messages) {
+         std::vector<std::string> said;
+         for (const auto& m : messages) said.push_back(m.text.toStdString());
+         const std::vector<std::string> expected = {
+             *get_text(TEXT_DATE_HOUR_RANGE),   *get_text(TEXT_DATE_NOT_UNDERSTOOD), *get_text(TEXT_DATE_MINUTE_RANGE),
+             *get_text(TEXT_DATE_SECOND_RANGE), *get_text(TEXT_DATE_YEAR_RANGE),     *get_text(TEXT_DATE_YEAR_RANGE)};
+         EXPECT_EQ(said, expected);
+         EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), kDecember15 + 1.5 / 24.0, 1e-8) << "only the last time typed";
+       }},
       {"Cancel keeps the time",
        [](int h) { set_time(h, kDecember15); },
        {cancel({}, {187, 281})},

@@ -371,6 +371,44 @@ TEST(Termination, SigtermSavesAsACloseDoes) {
   EXPECT_EQ(saved.find("\n2  dec      0.000000"), std::string::npos);
 }
 
+// A save that fails as SIGTERM ends the program cannot be shown then: the
+// next start shows it once, naming what was not saved, and the note goes.
+TEST(Termination, ASaveThatFailsAtTheEndIsShownAtTheNextStart) {
+  testing_support::TempDir home;
+  home.write("leaks.supp", "leak:libdbus-1.so\n");
+  const std::map<std::string, std::optional<std::string>> env = {
+      {"ZORVA_HOME", home.path()},
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"XDG_RUNTIME_DIR", std::nullopt},
+      {"LSAN_OPTIONS", "suppressions=" + home.file("leaks.supp")}};
+  const pid_t pid = testing_support::start_program({program_folder() + "/Zorva7", "-a2134,"}, env);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 600 && !std::filesystem::exists(home.file("zorva7.lck")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // A folder with a file in it where the window state goes: no rename can
+  // put the state there.
+  std::filesystem::remove(home.file("maximum.dat"));
+  std::filesystem::create_directories(home.file("maximum.dat/held"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  std::optional<int> status = testing_support::wait_for_program(pid, 60);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  const std::string kept = home.read("zorva7.msg");
+  EXPECT_NE(kept.find("maximum.dat"), std::string::npos) << kept;
+
+  std::filesystem::remove_all(home.file("maximum.dat"));
+  auto with_shot = env;
+  with_shot["ZORVA_SCREENSHOT"] = home.file("shot.png");
+  status = testing_support::run_program({program_folder() + "/Zorva7"}, 60, with_shot, home.file("out.txt"),
+                                        home.file("err.txt"));
+  ASSERT_TRUE(status.has_value());
+  const std::string said = home.read("err.txt");
+  EXPECT_NE(said.find("last ended"), std::string::npos) << said;
+  EXPECT_NE(said.find("maximum.dat"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(home.file("zorva7.msg"))) << "shown once";
+}
+
 // A termination signal that comes while a drawing lets input through (its
 // abort check reads the keys) ends the program once the drawing is over:
 // inside it the windows' close events are held back, and a close of every

@@ -30,6 +30,7 @@
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "engine/files/settings.h"
 #include "engine/sky/chart_time.h"
 #include "ephix/angles.h"
@@ -448,6 +449,27 @@ TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) 
   }
 }
 
+// A cut list of the copies' sums blames none of the whole copies it lists
+// (the last line cut mid-sum named hotkey.dat or bitfont as damaged).
+TEST_F(ShellTest, ACutListOfCopySumsBlamesNoWholeCopy) {
+  ASSERT_TRUE(start());
+  app()->CloseDocument();
+  const std::string sums = read_work(WORKING_COPY_SUMS);
+  ASSERT_GT(sums.size(), 40u);
+  const std::string last_line = sums.substr(sums.rfind('\n', sums.size() - 2) + 1);
+  for (const size_t cut : {sums.size() - 3, sums.size() - 10, sums.size() - last_line.size() / 2}) {
+    SCOPED_TRACE(cut);
+    work_.write(WORKING_COPY_SUMS, sums.substr(0, cut));
+    forget_checked_working_copies();
+    get_text_ptr(-1);
+    messages_.clear();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(wait_for_drawing());
+    EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
+    app()->CloseDocument();
+  }
+}
+
 TEST_F(ShellTest, AStartUpFailureWithoutALanguageFileIsWordedInEnglish) {
   testing_support::TempDir empty;
   set_data_dir_list(empty.path() + "/");
@@ -494,7 +516,7 @@ TEST(CommandLine, ValuesRunToTheNextOption) {
     std::vector<std::pair<char, std::string>> options;
   } cases[] = {
       {"", {}},
-      {"-m", {}},
+      {"-m", {{'m', ""}}},
       {"-m -x1", {{'m', ""}, {'x', "1"}}},
       {"-a12", {{'a', "12"}}},
       {"-a2019,M 31 -o M13 ", {{'a', "2019,M 31"}, {'o', " M13"}}},
@@ -589,9 +611,16 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
       {"-mnowhere", *format_text(3072, "%s %s", "nowhere", get_text(3063)->c_str())},
       {"-mcut", *format_text(3072, "%s %s", "cut", get_text(3068)->c_str())},
       {"-mpipe", *format_text(3072, "%s %s", "pipe", get_text(3065)->c_str())},
-      {"-tno such time", *get_text(1533)},
-      {"-a2118,nowhere.tle", *get_text(1040)},
-      {"-oNo Such Star Anywhere", *get_text(99)},
+      {"-tno such time", *format_text(3073, "%s", "-tno such time") + " " + *get_text(1533)},
+      {"-a2118,nowhere.tle", *format_text(3073, "%s", "-a2118,nowhere.tle") + " " + *get_text(1040)},
+      {"-oNo Such Star Anywhere", *format_text(3073, "%s", "-oNo Such Star Anywhere") + " " + *get_text(99)},
+      {"-aabc", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-aabc")},
+      {"-a2118", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a2118")},
+      {"-a-5,", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a-5,")},
+      {"-a0,", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a0,")},
+      {"-a99999999999999999999,", *format_text(TEXT_ACTION_OPTION_FORM, "%s", "-a99999999999999999999,")},
+      {"-x", *format_text(TEXT_UNKNOWN_OPTION, "%s", "-x") + " " + *get_text(TEXT_COMMAND_LINE_OPTIONS)},
+      {"--help", *get_text(TEXT_COMMAND_LINE_OPTIONS)},
       {"-a2032,TOFFSET=3600", *format_text(2567, "%s", "-a2032,TOFFSET=3600")},
       {"-a9999,x", *format_text(2567, "%s", "-a9999,x")},
   };
@@ -604,6 +633,49 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
     double centre[2] = {};
     ASSERT_EQ(GetChartCentre(chart(), centre, FRAME_EQUATORIAL), 0);
     EXPECT_GT(std::fabs(centre[0] - 10.0 * angles::RADIANS_PER_DEGREE), 1e-3) << "the cut file is not read";
+    app()->CloseDocument();
+  }
+}
+
+// Whatever a start takes from its command line and mark files is kept at
+// the close in a start-up file that the next start reads whole; what it
+// cannot keep is refused with a message and the chart keeps its time.
+TEST_F(ShellTest, WhatAStartTakesIsSavedAndReadWholeAtTheNextStart) {
+  work_.write("pole.mar", "998 created 2451545.000000 702\r\n2  dec      -9999.000000\r\n");
+  work_.write("ends.mar",
+              "998 created 2451545.000000 702\r\n1  ra       -360.000000\r\n2  dec      90.000000\r\n"
+              "11 lat/lon  -180.000000 -90.000000 0\r\n15 timezone 24.000\r\n");
+  const struct {
+    std::string options;
+    bool told;          // a message names what was refused
+    const char* saved;  // the time the start-up file keeps, when given
+  } cases[] = {
+      {"-tJ1e300", true, nullptr},
+      {"-tJnan", true, nullptr},
+      {"-t+1e300", true, nullptr},
+      {"-t2026-13-45 10:00", true, nullptr},
+      {"-t-500-01-01 06:00", false, "16 currtime 1538438.750000"},
+      {"-tJ-365000000000", false, "16 currtime -365000000000.000000"},
+      {"-mpole", true, nullptr},
+      {"-mends -t2026-12-24 22:00", false, nullptr},
+      {"-a2134, -t1000000000-12-31 23:59", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    messages_.clear();
+    ASSERT_TRUE(start(c.options));
+    const double jd = GetChartParamDouble(chart(), PARAM_JD);
+    EXPECT_TRUE(std::isfinite(jd));
+    EXPECT_EQ(messages_.size(), c.told ? 1u : 0u) << (messages_.empty() ? "" : messages_[0].text.toStdString());
+    app()->CloseDocument();
+    EXPECT_EQ(check_mar_file("startup.mar"), 0) << mark_file_read_error();
+    const std::string saved = read_work("startup.mar");
+    if (c.saved) {
+      EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    }
+    messages_.clear();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
     app()->CloseDocument();
   }
 }
