@@ -561,7 +561,10 @@ struct PASS_LIGHT {
 };
 
 // The moment between two looks, before and after, at which the satellite
-// enters or leaves the shadow.
+// enters or leaves the shadow.  It is sought only inside them: a root
+// finder started from two ends on one side of the shadow (a propagation
+// refused at one of them) would run off to another orbit's change, hours
+// from the pass; then the middle of the two looks stands for it.
 double shadow_change_between(PassSearch& search, double before, double after) {
   auto margin = [&search](double u) {
     if (compute_satellite_state(search.chart, u, search.elements, SAT_PROPAGATE | SAT_SUN, &search.state,
@@ -569,7 +572,10 @@ double shadow_change_between(PassSearch& search, double before, double after) {
       return 1.0;
     return shadow_margin(search.record);
   };
-  return ephix::find_root(margin, before, after, margin(before), margin(after), CROSSING_TOLERANCE, REFINE_STEPS);
+  const double at_before = margin(before), at_after = margin(after);
+  if ((at_before > 0.0) == (at_after > 0.0)) return 0.5 * (before + after);
+  const double t = ephix::find_root(margin, before, after, at_before, at_after, CROSSING_TOLERANCE, REFINE_STEPS);
+  return std::clamp(t, std::min(before, after), std::max(before, after));
 }
 
 // The first change of the shadow between two of the looked moments is the
