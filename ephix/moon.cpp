@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -292,8 +293,17 @@ double radians_of(double degrees) { return angles::wrap_360(degrees) * angles::R
 double sum_latitude(const MOON_ARGUMENTS* a) {
   const double* v = a->values;
   double sum = 0.0;
-  for (const LatitudeTerm& t : TABLE_47B)
-    sum += t.sigma_b * eccentricity_factor(a->T, t.m) * std::sin(term_angle(a, t.d, t.m, t.mp, t.f));
+  // The sines two terms at a time (series_trig), summed in the table's order.
+  constexpr size_t n = std::size(TABLE_47B);
+  for (size_t i = 0; i < n; i += 2) {
+    const LatitudeTerm& t0 = TABLE_47B[i];
+    const LatitudeTerm& t1 = TABLE_47B[i + 1 < n ? i + 1 : i];
+    series_trig::double2 sine, cosine;
+    series_trig::sin_cos(series_trig::double2{term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)},
+                         &sine, &cosine);
+    sum += t0.sigma_b * eccentricity_factor(a->T, t0.m) * sine[0];
+    if (i + 1 < n) sum += t1.sigma_b * eccentricity_factor(a->T, t1.m) * sine[1];
+  }
   sum += -2235.0 * std::sin(v[ARG_L]) + 382.0 * std::sin(v[ARG_A3]) + 175.0 * std::sin(v[ARG_A1] - v[ARG_F]) +
          175.0 * std::sin(v[ARG_A1] + v[ARG_F]) + 127.0 * std::sin(v[ARG_L] - v[ARG_MP]) -
          115.0 * std::sin(v[ARG_L] + v[ARG_MP]);
@@ -305,11 +315,23 @@ double sum_latitude(const MOON_ARGUMENTS* a) {
 double sum_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
   const double* v = a->values;
   double sum_l = 0.0, sum_r = 0.0;
-  for (const LongitudeTerm& t : TABLE_47A) {
-    double e = eccentricity_factor(a->T, t.m);
-    double angle = term_angle(a, t.d, t.m, t.mp, t.f);
-    sum_l += t.sigma_l * e * std::sin(angle);
-    sum_r += t.sigma_r * e * std::cos(angle);
+  // The sines and cosines two terms at a time (series_trig), summed in the
+  // table's order.
+  constexpr size_t n = std::size(TABLE_47A);
+  for (size_t i = 0; i < n; i += 2) {
+    const LongitudeTerm& t0 = TABLE_47A[i];
+    const LongitudeTerm& t1 = TABLE_47A[i + 1 < n ? i + 1 : i];
+    series_trig::double2 sine, cosine;
+    series_trig::sin_cos(series_trig::double2{term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)},
+                         &sine, &cosine);
+    const double e0 = eccentricity_factor(a->T, t0.m);
+    sum_l += t0.sigma_l * e0 * sine[0];
+    sum_r += t0.sigma_r * e0 * cosine[0];
+    if (i + 1 < n) {
+      const double e1 = eccentricity_factor(a->T, t1.m);
+      sum_l += t1.sigma_l * e1 * sine[1];
+      sum_r += t1.sigma_r * e1 * cosine[1];
+    }
   }
   sum_l += 3958.0 * std::sin(v[ARG_A1]) + 1962.0 * std::sin(v[ARG_L] - v[ARG_F]) + 318.0 * std::sin(v[ARG_A2]);
   *distance_km = 385000.56 + sum_r / 1000.0;

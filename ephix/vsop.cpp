@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,25 +50,6 @@ double sum_pairs(TermAt term, uint32_t begin, uint32_t count, double tau) {
   return sum[0] + sum[1];
 }
 
-// sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
-// sum stops at the first term whose |A| weight is below it (the terms stand
-// by decreasing |A|).
-double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
-  if (limit > 0.0) {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (std::fabs(get_f64le(terms + i * VSOP_TERM_SIZE)) * weight < limit) {
-        count = i;
-        break;
-      }
-    }
-  }
-  const auto term = [terms](uint32_t i) {
-    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
-    return Term{get_f64le(t), get_f64le(t + 8), get_f64le(t + 16)};
-  };
-  return sum_pairs(term, 0, count, tau);
-}
-
 // The header of the truncated buffer is whole and its term table ends before
 // the loaded mark.
 bool truncated_header_ok(const uint8_t* b, uint32_t* term_offset, uint32_t* term_count) {
@@ -85,26 +67,6 @@ bool truncated_header_ok(const uint8_t* b, uint32_t* term_offset, uint32_t* term
 }
 
 }  // namespace
-
-double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold) {
-  if (!buffer || body < 1 || body > VSOP_PLANETS || coordinate < 0 || coordinate > 2 || !std::isfinite(T)) return 0.0;
-  uint32_t term_offset = 0, term_count = 0;
-  if (!truncated_header_ok(buffer, &term_offset, &term_count)) return 0.0;
-  double limit = std::isfinite(threshold) && threshold > 0.0 ? threshold * VSOP_THRESHOLD_UNIT : 0.0;
-  double tau = T / 10.0;
-  double value = 0.0;
-  double power = 1.0;
-  for (int alpha = 0; alpha < VSOP_POWERS; ++alpha, power *= tau) {
-    const uint8_t* entry = buffer + VSOP_HEADER_SIZE + series_index(body - 1, coordinate, alpha) * 4;
-    uint32_t first = get_u16le(entry);
-    uint32_t count = get_u16le(entry + 2);
-    if (first > term_count || count > term_count - first) return 0.0;  // damaged directory
-    double weight = std::fabs(power);
-    if (limit > 0.0 && weight == 0.0) continue;
-    value += power * sum_terms(buffer + term_offset + first * VSOP_TERM_SIZE, count, tau, weight, limit);
-  }
-  return coordinate == 0 ? angles::wrap_two_pi(value) : value;
-}
 
 namespace {
 
@@ -179,6 +141,41 @@ double sum_quads(const double*, const double*, const double*, uint32_t, double) 
 bool has_quads() { return false; }
 #endif
 
+// sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
+// sum stops at the first term whose |A| weight is below it (the terms stand
+// by decreasing |A|).  Where the processor can, the terms are copied into
+// columns a few dozen at a time and summed four at a time (sum_quads), the
+// last few a pair at a time.
+double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
+  if (limit > 0.0) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (std::fabs(get_f64le(terms + i * VSOP_TERM_SIZE)) * weight < limit) {
+        count = i;
+        break;
+      }
+    }
+  }
+  const auto term = [terms](uint32_t i) {
+    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
+    return Term{get_f64le(t), get_f64le(t + 8), get_f64le(t + 16)};
+  };
+  const uint32_t quad_terms = has_quads() ? count / 4 * 4 : 0;
+  constexpr uint32_t kColumnTerms = 64;
+  double a[kColumnTerms], b[kColumnTerms], c[kColumnTerms];
+  double quad_sum = 0.0;
+  for (uint32_t start = 0; start < quad_terms; start += kColumnTerms) {
+    const uint32_t n = std::min(kColumnTerms, quad_terms - start);
+    for (uint32_t i = 0; i < n; ++i) {
+      const Term t = term(start + i);
+      a[i] = t.a;
+      b[i] = t.b;
+      c[i] = t.c;
+    }
+    quad_sum += sum_quads(a, b, c, n, tau);
+  }
+  return quad_sum + sum_pairs(term, quad_terms, count, tau);
+}
+
 // Larger than any whole series; a bigger file is not one.
 constexpr size_t kLargestFullFile = 64u << 20;
 
@@ -217,6 +214,26 @@ CachedFile<FullSeries>& full_cache() {
 }
 
 }  // namespace
+
+double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold) {
+  if (!buffer || body < 1 || body > VSOP_PLANETS || coordinate < 0 || coordinate > 2 || !std::isfinite(T)) return 0.0;
+  uint32_t term_offset = 0, term_count = 0;
+  if (!truncated_header_ok(buffer, &term_offset, &term_count)) return 0.0;
+  double limit = std::isfinite(threshold) && threshold > 0.0 ? threshold * VSOP_THRESHOLD_UNIT : 0.0;
+  double tau = T / 10.0;
+  double value = 0.0;
+  double power = 1.0;
+  for (int alpha = 0; alpha < VSOP_POWERS; ++alpha, power *= tau) {
+    const uint8_t* entry = buffer + VSOP_HEADER_SIZE + series_index(body - 1, coordinate, alpha) * 4;
+    uint32_t first = get_u16le(entry);
+    uint32_t count = get_u16le(entry + 2);
+    if (first > term_count || count > term_count - first) return 0.0;  // damaged directory
+    double weight = std::fabs(power);
+    if (limit > 0.0 && weight == 0.0) continue;
+    value += power * sum_terms(buffer + term_offset + first * VSOP_TERM_SIZE, count, tau, weight, limit);
+  }
+  return coordinate == 0 ? angles::wrap_two_pi(value) : value;
+}
 
 int vsop87_full(const char* file, int body, double out[3], double T) {
   out[0] = out[1] = out[2] = 0.0;

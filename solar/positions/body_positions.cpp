@@ -314,16 +314,34 @@ void reset_galilean_cache() { galilean_cache = GALILEAN_CACHE{}; }
 namespace {
 
 // The precession of the date, shared by every body of one date (and made
-// anew when a delta T override changes its dynamical time).
+// anew when a delta T override changes its dynamical time).  The date's
+// dynamical time is kept with it: every body of a chart asks for the same
+// date ten times and more, and delta T changes only with the override.
 struct DATE_FRAME {
   bool valid = false;
   double td, T0;
   double m[3][3];
 };
 
+double dynamical_time_of(double jd) {
+  static struct {
+    bool valid = false;
+    double jd, td;
+    unsigned changes;
+  } last;
+  const unsigned changes = ephix::delta_t_changes();
+  if (!last.valid || last.jd != jd || last.changes != changes) {
+    last.td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
+    last.jd = jd;
+    last.changes = changes;
+    last.valid = true;
+  }
+  return last.td;
+}
+
 const DATE_FRAME& date_frame_of(double jd) {
   static DATE_FRAME date_frame;
-  if (const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY; !date_frame.valid || date_frame.td != td) {
+  if (const double td = dynamical_time_of(jd); !date_frame.valid || date_frame.td != td) {
     date_frame.td = td;
     date_frame.T0 = (date_frame.td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
     ephix::precession_matrix(2000.0 + 100.0 * date_frame.T0, 2000.0, date_frame.m);
