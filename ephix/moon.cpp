@@ -22,6 +22,7 @@
 // the inertial mean ecliptic of date and the departure point of J2000; the
 // Laskar precession polynomials P and Q carry the vector to the ecliptic
 // and equinox of J2000.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
+#include "ephix/series_quads.h"
 #include "ephix/series_trig.h"
 #include "platform/files/bytes.h"
 
@@ -128,10 +130,24 @@ double sum_coordinate(const ElpSeries& s, int coordinate, double t) {
     int index = coordinate * ELP_POWERS + k;
     const ElpTerm* terms = s.terms.data() + s.first[index];
     const uint32_t count = s.count[index];
-    // The terms a pair at a time; an odd last one is paired with itself
-    // and counted once.
-    series_trig::double2 sum = {0.0, 0.0};
-    for (uint32_t i = 0; i < count; i += 2) {
+    // Four terms at a time where the processor can (their arguments and
+    // amplitudes copied into columns a few dozen at a time), the rest a
+    // pair at a time; an odd last one is paired with itself and counted
+    // once.
+    const uint32_t quad_terms = series_quads::available() ? count / 4 * 4 : 0;
+    constexpr uint32_t kColumnTerms = 64;
+    double amplitudes[kColumnTerms], arguments[kColumnTerms];
+    double quad_sum = 0.0;
+    for (uint32_t start = 0; start < quad_terms; start += kColumnTerms) {
+      const uint32_t n = std::min(kColumnTerms, quad_terms - start);
+      for (uint32_t i = 0; i < n; ++i) {
+        amplitudes[i] = terms[start + i].amplitude;
+        arguments[i] = polynomial(terms[start + i].phase, 5, t);
+      }
+      quad_sum += series_quads::sum_sin(amplitudes, arguments, n);
+    }
+    series_trig::double2 sum = {quad_sum, 0.0};
+    for (uint32_t i = quad_terms; i < count; i += 2) {
       const ElpTerm& a = terms[i];
       const ElpTerm& b = terms[i + 1 < count ? i + 1 : i];
       const series_trig::double2 x = {polynomial(a.phase, 5, t), polynomial(b.phase, 5, t)};

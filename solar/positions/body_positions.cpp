@@ -553,8 +553,13 @@ void make_observer_relative(BODY_RECORD* record, const double body_position[3], 
 
 int get_ps1996_position(int body, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
+  // A planet the series file was seen not to hold: no need to look at the
+  // file for it at every date.
+  if (!ephix::ps1996_may_hold("ps_1996.dat", body)) return -2;
   ephix::PS1996_SERIES* series = ephix::ps1996_open("ps_1996.dat", jd, body);
-  if (!series && !platform::path_exists("ps_1996.dat")) {
+  // The file holds no planet but Pluto: an open that gave null for one
+  // found the file all the same, and it need not be looked for again.
+  if (!series && !ephix::ps1996_file_found("ps_1996.dat")) {
     copy_from_data_path("vsop\\ps_1996.dat");
     series = ephix::ps1996_open("ps_1996.dat", jd, body);
   }
