@@ -58,6 +58,9 @@ struct ElpTerm {
 struct ElpSeries {
   double w1[5] = {};
   std::vector<ElpTerm> terms;
+  // The same terms in columns, the amplitude and each coefficient of the
+  // argument's polynomial apart, for the four-lane sums.
+  std::vector<double> amplitudes, phases[5];
   uint32_t first[ELP_SERIES] = {};
   uint32_t count[ELP_SERIES] = {};
 };
@@ -107,6 +110,12 @@ bool decode_elp(const std::vector<uint8_t>& bytes, ElpSeries* out) {
     for (int k = 0; k < 3; ++k) term.phase[2 + k] = std::bit_cast<float>(get_u32le(t + 24 + 4 * k));
     if (!std::isfinite(term.amplitude) || !finite_all(term.phase, 5)) return false;
   }
+  out->amplitudes.resize(n);
+  for (std::vector<double>& column : out->phases) column.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    out->amplitudes[i] = out->terms[i].amplitude;
+    for (int k = 0; k < 5; ++k) out->phases[k][i] = out->terms[i].phase[k];
+  }
   return true;
 }
 
@@ -130,22 +139,14 @@ double sum_coordinate(const ElpSeries& s, int coordinate, double t) {
     int index = coordinate * ELP_POWERS + k;
     const ElpTerm* terms = s.terms.data() + s.first[index];
     const uint32_t count = s.count[index];
-    // Four terms at a time where the processor can (their arguments and
-    // amplitudes copied into columns a few dozen at a time), the rest a
-    // pair at a time; an odd last one is paired with itself and counted
-    // once.
+    // Four terms at a time where the processor can, the rest a pair at a
+    // time; an odd last one is paired with itself and counted once.
     const uint32_t quad_terms = series_quads::available() ? count / 4 * 4 : 0;
-    constexpr uint32_t kColumnTerms = 64;
-    double amplitudes[kColumnTerms], arguments[kColumnTerms];
-    double quad_sum = 0.0;
-    for (uint32_t start = 0; start < quad_terms; start += kColumnTerms) {
-      const uint32_t n = std::min(kColumnTerms, quad_terms - start);
-      for (uint32_t i = 0; i < n; ++i) {
-        amplitudes[i] = terms[start + i].amplitude;
-        arguments[i] = polynomial(terms[start + i].phase, 5, t);
-      }
-      quad_sum += series_quads::sum_sin(amplitudes, arguments, n);
-    }
+    const uint32_t first = s.first[index];
+    const double* phases[5] = {s.phases[0].data() + first, s.phases[1].data() + first, s.phases[2].data() + first,
+                               s.phases[3].data() + first, s.phases[4].data() + first};
+    const double quad_sum =
+        quad_terms > 0 ? series_quads::sum_sin_of_quartics(s.amplitudes.data() + first, phases, quad_terms, t) : 0.0;
     series_trig::double2 sum = {quad_sum, 0.0};
     for (uint32_t i = quad_terms; i < count; i += 2) {
       const ElpTerm& a = terms[i];

@@ -85,19 +85,23 @@ __attribute__((target("avx2,fma"))) double sum_cos(const double* a, const double
   return lane_sum(sum);
 }
 
-__attribute__((target("avx2,fma"))) double sum_sin(const double* a, const double* x, uint32_t count) {
+__attribute__((target("avx2,fma"))) double sum_sin_of_quartics(const double* a, const double* const p[5], uint32_t count,
+                                                               double t) {
   // sin x = cos(x - pi/2), the quarter turn taken off in two parts.
   const __m256d quarter_high = _mm256_set1_pd(angles::PI_HIGH / 2.0);
   const __m256d quarter_low = _mm256_set1_pd(angles::PI_LOW / 2.0);
+  const __m256d ts = _mm256_set1_pd(t);
   __m256d sum = _mm256_setzero_pd();
   for (uint32_t i = 0; i + 4 <= count; i += 4) {
-    const __m256d xs = _mm256_loadu_pd(x + i);
+    // Horner's scheme, as the pairs' polynomial.
+    __m256d x = _mm256_loadu_pd(p[4] + i);
+    for (int k = 3; k >= 0; --k) x = _mm256_fmadd_pd(x, ts, _mm256_loadu_pd(p[k] + i));
     __m256d sine;
-    if (reducible(xs)) {
-      sine = reduced_cos(_mm256_sub_pd(_mm256_sub_pd(xs, quarter_high), quarter_low));
+    if (reducible(x)) {
+      sine = reduced_cos(_mm256_sub_pd(_mm256_sub_pd(x, quarter_high), quarter_low));
     } else {
       alignas(32) double lanes[4];
-      _mm256_storeu_pd(lanes, xs);
+      _mm256_store_pd(lanes, x);
       for (double& lane : lanes) lane = std::sin(lane);
       sine = _mm256_load_pd(lanes);
     }
@@ -108,7 +112,7 @@ __attribute__((target("avx2,fma"))) double sum_sin(const double* a, const double
 #else
 bool available() { return false; }
 double sum_cos(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
-double sum_sin(const double*, const double*, uint32_t) { return 0.0; }
+double sum_sin_of_quartics(const double*, const double* const[5], uint32_t, double) { return 0.0; }
 #endif
 
 }  // namespace ephix::series_quads

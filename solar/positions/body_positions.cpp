@@ -191,7 +191,7 @@ OBSERVER_KEY observer_key(const CHART_INFO* chart) {
 bool same_observer(const OBSERVER_KEY& a, const OBSERVER_KEY& b) {
   return a.chart == b.chart && a.home_body == b.home_body && a.geocentric == b.geocentric &&
          a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height &&
-         std::strcmp(a.object, b.object) == 0;
+         a.object[0] == b.object[0] && (a.object[0] == '\0' || std::strcmp(a.object, b.object) == 0);
 }
 
 // ---------------------------------------------------------------- the Galilean cache
@@ -540,8 +540,20 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   return 0;
 }
 
-void make_observer_relative(BODY_RECORD* record, const double body_position[3], const double offset[3]) {
-  for (int k = 0; k < 3; ++k) record->relative[k] = record->position[k] - (body_position[k] + offset[k]);
+namespace {
+
+// The direction of the last relative vector of each record of the table:
+// every body of a chart's date passes the Sun's and the Earth's records
+// again with the same vector, whose distance and direction are then copied
+// instead of computed anew.
+struct RELATIVE_PLACE {
+  bool valid = false;
+  double relative[3], distance, ra, dec;
+};
+RELATIVE_PLACE relative_places[BODY_COUNT];
+
+// The distance and direction of the record's relative vector.
+void set_relative_place(BODY_RECORD* record) {
   record->distance = length(record->relative);
   if (record->distance == 0.0 || !std::isfinite(record->distance)) {
     record->ra = record->dec = 0.0;
@@ -550,6 +562,27 @@ void make_observer_relative(BODY_RECORD* record, const double body_position[3], 
   record->ra = angles::wrap_two_pi(-std::atan2(record->relative[1], record->relative[0]));
   record->dec = ephix::arc_sine(record->relative[2] / record->distance);
 }
+
+}  // namespace
+
+void make_observer_relative(BODY_RECORD* record, const double body_position[3], const double offset[3]) {
+  for (int k = 0; k < 3; ++k) record->relative[k] = record->position[k] - (body_position[k] + offset[k]);
+  const bool in_table = body_table && record >= body_table && record < body_table + BODY_COUNT;
+  RELATIVE_PLACE* last = in_table ? &relative_places[record - body_table] : nullptr;
+  if (last && last->valid && last->relative[0] == record->relative[0] && last->relative[1] == record->relative[1] &&
+      last->relative[2] == record->relative[2]) {
+    record->distance = last->distance;
+    record->ra = last->ra;
+    record->dec = last->dec;
+    return;
+  }
+  set_relative_place(record);
+  if (last) {
+    *last = {true, {record->relative[0], record->relative[1], record->relative[2]}, record->distance, record->ra,
+             record->dec};
+  }
+}
+
 
 int get_ps1996_position(int body, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
