@@ -306,6 +306,15 @@ double term_angle(const MOON_ARGUMENTS* a, int d, int m, int mp, int f) {
 
 double radians_of(double degrees) { return angles::wrap_360(degrees) * angles::RADIANS_PER_DEGREE; }
 
+// The sines and cosines of the arguments of two terms of a table, two at a
+// time (series_trig).
+template <typename Term>
+void pair_sin_cos(const MOON_ARGUMENTS* a, const Term& t0, const Term& t1, series_trig::double2* sine,
+                  series_trig::double2* cosine) {
+  const series_trig::double2 x = {term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)};
+  series_trig::sin_cos(x, sine, cosine);
+}
+
 // Table 47.B and the additive terms: the latitude in degrees.
 double sum_latitude(const MOON_ARGUMENTS* a) {
   const double* v = a->values;
@@ -316,8 +325,7 @@ double sum_latitude(const MOON_ARGUMENTS* a) {
     const LatitudeTerm& t0 = TABLE_47B[i];
     const LatitudeTerm& t1 = TABLE_47B[i + 1 < n ? i + 1 : i];
     series_trig::double2 sine, cosine;
-    series_trig::sin_cos(series_trig::double2{term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)},
-                         &sine, &cosine);
+    pair_sin_cos(a, t0, t1, &sine, &cosine);
     sum += t0.sigma_b * eccentricity_factor(a->T, t0.m) * sine[0];
     if (i + 1 < n) sum += t1.sigma_b * eccentricity_factor(a->T, t1.m) * sine[1];
   }
@@ -339,8 +347,7 @@ double sum_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
     const LongitudeTerm& t0 = TABLE_47A[i];
     const LongitudeTerm& t1 = TABLE_47A[i + 1 < n ? i + 1 : i];
     series_trig::double2 sine, cosine;
-    series_trig::sin_cos(series_trig::double2{term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)},
-                         &sine, &cosine);
+    pair_sin_cos(a, t0, t1, &sine, &cosine);
     const double e0 = eccentricity_factor(a->T, t0.m);
     sum_l += t0.sigma_l * e0 * sine[0];
     sum_r += t0.sigma_r * e0 * cosine[0];

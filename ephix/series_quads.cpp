@@ -51,6 +51,15 @@ __attribute__((target("avx2,fma"), always_inline)) inline bool reducible(__m256d
   return _mm256_movemask_pd(inside) == 0xF;
 }
 
+// f of each of four arguments, from the library (an argument beyond the
+// reduction: a date far outside the theory).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d library_lanes(__m256d x, double (*f)(double)) {
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, x);
+  for (double& lane : lanes) lane = f(lane);
+  return _mm256_load_pd(lanes);
+}
+
 __attribute__((target("avx2,fma"), always_inline)) inline double lane_sum(__m256d sum) {
   alignas(32) double lanes[4];
   _mm256_store_pd(lanes, sum);
@@ -70,23 +79,14 @@ __attribute__((target("avx2,fma"))) double sum_cos(const double* a, const double
   __m256d sum = _mm256_setzero_pd();
   for (uint32_t i = 0; i + 4 <= count; i += 4) {
     const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
-    __m256d cosine;
-    if (reducible(x)) {
-      cosine = reduced_cos(x);
-    } else {
-      // An argument beyond the reduction (a date far outside the theory).
-      alignas(32) double lanes[4];
-      _mm256_store_pd(lanes, x);
-      for (double& lane : lanes) lane = std::cos(lane);
-      cosine = _mm256_load_pd(lanes);
-    }
+    const __m256d cosine = reducible(x) ? reduced_cos(x) : library_lanes(x, [](double v) { return std::cos(v); });
     sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), cosine, sum);
   }
   return lane_sum(sum);
 }
 
-__attribute__((target("avx2,fma"))) double sum_sin_of_quartics(const double* a, const double* const p[5], uint32_t count,
-                                                               double t) {
+__attribute__((target("avx2,fma"))) double sum_sin_of_quartics(const double* a, const double* const p[5],
+                                                               uint32_t count, double t) {
   // sin x = cos(x - pi/2), the quarter turn taken off in two parts.
   const __m256d quarter_high = _mm256_set1_pd(angles::PI_HIGH / 2.0);
   const __m256d quarter_low = _mm256_set1_pd(angles::PI_LOW / 2.0);
@@ -96,15 +96,8 @@ __attribute__((target("avx2,fma"))) double sum_sin_of_quartics(const double* a, 
     // Horner's scheme, as the pairs' polynomial.
     __m256d x = _mm256_loadu_pd(p[4] + i);
     for (int k = 3; k >= 0; --k) x = _mm256_fmadd_pd(x, ts, _mm256_loadu_pd(p[k] + i));
-    __m256d sine;
-    if (reducible(x)) {
-      sine = reduced_cos(_mm256_sub_pd(_mm256_sub_pd(x, quarter_high), quarter_low));
-    } else {
-      alignas(32) double lanes[4];
-      _mm256_store_pd(lanes, x);
-      for (double& lane : lanes) lane = std::sin(lane);
-      sine = _mm256_load_pd(lanes);
-    }
+    const __m256d sine = reducible(x) ? reduced_cos(_mm256_sub_pd(_mm256_sub_pd(x, quarter_high), quarter_low))
+                                      : library_lanes(x, [](double v) { return std::sin(v); });
     sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), sine, sum);
   }
   return lane_sum(sum);

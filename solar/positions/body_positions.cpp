@@ -190,8 +190,8 @@ OBSERVER_KEY observer_key(const CHART_INFO* chart) {
 
 bool same_observer(const OBSERVER_KEY& a, const OBSERVER_KEY& b) {
   return a.chart == b.chart && a.home_body == b.home_body && a.geocentric == b.geocentric &&
-         a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height &&
-         a.object[0] == b.object[0] && (a.object[0] == '\0' || std::strcmp(a.object, b.object) == 0);
+         a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height && a.object[0] == b.object[0] &&
+         (a.object[0] == '\0' || std::strcmp(a.object, b.object) == 0);
 }
 
 // ---------------------------------------------------------------- the Galilean cache
@@ -578,11 +578,13 @@ void make_observer_relative(BODY_RECORD* record, const double body_position[3], 
   }
   set_relative_place(record);
   if (last) {
-    *last = {true, {record->relative[0], record->relative[1], record->relative[2]}, record->distance, record->ra,
-             record->dec};
+    last->valid = true;
+    for (int k = 0; k < 3; ++k) last->relative[k] = record->relative[k];
+    last->distance = record->distance;
+    last->ra = record->ra;
+    last->dec = record->dec;
   }
 }
-
 
 int get_ps1996_position(int body, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
