@@ -22,12 +22,10 @@
 // the inertial mean ecliptic of date and the departure point of J2000; the
 // Laskar precession polynomials P and Q carry the vector to the ecliptic
 // and equinox of J2000.
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -306,29 +304,28 @@ double term_angle(const MOON_ARGUMENTS* a, int d, int m, int mp, int f) {
 
 double radians_of(double degrees) { return angles::wrap_360(degrees) * angles::RADIANS_PER_DEGREE; }
 
-// The sines and cosines of the arguments of two terms of a table, two at a
-// time (series_trig).
-template <typename Term>
-void pair_sin_cos(const MOON_ARGUMENTS* a, const Term& t0, const Term& t1, series_trig::double2* sine,
-                  series_trig::double2* cosine) {
-  const series_trig::double2 x = {term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)};
-  series_trig::sin_cos(x, sine, cosine);
+// f(term, sine, cosine) for each term of a table in its order, the sines
+// and cosines of their arguments two at a time (series_trig).
+template <typename Term, size_t N, typename F>
+void for_each_term(const MOON_ARGUMENTS* a, const Term (&table)[N], F&& f) {
+  for (size_t i = 0; i < N; i += 2) {
+    const Term& t0 = table[i];
+    const Term& t1 = table[i + 1 < N ? i + 1 : i];
+    const series_trig::double2 x = {term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)};
+    series_trig::double2 sine, cosine;
+    series_trig::sin_cos(x, &sine, &cosine);
+    f(t0, sine[0], cosine[0]);
+    if (i + 1 < N) f(t1, sine[1], cosine[1]);
+  }
 }
 
 // Table 47.B and the additive terms: the latitude in degrees.
 double sum_latitude(const MOON_ARGUMENTS* a) {
   const double* v = a->values;
   double sum = 0.0;
-  // The sines two terms at a time (series_trig), summed in the table's order.
-  constexpr size_t n = std::size(TABLE_47B);
-  for (size_t i = 0; i < n; i += 2) {
-    const LatitudeTerm& t0 = TABLE_47B[i];
-    const LatitudeTerm& t1 = TABLE_47B[i + 1 < n ? i + 1 : i];
-    series_trig::double2 sine, cosine;
-    pair_sin_cos(a, t0, t1, &sine, &cosine);
-    sum += t0.sigma_b * eccentricity_factor(a->T, t0.m) * sine[0];
-    if (i + 1 < n) sum += t1.sigma_b * eccentricity_factor(a->T, t1.m) * sine[1];
-  }
+  for_each_term(a, TABLE_47B, [&](const LatitudeTerm& t, double sine, double) {
+    sum += t.sigma_b * eccentricity_factor(a->T, t.m) * sine;
+  });
   sum += -2235.0 * std::sin(v[ARG_L]) + 382.0 * std::sin(v[ARG_A3]) + 175.0 * std::sin(v[ARG_A1] - v[ARG_F]) +
          175.0 * std::sin(v[ARG_A1] + v[ARG_F]) + 127.0 * std::sin(v[ARG_L] - v[ARG_MP]) -
          115.0 * std::sin(v[ARG_L] + v[ARG_MP]);
@@ -340,23 +337,11 @@ double sum_latitude(const MOON_ARGUMENTS* a) {
 double sum_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
   const double* v = a->values;
   double sum_l = 0.0, sum_r = 0.0;
-  // The sines and cosines two terms at a time (series_trig), summed in the
-  // table's order.
-  constexpr size_t n = std::size(TABLE_47A);
-  for (size_t i = 0; i < n; i += 2) {
-    const LongitudeTerm& t0 = TABLE_47A[i];
-    const LongitudeTerm& t1 = TABLE_47A[i + 1 < n ? i + 1 : i];
-    series_trig::double2 sine, cosine;
-    pair_sin_cos(a, t0, t1, &sine, &cosine);
-    const double e0 = eccentricity_factor(a->T, t0.m);
-    sum_l += t0.sigma_l * e0 * sine[0];
-    sum_r += t0.sigma_r * e0 * cosine[0];
-    if (i + 1 < n) {
-      const double e1 = eccentricity_factor(a->T, t1.m);
-      sum_l += t1.sigma_l * e1 * sine[1];
-      sum_r += t1.sigma_r * e1 * cosine[1];
-    }
-  }
+  for_each_term(a, TABLE_47A, [&](const LongitudeTerm& t, double sine, double cosine) {
+    const double e = eccentricity_factor(a->T, t.m);
+    sum_l += t.sigma_l * e * sine;
+    sum_r += t.sigma_r * e * cosine;
+  });
   sum_l += 3958.0 * std::sin(v[ARG_A1]) + 1962.0 * std::sin(v[ARG_L] - v[ARG_F]) + 318.0 * std::sin(v[ARG_A2]);
   *distance_km = 385000.56 + sum_r / 1000.0;
   return angles::wrap_360(v[ARG_L] * angles::DEGREES_PER_RADIAN + sum_l * 1e-6);

@@ -29,7 +29,7 @@ import os
 
 import ephem
 
-from make_table import ARCSEC, SECOND, altitude_function, bisect, extremum
+from make_table import ARCSEC, SECOND, altitude_function, bisect, extremum, write_array
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "tests", "solar", "events", "high_latitude_year_events.inc")
@@ -120,17 +120,11 @@ def main():
                   "// without crossing it), UT in seconds from 2026-01-01 0h, the altitude's rate (arcsec/s),\n"
                   "// the margin (arcsec: how far the altitude must move for the event to vanish; for kind 2\n"
                   "// negative, how far it is from making a rise and a set).\n")
-        out.write("constexpr YearEvent kYearEvents[] = {\n")
-        for line in lines:
-            out.write(line + "\n")
-        out.write("};\n")
+        write_array(out, "constexpr YearEvent kYearEvents[]", lines)
         out.write("// Grazing passages: latitude, longitude (degrees), body (0 Sun, 1 Moon), kind (1 rise,\n"
                   "// 0 set), UT in seconds from 2026-01-01 0h, the altitude's rate (arcsec/s), and the\n"
                   "// upper transit of the event's passage, seconds from the same origin.\n")
-        out.write("constexpr GrazingEvent kGrazingEvents[] = {\n")
-        for line in graze_rows():
-            out.write(line + "\n")
-        out.write("};\n")
+        write_array(out, "constexpr GrazingEvent kGrazingEvents[]", graze_rows())
 
 
 main()
