@@ -3,7 +3,8 @@
 // the whole table of 96 bodies in its precise pass for one date, each with
 // and without the high-precision bit, one planet position at a new date
 // each time from dates spread over 1900-2100 or within one year, and the
-// seven planets at each date of the same dates, as a chart asks.  The
+// seven planets at each date of the same dates, as a chart asks, and the
+// ten bodies of a chart stepped through time (dates in order).  The
 // theory files come from the source tree's data folder; the working folder
 // is a temporary one.
 #include <benchmark/benchmark.h>
@@ -164,5 +165,32 @@ BENCHMARK(BM_PlanetsOfOneDate)
     ->ArgNames({"one_year", "flags"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// A chart stepped through time: the Sun, the Moon, the planets and Pluto
+// (the ten bodies of the side-by-side figures) at one date, then at the
+// date a day later, from 1900 on, back to 1900 after 2100.  One iteration
+// is a date, ten positions.  range(0): the planet options word.
+const int kChartBodies[10] = {0, 10, 1, 2, 4, 5, 6, 7, 8, 9};
+constexpr double kFirstChartDate = 2415020.5;  // 1900 January 1
+constexpr double kLastChartDate = 2488069.5;   // 2100 January 1
+
+void BM_ChartBodiesDateByDate(benchmark::State& state) {
+  prepare_folders();
+  auto chart = earth_chart(static_cast<int>(state.range(0)));
+  double jd = kFirstChartDate;
+  for (auto _ : state) {
+    for (int body : kChartBodies) {
+      double place[2];
+      get_planet_loc(chart.get(), body, jd, place);
+      benchmark::DoNotOptimize(place);
+    }
+    jd += 1.0;
+    if (jd >= kLastChartDate) jd = kFirstChartDate;
+  }
+  state.counters["positions_per_iteration"] = 10;
+  state.SetLabel(std::string("dates in order over 1900-2100") +
+                 (state.range(0) & PLANET_HIGH_PRECISION ? ", high precision" : ""));
+}
+BENCHMARK(BM_ChartBodiesDateByDate)->ArgNames({"flags"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

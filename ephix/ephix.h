@@ -283,6 +283,17 @@ struct PS1996_SERIES;
 // `file` (null: "vsop\ps_1996.dat" under the current folder).  The series,
 // or null when the file, the body or the date is not covered.
 PS1996_SERIES* ps1996_open(const char* file, double jd, int body);
+// Whether the last ps1996_open of the file found it there as a plain file
+// (whatever it held), without looking at the file again: a caller that
+// makes the file available when it is missing need not look for it after
+// each open that gave null for a body the file does not hold.
+bool ps1996_file_found(const char* file);
+// False when the file, as its last ps1996_open read it, holds no series of
+// the body (the planets 1..8: the shipped file holds Pluto alone), without
+// looking at the file again; true when it does or has not been read.  A
+// caller asking for every planet of every date need not open it for each:
+// the next open of a body it holds (Pluto's) sees a changed file.
+bool ps1996_may_hold(const char* file, int body);
 // 32: out = the body's heliocentric rectangular position (AU), equatorial
 // J2000, at the TD date jd.  0, or nonzero when jd lies outside the piece
 // of the series that 36 opened (the 2000 days about its date).

@@ -26,7 +26,9 @@ class CachedFile {
   // min_size or larger than max_size bytes, short, or refused by decode.
   const T* load(const char* path, size_t min_size, size_t max_size, Decoder decode) {
     struct stat st {};
+    found_ = false;
     if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    found_ = true;
     const long long mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     if (path_ == path && size_ == st.st_size && mtime_ns_ == mtime_ns) return valid_ ? &value_ : nullptr;
     path_ = path;
@@ -48,7 +50,15 @@ class CachedFile {
     return &value_;
   }
 
+  // Whether the last load found a plain file at path (null: it was asked
+  // for no path), without looking again.
+  bool found(const char* path) const { return found_ && path && path_ == path; }
+  // The decoded contents as the last load of path left them (null when it
+  // found nothing usable there), without looking at the file again.
+  const T* last(const char* path) const { return found(path) && valid_ ? &value_ : nullptr; }
+
  private:
+  bool found_ = false;
   std::string path_;
   long long size_ = -1;
   long long mtime_ns_ = -1;

@@ -32,6 +32,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
+#include "ephix/series_quads.h"
 #include "ephix/series_trig.h"
 #include "platform/files/bytes.h"
 
@@ -55,6 +56,9 @@ struct ElpTerm {
 struct ElpSeries {
   double w1[5] = {};
   std::vector<ElpTerm> terms;
+  // The same terms in columns, the amplitude and each coefficient of the
+  // argument's polynomial apart, for the four-lane sums.
+  std::vector<double> amplitudes, phases[5];
   uint32_t first[ELP_SERIES] = {};
   uint32_t count[ELP_SERIES] = {};
 };
@@ -104,6 +108,12 @@ bool decode_elp(const std::vector<uint8_t>& bytes, ElpSeries* out) {
     for (int k = 0; k < 3; ++k) term.phase[2 + k] = std::bit_cast<float>(get_u32le(t + 24 + 4 * k));
     if (!std::isfinite(term.amplitude) || !finite_all(term.phase, 5)) return false;
   }
+  out->amplitudes.resize(n);
+  for (std::vector<double>& column : out->phases) column.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    out->amplitudes[i] = out->terms[i].amplitude;
+    for (int k = 0; k < 5; ++k) out->phases[k][i] = out->terms[i].phase[k];
+  }
   return true;
 }
 
@@ -127,10 +137,16 @@ double sum_coordinate(const ElpSeries& s, int coordinate, double t) {
     int index = coordinate * ELP_POWERS + k;
     const ElpTerm* terms = s.terms.data() + s.first[index];
     const uint32_t count = s.count[index];
-    // The terms a pair at a time; an odd last one is paired with itself
-    // and counted once.
-    series_trig::double2 sum = {0.0, 0.0};
-    for (uint32_t i = 0; i < count; i += 2) {
+    // Four terms at a time where the processor can, the rest a pair at a
+    // time; an odd last one is paired with itself and counted once.
+    const uint32_t quad_terms = series_quads::available() ? count / 4 * 4 : 0;
+    const uint32_t first = s.first[index];
+    const double* phases[5] = {s.phases[0].data() + first, s.phases[1].data() + first, s.phases[2].data() + first,
+                               s.phases[3].data() + first, s.phases[4].data() + first};
+    const double quad_sum =
+        quad_terms > 0 ? series_quads::sum_sin_of_quartics(s.amplitudes.data() + first, phases, quad_terms, t) : 0.0;
+    series_trig::double2 sum = {quad_sum, 0.0};
+    for (uint32_t i = quad_terms; i < count; i += 2) {
       const ElpTerm& a = terms[i];
       const ElpTerm& b = terms[i + 1 < count ? i + 1 : i];
       const series_trig::double2 x = {polynomial(a.phase, 5, t), polynomial(b.phase, 5, t)};
@@ -288,12 +304,28 @@ double term_angle(const MOON_ARGUMENTS* a, int d, int m, int mp, int f) {
 
 double radians_of(double degrees) { return angles::wrap_360(degrees) * angles::RADIANS_PER_DEGREE; }
 
+// f(term, sine, cosine) for each term of a table in its order, the sines
+// and cosines of their arguments two at a time (series_trig).
+template <typename Term, size_t N, typename F>
+void for_each_term(const MOON_ARGUMENTS* a, const Term (&table)[N], F&& f) {
+  for (size_t i = 0; i < N; i += 2) {
+    const Term& t0 = table[i];
+    const Term& t1 = table[i + 1 < N ? i + 1 : i];
+    const series_trig::double2 x = {term_angle(a, t0.d, t0.m, t0.mp, t0.f), term_angle(a, t1.d, t1.m, t1.mp, t1.f)};
+    series_trig::double2 sine, cosine;
+    series_trig::sin_cos(x, &sine, &cosine);
+    f(t0, sine[0], cosine[0]);
+    if (i + 1 < N) f(t1, sine[1], cosine[1]);
+  }
+}
+
 // Table 47.B and the additive terms: the latitude in degrees.
 double sum_latitude(const MOON_ARGUMENTS* a) {
   const double* v = a->values;
   double sum = 0.0;
-  for (const LatitudeTerm& t : TABLE_47B)
-    sum += t.sigma_b * eccentricity_factor(a->T, t.m) * std::sin(term_angle(a, t.d, t.m, t.mp, t.f));
+  for_each_term(a, TABLE_47B, [&](const LatitudeTerm& t, double sine, double) {
+    sum += t.sigma_b * eccentricity_factor(a->T, t.m) * sine;
+  });
   sum += -2235.0 * std::sin(v[ARG_L]) + 382.0 * std::sin(v[ARG_A3]) + 175.0 * std::sin(v[ARG_A1] - v[ARG_F]) +
          175.0 * std::sin(v[ARG_A1] + v[ARG_F]) + 127.0 * std::sin(v[ARG_L] - v[ARG_MP]) -
          115.0 * std::sin(v[ARG_L] + v[ARG_MP]);
@@ -305,12 +337,11 @@ double sum_latitude(const MOON_ARGUMENTS* a) {
 double sum_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
   const double* v = a->values;
   double sum_l = 0.0, sum_r = 0.0;
-  for (const LongitudeTerm& t : TABLE_47A) {
-    double e = eccentricity_factor(a->T, t.m);
-    double angle = term_angle(a, t.d, t.m, t.mp, t.f);
-    sum_l += t.sigma_l * e * std::sin(angle);
-    sum_r += t.sigma_r * e * std::cos(angle);
-  }
+  for_each_term(a, TABLE_47A, [&](const LongitudeTerm& t, double sine, double cosine) {
+    const double e = eccentricity_factor(a->T, t.m);
+    sum_l += t.sigma_l * e * sine;
+    sum_r += t.sigma_r * e * cosine;
+  });
   sum_l += 3958.0 * std::sin(v[ARG_A1]) + 1962.0 * std::sin(v[ARG_L] - v[ARG_F]) + 318.0 * std::sin(v[ARG_A2]);
   *distance_km = 385000.56 + sum_r / 1000.0;
   return angles::wrap_360(v[ARG_L] * angles::DEGREES_PER_RADIAN + sum_l * 1e-6);

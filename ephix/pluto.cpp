@@ -9,6 +9,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/series_trig.h"
 #include "ephix/vsop_files.h"
 #include "platform/files/bytes.h"
 
@@ -29,16 +30,25 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
   double s = 50.08 + 1222.1138 * T;
   double p = 238.96 + 144.9600 * T;
   double sums[3] = {0.0, 0.0, 0.0};
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* t = buffer + offset + i * PLUTO_TERM_SIZE;
-    double alpha = (static_cast<int8_t>(t[0]) * j + static_cast<int8_t>(t[1]) * s + static_cast<int8_t>(t[2]) * p) *
-                   angles::RADIANS_PER_DEGREE;
-    double sa = std::sin(alpha), ca = std::cos(alpha);
-    for (int c = 0; c < 3; ++c) {
-      int64_t a = get_i32le(t + 3 + 8 * c);
-      int64_t b = get_i32le(t + 7 + 8 * c);
-      if (limit > 0 && std::llabs(a) < limit && std::llabs(b) < limit) continue;
-      sums[c] += static_cast<double>(a) * sa + static_cast<double>(b) * ca;
+  const auto angle_of = [&](const uint8_t* t) {
+    return (static_cast<int8_t>(t[0]) * j + static_cast<int8_t>(t[1]) * s + static_cast<int8_t>(t[2]) * p) *
+           angles::RADIANS_PER_DEGREE;
+  };
+  // The sines and cosines two terms at a time (series_trig), summed in the
+  // table's order.
+  for (uint32_t i = 0; i < count; i += 2) {
+    const uint8_t* pair[2] = {buffer + offset + i * PLUTO_TERM_SIZE, buffer + offset + (i + 1) * PLUTO_TERM_SIZE};
+    const bool second = i + 1 < count;
+    series_trig::double2 sine, cosine;
+    series_trig::sin_cos(series_trig::double2{angle_of(pair[0]), second ? angle_of(pair[1]) : 0.0}, &sine, &cosine);
+    for (int lane = 0; lane < (second ? 2 : 1); ++lane) {
+      const uint8_t* t = pair[lane];
+      for (int c = 0; c < 3; ++c) {
+        int64_t a = get_i32le(t + 3 + 8 * c);
+        int64_t b = get_i32le(t + 7 + 8 * c);
+        if (limit > 0 && std::llabs(a) < limit && std::llabs(b) < limit) continue;
+        sums[c] += static_cast<double>(a) * sine[lane] + static_cast<double>(b) * cosine[lane];
+      }
     }
   }
   double l = 238.958116 + 144.96 * T + sums[0] * 1e-6;

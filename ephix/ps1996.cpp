@@ -134,6 +134,16 @@ PS1996_SERIES* ps1996_open(const char* file, double jd, int body) {
   return nullptr;
 }
 
+bool ps1996_file_found(const char* file) { return ps_cache().found(file ? file : "vsop/ps_1996.dat"); }
+
+bool ps1996_may_hold(const char* file, int body) {
+  const PsFile* f = ps_cache().last(file ? file : "vsop/ps_1996.dat");
+  if (!f) return true;
+  for (const PsEntry& entry : f->entries)
+    if (entry.body == body) return true;
+  return false;
+}
+
 int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int /*flags*/) {
   out[0] = out[1] = out[2] = 0.0;
   if (!series || !std::isfinite(jd)) return -1;

@@ -4,10 +4,7 @@
 // layouts stand in ephix/vsop_files.h.
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
+#include "ephix/series_quads.h"
 #include "ephix/series_trig.h"
 #include "ephix/vsop_files.h"
 #include "platform/files/bytes.h"
@@ -49,25 +47,6 @@ double sum_pairs(TermAt term, uint32_t begin, uint32_t count, double tau) {
   return sum[0] + sum[1];
 }
 
-// sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
-// sum stops at the first term whose |A| weight is below it (the terms stand
-// by decreasing |A|).
-double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
-  if (limit > 0.0) {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (std::fabs(get_f64le(terms + i * VSOP_TERM_SIZE)) * weight < limit) {
-        count = i;
-        break;
-      }
-    }
-  }
-  const auto term = [terms](uint32_t i) {
-    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
-    return Term{get_f64le(t), get_f64le(t + 8), get_f64le(t + 16)};
-  };
-  return sum_pairs(term, 0, count, tau);
-}
-
 // The header of the truncated buffer is whole and its term table ends before
 // the loaded mark.
 bool truncated_header_ok(const uint8_t* b, uint32_t* term_offset, uint32_t* term_count) {
@@ -86,26 +65,6 @@ bool truncated_header_ok(const uint8_t* b, uint32_t* term_offset, uint32_t* term
 
 }  // namespace
 
-double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold) {
-  if (!buffer || body < 1 || body > VSOP_PLANETS || coordinate < 0 || coordinate > 2 || !std::isfinite(T)) return 0.0;
-  uint32_t term_offset = 0, term_count = 0;
-  if (!truncated_header_ok(buffer, &term_offset, &term_count)) return 0.0;
-  double limit = std::isfinite(threshold) && threshold > 0.0 ? threshold * VSOP_THRESHOLD_UNIT : 0.0;
-  double tau = T / 10.0;
-  double value = 0.0;
-  double power = 1.0;
-  for (int alpha = 0; alpha < VSOP_POWERS; ++alpha, power *= tau) {
-    const uint8_t* entry = buffer + VSOP_HEADER_SIZE + series_index(body - 1, coordinate, alpha) * 4;
-    uint32_t first = get_u16le(entry);
-    uint32_t count = get_u16le(entry + 2);
-    if (first > term_count || count > term_count - first) return 0.0;  // damaged directory
-    double weight = std::fabs(power);
-    if (limit > 0.0 && weight == 0.0) continue;
-    value += power * sum_terms(buffer + term_offset + first * VSOP_TERM_SIZE, count, tau, weight, limit);
-  }
-  return coordinate == 0 ? angles::wrap_two_pi(value) : value;
-}
-
 namespace {
 
 // The whole series of a file: the directory and the term table, each of
@@ -117,67 +76,40 @@ struct FullSeries {
   std::vector<double> a, b, c;
 };
 
-#if defined(__x86_64__)
-// The sum of A cos(B + C tau) over the first count / 4 x 4 terms of the
-// arrays, four at a time, for a processor with 256-bit vectors and fused
-// multiply-add.  Everything stands in this one function (the intrinsics
-// are inlined into it whatever the optimisation): a 256-bit vector passed
-// to a function built without AVX would travel another way than its
-// caller sends it.  The cosine is series_trig's, its steps fused.
-__attribute__((target("avx2,fma"))) double sum_quads(const double* a, const double* b, const double* c, uint32_t count,
-                                                     double tau) {
-  const double* k = series_trig::kCosTaylor;
-  const __m256d taus = _mm256_set1_pd(tau);
-  const __m256d shifter = _mm256_set1_pd(series_trig::kRoundingShifter);
-  const __m256d largest = _mm256_set1_pd(series_trig::kLargestReduced);
-  const __m256d sign_bit = _mm256_set1_pd(-0.0);
-  __m256d sum = _mm256_setzero_pd();
-  for (uint32_t i = 0; i + 4 <= count; i += 4) {
-    const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
-    const __m256d inside = _mm256_cmp_pd(_mm256_andnot_pd(sign_bit, x), largest, _CMP_LT_OQ);
-    __m256d cosine;
-    if (_mm256_movemask_pd(inside) == 0xF) {
-      // x = k pi + r, cos x = (-1)^k cos r (series_trig::reduced_cos).
-      const __m256d shifted = _mm256_fmadd_pd(x, _mm256_set1_pd(1.0 / angles::PI), shifter);
-      const __m256d multiple = _mm256_sub_pd(shifted, shifter);
-      const __m256d r = _mm256_fnmadd_pd(multiple, _mm256_set1_pd(angles::PI_LOW),
-                                         _mm256_fnmadd_pd(multiple, _mm256_set1_pd(angles::PI_HIGH), x));
-      const __m256d u = _mm256_mul_pd(r, r);
-      const __m256d u2 = _mm256_mul_pd(u, u);
-      // Estrin's scheme in u^2, as series_trig's.
-      __m256d odd = _mm256_fmadd_pd(_mm256_set1_pd(k[10]), u2, _mm256_set1_pd(k[8]));
-      odd = _mm256_fmadd_pd(odd, u2, _mm256_set1_pd(k[6]));
-      odd = _mm256_fmadd_pd(odd, u2, _mm256_set1_pd(k[4]));
-      odd = _mm256_fmadd_pd(odd, u2, _mm256_set1_pd(k[2]));
-      __m256d even = _mm256_fmadd_pd(_mm256_set1_pd(k[9]), u2, _mm256_set1_pd(k[7]));
-      even = _mm256_fmadd_pd(even, u2, _mm256_set1_pd(k[5]));
-      even = _mm256_fmadd_pd(even, u2, _mm256_set1_pd(k[3]));
-      even = _mm256_fmadd_pd(even, u2, _mm256_set1_pd(k[1]));
-      const __m256d cos_r = _mm256_fmadd_pd(u, _mm256_fmadd_pd(u, odd, even), _mm256_set1_pd(k[0]));
-      const __m256i odd_multiple = _mm256_slli_epi64(_mm256_castpd_si256(shifted), 63);
-      cosine = _mm256_xor_pd(cos_r, _mm256_castsi256_pd(odd_multiple));
-    } else {
-      // An argument beyond the reduction (a date far outside the theory).
-      alignas(32) double lanes[4];
-      _mm256_store_pd(lanes, x);
-      for (double& lane : lanes) lane = std::cos(lane);
-      cosine = _mm256_load_pd(lanes);
+// sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
+// sum stops at the first term whose |A| weight is below it (the terms stand
+// by decreasing |A|).  Where the processor can, the terms are copied into
+// columns a few dozen at a time and summed four at a time (series_quads), the
+// last few a pair at a time.
+double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
+  if (limit > 0.0) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (std::fabs(get_f64le(terms + i * VSOP_TERM_SIZE)) * weight < limit) {
+        count = i;
+        break;
+      }
     }
-    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), cosine, sum);
   }
-  alignas(32) double lanes[4];
-  _mm256_store_pd(lanes, sum);
-  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  const auto term = [terms](uint32_t i) {
+    const uint8_t* t = terms + i * VSOP_TERM_SIZE;
+    return Term{get_f64le(t), get_f64le(t + 8), get_f64le(t + 16)};
+  };
+  const uint32_t quad_terms = series_quads::available() ? count / 4 * 4 : 0;
+  constexpr uint32_t kColumnTerms = 64;
+  double a[kColumnTerms], b[kColumnTerms], c[kColumnTerms];
+  double quad_sum = 0.0;
+  for (uint32_t start = 0; start < quad_terms; start += kColumnTerms) {
+    const uint32_t n = std::min(kColumnTerms, quad_terms - start);
+    for (uint32_t i = 0; i < n; ++i) {
+      const Term t = term(start + i);
+      a[i] = t.a;
+      b[i] = t.b;
+      c[i] = t.c;
+    }
+    quad_sum += series_quads::sum_cos(a, b, c, n, tau);
+  }
+  return quad_sum + sum_pairs(term, quad_terms, count, tau);
 }
-
-bool has_quads() {
-  static const bool quads = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return quads;
-}
-#else
-double sum_quads(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
-bool has_quads() { return false; }
-#endif
 
 // Larger than any whole series; a bigger file is not one.
 constexpr size_t kLargestFullFile = 64u << 20;
@@ -218,6 +150,26 @@ CachedFile<FullSeries>& full_cache() {
 
 }  // namespace
 
+double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold) {
+  if (!buffer || body < 1 || body > VSOP_PLANETS || coordinate < 0 || coordinate > 2 || !std::isfinite(T)) return 0.0;
+  uint32_t term_offset = 0, term_count = 0;
+  if (!truncated_header_ok(buffer, &term_offset, &term_count)) return 0.0;
+  double limit = std::isfinite(threshold) && threshold > 0.0 ? threshold * VSOP_THRESHOLD_UNIT : 0.0;
+  double tau = T / 10.0;
+  double value = 0.0;
+  double power = 1.0;
+  for (int alpha = 0; alpha < VSOP_POWERS; ++alpha, power *= tau) {
+    const uint8_t* entry = buffer + VSOP_HEADER_SIZE + series_index(body - 1, coordinate, alpha) * 4;
+    uint32_t first = get_u16le(entry);
+    uint32_t count = get_u16le(entry + 2);
+    if (first > term_count || count > term_count - first) return 0.0;  // damaged directory
+    double weight = std::fabs(power);
+    if (limit > 0.0 && weight == 0.0) continue;
+    value += power * sum_terms(buffer + term_offset + first * VSOP_TERM_SIZE, count, tau, weight, limit);
+  }
+  return coordinate == 0 ? angles::wrap_two_pi(value) : value;
+}
+
 int vsop87_full(const char* file, int body, double out[3], double T) {
   out[0] = out[1] = out[2] = 0.0;
   if (body < 1 || body > VSOP_PLANETS) return -3;
@@ -228,7 +180,7 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
   // comes here.
   if (!series) return ::access(path, R_OK) != 0 ? -1 : -2;
   if (!std::isfinite(T)) return -2;
-  const bool quads = has_quads();
+  const bool quads = series_quads::available();
   double values[3] = {0.0, 0.0, 0.0};
   const double tau = T / 10.0;
   for (int coordinate = 0; coordinate < 3; ++coordinate) {
@@ -243,7 +195,7 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
       // Four terms at a time where the processor can, the last few (all of
       // them elsewhere) a pair at a time.
       const uint32_t quad_terms = quads ? count / 4 * 4 : 0;
-      const double quad_sum = quad_terms > 0 ? sum_quads(a, b, c, quad_terms, tau) : 0.0;
+      const double quad_sum = quad_terms > 0 ? series_quads::sum_cos(a, b, c, quad_terms, tau) : 0.0;
       const auto term = [a, b, c](uint32_t i) { return Term{a[i], b[i], c[i]}; };
       values[coordinate] += power * (quad_sum + sum_pairs(term, quad_terms, count, tau));
     }

@@ -248,9 +248,13 @@ void twilight_and_seasons(CHART_INFO* chart, int flags) {
   if (flags & 1) {
     bool heading = false;
     for (int k = 0; k < 3; ++k) {
+      // Far north or south a depth may be reached only in the morning or
+      // only in the evening of a day: its line shows the one it has and
+      // "--:--" for the other.
       const double m = chart->twilight[k], e = chart->twilight[3 + k];
-      if (m == 0.0 || e == 0.0) continue;
+      if (m == 0.0 && e == 0.0) continue;
       auto link = [&](double t) {
+        if (t == 0.0) return std::string(kNoEventTime);
         return printf_text("^%s//j%.4lf;gp0^",
                            date_time_text(to_display(chart, t) + kHalfMinute, chart->julian_flag | 0x140).c_str(), t);
       };

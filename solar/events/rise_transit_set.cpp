@@ -10,6 +10,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "ephix/root_finding.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/positions/body_services.h"
 
@@ -98,6 +99,10 @@ double event_error(const SitePlace& p, double h0, double latitude, Event which) 
 // with a bound on their rounds.
 constexpr int kMaxRounds = 60;
 constexpr double kSecond = 1.0 / epochs::SECONDS_PER_DAY;
+// A rise or a set is then found on the altitude to within this, starting
+// from a bracket this wide about the last moment of those rounds.
+constexpr double kEventTolerance = 0.05 * kSecond;
+constexpr double kBracketStep = 2.0 * kSecond;
 // The half width of the three moments through which the altitude's
 // extremes are fitted, and how far from its first guess an extreme is
 // sought: near a pole, where the declination's drift outweighs the turn of
@@ -162,26 +167,64 @@ Passage find_passage(CHART_INFO* chart, double transit, double days_per_radian) 
 }
 
 // The event at h0 of a side of the passage (0 the rise, 1 the set) from
-// the first estimate t: false when it does not happen.  Each round takes
-// the step of the hour angle still to go; where that step would leave the
-// interval in which the event is known to lie (a body whose declination
-// moves fast against a short passage), it halves that interval instead.
+// the first estimate t: false when it does not happen.  Rounds of the step
+// of the hour angle still to go bring the moment near the crossing; where
+// that step would leave the interval in which the event is known to lie (a
+// body whose declination moves fast against a short passage), it halves
+// that interval instead.  Those steps come from the turn of the sky alone:
+// where the altitude barely changes (a Moon that grazes the horizon) they
+// become small long before the crossing.  So the event is then found on the
+// altitude itself: a bracket of a few seconds around the last moment is
+// widened until the altitude changes sign across it, and the crossing is
+// sought inside it to kEventTolerance, whatever the first estimate was.
 bool refine_event(CHART_INFO* chart, const Passage& passage, int side, double h0, double days_per_radian,
                   double* t) {
   const double sin_h0 = std::sin(h0);
   if (!(passage.sin_high > sin_h0 && passage.sin_low[side] < sin_h0)) return false;
   const Event which = side == 0 ? Event::kRise : Event::kSet;
+  // The moments known to lie below and above the altitude, with the sine
+  // of the altitude less that of h0 there.
   double below_at = passage.low[side], above_at = passage.high;
+  double below = passage.sin_low[side] - sin_h0, above = passage.sin_high - sin_h0;
   const auto inside = [&](double x) { return (x - below_at) * (x - above_at) < 0.0; };
+  const auto look = [&](double x) {
+    const SitePlace p = site_place(chart, x);
+    const double value = p.sin_altitude - sin_h0;
+    if (value > 0.0) {
+      above_at = x;
+      above = value;
+    } else {
+      below_at = x;
+      below = value;
+    }
+    return p;
+  };
   double x = inside(*t) ? *t : (below_at + above_at) / 2.0;
   for (int round = 0; round < kMaxRounds; ++round) {
-    const SitePlace p = site_place(chart, x);
-    (p.sin_altitude > sin_h0 ? above_at : below_at) = x;
+    const SitePlace p = look(x);
     double next = x + event_error(p, h0, chart->site_latitude, which) * days_per_radian;
     if (!inside(next)) next = (below_at + above_at) / 2.0;
     const double moved = std::fabs(next - x);
     x = next;
     if (moved < kSecond || std::fabs(above_at - below_at) < kSecond) break;
+  }
+  if (std::fabs(above_at - below_at) > kEventTolerance) {
+    // The last moment, and steps growing fourfold from it towards the far
+    // end of the bracket until the altitude changes sign.
+    if (inside(x)) look(x);
+    if (x == above_at || x == below_at) {
+      const bool x_above = x == above_at;
+      for (double step = kBracketStep;; step *= 4.0) {
+        const double far = x_above ? below_at : above_at;
+        const double y = x + (far > x ? step : -step);
+        if (!inside(y)) break;
+        look(y);
+        if ((y == above_at) != x_above) break;  // the sign changed between x and y
+        x = y;
+      }
+    }
+    const auto excess = [&](double u) { return site_place(chart, u).sin_altitude - sin_h0; };
+    x = ephix::find_root(excess, below_at, above_at, below, above, kEventTolerance, kMaxRounds);
   }
   *t = x;
   return true;

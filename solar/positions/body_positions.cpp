@@ -190,8 +190,8 @@ OBSERVER_KEY observer_key(const CHART_INFO* chart) {
 
 bool same_observer(const OBSERVER_KEY& a, const OBSERVER_KEY& b) {
   return a.chart == b.chart && a.home_body == b.home_body && a.geocentric == b.geocentric &&
-         a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height &&
-         std::strcmp(a.object, b.object) == 0;
+         a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height && a.object[0] == b.object[0] &&
+         (a.object[0] == '\0' || std::strcmp(a.object, b.object) == 0);
 }
 
 // ---------------------------------------------------------------- the Galilean cache
@@ -314,16 +314,34 @@ void reset_galilean_cache() { galilean_cache = GALILEAN_CACHE{}; }
 namespace {
 
 // The precession of the date, shared by every body of one date (and made
-// anew when a delta T override changes its dynamical time).
+// anew when a delta T override changes its dynamical time).  The date's
+// dynamical time is kept with it: every body of a chart asks for the same
+// date ten times and more, and delta T changes only with the override.
 struct DATE_FRAME {
   bool valid = false;
   double td, T0;
   double m[3][3];
 };
 
+double dynamical_time_of(double jd) {
+  static struct {
+    bool valid = false;
+    double jd, td;
+    unsigned changes;
+  } last;
+  const unsigned changes = ephix::delta_t_changes();
+  if (!last.valid || last.jd != jd || last.changes != changes) {
+    last.td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
+    last.jd = jd;
+    last.changes = changes;
+    last.valid = true;
+  }
+  return last.td;
+}
+
 const DATE_FRAME& date_frame_of(double jd) {
   static DATE_FRAME date_frame;
-  if (const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY; !date_frame.valid || date_frame.td != td) {
+  if (const double td = dynamical_time_of(jd); !date_frame.valid || date_frame.td != td) {
     date_frame.td = td;
     date_frame.T0 = (date_frame.td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
     ephix::precession_matrix(2000.0 + 100.0 * date_frame.T0, 2000.0, date_frame.m);
@@ -522,8 +540,20 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   return 0;
 }
 
-void make_observer_relative(BODY_RECORD* record, const double body_position[3], const double offset[3]) {
-  for (int k = 0; k < 3; ++k) record->relative[k] = record->position[k] - (body_position[k] + offset[k]);
+namespace {
+
+// The direction of the last relative vector of each record of the table:
+// every body of a chart's date passes the Sun's and the Earth's records
+// again with the same vector, whose distance and direction are then copied
+// instead of computed anew.
+struct RELATIVE_PLACE {
+  bool valid = false;
+  double relative[3], distance, ra, dec;
+};
+RELATIVE_PLACE relative_places[BODY_COUNT];
+
+// The distance and direction of the record's relative vector.
+void set_relative_place(BODY_RECORD* record) {
   record->distance = length(record->relative);
   if (record->distance == 0.0 || !std::isfinite(record->distance)) {
     record->ra = record->dec = 0.0;
@@ -533,10 +563,38 @@ void make_observer_relative(BODY_RECORD* record, const double body_position[3], 
   record->dec = ephix::arc_sine(record->relative[2] / record->distance);
 }
 
+}  // namespace
+
+void make_observer_relative(BODY_RECORD* record, const double body_position[3], const double offset[3]) {
+  for (int k = 0; k < 3; ++k) record->relative[k] = record->position[k] - (body_position[k] + offset[k]);
+  const bool in_table = body_table && record >= body_table && record < body_table + BODY_COUNT;
+  RELATIVE_PLACE* last = in_table ? &relative_places[record - body_table] : nullptr;
+  if (last && last->valid && last->relative[0] == record->relative[0] && last->relative[1] == record->relative[1] &&
+      last->relative[2] == record->relative[2]) {
+    record->distance = last->distance;
+    record->ra = last->ra;
+    record->dec = last->dec;
+    return;
+  }
+  set_relative_place(record);
+  if (last) {
+    last->valid = true;
+    for (int k = 0; k < 3; ++k) last->relative[k] = record->relative[k];
+    last->distance = record->distance;
+    last->ra = record->ra;
+    last->dec = record->dec;
+  }
+}
+
 int get_ps1996_position(int body, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
+  // A planet the series file was seen not to hold: no need to look at the
+  // file for it at every date.
+  if (!ephix::ps1996_may_hold("ps_1996.dat", body)) return -2;
   ephix::PS1996_SERIES* series = ephix::ps1996_open("ps_1996.dat", jd, body);
-  if (!series && !platform::path_exists("ps_1996.dat")) {
+  // The file holds no planet but Pluto: an open that gave null for one
+  // found the file all the same, and it need not be looked for again.
+  if (!series && !ephix::ps1996_file_found("ps_1996.dat")) {
     copy_from_data_path("vsop\\ps_1996.dat");
     series = ephix::ps1996_open("ps_1996.dat", jd, body);
   }

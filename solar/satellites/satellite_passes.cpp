@@ -20,6 +20,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "ephix/root_finding.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
@@ -116,60 +117,6 @@ double shadow_margin(const SATELLITE_STATE& record) {
   for (int k = 0; k < 3; ++k) q[k] = record.position[k] - (d < 0.0 ? d * record.sun[k] : 0.0);
   q[2] *= 6378.14 / 6356.755;
   return dot(q, q) - 1.0;
-}
-
-// Brent's root finder on [a, b], f(a) and f(b) of opposite signs (or one
-// of them 0), to within tolerance.
-template <typename F>
-double find_root(F&& f, double a, double b, double fa, double fb, double tolerance) {
-  if (fa == 0.0) return a;
-  if (fb == 0.0) return b;
-  double c = a, fc = fa, d = b - a, e = d;
-  for (int i = 0; i < REFINE_STEPS; ++i) {
-    if ((fb > 0.0) == (fc > 0.0)) {
-      c = a;
-      fc = fa;
-      d = e = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const double tol = 0.5 * tolerance;
-    const double m = 0.5 * (c - b);
-    if (std::fabs(m) <= tol || fb == 0.0) break;
-    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-      double p, q;
-      const double s = fb / fa;
-      if (a == c) {
-        p = 2.0 * m * s;
-        q = 1.0 - s;
-      } else {
-        const double qq = fa / fc, r = fb / fc;
-        p = s * (2.0 * m * qq * (qq - r) - (b - a) * (r - 1.0));
-        q = (qq - 1.0) * (r - 1.0) * (s - 1.0);
-      }
-      if (p > 0.0) q = -q;
-      else p = -p;
-      if (2.0 * p < std::min(3.0 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = e = m;
-      }
-    } else {
-      d = e = m;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol ? d : (m > 0.0 ? tol : -tol);
-    fb = f(b);
-  }
-  return b;
 }
 
 // Brent's search for the greatest value of f on [a, b] (golden sections
@@ -274,7 +221,7 @@ struct PassSearch {
   // crosses the horizon; the record holds its place there.
   double crossing(double below, double h_below, double above, double h_above) {
     auto f = [this](double t) { return horizon(t); };
-    const double t = find_root(f, below, above, h_below, h_above, CROSSING_TOLERANCE);
+    const double t = ephix::find_root(f, below, above, h_below, h_above, CROSSING_TOLERANCE, REFINE_STEPS);
     horizon(t);
     return t;
   }
@@ -614,7 +561,10 @@ struct PASS_LIGHT {
 };
 
 // The moment between two looks, before and after, at which the satellite
-// enters or leaves the shadow.
+// enters or leaves the shadow.  It is sought only inside them: a root
+// finder started from two ends on one side of the shadow (a propagation
+// refused at one of them) would run off to another orbit's change, hours
+// from the pass; then the middle of the two looks stands for it.
 double shadow_change_between(PassSearch& search, double before, double after) {
   auto margin = [&search](double u) {
     if (compute_satellite_state(search.chart, u, search.elements, SAT_PROPAGATE | SAT_SUN, &search.state,
@@ -622,7 +572,10 @@ double shadow_change_between(PassSearch& search, double before, double after) {
       return 1.0;
     return shadow_margin(search.record);
   };
-  return find_root(margin, before, after, margin(before), margin(after), CROSSING_TOLERANCE);
+  const double at_before = margin(before), at_after = margin(after);
+  if ((at_before > 0.0) == (at_after > 0.0)) return 0.5 * (before + after);
+  const double t = ephix::find_root(margin, before, after, at_before, at_after, CROSSING_TOLERANCE, REFINE_STEPS);
+  return std::clamp(t, std::min(before, after), std::max(before, after));
 }
 
 // The first change of the shadow between two of the looked moments is the

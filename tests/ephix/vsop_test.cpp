@@ -12,6 +12,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/series_quads.h"
 #include "ephix/vsop_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -323,3 +324,45 @@ TEST(Pluto, DamagedBufferFails) {
 }
 
 }  // namespace
+
+// The four-lane sums against term-by-term sums in long double: arguments
+// of every size the series meet, with a quartet that holds an argument
+// beyond the reduction (summed by the library's functions).
+TEST(SeriesQuads, FourLaneSumsAgreeWithTermByTermSums) {
+  if (!ephix::series_quads::available()) GTEST_SKIP() << "no 256-bit vectors with fused multiply-add";
+  constexpr uint32_t n = 64;
+  std::vector<double> a(n), b(n), c(n), p[5];
+  for (auto& column : p) column.resize(n);
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+  };
+  for (uint32_t i = 0; i < n; ++i) {
+    a[i] = next() * 1e3;
+    b[i] = next() * 12.0;
+    c[i] = next() * std::pow(10.0, 1 + i % 5);  // rates up to 1e5 radians a millennium
+    for (int k = 0; k < 5; ++k) p[k][i] = next() * std::pow(10.0, 4 - 2 * k);
+  }
+  c[61] = 3e6;  // beyond the reduction at tau 0.5
+  const double* columns[5] = {p[0].data(), p[1].data(), p[2].data(), p[3].data(), p[4].data()};
+  for (const double t : {-2.0, 0.0, 0.5, 1.7}) {
+    long double cosines = 0.0L, sines = 0.0L;
+    for (uint32_t i = 0; i < n; ++i) {
+      cosines += a[i] * std::cos(static_cast<long double>(b[i]) + static_cast<long double>(c[i]) * t);
+      long double x = 0.0L;
+      for (int k = 4; k >= 0; --k) x = x * t + p[k][i];
+      sines += a[i] * std::sin(x);
+    }
+    // The arguments are rounded to doubles (up to 5e6 radians here).
+    // Measured worst 1.02e-9 (the cosines at t 1.7), 4.9e-10 (the sines) of
+    // sums of 64 terms of up to 500.
+    const double tolerance = 2e-9;
+    EXPECT_NEAR(ephix::series_quads::sum_cos(a.data(), b.data(), c.data(), n, t), static_cast<double>(cosines),
+                tolerance)
+        << t;
+    EXPECT_NEAR(ephix::series_quads::sum_sin_of_quartics(a.data(), columns, n, t), static_cast<double>(sines),
+                tolerance)
+        << t;
+  }
+}

@@ -44,6 +44,14 @@ def jd(d):
     return float(d) + DJD
 
 
+def write_array(out, declaration, lines):
+    """Writes `declaration = {`, the table's lines and the closing brace."""
+    out.write(declaration + " = {\n")
+    for line in lines:
+        out.write(line + "\n")
+    out.write("};\n")
+
+
 def observer(lat, lon, horizon):
     o = ephem.Observer()
     o.lat, o.lon = str(lat), str(lon)
@@ -321,10 +329,7 @@ def main():
                 "// from the chart's time (0: none; an event that happens has its time also where the other\n"
                 "// does not); the altitude's rate at the rise and the set (arcsec/s);\n"
                 "// the margins of the rise and the set (arcsec, negative where the event does not happen).\n")
-        f.write("constexpr HighLatitudeCase kHighLatitudeCases[] = {\n")
-        for line in high_latitude_table():
-            f.write(line + "\n")
-        f.write("};\n")
+        write_array(f, "constexpr HighLatitudeCase kHighLatitudeCases[]", high_latitude_table())
     with open(os.path.join(OUT, "rise_set_reference.inc"), "w") as f:
         f.write("// Written by tools/rise-set-reference/make_table.py from python3-ephem; do not edit.\n")
         f.write("// latitude, longitude (degrees), chart time (UT JD); Sun: result, rise, set, transit;\n")

@@ -29,7 +29,7 @@ import os
 
 import ephem
 
-from make_table import ARCSEC, SECOND, altitude_function, bisect, extremum
+from make_table import ARCSEC, SECOND, altitude_function, bisect, extremum, write_array
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "tests", "solar", "events", "high_latitude_year_events.inc")
@@ -43,6 +43,9 @@ LAST = ephem.Date((2027, 1, 3))
 ORIGIN = ephem.Date((2026, 1, 1))  # the table's times count seconds from 2026-01-01 0h UT
 STEP = 5.0 / 1440.0
 NEAR_MISS = 600.0  # arcseconds
+# name, latitude, longitude, body (0 Sun, 1 Moon), window start (UT), hours.
+GRAZES = [("Tromso, the Moon 4' below the horizon between its set and its rise", 69.6492, 18.9553, 1,
+           (2026, 9, 29, 11, 0, 0), 3.0)]
 
 
 def site_events(body, lat, lon):
@@ -77,6 +80,26 @@ def site_events(body, lat, lon):
     return sorted(rows)
 
 
+def graze_rows():
+    rows = []
+    for name, lat, lon, b, start, hours in GRAZES:
+        o, f = altitude_function(BODIES[b][1](), lat, lon, HORIZON)
+        first = ephem.Date(start)
+        n = int(round(hours * 60))
+        grid = [first + i / 1440.0 for i in range(n + 1)]
+        values = [f(t) for t in grid]
+        for i in range(n):
+            if (values[i] < 0) != (values[i + 1] < 0):
+                t = bisect(f, grid[i], grid[i + 1])
+                rate = (f(t + 10 * SECOND) - f(t - 10 * SECOND)) / 20.0 * ARCSEC
+                o.date = t
+                transit = o.next_transit(BODIES[b][1]()) if values[i] < 0 else o.previous_transit(BODIES[b][1]())
+                rows.append("    {%.4f, %.4f, %d, %d, %.2f, %.3g, %.2f},  // %s, %s UT" % (
+                    lat, lon, b, 1 if values[i] < 0 else 0, (t - ORIGIN) * 86400.0, rate,
+                    (transit - ORIGIN) * 86400.0, name, ephem.Date(t)))
+    return rows
+
+
 def main():
     lines = []
     for s, (name, lat, lon) in enumerate(SITES):
@@ -97,10 +120,11 @@ def main():
                   "// without crossing it), UT in seconds from 2026-01-01 0h, the altitude's rate (arcsec/s),\n"
                   "// the margin (arcsec: how far the altitude must move for the event to vanish; for kind 2\n"
                   "// negative, how far it is from making a rise and a set).\n")
-        out.write("constexpr YearEvent kYearEvents[] = {\n")
-        for line in lines:
-            out.write(line + "\n")
-        out.write("};\n")
+        write_array(out, "constexpr YearEvent kYearEvents[]", lines)
+        out.write("// Grazing passages: latitude, longitude (degrees), body (0 Sun, 1 Moon), kind (1 rise,\n"
+                  "// 0 set), UT in seconds from 2026-01-01 0h, the altitude's rate (arcsec/s), and the\n"
+                  "// upper transit of the event's passage, seconds from the same origin.\n")
+        write_array(out, "constexpr GrazingEvent kGrazingEvents[]", graze_rows())
 
 
 main()

@@ -8,7 +8,11 @@
  * deflection, no nutation), equatorial J2000.  Each case is run in two
  * patterns: "one", one planet at a new date each time, and "date", the
  * seven planets at one date and then the next date, as a chart asks for
- * them.  Prints one line per case:
+ * them.  A third pattern, "steps", is that of a chart stepped through time
+ * (BM_ChartBodiesDateByDate): the Sun, the Moon, the planets and Pluto at
+ * one date, then a day later, from 1900 on and back to 1900 after 2100; it
+ * has no dates within 2026 (the line says "steps" for its dates).  Prints
+ * one line per case:
  *   <mode> <dates> <pattern> <microseconds per position>
  * Built and run by tools/side-by-side/planet-positions, by hand.
  */
@@ -73,6 +77,33 @@ int main(int argc, char** argv) {
              elapsed / (double)n * 1e6);
       if (sum == 12345.0) printf("\n"); /* keeps the sum */
     }
+  }
+  /* The chart stepped through time. */
+  static const int bodies[10] = {SE_SUN,    SE_MOON,   SE_MERCURY, SE_VENUS,   SE_MARS,
+                                 SE_JUPITER, SE_SATURN, SE_URANUS,  SE_NEPTUNE, SE_PLUTO};
+  for (int m = 0; m < 2; ++m) {
+    const int32_t flags =
+        modes[m].flag | SEFLG_EQUATORIAL | SEFLG_J2000 | SEFLG_NONUT | SEFLG_TOPOCTR | SEFLG_NOABERR | SEFLG_NOGDEFL;
+    long n = 0;
+    double sum = 0.0, start = seconds(), elapsed = 0.0, jd = 2415020.5;
+    char error[AS_MAXCH];
+    do {
+      for (int k = 0; k < 100; ++k) {
+        for (int b = 0; b < 10; ++b, ++n) {
+          double xx[6];
+          if (swe_calc_ut(jd, bodies[b], flags, xx, error) < 0) {
+            fprintf(stderr, "swe_probe: %s\n", error);
+            return 1;
+          }
+          sum += xx[0];
+        }
+        jd += 1.0;
+        if (jd >= 2488069.5) jd = 2415020.5;
+      }
+      elapsed = seconds() - start;
+    } while (elapsed < min_time);
+    printf("%s steps steps %.4f\n", modes[m].name, elapsed / (double)n * 1e6);
+    if (sum == 12345.0) printf("\n");
   }
   swe_close();
   return 0;

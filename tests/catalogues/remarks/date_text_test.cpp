@@ -489,16 +489,30 @@ TEST_F(DateTextTest, SeasonsOf2026) {
   EXPECT_EQ(found, 4);
 }
 
-TEST_F(DateTextTest, TwilightLinesNeedBothTimes) {
-  chart_.twilight = {2451545.2, 0.0, 2451545.1, 2451545.8, 2451545.9, 2451545.95};
+// At 69.65 N on 2026 September 17 the Sun's centre reaches 18 degrees
+// down in the evening (22:37 UT) but not in the morning before it
+// (python3-ephem, tools/rise-set-reference/make_table.py): a depth that
+// happens on one side of the day only has its line, with "--:--" for the
+// other side.  A depth reached on neither side has none.
+TEST_F(DateTextTest, TwilightLinesShowWhicheverTimeExists) {
+  const double evening_astronomical = 2461299.94733 + 42747.7 / 86400.0;
+  chart_.twilight = {2461299.6, 2461299.65, 0.0, 2461300.2, 2461300.25, evening_astronomical};
   std::strcpy(chart_.zone_name, "UT");
   const auto lines = remarks([&] { twilight_and_seasons(&chart_, 1); });
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], text(733));
   EXPECT_EQ(lines[1].rfind("Civil", 0), 0u);
-  EXPECT_NE(lines[1].find("^16:48//j2451545.2000;gp0^"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[1].find("^07:12//j2451545.8000;gp0^ UT"), std::string::npos) << lines[1];
-  EXPECT_EQ(lines[2].rfind("Astronomical", 0), 0u);  // no nautical line: no morning time
+  EXPECT_EQ(lines[2].rfind("Nautical", 0), 0u);
+  EXPECT_EQ(lines[3].rfind("Astronomical", 0), 0u);
+  EXPECT_NE(lines[3].find("--:--    ^22:37//j2461300.4421;gp0^ UT"), std::string::npos) << lines[3];
+  // Only a morning: the evening is the one left out.
+  chart_.twilight = {2451545.2, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const auto morning = remarks([&] { twilight_and_seasons(&chart_, 1); });
+  ASSERT_EQ(morning.size(), 4u);
+  EXPECT_NE(morning[1].find("^16:48//j2451545.2000;gp0^    --:-- UT"), std::string::npos) << morning[1];
+  // Neither: no heading and no line.
+  chart_.twilight = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  EXPECT_EQ(remarks([&] { twilight_and_seasons(&chart_, 1); }).size(), 2u);
 }
 
 // ---------------------------------------------------------------- sky brightness

@@ -13,6 +13,12 @@ struct YearEvent {
   double seconds;        // UT from 2026-01-01 0h
   double rate, margin;   // arcseconds of altitude per second; arcseconds
 };
+struct GrazingEvent {
+  double lat, lon;
+  int body, kind;        // body 0 Sun, 1 Moon; kind 1 rise, 0 set
+  double seconds, rate;  // UT from 2026-01-01 0h; arcseconds of altitude per second
+  double transit;        // the upper transit of its passage, seconds from the same origin
+};
 #include "tests/solar/events/high_latitude_year_events.inc"
 constexpr double kYearOrigin = 2461041.5;  // 2026-01-01 0h UT
 

@@ -144,10 +144,10 @@ TEST_F(RiseSetTest, VenusAtBostonAsMeeusWorksIt) {
 // tool says how it is run).  An event that does not happen must be missing
 // here too: result 1 (stays up) or -1 (stays down), twilight 0.0.
 TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
-  // Measured: Sun rise and set -0.663 to +0.129 s, Moon -0.749 to +0.484 s;
+  // Measured: Sun rise and set -0.152 to +0.129 s, Moon -0.749 to +0.509 s;
   // transits: Sun -0.072 to +0.042 s, Moon -0.291 to +0.001 s; twilights
   // -0.116 to +0.099 s.
-  DifferenceBand events[2] = {{"Sun rise and set", -0.70, 0.16}, {"Moon rise and set", -0.79, 0.52}};
+  DifferenceBand events[2] = {{"Sun rise and set", -0.16, 0.14}, {"Moon rise and set", -0.79, 0.52}};
   DifferenceBand transits[2] = {{"Sun transit", -0.077, 0.047}, {"Moon transit", -0.305, 0.015}};
   DifferenceBand twilights("twilight", -0.122, 0.105);
   for (const RiseSetCase& c : kRiseSetCases) {
@@ -344,9 +344,9 @@ TEST_F(RiseSetTest, EveryRiseAndSetOfAYearAtFourHighLatitudeSites) {
           }
         }
       }
-      // Measured worst 1.23 s (the Moon at Longyearbyen): the refinement
-      // stops once a round moves the time by less than a second.
-      EXPECT_LT(spread, 1.5) << "one event given at different times by the charts of its passage";
+      // Measured worst 0.025 s: each event is the crossing of the altitude,
+      // found to 0.05 s from any first estimate.
+      EXPECT_LT(spread, 0.05) << "one event given at different times by the charts of its passage";
       const double agreement = kAgreement[body];
       const auto tolerance = [&](const YearEvent& e) { return agreement / std::fabs(e.rate); };
       const auto in_year = [](double seconds) { return seconds >= 0.0 && seconds < 365.0 * 86400.0; };
@@ -395,8 +395,8 @@ TEST_F(RiseSetTest, EveryRiseAndSetOfAYearAtFourHighLatitudeSites) {
         }
       }
       std::printf("%s %s: %d events matched, %d followed by more than a day without one; worst %.2f s, at "
-                  "1\"/s or more %.2f s; time x rate %.2f\"\n",
-                  s.name, body ? "Moon" : "Sun", matched, one_sided, worst, worst_fast, worst_altitude);
+                  "1\"/s or more %.2f s; time x rate %.2f\"; charts of one passage %.3f s apart\n",
+                  s.name, body ? "Moon" : "Sun", matched, one_sided, worst, worst_fast, worst_altitude, spread);
       one_sided_total[body] += one_sided;
     }
   }
@@ -404,6 +404,38 @@ TEST_F(RiseSetTest, EveryRiseAndSetOfAYearAtFourHighLatitudeSites) {
   // degrees; the Moon at all four sites.
   EXPECT_EQ(one_sided_total[0], 3);
   EXPECT_GE(one_sided_total[1], 4 * 20);
+}
+
+// A Moon that grazes the horizon: at Tromso on 2026-09-29 it sets at 12:16
+// and rises at 12:56 UT, 4' below the horizon line between them, its
+// altitude changing by 0.4" a second (python3-ephem's altitudes,
+// tools/rise-set-reference/year_of_events.py).  Steps of the hour angle
+// become small there long before the crossing: the event must be the
+// crossing of the altitude, the same from a chart drawn at any hour of its
+// passage.
+TEST_F(RiseSetTest, AGrazingMoonRiseIsTheSameFromEveryDrawnTime) {
+  for (const GrazingEvent& e : kGrazingEvents) {
+    SCOPED_TRACE(testing::Message() << (e.kind ? "rise" : "set") << " at " << e.seconds << " s");
+    double least = 1e30, greatest = -1e30;
+    for (int hour = -12; hour <= 12; ++hour) {
+      const double jd0 = kYearOrigin + e.transit * SECOND + hour / 24.0;
+      find_body(e.lat, e.lon, jd0, e.body == 0 ? BODY_SUN : BODY_MOON);
+      double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
+      const int result = rise_transit_set(chart_.get(), times, horizon, of_date);
+      ASSERT_TRUE(result == RISES_AND_SETS || result == (e.kind ? RISES_ONLY : SETS_ONLY)) << hour << " h: " << result;
+      const double d = (times[e.kind ? 0 : 1] - kYearOrigin) / SECOND - e.seconds;
+      least = std::min(least, d);
+      greatest = std::max(greatest, d);
+    }
+    std::printf("grazing %s: %+.2f to %+.2f s from the reference\n", e.kind ? "rise" : "set", least, greatest);
+    // Measured: the rise -5.37 s, the set +5.45 s from every drawn time
+    // (before the refinement ended on the altitude: the rise -49.7 to -30.8
+    // s, by the drawn time).  What is left is the short lunar theory's 2.1"
+    // at 0.4"/s; the peer library with its files gives the rise 2.4 s after
+    // the reference and the set 3.3 s before it.
+    EXPECT_LT(greatest - least, 0.05);
+    EXPECT_LT(std::max(-least, greatest), 5.6);
+  }
 }
 
 // The information text of a Sun or a Moon that rises and stays up, or sets

@@ -597,6 +597,74 @@ TEST_F(PassListTest, OneSatelliteListsItsPassesBetweenModeLines) {
   EXPECT_LT(passes, 80);
 }
 
+// The times of the links of a pass line: the middle of the pass, the rise,
+// the shadow change when it has one, and the set.
+std::vector<double> link_times(const std::string& line) {
+  std::vector<double> out;
+  for (size_t at = line.find("//j"); at != std::string::npos; at = line.find("//j", at + 1))
+    out.push_back(std::atof(line.c_str() + at + 3));
+  return out;
+}
+
+// A chart's time before, inside and after a known pass: the pass list of
+// the satellite and the pass search over the element file list first the
+// pass still to come or in progress (its rise before the chart's time when
+// the satellite is up), never one that has set.  Every shadow change
+// listed lies inside its own pass.
+TEST_F(PassListTest, ThePassInProgressIsListedFirst) {
+  const PassCase& c = kPassCases[0];
+  write_elements({"DELTA 1 DEB", c.line1, c.line2});
+  const double kLinkDigits = 1e-5;  // the links carry five decimals of the day
+  const struct {
+    const char* when;
+    double jd;
+    double first_rise;  // the first pass listed; 0: any that rises after the set
+  } cases[] = {
+      {"before", c.rise - 10 * kMinute, c.rise},
+      {"inside", c.culmination, c.rise},
+      {"after", c.set + 10 * kMinute, 0.0},
+  };
+  for (const auto& k : cases) {
+    for (int search = 0; search < 2; ++search) {
+      SCOPED_TRACE(testing::Message() << k.when << (search ? ", the pass search" : ", the pass list"));
+      chart_->jd = k.jd;
+      if (search) {
+        ASSERT_EQ(search_satellite_passes(chart_.get(), "*", 5.0, 0.0, 90.0, 99.0, 0), 0);
+      } else {
+        double where[2];
+        ASSERT_EQ(find_satellite_by_name(chart_.get(), "sats.tle", "DELTA 1 DEB", where), 0);
+        REMARKS_FILE = std::fopen("remarks.txt", "wb");
+        ASSERT_NE(REMARKS_FILE, nullptr);
+        EXPECT_EQ(list_satellite_passes(chart_.get()), 0);
+        std::fclose(REMARKS_FILE);
+        REMARKS_FILE = nullptr;
+      }
+      std::vector<std::vector<double>> passes;
+      for (const std::string& l : lines_of(read("remarks.txt")))
+        if (l.find("//j") != std::string::npos) passes.push_back(link_times(l));
+      ASSERT_GT(passes.size(), 2u);
+      const double first_rise = passes[0][1];
+      if (k.first_rise != 0.0) {
+        EXPECT_NEAR(first_rise, k.first_rise, kLinkDigits);
+      } else {
+        EXPECT_GT(first_rise, c.set);
+      }
+      // The first pass has not set by the chart's time.
+      EXPECT_GT(passes[0].back(), k.jd);
+      int shadow_changes = 0;
+      for (const std::vector<double>& p : passes) {
+        ASSERT_GE(p.size(), 3u);
+        if (p.size() == 4) {
+          ++shadow_changes;
+          EXPECT_GE(p[2], p[1] - kLinkDigits) << "a shadow change before its rise";
+          EXPECT_LE(p[2], p[3] + kLinkDigits) << "a shadow change after its set";
+        }
+      }
+      EXPECT_GT(shadow_changes, 0);
+    }
+  }
+}
+
 TEST_F(PassListTest, TheSearchSortsPassesOfAllSatellitesByRise) {
   const PassCase& a = kPassCases[0];
   const PassCase* b = nullptr;
