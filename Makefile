@@ -61,7 +61,7 @@ FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 # would land in the tree).
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVA_FUZZ=ON -DZORVA_FUZZ_COVERAGE=ON -DZORVA_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers zorva_ui
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers zorva_ui zorva_get_dss zorva_scope_program zorva_aligner zorva_hdecomp
 	rm -rf $(FUZZ_BUILD)/seeds
 	LLVM_PROFILE_FILE=/dev/null $(FUZZ_BUILD)/bin/make_fuzz_seeds $(FUZZ_DIR)/seeds data
 

@@ -388,7 +388,8 @@ double greenwich_mean_sidereal_time(double jd);
 //   separated by blanks and line ends (CR LF or LF), nothing after them.
 // From one day to the next a value changes by at most 0.01 s besides a
 // leap second (a step of one second, at the end of the day: within a day
-// the value runs on from the day's own).  Between days the value is
+// the value runs on from the day's own); up to 1 January 1972 besides a
+// step of UTC of a tenth of a second.  Between days the value is
 // interpolated; before the table it is 0, after it the last day's.
 inline constexpr size_t UT1_TABLE_MAX_BYTES = 4u << 20;
 inline constexpr long UT1_TABLE_MAX_DAYS = 100000;

@@ -16,6 +16,20 @@ namespace {
 constexpr char MAGIC[] = "ZORVA UT1-UTC 1";
 constexpr double UNIT_SECONDS = 1e-4;
 constexpr long STEP_UNITS = 10000;  // one leap second
+// Before 1972 UTC stepped by a tenth of a second (and at the start of 1972
+// by 0.107758 s, within a tenth of the daily change's bound); from then on
+// by whole leap seconds.
+constexpr long EARLY_STEP_UNITS = 1000;
+constexpr long FIRST_DAY_OF_WHOLE_LEAPS = 41318;  // MJD of 2 January 1972
+
+// The step UTC took then, in units, into the day `mjd`; and the step of
+// UT1 - UTC within a change of `change` units into that day (the nearest
+// whole number of those steps).
+long step_units_into(long mjd) { return mjd < FIRST_DAY_OF_WHOLE_LEAPS ? EARLY_STEP_UNITS : STEP_UNITS; }
+long step_within(long change, long mjd) {
+  const long step = step_units_into(mjd);
+  return std::lround(static_cast<double>(change) / static_cast<double>(step)) * step;
+}
 // A day's value and its change from the day before, in units: UT1 - UTC
 // stays within 0.9 s, and apart from a leap second changes by a few
 // milliseconds a day.
@@ -86,8 +100,9 @@ class Reader {
 namespace {
 
 // Takes daily values from first on as the table when they keep its bounds:
-// each within +-MAX_VALUE_UNITS, each day's change a leap second at most
-// and MAX_DAILY_CHANGE_UNITS besides.  0, or -1 (the table left empty).
+// each within +-MAX_VALUE_UNITS, each day's change one step of UTC at most
+// (a leap second, a tenth of a second before 1972) and
+// MAX_DAILY_CHANGE_UNITS besides.  0, or -1 (the table left empty).
 int take_daily_values(long first, std::vector<int32_t> values) {
   if (first < UT1_TABLE_FIRST_MJD || first > UT1_TABLE_LAST_MJD || values.empty() ||
       values.size() > static_cast<size_t>(UT1_TABLE_MAX_DAYS))
@@ -96,8 +111,9 @@ int take_daily_values(long first, std::vector<int32_t> values) {
     if (std::labs(values[i]) > MAX_VALUE_UNITS) return -1;
     if (i > 0) {
       const long change = static_cast<long>(values[i]) - values[i - 1];
-      const long leap = std::lround(static_cast<double>(change) / STEP_UNITS);
-      if (std::labs(leap) > 1 || std::labs(change - leap * STEP_UNITS) > MAX_DAILY_CHANGE_UNITS) return -1;
+      const long day = first + static_cast<long>(i);
+      const long leap = step_within(change, day);
+      if (std::labs(leap) > step_units_into(day) || std::labs(change - leap) > MAX_DAILY_CHANGE_UNITS) return -1;
     }
   }
   table.first_mjd = first;
@@ -261,9 +277,9 @@ double ut1_minus_utc(double jd) {
   const size_t i = static_cast<size_t>(whole);
   const double w = day - whole;
   const long v0 = table.values[i], v1 = table.values[i + 1];
-  // A leap second steps UT1 - UTC at the end of the day: within the day it
-  // runs on from the day's own value.
-  const long leap = std::lround(static_cast<double>(v1 - v0) / STEP_UNITS) * STEP_UNITS;
+  // A step of UTC (a leap second) steps UT1 - UTC at the end of the day:
+  // within the day it runs on from the day's own value.
+  const long leap = step_within(v1 - v0, table.first_mjd + static_cast<long>(i) + 1);
   return (static_cast<double>(v0) + w * static_cast<double>(v1 - leap - v0)) * UNIT_SECONDS;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "platform/files/paths.h"
@@ -14,11 +16,24 @@ namespace {
 // "text" may be there.
 const char* const kSettingsFiles[][2] = {{"zorva.dat", "text\\zorva.dat"}, {"zorva2.dat", "text\\zorva2.dat"}};
 
+// The most bytes a settings file may hold, as for the window program: a
+// larger one is not read (it would be read whole at every look-up), and
+// the user is told once.
+constexpr long kSettingsFileLimit = 1L << 20;
+
 std::string read_whole(const char* name, bool* found) {
   std::string text;
   std::FILE* file = platform::open_file(name, "rb");
   *found = file != nullptr;
   if (!file) return text;
+  if (const long size = platform::file_length(file); size > kSettingsFileLimit) {
+    std::fclose(file);
+    static std::set<std::string> told;
+    if (told.insert(name).second)
+      std::fprintf(stderr, "skyfetch: the settings file %s is not read: %ld bytes are more than the %ld it may hold\n",
+                   name, size, kSettingsFileLimit);
+    return text;
+  }
   char block[4096];
   size_t got = 0;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);

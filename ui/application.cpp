@@ -12,13 +12,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "catalogues/chart_layers.h"
+#include "catalogues/images/image_layer.h"
 #include "engine/commands/menu_labels.h"
+#include "engine/files/data_components.h"
 #include "engine/files/data_files.h"
 #include "engine/files/name_lists.h"
 #include "engine/runtime/trace.h"
@@ -178,6 +182,31 @@ std::string command_line_of(const QStringList& arguments) {
 constexpr const char* kToolbarFile = "toolbar.dat";
 constexpr const char* kToolbarAdditionsFile = "tool_add.dat";
 
+// The files the program rewrites in its working folder (through a temporary
+// file beside each): those it keeps by name, the working copies of data files
+// it never changes, and the mark and overlay files the user names, which the
+// lists marks.nam and overlays.nam keep.  Only the temporaries of these are
+// the program's own to sweep.
+bool own_rewritten_file(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      WINDOW_STATE_FILE, kToolbarFile, kToolbarAdditionsFile, "zorva.dat", "zorva2.dat", MARK_LIST_FILE,
+      OVERLAY_LIST_FILE, USER_OBJECT_LIST_FILE, WORKING_COPY_SUMS, INSTALL_PICK_LIST, SCRATCH_FILE, IMAGE_CACHE_FILE,
+      DSS_ENVIRONMENT_FILE, DSS_REQUEST_FILE, "now_comt.dat", "mpcorb.lim", "astnames.dat", "vsop.bin", "strings.dat",
+      "sm_tycho.lmp", "bitfont", "bigfont", "hotkey.dat"};
+  for (std::string_view own : kNames)
+    if (name == own) return true;
+  for (std::string_view extension : {std::string_view(".mar"), std::string_view(".uov")})
+    if (name.size() > extension.size() && name.substr(name.size() - extension.size()) == extension) return true;
+  return false;
+}
+
+// True when the two paths name one folder.
+bool same_folder(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 void merge_pending_toolbar_additions() {
@@ -278,8 +307,11 @@ void CZorva7App::take_working_folder() {
   folder_lock_ = std::make_unique<platform::WorkingFolderLock>(".");
   saving_ = folder_lock_->state() != platform::FOLDER_LOCK::IN_USE;
   if (folder_lock_->state() == platform::FOLDER_LOCK::HELD) {
-    // No other program of ours writes here now: what a killed one left goes.
-    platform::remove_stale_temporary_files(".");
+    // No other program of ours writes here now: what a killed one left goes,
+    // in the working folder only (never in a folder the program was merely
+    // started from) and only the temporaries of the program's own files.
+    const std::string working = platform::working_folder();
+    if (same_folder(".", working)) platform::remove_stale_temporary_files(working, own_rewritten_file);
     // What the last run could not say as it ended is said now.
     show_messages_of_last_end();
   } else if (!saving_) {

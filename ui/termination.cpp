@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/system/startup.h"
 #include "ui/forms/message_box.h"
 #include "ui/view/keys.h"
 
@@ -17,6 +18,7 @@ namespace {
 int termination_pipe[2] = {-1, -1};
 
 void on_termination_signal(int) {
+  platform::note_termination_request();
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(termination_pipe[1], &byte, 1);
 }

@@ -193,8 +193,13 @@ int parse_tdf_definition(std::FILE* file, TDF_DEFINITION* def) {
 
 std::FILE* open_tdf_data_file(const std::string& name) {
   if (name.empty()) return nullptr;
-  if (name[0] == '!') return name.size() > 3 ? open_data_file(name.substr(3), "rb") : nullptr;
-  return platform::open_file(name, "rb");
+  std::FILE* file = name[0] == '!' ? (name.size() > 3 ? open_data_file(name.substr(3), "rb") : nullptr)
+                                   : platform::open_file(name, "rb");
+  if (file && refuse_over_size(file, bare_name(name[0] == '!' ? name.substr(3) : name), TDF_DATA_FILE_SIZE_LIMIT)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
 }
 
 void open_tdf_compressed(std::FILE* file, TDF_DEFINITION* def) {

@@ -113,6 +113,9 @@ int parse_tdf_definition(std::FILE* file, TDF_DEFINITION* def);
 // Opens a data file "rb": a name beginning with '!' through the data-file
 // search without its first three characters, any other in the working
 // folder.  Null when it does not open.
+// A data file of more than TDF_DATA_FILE_SIZE_LIMIT bytes is not opened (the
+// user is told once, the file and the limit named).
+constexpr long TDF_DATA_FILE_SIZE_LIMIT = 128L << 20;
 std::FILE* open_tdf_data_file(const std::string& name);
 
 // When the open file is a compressed text-record file, keeps its reader in

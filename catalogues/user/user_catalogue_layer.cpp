@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogues/deepsky/variable_deepsky_layer.h"
@@ -282,17 +283,29 @@ long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]) 
   }
   const long length = platform::file_length(file);
   const long span = length > def->data_offset ? length - def->data_offset : 0;
+  std::vector<char> probe(4 * static_cast<size_t>(TDF_RECORD_CHARS) + 2);
   if (span > 0 && record_at(file, def, def->data_offset, &record) && probe_before(def, record, box)) {
     for (long s = 1L << 26; s >= 1; s /= 2) {
       if (f + s >= span) continue;
+      // The rest of the line the probe landed in and the record after it,
+      // from one read of a few records' length: a probe never runs on to
+      // the end of a long line (nor of the file), and a record that does
+      // not end within the read is none the probe can take.
       if (std::fseek(file, def->data_offset + f + s, SEEK_SET) != 0) continue;
-      // The rest of the line the probe landed in.
-      int c = 0;
-      while ((c = std::fgetc(file)) != EOF && c != '\n') {
+      const size_t got = std::fread(probe.data(), 1, probe.size(), file);
+      const std::string_view read(probe.data(), got);
+      const size_t line_end = read.find('\n');
+      if (line_end == std::string_view::npos) continue;
+      const long q = f + s + static_cast<long>(line_end) + 1;
+      if (q >= span) continue;
+      size_t record_end = read.find('\n', line_end + 1);
+      if (record_end == std::string_view::npos) {
+        if (got == probe.size()) continue;
+        record_end = got;  // the last record, without a line end
       }
-      const long q = std::ftell(file) - def->data_offset;
-      if (c == EOF || q >= span) continue;
-      if (read_tdf_record(file, def, 0, &record, &bytes) && probe_before(def, record, box)) f = q;
+      record.assign(read.substr(line_end + 1, std::min(record_end - line_end - 1, size_t(TDF_RECORD_CHARS))));
+      if (const size_t zero = record.find('\0'); zero != std::string::npos) record.resize(zero);
+      if (probe_before(def, record, box)) f = q;
     }
   }
   std::fseek(file, def->data_offset + f, SEEK_SET);

@@ -244,7 +244,6 @@ struct OVERLAY_PASS {
   int click_x, click_y;
   int tick_half;
   long line_start = 0;
-  bool any_shown = false;
   unsigned char data[POINTS_PER_READ * USER_OVERLAY_POINT_BYTES] = {};
   std::vector<DEVICE_POINT> fill = {};
 };
@@ -454,7 +453,6 @@ bool overlay_polyline(OVERLAY_PASS& pass, const OVERLAY_LINE& e) {
     std::sscanf(e.text + 7, "%d %d %lf %lf %d", &h.n, &h.tick_every, &h.first_jd, &h.step, &h.label_every);
   const long remaining = pass.file_size - std::ftell(pass.f);
   if (h.n < 0 || static_cast<long>(h.n) * USER_OVERLAY_POINT_BYTES > remaining) return false;
-  if (e.shown) pass.any_shown = true;
   if (e.kind == 'x') chart->drawn_overlay_bits |= DRAWN_TRACK_BIT;
   const bool filled = e.kind == 'f';
   if (!pass.identify) set_polyline_pen(dev, filled, code);
@@ -579,7 +577,6 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
         result = -1;
         break;
       }
-      if (element.shown) pass.any_shown = true;
     }
     result = overlay_element(pass, element, p, packed_dec, &damaged);
     if (damaged) {
@@ -589,13 +586,12 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
     if (result != 0) break;
     pass.line_start = std::ftell(f);
   }
-  const bool read_whole = result == 0 && !std::ferror(f);
   std::fclose(f);
   set_line_style(dev, 0);
   if (dev) dev->text_align = 0;
-  // A file all of whose elements were deleted goes; one that could not be
-  // read whole stays as it is.
-  if (read_whole && !pass.any_shown) std::remove(file);
+  // Drawing never removes the file: one without a shown element (a new
+  // overlay, one of a name and remarks, one whose elements were all
+  // deleted) is still the user's overlay, which only Delete removes.
   return result;
 }
 

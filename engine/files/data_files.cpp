@@ -18,6 +18,7 @@
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_search.h"
 #include "platform/files/paths.h"
@@ -318,6 +319,15 @@ void report_refused_file(std::string_view name, const std::string& reason) {
   const std::string message =
       format_text(2565, "%s %s", shown.c_str(), reason.c_str()).value_or("The file " + shown + " is not read: " + reason + ".");
   ShowMessageBox(kMessageTitle, message.c_str());
+}
+
+bool refuse_over_size(std::FILE* file, std::string_view name, long limit) {
+  const long size = platform::file_length(file);
+  if (size <= limit) return false;
+  report_refused_file(name, format_text(TEXT_FILE_OVER_SIZE_LIMIT, "%ld %ld", size, limit)
+                                .value_or(std::to_string(size) + " bytes are more than the " + std::to_string(limit) +
+                                          " bytes this file may hold"));
+  return true;
 }
 
 void register_working_copy_check(std::string_view name, WORKING_COPY_CHECK check) {
@@ -699,6 +709,10 @@ int update_list_index(int kind) {
   check_working_copy(info.list_name);
   const bool own_list = working_file_exists(info.list_name);
   if (std::FILE* file = open_data_file(info.list_name, "rb")) {
+    if (refuse_over_size(file, info.list_name, LIST_FILE_SIZE_LIMIT)) {
+      std::fclose(file);
+      return -1;
+    }
     const bool read = read_rest_of_file(file, text);
     std::fclose(file);
     if (!read) return -1;

@@ -72,6 +72,10 @@ std::string refused_text_file(std::string_view path, long limit);
 // Tells the user, once in a run for each name, that the file is not read
 // and why.
 void report_refused_file(std::string_view name, const std::string& reason);
+// For a file that a reader takes at most `limit` bytes of: when the open
+// file holds more, the user is told once (the file `name` and the limit
+// named) and the result is true; the file's position is left as it was.
+bool refuse_over_size(std::FILE* file, std::string_view name, long limit);
 
 // Tells the user (once for each call) that the working copy `name` was cut
 // or damaged, and whether it was replaced.
@@ -118,6 +122,9 @@ constexpr const char* MARK_LIST_FILE = "marks.nam";
 constexpr const char* OVERLAY_LIST_FILE = "overlays.nam";
 // The user's named positions (Go to > User objects).
 constexpr const char* USER_OBJECT_LIST_FILE = "user_obj.nam";
+// The most bytes marks.nam or overlays.nam may hold (some 75,000 records);
+// a larger list is not read.
+constexpr long LIST_FILE_SIZE_LIMIT = 4L << 20;
 // The columns of an overlays.nam entry that hold the largest and the
 // smallest field of view (degrees) at which the overlay is drawn.
 constexpr int OVERLAY_LARGEST_FIELD_COLUMN = 45;

@@ -763,7 +763,9 @@ bool read_created(READING& r, const std::string& line) {
   Values values(text_from(line, kValueColumn));
   double created;
   int32_t version;
-  if (!values.f64(created) || !values.i32(version)) return false;
+  // No program wrote a version below 0: such a file would apply none of
+  // the lines of any later version, and is taken as damaged instead.
+  if (!values.f64(created) || !values.i32(version) || version < 0) return false;
   r.version = version;
   return true;
 }

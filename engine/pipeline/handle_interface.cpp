@@ -36,6 +36,7 @@
 #include "engine/text/remarks.h"
 #include "platform/drawing/draw_context.h"
 #include "platform/system/keyboard.h"
+#include "platform/system/startup.h"
 
 CHART_INFO* CHART_TABLE[MAX_CHARTS] = {};
 int abort_flag = 0;
@@ -78,6 +79,9 @@ int AbortCheck(CHART_INFO* chart) {
     abort_flag = 0;
     return 0;
   }
+  // The program is told to end: every drawing stops, even one that takes
+  // no key.
+  if (platform::termination_requested()) return 1;
   if (chart->no_abort) return 0;
   // Both keys are read on every poll, so that a press is not left over for
   // a later drawing.

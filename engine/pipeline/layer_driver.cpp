@@ -304,6 +304,10 @@ int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
   check_working_copy(list_path);
   std::FILE* list = open_data_file(list_path, "rb");
   if (!list) return 0;
+  if (refuse_over_size(list, bare_name(list_path), LIST_FILE_SIZE_LIMIT)) {
+    std::fclose(list);
+    return 0;
+  }
   double level = std::trunc(chart->zoom_level + 0.5);
   if (!(level >= 0.0)) level = 0.0;  // also a level that is not a number
   if (level > 20.0) level = 20.0;

@@ -381,6 +381,10 @@ long first_line_not_horizon(const std::string& text) {
 // its stamp differs from stamp.  False when the file is not there.
 bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp) {
   std::FILE* file = open_local_copy(name, "rb");
+  if (file && refuse_over_size(file, bare_name(name), HORIZON_FILE_SIZE_LIMIT)) {
+    std::fclose(file);
+    file = nullptr;
+  }
   if (!file) {
     stamp = FILE_STAMP{};
     text.clear();

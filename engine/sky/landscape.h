@@ -78,6 +78,10 @@ void load_horizon_files(int body, char** landscape, char** objects);
 // The horizon files of body as last read; they are read again only when the
 // body or a file (its size or time) changes.  Null when the landscape file
 // is not there.
+// The most bytes a horizon or horizon objects file may hold; a larger one is
+// not read.
+constexpr long HORIZON_FILE_SIZE_LIMIT = 4L << 20;
+
 struct HORIZON_FILES {
   int body = -1;
   bool has_landscape = false;

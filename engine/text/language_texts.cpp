@@ -87,7 +87,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     // damaged working copies, files that are not read
     {2563, "%s"},    {2564, "%s"},      {2565, "%s %s"},  {2566, "%ld"},  {2567, "%s"},
     {2568, "%s"},    {2569, "%s"},      {2570, "%ld"},
-    {2571, "%s"},    {2572, "%ld"},     {2574, "%s"},     {2575, "%s"},
+    {2571, "%s"},    {2572, "%ld"},     {2574, "%s"},     {2575, "%s"},     {3143, "%ld %ld"},
     {TEXT_WORKING_COPY_NOT_REPLACED, "%s"}, {TEXT_WORKING_COPY_FILLED_AGAIN, "%s"},
     // image-list lines that no image can match
     {2303, "%s"},    {2304, "%s %ld %ld %ld"}, {2305, "%s %ld %ld %ld"},

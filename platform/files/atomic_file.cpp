@@ -146,12 +146,15 @@ bool is_temporary_file_name(std::string_view name) {
   return !target.empty() && target.front() != '.' && target.back() != '.';
 }
 
-int remove_stale_temporary_files(const std::string& folder) {
+int remove_stale_temporary_files(const std::string& folder, const std::function<bool(std::string_view target)>& own) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!is_temporary_file_name(entry->d_name)) continue;
+    const std::string_view name = entry->d_name;
+    if (!is_temporary_file_name(name)) continue;
+    const std::string_view target = name.substr(1, name.size() - kTemporaryLetters - 2);
+    if (!own || !own(target)) continue;
     const std::string path = folder + "/" + entry->d_name;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -61,7 +61,10 @@ bool write_whole_file(std::string_view name, std::string_view contents, std::str
 bool is_temporary_file_name(std::string_view name);
 
 // Removes the temporary files that rewrites left in the folder (a program
-// killed while writing leaves one); other files stay.  The number removed.
-int remove_stale_temporary_files(const std::string& folder);
+// killed while writing leaves one), but only those whose target `own` names
+// as a file the program itself rewrites there: a name of the same shape that
+// belongs to anything else (".plan.2026ab", ".observing.backup") stays, as do
+// all other files.  The number removed.
+int remove_stale_temporary_files(const std::string& folder, const std::function<bool(std::string_view target)>& own);
 
 }  // namespace platform

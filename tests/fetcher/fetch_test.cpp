@@ -50,6 +50,7 @@ TEST_F(FetchTest, FailedAnswersWriteNothing) {
       {"moved2", FETCH_FAILED},   // one redirect only
       {"away", FETCH_FAILED},     // a redirect that leaves the web
       {"elsewhere", FETCH_FAILED},  // a redirect to another host
+      {"otherport", FETCH_FAILED},  // to another port of the same host, which would answer
   };
   for (const CASE& c : cases) {
     EXPECT_EQ(fetch(c.kind), c.result) << c.kind;

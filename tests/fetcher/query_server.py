@@ -25,6 +25,8 @@ serves every query of that service):
   here      302 to "good" of this server written out whole (http://127.0.0.1:port/...)
   elsewhere 302 to "good" of this server under another host name (localhost),
             which the client must not follow
+  otherport 302 to "good" of a second server of the same host (127.0.0.1) at
+            another port, which serves it, and which the client must not follow
 
 It listens on 127.0.0.1 at a free port and prints the port on its first
 line of output.  It ends when its standard input closes.
@@ -109,6 +111,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 host = "127.0.0.1" if kind == "here" else "localhost"
                 port = self.server.server_address[1]
                 self.answer(302, b"", [("Location", "http://%s:%d/good/x" % (host, port))])
+            elif kind == "otherport":
+                self.answer(302, b"", [("Location", "http://127.0.0.1:%d/good/x" % OTHER_PORT)])
             else:
                 self.answer(404, b"unknown\n")
         except (BrokenPipeError, ConnectionResetError):
@@ -120,7 +124,15 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+# The port of the second server, which "otherport" redirects to.
+OTHER_PORT = 0
+
+
 def main():
+    global OTHER_PORT
+    other = Server(("127.0.0.1", 0), Handler)
+    OTHER_PORT = other.server_address[1]
+    threading.Thread(target=other.serve_forever, daemon=True).start()
     server = Server(("127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -182,6 +182,22 @@ TEST_F(SkyfetchTest, TheSettingsAndCatalogueAreThoseOfTheWorkingFolder) {
   EXPECT_FALSE(std::filesystem::exists(work_.file("answer.dat")));
 }
 
+// A settings file of a gigabyte (sparse here) is not read at each look-up:
+// it is refused unread, the file and its limit named, and reads as one
+// without the setting (the file below "text" does not take its place).
+TEST_F(SkyfetchTest, ASettingsFileOverItsLimitIsRefusedWithAMessage) {
+  services("good");
+  work_.write("zorva.dat", "");
+  std::filesystem::resize_file(work_.file("zorva.dat"), 1L << 30);
+  EXPECT_EQ(run({"160", "-15.5", "7.3"}), 1);
+  const std::string err = work_.read("err.txt");
+  EXPECT_NE(err.find("the settings file zorva.dat is not read: 1073741824 bytes are more than the 1048576 it may hold"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n");
+  std::filesystem::remove(work_.file("zorva.dat"));
+}
+
 TEST_F(SkyfetchTest, UsageAndMissingSettings) {
   EXPECT_EQ(run({"160", "-15.5", "7.3"}), 1);  // no server is set
   services("good");

@@ -137,7 +137,13 @@ void ProtocolTable::run_table(Protocol which) {
       {"modem", Protocol::MODEM, Mode::GARBLE, 0, ""},
       {"modem", Protocol::MODEM, Mode::CUT_SHORT, 0, ""},
   };
-  const MODEM_TIMING timing{800, 1500, 50};
+  // A device that answers has all the time it may need to (a slow one's
+  // acknowledgement takes over half a second, more on a loaded machine);
+  // only the silent one waits the acknowledgement out, and a call that
+  // ends before its time must end well before it.
+  const MODEM_TIMING marks_timing{10000, 10000, 50};
+  const MODEM_TIMING no_marks_timing{10000, 1500, 50};
+  const MODEM_TIMING silent_timing{800, 1500, 50};
   const uint16_t angles[2] = {0x1234, 0xFF4A};
   for (const ProtocolCase& c : cases) {
     if (c.protocol != which) continue;
@@ -186,17 +192,26 @@ void ProtocolTable::run_table(Protocol which) {
       result = upload_user_objects(1, open_list(lines));
       EXPECT_TRUE(messages().empty()) << "the caller shows the result";
     } else if (what == "modem") {
+      const bool marks_enough = c.mode == Mode::NORMAL || c.mode == Mode::SLOW;
+      const MODEM_TIMING& timing = c.mode == Mode::SILENT ? silent_timing : marks_enough ? marks_timing : no_marks_timing;
       const int64_t start = platform::steady_ms();
       result = setup_modem(1, timing);
       const int64_t took = platform::steady_ms() - start;
-      const std::string got = device.received();
+      const std::string got = received_when(device, 12);
       ASSERT_EQ(got.rfind("ATDT5551234\r", 0), 0u) << got;
-      // Only a call that ended before its time hangs up.
-      const bool marks_enough = c.mode == Mode::NORMAL || c.mode == Mode::SLOW;
+      // Only a call that ended before its time hangs up.  The device reads
+      // the echo and the hang-up only once its own reply is out: the
+      // hang-up is waited for, not a count of bytes that the echo alone
+      // may make up.
       if (result == 0) {
-        EXPECT_EQ(received_when(device, got.size() + 7).find("+++ATH\r") != std::string::npos, marks_enough) << got;
+        const platform::Deadline wait(5000);
+        while (marks_enough && !device.hung_up() && !wait.expired()) usleep(5000);
+        const std::string heard = marks_enough ? device.received() : received_when(device, got.size() + 7);
+        EXPECT_EQ(heard.find("+++ATH\r") != std::string::npos, marks_enough) << heard;
         EXPECT_EQ(device.hung_up(), marks_enough);
-        if (!marks_enough) {
+        if (marks_enough) {
+          EXPECT_LT(took, timing.call_ms) << "the marks end the call";
+        } else {
           EXPECT_GE(took, timing.call_ms);
         }
       }

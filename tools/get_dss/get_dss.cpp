@@ -7,8 +7,10 @@
 // written for it is "dss<counter>.fit" in the working folder, 1.7" per
 // pixel (at most 1024 pixels a side), with a linear plate solution about
 // the field's centre and a few stars on a flat sky, and its line goes to
-// "realsky.dat".  Exit status 0, or 1 when the request cannot be read or
-// the plate cannot be written.
+// "realsky.dat".  A width or height beyond the whole sky (10800 arc-minutes)
+// or not a number is no request.  Exit status 0, or 1 when the request
+// cannot be read or the plate cannot be written.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@ namespace {
 
 constexpr double kArcsecPerPixel = 1.7;
 constexpr int kMaxSide = 1024;
+constexpr double kMaxFieldArcmin = 180.0 * 60.0;
 constexpr uint16_t kSky = 3000;
 constexpr uint16_t kPeak = 9000;
 
@@ -56,7 +59,9 @@ bool read_request(int* counter, double* ra_degrees, double* dec_degrees, double*
   double d = 0, dm = 0, ds = 0;
   if (std::sscanf(dec_text, "%lf %lf %lf", &d, &dm, &ds) != 3) return false;
   *dec_degrees = (south ? -1.0 : 1.0) * (d + dm / 60.0 + ds / 3600.0);
-  return std::sscanf(line + 31, "%lf %lf", width, height) == 2 && *width > 0 && *height > 0;
+  if (std::sscanf(line + 31, "%lf %lf", width, height) != 2) return false;
+  // Also refuses what is not a number: every comparison with it is false.
+  return *width > 0 && *width <= kMaxFieldArcmin && *height > 0 && *height <= kMaxFieldArcmin;
 }
 
 }  // namespace

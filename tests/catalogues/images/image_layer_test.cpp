@@ -28,6 +28,7 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
+#include "platform/system/process.h"
 #include "tests/engine/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -818,6 +819,38 @@ TEST_F(SurveyPlateTest, ARequestRunsTheExtractorWhichAddsItsPlate) {
   fs::remove(work_.file(DSS_REQUEST_FILE));
   EXPECT_EQ(request_dss_image(chart_, p, "", 1.0, 1.0), -1);
   EXPECT_FALSE(fs::exists(work_.file(DSS_REQUEST_FILE))) << "nothing is written without environ.dat";
+}
+
+// The extractor itself refuses a field wider than the sky or not a number
+// (which it once turned into a side in pixels past the range of an int),
+// writing nothing; the widest field it takes gives its largest plate.
+TEST_F(SurveyPlateTest, TheExtractorRefusesAFieldBeyondTheSky) {
+  const std::optional<std::string> extractor = platform::find_program("get_dss");
+  ASSERT_TRUE(extractor.has_value());
+  const std::string head = "0007 05 35 12.00  -05 23 00.0  ";
+  const struct {
+    const char* size;
+    int status;
+  } cases[] = {
+      {"1e300 9.00", 1}, {"9.00 1e300", 1}, {"inf 9.00", 1}, {"nan 9.00", 1}, {"10800.01 9", 1},
+      {"-5 9.00", 1},    {"10800 10800", 0},
+  };
+  platform::PROGRAM_OPTIONS wait;
+  wait.wait = true;
+  wait.timeout_ms = 20000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    fs::remove(work_.file("dss007.fit"));
+    work_.write(DSS_REQUEST_FILE, head + c.size + std::string(20, ' ') + "\r\n");
+    const platform::PROGRAM_RESULT ran = platform::start_program({*extractor}, wait);
+    ASSERT_TRUE(ran.ended);
+    EXPECT_EQ(ran.signal, 0);
+    EXPECT_EQ(ran.exit_status, c.status);
+    EXPECT_EQ(fs::exists(work_.file("dss007.fit")), c.status == 0);
+  }
+  PLATE_SOLUTION s;
+  ASSERT_EQ(read_plate_header(&s, work_.file("dss007.fit").c_str()), 0);
+  EXPECT_EQ(s.naxis1, 1024);
 }
 
 TEST_F(SurveyPlateTest, APurgeDeletesOnlyTheExtractedImages) {

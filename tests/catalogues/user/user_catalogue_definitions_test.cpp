@@ -6,12 +6,15 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "catalogues/user/user_catalogue_layer.h"
 #include "datagen/compressed_text_writer.h"
 #include "datagen/user_catalogue_writer.h"
+#include "engine/files/data_files.h"
+#include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "tests/support/temp_dir.h"
@@ -351,6 +354,31 @@ TEST(TdfDataFiles, DamagedDataEndsTheReadingCleanly) {
   EXPECT_EQ(open_tdf_data_file("missing.dat"), nullptr);
   EXPECT_EQ(open_tdf_data_file(""), nullptr);
   EXPECT_EQ(open_tdf_data_file("!C:"), nullptr);
+}
+
+std::vector<std::string> refusals;
+void record_refusal(const char*, const char* text) { refusals.emplace_back(text); }
+
+// A data file of a gigabyte (sparse here) is not opened, and the user is
+// told once which file and what it may hold; one at the limit opens.
+TEST(TdfDataFiles, ADataFileOverItsLimitIsRefusedWithAMessage) {
+  testing_support::TempDir dir;
+  testing_support::ScopedCurrentDir here(dir.path());
+  dir.write("big.dat", "");
+  std::filesystem::resize_file(dir.file("big.dat"), 1L << 30);
+  dir.write("edge.dat", "");
+  std::filesystem::resize_file(dir.file("edge.dat"), TDF_DATA_FILE_SIZE_LIMIT);
+  register_message_box(record_refusal);
+  forget_checked_working_copies();
+  refusals.clear();
+  EXPECT_EQ(open_tdf_data_file("big.dat"), nullptr);
+  EXPECT_EQ(open_tdf_data_file("big.dat"), nullptr);
+  std::FILE* edge = open_tdf_data_file("edge.dat");
+  EXPECT_NE(edge, nullptr);
+  if (edge) std::fclose(edge);
+  register_message_box(nullptr);
+  EXPECT_EQ(refusals, std::vector<std::string>{"The file big.dat is not read: 1073741824 bytes are more than the " +
+                                               std::to_string(TDF_DATA_FILE_SIZE_LIMIT) + " bytes this file may hold."});
 }
 
 }  // namespace

@@ -187,13 +187,36 @@ TEST_F(UserOverlayTest, APickedElementIsRecolouredInItsFileAndDeletedWithIt) {
   EXPECT_EQ(set_overlay_element_colour(chart_, -1), 1);
   EXPECT_NE(read("col.uov").find("s!0250\n"), std::string::npos);
 
-  // The line deleted too: the next drawing removes the file.
+  // The line deleted too: the overlay draws nothing, and its file stays.
   ASSERT_EQ(pick("col.uov", at(kA, 0.5, &kB)), 0);
   EXPECT_EQ(set_overlay_element_colour(chart_, -1), 1);
-  EXPECT_TRUE(fs::exists(work_.file("col.uov")));
+  const std::string all_deleted = read("col.uov");
   platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
   EXPECT_EQ(draw(dc, "col.uov"), 0);
-  EXPECT_FALSE(fs::exists(work_.file("col.uov")));
+  EXPECT_EQ(read("col.uov"), all_deleted);
+}
+
+// An overlay without a shown element is an overlay still: the one a new
+// overlay starts as (its name alone), one of a name and remarks, one of
+// deleted elements only.  Drawing it leaves the file as it was.
+TEST_F(UserOverlayTest, AnOverlayWithoutShownElementsIsKeptWhenDrawn) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a new overlay", "n Plan\n"},
+      {"a name and a remark", datagen::uov_name("Plan") + datagen::uov_remark("for the night of the 24th")},
+      {"deleted elements only", datagen::uov_name("Plan") + "s!0250\n" + datagen::uov_point(kC)},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("Plan____.uov", {c.bytes});
+    platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
+    EXPECT_EQ(draw(dc, "Plan____.uov"), 0);
+    ASSERT_TRUE(fs::exists(work_.file("Plan____.uov")));
+    EXPECT_EQ(read("Plan____.uov"), c.bytes);
+  }
 }
 
 TEST_F(UserOverlayTest, ARecolourOfAnythingButAnElementLineChangesNoFile) {
@@ -250,8 +273,7 @@ TEST_F(UserOverlayTest, DamagedFilesStopTheReadingAndAreKept) {
     EXPECT_TRUE(fs::exists(work_.file("bad.uov"))) << "a file not read whole is kept";
     EXPECT_EQ(pick("bad.uov", at(kA)), -1);
   }
-  // Every element deleted: the file goes, but never one outside the
-  // working folder, and a missing file draws nothing.
+  // A file of another folder draws, and a missing file draws nothing.
   fs::create_directories(work_.file("sub"));
   ASSERT_TRUE(datagen::write_user_overlay(work_.file("sub/gone.uov"), {name, line}));
   platform::RasterContext dc(chart_->width, chart_->height, 0x000000);

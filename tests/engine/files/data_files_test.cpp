@@ -1,5 +1,7 @@
 #include "engine/services/ui_services.h"
 #include "engine/files/data_files.h"
+#include "engine/pipeline/layer_driver.h"
+#include "engine/sky/landscape.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
 #include "platform/files/working_folder.h"
 #include "tests/engine/engine_files.h"
@@ -353,6 +357,40 @@ void record_list_message(const char*, const char* text) { list_messages.emplace_
 // A hand edit that gives a line of the list another length (a longer
 // description, a line taken out in part) is not cut into the records after
 // it: the list is left byte for byte, and the user told once which line.
+// A list or a horizon file of a gigabyte (sparse here) is refused at once,
+// before any of it is read, and the user told which file and what it may
+// hold; the other readers of the list refuse it too, without a second word.
+TEST_F(DataFileTest, FilesOverTheirSizeLimitAreRefusedNamingTheFileAndTheLimit) {
+  register_message_box(record_list_message);
+  const auto refused = [](const char* name, long limit) {
+    return "The file " + std::string(name) + " is not read: " + std::to_string(1L << 30) + " bytes are more than the " +
+           std::to_string(limit) + " bytes this file may hold.";
+  };
+  write_work("overlays.nam", count_line(0));
+  std::filesystem::resize_file(work_path("overlays.nam"), 1L << 30);
+  forget_checked_working_copies();
+  list_messages.clear();
+  EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), -1);
+  auto chart = std::make_unique<CHART_INFO>();
+  EXPECT_EQ(draw_listed_overlays(chart.get(), "overlays.nam"), 0);
+  EXPECT_EQ(list_messages, std::vector<std::string>{refused("overlays.nam", LIST_FILE_SIZE_LIMIT)});
+  EXPECT_EQ(std::filesystem::file_size(work_path("overlays.nam")), 1UL << 30) << "the list is left as it is";
+
+  write_work("horizon.dat", "0 10\r\n");
+  std::filesystem::resize_file(work_path("horizon.dat"), 1L << 30);
+  forget_horizon_files();
+  list_messages.clear();
+  EXPECT_EQ(cached_horizon_files(3), nullptr);
+  EXPECT_EQ(cached_horizon_files(3), nullptr);
+  EXPECT_EQ(list_messages, std::vector<std::string>{refused("horizon.dat", HORIZON_FILE_SIZE_LIMIT)});
+  // One within its limit is read.
+  write_work("horizon.dat", "0 10\r\n");
+  forget_horizon_files();
+  EXPECT_NE(cached_horizon_files(3), nullptr);
+  forget_horizon_files();
+  register_message_box(nullptr);
+}
+
 TEST_F(DataFileTest, AListWithALineOfAnotherLengthIsLeftAsItIsWithAMessage) {
   const std::string built_in = record("const", "Constellations", true) + record("bound", "Boundaries", true) +
                                record("milky", "Milky Way", true) + record("eclip", "Ecliptic", true);

@@ -543,6 +543,22 @@ TEST_F(MarkFileTest, AFileCutInsideALineIsNotTaken) {
   EXPECT_EQ(chart(b)->mark2_flags, 0u);
 }
 
+// A version that no program wrote (below 0) would skip every line of a
+// later version: the file is damaged at its line 998, and nothing is taken.
+TEST_F(MarkFileTest, AFileOfAnImpossibleVersionIsNotTaken) {
+  const int h = new_chart();
+  CHART_INFO* c = chart(h);
+  for (const char* version : {"-702", "-1"}) {
+    SCOPED_TRACE(version);
+    work_.write("versioned.mar", std::string("998 created 2461000.5 ") + version + "\r\n86 cache    33 1\r\n");
+    expect_refused(c, "versioned", MARK_FILE_DAMAGE::BAD_LINE, 1, 998);
+    EXPECT_EQ(c->image_cache_size, 10) << "none of its lines";
+  }
+  work_.write("versioned.mar", "998 created 2461000.5 702\r\n86 cache    33 1\r\n");
+  ASSERT_EQ(read_mar_file(c, "versioned"), 0);
+  EXPECT_EQ(c->image_cache_size, 33);
+}
+
 // Every kind of damaged line makes the file one that is not taken, and the
 // damage names the line; blank lines and lines of numbers this version
 // does not know are no damage.

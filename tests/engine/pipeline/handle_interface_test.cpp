@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -15,6 +16,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"
 #include "platform/system/keyboard.h"
+#include "platform/system/startup.h"
 #include "tests/engine/chart_fixture.h"
 
 namespace {
@@ -160,6 +162,23 @@ class AbortTest : public ChartTest {
   std::map<int, uint16_t> states_;
   std::map<int, int> reads_;
 };
+
+// A signal to end noted while a drawing runs stops it at its next look,
+// also a drawing that takes no key (in a child, as the note stays).
+TEST_F(AbortTest, AnEndingSignalStopsEveryDrawing) {
+  const int h = new_chart();
+  CHART_INFO* c = CHART_TABLE[h];
+  c->no_abort = 1;
+  ASSERT_EQ(AbortCheck(c), 0);
+  EXPECT_EXIT(
+      {
+        platform::note_termination_request();
+        std::_Exit(AbortCheck(c) == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(AbortCheck(c), 0) << "only the child was told to end";
+  c->no_abort = 0;
+}
 
 TEST_F(AbortTest, SpaceOrEscStopsUntilTheNextEntryClearsIt) {
   const int h = new_chart();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -302,6 +306,78 @@ TEST(Ut1Table, ReadsTheIersSeries) {
     if (c.last_mjd >= 0) EXPECT_NEAR(ephix::ut1_minus_utc(c.mjd + 2400000.5), c.seconds, 0.00006) << c.what;
     else EXPECT_EQ(ephix::ut1_table_days(), 0u) << c.what;
   }
+  ephix::clear_ut1_table();
+}
+
+// Consecutive days of the C04 series as published, across the steps of
+// UTC: a tenth of a second in 1963, the 0.107758 s into 1972 and the first
+// leap second (mid-1972).  Each loads whole; the value runs on within the
+// day before a step and takes the step at its end.
+TEST(Ut1Table, TheC04SeriesTakesTheStepsOfUtcBefore1972AndTheLeapSeconds) {
+  constexpr const char* kHead = "      Date      MJD      x          y        UT1-UTC       LOD\n";
+  const struct {
+    const char* what;
+    std::string days;
+    long last_mjd;
+    double mjd, seconds;
+  } cases[] = {
+      {"1963, a tenth of a second",
+       "1963  10  30  38332  -0.065118  -0.020118  -0.1244928   0.0019750   0.000000   0.000000\n"
+       "1963  10  31  38333  -0.069117  -0.019317  -0.1264278   0.0019410   0.000000   0.000000\n"
+       "1963  11   1  38334  -0.073017  -0.018517  -0.0283989   0.0019660   0.000000   0.000000\n"
+       "1963  11   2  38335  -0.076817  -0.017717  -0.0302639   0.0018460   0.000000   0.000000\n",
+       38335, 38333.5, -0.1274134},
+      {"into 1972",
+       "1971  12  30  41315   0.037399   0.020299  -0.1535161  -0.0000160   0.000000   0.000000\n"
+       "1971  12  31  41316   0.033899   0.019499  -0.1533590  -0.0001140   0.000000   0.000000\n"
+       "1972   1   1  41317   0.030400   0.018700  -0.0454859   0.0026600   0.000000   0.000000\n"
+       "1972   1   2  41318   0.026900   0.017900  -0.0481008   0.0026020   0.000000   0.000000\n",
+       41318, 41317.0, -0.0454859},
+      {"the leap second of 1972 June 30",
+       "1972   6  29  41497  -0.060151   0.369549  -0.6324066   0.0027170   0.000000   0.000000\n"
+       "1972   6  30  41498  -0.057151   0.371249  -0.6349935   0.0026410   0.000000   0.000000\n"
+       "1972   7   1  41499  -0.054050   0.372950   0.3621956   0.0030040   0.000000   0.000000\n"
+       "1972   7   2  41500  -0.051050   0.374550   0.3592006   0.0029880   0.000000   0.000000\n",
+       41500, 41498.5, -0.6364},
+  };
+  for (const auto& c : cases) {
+    const std::string text = kHead + c.days;
+    ASSERT_EQ(ephix::load_eop_table(text.data(), text.size(), ephix::EOP_C04), 0) << c.what;
+    EXPECT_EQ(ephix::ut1_table_days(), 4u) << c.what;
+    EXPECT_EQ(ephix::ut1_table_last_mjd(), c.last_mjd) << c.what;
+    EXPECT_NEAR(ephix::ut1_minus_utc(c.mjd + 2400000.5), c.seconds, 0.0001) << c.what;
+  }
+  // A tenth of a second after 1972, or two tenths before, is no step UTC took.
+  const std::string late = std::string(kHead) +
+                           "1972   1   2  41318   0.026900   0.017900  -0.0481008   0.0026020   0.000000   0.000000\n"
+                           "1972   1   3  41319   0.023400   0.017100   0.0492183   0.0026490   0.000000   0.000000\n";
+  EXPECT_EQ(ephix::load_eop_table(late.data(), late.size(), ephix::EOP_C04), -1);
+  const std::string twice = std::string(kHead) +
+                            "1963  10  31  38333  -0.069117  -0.019317  -0.1264278   0.0019410   0.000000   0.000000\n"
+                            "1963  11   1  38334  -0.073017  -0.018517   0.0716011   0.0019660   0.000000   0.000000\n";
+  EXPECT_EQ(ephix::load_eop_table(twice.data(), twice.size(), ephix::EOP_C04), -1);
+  ephix::clear_ut1_table();
+}
+
+// The whole series as a system package ships it, from 1962 on, when one is
+// installed: every day is taken.
+TEST(Ut1Table, AnInstalledC04SeriesIsReadWhole) {
+  const char* path = "/usr/lib/python3/dist-packages/astropy/utils/iers/data/eopc04_IAU2000.62-now";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no installed C04 series";
+  const std::string text = testing_support::read_file(path);
+  ASSERT_EQ(ephix::load_eop_table(text.data(), text.size(), ephix::EOP_C04), 0);
+  long first_day = 0, days = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.size() > 20 && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      if (days++ == 0) first_day = std::atol(line.c_str() + 14);
+    }
+  }
+  EXPECT_EQ(first_day, 37665) << "1962 January 1";
+  EXPECT_EQ(ephix::ut1_table_days(), static_cast<size_t>(days));
+  EXPECT_EQ(ephix::ut1_table_last_mjd(), first_day + days - 1);
   ephix::clear_ut1_table();
 }
 

@@ -133,15 +133,29 @@ TEST(AtomicFile, TemporaryFileNamesOfOurOwnFiles) {
 TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndNothingElse) {
   TempDir dir;
   for (const char* name : {".startup.mar.AbC123", ".maximum.dat.x1y2z3", ".bitfont.cKdmNY", ".startup.mar.AbC12",
-                           "startup.mar", ".hidden", "notes.txt.AbC123", ".zorva7.lck"})
+                           "startup.mar", ".hidden", "notes.txt.AbC123", ".zorva7.lck", ".notes.txt.AbC123"})
     dir.write(name, "x");
   dir.make_folder(".cache.dat.ABCDEF");
-  EXPECT_EQ(platform::remove_stale_temporary_files(dir.path()), 3);
+  const std::set<std::string> own = {"startup.mar", "maximum.dat", "bitfont", "cache.dat"};
+  const auto is_own = [&](std::string_view target) { return own.count(std::string(target)) > 0; };
+  EXPECT_EQ(platform::remove_stale_temporary_files(dir.path(), is_own), 3);
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
   EXPECT_EQ(left, (std::set<std::string>{".startup.mar.AbC12", "startup.mar", ".hidden", "notes.txt.AbC123",
-                                         ".zorva7.lck", ".cache.dat.ABCDEF"}));
-  EXPECT_EQ(platform::remove_stale_temporary_files(dir.file("missing")), 0);
+                                         ".zorva7.lck", ".cache.dat.ABCDEF", ".notes.txt.AbC123"}));
+  EXPECT_EQ(platform::remove_stale_temporary_files(dir.file("missing"), is_own), 0);
+}
+
+// The user's own dot files, some of the very shape of a temporary file,
+// survive a sweep that knows every one of their stems as a name.
+TEST(AtomicFile, TheUsersDotFilesSurviveTheSweep) {
+  TempDir dir;
+  const char* const names[] = {".gitconfig", ".bash_history", ".Xauthority", ".observing.backup", ".plan.2026ab",
+                               ".profile", ".lesshst", ".viminfo.tmp123"};
+  for (const char* name : names) dir.write(name, "mine");
+  const auto own = [](std::string_view target) { return target == "startup.mar" || target == "zorva.dat"; };
+  EXPECT_EQ(platform::remove_stale_temporary_files(dir.path(), own), 0);
+  for (const char* name : names) EXPECT_EQ(dir.read(name), "mine") << name;
 }
 
 }  // namespace

@@ -368,6 +368,7 @@ TEST_F(ShellTest, ASecondProgramWritesNothingIntoTheFolder) {
 }
 
 TEST_F(ShellTest, TemporaryFilesOfInterruptedWritesAreRemovedAtTheStart) {
+  testing_support::ScopedEnv home("ZORVA_HOME", work_.path().c_str());
   for (const char* name : {".startup.mar.AbC123", ".maximum.dat.q1w2e3", ".toolbar.dat.ZZZZZZ", "notes.txt", ".kept"})
     work_.write(name, "x");
   ASSERT_TRUE(start());
@@ -375,6 +376,32 @@ TEST_F(ShellTest, TemporaryFilesOfInterruptedWritesAreRemovedAtTheStart) {
   for (const char* gone : {".startup.mar.AbC123", ".maximum.dat.q1w2e3", ".toolbar.dat.ZZZZZZ"})
     EXPECT_FALSE(names.count(gone)) << gone;
   for (const char* kept : {"notes.txt", ".kept"}) EXPECT_TRUE(names.count(kept)) << kept;
+}
+
+// A working folder may be the user's home: the dot files found there are
+// the user's, those of a temporary file's shape too.
+TEST_F(ShellTest, TheUsersDotFilesInTheWorkingFolderSurviveTheStart) {
+  const char* const users[] = {".gitconfig", ".bash_history", ".Xauthority", ".observing.backup", ".plan.2026ab",
+                               ".zorva.backup", ".overlays.2026ab"};
+  testing_support::ScopedEnv home("ZORVA_HOME", work_.path().c_str());
+  for (const char* name : users) work_.write(name, "mine");
+  work_.write(".zorva.dat.q1w2e3", "left by a killed program");
+  work_.write(".Plan____.uov.AbC123", "left by a killed program");
+  ASSERT_TRUE(start());
+  const std::set<std::string> names = files_in(work_.path());
+  for (const char* name : users) EXPECT_EQ(read_work(name), "mine") << name;
+  EXPECT_FALSE(names.count(".zorva.dat.q1w2e3"));
+  EXPECT_FALSE(names.count(".Plan____.uov.AbC123"));
+}
+
+// Started in a folder that is not its working folder (a home folder, say),
+// the program sweeps nothing there, not even its own kind of name.
+TEST_F(ShellTest, NothingIsSweptInAFolderThatIsNotTheWorkingFolder) {
+  testing_support::TempDir elsewhere;
+  testing_support::ScopedEnv home("ZORVA_HOME", elsewhere.path().c_str());
+  work_.write(".startup.mar.AbC123", "not here");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(read_work(".startup.mar.AbC123"), "not here");
 }
 
 TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
