@@ -299,7 +299,8 @@ int draw_chart_layers(CHART_INFO* chart) {
 }
 
 int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
-  std::FILE* list = platform::open_file(list_path, "rb");
+  // Read from memory while the list is unchanged: every redraw reads it.
+  std::FILE* list = platform::open_held_file(list_path);
   if (!list) return 0;
   double level = std::trunc(chart->zoom_level + 0.5);
   if (!(level >= 0.0)) level = 0.0;  // also a level that is not a number

@@ -378,6 +378,9 @@ long first_line_not_horizon(const std::string& text) {
 // Brings text up to date with the file name: it is read again only when
 // its stamp differs from stamp.  False when the file is not there.
 bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp) {
+  // A working copy unchanged since it was read is known by its stamp alone,
+  // without opening it: every redraw comes here.
+  if (stamp.present && platform::stamp_settled(stamp) && platform::file_stamp(bare_name(name)) == stamp) return true;
   std::FILE* file = open_local_copy(name, "rb");
   if (!file) {
     stamp = FILE_STAMP{};
@@ -498,12 +501,13 @@ void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) {
   const int columns = width / kStep + 2, rows = height / kStep + 2;
   const double h = horizon_altitude(chart);
   std::vector<double> altitude(size_t(columns) * size_t(rows));
+  const HORIZON_FRAME horizon(chart);
   for (int j = 0; j < rows; ++j)
     for (int i = 0; i < columns; ++i) {
       const double xy[2] = {double(i * kStep), double(height - j * kStep)};
       double radec[2], altaz[2] = {0.0, angles::HALF_PI};
       // Outside the projection nothing is filled.
-      if (unproject_point(&chart->projection, radec, xy) == 0) convert_frame(chart, altaz, radec, FRAME_HORIZON);
+      if (unproject_point(&chart->projection, radec, xy) == 0) horizon.convert(altaz, radec);
       altitude[size_t(j) * columns + i] = altaz[1];
     }
   const uint32_t colour = paper_tint(chart->device, colorref);
