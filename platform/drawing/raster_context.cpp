@@ -425,38 +425,47 @@ void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_
 
 FontSpec RasterContext::select_font(const FontSpec& font) {
   FontSpec old = ContextState::select_font(font);
-  qfont_.reset();
+  current_ = nullptr;
   return old;
 }
 
+RasterContext::FontEntry& RasterContext::font_entry() {
+  if (current_) return *current_;
+  const auto same = [this](const FontSpec& s) {
+    return s.height == font_.height && s.weight == font_.weight && s.italic == font_.italic &&
+           s.escapement == font_.escapement && s.symbol == font_.symbol && s.face == font_.face;
+  };
+  for (const auto& entry : fonts_)
+    if (same(entry->spec)) return *(current_ = entry.get());
+  // A bound on the fonts kept: a chart uses a few dozen at most.
+  constexpr size_t kKeptFonts = 64;
+  if (fonts_.size() >= kKeptFonts) fonts_.clear();
+  fonts_.push_back(std::make_unique<FontEntry>());
+  fonts_.back()->spec = font_;
+  return *(current_ = fonts_.back().get());
+}
+
 const QFont& RasterContext::text_font() {
-  if (!qfont_) {
+  FontEntry& entry = font_entry();
+  if (!entry.font) {
     ensure_gui_application();
     // Not smoothed: every text pixel is the text colour, as on the chart's
     // other drawing.
-    qfont_ = std::make_unique<QFont>(qt::make_font(font_, image_, false));
+    entry.font = std::make_unique<QFont>(qt::make_font(font_, image_, false));
   }
-  return *qfont_;
+  return *entry.font;
 }
 
 FontMetrics RasterContext::font_metrics() { return qt::metrics_of(text_font(), image_); }
 
 TextExtent RasterContext::text_extent(std::string_view text) {
-  // The key: every field of the font, then the text.
-  std::string key = font_.face;
-  key += '\0';
-  for (const int v : {font_.height, font_.weight, font_.escapement, int(font_.italic), int(font_.symbol)}) {
-    key += std::to_string(v);
-    key += ',';
-  }
-  key += '\0';
-  key += text;
-  if (const auto known = extents_.find(key); known != extents_.end()) return known->second;
+  FontEntry& entry = font_entry();
+  if (const auto known = entry.extents.find(text); known != entry.extents.end()) return known->second;
   const TextExtent extent = qt::extent_of(text_font(), image_, qt::to_qstring(text, font_.symbol));
   // A bound on what is kept: the labels of a few charts.
   constexpr size_t kKeptExtents = 20000;
-  if (extents_.size() >= kKeptExtents) extents_.clear();
-  extents_.emplace(std::move(key), extent);
+  if (entry.extents.size() >= kKeptExtents) entry.extents.clear();
+  entry.extents.emplace(std::string(text), extent);
   return extent;
 }
 

@@ -68,12 +68,27 @@ class RasterContext final : public ContextState {
   int width_ = 0;
   int height_ = 0;
   int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
-  std::unique_ptr<QFont> qfont_;  // the font of font_, made on first use
-  std::vector<Span> rows_;        // scratch rows of wide lines
-  // The extents measured, by font and text: a chart measures the same
-  // labels in the same fonts on every redraw, and the window system's
-  // shaping of a text costs more than the rest of placing its label.
-  std::unordered_map<std::string, TextExtent> extents_;
+  std::vector<Span> rows_;  // scratch rows of wide lines
+
+  // A text hash that finds a std::string key by a std::string_view.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // One font the context has drawn in: its window-system font, made on
+  // first use and kept, and the extents of the texts measured in it.  A
+  // chart selects a few fonts over and over (a label in its class's font,
+  // then the font before it again), measures the same labels in them on
+  // every redraw, and the window system's shaping of a text costs more than
+  // the rest of placing its label.
+  struct FontEntry {
+    FontSpec spec;
+    std::unique_ptr<QFont> font;
+    std::unordered_map<std::string, TextExtent, TextHash, std::equal_to<>> extents;
+  };
+  FontEntry& font_entry();
+  std::vector<std::unique_ptr<FontEntry>> fonts_;
+  FontEntry* current_ = nullptr;  // the entry of font_, or null until found
 };
 
 }  // namespace platform

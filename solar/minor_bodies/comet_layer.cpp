@@ -657,6 +657,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
 
   int count = 0;
   long read = 0;
+  const BODY_DISCS discs;
   for (int i = 0; (read = read_element_line(fp, line, sizeof line)) >= 0; ++i) {
     const size_t len = static_cast<size_t>(read);
     if (mode == 1 && !drawn_comet_marked(chart, i)) continue;
@@ -691,7 +692,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
           (projected != 0 || c.x < 0 || c.y < 0 || c.x > chart->width || c.y > chart->height))
         hidden = true;
     }
-    if (!hidden && find_body_disc_at(c.x, c.y, c.position.distance) >= 0) hidden = true;
+    if (!hidden && discs.at(c.x, c.y, c.position.distance) >= 0) hidden = true;
     if (!hidden && c.orbit.kind != 0 && filter && !early) {
       FILTER_VARIABLES vars{};
       const double place[2] = {c.position.ra, c.position.dec};
