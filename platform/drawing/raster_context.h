@@ -70,24 +70,10 @@ class RasterContext final : public ContextState {
   int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
   std::vector<Span> rows_;  // scratch rows of wide lines
 
-  // A text hash that finds a std::string key by a std::string_view.
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  // One font the context has drawn in: its window-system font, made on
-  // first use and kept, and the extents of the texts measured in it.  A
-  // chart selects a few fonts over and over (a label in its class's font,
-  // then the font before it again), measures the same labels in them on
-  // every redraw, and the window system's shaping of a text costs more than
-  // the rest of placing its label.
-  struct FontEntry {
-    FontSpec spec;
-    std::unique_ptr<QFont> font;
-    std::unordered_map<std::string, TextExtent, TextHash, std::equal_to<>> extents;
-  };
+  // One font drawn in, shared by every context of the process (the window
+  // makes a context for each redraw): see raster_context.cpp.
+  struct FontEntry;
   FontEntry& font_entry();
-  std::vector<std::unique_ptr<FontEntry>> fonts_;
   FontEntry* current_ = nullptr;  // the entry of font_, or null until found
 };
 
