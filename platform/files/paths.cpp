@@ -370,8 +370,10 @@ std::FILE* open_held_file(std::string_view name) {
   if (const auto shared = shared_file_path(name)) path = shared;
   struct stat st {};
   if (::stat(path->c_str(), &st) != 0) return nullptr;
-  if (!S_ISREG(st.st_mode) || st.st_size > HELD_FILE_LIMIT) return open_file(name, "rb");
   const FILE_STAMP stamp = stamp_of(st);
+  // A file just written may change again within its clock's tick unseen: it
+  // is read from the disk until its stamp has settled.
+  if (!S_ISREG(st.st_mode) || st.st_size > HELD_FILE_LIMIT || !stamp_settled(stamp)) return open_file(name, "rb");
   std::shared_ptr<const std::string> bytes;
   FILE_STAMP read_stamp = stamp;
   {

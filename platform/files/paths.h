@@ -46,7 +46,8 @@ std::FILE* open_file(std::string_view name, const char* mode);
 // open_file(name, "rb") of a file that a redraw reads again and again: the
 // bytes come from a copy held in memory, read whole the first time and read
 // again only when the file's stamp (path, size, modification time, inode)
-// has changed or is not yet settled.  The stream is read-only and has no
+// has changed; a file whose stamp has not yet settled is opened as
+// open_file opens it.  The stream is read-only and has no
 // file descriptor (fileno gives -1).  A file of more than HELD_FILE_LIMIT
 // bytes is opened as open_file opens it.
 constexpr long long HELD_FILE_LIMIT = 16LL << 20;
