@@ -6,7 +6,7 @@
 // layer adds to the chart with no layer at all, and the peak memory of the
 // process, in a few plain lines.
 //
-//   zorva_chart_bench [-n COUNT] [-t DATE] [-c FOLDER] [-o PICTURE.png] [-w] [-p MS]
+//   zorva_chart_bench [-n COUNT] [-t DATE] [-c FOLDER] [-o PICTURE.png] [-w] [-p MS] [-k]
 //
 // -t takes a date as the program's -t option does (default J2461394.45, a
 // night of December 2026); -o writes the full chart to a PNG file, to be
@@ -16,6 +16,11 @@
 // redraw finds the caches as others have left them.  The full chart's
 // redraws are also given in CPU time of the drawing thread (what a key
 // press in the window is measured against, tools/side-by-side/key-press).
+// -k times the key presses of the chart instead, as the window runs them:
+// the key's command (Right and Left arrow in turn for a pan, Page Up and
+// Page Down in turn for a zoom; none for F5), then a redraw through a
+// drawing context made for it on the chart's image, as the window makes
+// one for each redraw; each press's CPU time against the full chart's.
 //
 // zorva_every_layer_bench is the same program on the chart with every
 // layer, grid, label and overlay on (bench/every-layer), each redraw an F5
@@ -32,6 +37,7 @@
 #include <QImage>
 
 #include "bench/bench_chart.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/grid_markings.h"
@@ -142,7 +148,34 @@ const char* const kChartName = "chart of make run";
 #endif
 
 void usage() {
-  std::fprintf(stderr, "usage: %s [-n COUNT] [-t DATE] [-c FOLDER] [-o PICTURE.png] [-w] [-p MS]\n", kProgram);
+  std::fprintf(stderr, "usage: %s [-n COUNT] [-t DATE] [-c FOLDER] [-o PICTURE.png] [-w] [-p MS] [-k]\n", kProgram);
+}
+
+// The keys of the chart timed by -k: the commands of hotkey.dat they run,
+// pressed in turn so that the chart comes back to where it was.
+struct KEY {
+  const char* name;
+  int commands[2];  // 0: the key only draws the chart again
+};
+const KEY kKeys[] = {
+    {"pan (Right, Left)", {2188, 2186}},
+    {"zoom (Page Up, Page Down)", {CMD_ZOOM_IN, CMD_ZOOM_OUT}},
+    {"F5 (draw again)", {0, 0}},
+};
+
+// The median CPU time of `count` presses of the key, milliseconds.
+double time_key(bench::DefaultChart& chart, const KEY& key, int count, int pause_ms) {
+  std::vector<double> cpu;
+  for (int i = -1; i < count; ++i) {
+    if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    const double start = bench::thread_cpu_ms();
+    const int command = key.commands[(i + 2) % 2];
+    if (command != 0) ChartAction(chart.handle(), command, "");
+    platform::RasterContext dc(chart.dc().image());
+    RedrawChart(chart.handle(), &dc);
+    if (i >= 0) cpu.push_back(bench::thread_cpu_ms() - start);
+  }
+  return bench::median_of(cpu);
 }
 
 }  // namespace
@@ -152,12 +185,12 @@ int main(int argc, char** argv) {
   std::string date = bench::NIGHT_DATE;
   std::string picture;
   std::string case_folder = kCaseFolder;
-  bool whole_only = false;
+  bool whole_only = false, keys = false;
   int pause_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "-w") {
-      whole_only = true;
+    if (option == "-w" || option == "-k") {
+      (option == "-w" ? whole_only : keys) = true;
       continue;
     }
     if (i + 1 >= argc || (option != "-n" && option != "-t" && option != "-o" && option != "-p" && option != "-c")) {
@@ -192,6 +225,17 @@ int main(int argc, char** argv) {
   if (!picture.empty() && !chart.dc().image()->save(QString::fromStdString(picture), "PNG")) {
     std::fprintf(stderr, "%s: cannot write %s\n", kProgram, picture.c_str());
     return 1;
+  }
+  if (keys) {
+    std::printf("%s, %d x %d, %d presses of each key (ms of CPU time of the drawing thread: median; and over one "
+                "redraw)\n",
+                kChartName, c->width, c->height, count);
+    std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
+    for (const KEY& key : kKeys) {
+      const double press = time_key(chart, key, count, pause_ms);
+      std::printf("  %-32s %7.2f  %5.2fx\n", key.name, press, press / whole.cpu_median);
+    }
+    return 0;
   }
   if (whole_only) {
     std::printf("%s, %d x %d, %d redraws (ms: median, fastest, slowest)\n", kChartName, c->width, c->height, count);

@@ -1,6 +1,7 @@
 #include "catalogues/sky/region_loaders.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
@@ -18,11 +19,18 @@
 
 namespace {
 
+// A file of pieces up to this size is read whole when it is opened, and its
+// pieces are then copied from memory: a redraw takes more pieces than the
+// region cache keeps, and each piece read from the file is a seek and a read.
+constexpr long kHeldPieceFileBytes = 8L << 20;
+
 struct OpenFile {
   std::FILE* file = nullptr;
   long size = 0;
   int which = -1;  // zone band, lmp kind or Tycho kind; -1 none
   bool failed = false;
+  std::string held;  // the whole file, when it is held (size bytes)
+  bool is_held = false;
 
   void close() {
     if (file) std::fclose(file);
@@ -30,14 +38,23 @@ struct OpenFile {
     size = 0;
     which = -1;
     failed = false;
+    std::string().swap(held);
+    is_held = false;
   }
-  void take(std::FILE* f, int w) {
+  // hold: the file is read whole now (pieces read at offsets); a file
+  // streamed from its position (a GSC zone) is not.
+  void take(std::FILE* f, int w, bool hold = true) {
     close();
     file = f;
     which = w;
     failed = f == nullptr;
     if (f && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     if (size < 0) size = 0;
+    if (hold && f && size > 0 && size <= kHeldPieceFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+      held.resize(size_t(size));
+      is_held = std::fread(held.data(), 1, held.size(), f) == held.size();
+      if (!is_held) std::string().swap(held);
+    }
   }
 };
 
@@ -54,6 +71,10 @@ unsigned tycho_kinds_missing = 0;
 // Reads n bytes at offset, wholly within the file; false otherwise.
 bool read_at(const OpenFile& f, long offset, void* out, size_t n) {
   if (!f.file || offset < 0 || offset > f.size || long(n) > f.size - offset) return false;
+  if (f.is_held) {
+    std::memcpy(out, f.held.data() + offset, n);
+    return true;
+  }
   if (std::fseek(f.file, offset, SEEK_SET) != 0) return false;
   return read_file_block(out, 1, n, f.file) == n;
 }
@@ -120,7 +141,7 @@ std::FILE* seek_gsc_region(int n, uint32_t* length) {
   if (zone_file.which != band) {
     char name[16];
     std::snprintf(name, sizeof name, "gsc\\%s.lmp", GSC_ZONE_NAMES[band]);
-    zone_file.take(open_data_file(name, "rb"), band);
+    zone_file.take(open_data_file(name, "rb"), band, false);
   }
   if (!zone_file.file) return nullptr;
   if (size < uint32_t(GSC_HEADER_BYTES) || !span_in_file(zone_file, offset, size)) {

@@ -401,7 +401,8 @@ int draw_tdf_catalogues(CHART_INFO* chart, const char* pattern) {
     rebuild_tdf_list(TDF_LIST_FILE, pattern, 0);
     tdf_list_rebuild = false;
   }
-  std::FILE* list = platform::open_file(TDF_LIST_FILE, "rb");
+  // Read from memory while the list is unchanged: every redraw reads it.
+  std::FILE* list = platform::open_held_file(TDF_LIST_FILE);
   if (!list) return 0;
   std::string line, previous;
   bool first = true;

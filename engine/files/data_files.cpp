@@ -45,19 +45,32 @@ bool is_bare_file_name(std::string_view name) {
   return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
 }
 
-std::FILE* open_data_file(std::string_view path, const char* mode) {
-  const bool data_folders_only = mode[0] == 'c';
-  if (data_folders_only) {
-    mode = "rb";
-  } else {
-    if (std::FILE* file = platform::open_file(bare_name(path), mode)) return file;
-    if (std::FILE* file = platform::open_file(path, mode)) return file;
+namespace {
+
+// The search of open_data_file, each candidate opened by open.
+template <typename Open>
+std::FILE* find_data_file(std::string_view path, bool data_folders_only, Open open) {
+  if (!data_folders_only) {
+    if (std::FILE* file = open(bare_name(path))) return file;
+    if (std::FILE* file = open(path)) return file;
   }
   std::string folder;
   for (int n = 0; get_data_dir(folder, n) == 0; ++n) {
-    if (std::FILE* file = platform::open_file(join(folder, path), mode)) return file;
+    if (std::FILE* file = open(join(folder, path))) return file;
   }
   return nullptr;
+}
+
+}  // namespace
+
+std::FILE* open_data_file(std::string_view path, const char* mode) {
+  const bool data_folders_only = mode[0] == 'c';
+  if (data_folders_only) mode = "rb";
+  return find_data_file(path, data_folders_only, [mode](std::string_view name) { return platform::open_file(name, mode); });
+}
+
+std::FILE* open_held_data_file(std::string_view path) {
+  return find_data_file(path, false, [](std::string_view name) { return platform::open_held_file(name); });
 }
 
 // ---------------------------------------------------------------- working copies

@@ -26,6 +26,9 @@ bool is_bare_file_name(std::string_view name);
 // given, then each data folder + path.  A mode starting with 'c' searches the
 // data folders only and opens "rb".  Null when found nowhere.
 std::FILE* open_data_file(std::string_view path, const char* mode);
+// The same search, the file found read as platform::open_held_file reads it
+// (from memory while it is unchanged): for a file every redraw reads.
+std::FILE* open_held_data_file(std::string_view path);
 
 // Opens the working-folder copy of a data file, copying it there from the
 // data folders first when it is missing.  A path without a '\' after its

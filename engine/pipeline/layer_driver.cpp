@@ -300,9 +300,10 @@ int draw_chart_layers(CHART_INFO* chart) {
 
 int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
   // The working folder's list, else (none could be made there, or a folder
-  // stands in its place) the data folder's with the built-in overlays.
+  // stands in its place) the data folder's with the built-in overlays; read
+  // from memory while it is unchanged, since every redraw reads it.
   check_working_copy(list_path);
-  std::FILE* list = open_data_file(list_path, "rb");
+  std::FILE* list = open_held_data_file(list_path);
   if (!list) return 0;
   if (refuse_over_size(list, bare_name(list_path), LIST_FILE_SIZE_LIMIT)) {
     std::fclose(list);

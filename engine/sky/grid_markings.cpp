@@ -482,11 +482,13 @@ void leave_ground_to_cover(const CHART_INFO* chart) { ground_left_to_cover = cha
 int withdraw_labels_below_horizon(CHART_INFO* chart) {
   if (!ground_covers_below_horizon(chart)) return 0;
   const double h = horizon_altitude(chart);
+  const HORIZON_FRAME horizon(chart);
   drop_labels_where([&](int x, int y) {
     const double xy[2] = {double(x), double(chart->height - y)};
     double radec[2], altaz[2];
     if (unproject_point(&chart->projection, radec, xy) != 0) return false;
-    return convert_frame(chart, altaz, radec, FRAME_HORIZON) == 0 && altaz[1] < h;
+    horizon.convert(altaz, radec);
+    return altaz[1] < h;
   });
   return 1;
 }

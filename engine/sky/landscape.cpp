@@ -380,6 +380,9 @@ long first_line_not_horizon(const std::string& text) {
 // Brings text up to date with the file name: it is read again only when
 // its stamp differs from stamp.  False when the file is not there.
 bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp) {
+  // A working copy unchanged since it was read is known by its stamp alone,
+  // without opening it: every redraw comes here.
+  if (stamp.present && platform::stamp_settled(stamp) && platform::file_stamp(bare_name(name)) == stamp) return true;
   std::FILE* file = open_local_copy(name, "rb");
   if (file && refuse_over_size(file, bare_name(name), HORIZON_FILE_SIZE_LIMIT)) {
     std::fclose(file);
@@ -524,11 +527,12 @@ void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_fr
   const double h = horizon_altitude(chart);
   // The altitude under a pixel (x, y from the top); false outside the
   // projection, where nothing is filled.
+  const HORIZON_FRAME horizon(chart);
   auto altitude_at = [&](double x, double y, double* alt) {
     const double xy[2] = {x, double(height) - y};
     double radec[2], altaz[2] = {0.0, angles::HALF_PI};
     if (unproject_point(&chart->projection, radec, xy) != 0) return false;
-    if (!in_horizon_frame) convert_frame(chart, altaz, radec, FRAME_HORIZON);
+    if (!in_horizon_frame) horizon.convert(altaz, radec);
     else altaz[1] = radec[1];
     *alt = altaz[1];
     return true;

@@ -374,6 +374,16 @@ int init_projection(PROJECTION_INFO* proj) {
   return 0;
 }
 
+HORIZON_FRAME::HORIZON_FRAME(const CHART_INFO* chart) { horizon_matrix(chart->home_body, chart, chart->jd, m_); }
+
+void HORIZON_FRAME::convert(double out[2], const double in[2]) const {
+  const double flipped[2] = {-in[0], in[1]};
+  double pos[2];
+  ephix::rotate_ra_dec(flipped, m_, 1, pos);
+  out[0] = angles::wrap_near(-pos[0], angles::PI);
+  out[1] = pos[1];
+}
+
 int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], int frame) {
   double m[3][3];
   double pos[2];
@@ -385,6 +395,8 @@ int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], in
       pos[1] = in[1];
       break;
     case FRAME_HORIZON:
+      HORIZON_FRAME(chart).convert(out, in);
+      return 0;
     case -FRAME_HORIZON:
       horizon_matrix(chart->home_body, chart, chart->jd, m);
       ephix::rotate_ra_dec(flipped, m, frame > 0 ? 1 : 0, pos);

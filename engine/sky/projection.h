@@ -37,3 +37,15 @@ int init_projection(PROJECTION_INFO* proj);
 // the result is in 0..2 pi.  0, or -1 for an unknown frame (out untouched).
 // out may be in.
 int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], int frame);
+
+// convert_frame(chart, out, in, FRAME_HORIZON) for many positions of one
+// moment: the horizon frame (the body's orientation at the chart's date and
+// the site) is built once, when the object is made.
+class HORIZON_FRAME {
+ public:
+  explicit HORIZON_FRAME(const CHART_INFO* chart);
+  void convert(double out[2], const double in[2]) const;
+
+ private:
+  double m_[3][3];
+};

@@ -10,6 +10,12 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/drawing/qt_text.h"
 
@@ -425,38 +431,86 @@ void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_
 
 FontSpec RasterContext::select_font(const FontSpec& font) {
   FontSpec old = ContextState::select_font(font);
-  qfont_.reset();
+  current_ = nullptr;
   return old;
 }
 
+// A text hash that finds a std::string key by a std::string_view.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// One font drawn in: its window-system font, made on first use and kept,
+// and the extents of the texts measured in it, for the resolution of the
+// images it was made for.  A chart selects a few fonts over and over (a
+// label in its class's font, then the font before it again) and measures
+// the same labels in them on every redraw, and the window system's shaping
+// of a text costs more than the rest of placing its label: the entries are
+// kept for the process, whatever context asks, since the window makes a
+// context for each redraw.
+struct RasterContext::FontEntry {
+  FontSpec spec;
+  int dpi_x = 0, dpi_y = 0;
+  std::unique_ptr<QFont> font;
+  std::unordered_map<std::string, TextExtent, TextHash, std::equal_to<>> extents;
+};
+
+RasterContext::FontEntry& RasterContext::font_entry() {
+  if (current_) return *current_;
+  // Never freed: contexts keep their addresses, and the window-system fonts
+  // are not to be destroyed after the application that made them.
+  static std::mutex lock;
+  static auto* entries = new std::vector<std::unique_ptr<FontEntry>>();
+  const int dpi_x = image_->logicalDpiX(), dpi_y = image_->logicalDpiY();
+  const auto same = [&](const FontEntry& e) {
+    const FontSpec& s = e.spec;
+    return e.dpi_x == dpi_x && e.dpi_y == dpi_y && s.height == font_.height && s.weight == font_.weight &&
+           s.italic == font_.italic && s.escapement == font_.escapement && s.symbol == font_.symbol &&
+           s.face == font_.face;
+  };
+  std::lock_guard<std::mutex> hold(lock);
+  for (const auto& entry : *entries)
+    if (same(*entry)) return *(current_ = entry.get());
+  entries->push_back(std::make_unique<FontEntry>());
+  FontEntry& made = *entries->back();
+  made.spec = font_;
+  made.dpi_x = dpi_x;
+  made.dpi_y = dpi_y;
+  return *(current_ = &made);
+}
+
+namespace {
+// Guards the fonts and extents of the shared entries.
+std::mutex font_entries_lock;
+}  // namespace
+
 const QFont& RasterContext::text_font() {
-  if (!qfont_) {
+  FontEntry& entry = font_entry();
+  std::lock_guard<std::mutex> hold(font_entries_lock);
+  if (!entry.font) {
     ensure_gui_application();
     // Not smoothed: every text pixel is the text colour, as on the chart's
     // other drawing.
-    qfont_ = std::make_unique<QFont>(qt::make_font(font_, image_, false));
+    entry.font = std::make_unique<QFont>(qt::make_font(font_, image_, false));
   }
-  return *qfont_;
+  return *entry.font;
 }
 
 FontMetrics RasterContext::font_metrics() { return qt::metrics_of(text_font(), image_); }
 
 TextExtent RasterContext::text_extent(std::string_view text) {
-  // The key: every field of the font, then the text.
-  std::string key = font_.face;
-  key += '\0';
-  for (const int v : {font_.height, font_.weight, font_.escapement, int(font_.italic), int(font_.symbol)}) {
-    key += std::to_string(v);
-    key += ',';
+  FontEntry& entry = font_entry();
+  {
+    std::lock_guard<std::mutex> hold(font_entries_lock);
+    if (const auto known = entry.extents.find(text); known != entry.extents.end()) return known->second;
   }
-  key += '\0';
-  key += text;
-  if (const auto known = extents_.find(key); known != extents_.end()) return known->second;
   const TextExtent extent = qt::extent_of(text_font(), image_, qt::to_qstring(text, font_.symbol));
   // A bound on what is kept: the labels of a few charts.
   constexpr size_t kKeptExtents = 20000;
-  if (extents_.size() >= kKeptExtents) extents_.clear();
-  extents_.emplace(std::move(key), extent);
+  std::lock_guard<std::mutex> hold(font_entries_lock);
+  if (entry.extents.size() >= kKeptExtents) entry.extents.clear();
+  entry.extents.emplace(std::string(text), extent);
   return extent;
 }
 

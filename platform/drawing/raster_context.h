@@ -68,12 +68,13 @@ class RasterContext final : public ContextState {
   int width_ = 0;
   int height_ = 0;
   int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
-  std::unique_ptr<QFont> qfont_;  // the font of font_, made on first use
-  std::vector<Span> rows_;        // scratch rows of wide lines
-  // The extents measured, by font and text: a chart measures the same
-  // labels in the same fonts on every redraw, and the window system's
-  // shaping of a text costs more than the rest of placing its label.
-  std::unordered_map<std::string, TextExtent> extents_;
+  std::vector<Span> rows_;  // scratch rows of wide lines
+
+  // One font drawn in, shared by every context of the process (the window
+  // makes a context for each redraw): see raster_context.cpp.
+  struct FontEntry;
+  FontEntry& font_entry();
+  FontEntry* current_ = nullptr;  // the entry of font_, or null until found
 };
 
 }  // namespace platform

@@ -10,13 +10,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files/working_folder.h"
 #include "platform/system/settings_source.h"
 
 namespace platform {
+namespace {
+
+std::atomic<long> disk_opens{0};
+
+}  // namespace
+
+// The stamp of an open stream of open_held_file; nullopt for any other.
+std::optional<FILE_STAMP> held_stream_stamp(std::FILE* file);
+
 namespace {
 
 bool exists(const std::string& path) {
@@ -148,6 +161,7 @@ std::FILE* open_regular_file(const std::string& path, const char* mode) {
   // waits for a carrier) cannot hold the program; then refused unless it is
   // a regular file.
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd >= 0) ++disk_opens;
   if (fd < 0) {
     // A FIFO opened to be written with no reader (or a device with none
     // behind it) says ENXIO.
@@ -183,6 +197,10 @@ std::FILE* open_file(std::string_view name, const char* mode) {
 }
 
 long file_length(std::FILE* file) {
+  if (file && fileno(file) < 0) {
+    const FILE_STAMP held = held_stream_stamp(file).value_or(FILE_STAMP{});
+    return held.present ? static_cast<long>(held.size) : -1;
+  }
   struct stat st {};
   if (!file || fstat(fileno(file), &st) != 0) return -1;
   return static_cast<long>(st.st_size);
@@ -236,6 +254,7 @@ FILE_STAMP stamp_of(const struct stat& st) {
 
 FILE_STAMP file_stamp(std::FILE* file) {
   struct stat st {};
+  if (file && fileno(file) < 0) return held_stream_stamp(file).value_or(FILE_STAMP{});
   if (!file || ::fstat(fileno(file), &st) != 0) return {};
   return stamp_of(st);
 }
@@ -257,6 +276,130 @@ FILE_STAMP file_stamp(std::string_view name) {
   struct stat st {};
   if (!path || ::stat(path->c_str(), &st) != 0) return {};
   return stamp_of(st);
+}
+
+long disk_file_opens() { return disk_opens; }
+
+namespace {
+
+// The files held by open_held_file, by the path they were read from.
+struct HELD_FILE {
+  FILE_STAMP stamp;
+  std::shared_ptr<const std::string> bytes;
+};
+std::mutex held_files_lock;
+std::unordered_map<std::string, HELD_FILE> held_files;
+
+// A read-only stream over held bytes; it keeps them while it is open, even
+// when the file is read again and its entry replaced.
+struct HELD_STREAM {
+  std::shared_ptr<const std::string> bytes;
+  FILE_STAMP stamp;
+  std::FILE* file = nullptr;
+  size_t position = 0;
+};
+// The open held streams, by their FILE: file_stamp and file_length of such
+// a stream give those of the file it holds.
+std::unordered_map<const std::FILE*, FILE_STAMP> held_streams;
+
+ssize_t held_read(void* cookie, char* out, size_t n) {
+  auto* s = static_cast<HELD_STREAM*>(cookie);
+  const size_t left = s->position < s->bytes->size() ? s->bytes->size() - s->position : 0;
+  if (n > left) n = left;
+  std::memcpy(out, s->bytes->data() + s->position, n);
+  s->position += n;
+  return static_cast<ssize_t>(n);
+}
+
+int held_seek(void* cookie, off64_t* offset, int whence) {
+  auto* s = static_cast<HELD_STREAM*>(cookie);
+  off64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<off64_t>(s->position);
+  else if (whence == SEEK_END) base = static_cast<off64_t>(s->bytes->size());
+  else if (whence != SEEK_SET) return -1;
+  const off64_t to = base + *offset;
+  if (to < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  s->position = static_cast<size_t>(to);
+  *offset = to;
+  return 0;
+}
+
+int held_close(void* cookie) {
+  auto* s = static_cast<HELD_STREAM*>(cookie);
+  {
+    std::lock_guard<std::mutex> hold(held_files_lock);
+    held_streams.erase(s->file);
+  }
+  delete s;
+  return 0;
+}
+
+std::FILE* held_stream(std::shared_ptr<const std::string> bytes, const FILE_STAMP& stamp) {
+  auto* s = new HELD_STREAM{std::move(bytes), stamp};
+  const cookie_io_functions_t io{held_read, nullptr, held_seek, held_close};
+  std::FILE* f = ::fopencookie(s, "rb", io);
+  if (!f) {
+    delete s;
+    return nullptr;
+  }
+  s->file = f;
+  std::lock_guard<std::mutex> hold(held_files_lock);
+  held_streams[f] = stamp;
+  return f;
+}
+
+}  // namespace
+
+std::optional<FILE_STAMP> held_stream_stamp(std::FILE* file) {
+  std::lock_guard<std::mutex> hold(held_files_lock);
+  const auto it = held_streams.find(file);
+  if (it == held_streams.end()) return std::nullopt;
+  return it->second;
+}
+
+namespace {
+
+}  // namespace
+
+std::FILE* open_held_file(std::string_view name) {
+  auto path = map_path(name);
+  if (!path) return nullptr;
+  if (const auto shared = shared_file_path(name)) path = shared;
+  struct stat st {};
+  if (::stat(path->c_str(), &st) != 0) return nullptr;
+  const FILE_STAMP stamp = stamp_of(st);
+  // A file just written may change again within its clock's tick unseen: it
+  // is read from the disk until its stamp has settled.
+  if (!S_ISREG(st.st_mode) || st.st_size > HELD_FILE_LIMIT || !stamp_settled(stamp)) return open_file(name, "rb");
+  std::shared_ptr<const std::string> bytes;
+  FILE_STAMP read_stamp = stamp;
+  {
+    std::lock_guard<std::mutex> hold(held_files_lock);
+    const auto it = held_files.find(*path);
+    if (it != held_files.end() && it->second.stamp == stamp && stamp_settled(stamp)) bytes = it->second.bytes;
+  }
+  if (!bytes) {
+    std::FILE* f = open_regular_file(*path, "rb");
+    if (!f) return nullptr;
+    std::string data;
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
+    const bool failed = std::ferror(f) != 0;
+    read_stamp = file_stamp(f);
+    std::fclose(f);
+    if (failed) {
+      errno = EIO;
+      return nullptr;
+    }
+    bytes = std::make_shared<const std::string>(std::move(data));
+    std::lock_guard<std::mutex> hold(held_files_lock);
+    held_files[*path] = {read_stamp, bytes};
+  }
+  return held_stream(std::move(bytes), read_stamp);
 }
 
 }  // namespace platform

@@ -43,6 +43,21 @@ std::FILE* open_regular_file(const std::string& path, const char* mode);
 // never written.
 std::FILE* open_file(std::string_view name, const char* mode);
 
+// open_file(name, "rb") of a file that a redraw reads again and again: the
+// bytes come from a copy held in memory, read whole the first time and read
+// again only when the file's stamp (path, size, modification time, inode)
+// has changed; a file whose stamp has not yet settled is opened as
+// open_file opens it.  The stream is read-only and has no
+// file descriptor (fileno gives -1).  A file of more than HELD_FILE_LIMIT
+// bytes is opened as open_file opens it.
+constexpr long long HELD_FILE_LIMIT = 16LL << 20;
+std::FILE* open_held_file(std::string_view name);
+
+// How many files have been opened on the disk (every open of open_file,
+// open_regular_file and open_held_file that reached the file system), since
+// the program started: what a test counts to learn that a pass read no file.
+long disk_file_opens();
+
 // The file of the shared folder a relative name reads through to: only
 // while the program works in a private folder, only for a name the current
 // folder lacks, and only a plain file.

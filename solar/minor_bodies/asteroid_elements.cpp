@@ -456,7 +456,9 @@ std::FILE* open_ast_file(double jd, int want_index, int32_t mpcorb_epoch) {
       copy_block[x] = block;
     }
   }
-  std::FILE* f = platform::open_file(name, "rb");
+  // Read from memory while the working copy is unchanged: every redraw
+  // reads the index and the elements.
+  std::FILE* f = platform::open_held_file(name);
   if (!f) return nullptr;
   if (!want_index) asteroid_record_count = record_count_of(f);
   return f;

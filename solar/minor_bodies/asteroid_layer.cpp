@@ -516,6 +516,9 @@ struct ASTEROID_PASS {
   // The index words read last, 20 records' worth.
   uint32_t words[20] = {};
   size_t have_words = 0;
+  // The planets' discs that hide an asteroid behind them, as drawn before
+  // the pass.
+  BODY_DISCS discs = {};
 };
 
 // The identify pass: the record of the remembered point under the click,
@@ -676,7 +679,7 @@ bool pass_asteroid(ASTEROID_PASS& a, long i) {
   const double radec[2] = {place.ra, place.dec};
   const int projected = project_to_pixel(chart, radec, &x, &y);
   if (a.mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) return true;
-  if (find_body_disc_at(x, y, place.distance) >= 0) return true;
+  if (a.discs.at(x, y, place.distance) >= 0) return true;
   if (a.filter && !a.early) {
     FILTER_VARIABLES vars{};
     orbit_filter_variables(&o, place.distance, radec, &vars);

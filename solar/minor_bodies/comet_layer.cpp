@@ -285,6 +285,10 @@ namespace {
 
 // check_comet_file_checksum; false when "comets.dat" does not open.
 bool sum_user_comets() {
+  // An unchanged file is known by its stamp alone, without opening it.
+  if (platform::stamp_settled(checked_comets_stamp) && platform::file_stamp(kUserComets) == checked_comets_stamp &&
+      checked_comets_sum == COMET_CHECKSUM)
+    return true;
   std::FILE* f = platform::open_file(kUserComets, "rb");
   if (!f) return false;
   const platform::FILE_STAMP stamp = platform::file_stamp(f);
@@ -319,7 +323,9 @@ std::FILE* open_now_comets(double jd, double limit) {
     copy_from_data_path(kUserComets);
     check_comet_file_checksum();
   }
-  if (std::FILE* f = platform::open_file(kSelectionFile, "rb")) {
+  // Read from its copy in memory while the file is unchanged: every redraw
+  // walks the whole selection.
+  if (std::FILE* f = platform::open_held_file(kSelectionFile)) {
     double first = 0, last = 0, lim = 0;
     char head[200];
     if (std::fgets(head, sizeof head, f) && std::sscanf(head, "%lf %lf %lf", &first, &last, &lim) == 3 &&
@@ -339,7 +345,7 @@ std::FILE* open_now_comets(double jd, double limit) {
     return nullptr;
   }
   if (!build_selection(cometg, year, rounded)) return nullptr;
-  return platform::open_file(kSelectionFile, "rb");
+  return platform::open_held_file(kSelectionFile);
 }
 
 int find_comet(CHART_INFO* chart, const char* designation, double jd, double* out) {
@@ -651,11 +657,11 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
 
   int count = 0;
   long read = 0;
+  const BODY_DISCS discs;
   for (int i = 0; (read = read_element_line(fp, line, sizeof line)) >= 0; ++i) {
     const size_t len = static_cast<size_t>(read);
     if (mode == 1 && !drawn_comet_marked(chart, i)) continue;
     if (!comet_line_in_range(line, t)) continue;
-    const std::string name = line_name(line);
     COMET_OBJECT c{};
     PARSED_LINE* kept = kept_line(static_cast<size_t>(i), line, len);
     parse_selection_line(kept, line, len, &c.orbit, t);
@@ -686,7 +692,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
           (projected != 0 || c.x < 0 || c.y < 0 || c.x > chart->width || c.y > chart->height))
         hidden = true;
     }
-    if (!hidden && find_body_disc_at(c.x, c.y, c.position.distance) >= 0) hidden = true;
+    if (!hidden && discs.at(c.x, c.y, c.position.distance) >= 0) hidden = true;
     if (!hidden && c.orbit.kind != 0 && filter && !early) {
       FILTER_VARIABLES vars{};
       const double place[2] = {c.position.ra, c.position.dec};
@@ -694,6 +700,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
       hidden = evaluate_filter(filter, token_count, &vars) == 0;
     }
     if (!hidden) {
+      const std::string name = line_name(line);
       for (int k = 0; k < 3; ++k) c.heliocentric[k] = c.position.position[k];
       if (mode == 2 || mode == 3) {
         if (chart->list_file) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "engine/drawing/pixel_rows.h"
 #include "engine/services/moving_bodies.h"
@@ -58,6 +59,22 @@ int body_in_view(const double position[2], const PROJECTION_INFO* projection, do
 // pass the distance of an object to learn whether a nearer disc hides it,
 // or 1e20 for any disc.
 int find_body_disc_at(double x, double y, double max_distance);
+// The discs of the bodies drawn on the chart as they are when it is made,
+// gathered once for a pass that asks find_body_disc_at of many points (one
+// for each asteroid or comet): at() gives what find_body_disc_at gives
+// while the body table stays as it was.
+class BODY_DISCS {
+ public:
+  BODY_DISCS();
+  int at(double x, double y, double max_distance) const;
+
+ private:
+  struct DISC {
+    double x, y, radius, distance;
+    int body;
+  };
+  std::vector<DISC> discs_;
+};
 // The body whose drawn disc holds the pixel (x, y; y counted from the
 // bottom, as projections give it) with the planetographic east longitude
 // (-pi..pi) and latitude there, radians; -1 when no disc holds it or the

@@ -116,3 +116,23 @@ int find_body_disc_at(double x, double y, double max_distance) {
   }
   return front;
 }
+
+BODY_DISCS::BODY_DISCS() {
+  if (!body_table) return;
+  for (int b = 0; b < BODY_COUNT; ++b) {
+    const BODY_RECORD& record = body_table[b];
+    if (record.in_view) discs_.push_back({record.disc_x, record.disc_y, record.disc_radius, record.distance, b});
+  }
+}
+
+int BODY_DISCS::at(double x, double y, double max_distance) const {
+  // As find_body_disc_at, over the gathered discs in the same order.
+  const DISC* front = nullptr;
+  for (const DISC& d : discs_) {
+    if (!(d.distance < max_distance)) continue;
+    const double dx = x - d.x, dy = y - d.y;
+    if (!(dx * dx + dy * dy < d.radius * d.radius)) continue;
+    if (!front || d.distance < front->distance) front = &d;
+  }
+  return front ? front->body : -1;
+}

@@ -424,7 +424,8 @@ std::FILE* open_element_file(const char* element_file) {
 }
 
 int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, double previous_jd) {
-  std::FILE* fp = open_element_file(element_file);
+  // Every redraw reads the whole file: from memory while it is unchanged.
+  std::FILE* fp = element_file && *element_file ? open_held_data_file(element_file) : nullptr;
   if (!fp) return -1;
   const double times[3] = {jd, previous_jd, 0.0};
   double observers[2][3];

@@ -250,6 +250,12 @@ TEST_F(DiscTablesTest, PlanetOnChartIsTheOneWhoseDiscReachesIn) {
 // object only when it is nearer.
 TEST_F(DiscTablesTest, DiscAtAPointIsTheFrontOne) {
   const double any = 1e20;
+  // The discs gathered once for a pass (BODY_DISCS) answer as the table does.
+  const auto find_body_disc_at = [](double x, double y, double max_distance) {
+    const int gathered = BODY_DISCS().at(x, y, max_distance);
+    EXPECT_EQ(gathered, ::find_body_disc_at(x, y, max_distance)) << x << " " << y << " " << max_distance;
+    return gathered;
+  };
   put(kJupiter, 100, 50, 20, 5.0);
   put(11, 105, 50, 3, 4.9990);  // Io in front of Jupiter
   EXPECT_EQ(find_body_disc_at(105, 50, any), 11);
