@@ -79,6 +79,9 @@ class ProjectionGroundTest : public ShellTest {
     ASSERT_NE(c_, nullptr);
     SetChartParamDouble(chart(), PARAM_JD, kNight);
     c_->horizon_flags = 1;  // the ground, without the landscape's hills
+    // No asteroid, comet or satellite marks: their crosses and numbers are
+    // placed anew in each projection and are no stars to match.
+    for (const int kind : {CLASS_ASTEROIDS, CLASS_COMETS, CLASS_SATELLITES}) c_->class_display.mode_words[kind] &= ~3;
     // No legend and no grid lines over the sky and the ground.
     c_->display_flags &= ~MARKING_LEGEND;
     for (int k = 0; k < MARKING_COUNT; ++k)
