@@ -90,6 +90,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {2571, "%s"},    {2572, "%ld"},     {2574, "%s"},     {2575, "%s"},
     // image-list lines that no image can match
     {2303, "%s"},    {2304, "%s %ld %ld %ld"}, {2305, "%s %ld %ld %ld"},
+    // the telescope's replies, the SkyComm baud rate's prompt
+    {3116, "%s %s"}, {3117, "%s"},      {3118, "%s %s"},  {2387, "%d"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;
