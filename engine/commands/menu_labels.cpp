@@ -351,6 +351,8 @@ void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s) {
   s.grey = MENU_LABEL_SERVICES.check_approach_pair(chart) == 0;
 }
 
+void close_approach_item(CHART_INFO*, int, MENU_STATE& s) { s.grey = false; }
+
 void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s) {
   if (chart->eclipse_elements) {
     s.ticked = true;

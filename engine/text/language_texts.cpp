@@ -92,6 +92,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {2303, "%s"},    {2304, "%s %ld %ld %ld"}, {2305, "%s %ld %ld %ld"},
     // the telescope's replies, the SkyComm baud rate's prompt
     {3116, "%s %s"}, {3117, "%s"},      {3118, "%s %s"},  {2387, "%d"},
+    // a name not found, a pick list not installed
+    {3120, "%s %s"}, {3121, "%s %s"}, {3122, "%lf"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

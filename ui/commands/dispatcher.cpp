@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine/files/settings.h"
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
+#include "ephix/angles.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/text_ids.h"
 #include "ephix/epochs.h"
@@ -101,6 +103,17 @@ const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
 };
 
 namespace {
+
+// What the user is told when the close approach the chart went to lies
+// below the site's horizon (the chart then shows the ground); nothing
+// otherwise.
+std::string approach_horizon_text(int h) {
+  constexpr int kHorizonFrame = 2;
+  double horizon[2] = {0.0, 0.0};
+  if (DISPATCH.get_chart_centre(h, horizon, kHorizonFrame) != 0 || !(horizon[1] < 0.0)) return {};
+  const double below = -horizon[1] * angles::DEGREES_PER_RADIAN;
+  return format_text(TEXT_APPROACH_BELOW_HORIZON, "%lf", below).value_or("The close approach is below the horizon.");
+}
 
 int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
 int modem_on_port(int port) { return setup_modem(port); }
@@ -284,7 +297,11 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   if (std::FILE* list = open_text_file(file.c_str())) {
     std::fclose(list);
   } else {
-    run.shown = format_text(3028, "%s", file.c_str()).value_or(file);
+    // Where a copy is looked for first: the text folder of the working
+    // folder.
+    std::error_code error;
+    const std::string folder = (std::filesystem::current_path(error) / "text").string();
+    run.shown = format_text(TEXT_LIST_NOT_INSTALLED_PUT, "%s %s", file.c_str(), folder.c_str()).value_or(file);
     return;
   }
   char topic[] = "@ListDlgA";
@@ -480,6 +497,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
           for (const STARTED_NOTE& started : STARTED_NOTES) {
             if (started.command == run.n && started.started == r) run.note = language_text(started.note);
           }
+          if (run.n == CMD_CLOSE_APPROACH && r == 1) run.shown = approach_horizon_text(h);
           // A step at the end of its range changes nothing, and says the range
           // it stays at all the same.
           if (r == 0 || r == 1) {
