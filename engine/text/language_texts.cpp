@@ -94,6 +94,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {3116, "%s %s"}, {3117, "%s"},      {3118, "%s %s"},  {2387, "%d"},
     // a name not found, a pick list not installed
     {3120, "%s %s"}, {3121, "%s %s"}, {3122, "%lf"},
+    // the legend's place on a planet's disc and the Moon's atlas chart
+    {3126, "%s %s"}, {3127, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

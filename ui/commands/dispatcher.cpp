@@ -164,7 +164,8 @@ constexpr SETTING_NOTE SETTING_NOTES[] = {
     {CMD_DRAW_DIRECT, CMD_DRAW_DIRECT, 0, true, 2371},
     {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true, 2376},
     {CMD_ANIMATION, CMD_ANIMATION, 0, true, 2374},
-    {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true},
+    // The clock steps the chart at the animation's ticks.
+    {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true, TEXT_FOLLOWS_CLOCK_WHILE_ANIMATED},
     {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true, 2373},
     {CMD_ZENITH_MODE_TOGGLE, CMD_ZENITH_MODE_TOGGLE, 0, true},
     // The sky's colour at night is black either way.
@@ -462,11 +463,21 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
     if (command_matches(LIST_PICK_TABLE[k].command, run.n)) list_pick(k, run);
   }
+  // The entry a prompt keeps for its next question, and the one it kept
+  // before: a text the command refuses is not offered again.
+  std::string kept_key;
+  std::string kept_before;
   for (int k = 0; ASK_FIRST_TABLE[k].command != -1 && !cancelled; ++k) {
     const ASK_FIRST_ROW& row = ASK_FIRST_TABLE[k];
     if (!command_matches(row.command, run.n)) continue;
+    const int key = k == 0 ? 0 : row.prompt + 2000;
+    if (key != 0) {
+      kept_key = "DLG_" + std::to_string(key);
+      const char* before = get_setting(kept_key.c_str());
+      kept_before = before ? before : "";
+    }
     // Cancel ends the command: it never runs on an empty text.
-    if (AskString(run.text, row.prompt, k == 0 ? 0 : row.prompt + 2000) != 0) cancelled = true;
+    if (AskString(run.text, row.prompt, key) != 0) cancelled = true;
   }
   if (!cancelled) {
     for (int k = 0; FLAG_TOGGLE_TABLE[k].command >= 0; ++k) {
@@ -511,6 +522,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 
   HelpTopic = nullptr;
   DialogCaption = outer_caption;
+  if (run.message > 1 && !kept_key.empty() && !cancelled) store_setting(kept_key.c_str(), kept_before.c_str());
   if (run.message == 1) {
     run.message = 0;
     run.redraw = 1;

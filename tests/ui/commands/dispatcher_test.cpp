@@ -278,6 +278,30 @@ TEST_F(DispatchTest, TheEngineResultIsARedrawAMessageOrNothing) {
   }
 }
 
+// A prompt offers the text last taken: a text the command refused is not
+// offered to the next question of that prompt.
+TEST_F(DispatchTest, APromptDoesNotOfferARefusedText) {
+  const int height = 103;  // Observer > Height
+  action_result = 0;
+  answer_text("46");
+  run(height);
+  action_result = 916;  // the engine refuses the text with a message
+  answer_text("100000");
+  run(height);
+  ASSERT_EQ(messages_.size(), 1u);
+  asked_.clear();
+  action_result = 0;
+  answer_text("50");
+  run(height);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "46") << "the last text taken, not the one refused";
+  asked_.clear();
+  cancel();
+  run(height);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "50");
+}
+
 TEST_F(DispatchTest, Command2998TakesOnlyADriveLetter) {
   const struct {
     QString argument;
