@@ -86,7 +86,7 @@ int slew_scope(int port, int type, const double position[2]);
 // Aligns an LX200 on the J2000 position: with send_target the position goes
 // out as the target first (each part answered '1'), then the sync, answered
 // by a line ended with '#'.  0, 557, 562 (silent), 799 (an answer that is
-// none of the protocol's), 3118 (the target refused) or -1 (no port).
+// none of the protocol's), 3146 (the target refused) or -1 (no port).
 int align_lx200(int port, const double position[2], bool send_target);
 
 // Sends the text on the port at the LX200 rate; 0 or 557.

@@ -91,11 +91,11 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     // image-list lines that no image can match
     {2303, "%s"},    {2304, "%s %ld %ld %ld"}, {2305, "%s %ld %ld %ld"},
     // the telescope's replies, the SkyComm baud rate's prompt
-    {3116, "%s %s"}, {3117, "%s"},      {3118, "%s %s"},  {2387, "%d"},
+    {3144, "%s %s"}, {3145, "%s"},      {3146, "%s %s"},  {2387, "%d"},
     // a name not found, a pick list not installed
-    {3120, "%s %s"}, {3121, "%s %s"}, {3122, "%lf"},
+    {3148, "%s %s"}, {3149, "%s %s"}, {3150, "%lf"},
     // the legend's place on a planet's disc and the Moon's atlas chart
-    {3126, "%s %s"}, {3127, "%s"},
+    {3154, "%s %s"}, {3155, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -233,7 +233,7 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   ASSERT_EQ(GetChartCentre(chart(), horizon, 2), 0);
   ASSERT_LT(horizon[1], 0.0);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3122, "%lf", -horizon[1] * 180.0 / M_PI));
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3150, "%lf", -horizon[1] * 180.0 / M_PI));
   // The next new moon, 7 Jan 2027 (the least separation seen from
   // Greenwich within a day of it).
   EXPECT_GT(found, start);

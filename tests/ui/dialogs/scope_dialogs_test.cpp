@@ -241,9 +241,9 @@ TEST_F(ScopeDialogsTest, ThePadSaysWhatTheMountAnswered) {
     int text;    // the message, naming the device (and its setting)
   };
   const Case cases[] = {
-      {"align", Mode::NORMAL, true, 3117},         {"align, silent", Mode::SILENT, true, 3075},
-      {"align, garbage", Mode::GARBLE, true, 3116}, {"read, silent", Mode::SILENT, false, 3075},
-      {"read, garbage", Mode::GARBLE, false, 3116},
+      {"align", Mode::NORMAL, true, 3145},         {"align, silent", Mode::SILENT, true, 3075},
+      {"align, garbage", Mode::GARBLE, true, 3144}, {"read, silent", Mode::SILENT, false, 3075},
+      {"read, garbage", Mode::GARBLE, false, 3144},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,7 +257,7 @@ TEST_F(ScopeDialogsTest, ThePadSaysWhatTheMountAnswered) {
     } else {
       pad.OnRead();
     }
-    const std::string want = c.text == 3117 ? *format_text(3117, "%s", mount.path().c_str())
+    const std::string want = c.text == 3145 ? *format_text(3145, "%s", mount.path().c_str())
                                             : *format_text(c.text, "%s %s", mount.path().c_str(), "SERIAL_PORT_1");
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.toStdString(), want);

@@ -832,8 +832,8 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
       {CMD_STEP_REVERSE, "Time step: -2 hours", ""},
       {CMD_STEP_SLOWER, "Time step: -1 hour", ""},
       {CMD_WHOLE_ZOOM_LEVELS, "Whole zoom levels: off", ""},
-      {CMD_PLANET_OPTIONS, "", *get_text(3124)},
-      {CMD_GO_TO_COUNTRY, "", *get_text(3123)},
+      {CMD_PLANET_OPTIONS, "", *get_text(3152)},
+      {CMD_GO_TO_COUNTRY, "", *get_text(3151)},
   };
   // A field narrower than the whole sky, where a country's place could be
   // gone to.
