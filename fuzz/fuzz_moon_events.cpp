@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (double t : out)
         if (!std::isfinite(t)) fuzzing::fail("phase time not finite");
     }
-    const double age = list_moon_phases(chart.get(), jd, 2);
+    const double age = list_moon_phases(chart.get(), jd, 4);
     if (age != -1.0 && !(age >= 0.0 && age <= 30.0)) fuzzing::fail("Moon's age out of range");
   }
   std::fclose(REMARKS_FILE);

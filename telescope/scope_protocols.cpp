@@ -102,13 +102,14 @@ int read_lx200_position(platform::SerialPort* port, const platform::Deadline& de
       reply[held++] = static_cast<char>(c);
       ended = c == '#';
     }
-    // The buffer filled without the reply's end: no reply either.
-    if (!ended) return SCOPE_NO_REPLY;
+    // The buffer filled without the reply's end: something answers, but
+    // not as an LX200 does.
+    if (!ended) return SCOPE_ODD_REPLY;
   }
   reply[held] = '\0';
   // A reply with a NUL in it, cut short or garbled is no position.
-  if (static_cast<int>(std::strlen(reply)) != held) return SCOPE_NO_REPLY;
-  return parse_lx200_position(position, reply) == 0 ? 0 : SCOPE_NO_REPLY;
+  if (static_cast<int>(std::strlen(reply)) != held) return SCOPE_ODD_REPLY;
+  return parse_lx200_position(position, reply) == 0 ? 0 : SCOPE_ODD_REPLY;
 }
 
 int read_skycomm_position(int port_number, platform::SerialPort* port, const platform::Deadline& deadline,
@@ -188,6 +189,54 @@ int slew_lx200(int port_number, int type, const double target[2]) {
     } else {
       result = SCOPE_ODD_REPLY;
     }
+  }
+  close_com_port(port);
+  return result;
+}
+
+// The one-character answer of an LX200 target command: '1' taken, '0'
+// refused.
+int lx200_target_answer(platform::SerialPort* port, const platform::Deadline& deadline) {
+  unsigned char reply = 0;
+  if (!wait_char(port, reply_deadline(deadline), &reply)) return SCOPE_NO_REPLY;
+  if (reply == '1') return 0;
+  return reply == '0' ? SCOPE_REFUSED_CENTRE : SCOPE_ODD_REPLY;
+}
+
+int align_lx200_on(int port_number, const double target[2], bool send_target) {
+  COM_PORT port = open_com_port(port_number, lx200_baud(), 'n');
+  if (!port) return SCOPE_PORT_NOT_OPENED;
+  const int pause = std::max(0, scope_chart().command_delay_ms());
+  const platform::Deadline exchange = scope_deadline();
+  const platform::Deadline deadline(
+      std::min<int64_t>(exchange.remaining_ms(), 2 * scope_read_timeout_ms() + 3 * static_cast<int64_t>(pause)));
+  drain_port(port.get(), reply_deadline(deadline));
+  int result = 0;
+  if (send_target) {
+    char commands[LX200_GOTO_BUFFER];
+    format_lx200_goto(target, commands);
+    const char* set_ra = commands;
+    const char* set_dec = set_ra + std::strlen(set_ra) + 1;
+    for (const char* command : {set_ra, set_dec}) {
+      if (result != 0) break;
+      send_string(port.get(), command, deadline);
+      delay_ms(pause);
+      result = lx200_target_answer(port.get(), deadline);
+    }
+  }
+  if (result == 0) {
+    // The sync answers with a line of text ended by '#'.
+    send_string(port.get(), ":CM#", deadline);
+    delay_ms(pause);
+    const platform::Deadline whole = reply_deadline(deadline);
+    unsigned char c = 0;
+    int got = 0;
+    bool ended = false;
+    while (!ended && got < LX200_REPLY_MAX && wait_char(port.get(), whole, &c)) {
+      ++got;
+      ended = c == '#';
+    }
+    result = ended ? 0 : got == 0 ? SCOPE_NO_REPLY : SCOPE_ODD_REPLY;
   }
   close_com_port(port);
   return result;
@@ -318,6 +367,13 @@ int slew_scope(int port_number, int type, const double position[2]) {
     }
     default: return -1;
   }
+}
+
+int align_lx200(int port_number, const double position[2], bool send_target) {
+  if (port_number == 0 || !std::isfinite(position[0]) || !std::isfinite(position[1])) return -1;
+  double target[2] = {position[0], position[1]};
+  ephix::precess_ra_dec(target, 2000.0, scope_epoch());
+  return align_lx200_on(port_number, target, send_target);
 }
 
 int send_scope_string(int port_number, const char* text) { return send_at(port_number, lx200_baud(), text); }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/system/clock.h"
+#include "engine/text/text_ids.h"
 #include "platform/system/serial_port.h"
 
 // The scope types (chart parameter 34).
@@ -52,6 +53,8 @@ constexpr int SCOPE_BELOW_LIMIT = 360;
 constexpr int SCOPE_PORT_NOT_OPENED = 557;
 constexpr int SCOPE_NO_REPLY = 562;
 constexpr int SCOPE_ODD_REPLY = 799;
+// An LX200 that answered '0' to the chart centre sent as its target.
+constexpr int SCOPE_REFUSED_CENTRE = TEXT_SCOPE_REFUSED_CENTRE;
 
 constexpr int LX200_1200_BAUD = 1200;
 // The bit of chart parameter 38 that makes type 3 read the outside program's
@@ -70,8 +73,8 @@ extern int32_t& SkyCommBaud;
 double scope_epoch();
 
 // The telescope position on the port for scope types 0, 1, 3 and 7:
-// 0 with the J2000 position, 557, 562 (no reply, one cut short, garbled or
-// longer than any reply) or -1 (no port, another type; the position is
+// 0 with the J2000 position, 557, 562 (no reply, or one cut short by
+// silence), 799 (an LX200 reply garbled or longer than any reply) or -1 (no port, another type; the position is
 // then unchanged).
 int get_scope_loc(int port, int type, double position[2]);
 
@@ -79,6 +82,12 @@ int get_scope_loc(int port, int type, double position[2]);
 // 799 or -1.  The Ultima go-to shows its own failure messages and then
 // gives -1, as the coded and binary go-tos do for a port not opened.
 int slew_scope(int port, int type, const double position[2]);
+
+// Aligns an LX200 on the J2000 position: with send_target the position goes
+// out as the target first (each part answered '1'), then the sync, answered
+// by a line ended with '#'.  0, 557, 562 (silent), 799 (an answer that is
+// none of the protocol's), 3146 (the target refused) or -1 (no port).
+int align_lx200(int port, const double position[2], bool send_target);
 
 // Sends the text on the port at the LX200 rate; 0 or 557.
 int send_scope_string(int port, const char* text);

@@ -326,7 +326,7 @@ int date_text(CHART_INFO* chart) {
     print_field_rotation(chart);
   }
   if (chart->quick_info_values[3] != 0) {
-    const double age = INFO_TEXT_SERVICES.list_moon_phases(chart, date, chart->quick_info_values[3]);
+    const double age = INFO_TEXT_SERVICES.list_moon_phases(chart, date, 2 * chart->quick_info_values[3]);
     if (age >= 0.0) print_text(1042, format_text(1042, "%lf", age));
   }
   if (chart->home_body == BODY_EARTH) {
@@ -675,7 +675,8 @@ void almanac_text(CHART_INFO* chart) {
       moon_table(chart, a0);
       break;
     case 2:
-      INFO_TEXT_SERVICES.list_moon_phases(chart, date, (a0 + 1) / 2);
+      // One lunation a month asked for.
+      INFO_TEXT_SERVICES.list_moon_phases(chart, date, a0);
       break;
     case 3:
       INFO_TEXT_SERVICES.list_moon_perigee_apogee(chart, date, 2 * a0);

@@ -47,7 +47,8 @@ constexpr int kBadLatitude = 138;
 constexpr int kNoUserOverlaySelected = 825;
 constexpr int kFileDoesNotOpen = 1040;
 // What the telescope's time-out and type take.
-constexpr int kScopeValueRange = TEXT_SCOPE_TIME_OUT_RANGE;
+constexpr int kScopeTimeOutRange = TEXT_SCOPE_TIME_OUT_RANGE;
+constexpr int kScopeTypeRange = TEXT_SCOPE_TYPE_RANGE;
 constexpr int kNoElementSet = TEXT_NO_ELEMENT_SET;
 constexpr int kNoCloseApproach = 1263;
 constexpr int kSelectApproachPair = 2294;
@@ -553,12 +554,12 @@ int use_element_file(CHART_INFO* chart, const char* name) {
 
 // 2039, 2314: the telescope's time-out (seconds) or type, a whole number
 // within its range; anything else leaves it and says what it takes.
-int set_scope_value(int32_t& value, const char* text, int low, int high) {
+int set_scope_value(int32_t& value, const char* text, int low, int high, int range_text) {
   char* end = nullptr;
   errno = 0;
   const long typed = text ? std::strtol(text, &end, 10) : 0;
   while (end && (*end == ' ' || *end == '\t')) ++end;
-  if (!text || end == text || errno == ERANGE || *end || typed < low || typed > high) return kScopeValueRange;
+  if (!text || end == text || errno == ERANGE || *end || typed < low || typed > high) return range_text;
   value = static_cast<int32_t>(typed);
   return 0;
 }
@@ -776,8 +777,9 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
       chart->planet_contrast_value *= id == CMD_PLANET_MAP_CONTRAST_LOW ? 1.5 : 2.0 / 3.0;
       return 1;
     }
-    case CMD_SCOPE_TIMEOUT: return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S);
-    case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE);
+    case CMD_SCOPE_TIMEOUT:
+      return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S, kScopeTimeOutRange);
+    case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE, kScopeTypeRange);
     case CMD_SATELLITE_ELEMENTS: return use_element_file(chart, text);
     case CMD_NIGHT_VISION:
     case CMD_COLOUR_PRINTING:

@@ -307,7 +307,10 @@ void time_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
   if (chart->anim_flags & kFollowsClock) {
     s.value = text_or_empty(kFollowsClockText);
   } else {
-    s.value = overwrite_last(text_or_empty(s.text), time_span_text(chart->time_step * epochs::SECONDS_PER_DAY));
+    // The span keeps a blank in place of a plus sign; the label needs none.
+    std::string span = time_span_text(chart->time_step * epochs::SECONDS_PER_DAY);
+    span.erase(0, std::min(span.find_first_not_of(' '), span.size()));
+    s.value = overwrite_last(text_or_empty(s.text), span);
   }
 }
 
@@ -350,6 +353,8 @@ static bool either_kind_is_satellite(const CHART_INFO* chart) {
 void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s) {
   s.grey = MENU_LABEL_SERVICES.check_approach_pair(chart) == 0;
 }
+
+void close_approach_item(CHART_INFO*, int, MENU_STATE& s) { s.grey = false; }
 
 void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s) {
   if (chart->eclipse_elements) {

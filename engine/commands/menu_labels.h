@@ -77,6 +77,9 @@ void layer_item(CHART_INFO* chart, int bit, MENU_STATE& s);
 void projection_item(CHART_INFO* chart, int type, MENU_STATE& s);
 void satellite_file_item(CHART_INFO* chart, int, MENU_STATE& s);
 void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s);
+// Close approach stays open without a pair: choosing it then says how to
+// select the two objects, which a grey item could not.
+void close_approach_item(CHART_INFO* chart, int, MENU_STATE& s);
 void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s);
 void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s);
 void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s);

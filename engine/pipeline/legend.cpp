@@ -49,7 +49,9 @@ constexpr int kLineElements[3] = {5, 4, 13};
 // Highest latitude at which the site still has a longitude.
 constexpr double kPoleLatitude = 1.5739379194484864;
 constexpr double kSitePrecision = 5.817764173314432e-05;     // 12"
-constexpr double kSurfacePrecision = 0.003490658503988659;   // 0.2 degree
+// The faintest stars of the deepest star catalogue the chart reads (USNO-A,
+// to about magnitude 21), tenths of a magnitude.
+constexpr int kFaintestCatalogueStar = 210;
 constexpr double kEarthMapPrecision = angles::RADIANS_PER_ARCSECOND;  // 1"
 
 struct Metrics {
@@ -154,7 +156,11 @@ void draw_frame(OUTPUT_DEVICE* dev, const LEGEND_BOX& box) {
 void draw_magnitude_scale(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
   OUTPUT_DEVICE* dev = chart->device;
   const int limit = chart->star_mag_limit;
-  const int m0 = (limit - limit % 10) - 40;
+  // The scale runs no fainter than the faintest stars of any catalogue the
+  // chart reads (a deep zoom sets a limit far beyond them); the samples
+  // keep their sizes at the chart's limit.
+  const int shown_limit = std::min(limit, kFaintestCatalogueStar);
+  const int m0 = (shown_limit - shown_limit % 10) - 40;
   const int half = 13 * m.cw / 2;
   for (int row = 0; row < 4; ++row) {
     const int mag = m0 - 10 * row;
@@ -482,6 +488,17 @@ double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4
   return level;
 }
 
+void format_surface_place(char* buf, size_t size, const double lonlat[2]) {
+  // Hundredths of a degree, within the 0.2 degree the place is good to.
+  char lon[16];
+  char lat[16];
+  std::snprintf(lon, sizeof lon, "%.2f", angles::wrap_pi(lonlat[0]) * angles::DEGREES_PER_RADIAN);
+  std::snprintf(lat, sizeof lat, "%.2f", lonlat[1] * angles::DEGREES_PER_RADIAN);
+  const std::string text = format_text(TEXT_SURFACE_PLACE, "%s %s", lon, lat)
+                               .value_or("lon " + std::string(lon) + ", lat " + lat + " deg");
+  std::snprintf(buf, size, "%s", text.c_str());
+}
+
 void format_lon_lat(char* buf, size_t size, const double lonlat[2], int flags, double precision) {
   char lon[40];
   char lat[40];
@@ -532,12 +549,16 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
     if (project_point(&chart->projection, xy, position) == 0) {
       double surface[2];
       const int body = INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xy[0], xy[1], surface);
-      if (body >= 0) format_lon_lat(texts[0], LEGEND_TEXT_SIZE, surface, 2, kSurfacePrecision);
+      // Named as the body's longitude and latitude, so that the line is
+      // not taken for a position on the sky.
+      if (body >= 0) format_surface_place(texts[0], LEGEND_TEXT_SIZE, surface);
       char moon_chart[LEGEND_TEXT_SIZE] = {};
       if (body == BODY_MOON &&
           INFO_TEXT_SERVICES.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
         moon_chart[20] = 0;
-        std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%.20s ", moon_chart);
+        const std::string atlas =
+            format_text(TEXT_MOON_ATLAS_CHART, "%s", moon_chart).value_or("atlas " + std::string(moon_chart));
+        std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%.29s ", atlas.c_str());
       }
     }
   } else {

@@ -87,6 +87,9 @@ int get_legend_item_at(const CHART_INFO* chart, int x, int y, int32_t rect[4]);
 // rectangle that level shows around the point.  A box without a drag
 // changes nothing: the chart's own level, rect the whole chart.
 double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4]);
+// A place on a body's surface (longitude and latitude, radians) as the
+// legend shows it: "lon -135.45, lat -0.46 deg".
+void format_surface_place(char* buf, size_t size, const double lonlat[2]);
 // The longitude (normalised to -pi..pi), a blank and the latitude of a
 // geographic or planetographic position (radians), in the style of flags.
 void format_lon_lat(char* buf, size_t size, const double lonlat[2], int flags, double precision);

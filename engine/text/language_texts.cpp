@@ -93,6 +93,12 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {2303, "%s"},    {2304, "%s %ld %ld %ld"}, {2305, "%s %ld %ld %ld"},
     // a mark-file value out of its range
     {3127, "%ld %d %s"}, {3134, "%s %s"}, {3135, "%s %s"}, {3137, "%s"}, {3138, "%s"}, {3140, "%s %ld %s"}, {3142, "%s"},
+    // the telescope's replies, the SkyComm baud rate's prompt
+    {3144, "%s %s"}, {3145, "%s"},      {3146, "%s %s"},  {2387, "%d"},
+    // a name not found, a pick list not installed
+    {3148, "%s %s"}, {3149, "%s %s"}, {3150, "%lf"},
+    // the legend's place on a planet's disc and the Moon's atlas chart
+    {3154, "%s %s"}, {3155, "%s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

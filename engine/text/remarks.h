@@ -227,9 +227,9 @@ struct INFO_TEXT_SERVICE_TABLE {
   // axis meets the Earth at jd into out (may be null): 0, or -1 when it
   // misses.
   int (*get_shadow_axis_point)(const BESSELIAN_ELEMENTS* elements, double jd, double* out);
-  // The phase lines of rounds x two lunations; the Moon's age at jd in days,
+  // The phase lines of that many lunations; the Moon's age at jd in days,
   // -1.0 when the phase data cannot be read.
-  double (*list_moon_phases)(CHART_INFO* chart, double jd, int rounds);
+  double (*list_moon_phases)(CHART_INFO* chart, double jd, int lunations);
   void (*list_moon_perigee_apogee)(CHART_INFO* chart, double jd, int count);
   // The eclipses of the Moon and of the Sun from jd on for the years: 0, or
   // negative when they cannot be listed.

@@ -171,16 +171,20 @@ int read_moon_phases(double jd, double out[12]) {
   return 0;
 }
 
-double list_moon_phases(CHART_INFO* chart, double jd, int rounds) {
+double list_moon_phases(CHART_INFO* chart, double jd, int lunations) {
   double age = 30.0;
   const int flags = calendar_flags(chart);
+  // Two lunations a round, side by side; an odd count leaves the last
+  // round's second column empty.
+  const int rounds = lunations > 0 ? (lunations + 1) / 2 : 0;
   for (int round = 0; round < rounds; ++round) {
+    const bool second_column = 2 * round + 1 < lunations;
     double phases[12];
     if (read_moon_phases(jd, phases) != 0) return -1.0;
     if (round == 0) print_text(2121, format_text(2121, "%s", zone_text(chart).c_str()));
     for (int q = 0; q < 4; ++q) {
       const std::string first = event_link(chart, phases[q], flags);
-      const std::string second = event_link(chart, phases[q + 4], flags);
+      const std::string second = second_column ? event_link(chart, phases[q + 4], flags) : std::string();
       print_text(764 + q, phase_line(q, first.c_str(), second.c_str()));
     }
     // The age is that of the starting date; later rounds read further on.
@@ -223,7 +227,7 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
 
 void list_moon_events(CHART_INFO* chart) {
   const double jd = chart->drawn_dates[0];
-  const double age = list_moon_phases(chart, jd, 1);
+  const double age = list_moon_phases(chart, jd, 2);
   print_text(1042, format_text(1042, "%lf", age));
   list_moon_perigee_apogee(chart, jd, 4);
   remarks_printf("\n");

@@ -47,10 +47,10 @@ constexpr long PHASE_LUNATION_END = (PHASES_END - 1 - PHASES_ORIGIN) / PHASE_REC
 // 0; -1 when the file does not open, the lunation lies outside the file's
 // span, or the file is too short for it.
 int read_moon_phases(double jd, double out[12]);
-// Writes rounds x two lunations of phase lines from jd on (display time).
-// The Moon's age at jd in days (from the first round); 30.0 for no
-// rounds; -1.0 when the phase file fails.
-double list_moon_phases(CHART_INFO* chart, double jd, int rounds);
+// Writes the phase lines of that many lunations from jd on (display time),
+// two side by side.  The Moon's age at jd in days; 30.0 for none; -1.0
+// when the phase file fails.
+double list_moon_phases(CHART_INFO* chart, double jd, int lunations);
 // Writes count lines of perigees and apogees in turn, the first of them
 // half a mean anomalistic month or more before jd.
 void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count);

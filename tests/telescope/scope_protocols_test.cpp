@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/chart/chart.h"
@@ -89,12 +90,16 @@ TEST_F(ScopeTest, SlowMountIsStillRead) {
 }
 
 // A mount that does not answer, a garbled, a cut-short, an unterminated or
-// an over-long reply: the position is not taken, the result is the no-reply
-// one, and no wait lasts longer than the read time-out (SCOPE_TIMEOUT_MS,
-// 100 ms here), however long the mark file's time-out is.
+// an over-long reply: the position is not taken, and no wait lasts longer
+// than the read time-out (SCOPE_TIMEOUT_MS, 100 ms here), however long the
+// mark file's time-out is.  A reply that falls silent is no reply; one that
+// ends but is no position, or runs on, is an answer of another kind.
 TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
   SetChartParam(0, PARAM_SCOPE_TIMEOUT, 15);
-  for (Mode mode : {Mode::SILENT, Mode::GARBLE, Mode::CUT_SHORT, Mode::UNTERMINATED, Mode::OVERLONG}) {
+  const std::pair<Mode, int> cases[] = {{Mode::SILENT, SCOPE_NO_REPLY},   {Mode::GARBLE, SCOPE_ODD_REPLY},
+                                        {Mode::CUT_SHORT, SCOPE_ODD_REPLY}, {Mode::UNTERMINATED, SCOPE_NO_REPLY},
+                                        {Mode::OVERLONG, SCOPE_ODD_REPLY}};
+  for (const auto& [mode, result] : cases) {
     SCOPED_TRACE(static_cast<int>(mode));
     ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
     use(mount);
@@ -102,7 +107,7 @@ TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
     mount.set_position(3.0, 30.0);
     double position[2] = {7, 8};
     const int64_t start = platform::steady_ms();
-    EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_NO_REPLY);
+    EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), result);
     const int64_t took = platform::steady_ms() - start;
     EXPECT_EQ(position[0], 7);
     EXPECT_EQ(position[1], 8);
@@ -208,7 +213,11 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
     EXPECT_EQ(DrawScopeMarker(0, &dc, 1), 0);
     EXPECT_LT(platform::steady_ms() - start, 1000);
     const std::string device = c.device ? mount.path() : work_.file("no-such-device");
-    const std::string told = c.port == 0 ? *get_text(3074) : *format_text(3075, "%s %s", device.c_str(), "SERIAL_PORT_1");
+    // A mount that answers, but not with a position, is told apart from a
+    // silent one.
+    const bool odd = c.mode == Mode::GARBLE || c.mode == Mode::CUT_SHORT || c.mode == Mode::OVERLONG;
+    const std::string told = c.port == 0 ? *get_text(3074)
+                                         : *format_text(odd ? 3144 : 3075, "%s %s", device.c_str(), "SERIAL_PORT_1");
     EXPECT_EQ(messages(), std::vector<std::string>{"ZORVA|" + told});
     double centre[2] = {};
     ASSERT_EQ(GetChartCentre(0, centre, 1), 0);

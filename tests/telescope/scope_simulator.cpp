@@ -170,6 +170,9 @@ void ScopeSimulator::lx200_command(const std::string& command) {
     reply("1");
   } else if (command == "MS") {
     reply(target_dec_ < horizon_dec_ ? "1" : "0");
+  } else if (command == "CM") {
+    // The sync's answer: a line of text; garbled, something else.
+    reply(mode_ == Mode::GARBLE ? "?" : " Coordinates     matched.        #");
   }
 }
 

@@ -42,7 +42,8 @@ class ScopeSimulator {
   void set_position(double ra_hours, double dec_degrees);
   // LX200: replies with seconds.
   void set_long_format(bool on) { long_format_ = on; }
-  // LX200: a go-to whose target dec lies below this is refused with '1'.
+  // LX200: a sync (:CM#) is answered with a line ended by '#', garbled with
+  // a '?'.  A go-to whose target dec lies below this is refused with '1'.
   void set_horizon_dec(int degrees) { horizon_dec_ = degrees; }
   // SkyComm: the characters sent for a bus request.
   void set_bus_grant(const std::string& reply);

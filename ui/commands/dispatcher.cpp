@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine/files/settings.h"
 #include "engine/text/text_formats.h"
 #include "engine/text/language_texts.h"
+#include "ephix/angles.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/text_ids.h"
 #include "ephix/epochs.h"
@@ -102,6 +104,17 @@ const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
 
 namespace {
 
+// What the user is told when the close approach the chart went to lies
+// below the site's horizon (the chart then shows the ground); nothing
+// otherwise.
+std::string approach_horizon_text(int h) {
+  constexpr int kHorizonFrame = 2;
+  double horizon[2] = {0.0, 0.0};
+  if (DISPATCH.get_chart_centre(h, horizon, kHorizonFrame) != 0 || !(horizon[1] < 0.0)) return {};
+  const double below = -horizon[1] * angles::DEGREES_PER_RADIAN;
+  return format_text(TEXT_APPROACH_BELOW_HORIZON, "%lf", below).value_or("The close approach is below the horizon.");
+}
+
 int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
 int modem_on_port(int port) { return setup_modem(port); }
 
@@ -151,7 +164,8 @@ constexpr SETTING_NOTE SETTING_NOTES[] = {
     {CMD_DRAW_DIRECT, CMD_DRAW_DIRECT, 0, true, 2371},
     {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true, 2376},
     {CMD_ANIMATION, CMD_ANIMATION, 0, true, 2374},
-    {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true},
+    // The clock steps the chart at the animation's ticks.
+    {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true, TEXT_FOLLOWS_CLOCK_WHILE_ANIMATED},
     {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true, 2373},
     {CMD_ZENITH_MODE_TOGGLE, CMD_ZENITH_MODE_TOGGLE, 0, true},
     // The sky's colour at night is black either way.
@@ -284,7 +298,11 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   if (std::FILE* list = open_text_file(file.c_str())) {
     std::fclose(list);
   } else {
-    run.shown = format_text(3028, "%s", file.c_str()).value_or(file);
+    // Where a copy is looked for first: the text folder of the working
+    // folder.
+    std::error_code error;
+    const std::string folder = (std::filesystem::current_path(error) / "text").string();
+    run.shown = format_text(TEXT_LIST_NOT_INSTALLED_PUT, "%s %s", file.c_str(), folder.c_str()).value_or(file);
     return;
   }
   char topic[] = "@ListDlgA";
@@ -445,11 +463,21 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
     if (command_matches(LIST_PICK_TABLE[k].command, run.n)) list_pick(k, run);
   }
+  // The entry a prompt keeps for its next question, and the one it kept
+  // before: a text the command refuses is not offered again.
+  std::string kept_key;
+  std::string kept_before;
   for (int k = 0; ASK_FIRST_TABLE[k].command != -1 && !cancelled; ++k) {
     const ASK_FIRST_ROW& row = ASK_FIRST_TABLE[k];
     if (!command_matches(row.command, run.n)) continue;
+    const int key = k == 0 ? 0 : row.prompt + 2000;
+    if (key != 0) {
+      kept_key = "DLG_" + std::to_string(key);
+      const char* before = get_setting(kept_key.c_str());
+      kept_before = before ? before : "";
+    }
     // Cancel ends the command: it never runs on an empty text.
-    if (AskString(run.text, row.prompt, k == 0 ? 0 : row.prompt + 2000) != 0) cancelled = true;
+    if (AskString(run.text, row.prompt, key) != 0) cancelled = true;
   }
   if (!cancelled) {
     for (int k = 0; FLAG_TOGGLE_TABLE[k].command >= 0; ++k) {
@@ -480,6 +508,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
           for (const STARTED_NOTE& started : STARTED_NOTES) {
             if (started.command == run.n && started.started == r) run.note = language_text(started.note);
           }
+          if (run.n == CMD_CLOSE_APPROACH && r == 1) run.shown = approach_horizon_text(h);
           // A step at the end of its range changes nothing, and says the range
           // it stays at all the same.
           if (r == 0 || r == 1) {
@@ -493,6 +522,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 
   HelpTopic = nullptr;
   DialogCaption = outer_caption;
+  if (run.message > 1 && !kept_key.empty() && !cancelled) store_setting(kept_key.c_str(), kept_before.c_str());
   if (run.message == 1) {
     run.message = 0;
     run.redraw = 1;

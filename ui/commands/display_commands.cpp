@@ -125,7 +125,14 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
     case CMD_FORMATS: run.redraw = OpenFormatsDialog(h, this); break;
     case CMD_TOOLBAR_DIALOG: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
     case CMD_COMET_ELEMENTS: run.redraw = EditCometElements() ? 1 : 0; break;
-    case CMD_PLANET_OPTIONS: run.redraw = EditPlanetOptions(h); break;
+    case CMD_PLANET_OPTIONS:
+      // Without a planet's disc there is nothing for the options to change.
+      if (FindBodyInView(h) < 0) {
+        run.message = TEXT_PLANET_OPTIONS_NEED_A_PLANET;
+        break;
+      }
+      run.redraw = EditPlanetOptions(h);
+      break;
     case CMD_IMAGE_OPTIONS: run.redraw = EditImageOptions(h) == 0 ? 1 : 0; break;
     case CMD_USER_CATALOGUES:
     case CMD_USER_CATALOGUE_OPTIONS: user_catalogue_options(run); break;

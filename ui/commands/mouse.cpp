@@ -18,6 +18,7 @@
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
+#include "engine/text/language_texts.h"
 #include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
@@ -69,6 +70,7 @@ constexpr int kObjectLabels = TEXT_OBJECT_MENU_LABELS;
 constexpr int kOverlayLabels = TEXT_OVERLAY_MENU_LABELS;
 constexpr int kOtherLabels = TEXT_OTHER_MENU_LABELS;
 constexpr int kNotFound = TEXT_OBJECT_NOT_FOUND;
+constexpr int kNameNotFound = TEXT_NAME_NOT_FOUND;
 constexpr int kMinorBodyNotFound = TEXT_MINOR_BODY_NOT_FOUND;
 constexpr int kSatelliteNotPlaced = TEXT_SATELLITE_NOT_PLACED;
 constexpr int kNotAVariableName = TEXT_NOT_A_VARIABLE_NAME;
@@ -79,6 +81,8 @@ constexpr int kVariableNotFound = TEXT_VARIABLE_NOT_FOUND;
 constexpr double kFoundObjectZoom = 6.0;
 // The search codes of comets and asteroids, and of variable stars.
 constexpr int kMinorBodyCatalogue = 0x1007;
+// The search by name of Go to > Object by name.
+constexpr int kNameSearch = -1;
 constexpr int kVariableStarCatalogue = 0x100A;
 
 // The chart-button records of "legend.dat", loaded on first use.
@@ -555,6 +559,18 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
       if (r == -1 || r == -2) message = kNotAVariableName;
       if (r == -3) message = kUnknownConstellation;
       if (r == -4) message = kVariableNotFound;
+    }
+    if (code == kNameSearch && message == kNotFound) {
+      // What was searched, so that a satellite missing from the element
+      // file is not taken for a name the chart cannot find at all.
+      const char* file = DISPATCH.get_param_ptr
+                             ? static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_TLE_FILE_NAME))
+                             : nullptr;
+      const std::string elements = file && file[0] ? file : "(none)";
+      show_message_box(this, MESSAGE_BOX_TITLE,
+                       QString::fromStdString(format_text(kNameNotFound, "%s %s", text.c_str(), elements.c_str())
+                                                  .value_or(language_text(kNotFound))));
+      return 0;
     }
     show_text(this, message);
     return 0;

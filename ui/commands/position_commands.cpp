@@ -100,7 +100,10 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
       break;
     }
     case CMD_GO_TO_COUNTRY: {
-      if (DISPATCH.get_param(h, PARAM_EARTH_MAP) == 0) break;
+      if (DISPATCH.get_param(h, PARAM_EARTH_MAP) == 0) {
+        run.message = TEXT_COUNTRY_ON_THE_MAP;
+        break;
+      }
       // The country list lives beside the map files, not in the text
       // folder: the working folder gets its copy first.
       copy_from_data_path(kCountryFile);

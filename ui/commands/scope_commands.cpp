@@ -186,8 +186,11 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
       break;
     }
     case CMD_MODEM_BAUD_RATE: {
-      std::string typed;
-      if (AskStringWithPrompt(typed, language_text(kBaudPrompt), nullptr) != 0) break;
+      // Asked with the rate in use, which the entry offers.
+      std::string typed = std::to_string(SkyCommBaud);
+      const std::string prompt =
+          format_text(kBaudPrompt, "%d", SkyCommBaud).value_or("SkyComm baud rate (300 to 115200):");
+      if (AskStringWithPrompt(typed, prompt, nullptr) != 0) break;
       const std::optional<int> baud = read_baud_rate(typed);
       if (!baud) {
         // The rate in use stays; the user is told the rates there are.

@@ -13,10 +13,12 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/text/text_ids.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "ui/forms/checked_number.h"
+#include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/toolbar_chooser_file.h"
 
@@ -69,7 +71,11 @@ ObjectPickDialog::ObjectPickDialog(const std::string& message, const std::vector
     : FormDialog(PICK_FORM, parent), lines_(split_lines(message)), labels_(labels), chart_(h) {
   if (labels_.size() > 4) labels_.resize(4);
   if (labels_.empty()) labels_.push_back(std::string());
-  on_init = [this](FormDialog&) { lay_out(); };
+  on_init = [this](FormDialog&) {
+    lay_out();
+    // Titled by what it shows, not by the program.
+    setWindowTitle(QString::fromStdString(language_text(TEXT_IDENTIFIED_OBJECT)));
+  };
 }
 
 void ObjectPickDialog::lay_out() {

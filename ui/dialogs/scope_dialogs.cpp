@@ -22,6 +22,7 @@
 #include "telescope/aligner.h"
 #include "telescope/encoders.h"
 #include "telescope/scope_protocols.h"
+#include "telescope/serial_exchange.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
@@ -348,13 +349,26 @@ void HandPadDialog::OnStop() {
   north_south = east_west = 0;
 }
 
+void HandPadDialog::say(const std::string& text) const {
+  ShowMessageBox(windowTitle().toStdString().c_str(), text.c_str());
+}
+
+void HandPadDialog::tell_outcome(int result, unsigned long told) const {
+  // Nothing more when the exchange has told the user itself.
+  if (result == 0 || message_box_count() != told) return;
+  const std::string text = scope_failure_text(port, type, result);
+  if (!text.empty()) say(text);
+}
+
 void HandPadDialog::OnRead() {
   double position[2] = {0, 0};
-  if (read_scope_position(chart, position) == 0) {
+  const unsigned long told = message_box_count();
+  const int result = read_scope_position(chart, position);
+  if (result == 0) {
     SetChartCentre(chart, position, FRAME_EQUATORIAL);
     post_to_frame(kRedrawCommand);
   } else {
-    tell("Position unread");
+    tell_outcome(result, told);
   }
 }
 
@@ -367,7 +381,11 @@ void HandPadDialog::OnSlew() {
     case SCOPE_SKYCOMM:
     case SCOPE_CODED_COMMANDS:
     case SCOPE_ULTIMA:
-    case SCOPE_BINARY: show_result(slew_scope(port, type, centre)); break;
+    case SCOPE_BINARY: {
+      const unsigned long told = message_box_count();
+      tell_outcome(slew_scope(port, type, centre), told);
+      break;
+    }
     case SCOPE_USER_ENCODERS:
     case SCOPE_MGIII: XorChartParam(chart, PARAM_ANIM_FLAGS, kMarkerTracking); break;
     case SCOPE_OUTSIDE_PROGRAM: WriteSlewFile(chart, centre, 1); break;
@@ -387,21 +405,20 @@ void HandPadDialog::OnAlign() {
       show_result(result);
     }
     if (result != 0) debug_log("ERROR!  Didn't get data: %d\n", result);
-  } else if (type == SCOPE_LX200) {
-    if (get_setting("LX_200_SLEW")[0] == '\0') {
-      double centre[2] = {0, 0};
-      GetChartCentre(chart, centre, FRAME_EQUATORIAL);
-      const int result = slew_scope(port, SLEW_LX200_TARGET_ONLY, centre);
-      if (result > 0) {
-        show_result(result);
-        return;
-      }
-    }
-    send_scope_command(chart, ":CM#");
-  } else if (type == SCOPE_SKYCOMM) {
+  } else if (type == SCOPE_LX200 || type == SCOPE_SKYCOMM) {
+    // The mount is told that it points at the chart centre (an LX200 set
+    // to slew by itself only syncs); each answer is read, and the user hears
+    // whether it took the centre.
     double centre[2] = {0, 0};
     GetChartCentre(chart, centre, FRAME_EQUATORIAL);
-    show_result(slew_scope(port, SLEW_SKYCOMM_SYNC, centre));
+    const unsigned long told = message_box_count();
+    const int result = type == SCOPE_LX200 ? align_lx200(port, centre, get_setting("LX_200_SLEW")[0] == '\0')
+                                           : slew_scope(port, SLEW_SKYCOMM_SYNC, centre);
+    if (result == 0) {
+      say(format_text(TEXT_SCOPE_ALIGNED, "%s", port_device_text(port).c_str()).value_or("Aligned."));
+    } else {
+      tell_outcome(result, told);
+    }
   }
 }
 
@@ -412,8 +429,15 @@ void HandPadDialog::StopIfMoving() {
 
 void HandPadDialog::closed() {
   StopIfMoving();
+  if (closed_) return;
+  closed_ = true;
   PlaceDialog(this, kPadPlaceSlot, 0);
   post_to_frame(kPadClosedCommand);
+}
+
+void HandPadDialog::reject() {
+  closed();
+  FormDialog::reject();
 }
 
 void HandPadDialog::closeEvent(QCloseEvent* event) {

@@ -50,12 +50,23 @@ class HandPadDialog final : public FormDialog {
   // Stops the mount when a direction button left it moving.
   void StopIfMoving();
 
+  // Esc ends the pad the way OK and the window's close button do.
+  void reject() override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void move(int which);
+  // A message titled by the pad.
+  void say(const std::string& text) const;
+  // What the user is told of a telescope exchange that gave result, unless
+  // the exchange told them itself (the messages shown were told).
+  void tell_outcome(int result, unsigned long told) const;
+  // Stops the mount, keeps the pad's place and tells the view that the pad
+  // is gone; once, however many ways it closes.
   void closed();
+  bool closed_ = false;
 };
 
 // The mount type of an encoder telescope (radio group 551).

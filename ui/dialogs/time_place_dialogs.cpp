@@ -736,8 +736,10 @@ constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
     {553, K::RADIO, 2, 0, 1, 1},       {554, K::RADIO, 3, 0, 1, 1},  {IDOK, K::OK, 5, 0, 2, 0},
     {IDCANCEL, K::CANCEL, 5, 3, 2, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
-// texts: 207, 1158, 1159, 1182-1186
+// texts: 207, 1158, 1159, 1182-1186, 1752
 constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
+    // Titled by the item that opens it.
+    {-1, 1752},
     {501, 207 + TEXT_KEEPS_MARKS},
     {TimeStepDialog::RUN_LABEL, 1158 + TEXT_KEEPS_MARKS},
     {TimeStepDialog::STEP_SIZE_LABEL, 1159 + TEXT_KEEPS_MARKS},

@@ -192,5 +192,6 @@ bool store_setting(const char* key, const char* value) {
 }
 
 int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic, size_t max_length) {
-  return ask(out, topic ? topic : "", prompt, std::string(), max_length);
+  const std::string offered = out;
+  return ask(out, topic ? topic : "", prompt, offered, max_length);
 }

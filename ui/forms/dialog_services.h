@@ -93,7 +93,8 @@ std::string unsaved_setting_text(const char* key);
 // Saves a setting (set_setting); when that fails the user is told, once in
 // a run for each key, which setting was not saved and where.  False then.
 bool store_setting(const char* key, const char* value);
-// The same entry with a prompt text of the caller's and its own help topic.
+// The same entry with a prompt text of the caller's and its own help topic;
+// the entry offers what out holds.
 int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic,
                         size_t max_length = ASK_STRING_MAX);
 

@@ -296,7 +296,7 @@ TEST_F(DateTextTest, AnObserverOnTheEarthGetsEveryBlock) {
   // Jupiter's satellites 11 and 12 follow an empty line.
   EXPECT_TRUE(contains(lines, "//gp11^"));
   EXPECT_TRUE(contains(lines, "//gp12^"));
-  const std::vector<std::string> expected_calls = {"phases 2", "perigees 4", "list_comets 60 1", "list_comets 50 0",
+  const std::vector<std::string> expected_calls = {"phases 4", "perigees 4", "list_comets 60 1", "list_comets 50 0",
                                                    "jupiter 3.000000"};
   std::vector<std::string> calls;
   for (const std::string& c : rec.calls)
@@ -626,7 +626,8 @@ TEST_F(DateTextTest, AlmanacKindsCallTheirServices) {
     int kind, aux0, aux1;
     const char* call;
   } cases[] = {
-      {2, 3, 0, "phases 2"},
+      // Three months asked for: three lunations.
+      {2, 3, 0, "phases 3"},
       {2, 1, 0, "phases 1"},
       {3, 4, 0, "perigees 8"},
       {4, 20, 0, "moon eclipses 1.000000"},

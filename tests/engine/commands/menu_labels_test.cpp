@@ -314,12 +314,18 @@ TEST_F(MenuLabelTest, DiscOfTheDeclinationBand) {
 }
 
 TEST_F(MenuLabelTest, TimeStepReplacesTheLastCharacter) {
-  chart_->time_step = 1.0 / 24.0;
-  char span[64];
-  format_time_span(span, sizeof span, 3600.0);
-  std::string expected = std::string("Step: ") + span;
-  while (!expected.empty() && expected.back() == ' ') expected.pop_back();  // the label's end is trimmed
-  EXPECT_EQ(label(221), expected);
+  // The span after one blank: the blank it keeps for a sign goes.
+  for (double hours : {1.0, -1.0}) {
+    SCOPED_TRACE(hours);
+    chart_->time_step = hours / 24.0;
+    char span[64];
+    format_time_span(span, sizeof span, hours * 3600.0);
+    std::string expected = span;
+    expected.erase(0, expected.find_first_not_of(' '));
+    while (!expected.empty() && expected.back() == ' ') expected.pop_back();  // the label's end is trimmed
+    EXPECT_EQ(label(221), "Step: " + expected);
+    EXPECT_EQ(label(221).find("  "), std::string::npos) << label(221);
+  }
   chart_->anim_flags = 2;
   EXPECT_EQ(label(221), "Step: real time");
 }

@@ -300,6 +300,33 @@ TEST_F(LegendTest, ColumnBHoldsItsLongestSampleText) {
   get_text_ptr(-1);
 }
 
+// The magnitude scale shows the eight magnitudes up to the chart's limit,
+// and at a deep zoom's limit no fainter than the deepest catalogue goes.
+TEST_F(LegendTest, TheMagnitudeScaleStopsAtTheFaintestCatalogueStars) {
+  chart_->legend_flags = LEGEND_NO_COMPASS | LEGEND_NO_SAMPLES;
+  const struct {
+    int32_t limit;  // tenths
+    std::vector<int> shown;
+  } cases[] = {{65, {-1, 0, 1, 2, 3, 4, 5, 6}}, {300, {14, 15, 16, 17, 18, 19, 20, 21}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    chart_->star_mag_limit = c.limit;
+    const LEGEND_BOX scale = find(boxes(), LEGEND_ITEM_MAG_SCALE);
+    platform::RecordingContext rec;
+    attach(&rec);
+    draw_chart_legend(chart_.get(), nullptr, -1.0);
+    std::vector<int> shown;
+    for (const std::string& call : rec.calls()) {
+      int x = 0, y = 0, mag = 0;
+      if (std::sscanf(call.c_str(), "text %d %d %d", &x, &y, &mag) != 3) continue;
+      if (y < scale.top || y >= scale.bottom || x < scale.left || x >= scale.right) continue;
+      shown.push_back(mag);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 // With the shipped texts a geocentric chart's site line reads "Geocentric",
 // the menu item's label without its key mark, and the legend's line sample
 // of the overlays names what it stands for.
@@ -588,11 +615,9 @@ TEST_F(LegendServicesTest, APositionOnTheMoonShowsItsPlaceAndAtlasChart) {
   const double position[2] = {1.0, 0.2};
   char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE];
   format_legend_texts(chart_.get(), position, texts, -1.0);
-  char expected[64];
-  const double surface[2] = {0.5, -0.2};
-  format_lon_lat(expected, sizeof expected, surface, 2, 0.003490658503988659);
-  EXPECT_STREQ(texts[0], expected);
-  EXPECT_STREQ(texts[1], "Moon chart 23 of the ");
+  // The surface place (0.5, -0.2 radians) and the atlas chart, each named.
+  EXPECT_STREQ(texts[0], "lon 28.65, lat -11.46 deg");
+  EXPECT_STREQ(texts[1], "atlas Moon chart 23 of the ");
 }
 
 TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {

@@ -183,7 +183,7 @@ TEST_F(MoonEventsTest, PhaseFileEdgesAndDamage) {
   EXPECT_EQ(read_moon_phases(jd, out), 0);
   std::remove(root_.file("data/vsop/phases.dat").c_str());
   EXPECT_EQ(read_moon_phases(jd, out), -1);
-  EXPECT_EQ(list_moon_phases(chart_.get(), jd, 1), -1.0);
+  EXPECT_EQ(list_moon_phases(chart_.get(), jd, 2), -1.0);
 }
 
 TEST_F(MoonEventsTest, PhaseLinesAgeAndDisplayTime) {
@@ -198,29 +198,33 @@ TEST_F(MoonEventsTest, PhaseLinesAgeAndDisplayTime) {
 
   // An hour after new moon the Moon is an hour old; at new moon itself
   // that new moon does not count, and the one before gives a lunation.
-  EXPECT_NEAR(list_moon_phases(chart_.get(), new_moon + 1.0 / 24.0, 1), 1.0 / 24.0, 1e-9);
-  const double at = list_moon_phases(chart_.get(), new_moon, 1);
+  EXPECT_NEAR(list_moon_phases(chart_.get(), new_moon + 1.0 / 24.0, 2), 1.0 / 24.0, 1e-9);
+  const double at = list_moon_phases(chart_.get(), new_moon, 2);
   EXPECT_GT(at, 29.2);
   EXPECT_LT(at, 29.9);
-  // Two rounds read on by two lunations; the age stays that of the date.
+  // Four lunations read on by two; the age stays that of the date.
   remarks();
-  EXPECT_NEAR(list_moon_phases(chart_.get(), new_moon + 3.0, 2), 3.0, 1e-9);
+  EXPECT_NEAR(list_moon_phases(chart_.get(), new_moon + 3.0, 4), 3.0, 1e-9);
   const std::string two = remarks();
   EXPECT_EQ(count_of(two, "New moon"), 2);
   EXPECT_EQ(link_dates(two).size(), 16u);
+  // Three lunations (three months asked for) are three, not four: the
+  // last round has its first column only.
+  EXPECT_NEAR(list_moon_phases(chart_.get(), new_moon + 3.0, 3), 3.0, 1e-9);
+  EXPECT_EQ(link_dates(remarks()).size(), 12u);
 
   // The text shows the display time (two hours east), the link keeps UT.
   chart_->time_zone = 2.0;
   std::snprintf(chart_->zone_name, sizeof chart_->zone_name, "CEST");
-  list_moon_phases(chart_.get(), new_moon + 3.0, 1);
+  list_moon_phases(chart_.get(), new_moon + 3.0, 2);
   const std::string text = remarks();
   EXPECT_NE(text.find("(times in CEST)"), std::string::npos) << text;
   // A zone without a name is told by its offset.
   chart_->zone_name[0] = '\0';
-  list_moon_phases(chart_.get(), new_moon + 3.0, 1);
+  list_moon_phases(chart_.get(), new_moon + 3.0, 2);
   EXPECT_NE(remarks().find("(times in UT+2)"), std::string::npos);
   chart_->time_zone = 0.0;
-  list_moon_phases(chart_.get(), new_moon + 3.0, 1);
+  list_moon_phases(chart_.get(), new_moon + 3.0, 2);
   EXPECT_NE(remarks().find("(times in UT)"), std::string::npos);
   chart_->time_zone = 2.0;
   std::snprintf(chart_->zone_name, sizeof chart_->zone_name, "CEST");

@@ -18,7 +18,9 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/commands/command_table.h"
+#include "engine/commands/menu_labels.h"
 #include "engine/files/name_lists.h"
+#include "engine/text/language_texts.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/drawing/recording_context.h"
 #include "tests/ui/scripted_dialogs.h"
@@ -196,6 +198,22 @@ TEST_F(SunTest, TheSunsTextGivesSunriseTransitAndSunsetInItsZone) {
   EXPECT_LT(last, text.find("Twilight")) << "beside the twilight times";
 }
 
+// On a fresh chart Close approach is open, and says how to select the two
+// objects; the chart stays.
+TEST_F(ShellTest, CloseApproachWithoutAPairSaysHowToSelectIt) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  char label[MENU_LABEL_SIZE] = {};
+  ASSERT_EQ(GetMenuItemLabel(chart(), label, 1264), 0);
+  EXPECT_NE(label[0], '@') << "not grey: " << label;
+  const double start = GetChartParamDouble(chart(), PARAM_JD);
+  messages_.clear();
+  view()->ExecuteCommand(CMD_CLOSE_APPROACH, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), *get_text(2294));
+  EXPECT_EQ(GetChartParamDouble(chart(), PARAM_JD), start);
+}
+
 // Two objects identified in turn are the pair whose close approach the
 // chart goes forward to, and stays a sky chart.
 TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
@@ -211,8 +229,14 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   const double start = GetChartParamDouble(chart(), PARAM_JD);
   view()->ExecuteCommand(CMD_CLOSE_APPROACH, 0);
   ASSERT_TRUE(wait_for_drawing());
-  EXPECT_TRUE(messages_.empty()) << messages_.front().text.toStdString();
   const double found = GetChartParamDouble(chart(), PARAM_JD);
+  // At night the pair stands below the horizon: the chart of ground says
+  // why.
+  double horizon[2];
+  ASSERT_EQ(GetChartCentre(chart(), horizon, 2), 0);
+  ASSERT_LT(horizon[1], 0.0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3150, "%lf", -horizon[1] * 180.0 / M_PI));
   // The next new moon, 7 Jan 2027 (the least separation seen from
   // Greenwich within a day of it).
   EXPECT_GT(found, start);
@@ -255,6 +279,16 @@ TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
   const std::string after = read_work("remarks.txt");
   EXPECT_NE(after.find("HIP 65378"), std::string::npos) << "Mizar's Hipparcos number:\n" << after.substr(0, 400);
+
+  // A satellite that the element file in use does not hold is not found,
+  // and the message names that file.
+  messages_.clear();
+  answers = {dialog_testing::typed("ISS")};
+  view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string said = messages_[0].text.toStdString();
+  EXPECT_NE(said.find("\"ISS\""), std::string::npos) << said;
+  EXPECT_NE(said.find("bright.tle"), std::string::npos) << said;
   set_dialog_script({});
   set_help_window_hook({});
 }

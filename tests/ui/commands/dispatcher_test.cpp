@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/files/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
+#include "engine/text/language_texts.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/window/posted_commands.h"
@@ -276,6 +278,30 @@ TEST_F(DispatchTest, TheEngineResultIsARedrawAMessageOrNothing) {
   }
 }
 
+// A prompt offers the text last taken: a text the command refused is not
+// offered to the next question of that prompt.
+TEST_F(DispatchTest, APromptDoesNotOfferARefusedText) {
+  const int height = 103;  // Observer > Height
+  action_result = 0;
+  answer_text("46");
+  run(height);
+  action_result = 916;  // the engine refuses the text with a message
+  answer_text("100000");
+  run(height);
+  ASSERT_EQ(messages_.size(), 1u);
+  asked_.clear();
+  action_result = 0;
+  answer_text("50");
+  run(height);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "46") << "the last text taken, not the one refused";
+  asked_.clear();
+  cancel();
+  run(height);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "50");
+}
+
 TEST_F(DispatchTest, Command2998TakesOnlyADriveLetter) {
   const struct {
     QString argument;
@@ -327,6 +353,35 @@ TEST_F(DispatchTest, TheOpenClusterPickAsksTheNumberUnlessTheLineIsAName) {
   run(26);
   EXPECT_EQ(asked_.back().dialog, "@OpenClusNumDlg");
   EXPECT_EQ(engine_calls(), (std::vector<CALL>{{"find", 0x1033, 0, "NGC 2244"}, {"centre", 1, 0, ""}}));
+}
+
+// A pick list that is not installed is named with the folder a copy goes
+// in; put there, the item shows it.
+TEST_F(DispatchTest, AMissingPickListSaysWhereItGoes) {
+  const struct {
+    int command;
+    const char* file;
+  } lists[] = {{50, "double.nam"}, {26, "openclus.nam"}, {27, "globular.nam"},
+               {85, "nebula.nam"},  {69, "gal_name.nam"}, {54, "nearby.nam"}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.file);
+    messages_.clear();
+    asked_.clear();
+    run(list.command);
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string said = messages_[0].text.toStdString();
+    EXPECT_NE(said.find(list.file), std::string::npos) << said;
+    const std::string folder = work_.path() + "/text";
+    EXPECT_NE(said.find(folder), std::string::npos) << "the folder is named: " << said;
+    EXPECT_TRUE(asked_.empty());
+    work_.write(std::string("text/") + list.file, "1\r\n" + record_line("First line", 60) + "\r\n");
+    messages_.clear();
+    cancel();
+    run(list.command);
+    EXPECT_TRUE(messages_.empty());
+    ASSERT_EQ(asked_.size(), 1u) << "the list is shown";
+    std::filesystem::remove(folder + "/" + list.file);
+  }
 }
 
 // ---------------------------------------------------------------- the list picker
@@ -488,7 +543,8 @@ TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   view_->ExecuteCommand(2019, 0);
   EXPECT_EQ(calls, (std::vector<CALL>{{"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Nosuchstar"}}));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].toStdString(), "Object not found.");
+  // What was searched is said, the element file of the satellites too.
+  EXPECT_EQ(messages[0].toStdString(), *format_text(3148, "%s %s", "Nosuchstar", "(none)"));
   // A cancelled question searches nothing.
   calls.clear();
   cancel();

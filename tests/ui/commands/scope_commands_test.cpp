@@ -201,6 +201,14 @@ TEST_F(ScopeCommandTest, ASilentTelescopeIsNamedWithItsDevice) {
       EXPECT_EQ(message_texts(), std::vector<std::string>{silent});
     }
   }
+  // A mount that answers, but not as its type talks, is named too.
+  family_testing::scope_result = SCOPE_ODD_REPLY;
+  for (int command : {CMD_SCOPE_READ, CMD_SCOPE_SLEW_TO_CENTRE}) {
+    SCOPED_TRACE(command);
+    scope(2, SCOPE_LX200);
+    run(command);
+    EXPECT_EQ(message_texts(), std::vector<std::string>{*format_text(3144, "%s %s", "/dev/ttyUSB7", "SERIAL_PORT_2")});
+  }
   // A refused go-to says why.
   family_testing::scope_result = SCOPE_BELOW_HORIZON;
   run(CMD_SCOPE_SLEW_TO_CENTRE);
@@ -226,11 +234,14 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
       {CMD_SCOPE_TIMEOUT, {typed("5 s")}, 4, 0, {text_of(3080)}},
       {CMD_SCOPE_TIMEOUT, {cancel()}, 4, 0, {}},
       {CMD_SCOPE_TYPE, {typed("3")}, 4, 3, {}},
-      {CMD_SCOPE_TYPE, {typed("9")}, 4, 3, {text_of(3080)}},
-      {CMD_SCOPE_TYPE, {typed("")}, 4, 3, {text_of(3080)}},
+      {CMD_SCOPE_TYPE, {typed("9")}, 4, 3, {text_of(3147)}},
+      {CMD_SCOPE_TYPE, {typed("")}, 4, 3, {text_of(3147)}},
   };
   for (const auto& c : cases) {
     run(c.command, c.answers);
+    // Each refusal speaks of the value asked for only.
+    for (const std::string& said : message_texts())
+      EXPECT_EQ(said.find(c.command == CMD_SCOPE_TIMEOUT ? "type" : "time-out"), std::string::npos) << said;
     EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TIMEOUT), c.timeout);
     EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TYPE), c.type);
     EXPECT_EQ(message_texts(), c.said);
@@ -257,7 +268,13 @@ TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
   };
   for (const auto& c : speeds) {
     SCOPED_TRACE(c.typed);
+    const int before = SkyCommBaud;
     run(CMD_MODEM_BAUD_RATE, {typed(c.typed)});
+    // Asked for as the baud rate, with the rate in use offered.
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_NE(asked_[0].prompt.find("baud rate"), std::string::npos) << asked_[0].prompt;
+    EXPECT_NE(asked_[0].prompt.find("now " + std::to_string(before)), std::string::npos) << asked_[0].prompt;
+    EXPECT_EQ(asked_[0].text, std::to_string(before));
     EXPECT_EQ(SkyCommBaud, c.baud);
     EXPECT_EQ(message_texts(), std::vector<std::string>{c.said});
   }

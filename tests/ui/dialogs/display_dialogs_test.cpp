@@ -24,6 +24,7 @@
 #include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "tests/ui/scripted_dialogs.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
@@ -632,7 +633,7 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
     on_ask_ = nullptr;
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].dialog, "@ObjPickDlg");
-    EXPECT_EQ(asked_[0].prompt, "ZORVA");
+    EXPECT_EQ(asked_[0].prompt, language_text(TEXT_IDENTIFIED_OBJECT));
     EXPECT_EQ(asked_[0].lines, (std::vector<std::string>{"Objects here:", "M 31  galaxy", "4.4 mag"}));
     ASSERT_EQ(places.size(), c.labels.size());
     if (c.labels.size() == 3) {

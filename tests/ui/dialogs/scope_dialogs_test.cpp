@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenuBar>
+#include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,46 @@ TEST_F(ScopeDialogsTest, ReadThenAlignSendsThePositionRead) {
   get_setting(nullptr);
 }
 
+// The pad's Align reads the mount's answers and says whether it took the
+// centre; Read and Align on a mount that is silent or answers garbage name
+// the device, in a message titled by the pad.
+TEST_F(ScopeDialogsTest, ThePadSaysWhatTheMountAnswered) {
+  ASSERT_TRUE(started());
+  const int h = chart();
+  using Mode = testing_support::ScopeSimulator::Mode;
+  struct Case {
+    const char* what;
+    Mode mode;
+    bool align;  // else Read
+    int text;    // the message, naming the device (and its setting)
+  };
+  const Case cases[] = {
+      {"align", Mode::NORMAL, true, 3145},         {"align, silent", Mode::SILENT, true, 3075},
+      {"align, garbage", Mode::GARBLE, true, 3144}, {"read, silent", Mode::SILENT, false, 3075},
+      {"read, garbage", Mode::GARBLE, false, 3144},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+    mount.set_mode(c.mode);
+    use_lx200(mount, 1);
+    HandPadDialog pad(h);
+    messages_.clear();
+    if (c.align) {
+      pad.OnAlign();
+    } else {
+      pad.OnRead();
+    }
+    const std::string want = c.text == 3145 ? *format_text(3145, "%s", mount.path().c_str())
+                                            : *format_text(c.text, "%s %s", mount.path().c_str(), "SERIAL_PORT_1");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text.toStdString(), want);
+    EXPECT_EQ(messages_[0].title, pad.windowTitle());
+    EXPECT_NE(messages_[0].title, "ZORVA");
+  }
+  get_setting(nullptr);
+}
+
 TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
   ASSERT_TRUE(started());
   const int h = chart();
@@ -276,6 +319,58 @@ TEST_F(ScopeDialogsTest, TheMenuBarHoldsTheHandPadOnlyWhileItIsOpen) {
   EXPECT_TRUE(on_bar());
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
   EXPECT_FALSE(on_bar());
+}
+
+// However the pad is closed (OK, Esc, the window's close button) a mount
+// left moving by a direction button is stopped, the menu bar's "Hand pad"
+// goes, and the next Hand pad opens a new pad.
+TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
+  ASSERT_TRUE(started());
+  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
+  const QString label = QString::fromStdString(language_text(1208));
+  const auto on_bar = [&] {
+    for (QAction* action : frame()->menuBar()->actions())
+      if (action->text() == label) return true;
+    return false;
+  };
+  const struct {
+    const char* how;
+    std::function<void(HandPadDialog&)> close;
+  } ways[] = {
+      {"OK", [](HandPadDialog& pad) { qobject_cast<QAbstractButton*>(pad.control(IDOK))->click(); }},
+      {"Esc", [](HandPadDialog& pad) { QTest::keyClick(&pad, Qt::Key_Escape); }},
+      {"close button", [](HandPadDialog& pad) { pad.close(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+    auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_TRUE(on_bar());
+    const size_t before = mount.received().size();
+    // The Slew rate, then north.
+    qobject_cast<QAbstractButton*>(pad->control(551))->click();
+    pad->OnNorth();
+    way.close(*pad);
+    const std::string want = ":RS#:Mn#:Q#:Qn#:Qs#";
+    ASSERT_TRUE(wait_until([&] { return mount.received().size() >= before + want.size(); }, 2000))
+        << mount.received().substr(before);
+    EXPECT_EQ(mount.received().substr(before), want);
+    ASSERT_TRUE(wait_until([] { return ScopePadPanel == nullptr; }, 5000));
+    EXPECT_FALSE(on_bar());
+  }
+  // The next Hand pad opens a pad and sends nothing.
+  const size_t before = mount.received().size();
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  ASSERT_NE(ScopePadPanel, nullptr);
+  EXPECT_TRUE(ScopePadPanel->isVisible());
+  EXPECT_TRUE(on_bar());
+  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  usleep(100000);
+  EXPECT_EQ(mount.received().size(), before);
+  get_setting(nullptr);
 }
 
 // Modem time tells what failed, naming the port's device and setting, in

@@ -453,6 +453,7 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   view()->ExecuteCommand(2503, 0);
   auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel);
   ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->windowTitle().toStdString(), "Time-step panel") << "titled by its item";
   EXPECT_TRUE(wait_until([&] { return !panel->text(187).empty(); })) << "2001 shows the time step";
   EXPECT_TRUE(panel->check(553)) << "following the horizon";
   auto* picture = qobject_cast<QPushButton*>(panel->control(296));

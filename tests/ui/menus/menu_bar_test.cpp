@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTest>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,10 +24,13 @@
 #include <vector>
 
 #include "datagen/bitmap_pack_writer.h"
+#include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/commands/menu_labels.h"
+#include "engine/text/language_texts.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
+#include "ui/forms/dialog_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_files.h"
@@ -789,6 +793,91 @@ TEST_F(MenuBarTest, ChartButtonsFromTheirFile) {
   EXPECT_EQ(LookupLegendButton(12, &left, nullptr, nullptr), 0);
   EXPECT_EQ(left, 1) << "freed and read again";
   LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Items chosen in their opened pull-down, as the user does (the item
+// hovered, then Return): each says what it did, or why it cannot, on the
+// status line or in a message, once the pull-down has closed.
+TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  const auto find = [&](int command, QMenu** in) -> QAction* {
+    std::vector<QMenu*> open;
+    for (QAction* a : frame()->menuBar()->actions())
+      if (a->menu()) open.push_back(a->menu());
+    while (!open.empty()) {
+      QMenu* m = open.back();
+      open.pop_back();
+      for (QAction* a : m->actions()) {
+        if (a->menu()) {
+          open.push_back(a->menu());
+        } else if (menu_item_command(a) == command) {
+          *in = m;
+          return a;
+        }
+      }
+    }
+    return nullptr;
+  };
+  const struct {
+    int command;
+    std::string note;     // the status line holds this ...
+    std::string message;  // ... or the one message is this
+  } cases[] = {
+      {CMD_STEP_FASTER, "Time step: 2 hours", ""},
+      {CMD_STEP_REVERSE, "Time step: -2 hours", ""},
+      {CMD_STEP_SLOWER, "Time step: -1 hour", ""},
+      {CMD_WHOLE_ZOOM_LEVELS, "Whole zoom levels: off", ""},
+      {CMD_PLANET_OPTIONS, "", *get_text(3152)},
+      {CMD_GO_TO_COUNTRY, "", *get_text(3151)},
+  };
+  // A field narrower than the whole sky, where a country's place could be
+  // gone to.
+  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 3.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    QMenu* menu = nullptr;
+    QAction* action = find(c.command, &menu);
+    ASSERT_NE(action, nullptr);
+    frame()->OnInitMenuPopup(menu);
+    EXPECT_TRUE(action->isEnabled());
+    frame()->statusBar()->clearMessage();
+    messages_.clear();
+    menu->popup(QPoint(10, 10));
+    QCoreApplication::processEvents();
+    menu->setActiveAction(action);
+    QCoreApplication::processEvents();
+    QTest::keyClick(menu, Qt::Key_Return);
+    for (int k = 0; k < 10; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(menu->isVisible());
+    const std::string note = frame()->statusBar()->currentMessage().toStdString();
+    if (!c.note.empty()) {
+      EXPECT_NE(note.find(c.note), std::string::npos) << "the status line: \"" << note << "\"";
+    }
+    if (!c.message.empty()) {
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0].text.toStdString(), c.message);
+    }
+  }
+  // Follow the clock says that the time moves with it only while the
+  // animation runs; on (its interval asked for) and off again.
+  set_dialog_script([](const DIALOG_REQUEST&) {
+    DIALOG_ANSWER a;
+    a.ok = true;
+    a.text = "60";
+    return a;
+  });
+  for (int k = 0; k < 2; ++k) {
+    frame()->statusBar()->clearMessage();
+    view()->ExecuteCommand(CMD_FOLLOW_CLOCK, 0);
+    const std::string note = frame()->statusBar()->currentMessage().toStdString();
+    EXPECT_NE(note.find("Animation is on"), std::string::npos) << note;
+  }
+  set_dialog_script({});
 }
 
 }  // namespace
