@@ -372,12 +372,11 @@ std::string copy_source(std::string_view path, const std::string& local) {
   return {};
 }
 
-long plain_file_size(std::string_view name) {
-  std::FILE* file = platform::open_file(name, "rb");
-  if (!file) return -1;
-  const long size = file_size(file);
-  std::fclose(file);
-  return size;
+// The size of a file from its stamp, without opening it; -1 when it
+// cannot be told.
+long long plain_file_size(std::string_view name) {
+  const platform::FILE_STAMP stamp = platform::file_stamp(name);
+  return stamp.present ? stamp.size : -1;
 }
 
 }  // namespace
@@ -415,7 +414,7 @@ void check_working_copy(std::string_view path) {
     const size_t blank = recorded.find(' ');
     list_line_cut = blank == std::string::npos || recorded.size() - blank - 1 != 16 ||
                     recorded.find_first_not_of("0123456789abcdef", blank + 1) != std::string::npos;
-    const long size = plain_file_size(local);
+    const long long size = plain_file_size(local);
     if (size > kCheckedCopyLimit) {
       // Too large to read for its sum: no copy of these is so large.
       if (size >= 0 && recorded.substr(0, recorded.find(' ')) == std::to_string(size)) return;
