@@ -29,7 +29,9 @@ const char* const kAsteroidFiles[] = {"asteroid/discover", "asteroid/diamalb.dat
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::enter_work_folder();
+  // Every input is written to a file and every remark looks its files up
+  // in the folder: in memory, so that neither costs disk work.
+  fuzzing::enter_memory_work_folder();
   ::mkdir("asteroid", 0700);
   ::mkdir("vsop", 0700);
   set_data_dir_list(fuzzing::source_data_folder());

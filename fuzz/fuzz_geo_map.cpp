@@ -22,6 +22,8 @@ int chart_handle = -1;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Both map files are written for every input: in a folder in memory.
+  fuzzing::enter_memory_work_folder();
   chart_handle = fuzzing::start_chart();
   set_setting("PICK_GEO", "1");
   return 0;
