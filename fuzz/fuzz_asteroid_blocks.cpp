@@ -31,7 +31,9 @@ std::string element_name, index_name, mpcorb_element_name;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::filesystem::create_directories(fuzzing::enter_work_folder() + "/local");
+  // The blocks are written and their working copies made anew for every
+  // input: in a folder in memory, so that the flushes cost no disk work.
+  std::filesystem::create_directories(fuzzing::enter_memory_work_folder() + "/local");
   chart = fuzzing::sky_chart(CLASS_ASTEROIDS);
   chart->asteroid_epoch = 0;
   chart->asteroid_limits = {0, 0x7FFFFFFF};

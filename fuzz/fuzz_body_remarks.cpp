@@ -2,7 +2,7 @@
 // the Jupiter satellite event file, listed for dates it points at and a few
 // fixed ones, and as each asteroid data file (discovery records, diameters,
 // light curves, astorb records and their remark lines, the MPCORB file)
-// while the text of asteroids 1 to 3 is written.
+// while the text of one of asteroids 1 to 3 (by the input's last byte) is written.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -29,7 +29,9 @@ const char* const kAsteroidFiles[] = {"asteroid/discover", "asteroid/diamalb.dat
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::enter_work_folder();
+  // Every input is written to a file and every remark looks its files up
+  // in the folder: in memory, so that neither costs disk work.
+  fuzzing::enter_memory_work_folder();
   ::mkdir("asteroid", 0700);
   ::mkdir("vsop", 0700);
   set_data_dir_list(fuzzing::source_data_folder());
@@ -58,7 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   current_orbit.abs_magnitude = 12.0;
   for (const char* file : kAsteroidFiles) {
     fuzzing::write_file(file, data, size);
-    for (int n = 1; n <= 3; ++n) {
+    // The asteroid from the input (the third with an epoch of its own):
+    // each look-up of a missing companion file lists its folders, and three
+    // asteroids for every file would spend the run in those listings.
+    {
+      const int n = 1 + (size > 0 ? data[size - 1] % 3 : 0);
       chart->found = FOUND_OBJECT{};
       chart->found.type = FOUND_ASTEROID;
       chart->found.number = n;

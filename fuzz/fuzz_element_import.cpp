@@ -66,6 +66,9 @@ int chart = -1;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   register_solar_system();
+  // The element file is rewritten (a temporary file and a rename) for every
+  // input: in a folder in memory, so that its flush costs no disk work.
+  fuzzing::enter_memory_work_folder();
   chart = fuzzing::start_chart();
   return 0;
 }

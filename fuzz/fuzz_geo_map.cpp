@@ -22,6 +22,8 @@ int chart_handle = -1;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Both map files are written for every input: in a folder in memory.
+  fuzzing::enter_memory_work_folder();
   chart_handle = fuzzing::start_chart();
   set_setting("PICK_GEO", "1");
   return 0;
@@ -34,15 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_chart_pixel_size(chart, 320, 240);
   chart->earth_map_mode = 1;
   chart->display_limits[2] = {0.0, 0.0};
+  // One centre and one projection for each input, chosen by its size: every
+  // pairing of them for each input would spend the run drawing.
   const double centres[3][2] = {{0.5, 0.3}, {3.0, 1.5}, {5.5, -1.2}};
-  for (const auto& centre : centres) {
+  const int types[4] = {PROJECTION_STEREOGRAPHIC, PROJECTION_ORTHOGRAPHIC, PROJECTION_GNOMONIC,
+                        PROJECTION_AZIMUTHAL_EQUIDISTANT};
+  {
+    const auto& centre = centres[(size / 4) % 3];
     chart->projection.centre_ra = centre[0];
     chart->projection.centre_dec = centre[1];
     for (const double scale : {150.0, 40000.0}) {
       chart->projection.scale = scale;
-      for (int type : {PROJECTION_STEREOGRAPHIC, PROJECTION_ORTHOGRAPHIC, PROJECTION_GNOMONIC,
-                       PROJECTION_AZIMUTHAL_EQUIDISTANT}) {
-        chart->projection.type = type;
+      {
+        chart->projection.type = types[size % 4];
         init_projection(&chart->projection);
         set_view_vectors(chart);
         PACKED_RA_DEC lo, hi;

@@ -71,12 +71,14 @@ void write_region_files() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::enter_work_folder();
+  // The region files are written again for every input: in a folder in
+  // memory, so that their flushes cost no disk work.
+  const std::string folder = fuzzing::enter_memory_work_folder();
   // The language texts of the data tree stay loaded; every catalogue file
   // is the working folder's.
   set_data_dir_list(fuzzing::source_data_folder());
   if (!get_text_ptr(412)) fuzzing::fail("the language texts do not load");
-  set_data_dir_list(fuzzing::enter_work_folder());
+  set_data_dir_list(folder);
   register_catalogue_remarks();
 
   int32_t box[4];

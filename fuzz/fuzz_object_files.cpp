@@ -44,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     // The month names come from the language file of the data tree.
     set_data_dir_list(fuzzing::source_data_folder());
+    // The files are written and rewritten for every input: in a folder in
+    // memory, so that their flushes cost no disk work.
+    fuzzing::enter_memory_work_folder();
     return true;
   }();
   (void)ready;
-  fuzzing::enter_work_folder();
   if (size < 1) return 0;
   const int index = (data[0] & 0x7F) - 1;
   const bool unsorted = data[0] & 0x80;

@@ -1,6 +1,8 @@
 // Element files: every set read from the input is converted, initialised
-// and propagated at its epoch and at the ends of its time span; results are
-// finite or refused with zeros.
+// and propagated at its epoch, a day on, ten days either side and far off;
+// results are finite or refused with zeros.  The span is short: the deep-
+// space integrator steps half a day at a time, and years of steps would
+// spend the run in the propagator instead of the reader.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.name[15] != '\0' || text.line1[69] != '\0') fuzzing::fail("name or line 1 too long");
     SGP4_STATE state;
     sgp4_init(&state, &e);
-    for (double t : {0.0, epochs::MINUTES_PER_DAY, -5259600.0, 5259600.0, 1e300}) {
+    for (double t : {0.0, epochs::MINUTES_PER_DAY, -10.0 * epochs::MINUTES_PER_DAY, 10.0 * epochs::MINUTES_PER_DAY, 1e300}) {
       double out[6];
       const int result = sgp4_propagate_minutes(&state, t, out);
       for (double v : out) {

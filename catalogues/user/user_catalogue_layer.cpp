@@ -30,6 +30,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/bytes.h"
 #include "platform/files/paths.h"
 
 bool tdf_list_rebuild = true;
@@ -130,6 +131,47 @@ bool record_at(std::FILE* f, TDF_DEFINITION* d, long position, std::string* reco
   if (std::fseek(f, position, SEEK_SET) != 0) return false;
   long bytes = 0;
   return read_tdf_record(f, d, 0, record, &bytes);
+}
+
+// Whether an open data file ends inside a record: a fixed-length file
+// whose bytes past the header are not whole records (or fewer than the
+// definition counts), a compressed file whose last record does not read,
+// or a text file whose last line has no line end and does not read as a
+// record.  Looks only at the file's length and its end, never scans it.
+bool data_cut_inside_records(std::FILE* file, TDF_DEFINITION* def) {
+  const long length = platform::file_length(file);
+  const long span = length > def->data_offset ? length - def->data_offset : 0;
+  bool cut = false;
+  uint8_t word[4];
+  if (std::fseek(file, 0, SEEK_SET) == 0 && std::fread(word, 1, 4, file) == 4 && get_u32le(word) == TDF_COMPRESSED_MAGIC) {
+    open_tdf_compressed(file, def);
+    if (!def->compressed) return true;
+    std::string record;
+    long bytes = 0;
+    cut = def->record_count > 0 && !read_tdf_record(file, def, def->record_count - 1, &record, &bytes);
+    close_tdf_compressed(def);
+    def->record_count = 0;
+    def->record_length = 0;
+    return cut;
+  }
+  if (def->record_length > 0) {
+    const long records = span / def->record_length;
+    return span % def->record_length != 0 || (def->record_count > 0 && records < def->record_count);
+  }
+  if (span == 0) return false;
+  const long back = std::min(span, static_cast<long>(TDF_RECORD_CHARS) + 1);
+  std::string tail(static_cast<size_t>(back), '\0');
+  if (std::fseek(file, length - back, SEEK_SET) != 0) return false;
+  tail.resize(std::fread(tail.data(), 1, tail.size(), file));
+  if (tail.empty() || tail.back() == '\n') return false;
+  const size_t line_start = tail.rfind('\n');
+  // A last line longer than a record is cut to one by the reader anyway.
+  if (line_start == std::string::npos && back < span) return false;
+  std::string record = tail.substr(line_start == std::string::npos ? 0 : line_start + 1);
+  if (const size_t zero = record.find('\0'); zero != std::string::npos) record.resize(zero);
+  trim_right(record);
+  TDF_RECORD_VALUES v;
+  return parse_tdf_record(def, record, &v, nullptr) != 0;
 }
 
 void draw_record(CHART_INFO* chart, TDF_DEFINITION* def, const TDF_RECORD_VALUES& v, const std::string& name, int n,
@@ -469,6 +511,15 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
                                                  .value_or("the user catalogue " + opened + " names it, and it does not open"));
           continue;
         }
+        // A data file cut inside its records draws the objects before the
+        // cut; the user hears once that the rest is missing.
+        TDF_DEFINITION probe = def;
+        probe.compressed = nullptr;
+        if (data_cut_inside_records(data, &probe))
+          report_file_once("cut " + def.data_file,
+                           format_text(TEXT_TDF_DATA_FILE_CUT, "%s %s", def.data_file.c_str(), opened.c_str())
+                               .value_or("The user-catalogue data file " + def.data_file + ", which " + opened +
+                                         " names, is cut inside its records: only the objects before the cut are drawn."));
         std::fclose(data);
       }
       char line[400];

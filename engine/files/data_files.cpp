@@ -334,6 +334,12 @@ void report_refused_file(std::string_view name, const std::string& reason) {
   ShowMessageBox(kMessageTitle, message.c_str());
 }
 
+void report_file_once(std::string_view key, const std::string& message) {
+  debug_log("%s\n", message.c_str());
+  if (!refusals_told().insert(std::string(key)).second) return;
+  ShowMessageBox(kMessageTitle, message.c_str());
+}
+
 bool refuse_over_size(std::FILE* file, std::string_view name, long limit) {
   const long size = platform::file_length(file);
   if (size <= limit) return false;

@@ -75,6 +75,9 @@ std::string refused_text_file(std::string_view path, long limit);
 // Tells the user, once in a run for each name, that the file is not read
 // and why.
 void report_refused_file(std::string_view name, const std::string& reason);
+// Shows the message once in a run for each key (a file's name, with a word
+// for the fault when one file may have more than one).
+void report_file_once(std::string_view key, const std::string& message);
 // For a file that a reader takes at most `limit` bytes of: when the open
 // file holds more, the user is told once (the file `name` and the limit
 // named) and the result is true; the file's position is left as it was.

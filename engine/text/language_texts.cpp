@@ -99,6 +99,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {3148, "%s %s"}, {3149, "%s %s"}, {3150, "%lf"},
     // the legend's place on a planet's disc and the Moon's atlas chart
     {3154, "%s %s"}, {3155, "%s"},
+    // a user-catalogue data file cut inside its records
+    {TEXT_TDF_DATA_FILE_CUT, "%s %s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

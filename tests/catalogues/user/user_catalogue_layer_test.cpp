@@ -476,6 +476,54 @@ TEST_F(TdfListTest, DefinitionsThatDrawNothingAreNamed) {
   EXPECT_NE(said.find("gone.tdf"), std::string::npos) << "the definition that names it\n" << said;
 }
 
+// A data file cut inside its last record draws the records before the cut
+// and says once, naming the file, that it is cut; a whole file (a text file
+// whose last line is whole without a line end too) says nothing.
+TEST_F(TdfLayerTest, ADataFileCutInsideItsRecordsIsNamedOnceAndDrawsWhatReads) {
+  set_up_sky(10.0, 20.0);
+  const std::vector<TDF_OBJECT> objects = field_objects();  // the last one lies off the chart
+  const std::vector<bool> want = {true, true, true, false, false};
+  struct CASE {
+    datagen::TDF_RECORD_FORM form;
+    long cut;  // bytes taken from the end; a negative count drops the last line end only
+    bool told;
+  };
+  const long record = datagen::TDF_WRITER_RECORD_LENGTH;
+  for (const CASE c : {CASE{datagen::TDF_TEXT_RECORDS, 1, true}, CASE{datagen::TDF_FIXED_RECORDS, record - 5, true},
+                       CASE{datagen::TDF_FIXED_RECORDS, 1, true}, CASE{datagen::TDF_COMPRESSED_RECORDS, 40, true},
+                       CASE{datagen::TDF_TEXT_RECORDS, 0, false}, CASE{datagen::TDF_TEXT_RECORDS, -1, false},
+                       CASE{datagen::TDF_FIXED_RECORDS, 0, false}, CASE{datagen::TDF_COMPRESSED_RECORDS, 0, false}}) {
+    SCOPED_TRACE("form " + std::to_string(c.form) + " cut " + std::to_string(c.cut));
+    write_catalogue(objects, 0, c.form);
+    const std::filesystem::path data = work_.file("cat.dat");
+    uintmax_t keep = std::filesystem::file_size(data) - static_cast<uintmax_t>(std::labs(c.cut));
+    if (c.form == datagen::TDF_TEXT_RECORDS && c.told) {
+      // Five bytes of the last line are left.
+      const std::string text = work_.read("cat.dat");
+      keep = text.rfind('\n', text.size() - 2) + 1 + 5;
+    }
+    std::filesystem::resize_file(data, keep);
+    forget_checked_working_copies();
+    register_message_box(record_tdf_message);
+    tdf_messages.clear();
+    tdf_list_rebuild = true;
+    const std::vector<bool> drawn = lit(objects);
+    lit(objects);
+    tdf_list_rebuild = true;
+    lit(objects);
+    register_message_box(nullptr);
+    if (c.form != datagen::TDF_COMPRESSED_RECORDS || !c.told) {
+      EXPECT_EQ(drawn, want);
+    }
+    size_t named = 0;
+    for (const std::string& m : tdf_messages) named += m.find("cat.dat") != std::string::npos && m.find("cut") != std::string::npos;
+    EXPECT_EQ(named, c.told ? 1u : 0u) << (tdf_messages.empty() ? std::string() : tdf_messages[0]);
+    if (c.told && !tdf_messages.empty()) {
+      EXPECT_NE(tdf_messages[0].find("cat.tdf"), std::string::npos) << tdf_messages[0];
+    }
+  }
+}
+
 TEST_F(TdfListTest, FindsObjectsByName) {
   work_.write("c.tdf",
               "title Plain\nfile c.dat\nshown 1\ntext 1 10\nra h 12 2\nde d 15 3\nend\n"
