@@ -99,15 +99,8 @@ int compare_key(const char* a, const char* b, int key_col) {
   const size_t la = std::strlen(a), lb = std::strlen(b);
   const char* ka = la > static_cast<size_t>(key_col) ? a + key_col : "";
   const char* kb = lb > static_cast<size_t>(key_col) ? b + key_col : "";
-  for (;; ++ka, ++kb) {
-    // The line end is no part of the key.
-    const bool ea = *ka == 0 || *ka == '\r' || *ka == '\n';
-    const bool eb = *kb == 0 || *kb == '\r' || *kb == '\n';
-    if (ea || eb) return ea == eb ? 0 : (ea ? -1 : 1);
-    const int ca = std::tolower(static_cast<unsigned char>(*ka));
-    const int cb = std::tolower(static_cast<unsigned char>(*kb));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
+  // The line end is no part of the key.
+  return compare_list_texts(ka, kb);
 }
 
 LIST_NODE* merge_sort(LIST_NODE* head, int n, int (*cmp)(const LIST_NODE*, const LIST_NODE*)) {

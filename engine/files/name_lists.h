@@ -66,7 +66,8 @@ int name_list_index(const char* entry);
 
 // Sorts n string pointers in place, ascending: key_col -1 compares with
 // compare_object_names, else the texts from column key_col on
-// (case-insensitively; a shorter text sorts as if empty there).
+// (by compare_list_texts: numbers by value, letters without case or
+// accent; a shorter text sorts as if empty there).
 void shell_sort_strings(int n, char** strings, int key_col);
 
 // The most lines sort_file_lines sorts, and the longest line it takes (with
