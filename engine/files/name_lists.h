@@ -96,6 +96,13 @@ inline constexpr size_t LISTING_MAGNITUDE_COLUMN = LISTING_NAME_WIDTH + 1 + 2 * 
 // mode leaves it as it is.  0, or -1 when the file does not open.
 int sort_remarks_listing(int mode);
 
+// Writes the object listing in "remarks.txt" over itself for the
+// information window: in its fixed font (turned on by the '!' of the first
+// line), the objects' lines under the heading of their columns, then the
+// stars' lines under theirs, then any others, each kind in its order.  0,
+// or -1 when the file does not open or cannot be rewritten.
+int head_object_listing();
+
 // A node of a list for sort_list: its first field is the next pointer.
 struct LIST_NODE {
   LIST_NODE* next;
