@@ -196,6 +196,12 @@ TEST_F(SunTest, TheSunsTextGivesSunriseTransitAndSunsetInItsZone) {
     EXPECT_NEAR(jd, e.jd, 1.0 / 1440.0) << line;
   }
   EXPECT_LT(last, text.find("Twilight")) << "beside the twilight times";
+  // Once, the horizon the times are for: Greenwich's 46 m, whose horizon
+  // dips 0.22 deg (atan of sqrt(2 R h) / R), and the 34' of refraction.
+  const std::string horizon = "from a height of 46 m, which dips 0.22 deg, with 0.57 deg of refraction";
+  const size_t said = text.find(horizon);
+  EXPECT_NE(said, std::string::npos) << text;
+  EXPECT_EQ(text.find(horizon, said + 1), std::string::npos) << "said once";
 }
 
 // On a fresh chart Close approach is open, and says how to select the two
