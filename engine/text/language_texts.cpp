@@ -98,7 +98,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     // a name not found, a pick list not installed
     {3148, "%s %s"}, {3149, "%s %s"}, {3150, "%lf"},
     // the legend's place on a planet's disc and the Moon's atlas chart
-    {3154, "%s %s"}, {3155, "%s"}, {3158, "%s %s %s"},
+    {3154, "%s %s"}, {3155, "%s"}, {3159, "%s %s %s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;
