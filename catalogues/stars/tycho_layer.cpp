@@ -29,6 +29,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -63,7 +64,7 @@ void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2]
   if (hidden_by_ground(chart, pos)) return;
   std::FILE* out = chart->list_file;
   if (chart->list_pass_count == 0) {
-    if (const char* heading = get_text_ptr(1135)) {
+    if (const char* heading = get_text_ptr(TEXT_STAR_LIST_HEADING)) {
       std::fprintf(out, "%s\n", heading);
       count_list_line(chart);
     }

@@ -161,7 +161,7 @@ int list_objects(CHART_INFO* chart, int id, const char* text) {
   if (chart->list_pass_count == 0) {
     return id == CMD_OBJECTS_BY_MAGNITUDE || id == CMD_OBJECTS_ON_CHART ? kNothingToList : -1;
   }
-  if (!chart->earth_map_mode && v >= 0) return 0;
+  if (!chart->earth_map_mode && v >= 0) return head_object_listing() == 0 ? 0 : kListNotWritten;
   sort_remarks_listing(v);
   return 0;
 }

@@ -39,7 +39,7 @@
 
 namespace {
 
-// texts: 34, 136-138, 825, 1040, 1263, 1267, 2294, 1287, 1392, 2801-2806
+// texts: 34, 136-138, 825, 1040, 1263, 1267, 2294, 1392, 2801-2806
 constexpr int kMarkFileNotWritten = 34;
 constexpr int kNoHemisphereLetter = 136;
 constexpr int kBadLongitude = 137;
@@ -54,7 +54,7 @@ constexpr int kNoCloseApproach = 1263;
 constexpr int kSelectApproachPair = 2294;
 constexpr int kNoEclipse = 1267;
 constexpr int kEclipseNeedsEarth = TEXT_ECLIPSE_NEEDS_EARTH;
-constexpr int kSiteFromEarthMap = 1287;
+constexpr int kSiteFromEarthMap = TEXT_SITE_FROM_EARTH_MAP;
 constexpr int kPlaceNotFound = 1392;
 constexpr int kSaveFileNotRead = 2801;  // "%s": the save file
 constexpr int kBadHeight = 2802;
@@ -458,6 +458,9 @@ int run_observer_command(CHART_INFO* chart, int id, char* text) {
       if (!chart->earth_map_mode) return 0;
       chart->site_longitude = angles::wrap_pi(chart->projection.centre_ra);
       chart->site_latitude = chart->projection.centre_dec;
+      // A point of the map has no height of its own: the observer stands at
+      // sea level there, not at the height of the site he came from.
+      chart->site_height = 0.0;
       return kSiteFromEarthMap;
     case CMD_GEOCENTRIC: chart->geocentric ^= 1; return 1;
     case CMD_OBSERVER_OBJECT: {

@@ -99,15 +99,8 @@ int compare_key(const char* a, const char* b, int key_col) {
   const size_t la = std::strlen(a), lb = std::strlen(b);
   const char* ka = la > static_cast<size_t>(key_col) ? a + key_col : "";
   const char* kb = lb > static_cast<size_t>(key_col) ? b + key_col : "";
-  for (;; ++ka, ++kb) {
-    // The line end is no part of the key.
-    const bool ea = *ka == 0 || *ka == '\r' || *ka == '\n';
-    const bool eb = *kb == 0 || *kb == '\r' || *kb == '\n';
-    if (ea || eb) return ea == eb ? 0 : (ea ? -1 : 1);
-    const int ca = std::tolower(static_cast<unsigned char>(*ka));
-    const int cb = std::tolower(static_cast<unsigned char>(*kb));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
+  // The line end is no part of the key.
+  return compare_list_texts(ka, kb);
 }
 
 LIST_NODE* merge_sort(LIST_NODE* head, int n, int (*cmp)(const LIST_NODE*, const LIST_NODE*)) {
@@ -321,6 +314,39 @@ double listed_magnitude(const std::string& line) {
   return end == line.c_str() + LISTING_MAGNITUDE_COLUMN || !std::isfinite(m) ? HUGE_VAL : m;
 }
 
+// The heading of the columns of the object listing's lines, without a line
+// end; fixed_on: it begins with the '!' that turns the fixed font on, in
+// place of the name's first blank.
+std::string object_listing_heading(bool fixed_on) {
+  const auto text = [](int n) {
+    const char* t = get_text_ptr(n);
+    return t ? t : "";
+  };
+  char heading[160];
+  std::snprintf(heading, sizeof heading, "%s%-*s %-*s %-*s %s", fixed_on ? "!" : "", LISTING_NAME_WIDTH - (fixed_on ? 1 : 0),
+                text(TEXT_OBJECT_HEADING), LISTING_POSITION_WIDTH, text(TEXT_RA_HEADING), LISTING_POSITION_WIDTH,
+                text(TEXT_DEC_HEADING), text(TEXT_MAGNITUDE_HEADING));
+  return heading;
+}
+
+// A star's line of the listing: its region and number in fields of 4 and 5
+// ("%4d %5d "), as the star catalogues write them.
+bool is_star_listing_line(const std::string& line) {
+  if (line.size() < 12 || line[4] != ' ' || line[10] != ' ') return false;
+  const auto digits = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+      if (line[k] != ' ' && !std::isdigit(static_cast<unsigned char>(line[k]))) return false;
+    return std::isdigit(static_cast<unsigned char>(line[to - 1])) != 0;
+  };
+  return digits(0, 4) && digits(5, 10);
+}
+
+// A line of the objects' layout: a name, then the right ascension from the
+// column after the name's field.
+bool is_object_listing_line(const std::string& line) {
+  return line.size() > LISTING_NAME_WIDTH + 1 && line[0] != ' ' && line[LISTING_NAME_WIDTH] == ' ';
+}
+
 // The object listing by magnitude, written over itself: a line of column
 // headings that turns the fixed font on (a line that begins with '!'), so
 // that the columns stand under one another, then the lines by magnitude.
@@ -332,14 +358,7 @@ void sort_listing_by_magnitude(std::FILE* file) {
   if (!has_line_end(lines.back())) lines.back() += '\n';
   std::stable_sort(lines.begin(), lines.end(),
                    [](const std::string& a, const std::string& b) { return listed_magnitude(a) < listed_magnitude(b); });
-  const auto text = [](int n) {
-    const char* t = get_text_ptr(n);
-    return t ? t : "";
-  };
-  char heading[160];
-  std::snprintf(heading, sizeof heading, "!%-*s %-*s %-*s %s", LISTING_NAME_WIDTH - 1, text(TEXT_OBJECT_HEADING),
-                LISTING_POSITION_WIDTH, text(TEXT_RA_HEADING), LISTING_POSITION_WIDTH, text(TEXT_DEC_HEADING),
-                text(TEXT_MAGNITUDE_HEADING));
+  const std::string heading = object_listing_heading(true);
   // The heading takes the line end of the listing's lines.
   const std::string& first = lines.front();
   std::string out = std::string(heading) + (first.size() > 1 && first[first.size() - 2] == '\r' ? "\r\n" : "\n");
@@ -350,6 +369,46 @@ void sort_listing_by_magnitude(std::FILE* file) {
 }
 
 }  // namespace
+
+int head_object_listing() {
+  std::FILE* file = std::fopen(REMARKS_FILE_NAME, "r+b");
+  if (!file) return -1;
+  std::vector<std::string> objects, stars, others;
+  const char* star_heading = get_text_ptr(TEXT_STAR_LIST_HEADING);
+  const std::string star_heading_line = star_heading ? star_heading : "";
+  char buffer[MAX_SORTED_LINE + 1];
+  std::string line_end = "\n";
+  bool first = true;
+  while (std::fgets(buffer, sizeof buffer, file)) {
+    std::string line = buffer;
+    if (first && line.size() > 1 && line[line.size() - 2] == '\r') line_end = "\r\n";
+    first = false;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!star_heading_line.empty() && line == star_heading_line) continue;
+    if (is_star_listing_line(line)) stars.push_back(line);
+    else if (is_object_listing_line(line)) objects.push_back(line);
+    else others.push_back(line);
+  }
+  // The whole listing in the fixed font (the one '!' turns it on), each
+  // kind of line under the heading of its columns.
+  std::string out;
+  if (!objects.empty()) {
+    out += object_listing_heading(true) + line_end;
+    for (const std::string& l : objects) out += l + line_end;
+  }
+  if (!stars.empty()) {
+    if (!out.empty()) out += line_end;
+    out += (out.empty() ? "!" : "") + star_heading_line + line_end;
+    for (const std::string& l : stars) out += l + line_end;
+  }
+  if (!others.empty() && !out.empty()) out += line_end;
+  for (const std::string& l : others) out += l + line_end;
+  std::fclose(file);
+  const bool ok = platform::rewrite_file(REMARKS_FILE_NAME, [&](std::FILE* rewritten) {
+    return std::fwrite(out.data(), 1, out.size(), rewritten) == out.size();
+  });
+  return ok ? 0 : -1;
+}
 
 int sort_remarks_listing(int mode) {
   std::FILE* file = std::fopen(REMARKS_FILE_NAME, "r+b");

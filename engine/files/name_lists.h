@@ -66,7 +66,8 @@ int name_list_index(const char* entry);
 
 // Sorts n string pointers in place, ascending: key_col -1 compares with
 // compare_object_names, else the texts from column key_col on
-// (case-insensitively; a shorter text sorts as if empty there).
+// (by compare_list_texts: numbers by value, letters without case or
+// accent; a shorter text sorts as if empty there).
 void shell_sort_strings(int n, char** strings, int key_col);
 
 // The most lines sort_file_lines sorts, and the longest line it takes (with
@@ -94,6 +95,13 @@ inline constexpr size_t LISTING_MAGNITUDE_COLUMN = LISTING_NAME_WIDTH + 1 + 2 * 
 // font, 0 by column 17, 1 after one header line by column 17; any other
 // mode leaves it as it is.  0, or -1 when the file does not open.
 int sort_remarks_listing(int mode);
+
+// Writes the object listing in "remarks.txt" over itself for the
+// information window: in its fixed font (turned on by the '!' of the first
+// line), the objects' lines under the heading of their columns, then the
+// stars' lines under theirs, then any others, each kind in its order.  0,
+// or -1 when the file does not open or cannot be rewritten.
+int head_object_listing();
 
 // A node of a list for sort_list: its first field is the next pointer.
 struct LIST_NODE {

@@ -669,14 +669,24 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
 
 // ---------------------------------------------------------------- horizon and file helpers
 
-double horizon_altitude(const CHART_INFO* chart) {
-  const double refraction = chart->home_body == 3 ? kHorizonRefraction : 0.0;
+double horizon_refraction(const CHART_INFO* chart) { return chart->home_body == 3 ? -kHorizonRefraction : 0.0; }
+
+double horizon_dip(const CHART_INFO* chart) {
   const double h = chart->site_height;
-  if (!(h > 0.0)) return refraction;
+  if (!(h > 0.0)) return 0.0;
   // The radius table holds whole metres; a body of unknown size has no dip.
   const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->home_body));
-  if (!(radius > 0.0)) return refraction;
-  return (radius >= h ? refraction : 0.0) - std::atan(std::sqrt((h + 2.0 * radius) * h) / radius);
+  if (!(radius > 0.0)) return 0.0;
+  return std::atan(std::sqrt((h + 2.0 * radius) * h) / radius);
+}
+
+double horizon_altitude(const CHART_INFO* chart) {
+  const double refraction = -horizon_refraction(chart);
+  const double dip = horizon_dip(chart);
+  if (!(dip > 0.0)) return refraction;
+  // From higher than the body's radius the horizon is seen without refraction.
+  const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->home_body));
+  return (radius >= chart->site_height ? refraction : 0.0) - dip;
 }
 
 int copy_text_line(char* dest, int max, const char* src) {

@@ -103,6 +103,11 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field);
 // an observer on the Earth, less the dip of the horizon seen from the
 // observer's height.
 double horizon_altitude(const CHART_INFO* chart);
+// The lift of the horizon by refraction (34' on the Earth, else none) and
+// the dip of the horizon seen from the observer's height (0 with none), in
+// radians, both positive.
+double horizon_refraction(const CHART_INFO* chart);
+double horizon_dip(const CHART_INFO* chart);
 
 // Copies one line of src into dest (at most max - 1 characters, then a
 // NUL).  A line ends at any control character; the rest of a line that is

@@ -101,6 +101,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {3154, "%s %s"}, {3155, "%s"},
     // a user-catalogue data file cut inside its records
     {TEXT_TDF_DATA_FILE_CUT, "%s %s"},
+    // the horizon the rise and set assume
+    {TEXT_RISE_SET_HORIZON, "%s %s %s"},
 });
 
 std::span<const TEXT_FORMAT> format_table_in_use;

@@ -8,6 +8,7 @@
 
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"
+#include "platform/files/codepage.h"
 
 namespace {
 
@@ -17,6 +18,34 @@ const char* name_key_start(const char* name) {
   if (*name == '(') ++name;
   return name;
 }
+
+// The base letters of U+00C0..U+017F (a blank where there is none: the
+// character keeps its own code).
+constexpr char kLatinBase[] =
+    "AAAAAAACEEEEIIIIDNOOOOO OUUUUYTs"
+    "aaaaaaaceeeeiiiidnooooo ouuuuyty"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(sizeof kLatinBase == 0x180 - 0xC0 + 1);
+
+// The next character of a list text at p, folded to its lower-case base
+// letter, and where the one after it starts.  0 at the end or a line end.
+char32_t next_list_char(const char*& p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  if (u[0] == 0 || u[0] == '\r' || u[0] == '\n') return 0;
+  char32_t c = u[0];
+  int length = 1;
+  if (c >= 0xC2 && c <= 0xDF && (u[1] & 0xC0) == 0x80) {
+    c = ((c & 0x1F) << 6) | (u[1] & 0x3F);
+    length = 2;
+  } else if (c >= 0x80) {
+    c = platform::byte_to_unicode(platform::CodePage::Oem437, u[0]);
+  }
+  p += length;
+  if (c >= 0xC0 && c < 0x180 && kLatinBase[c - 0xC0] != ' ') c = static_cast<unsigned char>(kLatinBase[c - 0xC0]);
+  return c < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(c))) : c;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -98,5 +127,39 @@ int compare_object_names(const char* a, const char* b) {
     int ca = std::tolower(static_cast<unsigned char>(ka[i]));
     int cb = std::tolower(static_cast<unsigned char>(kb[i]));
     if (ca != cb || ca == 0) return ca - cb;
+  }
+}
+
+int compare_list_texts(const char* a, const char* b) {
+  const char* pa = a;
+  const char* pb = b;
+  for (;;) {
+    if (is_digit(*pa) && is_digit(*pb)) {
+      // Two numbers: the one with more digits after its leading zeros is
+      // the larger, else the first digit that differs decides.
+      while (*pa == '0' && is_digit(pa[1])) ++pa;
+      while (*pb == '0' && is_digit(pb[1])) ++pb;
+      const char* ea = pa;
+      const char* eb = pb;
+      while (is_digit(*ea)) ++ea;
+      while (is_digit(*eb)) ++eb;
+      if (ea - pa != eb - pb) return ea - pa < eb - pb ? -1 : 1;
+      for (; pa < ea; ++pa, ++pb) {
+        if (*pa != *pb) return *pa < *pb ? -1 : 1;
+      }
+      continue;
+    }
+    const char32_t ca = next_list_char(pa);
+    const char32_t cb = next_list_char(pb);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) break;
+  }
+  // Equal keys: the bytes decide, so that the order is the same however
+  // the lines came.
+  for (;; ++a, ++b) {
+    const bool ea = *a == 0 || *a == '\r' || *a == '\n';
+    const bool eb = *b == 0 || *b == '\r' || *b == '\n';
+    if (ea || eb) return ea == eb ? 0 : (ea ? -1 : 1);
+    if (*a != *b) return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
   }
 }

@@ -16,3 +16,9 @@ int anonymous_number(const char* name);
 // else by name ignoring case and accents, a comet's letter prefix ("C/") and
 // a leading "(".
 int compare_object_names(const char* a, const char* b);
+// The order of the lines of a list: runs of digits by their value ("M 2"
+// before "M 101"), letters by their base letter whatever their case or
+// accent, the text read as UTF-8 where it is (the place names) and as code
+// page 437 bytes elsewhere; a line end ends the text.  Texts that differ
+// only there (an accent, a leading zero) keep the order of their bytes.
+int compare_list_texts(const char* a, const char* b);

@@ -11,6 +11,7 @@
 #include "engine/files/data_files.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/chart_time.h"
+#include "engine/sky/grid_markings.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_names.h"
 #include "engine/text/remarks.h"
@@ -120,6 +121,14 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
     std::snprintf(jd, sizeof jd, "%.4lf", t);
     const std::string link = "^" + std::string(shown) + " " + zone_text(chart) + "//j" + jd + ";gp0^";
     remarks_print_text(text, format_text(text, "%s", link.c_str()));
+  }
+  // Once, the horizon these times are for.
+  if (times[0] > 0.0 || times[1] > 0.0) {
+    char height[32], dip[32], refraction[32];
+    std::snprintf(height, sizeof height, "%.0f", chart->site_height);
+    std::snprintf(dip, sizeof dip, "%.2f", horizon_dip(chart) * angles::DEGREES_PER_RADIAN);
+    std::snprintf(refraction, sizeof refraction, "%.2f", horizon_refraction(chart) * angles::DEGREES_PER_RADIAN);
+    remarks_print_text(TEXT_RISE_SET_HORIZON, format_text(TEXT_RISE_SET_HORIZON, "%s %s %s", height, dip, refraction));
   }
   INFO_TEXT_SERVICES.twilight_and_seasons(chart, 3);
 }

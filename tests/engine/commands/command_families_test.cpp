@@ -472,9 +472,24 @@ TEST_F(FamilyTest, TheSiteFromTheEarthMap) {
   chart_->earth_map_mode = 1;
   chart_->projection.centre_ra = 1.5 * angles::PI;  // 270 degrees east: 90 west
   chart_->projection.centre_dec = 0.5;
-  EXPECT_EQ(run(CMD_EARTH_MAP_PLACES), 1287);
+  chart_->site_height = 46.0;  // the height of the site before
+  const int message = run(CMD_EARTH_MAP_PLACES);
   EXPECT_NEAR(chart_->site_longitude, -0.5 * angles::PI, 1e-12);
   EXPECT_EQ(chart_->site_latitude, 0.5);
+  // A point of the map is at sea level, and the message says so.
+  EXPECT_EQ(chart_->site_height, 0.0);
+  // The English text of the message, as the shipped language file has it.
+  std::string said;
+  {
+    std::FILE* shipped = std::fopen(ZORVA_SOURCE_DIR "/data/text/strings.dat", "rb");
+    ASSERT_NE(shipped, nullptr);
+    char line[200] = "";
+    for (int n = 0; n < message && std::fgets(line, sizeof line, shipped); ++n) {}
+    std::fclose(shipped);
+    said = line;
+  }
+  EXPECT_NE(said.find("centre of the Earth map"), std::string::npos) << said;
+  EXPECT_NE(said.find("height of 0 m"), std::string::npos) << said;
 }
 
 TEST_F(FamilyTest, CloseApproachesGoForwardFromTheChartsTime) {

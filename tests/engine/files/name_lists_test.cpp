@@ -222,6 +222,42 @@ TEST(SortRemarksListing, ModesKeepTheirHeadersAndKeys) {
   }
 }
 
+// The pickers of the objects on the chart (names from column 23) and of the
+// places on the Earth map (UTF-8 names from column 17) list numbers by
+// their value and accented names among their base letters.
+TEST(SortRemarksListing, PickerListsAreInNaturalOrderWithAccentsAmongTheirBaseLetters) {
+  const testing_support::TempDir dir;
+  const testing_support::ScopedCurrentDir here(dir.path());
+  const auto chart_line = [](const char* name) { return std::string("  10.000000  20.000000 ") + name + "\r\n"; };
+  const auto place_line = [](const char* name) { return std::string("   10.000  20.000 ") + name + "\n"; };
+  const struct {
+    const char* what;
+    int mode;
+    std::string head;
+    std::vector<std::string> shuffled, expected;
+  } cases[] = {
+      {"Messier numbers", -2, "count\r\n", {"M 101", "M 2", "M 1", "M 11", "M 102", "M 20"},
+       {"M 1", "M 2", "M 11", "M 20", "M 101", "M 102"}},
+      {"catalogue numbers after letters", -2, "count\r\n", {"NGC 7000", "IC 5070", "IC 434", "NGC 224", "ngc 1976"},
+       {"IC 434", "IC 5070", "NGC 224", "ngc 1976", "NGC 7000"}},
+      {"accented UTF-8 place names", 1, "count\n",
+       {"Z\xC3\xBCrich", "\xC3\x81vila", "Zaragoza", "\xC3\x85lesund", "Berlin", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "Lyon"},
+       {"\xC3\x85lesund", "\xC3\x81vila", "Berlin", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "Lyon", "Zaragoza", "Z\xC3\xBCrich"}},
+      {"code page 437 names", -2, "count\r\n", {"Z\x81rich", "\x8Eland", "Zaandam", "Bern"},
+       {"\x8Eland", "Bern", "Zaandam", "Z\x81rich"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto line = [&](const std::string& name) { return c.mode == 1 ? place_line(name.c_str()) : chart_line(name.c_str()); };
+    std::string text = c.head, expected = c.head;
+    for (const std::string& name : c.shuffled) text += line(name);
+    for (const std::string& name : c.expected) expected += line(name);
+    dir.write("remarks.txt", text);
+    ASSERT_EQ(sort_remarks_listing(c.mode), 0);
+    EXPECT_EQ(testing_support::read_file(dir.file("remarks.txt")), expected);
+  }
+}
+
 // The object listing by magnitude: brightest first by the number in the
 // magnitude column (not by its text), objects without a magnitude last in
 // their order, under a heading that turns the information window's fixed

@@ -196,6 +196,12 @@ TEST_F(SunTest, TheSunsTextGivesSunriseTransitAndSunsetInItsZone) {
     EXPECT_NEAR(jd, e.jd, 1.0 / 1440.0) << line;
   }
   EXPECT_LT(last, text.find("Twilight")) << "beside the twilight times";
+  // Once, the horizon the times are for: Greenwich's 46 m, whose horizon
+  // dips 0.22 deg (atan of sqrt(2 R h) / R), and the 34' of refraction.
+  const std::string horizon = "from a height of 46 m, which dips 0.22 deg, with 0.57 deg of refraction";
+  const size_t said = text.find(horizon);
+  EXPECT_NE(said, std::string::npos) << text;
+  EXPECT_EQ(text.find(horizon, said + 1), std::string::npos) << "said once";
 }
 
 // On a fresh chart Close approach is open, and says how to select the two
@@ -404,3 +410,39 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
 }
 
 }  // namespace
+
+// The object list with a limit: the objects' lines under a heading of their
+// columns and the stars' under theirs, in the fixed font of the information
+// window, so that every object's position stands under its column.
+TEST_F(ShellTest, TheObjectListHasHeadingsOverItsAlignedColumns) {
+  ASSERT_TRUE(start("-t2026-12-24 22:00"));
+  ASSERT_TRUE(wait_for_drawing());
+  ASSERT_EQ(ChartAction(chart(), 2019, "IC 5070"), 1);
+  view()->Invalidate();
+  ASSERT_TRUE(wait_for_drawing());
+  ASSERT_EQ(ChartAction(chart(), CMD_OBJECT_LIST, "12"), 0);
+  const std::vector<std::string> lines = lines_of(read_work("remarks.txt"));
+  ASSERT_GT(lines.size(), 20u);
+  const std::string& heading = lines[0];
+  ASSERT_EQ(heading.substr(0, 1), "!") << "the fixed font";
+  EXPECT_EQ(heading.find("Object"), 1u);
+  const size_t ra = heading.find("R.A."), dec = heading.find("Dec.");
+  EXPECT_EQ(ra, size_t(LISTING_NAME_WIDTH + 1));
+  size_t k = 1;
+  bool pelican = false;
+  for (; k < lines.size() && !lines[k].empty(); ++k) {
+    const std::string& line = lines[k];
+    SCOPED_TRACE(line);
+    pelican = pelican || line.starts_with("IC 5070 ");
+    ASSERT_GT(line.size(), dec);
+    EXPECT_EQ(line[ra - 1], ' ') << "the name's field ends a blank before R.A.";
+    EXPECT_EQ(line[ra + 2], 'h') << "the hours under R.A.";
+    EXPECT_NE(std::string("NS+-").find(line[dec]), std::string::npos);
+    EXPECT_EQ(line.find('!'), std::string::npos) << "no second font change";
+  }
+  EXPECT_TRUE(pelican);
+  // Then the stars, under their own heading, none among the objects.
+  ASSERT_LT(k + 1, lines.size());
+  EXPECT_EQ(lines[k + 1].find("Reg."), 0u) << lines[k + 1];
+  for (++k, ++k; k < lines.size(); ++k) EXPECT_EQ(lines[k].find("IC "), std::string::npos) << lines[k];
+}
