@@ -173,7 +173,18 @@ RasterContext::RasterContext(int width, int height, Colour fill)
 
 RasterContext::RasterContext(QImage* image) : image_(image) { attach(); }
 
-RasterContext::~RasterContext() = default;
+RasterContext::~RasterContext() { end_text(); }
+
+QImage* RasterContext::image() {
+  end_text();
+  return image_;
+}
+
+void RasterContext::end_text() {
+  if (painter_) painter_->end();
+  painter_.reset();
+  painted_bits_ = nullptr;
+}
 
 void RasterContext::attach() {
   if (!image_->isNull() && image_->format() != QImage::Format_RGB32)
@@ -517,10 +528,16 @@ TextExtent RasterContext::text_extent(std::string_view text) {
 void RasterContext::draw_text(int x, int y, std::string_view text) {
   if (!bits_ || text.empty()) return;
   const QFont& font = text_font();
-  QPainter painter(image_);
-  qt::paint_text(painter, image_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_,
+  refresh();
+  // A painter draws into the pixels it was opened on: when the image has
+  // been copied since and so given new pixels, it is opened anew.
+  if (painter_ && painted_bits_ != bits_) end_text();
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(image_);
+    painted_bits_ = bits_;
+  }
+  qt::paint_text(*painter_, image_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_,
                  x, y, qt::to_qstring(text, font_.symbol));
-  painter.end();
 }
 
 void RasterContext::set_clip_rect(const Rect& rect) { clip_ = intersect(normalised(rect), {0, 0, width_, height_}); }
