@@ -139,6 +139,29 @@ void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, cons
   painter.restore();
 }
 
+void paint_text(QPainter& painter, const QFont& font, const TextStyle& style, const Rect& clip, int x, int y,
+                const QStaticText& text, int width, int ascent, int height) {
+  if (text.text().isEmpty() || clip.right <= clip.left || clip.bottom <= clip.top) return;
+  painter.save();
+  painter.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+  painter.translate(x, y);
+  if (style.escapement % 3600 != 0) painter.rotate(-style.escapement / 10.0);
+  if (style.mode == BackgroundMode::Opaque) painter.fillRect(QRect(0, 0, width, height), to_qcolor(style.background));
+  painter.setFont(font);
+  painter.setPen(to_qcolor(style.text));
+  (void)ascent;
+  painter.drawStaticText(QPointF(0, 0), text);
+  painter.restore();
+}
+
+QStaticText prepare_text(const QFont& font, const QString& text) {
+  QStaticText prepared(text);
+  prepared.setTextFormat(Qt::PlainText);
+  prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+  prepared.prepare(QTransform(), font);
+  return prepared;
+}
+
 }  // namespace qt
 
 }  // namespace platform

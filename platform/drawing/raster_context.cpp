@@ -465,6 +465,13 @@ struct RasterContext::FontEntry {
   int dpi_x = 0, dpi_y = 0;
   std::unique_ptr<QFont> font;
   std::unordered_map<std::string, TextExtent, TextHash, std::equal_to<>> extents;
+  // The texts drawn in it, laid out, and their cells.
+  struct Laid {
+    QStaticText text;
+    int width = 0;
+  };
+  std::unordered_map<std::string, Laid, TextHash, std::equal_to<>> laid;
+  int ascent = -1, height = 0;
 };
 
 RasterContext::FontEntry& RasterContext::font_entry() {
@@ -536,8 +543,27 @@ void RasterContext::draw_text(int x, int y, std::string_view text) {
     painter_ = std::make_unique<QPainter>(image_);
     painted_bits_ = bits_;
   }
-  qt::paint_text(*painter_, image_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_,
-                 x, y, qt::to_qstring(text, font_.symbol));
+  FontEntry& entry = font_entry();
+  const FontEntry::Laid* laid = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(font_entries_lock);
+    if (const auto known = entry.laid.find(text); known != entry.laid.end()) laid = &known->second;
+  }
+  if (!laid) {
+    const QString shown = qt::to_qstring(text, font_.symbol);
+    FontEntry::Laid made{qt::prepare_text(font, shown), qt::extent_of(font, image_, shown).width};
+    if (entry.ascent < 0) {
+      const FontMetrics m = qt::metrics_of(font, image_);
+      entry.height = m.height;
+      entry.ascent = m.ascent;
+    }
+    constexpr size_t kKeptTexts = 20000;  // a bound, as for the extents
+    std::lock_guard<std::mutex> hold(font_entries_lock);
+    if (entry.laid.size() >= kKeptTexts) entry.laid.clear();
+    laid = &entry.laid.emplace(std::string(text), std::move(made)).first->second;
+  }
+  qt::paint_text(*painter_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_, x, y,
+                 laid->text, laid->width, entry.ascent, entry.height);
 }
 
 void RasterContext::set_clip_rect(const Rect& rect) { clip_ = intersect(normalised(rect), {0, 0, width_, height_}); }

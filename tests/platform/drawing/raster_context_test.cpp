@@ -426,6 +426,26 @@ TEST(RasterContext, TextsBetweenOtherDrawingKeepTheirOrderAndLetTheCallerPaint) 
   EXPECT_FALSE(marked(dc, kBlue).empty());
 }
 
+// Texts are laid out once and drawn again from then on: a text drawn again,
+// in another colour or context, covers the same pixels, and another text of
+// the same length, or the same text in another font, does not.
+TEST(RasterContext, ATextDrawnAgainCoversTheSamePixelsAndNoOther) {
+  const auto pixels_of = [](const char* text, int height, Colour colour) {
+    RasterContext dc(160, 40);
+    dc.select_font({"", height, 400, false, 0, false});
+    dc.set_background_mode(platform::BackgroundMode::Transparent);
+    dc.set_text_colour(colour);
+    dc.draw_text(4, 4, text);
+    return marked(dc);
+  };
+  const auto first = pixels_of("Zorva", -20, kRed);
+  ASSERT_GT(first.size(), 40u);
+  EXPECT_EQ(pixels_of("Zorva", -20, kBlue), first);
+  EXPECT_EQ(pixels_of("Zorva", -20, kRed), first);
+  EXPECT_NE(pixels_of("Avroz", -20, kRed), first);
+  EXPECT_NE(pixels_of("Zorva", -14, kRed), first);
+}
+
 TEST(RasterContext, DrawsOnTheCallersImage) {
   QImage image(6, 4, QImage::Format_ARGB32);
   image.fill(Qt::white);
