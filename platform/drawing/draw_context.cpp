@@ -140,7 +140,7 @@ void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, cons
 }
 
 void paint_text(QPainter& painter, const QFont& font, const TextStyle& style, const Rect& clip, int x, int y,
-                const QStaticText& text, int width, int ascent, int height) {
+                const QStaticText& text, int width, int height) {
   if (text.text().isEmpty() || clip.right <= clip.left || clip.bottom <= clip.top) return;
   painter.save();
   painter.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
@@ -149,7 +149,6 @@ void paint_text(QPainter& painter, const QFont& font, const TextStyle& style, co
   if (style.mode == BackgroundMode::Opaque) painter.fillRect(QRect(0, 0, width, height), to_qcolor(style.background));
   painter.setFont(font);
   painter.setPen(to_qcolor(style.text));
-  (void)ascent;
   painter.drawStaticText(QPointF(0, 0), text);
   painter.restore();
 }

@@ -37,9 +37,9 @@ void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, cons
                 int x, int y, const QString& text);
 
 // The same for a text laid out before (see prepare_text), whose cell is
-// `width` x `height` pixels with its baseline `ascent` below the top.
+// `width` x `height` pixels.
 void paint_text(QPainter& painter, const QFont& font, const TextStyle& style, const Rect& clip, int x, int y,
-                const QStaticText& text, int width, int ascent, int height);
+                const QStaticText& text, int width, int height);
 
 // The text laid out once in the font, to be drawn again and again.
 QStaticText prepare_text(const QFont& font, const QString& text);

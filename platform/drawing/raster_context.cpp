@@ -471,7 +471,7 @@ struct RasterContext::FontEntry {
     int width = 0;
   };
   std::unordered_map<std::string, Laid, TextHash, std::equal_to<>> laid;
-  int ascent = -1, height = 0;
+  int height = -1;  // of its cell, once measured
 };
 
 RasterContext::FontEntry& RasterContext::font_entry() {
@@ -552,18 +552,14 @@ void RasterContext::draw_text(int x, int y, std::string_view text) {
   if (!laid) {
     const QString shown = qt::to_qstring(text, font_.symbol);
     FontEntry::Laid made{qt::prepare_text(font, shown), qt::extent_of(font, image_, shown).width};
-    if (entry.ascent < 0) {
-      const FontMetrics m = qt::metrics_of(font, image_);
-      entry.height = m.height;
-      entry.ascent = m.ascent;
-    }
+    if (entry.height < 0) entry.height = qt::metrics_of(font, image_).height;
     constexpr size_t kKeptTexts = 20000;  // a bound, as for the extents
     std::lock_guard<std::mutex> hold(font_entries_lock);
     if (entry.laid.size() >= kKeptTexts) entry.laid.clear();
     laid = &entry.laid.emplace(std::string(text), std::move(made)).first->second;
   }
   qt::paint_text(*painter_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_, x, y,
-                 laid->text, laid->width, entry.ascent, entry.height);
+                 laid->text, laid->width, entry.height);
 }
 
 void RasterContext::set_clip_rect(const Rect& rect) { clip_ = intersect(normalised(rect), {0, 0, width_, height_}); }
