@@ -134,9 +134,13 @@ struct LineWalk {
   void walk(int64_t jlo, int64_t jhi, F f) const {
     if (jlo >= jhi) return;
     const int64_t nn = std::max<int64_t>(n, 1);
-    wide_int k = ceil_div(wide_int(2) * minor * jlo - nn, wide_int(2) * nn);
-    int64_t e = int64_t(wide_int(nn) - wide_int(2) * minor * jlo + wide_int(2) * nn * k);
-    int64_t kk = int64_t(k);
+    // From the first pixel k is 0 and e is n, without the wide division.
+    int64_t e = nn, kk = 0;
+    if (jlo > 0) {
+      const wide_int k = ceil_div(wide_int(2) * minor * jlo - nn, wide_int(2) * nn);
+      e = int64_t(wide_int(nn) - wide_int(2) * minor * jlo + wide_int(2) * nn * k);
+      kk = int64_t(k);
+    }
     for (int64_t j = jlo; j < jhi; ++j) {
       const int64_t a = major_start + major_step * j;
       const int64_t b = minor_start + minor_step * kk;
@@ -268,7 +272,12 @@ void RasterContext::segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     return;
   }
   int64_t jlo = 0, jhi = line.n;
-  line.narrow(clip_, 0, jlo, jhi);
+  // A line with both ends in the clip lies in it whole (the short marks of
+  // a chart mostly): nothing to narrow.
+  const auto inside = [&](int64_t x, int64_t y) {
+    return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
+  };
+  if (!inside(x0, y0) || !inside(x1, y1)) line.narrow(clip_, 0, jlo, jhi);
   line.walk(jlo, jhi, [&](int64_t x, int64_t y, int64_t j) {
     if (pattern.period == 0 || (dash_phase_ + j) % pattern.period < pattern.on) plot(x, y, pixel, xor_op);
   });
