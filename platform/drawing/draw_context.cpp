@@ -123,20 +123,48 @@ TextExtent extent_of(const QFont& font, QPaintDevice* device, const QString& tex
   return {m.horizontalAdvance(text), m.ascent() + m.descent()};
 }
 
-void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, const TextStyle& style, const Rect& clip,
-                int x, int y, const QString& text) {
-  if (text.isEmpty() || clip.right <= clip.left || clip.bottom <= clip.top) return;
-  QFontMetrics m(font, device);
+namespace {
+
+// The text cell of `width` x `height` at (x, y), turned by the escapement,
+// its background filled when opaque; `draw` then draws the text at the
+// cell's top-left corner.
+template <typename Draw>
+void paint_cell(QPainter& painter, const QFont& font, const TextStyle& style, const Rect& clip, int x, int y,
+                int width, int height, Draw draw) {
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
   painter.save();
   painter.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
   painter.translate(x, y);
   if (style.escapement % 3600 != 0) painter.rotate(-style.escapement / 10.0);
-  if (style.mode == BackgroundMode::Opaque)
-    painter.fillRect(QRect(0, 0, m.horizontalAdvance(text), m.ascent() + m.descent()), to_qcolor(style.background));
+  if (style.mode == BackgroundMode::Opaque) painter.fillRect(QRect(0, 0, width, height), to_qcolor(style.background));
   painter.setFont(font);
   painter.setPen(to_qcolor(style.text));
-  painter.drawText(QPoint(0, m.ascent()), text);
+  draw();
   painter.restore();
+}
+
+}  // namespace
+
+void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, const TextStyle& style, const Rect& clip,
+                int x, int y, const QString& text) {
+  if (text.isEmpty()) return;
+  QFontMetrics m(font, device);
+  paint_cell(painter, font, style, clip, x, y, m.horizontalAdvance(text), m.ascent() + m.descent(),
+             [&] { painter.drawText(QPoint(0, m.ascent()), text); });
+}
+
+void paint_text(QPainter& painter, const QFont& font, const TextStyle& style, const Rect& clip, int x, int y,
+                const QStaticText& text, int width, int height) {
+  if (text.text().isEmpty()) return;
+  paint_cell(painter, font, style, clip, x, y, width, height, [&] { painter.drawStaticText(QPointF(0, 0), text); });
+}
+
+QStaticText prepare_text(const QFont& font, const QString& text) {
+  QStaticText prepared(text);
+  prepared.setTextFormat(Qt::PlainText);
+  prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+  prepared.prepare(QTransform(), font);
+  return prepared;
 }
 
 }  // namespace qt

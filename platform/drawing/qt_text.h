@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QStaticText>
 #include <QString>
 
 #include <string_view>
@@ -34,5 +35,13 @@ struct TextStyle {
 // `clip`, turned about (x, y) by the escapement.
 void paint_text(QPainter& painter, QPaintDevice* device, const QFont& font, const TextStyle& style, const Rect& clip,
                 int x, int y, const QString& text);
+
+// The same for a text laid out before (see prepare_text), whose cell is
+// `width` x `height` pixels.
+void paint_text(QPainter& painter, const QFont& font, const TextStyle& style, const Rect& clip, int x, int y,
+                const QStaticText& text, int width, int height);
+
+// The text laid out once in the font, to be drawn again and again.
+QStaticText prepare_text(const QFont& font, const QString& text);
 
 }  // namespace platform::qt

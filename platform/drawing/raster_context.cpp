@@ -134,9 +134,13 @@ struct LineWalk {
   void walk(int64_t jlo, int64_t jhi, F f) const {
     if (jlo >= jhi) return;
     const int64_t nn = std::max<int64_t>(n, 1);
-    wide_int k = ceil_div(wide_int(2) * minor * jlo - nn, wide_int(2) * nn);
-    int64_t e = int64_t(wide_int(nn) - wide_int(2) * minor * jlo + wide_int(2) * nn * k);
-    int64_t kk = int64_t(k);
+    // From the first pixel k is 0 and e is n, without the wide division.
+    int64_t e = nn, kk = 0;
+    if (jlo > 0) {
+      const wide_int k = ceil_div(wide_int(2) * minor * jlo - nn, wide_int(2) * nn);
+      e = int64_t(wide_int(nn) - wide_int(2) * minor * jlo + wide_int(2) * nn * k);
+      kk = int64_t(k);
+    }
     for (int64_t j = jlo; j < jhi; ++j) {
       const int64_t a = major_start + major_step * j;
       const int64_t b = minor_start + minor_step * kk;
@@ -173,7 +177,18 @@ RasterContext::RasterContext(int width, int height, Colour fill)
 
 RasterContext::RasterContext(QImage* image) : image_(image) { attach(); }
 
-RasterContext::~RasterContext() = default;
+RasterContext::~RasterContext() { end_text(); }
+
+QImage* RasterContext::image() {
+  end_text();
+  return image_;
+}
+
+void RasterContext::end_text() {
+  if (painter_) painter_->end();
+  painter_.reset();
+  painted_bits_ = nullptr;
+}
 
 void RasterContext::attach() {
   if (!image_->isNull() && image_->format() != QImage::Format_RGB32)
@@ -257,7 +272,12 @@ void RasterContext::segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     return;
   }
   int64_t jlo = 0, jhi = line.n;
-  line.narrow(clip_, 0, jlo, jhi);
+  // A line with both ends in the clip lies in it whole (the short marks of
+  // a chart mostly): nothing to narrow.
+  const auto inside = [&](int64_t x, int64_t y) {
+    return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
+  };
+  if (!inside(x0, y0) || !inside(x1, y1)) line.narrow(clip_, 0, jlo, jhi);
   line.walk(jlo, jhi, [&](int64_t x, int64_t y, int64_t j) {
     if (pattern.period == 0 || (dash_phase_ + j) % pattern.period < pattern.on) plot(x, y, pixel, xor_op);
   });
@@ -454,6 +474,13 @@ struct RasterContext::FontEntry {
   int dpi_x = 0, dpi_y = 0;
   std::unique_ptr<QFont> font;
   std::unordered_map<std::string, TextExtent, TextHash, std::equal_to<>> extents;
+  // The texts drawn in it, laid out, and their cells.
+  struct Laid {
+    QStaticText text;
+    int width = 0;
+  };
+  std::unordered_map<std::string, Laid, TextHash, std::equal_to<>> laid;
+  int height = -1;  // of its cell, once measured
 };
 
 RasterContext::FontEntry& RasterContext::font_entry() {
@@ -517,10 +544,31 @@ TextExtent RasterContext::text_extent(std::string_view text) {
 void RasterContext::draw_text(int x, int y, std::string_view text) {
   if (!bits_ || text.empty()) return;
   const QFont& font = text_font();
-  QPainter painter(image_);
-  qt::paint_text(painter, image_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_,
-                 x, y, qt::to_qstring(text, font_.symbol));
-  painter.end();
+  refresh();
+  // A painter draws into the pixels it was opened on: when the image has
+  // been copied since and so given new pixels, it is opened anew.
+  if (painter_ && painted_bits_ != bits_) end_text();
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(image_);
+    painted_bits_ = bits_;
+  }
+  FontEntry& entry = font_entry();
+  const FontEntry::Laid* laid = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(font_entries_lock);
+    if (const auto known = entry.laid.find(text); known != entry.laid.end()) laid = &known->second;
+  }
+  if (!laid) {
+    const QString shown = qt::to_qstring(text, font_.symbol);
+    FontEntry::Laid made{qt::prepare_text(font, shown), qt::extent_of(font, image_, shown).width};
+    if (entry.height < 0) entry.height = qt::metrics_of(font, image_).height;
+    constexpr size_t kKeptTexts = 20000;  // a bound, as for the extents
+    std::lock_guard<std::mutex> hold(font_entries_lock);
+    if (entry.laid.size() >= kKeptTexts) entry.laid.clear();
+    laid = &entry.laid.emplace(std::string(text), std::move(made)).first->second;
+  }
+  qt::paint_text(*painter_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_, x, y,
+                 laid->text, laid->width, entry.height);
 }
 
 void RasterContext::set_clip_rect(const Rect& rect) { clip_ = intersect(normalised(rect), {0, 0, width_, height_}); }

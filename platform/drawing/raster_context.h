@@ -15,6 +15,7 @@
 
 class QFont;
 class QImage;
+class QPainter;
 
 namespace platform {
 
@@ -29,7 +30,9 @@ class RasterContext final : public ContextState {
   RasterContext(const RasterContext&) = delete;
   RasterContext& operator=(const RasterContext&) = delete;
 
-  QImage* image() { return image_; }
+  // The image, its text drawn: what the caller then paints on it or copies
+  // is not overwritten by the context's painter.
+  QImage* image();
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -60,6 +63,7 @@ class RasterContext final : public ContextState {
   void span(int y, int64_t x0, int64_t x1, uint32_t pixel, bool xor_op);
   void plot(int64_t x, int64_t y, uint32_t pixel, bool xor_op);
   const QFont& text_font();
+  void end_text();
 
   std::unique_ptr<QImage> owned_;
   QImage* image_ = nullptr;
@@ -69,6 +73,11 @@ class RasterContext final : public ContextState {
   int height_ = 0;
   int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
   std::vector<Span> rows_;  // scratch rows of wide lines
+  // The painter of the texts, kept open from the first text to the end of
+  // the context (or until the image is handed out or its pixels move):
+  // opening a painter costs more than drawing a short label.
+  std::unique_ptr<QPainter> painter_;
+  const uint32_t* painted_bits_ = nullptr;  // the pixels painter_ was opened on
 
   // One font drawn in, shared by every context of the process (the window
   // makes a context for each redraw): see raster_context.cpp.

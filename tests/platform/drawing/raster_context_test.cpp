@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -391,6 +392,58 @@ TEST(RasterContext, SymbolFontsShowGreekLetters) {
   EXPECT_EQ(platform::symbol_font_char(U'q'), U'θ');
   EXPECT_EQ(platform::symbol_font_char(U'w'), U'ω');
   EXPECT_EQ(platform::symbol_font_char(U'1'), U'1');
+}
+
+// Texts share one painter kept open between them: the pixels must still
+// come in the order drawn, the caller must be able to paint on the image
+// handed out, and a copy taken between two texts must keep what it had.
+TEST(RasterContext, TextsBetweenOtherDrawingKeepTheirOrderAndLetTheCallerPaint) {
+  QImage image(120, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  RasterContext dc(&image);
+  dc.select_font({"", -20, 400, false, 0, false});
+  dc.set_background_mode(platform::BackgroundMode::Transparent);
+  dc.set_text_colour(kRed);
+  dc.draw_text(2, 2, "HHHH");
+  ASSERT_FALSE(marked(dc).empty());
+  dc.fill_rect({0, 0, 120, 40}, kGreen);  // drawn over the text
+  EXPECT_TRUE(marked(dc, kGreen).empty());
+
+  const QImage before = image;  // shares the pixels until written
+  dc.draw_text(2, 2, "HHHH");
+  EXPECT_FALSE(marked(dc, kGreen).empty());
+  EXPECT_EQ(before.pixel(10, 15), qRgb(0, 255, 0));
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x) ASSERT_EQ(before.pixel(x, y), qRgb(0, 255, 0)) << x << "," << y;
+
+  {
+    QPainter painter(dc.image());
+    ASSERT_TRUE(painter.isActive());
+    painter.fillRect(0, 0, 120, 40, Qt::blue);
+  }
+  EXPECT_TRUE(marked(dc, kBlue).empty());
+  dc.draw_text(2, 2, "HHHH");
+  EXPECT_FALSE(marked(dc, kBlue).empty());
+}
+
+// Texts are laid out once and drawn again from then on: a text drawn again,
+// in another colour or context, covers the same pixels, and another text of
+// the same length, or the same text in another font, does not.
+TEST(RasterContext, ATextDrawnAgainCoversTheSamePixelsAndNoOther) {
+  const auto pixels_of = [](const char* text, int height, Colour colour) {
+    RasterContext dc(160, 40);
+    dc.select_font({"", height, 400, false, 0, false});
+    dc.set_background_mode(platform::BackgroundMode::Transparent);
+    dc.set_text_colour(colour);
+    dc.draw_text(4, 4, text);
+    return marked(dc);
+  };
+  const auto first = pixels_of("Zorva", -20, kRed);
+  ASSERT_GT(first.size(), 40u);
+  EXPECT_EQ(pixels_of("Zorva", -20, kBlue), first);
+  EXPECT_EQ(pixels_of("Zorva", -20, kRed), first);
+  EXPECT_NE(pixels_of("Avroz", -20, kRed), first);
+  EXPECT_NE(pixels_of("Zorva", -14, kRed), first);
 }
 
 TEST(RasterContext, DrawsOnTheCallersImage) {
