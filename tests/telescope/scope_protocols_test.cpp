@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/text/text_ids.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
@@ -217,7 +218,7 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
     // silent one.
     const bool odd = c.mode == Mode::GARBLE || c.mode == Mode::CUT_SHORT || c.mode == Mode::OVERLONG;
     const std::string told = c.port == 0 ? *get_text(3074)
-                                         : *format_text(odd ? 3144 : 3075, "%s %s", device.c_str(), "SERIAL_PORT_1");
+                                         : *format_text(odd ? TEXT_SCOPE_ODD_REPLY_ON : 3075, "%s %s", device.c_str(), "SERIAL_PORT_1");
     EXPECT_EQ(messages(), std::vector<std::string>{"ZORVA|" + told});
     double centre[2] = {};
     ASSERT_EQ(GetChartCentre(0, centre, 1), 0);

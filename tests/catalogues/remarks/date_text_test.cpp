@@ -22,6 +22,7 @@
 #include "engine/text/remarks.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
+#include "ephix/epochs.h"
 #include "solar/positions/body_services.h"
 #include "solar/solar_system.h"
 #include "ephix/angles.h"
@@ -495,7 +496,7 @@ TEST_F(DateTextTest, SeasonsOf2026) {
 // happens on one side of the day only has its line, with "--:--" for the
 // other side.  A depth reached on neither side has none.
 TEST_F(DateTextTest, TwilightLinesShowWhicheverTimeExists) {
-  const double evening_astronomical = 2461299.94733 + 42747.7 / 86400.0;
+  const double evening_astronomical = 2461299.94733 + 42747.7 / epochs::SECONDS_PER_DAY;
   chart_.twilight = {2461299.6, 2461299.65, 0.0, 2461300.2, 2461300.25, evening_astronomical};
   std::strcpy(chart_.zone_name, "UT");
   const auto lines = remarks([&] { twilight_and_seasons(&chart_, 1); });

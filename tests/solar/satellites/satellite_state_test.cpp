@@ -21,6 +21,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/epochs.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
@@ -541,8 +542,8 @@ std::vector<std::string> messages_of_two_drawings(int h, const char* file) {
   forget_checked_working_copies();
   register_message_box(record_satellite_message);
   satellite_messages.clear();
-  EXPECT_EQ(draw_satellites(chart, file, 2451545.0, 2451545.0), 0);
-  EXPECT_EQ(draw_satellites(chart, file, 2451545.1, 2451545.0), 0);
+  EXPECT_EQ(draw_satellites(chart, file, epochs::J2000_JD, epochs::J2000_JD), 0);
+  EXPECT_EQ(draw_satellites(chart, file, epochs::J2000_JD + 0.1, epochs::J2000_JD), 0);
   register_message_box(nullptr);
   FreeChart(h);
   return satellite_messages;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/text_ids.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
@@ -21,6 +22,7 @@
 #include "engine/commands/menu_labels.h"
 #include "engine/files/name_lists.h"
 #include "engine/text/language_texts.h"
+#include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/drawing/recording_context.h"
 #include "tests/ui/scripted_dialogs.h"
@@ -242,7 +244,7 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   ASSERT_EQ(GetChartCentre(chart(), horizon, 2), 0);
   ASSERT_LT(horizon[1], 0.0);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3150, "%lf", -horizon[1] * 180.0 / M_PI));
+  EXPECT_EQ(messages_[0].text.toStdString(), *format_text(TEXT_APPROACH_BELOW_HORIZON, "%lf", -horizon[1] * angles::DEGREES_PER_RADIAN));
   // The next new moon, 7 Jan 2027 (the least separation seen from
   // Greenwich within a day of it).
   EXPECT_GT(found, start);

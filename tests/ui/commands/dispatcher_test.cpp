@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/text_ids.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/name_lists.h"
 #include "engine/files/settings.h"
@@ -544,7 +545,7 @@ TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   EXPECT_EQ(calls, (std::vector<CALL>{{"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Nosuchstar"}}));
   ASSERT_EQ(messages.size(), 1u);
   // What was searched is said, the element file of the satellites too.
-  EXPECT_EQ(messages[0].toStdString(), *format_text(3148, "%s %s", "Nosuchstar", "(none)"));
+  EXPECT_EQ(messages[0].toStdString(), *format_text(TEXT_NAME_NOT_FOUND, "%s %s", "Nosuchstar", "(none)"));
   // A cancelled question searches nothing.
   calls.clear();
   cancel();

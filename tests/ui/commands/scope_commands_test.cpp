@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/text_ids.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
@@ -207,7 +208,7 @@ TEST_F(ScopeCommandTest, ASilentTelescopeIsNamedWithItsDevice) {
     SCOPED_TRACE(command);
     scope(2, SCOPE_LX200);
     run(command);
-    EXPECT_EQ(message_texts(), std::vector<std::string>{*format_text(3144, "%s %s", "/dev/ttyUSB7", "SERIAL_PORT_2")});
+    EXPECT_EQ(message_texts(), std::vector<std::string>{*format_text(TEXT_SCOPE_ODD_REPLY_ON, "%s %s", "/dev/ttyUSB7", "SERIAL_PORT_2")});
   }
   // A refused go-to says why.
   family_testing::scope_result = SCOPE_BELOW_HORIZON;
@@ -234,8 +235,8 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
       {CMD_SCOPE_TIMEOUT, {typed("5 s")}, 4, 0, {text_of(3080)}},
       {CMD_SCOPE_TIMEOUT, {cancel()}, 4, 0, {}},
       {CMD_SCOPE_TYPE, {typed("3")}, 4, 3, {}},
-      {CMD_SCOPE_TYPE, {typed("9")}, 4, 3, {text_of(3147)}},
-      {CMD_SCOPE_TYPE, {typed("")}, 4, 3, {text_of(3147)}},
+      {CMD_SCOPE_TYPE, {typed("9")}, 4, 3, {text_of(TEXT_SCOPE_TYPE_RANGE)}},
+      {CMD_SCOPE_TYPE, {typed("")}, 4, 3, {text_of(TEXT_SCOPE_TYPE_RANGE)}},
   };
   for (const auto& c : cases) {
     run(c.command, c.answers);

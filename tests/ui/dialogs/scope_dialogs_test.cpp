@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/text_ids.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
@@ -241,9 +242,9 @@ TEST_F(ScopeDialogsTest, ThePadSaysWhatTheMountAnswered) {
     int text;    // the message, naming the device (and its setting)
   };
   const Case cases[] = {
-      {"align", Mode::NORMAL, true, 3145},         {"align, silent", Mode::SILENT, true, 3075},
-      {"align, garbage", Mode::GARBLE, true, 3144}, {"read, silent", Mode::SILENT, false, 3075},
-      {"read, garbage", Mode::GARBLE, false, 3144},
+      {"align", Mode::NORMAL, true, TEXT_SCOPE_ALIGNED},         {"align, silent", Mode::SILENT, true, 3075},
+      {"align, garbage", Mode::GARBLE, true, TEXT_SCOPE_ODD_REPLY_ON}, {"read, silent", Mode::SILENT, false, 3075},
+      {"read, garbage", Mode::GARBLE, false, TEXT_SCOPE_ODD_REPLY_ON},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,7 +258,7 @@ TEST_F(ScopeDialogsTest, ThePadSaysWhatTheMountAnswered) {
     } else {
       pad.OnRead();
     }
-    const std::string want = c.text == 3145 ? *format_text(3145, "%s", mount.path().c_str())
+    const std::string want = c.text == TEXT_SCOPE_ALIGNED ? *format_text(TEXT_SCOPE_ALIGNED, "%s", mount.path().c_str())
                                             : *format_text(c.text, "%s %s", mount.path().c_str(), "SERIAL_PORT_1");
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.toStdString(), want);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "datagen/bitmap_pack_writer.h"
+#include "engine/text/text_ids.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/commands/menu_labels.h"
@@ -832,8 +833,8 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
       {CMD_STEP_REVERSE, "Time step: -2 hours", ""},
       {CMD_STEP_SLOWER, "Time step: -1 hour", ""},
       {CMD_WHOLE_ZOOM_LEVELS, "Whole zoom levels: off", ""},
-      {CMD_PLANET_OPTIONS, "", *get_text(3152)},
-      {CMD_GO_TO_COUNTRY, "", *get_text(3151)},
+      {CMD_PLANET_OPTIONS, "", *get_text(TEXT_PLANET_OPTIONS_NEED_A_PLANET)},
+      {CMD_GO_TO_COUNTRY, "", *get_text(TEXT_COUNTRY_ON_THE_MAP)},
   };
   // A field narrower than the whole sky, where a country's place could be
   // gone to.
