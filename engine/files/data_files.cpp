@@ -295,9 +295,9 @@ void working_folder_failure_told() { copy_failure_told() = true; }
 void report_damaged_working_copy(std::string_view name, bool replaced) {
   const std::string shown(name);
   const std::string message =
-      replaced ? format_text(2563, "%s", shown.c_str())
+      replaced ? format_text(TEXT_WORKING_COPY_REPLACED, "%s", shown.c_str())
                      .value_or("The working copy " + shown + " was cut or damaged; it has been replaced.")
-               : format_text(2564, "%s", shown.c_str())
+               : format_text(TEXT_WORKING_COPY_DAMAGED, "%s", shown.c_str())
                      .value_or("The working copy " + shown + " is cut or damaged, and it cannot be replaced.");
   ShowMessageBox(kMessageTitle, message.c_str());
 }
@@ -325,13 +325,10 @@ std::string refused_text_file(std::string_view path, long limit) {
 
 void report_refused_file(std::string_view name, const std::string& reason) {
   const std::string shown(name);
-  debug_log("%s is not read: %s\n", shown.c_str(), reason.c_str());
-  if (!refusals_told().insert(shown).second) return;
   // The language file itself may be the file not read: then the message
   // has no text of its own to come from.
-  const std::string message =
-      format_text(2565, "%s %s", shown.c_str(), reason.c_str()).value_or("The file " + shown + " is not read: " + reason + ".");
-  ShowMessageBox(kMessageTitle, message.c_str());
+  report_file_once(shown, format_text(2565, "%s %s", shown.c_str(), reason.c_str())
+                              .value_or("The file " + shown + " is not read: " + reason + "."));
 }
 
 void report_file_once(std::string_view key, const std::string& message) {
