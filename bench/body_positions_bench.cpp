@@ -20,6 +20,7 @@
 #include "engine/files/data_files.h"
 #include "engine/files/theory_buffer.h"
 #include "engine/services/moving_bodies.h"
+#include "ephix/angles.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 
@@ -192,5 +193,29 @@ void BM_ChartBodiesDateByDate(benchmark::State& state) {
                  (state.range(0) & PLANET_HIGH_PRECISION ? ", high precision" : ""));
 }
 BENCHMARK(BM_ChartBodiesDateByDate)->ArgNames({"flags"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The Moon's rise, transit and set of each day of a year at Tromso (the
+// information text's events), each day from a chart drawn at noon UT.
+void BM_MoonEventsOfAYear(benchmark::State& state) {
+  prepare_folders();
+  auto chart = earth_chart(static_cast<int>(state.range(0)));
+  chart->site_latitude = 69.65 * angles::RADIANS_PER_DEGREE;
+  chart->site_longitude = 18.96 * angles::RADIANS_PER_DEGREE;
+  chart->found.type = FOUND_BODY;
+  chart->found.number = BODY_MOON;
+  for (auto _ : state) {
+    for (int day = 0; day < 365; ++day) {
+      const double jd = 2461041.5 + day;
+      chart->drawn_dates = {jd, jd};
+      double place[2], times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
+      get_planet_loc(chart.get(), BODY_MOON, jd, place);
+      chart->found.ra = place[0];
+      chart->found.dec = place[1];
+      benchmark::DoNotOptimize(rise_transit_set(chart.get(), times, horizon, of_date));
+      benchmark::DoNotOptimize(times);
+    }
+  }
+}
+BENCHMARK(BM_MoonEventsOfAYear)->ArgNames({"flags"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

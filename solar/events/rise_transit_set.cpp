@@ -2,6 +2,8 @@
 // table, and the parallactic angle.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "engine/chart/chart.h"
 #include "engine/sky/apparent_places.h"
@@ -12,6 +14,7 @@
 #include "ephix/epochs.h"
 #include "ephix/root_finding.h"
 #include "solar/minor_bodies/asteroid_elements.h"
+#include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 
 namespace {
@@ -166,6 +169,25 @@ Passage find_passage(CHART_INFO* chart, double transit, double days_per_radian) 
   return p;
 }
 
+// While it lives, the chart's bodies come from the full theories, the Moon
+// from its long series.  A Moon's event is settled on them: the short
+// series is a few arcseconds off, and where the Moon's altitude changes
+// slowly (a graze of the horizon, at fractions of an arcsecond a second)
+// that moves the crossing by seconds.
+class FullTheories {
+ public:
+  explicit FullTheories(CHART_INFO* chart) : chart_(chart), flags_(chart->planet_flags) {
+    chart_->planet_flags |= PLANET_HIGH_PRECISION;
+  }
+  ~FullTheories() { chart_->planet_flags = flags_; }
+  FullTheories(const FullTheories&) = delete;
+  FullTheories& operator=(const FullTheories&) = delete;
+
+ private:
+  CHART_INFO* chart_;
+  int32_t flags_;
+};
+
 // The event at h0 of a side of the passage (0 the rise, 1 the set) from
 // the first estimate t: false when it does not happen.  Rounds of the step
 // of the hour angle still to go bring the moment near the crossing; where
@@ -177,8 +199,10 @@ Passage find_passage(CHART_INFO* chart, double transit, double days_per_radian) 
 // altitude itself: a bracket of a few seconds around the last moment is
 // widened until the altitude changes sign across it, and the crossing is
 // sought inside it to kEventTolerance, whatever the first estimate was.
+// With `settle_on_full_theories` that last search runs on the full
+// theories, from a bracket as wide as the side of the passage.
 bool refine_event(CHART_INFO* chart, const Passage& passage, int side, double h0, double days_per_radian,
-                  double* t) {
+                  bool settle_on_full_theories, double* t) {
   const double sin_h0 = std::sin(h0);
   if (!(passage.sin_high > sin_h0 && passage.sin_low[side] < sin_h0)) return false;
   const Event which = side == 0 ? Event::kRise : Event::kSet;
@@ -208,6 +232,16 @@ bool refine_event(CHART_INFO* chart, const Passage& passage, int side, double h0
     x = next;
     if (moved < kSecond || std::fabs(above_at - below_at) < kSecond) break;
   }
+  std::optional<FullTheories> full;
+  if (settle_on_full_theories) {
+    // The moments the short series found above and below may lie on the
+    // other side for the full ones: only the passage's extremes stay.
+    full.emplace(chart);
+    below_at = passage.low[side];
+    above_at = passage.high;
+    below = passage.sin_low[side] - sin_h0;
+    above = passage.sin_high - sin_h0;
+  }
   if (std::fabs(above_at - below_at) > kEventTolerance) {
     // The last moment, and steps growing fourfold from it towards the far
     // end of the bracket until the altitude changes sign.
@@ -224,7 +258,8 @@ bool refine_event(CHART_INFO* chart, const Passage& passage, int side, double h0
       }
     }
     const auto excess = [&](double u) { return site_place(chart, u).sin_altitude - sin_h0; };
-    x = ephix::find_root(excess, below_at, above_at, below, above, kEventTolerance, kMaxRounds);
+    x = std::clamp(ephix::find_root(excess, below_at, above_at, below, above, kEventTolerance, kMaxRounds),
+                   std::min(below_at, above_at), std::max(below_at, above_at));
   }
   *t = x;
   return true;
@@ -319,7 +354,7 @@ int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], doub
       double events[2];
       first_estimates(h, events);
       for (int side = 0; side < 2; ++side) {
-        if (!refine_event(chart, passage, side, h, days_per_radian, &events[side])) events[side] = 0.0;
+        if (!refine_event(chart, passage, side, h, days_per_radian, false, &events[side])) events[side] = 0.0;
       }
       chart->twilight[i - 1] = events[0];
       chart->twilight[i + 2] = events[1];
@@ -332,8 +367,9 @@ int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], doub
   }
   double events[2];
   first_estimates(h0, events);
-  const bool rises = refine_event(chart, passage, 0, h0, days_per_radian, &events[0]);
-  const bool sets = refine_event(chart, passage, 1, h0, days_per_radian, &events[1]);
+  const bool full = moon && !(chart->planet_flags & PLANET_HIGH_PRECISION);
+  const bool rises = refine_event(chart, passage, 0, h0, days_per_radian, full, &events[0]);
+  const bool sets = refine_event(chart, passage, 1, h0, days_per_radian, full, &events[1]);
   times[2] = transit;
   if (rises) times[0] = events[0];
   if (sets) times[1] = events[1];

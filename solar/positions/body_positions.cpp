@@ -171,6 +171,9 @@ struct OBSERVER_KEY {
   double latitude;
   double height;
   char object[sizeof(CHART_INFO::home_object_name)];
+  // The theories asked for: a record of the short series serves no chart
+  // that asks for the full ones, and the other way round.
+  bool precise;
 };
 
 OBSERVER_KEY record_keys[BODY_COUNT];
@@ -185,12 +188,14 @@ OBSERVER_KEY observer_key(const CHART_INFO* chart) {
   key.height = chart->site_height;
   std::memcpy(key.object, chart->home_object_name, sizeof(key.object));
   key.object[sizeof(key.object) - 1] = '\0';
+  key.precise = (chart->planet_flags & PLANET_HIGH_PRECISION) != 0;
   return key;
 }
 
 bool same_observer(const OBSERVER_KEY& a, const OBSERVER_KEY& b) {
   return a.chart == b.chart && a.home_body == b.home_body && a.geocentric == b.geocentric &&
-         a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height && a.object[0] == b.object[0] &&
+         a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height && a.precise == b.precise &&
+         a.object[0] == b.object[0] &&
          (a.object[0] == '\0' || std::strcmp(a.object, b.object) == 0);
 }
 

@@ -53,6 +53,11 @@ class RiseSetTest : public solar_testing::BodyTableTest {
  protected:
   void SetUp() override {
     BodyTableTest::SetUp();
+    // The Moon's events are settled on its long series, which the program
+    // ships beside the short one.
+    for (const char* name : {"elp82.dat", "ps_1996.dat"})
+      root_.write(std::string("data/vsop/") + name,
+                  testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/" + name));
     chart_->geocentric = 0;
     chart_->azimuth_convention = 1;
   }
@@ -144,10 +149,10 @@ TEST_F(RiseSetTest, VenusAtBostonAsMeeusWorksIt) {
 // tool says how it is run).  An event that does not happen must be missing
 // here too: result 1 (stays up) or -1 (stays down), twilight 0.0.
 TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
-  // Measured: Sun rise and set -0.152 to +0.129 s, Moon -0.749 to +0.509 s;
+  // Measured: Sun rise and set -0.152 to +0.129 s, Moon -0.532 to +0.172 s;
   // transits: Sun -0.072 to +0.042 s, Moon -0.291 to +0.001 s; twilights
   // -0.116 to +0.099 s.
-  DifferenceBand events[2] = {{"Sun rise and set", -0.16, 0.14}, {"Moon rise and set", -0.79, 0.52}};
+  DifferenceBand events[2] = {{"Sun rise and set", -0.16, 0.14}, {"Moon rise and set", -0.55, 0.19}};
   DifferenceBand transits[2] = {{"Sun transit", -0.077, 0.047}, {"Moon transit", -0.305, 0.015}};
   DifferenceBand twilights("twilight", -0.122, 0.105);
   for (const RiseSetCase& c : kRiseSetCases) {
@@ -188,7 +193,7 @@ TEST_F(RiseSetTest, SunMoonAndTwilightsMatchTheReferenceTable) {
 // standstill), where the Sun and the Moon graze the horizon, against the
 // altitudes of python3-ephem (tools/rise-set-reference): the Sun at -0:49
 // and its three twilight depths, and the Moon at -0:49 from the short lunar
-// theory.  Near a graze the event's time moves by the difference of the
+// theory (its crossings settled on the lunar series).  Near a graze the event's time moves by the difference of the
 // two altitudes over the altitude's rate, and the event itself may vanish:
 // each event is held to the time the theories' agreement allows (at least
 // 5 s for the Sun, 10 s for the Moon), and whether it happens is held
@@ -304,8 +309,12 @@ TEST_F(RiseSetTest, EveryRiseAndSetOfAYearAtFourHighLatitudeSites) {
   // The agreement of the altitudes (arcseconds) for the Sun and the Moon:
   // an event's time tolerance is the agreement over the altitude's rate.
   // Measured worst (time difference times rate): Sun 2.11" (0.77 s at
-  // Fairbanks), Moon 9.83" (Fairbanks; the short lunar theory).
-  constexpr double kAgreement[2] = {2.2, 10.5};
+  // Fairbanks), Moon 3.04" (Fairbanks; the Moon's events settled on the
+  // lunar series: 9.71" on the short theory).  The reference's own Moon is
+  // a few arcseconds off: the slowest grazes (0.2"/s at Longyearbyen and
+  // Rothera) come 6.6 to 7.1 s from it, and 0.5 to 1.9 s from Debian's
+  // libswe with its DE431 files.
+  constexpr double kAgreement[2] = {2.2, 3.2};
   constexpr double kStep = 3.0 / 24.0;
   const int site_count = static_cast<int>(std::size(kYearEventSites));
   struct Found {
@@ -428,13 +437,14 @@ TEST_F(RiseSetTest, AGrazingMoonRiseIsTheSameFromEveryDrawnTime) {
       greatest = std::max(greatest, d);
     }
     std::printf("grazing %s: %+.2f to %+.2f s from the reference\n", e.kind ? "rise" : "set", least, greatest);
-    // Measured: the rise -5.37 s, the set +5.45 s from every drawn time
-    // (before the refinement ended on the altitude: the rise -49.7 to -30.8
-    // s, by the drawn time).  What is left is the short lunar theory's 2.1"
-    // at 0.4"/s; the peer library with its files gives the rise 2.4 s after
-    // the reference and the set 3.3 s before it.
+    // Measured: the rise +1.84 s, the set -2.31 s from every drawn time,
+    // the crossing settled on the lunar series (on the short theory, whose
+    // altitude is 2.1" off there at 0.4"/s: the rise -5.37 s, the set +5.45
+    // s).  Debian's libswe with its DE431 files gives the rise 2.86 s after
+    // the reference and the set 3.34 s before it: ours lie within 1.03 s of
+    // those, and the rest is the reference's own Moon.
     EXPECT_LT(greatest - least, 0.05);
-    EXPECT_LT(std::max(-least, greatest), 5.6);
+    EXPECT_LT(std::max(-least, greatest), 2.4);
   }
 }
 
@@ -629,3 +639,4 @@ TEST(RiseSetRegistration, TheDescriptionReachesIt) {
 }
 
 }  // namespace
+

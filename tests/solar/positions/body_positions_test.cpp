@@ -218,6 +218,28 @@ TEST_F(BodyPositionsTest, MoonAgreesWithTheReferenceEphemeris) {
   }
 }
 
+// A chart that switches the high-precision bit at the date it shows gets
+// its Moon from the theory the bit asks for, not the record of the other
+// one kept for that date (the two are arcseconds apart).
+TEST_F(BodyPositionsTest, SwitchingTheHighPrecisionBitAtTheSameDateChangesTheMoon) {
+  install_series();
+  const double jd = 2461313.0;
+  double fresh[2][2];
+  for (int flags : {0, PLANET_HIGH_PRECISION}) {
+    clear_records();
+    chart_->planet_flags = flags;
+    get_planet_loc(chart_.get(), BODY_MOON, jd, fresh[flags]);
+  }
+  ASSERT_GT(separation(true_ra(fresh[0]), fresh[0][1], true_ra(fresh[1]), fresh[1][1]), 0.5 * kArcsecond);
+  for (int flags : {0, PLANET_HIGH_PRECISION, 0}) {
+    chart_->planet_flags = flags;
+    double place[2];
+    get_planet_loc(chart_.get(), BODY_MOON, jd, place);
+    EXPECT_EQ(place[0], fresh[flags][0]) << "flags " << flags;
+    EXPECT_EQ(place[1], fresh[flags][1]) << "flags " << flags;
+  }
+}
+
 // The rough pass stays near the precise one for every body of the
 // reference table: within an arcminute, with the high-precision bit (the
 // whole truncated series, no light time) and without it (the terms below 2"
