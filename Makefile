@@ -13,6 +13,8 @@
 # make event-data     remake the Moon's event files data/vsop/phases.dat, luneclip.dat and
 #                     se.dat and the Jupiter satellite events ejevent.dat (tools/event-files;
 #                     about two minutes)
+# make screenshots    pictures of the chart by night, at twilight and at noon, and of each
+#                     projection, in $(BUILD)/screenshots (tools/screenshots/take; needs xvfb)
 # make fuzz           build the libFuzzer harnesses of the file readers with clang (and
 #                     line coverage) in $(FUZZ_BUILD), write their seed corpora there,
 #                     check that the harnesses reach every reader of outside files but
@@ -32,7 +34,7 @@ FUZZ_SEED ?= 1
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build test test-sanitize run clean theory-data startup-mar sample-data fuzz fuzz-build font-data event-data \
-	ut1-data
+	ut1-data screenshots
 
 deps:
 	@tools/install-deps
@@ -98,6 +100,9 @@ event-data: build
 
 run: build
 	$(BUILD)/bin/Zorva7 -a2134,
+
+screenshots: build
+	tools/screenshots/take $(BUILD)
 
 font-data:
 	python3 tools/font-data/make_fonts.py data/text

@@ -391,6 +391,10 @@ void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s) {
   if (s.grey) s.value = text_or_empty(s.text) + " " + text_or_empty(kFromLevelTwo);
 }
 
+void country_item(CHART_INFO* chart, int item, MENU_STATE& s) {
+  if (chart->earth_map_mode) grey_below_level_two(chart, item, s);
+}
+
 void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.grey = !(chart->scope_port != 0 && chart->found.type == kStarType);
 }

@@ -85,6 +85,9 @@ void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s);
 void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s);
 void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s);
 void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s);
+// Go to a country moves the Earth map: grey below level two there; on a sky
+// chart it stays open at every level, and choosing it says to open the map.
+void country_item(CHART_INFO* chart, int, MENU_STATE& s);
 void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s);
 void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s);
 void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s);

@@ -50,10 +50,24 @@ long long whole(double value) {
 
 int pixel_of(double value) { return static_cast<int>(std::clamp(std::trunc(value), -32767.0, 32767.0)); }
 
+// The length of a label on the device, in pixels: measured where the device
+// draws on a context, else counted in the font's average widths.
+double text_width(OUTPUT_DEVICE* dev, const char* text) {
+  if (dev->ps_file || !dev->dc) return double(std::strlen(text)) * dev->char_avg_width;
+  const int32_t saved_measuring = dev->measuring;
+  const auto saved_box = dev->label_box;
+  dev->measuring = 1;
+  draw_text(dev, text, 0, 0, 0);
+  const double width = dev->label_box[2];
+  dev->measuring = saved_measuring;
+  dev->label_box = saved_box;
+  return width;
+}
+
 // Writes a label at the crossing pos (frame coordinates), turned along the
 // grid line towards along.
 void write_label(CHART_INFO* chart, const char* text, const double pos[2], const double along[2], int edge,
-                 bool latitude, int colour) {
+                 int colour) {
   OUTPUT_DEVICE* dev = chart->device;
   double p1[2], p2[2];
   project_point(&chart->projection, p1, pos);
@@ -69,13 +83,26 @@ void write_label(CHART_INFO* chart, const char* text, const double pos[2], const
   }
   if (p1[0] == p2[0] && p1[1] == p2[1]) return;
   int angle = static_cast<int>(std::trunc(std::atan2(p2[1] - p1[1], p2[0] - p1[0]) * kTenthsPerRadian));
-  if (latitude) {
-    // Never upside down.
-    angle %= 3600;
-    while (angle > 900) angle -= 1800;
-    while (angle < -900) angle += 1800;
-  }
-  draw_rotated_text_colour(dev, text, x, y, colour, angle);
+  // Never upside down: the values of both families read from left to right
+  // (or upwards).
+  angle %= 3600;
+  while (angle > 900) angle -= 1800;
+  while (angle < -900) angle += 1800;
+  // The label stands inside the chart: where its grid line leaves the chart
+  // at this crossing, the text runs along the line towards the border and
+  // ends at the crossing instead of starting there.  A label that fits
+  // neither way (in a corner) is left out rather than cut.
+  const double turn = angle / kTenthsPerRadian;
+  const double width = text_width(dev, text);
+  const double dx = width * std::cos(turn), dy = width * std::sin(turn);
+  const PROJECTION_INFO& proj = chart->projection;
+  auto inside = [&proj](double px, double py) {
+    return px >= proj.left - 1.0 && px <= proj.right + 1.0 && py >= proj.bottom - 1.0 && py <= proj.top + 1.0;
+  };
+  if (inside(p1[0] + dx, p1[1] + dy))
+    draw_rotated_text_colour(dev, text, x, y, colour, angle);
+  else if (inside(p1[0] - dx, p1[1] - dy))
+    draw_rotated_text_colour(dev, text, pixel_of(p1[0] - dx), chart->height - pixel_of(p1[1] - dy), colour, angle);
 }
 
 void label_longitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, int64_t b, int edge) {
@@ -94,7 +121,7 @@ void label_longitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, i
     if (!chart->earth_map_mode) buf[1] = ' ';
   }
   const double along[2] = {pos[0], pos[1] + kLabelDirection};
-  write_label(chart, buf + 1, pos, along, edge, false, record->colour);
+  write_label(chart, buf + 1, pos, along, edge, record->colour);
 }
 
 void label_latitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, int64_t b, int edge) {
@@ -109,7 +136,7 @@ void label_latitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, in
     else if (buf[1] == '-') buf[1] = HEMISPHERE_LETTERS[3];
   }
   const double along[2] = {pos[0] + kLabelDirection, pos[1]};
-  write_label(chart, buf, pos, along, edge, true, record->colour);
+  write_label(chart, buf, pos, along, edge, record->colour);
 }
 
 }  // namespace

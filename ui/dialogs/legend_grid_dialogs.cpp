@@ -219,6 +219,7 @@ namespace {
 
 constexpr int kAuto = 146, kFirstRa = 147, kFirstDec = 158, kEpochEdit = 169, kEpochLabel = 170;
 constexpr int kFirstStyle = 551, kOnOff = 173, kGridColour = 3;
+constexpr int kFirstDrawing = GridSpacingDialog::FIRST_DRAWING;
 constexpr int kFirstSpacingText = TEXT_GRID_SPACINGS_FIRST;
 
 std::vector<DIALOG_CONTROL> spacing_controls() {
@@ -235,6 +236,8 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
       {kAuto, K::CHECK, 12, 0, 2, 0},      {kEpochLabel, K::LABEL, 13, 0, 1, 0}, {kEpochEdit, K::EDIT, 13, 1, 1, 0},
       {kFirstStyle, K::RADIO, 1, 2, 1, 3}, {552, K::RADIO, 2, 2, 1, 3},          {553, K::RADIO, 3, 2, 1, 3},
       {554, K::RADIO, 4, 2, 1, 3},         {kOnOff, K::CHECK, 6, 2, 1, 0},       {kGridColour, K::BUTTON, 7, 2, 1, 0},
+      {kFirstDrawing, K::RADIO, 9, 2, 1, 4}, {556, K::RADIO, 10, 2, 1, 4},       {557, K::RADIO, 11, 2, 1, 4},
+      {558, K::RADIO, 12, 2, 1, 4},
       {IDOK, K::OK, 14, 0, 1, 0},          {IDCANCEL, K::CANCEL, 14, 1, 1, 0},   {0, K::LABEL, 0, 0, 0, 0},
   };
   c.insert(c.end(), rest.begin(), rest.end());
@@ -243,7 +246,12 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
 const std::vector<DIALOG_CONTROL> SPACING_CONTROLS = spacing_controls();
 constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, TEXT_AUTOMATIC_SPACING}, {551, TEXT_EQUATORIAL_SPACING},
                                          {552, TEXT_ECLIPTIC_SPACING},    {553, TEXT_HORIZON_SPACING},
-                                         {554, TEXT_GALACTIC_SPACING},    {0, 0}};
+                                         {554, TEXT_GALACTIC_SPACING},    {kFirstDrawing, TEXT_GRID_DRAWINGS_FIRST},
+                                         {556, TEXT_GRID_DRAWINGS_FIRST + 1},
+                                         {557, TEXT_GRID_DRAWINGS_FIRST + 2},
+                                         {558, TEXT_GRID_DRAWINGS_FIRST + 3},
+                                         {0, 0}};
+static_assert(TEXT_GRID_DRAWINGS_LAST - TEXT_GRID_DRAWINGS_FIRST + 1 == GridSpacingDialog::DRAWINGS);
 
 const DIALOG_FORM SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
 int spacing_place[2] = {-1, 0};
@@ -290,6 +298,7 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
     show_choices();
     set_text(kEpochEdit, epoch);
     check_radio(*this, kFirstStyle, 4, style);
+    check_radio(*this, kFirstDrawing, DRAWINGS, drawing - MARKING_STYLE_CROSSES);
     set_check(kOnOff, on);
     PaintSwatchIndex(control(kGridColour), SWATCH_FROM_PALETTE, colour);
     *showing = false;
@@ -335,6 +344,7 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
     epoch = text;
     automatic = check(kAuto);
     if (int s = checked_radio(*this, kFirstStyle, 4); s >= 0) style = s;
+    if (int d = checked_radio(*this, kFirstDrawing, DRAWINGS); d >= 0) drawing = MARKING_STYLE_CROSSES + d;
     on = check(kOnOff);
     return true;
   };
@@ -384,13 +394,18 @@ int edit_grid(int h, int k, int32_t record[8], double year) {
   dialog.automatic = record[kAutoFlag] != 0;
   dialog.colour = record[kColour];
   dialog.style = record[kStyle];
+  // A grid that is off offers the way of drawing of its number (grid 1
+  // crosses, grid 2 lines, grid 3 labels along the border, grid 4 ticks
+  // along the border); one that is on keeps its own.
+  const int32_t drawn = record[kVisibility];
+  dialog.drawing = drawn >= MARKING_STYLE_CROSSES && drawn <= MARKING_STYLE_TICKS ? drawn : k + 1;
   if (dialog.run() != IDOK) return 0;
   record[kRaChoice] = dialog.ra_choice;
   record[kDecChoice] = dialog.dec_choice;
   record[kAutoFlag] = dialog.automatic ? 1 : 0;
   record[kStyle] = dialog.style;
   record[kColour] = dialog.colour;
-  record[kVisibility] = dialog.on ? k + 1 : 0;
+  record[kVisibility] = dialog.on ? dialog.drawing : 0;
   if (!dialog.epoch.empty()) {
     record[kEpochKind] = static_cast<unsigned char>(dialog.epoch[0]);
     year = std::atof(dialog.epoch.c_str() + 1);

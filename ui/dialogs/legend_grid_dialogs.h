@@ -52,8 +52,15 @@ class GridSpacingDialog final : public FormDialog {
   int ra_choice = 0;   // 0..10
   int dec_choice = 0;  // 0..10
   std::string epoch;   // as "J2000.0"
-  int style = 0;       // 0..3
+  int style = 0;       // the frame radio: 0 equatorial .. 3 galactic
+  // How the grid is drawn when on: MARKING_STYLE_CROSSES, _LINES, _LABELS
+  // (ticks and the values along the chart's border) or _TICKS.
+  int drawing = 0;
   bool on = false;
+
+  // The radio of the first way of drawing (crosses); the others follow.
+  static constexpr int FIRST_DRAWING = 555;
+  static constexpr int DRAWINGS = 4;
 
   // The labels of spacing row i from its language text: the arc step
   // (the declination column) and the time step (the RA column).

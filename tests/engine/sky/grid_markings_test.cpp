@@ -1035,6 +1035,32 @@ TEST_F(BorderTest, LabelsOnTheScreenStandInsideAlongTheirLines) {
   EXPECT_FALSE(texts.empty());
 }
 
+// The text itself, not only its starting point, stands inside: each edge
+// of a labelled grid shows lit pixels that the same grid with ticks alone
+// does not, also the edges where the grid lines leave the chart.
+TEST_F(BorderTest, LabelsShowOnEveryEdgeWhereverTheirLinesRun) {
+  struct VIEW {
+    const char* name;
+    double ra, dec;
+  };
+  const VIEW views[] = {{"north of the equator", 2.0, 0.3}, {"south of the equator", 4.0, -0.5}};
+  for (const VIEW& v : views) {
+    SCOPED_TRACE(v.name);
+    set_view(PROJECTION_STEREOGRAPHIC, v.ra, v.dec);
+    BANDS bands[2];
+    const int32_t styles[2] = {MARKING_STYLE_TICKS, MARKING_STYLE_LABELS};
+    for (int i = 0; i < 2; ++i) {
+      record(0) = {1500000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, styles[i], 0, 15};
+      platform::RasterContext dc(kSize, kSize, kSky);
+      draw(dc);
+      if (i == 1 && v.dec > 0) save_picture(dc.image(), "border_labels");
+      bands[i] = count(dc.image(), 24);
+    }
+    for (int edge = 0; edge < 4; ++edge)
+      EXPECT_GT(bands[1].edge[edge] - bands[0].edge[edge], 100) << "edge " << edge;
+  }
+}
+
 TEST_F(BorderTest, APrintedPageWithTheMarginFlagPutsLabelsOutsideOnTheCheckedSides) {
   set_view(PROJECTION_STEREOGRAPHIC, 2.0, 0.3);
   record(0) = {1500000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LABELS, 0, 15};

@@ -3,6 +3,7 @@
 // parameters afterwards.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart/marking_records.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/text/text_formats.h"
 #include "tests/ui/scripted_dialogs.h"
@@ -311,6 +313,73 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   const bool cross = flags & 1;
   ASSERT_EQ(run(148, {ok({value(182, cross ? 0 : 1)}), ok({value(cross ? 551 : 552, 1)})}), 0u);
   EXPECT_EQ(GetChartParam(h, PARAM_DISPLAY_FLAGS), flags ^ 1);
+}
+
+
+// Lit pixels that differ between two pictures of the chart in a band of
+// 24 pixels along each edge (bottom, right, top, left).
+std::array<long, 4> border_differences(const QImage& a, const QImage& b) {
+  std::array<long, 4> n{};
+  constexpr int kBand = 24;
+  const int w = a.width(), h = a.height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y)) continue;
+      if (y >= h - kBand) ++n[0];
+      else if (x >= w - kBand) ++n[1];
+      else if (y < kBand) ++n[2];
+      else if (x < kBand) ++n[3];
+    }
+  return n;
+}
+
+// The way a grid is drawn is chosen in its dialog: labels along the border
+// write the grid's values inside every edge of the chart, where ticks alone
+// leave them empty, and the choice is kept for the next start.
+TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndComeBack) {
+  const std::string command_line = "-a2134, -t2026-12-24 22:00";
+  ASSERT_TRUE(start(command_line));
+  ASSERT_TRUE(wait_for_drawing());
+  hide_overlays();
+  const int h = chart();
+  // The other markings and the legend off and a field of 45 degrees round
+  // the zenith, all sky: only grid 1 stands along the border.
+  for (int k = 0; k < 7; ++k) {
+    MARKING m = marking(h, k);
+    m.words[3] = 0;
+    ASSERT_EQ(SetMarking(h, m.words, m.epoch), 0);
+  }
+  SetZoomLevel(h, 3, 0);
+  SetChartParam(h, PARAM_DISPLAY_FLAGS, GetChartParam(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
+
+  constexpr int kLabels = GridSpacingDialog::FIRST_DRAWING + 2, kTicks = GridSpacingDialog::FIRST_DRAWING + 3;
+  ASSERT_EQ(run(148, {ok({value(173, 1)}), ok({value(173, 1), value(kTicks, 1)})}), 0u);
+  const DIALOG_FIELD* crosses = field_of(asked_.at(1), GridSpacingDialog::FIRST_DRAWING);
+  const DIALOG_FIELD* offered = field_of(asked_.at(1), kLabels);
+  ASSERT_TRUE(crosses && offered) << "the grid dialog offers the ways of drawing";
+  EXPECT_EQ(crosses->value, 1) << "grid 1 offers crosses";
+  EXPECT_EQ(offered->text, "Labels along the chart border");
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_EQ(marking(h, 0).words[3], MARKING_STYLE_TICKS);
+  const QImage ticks = view()->image().copy();
+
+  ASSERT_EQ(run(148, {ok({value(173, 0)}), ok({value(173, 1), value(kLabels, 1)})}), 0u);
+  ASSERT_NE(field_of(asked_.at(1), kTicks), nullptr);
+  EXPECT_EQ(field_of(asked_.at(1), kTicks)->value, 1) << "a grid that is on offers its own way";
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_EQ(marking(h, 0).words[3], MARKING_STYLE_LABELS);
+  const QImage labels = view()->image().copy();
+  const std::array<long, 4> shown = border_differences(labels, ticks);
+  for (int edge = 0; edge < 4; ++edge) EXPECT_GT(shown[edge], 120) << "edge " << edge;
+
+  // Saved in the start-up file and drawn again by the next start.
+  shell_testing::app()->CloseDocument();
+  EXPECT_NE(read_work("startup.mar").find("25 marking  0  1 3 0 "), std::string::npos) << read_work("startup.mar");
+  ASSERT_TRUE(start(command_line));
+  ASSERT_TRUE(wait_for_drawing());
+  EXPECT_EQ(marking(chart(), 0).words[3], MARKING_STYLE_LABELS);
+  const std::array<long, 4> again = border_differences(view()->image(), ticks);
+  for (int edge = 0; edge < 4; ++edge) EXPECT_GT(again[edge], 120) << "edge " << edge << " after a new start";
 }
 
 }  // namespace

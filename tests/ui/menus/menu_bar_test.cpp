@@ -836,6 +836,17 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
       {CMD_PLANET_OPTIONS, "", *get_text(TEXT_PLANET_OPTIONS_NEED_A_PLANET)},
       {CMD_GO_TO_COUNTRY, "", *get_text(TEXT_COUNTRY_ON_THE_MAP)},
   };
+  // On the whole sky Go to a country is open too: no zooming in would make
+  // it work on a sky chart.
+  {
+    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 1.0);
+    QMenu* menu = nullptr;
+    QAction* country = find(CMD_GO_TO_COUNTRY, &menu);
+    ASSERT_NE(country, nullptr);
+    frame()->OnInitMenuPopup(menu);
+    EXPECT_TRUE(country->isEnabled());
+    EXPECT_EQ(country->text().toStdString().find("level 2"), std::string::npos) << country->text().toStdString();
+  }
   // A field narrower than the whole sky, where a country's place could be
   // gone to.
   SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 3.0);
