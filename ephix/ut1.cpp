@@ -101,9 +101,13 @@ namespace {
 
 // Takes daily values from first on as the table when they keep its bounds:
 // each within +-MAX_VALUE_UNITS, each day's change one step of UTC at most
-// (a leap second, a tenth of a second before 1972) and
-// MAX_DAILY_CHANGE_UNITS besides.  0, or -1 (the table left empty).
-int take_daily_values(long first, std::vector<int32_t> values) {
+// (a leap second, a tenth of a second before 1972) and, but on a day that
+// `predicted` marks, MAX_DAILY_CHANGE_UNITS besides.  Predicted
+// days are taken as the file gives them within the other bounds: the
+// series' publisher revises them from one issue to the next, and a file
+// whose predictions end in a jump is still whole.  0, or -1 (the table left
+// empty).
+int take_daily_values(long first, std::vector<int32_t> values, const std::vector<bool>& predicted = {}) {
   if (first < UT1_TABLE_FIRST_MJD || first > UT1_TABLE_LAST_MJD || values.empty() ||
       values.size() > static_cast<size_t>(UT1_TABLE_MAX_DAYS))
     return -1;
@@ -113,7 +117,9 @@ int take_daily_values(long first, std::vector<int32_t> values) {
       const long change = static_cast<long>(values[i]) - values[i - 1];
       const long day = first + static_cast<long>(i);
       const long leap = step_within(change, day);
-      if (std::labs(leap) > step_units_into(day) || std::labs(change - leap) > MAX_DAILY_CHANGE_UNITS) return -1;
+      if (std::labs(leap) > step_units_into(day)) return -1;
+      const bool bounded = i >= predicted.size() || !predicted[i];
+      if (bounded && std::labs(change - leap) > MAX_DAILY_CHANGE_UNITS) return -1;
     }
   }
   table.first_mjd = first;
@@ -179,6 +185,7 @@ struct DailySeries {
 // predicted) in column 58.  The values end at the first line without one.
 int read_finals(Reader& reader) {
   DailySeries series;
+  std::vector<bool> predicted;
   const char* line = nullptr;
   size_t length = 0;
   while (reader.line(&line, &length)) {
@@ -187,8 +194,9 @@ int read_finals(Reader& reader) {
     double mjd = 0.0, seconds = 0.0;
     if (!parse_decimal(line + 7, 8, &mjd) || !parse_decimal(line + 58, 10, &seconds)) return -1;
     if (!series.add(mjd, seconds)) return -1;
+    predicted.push_back(line[57] == 'P');
   }
-  return take_daily_values(series.first, std::move(series.values));
+  return take_daily_values(series.first, std::move(series.values), predicted);
 }
 
 // The EOP C04 text form: a head of text lines, then one line a day of

@@ -583,7 +583,7 @@ int new_user_overlay(CHART_INFO* chart, const char* text) {
     return 0;
   }
   update_list_index(LIST_INDEX_OVERLAYS);
-  std::FILE* list = platform::open_file(OVERLAY_LIST_FILE, "rb");
+  std::FILE* list = open_data_file(OVERLAY_LIST_FILE, "rb");
   if (!list) return 0;
   std::string line;
   const size_t length = std::strlen(name);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
@@ -25,6 +26,11 @@ struct SETTINGS_TEXT {
   char* block = nullptr;
   uint32_t size = 0;
   long delta_t_at = -1;  // offset of the text after "DELTA_T=", or -1
+  // Each key's value (the text after the first '=' of the first line that
+  // gives the key): a key is asked for at every log line and every redraw,
+  // and a walk over the lines for a key that is not there costs the whole
+  // file.
+  std::unordered_map<std::string_view, const char*> values;
 };
 
 const char* const SETTINGS_FILES[2] = {"text\\zorva.dat", "text\\zorva2.dat"};
@@ -99,6 +105,12 @@ bool load_settings_file(SETTINGS_TEXT& text, const char* name) {
     i = end + 1;
   }
   text.size = kept;
+  for (uint32_t pos = 0; pos < text.size;) {
+    const std::string_view line(text.block + pos);
+    const size_t equals = line.find('=');
+    if (equals != std::string_view::npos) text.values.try_emplace(line.substr(0, equals), line.data() + equals + 1);
+    pos += static_cast<uint32_t>(line.size()) + 1;
+  }
   // "DELTA_T=" counts even after other characters of a line.
   const std::string_view lines(text.block, text.size);
   const size_t at = lines.find(kDeltaTMark);
@@ -115,15 +127,8 @@ void free_settings() {
 }
 
 const char* find_in(const SETTINGS_TEXT& text, const char* key, size_t key_length) {
-  uint32_t pos = 0;
-  while (pos < text.size) {
-    const char* line = text.block + pos;
-    size_t length = std::strlen(line);
-    if (length > key_length && std::memcmp(line, key, key_length) == 0 && line[key_length] == '=')
-      return line + key_length + 1;
-    pos += static_cast<uint32_t>(length) + 1;
-  }
-  return nullptr;
+  const auto found = text.values.find(std::string_view(key, key_length));
+  return found == text.values.end() ? nullptr : found->second;
 }
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }

@@ -289,7 +289,8 @@ void append_deepsky_subtype(std::string& out, int subtype) {
 
 void append_user_overlay_element(std::string& out, const CHART_INFO* chart, const FOUND_OBJECT& f) {
   const std::string name = area_text(f, 0);
-  if (std::FILE* list = platform::open_file(OVERLAY_LIST_FILE, "rb")) {
+  // The working folder's list, else the data folder's (none could be made).
+  if (std::FILE* list = open_data_file(OVERLAY_LIST_FILE, "rb")) {
     char line[160];
     while (std::fgets(line, sizeof line, list)) {
       if (name.empty() || std::strncmp(line, name.c_str(), name.size()) != 0 || line[name.size()] != ' ') continue;

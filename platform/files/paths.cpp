@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <cerrno>
 #include <cstdio>
@@ -37,27 +40,128 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string folded_key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = lower_ascii(c);
+  return key;
 }
 
-// The entry of `folder` that equals `component` case-insensitively; when
-// several do, the smallest by byte order, so the choice does not depend on
-// the order in which the folder lists them.
-std::optional<std::string> find_folded(const std::string& folder, std::string_view component) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+// A folder's names by their case-folded form, each the smallest by byte
+// order of those that fold alike, so the choice does not depend on the order
+// in which the folder lists them.  A name missing from a folder is looked
+// up again and again (every companion file that is not there), so listings
+// are kept: each under an inotify watch of its folder, taken before the
+// folder is listed, so that any entry made, removed or renamed in it since
+// (by this program or another, at whatever moment) drops the listing; and
+// with the folder's identity and stamp, so that a listing is not taken for
+// another folder now at that path, nor kept where the file system's changes
+// do not all reach the watch.  Without inotify every look-up lists.
+struct FOLDER_LISTING {
+  dev_t device = 0;
+  ino_t inode = 0;
+  long long mtime_ns = 0;
+  long long ctime_ns = 0;
+  long long size = 0;
+  int watch = -1;
+  std::unordered_map<std::string, std::string> names;
+};
+
+constexpr size_t MAX_KEPT_LISTINGS = 64;
+constexpr uint32_t FOLDER_CHANGES = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                    IN_MOVE_SELF | IN_UNMOUNT | IN_ONLYDIR;
+
+std::mutex listings_lock;
+int watch_fd = -2;  // -2: not yet made; -1: inotify refused
+std::unordered_map<std::string, FOLDER_LISTING> listings;
+
+bool same_folder_state(const FOLDER_LISTING& kept, const struct stat& st) {
+  return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == static_cast<long long>(st.st_size) &&
+         kept.mtime_ns == static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec &&
+         kept.ctime_ns == static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+}
+
+void forget_all_listings() {
+  for (const auto& [path, kept] : listings)
+    if (kept.watch >= 0) ::inotify_rm_watch(watch_fd, kept.watch);
+  listings.clear();
+}
+
+// Reads the changes the watches have seen and drops the listings they
+// touch; every change made before this call is among them.
+void take_folder_changes() {
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    // Asked first, so that a look-up with no change to take reads nothing.
+    int pending = 0;
+    if (::ioctl(watch_fd, FIONREAD, &pending) != 0 || pending <= 0) return;
+    const ssize_t got = ::read(watch_fd, buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+      inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      at += static_cast<ssize_t>(sizeof event + event.len);
+      if (event.mask & IN_Q_OVERFLOW) {
+        forget_all_listings();
+        continue;
+      }
+      const int watch = event.wd;
+      std::erase_if(listings, [watch](const auto& entry) { return entry.second.watch == watch; });
+    }
+  }
+}
+
+std::optional<FOLDER_LISTING> list_folder(const std::string& path, const struct stat& st, int watch) {
+  DIR* dir = ::opendir(path.c_str());
   if (!dir) return std::nullopt;
-  std::optional<std::string> best;
+  FOLDER_LISTING listing;
+  listing.device = st.st_dev;
+  listing.inode = st.st_ino;
+  listing.size = static_cast<long long>(st.st_size);
+  listing.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  listing.ctime_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  listing.watch = watch;
   while (const dirent* entry = ::readdir(dir)) {
-    std::string_view entry_name(entry->d_name);
-    if (iequal(entry_name, component) && (!best || entry_name < *best)) best = std::string(entry_name);
+    const std::string_view name(entry->d_name);
+    auto [it, added] = listing.names.try_emplace(folded_key(name), name);
+    if (!added && name < it->second) it->second = std::string(name);
   }
   ::closedir(dir);
-  return best;
+  return listing;
+}
+
+// The entry of `folder` that equals `component` case-insensitively (ASCII);
+// when several do, the smallest by byte order.
+std::optional<std::string> find_folded(const std::string& folder, std::string_view component) {
+  const std::string path = folder.empty() ? std::string(".") : folder;
+  std::lock_guard<std::mutex> hold(listings_lock);
+  if (watch_fd == -2) watch_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  std::optional<FOLDER_LISTING> fresh;
+  const FOLDER_LISTING* listing = nullptr;
+  if (watch_fd >= 0) {
+    take_folder_changes();
+    const auto kept = listings.find(path);
+    if (kept != listings.end() && same_folder_state(kept->second, st)) {
+      listing = &kept->second;
+    } else {
+      if (kept != listings.end()) listings.erase(kept);
+      if (listings.size() >= MAX_KEPT_LISTINGS) forget_all_listings();
+      // Watched before it is listed: a change while it is listed drops it.
+      const int watch = ::inotify_add_watch(watch_fd, path.c_str(), FOLDER_CHANGES);
+      fresh = list_folder(path, st, watch);
+      if (fresh && watch >= 0) listing = &(listings[path] = std::move(*fresh));
+    }
+  } else {
+    fresh = list_folder(path, st, -1);
+  }
+  if (!listing) listing = fresh ? &*fresh : nullptr;
+  if (!listing) return std::nullopt;
+  const auto found = listing->names.find(folded_key(component));
+  if (found == listing->names.end()) return std::nullopt;
+  return found->second;
 }
 
 std::string join(const std::string& base, std::string_view component) {

@@ -130,20 +130,21 @@ void ProtocolTable::run_table(Protocol which) {
       {"upload", Protocol::SKYCOMM, Mode::SILENT, SCOPE_NO_REPLY, "L00 05.123 +10.000\r"},
       {"upload", Protocol::SKYCOMM, Mode::GARBLE, SCOPE_NO_REPLY, "L00 05.123 +10.000\r"},
       {"upload", Protocol::SKYCOMM, Mode::CUT_SHORT, SCOPE_NO_REPLY, "L00 05.123 +10.000\rL01 24.000 -20.500\r"},
-      // The modem: the marks end the call before its time.
+      // The modem: the marks end the call before its time (what it sent is
+      // checked below).
       {"modem", Protocol::MODEM, Mode::NORMAL, 0, ""},
       {"modem", Protocol::MODEM, Mode::SLOW, 0, ""},
-      {"modem", Protocol::MODEM, Mode::SILENT, MODEM_NOT_ACKNOWLEDGED, "ATDT5551234\r"},
+      {"modem", Protocol::MODEM, Mode::SILENT, MODEM_NOT_ACKNOWLEDGED, ""},
       {"modem", Protocol::MODEM, Mode::GARBLE, 0, ""},
       {"modem", Protocol::MODEM, Mode::CUT_SHORT, 0, ""},
   };
-  // A device that answers has all the time it may need to (a slow one's
-  // acknowledgement takes over half a second, more on a loaded machine);
-  // only the silent one waits the acknowledgement out, and a call that
-  // ends before its time must end well before it.
-  const MODEM_TIMING marks_timing{10000, 10000, 50};
-  const MODEM_TIMING no_marks_timing{10000, 1500, 50};
-  const MODEM_TIMING silent_timing{800, 1500, 50};
+  // The modem's waits: a device that answers is never waited out (its
+  // answer, not a timer, moves the call on); the silent one waits the
+  // acknowledgement out, and a call whose marks are too few waits out the
+  // call.
+  const MODEM_TIMING marks_timing{60000, 60000, 50};
+  const MODEM_TIMING no_marks_timing{60000, 1500, 50};
+  const MODEM_TIMING silent_timing{800, 60000, 50};
   const uint16_t angles[2] = {0x1234, 0xFF4A};
   for (const ProtocolCase& c : cases) {
     if (c.protocol != which) continue;
@@ -197,26 +198,25 @@ void ProtocolTable::run_table(Protocol which) {
       const int64_t start = platform::steady_ms();
       result = setup_modem(1, timing);
       const int64_t took = platform::steady_ms() - start;
-      const std::string got = received_when(device, 12);
-      ASSERT_EQ(got.rfind("ATDT5551234\r", 0), 0u) << got;
-      // Only a call that ended before its time hangs up.  The device reads
-      // the echo and the hang-up only once its own reply is out: the
-      // hang-up is waited for, not a count of bytes that the echo alone
-      // may make up.
-      if (result == 0) {
-        const platform::Deadline wait(5000);
-        while (marks_enough && !device.hung_up() && !wait.expired()) usleep(5000);
-        const std::string heard = marks_enough ? device.received() : received_when(device, got.size() + 7);
-        EXPECT_EQ(heard.find("+++ATH\r") != std::string::npos, marks_enough) << heard;
-        EXPECT_EQ(device.hung_up(), marks_enough);
-        if (marks_enough) {
-          EXPECT_LT(took, timing.call_ms) << "the marks end the call";
-        } else {
-          EXPECT_GE(took, timing.call_ms);
-        }
+      // All the device has read and answered, the program's port closed.
+      const std::string heard = device.received_in_full();
+      ASSERT_EQ(heard.rfind("ATDT5551234\r", 0), 0u) << heard;
+      // Only a call that ended before its time hangs up.
+      EXPECT_EQ(heard.find("+++ATH\r") != std::string::npos, marks_enough) << heard;
+      EXPECT_EQ(device.hung_up(), marks_enough);
+      if (result == 0 && !marks_enough) {
+        EXPECT_GE(took, timing.call_ms);
       }
-      if (c.mode == Mode::GARBLE) {
-        EXPECT_EQ(got, "ATDT5551234\r") << "nothing is echoed before the first mark";
+      if (c.mode == Mode::SILENT) {
+        EXPECT_GE(took, timing.acknowledge_ms);
+      }
+      if (c.mode == Mode::GARBLE || c.mode == Mode::SILENT) {
+        EXPECT_EQ(heard, "ATDT5551234\r") << "nothing is echoed before the first mark";
+      }
+      if (marks_enough) {
+        // The echo begins after the first mark and ends with the mark that
+        // makes them enough.
+        EXPECT_EQ(heard, "ATDT5551234\r\r\n12:01 ######+++ATH\r");
       }
     }
     EXPECT_EQ(result, c.result);

@@ -12,10 +12,19 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/system/clock.h"
 
 namespace testing_support {
+
+namespace {
+
+// Bytes that no protocol here sends, and the modem's echo of the time
+// service's text cannot hold.
+constexpr std::string_view kMarker = "\x1d\x1e<end of what was sent>\x1e\x1d";
+
+}  // namespace
 
 ScopeSimulator::ScopeSimulator(Protocol protocol) : protocol_(protocol) {
   char name[256] = {};
@@ -70,6 +79,18 @@ std::string ScopeSimulator::received() const {
   return received_;
 }
 
+std::string ScopeSimulator::received_in_full(int limit_ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  awaiting_marker_ = true;
+  // Written on the device's own side of the line, after whatever the
+  // program wrote there: the device reads it only after all of that.
+  if (::write(slave_, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size()))
+    throw std::runtime_error("the marker could not be written");
+  if (!marker_seen_.wait_for(lock, std::chrono::milliseconds(limit_ms), [this] { return !awaiting_marker_; }))
+    throw std::runtime_error("the device did not read the marker");
+  return received_;
+}
+
 int ScopeSimulator::line_speed() const {
   termios t{};
   if (tcgetattr(slave_, &t) != 0) return -1;
@@ -98,6 +119,12 @@ void ScopeSimulator::run() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       received_ += static_cast<char>(c);
+      if (awaiting_marker_ && received_.ends_with(kMarker)) {
+        received_.resize(received_.size() - kMarker.size());
+        awaiting_marker_ = false;
+        marker_seen_.notify_all();
+        continue;
+      }
     }
     if (mode_ != Mode::SILENT && mode_ != Mode::TRICKLE) handle(c);
   }

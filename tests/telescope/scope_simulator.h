@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -59,6 +60,13 @@ class ScopeSimulator {
 
   // Everything received so far.
   std::string received() const;
+  // Everything sent to the device before this call, once the device has
+  // read and answered it all: a marker is written into the line behind it
+  // and waited for (at most `limit_ms`, only so that a device that stopped
+  // cannot hold the test; a marker not seen throws).  The marker itself is
+  // not recorded; the device takes it as line noise, so this is the last
+  // thing asked of it.
+  std::string received_in_full(int limit_ms = 30000);
   // The line speed (bits per second) the device is set to now.
   int line_speed() const;
   // Modem: true once a hang-up command came after the escape "+++".
@@ -86,6 +94,8 @@ class ScopeSimulator {
   std::atomic<bool> stop_{false};
   std::atomic<int> trickle_ms_{300};
   mutable std::mutex mutex_;
+  std::condition_variable marker_seen_;
+  bool awaiting_marker_ = false;
   double ra_hours_ = 0;
   double dec_degrees_ = 0;
   std::string bus_grant_ = "A";

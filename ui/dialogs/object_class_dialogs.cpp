@@ -402,7 +402,9 @@ int EditClassDisplay(int h, int c) {
 int EditOverlayList(const std::string& name) {
   std::string text;
   {
-    std::FILE* file = platform::open_file(OVERLAY_LIST_FILE, "rb");
+    // The working folder's list, else the data folder's: the edited list
+    // is written to the working folder.
+    std::FILE* file = open_data_file(OVERLAY_LIST_FILE, "rb");
     if (!file) return -1;
     char buffer[4096];
     size_t n = 0;

@@ -40,7 +40,8 @@ TEST_F(SettingsTest, LookupRules) {
              "FIRST=two\r\n"
              "SHARED=from first\r\n"
              "note: DELTA_T=69.2 in a comment\n"
-             "SPACED= keeps its blank\n");
+             "SPACED= keeps its blank\n"
+             "EQUALS=a=b\n");
   write_data("text/zorva2.dat", "SHARED=from second\nONLY2=second only\nFIRST=three\n");
   struct Case {
     const char* key;
@@ -58,6 +59,7 @@ TEST_F(SettingsTest, LookupRules) {
       {"DELTA_T", ""},
       {"MISSING", ""},
       {"SPACED", " keeps its blank"},
+      {"EQUALS", "a=b"},
   };
   for (const Case& c : cases) EXPECT_STREQ(get_setting(c.key), c.value) << c.key;
   // The delta T search finds the key inside another line.

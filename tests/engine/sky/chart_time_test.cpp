@@ -381,6 +381,48 @@ TEST(Ut1Table, AnInstalledC04SeriesIsReadWhole) {
   ephix::clear_ut1_table();
 }
 
+// The rapid-service series as the IERS publishes it, taken as the
+// working folder's finals2000A.all: two real files that a system package
+// ships as test data, each with measured (I) and predicted (P) days and the
+// short prediction-only lines at its end.  Every day is taken, with the
+// value astropy's reader of the form reads (the table's unit is 0.1 ms).
+struct FINALS_DAY {
+  const char* file;
+  long mjd;
+  double ut1_utc;
+  char flag;
+};
+const FINALS_DAY kFinalsReference[] = {
+#include "tests/engine/sky/finals2000A_reference.inc"
+};
+
+TEST(Ut1Table, AnInstalledFinalsSeriesIsReadWhole) {
+  const std::string folder = "/usr/lib/python3/dist-packages/astropy/utils/iers/tests/data/";
+  for (const char* name : {"finals2000A-2016-02-30-test", "finals2000A-2016-04-30-test"}) {
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(folder + name)) GTEST_SKIP() << "no installed finals2000A test file";
+    testing_support::TempDir work;
+    work.write("finals2000A.all", testing_support::read_file(folder + name));
+    testing_support::ScopedCurrentDir here(work.path());
+    set_data_dir_list(work.file("data") + "/");
+    load_ut1_table();
+    size_t days = 0;
+    long first = 0, last = 0;
+    for (const FINALS_DAY& day : kFinalsReference) {
+      if (std::string(day.file) != name) continue;
+      if (days++ == 0) first = day.mjd;
+      last = day.mjd;
+      EXPECT_NEAR(ephix::ut1_minus_utc(day.mjd + 2400000.5), day.ut1_utc, 0.00005) << day.mjd << " " << day.flag;
+    }
+    ASSERT_GT(days, 150u);
+    EXPECT_EQ(last - first + 1, static_cast<long>(days)) << "the reference's days follow one another";
+    EXPECT_EQ(ephix::ut1_table_days(), days);
+    EXPECT_EQ(ephix::ut1_table_last_mjd(), last);
+    ephix::clear_ut1_table();
+    set_data_dir_list("");
+  }
+}
+
 std::vector<std::string> ut1_messages;
 void record_message(const char*, const char* text) { ut1_messages.push_back(text); }
 

@@ -406,6 +406,21 @@ class DescribeTest : public RemarksTest {
   }
 };
 
+// A picked element of a user overlay is described under the overlay's title
+// from the overlay list: the working folder's, else (none could be made
+// there) the data folder's.
+TEST_F(DescribeTest, AUserOverlayTitleComesFromTheListThatIsThere) {
+  set_data_dir_list("@;" + work_.file("data") + "/");
+  work_.write("data/overlays.nam", "0001\r\npicks.uov     * Picked things from data     180 0.0\r\n");
+  chart_.found.type = FOUND_USER_OVERLAY_ELEMENT;
+  chart_.found.kind = 0;
+  const char area[] = "picks.uov\0a label";
+  std::memcpy(chart_.found.text, area, sizeof area);
+  EXPECT_EQ(describe(), "Picked things from data\na label");
+  work_.write("overlays.nam", "0001\r\npicks.uov     * Picked things here          180 0.0\r\n");
+  EXPECT_EQ(describe(), "Picked things here\na label");
+}
+
 TEST_F(DescribeTest, GscClassBytes) {
   chart_.found.type = FOUND_GSC_STAR;
   chart_.found.aux[0] = 4774;

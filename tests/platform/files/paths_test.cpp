@@ -119,4 +119,38 @@ TEST_F(MapPathTest, SeveralFoldedMatchesPickTheSmallestName) {
   EXPECT_EQ(*mapped, "Case/ABC.dat");
 }
 
+// A name looked up in a folder is found as the folder is now, whatever was
+// looked up there before and however soon after a change: each step changes
+// the folder straight after a look-up that listed it, many times over, so
+// that most changes fall within one tick of the file system's clock.
+TEST_F(MapPathTest, LooksUpTheFolderAsItIsNow) {
+  namespace fs = std::filesystem;
+  ScopedCurrentDir here(dir.path());
+  dir.make_folder("Live");
+  for (int round = 0; round < 20; ++round) {
+    const std::string n = std::to_string(round);
+    ASSERT_EQ(*platform::map_path("live\\new" + n + ".dat"), "Live/new" + n + ".dat");
+    dir.write("Live/NEW" + n + ".dat", "made");
+    EXPECT_EQ(*platform::map_path("live\\new" + n + ".dat"), "Live/NEW" + n + ".dat") << "made after a listing";
+
+    fs::rename(dir.file("Live/NEW" + n + ".dat"), dir.file("Live/Renamed" + n + ".DAT"));
+    EXPECT_EQ(*platform::map_path("live\\new" + n + ".dat"), "Live/new" + n + ".dat") << "renamed away";
+    EXPECT_EQ(*platform::map_path("live\\renamed" + n + ".dat"), "Live/Renamed" + n + ".DAT") << "renamed to";
+
+    fs::remove(dir.file("Live/Renamed" + n + ".DAT"));
+    EXPECT_EQ(*platform::map_path("live\\renamed" + n + ".dat"), "Live/renamed" + n + ".dat") << "removed";
+
+    // Another folder put in the place of the one listed.
+    dir.write("Live/Old" + n + ".dat", "old");
+    EXPECT_EQ(*platform::map_path("live\\old" + n + ".dat"), "Live/Old" + n + ".dat");
+    fs::rename(dir.file("Live"), dir.file("Aside" + n));
+    dir.write("Live/OLD" + n + ".dat", "new");
+    EXPECT_EQ(*platform::map_path("live\\old" + n + ".dat"), "Live/OLD" + n + ".dat") << "folder replaced";
+  }
+  // The same relative name in another current folder.
+  dir.write("Other/Live/OLD0.DAT", "other");
+  ScopedCurrentDir there(dir.file("Other"));
+  EXPECT_EQ(*platform::map_path("live\\old0.dat"), "Live/OLD0.DAT");
+}
+
 }  // namespace

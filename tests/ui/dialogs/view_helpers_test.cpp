@@ -596,6 +596,12 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
   // The third has one too.
   run_with({cancel()}, [&] { EditOverlayList("my overlay"); });
   EXPECT_TRUE(field_of(asked_[0], 188)->enabled);
+  // With no list in the working folder (none could be made there) the data
+  // folder's is shown.
+  std::filesystem::remove(work_file("overlays.nam"));
+  run_with({cancel()}, [&] { EditOverlayList("constlin"); });
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].prompt, "Constellation lines");
 }
 
 // ---------------------------------------------------------------- fonts
