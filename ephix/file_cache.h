@@ -12,6 +12,26 @@
 
 namespace ephix {
 
+// The round of file looks now running; 0: none, every load looks at its file.
+inline thread_local uint64_t file_look_round = 0;
+
+// While one lives, a sound file already read in the same round is used
+// without being looked at again: a caller that asks for every body of one
+// date names one round for the date, and each series file is then looked at
+// once a date instead of once a body.  A new round (a new date, records made
+// anew) looks at every file again; a file that was missing or refused is
+// looked at every time.
+class FileLookRound {
+ public:
+  explicit FileLookRound(uint64_t round) : outer_(file_look_round) { file_look_round = round; }
+  ~FileLookRound() { file_look_round = outer_; }
+  FileLookRound(const FileLookRound&) = delete;
+  FileLookRound& operator=(const FileLookRound&) = delete;
+
+ private:
+  uint64_t outer_;
+};
+
 template <typename T>
 class CachedFile {
  public:
@@ -22,15 +42,23 @@ class CachedFile {
   using Decoder = bool (*)(const std::vector<uint8_t>& bytes, T* out);
 
   // The decoded contents of the file at path, from the cache when the file
-  // is unchanged; null when it is missing, not a plain file, smaller than
-  // min_size or larger than max_size bytes, short, or refused by decode.
+  // is unchanged (or was found sound earlier in this round); null when it
+  // is missing, not a plain file, smaller than min_size or larger than
+  // max_size bytes, short, or refused by decode.
   const T* load(const char* path, size_t min_size, size_t max_size, Decoder decode) {
+    const uint64_t round = file_look_round;
+    if (round != 0 && round == sound_round_ && path && path_ == path) return &value_;
+    sound_round_ = 0;
     struct stat st {};
     found_ = false;
     if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     found_ = true;
     const long long mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    if (path_ == path && size_ == st.st_size && mtime_ns_ == mtime_ns) return valid_ ? &value_ : nullptr;
+    if (path_ == path && size_ == st.st_size && mtime_ns_ == mtime_ns) {
+      if (!valid_) return nullptr;
+      sound_round_ = round;
+      return &value_;
+    }
     path_ = path;
     size_ = st.st_size;
     mtime_ns_ = mtime_ns;
@@ -47,6 +75,7 @@ class CachedFile {
       return nullptr;
     }
     valid_ = true;
+    sound_round_ = round;
     return &value_;
   }
 
@@ -63,6 +92,8 @@ class CachedFile {
   long long size_ = -1;
   long long mtime_ns_ = -1;
   bool valid_ = false;
+  // The round in which the last look found the file sound; 0: none.
+  uint64_t sound_round_ = 0;
   T value_{};
 };
 

@@ -21,6 +21,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "ephix/file_cache.h"
 #include "platform/files/paths.h"
 #include "solar/positions/body_services.h"
 #include "solar/positions/planet_satellite_tables.h"
@@ -515,6 +516,16 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   record_keys[body] = key;
   record->computed_jd = jd;
   record->computed_pass = pass;
+  // The theory files are looked at once for all the bodies of one date: a
+  // new date, or the observer's own record made again (the records were
+  // cleared, or the observer changed), starts a new round of looks.
+  static uint64_t look_round = 0;
+  static double look_round_jd = 0.0;
+  if (jd != look_round_jd || body == observer_body(chart)) {
+    ++look_round;
+    look_round_jd = jd;
+  }
+  const ephix::FileLookRound files(look_round);
 
   const DATE_FRAME& f = date_frame_of(jd);
   const int parent = BODY_PARENT[body];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "ephix/file_cache.h"
 #include "ephix/series_quads.h"
 #include "ephix/vsop_files.h"
 #include "tests/support/temp_dir.h"
@@ -288,6 +290,47 @@ TEST(Vsop, FullSeriesFailures) {
   testing_support::ScopedCurrentDir here(dir.path());
   EXPECT_EQ(ephix::vsop87_full(nullptr, 3, out, 0.0), 0);
   EXPECT_NEAR(out[2], 0.98332, 1e-5);  // the Earth at J2000.0
+}
+
+// Within one round of looks a sound file is read once and not looked at
+// again; the next round, or no round, sees the file as it now is, and a
+// missing file is looked for every time (so that a copy made in the round
+// is found).
+TEST(Vsop, FileLookRoundLooksOnceARound) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("big_vsop.bin");
+  const std::string whole = testing_support::read_file(kFullFile);
+  double out[3];
+  {
+    const ephix::FileLookRound round(0x5eed0001);
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), -1);
+    dir.write("big_vsop.bin", whole);
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), 0);
+    dir.write("big_vsop.bin", whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), 0);  // not looked at again
+  }
+  {
+    const ephix::FileLookRound round(0x5eed0002);
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), -2);
+  }
+  dir.write("big_vsop.bin", whole);
+  {
+    const ephix::FileLookRound round(0x5eed0002);
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), 0);  // a refused file is looked at again
+    dir.write("big_vsop.bin", whole.substr(0, whole.size() / 2));
+  }
+  EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), -2);  // outside a round: every time
+  dir.write("big_vsop.bin", whole);
+  {
+    const ephix::FileLookRound round(0x5eed0003);
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), 0);
+  }
+  {
+    const ephix::FileLookRound round(0x5eed0004);
+    std::remove(path.c_str());
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), -1);
+    EXPECT_EQ(ephix::vsop87_full(path.c_str(), 3, out, 0.0), -1);
+  }
 }
 
 // Meeus, Astronomical Algorithms (2nd ed.), example 37.a: Pluto on 1992

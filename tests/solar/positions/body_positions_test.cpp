@@ -689,6 +689,30 @@ TEST_F(BodyPositionsTest, MissingOrDamagedSeriesFallBack) {
   EXPECT_NEAR(without.r, truncated.r, 1e-8);
 }
 
+// The whole series is looked at once for all the bodies of a date: a file
+// damaged after one date gives way to the truncated series at the next
+// date, even for a body asked for without its observer.
+TEST_F(BodyPositionsTest, DamagedSeriesIsSeenAtTheNextDate) {
+  const double jd = 2457000.5;
+  chart_->planet_flags = PLANET_HIGH_PRECISION;
+  double place[2];
+  get_planet_loc(chart_.get(), 6, jd, place);
+  const double distance = body_table[6].distance;
+  const std::string whole = testing_support::read_file(root_.file("work/big_vsop.bin"));
+  ASSERT_GT(whole.size(), 100000u);
+  root_.write("work/big_vsop.bin", whole.substr(0, whole.size() / 2));
+
+  compute_body_position(chart_.get(), 6, jd + 1.0, BODY_PASS_PRECISE);
+  const double td = jd + 1.0 + ephix::delta_t(jd + 1.0) / epochs::SECONDS_PER_DAY;
+  const double T = (td - distance * LIGHT_DAYS_PER_AU - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
+  ASSERT_EQ(load_vsop(1), 0);
+  EXPECT_EQ(body_table[6].r, ephix::vsop87_truncated(EPHIX_DATA_HANDLE, 6, 2, T, 0.0));
+  double full[3];
+  root_.write("intact_big_vsop.bin", whole);
+  ASSERT_EQ(ephix::vsop87_full(root_.file("intact_big_vsop.bin").c_str(), 6, full, T), 0);
+  EXPECT_GT(std::fabs(body_table[6].r - full[2]), 1e-9);
+}
+
 // Without the theory buffer the planets come out at the Sun, and nothing
 // fails.
 TEST_F(BodyPositionsTest, MissingTheoryBufferGivesNoPlanetPosition) {

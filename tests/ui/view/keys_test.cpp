@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <array>
 #include <chrono>
@@ -471,6 +472,43 @@ TEST_F(ShippedKeysTest, ZoomPanAndRedrawKeysChangeTheChart) {
   const int drawn = view()->drawn_count();
   press(Qt::Key_F5);
   EXPECT_TRUE(wait_until([&] { return view()->drawn_count() > drawn; })) << "F5 draws the chart again";
+}
+
+// What the window shows after a key press is the chart as drawn: the
+// screen's pixels of the view (as the window system holds them, not a
+// fresh paint) equal the view's image after a pan and after a redraw.
+TEST_F(ShippedKeysTest, TheScreenShowsTheChartDrawnAfterAKeyPress) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(wait_for_drawing());
+  QScreen* screen = view()->screen();
+  ASSERT_NE(screen, nullptr);
+  const auto shown = [&] {
+    const QPoint at = view()->mapTo(view()->window(), QPoint(0, 0));
+    return screen->grabWindow(view()->window()->winId(), at.x(), at.y(), view()->width(), view()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const struct {
+    const char* what;
+    int key;
+  } keys[] = {{"Left", Qt::Key_Left}, {"F5", Qt::Key_F5}, {"Page Up", Qt::Key_PageUp}};
+  QImage before = view()->image().copy();
+  for (const auto& k : keys) {
+    const int drawn = view()->drawn_count();
+    press(k.key);
+    ASSERT_TRUE(wait_until([&] { return view()->drawn_count() > drawn && !view()->redraw_pending(); })) << k.what;
+    // The paint the drawing asked for.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    const QImage chart = view()->image().convertToFormat(QImage::Format_RGB32);
+    const QImage screen_pixels = shown();
+    ASSERT_EQ(screen_pixels.size(), chart.size()) << k.what;
+    EXPECT_TRUE(screen_pixels == chart) << k.what << ": the screen differs from the chart drawn";
+    if (k.key != Qt::Key_F5) {
+      EXPECT_FALSE(chart == before) << k.what << " changes the chart";
+    }
+    before = chart;
+  }
 }
 
 }  // namespace shipped
