@@ -427,6 +427,9 @@ struct PLACED_ASTEROID {
   bool computed;  // the orbit and its place were asked for
   bool unpacked;  // the record gave an orbit
   bool placed;    // and the orbit a place
+  // The cosine and sine of the place's declination, which every
+  // projection of it needs.
+  double cos_dec, sin_dec;
   ORBIT_ELEMENTS orbit;
   BODY_RECORD place;
 };
@@ -670,29 +673,37 @@ bool pass_asteroid(ASTEROID_PASS& a, long i) {
     kept->orbit.kind = 1;
     kept->unpacked = ephix::unpack_asteroid_record(record, a.epoch + 0.5, &kept->orbit) == 0;
     kept->placed = kept->unpacked && place_minor_body(&kept->orbit, a.t, a.observer, &kept->place);
+    if (kept->placed) {
+      kept->cos_dec = std::cos(kept->place.dec);
+      kept->sin_dec = std::sin(kept->place.dec);
+    }
   }
-  if (!kept->unpacked) return true;
-  ORBIT_ELEMENTS o = kept->orbit;
-  BODY_RECORD place = kept->place;
-  int x = 0, y = 0;
-  if (!kept->placed) return true;
+  if (!kept->unpacked || !kept->placed) return true;
+  // The kept orbit and place are read where they are: most asteroids of a
+  // whole-sky chart are tested and drawn without copying either.
+  const BODY_RECORD& place = kept->place;
   const double radec[2] = {place.ra, place.dec};
-  const int projected = project_to_pixel(chart, radec, &x, &y);
+  int x = 0, y = 0;
+  const int projected = project_to_pixel_with_dec_terms(chart, radec, kept->cos_dec, kept->sin_dec, &x, &y);
   if (a.mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) return true;
   if (a.discs.at(x, y, place.distance) >= 0) return true;
   if (a.filter && !a.early) {
     FILTER_VARIABLES vars{};
-    orbit_filter_variables(&o, place.distance, radec, &vars);
+    orbit_filter_variables(&kept->orbit, place.distance, radec, &vars);
     if (evaluate_filter(a.filter, a.token_count, &vars) == 0) return true;
   }
   if (chart->asteroid_epoch && a.limit < 999) {
+    // The magnitude from the name record's H and G, on a copy of the orbit.
+    ORBIT_ELEMENTS o = kept->orbit;
     char name[50];
     read_asteroid_name_record(chart, name, i);
     o.abs_magnitude = std::atof(name);
     o.slope = std::strlen(name) > 5 ? std::atof(name + 5) : 0.15;
     if (std::trunc(10.0 * get_minor_body_magnitude(&o, &place)) > a.limit) return true;
+    show_asteroid(a, i, entry, o, place, radec, x, y);
+    return true;
   }
-  show_asteroid(a, i, entry, o, place, radec, x, y);
+  show_asteroid(a, i, entry, kept->orbit, place, radec, x, y);
   return true;
 }
 
