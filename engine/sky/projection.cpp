@@ -196,8 +196,9 @@ namespace {
 // The direction (x, y, z) in the tangent frame of the centre of the plane
 // point (u, v) of an azimuthal law: 0, or -1 when the point lies outside
 // the projected disc and the direction is that of the nearest point of the
-// rim.
-int tangent_direction(const PROJECTION_INFO* proj, double u, double v, double out[3]) {
+// rim.  Inlined into both callers: unproject_point is on the path of every
+// pixel turned back into the sky.
+[[gnu::always_inline]] inline int tangent_direction(const PROJECTION_INFO* proj, double u, double v, double out[3]) {
   int result = 0;
   double k = 1.0;
   bool far_side = false;  // more than 90 degrees from the centre
