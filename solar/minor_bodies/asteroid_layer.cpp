@@ -421,7 +421,10 @@ namespace {
 // again.  A change of the time, the observer (its body, place, precision
 // or the Earth's position it is on), the element block or its file, or
 // another chart drops them all.
-struct PLACED_ASTEROID {
+// What every redraw reads of an entry (the record's orbit size, the flags,
+// the declination's terms and the place) comes first, in the entry's first
+// few cache lines; the orbit, read for the asteroids shown, last.
+struct alignas(64) PLACED_ASTEROID {
   long index;
   uint8_t record[ephix::PACKED_ASTEROID_BYTES];
   bool computed;  // the orbit and its place were asked for
@@ -430,8 +433,8 @@ struct PLACED_ASTEROID {
   // The cosine and sine of the place's declination, which every
   // projection of it needs.
   double cos_dec, sin_dec;
-  ORBIT_ELEMENTS orbit;
   BODY_RECORD place;
+  ORBIT_ELEMENTS orbit;
 };
 
 struct ASTEROID_PLACES {
@@ -625,14 +628,21 @@ void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o
   }
   if (a.identify) return;
   draw_asteroid_mark(chart, i, x, y);
-  PACKED_RA_DEC packed{};
-  pack_ra_dec(&packed, radec);
-  const DRAWN_ASTEROID drawn{static_cast<int32_t>(i), static_cast<int16_t>(std::clamp(x, -32767, 32767)),
-                             static_cast<int16_t>(std::clamp(y, -32767, 32767)), packed};
+  // Remembered in its entry of the drawn list, its place packed straight
+  // into it.
+  DRAWN_ASTEROID* drawn = nullptr;
   if (a.mode == 1 && entry >= 0) {
-    a.list->entries[entry] = drawn;
+    drawn = &a.list->entries[entry];
     a.redrawn[entry] = true;
-  } else if (a.mode == 0 && a.list) a.list->entries.push_back(drawn);
+  } else if (a.mode == 0 && a.list) {
+    drawn = &a.list->entries.emplace_back();
+  }
+  if (drawn) {
+    drawn->index = static_cast<int32_t>(i);
+    drawn->x = static_cast<int16_t>(std::clamp(x, -32767, 32767));
+    drawn->y = static_cast<int16_t>(std::clamp(y, -32767, 32767));
+    pack_ra_dec(&drawn->place, radec);
+  }
   if (a.mode != 2 && chart->motion_line_days != 0.0 && a.dev) draw_motion_line(a, &o, place);
 }
 
