@@ -344,9 +344,17 @@ int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r) {
 int drop_labels_where(const std::function<bool(int x, int y)>& hidden) {
   withdraw_labels_if([&](const LABEL_ENTRY& e) {
     if (hidden(e.point_x, e.point_y) || hidden((e.left + e.right) / 2, (e.top + e.bottom) / 2)) return true;
-    const int corners = int(hidden(e.left, e.top)) + int(hidden(e.right, e.top)) + int(hidden(e.left, e.bottom)) +
-                        int(hidden(e.right, e.bottom));
-    return corners >= 2;
+    // Two hidden corners of four: the corners are asked only until that
+    // is settled.
+    const int corners[4][2] = {{e.left, e.top}, {e.right, e.top}, {e.left, e.bottom}, {e.right, e.bottom}};
+    int seen = 0, count = 0;
+    for (const auto& c : corners) {
+      seen += int(hidden(c[0], c[1]));
+      ++count;
+      if (seen >= 2) return true;
+      if (seen + (4 - count) < 2) return false;
+    }
+    return false;
   });
   return 0;
 }

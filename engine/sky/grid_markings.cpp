@@ -483,10 +483,30 @@ int withdraw_labels_below_horizon(CHART_INFO* chart) {
   if (!ground_covers_below_horizon(chart)) return 0;
   const double h = horizon_altitude(chart);
   const HORIZON_FRAME horizon(chart);
+  const PROJECTION_INFO& proj = chart->projection;
+  // A pixel is below the horizon when its sky position, turned into the
+  // horizon frame, has an altitude below h.  Most pixels of a label lie
+  // far from the horizon, and the sine of their altitude, taken from their
+  // direction without the angles on the way, decides them: only one within
+  // a whisker of sin h is decided by the altitude itself.
+  constexpr double kUndecided = 1e-9;
+  const bool by_sine = std::fabs(h) < 1.5;  // the sine grows with the altitude there
+  const double sin_h = std::sin(h);
+  const double sin_ra0 = std::sin(proj.centre_ra), cos_ra0 = std::cos(proj.centre_ra);
   drop_labels_where([&](int x, int y) {
     const double xy[2] = {double(x), double(chart->height - y)};
+    if (by_sine) {
+      double v[3];
+      const int result = unproject_to_vector(&proj, v, xy, sin_ra0, cos_ra0);
+      if (result == -1) return false;  // off the sky's disc
+      if (result == 0) {
+        const double s = horizon.altitude_sine(v);
+        if (s < sin_h - kUndecided) return true;
+        if (s > sin_h + kUndecided) return false;
+      }
+    }
     double radec[2], altaz[2];
-    if (unproject_point(&chart->projection, radec, xy) != 0) return false;
+    if (unproject_point(&proj, radec, xy) != 0) return false;
     horizon.convert(altaz, radec);
     return altaz[1] < h;
   });

@@ -191,6 +191,60 @@ int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in
   return project_terms(proj, out_xy, cos_sin, cos_cos, sin_dec);
 }
 
+namespace {
+
+// The direction (x, y, z) in the tangent frame of the centre of the plane
+// point (u, v) of an azimuthal law: 0, or -1 when the point lies outside
+// the projected disc and the direction is that of the nearest point of the
+// rim.  Inlined into both callers: unproject_point is on the path of every
+// pixel turned back into the sky.
+[[gnu::always_inline]] inline int tangent_direction(const PROJECTION_INFO* proj, double u, double v, double out[3]) {
+  int result = 0;
+  double k = 1.0;
+  bool far_side = false;  // more than 90 degrees from the centre
+  if (proj->type != PROJECTION_ORTHOGRAPHIC) {
+    double rho2 = u * u + v * v;
+    switch (proj->type) {
+      case PROJECTION_GNOMONIC: k = 1.0 / std::sqrt(1.0 + rho2); break;
+      case PROJECTION_AZIMUTHAL_EQUIDISTANT: {
+        double rho = std::sqrt(rho2);
+        if (rho > kEquidistantRim) {
+          // Outside the disc: the rim, which is the antipode.
+          u *= kEquidistantRim / rho;
+          v *= kEquidistantRim / rho;
+          rho = kEquidistantRim;
+          result = -1;
+        }
+        k = rho == 0.0 ? 1.0 : std::sin(rho) / rho;
+        far_side = k < 2.0 / angles::PI;  // sin(rho) / rho at a quarter turn
+        break;
+      }
+      default:  // stereographic
+        k = 4.0 / (rho2 + 4.0);
+        far_side = k < 0.5;
+        break;
+    }
+  }
+  double x = k * u, y = k * v;
+  double z2 = 1.0 - x * x - y * y;
+  if (z2 < 0.0) {
+    // Outside the orthographic disc: the nearest point of its rim.
+    double r = std::sqrt(x * x + y * y);
+    x /= r;
+    y /= r;
+    z2 = 0.0;
+    result = -1;
+  }
+  double z = std::sqrt(z2);
+  if (far_side) z = -z;
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+  return result;
+}
+
+}  // namespace
+
 int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]) {
   if (proj->linear_scale != 0.0) {
     out_radec[0] = (in_xy[0] - proj->centre_x) * proj->linear_scale;
@@ -204,43 +258,9 @@ int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const doub
   if (proj->type == PROJECTION_PLATE_CARREE) {
     result = unproject_plate_carree(proj, pos, u, v);
   } else {
-    double k = 1.0;
-    bool far_side = false;  // more than 90 degrees from the centre
-    if (proj->type != PROJECTION_ORTHOGRAPHIC) {
-      double rho2 = u * u + v * v;
-      switch (proj->type) {
-        case PROJECTION_GNOMONIC: k = 1.0 / std::sqrt(1.0 + rho2); break;
-        case PROJECTION_AZIMUTHAL_EQUIDISTANT: {
-          double rho = std::sqrt(rho2);
-          if (rho > kEquidistantRim) {
-            // Outside the disc: the rim, which is the antipode.
-            u *= kEquidistantRim / rho;
-            v *= kEquidistantRim / rho;
-            rho = kEquidistantRim;
-            result = -1;
-          }
-          k = rho == 0.0 ? 1.0 : std::sin(rho) / rho;
-          far_side = k < 2.0 / angles::PI;  // sin(rho) / rho at a quarter turn
-          break;
-        }
-        default:  // stereographic
-          k = 4.0 / (rho2 + 4.0);
-          far_side = k < 0.5;
-          break;
-      }
-    }
-    double x = k * u, y = k * v;
-    double z2 = 1.0 - x * x - y * y;
-    if (z2 < 0.0) {
-      // Outside the orthographic disc: the nearest point of its rim.
-      double r = std::sqrt(x * x + y * y);
-      x /= r;
-      y /= r;
-      z2 = 0.0;
-      result = -1;
-    }
-    double z = std::sqrt(z2);
-    if (far_side) z = -z;
+    double t[3];
+    result = tangent_direction(proj, u, v, t);
+    const double x = t[0], y = t[1], z = t[2];
     pos[1] = ephix::arc_sine(y * proj->cos_dec0 + z * proj->sin_dec0);
     double w = z * proj->cos_dec0 - y * proj->sin_dec0;
     pos[0] = (x == 0.0 && w == 0.0) ? proj->centre_ra : proj->centre_ra + std::atan2(x, w);
@@ -248,6 +268,23 @@ int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const doub
   if (proj->frame_matrix) leave_frame(proj, pos);
   out_radec[0] = pos[0];
   out_radec[1] = pos[1];
+  return result;
+}
+
+int unproject_to_vector(const PROJECTION_INFO* proj, double out[3], const double in_xy[2], double sin_ra0,
+                        double cos_ra0) {
+  if (proj->linear_scale != 0.0 || proj->type == PROJECTION_PLATE_CARREE || proj->frame_matrix) return -2;
+  double u = 0.0, v = 0.0;
+  plane_of_pixel(proj, in_xy, &u, &v);
+  double t[3];
+  const int result = tangent_direction(proj, u, v, t);
+  const double x = t[0], y = t[1], z = t[2];
+  // cos dec cos a and cos dec sin a of the offset a = ra - centre_ra, then
+  // turned by the centre's RA.
+  const double w = z * proj->cos_dec0 - y * proj->sin_dec0;
+  out[0] = w * cos_ra0 - x * sin_ra0;
+  out[1] = w * sin_ra0 + x * cos_ra0;
+  out[2] = y * proj->cos_dec0 + z * proj->sin_dec0;
   return result;
 }
 
@@ -382,6 +419,12 @@ void HORIZON_FRAME::convert(double out[2], const double in[2]) const {
   ephix::rotate_ra_dec(flipped, m_, 1, pos);
   out[0] = angles::wrap_near(-pos[0], angles::PI);
   out[1] = pos[1];
+}
+
+double HORIZON_FRAME::altitude_sine(const double v[3]) const {
+  // convert turns the vector of (-ra, dec), (v0, -v1, v2), by the
+  // transpose: its third component is the sine of the altitude.
+  return m_[0][2] * v[0] - m_[1][2] * v[1] + m_[2][2] * v[2];
 }
 
 int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], int frame) {

@@ -29,6 +29,16 @@ int plate_carree_map_edges(const PROJECTION_INFO* proj, double out[4]);
 // Pixel (x, y) to sky position.  0, or -1 when the pixel lies outside the
 // projected disc; the position is then the nearest point of the rim.
 int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]);
+// The sky under a pixel as unproject_point finds it, as the unit vector
+// (cos dec cos ra, cos dec sin ra, sin dec) of the chart's (reversed) ra and
+// dec, without going through the angles; sin_ra0 and cos_ra0 are those of
+// the projection's centre_ra, which a caller of many pixels takes once.
+// unproject_point's answer (0 or -1), or -2 for a projection it does not
+// serve (the linear map, the plate carree, a frame matrix): unproject_point
+// is the way there.  Within a few units of the last place of
+// unproject_point's angles, not to the bit.
+int unproject_to_vector(const PROJECTION_INFO* proj, double out[3], const double in_xy[2], double sin_ra0,
+                        double cos_ra0);
 // Derives the offsets, the trigonometric terms, the pixel centre and the
 // bounds of the visible field from the block's inputs.  0.
 int init_projection(PROJECTION_INFO* proj);
@@ -45,6 +55,10 @@ class HORIZON_FRAME {
  public:
   explicit HORIZON_FRAME(const CHART_INFO* chart);
   void convert(double out[2], const double in[2]) const;
+  // The sine of the altitude of a direction given as the unit vector of
+  // its (reversed) ra and dec (see unproject_to_vector): the altitude that
+  // convert gives, but for the last few units of its place.
+  double altitude_sine(const double v[3]) const;
 
  private:
   double m_[3][3];

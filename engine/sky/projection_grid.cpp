@@ -230,6 +230,21 @@ int project_to_pixel(const CHART_INFO* chart, const double point[2], int* x, int
   return result;
 }
 
+int project_to_pixel_with_dec_terms(const CHART_INFO* chart, const double point[2], double cos_dec, double sin_dec,
+                                    int* x, int* y) {
+  const PROJECTION_INFO& proj = chart->projection;
+  if (proj.linear_scale != 0.0 || proj.type == PROJECTION_PLATE_CARREE || proj.frame_matrix)
+    return project_to_pixel(chart, point, x, y);
+  // project_point's own steps for such a projection, but for the
+  // trigonometry of the declination.
+  const double delta = point[0] - proj.centre_ra;
+  double xy[2];
+  const int result = project_point_from_terms(&proj, xy, cos_dec, sin_dec, std::sin(delta), std::cos(delta));
+  *x = clamp_pixel(xy[0]);
+  *y = clamp_pixel(chart->height - xy[1]);
+  return result;
+}
+
 int int_hypot(int dx, int dy) {
   const int64_t ax = std::llabs(dx);
   const int64_t ay = std::llabs(dy);

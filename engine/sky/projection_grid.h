@@ -30,6 +30,11 @@ void get_fastproj_grid_size(int* columns, int* rows);
 // each truncated toward zero and clamped to -32767..32767.  The result of
 // project_point: 0, or -1 when the point lies behind the limb.
 int project_to_pixel(const CHART_INFO* chart, const double point[2], int* x, int* y);
+// project_to_pixel for a point whose cos(dec) and sin(dec) are already
+// known (std::cos and std::sin of point[1]): the same pixel and result, to
+// the bit, for one sine and cosine fewer.
+int project_to_pixel_with_dec_terms(const CHART_INFO* chart, const double point[2], double cos_dec, double sin_dec,
+                                    int* x, int* y);
 
 // floor(sqrt(dx^2 + dy^2)), at most 32767; 32700 when |dx| or |dy| is
 // above 32700.

@@ -129,6 +129,28 @@ struct LineWalk {
     jlo = std::max<int64_t>(jlo, 0);
   }
 
+  // Sets every pixel of the line, the end pixel left out, when all of them
+  // lie on the image: the same pixels as walk, stepping a pointer instead
+  // of forming and testing each pixel's coordinates.
+  template <bool kXor>
+  void fill_solid(uint32_t* bits, int64_t stride, uint32_t pixel) const {
+    const int64_t major_stride = x_major ? major_step : major_step * stride;
+    const int64_t minor_stride = x_major ? minor_step * stride : minor_step;
+    uint32_t* p = bits + (x_major ? minor_start * stride + major_start : major_start * stride + minor_start);
+    const uint32_t bits_of_xor = pixel & 0x00FFFFFFu;
+    int64_t e = n;
+    for (int64_t j = 0; j < n; ++j) {
+      if constexpr (kXor) *p ^= bits_of_xor;
+      else *p = pixel;
+      e -= 2 * minor;
+      if (e < 0) {
+        p += minor_stride;
+        e += 2 * n;
+      }
+      p += major_stride;
+    }
+  }
+
   // Calls f(x, y, j) for the steps jlo .. jhi - 1.
   template <typename F>
   void walk(int64_t jlo, int64_t jhi, F f) const {
@@ -273,11 +295,18 @@ void RasterContext::segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   }
   int64_t jlo = 0, jhi = line.n;
   // A line with both ends in the clip lies in it whole (the short marks of
-  // a chart mostly): nothing to narrow.
+  // a chart mostly): nothing to narrow, and a solid one needs no test of
+  // its pixels.
   const auto inside = [&](int64_t x, int64_t y) {
     return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
   };
-  if (!inside(x0, y0) || !inside(x1, y1)) line.narrow(clip_, 0, jlo, jhi);
+  if (!inside(x0, y0) || !inside(x1, y1)) {
+    line.narrow(clip_, 0, jlo, jhi);
+  } else if (pattern.period == 0) {
+    if (xor_op) line.fill_solid<true>(bits_, stride_, pixel);
+    else line.fill_solid<false>(bits_, stride_, pixel);
+    return;
+  }
   line.walk(jlo, jhi, [&](int64_t x, int64_t y, int64_t j) {
     if (pattern.period == 0 || (dash_phase_ + j) % pattern.period < pattern.on) plot(x, y, pixel, xor_op);
   });

@@ -421,14 +421,20 @@ namespace {
 // again.  A change of the time, the observer (its body, place, precision
 // or the Earth's position it is on), the element block or its file, or
 // another chart drops them all.
-struct PLACED_ASTEROID {
+// What every redraw reads of an entry (the record's orbit size, the flags,
+// the declination's terms and the place) comes first, in the entry's first
+// few cache lines; the orbit, read for the asteroids shown, last.
+struct alignas(64) PLACED_ASTEROID {
   long index;
   uint8_t record[ephix::PACKED_ASTEROID_BYTES];
   bool computed;  // the orbit and its place were asked for
   bool unpacked;  // the record gave an orbit
   bool placed;    // and the orbit a place
-  ORBIT_ELEMENTS orbit;
+  // The cosine and sine of the place's declination, which every
+  // projection of it needs.
+  double cos_dec, sin_dec;
   BODY_RECORD place;
+  ORBIT_ELEMENTS orbit;
 };
 
 struct ASTEROID_PLACES {
@@ -622,14 +628,21 @@ void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o
   }
   if (a.identify) return;
   draw_asteroid_mark(chart, i, x, y);
-  PACKED_RA_DEC packed{};
-  pack_ra_dec(&packed, radec);
-  const DRAWN_ASTEROID drawn{static_cast<int32_t>(i), static_cast<int16_t>(std::clamp(x, -32767, 32767)),
-                             static_cast<int16_t>(std::clamp(y, -32767, 32767)), packed};
+  // Remembered in its entry of the drawn list, its place packed straight
+  // into it.
+  DRAWN_ASTEROID* drawn = nullptr;
   if (a.mode == 1 && entry >= 0) {
-    a.list->entries[entry] = drawn;
+    drawn = &a.list->entries[entry];
     a.redrawn[entry] = true;
-  } else if (a.mode == 0 && a.list) a.list->entries.push_back(drawn);
+  } else if (a.mode == 0 && a.list) {
+    drawn = &a.list->entries.emplace_back();
+  }
+  if (drawn) {
+    drawn->index = static_cast<int32_t>(i);
+    drawn->x = static_cast<int16_t>(std::clamp(x, -32767, 32767));
+    drawn->y = static_cast<int16_t>(std::clamp(y, -32767, 32767));
+    pack_ra_dec(&drawn->place, radec);
+  }
   if (a.mode != 2 && chart->motion_line_days != 0.0 && a.dev) draw_motion_line(a, &o, place);
 }
 
@@ -670,29 +683,37 @@ bool pass_asteroid(ASTEROID_PASS& a, long i) {
     kept->orbit.kind = 1;
     kept->unpacked = ephix::unpack_asteroid_record(record, a.epoch + 0.5, &kept->orbit) == 0;
     kept->placed = kept->unpacked && place_minor_body(&kept->orbit, a.t, a.observer, &kept->place);
+    if (kept->placed) {
+      kept->cos_dec = std::cos(kept->place.dec);
+      kept->sin_dec = std::sin(kept->place.dec);
+    }
   }
-  if (!kept->unpacked) return true;
-  ORBIT_ELEMENTS o = kept->orbit;
-  BODY_RECORD place = kept->place;
-  int x = 0, y = 0;
-  if (!kept->placed) return true;
+  if (!kept->unpacked || !kept->placed) return true;
+  // The kept orbit and place are read where they are: most asteroids of a
+  // whole-sky chart are tested and drawn without copying either.
+  const BODY_RECORD& place = kept->place;
   const double radec[2] = {place.ra, place.dec};
-  const int projected = project_to_pixel(chart, radec, &x, &y);
+  int x = 0, y = 0;
+  const int projected = project_to_pixel_with_dec_terms(chart, radec, kept->cos_dec, kept->sin_dec, &x, &y);
   if (a.mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) return true;
   if (a.discs.at(x, y, place.distance) >= 0) return true;
   if (a.filter && !a.early) {
     FILTER_VARIABLES vars{};
-    orbit_filter_variables(&o, place.distance, radec, &vars);
+    orbit_filter_variables(&kept->orbit, place.distance, radec, &vars);
     if (evaluate_filter(a.filter, a.token_count, &vars) == 0) return true;
   }
   if (chart->asteroid_epoch && a.limit < 999) {
+    // The magnitude from the name record's H and G, on a copy of the orbit.
+    ORBIT_ELEMENTS o = kept->orbit;
     char name[50];
     read_asteroid_name_record(chart, name, i);
     o.abs_magnitude = std::atof(name);
     o.slope = std::strlen(name) > 5 ? std::atof(name + 5) : 0.15;
     if (std::trunc(10.0 * get_minor_body_magnitude(&o, &place)) > a.limit) return true;
+    show_asteroid(a, i, entry, o, place, radec, x, y);
+    return true;
   }
-  show_asteroid(a, i, entry, o, place, radec, x, y);
+  show_asteroid(a, i, entry, kept->orbit, place, radec, x, y);
   return true;
 }
 

@@ -7,10 +7,12 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
+#include "engine/drawing/fonts.h"
+#include "engine/drawing/labels.h"
 #include "engine/drawing/palette.h"
 #include "engine/marks/mark_files.h"
 #include "engine/drawing/packed_positions.h"
@@ -685,6 +689,86 @@ TEST_F(HorizonTest, OnPaperTheGroundIsALightTint) {
 
 // What later layers drew below the horizon (stars, labels, bodies) is
 // hidden when the ground is filled again over them; what is above stays.
+// Before the ground covers the chart, every label still to be drawn whose
+// point, whose middle or two of whose corners lie below the horizon is
+// withdrawn, the others stay: on views of each azimuthal law across the
+// horizon, turned and mirrored ones too, with labels all over the chart.
+TEST_F(HorizonTest, LabelsStandingBelowTheHorizonAreWithdrawn) {
+  chart_->horizon_flags = HORIZON_GROUND;
+  struct View {
+    int type;
+    double azimuth, altitude, scale, rotation;
+    bool mirrored;
+  };
+  const View views[] = {
+      {PROJECTION_STEREOGRAPHIC, 0.0, 90.0, 50.0, 0.0, false},     // the whole sky about the zenith
+      {PROJECTION_STEREOGRAPHIC, 180.0, 30.0, 50.0, 0.0, false},   // about a point high in the south
+      {PROJECTION_STEREOGRAPHIC, 200.0, 5.0, 200.0, 0.4, true},    // turned and mirrored, on the horizon
+      {PROJECTION_GNOMONIC, 90.0, 10.0, 150.0, 0.0, false},
+      {PROJECTION_ORTHOGRAPHIC, 270.0, 40.0, 90.0, -1.0, false},  // the rim of its disc on the chart
+      {PROJECTION_AZIMUTHAL_EQUIDISTANT, 20.0, 60.0, 40.0, 0.0, true},
+  };
+  platform::RecordingContext rec;
+  OUTPUT_DEVICE* dev = chart_->device;
+  dev->dc = &rec;
+  dev->char_avg_width = 4;
+  dev->real_font = 1;
+  dev->transparent_text = 1;
+  const double h = horizon_altitude(chart_);
+  auto hidden = [&](int x, int y) {
+    const double xy[2] = {double(x), double(chart_->height - y)};
+    double radec[2], altaz[2];
+    if (unproject_point(&chart_->projection, radec, xy) != 0) return false;
+    convert_frame(chart_, altaz, radec, FRAME_HORIZON);
+    return altaz[1] < h;
+  };
+  for (const View& view : views) {
+    SCOPED_TRACE(testing::Message() << "type " << view.type << " az " << view.azimuth << " alt " << view.altitude);
+    const double look[2] = {view.azimuth * kDeg, view.altitude * kDeg};
+    double centre[2];
+    convert_frame(chart_, centre, look, -FRAME_HORIZON);
+    set_view(view.type, centre[0], centre[1], view.scale);
+    chart_->projection.rotation = view.rotation;
+    chart_->projection.orientation = view.mirrored ? -1.0 : 1.0;
+    init_projection(&chart_->projection);
+
+    // A label of its own text every few pixels; the box each one took.
+    place_label(dev, nullptr, 0, 0, 0, 0, 0);
+    std::vector<std::pair<std::string, std::array<int, 6>>> placed;
+    for (int y = 0; y < kSize; y += 7) {
+      for (int x = 0; x < kSize; x += 9) {
+        const std::string text = std::to_string(placed.size());
+        if (place_label(dev, text.c_str(), x, y, 0xFFFFFF, 2, 2) != 1) continue;
+        const auto& b = dev->label_box;
+        placed.push_back({text, {x, y, b[0], b[1], b[2], b[3]}});
+      }
+    }
+    ASSERT_GT(placed.size(), 100u);
+    EXPECT_EQ(withdraw_labels_below_horizon(chart_), 1);
+    rec.clear();
+    place_label(dev, nullptr, 0, 0, -1, 0, 0);
+    std::set<std::string> drawn;
+    for (const std::string& call : rec.calls()) {
+      if (call.rfind("text ", 0) != 0) continue;
+      drawn.insert(call.substr(call.rfind(' ') + 1));
+    }
+    int withdrawn = 0;
+    for (const auto& [text, p] : placed) {
+      const int left = p[2], top = p[3], right = p[4], bottom = p[5];
+      const int corners = int(hidden(left, top)) + int(hidden(right, top)) + int(hidden(left, bottom)) +
+                          int(hidden(right, bottom));
+      const bool below = hidden(p[0], p[1]) || hidden((left + right) / 2, (top + bottom) / 2) || corners >= 2;
+      EXPECT_EQ(drawn.count(text), below ? 0u : 1u) << "label " << text << " of the point " << p[0] << ", " << p[1];
+      withdrawn += below;
+    }
+    EXPECT_GT(withdrawn, 0);
+    EXPECT_LT(withdrawn, int(placed.size()));
+  }
+  place_label(dev, nullptr, 0, 0, 0, 0, 0);
+  draw_text(dev, nullptr, 0, 0, TEXT_RELEASE);
+  dev->dc = nullptr;
+}
+
 TEST_F(HorizonTest, TheGroundCoversWhatWasDrawnBelowTheHorizon) {
   chart_->horizon_flags = HORIZON_GROUND;
   platform::RasterContext dc(kSize, kSize, kSky);

@@ -337,6 +337,48 @@ TEST(ProjectToPixel, PassesOnTheLimbResult) {
   EXPECT_EQ(y, 540);
 }
 
+// With the declination's cosine and sine given, a point's pixel and
+// result are project_to_pixel's, on every law and the projections that
+// take the long way (a frame, the plate carree, the linear map), for
+// points all over the sky, behind the limb too.
+TEST(ProjectToPixel, TheDeclinationsTermsGiveTheSamePixels) {
+  const double frame[9] = {0.8, 0.6, 0.0, -0.6, 0.8, 0.0, 0.0, 0.0, 1.0};
+  struct View {
+    int type, level;
+    double alpha0, delta0, rotation;
+    bool mirrored, framed, linear;
+  };
+  const View views[] = {
+      {PROJECTION_STEREOGRAPHIC, 1, 83.6, 51.0, 0.0, false, false, false},
+      {PROJECTION_STEREOGRAPHIC, 5, 10.0, -30.0, 0.7, true, false, false},
+      {PROJECTION_ORTHOGRAPHIC, 3, 200.0, 89.0, 0.0, false, false, false},
+      {PROJECTION_GNOMONIC, 5, 300.0, 5.0, -1.1, false, false, false},
+      {PROJECTION_AZIMUTHAL_EQUIDISTANT, 2, 120.0, -60.0, 0.0, true, false, false},
+      {PROJECTION_STEREOGRAPHIC, 4, 83.6, 22.0, 0.0, false, true, false},
+      {PROJECTION_PLATE_CARREE, 2, 83.6, 22.0, 0.0, false, false, false},
+      {PROJECTION_STEREOGRAPHIC, 1, 0.0, 0.0, 0.0, false, false, true},
+  };
+  for (const View& v : views) {
+    auto chart = make_chart(v.type, v.level, v.alpha0, v.delta0, v.rotation, v.mirrored);
+    if (v.framed) chart->projection.frame_matrix = frame;
+    if (v.linear) chart->projection.linear_scale = 0.002;
+    int differ = 0, shown = 0;
+    for (double dec = -89.5; dec < 90.0; dec += 1.7) {
+      for (double ra = 0.0; ra < 360.0; ra += 2.3) {
+        const double point[2] = {ra * angles::RADIANS_PER_DEGREE, dec * angles::RADIANS_PER_DEGREE};
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        const int r0 = project_to_pixel(chart.get(), point, &x0, &y0);
+        const int r1 =
+            project_to_pixel_with_dec_terms(chart.get(), point, std::cos(point[1]), std::sin(point[1]), &x1, &y1);
+        differ += r0 != r1 || x0 != x1 || y0 != y1;
+        shown += r0 == 0 && x0 >= 0 && x0 < 1920 && y0 >= 0 && y0 < 1080;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "view of type " << v.type << " at level " << v.level;
+    EXPECT_GT(shown, 10) << "view of type " << v.type << " at level " << v.level;
+  }
+}
+
 TEST(IntHypot, FloorsTheRootAndSaturates) {
   struct Case {
     int dx, dy, d;

@@ -122,6 +122,36 @@ TEST(UnprojectPoint, RoundTripsEveryReferencePoint) {
   }
 }
 
+// The vector of a pixel's sky is that of unproject_point's angles, with its
+// answer, for every law (off the disc too); the projections it does not
+// serve say so.
+TEST(UnprojectToVector, GivesTheDirectionOfUnprojectPoint) {
+  for (const auto& c : kLawCases) {
+    PROJECTION_INFO p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
+    const double sin_ra0 = std::sin(p.centre_ra), cos_ra0 = std::cos(p.centre_ra);
+    const double pixels[2][2] = {{c.x, c.y}, {5000.0, -4000.0}};
+    for (const double* xy : pixels) {
+      SCOPED_TRACE(testing::Message() << "type " << c.type << " pixel " << xy[0] << " " << xy[1]);
+      double radec[2], expected[3], v[3];
+      const int result = unproject_point(&p, radec, xy);
+      ephix::unit_vector(radec[0], radec[1], expected);
+      ASSERT_EQ(unproject_to_vector(&p, v, xy, sin_ra0, cos_ra0), result);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], expected[k], 1e-13) << k;
+    }
+  }
+  const double xy[2] = {300.0, 200.0};
+  double v[3];
+  PROJECTION_INFO plate = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 300.0);
+  EXPECT_EQ(unproject_to_vector(&plate, v, xy, 0.0, 1.0), -2);
+  PROJECTION_INFO linear = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 20.0, 300.0);
+  linear.linear_scale = 0.01;
+  EXPECT_EQ(unproject_to_vector(&linear, v, xy, 0.0, 1.0), -2);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  PROJECTION_INFO framed = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 20.0, 300.0);
+  framed.frame_matrix = identity;
+  EXPECT_EQ(unproject_to_vector(&framed, v, xy, 0.0, 1.0), -2);
+}
+
 TEST(ProjectPoint, RightAscensionZeroAndFullTurnAreOnePoint) {
   PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 2.0, -30.0, 500.0);
   const double ras[] = {0.0, angles::TWO_PI, -angles::TWO_PI};

@@ -80,20 +80,27 @@ TEST(RasterContext, LinesLeaveOutTheirEndPixel) {
   struct Case {
     int x0, y0, x1, y1;
   } cases[] = {{2, 5, 12, 5},  {12, 5, 2, 5},  {5, 1, 5, 14}, {5, 14, 5, 1},
-               {1, 1, 13, 13}, {13, 1, 1, 13}, {1, 2, 15, 7}, {3, 15, 6, 0}};
-  for (const Case& c : cases) {
-    RasterContext dc(16, 16);
-    dc.select_pen({PenStyle::Solid, 1, BLACK});
-    dc.move_to(c.x0, c.y0);
-    dc.line_to(c.x1, c.y1);
-    auto got = marked(dc);
-    SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
-    EXPECT_EQ(got.size(), size_t(std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0))));
-    EXPECT_TRUE(got.count({c.x0, c.y0}));
-    EXPECT_FALSE(got.count({c.x1, c.y1}));
-    EXPECT_EQ(got, reference_line(c.x0, c.y0, c.x1, c.y1, {0, 0, 16, 16}));
-    EXPECT_EQ(dc.current_position().x, c.x1);
-    EXPECT_EQ(dc.current_position().y, c.y1);
+               {1, 1, 13, 13}, {13, 1, 1, 13}, {1, 2, 15, 7}, {3, 15, 6, 0},
+               {15, 9, 0, 4},  {12, 0, 9, 15}};
+  // Drawn and in XOR, each pixel once.
+  for (const RasterOp op : {RasterOp::Copy, RasterOp::Xor}) {
+    for (const Case& c : cases) {
+      RasterContext dc(16, 16);
+      dc.set_raster_op(op);
+      dc.select_pen({PenStyle::Solid, 1, kRed});
+      dc.move_to(c.x0, c.y0);
+      dc.line_to(c.x1, c.y1);
+      auto got = marked(dc);
+      SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1 << " xor "
+                                      << (op == RasterOp::Xor));
+      for (const auto& [x, y] : got) EXPECT_EQ(dc.get_pixel(x, y), op == RasterOp::Xor ? (WHITE ^ kRed) : kRed);
+      EXPECT_EQ(got.size(), size_t(std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0))));
+      EXPECT_TRUE(got.count({c.x0, c.y0}));
+      EXPECT_FALSE(got.count({c.x1, c.y1}));
+      EXPECT_EQ(got, reference_line(c.x0, c.y0, c.x1, c.y1, {0, 0, 16, 16}));
+      EXPECT_EQ(dc.current_position().x, c.x1);
+      EXPECT_EQ(dc.current_position().y, c.y1);
+    }
   }
 }
 
