@@ -129,6 +129,15 @@ bool is_variable_designation(const char* name) {
   return std::strncmp(text, "NSV", 3) == 0 || parse_variable_designation(text, nullptr, nullptr) == 0;
 }
 
+// is_variable_designation of the star's name, asked once when the caller
+// keeps the answer in *kept (-1 until asked).
+bool name_is_designation(const TYCHO_STAR& s, signed char* kept) {
+  if (kept && *kept >= 0) return *kept != 0;
+  const bool is = is_variable_designation(s.name);
+  if (kept) *kept = is ? 1 : 0;
+  return is;
+}
+
 // The common-name block: a header, the index of the lines by HIP number,
 // then the text of the list, NUL-terminated.  The index holds only the lines
 // a walk from the start of the text can end at, those whose number is
@@ -225,7 +234,7 @@ bool find_common_name(const void* block, uint32_t hip, char* out, size_t size) {
 }
 
 bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, char* text, size_t size, int* cls,
-                      bool* greek) {
+                      bool* greek, signed char* designation) {
   const uint32_t flags = chart->active_label_flags;
   *greek = false;
   text[0] = '\0';
@@ -259,7 +268,7 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
     // carries, where it has one (the stars of data without HIP numbers
     // carry their names there).  A variable-star designation in that field
     // ("R Lyr", "NSV 1234") is no name to label the star with.
-    if (!named && s.name[0] && !is_variable_designation(s.name)) {
+    if (!named && s.name[0] && !name_is_designation(s, designation)) {
       std::snprintf(name, sizeof name, "%.*s", int(sizeof s.name), s.name);
       named = true;
     }
@@ -377,11 +386,14 @@ void offer_star_label(OUTPUT_DEVICE* dev, const PENDING_STAR_LABEL& label) {
 
 namespace {
 
-// A star's place and magnitude of the moment, once worked out.
+// What is worked out for a decoded star once and kept with it: its place
+// and magnitude of the moment, and whether its record's name is a
+// variable-star designation (-1 until asked).
 struct STAR_PLACE {
   bool known = false;
   int magnitude = 0;
   double pos[2] = {0.0, 0.0};
+  signed char designation = -1;
 };
 
 // Draws, lists or identifies one decoded star; its place is taken from
@@ -418,7 +430,7 @@ void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE*
 
   PENDING_STAR_LABEL label{};
   int cls = ELEMENT_STAR_NUMBER;
-  if (tycho_star_label(chart, s, magnitude, label.text, sizeof label.text, &cls, &label.greek)) {
+  if (tycho_star_label(chart, s, magnitude, label.text, sizeof label.text, &cls, &label.greek, &at.designation)) {
     label.magnitude = magnitude;
     label.x = x, label.y = y, label.radius = radius;
     label.colour = chart->element_colours[cls];
