@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogues/sky/region_loaders.h"
@@ -127,6 +129,15 @@ bool is_variable_designation(const char* name) {
   return std::strncmp(text, "NSV", 3) == 0 || parse_variable_designation(text, nullptr, nullptr) == 0;
 }
 
+// is_variable_designation of the star's name, asked once when the caller
+// keeps the answer in *kept (-1 until asked).
+bool name_is_designation(const TYCHO_STAR& s, signed char* kept) {
+  if (kept && *kept >= 0) return *kept != 0;
+  const bool is = is_variable_designation(s.name);
+  if (kept) *kept = is ? 1 : 0;
+  return is;
+}
+
 // The common-name block: a header, the index of the lines by HIP number,
 // then the text of the list, NUL-terminated.  The index holds only the lines
 // a walk from the start of the text can end at, those whose number is
@@ -223,7 +234,7 @@ bool find_common_name(const void* block, uint32_t hip, char* out, size_t size) {
 }
 
 bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, char* text, size_t size, int* cls,
-                      bool* greek) {
+                      bool* greek, signed char* designation) {
   const uint32_t flags = chart->active_label_flags;
   *greek = false;
   text[0] = '\0';
@@ -257,7 +268,7 @@ bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitud
     // carries, where it has one (the stars of data without HIP numbers
     // carry their names there).  A variable-star designation in that field
     // ("R Lyr", "NSV 1234") is no name to label the star with.
-    if (!named && s.name[0] && !is_variable_designation(s.name)) {
+    if (!named && s.name[0] && !name_is_designation(s, designation)) {
       std::snprintf(name, sizeof name, "%.*s", int(sizeof s.name), s.name);
       named = true;
     }
@@ -373,36 +384,53 @@ void offer_star_label(OUTPUT_DEVICE* dev, const PENDING_STAR_LABEL& label) {
 
 }  // namespace
 
-int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
-  TYCHO_STAR s;
-  const int length = decode_tycho_record_within(p, size, &s, data_edition);
-  if (length == 0 || s.magnitude == 0) return length;
-  const bool listing = chart->list_file != nullptr;
-  if (s.magnitude > 10 * chart->star_mag_limit || (listing && s.magnitude > 10 * chart->list_mag_limit)) return length;
+namespace {
 
-  double pos[2];
-  const int magnitude = tycho_star_position(chart, s, pos);
+// What is worked out for a decoded star once and kept with it: its place
+// and magnitude of the moment, and whether its record's name is a
+// variable-star designation (-1 until asked).
+struct STAR_PLACE {
+  bool known = false;
+  int magnitude = 0;
+  double pos[2] = {0.0, 0.0};
+  signed char designation = -1;
+};
+
+// Draws, lists or identifies one decoded star; its place is taken from
+// `place` when that holds one, and kept there when it is worked out.
+void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE* place) {
+  if (s.magnitude == 0) return;
+  const bool listing = chart->list_file != nullptr;
+  if (s.magnitude > 10 * chart->star_mag_limit || (listing && s.magnitude > 10 * chart->list_mag_limit)) return;
+
+  STAR_PLACE worked;
+  STAR_PLACE& at = place ? *place : worked;
+  if (!at.known) {
+    at.magnitude = tycho_star_position(chart, s, at.pos);
+    at.known = true;
+  }
+  const double* pos = at.pos;
+  const int magnitude = at.magnitude;
   int x = 0, y = 0;
-  if (project_to_pixel(chart, pos, &x, &y) != 0 || x < 0 || x > chart->width || y < 0 || y > chart->height)
-    return length;
+  if (project_to_pixel(chart, pos, &x, &y) != 0 || x < 0 || x > chart->width || y < 0 || y > chart->height) return;
 
   if (listing && chart->list_mag_limit > 0) {
     write_list_line(chart, s, pos, magnitude);
-    return length;
+    return;
   }
   if (chart->identify_pass) {
     if (hit_test_point(chart, x, y)) fill_found_object(chart, s, pos, magnitude);
-    return length;
+    return;
   }
 
   OUTPUT_DEVICE* dev = chart->device;
-  if (!dev) return length;
+  if (!dev) return;
   const int colour = dev->spectral_colours ? tycho_colour_code(s) : STAR_WHITE;
   const int radius = draw_star(dev, x, y, chart->star_mag_limit - (magnitude + 5) / 10, colour);
 
   PENDING_STAR_LABEL label{};
   int cls = ELEMENT_STAR_NUMBER;
-  if (tycho_star_label(chart, s, magnitude, label.text, sizeof label.text, &cls, &label.greek)) {
+  if (tycho_star_label(chart, s, magnitude, label.text, sizeof label.text, &cls, &label.greek, &at.designation)) {
     label.magnitude = magnitude;
     label.x = x, label.y = y, label.radius = radius;
     label.colour = chart->element_colours[cls];
@@ -410,6 +438,81 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
     else offer_star_label(dev, label);
   }
   if (chart->outline_value_5 != 0) draw_motion_line(chart, s, pos, radius);
+}
+
+// The stars of a piece as last decoded, with the places worked out for
+// them.  A redraw of the same field at the same moment reads the same
+// pieces again: an entry serves while the piece's bytes, the data
+// edition, the motion factor and the parallax vector are those it was made
+// from (the bytes are compared whole, so a piece read anew from a changed
+// file is decoded anew).
+struct DECODED_PIECE {
+  std::vector<uint8_t> bytes;
+  int edition = 0;
+  double motion_factor = 0.0;
+  double parallax[3] = {0.0, 0.0, 0.0};
+  struct STAR {
+    TYCHO_STAR star;
+    uint32_t at;  // its first byte in the piece
+    STAR_PLACE place;
+  };
+  std::vector<STAR> stars;
+  bool damaged = false;  // a record that does not decode ends the stars
+  uint32_t damaged_at = 0;
+};
+
+// The decoded pieces by level and number, and how many stars they hold; a
+// bound on what is kept (some 8 MB): the pieces of a few fields.
+constexpr size_t kKeptDecodedStars = 60000;
+std::map<std::pair<int, int>, DECODED_PIECE> decoded_pieces;
+size_t decoded_stars_kept = 0;
+
+// The entry of the piece, made anew unless it was made from the same bytes
+// at the same moment.
+DECODED_PIECE& decoded_piece(const CHART_INFO* chart, int level, int number, const uint8_t* piece, uint32_t bytes) {
+  const auto key = std::make_pair(level, number);
+  const auto found = decoded_pieces.find(key);
+  if (found != decoded_pieces.end()) {
+    const DECODED_PIECE& d = found->second;
+    if (d.bytes.size() == bytes && std::equal(d.bytes.begin(), d.bytes.end(), piece) && d.edition == data_edition &&
+        d.motion_factor == chart->tycho_motion_factor &&
+        std::equal(d.parallax, d.parallax + 3, TYCHO_PARALLAX_VECTOR))
+      return found->second;
+    decoded_stars_kept -= d.stars.size();
+    decoded_pieces.erase(found);
+  }
+  DECODED_PIECE made;
+  made.bytes.assign(piece, piece + bytes);
+  made.edition = data_edition;
+  made.motion_factor = chart->tycho_motion_factor;
+  std::copy(TYCHO_PARALLAX_VECTOR, TYCHO_PARALLAX_VECTOR + 3, made.parallax);
+  for (uint32_t at = 0; at < bytes;) {
+    DECODED_PIECE::STAR star{};
+    const int length = decode_tycho_record_within(piece + at, bytes - at, &star.star, data_edition);
+    if (length == 0) {
+      made.damaged = true;
+      made.damaged_at = at;
+      break;
+    }
+    star.at = at;
+    made.stars.push_back(star);
+    at += uint32_t(length);
+  }
+  if (decoded_stars_kept + made.stars.size() > kKeptDecodedStars) {
+    decoded_pieces.clear();
+    decoded_stars_kept = 0;
+  }
+  decoded_stars_kept += made.stars.size();
+  return decoded_pieces.emplace(key, std::move(made)).first->second;
+}
+
+}  // namespace
+
+int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
+  TYCHO_STAR s;
+  const int length = decode_tycho_record_within(p, size, &s, data_edition);
+  if (length == 0) return 0;
+  draw_decoded_tycho_star(chart, s, nullptr);
   return length;
 }
 
@@ -512,18 +615,22 @@ int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
   // its stars are drawn (labels) may drop it.
   const int floor = region_cache_release_floor;
   if (region_cache_release_floor < 1) region_cache_release_floor = 1;
-  for (uint32_t at = 0; at < bytes;) {
-    const size_t left = bytes - at;
-    if (mask && left >= 4) {
-      const int star = get_i16le(piece + at + 2);
-      if (star >= 0 && star < 8 * GSC_MASK_BYTES) mask[star / 8] |= uint8_t(1u << (star % 8));
+  DECODED_PIECE& decoded = decoded_piece(chart, level, number, piece, bytes);
+  for (DECODED_PIECE::STAR& star : decoded.stars) {
+    if (mask && bytes - star.at >= 4) {
+      const int n = get_i16le(piece + star.at + 2);
+      if (n >= 0 && n < 8 * GSC_MASK_BYTES) mask[n / 8] |= uint8_t(1u << (n % 8));
     }
-    const int length = draw_tycho_star(chart, piece + at, left);
-    if (length == 0) {
-      debug_log("Tycho piece %d of level %d: damaged record at byte %u\n", number, level, at);
-      break;
+    draw_decoded_tycho_star(chart, star.star, &star.place);
+  }
+  if (decoded.damaged) {
+    // The record that does not decode still marks its star, as the stars
+    // before it did.
+    if (mask && bytes - decoded.damaged_at >= 4) {
+      const int n = get_i16le(piece + decoded.damaged_at + 2);
+      if (n >= 0 && n < 8 * GSC_MASK_BYTES) mask[n / 8] |= uint8_t(1u << (n % 8));
     }
-    at += uint32_t(length);
+    debug_log("Tycho piece %d of level %d: damaged record at byte %u\n", number, level, decoded.damaged_at);
   }
   region_cache_release_floor = floor;
   return 0;

@@ -75,9 +75,11 @@ int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& star, double 
 // names are labelled; *colour_class is the element colour (8 names and
 // Bayer letters, 9 Flamsteed numbers, 10 numbers) and *greek is set when
 // the label is a Bayer letter in the chart fonts' Greek characters.  False
-// when the star gets no label.
+// when the star gets no label.  A caller that keeps the star's decoded
+// record may keep in *designation (-1 until then) whether its name is a
+// variable-star designation, which is then not read again.
 bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& star, int magnitude, char* text, size_t size,
-                      int* colour_class, bool* greek);
+                      int* colour_class, bool* greek, signed char* designation = nullptr);
 
 // 1 when the outline of the piece with rect = {RA low, RA high, Dec low,
 // Dec high} (1e-5 degree) meets the chart's pixel rectangle, else 0.

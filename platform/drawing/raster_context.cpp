@@ -43,6 +43,11 @@ inline wide_int ceil_div(wide_int a, wide_int b) {  // b > 0
   return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 
+inline int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
 // The pattern of a styled one-pixel pen: `on` pixels drawn out of every
 // `period`; period 0 draws every pixel.
 struct DashPattern {
@@ -363,21 +368,52 @@ void RasterContext::wide_segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 // Odd-even fill: row y is sampled along y + 1/2; a pixel is inside when its
 // centre lies between an odd and the next even crossing, so a polygon's
 // right and bottom edges are left out, as with rectangles.
+//
+// An edge's crossing of row y is the first pixel whose centre is at or
+// right of x0 + (y + 1/2 - y0) dx / dy, ceil(N(y) / D) with
+// N(y) = 4 x0 dy + (4 (y - y0) + 2) dx - 2 dy and D = 4 dy.  N grows by
+// 4 dx a row, so the crossing is found once in wide arithmetic where the
+// edge enters the rows drawn and then stepped with its remainder: the
+// ground of a chart is a hundred polygons over a thousand rows.
+struct RasterContext::PolygonEdge {
+  int64_t top, bottom;  // rows [top, bottom)
+  int64_t x0, y0, dx, dy;  // from its upper end, dy > 0
+  int64_t cross = 0;       // ceil(N / D) at the current row
+  int64_t rest = 0;        // cross * D - N, in [0, D)
+  int64_t step = 0, step_rest = 0;  // 4 dx = step * D + step_rest, step_rest in [0, D)
+  int64_t d = 0;
+
+  void start_at(int64_t y) {
+    const wide_int n = wide_int(4) * x0 * dy + wide_int(4 * (y - y0) + 2) * dx - wide_int(2) * dy;
+    d = 4 * dy;
+    const wide_int q = ceil_div(n, d);
+    cross = int64_t(q);
+    rest = int64_t(q * d - n);
+    step = floor_div(4 * dx, d);
+    step_rest = 4 * dx - step * d;
+  }
+  void next_row() {
+    cross += step;
+    rest -= step_rest;
+    if (rest < 0) {
+      ++cross;
+      rest += d;
+    }
+  }
+};
+
 void RasterContext::polygon(const Point* points, int count) {
   refresh();
   if (!points || count < 2 || !bits_) return;
   if (brush_.solid && count >= 3) {
-    struct Edge {
-      int64_t top, bottom, x0, y0, dx, dy;
-    };
-    std::vector<Edge> edges;
-    edges.reserve(size_t(count));
+    std::vector<PolygonEdge>& edges = polygon_edges_;
+    edges.clear();
     int64_t ymin = std::numeric_limits<int64_t>::max(), ymax = std::numeric_limits<int64_t>::min();
     for (int i = 0; i < count; ++i) {
       const Point& a = points[i];
       const Point& b = points[(i + 1) % count];
       if (a.y == b.y) continue;
-      Edge e{std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y};
+      PolygonEdge e{std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y};
       if (e.dy < 0) {
         e.x0 = b.x;
         e.y0 = b.y;
@@ -388,27 +424,36 @@ void RasterContext::polygon(const Point* points, int count) {
       ymin = std::min(ymin, e.top);
       ymax = std::max(ymax, e.bottom);
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    std::sort(edges.begin(), edges.end(),
+              [](const PolygonEdge& a, const PolygonEdge& b) { return a.top < b.top; });
     const int64_t first = std::max<int64_t>(ymin, clip_.top);
     const int64_t last = std::min<int64_t>(ymax, clip_.bottom);  // exclusive
     const uint32_t pixel = to_pixel(brush_.colour);
     const bool xor_op = op_ == RasterOp::Xor;
-    std::vector<const Edge*> active;
-    std::vector<int64_t> cross;
+    std::vector<PolygonEdge*>& active = polygon_active_;
+    std::vector<int64_t>& cross = polygon_crossings_;
+    active.clear();
     size_t next = 0;
     for (int64_t y = first; y < last; ++y) {
-      while (next < edges.size() && edges[next].top <= y) active.push_back(&edges[next++]);
-      active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->bottom <= y; }),
+      while (next < edges.size() && edges[next].top <= y) {
+        PolygonEdge* e = &edges[next++];
+        if (e->bottom <= y) continue;
+        e->start_at(y);
+        active.push_back(e);
+      }
+      active.erase(std::remove_if(active.begin(), active.end(), [y](const PolygonEdge* e) { return e->bottom <= y; }),
                    active.end());
       cross.clear();
-      for (const Edge* e : active) {
-        // crossing x = x0 + (y + 1/2 - y0) dx / dy; first pixel whose
-        // centre is at or right of it: ceil(x - 1/2).
-        wide_int num = wide_int(2) * e->x0 * e->dy + wide_int(2 * (y - e->y0) + 1) * e->dx;
-        wide_int den = wide_int(2) * e->dy;
-        cross.push_back(int64_t(ceil_div(2 * num - den, 2 * den)));
+      for (PolygonEdge* e : active) {
+        cross.push_back(e->cross);
+        e->next_row();
       }
-      std::sort(cross.begin(), cross.end());
+      // Mostly two crossings: the sort is left for the rows with more.
+      if (cross.size() == 2) {
+        if (cross[0] > cross[1]) std::swap(cross[0], cross[1]);
+      } else {
+        std::sort(cross.begin(), cross.end());
+      }
       for (size_t i = 0; i + 1 < cross.size(); i += 2) span(int(y), cross[i], cross[i + 1], pixel, xor_op);
     }
   }

@@ -73,6 +73,11 @@ class RasterContext final : public ContextState {
   int height_ = 0;
   int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used
   std::vector<Span> rows_;  // scratch rows of wide lines
+  // Scratch of polygon fills, kept between calls: see raster_context.cpp.
+  struct PolygonEdge;
+  std::vector<PolygonEdge> polygon_edges_;
+  std::vector<PolygonEdge*> polygon_active_;
+  std::vector<int64_t> polygon_crossings_;
   // The painter of the texts, kept open from the first text to the end of
   // the context (or until the image is handed out or its pixels move):
   // opening a painter costs more than drawing a short label.

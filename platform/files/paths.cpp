@@ -403,8 +403,8 @@ struct HELD_STREAM {
   size_t position = 0;
 };
 // The open held streams, by their FILE: file_stamp and file_length of such
-// a stream give those of the file it holds.
-std::unordered_map<const std::FILE*, FILE_STAMP> held_streams;
+// a stream give those of the file it holds, held_stream_bytes its bytes.
+std::unordered_map<const std::FILE*, const HELD_STREAM*> held_streams;
 
 ssize_t held_read(void* cookie, char* out, size_t n) {
   auto* s = static_cast<HELD_STREAM*>(cookie);
@@ -451,7 +451,7 @@ std::FILE* held_stream(std::shared_ptr<const std::string> bytes, const FILE_STAM
   }
   s->file = f;
   std::lock_guard<std::mutex> hold(held_files_lock);
-  held_streams[f] = stamp;
+  held_streams[f] = s;
   return f;
 }
 
@@ -461,12 +461,14 @@ std::optional<FILE_STAMP> held_stream_stamp(std::FILE* file) {
   std::lock_guard<std::mutex> hold(held_files_lock);
   const auto it = held_streams.find(file);
   if (it == held_streams.end()) return std::nullopt;
-  return it->second;
+  return it->second->stamp;
 }
 
-namespace {
-
-}  // namespace
+std::shared_ptr<const std::string> held_stream_bytes(std::FILE* file) {
+  std::lock_guard<std::mutex> hold(held_files_lock);
+  const auto it = held_streams.find(file);
+  return it == held_streams.end() ? nullptr : it->second->bytes;
+}
 
 std::FILE* open_held_file(std::string_view name) {
   auto path = map_path(name);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ std::FILE* open_file(std::string_view name, const char* mode);
 // bytes is opened as open_file opens it.
 constexpr long long HELD_FILE_LIMIT = 16LL << 20;
 std::FILE* open_held_file(std::string_view name);
+// The bytes of a stream of open_held_file, which its reader may walk in
+// place from the stream's position (ftell); null for any other stream.
+std::shared_ptr<const std::string> held_stream_bytes(std::FILE* file);
 
 // How many files have been opened on the disk (every open of open_file,
 // open_regular_file and open_held_file that reached the file system), since

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,25 @@ std::FILE* open_now_comets(double jd, double limit);
 // count of records, then at least that many lines, each with its line end
 // (the check of the working copy "comets.dat").
 bool comet_file_is_whole(const std::string& bytes);
+
+// The next line of an element file into line (size bytes) without its line
+// end; the rest of a line longer than the buffer is skipped, not taken as a
+// line of its own.  Its length, or -1 at the end of the file.
+long read_element_line(std::FILE* file, char* line, size_t size);
+// The lines of an element file from the stream's position on, each as
+// read_element_line reads it: walked in place in the bytes of a held
+// stream (platform::open_held_file; every redraw reads the whole selection
+// file), read from the stream otherwise.
+class ELEMENT_LINES {
+ public:
+  explicit ELEMENT_LINES(std::FILE* file);
+  long next(char* line, size_t size);
+
+ private:
+  std::FILE* file_;
+  std::shared_ptr<const std::string> bytes_;
+  size_t at_ = 0;
+};
 
 // Deletes "now_comt.dat" when "comets.dat" (working folder) has changed
 // since the checksum was last stored in COMET_CHECKSUM.

@@ -178,11 +178,8 @@ std::string found_name(const char* line) {
   return name;
 }
 
-// The name the layer shows and lists: the found name, a name beginning
-// "Anonymus " with the 'o' inserted after its sixth character.
-// The next line of an element file into line (size bytes) without its line
-// end; the rest of a line longer than the buffer is skipped, not taken as a
-// line of its own.  Its length, or -1 at the end of the file.
+}  // namespace
+
 long read_element_line(std::FILE* file, char* line, size_t size) {
   if (!std::fgets(line, static_cast<int>(size), file)) return -1;
   size_t len = std::strlen(line);
@@ -194,6 +191,40 @@ long read_element_line(std::FILE* file, char* line, size_t size) {
   return static_cast<long>(len);
 }
 
+ELEMENT_LINES::ELEMENT_LINES(std::FILE* file) : file_(file), bytes_(platform::held_stream_bytes(file)) {
+  if (!bytes_) return;
+  const long position = std::ftell(file);
+  if (position < 0 || static_cast<size_t>(position) > bytes_->size()) bytes_.reset();
+  else at_ = static_cast<size_t>(position);
+}
+
+long ELEMENT_LINES::next(char* line, size_t size) {
+  if (!bytes_) return read_element_line(file_, line, size);
+  // What fgets and the skip of read_element_line do, on the bytes: at most
+  // size - 1 of them up to and with the line end, and when the text read
+  // (to its first NUL) does not end the line, the rest of the line.
+  const char* const text = bytes_->data();
+  const size_t end = bytes_->size();
+  if (at_ >= end || size < 2) return -1;
+  const size_t most = std::min(end - at_, size - 1);
+  const void* line_end = std::memchr(text + at_, '\n', most);
+  const size_t taken = line_end ? size_t(static_cast<const char*>(line_end) - (text + at_)) + 1 : most;
+  std::memcpy(line, text + at_, taken);
+  line[taken] = '\0';
+  at_ += taken;
+  size_t len = std::strlen(line);
+  if (len > 0 && line[len - 1] != '\n') {
+    const void* rest_end = std::memchr(text + at_, '\n', end - at_);
+    at_ = rest_end ? size_t(static_cast<const char*>(rest_end) - text) + 1 : end;
+  }
+  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+  return static_cast<long>(len);
+}
+
+namespace {
+
+// The name the layer shows and lists: the found name, a name beginning
+// "Anonymus " with the 'o' inserted after its sixth character.
 std::string line_name(const char* line) {
   std::string name = found_name(line);
   if (name.rfind("Anonymus ", 0) == 0) name = "Anonymo" + name.substr(6);
@@ -658,7 +689,8 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   int count = 0;
   long read = 0;
   const BODY_DISCS discs;
-  for (int i = 0; (read = read_element_line(fp, line, sizeof line)) >= 0; ++i) {
+  ELEMENT_LINES lines(fp);
+  for (int i = 0; (read = lines.next(line, sizeof line)) >= 0; ++i) {
     const size_t len = static_cast<size_t>(read);
     if (mode == 1 && !drawn_comet_marked(chart, i)) continue;
     if (!comet_line_in_range(line, t)) continue;

@@ -631,6 +631,20 @@ class TychoFilesTest : public TychoLayerTest {
     return {x, y};
   }
 
+  // The star within a few pixels of the pixel that a pass over the piece
+  // found, or 0.
+  int found_at_pixel(int level, int number, std::pair<int, int> pixel) {
+    chart_->found = FOUND_OBJECT{};
+    chart_->identify_pass = 1;
+    chart_->best_distance = 4.0;
+    chart_->lower_bound = -1.0;
+    chart_->found.click_x = int16_t(pixel.first);
+    chart_->found.click_y = int16_t(chart_->height - pixel.second);
+    EXPECT_EQ(draw_tycho_tile(chart_, level, number, nullptr), 0);
+    chart_->identify_pass = 0;
+    return chart_->found.type == FOUND_TYCHO_STAR ? int(chart_->found.aux[1]) : 0;
+  }
+
   // An identify pass of the whole chart at the pixel: the found star's
   // number and region, or 0.
   int identify(std::pair<int, int> pixel) {
@@ -837,19 +851,6 @@ TEST_F(TychoFilesTest, AnOverflowingMotionEndsThePieceOnEveryLevel) {
                                                .u8(0)
                                                .u8(0)
                                                .b;
-  // The star within a few pixels of the pixel that a pass over the piece
-  // found, or 0.
-  auto found_at = [&](int level, int number, std::pair<int, int> pixel) {
-    chart_->found = FOUND_OBJECT{};
-    chart_->identify_pass = 1;
-    chart_->best_distance = 4.0;
-    chart_->lower_bound = -1.0;
-    chart_->found.click_x = int16_t(pixel.first);
-    chart_->found.click_y = int16_t(chart_->height - pixel.second);
-    EXPECT_EQ(draw_tycho_tile(chart_, level, number, nullptr), 0);
-    chart_->identify_pass = 0;
-    return chart_->found.type == FOUND_TYCHO_STAR ? int(chart_->found.aux[1]) : 0;
-  };
   for (int level : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "level " << level);
     const int number = level == 0 ? good.region : where[1];
@@ -861,14 +862,45 @@ TEST_F(TychoFilesTest, AnOverflowingMotionEndsThePieceOnEveryLevel) {
     init_projection(&chart_->projection);
     const auto at_good = pixel_of(91.0, 10.0), at_behind = pixel_of(90.2, 11.0);
     ASSERT_GT(std::abs(at_good.first - at_behind.first) + std::abs(at_good.second - at_behind.second), 8);
-    EXPECT_EQ(found_at(level, number, at_good), 11);
-    EXPECT_EQ(found_at(level, number, at_behind), 0);
+    EXPECT_EQ(found_at_pixel(level, number, at_good), 11);
+    EXPECT_EQ(found_at_pixel(level, number, at_behind), 0);
     EXPECT_EQ(region_cache_release_floor, 0);
   }
   TYCHO_STAR s;
   EXPECT_EQ(find_tycho_star(good.region, 11, 0, &s), 0);
   EXPECT_EQ(find_tycho_star(good.region, 12, 0, &s), -1);
   EXPECT_EQ(find_tycho_star(good.region, 13, 0, &s), -1);
+}
+
+TEST_F(TychoFilesTest, ARedrawSeesAChangedPieceAndAChangedDate) {
+  // The same piece drawn again is served from its decoded stars: a star
+  // that moves with the date, and a star rewritten elsewhere in the same
+  // piece, are found where they now stand.
+  TYCHO_STAR star = file_star(91.0, 10.0, 450, 11);
+  star.pm_dec = 36000000;  // 360 arcseconds a year north
+  auto found_at = [&](std::pair<int, int> pixel) { return found_at_pixel(0, star.region, pixel); };
+  datagen::TychoDataSet data(7);
+  ASSERT_TRUE(data.add_star(star));
+  write_tycho(data);
+  const auto before = pixel_of(91.0, 10.0), moved = pixel_of(91.0, 11.0);
+  ASSERT_GT(std::abs(before.second - moved.second), 8);
+  EXPECT_EQ(found_at(before), 11);
+  EXPECT_EQ(found_at(moved), 0);
+  // Ten years on the star stands a degree north.
+  chart_->jd = TYCHO_OLD_EPOCH_JD + 3652.5;
+  EXPECT_EQ(found_at(moved), 11);
+  EXPECT_EQ(found_at(before), 0);
+  chart_->jd = TYCHO_OLD_EPOCH_JD;
+  EXPECT_EQ(found_at(before), 11);
+
+  // The piece rewritten with another star of the same region.
+  const TYCHO_STAR other = file_star(90.2, 11.0, 450, 13);
+  ASSERT_EQ(other.region, star.region);
+  datagen::TychoDataSet rewritten(7);
+  ASSERT_TRUE(rewritten.add_star(other));
+  write_tycho(rewritten);
+  EXPECT_EQ(found_at(before), 0);
+  EXPECT_EQ(found_at(pixel_of(90.2, 11.0)), 13);
 }
 
 TEST_F(TychoFilesTest, CommonNamesAreReadOnceWhenNamesAreLabelled) {

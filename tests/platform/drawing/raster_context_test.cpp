@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -186,6 +187,55 @@ TEST(RasterContext, PolygonsFillOddEvenWithoutOutline) {
   EXPECT_EQ(outlined.get_pixel(20, 2), kBlue);
   EXPECT_EQ(outlined.get_pixel(38, 14), kBlue);
   EXPECT_EQ(outlined.get_pixel(20, 21), WHITE);
+}
+
+// Whether the centre of pixel (px, y) lies inside the polygon by the
+// odd-even rule, counted from the edges alone: an edge of rows
+// [top, bottom) crosses row y at x0 + (y + 1/2 - y0) dx / dy, and a
+// crossing at or left of the centre px + 1/2 counts; compared exactly.
+bool inside_polygon(const std::vector<Point>& points, long px, long y) {
+  bool inside = false;
+  for (size_t i = 0; i < points.size(); ++i) {
+    Point a = points[i], b = points[(i + 1) % points.size()];
+    if (a.y == b.y) continue;
+    if (a.y > b.y) std::swap(a, b);
+    if (y < a.y || y >= b.y) continue;
+    const big dx = big(b.x) - a.x, dy = big(b.y) - a.y;
+    // 2 x0 dy + (2 (y - y0) + 1) dx <= (2 px + 1) dy, all over 2 dy > 0
+    if (big(2) * a.x * dy + (big(2) * (y - a.y) + 1) * dx <= (big(2) * px + 1) * dy) inside = !inside;
+  }
+  return inside;
+}
+
+TEST(RasterContext, PolygonFillsMatchTheOddEvenRuleAtEveryPixel) {
+  // Polygons of a few vertices, near and far (as the cells of the ground
+  // reach far outside the chart), with steep, shallow and crossing edges,
+  // drawn into a clip that cuts them; every pixel is checked.
+  std::mt19937_64 random(7);
+  const auto coordinate = [&](long long scale) {
+    return int(std::uniform_int_distribution<long long>(-scale, scale)(random));
+  };
+  for (int shape = 0; shape < 300; ++shape) {
+    const long long scales[] = {40, 400, 100000, 2000000000};
+    const long long scale = scales[shape % 4];
+    std::vector<Point> points(size_t(3 + shape % 6));
+    for (Point& p : points) {
+      p.x = 24 + coordinate(scale);
+      p.y = 20 + coordinate(scale);
+    }
+    RasterContext dc(48, 40);
+    dc.select_pen({PenStyle::Null, 1, 0});
+    dc.select_brush({true, kRed});
+    const Rect clip{2 + shape % 5, 1 + shape % 4, 46, 37};
+    dc.set_clip_rect(clip);
+    dc.polygon(points.data(), int(points.size()));
+    std::set<std::pair<int, int>> want;
+    for (int y = clip.top; y < clip.bottom; ++y)
+      for (int x = clip.left; x < clip.right; ++x)
+        if (inside_polygon(points, x, y)) want.insert({x, y});
+    SCOPED_TRACE(testing::Message() << "shape " << shape);
+    ASSERT_EQ(marked(dc), want);
+  }
 }
 
 TEST(RasterContext, XorTwiceRestoresEveryPixel) {

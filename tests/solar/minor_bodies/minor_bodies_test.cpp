@@ -3,7 +3,11 @@
 // blocks of the asteroid element files and the places of minor bodies.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +22,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"
@@ -328,6 +333,51 @@ TEST(CometLineTest, ValidityWindow) {
   // The window is looked for only from column 150.
   std::string early = "X Range: 2000 1 1.0 2001 1 1.0";
   EXPECT_EQ(comet_line_in_range(early.c_str(), 0.0), 1);
+}
+
+TEST(CometLineTest, HeldLinesReadAsTheStreamReadsThem) {
+  // The selection file walked in its held bytes gives every line the
+  // stream reader gives: long lines cut and their rest skipped, CR LF and
+  // LF ends, a NUL inside a line (the text ends there, and the stream
+  // reader then skips the line after it), empty lines, a last line without
+  // its end.
+  const std::string long_line(300, 'x');
+  static const char with_nul[] = "count\nab\0cd\nskipped\nkept\n\0\nend\n";
+  const std::string cases[] = {
+      "count\nC/2000 A1\r\nP/Halley\n\n\r\nlast",
+      "count\n" + long_line + "\nafter the long line\n" + long_line,
+      "count\n" + std::string(216, 'y') + "\nz\n" + std::string(215, 'w') + "\r\nv\n",
+      std::string(with_nul, sizeof with_nul - 1),
+      "count\n",
+      "count",
+  };
+  testing_support::TempDir dir;
+  testing_support::ScopedCurrentDir here(dir.path());
+  int index = 0;
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(index);
+    const std::string name = "held" + std::to_string(index++) + ".dat";
+    dir.write(name, bytes);
+    // A stamp of an hour ago has settled: the file is held in memory.
+    const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0);
+    std::FILE* held = platform::open_held_file(name);
+    std::FILE* plain = std::fopen(dir.file(name).c_str(), "rb");
+    ASSERT_TRUE(held && plain);
+    ASSERT_NE(platform::held_stream_bytes(held), nullptr);
+    char line[218], want[218];
+    ASSERT_EQ(std::fgets(line, sizeof line, held) != nullptr, std::fgets(want, sizeof want, plain) != nullptr);
+    ELEMENT_LINES lines(held);
+    for (int n = 0; n < 20; ++n) {
+      const long got = lines.next(line, sizeof line);
+      const long expected = read_element_line(plain, want, sizeof want);
+      ASSERT_EQ(got, expected) << "line " << n;
+      if (expected < 0) break;
+      EXPECT_EQ(std::string(line, size_t(got)), std::string(want, size_t(expected))) << "line " << n;
+    }
+    std::fclose(held);
+    std::fclose(plain);
+  }
 }
 
 // ---------------------------------------------------------------- magnitudes
