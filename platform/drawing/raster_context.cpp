@@ -195,6 +195,43 @@ BlockClip clip_block(const Rect& clip, int x, int y, int width, int height) {
 
 }  // namespace
 
+// Odd-even fill: row y is sampled along y + 1/2; a pixel is inside when its
+// centre lies between an odd and the next even crossing, so a polygon's
+// right and bottom edges are left out, as with rectangles.
+//
+// An edge's crossing of row y is the first pixel whose centre is at or
+// right of x0 + (y + 1/2 - y0) dx / dy, ceil(N(y) / D) with
+// N(y) = 4 x0 dy + (4 (y - y0) + 2) dx - 2 dy and D = 4 dy.  N grows by
+// 4 dx a row, so the crossing is found once in wide arithmetic where the
+// edge enters the rows drawn and then stepped with its remainder: the
+// ground of a chart is a hundred polygons over a thousand rows.
+struct RasterContext::PolygonEdge {
+  int64_t top, bottom;  // rows [top, bottom)
+  int64_t x0, y0, dx, dy;  // from its upper end, dy > 0
+  int64_t cross = 0;       // ceil(N / D) at the current row
+  int64_t rest = 0;        // cross * D - N, in [0, D)
+  int64_t step = 0, step_rest = 0;  // 4 dx = step * D + step_rest, step_rest in [0, D)
+  int64_t d = 0;
+
+  void start_at(int64_t y) {
+    const wide_int n = wide_int(4) * x0 * dy + wide_int(4 * (y - y0) + 2) * dx - wide_int(2) * dy;
+    d = 4 * dy;
+    const wide_int q = ceil_div(n, d);
+    cross = int64_t(q);
+    rest = int64_t(q * d - n);
+    step = floor_div(4 * dx, d);
+    step_rest = 4 * dx - step * d;
+  }
+  void next_row() {
+    cross += step;
+    rest -= step_rest;
+    if (rest < 0) {
+      ++cross;
+      rest += d;
+    }
+  }
+};
+
 RasterContext::RasterContext(int width, int height, Colour fill)
     : owned_(std::make_unique<QImage>(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32)) {
   image_ = owned_.get();
@@ -364,43 +401,6 @@ void RasterContext::wide_segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
   for (size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i].lo <= rows_[i].hi) span(int(row_min + int64_t(i)), rows_[i].lo, rows_[i].hi + 1, pixel, xor_op);
 }
-
-// Odd-even fill: row y is sampled along y + 1/2; a pixel is inside when its
-// centre lies between an odd and the next even crossing, so a polygon's
-// right and bottom edges are left out, as with rectangles.
-//
-// An edge's crossing of row y is the first pixel whose centre is at or
-// right of x0 + (y + 1/2 - y0) dx / dy, ceil(N(y) / D) with
-// N(y) = 4 x0 dy + (4 (y - y0) + 2) dx - 2 dy and D = 4 dy.  N grows by
-// 4 dx a row, so the crossing is found once in wide arithmetic where the
-// edge enters the rows drawn and then stepped with its remainder: the
-// ground of a chart is a hundred polygons over a thousand rows.
-struct RasterContext::PolygonEdge {
-  int64_t top, bottom;  // rows [top, bottom)
-  int64_t x0, y0, dx, dy;  // from its upper end, dy > 0
-  int64_t cross = 0;       // ceil(N / D) at the current row
-  int64_t rest = 0;        // cross * D - N, in [0, D)
-  int64_t step = 0, step_rest = 0;  // 4 dx = step * D + step_rest, step_rest in [0, D)
-  int64_t d = 0;
-
-  void start_at(int64_t y) {
-    const wide_int n = wide_int(4) * x0 * dy + wide_int(4 * (y - y0) + 2) * dx - wide_int(2) * dy;
-    d = 4 * dy;
-    const wide_int q = ceil_div(n, d);
-    cross = int64_t(q);
-    rest = int64_t(q * d - n);
-    step = floor_div(4 * dx, d);
-    step_rest = 4 * dx - step * d;
-  }
-  void next_row() {
-    cross += step;
-    rest -= step_rest;
-    if (rest < 0) {
-      ++cross;
-      rest += d;
-    }
-  }
-};
 
 void RasterContext::polygon(const Point* points, int count) {
   refresh();
