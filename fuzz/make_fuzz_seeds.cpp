@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogues/stars/gsc_layer.h"
@@ -790,27 +791,32 @@ void moon_event_files() {
 // Jupiter satellite events and each asteroid data file of the writers.
 void body_remark_files() {
   const Bytes events = read_bytes(data_root / "vsop" / "ejevent.dat");
+  // The first byte of each picks the file it serves as (see the harness).
+  auto with_role = [](char role, std::string_view content) { return std::string(1, role) + std::string(content); };
+  const size_t events_from = std::min<size_t>(events.size(), 5 * 15500);
+  const size_t events_to = std::min<size_t>(events.size(), 5 * 15600);
   seed("body_remarks", "ejevent_2024.dat",
-       Bytes(events.begin() + static_cast<long>(std::min<size_t>(events.size(), 5 * 15500)),
-             events.begin() + static_cast<long>(std::min<size_t>(events.size(), 5 * 15600))));
+       with_role(0, std::string(events.begin() + static_cast<long>(events_from),
+                                events.begin() + static_cast<long>(events_to))));
   seed("body_remarks", "diamalb.dat",
-       datagen::diameter_record(1, "Ceres", 0.09, 0.005, 939.4, 5.0) + datagen::diameter_record(2, "Pallas", 0.155, 0, 0, 0) +
-           datagen::diameter_record(3, "Juno", 0, 0, 246.6, 0));
+       with_role(2, datagen::diameter_record(1, "Ceres", 0.09, 0.005, 939.4, 5.0) +
+                        datagen::diameter_record(2, "Pallas", 0.155, 0, 0, 0) +
+                        datagen::diameter_record(3, "Juno", 0, 0, 246.6, 0)));
   seed("body_remarks", "lightcur.txt",
-       datagen::light_curve_line(1, "Ceres", 9.07417, "0.04-0.06", '3') + "\r\n" +
-           datagen::light_curve_line(2, "Pallas", 7.8132, "0.03", '2') + "\r\n");
-  seed("body_remarks", "lightcrv.dat", "   1 Ceres           9.0742  0.04-0.06 3\r\n");
-  seed("body_remarks", "ast_rem.dat", "2 5  A remark\n4 5  Another\n99 1  out of the record\n");
+       with_role(3, datagen::light_curve_line(1, "Ceres", 9.07417, "0.04-0.06", '3') + "\r\n" +
+                        datagen::light_curve_line(2, "Pallas", 7.8132, "0.03", '2') + "\r\n"));
+  seed("body_remarks", "lightcrv.dat", with_role(3, "   1 Ceres           9.0742  0.04-0.06 3\r\n"));
+  seed("body_remarks", "ast_rem.dat", with_role(5, "2 5  A remark\n4 5  Another\n99 1  out of the record\n"));
   std::string astorb(266, ' ');
   astorb.replace(0, 12, "     1 Ceres");
   astorb.replace(66, 24, "   0   0   4   0   5   0");
-  seed("body_remarks", "astorb", astorb + "\n" + astorb + "\n" + astorb + "\n");
+  seed("body_remarks", "astorb", with_role(4, astorb + "\n" + astorb + "\n" + astorb + "\n"));
   std::string discovery(140, ' ');
   discovery.replace(26, 18, "1801 01 01 Palermo");
   discovery[129] = '!';
-  seed("body_remarks", "discover", discovery + "\r\n" + discovery + "\r\n");
+  seed("body_remarks", "discover", with_role(1, discovery + "\r\n" + discovery + "\r\n"));
   datagen::MPCORB_ENTRY ceres = datagen::ceres_2022();
-  seed("body_remarks", "mpcorb.dat", datagen::mpcorb_header() + datagen::mpcorb_line(ceres) + "\n");
+  seed("body_remarks", "mpcorb.dat", with_role(6, datagen::mpcorb_header() + datagen::mpcorb_line(ceres) + "\n"));
 }
 
 void minor_body_files() {
