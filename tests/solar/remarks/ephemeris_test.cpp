@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datagen/minor_body_writer.h"
@@ -497,10 +499,12 @@ class PositionSentenceTest : public EphemerisTest {
   // The sentence at the UT date jd, plus a tenth of a centisecond that the
   // count cuts away.  The sentence takes its offset from the clock it reads
   // itself: a call that the machine's load stretches past 8 ms (which could
-  // carry the count into the next centisecond) is made again.
+  // carry the count into the next centisecond) is made again, after a pause
+  // that lets the load pass, up to 200 times.
   std::string sentence_at(double jd) {
     char out[POSITION_SENTENCE_SIZE + 8];
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 20 ? 1 : 10));
       std::memset(out, '#', sizeof out);
       const double before = get_current_jd();
       const double seconds = (jd - before) * 86400.0 + 0.001;
