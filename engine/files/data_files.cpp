@@ -327,7 +327,7 @@ void report_refused_file(std::string_view name, const std::string& reason) {
   const std::string shown(name);
   // The language file itself may be the file not read: then the message
   // has no text of its own to come from.
-  report_file_once(shown, format_text(2565, "%s %s", shown.c_str(), reason.c_str())
+  report_file_once(shown, format_text(TEXT_FILE_REFUSED_WITH_REASON, "%s %s", shown.c_str(), reason.c_str())
                               .value_or("The file " + shown + " is not read: " + reason + "."));
 }
 

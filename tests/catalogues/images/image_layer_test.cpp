@@ -26,6 +26,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "platform/system/process.h"
@@ -552,7 +553,7 @@ TEST_F(ImageLayerTest, AbsurdSizesAndOffsetsLeaveTheOutlineAndSaySo) {
     EXPECT_EQ(messages.size(), 1u) << "told once";
     ASSERT_TRUE(c.reason.has_value());
     if (messages.empty()) continue;
-    EXPECT_EQ(messages[0], format_text(2565, "%s %s", c.file, c.reason->c_str()));
+    EXPECT_EQ(messages[0], format_text(TEXT_FILE_REFUSED_WITH_REASON, "%s %s", c.file, c.reason->c_str()));
   }
   register_message_box(nullptr);
   get_text_ptr(-1);
