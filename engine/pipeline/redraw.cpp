@@ -254,9 +254,10 @@ int redraw_chart(CHART_INFO* chart) {
 
   build_fastproj_grid(nullptr, nullptr, nullptr);
   // Free memory goes back to the system once a redraw, when every layer's
-  // scratch blocks are freed: each trim walks the whole heap, and the
-  // layers' own blocks come and go within the redraw.
-  compact_heap();
+  // scratch blocks are freed, and only beyond what the next redraw takes
+  // again: each trim walks the whole heap, and pages given back are
+  // faulted in afresh when the layers' blocks come again.
+  compact_heap_beyond_kept_free();
   check_and_report_heap();
   return 0;
 }

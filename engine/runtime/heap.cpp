@@ -217,6 +217,12 @@ void report_memory_problem(const HEAP_REPORT* r) {
 
 void compact_heap() { ::malloc_trim(0); }
 
+void compact_heap_beyond_kept_free() {
+  // The free bytes of the heap proper; blocks the allocator maps on their
+  // own go back to the system as they are freed.
+  if (::mallinfo2().fordblks > HEAP_KEPT_FREE_BYTES) compact_heap();
+}
+
 std::string near_memory_report() {
   char text[64];
   std::snprintf(text, sizeof text, "\nNear memory: %lu allocations %lu bytes",

@@ -12,6 +12,7 @@
 // the first chart and freed after it is handled like any other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -95,6 +96,12 @@ uint32_t report_heap_blocks();
 void report_memory_problem(const HEAP_REPORT* report);
 // Gives free heap memory back to the system.
 void compact_heap();
+// The end of a redraw: gives free heap memory back to the system only when
+// more than HEAP_KEPT_FREE_BYTES of it lie free.  What the layers free each
+// redraw (some hundred kilobytes) stays with the process for the next one,
+// which would otherwise take it back as fresh pages, one fault a page.
+constexpr size_t HEAP_KEPT_FREE_BYTES = size_t{4} << 20;
+void compact_heap_beyond_kept_free();
 // "\nNear memory: %lu allocations %lu bytes" with the live block and byte
 // counts.
 std::string near_memory_report();

@@ -5,10 +5,17 @@
 #include <QImage>
 #include <QString>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -592,6 +599,99 @@ TEST_F(RedrawTest, TheGroundAndTheLandscapeAreDrawnOnceARedraw) {
     }
     chart_->device->dc = nullptr;
   }
+}
+
+// ---------------------------------------------------------------- memory
+
+// A layer that takes scratch memory as the real layers do, in blocks below
+// the allocator's own mapping size, touches every page of it and frees it.
+// A small block taken behind the first scratch stays, so that the scratch
+// lies inside the heap, not at its end, where a free gives it back at once.
+struct SCRATCH_LAYER {
+  static constexpr size_t BLOCK = 64 * 1024;
+  size_t bytes = 0;
+  long resident_with_scratch = 0;  // pages, while the scratch is held
+  void* pin = nullptr;
+};
+SCRATCH_LAYER scratch;
+
+long resident_pages() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident;
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// A block of the heap above every scratch block: what lies below it is
+// free room inside the heap once the scratch is freed.
+void pin_behind(const std::vector<void*>& blocks) {
+  const auto highest = std::uintptr_t(*std::max_element(blocks.begin(), blocks.end()));
+  std::vector<void*> below;
+  for (int attempt = 0; attempt < 64 && !scratch.pin; ++attempt) {
+    void* block = std::malloc(SCRATCH_LAYER::BLOCK);
+    if (std::uintptr_t(block) > highest) scratch.pin = block;
+    else below.push_back(block);
+  }
+  for (void* block : below) std::free(block);
+}
+
+int take_scratch(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*) {
+  std::vector<void*> blocks(scratch.bytes / SCRATCH_LAYER::BLOCK);
+  for (void*& block : blocks) {
+    block = MEM_ALLOC(SCRATCH_LAYER::BLOCK);
+    if (block) std::memset(block, 0x5a, SCRATCH_LAYER::BLOCK);
+  }
+  if (!scratch.pin) pin_behind(blocks);
+  scratch.resident_with_scratch = resident_pages();
+  for (void* block : blocks) MEM_FREE(block);
+  return 0;
+}
+
+class RedrawMemoryTest : public RedrawTest {
+ protected:
+  void SetUp() override {
+    RedrawTest::SetUp();
+    scratch = {};
+    CHART_LAYERS.draw_markings = take_scratch;
+  }
+  void TearDown() override {
+    std::free(scratch.pin);
+    scratch = {};
+    RedrawTest::TearDown();
+  }
+};
+
+TEST_F(RedrawMemoryTest, AWarmRedrawTakesNoFreshPagesForWhatTheLastOneFreed) {
+  platform::RasterContext dc(200, 100, 0);
+  chart_->device->dc = &dc;
+  scratch.bytes = 2 << 20;
+  for (int warm = 0; warm < 3; ++warm) ASSERT_EQ(redraw_chart(chart_), 0);
+  ASSERT_NE(scratch.pin, nullptr);
+  const long before = minor_faults();
+  constexpr int kRedraws = 5;
+  for (int i = 0; i < kRedraws; ++i) ASSERT_EQ(redraw_chart(chart_), 0);
+  const long faults = minor_faults() - before;
+  chart_->device->dc = nullptr;
+  // Pages given back would come again at one fault each: 512 a redraw.
+  const long scratch_pages = long(scratch.bytes) / ::sysconf(_SC_PAGESIZE);
+  EXPECT_LT(faults, scratch_pages / 8) << "over " << kRedraws << " redraws";
+}
+
+TEST_F(RedrawMemoryTest, ARedrawThatFreedMuchGivesItBackToTheSystem) {
+  platform::RasterContext dc(200, 100, 0);
+  chart_->device->dc = &dc;
+  scratch.bytes = 4 * HEAP_KEPT_FREE_BYTES;
+  ASSERT_EQ(redraw_chart(chart_), 0);
+  const long after = resident_pages();
+  chart_->device->dc = nullptr;
+  const long scratch_pages = long(scratch.bytes) / ::sysconf(_SC_PAGESIZE);
+  EXPECT_GT(scratch.resident_with_scratch - after, scratch_pages / 2);
 }
 
 TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {
