@@ -107,20 +107,30 @@ void set_heap_error_handler(HEAP_ERROR_HANDLER handler) { error_handler = handle
 HEAP_ERROR_HANDLER get_heap_error_handler() { return error_handler; }
 void set_heap_fault_injector(HEAP_FAULT_INJECTOR injector) { fault_injector() = std::move(injector); }
 
-void* mem_alloc(uint32_t size, uint32_t line, const char* file) {
+namespace {
+
+// The memory of a checked block of size user bytes, its header and trailer
+// not yet written: one retry behind a heap compaction, and a code-5 report
+// when there is none.
+void* take_block_memory(uint32_t size, uint32_t line, const char* file) {
   const size_t bytes = sizeof(HEAP_BLOCK_HEADER) + size_t{size} + sizeof(HEAP_TRAILER);
-  auto* header = static_cast<HEAP_BLOCK_HEADER*>(raw_alloc(bytes, size));
-  if (!header) {
+  void* memory = raw_alloc(bytes, size);
+  if (!memory) {
     compact_heap();
-    header = static_cast<HEAP_BLOCK_HEADER*>(raw_alloc(bytes, size));
+    memory = raw_alloc(bytes, size);
   }
-  if (!header) {
-    if (error_handler) {
-      HEAP_REPORT r = {line, line, HEAP_NOT_ALLOCATED, 0, size, file, file, nullptr};
-      error_handler(&r);
-    }
-    return nullptr;
+  if (!memory && error_handler) {
+    HEAP_REPORT r = {line, line, HEAP_NOT_ALLOCATED, 0, size, file, file, nullptr};
+    error_handler(&r);
   }
+  return memory;
+}
+
+}  // namespace
+
+void* mem_alloc(uint32_t size, uint32_t line, const char* file) {
+  auto* header = static_cast<HEAP_BLOCK_HEADER*>(take_block_memory(size, line, file));
+  if (!header) return nullptr;
   header->size = size;
   header->line = line;
   header->file = file;
@@ -266,13 +276,14 @@ int release_cache_memory() {
 
 namespace {
 
-// The largest block of 16383, 8191, ... , 1 or 0 bytes that can be had,
-// zeroed when asked.
-void* largest_block(uint32_t* out_size, bool zeroed, uint32_t line, const char* file) {
+// The first block of 16383, 8191, ... , 1 or 0 bytes that take(size)
+// can have; the last size tried in *out_size when asked.
+template <typename Take>
+void* largest_block(Take take, uint32_t* out_size) {
   uint32_t size = 16383;
   void* block = nullptr;
   for (;;) {
-    block = zeroed ? mem_calloc(size, line, file) : mem_alloc(size, line, file);
+    block = take(size);
     if (block || size == 0) break;
     size /= 2;
   }
@@ -283,15 +294,21 @@ void* largest_block(uint32_t* out_size, bool zeroed, uint32_t line, const char* 
 }  // namespace
 
 void* alloc_largest(uint32_t* out_size, uint32_t line, const char* file) {
-  return largest_block(out_size, true, line, file);
+  return largest_block([&](uint32_t size) { return mem_calloc(size, line, file); }, out_size);
 }
 
 void* must_fmalloc(uint32_t size, uint32_t line, const char* file) {
   // Holding back about 128 KB makes the cascade start early; what the
   // reserve gives back serves the final attempt.  Its bytes are never read,
-  // so they are not cleared (128 KB of clearing on every call).
+  // so they are not cleared (128 KB of clearing on every call).  A reserve
+  // block is the memory of a checked block, taken and refused as mem_alloc
+  // takes and refuses it, but never made a live block: nobody else sees it
+  // and it is given back before the return, so the bookkeeping of a live
+  // block (its set, the ring of freed blocks) would be work for nothing on
+  // every call.
   void* reserve[8];
-  for (void*& block : reserve) block = largest_block(nullptr, false, line, file);
+  for (void*& block : reserve)
+    block = largest_block([&](uint32_t bytes) { return take_block_memory(bytes, line, file); }, nullptr);
 
   void* block = mem_calloc(size, line, file);
   while (!block && release_cache_memory() == 0) block = mem_calloc(size, line, file);
@@ -299,7 +316,7 @@ void* must_fmalloc(uint32_t size, uint32_t line, const char* file) {
     free_text_and_theory();
     block = mem_calloc(size, line, file);
   }
-  for (void* r : reserve) mem_free(r, line, file);
+  for (void* r : reserve) std::free(r);
   if (!block) {
     block = mem_calloc(size, line, file);
     if (!block && region_cache_release_floor == 0) log_heap_failure("MUST_FMALLOC failure on %u bytes\n", size);

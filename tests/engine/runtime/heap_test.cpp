@@ -275,6 +275,34 @@ TEST_F(HeapTest, AllocLargestHalvesUntilABlockCanBeHad) {
   EXPECT_EQ(size, 0u);
 }
 
+TEST_F(HeapTest, MustFmallocHoldsEightReserveBlocksOfTheLargestSizeItCanHave) {
+  set_heap_error_handler(record_report);
+  const uint32_t blocks = heap_block_count, bytes = heap_byte_count;
+  std::vector<uint32_t> asked;
+  set_heap_fault_injector([&](uint32_t size) {
+    asked.push_back(size);
+    return size == 16383 || size == 8191;
+  });
+  void* p = MUST_FMALLOC(100);
+  ASSERT_NE(p, nullptr);
+  // Each reserve block: 16383 and 8191 refused twice (a retry behind a
+  // compaction), then 4095; the block asked for comes after all eight.
+  std::vector<uint32_t> want;
+  for (int i = 0; i < 8; ++i) want.insert(want.end(), {16383, 16383, 8191, 8191, 4095});
+  want.push_back(100);
+  EXPECT_EQ(asked, want);
+  ASSERT_EQ(reports.size(), 16u);
+  for (size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].code, HEAP_NOT_ALLOCATED);
+    EXPECT_EQ(reports[i].size, i % 2 ? 8191u : 16383u);
+  }
+  // The reserve was given back; only the block is live.
+  EXPECT_EQ(heap_block_count, blocks + 1);
+  EXPECT_EQ(heap_byte_count, bytes + 100);
+  EXPECT_EQ(check_heap(), 0);
+  MEM_FREE(p);
+}
+
 // ---------------------------------------------------------------- the cascade
 
 // Fake cache owners that log what the cascade drops.
