@@ -245,6 +245,9 @@ RasterContext::~RasterContext() { end_text(); }
 
 QImage* RasterContext::image() {
   end_text();
+  // Whoever gets the image may copy it, or change it: the next drawing asks
+  // the image for its pixels again.
+  bits_known_ = false;
   return image_;
 }
 
@@ -264,12 +267,20 @@ void RasterContext::attach() {
 }
 
 void RasterContext::refresh() {
+  // The pixels last asked for stay the image's own while the image holds
+  // them alone and its cache key (a new one for new pixels and for every
+  // call of bits()) has not moved since: asking again, which tests for a
+  // copy to make and counts a new key, cost more than most of the lines
+  // and marks of a chart that each drawing call starts with.
+  if (bits_known_ && image_->cacheKey() == bits_key_ && image_->isDetached()) return;
   if (width_ == 0 || height_ == 0) {
     bits_ = nullptr;
     return;
   }
   bits_ = reinterpret_cast<uint32_t*>(image_->bits());
   stride_ = image_->bytesPerLine() / 4;
+  bits_key_ = image_->cacheKey();
+  bits_known_ = true;
 }
 
 DeviceFacts RasterContext::facts() const {

@@ -69,6 +69,9 @@ class RasterContext final : public ContextState {
   QImage* image_ = nullptr;
   uint32_t* bits_ = nullptr;
   int64_t stride_ = 0;  // in pixels
+  // Whether bits_ are the image's pixels as of its cache key bits_key_.
+  bool bits_known_ = false;
+  int64_t bits_key_ = 0;
   int width_ = 0;
   int height_ = 0;
   int64_t dash_phase_ = 0;        // pixels of the pen's pattern already used

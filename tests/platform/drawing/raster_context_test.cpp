@@ -523,4 +523,41 @@ TEST(RasterContext, DrawsOnTheCallersImage) {
   EXPECT_EQ(image.pixel(3, 1), qRgb(255, 255, 255));
 }
 
+
+// Drawing goes into the pixels the image holds at the time: a copy taken
+// between two drawings keeps what it had, and an image the caller has
+// given new pixels (another image of the same size put in its place) gets
+// what is drawn after.
+TEST(RasterContext, DrawingAfterTheCallersImageChangedGoesIntoItsPixelsOfThen) {
+  struct Case {
+    const char* what;
+    bool copy;  // a copy taken, else the image put anew
+  } const cases[] = {{"a copy taken", true}, {"the image put anew", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    RasterContext dc(&image);
+    dc.fill_rect({0, 0, 8, 1}, kRed);
+    QImage copy;
+    if (c.copy) {
+      copy = image;
+    } else {
+      image = QImage(8, 4, QImage::Format_RGB32);
+      image.fill(Qt::white);
+    }
+    dc.move_to(0, 2);
+    dc.line_to(8, 2);
+    dc.fill_rect({0, 3, 8, 4}, kGreen);
+    EXPECT_EQ(image.pixel(3, 0), c.copy ? qRgb(255, 0, 0) : qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(3, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 255, 0));
+    if (c.copy) {
+      EXPECT_EQ(copy.pixel(3, 0), qRgb(255, 0, 0));
+      EXPECT_EQ(copy.pixel(3, 2), qRgb(255, 255, 255));
+      EXPECT_EQ(copy.pixel(3, 3), qRgb(255, 255, 255));
+    }
+  }
+}
+
 }  // namespace
