@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -31,8 +32,16 @@ inline Colour from_pixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u
 
 // Sets the pixels [p, end) to one value, 8 at a time through 32-byte
 // copies, which the compiler makes vector stores (std::fill is left a store
-// a pixel): a whole-frame clear is 2 million pixels.
+// a pixel): a whole-frame clear is 2 million pixels.  A long run (the rows
+// of the ground) goes to the C library's fill of 4-byte words, which picks
+// the widest stores of the processor it runs on.
 inline void fill_pixels(uint32_t* p, uint32_t* end, uint32_t pixel) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  constexpr int64_t kLongRun = 256;
+  if (end - p >= kLongRun) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pixel), size_t(end - p));
+    return;
+  }
   uint32_t block[8];
   std::fill(std::begin(block), std::end(block), pixel);
   for (; end - p >= 8; p += 8) std::memcpy(p, block, sizeof block);

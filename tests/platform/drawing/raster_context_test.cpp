@@ -142,14 +142,19 @@ TEST(RasterContext, RectanglesAndPolygonsAreHalfOpen) {
 }
 
 TEST(RasterContext, AFilledRectangleCoversExactlyItsPixelsWhateverItsWidth) {
-  // Rows are filled several pixels at a time and the first row is copied
-  // into the others: every width and start, and a clip cutting either end
-  // and the first row off, must still give exactly the rectangle.
-  const Rect clips[] = {{0, 0, 40, 4}, {5, 2, 30, 4}};
+  // Rows are filled several pixels at a time, long ones by the C library,
+  // and the first row is copied into the others: every width and start, a
+  // row about as long as the one where the library takes over, and a clip
+  // cutting either end and the first row off, must still give exactly the
+  // rectangle.
+  std::vector<int> widths;
+  for (int width = 0; width <= 26; ++width) widths.push_back(width);
+  for (int width = 250; width <= 262; ++width) widths.push_back(width);
+  const Rect clips[] = {{0, 0, 300, 4}, {5, 2, 290, 4}, {5, 2, 258, 4}};
   for (const Rect& clip : clips) {
     for (int start = 0; start < 9; ++start) {
-      for (int width = 0; width <= 26; ++width) {
-        RasterContext dc(40, 4);
+      for (const int width : widths) {
+        RasterContext dc(300, 4);
         dc.set_clip_rect(clip);
         dc.fill_rect({start, 1, start + width, 3}, kBlue);
         std::set<std::pair<int, int>> want;
