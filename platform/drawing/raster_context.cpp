@@ -30,14 +30,17 @@ __extension__ typedef __int128 wide_int;
 inline uint32_t to_pixel(Colour c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 inline Colour from_pixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
 
+// The pixels of a run from which on the C library fills it: its fill of
+// 4-byte words picks the widest stores of the processor it runs on, and
+// its call costs nothing beside a run this long.
+constexpr int64_t kLongRun = 256;
+
 // Sets the pixels [p, end) to one value, 8 at a time through 32-byte
 // copies, which the compiler makes vector stores (std::fill is left a store
 // a pixel): a whole-frame clear is 2 million pixels.  A long run (the rows
-// of the ground) goes to the C library's fill of 4-byte words, which picks
-// the widest stores of the processor it runs on.
+// of the ground and of the frame) goes to the C library's fill.
 inline void fill_pixels(uint32_t* p, uint32_t* end, uint32_t pixel) {
   static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-  constexpr int64_t kLongRun = 256;
   if (end - p >= kLongRun) {
     std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pixel), size_t(end - p));
     return;
@@ -491,10 +494,17 @@ void RasterContext::fill_rect(const Rect& rect, Colour colour) {
   if (!bits_) return;
   Rect r = intersect(normalised(rect), clip_);
   if (r.left >= r.right || r.top >= r.bottom) return;
-  // The first row is filled and copied into the others: a copy from a row
-  // in the cache is nearly twice as fast as filling each row again, which
-  // counts for the clear of a whole frame.
-  span(r.top, r.left, r.right, to_pixel(colour), false);
+  // A long row is filled by the C library, each row anew: that is nearly
+  // twice as fast as copying the first row into the others, which counts
+  // for the clear of a whole frame.  Short rows are filled once and copied:
+  // a copy from a row in the cache beats filling each one 8 pixels at a
+  // time.
+  const uint32_t pixel = to_pixel(colour);
+  if (r.right - r.left >= kLongRun) {
+    for (int y = r.top; y < r.bottom; ++y) span(y, r.left, r.right, pixel, false);
+    return;
+  }
+  span(r.top, r.left, r.right, pixel, false);
   const uint32_t* first = bits_ + int64_t(r.top) * stride_ + r.left;
   const size_t bytes = size_t(r.right - r.left) * sizeof(uint32_t);
   for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(bits_ + int64_t(y) * stride_ + r.left, first, bytes);
