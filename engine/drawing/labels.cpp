@@ -44,11 +44,18 @@ constexpr int32_t kPhaseNonBlocking = 2;
 // cells); a box looks in every cell that it, widened by the character width
 // on both sides, touches.  That finds every entry the scan of the whole
 // list would find.
-constexpr int kCellSize = 64;
+constexpr int kCellShift = 6;  // cells of 64 x 64 pixels
+// An entry's box as a cell holds it, so that a box is tested against the
+// boxes near it without reaching into the entries themselves.
+struct CellBox {
+  int16_t left, top, right, bottom;
+  bool until_drawn;  // a label that blocks others only until it is drawn
+  const LABEL_ENTRY* entry;
+};
 struct OverlapGrid {
   int width = -1, height = -1;  // the device size the grid was made for
   int cols = 0, rows = 0;
-  std::vector<std::vector<const LABEL_ENTRY*>> cells;
+  std::vector<std::vector<CellBox>> cells;
 };
 
 struct PlacedLabels {
@@ -59,31 +66,40 @@ struct PlacedLabels {
 PlacedLabels placed_label_list;
 bool grid_in_use = true;
 
-int cell_of(int v, int count) { return std::clamp(v / kCellSize - (v < 0 && v % kCellSize ? 1 : 0), 0, count - 1); }
+// The cell of a coordinate, rounded down (an arithmetic shift), the edge
+// cells taking what lies beyond them.
+int cell_of(int v, int count) { return std::clamp(v >> kCellShift, 0, count - 1); }
 
 void add_to_grid(OverlapGrid& grid, const LABEL_ENTRY* e) {
   if (grid.cols == 0) return;
   const int c0 = cell_of(std::min(e->left, e->right), grid.cols), c1 = cell_of(std::max(e->left, e->right), grid.cols);
   const int r0 = cell_of(std::min(e->top, e->bottom), grid.rows), r1 = cell_of(std::max(e->top, e->bottom), grid.rows);
+  const CellBox box{e->left, e->top, e->right, e->bottom, e->kind == LABEL_KIND_NON_BLOCKING, e};
   for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)].push_back(e);
+    for (int c = c0; c <= c1; ++c) grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)].push_back(box);
 }
 
-// The grid for the device's size, made anew from the list when the size
-// differs from the one it was made for.
-OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
+// The grid made anew from the list for the device's size.
+[[gnu::noinline]] OverlapGrid& remake_grid(const OUTPUT_DEVICE* dev) {
   OverlapGrid& grid = placed_label_list.grid;
-  if (grid.width == dev->width && grid.height == dev->height) return grid;
   grid = {};
   grid.width = dev->width;
   grid.height = dev->height;
-  grid.cols = std::max(dev->width, 0) / kCellSize + 1;
-  grid.rows = std::max(dev->height, 0) / kCellSize + 1;
+  grid.cols = (std::max(dev->width, 0) >> kCellShift) + 1;
+  grid.rows = (std::max(dev->height, 0) >> kCellShift) + 1;
   grid.cells.resize(size_t(grid.cols) * size_t(grid.rows));
   std::vector<const LABEL_ENTRY*> entries;
   for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) entries.push_back(e);
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) add_to_grid(grid, *it);
   return grid;
+}
+
+// The grid for the device's size, made anew when the size differs from the
+// one it was made for.
+inline OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
+  OverlapGrid& grid = placed_label_list.grid;
+  if (grid.width == dev->width && grid.height == dev->height) return grid;
+  return remake_grid(dev);
 }
 
 // A label placed while the moving bodies are drawn blocks the others only
@@ -92,6 +108,13 @@ OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
 bool blocks(const LABEL_ENTRY* e, int left, int top, int right, int bottom, int cw) {
   return (e->kind != LABEL_KIND_NON_BLOCKING || e->text[0]) && left < e->right + cw && top < e->bottom &&
          right > e->left - cw && bottom > e->top;
+}
+
+// The same test on a cell's copy of the box: the entry is looked at only
+// when the boxes meet.
+bool blocks(const CellBox& b, int left, int top, int right, int bottom, int cw) {
+  return left < b.right + cw && top < b.bottom && right > b.left - cw && bottom > b.top &&
+         (!b.until_drawn || b.entry->text[0]);
 }
 
 LABEL_ENTRY* new_entry(size_t text_length) {
@@ -161,8 +184,8 @@ int label_box_free(const OUTPUT_DEVICE* dev) {
   const int r0 = cell_of(std::min(top, bottom), grid.rows), r1 = cell_of(std::max(top, bottom), grid.rows);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c)
-      for (const LABEL_ENTRY* e : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
-        if (blocks(e, left, top, right, bottom, cw)) return 1;
+      for (const CellBox& b : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
+        if (blocks(b, left, top, right, bottom, cw)) return 1;
   return 0;
 }
 
@@ -186,8 +209,8 @@ bool same_label_near(const OUTPUT_DEVICE* dev, const char* text, int x, int y, i
   const int r0 = cell_of(y - reach, grid.rows), r1 = cell_of(y + reach, grid.rows);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c)
-      for (const LABEL_ENTRY* e : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
-        if (same(e)) return true;
+      for (const CellBox& b : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
+        if (same(b.entry)) return true;
   return false;
 }
 
