@@ -498,14 +498,19 @@ void RasterContext::blit_mono(int x, int y, int width, int height, const uint8_t
   if (!bits || !bits_ || width <= 0 || height <= 0) return;
   const uint32_t colours[2] = {to_pixel(text_colour_), to_pixel(background_colour_)};
   const BlockClip b = clip_block(clip_, x, y, width, height);
-  for (int64_t r = b.r0; r < b.r1; ++r) {
-    const uint8_t* src = bits + r * stride;
-    uint32_t* dst = bits_ + (y + r) * stride_ + x;
-    for (int64_t c = b.c0; c < b.c1; ++c) {
-      uint32_t pixel = colours[(src[c >> 3] >> (7 - (c & 7))) & 1];
-      dst[c] = mode == BlitMode::Invert ? dst[c] ^ (pixel & 0x00FFFFFFu) : pixel;
+  // The mode is settled once for the block, not at each pixel: a glyph
+  // cell is blitted for each character of a label.
+  const auto rows = [&](auto set) {
+    for (int64_t r = b.r0; r < b.r1; ++r) {
+      const uint8_t* src = bits + r * stride;
+      uint32_t* dst = bits_ + (y + r) * stride_ + x;
+      for (int64_t c = b.c0; c < b.c1; ++c) set(dst[c], colours[(src[c >> 3] >> (7 - (c & 7))) & 1]);
     }
-  }
+  };
+  if (mode == BlitMode::Invert)
+    rows([](uint32_t& d, uint32_t pixel) { d ^= pixel & 0x00FFFFFFu; });
+  else
+    rows([](uint32_t& d, uint32_t pixel) { d = pixel; });
 }
 
 void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) {
