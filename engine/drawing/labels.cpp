@@ -214,6 +214,42 @@ bool same_label_near(const OUTPUT_DEVICE* dev, const char* text, int x, int y, i
   return false;
 }
 
+// The box of a label w x h at position k around its point (x, y), the
+// gaps dx and dy away from it, into the device's label box.
+[[gnu::always_inline]] inline void set_label_box(OUTPUT_DEVICE* dev, int k, int x, int y, int w, int h, int dx, int dy) {
+  int x1 = 0, y2 = 0;
+  switch (k) {
+    case 0: x1 = x + dx, y2 = y - dy; break;
+    case 1: x1 = x + dx, y2 = y + h / 2; break;
+    case 2: x1 = x + dx, y2 = y + dy + h; break;
+    case 3: x1 = x - w / 2, y2 = y - dy; break;
+    case 4: x1 = x - w / 2, y2 = y + dy + h; break;
+    case 5: x1 = x - w - dx, y2 = y - dy; break;
+    case 6: x1 = x - w - dx, y2 = y + h / 2; break;
+    default: x1 = x - w - dx, y2 = y + dy + h; break;
+  }
+  dev->label_box = {clamp16(x1), clamp16(y2 - h), clamp16(x1 + w), clamp16(y2)};
+}
+
+// The height a label's text measures (draw_text with bottom-left
+// alignment: from -char_text_height to 0), whatever the text.
+int measured_height(const OUTPUT_DEVICE* dev) { return -int(int16_t(-dev->char_text_height)); }
+
+// The first position around (x, y) where a label h high could stand,
+// whatever its width; 8 for none.  The box at each position, however wide,
+// holds the box of no width on its edge nearest the point, and a box that
+// is off the device or blocked stays so however it grows: the positions
+// before the one found are taken by no label, and when there is none the
+// text need not be measured.
+int first_open_position(OUTPUT_DEVICE* dev, int x, int y, int dx, int dy, int h) {
+  int k = 0;
+  for (; k < 8; ++k) {
+    set_label_box(dev, k, x, y, 0, h, dx, dy);
+    if (label_box_free(dev) == 0) break;
+  }
+  return k;
+}
+
 }  // namespace
 
 int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref, int dx, int dy) {
@@ -264,6 +300,17 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
     return 1;
   }
 
+  const bool first_only = dx == -1;
+  const int first = first_only || colorref == TEXT_MEASURE_FONT || colorref == TEXT_RELEASE
+                        ? 0
+                        : first_open_position(dev, x, y, dx, dy, measured_height(dev));
+  if (first == 8) {
+    // Not measured, and so not drawn, but the context takes the text's
+    // colour as a measure would have set it.
+    take_text_colour(dev, colorref);
+    return 0;
+  }
+
   // The label's size, measured with bottom-left alignment.
   const int32_t align = dev->text_align;
   dev->text_align = 0x20;
@@ -272,21 +319,9 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
   const int w = dev->label_box[2];
   const int h = dev->label_box[3] - dev->label_box[1];
 
-  const bool first_only = dx == -1;
   bool kept = false;
-  for (int k = 0; k < 8 && !kept; ++k) {
-    int x1 = 0, y2 = 0;
-    switch (k) {
-      case 0: x1 = x + dx, y2 = y - dy; break;
-      case 1: x1 = x + dx, y2 = y + h / 2; break;
-      case 2: x1 = x + dx, y2 = y + dy + h; break;
-      case 3: x1 = x - w / 2, y2 = y - dy; break;
-      case 4: x1 = x - w / 2, y2 = y + dy + h; break;
-      case 5: x1 = x - w - dx, y2 = y - dy; break;
-      case 6: x1 = x - w - dx, y2 = y + h / 2; break;
-      default: x1 = x - w - dx, y2 = y + dy + h; break;
-    }
-    dev->label_box = {clamp16(x1), clamp16(y2 - h), clamp16(x1 + w), clamp16(y2)};
+  for (int k = first; k < 8 && !kept; ++k) {
+    set_label_box(dev, k, x, y, w, h, dx, dy);
     if (label_box_free(dev) == 0) {
       LABEL_ENTRY* e = new_entry(length);
       e->left = dev->label_box[0];
