@@ -301,7 +301,9 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
   }
 
   const bool first_only = dx == -1;
-  const int first = first_only || colorref == TEXT_MEASURE_FONT || colorref == TEXT_RELEASE
+  // Without the grid (the scan of the whole list, kept to check the grid
+  // against) every label is measured and tried at each position in turn.
+  const int first = !grid_in_use || first_only || colorref == TEXT_MEASURE_FONT || colorref == TEXT_RELEASE
                         ? 0
                         : first_open_position(dev, x, y, dx, dy, measured_height(dev));
   if (first == 8) {
