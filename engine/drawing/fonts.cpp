@@ -355,6 +355,18 @@ void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y) {
   dev->dc->blit_mono(x, y, width, height, image, kImageStride, platform::BlitMode::Copy);
 }
 
+void take_text_colour(OUTPUT_DEVICE* dev, int32_t colorref) {
+  // Text keeps a readable contrast against the sky it stands on (by day a
+  // light one); text in the background colour erases and stays as it is.
+  if (colorref >= 0) colorref = int32_t(colour_on_sky(dev, uint32_t(colorref)));
+  if (resources.text_colour == kNoResources) create_resources(dev);
+  if (colorref != resources.text_colour) {
+    resources.text_colour = colorref;
+    dev->dc->set_text_colour(platform::Colour(uint32_t(colorref)));
+    if (dev->transparent_text) dev->dc->set_background_mode(platform::BackgroundMode::Transparent);
+  }
+}
+
 void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref) {
   if (!dev) return;
   if (dev->ps_file) {
@@ -371,15 +383,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
     release_resources();
     return;
   }
-  // Text keeps a readable contrast against the sky it stands on (by day a
-  // light one); text in the background colour erases and stays as it is.
-  if (colorref >= 0) colorref = int32_t(colour_on_sky(dev, uint32_t(colorref)));
-  if (resources.text_colour == kNoResources) create_resources(dev);
-  if (colorref != resources.text_colour) {
-    resources.text_colour = colorref;
-    dc->set_text_colour(platform::Colour(uint32_t(colorref)));
-    if (dev->transparent_text) dc->set_background_mode(platform::BackgroundMode::Transparent);
-  }
+  take_text_colour(dev, colorref);
   if (!text) text = "";
 
   const int length = int(strnlen(text, 1u << 20));

@@ -64,6 +64,11 @@ uint8_t* load_bitmap_font(const char* name);
 // label_box (left, top, width, bottom).
 void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref);
 
+// What draw_text does to the context before a text in colorref (a colour,
+// not one of the values above), drawn or measured: the text colour, and
+// the clear background of transparent text, set when the colour changes.
+void take_text_colour(OUTPUT_DEVICE* dev, int32_t colorref);
+
 // draw_text in palette colour `colour` (held to 15 and to the device's
 // colours); a negative colour goes to draw_text unchanged.
 void draw_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour);

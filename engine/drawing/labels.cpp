@@ -44,11 +44,18 @@ constexpr int32_t kPhaseNonBlocking = 2;
 // cells); a box looks in every cell that it, widened by the character width
 // on both sides, touches.  That finds every entry the scan of the whole
 // list would find.
-constexpr int kCellSize = 64;
+constexpr int kCellShift = 6;  // cells of 64 x 64 pixels
+// An entry's box as a cell holds it, so that a box is tested against the
+// boxes near it without reaching into the entries themselves.
+struct CellBox {
+  int16_t left, top, right, bottom;
+  bool until_drawn;  // a label that blocks others only until it is drawn
+  const LABEL_ENTRY* entry;
+};
 struct OverlapGrid {
   int width = -1, height = -1;  // the device size the grid was made for
   int cols = 0, rows = 0;
-  std::vector<std::vector<const LABEL_ENTRY*>> cells;
+  std::vector<std::vector<CellBox>> cells;
 };
 
 struct PlacedLabels {
@@ -59,31 +66,40 @@ struct PlacedLabels {
 PlacedLabels placed_label_list;
 bool grid_in_use = true;
 
-int cell_of(int v, int count) { return std::clamp(v / kCellSize - (v < 0 && v % kCellSize ? 1 : 0), 0, count - 1); }
+// The cell of a coordinate, rounded down (an arithmetic shift), the edge
+// cells taking what lies beyond them.
+int cell_of(int v, int count) { return std::clamp(v >> kCellShift, 0, count - 1); }
 
 void add_to_grid(OverlapGrid& grid, const LABEL_ENTRY* e) {
   if (grid.cols == 0) return;
   const int c0 = cell_of(std::min(e->left, e->right), grid.cols), c1 = cell_of(std::max(e->left, e->right), grid.cols);
   const int r0 = cell_of(std::min(e->top, e->bottom), grid.rows), r1 = cell_of(std::max(e->top, e->bottom), grid.rows);
+  const CellBox box{e->left, e->top, e->right, e->bottom, e->kind == LABEL_KIND_NON_BLOCKING, e};
   for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)].push_back(e);
+    for (int c = c0; c <= c1; ++c) grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)].push_back(box);
 }
 
-// The grid for the device's size, made anew from the list when the size
-// differs from the one it was made for.
-OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
+// The grid made anew from the list for the device's size.
+[[gnu::noinline]] OverlapGrid& remake_grid(const OUTPUT_DEVICE* dev) {
   OverlapGrid& grid = placed_label_list.grid;
-  if (grid.width == dev->width && grid.height == dev->height) return grid;
   grid = {};
   grid.width = dev->width;
   grid.height = dev->height;
-  grid.cols = std::max(dev->width, 0) / kCellSize + 1;
-  grid.rows = std::max(dev->height, 0) / kCellSize + 1;
+  grid.cols = (std::max(dev->width, 0) >> kCellShift) + 1;
+  grid.rows = (std::max(dev->height, 0) >> kCellShift) + 1;
   grid.cells.resize(size_t(grid.cols) * size_t(grid.rows));
   std::vector<const LABEL_ENTRY*> entries;
   for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) entries.push_back(e);
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) add_to_grid(grid, *it);
   return grid;
+}
+
+// The grid for the device's size, made anew when the size differs from the
+// one it was made for.
+inline OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
+  OverlapGrid& grid = placed_label_list.grid;
+  if (grid.width == dev->width && grid.height == dev->height) return grid;
+  return remake_grid(dev);
 }
 
 // A label placed while the moving bodies are drawn blocks the others only
@@ -92,6 +108,13 @@ OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
 bool blocks(const LABEL_ENTRY* e, int left, int top, int right, int bottom, int cw) {
   return (e->kind != LABEL_KIND_NON_BLOCKING || e->text[0]) && left < e->right + cw && top < e->bottom &&
          right > e->left - cw && bottom > e->top;
+}
+
+// The same test on a cell's copy of the box: the entry is looked at only
+// when the boxes meet.
+bool blocks(const CellBox& b, int left, int top, int right, int bottom, int cw) {
+  return left < b.right + cw && top < b.bottom && right > b.left - cw && bottom > b.top &&
+         (!b.until_drawn || b.entry->text[0]);
 }
 
 LABEL_ENTRY* new_entry(size_t text_length) {
@@ -161,8 +184,8 @@ int label_box_free(const OUTPUT_DEVICE* dev) {
   const int r0 = cell_of(std::min(top, bottom), grid.rows), r1 = cell_of(std::max(top, bottom), grid.rows);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c)
-      for (const LABEL_ENTRY* e : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
-        if (blocks(e, left, top, right, bottom, cw)) return 1;
+      for (const CellBox& b : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
+        if (blocks(b, left, top, right, bottom, cw)) return 1;
   return 0;
 }
 
@@ -186,9 +209,45 @@ bool same_label_near(const OUTPUT_DEVICE* dev, const char* text, int x, int y, i
   const int r0 = cell_of(y - reach, grid.rows), r1 = cell_of(y + reach, grid.rows);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c)
-      for (const LABEL_ENTRY* e : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
-        if (same(e)) return true;
+      for (const CellBox& b : grid.cells[size_t(r) * size_t(grid.cols) + size_t(c)])
+        if (same(b.entry)) return true;
   return false;
+}
+
+// The box of a label w x h at position k around its point (x, y), the
+// gaps dx and dy away from it, into the device's label box.
+[[gnu::always_inline]] inline void set_label_box(OUTPUT_DEVICE* dev, int k, int x, int y, int w, int h, int dx, int dy) {
+  int x1 = 0, y2 = 0;
+  switch (k) {
+    case 0: x1 = x + dx, y2 = y - dy; break;
+    case 1: x1 = x + dx, y2 = y + h / 2; break;
+    case 2: x1 = x + dx, y2 = y + dy + h; break;
+    case 3: x1 = x - w / 2, y2 = y - dy; break;
+    case 4: x1 = x - w / 2, y2 = y + dy + h; break;
+    case 5: x1 = x - w - dx, y2 = y - dy; break;
+    case 6: x1 = x - w - dx, y2 = y + h / 2; break;
+    default: x1 = x - w - dx, y2 = y + dy + h; break;
+  }
+  dev->label_box = {clamp16(x1), clamp16(y2 - h), clamp16(x1 + w), clamp16(y2)};
+}
+
+// The height a label's text measures (draw_text with bottom-left
+// alignment: from -char_text_height to 0), whatever the text.
+int measured_height(const OUTPUT_DEVICE* dev) { return -int(int16_t(-dev->char_text_height)); }
+
+// The first position around (x, y) where a label h high could stand,
+// whatever its width; 8 for none.  The box at each position, however wide,
+// holds the box of no width on its edge nearest the point, and a box that
+// is off the device or blocked stays so however it grows: the positions
+// before the one found are taken by no label, and when there is none the
+// text need not be measured.
+int first_open_position(OUTPUT_DEVICE* dev, int x, int y, int dx, int dy, int h) {
+  int k = 0;
+  for (; k < 8; ++k) {
+    set_label_box(dev, k, x, y, 0, h, dx, dy);
+    if (label_box_free(dev) == 0) break;
+  }
+  return k;
 }
 
 }  // namespace
@@ -241,6 +300,19 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
     return 1;
   }
 
+  const bool first_only = dx == -1;
+  // Without the grid (the scan of the whole list, kept to check the grid
+  // against) every label is measured and tried at each position in turn.
+  const int first = !grid_in_use || first_only || colorref == TEXT_MEASURE_FONT || colorref == TEXT_RELEASE
+                        ? 0
+                        : first_open_position(dev, x, y, dx, dy, measured_height(dev));
+  if (first == 8) {
+    // Not measured, and so not drawn, but the context takes the text's
+    // colour as a measure would have set it.
+    take_text_colour(dev, colorref);
+    return 0;
+  }
+
   // The label's size, measured with bottom-left alignment.
   const int32_t align = dev->text_align;
   dev->text_align = 0x20;
@@ -249,21 +321,9 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
   const int w = dev->label_box[2];
   const int h = dev->label_box[3] - dev->label_box[1];
 
-  const bool first_only = dx == -1;
   bool kept = false;
-  for (int k = 0; k < 8 && !kept; ++k) {
-    int x1 = 0, y2 = 0;
-    switch (k) {
-      case 0: x1 = x + dx, y2 = y - dy; break;
-      case 1: x1 = x + dx, y2 = y + h / 2; break;
-      case 2: x1 = x + dx, y2 = y + dy + h; break;
-      case 3: x1 = x - w / 2, y2 = y - dy; break;
-      case 4: x1 = x - w / 2, y2 = y + dy + h; break;
-      case 5: x1 = x - w - dx, y2 = y - dy; break;
-      case 6: x1 = x - w - dx, y2 = y + h / 2; break;
-      default: x1 = x - w - dx, y2 = y + dy + h; break;
-    }
-    dev->label_box = {clamp16(x1), clamp16(y2 - h), clamp16(x1 + w), clamp16(y2)};
+  for (int k = first; k < 8 && !kept; ++k) {
+    set_label_box(dev, k, x, y, w, h, dx, dy);
     if (label_box_free(dev) == 0) {
       LABEL_ENTRY* e = new_entry(length);
       e->left = dev->label_box[0];

@@ -58,6 +58,9 @@ int label_box_free(const OUTPUT_DEVICE* device);
 
 // Whether label_box_free finds the entries near a box through a grid of
 // cells (the default) or scans the whole list; both give the same answers.
+// With the grid a label that no position could hold whatever its width is
+// refused before its text is measured; the scan measures and tries each,
+// so the two also check that shortcut against the plain tries.
 void use_label_grid(bool on);
 
 // The next output file name for printing to a file: the last run of decimal

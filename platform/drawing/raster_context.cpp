@@ -528,14 +528,19 @@ void RasterContext::blit_mono(int x, int y, int width, int height, const uint8_t
   if (!bits || !bits_ || width <= 0 || height <= 0) return;
   const uint32_t colours[2] = {to_pixel(text_colour_), to_pixel(background_colour_)};
   const BlockClip b = clip_block(clip_, x, y, width, height);
-  for (int64_t r = b.r0; r < b.r1; ++r) {
-    const uint8_t* src = bits + r * stride;
-    uint32_t* dst = bits_ + (y + r) * stride_ + x;
-    for (int64_t c = b.c0; c < b.c1; ++c) {
-      uint32_t pixel = colours[(src[c >> 3] >> (7 - (c & 7))) & 1];
-      dst[c] = mode == BlitMode::Invert ? dst[c] ^ (pixel & 0x00FFFFFFu) : pixel;
+  // The mode is settled once for the block, not at each pixel: a glyph
+  // cell is blitted for each character of a label.
+  const auto rows = [&](auto set) {
+    for (int64_t r = b.r0; r < b.r1; ++r) {
+      const uint8_t* src = bits + r * stride;
+      uint32_t* dst = bits_ + (y + r) * stride_ + x;
+      for (int64_t c = b.c0; c < b.c1; ++c) set(dst[c], colours[(src[c >> 3] >> (7 - (c & 7))) & 1]);
     }
-  }
+  };
+  if (mode == BlitMode::Invert)
+    rows([](uint32_t& d, uint32_t pixel) { d ^= pixel & 0x00FFFFFFu; });
+  else
+    rows([](uint32_t& d, uint32_t pixel) { d = pixel; });
 }
 
 void RasterContext::blit_bgr24(int x, int y, int width, int height, const uint8_t* bgr, int stride, BlitMode mode) {
@@ -565,6 +570,11 @@ struct TextHash {
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+// A run of text pixels in row `row` of a text's cell, columns [x0, x1).
+struct RasterContext::InkRun {
+  int row, x0, x1;
+};
+
 // One font drawn in: its window-system font, made on first use and kept,
 // and the extents of the texts measured in it, for the resolution of the
 // images it was made for.  A chart selects a few fonts over and over (a
@@ -582,6 +592,12 @@ struct RasterContext::FontEntry {
   struct Laid {
     QStaticText text;
     int width = 0;
+    // The pixels the painter sets for the text, as runs along rows from the
+    // cell's top-left corner, when it sets each one wholly to the text colour
+    // (unturned text in a font that is not smoothed): then they are set
+    // here without a painter, which costs several times the text's pixels.
+    std::vector<InkRun> ink;
+    bool inked = false;
   };
   std::unordered_map<std::string, Laid, TextHash, std::equal_to<>> laid;
   int height = -1;  // of its cell, once measured
@@ -645,17 +661,65 @@ TextExtent RasterContext::text_extent(std::string_view text) {
   return extent;
 }
 
+namespace {
+
+// The pixels the painter sets for a laid text whose cell is width x height,
+// drawn white on black into a scratch image with room around the cell for
+// strokes that reach out of it.  False when a pixel is set only in part (a
+// smoothed glyph), whose colour would depend on the pixel beneath, or when
+// the ink reaches the scratch image's edge and so may have been cut.
+template <typename Run>
+bool take_ink(const QFont& font, const QImage& like, const QStaticText& text, int width, int height,
+              std::vector<Run>& ink) {
+  const int pad = 2 * std::max(height, 8);
+  const int w = width + 2 * pad, h = height + 2 * pad;
+  QImage scratch(w, h, QImage::Format_RGB32);
+  if (scratch.isNull()) return false;
+  scratch.setDotsPerMeterX(like.dotsPerMeterX());
+  scratch.setDotsPerMeterY(like.dotsPerMeterY());
+  constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+  scratch.fill(kBlack);
+  {
+    QPainter painter(&scratch);
+    qt::paint_text(painter, font, {0xFFFFFF, 0, BackgroundMode::Transparent, 0}, {0, 0, w, h}, pad, pad, text, width,
+                   height);
+  }
+  ink.clear();
+  for (int r = 0; r < h; ++r) {
+    const auto* row = reinterpret_cast<const uint32_t*>(scratch.constScanLine(r));
+    for (int c = 0; c < w;) {
+      if (row[c] == kBlack) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < w && row[c] == kWhite) ++c;
+      if (c == start) return false;  // neither unset nor wholly set
+      if (r == 0 || r == h - 1 || start == 0 || c == w) return false;
+      ink.push_back({r - pad, start - pad, c - pad});
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void RasterContext::draw_ink(int x, int y, int width, int height, const std::vector<InkRun>& ink) {
+  if (background_mode_ == BackgroundMode::Opaque) fill_rect({x, y, x + width, y + height}, background_colour_);
+  const uint32_t pixel = to_pixel(text_colour_);
+  for (const InkRun& run : ink) {
+    const int64_t row = int64_t(y) + run.row;
+    if (row < clip_.top || row >= clip_.bottom) continue;
+    const int64_t x0 = std::max<int64_t>(int64_t(x) + run.x0, clip_.left);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + run.x1, clip_.right);
+    if (x0 < x1) std::fill(bits_ + row * stride_ + x0, bits_ + row * stride_ + x1, pixel);
+  }
+}
+
 void RasterContext::draw_text(int x, int y, std::string_view text) {
   if (!bits_ || text.empty()) return;
   const QFont& font = text_font();
   refresh();
-  // A painter draws into the pixels it was opened on: when the image has
-  // been copied since and so given new pixels, it is opened anew.
-  if (painter_ && painted_bits_ != bits_) end_text();
-  if (!painter_) {
-    painter_ = std::make_unique<QPainter>(image_);
-    painted_bits_ = bits_;
-  }
   FontEntry& entry = font_entry();
   const FontEntry::Laid* laid = nullptr;
   {
@@ -664,12 +728,24 @@ void RasterContext::draw_text(int x, int y, std::string_view text) {
   }
   if (!laid) {
     const QString shown = qt::to_qstring(text, font_.symbol);
-    FontEntry::Laid made{qt::prepare_text(font, shown), qt::extent_of(font, image_, shown).width};
+    FontEntry::Laid made{qt::prepare_text(font, shown), qt::extent_of(font, image_, shown).width, {}, false};
     if (entry.height < 0) entry.height = qt::metrics_of(font, image_).height;
+    if (font_.escapement % 3600 == 0) made.inked = take_ink(font, *image_, made.text, made.width, entry.height, made.ink);
     constexpr size_t kKeptTexts = 20000;  // a bound, as for the extents
     std::lock_guard<std::mutex> hold(font_entries_lock);
     if (entry.laid.size() >= kKeptTexts) entry.laid.clear();
     laid = &entry.laid.emplace(std::string(text), std::move(made)).first->second;
+  }
+  if (laid->inked) {
+    draw_ink(x, y, laid->width, entry.height, laid->ink);
+    return;
+  }
+  // A painter draws into the pixels it was opened on: when the image has
+  // been copied since and so given new pixels, it is opened anew.
+  if (painter_ && painted_bits_ != bits_) end_text();
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(image_);
+    painted_bits_ = bits_;
   }
   qt::paint_text(*painter_, font, {text_colour_, background_colour_, background_mode_, font_.escapement}, clip_, x, y,
                  laid->text, laid->width, entry.height);

@@ -90,7 +90,9 @@ class RasterContext final : public ContextState {
   // One font drawn in, shared by every context of the process (the window
   // makes a context for each redraw): see raster_context.cpp.
   struct FontEntry;
+  struct InkRun;
   FontEntry& font_entry();
+  void draw_ink(int x, int y, int width, int height, const std::vector<InkRun>& ink);
   FontEntry* current_ = nullptr;  // the entry of font_, or null until found
 };
 

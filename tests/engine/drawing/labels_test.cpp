@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/chart/chart.h"
@@ -377,6 +378,57 @@ TEST_F(LabelsTest, GridOfCellsKeepsExactlyTheLabelsTheScanKeeps) {
     EXPECT_EQ(runs[0], runs[1]) << "chart " << chart;
     EXPECT_FALSE(runs[0].empty());
   }
+}
+
+// A label is refused only when each of its eight boxes is off the chart or
+// blocked: refused labels are found among crowds of labels and obstacles,
+// and every box each could have taken is asked for again.
+TEST_F(LabelsTest, ALabelIsRefusedOnlyWhenEveryBoxOfItIsTaken) {
+  dev_.width = 640;
+  dev_.height = 480;
+  int refused = 0;
+  for (int chart = 0; chart < 10; ++chart) {
+    place_label(&dev_, nullptr, 0, 0, 0, 0, 0);
+    std::mt19937 rng{static_cast<uint32_t>(100 + chart)};
+    std::uniform_int_distribution<int> x(-30, 670), y(-30, 510), gap(0, 12), length(0, 14);
+    for (int i = 0; i < 6; ++i) place_label(&dev_, nullptr, x(rng), y(rng), 1, x(rng), y(rng));
+    for (int i = 0; i < 700; ++i) {
+      dev_.drawing_phase = i % 13 == 0 ? 2 : 0;
+      const std::string text(size_t(length(rng)), char('a' + i % 26));
+      const int px = x(rng), py = y(rng), dx = gap(rng), dy = gap(rng);
+      if (place_label(&dev_, text.c_str(), px, py, 0xFFFFFF, dx, dy) != 0) continue;
+      ++refused;
+      const int w = 8 * int(text.size()), h = 16;
+      const int lefts[8] = {px + dx, px + dx, px + dx, px - w / 2, px - w / 2, px - w - dx, px - w - dx, px - w - dx};
+      const int bottoms[8] = {py - dy, py + h / 2, py + dy + h, py - dy, py + dy + h, py - dy, py + h / 2, py + dy + h};
+      for (int k = 0; k < 8; ++k) {
+        dev_.label_box = {int16_t(lefts[k]), int16_t(bottoms[k] - h), int16_t(lefts[k] + w), int16_t(bottoms[k])};
+        EXPECT_EQ(label_box_free(&dev_), 1) << "\"" << text << "\" at " << px << "," << py << ", position " << k;
+      }
+    }
+    dev_.drawing_phase = 0;
+    flush();
+  }
+  EXPECT_GT(refused, 500);
+}
+
+// A label refused without its text measured leaves the context as the
+// measure leaves it: in the label's colour, transparent text clear.
+TEST_F(LabelsTest, ARefusedLabelLeavesTheContextInItsColour) {
+  const auto state = [&] { return std::pair(dc_.text_colour(), dc_.background_mode()); };
+  place_label(&dev_, nullptr, 0, 0, 1, 200, 100);  // the whole chart taken
+  ASSERT_EQ(dc_.background_mode(), platform::BackgroundMode::Opaque);
+  ASSERT_EQ(place_label(&dev_, "Vega", 100, 50, 0x00FF00, 2, 2), 0);
+  const auto refused = state();
+
+  draw_text(&dev_, nullptr, 0, 0, TEXT_RELEASE);
+  dc_.set_text_colour(0);
+  dc_.set_background_mode(platform::BackgroundMode::Opaque);
+  dev_.measuring = 1;
+  draw_text(&dev_, "Vega", 0, 0, 0x00FF00);
+  dev_.measuring = 0;
+  EXPECT_EQ(refused, state());
+  EXPECT_EQ(refused.second, platform::BackgroundMode::Transparent);
 }
 
 TEST_F(LabelsTest, EntriesAreSizedFromTheirTextsAndLongTextsAreCut) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/drawing/qt_text.h"
+
 namespace {
 
 using platform::BlitMode;
@@ -506,6 +508,60 @@ TEST(RasterContext, ATextDrawnAgainCoversTheSamePixelsAndNoOther) {
   EXPECT_EQ(pixels_of("Zorva", -20, kRed), first);
   EXPECT_NE(pixels_of("Avroz", -20, kRed), first);
   EXPECT_NE(pixels_of("Zorva", -14, kRed), first);
+}
+
+// The context sets a text's pixels itself where the painter would set each
+// wholly to the text colour: every pixel must be the painter's own, on a
+// ground of a different colour in every pixel, in each font, cut by the
+// image's edges or by a clip, on an opaque or a clear background.
+TEST(RasterContext, TextsSetTheSamePixelsAsThePainter) {
+  struct Case {
+    platform::FontSpec font;
+    const char* text;
+    int x, y;
+    Rect clip;
+    platform::BackgroundMode mode;
+  };
+  constexpr Rect kWhole{0, 0, 160, 48};
+  const auto opaque = platform::BackgroundMode::Opaque, clear = platform::BackgroundMode::Transparent;
+  const Case cases[] = {
+      {{"", -13, 400, false, 0, false}, "M 31 Zorva", 4, 4, kWhole, clear},
+      {{"", -13, 400, false, 0, false}, "M 31 Zorva", 4, 4, kWhole, opaque},
+      {{"", -9, 400, false, 0, false}, "jqgy|_/(W)", 3, 30, kWhole, clear},
+      {{"", -20, 700, false, 0, false}, "Bold fjord", -7, -5, kWhole, opaque},
+      {{"", -20, 400, true, 0, false}, "Italic fff", 120, 30, kWhole, clear},
+      {{"", 16, 400, false, 0, false}, "Cell high", 10, 10, {20, 14, 70, 24}, opaque},
+      {{"", -14, 400, false, 0, true}, "abgd", 30, 12, kWhole, clear},
+      {{"", -14, 400, false, 900, false}, "Up", 40, 44, kWhole, clear},
+  };
+  platform::ensure_gui_application();
+  for (const Case& c : cases) {
+    RasterContext dc(kWhole.right, kWhole.bottom);
+    paint_pattern(dc);
+    QImage expected = dc.image()->copy();
+    {
+      const QFont font = platform::qt::make_font(c.font, &expected, false);
+      const QString shown = platform::qt::to_qstring(c.text, c.font.symbol);
+      QPainter painter(&expected);
+      platform::qt::paint_text(painter, font, {kRed, kBlue, c.mode, c.font.escapement}, c.clip, c.x, c.y,
+                               platform::qt::prepare_text(font, shown),
+                               platform::qt::extent_of(font, &expected, shown).width,
+                               platform::qt::metrics_of(font, &expected).height);
+    }
+    dc.select_font(c.font);
+    dc.set_text_colour(kRed);
+    dc.set_background_colour(kBlue);
+    dc.set_background_mode(c.mode);
+    dc.set_clip_rect(c.clip);
+    for (int round = 0; round < 2; ++round) {  // laid out, then drawn as laid
+      dc.draw_text(c.x, c.y, c.text);
+      const QImage& got = *dc.image();
+      int differ = 0;
+      for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) differ += got.pixel(x, y) != expected.pixel(x, y);
+      EXPECT_EQ(differ, 0) << c.text << " at " << c.x << "," << c.y << ", round " << round;
+    }
+  }
 }
 
 TEST(RasterContext, DrawsOnTheCallersImage) {
