@@ -66,6 +66,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline double lane_sum(__m256
   return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
+// sum + a cos(b + c tau), lane by lane.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d add_cos_terms(__m256d sum, __m256d a, __m256d b,
+                                                                               __m256d c, __m256d taus) {
+  const __m256d x = _mm256_fmadd_pd(c, taus, b);
+  const __m256d cosine = reducible(x) ? reduced_cos(x) : library_lanes(x, [](double v) { return std::cos(v); });
+  return _mm256_fmadd_pd(a, cosine, sum);
+}
+
 }  // namespace
 
 bool available() {
@@ -77,10 +85,27 @@ __attribute__((target("avx2,fma"))) double sum_cos(const double* a, const double
                                                    double tau) {
   const __m256d taus = _mm256_set1_pd(tau);
   __m256d sum = _mm256_setzero_pd();
+  for (uint32_t i = 0; i + 4 <= count; i += 4)
+    sum = add_cos_terms(sum, _mm256_loadu_pd(a + i), _mm256_loadu_pd(b + i), _mm256_loadu_pd(c + i), taus);
+  return lane_sum(sum);
+}
+
+__attribute__((target("avx2,fma"))) double sum_cos_of_triples(const uint8_t* terms, uint32_t count, double tau) {
+  const __m256d taus = _mm256_set1_pd(tau);
+  __m256d sum = _mm256_setzero_pd();
   for (uint32_t i = 0; i + 4 <= count; i += 4) {
-    const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
-    const __m256d cosine = reducible(x) ? reduced_cos(x) : library_lanes(x, [](double v) { return std::cos(v); });
-    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), cosine, sum);
+    // Four terms are twelve doubles in three vectors:
+    //   l0 = a0 b0 c0 a1, l1 = b1 c1 a2 b2, l2 = c2 a3 b3 c3,
+    // taken apart into the columns a, b and c by halves and lanes.
+    const double* t = reinterpret_cast<const double*>(terms + i * 24);
+    const __m256d l0 = _mm256_loadu_pd(t), l1 = _mm256_loadu_pd(t + 4), l2 = _mm256_loadu_pd(t + 8);
+    const __m256d ab = _mm256_blend_pd(l0, l1, 0b1100);         // a0 b0 a2 b2
+    const __m256d ca = _mm256_permute2f128_pd(l0, l2, 0x21);    // c0 a1 c2 a3
+    const __m256d bc = _mm256_blend_pd(l1, l2, 0b1100);         // b1 c1 b3 c3
+    const __m256d a = _mm256_blend_pd(ab, ca, 0b1010);          // a0 a1 a2 a3
+    const __m256d b = _mm256_shuffle_pd(ab, bc, 0b0101);        // b0 b1 b2 b3
+    const __m256d c = _mm256_blend_pd(ca, bc, 0b1010);          // c0 c1 c2 c3
+    sum = add_cos_terms(sum, a, b, c, taus);
   }
   return lane_sum(sum);
 }
@@ -105,6 +130,7 @@ __attribute__((target("avx2,fma"))) double sum_sin_of_quartics(const double* a, 
 #else
 bool available() { return false; }
 double sum_cos(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
+double sum_cos_of_triples(const uint8_t*, uint32_t, double) { return 0.0; }
 double sum_sin_of_quartics(const double*, const double* const[5], uint32_t, double) { return 0.0; }
 #endif
 

@@ -78,9 +78,9 @@ struct FullSeries {
 
 // sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
 // sum stops at the first term whose |A| weight is below it (the terms stand
-// by decreasing |A|).  Where the processor can, the terms are copied into
-// columns a few dozen at a time and summed four at a time (series_quads), the
-// last few a pair at a time.
+// by decreasing |A|).  Where the processor can, the terms are summed four at
+// a time (series_quads) as they lie, a few dozen to a partial sum, the last
+// few a pair at a time.
 double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
   if (limit > 0.0) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -95,18 +95,13 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
     return Term{get_f64le(t), get_f64le(t + 8), get_f64le(t + 16)};
   };
   const uint32_t quad_terms = series_quads::available() ? count / 4 * 4 : 0;
-  constexpr uint32_t kColumnTerms = 64;
-  double a[kColumnTerms], b[kColumnTerms], c[kColumnTerms];
+  // 64 terms to a partial sum, the partial sums added in order: the grouping
+  // sets the last bits of the sum, which every position depends on.
+  constexpr uint32_t kPartialTerms = 64;
   double quad_sum = 0.0;
-  for (uint32_t start = 0; start < quad_terms; start += kColumnTerms) {
-    const uint32_t n = std::min(kColumnTerms, quad_terms - start);
-    for (uint32_t i = 0; i < n; ++i) {
-      const Term t = term(start + i);
-      a[i] = t.a;
-      b[i] = t.b;
-      c[i] = t.c;
-    }
-    quad_sum += series_quads::sum_cos(a, b, c, n, tau);
+  for (uint32_t start = 0; start < quad_terms; start += kPartialTerms) {
+    const uint32_t n = std::min(kPartialTerms, quad_terms - start);
+    quad_sum += series_quads::sum_cos_of_triples(terms + start * VSOP_TERM_SIZE, n, tau);
   }
   return quad_sum + sum_pairs(term, quad_terms, count, tau);
 }

@@ -205,6 +205,34 @@ TEST(Vsop, TruncationStaysWithinItsErrorBudget) {
 
 // The rough pass's threshold (1e6 units of 1e-11: terms below 1e-5 go)
 // stays within an arcminute, and a threshold between keeps more.
+// The four-lane sum over terms as they lie in the truncated buffer (A, B, C
+// a term) is the sum over the same terms in columns to the last bit: for
+// the real terms, a count that leaves a remainder, and a date so far away
+// that the arguments go to the library's cosine.
+TEST(Vsop, SumOfTermsAsTheyLieIsTheSumOfColumns) {
+  if (!ephix::series_quads::available()) GTEST_SKIP() << "no four-lane sums on this processor";
+  const std::vector<uint8_t> buffer = truncated_buffer();
+  uint32_t offset = 0, count = 0;
+  std::memcpy(&offset, buffer.data() + 20, 4);
+  std::memcpy(&count, buffer.data() + 24, 4);
+  ASSERT_GT(count, 300u);
+  const uint8_t* terms = buffer.data() + offset;
+  std::vector<double> a(count), b(count), c(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    std::memcpy(&a[i], terms + i * ephix::VSOP_TERM_SIZE, 8);
+    std::memcpy(&b[i], terms + i * ephix::VSOP_TERM_SIZE + 8, 8);
+    std::memcpy(&c[i], terms + i * ephix::VSOP_TERM_SIZE + 16, 8);
+  }
+  for (const double tau : {0.0, -0.1, 0.0123456, 0.1, 3.0e6}) {
+    for (const uint32_t n : {4u, 64u, 203u, count}) {
+      const double columns = ephix::series_quads::sum_cos(a.data(), b.data(), c.data(), n, tau);
+      const double triples = ephix::series_quads::sum_cos_of_triples(terms, n, tau);
+      EXPECT_EQ(std::memcmp(&columns, &triples, sizeof columns), 0)
+          << "tau " << tau << " terms " << n << ": " << columns << " and " << triples;
+    }
+  }
+}
+
 TEST(Vsop, ThresholdLeavesOutSmallTerms) {
   std::vector<uint8_t> buffer = truncated_buffer();
   double T = centuries(2460000.5);
