@@ -128,6 +128,17 @@ __attribute__((target("avx2,fma"))) double sum_cos(const double* a, const double
   return lane_sum(sum);
 }
 
+__attribute__((target("avx2,fma"))) double sum_cos_within_reduction(const double* a, const double* b, const double* c,
+                                                                    uint32_t count, double tau) {
+  const __m256d taus = _mm256_set1_pd(tau);
+  __m256d sum = _mm256_setzero_pd();
+  for (uint32_t i = 0; i + 4 <= count; i += 4) {
+    const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
+    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), reduced_cos(x), sum);
+  }
+  return lane_sum(sum);
+}
+
 __attribute__((target("avx2,fma"))) double sum_cos_of_triples(const uint8_t* terms, uint32_t count, double tau) {
   const __m256d taus = _mm256_set1_pd(tau);
   __m256d sum = _mm256_setzero_pd();
@@ -169,6 +180,7 @@ __attribute__((target("avx2,fma"))) double sum_sin_of_quartics(const double* a, 
 bool available() { return false; }
 double sum_cos(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
 double sum_cos_of_triples(const uint8_t*, uint32_t, double) { return 0.0; }
+double sum_cos_within_reduction(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
 double sum_sin_of_quartics(const double*, const double* const[5], uint32_t, double) { return 0.0; }
 #endif
 
