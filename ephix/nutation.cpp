@@ -8,7 +8,14 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "ephix/series_quads.h"
 #include "ephix/series_trig.h"
+
+// The four-lane steps of series_trig are instantiated at the end of this
+// file, always inlined into the function built for 256-bit vectors; the
+// compiler's note on how such a vector would travel between functions built
+// without AVX does not apply (see series_trig.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace ephix {
 namespace {
@@ -34,26 +41,56 @@ constexpr double kRadiansPerUnit = 1e-7 * angles::RADIANS_PER_ARCSECOND;  // 0.1
 
 using series_trig::double2;
 
+// The argument of a pair of terms: the multipliers times the arguments.
+template <typename TERM, size_t M>
+[[gnu::always_inline]] inline double2 pair_argument(const TERM& a, const TERM& b, const double (&args)[M]) {
+  double2 x = {0.0, 0.0};
+  for (size_t k = 0; k < M; ++k) x += double2{a.n[k], b.n[k]} * args[k];
+  return x;
+}
+
 // Visits the terms a pair at a time: add(s, c, coefficient) takes the sine
 // and cosine of the pair's arguments and coefficient(k), the pair's k-th
 // coefficients.  An odd last term is paired with itself and counted once.
-template <typename TERM, size_t N, size_t M, typename ADD>
-void for_each_pair(const TERM (&terms)[N], const double (&args)[M], ADD add) {
-  for (size_t i = 0; i < N; i += 2) {
+// With kQuads (inlined into a function built for 256-bit vectors) the sines
+// and cosines of two pairs are taken at once, lane by lane the same.
+template <bool kQuads, typename TERM, size_t N, size_t M, typename ADD>
+[[gnu::always_inline]] inline void for_each_pair(const TERM (&terms)[N], const double (&args)[M], ADD add) {
+  size_t i = 0;
+  if constexpr (kQuads) {
+    using double4 = double __attribute__((vector_size(32)));
+    for (; i + 4 <= N; i += 4) {
+      const double2 x0 = pair_argument(terms[i], terms[i + 1], args);
+      const double2 x1 = pair_argument(terms[i + 2], terms[i + 3], args);
+      double2 s0, c0, s1, c1;
+      if (series_trig::reducible(x0) && series_trig::reducible(x1)) {
+        double4 s, c;
+        series_trig::reduced_sin_cos(__builtin_shufflevector(x0, x1, 0, 1, 2, 3), &s, &c);
+        s0 = __builtin_shufflevector(s, s, 0, 1);
+        c0 = __builtin_shufflevector(c, c, 0, 1);
+        s1 = __builtin_shufflevector(s, s, 2, 3);
+        c1 = __builtin_shufflevector(c, c, 2, 3);
+      } else {
+        series_trig::sin_cos(x0, &s0, &c0);
+        series_trig::sin_cos(x1, &s1, &c1);
+      }
+      const TERM* t = &terms[i];
+      add(s0, c0, [t](int k) { return double2{t[0].c[k], t[1].c[k]}; });
+      add(s1, c1, [t](int k) { return double2{t[2].c[k], t[3].c[k]}; });
+    }
+  }
+  for (; i < N; i += 2) {
     const TERM& a = terms[i];
     const TERM& b = terms[i + 1 < N ? i + 1 : i];
     const double w = i + 1 < N ? 1.0 : 0.0;
-    double2 x = {0.0, 0.0};
-    for (size_t k = 0; k < M; ++k) x += double2{a.n[k], b.n[k]} * args[k];
     double2 s, c;
-    series_trig::sin_cos(x, &s, &c);
+    series_trig::sin_cos(pair_argument(a, b, args), &s, &c);
     add(s, c, [&](int k) { return double2{a.c[k], w * b.c[k]}; });
   }
 }
 
-}  // namespace
-
-SHORT_NUTATION short_nutation(double tt) {
+template <bool kQuads>
+[[gnu::always_inline]] inline SHORT_NUTATION nutation_sums(double tt) {
   const double t = (tt - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   double delaunay[5];
   for (int i = 0; i < 5; ++i) {
@@ -65,15 +102,15 @@ SHORT_NUTATION short_nutation(double tt) {
   planetary[13] *= t;  // the general precession in longitude
 
   double2 psi = {0.0, 0.0}, eps = {0.0, 0.0}, complementary = {0.0, 0.0};
-  for_each_pair(LUNISOLAR_TERMS, delaunay, [&](double2 s, double2 c, auto coefficient) {
+  for_each_pair<kQuads>(LUNISOLAR_TERMS, delaunay, [&](double2 s, double2 c, auto coefficient) {
     psi += (coefficient(0) + coefficient(1) * t) * s + coefficient(2) * c;
     eps += (coefficient(3) + coefficient(4) * t) * c + coefficient(5) * s;
   });
-  for_each_pair(PLANETARY_TERMS, planetary, [&](double2 s, double2 c, auto coefficient) {
+  for_each_pair<kQuads>(PLANETARY_TERMS, planetary, [&](double2 s, double2 c, auto coefficient) {
     psi += coefficient(0) * s + coefficient(1) * c;
     eps += coefficient(2) * s + coefficient(3) * c;
   });
-  for_each_pair(COMPLEMENTARY_TERMS, delaunay, [&](double2 s, double2 c, auto coefficient) {
+  for_each_pair<kQuads>(COMPLEMENTARY_TERMS, delaunay, [&](double2 s, double2 c, auto coefficient) {
     complementary += coefficient(0) * s + coefficient(1) * c;
   });
 
@@ -82,6 +119,15 @@ SHORT_NUTATION short_nutation(double tt) {
   result.deps = (eps[0] + eps[1]) * kRadiansPerUnit;
   result.complementary = (complementary[0] + complementary[1]) * angles::RADIANS_PER_ARCSECOND;
   return result;
+}
+
+// The same sums with the sines and cosines four at a time.
+__attribute__((target("avx2"))) SHORT_NUTATION nutation_sums_by_quads(double tt) { return nutation_sums<true>(tt); }
+
+}  // namespace
+
+SHORT_NUTATION short_nutation(double tt) {
+  return series_quads::available() ? nutation_sums_by_quads(tt) : nutation_sums<false>(tt);
 }
 
 }  // namespace ephix

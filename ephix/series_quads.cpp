@@ -66,6 +66,37 @@ __attribute__((target("avx2,fma"), always_inline)) inline double lane_sum(__m256
   return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
+// cos x of four arguments, reduced here or (an argument beyond the
+// reduction: a date far outside the theory) from the library.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d any_cos(__m256d x) {
+  return reducible(x) ? reduced_cos(x) : library_lanes(x, [](double v) { return std::cos(v); });
+}
+
+// sin x = cos(x - pi/2), the quarter turn taken off in two parts.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d reduced_sin(__m256d x) {
+  return reduced_cos(_mm256_sub_pd(_mm256_sub_pd(x, _mm256_set1_pd(angles::PI_HIGH / 2.0)),
+                                   _mm256_set1_pd(angles::PI_LOW / 2.0)));
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d any_sin(__m256d x) {
+  return reducible(x) ? reduced_sin(x) : library_lanes(x, [](double v) { return std::sin(v); });
+}
+
+// Four terms of A, B, C triples are twelve doubles in three vectors:
+//   l0 = a0 b0 c0 a1, l1 = b1 c1 a2 b2, l2 = c2 a3 b3 c3,
+// taken apart into the columns a, b and c by halves and lanes.
+__attribute__((target("avx2,fma"), always_inline)) inline void load_triples(const uint8_t* terms, __m256d* a,
+                                                                           __m256d* b, __m256d* c) {
+  const double* t = reinterpret_cast<const double*>(terms);
+  const __m256d l0 = _mm256_loadu_pd(t), l1 = _mm256_loadu_pd(t + 4), l2 = _mm256_loadu_pd(t + 8);
+  const __m256d ab = _mm256_blend_pd(l0, l1, 0b1100);       // a0 b0 a2 b2
+  const __m256d ca = _mm256_permute2f128_pd(l0, l2, 0x21);  // c0 a1 c2 a3
+  const __m256d bc = _mm256_blend_pd(l1, l2, 0b1100);       // b1 c1 b3 c3
+  *a = _mm256_blend_pd(ab, ca, 0b1010);                     // a0 a1 a2 a3
+  *b = _mm256_shuffle_pd(ab, bc, 0b0101);                   // b0 b1 b2 b3
+  *c = _mm256_blend_pd(ca, bc, 0b1010);                     // c0 c1 c2 c3
+}
+
 }  // namespace
 
 bool available() {
@@ -73,38 +104,83 @@ bool available() {
   return quads;
 }
 
+// Each sum below runs its terms in two loops, the same sum in the same
+// order: the first while every argument reduces, with no call in it, so
+// that the compiler keeps the cosine's constants in registers instead of
+// loading them again for every four terms; the second, from the first four
+// terms with an argument beyond the reduction on, with the library's
+// function for such arguments.
+
 __attribute__((target("avx2,fma"))) double sum_cos(const double* a, const double* b, const double* c, uint32_t count,
                                                    double tau) {
   const __m256d taus = _mm256_set1_pd(tau);
   __m256d sum = _mm256_setzero_pd();
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
+    if (!reducible(x)) break;
+    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), reduced_cos(x), sum);
+  }
+  for (; i + 4 <= count; i += 4) {
+    const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
+    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), any_cos(x), sum);
+  }
+  return lane_sum(sum);
+}
+
+__attribute__((target("avx2,fma"))) double sum_cos_within_reduction(const double* a, const double* b, const double* c,
+                                                                    uint32_t count, double tau) {
+  const __m256d taus = _mm256_set1_pd(tau);
+  __m256d sum = _mm256_setzero_pd();
   for (uint32_t i = 0; i + 4 <= count; i += 4) {
     const __m256d x = _mm256_fmadd_pd(_mm256_loadu_pd(c + i), taus, _mm256_loadu_pd(b + i));
-    const __m256d cosine = reducible(x) ? reduced_cos(x) : library_lanes(x, [](double v) { return std::cos(v); });
-    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), cosine, sum);
+    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), reduced_cos(x), sum);
+  }
+  return lane_sum(sum);
+}
+
+__attribute__((target("avx2,fma"))) double sum_cos_of_triples(const uint8_t* terms, uint32_t count, double tau) {
+  const __m256d taus = _mm256_set1_pd(tau);
+  __m256d sum = _mm256_setzero_pd();
+  uint32_t i = 0;
+  __m256d a, b, c;
+  for (; i + 4 <= count; i += 4) {
+    load_triples(terms + i * 24, &a, &b, &c);
+    const __m256d x = _mm256_fmadd_pd(c, taus, b);
+    if (!reducible(x)) break;
+    sum = _mm256_fmadd_pd(a, reduced_cos(x), sum);
+  }
+  for (; i + 4 <= count; i += 4) {
+    load_triples(terms + i * 24, &a, &b, &c);
+    sum = _mm256_fmadd_pd(a, any_cos(_mm256_fmadd_pd(c, taus, b)), sum);
   }
   return lane_sum(sum);
 }
 
 __attribute__((target("avx2,fma"))) double sum_sin_of_quartics(const double* a, const double* const p[5],
                                                                uint32_t count, double t) {
-  // sin x = cos(x - pi/2), the quarter turn taken off in two parts.
-  const __m256d quarter_high = _mm256_set1_pd(angles::PI_HIGH / 2.0);
-  const __m256d quarter_low = _mm256_set1_pd(angles::PI_LOW / 2.0);
   const __m256d ts = _mm256_set1_pd(t);
-  __m256d sum = _mm256_setzero_pd();
-  for (uint32_t i = 0; i + 4 <= count; i += 4) {
-    // Horner's scheme, as the pairs' polynomial.
+  // Horner's scheme, as the pairs' polynomial.
+  const auto argument = [&p, ts](uint32_t i) __attribute__((target("avx2,fma"), always_inline)) {
     __m256d x = _mm256_loadu_pd(p[4] + i);
     for (int k = 3; k >= 0; --k) x = _mm256_fmadd_pd(x, ts, _mm256_loadu_pd(p[k] + i));
-    const __m256d sine = reducible(x) ? reduced_cos(_mm256_sub_pd(_mm256_sub_pd(x, quarter_high), quarter_low))
-                                      : library_lanes(x, [](double v) { return std::sin(v); });
-    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), sine, sum);
+    return x;
+  };
+  __m256d sum = _mm256_setzero_pd();
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d x = argument(i);
+    if (!reducible(x)) break;
+    sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), reduced_sin(x), sum);
   }
+  for (; i + 4 <= count; i += 4) sum = _mm256_fmadd_pd(_mm256_loadu_pd(a + i), any_sin(argument(i)), sum);
   return lane_sum(sum);
 }
 #else
 bool available() { return false; }
 double sum_cos(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
+double sum_cos_of_triples(const uint8_t*, uint32_t, double) { return 0.0; }
+double sum_cos_within_reduction(const double*, const double*, const double*, uint32_t, double) { return 0.0; }
 double sum_sin_of_quartics(const double*, const double* const[5], uint32_t, double) { return 0.0; }
 #endif
 

@@ -45,8 +45,25 @@ inline constexpr double kCosTaylor[11] = {1.0,
                                           -1.0 / 6402373705728000.0,
                                           1.0 / 2432902008176640000.0};
 
-inline int2 bits_of(double2 x) { return std::bit_cast<int2>(x); }
-inline double2 doubles_of(int2 bits) { return std::bit_cast<double2>(bits); }
+// The steps below serve two lanes (double2) and, inlined into a function
+// built for 256-bit vectors, four (the nutation): each lane takes the same
+// operations either way.  V is the vector of doubles, IntsOf<V> the vector
+// of 64-bit integers of its size.  The four-lane forms are always inlined
+// and never passed between functions, so the compiler's note that a
+// 256-bit vector travels another way without AVX does not apply to them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <typename V>
+using IntsOf = decltype(V{} < V{});
+
+template <typename V>
+[[gnu::always_inline]] inline IntsOf<V> bits_of(V x) {
+  return std::bit_cast<IntsOf<V>>(x);
+}
+template <typename V>
+[[gnu::always_inline]] inline V doubles_of(IntsOf<V> bits) {
+  return std::bit_cast<V>(bits);
+}
 
 // True when both lanes can be reduced here.
 inline bool reducible(double2 x) { return std::fabs(x[0]) < kLargestReduced && std::fabs(x[1]) < kLargestReduced; }
@@ -54,18 +71,22 @@ inline bool reducible(double2 x) { return std::fabs(x[0]) < kLargestReduced && s
 // x less the nearest multiple k of a step (pi or pi/2, given by its
 // inverse and as a part of 33 significant bits, whose products with k up
 // to 2^20 are exact, and the rest); the low bits of k in *low.
-inline double2 reduce(double2 x, double inverse, double step_hi, double step_lo, int2* low) {
+template <typename V>
+[[gnu::always_inline]] inline V reduce(V x, double inverse, double step_hi, double step_lo, IntsOf<V>* low) {
   // k rounded to the nearest integer (|k| < 2^51) by the sum with
   // 1.5 x 2^52, whose low bits then hold the integer.
-  const double2 shifter = {kRoundingShifter, kRoundingShifter};
-  const double2 shifted = x * inverse + shifter;
+  const V shifter = V{} + kRoundingShifter;
+  const V shifted = x * inverse + shifter;
   *low = bits_of(shifted);
-  const double2 k = shifted - shifter;
+  const V k = shifted - shifter;
   return (x - k * step_hi) - k * step_lo;
 }
 
 // The sign of x turned where the lane's bit 0 of `odd` is set.
-inline double2 negate_where(double2 x, int2 odd) { return doubles_of(bits_of(x) ^ ((odd & 1) << 63)); }
+template <typename V>
+[[gnu::always_inline]] inline V negate_where(V x, IntsOf<V> odd) {
+  return doubles_of<V>(bits_of(x) ^ ((odd & 1) << 63));
+}
 
 // cos x for |x| < kLargestReduced.  x = k pi + r with |r| <= pi/2,
 // cos x = (-1)^k cos r, cos r from its Taylor polynomial up to r^20.
@@ -86,26 +107,29 @@ inline double2 reduced_cos(double2 x) {
 // sin x and cos x for |x| < kLargestReduced.  x = k pi/2 + r with
 // |r| <= pi/4; the quadrant k mod 4 picks the two polynomials (sin r up to
 // r^15, cos r up to r^16) and signs them.
-inline void reduced_sin_cos(double2 x, double2* s, double2* c) {
-  int2 low;
-  const double2 r = reduce(x, 2.0 / angles::PI, angles::PI_HIGH / 2.0, angles::PI_LOW / 2.0, &low);
-  const double2 u = r * r;
-  const double2 u2 = u * u;
-  const double2 sin_even = ((-1.0 / 1307674368000.0 * u2 - 1.0 / 39916800.0) * u2 - 1.0 / 5040.0) * u2 - 1.0 / 6.0;
-  const double2 sin_odd = (1.0 / 6227020800.0 * u2 + 1.0 / 362880.0) * u2 + 1.0 / 120.0;
-  const double2 sr = r + r * u * (sin_even + u * sin_odd);
+template <typename V>
+[[gnu::always_inline]] inline void reduced_sin_cos(V x, V* s, V* c) {
+  IntsOf<V> low;
+  const V r = reduce(x, 2.0 / angles::PI, angles::PI_HIGH / 2.0, angles::PI_LOW / 2.0, &low);
+  const V u = r * r;
+  const V u2 = u * u;
+  const V sin_even = ((-1.0 / 1307674368000.0 * u2 - 1.0 / 39916800.0) * u2 - 1.0 / 5040.0) * u2 - 1.0 / 6.0;
+  const V sin_odd = (1.0 / 6227020800.0 * u2 + 1.0 / 362880.0) * u2 + 1.0 / 120.0;
+  const V sr = r + r * u * (sin_even + u * sin_odd);
   const double* k = kCosTaylor;
-  const double2 cos_even = ((k[7] * u2 + k[5]) * u2 + k[3]) * u2 + k[1];
-  const double2 cos_odd = ((k[8] * u2 + k[6]) * u2 + k[4]) * u2 + k[2];
-  const double2 cr = k[0] + u * (cos_even + u * cos_odd);
+  const V cos_even = ((k[7] * u2 + k[5]) * u2 + k[3]) * u2 + k[1];
+  const V cos_odd = ((k[8] * u2 + k[6]) * u2 + k[4]) * u2 + k[2];
+  const V cr = k[0] + u * (cos_even + u * cos_odd);
   // Quadrants 1 and 3 swap the two; sin is negative in quadrants 2 and 3,
   // cos in 1 and 2.
-  const int2 swap = -(low & 1);  // all bits set where odd
-  const double2 sv = doubles_of((bits_of(sr) & ~swap) | (bits_of(cr) & swap));
-  const double2 cv = doubles_of((bits_of(cr) & ~swap) | (bits_of(sr) & swap));
+  const IntsOf<V> swap = -(low & 1);  // all bits set where odd
+  const V sv = doubles_of<V>((bits_of(sr) & ~swap) | (bits_of(cr) & swap));
+  const V cv = doubles_of<V>((bits_of(cr) & ~swap) | (bits_of(sr) & swap));
   *s = negate_where(sv, low >> 1);
   *c = negate_where(cv, (low + 1) >> 1);
 }
+
+#pragma GCC diagnostic pop
 
 // cos x, and sin x and cos x, of any two arguments: the library's
 // functions for a pair that cannot be reduced here.

@@ -73,14 +73,34 @@ namespace {
 struct FullSeries {
   uint32_t first[VSOP_SERIES] = {};
   uint32_t count[VSOP_SERIES] = {};
+  // The largest |B| and |C| of each series (infinite when one is not
+  // finite): they bound its arguments at a time.
+  double largest_b[VSOP_SERIES] = {};
+  double largest_c[VSOP_SERIES] = {};
   std::vector<double> a, b, c;
 };
 
+// The largest |v[i]| of count values, infinite when one is not finite.
+double largest_size(const double* v, uint32_t count) {
+  double largest = 0.0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!std::isfinite(v[i])) return HUGE_VAL;
+    largest = std::max(largest, std::fabs(v[i]));
+  }
+  return largest;
+}
+
+// Whether every argument B + C tau of series s lies well within the
+// cosine's reduction (half its limit: the bound itself is rounded).
+bool within_reduction(const FullSeries& series, int s, double tau) {
+  return series.largest_b[s] + series.largest_c[s] * std::fabs(tau) < 0.5 * series_trig::kLargestReduced;
+}
+
 // sum of A cos(B + C tau) over count terms of 24 bytes; with limit > 0 the
 // sum stops at the first term whose |A| weight is below it (the terms stand
-// by decreasing |A|).  Where the processor can, the terms are copied into
-// columns a few dozen at a time and summed four at a time (series_quads), the
-// last few a pair at a time.
+// by decreasing |A|).  Where the processor can, the terms are summed four at
+// a time (series_quads) as they lie, a few dozen to a partial sum, the last
+// few a pair at a time.
 double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight, double limit) {
   if (limit > 0.0) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -95,18 +115,13 @@ double sum_terms(const uint8_t* terms, uint32_t count, double tau, double weight
     return Term{get_f64le(t), get_f64le(t + 8), get_f64le(t + 16)};
   };
   const uint32_t quad_terms = series_quads::available() ? count / 4 * 4 : 0;
-  constexpr uint32_t kColumnTerms = 64;
-  double a[kColumnTerms], b[kColumnTerms], c[kColumnTerms];
+  // 64 terms to a partial sum, the partial sums added in order: the grouping
+  // sets the last bits of the sum, which every position depends on.
+  constexpr uint32_t kPartialTerms = 64;
   double quad_sum = 0.0;
-  for (uint32_t start = 0; start < quad_terms; start += kColumnTerms) {
-    const uint32_t n = std::min(kColumnTerms, quad_terms - start);
-    for (uint32_t i = 0; i < n; ++i) {
-      const Term t = term(start + i);
-      a[i] = t.a;
-      b[i] = t.b;
-      c[i] = t.c;
-    }
-    quad_sum += series_quads::sum_cos(a, b, c, n, tau);
+  for (uint32_t start = 0; start < quad_terms; start += kPartialTerms) {
+    const uint32_t n = std::min(kPartialTerms, quad_terms - start);
+    quad_sum += series_quads::sum_cos_of_triples(terms + start * VSOP_TERM_SIZE, n, tau);
   }
   return quad_sum + sum_pairs(term, quad_terms, count, tau);
 }
@@ -138,6 +153,10 @@ bool decode_full(const std::vector<uint8_t>& bytes, FullSeries* out) {
     out->a[i] = get_f64le(t);
     out->b[i] = get_f64le(t + 8);
     out->c[i] = get_f64le(t + 16);
+  }
+  for (int s = 0; s < VSOP_SERIES; ++s) {
+    out->largest_b[s] = largest_size(out->b.data() + out->first[s], out->count[s]);
+    out->largest_c[s] = largest_size(out->c.data() + out->first[s], out->count[s]);
   }
   return true;
 }
@@ -195,7 +214,12 @@ int vsop87_full(const char* file, int body, double out[3], double T) {
       // Four terms at a time where the processor can, the last few (all of
       // them elsewhere) a pair at a time.
       const uint32_t quad_terms = quads ? count / 4 * 4 : 0;
-      const double quad_sum = quad_terms > 0 ? series_quads::sum_cos(a, b, c, quad_terms, tau) : 0.0;
+      // The arguments are looked at only when their bound does not keep
+      // them within the reduction (dates thousands of years away).
+      double quad_sum = 0.0;
+      if (quad_terms > 0)
+        quad_sum = within_reduction(*series, s, tau) ? series_quads::sum_cos_within_reduction(a, b, c, quad_terms, tau)
+                                                     : series_quads::sum_cos(a, b, c, quad_terms, tau);
       const auto term = [a, b, c](uint32_t i) { return Term{a[i], b[i], c[i]}; };
       values[coordinate] += power * (quad_sum + sum_pairs(term, quad_terms, count, tau));
     }

@@ -147,7 +147,7 @@ TEST(Vsop, WholeSeriesIsTheSumOfEveryTerm) {
   const size_t terms = u32(24);
   const double unit = std::numeric_limits<double>::epsilon();
   double worst = 0.0;
-  for (const double jd : {2415020.5, 2451545.0, 2461234.56, 2488069.5, 2268923.5, 3547295.5}) {
+  for (const double jd : {2415020.5, 2451545.0, 2461234.56, 2488069.5, 2268923.5, 3547295.5, 13408045.5}) {
     const double T = centuries(jd), tau = T / 10.0;
     for (int body = 1; body <= 8; ++body) {
       double full[3];
@@ -205,6 +205,39 @@ TEST(Vsop, TruncationStaysWithinItsErrorBudget) {
 
 // The rough pass's threshold (1e6 units of 1e-11: terms below 1e-5 go)
 // stays within an arcminute, and a threshold between keeps more.
+// The four-lane sum over terms as they lie in the truncated buffer (A, B, C
+// a term), and the sum that does not look at the arguments, are the sum over
+// the same terms in columns to the last bit: for
+// the real terms, a count that leaves a remainder, and a date so far away
+// that the arguments go to the library's cosine.
+TEST(Vsop, SumOfTermsAsTheyLieIsTheSumOfColumns) {
+  if (!ephix::series_quads::available()) GTEST_SKIP() << "no four-lane sums on this processor";
+  const std::vector<uint8_t> buffer = truncated_buffer();
+  uint32_t offset = 0, count = 0;
+  std::memcpy(&offset, buffer.data() + 20, 4);
+  std::memcpy(&count, buffer.data() + 24, 4);
+  ASSERT_GT(count, 300u);
+  const uint8_t* terms = buffer.data() + offset;
+  std::vector<double> a(count), b(count), c(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    std::memcpy(&a[i], terms + i * ephix::VSOP_TERM_SIZE, 8);
+    std::memcpy(&b[i], terms + i * ephix::VSOP_TERM_SIZE + 8, 8);
+    std::memcpy(&c[i], terms + i * ephix::VSOP_TERM_SIZE + 16, 8);
+  }
+  for (const double tau : {0.0, -0.1, 0.0123456, 0.1, 3.0e6}) {
+    for (const uint32_t n : {4u, 64u, 203u, count}) {
+      const double columns = ephix::series_quads::sum_cos(a.data(), b.data(), c.data(), n, tau);
+      const double triples = ephix::series_quads::sum_cos_of_triples(terms, n, tau);
+      EXPECT_EQ(std::memcmp(&columns, &triples, sizeof columns), 0)
+          << "tau " << tau << " terms " << n << ": " << columns << " and " << triples;
+      if (tau > 1.0) continue;  // beyond the reduction for the fastest terms
+      const double unlooked = ephix::series_quads::sum_cos_within_reduction(a.data(), b.data(), c.data(), n, tau);
+      EXPECT_EQ(std::memcmp(&columns, &unlooked, sizeof columns), 0)
+          << "tau " << tau << " terms " << n << ": " << columns << " and " << unlooked;
+    }
+  }
+}
+
 TEST(Vsop, ThresholdLeavesOutSmallTerms) {
   std::vector<uint8_t> buffer = truncated_buffer();
   double T = centuries(2460000.5);
@@ -290,6 +323,45 @@ TEST(Vsop, FullSeriesFailures) {
   testing_support::ScopedCurrentDir here(dir.path());
   EXPECT_EQ(ephix::vsop87_full(nullptr, 3, out, 0.0), 0);
   EXPECT_NEAR(out[2], 0.98332, 1e-5);  // the Earth at J2000.0
+}
+
+// A series whose arguments B + C tau lie beyond the cosine's own reduction
+// takes the library's cosine even when the whole file holds nothing else:
+// the bound of each series is looked at, not the file's usual dates.  A file
+// of one series, the Earth's distance (power 0), of four terms of C 1e17
+// (each argument a multiple of pi too large for the reduction).
+TEST(Vsop, FullSeriesBeyondTheReductionTakesTheLibraryCosine) {
+  if (!ephix::series_quads::available()) GTEST_SKIP() << "no four-lane sums on this processor";
+  const size_t directory = ephix::VSOP_HEADER_SIZE;
+  const size_t terms = directory + ephix::VSOP_SERIES * 8;
+  std::string file(terms + 4 * ephix::VSOP_TERM_SIZE, '\0');
+  auto put = [&file](size_t at, const void* value, size_t size) { std::memcpy(&file[at], value, size); };
+  const uint16_t version = ephix::VSOP_FILE_VERSION, planets = ephix::VSOP_PLANETS, powers = ephix::VSOP_POWERS;
+  const uint32_t count = 4, offset = static_cast<uint32_t>(terms), first = 0;
+  put(0, ephix::VSOP_FULL_MAGIC, 8);
+  put(8, &version, 2);
+  put(10, &planets, 2);
+  put(12, &powers, 2);
+  put(16, &count, 4);
+  put(24, &offset, 4);
+  const size_t earth_distance = directory + ((2 * 3 + 2) * ephix::VSOP_POWERS + 0) * 8;
+  put(earth_distance, &first, 4);
+  put(earth_distance + 4, &count, 4);
+  const double b[4] = {0.5, 1.0, 1.5, 2.0}, c[4] = {1e17, 2e17, 3e17, 4e17};
+  for (int i = 0; i < 4; ++i) {
+    const double a = 1.0;
+    put(terms + i * ephix::VSOP_TERM_SIZE, &a, 8);
+    put(terms + i * ephix::VSOP_TERM_SIZE + 8, &b[i], 8);
+    put(terms + i * ephix::VSOP_TERM_SIZE + 16, &c[i], 8);
+  }
+  testing_support::TempDir dir;
+  dir.write("beyond.bin", file);
+  const double tau = 1.0;
+  double out[3];
+  ASSERT_EQ(ephix::vsop87_full(dir.file("beyond.bin").c_str(), 3, out, tau * 10.0), 0);
+  double cosines[4];
+  for (int i = 0; i < 4; ++i) cosines[i] = std::cos(std::fma(c[i], tau, b[i]));
+  EXPECT_NEAR(out[2], (cosines[0] + cosines[1]) + (cosines[2] + cosines[3]), 1e-15);
 }
 
 // Within one round of looks a sound file is read once and not looked at
