@@ -387,12 +387,14 @@ void offer_star_label(OUTPUT_DEVICE* dev, const PENDING_STAR_LABEL& label) {
 namespace {
 
 // What is worked out for a decoded star once and kept with it: its place
-// and magnitude of the moment, and whether its record's name is a
+// and magnitude of the moment with the cosine and sine of its declination
+// (which every projection of it takes), and whether its record's name is a
 // variable-star designation (-1 until asked).
 struct STAR_PLACE {
   bool known = false;
   int magnitude = 0;
   double pos[2] = {0.0, 0.0};
+  double cos_dec = 1.0, sin_dec = 0.0;
   signed char designation = -1;
 };
 
@@ -407,12 +409,16 @@ void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE*
   STAR_PLACE& at = place ? *place : worked;
   if (!at.known) {
     at.magnitude = tycho_star_position(chart, s, at.pos);
+    at.cos_dec = std::cos(at.pos[1]);
+    at.sin_dec = std::sin(at.pos[1]);
     at.known = true;
   }
   const double* pos = at.pos;
   const int magnitude = at.magnitude;
   int x = 0, y = 0;
-  if (project_to_pixel(chart, pos, &x, &y) != 0 || x < 0 || x > chart->width || y < 0 || y > chart->height) return;
+  if (project_to_pixel_with_dec_terms(chart, pos, at.cos_dec, at.sin_dec, &x, &y) != 0 || x < 0 || x > chart->width ||
+      y < 0 || y > chart->height)
+    return;
 
   if (listing && chart->list_mag_limit > 0) {
     write_list_line(chart, s, pos, magnitude);
