@@ -1,6 +1,7 @@
 #include "catalogues/sky/region_cache.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/runtime/heap.h"
 
@@ -9,6 +10,31 @@ REGION_CACHE* region_cache_table = nullptr;
 namespace {
 
 bool slot_occupied(const REGION_CACHE& s) { return s.block1 || s.block_table; }
+
+// Where the piece of each slot came from and the bytes its blocks hold,
+// beside the table (whose slots keep their specified layout) and moved
+// with its slots.
+struct SLOT_ORIGIN {
+  REGION_SOURCE source = 0;
+  uint32_t bytes = 0;
+};
+SLOT_ORIGIN slot_origins[REGION_CACHE_SLOTS];
+
+// The pieces pushed out of the table for room, in no order, each with the
+// number of its keeping (the lowest is the oldest), and where each key's
+// piece is among them (-1: none).  Nothing is allocated once they have
+// grown to the field's pieces.
+struct KEPT_PIECE {
+  REGION_CACHE piece;
+  SLOT_ORIGIN origin;
+  uint64_t kept_as = 0;
+};
+std::vector<KEPT_PIECE> kept_pieces;
+std::vector<int32_t> kept_at_key;
+uint64_t keepings = 0;
+uint32_t kept_bytes = 0;
+// Keys above this are not kept (the loaders' keys are all below it).
+constexpr int32_t kKeptKeyLimit = 1 << 16;
 
 void empty_slot(REGION_CACHE& s) {
   if (s.block1) MEM_FREE(s.block1);
@@ -23,12 +49,92 @@ void empty_slot(REGION_CACHE& s) {
   s = REGION_CACHE{};
 }
 
+void empty_slot_at(int i) {
+  empty_slot(region_cache_table[i]);
+  slot_origins[i] = SLOT_ORIGIN{};
+}
+
+int32_t kept_place(int32_t key) {
+  return key >= 0 && size_t(key) < kept_at_key.size() ? kept_at_key[size_t(key)] : -1;
+}
+
+// The kept piece at place i leaves the kept pieces (its blocks are not
+// freed); the last takes its place.
+void remove_kept(int32_t i) {
+  KEPT_PIECE& gone = kept_pieces[size_t(i)];
+  kept_bytes -= gone.origin.bytes;
+  kept_at_key[size_t(gone.piece.key)] = -1;
+  if (size_t(i) + 1 != kept_pieces.size()) {
+    gone = kept_pieces.back();
+    kept_at_key[size_t(gone.piece.key)] = i;
+  }
+  kept_pieces.pop_back();
+}
+
+void drop_kept(int32_t i) {
+  REGION_CACHE piece = kept_pieces[size_t(i)].piece;
+  remove_kept(i);
+  empty_slot(piece);
+}
+
+void drop_oldest_kept() {
+  int32_t oldest = 0;
+  for (size_t i = 1; i < kept_pieces.size(); ++i) {
+    if (kept_pieces[i].kept_as < kept_pieces[size_t(oldest)].kept_as) oldest = int32_t(i);
+  }
+  drop_kept(oldest);
+}
+
+// Every kept piece freed, and the room they took.
+bool drop_all_kept() {
+  const bool any = !kept_pieces.empty();
+  while (!kept_pieces.empty()) drop_kept(int32_t(kept_pieces.size() - 1));
+  std::vector<KEPT_PIECE>().swap(kept_pieces);
+  std::vector<int32_t>().swap(kept_at_key);
+  return any;
+}
+
+// Slot i's piece into the kept pieces (a piece without a source is freed),
+// the oldest dropped while they hold more than their bound.
+void keep_slot(int i) {
+  REGION_CACHE& s = region_cache_table[i];
+  const SLOT_ORIGIN origin = slot_origins[i];
+  if (origin.source == 0 || origin.bytes > REGION_KEPT_BYTES || s.key < 0 || s.key >= kKeptKeyLimit) {
+    empty_slot_at(i);
+    return;
+  }
+  if (const int32_t same = kept_place(s.key); same >= 0) drop_kept(same);
+  if (kept_at_key.size() <= size_t(s.key)) kept_at_key.resize(size_t(s.key) + 1, -1);
+  kept_at_key[size_t(s.key)] = int32_t(kept_pieces.size());
+  kept_pieces.push_back({s, origin, ++keepings});
+  kept_bytes += origin.bytes;
+  s = REGION_CACHE{};
+  slot_origins[i] = SLOT_ORIGIN{};
+  while (kept_bytes > REGION_KEPT_BYTES) drop_oldest_kept();
+}
+
+// The kept piece of the key into *out when it came from the source (it
+// then leaves the kept pieces); a piece of another source is dropped.
+bool take_kept(int32_t key, REGION_SOURCE source, KEPT_PIECE* out) {
+  const int32_t i = kept_place(key);
+  if (i < 0) return false;
+  if (kept_pieces[size_t(i)].origin.source != source) {
+    drop_kept(i);
+    return false;
+  }
+  *out = kept_pieces[size_t(i)];
+  remove_kept(i);
+  return true;
+}
+
 // The cascade may drop the table only when no slot below the release floor
 // still holds data that a layer is using; it then has nothing of ours to
-// drop at all, and goes on to the next cache.
+// drop at all, and goes on to the next cache.  The kept pieces are no
+// layer's: they count as data above any floor, and the cascade finds them
+// behind the last slot, so that they are the first thing it drops.
 bool hook_table_exists() {
   if (!region_cache_table) return false;
-  bool protected_data = false, free_data = false;
+  bool protected_data = false, free_data = !kept_pieces.empty();
   for (int i = 0; i < REGION_CACHE_SLOTS; ++i) {
     if (!slot_occupied(region_cache_table[i])) continue;
     (i < region_cache_release_floor ? protected_data : free_data) = true;
@@ -36,10 +142,13 @@ bool hook_table_exists() {
   return free_data || !protected_data;
 }
 bool hook_slot_holds_data(int slot) {
-  return region_cache_table && slot >= 0 && slot < REGION_CACHE_SLOTS && slot_occupied(region_cache_table[slot]);
+  if (!region_cache_table || slot < 0 || slot >= REGION_CACHE_SLOTS) return false;
+  return slot_occupied(region_cache_table[slot]) || (slot == REGION_CACHE_SLOTS - 1 && !kept_pieces.empty());
 }
 void hook_free_slot(int slot) {
-  if (region_cache_table && slot >= 0 && slot < REGION_CACHE_SLOTS) empty_slot(region_cache_table[slot]);
+  if (!region_cache_table || slot < 0 || slot >= REGION_CACHE_SLOTS) return;
+  if (slot == REGION_CACHE_SLOTS - 1 && drop_all_kept()) return;
+  empty_slot_at(slot);
 }
 void hook_free_table() { free_region_cache(); }
 
@@ -56,45 +165,50 @@ void ensure_table() {
 }  // namespace
 
 // Slot 0 is empty either way, since the loader's blocks were not yet in it.
-REGION_CACHE& fill_slot0() {
+REGION_CACHE& fill_slot0(REGION_SOURCE source, uint32_t bytes) {
   ensure_table();
-  empty_slot(region_cache_table[0]);
+  empty_slot_at(0);
+  slot_origins[0] = {source, bytes};
   return region_cache_table[0];
 }
 
-int region_cache_lookup(int32_t key) {
+int region_cache_lookup(int32_t key, REGION_SOURCE source) {
   ensure_table();
   REGION_CACHE* t = region_cache_table;
   for (int i = 0; i < REGION_CACHE_SLOTS; ++i) {
-    if (t[i].key == key && slot_occupied(t[i])) {
-      const REGION_CACHE hit = t[i];
-      std::memmove(t + 1, t, sizeof(REGION_CACHE) * size_t(i));
-      t[0] = hit;
-      return 0;
+    if (t[i].key != key || !slot_occupied(t[i])) continue;
+    if (slot_origins[i].source != source) {
+      // Read from a file that has since changed, or from another file.
+      empty_slot_at(i);
+      continue;
     }
+    const REGION_CACHE hit = t[i];
+    const SLOT_ORIGIN origin = slot_origins[i];
+    std::memmove(t + 1, t, sizeof(REGION_CACHE) * size_t(i));
+    std::memmove(slot_origins + 1, slot_origins, sizeof(SLOT_ORIGIN) * size_t(i));
+    t[0] = hit;
+    slot_origins[0] = origin;
+    return 0;
   }
-  if (slot_occupied(t[REGION_CACHE_SLOTS - 1])) {
-    // The oldest piece goes; the cascade frees it unless the floor is
-    // above it, so it is freed here in any case.
-    const int floor = region_cache_release_floor;
-    region_cache_release_floor = 0;
-    release_cache_memory();
-    region_cache_release_floor = floor;
-    t = region_cache_table;
-    if (!t) {
-      ensure_table();
-      return -1;
-    }
-    if (slot_occupied(t[REGION_CACHE_SLOTS - 1])) empty_slot(t[REGION_CACHE_SLOTS - 1]);
-  }
+  KEPT_PIECE kept{};
+  const bool from_kept = take_kept(key, source, &kept);
+  // The oldest piece goes, as the cascade with no floor would free it;
+  // pushed out for room, a piece with a source is kept beside the table.
+  if (slot_occupied(t[REGION_CACHE_SLOTS - 1])) keep_slot(REGION_CACHE_SLOTS - 1);
   std::memmove(t + 1, t, sizeof(REGION_CACHE) * (REGION_CACHE_SLOTS - 1));
-  t[0] = REGION_CACHE{};
-  return -1;
+  std::memmove(slot_origins + 1, slot_origins, sizeof(SLOT_ORIGIN) * (REGION_CACHE_SLOTS - 1));
+  t[0] = from_kept ? kept.piece : REGION_CACHE{};
+  slot_origins[0] = from_kept ? kept.origin : SLOT_ORIGIN{};
+  return from_kept ? 0 : -1;
 }
 
 void free_region_cache() {
+  drop_all_kept();
   if (!region_cache_table) return;
-  for (int i = 0; i < REGION_CACHE_SLOTS; ++i) empty_slot(region_cache_table[i]);
+  for (int i = 0; i < REGION_CACHE_SLOTS; ++i) empty_slot_at(i);
   MEM_FREE(region_cache_table);
   region_cache_table = nullptr;
 }
+
+uint32_t region_cache_kept_pieces() { return uint32_t(kept_pieces.size()); }
+uint32_t region_cache_kept_bytes() { return kept_bytes; }

@@ -32,14 +32,35 @@ constexpr int32_t REGION_KEY_TYCHO = 15000;         // + large region (level 0) 
 // cascade freed it); slot 0 is the most recently used.
 extern REGION_CACHE* region_cache_table;
 
-// 0: hit, the slot is now slot 0; -1: miss, slot 0 is empty and is to be
-// filled by the caller.  Registers the cache with the memory cascade.
-int region_cache_lookup(int32_t key);
+// What a piece was read from, as the loaders number the states of their
+// files (catalogues/sky/region_loaders.h): a piece is served only to a
+// lookup of the same source.  0 is a piece that is not kept beside the
+// table (the GSC regions).
+using REGION_SOURCE = uint32_t;
 
-// Empties every slot and frees the table (engine shutdown, tests).
+// 0: hit, the slot is now slot 0; -1: miss, slot 0 is empty and is to be
+// filled by the caller.  A slot of the key read from another source is
+// emptied.  Registers the cache with the memory cascade.
+//
+// A redraw takes more pieces than the 50 slots hold, in the same order each
+// time, so each would be pushed out before it is asked for again and read
+// anew on every redraw.  A piece of a nonzero source that is pushed out for
+// room is therefore kept beside the table (up to REGION_KEPT_BYTES) and a
+// lookup that misses in the table takes it back into slot 0 as a hit.  The
+// memory cascade drops the kept pieces before it empties any slot.
+int region_cache_lookup(int32_t key, REGION_SOURCE source = 0);
+constexpr uint32_t REGION_KEPT_BYTES = 8u << 20;
+
+// Empties every slot, drops the kept pieces and frees the table (engine
+// shutdown, tests).
 void free_region_cache();
 
 // Slot 0, emptied, for a loader to fill after its allocations (which may
 // have run the memory cascade): the table is made again when the cascade
-// freed it.
-REGION_CACHE& fill_slot0();
+// freed it.  The loader names the piece's source and the bytes its blocks
+// hold.
+REGION_CACHE& fill_slot0(REGION_SOURCE source = 0, uint32_t bytes = 0);
+
+// The pieces kept beside the table, and their bytes (tests).
+uint32_t region_cache_kept_pieces();
+uint32_t region_cache_kept_bytes();

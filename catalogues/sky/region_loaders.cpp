@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
@@ -14,6 +16,7 @@
 #include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "platform/files/bytes.h"
+#include "platform/files/paths.h"
 
 // ---------------------------------------------------------------- open files
 
@@ -24,6 +27,16 @@ namespace {
 // region cache keeps, and each piece read from the file is a seek and a read.
 constexpr long kHeldPieceFileBytes = 8L << 20;
 
+// What tells one opening of a file from another: its stamp when it was
+// opened, or, for a stamp that had not yet settled (a file just written may
+// change again unseen), a number of that opening alone.
+struct OPENED_STATE {
+  platform::FILE_STAMP stamp;
+  uint64_t opening = 0;  // 0 for a settled stamp
+  bool operator==(const OPENED_STATE&) const = default;
+};
+uint64_t openings = 0;
+
 struct OpenFile {
   std::FILE* file = nullptr;
   long size = 0;
@@ -31,6 +44,7 @@ struct OpenFile {
   bool failed = false;
   std::string held;  // the whole file, when it is held (size bytes)
   bool is_held = false;
+  OPENED_STATE state;
 
   void close() {
     if (file) std::fclose(file);
@@ -40,6 +54,7 @@ struct OpenFile {
     failed = false;
     std::string().swap(held);
     is_held = false;
+    state = OPENED_STATE{};
   }
   // hold: the file is read whole now (pieces read at offsets); a file
   // streamed from its position (a GSC zone) is not.
@@ -48,6 +63,12 @@ struct OpenFile {
     file = f;
     which = w;
     failed = f == nullptr;
+    if (f) {
+      // Stamped before it is read: a change while it is read gives the
+      // next opening another stamp.
+      state.stamp = platform::file_stamp(f);
+      if (!platform::stamp_settled(state.stamp)) state.opening = ++openings;
+    }
     if (f && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     if (size < 0) size = 0;
     if (hold && f && size > 0 && size <= kHeldPieceFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
@@ -67,6 +88,32 @@ OpenFile tycho_file;
 // did not find (bit k for kind k).
 int tycho_pass_depth = 0;
 unsigned tycho_kinds_missing = 0;
+
+// The source (catalogues/sky/region_cache.h) of a piece read from the data
+// file with the index open as it is: the same number for the same file and
+// index in the same states, whenever they were opened, and a number never
+// given before for any other.  Numbers are not handed out again when the
+// list is cleared.
+struct SOURCE_STATES {
+  const OpenFile* data;
+  int which;
+  OPENED_STATE data_state, index_state;
+};
+std::vector<std::pair<SOURCE_STATES, REGION_SOURCE>> sources;
+REGION_SOURCE last_source = 0;
+constexpr size_t kSourcesListed = 256;
+
+REGION_SOURCE piece_source(const OpenFile& data) {
+  const OPENED_STATE& index_state = index_file.state;
+  for (const auto& [states, number] : sources) {
+    if (states.data == &data && states.which == data.which && states.data_state == data.state &&
+        states.index_state == index_state)
+      return number;
+  }
+  if (sources.size() >= kSourcesListed) sources.clear();
+  sources.push_back({{&data, data.which, data.state, index_state}, ++last_source});
+  return last_source;
+}
 
 // Reads n bytes at offset, wholly within the file; false otherwise.
 bool read_at(const OpenFile& f, long offset, void* out, size_t n) {
@@ -422,24 +469,21 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
   const int32_t key_end = kind == LMP_VARIABLE ? REGION_KEY_SM_VAR_LMP : REGION_KEY_TYCHO;
   if (t >= key_end - key_base) return nullptr;
   const int32_t key = key_base + t;
-  // Without the file nothing can be in the cache: the table is not made.
-  if (!region_cache_table && (lmp_file.which != kind || !lmp_file.file)) {
-    lmp_file.take(kind == LMP_VARIABLE ? open_data_file("variable\\variable.lmp", "rb")
-                                       : open_local_copy("variable\\sm_var.lmp", "rb"),
-                  kind);
-    if (!lmp_file.file) return nullptr;
-  }
-  if (region_cache_lookup(key) == 0) {
-    *count = region_cache_table[0].count;
-    if (bytes) *bytes = region_cache_table[0].piece_count - 2;
-    return static_cast<uint8_t*>(region_cache_table[0].block1) + 2;
-  }
+  // The file and the index are opened first: a cached piece serves only
+  // while they are what it was read from.  Without them nothing can be in
+  // the cache: the table is not made.
   if (lmp_file.which != kind || !lmp_file.file) {
     lmp_file.take(kind == LMP_VARIABLE ? open_data_file("variable\\variable.lmp", "rb")
                                        : open_local_copy("variable\\sm_var.lmp", "rb"),
                   kind);
   }
   if (!lmp_file.file || !open_region_index(0)) return nullptr;
+  const REGION_SOURCE source = piece_source(lmp_file);
+  if (region_cache_lookup(key, source) == 0) {
+    *count = region_cache_table[0].count;
+    if (bytes) *bytes = region_cache_table[0].piece_count - 2;
+    return static_cast<uint8_t*>(region_cache_table[0].block1) + 2;
+  }
   uint32_t offset, length;
   bool ok;
   if (kind == LMP_VARIABLE) {
@@ -459,7 +503,7 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
     MEM_FREE(block);
     return nullptr;
   }
-  REGION_CACHE& slot = fill_slot0();
+  REGION_CACHE& slot = fill_slot0(source, length);
   slot.key = key;
   slot.count = get_u16le(block);
   slot.block1 = block;
@@ -501,11 +545,14 @@ uint8_t* load_tycho_region(int level, int number, uint32_t* bytes) {
   if (level < 1 || level > 4 || number < 1 || number > TYCHO_LEVEL_PIECES[level]) return nullptr;
   const int i = TYCHO_LEVEL_BASE[level] + number;
   const int32_t key = REGION_KEY_TYCHO + i;
-  if (region_cache_lookup(key) == 0) {
+  // The file and the index first: a cached piece serves only while they
+  // are what it was read from.
+  if (!open_tycho_file(level <= 2 ? 0 : 1) || !open_region_index(0)) return nullptr;
+  const REGION_SOURCE source = piece_source(tycho_file);
+  if (region_cache_lookup(key, source) == 0) {
     *bytes = region_cache_table[0].count;
     return static_cast<uint8_t*>(region_cache_table[0].block1);
   }
-  if (!open_tycho_file(level <= 2 ? 0 : 1)) return nullptr;
   uint32_t ends[2];
   if (!read_tycho_offsets(i, 2, ends)) return nullptr;
   if (ends[1] < ends[0] || !span_in_file(tycho_file, ends[0], ends[1] - ends[0])) {
@@ -520,7 +567,7 @@ uint8_t* load_tycho_region(int level, int number, uint32_t* bytes) {
     MEM_FREE(block);
     return nullptr;
   }
-  REGION_CACHE& slot = fill_slot0();
+  REGION_CACHE& slot = fill_slot0(source, size + 2);
   slot.key = key;
   slot.count = size;
   slot.block1 = block;
@@ -536,8 +583,9 @@ uint8_t* load_tycho_small_region(int n, uint32_t* bytes) {
   const int32_t key = REGION_KEY_TYCHO + where[1];
   constexpr uint32_t kBlockLimit = 65000;
 
-  if (region_cache_lookup(key) != 0) {
-    if (!open_region_index(0) || !open_tycho_file(0)) return nullptr;
+  if (!open_region_index(0) || !open_tycho_file(0)) return nullptr;
+  const REGION_SOURCE source = piece_source(tycho_file);
+  if (region_cache_lookup(key, source) != 0) {
     uint32_t offsets[17];
     if (!read_tycho_offsets(n - k, pieces + 1, offsets)) return nullptr;
     for (int i = 0; i < pieces; ++i) {
@@ -572,7 +620,7 @@ uint8_t* load_tycho_small_region(int n, uint32_t* bytes) {
     auto* kept = static_cast<uint32_t*>(MUST_CALLOC(4 * uint32_t(pieces + 1)));
     std::memcpy(table, blocks, sizeof(uint8_t*) * size_t(block_count));
     std::memcpy(kept, offsets, 4 * size_t(pieces + 1));
-    REGION_CACHE& slot = fill_slot0();
+    REGION_CACHE& slot = fill_slot0(source, offsets[pieces] - offsets[0] + 2 * uint32_t(block_count));
     slot.key = key;
     slot.piece_count = uint32_t(block_count);
     slot.block_table = table;

@@ -139,14 +139,22 @@ bool name_is_designation(const TYCHO_STAR& s, signed char* kept) {
 }
 
 // The common-name block: a header, the index of the lines by HIP number,
-// then the text of the list, NUL-terminated.  The index holds only the lines
-// a walk from the start of the text can end at, those whose number is
-// greater than every number before them, so that a binary search over it
-// finds what that walk finds, also in a list out of order or with repeats.
+// the filter of their numbers, then the text of the list, NUL-terminated.
+// The index holds only the lines a walk from the start of the text can end
+// at, those whose number is greater than every number before them, so that
+// a binary search over it finds what that walk finds, also in a list out
+// of order or with repeats.  Most stars of a chart have no common name: the
+// filter has the bit (number mod 2^16) of every indexed line's number set,
+// so that a clear bit answers "no name" without the search.
 struct COMMON_NAME_HEADER {
-  uint32_t count;    // lines in the index
-  uint32_t text_at;  // bytes from the start of the block to the text
+  uint32_t count;      // lines in the index
+  uint32_t filter_at;  // bytes from the start of the block to the filter
+  uint32_t text_at;    // bytes from the start of the block to the text
 };
+constexpr uint32_t kNameFilterBits = 1u << 16;
+constexpr uint32_t kNameFilterBytes = kNameFilterBits / 8;
+
+uint32_t name_filter_bit(int64_t number) { return uint32_t(uint64_t(number) % kNameFilterBits); }
 struct COMMON_NAME_LINE {
   int32_t number;   // the number of its first 7 characters
   uint32_t at;      // bytes from the start of the text
@@ -208,13 +216,21 @@ void* make_common_name_block(std::string_view text) {
     }
     at = end + 1;
   }
-  const uint64_t text_at = sizeof(COMMON_NAME_HEADER) + sizeof(COMMON_NAME_LINE) * uint64_t(lines.size());
+  const uint64_t filter_at = sizeof(COMMON_NAME_HEADER) + sizeof(COMMON_NAME_LINE) * uint64_t(lines.size());
+  const uint64_t text_at = filter_at + kNameFilterBytes;
   if (text_at + size + 1 >= 0x7FFFFFFF) return nullptr;
+  // The block comes cleared: the filter starts with no bit set.
   char* block = static_cast<char*>(MUST_FMALLOC(uint32_t(text_at + size + 1)));
   if (!block) return nullptr;
-  const COMMON_NAME_HEADER header{static_cast<uint32_t>(lines.size()), static_cast<uint32_t>(text_at)};
+  const COMMON_NAME_HEADER header{static_cast<uint32_t>(lines.size()), static_cast<uint32_t>(filter_at),
+                                  static_cast<uint32_t>(text_at)};
   std::memcpy(block, &header, sizeof header);
   if (!lines.empty()) std::memcpy(block + sizeof header, lines.data(), sizeof(COMMON_NAME_LINE) * lines.size());
+  auto* filter = reinterpret_cast<uint8_t*>(block + filter_at);
+  for (const COMMON_NAME_LINE& line : lines) {
+    const uint32_t bit = name_filter_bit(line.number);
+    filter[bit / 8] = uint8_t(filter[bit / 8] | (1u << (bit % 8)));
+  }
   std::memcpy(block + text_at, text.data(), size);
   block[text_at + size] = '\0';
   return block;
@@ -224,6 +240,9 @@ bool find_common_name(const void* block, uint32_t hip, char* out, size_t size) {
   if (!block || size == 0) return false;
   COMMON_NAME_HEADER header;
   std::memcpy(&header, block, sizeof header);
+  const uint32_t bit = name_filter_bit(hip);
+  const auto* filter = static_cast<const uint8_t*>(block) + header.filter_at;
+  if (!(filter[bit / 8] & (1u << (bit % 8)))) return false;
   const COMMON_NAME_LINE* lines = common_name_lines(block);
   const COMMON_NAME_LINE* line =
       std::lower_bound(lines, lines + header.count, static_cast<int64_t>(hip),
@@ -387,12 +406,14 @@ void offer_star_label(OUTPUT_DEVICE* dev, const PENDING_STAR_LABEL& label) {
 namespace {
 
 // What is worked out for a decoded star once and kept with it: its place
-// and magnitude of the moment, and whether its record's name is a
+// and magnitude of the moment with the cosine and sine of its declination
+// (which every projection of it takes), and whether its record's name is a
 // variable-star designation (-1 until asked).
 struct STAR_PLACE {
   bool known = false;
   int magnitude = 0;
   double pos[2] = {0.0, 0.0};
+  double cos_dec = 1.0, sin_dec = 0.0;
   signed char designation = -1;
 };
 
@@ -407,12 +428,16 @@ void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE*
   STAR_PLACE& at = place ? *place : worked;
   if (!at.known) {
     at.magnitude = tycho_star_position(chart, s, at.pos);
+    at.cos_dec = std::cos(at.pos[1]);
+    at.sin_dec = std::sin(at.pos[1]);
     at.known = true;
   }
   const double* pos = at.pos;
   const int magnitude = at.magnitude;
   int x = 0, y = 0;
-  if (project_to_pixel(chart, pos, &x, &y) != 0 || x < 0 || x > chart->width || y < 0 || y > chart->height) return;
+  if (project_to_pixel_with_dec_terms(chart, pos, at.cos_dec, at.sin_dec, &x, &y) != 0 || x < 0 || x > chart->width ||
+      y < 0 || y > chart->height)
+    return;
 
   if (listing && chart->list_mag_limit > 0) {
     write_list_line(chart, s, pos, magnitude);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -413,6 +414,178 @@ TEST_F(GscLoadTest, ANumberBeyondItsKeyRangeIsNotServedAnotherPiece) {
   EXPECT_EQ(d.block1, nullptr);
   EXPECT_EQ(d.has_data, 0);
   load_lmp_region(LMP_VARIABLE, 0, nullptr);
+}
+
+// ---------------------------------------------------------------- the pieces of a field kept beside the cache
+
+// A field of more pieces than the cache's 50 slots: 60 object tiles of
+// variable.lmp (tile t holds a count of t and the bytes 'A' + t % 26 and
+// the file's mark) and the Tycho large region 1 (small regions 1..9 of
+// 1..9 bytes, byte i of the file being i + shift).  tile0_at is the tile
+// whose bytes the index names for tile 0.
+struct FIELD_FILES {
+  uint8_t mark = 'x';
+  uint8_t tycho_shift = 0;
+  int tile0_at = 0;
+};
+constexpr int kFieldTiles = 60;
+
+void write_field(const std::filesystem::path& root, const FIELD_FILES& f, bool objects_only = false) {
+  namespace fs = std::filesystem;
+  std::vector<uint8_t> lmp;
+  datagen::GscIndex index;
+  for (int t = 0; t < kFieldTiles; ++t) {
+    const uint8_t tile[] = {uint8_t(t), 0, uint8_t('A' + t % 26), f.mark};
+    lmp.insert(lmp.end(), std::begin(tile), std::end(tile));
+    index.set_lmp_tile(t, 4 * uint32_t(t == 0 ? f.tile0_at : t), sizeof tile);
+  }
+  uint32_t at = 0;
+  for (int n = 1; n <= 10; ++n) {
+    index.set_tycho_offset(n, at);
+    at += uint32_t(n);
+  }
+  std::vector<uint8_t> tycho(at);
+  for (size_t i = 0; i < tycho.size(); ++i) tycho[i] = uint8_t(i + f.tycho_shift);
+  fs::create_directories(root / "variable");
+  put(root / "variable" / "variable.lmp", lmp);
+  if (objects_only) return;
+  fs::create_directories(root / "text");
+  fs::create_directories(root / "hipp");
+  put(root / "text" / "gscdata2.idx", index.bytes());
+  fs::remove(root / "gscdata2.idx");  // the working copy of an earlier index
+  put(root / "hipp" / "lg_tycho.lmp", tycho);
+}
+
+// Every file of the field (and the working copy of the index) dated
+// `seconds` ago (settled stamps), or ahead for a negative count.
+void settle_field(const std::filesystem::path& root, int seconds) {
+  namespace fs = std::filesystem;
+  static const auto now = fs::file_time_type::clock::now();
+  const auto when = now - std::chrono::seconds(seconds);
+  for (const fs::path& p : {root / "text" / "gscdata2.idx", root / "gscdata2.idx", root / "variable" / "variable.lmp",
+                            root / "hipp" / "lg_tycho.lmp"})
+    if (fs::exists(p)) fs::last_write_time(p, when);
+}
+
+// Loads every piece of the field and checks its bytes; the count of
+// allocations the loads made.
+int load_field(const FIELD_FILES& f) {
+  int allocations = 0;
+  set_heap_fault_injector([&allocations](uint32_t) {
+    ++allocations;
+    return false;
+  });
+  for (int t = 0; t < kFieldTiles; ++t) {
+    SCOPED_TRACE(t);
+    const int from = t == 0 ? f.tile0_at : t;
+    uint32_t count = 0;
+    const uint8_t* objects = load_lmp_region(LMP_VARIABLE, t, &count);
+    if (!objects) {
+      ADD_FAILURE() << "no tile";
+      continue;
+    }
+    EXPECT_EQ(count, uint32_t(from));
+    EXPECT_EQ(objects[0], 'A' + from % 26);
+    EXPECT_EQ(objects[1], f.mark);
+  }
+  // Small region 4 starts at byte 1 + 2 + 3 = 6 and holds 4 bytes.
+  uint32_t bytes = 0;
+  const uint8_t* piece = load_tycho_region(0, 4, &bytes);
+  if (piece) {
+    EXPECT_EQ(bytes, 4u);
+    EXPECT_EQ(piece[0], 6 + f.tycho_shift);
+  } else {
+    ADD_FAILURE() << "no Tycho piece";
+  }
+  set_heap_fault_injector(nullptr);
+  return allocations;
+}
+
+// The field's files closed as a reader's passes leave them, the cache
+// untouched.
+void close_field_files() {
+  load_lmp_region(LMP_VARIABLE, 0, nullptr);
+  load_tycho_region(0, 0, nullptr);
+  open_region_index(1);
+}
+
+TEST_F(GscLoadTest, AFieldOfMorePiecesThanSlotsIsServedAgainWithoutReadingOrAllocating) {
+  const std::filesystem::path root(work_.path());
+  const FIELD_FILES field;
+  write_field(root, field);
+  EXPECT_GT(load_field(field), 0);
+  EXPECT_EQ(load_field(field), 0);
+  EXPECT_EQ(load_field(field), 0);
+  EXPECT_GT(region_cache_kept_pieces(), 0u);
+}
+
+// A piece is served only from the files it was read from: a file read
+// again at another stamp, or at the same stamp while that had not settled
+// (a file rewritten within one tick of its clock), is read anew; one
+// opened again unchanged is not.
+TEST_F(GscLoadTest, KeptPiecesAreServedOnlyWhileTheirFilesAreUnchanged) {
+  namespace fs = std::filesystem;
+  const fs::path root(work_.path());
+  // A date in the future never settles.
+  constexpr int kUnsettled = -3600;
+  struct Case {
+    const char* what;
+    FIELD_FILES changed;
+    int age, changed_age;  // of the files before and after, seconds
+    bool read_again;
+  } cases[] = {
+      {"opened again unchanged", {}, 20, 20, false},
+      {"the object file rewritten", {'y', 0, 0}, 20, 10, true},
+      {"the object file rewritten at the same unsettled stamp", {'y', 0, 0}, kUnsettled, kUnsettled, true},
+      {"the Tycho file rewritten", {'x', 5, 0}, 20, 10, true},
+      {"the index moved a tile", {'x', 0, 7}, 20, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    close_region_files();
+    write_field(root, FIELD_FILES{});
+    open_region_index(0);  // the working copy of the index is made
+    open_region_index(1);
+    settle_field(root, c.age);
+    load_field(FIELD_FILES{});
+    ASSERT_EQ(load_field(FIELD_FILES{}), 0);
+    close_field_files();
+    if (c.read_again) {
+      // The file alone rewritten in place (the same inode and size) when
+      // only the objects change.
+      write_field(root, c.changed, c.changed.mark != 'x');
+      open_region_index(0);
+      open_region_index(1);
+      settle_field(root, c.changed_age);
+    }
+    const int allocations = load_field(c.changed);
+    EXPECT_EQ(allocations > 0, c.read_again) << allocations;
+  }
+}
+
+// Under a shortage of memory the pieces kept beside the table go first,
+// before any slot, and at once.
+TEST_F(GscLoadTest, TheMemoryCascadeDropsTheKeptPiecesFirst) {
+  const std::filesystem::path root(work_.path());
+  write_field(root, FIELD_FILES{});
+  load_field(FIELD_FILES{});
+  ASSERT_GT(region_cache_kept_pieces(), 0u);
+  auto occupied = [] {
+    int n = 0;
+    for (int i = 0; i < REGION_CACHE_SLOTS; ++i) n += region_cache_table[i].block1 || region_cache_table[i].block_table;
+    return n;
+  };
+  ASSERT_EQ(occupied(), REGION_CACHE_SLOTS);
+  region_cache_release_floor = 1;
+  EXPECT_EQ(release_cache_memory(), 0);
+  EXPECT_EQ(region_cache_kept_pieces(), 0u);
+  EXPECT_EQ(region_cache_kept_bytes(), 0u);
+  EXPECT_EQ(occupied(), REGION_CACHE_SLOTS);
+  EXPECT_EQ(release_cache_memory(), 0);
+  EXPECT_EQ(occupied(), REGION_CACHE_SLOTS - 1);
+  region_cache_release_floor = 0;
+  // What was dropped is read again.
+  EXPECT_GT(load_field(FIELD_FILES{}), 0);
 }
 
 TEST_F(GscLoadTest, AMissingTychoFileIsLookedForOnceAPass) {

@@ -297,6 +297,14 @@ TEST(TychoCommonNames, LooksUpSortedNumbers) {
   EXPECT_FALSE(find_common_name(nullptr, 1, name, sizeof name));
   // The search ends at the first number not below the star's.
   EXPECT_FALSE(find_common_name(CommonNameBlock("    100 Late\n     50 Early\n").block, 50, name, sizeof name));
+  // Numbers a whole 65536 apart are told apart.
+  const CommonNameBlock far("     20 Near\n  65546 Far\n 131092 Farther\n");
+  EXPECT_FALSE(find_common_name(far.block, 10, name, sizeof name));
+  EXPECT_FALSE(find_common_name(far.block, 65556, name, sizeof name));
+  EXPECT_TRUE(find_common_name(far.block, 65546, name, sizeof name));
+  EXPECT_STREQ(name, "Far");
+  EXPECT_TRUE(find_common_name(far.block, 131092, name, sizeof name));
+  EXPECT_STREQ(name, "Farther");
 }
 
 TEST(TychoCommonNames, TheIndexFindsWhatAWalkOverTheListFinds) {
