@@ -268,6 +268,11 @@ void RasterContext::refresh() {
     bits_ = nullptr;
     return;
   }
+  // Every drawing call comes here, thousands a redraw: while the image is
+  // ours alone and its pixels have not moved, the pointers taken last are
+  // still the ones bits() would give.  An image shared since (a copy taken
+  // of it) or given new pixels takes them anew, detaching it.
+  if (bits_ && image_->isDetached() && image_->constBits() == reinterpret_cast<const uchar*>(bits_)) return;
   bits_ = reinterpret_cast<uint32_t*>(image_->bits());
   stride_ = image_->bytesPerLine() / 4;
 }

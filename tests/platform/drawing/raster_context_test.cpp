@@ -503,6 +503,46 @@ TEST(RasterContext, ATextDrawnAgainCoversTheSamePixelsAndNoOther) {
   EXPECT_NE(pixels_of("Zorva", -14, kRed), first);
 }
 
+// The context keeps the pointer to the caller's pixels between its calls:
+// a copy of the image taken between two calls must keep what it had, and
+// pixels the image is given anew must be the ones drawn on.
+TEST(RasterContext, DrawingAfterACopyOfTheImageLeavesTheCopyAlone) {
+  struct CASE {
+    const char* name;
+    void (*draw)(RasterContext& dc);
+  };
+  const CASE cases[] = {
+      {"line", [](RasterContext& dc) { dc.move_to(1, 1), dc.line_to(5, 3); }},
+      {"row", [](RasterContext& dc) { dc.move_to(0, 2), dc.line_to(8, 2); }},
+      {"fill", [](RasterContext& dc) { dc.fill_rect({1, 1, 4, 4}, kRed); }},
+      {"polygon",
+       [](RasterContext& dc) {
+         const Point p[3] = {{0, 0}, {7, 1}, {2, 5}};
+         dc.polygon(p, 3);
+       }},
+      {"pixel", [](RasterContext& dc) { dc.set_pixel(3, 3, kRed); }},
+  };
+  for (const CASE& c : cases) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    RasterContext dc(&image);
+    dc.move_to(0, 0);
+    dc.line_to(3, 0);  // the pointer taken
+    const QImage copy = image;
+    c.draw(dc);
+    EXPECT_NE(image, copy) << c.name;
+    for (int y = 0; y < copy.height(); ++y)
+      for (int x = 0; x < copy.width(); ++x)
+        ASSERT_EQ(copy.pixel(x, y), x < 3 && y == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << c.name << x << "," << y;
+
+    QImage white(8, 6, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    image = white.copy();  // new pixels
+    c.draw(dc);
+    EXPECT_NE(image, white) << c.name << " on new pixels";
+  }
+}
+
 TEST(RasterContext, DrawsOnTheCallersImage) {
   QImage image(6, 4, QImage::Format_ARGB32);
   image.fill(Qt::white);
