@@ -191,7 +191,8 @@ int parse_tle_fields(const char* line1, const char* line2, TLE_ELEMENTS* out) {
 // The sets parsed so far, by their two lines: the satellite layer reads its
 // whole element file every redraw, and the conversion of a set's numbers
 // costs far more than finding it here.  The result is the lines' alone;
-// the table is emptied when it grows past its bound.
+// a file of more sets than the table keeps has the rest parsed each time,
+// rather than the table emptied and filled again on every reading.
 struct PARSED_TLE {
   int result;
   TLE_ELEMENTS elements;
@@ -206,15 +207,16 @@ int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
   std::string key(line1);
   key += '\0';
   key += line2;
-  auto found = parsed.find(key);
-  if (found == parsed.end()) {
-    if (parsed.size() >= kParsedSetsKept) parsed.clear();
-    PARSED_TLE p{};
-    p.result = parse_tle_fields(line1, line2, &p.elements);
-    found = parsed.emplace(std::move(key), p).first;
+  const auto found = parsed.find(key);
+  if (found != parsed.end()) {
+    if (found->second.result == 0) *out = found->second.elements;
+    return found->second.result;
   }
-  if (found->second.result == 0) *out = found->second.elements;
-  return found->second.result;
+  PARSED_TLE p{};
+  p.result = parse_tle_fields(line1, line2, &p.elements);
+  if (parsed.size() < kParsedSetsKept) parsed.emplace(std::move(key), p);
+  if (p.result == 0) *out = p.elements;
+  return p.result;
 }
 
 const char* tle_value_problem(const char* line1, const char* line2) {
