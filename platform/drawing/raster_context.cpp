@@ -315,8 +315,21 @@ Pen RasterContext::select_pen(const Pen& pen) {
 
 void RasterContext::line_to(int x, int y) {
   refresh();
-  segment(position_.x, position_.y, x, y);
+  const Point from = position_;
   position_ = {x, y};
+  // Most lines of a chart are short solid strokes inside the clip (the
+  // marks of asteroids, grid and figure pieces: tens of thousands a
+  // redraw): they are stepped here, with none of segment's narrowing,
+  // patterns or wide pens to decide.  A row goes to segment's span.
+  if (pen_.style == PenStyle::Solid && pen_.width <= 1 && bits_ && from.y != y && inside_clip(from.x, from.y) &&
+      inside_clip(x, y)) {
+    const LineWalk line(from.x, from.y, x, y);
+    const uint32_t pixel = to_pixel(pen_.colour);
+    if (op_ == RasterOp::Xor) line.fill_solid<true>(bits_, stride_, pixel);
+    else line.fill_solid<false>(bits_, stride_, pixel);
+    return;
+  }
+  segment(from.x, from.y, x, y);
 }
 
 inline void RasterContext::plot(int64_t x, int64_t y, uint32_t pixel, bool xor_op) {
@@ -362,10 +375,7 @@ void RasterContext::segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   // A line with both ends in the clip lies in it whole (the short marks of
   // a chart mostly): nothing to narrow, and a solid one needs no test of
   // its pixels.
-  const auto inside = [&](int64_t x, int64_t y) {
-    return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
-  };
-  if (!inside(x0, y0) || !inside(x1, y1)) {
+  if (!inside_clip(x0, y0) || !inside_clip(x1, y1)) {
     line.narrow(clip_, 0, jlo, jhi);
   } else if (pattern.period == 0) {
     if (xor_op) line.fill_solid<true>(bits_, stride_, pixel);

@@ -62,6 +62,9 @@ class RasterContext final : public ContextState {
   void wide_segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   void span(int y, int64_t x0, int64_t x1, uint32_t pixel, bool xor_op);
   void plot(int64_t x, int64_t y, uint32_t pixel, bool xor_op);
+  bool inside_clip(int64_t x, int64_t y) const {
+    return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
+  }
   const QFont& text_font();
   void end_text();
 

@@ -238,16 +238,19 @@ bool range_date(const char*& p, double* jd, bool* open) {
 
 }  // namespace
 
-int comet_line_in_range(const char* line, double jd) {
-  if (std::strlen(line) <= 150) return 1;
+COMET_LINE_RANGE comet_line_range(const char* line) {
+  COMET_LINE_RANGE range;
+  if (std::strlen(line) <= 150) return range;
   const char* r = std::strstr(line + 150, "Range: ");
-  if (!r) return 1;
+  if (!r) return range;
   const char* p = r + 7;
-  double start = -1e20, end = 1e20, date;
+  double date;
   bool open = false;
   if (range_date(p, &date, &open)) {
-    if (!open) start = date;
-    if (range_date(p, &date, &open) && !open) end = date;
+    if (!open) range.start = date;
+    if (range_date(p, &date, &open) && !open) range.end = date;
   }
-  return start < jd && jd <= end ? 1 : 0;
+  return range;
 }
+
+int comet_line_in_range(const char* line, double jd) { return comet_line_range(line).holds(jd) ? 1 : 0; }

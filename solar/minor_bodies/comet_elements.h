@@ -153,6 +153,14 @@ inline constexpr int HORIZONS_VALUES = 13;
 // beyond it, else the last) into elements.  The centre body number of the
 // table, -1 when it names none (nothing more is read then).
 int read_horizons_elements(double jd, double elements[HORIZONS_VALUES], std::FILE* fp);
+// The line's "Range: " window (from column 150), the dates (start, end]
+// it holds; a line without one (or an open end) holds every date.
+struct COMET_LINE_RANGE {
+  double start = -1e20;
+  double end = 1e20;
+  bool holds(double jd) const { return start < jd && jd <= end; }
+};
+COMET_LINE_RANGE comet_line_range(const char* line);
 // 1 when the line's "Range: " window (from column 150) holds jd, or it has
 // none; 0 otherwise.
 int comet_line_in_range(const char* line, double jd);

@@ -438,6 +438,7 @@ namespace {
 // ('@') depends on the date and is parsed anew each time.
 struct PARSED_LINE {
   std::string line;
+  COMET_LINE_RANGE range;  // of the line, found when it was kept
   ORBIT_ELEMENTS orbit;
   bool placed = false;  // a place of the orbit is kept
   bool place_found = false;
@@ -455,13 +456,22 @@ PARSED_LINE* kept_line(size_t index, const char* line, size_t length) {
   return &parsed_lines[index];
 }
 
-void parse_selection_line(PARSED_LINE* kept, const char* line, size_t length, ORBIT_ELEMENTS* orbit, double jd) {
+// Whether the kept line reads as this line does: its orbit and range then
+// serve.
+bool kept_line_reads(const PARSED_LINE* kept, const char* line, size_t length) {
+  return kept && kept->line.size() == length && kept->line.compare(0, length, line, length) == 0;
+}
+
+// same: kept_line_reads(kept, line, length).
+void parse_selection_line(PARSED_LINE* kept, bool same, const char* line, size_t length, ORBIT_ELEMENTS* orbit,
+                          double jd) {
   if (!kept) {
     parse_comet_line(line, orbit, jd);
     return;
   }
-  if (kept->line.size() != length || kept->line.compare(0, length, line, length) != 0) {
+  if (!same) {
     kept->line.assign(line, length);
+    kept->range = comet_line_range(line);
     kept->placed = false;
     parse_comet_line(line, &kept->orbit, jd);
   }
@@ -693,10 +703,13 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   for (int i = 0; (read = lines.next(line, sizeof line)) >= 0; ++i) {
     const size_t len = static_cast<size_t>(read);
     if (mode == 1 && !drawn_comet_marked(chart, i)) continue;
-    if (!comet_line_in_range(line, t)) continue;
-    COMET_OBJECT c{};
+    // A line read as it was last time has its window kept: only a new or
+    // changed line is searched for one.
     PARSED_LINE* kept = kept_line(static_cast<size_t>(i), line, len);
-    parse_selection_line(kept, line, len, &c.orbit, t);
+    const bool same = kept_line_reads(kept, line, len);
+    if (same ? !kept->range.holds(t) : !comet_line_in_range(line, t)) continue;
+    COMET_OBJECT c{};
+    parse_selection_line(kept, same, line, len, &c.orbit, t);
     bool hidden = false;
     if (c.orbit.kind == 1 && early) {
       FILTER_VARIABLES vars{};

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
@@ -152,7 +154,9 @@ double tle_epoch(const char* line1) {
   return JD_1900_JAN_0 + 365.0 * year + (year - 1) / 4 + day;
 }
 
-int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
+namespace {
+
+int parse_tle_fields(const char* line1, const char* line2, TLE_ELEMENTS* out) {
   if (std::strlen(line1) != TLE_LINE_LENGTH || std::strlen(line2) != TLE_LINE_LENGTH || line1[0] != '1' ||
       line2[0] != '2' || tle_checksum(line1) != 0 || tle_checksum(line2) != 0)
     return -1;
@@ -182,6 +186,37 @@ int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
     if (!std::isfinite(values[i])) return -1;
   *out = e;
   return 0;
+}
+
+// The sets parsed so far, by their two lines: the satellite layer reads its
+// whole element file every redraw, and the conversion of a set's numbers
+// costs far more than finding it here.  The result is the lines' alone;
+// a file of more sets than the table keeps has the rest parsed each time,
+// rather than the table emptied and filled again on every reading.
+struct PARSED_TLE {
+  int result;
+  TLE_ELEMENTS elements;
+};
+constexpr size_t kParsedSetsKept = 4096;
+
+}  // namespace
+
+int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
+  thread_local std::unordered_map<std::string, PARSED_TLE> parsed;
+  // The lines, split by a NUL neither can hold.
+  std::string key(line1);
+  key += '\0';
+  key += line2;
+  const auto found = parsed.find(key);
+  if (found != parsed.end()) {
+    if (found->second.result == 0) *out = found->second.elements;
+    return found->second.result;
+  }
+  PARSED_TLE p{};
+  p.result = parse_tle_fields(line1, line2, &p.elements);
+  if (parsed.size() < kParsedSetsKept) parsed.emplace(std::move(key), p);
+  if (p.result == 0) *out = p.elements;
+  return p.result;
 }
 
 const char* tle_value_problem(const char* line1, const char* line2) {

@@ -127,6 +127,43 @@ TEST(RasterContext, ALineFromFarAwayHasThePixelsOfTheWholeLine) {
   }
 }
 
+// Short strokes have a quick path of their own when both ends lie in the
+// clip: every stroke, its ends in, on the edge of or outside a clip smaller
+// than the image, must still have the midpoint pixels of its pen's pattern.
+TEST(RasterContext, StrokesInAndAroundTheClipHaveTheirPensPixels) {
+  const Rect clip{5, 4, 35, 26};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> x_of(0, 39), y_of(0, 29);
+  for (int k = 0; k < 300; ++k) {
+    const int x0 = x_of(random), y0 = y_of(random), x1 = x_of(random), y1 = y_of(random);
+    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    const bool x_major = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    for (const PenStyle style : {PenStyle::Solid, PenStyle::Dash, PenStyle::Dot}) {
+      for (const RasterOp op : {RasterOp::Copy, RasterOp::Xor}) {
+        RasterContext dc(40, 30);
+        dc.set_clip_rect(clip);
+        dc.set_raster_op(op);
+        dc.select_pen({style, 1, kRed});
+        dc.move_to(x0, y0);
+        dc.line_to(x1, y1);
+        // The pattern counts the steps from the first pixel.
+        std::set<std::pair<int, int>> want;
+        for (const auto& [x, y] : reference_line(x0, y0, x1, y1, clip)) {
+          const int j = x_major ? std::abs(x - x0) : std::abs(y - y0);
+          if (j >= n) continue;
+          if (style == PenStyle::Dash && j % 24 >= 18) continue;
+          if (style == PenStyle::Dot && j % 6 >= 3) continue;
+          want.insert({x, y});
+        }
+        SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " -> " << x1 << "," << y1 << " style "
+                                        << int(style) << " xor " << (op == RasterOp::Xor));
+        ASSERT_EQ(marked(dc), want);
+        for (const auto& [x, y] : want) ASSERT_EQ(dc.get_pixel(x, y), op == RasterOp::Xor ? (WHITE ^ kRed) : kRed);
+      }
+    }
+  }
+}
+
 TEST(RasterContext, RectanglesAndPolygonsAreHalfOpen) {
   RasterContext dc(10, 10);
   dc.fill_rect({6, 5, 2, 1}, BLACK);  // corners in any order
@@ -561,6 +598,46 @@ TEST(RasterContext, TextsSetTheSamePixelsAsThePainter) {
         for (int x = 0; x < got.width(); ++x) differ += got.pixel(x, y) != expected.pixel(x, y);
       EXPECT_EQ(differ, 0) << c.text << " at " << c.x << "," << c.y << ", round " << round;
     }
+  }
+}
+
+// The context keeps the pointer to the caller's pixels between its calls:
+// a copy of the image taken between two calls must keep what it had, and
+// pixels the image is given anew must be the ones drawn on.
+TEST(RasterContext, DrawingAfterACopyOfTheImageLeavesTheCopyAlone) {
+  struct CASE {
+    const char* name;
+    void (*draw)(RasterContext& dc);
+  };
+  const CASE cases[] = {
+      {"line", [](RasterContext& dc) { dc.move_to(1, 1), dc.line_to(5, 3); }},
+      {"row", [](RasterContext& dc) { dc.move_to(0, 2), dc.line_to(8, 2); }},
+      {"fill", [](RasterContext& dc) { dc.fill_rect({1, 1, 4, 4}, kRed); }},
+      {"polygon",
+       [](RasterContext& dc) {
+         const Point p[3] = {{0, 0}, {7, 1}, {2, 5}};
+         dc.polygon(p, 3);
+       }},
+      {"pixel", [](RasterContext& dc) { dc.set_pixel(3, 3, kRed); }},
+  };
+  for (const CASE& c : cases) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    RasterContext dc(&image);
+    dc.move_to(0, 0);
+    dc.line_to(3, 0);  // the pointer taken
+    const QImage copy = image;
+    c.draw(dc);
+    EXPECT_NE(image, copy) << c.name;
+    for (int y = 0; y < copy.height(); ++y)
+      for (int x = 0; x < copy.width(); ++x)
+        ASSERT_EQ(copy.pixel(x, y), x < 3 && y == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << c.name << x << "," << y;
+
+    QImage white(8, 6, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    image = white.copy();  // new pixels
+    c.draw(dc);
+    EXPECT_NE(image, white) << c.name << " on new pixels";
   }
 }
 

@@ -407,6 +407,23 @@ TEST_F(MinorBodyLayerTest, RedrawsFollowTheDateAndTheSelectionFile) {
   ASSERT_GT(separation(later, moved) * 2000.0, 8.0);
   EXPECT_TRUE(drawn_at(day_later, moved));
   EXPECT_FALSE(drawn_at(day_later, later));
+
+  // A window of dates given to the line, from the chart's date to half a
+  // day after it: the comet is drawn on the day and left out the day after,
+  // the line unchanged between the two.
+  const std::string windowed = new_line + " Range: 2026 2 19.0 2026 2 20.5";
+  selection.replace(at, new_line.size(), windowed);
+  work_.write("now_comt.dat", selection);
+  const auto comet_pixels = [&]() {
+    int n = 0;
+    for (int y = 0; y < 500; ++y)
+      for (int x = 0; x < 500; ++x) n += dc.get_pixel(x, y) == kCometColour;
+    return n;
+  };
+  EXPECT_TRUE(drawn_at(day_later, moved)) << "inside its window";
+  drawn_at(day_later + 1.0, moved);
+  EXPECT_EQ(comet_pixels(), 0) << "after its window";
+  EXPECT_TRUE(drawn_at(day_later, moved)) << "inside its window again";
 }
 
 // The zone index leaves out no asteroid a pass over every record draws,

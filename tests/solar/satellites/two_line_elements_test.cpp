@@ -113,6 +113,27 @@ TEST(ParseTle, ConvertsEveryField) {
   EXPECT_DOUBLE_EQ(e.epoch, 2459946.0);
 }
 
+// Sets are kept once parsed: a set changed in one field, a set refused
+// and the first set again each give what their own lines hold.
+TEST(ParseTle, EverySetGivesItsOwnValuesWhenParsedAgain) {
+  const std::string turned = with_checksum(replace(kLine2, 43, "253.2338"));
+  const std::string refused = with_checksum(replace(kLine2, 8, "181.0000"));
+  struct Case {
+    std::string line2;
+    int result;
+    double mean_anomaly;  // degrees
+  };
+  const Case cases[] = {{kLine2, 0, 253.2337}, {turned, 0, 253.2338}, {refused, -1, 0.0},
+                        {kLine2, 0, 253.2337}, {turned, 0, 253.2338}, {refused, -1, 0.0}};
+  for (const Case& c : cases) {
+    TLE_ELEMENTS e{};
+    e.mean_anomaly = -1.0;
+    ASSERT_EQ(parse_tle(kLine1, c.line2.c_str(), &e), c.result) << c.line2;
+    if (c.result == 0) EXPECT_DOUBLE_EQ(e.mean_anomaly, c.mean_anomaly * angles::PI / 180.0) << c.line2;
+    else EXPECT_EQ(e.mean_anomaly, -1.0) << "left as it was: " << c.line2;
+  }
+}
+
 TEST(ParseTle, RefusesDamagedLinesAndLeavesTheRecord) {
   struct Case {
     const char* what;
