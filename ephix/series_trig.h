@@ -23,7 +23,6 @@
 namespace ephix::series_trig {
 
 using double2 = double __attribute__((vector_size(16)));
-using int2 = int64_t __attribute__((vector_size(16)));
 
 // Beyond this the two-part reduction is no longer exact.
 inline constexpr double kLargestReduced = 1.0e6;
@@ -55,6 +54,9 @@ inline constexpr double kCosTaylor[11] = {1.0,
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <typename V>
 using IntsOf = decltype(V{} < V{});
+// The integers of two lanes, as the compiler's comparison of two double2
+// gives them (their element type differs between compilers).
+using int2 = IntsOf<double2>;
 
 template <typename V>
 [[gnu::always_inline]] inline IntsOf<V> bits_of(V x) {
