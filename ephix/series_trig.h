@@ -14,7 +14,6 @@
 // date far outside the theories) goes to the library functions.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -58,13 +57,16 @@ using IntsOf = decltype(V{} < V{});
 // gives them (their element type differs between compilers).
 using int2 = IntsOf<double2>;
 
+// A cast between vectors of one size takes the bits as they are.  (The
+// library's bit_cast of a 256-bit vector in a function built for it is
+// taken by the undefined-behaviour checker for a load through null.)
 template <typename V>
 [[gnu::always_inline]] inline IntsOf<V> bits_of(V x) {
-  return std::bit_cast<IntsOf<V>>(x);
+  return (IntsOf<V>)x;
 }
 template <typename V>
 [[gnu::always_inline]] inline V doubles_of(IntsOf<V> bits) {
-  return std::bit_cast<V>(bits);
+  return (V)bits;
 }
 
 // True when both lanes can be reduced here.

@@ -659,6 +659,11 @@ class RedrawMemoryTest : public RedrawTest {
     RedrawTest::SetUp();
     scratch = {};
     CHART_LAYERS.draw_markings = take_scratch;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker's allocator holds freed blocks in a quarantine of
+    // its own, not in the C library's heap, whose pages these tests count.
+    GTEST_SKIP() << "the C library's heap is not the allocator under the address checker";
+#endif
   }
   void TearDown() override {
     std::free(scratch.pin);
