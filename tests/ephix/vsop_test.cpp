@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 #include "ephix/ephix.h"
 #include "ephix/file_cache.h"
 #include "ephix/series_quads.h"
@@ -147,7 +148,7 @@ TEST(Vsop, WholeSeriesIsTheSumOfEveryTerm) {
   const size_t terms = u32(24);
   const double unit = std::numeric_limits<double>::epsilon();
   double worst = 0.0;
-  for (const double jd : {2415020.5, 2451545.0, 2461234.56, 2488069.5, 2268923.5, 3547295.5, 13408045.5}) {
+  for (const double jd : {2415020.5, epochs::J2000_JD, 2461234.56, 2488069.5, 2268923.5, 3547295.5, 13408045.5}) {
     const double T = centuries(jd), tau = T / 10.0;
     for (int body = 1; body <= 8; ++body) {
       double full[3];
