@@ -333,7 +333,7 @@ void RasterContext::line_to(int x, int y) {
 }
 
 inline void RasterContext::plot(int64_t x, int64_t y, uint32_t pixel, bool xor_op) {
-  if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
+  if (!inside_clip(x, y)) return;
   uint32_t* p = bits_ + y * stride_ + x;
   *p = xor_op ? (*p ^ (pixel & 0x00FFFFFFu)) : pixel;
 }
@@ -521,7 +521,7 @@ void RasterContext::fill_rect(const Rect& rect, Colour colour) {
 }
 
 Colour RasterContext::set_pixel(int x, int y, Colour colour) {
-  if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return INVALID_COLOUR;
+  if (!inside_clip(x, y)) return INVALID_COLOUR;
   refresh();
   bits_[y * stride_ + x] = to_pixel(colour);
   return colour & 0x00FFFFFFu;
