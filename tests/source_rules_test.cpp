@@ -384,4 +384,682 @@ TEST(SourceRulesTest, EveryTwoWayIncludeIsNamedInItsLibrarysReadme) {
   }
 }
 
+
+// ---- Floors -----------------------------------------------------------------
+//
+// Each library with subfolders names its floors in its README.md under the
+// heading "Floors", from the bottom up, one line a floor:
+//   - lib/a, lib/b: what they hold
+// The library's own folder (the files directly in lib/) is the top floor
+// unless a line names it.  A folder includes and calls only folders of lower
+// floors, and a library only libraries of lower levels.  A call counts when
+// the called name is declared in a header the calling file includes
+// (directly or through other headers), the calling file does not define the
+// name itself, and every definition of it lies above the caller.  A member
+// call (x.name(, x->name() of a name that the file sees as a table's slot (a
+// function-pointer member) or a pure virtual method runs through the
+// registered table or the interface and does not count.  A header lies
+// beside the code of its functions.  A
+// README may name the tables through which a folder reaches upward under
+// "Registered tables": "- lib/folder: TABLE_NAME: what fills it".
+
+// The level of each library: a library uses only the libraries of lower
+// levels.  The fetcher stands beside the engine, on the platform layer and
+// ephix's angle header.
+const std::map<std::string, int> kLibraryLevels = {{"platform", 0},   {"ephix", 1}, {"engine", 2},
+                                                   {"fetcher", 2},    {"solar", 3}, {"catalogues", 3},
+                                                   {"telescope", 3},  {"ui", 4}};
+
+// Words that a '(' follows without naming a function.
+bool is_keyword(std::string_view word) {
+  static const std::set<std::string_view> kKeywords = {
+      "if",          "for",         "while",       "switch",      "return",       "sizeof",           "alignof",
+      "alignas",     "decltype",    "catch",       "static_assert", "throw",      "new",              "delete",
+      "case",        "do",          "else",        "typeid",      "noexcept",     "defined",          "assert",
+      "static_cast", "reinterpret_cast", "const_cast", "dynamic_cast", "operator", "requires",       "co_return",
+      "co_await",    "int",         "void",        "char",        "bool",         "double",           "float",
+      "long",        "short",       "unsigned",    "signed",      "auto",         "__attribute__",    "explicit",
+      "template",    "typename",    "const",       "constexpr",   "consteval",    "volatile",         "__asm__",
+      "asm"};
+  return kKeywords.count(word) > 0;
+}
+
+bool is_identifier(std::string_view token) {
+  return !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_');
+}
+
+bool is_class_key(std::string_view token) {
+  return token == "class" || token == "struct" || token == "union" || token == "enum";
+}
+
+// What one source says for the floors: its includes and the functions and
+// other names it defines, declares and calls.
+struct SOURCE_SCAN {
+  std::vector<std::string> includes;  // the quoted includes, as written
+  std::set<std::string> defined;      // functions it defines for other files
+  std::set<std::string> own;          // every function and lambda it defines, local ones too
+  std::set<std::string> declared;     // functions it declares
+  std::set<std::string> called;       // functions it calls or takes the address of
+  std::set<std::string> member_calls; // what it calls as x.name( or x->name(
+  std::set<std::string> slots;        // function-pointer members and pure virtual methods it declares
+  std::set<std::string> names;        // functions, types, aliases and variables it defines
+};
+
+// The tokens of code (comments, literals and preprocessor lines blanked):
+// identifiers, numbers, the operators "::", "->", "&&", "||", "==", "!=",
+// "<=", ">=" and single characters.
+std::vector<std::string_view> tokens_of(const std::string& code) {
+  std::vector<std::string_view> tokens;
+  const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  size_t i = 0;
+  while (i < code.size()) {
+    const char c = code[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    if (word_char(c)) {
+      const bool number = std::isdigit(static_cast<unsigned char>(c));
+      while (end < code.size() && (word_char(code[end]) || (number && (code[end] == '.' || code[end] == '\''))))
+        ++end;
+    } else if (end < code.size()) {
+      static const std::set<std::string_view> kPairs = {"::", "->", "&&", "||", "==", "!=", "<=", ">="};
+      if (kPairs.count(std::string_view(code).substr(i, 2))) end = i + 2;
+    }
+    tokens.push_back(std::string_view(code).substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+// The name a variable's declaration in tokens [from, end) gives it: its last
+// identifier that is not a keyword and not followed by '(' or "::".
+std::string declarator_before(const std::vector<std::string_view>& tokens, size_t from, size_t end) {
+  for (size_t k = end; k > from; --k) {
+    const std::string_view t = tokens[k - 1];
+    const bool followed = k < end && (tokens[k] == "(" || tokens[k] == "::");
+    if (is_identifier(t) && !is_keyword(t) && !followed) return std::string(t);
+  }
+  return "";
+}
+
+SOURCE_SCAN scan_source(const std::string& text) {
+  SOURCE_SCAN scan;
+  // The code without comments, literals and preprocessor lines; the quoted
+  // includes read from the raw lines, which code_lines() keeps in step.
+  const std::vector<CODE_LINE> lines = code_lines(text);
+  std::string code;
+  code.reserve(text.size());
+  size_t raw_start = 0;
+  bool continued = false;
+  for (const CODE_LINE& line : lines) {
+    size_t raw_end = text.find('\n', raw_start);
+    if (raw_end == std::string::npos) raw_end = text.size();
+    const size_t first = line.code.find_first_not_of(" \t");
+    const bool directive = continued || (first != std::string::npos && line.code[first] == '#');
+    if (directive) {
+      const size_t word = line.code.find_first_not_of(" \t", first + 1);
+      if (!continued && word != std::string::npos && line.code.compare(word, 7, "include") == 0) {
+        const std::string_view raw = std::string_view(text).substr(raw_start, raw_end - raw_start);
+        const size_t open = raw.find('"', word);
+        const size_t close = open == std::string_view::npos ? open : raw.find('"', open + 1);
+        if (close != std::string_view::npos) scan.includes.emplace_back(raw.substr(open + 1, close - open - 1));
+      }
+      const size_t last = line.code.find_last_not_of(" \t\r");
+      continued = last != std::string::npos && line.code[last] == '\\';
+    } else {
+      code += line.code;
+    }
+    code += '\n';
+    raw_start = raw_end + 1;
+  }
+
+  const std::vector<std::string_view> tokens = tokens_of(code);
+  enum KIND { NAMESPACE, ANONYMOUS, CLASS, BODY };
+  std::vector<KIND> stack;
+  int bodies = 0, anonymous = 0, classes = 0;
+  size_t boundary = 0;  // the first token of the current statement
+  const auto has = [&](size_t from, size_t to, std::string_view token) {
+    return std::find(tokens.begin() + from, tokens.begin() + to, token) != tokens.begin() + to;
+  };
+  // The first '=' of tokens [from, to) outside brackets, or to.
+  const auto first_equals = [&](size_t from, size_t to) {
+    int depth = 0;
+    for (size_t j = from; j < to; ++j) {
+      depth += tokens[j] == "(" ? 1 : tokens[j] == ")" ? -1 : 0;
+      if (depth == 0 && tokens[j] == "=") return j;
+    }
+    return to;
+  };
+  // A name that follows '.' or '->' is a member: a table slot, not the
+  // function of the same name.
+  const auto member = [&](size_t k) { return k > 0 && (tokens[k - 1] == "." || tokens[k - 1] == "->"); };
+  // Calls and addresses taken at token k.
+  const auto note_use = [&](size_t k) {
+    const std::string_view t = tokens[k];
+    if (t == "&" && k + 1 < tokens.size() && is_identifier(tokens[k + 1])) {
+      // An address, not a bitwise and or a reference type: what comes before
+      // is an operator, a bracket or "return".
+      const std::string_view before = k > 0 ? tokens[k - 1] : std::string_view("(");
+      const bool operand = (is_identifier(before) && before != "return") || before == ")" || before == "]" ||
+                           before == ">";
+      if (operand) return;
+      size_t last = k + 1;
+      while (last + 2 < tokens.size() && tokens[last + 1] == "::" && is_identifier(tokens[last + 2])) last += 2;
+      if (!is_keyword(tokens[last])) scan.called.emplace(tokens[last]);
+    } else if (is_identifier(t) && k + 1 < tokens.size() && tokens[k + 1] == "(" && !is_keyword(t)) {
+      (member(k) ? scan.member_calls : scan.called).emplace(t);
+    }
+  };
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const std::string_view t = tokens[k];
+    // A lambda kept in a variable is the file's own name.
+    if (is_identifier(t) && k + 2 < tokens.size() && tokens[k + 1] == "=" && tokens[k + 2] == "[")
+      scan.own.emplace(t);
+    if (t == "{") {
+      KIND kind = BODY;
+      if (bodies > 0) {
+        kind = BODY;
+      } else if (has(boundary, k, "namespace")) {
+        kind = tokens[k - 1] == "namespace" ? ANONYMOUS : NAMESPACE;
+      } else if (k == boundary + 1 && tokens[boundary] == "extern") {
+        kind = NAMESPACE;  // extern "C" {
+      } else if (std::any_of(tokens.begin() + boundary, tokens.begin() + k, is_class_key) &&
+                 !has(boundary, k, "(") && !has(boundary, k, "=")) {
+        kind = CLASS;
+        size_t key = k;
+        while (key > boundary && !is_class_key(tokens[key - 1])) --key;
+        if (key < k && is_identifier(tokens[key]) && !is_class_key(tokens[key])) scan.names.emplace(tokens[key]);
+      } else {
+        // A function's body, or the braces of a variable's initializer.
+        const size_t equals = first_equals(boundary, k);
+        if (equals < k) {
+          const std::string name = declarator_before(tokens, boundary, equals);
+          if (!name.empty()) scan.names.insert(name);
+        }
+        for (size_t j = boundary; j + 1 < equals; ++j) {
+          if (!is_identifier(tokens[j]) || tokens[j + 1] != "(") continue;
+          if (tokens[j] == "operator") break;
+          if (is_keyword(tokens[j])) continue;
+          const std::string name(tokens[j]);
+          const bool qualified = j > boundary && tokens[j - 1] == "::";
+          const bool is_static = has(boundary, j, "static");
+          scan.own.insert(name);
+          scan.names.insert(name);
+          if (!(anonymous > 0 || (is_static && classes == 0 && !qualified))) scan.defined.insert(name);
+          break;
+        }
+      }
+      stack.push_back(kind);
+      bodies += kind == BODY;
+      anonymous += kind == ANONYMOUS;
+      classes += kind == CLASS;
+      boundary = k + 1;
+      continue;
+    }
+    if (t == "}") {
+      if (!stack.empty()) {
+        bodies -= stack.back() == BODY;
+        anonymous -= stack.back() == ANONYMOUS;
+        classes -= stack.back() == CLASS;
+        stack.pop_back();
+      }
+      boundary = k + 1;
+      continue;
+    }
+    if (bodies > 0) {
+      note_use(k);
+      continue;
+    }
+    if (t == ":" && k > 0 &&
+        (tokens[k - 1] == "public" || tokens[k - 1] == "private" || tokens[k - 1] == "protected" ||
+         tokens[k - 1] == "slots" || tokens[k - 1] == "signals" || tokens[k - 1] == "Q_SLOTS" ||
+         tokens[k - 1] == "Q_SIGNALS")) {
+      boundary = k + 1;
+      continue;
+    }
+    if (t != ";") continue;
+    // A declaration outside any body.
+    const size_t from = boundary;
+    boundary = k + 1;
+    if (from == k) continue;
+    if (tokens[from] == "using") {
+      if (k - from >= 3 && tokens[from + 2] == "=") scan.names.emplace(tokens[from + 1]);
+      continue;
+    }
+    if (tokens[from] == "typedef") {
+      for (size_t j = from + 1; j < k; ++j)
+        if (is_identifier(tokens[j]) && (tokens[j - 1] == "*" || j + 1 == k)) scan.names.emplace(tokens[j]);
+      continue;
+    }
+    const size_t equals = first_equals(from, k);
+    for (size_t j = from; j + 4 < k; ++j)
+      if (tokens[j] == "(" && tokens[j + 1] == "*" && is_identifier(tokens[j + 2]) && tokens[j + 3] == ")" &&
+          tokens[j + 4] == "(")
+        scan.slots.emplace(tokens[j + 2]);
+    size_t name = k;
+    for (size_t j = from; j + 1 < equals; ++j)
+      if (is_identifier(tokens[j]) && tokens[j + 1] == "(" && !is_keyword(tokens[j])) {
+        name = j;
+        break;
+      }
+    if (name < k) {
+      // "= 0", "= delete" and "= default" declare no function to write.
+      const bool unwritten = equals + 2 == k && (tokens[equals + 1] == "0" || tokens[equals + 1] == "delete" ||
+                                                 tokens[equals + 1] == "default");
+      if (!unwritten) scan.declared.emplace(tokens[name]);
+      if (unwritten && tokens[equals + 1] == "0") scan.slots.emplace(tokens[name]);
+      continue;
+    }
+    // A variable; what its initializer calls counts as a call.
+    if (tokens[from] != "extern") {
+      const std::string variable = declarator_before(tokens, from, equals);
+      if (!variable.empty()) scan.names.insert(variable);
+    }
+    for (size_t j = equals; j < k; ++j) note_use(j);
+  }
+  return scan;
+}
+
+// One source of a library, placed on its floor.
+struct FLOOR_SOURCE {
+  std::string path;     // relative to the root
+  std::string library;  // "engine"
+  std::string part;     // "engine/sky", or "engine" for the files directly in it
+  SOURCE_SCAN scan;
+  std::vector<size_t> includes;  // the scanned sources it includes
+};
+
+bool is_header(const std::string& path) { return path.size() > 2 && path.compare(path.size() - 2, 2, ".h") == 0; }
+
+// The floors a library's README names: each part's floor from 0 at the
+// bottom.  Faults of the section go to faults.
+std::map<std::string, int> named_floors(const fs::path& root, const std::string& library,
+                                        const std::set<std::string>& parts, std::vector<std::string>* faults) {
+  static const std::regex heading(R"(^#+\s*Floors\s*$)");
+  static const std::regex other_heading(R"(^#+\s)");
+  static const std::regex item(R"(^- ([^:]+): *(\S.*)$)");
+  const std::string readme = library + "/README.md";
+  std::map<std::string, int> floors;
+  bool found = false, in_section = false;
+  int floor = 0;
+  for (const std::string& line : testing_support::read_lines((root / readme).string())) {
+    if (std::regex_search(line, heading)) {
+      found = in_section = true;
+      continue;
+    }
+    if (std::regex_search(line, other_heading)) in_section = false;
+    if (!in_section || line.compare(0, 2, "- ") != 0) continue;
+    std::smatch m;
+    if (!std::regex_match(line, m, item)) {
+      faults->push_back(readme + ": not a \"- " + library + "/a, " + library + "/b: what they hold\" line under \"Floors\": " + line);
+      continue;
+    }
+    const std::string folders = m[1];
+    for (size_t start = 0; start <= folders.size();) {
+      size_t comma = folders.find(',', start);
+      if (comma == std::string::npos) comma = folders.size();
+      std::string folder = folders.substr(start, comma - start);
+      folder.erase(0, folder.find_first_not_of(' '));
+      folder.erase(folder.find_last_not_of(' ') + 1);
+      start = comma + 1;
+      const bool in_library = folder == library || (folder.compare(0, library.size() + 1, library + "/") == 0 &&
+                                                    folder.size() > library.size() + 1 &&
+                                                    folder.find('/', library.size() + 1) == std::string::npos);
+      if (!in_library) {
+        faults->push_back(readme + ": \"" + folder + "\" under \"Floors\" is no folder of " + library);
+      } else if (floors.count(folder)) {
+        faults->push_back(readme + ": \"Floors\" names " + folder + " twice");
+      } else {
+        if (folder != library && !fs::is_directory(root / folder))
+          faults->push_back(readme + ": \"Floors\" names " + folder + ", which does not exist");
+        floors[folder] = floor;
+      }
+    }
+    ++floor;
+  }
+  const bool subfolders = std::any_of(parts.begin(), parts.end(), [&](const std::string& p) { return p != library; });
+  if (!found && subfolders)
+    faults->push_back(readme + ": no \"Floors\" section, though " + library + " has subfolders");
+  if (!found) return floors;
+  if (!floors.count(library)) floors[library] = floor;  // the library's own folder on top
+  for (const std::string& part : parts)
+    if (!floors.count(part)) faults->push_back(readme + ": " + part + " lies on no floor of the \"Floors\" section");
+  return floors;
+}
+
+// Faults of the tables a library's README names under "Registered tables":
+// each must be a name that the folder's code defines.
+void check_registered_tables(const fs::path& root, const std::string& library,
+                             const std::map<std::string, std::set<std::string>>& names_of_part,
+                             std::vector<std::string>* faults) {
+  static const std::regex heading(R"(^#+\s*Registered tables\s*$)");
+  static const std::regex other_heading(R"(^#+\s)");
+  static const std::regex item(R"(^- (\S+): ([A-Za-z_]\w*): *(\S.*)$)");
+  const std::string readme = library + "/README.md";
+  bool in_section = false;
+  for (const std::string& line : testing_support::read_lines((root / readme).string())) {
+    if (std::regex_search(line, heading)) {
+      in_section = true;
+      continue;
+    }
+    if (std::regex_search(line, other_heading)) in_section = false;
+    if (!in_section || line.compare(0, 2, "- ") != 0) continue;
+    std::smatch m;
+    if (!std::regex_match(line, m, item)) {
+      faults->push_back(readme + ": not a \"- " + library + "/folder: TABLE_NAME: what fills it\" line under \"Registered tables\": " + line);
+      continue;
+    }
+    const auto part = names_of_part.find(m[1]);
+    if (part == names_of_part.end())
+      faults->push_back(readme + ": \"Registered tables\" names " + std::string(m[2]) + " in " + std::string(m[1]) +
+                        ", which is no folder of " + library + " with code");
+    else if (!part->second.count(m[2]))
+      faults->push_back(readme + ": \"Registered tables\" names " + std::string(m[2]) + " in " + std::string(m[1]) +
+                        ", whose code defines no " + std::string(m[2]));
+  }
+}
+
+// Every fault of the floors in the libraries below root, one line each, in
+// order.  levels: the libraries with their levels.
+std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::string, int>& levels) {
+  std::vector<std::string> faults;
+  std::vector<FLOOR_SOURCE> sources;
+  std::map<std::string, size_t> index;
+  for (const auto& [library, level] : levels) {
+    for (const std::string& file : sources_below(root, library)) {
+      index[file] = sources.size();
+      sources.push_back({file, library, part_of(library, file), scan_source(testing_support::read_file((root / file).string())), {}});
+    }
+  }
+  // The floor of each part; a part off every floor takes part in no rule
+  // (its README says so already).
+  std::map<std::string, int> floor_of;
+  for (const auto& [library, level] : levels) {
+    std::set<std::string> parts;
+    std::map<std::string, std::set<std::string>> names_of_part;
+    for (const FLOOR_SOURCE& s : sources)
+      if (s.library == library) {
+        parts.insert(s.part);
+        names_of_part[s.part].insert(s.scan.names.begin(), s.scan.names.end());
+      }
+    for (const auto& [part, floor] : named_floors(root, library, parts, &faults)) floor_of[part] = floor;
+    check_registered_tables(root, library, names_of_part, &faults);
+  }
+  for (FLOOR_SOURCE& s : sources)
+    for (const std::string& include : s.scan.includes) {
+      const auto found = index.find(include);
+      if (found != index.end()) s.includes.push_back(found->second);
+    }
+
+  // Why code of part `to` is not below code of part `from`, or "" when it is.
+  const auto not_below = [&](const FLOOR_SOURCE& from, const FLOOR_SOURCE& to) -> std::string {
+    if (from.library != to.library) {
+      const int a = levels.at(from.library), b = levels.at(to.library);
+      if (b < a) return "";
+      return b > a ? to.library + " is a library above " + from.library
+                   : to.library + " and " + from.library + " are libraries of one level";
+    }
+    if (from.part == to.part || !floor_of.count(from.part) || !floor_of.count(to.part)) return "";
+    const int a = floor_of.at(from.part), b = floor_of.at(to.part);
+    if (b < a) return "";
+    return (b > a ? to.part + " lies on a floor above " + from.part : to.part + " shares the floor of " + from.part) +
+           " (" + from.library + "/README.md, \"Floors\")";
+  };
+
+  // Where each name is defined for other files, and which files declare or
+  // define it.
+  std::map<std::string, std::vector<size_t>> definers, mentioners, slot_holders;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    for (const std::string& name : sources[i].scan.slots) slot_holders[name].push_back(i);
+    for (const std::string& name : sources[i].scan.defined) definers[name].push_back(i);
+    for (const std::string& name : sources[i].scan.declared) mentioners[name].push_back(i);
+    for (const std::string& name : sources[i].scan.own)
+      if (!sources[i].scan.declared.count(name)) mentioners[name].push_back(i);
+  }
+
+  std::vector<char> reached(sources.size());
+  std::vector<size_t> stack;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const FLOOR_SOURCE& s = sources[i];
+    // a. the includes
+    for (size_t target : s.includes) {
+      const std::string why = not_below(s, sources[target]);
+      if (!why.empty()) faults.push_back(s.path + ": includes " + sources[target].path + ": " + why);
+    }
+    // b. the calls, through the headers this file includes
+    std::fill(reached.begin(), reached.end(), 0);
+    stack.assign(s.includes.begin(), s.includes.end());
+    while (!stack.empty()) {
+      const size_t next = stack.back();
+      stack.pop_back();
+      if (reached[next]) continue;
+      reached[next] = 1;
+      stack.insert(stack.end(), sources[next].includes.begin(), sources[next].includes.end());
+    }
+    // A member call x.name( counts unless name is a slot of a table or a
+    // pure virtual method that this file sees: then it runs through the
+    // table or the interface.
+    std::set<std::string> calls = s.scan.called;
+    for (const std::string& name : s.scan.member_calls) {
+      const std::vector<size_t>& tables = slot_holders[name];
+      const bool slot = s.scan.slots.count(name) || std::any_of(tables.begin(), tables.end(), [&](size_t h) {
+                          return reached[h] != 0;
+                        });
+      if (!slot) calls.insert(name);
+    }
+    for (const std::string& name : calls) {
+      if (s.scan.own.count(name)) continue;
+      const auto defs = definers.find(name);
+      if (defs == definers.end()) continue;
+      std::set<std::string> whys;
+      for (size_t d : defs->second) whys.insert(not_below(s, sources[d]));
+      if (whys.count("")) continue;
+      const std::vector<size_t>& heard = mentioners[name];
+      if (std::none_of(heard.begin(), heard.end(), [&](size_t h) { return reached[h] != 0; })) continue;
+      std::string where, why;
+      for (size_t d : defs->second) where += (where.empty() ? "" : ", ") + sources[d].path;
+      for (const std::string& w : whys) why += (why.empty() ? "" : "; ") + w;
+      faults.push_back(s.path + ": calls " + name + ", written only in " + where + ": " + why);
+    }
+    // c. the functions a header declares
+    if (!is_header(s.path)) continue;
+    for (const std::string& name : s.scan.declared) {
+      if (s.scan.own.count(name)) continue;
+      const auto defs = definers.find(name);
+      if (defs == definers.end()) continue;
+      std::string where;
+      bool beside = false;
+      for (size_t d : defs->second) {
+        if (sources[d].path.size() < 4 || sources[d].path.compare(sources[d].path.size() - 4, 4, ".cpp") != 0) continue;
+        beside = beside || sources[d].part == s.part;
+        where += (where.empty() ? "" : ", ") + sources[d].path;
+      }
+      if (!where.empty() && !beside)
+        faults.push_back(s.path + ": declares " + name + ", written only in " + where +
+                         ": a header lies in the folder of its code");
+    }
+  }
+  std::sort(faults.begin(), faults.end());
+  return faults;
+}
+
+
+TEST(SourceRulesTest, ScannerTellsDefinitionsDeclarationsAndCallsApart) {
+  const SOURCE_SCAN scan = scan_source(
+      "#include \"lib/a.h\"  // the include\n"
+      "#define CALLS_IN_A_MACRO() hidden_in_macro(); \\\n  more_in_macro()\n"
+      "extern \"C\" { int c_entry(int); }\n"
+      "namespace outer { int in_namespace() { return from_body(1); } }\n"
+      "namespace { int anonymous() { return 0; } }\n"
+      "static int file_local() { return 0; }\n"
+      "struct SHAPE {\n"
+      "  static int make() { return inline_call(); }\n"
+      "  virtual int area() const = 0;\n"
+      "  SHAPE() = default;\n"
+      "  int (*slot)(int);\n"
+      "  int member(int a = default_argument());\n"
+      " public:\n"
+      "  bool operator==(const SHAPE& o) const { return compare(o); }\n"
+      "};\n"
+      "using HOOK = void (*)(int);\n"
+      "typedef int (*OLD_HOOK)(int);\n"
+      "int SHAPE::member(int a) { return a & masked + helper(&address_of) + x.table_slot(1) + p->other_slot(); }\n"
+      "const int kCount = count_of(\"not_a_call()\");  // not_in_comment()\n"
+      "int (*const kTable[])() = {&in_table, nullptr};\n"
+      "int lambda_host() { auto step = [](int v) { return v; }; const SHAPE& ref = get(); return step(2); }\n");
+  EXPECT_EQ(scan.includes, (std::vector<std::string>{"lib/a.h"}));
+  EXPECT_EQ(scan.defined, (std::set<std::string>{"in_namespace", "lambda_host", "make", "member"}));
+  EXPECT_EQ(scan.own, (std::set<std::string>{"anonymous", "file_local", "in_namespace", "lambda_host", "make",
+                                             "member", "step"}));
+  EXPECT_EQ(scan.declared, (std::set<std::string>{"c_entry", "member"}));
+  EXPECT_EQ(scan.slots, (std::set<std::string>{"area", "slot"}));
+  EXPECT_EQ(scan.member_calls, (std::set<std::string>{"other_slot", "table_slot"}));
+  EXPECT_EQ(scan.called, (std::set<std::string>{"address_of", "compare", "count_of", "from_body", "get", "helper",
+                                                "in_table", "inline_call", "step"}));
+  for (const char* name : {"SHAPE", "HOOK", "OLD_HOOK", "kCount", "kTable", "member"})
+    EXPECT_TRUE(scan.names.count(name)) << name;
+}
+
+// A small tree of four libraries: low (level 0), lib and side (level 1),
+// top (level 2).  lib has the floors base < mid, twin < high, with its root
+// on top, and one of each fault; the comments say which lines hold none.
+TEST(SourceRulesTest, FloorFaultsAreFoundInIncludesCallsHeadersAndReadmes) {
+  testing_support::TempDir dir;
+  dir.write("low/low.h", "#pragma once\nint low_value();\n");
+  dir.write("low/low.cpp", "#include \"low/low.h\"\nint low_value() { return 1; }\n");
+  dir.write("side/side.h", "#pragma once\nint side_value();\n");
+  dir.write("side/side.cpp", "#include \"side/side.h\"\nint side_value() { return 2; }\n");
+  dir.write("top/sub/top.h", "#pragma once\nint top_value();\n");
+  dir.write("top/sub/top.cpp", "#include \"top/sub/top.h\"\nint top_value() { return 3; }\n");
+  dir.write("lib/README.md",
+            "# lib\n\n## Floors\n\n"
+            "- lib/base: the base\n"
+            "- lib/mid, lib/twin: two folders of one floor\n"
+            "- lib/high: above them\n"
+            "- lib/gone: planned\n"
+            "- lib/base: again\n"
+            "- lib/mid lib/twin\n"
+            "- other/x: another library's\n\n"
+            "## Registered tables\n\n"
+            "- lib/base: BASE_TABLE: lib/high fills it\n"
+            "- lib/base: HIGH_HOOK: lib/high registers it\n"
+            "- lib/base: NO_SUCH_TABLE: nobody\n"
+            "- lib/nowhere: BASE_TABLE: no such folder\n"
+            "- lib/base BASE_TABLE\n\n"
+            "## Two-way includes\n\n- lib/base <-> lib/mid: another rule's\n");
+  dir.write("lib/base/base.h",
+            "#pragma once\n"
+            "struct BASE_TABLE {\n  int (*high_value)();\n};\n"
+            "extern BASE_TABLE base_table;\n"
+            "using HIGH_HOOK = void (*)(int);\n"
+            "int base_value();\n"
+            "int high_value();\n"  // written above: a fault
+            "int quiet();\n"       // written above as a static function only: none
+            "int hidden();\n"      // written above in an anonymous namespace only: none
+            "int both();\n"        // written here and above: none
+            "class Painter {\n public:\n  virtual ~Painter() = default;\n  virtual int paint() = 0;\n};\n"
+            "class Engine {\n public:\n  int run();\n};\n");  // run written above: a fault
+  dir.write("lib/base/base.cpp",
+            "#include \"lib/base/base.h\"\n"
+            "#include \"lib/mid/mid.h\"\n"
+            "#include \"low/low.h\"\n"
+            "// #include \"lib/high/high.h\"\n"
+            "BASE_TABLE base_table = {nullptr};\n"
+            "int both() { return 2; }\n"
+            "int base_value() {\n"
+            "  // high_value(); in a comment\n"
+            "  const char* text = \"high_value()\";\n"
+            "  int sum = low_value() + both() + quiet() + hidden();\n"
+            "  sum += base_table.high_value();\n"
+            "  BASE_TABLE* table = &base_table;\n"
+            "  sum += table->high_value();\n"
+            "  return sum + high_value() + mid_value();\n"
+            "}\n"
+            "int paint_with(Painter* painter) { return painter->paint(); }\n"
+            "int go(Engine& engine) { return engine.run(); }\n");
+  dir.write("lib/base/table.cpp",
+            "#include \"lib/base/base.h\"\n"
+            "namespace {\nint (*const kEntries[])() = {&high_value, &base_value};\n}\n");
+  dir.write("lib/base/lambda.cpp",
+            "#include \"lib/base/base.h\"\n"
+            "int lambda_user() {\n  auto high_value = [] { return 3; };\n  return high_value();\n}\n");
+  dir.write("lib/base/own.cpp",
+            "#include \"lib/base/base.h\"\n"
+            "static int high_value() { return 4; }\nint own_user() { return high_value(); }\n");
+  dir.write("lib/base/lonely.cpp", "int lonely() { return mid_value(); }\n");  // no header of it included
+  dir.write("lib/mid/mid.h", "#pragma once\n#include \"lib/twin/twin.h\"\nint mid_value();\n");
+  dir.write("lib/mid/mid.cpp",
+            "#include \"lib/mid/mid.h\"\n#include \"lib/base/base.h\"\n#include \"side/side.h\"\n"
+            "#include \"top/sub/top.h\"\n#include \"low/low.h\"\n"
+            "int mid_value() { return twin_value() + side_value() + top_value() + low_value() + base_value(); }\n");
+  dir.write("lib/twin/twin.h", "#pragma once\nint twin_value();\n");
+  dir.write("lib/twin/twin.cpp", "#include \"lib/twin/twin.h\"\nint twin_value() { return 5; }\n");
+  dir.write("lib/high/high.h", "#pragma once\nint high_value();\n");
+  dir.write("lib/high/high.cpp",
+            "#include \"lib/high/high.h\"\n#include \"lib/base/base.h\"\n#include \"lib/mid/mid.h\"\n"
+            "int high_value() { return mid_value() + base_value(); }\n"
+            "static int quiet() { return 5; }\n"
+            "namespace {\nint hidden() { return 6; }\n}  // namespace\n"
+            "int both() { return 7; }\n"
+            "class HighPainter : public Painter {\n public:\n  int paint() override { return quiet() + hidden(); }\n};\n"
+            "int Engine::run() { return 8; }\n");
+  dir.write("lib/high/deep/more.cpp", "#include \"lib/high/high.h\"\nint more() { return high_value(); }\n");
+  dir.write("lib/stray/stray.cpp", "#include \"lib/high/high.h\"\nint stray() { return high_value(); }\n");
+  dir.write("lib/root.cpp",
+            "#include \"lib/high/high.h\"\n#include \"lib/twin/twin.h\"\n#include \"lib/base/base.h\"\n"
+            "void register_tables() { base_table.high_value = &high_value; }\n"
+            "int root_value() { return high_value() + twin_value(); }\n");
+
+  const std::string floors = " (lib/README.md, \"Floors\")";
+  const std::vector<std::string> expected = {
+      "lib/README.md: \"Floors\" names lib/base twice",
+      "lib/README.md: \"Floors\" names lib/gone, which does not exist",
+      "lib/README.md: \"Registered tables\" names BASE_TABLE in lib/nowhere, which is no folder of lib with code",
+      "lib/README.md: \"Registered tables\" names NO_SUCH_TABLE in lib/base, whose code defines no NO_SUCH_TABLE",
+      "lib/README.md: \"other/x\" under \"Floors\" is no folder of lib",
+      "lib/README.md: lib/stray lies on no floor of the \"Floors\" section",
+      "lib/README.md: not a \"- lib/a, lib/b: what they hold\" line under \"Floors\": - lib/mid lib/twin",
+      "lib/README.md: not a \"- lib/folder: TABLE_NAME: what fills it\" line under \"Registered tables\": "
+      "- lib/base BASE_TABLE",
+      "lib/base/base.cpp: calls high_value, written only in lib/high/high.cpp: lib/high lies on a floor above "
+      "lib/base" + floors,
+      "lib/base/base.cpp: calls mid_value, written only in lib/mid/mid.cpp: lib/mid lies on a floor above lib/base" +
+          floors,
+      "lib/base/base.cpp: calls run, written only in lib/high/high.cpp: lib/high lies on a floor above lib/base" +
+          floors,
+      "lib/base/base.cpp: includes lib/mid/mid.h: lib/mid lies on a floor above lib/base" + floors,
+      "lib/base/base.h: declares high_value, written only in lib/high/high.cpp: a header lies in the folder of its "
+      "code",
+      "lib/base/base.h: declares run, written only in lib/high/high.cpp: a header lies in the folder of its code",
+      "lib/base/table.cpp: calls high_value, written only in lib/high/high.cpp: lib/high lies on a floor above "
+      "lib/base" + floors,
+      "lib/mid/mid.cpp: calls side_value, written only in side/side.cpp: side and lib are libraries of one level",
+      "lib/mid/mid.cpp: calls top_value, written only in top/sub/top.cpp: top is a library above lib",
+      "lib/mid/mid.cpp: calls twin_value, written only in lib/twin/twin.cpp: lib/twin shares the floor of lib/mid" +
+          floors,
+      "lib/mid/mid.cpp: includes side/side.h: side and lib are libraries of one level",
+      "lib/mid/mid.cpp: includes top/sub/top.h: top is a library above lib",
+      "lib/mid/mid.h: includes lib/twin/twin.h: lib/twin shares the floor of lib/mid" + floors,
+      "top/README.md: no \"Floors\" section, though top has subfolders"};
+  EXPECT_EQ(floor_faults(dir.path(), {{"low", 0}, {"lib", 1}, {"side", 1}, {"top", 2}}), expected);
+}
+
+// Fails once, listing every fault of the floors one line each: run
+// --gtest_filter=SourceRulesTest.EveryLibraryKeepsItsFloors to read them alone.
+TEST(SourceRulesTest, EveryLibraryKeepsItsFloors) {
+  const fs::path root = ZORVA_SOURCE_DIR;
+  size_t files = 0;
+  for (const auto& [library, level] : kLibraryLevels) {
+    ASSERT_TRUE(fs::is_directory(root / library)) << library;
+    files += sources_below(root, library).size();
+  }
+  EXPECT_GT(files, 400u);
+  const std::vector<std::string> faults = floor_faults(root, kLibraryLevels);
+  std::string list;
+  for (const std::string& fault : faults) list += "  " + fault + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the floors:\n" << list;
+}
+
 }  // namespace
