@@ -972,13 +972,14 @@ TEST(SourceRulesTest, FloorFaultsAreFoundInIncludesCallsHeadersAndReadmes) {
             "  // high_value(); in a comment\n"
             "  const char* text = \"high_value()\";\n"
             "  int sum = low_value() + both() + quiet() + hidden();\n"
-            "  sum += base_table.high_value();\n"
-            "  BASE_TABLE* table = &base_table;\n"
-            "  sum += table->high_value();\n"
             "  return sum + high_value() + mid_value();\n"
             "}\n"
             "int paint_with(Painter* painter) { return painter->paint(); }\n"
             "int go(Engine& engine) { return engine.run(); }\n");
+  dir.write("lib/base/through_table.cpp",  // through the table's slot: none
+            "#include \"lib/base/base.h\"\n"
+            "int through_table() {\n  BASE_TABLE* table = &base_table;\n"
+            "  return base_table.high_value() + table->high_value();\n}\n");
   dir.write("lib/base/table.cpp",
             "#include \"lib/base/base.h\"\n"
             "namespace {\nint (*const kEntries[])() = {&high_value, &base_value};\n}\n");
