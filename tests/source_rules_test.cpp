@@ -292,28 +292,43 @@ std::set<PART_PAIR> two_way_includes(const fs::path& root, const std::string& li
   return pairs;
 }
 
+// Whether name is a part of the library: "lib" or "lib/sub".
+bool is_part_name(const std::string& library, const std::string& name) {
+  return name == library || (name.size() > library.size() + 1 && name.compare(0, library.size() + 1, library + "/") == 0 &&
+                             name.find('/', library.size() + 1) == std::string::npos);
+}
+
+// The item lines ("- ...") under the heading title of a library's
+// README.md, up to the next heading; prose between the items is free.
+// found (when given) tells whether the heading is there.
+std::vector<std::string> readme_items(const fs::path& root, const std::string& library, const std::string& title,
+                                      bool* found = nullptr) {
+  static const std::regex any_heading(R"(^#+\s+(.*\S)\s*$)");
+  std::vector<std::string> items;
+  bool in_section = false;
+  if (found) *found = false;
+  for (const std::string& line : testing_support::read_lines((root / library / "README.md").string())) {
+    std::smatch m;
+    if (line.compare(0, 1, "#") == 0 && std::regex_match(line, m, any_heading)) {
+      in_section = m[1] == title;
+      if (in_section && found) *found = true;
+    } else if (in_section && line.compare(0, 2, "- ") == 0) {
+      items.push_back(line);
+    }
+  }
+  return items;
+}
+
 // The pairs a library's README names under "Two-way includes"; a line of
 // that section that is not "- lib/a <-> lib/b: reason" goes to bad_lines.
 std::set<PART_PAIR> named_two_way_includes(const fs::path& root, const std::string& library,
                                            std::vector<std::string>* bad_lines) {
-  static const std::regex heading(R"(^#+\s*Two-way includes\s*$)");
-  static const std::regex other_heading(R"(^#+\s)");
   static const std::regex item(R"(^- (\S+) <-> (\S+): *(\S.*)$)");
   std::set<PART_PAIR> named;
-  bool in_section = false;
-  for (const std::string& line : testing_support::read_lines((root / library / "README.md").string())) {
-    if (std::regex_search(line, heading)) {
-      in_section = true;
-      continue;
-    }
-    if (std::regex_search(line, other_heading)) in_section = false;
-    if (!in_section || line.compare(0, 2, "- ") != 0) continue;  // prose between the items is free
+  for (const std::string& line : readme_items(root, library, "Two-way includes")) {
     std::smatch m;
-    const auto in_library = [&](const std::string& part) {
-      return part == library || (part.compare(0, library.size() + 1, library + "/") == 0 &&
-                                 part.find('/', library.size() + 1) == std::string::npos);
-    };
-    if (!std::regex_match(line, m, item) || !in_library(m[1]) || !in_library(m[2]) || m[1] == m[2]) {
+    if (!std::regex_match(line, m, item) || !is_part_name(library, m[1]) || !is_part_name(library, m[2]) ||
+        m[1] == m[2]) {
       bad_lines->push_back(line);
       continue;
     }
@@ -677,20 +692,12 @@ bool is_header(const std::string& path) { return path.size() > 2 && path.compare
 // bottom.  Faults of the section go to faults.
 std::map<std::string, int> named_floors(const fs::path& root, const std::string& library,
                                         const std::set<std::string>& parts, std::vector<std::string>* faults) {
-  static const std::regex heading(R"(^#+\s*Floors\s*$)");
-  static const std::regex other_heading(R"(^#+\s)");
   static const std::regex item(R"(^- ([^:]+): *(\S.*)$)");
   const std::string readme = library + "/README.md";
   std::map<std::string, int> floors;
-  bool found = false, in_section = false;
+  bool found = false;
   int floor = 0;
-  for (const std::string& line : testing_support::read_lines((root / readme).string())) {
-    if (std::regex_search(line, heading)) {
-      found = in_section = true;
-      continue;
-    }
-    if (std::regex_search(line, other_heading)) in_section = false;
-    if (!in_section || line.compare(0, 2, "- ") != 0) continue;
+  for (const std::string& line : readme_items(root, library, "Floors", &found)) {
     std::smatch m;
     if (!std::regex_match(line, m, item)) {
       faults->push_back(readme + ": not a \"- " + library + "/a, " + library + "/b: what they hold\" line under \"Floors\": " + line);
@@ -704,10 +711,7 @@ std::map<std::string, int> named_floors(const fs::path& root, const std::string&
       folder.erase(0, folder.find_first_not_of(' '));
       folder.erase(folder.find_last_not_of(' ') + 1);
       start = comma + 1;
-      const bool in_library = folder == library || (folder.compare(0, library.size() + 1, library + "/") == 0 &&
-                                                    folder.size() > library.size() + 1 &&
-                                                    folder.find('/', library.size() + 1) == std::string::npos);
-      if (!in_library) {
+      if (!is_part_name(library, folder)) {
         faults->push_back(readme + ": \"" + folder + "\" under \"Floors\" is no folder of " + library);
       } else if (floors.count(folder)) {
         faults->push_back(readme + ": \"Floors\" names " + folder + " twice");
@@ -734,18 +738,9 @@ std::map<std::string, int> named_floors(const fs::path& root, const std::string&
 void check_registered_tables(const fs::path& root, const std::string& library,
                              const std::map<std::string, std::set<std::string>>& names_of_part,
                              std::vector<std::string>* faults) {
-  static const std::regex heading(R"(^#+\s*Registered tables\s*$)");
-  static const std::regex other_heading(R"(^#+\s)");
   static const std::regex item(R"(^- (\S+): ([A-Za-z_]\w*): *(\S.*)$)");
   const std::string readme = library + "/README.md";
-  bool in_section = false;
-  for (const std::string& line : testing_support::read_lines((root / readme).string())) {
-    if (std::regex_search(line, heading)) {
-      in_section = true;
-      continue;
-    }
-    if (std::regex_search(line, other_heading)) in_section = false;
-    if (!in_section || line.compare(0, 2, "- ") != 0) continue;
+  for (const std::string& line : readme_items(root, library, "Registered tables")) {
     std::smatch m;
     if (!std::regex_match(line, m, item)) {
       faults->push_back(readme + ": not a \"- " + library + "/folder: TABLE_NAME: what fills it\" line under \"Registered tables\": " + line);
