@@ -28,8 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kLibraries = {"platform", "ephix",     "engine", "catalogues",
-                                             "solar",    "telescope", "ui",     "fetcher"};
+// The libraries with their levels: a library uses only the libraries of
+// lower levels.  The fetcher stands beside the engine, on the platform layer
+// and ephix's angle header.
+const std::map<std::string, int> kLibraryLevels = {{"platform", 0}, {"ephix", 1},      {"engine", 2},    {"fetcher", 2},
+                                                   {"solar", 3},    {"catalogues", 3}, {"telescope", 3}, {"ui", 4}};
 // The C++ of the programs beside the libraries: the data builders, the
 // benchmarks and the fuzz harnesses.
 const std::vector<std::string> kOtherCode = {"bench", "tools", "fuzz", "datagen"};
@@ -240,7 +243,8 @@ TEST(SourceRulesTest, UnitScannerFindsEveryFormOutsideCommentsAndStrings) {
 // types one again, naming the file, the line and the name to use.
 TEST(SourceRulesTest, NoSourceTypesAnAngleOrTimeUnitAgain) {
   const fs::path root = ZORVA_SOURCE_DIR;
-  std::vector<std::string> folders = kLibraries;
+  std::vector<std::string> folders;
+  for (const auto& [library, level] : kLibraryLevels) folders.push_back(library);
   folders.insert(folders.end(), kOtherCode.begin(), kOtherCode.end());
   size_t files = 0;
   for (const std::string& folder : folders) {
@@ -294,8 +298,9 @@ std::set<PART_PAIR> two_way_includes(const fs::path& root, const std::string& li
 
 // Whether name is a part of the library: "lib" or "lib/sub".
 bool is_part_name(const std::string& library, const std::string& name) {
-  return name == library || (name.size() > library.size() + 1 && name.compare(0, library.size() + 1, library + "/") == 0 &&
-                             name.find('/', library.size() + 1) == std::string::npos);
+  return name == library ||
+         (name.size() > library.size() + 1 && name.compare(0, library.size() + 1, library + "/") == 0 &&
+          name.find('/', library.size() + 1) == std::string::npos);
 }
 
 // The item lines ("- ...") under the heading title of a library's
@@ -393,12 +398,11 @@ TEST(SourceRulesTest, TwoWayIncludesAreFoundAndCheckedAgainstTheReadme) {
 // no longer one.
 TEST(SourceRulesTest, EveryTwoWayIncludeIsNamedInItsLibrarysReadme) {
   const fs::path root = ZORVA_SOURCE_DIR;
-  for (const std::string& library : kLibraries) {
+  for (const auto& [library, level] : kLibraryLevels) {
     ASSERT_TRUE(fs::is_directory(root / library)) << library;
     for (const std::string& fault : two_way_include_faults(root, library)) ADD_FAILURE() << fault;
   }
 }
-
 
 // ---- Floors -----------------------------------------------------------------
 //
@@ -412,30 +416,28 @@ TEST(SourceRulesTest, EveryTwoWayIncludeIsNamedInItsLibrarysReadme) {
 // (directly or through other headers), the calling file does not define the
 // name itself, and every definition of it lies above the caller.  A member
 // call (x.name(, x->name() of a name that the file sees as a table's slot (a
-// function-pointer member) or a pure virtual method runs through the
+// function-pointer member) or as a pure virtual method runs through the
 // registered table or the interface and does not count.  A header lies
-// beside the code of its functions.  A
-// README may name the tables through which a folder reaches upward under
-// "Registered tables": "- lib/folder: TABLE_NAME: what fills it".
-
-// The level of each library: a library uses only the libraries of lower
-// levels.  The fetcher stands beside the engine, on the platform layer and
-// ephix's angle header.
-const std::map<std::string, int> kLibraryLevels = {{"platform", 0},   {"ephix", 1}, {"engine", 2},
-                                                   {"fetcher", 2},    {"solar", 3}, {"catalogues", 3},
-                                                   {"telescope", 3},  {"ui", 4}};
+// beside the code of its functions.  A README may name the tables through
+// which a folder reaches upward under "Registered tables":
+//   - lib/folder: TABLE_NAME: what fills it
 
 // Words that a '(' follows without naming a function.
 bool is_keyword(std::string_view word) {
-  static const std::set<std::string_view> kKeywords = {
-      "if",          "for",         "while",       "switch",      "return",       "sizeof",           "alignof",
-      "alignas",     "decltype",    "catch",       "static_assert", "throw",      "new",              "delete",
-      "case",        "do",          "else",        "typeid",      "noexcept",     "defined",          "assert",
-      "static_cast", "reinterpret_cast", "const_cast", "dynamic_cast", "operator", "requires",       "co_return",
-      "co_await",    "int",         "void",        "char",        "bool",         "double",           "float",
-      "long",        "short",       "unsigned",    "signed",      "auto",         "__attribute__",    "explicit",
-      "template",    "typename",    "const",       "constexpr",   "consteval",    "volatile",         "__asm__",
-      "asm"};
+  static const std::set<std::string_view> kKeywords = [] {
+    static const std::string_view kWords =
+        "if for while switch return sizeof alignof alignas decltype catch static_assert throw new delete case do "
+        "else typeid noexcept defined assert static_cast reinterpret_cast const_cast dynamic_cast operator "
+        "requires co_return co_await int void char bool double float long short unsigned signed auto "
+        "__attribute__ explicit template typename const constexpr consteval volatile __asm__ asm";
+    std::set<std::string_view> words;
+    for (size_t start = 0; start < kWords.size();) {
+      const size_t end = std::min(kWords.find(' ', start), kWords.size());
+      words.insert(kWords.substr(start, end - start));
+      start = end + 1;
+    }
+    return words;
+  }();
   return kKeywords.count(word) > 0;
 }
 
@@ -450,14 +452,14 @@ bool is_class_key(std::string_view token) {
 // What one source says for the floors: its includes and the functions and
 // other names it defines, declares and calls.
 struct SOURCE_SCAN {
-  std::vector<std::string> includes;  // the quoted includes, as written
-  std::set<std::string> defined;      // functions it defines for other files
-  std::set<std::string> own;          // every function and lambda it defines, local ones too
-  std::set<std::string> declared;     // functions it declares
-  std::set<std::string> called;       // functions it calls or takes the address of
-  std::set<std::string> member_calls; // what it calls as x.name( or x->name(
-  std::set<std::string> slots;        // function-pointer members and pure virtual methods it declares
-  std::set<std::string> names;        // functions, types, aliases and variables it defines
+  std::vector<std::string> includes;   // the quoted includes, as written
+  std::set<std::string> defined;       // functions it defines for other files
+  std::set<std::string> own;           // every function and lambda it defines, local ones too
+  std::set<std::string> declared;      // functions it declares
+  std::set<std::string> called;        // functions it calls or takes the address of
+  std::set<std::string> member_calls;  // what it calls as x.name( or x->name(
+  std::set<std::string> slots;         // function-pointer members and pure virtual methods it declares
+  std::set<std::string> names;         // functions, types, aliases and variables it defines
 };
 
 // The tokens of code (comments, literals and preprocessor lines blanked):
@@ -476,8 +478,7 @@ std::vector<std::string_view> tokens_of(const std::string& code) {
     size_t end = i + 1;
     if (word_char(c)) {
       const bool number = std::isdigit(static_cast<unsigned char>(c));
-      while (end < code.size() && (word_char(code[end]) || (number && (code[end] == '.' || code[end] == '\''))))
-        ++end;
+      while (end < code.size() && (word_char(code[end]) || (number && (code[end] == '.' || code[end] == '\'')))) ++end;
     } else if (end < code.size()) {
       static const std::set<std::string_view> kPairs = {"::", "->", "&&", "||", "==", "!=", "<=", ">="};
       if (kPairs.count(std::string_view(code).substr(i, 2))) end = i + 2;
@@ -557,8 +558,8 @@ SOURCE_SCAN scan_source(const std::string& text) {
       // An address, not a bitwise and or a reference type: what comes before
       // is an operator, a bracket or "return".
       const std::string_view before = k > 0 ? tokens[k - 1] : std::string_view("(");
-      const bool operand = (is_identifier(before) && before != "return") || before == ")" || before == "]" ||
-                           before == ">";
+      const bool operand =
+          (is_identifier(before) && before != "return") || before == ")" || before == "]" || before == ">";
       if (operand) return;
       size_t last = k + 1;
       while (last + 2 < tokens.size() && tokens[last + 1] == "::" && is_identifier(tokens[last + 2])) last += 2;
@@ -570,8 +571,7 @@ SOURCE_SCAN scan_source(const std::string& text) {
   for (size_t k = 0; k < tokens.size(); ++k) {
     const std::string_view t = tokens[k];
     // A lambda kept in a variable is the file's own name.
-    if (is_identifier(t) && k + 2 < tokens.size() && tokens[k + 1] == "=" && tokens[k + 2] == "[")
-      scan.own.emplace(t);
+    if (is_identifier(t) && k + 2 < tokens.size() && tokens[k + 1] == "=" && tokens[k + 2] == "[") scan.own.emplace(t);
     if (t == "{") {
       KIND kind = BODY;
       if (bodies > 0) {
@@ -580,8 +580,8 @@ SOURCE_SCAN scan_source(const std::string& text) {
         kind = tokens[k - 1] == "namespace" ? ANONYMOUS : NAMESPACE;
       } else if (k == boundary + 1 && tokens[boundary] == "extern") {
         kind = NAMESPACE;  // extern "C" {
-      } else if (std::any_of(tokens.begin() + boundary, tokens.begin() + k, is_class_key) &&
-                 !has(boundary, k, "(") && !has(boundary, k, "=")) {
+      } else if (std::any_of(tokens.begin() + boundary, tokens.begin() + k, is_class_key) && !has(boundary, k, "(") &&
+                 !has(boundary, k, "=")) {
         kind = CLASS;
         size_t key = k;
         while (key > boundary && !is_class_key(tokens[key - 1])) --key;
@@ -700,7 +700,8 @@ std::map<std::string, int> named_floors(const fs::path& root, const std::string&
   for (const std::string& line : readme_items(root, library, "Floors", &found)) {
     std::smatch m;
     if (!std::regex_match(line, m, item)) {
-      faults->push_back(readme + ": not a \"- " + library + "/a, " + library + "/b: what they hold\" line under \"Floors\": " + line);
+      faults->push_back(readme + ": not a \"- " + library + "/a, " + library +
+                        "/b: what they hold\" line under \"Floors\": " + line);
       continue;
     }
     const std::string folders = m[1];
@@ -743,7 +744,8 @@ void check_registered_tables(const fs::path& root, const std::string& library,
   for (const std::string& line : readme_items(root, library, "Registered tables")) {
     std::smatch m;
     if (!std::regex_match(line, m, item)) {
-      faults->push_back(readme + ": not a \"- " + library + "/folder: TABLE_NAME: what fills it\" line under \"Registered tables\": " + line);
+      faults->push_back(readme + ": not a \"- " + library +
+                        "/folder: TABLE_NAME: what fills it\" line under \"Registered tables\": " + line);
       continue;
     }
     const auto part = names_of_part.find(m[1]);
@@ -765,7 +767,8 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
   for (const auto& [library, level] : levels) {
     for (const std::string& file : sources_below(root, library)) {
       index[file] = sources.size();
-      sources.push_back({file, library, part_of(library, file), scan_source(testing_support::read_file((root / file).string())), {}});
+      sources.push_back(
+          {file, library, part_of(library, file), scan_source(testing_support::read_file((root / file).string())), {}});
     }
   }
   // The floor of each part; a part off every floor takes part in no rule
@@ -839,9 +842,8 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
     std::set<std::string> calls = s.scan.called;
     for (const std::string& name : s.scan.member_calls) {
       const std::vector<size_t>& tables = slot_holders[name];
-      const bool slot = s.scan.slots.count(name) || std::any_of(tables.begin(), tables.end(), [&](size_t h) {
-                          return reached[h] != 0;
-                        });
+      const bool slot = s.scan.slots.count(name) ||
+                        std::any_of(tables.begin(), tables.end(), [&](size_t h) { return reached[h] != 0; });
       if (!slot) calls.insert(name);
     }
     for (const std::string& name : calls) {
@@ -880,7 +882,6 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
   return faults;
 }
 
-
 TEST(SourceRulesTest, ScannerTellsDefinitionsDeclarationsAndCallsApart) {
   const SOURCE_SCAN scan = scan_source(
       "#include \"lib/a.h\"  // the include\n"
@@ -906,8 +907,8 @@ TEST(SourceRulesTest, ScannerTellsDefinitionsDeclarationsAndCallsApart) {
       "int lambda_host() { auto step = [](int v) { return v; }; const SHAPE& ref = get(); return step(2); }\n");
   EXPECT_EQ(scan.includes, (std::vector<std::string>{"lib/a.h"}));
   EXPECT_EQ(scan.defined, (std::set<std::string>{"in_namespace", "lambda_host", "make", "member"}));
-  EXPECT_EQ(scan.own, (std::set<std::string>{"anonymous", "file_local", "in_namespace", "lambda_host", "make",
-                                             "member", "step"}));
+  EXPECT_EQ(scan.own, (std::set<std::string>{"anonymous", "file_local", "in_namespace", "lambda_host", "make", "member",
+                                             "step"}));
   EXPECT_EQ(scan.declared, (std::set<std::string>{"c_entry", "member"}));
   EXPECT_EQ(scan.slots, (std::set<std::string>{"area", "slot"}));
   EXPECT_EQ(scan.member_calls, (std::set<std::string>{"other_slot", "table_slot"}));
@@ -925,7 +926,11 @@ TEST(SourceRulesTest, FloorFaultsAreFoundInIncludesCallsHeadersAndReadmes) {
   dir.write("low/low.h", "#pragma once\nint low_value();\n");
   dir.write("low/low.cpp", "#include \"low/low.h\"\nint low_value() { return 1; }\n");
   dir.write("side/side.h", "#pragma once\nint side_value();\n");
-  dir.write("side/side.cpp", "#include \"side/side.h\"\nint side_value() { return 2; }\n");
+  dir.write("side/side.cpp",
+            "#include \"side/side.h\"\n#include \"side/extra/extra.h\"\nint side_value() { return 2; }\n");
+  // side's README puts its own folder at the bottom.
+  dir.write("side/README.md", "## Floors\n\n- side: the root, at the bottom\n- side/extra: above the root\n");
+  dir.write("side/extra/extra.h", "#pragma once\n#include \"side/side.h\"\n");
   dir.write("top/sub/top.h", "#pragma once\nint top_value();\n");
   dir.write("top/sub/top.cpp", "#include \"top/sub/top.h\"\nint top_value() { return 3; }\n");
   dir.write("lib/README.md",
@@ -993,14 +998,15 @@ TEST(SourceRulesTest, FloorFaultsAreFoundInIncludesCallsHeadersAndReadmes) {
   dir.write("lib/twin/twin.h", "#pragma once\nint twin_value();\n");
   dir.write("lib/twin/twin.cpp", "#include \"lib/twin/twin.h\"\nint twin_value() { return 5; }\n");
   dir.write("lib/high/high.h", "#pragma once\nint high_value();\n");
-  dir.write("lib/high/high.cpp",
-            "#include \"lib/high/high.h\"\n#include \"lib/base/base.h\"\n#include \"lib/mid/mid.h\"\n"
-            "int high_value() { return mid_value() + base_value(); }\n"
-            "static int quiet() { return 5; }\n"
-            "namespace {\nint hidden() { return 6; }\n}  // namespace\n"
-            "int both() { return 7; }\n"
-            "class HighPainter : public Painter {\n public:\n  int paint() override { return quiet() + hidden(); }\n};\n"
-            "int Engine::run() { return 8; }\n");
+  dir.write(
+      "lib/high/high.cpp",
+      "#include \"lib/high/high.h\"\n#include \"lib/base/base.h\"\n#include \"lib/mid/mid.h\"\n"
+      "int high_value() { return mid_value() + base_value(); }\n"
+      "static int quiet() { return 5; }\n"
+      "namespace {\nint hidden() { return 6; }\n}  // namespace\n"
+      "int both() { return 7; }\n"
+      "class HighPainter : public Painter {\n public:\n  int paint() override { return quiet() + hidden(); }\n};\n"
+      "int Engine::run() { return 8; }\n");
   dir.write("lib/high/deep/more.cpp", "#include \"lib/high/high.h\"\nint more() { return high_value(); }\n");
   dir.write("lib/stray/stray.cpp", "#include \"lib/high/high.h\"\nint stray() { return high_value(); }\n");
   dir.write("lib/root.cpp",
@@ -1020,7 +1026,8 @@ TEST(SourceRulesTest, FloorFaultsAreFoundInIncludesCallsHeadersAndReadmes) {
       "lib/README.md: not a \"- lib/folder: TABLE_NAME: what fills it\" line under \"Registered tables\": "
       "- lib/base BASE_TABLE",
       "lib/base/base.cpp: calls high_value, written only in lib/high/high.cpp: lib/high lies on a floor above "
-      "lib/base" + floors,
+      "lib/base" +
+          floors,
       "lib/base/base.cpp: calls mid_value, written only in lib/mid/mid.cpp: lib/mid lies on a floor above lib/base" +
           floors,
       "lib/base/base.cpp: calls run, written only in lib/high/high.cpp: lib/high lies on a floor above lib/base" +
@@ -1030,7 +1037,8 @@ TEST(SourceRulesTest, FloorFaultsAreFoundInIncludesCallsHeadersAndReadmes) {
       "code",
       "lib/base/base.h: declares run, written only in lib/high/high.cpp: a header lies in the folder of its code",
       "lib/base/table.cpp: calls high_value, written only in lib/high/high.cpp: lib/high lies on a floor above "
-      "lib/base" + floors,
+      "lib/base" +
+          floors,
       "lib/mid/mid.cpp: calls side_value, written only in side/side.cpp: side and lib are libraries of one level",
       "lib/mid/mid.cpp: calls top_value, written only in top/sub/top.cpp: top is a library above lib",
       "lib/mid/mid.cpp: calls twin_value, written only in lib/twin/twin.cpp: lib/twin shares the floor of lib/mid" +
@@ -1038,6 +1046,7 @@ TEST(SourceRulesTest, FloorFaultsAreFoundInIncludesCallsHeadersAndReadmes) {
       "lib/mid/mid.cpp: includes side/side.h: side and lib are libraries of one level",
       "lib/mid/mid.cpp: includes top/sub/top.h: top is a library above lib",
       "lib/mid/mid.h: includes lib/twin/twin.h: lib/twin shares the floor of lib/mid" + floors,
+      "side/side.cpp: includes side/extra/extra.h: side/extra lies on a floor above side (side/README.md, \"Floors\")",
       "top/README.md: no \"Floors\" section, though top has subfolders"};
   EXPECT_EQ(floor_faults(dir.path(), {{"low", 0}, {"lib", 1}, {"side", 1}, {"top", 2}}), expected);
 }
