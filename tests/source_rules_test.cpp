@@ -410,11 +410,13 @@ TEST(SourceRulesTest, EveryTwoWayIncludeIsNamedInItsLibrarysReadme) {
 // heading "Floors", from the bottom up, one line a floor:
 //   - lib/a, lib/b: what they hold
 // The library's own folder (the files directly in lib/) is the top floor
-// unless a line names it.  A folder includes and calls only folders of lower
-// floors, and a library only libraries of lower levels.  A call counts when
-// the called name is declared in a header the calling file includes
-// (directly or through other headers), the calling file does not define the
-// name itself, and every definition of it lies above the caller.  A member
+// unless a line names it.  Every subfolder with code lies on a floor, and
+// every folder named there exists.  A folder includes and calls only the
+// folders of lower floors, and a library only libraries of lower levels.  A
+// call counts when the called name is declared in a header the calling file
+// includes (directly or through other headers), the calling file does not
+// define the name itself, and every definition of it lies above the caller.
+// A member
 // call (x.name(, x->name() of a name that the file sees as a table's slot (a
 // function-pointer member) or as a pure virtual method runs through the
 // registered table or the interface and does not count.  A header lies
@@ -500,10 +502,10 @@ std::string declarator_before(const std::vector<std::string_view>& tokens, size_
   return "";
 }
 
-SOURCE_SCAN scan_source(const std::string& text) {
-  SOURCE_SCAN scan;
-  // The code without comments, literals and preprocessor lines; the quoted
-  // includes read from the raw lines, which code_lines() keeps in step.
+// The code of a source with its comments, literals and preprocessor lines
+// blanked, line for line; includes gets the quoted includes, read from the
+// raw lines, which code_lines() keeps in step column for column.
+std::string code_without_directives(const std::string& text, std::vector<std::string>* includes) {
   const std::vector<CODE_LINE> lines = code_lines(text);
   std::string code;
   code.reserve(text.size());
@@ -520,7 +522,7 @@ SOURCE_SCAN scan_source(const std::string& text) {
         const std::string_view raw = std::string_view(text).substr(raw_start, raw_end - raw_start);
         const size_t open = raw.find('"', word);
         const size_t close = open == std::string_view::npos ? open : raw.find('"', open + 1);
-        if (close != std::string_view::npos) scan.includes.emplace_back(raw.substr(open + 1, close - open - 1));
+        if (close != std::string_view::npos) includes->emplace_back(raw.substr(open + 1, close - open - 1));
       }
       const size_t last = line.code.find_last_not_of(" \t\r");
       continued = last != std::string::npos && line.code[last] == '\\';
@@ -530,7 +532,15 @@ SOURCE_SCAN scan_source(const std::string& text) {
     code += '\n';
     raw_start = raw_end + 1;
   }
+  return code;
+}
 
+// What a source defines, declares and calls, read from its tokens with a
+// stack of the braces it stands in: a namespace, an anonymous namespace, a
+// class or a body (of a function, a lambda or an initializer).
+SOURCE_SCAN scan_source(const std::string& text) {
+  SOURCE_SCAN scan;
+  const std::string code = code_without_directives(text, &scan.includes);
   const std::vector<std::string_view> tokens = tokens_of(code);
   enum KIND { NAMESPACE, ANONYMOUS, CLASS, BODY };
   std::vector<KIND> stack;
@@ -548,8 +558,7 @@ SOURCE_SCAN scan_source(const std::string& text) {
     }
     return to;
   };
-  // A name that follows '.' or '->' is a member: a table slot, not the
-  // function of the same name.
+  // A name that follows '.' or '->' is called as a member.
   const auto member = [&](size_t k) { return k > 0 && (tokens[k - 1] == "." || tokens[k - 1] == "->"); };
   // Calls and addresses taken at token k.
   const auto note_use = [&](size_t k) {
@@ -573,9 +582,8 @@ SOURCE_SCAN scan_source(const std::string& text) {
     // A lambda kept in a variable is the file's own name.
     if (is_identifier(t) && k + 2 < tokens.size() && tokens[k + 1] == "=" && tokens[k + 2] == "[") scan.own.emplace(t);
     if (t == "{") {
-      KIND kind = BODY;
+      KIND kind = BODY;  // every brace inside a body opens a body
       if (bodies > 0) {
-        kind = BODY;
       } else if (has(boundary, k, "namespace")) {
         kind = tokens[k - 1] == "namespace" ? ANONYMOUS : NAMESPACE;
       } else if (k == boundary + 1 && tokens[boundary] == "extern") {
@@ -685,8 +693,6 @@ struct FLOOR_SOURCE {
   SOURCE_SCAN scan;
   std::vector<size_t> includes;  // the scanned sources it includes
 };
-
-bool is_header(const std::string& path) { return path.size() > 2 && path.compare(path.size() - 2, 2, ".h") == 0; }
 
 // The floors a library's README names: each part's floor from 0 at the
 // bottom.  Faults of the section go to faults.
@@ -861,7 +867,7 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
       faults.push_back(s.path + ": calls " + name + ", written only in " + where + ": " + why);
     }
     // c. the functions a header declares
-    if (!is_header(s.path)) continue;
+    if (!s.path.ends_with(".h")) continue;
     for (const std::string& name : s.scan.declared) {
       if (s.scan.own.count(name)) continue;
       const auto defs = definers.find(name);
@@ -869,7 +875,7 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
       std::string where;
       bool beside = false;
       for (size_t d : defs->second) {
-        if (sources[d].path.size() < 4 || sources[d].path.compare(sources[d].path.size() - 4, 4, ".cpp") != 0) continue;
+        if (!sources[d].path.ends_with(".cpp")) continue;
         beside = beside || sources[d].part == s.part;
         where += (where.empty() ? "" : ", ") + sources[d].path;
       }
