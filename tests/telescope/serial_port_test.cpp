@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/settings_source.h"
 #include "platform/system/clock.h"
-#include "platform/system/settings_source.h"
 #include "telescope/serial_exchange.h"
 #include "tests/telescope/scope_simulator.h"
 
