@@ -13,7 +13,6 @@
 #include "engine/files/settings.h"
 #include "platform/drawing/raster_context.h"
 #include "solar/planets/body_drawing.h"
-#include "solar/positions/body_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

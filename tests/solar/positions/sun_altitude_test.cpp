@@ -7,7 +7,7 @@
 #include "engine/chart/chart.h"
 #include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
-#include "solar/positions/body_services.h"
+#include "solar/satellites/sun_altitude.h"
 #include "solar/solar_system.h"
 
 namespace {
