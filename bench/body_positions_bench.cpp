@@ -21,6 +21,7 @@
 #include "engine/files/theory_buffer.h"
 #include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
+#include "solar/events/rise_transit_set.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 

@@ -20,7 +20,6 @@
 
 #include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
-#include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/satellite_passes.h"
 #include "solar/satellites/two_line_elements.h"

@@ -14,8 +14,8 @@
 
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
+#include "platform/files/settings_source.h"
 #include "platform/system/notify_socket.h"
-#include "platform/system/settings_source.h"
 
 namespace {
 

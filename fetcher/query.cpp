@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "ephix/angles.h"
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 
 std::string percent_encode(const std::string& text) {
   static const char HEX[] = "0123456789ABCDEF";

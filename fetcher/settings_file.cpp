@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/files/paths.h"
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 
 namespace {
 

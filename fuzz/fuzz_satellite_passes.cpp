@@ -10,7 +10,6 @@
 #include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
-#include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/satellite_passes.h"
 #include "solar/satellites/two_line_elements.h"

@@ -2,6 +2,8 @@
 // artificial satellite, found by its name in the chart and computed from its
 // own orbit record.  It reaches into every kind of minor body, so it stands
 // above the folders of those kinds.
+#include "solar/observer_object.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -13,10 +13,14 @@
 #include "solar/remarks/ephemeris.h"
 #include "solar/events/close_approaches.h"
 #include "solar/events/moon_events.h"
+#include "solar/events/rise_transit_set.h"
 #include "solar/positions/body_services.h"
 #include "solar/satellites/satellite_passes.h"
 #include "solar/satellites/sgp4_propagator.h"
 #include "solar/events/solar_eclipse.h"
+#include "solar/observer_object.h"
+#include "solar/planets/planet_services.h"
+#include "solar/satellites/sun_altitude.h"
 #include "solar/satellites/two_line_elements.h"
 
 static_assert(APPROACH_RESULT_SIZE == APPROACH_RESULT_DOUBLES && APPROACH_TIME == APPROACH_OUT_TIME &&

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/runtime/trace.h"
+#include "platform/files/settings_source.h"
 #include "platform/system/notify_socket.h"
 #include "platform/system/process.h"
-#include "platform/system/settings_source.h"
 #include "ui/window/posted_commands.h"
 #include "ui/view/chart_view.h"
 #include "ui/window/application.h"

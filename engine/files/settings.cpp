@@ -16,7 +16,7 @@
 #include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 
 namespace {
 

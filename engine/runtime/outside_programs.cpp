@@ -12,8 +12,8 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "platform/files/file_search.h"
+#include "platform/files/settings_source.h"
 #include "platform/system/process.h"
-#include "platform/system/settings_source.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/runtime/data_folders.h"
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
+#include "platform/files/settings_source.h"
 #include "platform/system/clock.h"
-#include "platform/system/settings_source.h"
 
 int trace_flag = 0;
 

@@ -16,8 +16,8 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
+#include "platform/files/settings_source.h"
 #include "platform/system/clock.h"
-#include "platform/system/settings_source.h"
 
 namespace {
 

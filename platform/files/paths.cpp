@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files/settings_source.h"
 #include "platform/files/working_folder.h"
-#include "platform/system/settings_source.h"
 
 namespace platform {
 namespace {

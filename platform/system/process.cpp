@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/files/settings_source.h"
 #include "platform/files/working_folder.h"
 #include "platform/system/clock.h"
-#include "platform/system/settings_source.h"
 
 extern char** environ;
 

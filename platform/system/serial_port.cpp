@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 
 namespace platform {
 namespace {

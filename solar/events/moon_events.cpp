@@ -18,7 +18,6 @@
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 #include "platform/files/bytes.h"
-#include "solar/positions/body_services.h"
 
 namespace {
 

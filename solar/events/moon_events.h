@@ -41,6 +41,8 @@ constexpr int SOLAR_ECLIPSE_TEXT_COLUMN = 19;  // the description starts here
 constexpr long FIRST_PHASE_LUNATION = (4 - PHASES_ORIGIN) / PHASE_RECORD_BYTES;
 constexpr long PHASE_LUNATION_END = (PHASES_END - 1 - PHASES_ORIGIN) / PHASE_RECORD_BYTES + 1;
 
+// The Sun's mean longitude for T Julian centuries from J2000, radians.
+double get_sun_mean_longitude(double t_centuries);
 // The four phases of lunations k, k + 1 and k + 2 (UT Julian dates, new
 // moon, first quarter, full moon, last quarter in turn), k being the
 // lunation whose mean new moon lies 0.5 to 1.5 mean lunations before jd.

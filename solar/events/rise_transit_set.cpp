@@ -1,5 +1,7 @@
 // Rise, transit and set of the chart's found object, the Sun's twilight
 // table, and the parallactic angle.
+#include "solar/events/rise_transit_set.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/pipeline/legend.h"
 #include "engine/drawing/labels.h"
+#include "engine/drawing/pixel_rows.h"
 #include "engine/runtime/heap.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"

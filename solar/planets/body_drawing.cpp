@@ -5,6 +5,7 @@
 #include "engine/text/object_names.h"
 #include "solar/planets/body_drawing.h"
 #include "solar/minor_bodies/asteroid_elements.h"
+#include "solar/planets/planet_services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -116,7 +116,7 @@ struct PLANET_MAP {
   std::FILE* file;  // open until the caller closes it
 };
 
-// open_planet_map: solar/positions/body_services.h.
+// open_planet_map: solar/planets/planet_services.h.
 // The file name of the body's map variant 0..14 into name (24 bytes).
 void planet_map_name(int body, int variant, char name[24]);
 // Opens the map and chooses the first level at least `wanted` rows high

@@ -12,7 +12,6 @@
 #include "ephix/angles.h"
 #include "solar/planets/body_drawing.h"
 #include "solar/positions/body_positions.h"
-#include "solar/positions/body_services.h"
 
 namespace {
 

@@ -39,6 +39,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "solar/planets/body_drawing.h"
+#include "solar/planets/planet_services.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 

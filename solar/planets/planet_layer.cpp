@@ -20,6 +20,7 @@
 #include "ephix/ephix.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/planets/body_drawing.h"
+#include "solar/planets/planet_services.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 
@@ -281,6 +282,8 @@ int set_observer_body(CHART_INFO* chart, int body) {
       body_table[b].computed_jd = 0.0;
     }
   }
-  get_observer_object_loc(nullptr, 0.0, nullptr);
+  // Forgets the cached record of the object the observer rode on, through
+  // the moving-body table that the library's root fills.
+  MOVING_BODIES.get_observer_object_loc(nullptr, 0.0, nullptr);
   return 0;
 }

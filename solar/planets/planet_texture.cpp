@@ -20,8 +20,8 @@
 #include "ephix/ephix.h"
 #include "platform/files/paths.h"
 #include "solar/planets/body_drawing.h"
+#include "solar/planets/planet_services.h"
 #include "solar/positions/body_positions.h"
-#include "solar/positions/body_services.h"
 
 namespace {
 

@@ -648,7 +648,9 @@ namespace {
 // the moving viewpoint's offset.
 void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double flattening, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
-  get_observer_object_loc(chart, jd, out);
+  // The object the observer rides on is placed at the library's root, which
+  // puts that function into the moving-body table.
+  MOVING_BODIES.get_observer_object_loc(chart, jd, out);
   // The site's place of the last date asked for: a chart asks for every
   // body at one date, and the frame of the observer's body is the dearest
   // part of a body's position.

@@ -36,6 +36,7 @@
 #include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/sgp4_propagator.h"
+#include "solar/satellites/sun_altitude.h"
 
 namespace {
 

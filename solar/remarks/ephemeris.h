@@ -3,9 +3,6 @@
 // it in the user overlay "tracks.uov"), the horizon position lines of a
 // fixed star, and the tracking sentence that the position stream sends to a
 // serial device.
-//
-// make_ephemeris is declared with the other body services (solar/positions/body_services.h)
-// and make_position_sentence with the satellite services (solar/satellites/artificial_satellites.h).
 #pragma once
 
 #include <cstddef>
@@ -47,6 +44,14 @@ inline constexpr int EPHEMERIS_HEADER_SPLIT = 74;
 // The longest step count in size; the series has one line more.
 inline constexpr int EPHEMERIS_MAX_STEPS = 7999;
 
+// The ephemeris of the found object over |steps| + 1 times from the chart's
+// time by its time step (backwards for steps < 0): as_text writes a table
+// into "remarks.txt", else the track is appended to "tracks.uov".  0; -2
+// when the found object has no ephemeris (nothing written); -1 for a step
+// count of 0 or beyond 7999 in size, no memory, or a track that could not
+// be written (reported).
+int make_ephemeris(CHART_INFO* chart, int as_text, int steps);
+
 
 // Keeps the columns whose bit is set in mask, moved together to the front;
 // the line ends after them.  A line shorter than the full line counts as
@@ -83,3 +88,9 @@ int write_position_list(CHART_INFO* chart, int n, double step);
 inline constexpr size_t POSITION_SENTENCE_SIZE = 30;
 // The first year start the sentence can count from: 1998 January 1.0 UT.
 inline constexpr double POSITION_SENTENCE_FIRST_JD = 2450814.5;
+// The tracking sentence of the found object at the clock time plus seconds
+// into out (POSITION_SENTENCE_SIZE bytes): 'D', the centiseconds since 0 h
+// UT of January 1 of the year ("%10.0lf"), the azimuth from the north (3 +
+// 4 digits), the altitude's sign and digits (2 + 4), the XOR of those 25
+// characters as "%02x", CR and LF.  0; -1 before 1998 (out empty).
+int make_position_sentence(CHART_INFO* chart, char* out, double seconds);

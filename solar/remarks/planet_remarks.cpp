@@ -22,6 +22,7 @@
 #include "ephix/epochs.h"
 #include "platform/files/bytes.h"
 #include "solar/events/moon_events.h"
+#include "solar/events/rise_transit_set.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 #include "solar/remarks/body_remarks.h"

@@ -137,10 +137,3 @@ int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const ch
 // from the chart's observer; -1 when the propagator refused,
 // SATELLITE_LOC_DECAYED when the satellite has decayed.
 int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]);
-// The tracking sentence of the found object (solar/remarks/ephemeris.h) at the
-// clock time plus seconds into out (POSITION_SENTENCE_SIZE bytes): 'D', the
-// centiseconds since 0 h UT of January 1 of the year ("%10.0lf"), the
-// azimuth from the north (3 + 4 digits), the altitude's sign and digits
-// (2 + 4), the XOR of those 25 characters as "%02x", CR and LF.  0; -1
-// before 1998 (out empty).
-int make_position_sentence(CHART_INFO* chart, char* out, double seconds);

@@ -22,7 +22,6 @@
 #include "ephix/epochs.h"
 #include "ephix/root_finding.h"
 #include "solar/minor_bodies/comet_elements.h"
-#include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/sgp4_propagator.h"
 #include "solar/satellites/two_line_elements.h"

@@ -1,6 +1,7 @@
 // The sine of the Sun's altitude for a chart's observer, from the observer's
 // geocentric vector and the direction of the Sun.
-#include "solar/positions/body_services.h"
+#include "solar/satellites/sun_altitude.h"
+
 #include "solar/satellites/artificial_satellites.h"
 
 double get_sun_altitude_sine(CHART_INFO* chart, double jd) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
+#include "solar/planets/planet_services.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 #include "tests/engine/chart_fixture.h"

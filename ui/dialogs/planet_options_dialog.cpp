@@ -21,7 +21,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
-#include "solar/positions/body_services.h"
+#include "solar/planets/planet_services.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/dialogs/colour_dialogs.h"
 #include "ui/dialogs/dialog_helpers.h"

@@ -23,7 +23,7 @@
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"
 #include "ephix/epochs.h"
-#include "solar/positions/body_services.h"
+#include "solar/events/rise_transit_set.h"
 #include "solar/solar_system.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

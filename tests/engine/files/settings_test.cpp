@@ -18,7 +18,7 @@
 #include "ephix/ephix.h"
 #include "engine/services/ui_services.h"
 #include "platform/files/paths.h"
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 #include "tests/engine/engine_files.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

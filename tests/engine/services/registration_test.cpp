@@ -25,7 +25,7 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
-#include "solar/positions/body_services.h"
+#include "solar/planets/planet_services.h"
 #include "solar/solar_system.h"
 #include "telescope/scope_marker.h"
 #include "tests/catalogues/sample_chart_fixture.h"

@@ -16,8 +16,8 @@
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "platform/files/settings_source.h"
 #include "platform/system/clock.h"
-#include "platform/system/settings_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

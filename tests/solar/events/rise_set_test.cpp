@@ -13,6 +13,7 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
+#include "solar/events/rise_transit_set.h"
 #include "solar/positions/body_services.h"
 #include "solar/solar_system.h"
 #include "tests/solar/body_table_fixture.h"

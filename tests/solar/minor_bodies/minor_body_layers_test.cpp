@@ -28,6 +28,7 @@
 #include "platform/files/paths.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
+#include "solar/observer_object.h"
 #include "tests/solar/planet_drawing_fixture.h"
 
 namespace {

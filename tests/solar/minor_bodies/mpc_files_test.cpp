@@ -25,7 +25,6 @@
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "engine/services/moving_bodies.h"
 #include "solar/minor_bodies/comet_elements.h"
-#include "solar/positions/body_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

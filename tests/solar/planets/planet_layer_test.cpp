@@ -30,6 +30,7 @@
 #include "platform/drawing/raster_context.h"
 #include "platform/drawing/recording_context.h"
 #include "solar/planets/body_drawing.h"
+#include "solar/planets/planet_services.h"
 #include "solar/positions/body_positions.h"
 #include "solar/positions/body_services.h"
 #include "tests/engine/chart_fixture.h"

@@ -32,6 +32,7 @@
 #include "platform/drawing/recording_context.h"
 #include "solar/positions/body_positions.h"
 #include "solar/planets/body_drawing.h"
+#include "solar/planets/planet_services.h"
 #include "solar/positions/body_services.h"
 #include "tests/solar/planet_drawing_fixture.h"
 #include "tools/planet-maps/body_maps.h"

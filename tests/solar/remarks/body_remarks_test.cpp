@@ -22,6 +22,7 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/orbits.h"
+#include "solar/events/rise_transit_set.h"
 #include "solar/minor_bodies/asteroid_elements.h"
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/positions/body_positions.h"

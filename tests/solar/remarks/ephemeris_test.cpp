@@ -34,7 +34,6 @@
 #include "solar/minor_bodies/comet_elements.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/remarks/ephemeris.h"
-#include "solar/positions/body_services.h"
 #include "solar/satellites/two_line_elements.h"
 #include "tests/support/temp_dir.h"
 

@@ -28,7 +28,6 @@
 #include "platform/drawing/raster_context.h"
 #include "platform/drawing/recording_context.h"
 #include "solar/minor_bodies/comet_elements.h"
-#include "solar/positions/body_services.h"
 #include "ephix/ephix.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/two_line_elements.h"

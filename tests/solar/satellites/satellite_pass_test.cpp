@@ -23,7 +23,6 @@
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "solar/minor_bodies/comet_elements.h"
-#include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/satellite_passes.h"
 #include "solar/satellites/sgp4_propagator.h"

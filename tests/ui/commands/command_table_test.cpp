@@ -1,6 +1,6 @@
-// The command table against everything that sends or takes a command: the
-// shipped menus, toolbar and hotkeys, the dispatcher's tables and the menu
-// label texts.
+// The command table against everything in the window program that sends or
+// takes a command: the shipped menus, toolbar and hotkeys, the dispatcher's
+// tables and the menu label texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,24 +70,6 @@ std::string reach_fault(int id, bool from_frame = true) {
   if (row.view == FAMILY_NONE && row.executor == ACTION_UNKNOWN && !kOnlyAsked.count(id)) return "no family";
   if (from_frame && !command_is_routed(id)) return "not routed to the view";
   return "";
-}
-
-TEST(CommandTable, RowsAscendAndNoTwoShareAnId) {
-  ASSERT_GT(COMMAND_TABLE_SIZE, 0u);
-  for (size_t i = 0; i < COMMAND_TABLE_SIZE; ++i) {
-    const COMMAND_ROW& row = COMMAND_TABLE[i];
-    EXPECT_LE(row.first, row.last) << "row " << i;
-    if (i > 0) {
-      EXPECT_GT(row.first, COMMAND_TABLE[i - 1].last) << "row " << i << " (id " << row.first << ")";
-    }
-    for (int id : {row.first, (row.first + row.last) / 2, row.last}) EXPECT_EQ(command_row(id), &row) << id;
-    if (row.label.rule) {
-      EXPECT_GT(row.label.text, 0) << "row of " << row.first;
-    }
-  }
-  EXPECT_EQ(command_row(0), nullptr);
-  EXPECT_EQ(command_row(2044), nullptr);
-  EXPECT_EQ(command_row(65535), nullptr);
 }
 
 TEST(CommandTable, EveryTableOfTheDispatcherHasItsRows) {

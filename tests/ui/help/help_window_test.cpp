@@ -22,8 +22,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/help/help_markup.h"
-#include "solar/positions/body_services.h"
 #include "solar/events/event_tables.h"
+#include "solar/remarks/ephemeris.h"
 #include "ui/help/help_window.h"
 
 namespace {

@@ -1,19 +1,43 @@
 #include "platform/system/serial_port.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
+#include "platform/files/settings_source.h"
 #include "platform/system/clock.h"
-#include "platform/system/settings_source.h"
-#include "telescope/serial_exchange.h"
-#include "tests/telescope/scope_simulator.h"
 
 namespace {
 
 using platform::SerialLine;
+
+// A pseudo-terminal whose far side nobody reads or writes; its device is
+// reached through this process's own descriptor.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+    path_ = "/proc/self/fd/" + std::to_string(slave_);
+  }
+  ~PseudoTerminal() {
+    ::close(master_);
+    ::close(slave_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
 
 termios cooked() {
   termios t{};
@@ -81,7 +105,7 @@ TEST(SerialPortPath, SettingOrDefault) {
 }
 
 TEST(SerialPort, ExclusiveAndTimedReads) {
-  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
+  PseudoTerminal mount;
   std::string error;
   auto port = platform::SerialPort::open(mount.path(), {9600, 'n', 1}, 50, &error);
   ASSERT_TRUE(port) << error;
@@ -106,35 +130,6 @@ TEST(SerialPort, MissingDeviceOrNoTerminal) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(platform::SerialPort::open("/dev/null", {9600, 'n', 1}, 50, &error));
   EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
-}
-
-TEST(SendString, DeadlineAndEmptyText) {
-  testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
-  std::string error;
-  auto port = platform::SerialPort::open(mount.path(), {9600, 'n', 1}, 50, &error);
-  ASSERT_TRUE(port) << error;
-  unsigned char unsent = 0;
-  EXPECT_FALSE(send_string(port.get(), "abc", platform::Deadline(0), &unsent));
-  EXPECT_EQ(unsent, 'a') << "nothing sent past the deadline";
-  EXPECT_TRUE(send_string(port.get(), "", platform::Deadline(1000)));
-  EXPECT_TRUE(send_string(port.get(), "xyz", platform::Deadline(1000)));
-  const platform::Deadline wait(500);
-  while (mount.received().size() < 3 && !wait.expired()) usleep(5000);
-  EXPECT_EQ(mount.received(), "xyz");
-}
-
-TEST(Delays, TimedOnTheSteadyClock) {
-  for (int ms : {0, 30, 110}) {
-    const int64_t start = platform::steady_ms();
-    delay_ms(ms);
-    const int64_t delay_took = platform::steady_ms() - start;
-    spin_delay(ms);
-    const int64_t spin_took = platform::steady_ms() - start - delay_took;
-    EXPECT_GE(delay_took, ms);
-    EXPECT_LT(delay_took, ms + 200);
-    EXPECT_GE(spin_took, ms) << "not a fraction of it";
-    EXPECT_LT(spin_took, ms + 200);
-  }
 }
 
 }  // namespace

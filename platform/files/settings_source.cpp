@@ -1,4 +1,4 @@
-#include "platform/system/settings_source.h"
+#include "platform/files/settings_source.h"
 
 #include <utility>
 

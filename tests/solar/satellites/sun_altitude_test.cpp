@@ -1,4 +1,6 @@
 // The sine of the Sun's altitude that colours the sky of a chart.
+#include "solar/satellites/sun_altitude.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "engine/chart/chart.h"
 #include "engine/services/moving_bodies.h"
 #include "ephix/angles.h"
-#include "solar/positions/body_services.h"
 #include "solar/solar_system.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Pixel rows on colour, two-colour, printing and PostScript devices.
+#include "engine/drawing/pixel_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +11,10 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
+#include "engine/drawing/device.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
 #include "platform/drawing/raster_context.h"
-#include "solar/planets/body_drawing.h"
-#include "solar/positions/body_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
