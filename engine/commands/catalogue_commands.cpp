@@ -200,6 +200,160 @@ std::string renamed_image(const std::string& old_name, const std::string& text) 
 
 enum IMAGE_EDIT { IMAGE_RENAME = 0, IMAGE_DELETE = 1, IMAGE_TO_TOP = 2, IMAGE_RANGE = 3 };
 
+// What a command asks of the found image's line of its list.
+struct IMAGE_EDIT_REQUEST {
+  IMAGE_EDIT mode = IMAGE_RENAME;
+  std::string new_name;  // IMAGE_RENAME: the image's new file name
+  bool typed_range = false;  // IMAGE_RANGE: the text gives the low and high values ...
+  long typed_low = 0, typed_high = 0;
+  int id = 0;  // ... else the display range command steps them
+};
+
+// The list entry's text renames the image: 0, or the text that says why not.
+int rename_to_text(const LISTED_IMAGE& image, const char* text, IMAGE_EDIT_REQUEST& request) {
+  request.new_name = renamed_image(image.name, text);
+  return request.new_name.empty() ? kBadImageName : 0;
+}
+
+int step_display_range(const LISTED_IMAGE&, const char*, IMAGE_EDIT_REQUEST& request) {
+  request.mode = IMAGE_RANGE;
+  return 0;
+}
+
+// The edit of a text that names none of its own ("del", "top", "low,high"),
+// by the command; any other id steps the range.
+using IMAGE_EDIT_READER = int (*)(const LISTED_IMAGE& image, const char* text, IMAGE_EDIT_REQUEST& request);
+constexpr COMMAND_HANDLER<IMAGE_EDIT_READER> kImageEditCommands[] = {
+    {CMD_IMAGE_LIST_ENTRY, rename_to_text},
+    {CMD_DISPLAY_RANGE_FIRST, CMD_DISPLAY_RANGE_LAST, step_display_range},
+};
+static_assert(handlers_of_executor_family(kImageEditCommands, ACTION_CATALOGUE));
+
+// What command id with text asks of the found image: 0, or the text that
+// says why it cannot be done.
+int read_image_edit(const LISTED_IMAGE& image, int id, const char* text, IMAGE_EDIT_REQUEST& request) {
+  request.id = id;
+  const char* rest = text;
+  if (strncasecmp(rest, "con ", 4) == 0) rest += 4;
+  if (strcasecmp(text, "del") == 0) {
+    request.mode = IMAGE_DELETE;
+  } else if (strcasecmp(text, "top") == 0) {
+    request.mode = IMAGE_TO_TOP;
+  } else if (std::sscanf(rest, "%ld,%ld", &request.typed_low, &request.typed_high) == 2) {
+    request.mode = IMAGE_RANGE;
+    request.typed_range = true;
+  } else {
+    const IMAGE_EDIT_READER reader = find_command_handler(kImageEditCommands, id);
+    return (reader ? reader : step_display_range)(image, text, request);
+  }
+  return 0;
+}
+
+// The lines of an image list, right-trimmed: false when it does not open
+// (failure: the text that says so) or has a line too long to keep whole,
+// which is said and leaves the list alone (failure 0).
+bool read_image_list(const std::string& list, std::vector<std::string>& lines, int& failure) {
+  std::FILE* in = platform::open_file(list, "rb");
+  if (!in) {
+    failure = kFileDoesNotOpen;
+    return false;
+  }
+  std::string line;
+  bool too_long = false, cut = false;
+  while (lines.size() < kImageListLineLimit && read_line_capped(in, line, kImageLineLimit, &cut)) {
+    too_long = too_long || cut;
+    trim_right(line);
+    lines.push_back(line);
+  }
+  std::fclose(in);
+  if (!too_long) return true;
+  debug_log("Image list %s has a line longer than %d characters; it is left as it is", list.c_str(), kImageLineLimit);
+  const auto message = format_text(kLineTooLong, "%s", list.c_str());
+  ShowMessageBox(kMessageTitle, message ? message->c_str() : list.c_str());
+  failure = 0;
+  return false;
+}
+
+// The image's line as each edit writes it into out (the lines before it
+// are there already): 1 when the list changes, else 0.
+int rename_line(const IMAGE_EDIT_REQUEST& request, const std::string& entry, size_t at,
+                std::vector<std::string>& out) {
+  out.push_back(entry.substr(0, at) + request.new_name);
+  return 0;
+}
+
+int drop_line(const IMAGE_EDIT_REQUEST&, const std::string&, size_t, std::vector<std::string>&) { return 1; }
+
+int line_to_top(const IMAGE_EDIT_REQUEST&, const std::string& entry, size_t, std::vector<std::string>& out) {
+  out.insert(out.begin(), entry);
+  return 1;
+}
+
+// The typed values, or the line's own stepped by the command; a line
+// without two values stays as it is.
+int range_line(const IMAGE_EDIT_REQUEST& request, const std::string& entry, size_t, std::vector<std::string>& out) {
+  std::string changed = entry;
+  if (changed.size() < kDisplayRangeColumn + 12) changed.resize(kDisplayRangeColumn + 12, ' ');
+  int32_t low = 0, high = 0;
+  if (request.typed_range) {
+    low = static_cast<int32_t>(std::clamp<long>(request.typed_low, 0, kDisplayValueLimit));
+    high = static_cast<int32_t>(std::clamp<long>(request.typed_high, 0, kDisplayValueLimit));
+  } else {
+    unsigned a = 0, b = 0;
+    if (std::sscanf(changed.c_str() + kDisplayRangeColumn, "%u %u", &a, &b) != 2) {
+      out.push_back(entry);
+      return 0;
+    }
+    low = static_cast<int32_t>(std::min<unsigned>(a, kDisplayValueLimit));
+    high = static_cast<int32_t>(std::min<unsigned>(b, kDisplayValueLimit));
+    adjust_display_range(&low, &high, request.id);
+  }
+  char values[16];
+  std::snprintf(values, sizeof values, "%5u %5u ", static_cast<unsigned>(low), static_cast<unsigned>(high));
+  changed.replace(kDisplayRangeColumn, 12, values);
+  out.push_back(changed);
+  return 1;
+}
+
+// A deleted image goes with its line (a file of the working folder only);
+// one moved to the top is found there.
+void forget_deleted_image(FOUND_OBJECT& found, const LISTED_IMAGE& image) {
+  found.type = 0;
+  if (is_plain_image_name(image.name)) platform::remove_file(image.name);
+}
+
+void found_at_top(FOUND_OBJECT& found, const LISTED_IMAGE&) { found.aux[2] = 0; }
+
+struct IMAGE_EDIT_STEPS {
+  bool needs_name;  // nothing is done unless the line still names the image
+  int (*edit_line)(const IMAGE_EDIT_REQUEST& request, const std::string& entry, size_t at,
+                   std::vector<std::string>& out);
+  void (*after_written)(FOUND_OBJECT& found, const LISTED_IMAGE& image);  // null: nothing
+};
+
+// By IMAGE_EDIT.
+constexpr IMAGE_EDIT_STEPS kImageEdits[] = {
+    {true, rename_line, nullptr},
+    {true, drop_line, forget_deleted_image},
+    {false, line_to_top, found_at_top},
+    {false, range_line, nullptr},
+};
+static_assert(std::size(kImageEdits) == IMAGE_RANGE + 1);
+
+// Writes the edited lines over the list: false when it cannot (logged).
+bool write_image_list(const std::string& list, const std::vector<std::string>& lines) {
+  std::string error;
+  const bool written = platform::rewrite_file(
+      list,
+      [&](std::FILE* file) {
+        for (const std::string& l : lines) std::fprintf(file, "%s\n", l.c_str());
+        return true;
+      },
+      &error);
+  if (!written) debug_log("Image list %s cannot be rewritten: %s", list.c_str(), error.c_str());
+  return written;
+}
+
 // 2053, 2401-2404: the found image's line of its list: renamed, deleted,
 // moved to the top, or given a new or stepped display range.
 int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
@@ -213,121 +367,41 @@ int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
   }
   if (image.list.empty()) return 0;
 
-  IMAGE_EDIT mode = IMAGE_RENAME;
-  std::string new_name;
-  long typed_low = 0, typed_high = 0;
-  bool typed_range = false;
-  const char* rest = text;
-  if (strncasecmp(rest, "con ", 4) == 0) rest += 4;
-  if (strcasecmp(text, "del") == 0) {
-    mode = IMAGE_DELETE;
-  } else if (strcasecmp(text, "top") == 0) {
-    mode = IMAGE_TO_TOP;
-  } else if (std::sscanf(rest, "%ld,%ld", &typed_low, &typed_high) == 2) {
-    mode = IMAGE_RANGE;
-    typed_range = true;
-  } else if (id != CMD_IMAGE_LIST_ENTRY) {
-    mode = IMAGE_RANGE;
-  } else {
-    new_name = renamed_image(image.name, text);
-    if (new_name.empty()) return kBadImageName;
-  }
-
-  std::FILE* in = platform::open_file(image.list, "rb");
-  if (!in) return kFileDoesNotOpen;
+  IMAGE_EDIT_REQUEST request;
+  if (const int refused = read_image_edit(image, id, text, request)) return refused;
   std::vector<std::string> lines;
-  std::string line;
-  bool too_long = false, cut = false;
-  while (lines.size() < kImageListLineLimit && read_line_capped(in, line, kImageLineLimit, &cut)) {
-    too_long = too_long || cut;
-    trim_right(line);
-    lines.push_back(line);
-  }
-  std::fclose(in);
-  if (too_long) {
-    debug_log("Image list %s has a line longer than %d characters; it is left as it is", image.list.c_str(),
-              kImageLineLimit);
-    const auto message = format_text(kLineTooLong, "%s", image.list.c_str());
-    ShowMessageBox(kMessageTitle, message ? message->c_str() : image.list.c_str());
-    return 0;
-  }
+  if (int failure = 0; !read_image_list(image.list, lines, failure)) return failure;
   const int index = found.aux[2];
   if (index < 0 || static_cast<size_t>(index) >= lines.size()) return 0;
-  std::string& entry = lines[static_cast<size_t>(index)];
+  const std::string& entry = lines[static_cast<size_t>(index)];
   const size_t at = image.name.empty() ? std::string::npos : entry.find(image.name);
-  // Nothing is renamed or deleted unless the line still names the image.
-  if ((mode == IMAGE_RENAME || mode == IMAGE_DELETE) && at == std::string::npos) return kImageNotInLine;
+  const IMAGE_EDIT_STEPS& steps = kImageEdits[request.mode];
+  if (steps.needs_name && at == std::string::npos) return kImageNotInLine;
 
   int result = 0;
   std::vector<std::string> out;
   out.reserve(lines.size());
-  if (mode == IMAGE_TO_TOP) out.push_back(entry);
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (i != static_cast<size_t>(index)) {
+    if (i == static_cast<size_t>(index)) {
+      result = steps.edit_line(request, entry, at, out);
+    } else {
       out.push_back(lines[i]);
-      continue;
-    }
-    switch (mode) {
-      case IMAGE_RENAME: out.push_back(entry.substr(0, at) + new_name); break;
-      case IMAGE_DELETE:
-      case IMAGE_TO_TOP: result = 1; break;
-      case IMAGE_RANGE: {
-        std::string changed = entry;
-        if (changed.size() < kDisplayRangeColumn + 12) changed.resize(kDisplayRangeColumn + 12, ' ');
-        int32_t low = 0, high = 0;
-        if (typed_range) {
-          low = static_cast<int32_t>(std::clamp<long>(typed_low, 0, kDisplayValueLimit));
-          high = static_cast<int32_t>(std::clamp<long>(typed_high, 0, kDisplayValueLimit));
-        } else {
-          unsigned a = 0, b = 0;
-          if (std::sscanf(changed.c_str() + kDisplayRangeColumn, "%u %u", &a, &b) != 2) {
-            out.push_back(entry);
-            break;
-          }
-          low = static_cast<int32_t>(std::min<unsigned>(a, kDisplayValueLimit));
-          high = static_cast<int32_t>(std::min<unsigned>(b, kDisplayValueLimit));
-          adjust_display_range(&low, &high, id);
-        }
-        char values[16];
-        std::snprintf(values, sizeof values, "%5u %5u ", static_cast<unsigned>(low), static_cast<unsigned>(high));
-        changed.replace(kDisplayRangeColumn, 12, values);
-        out.push_back(changed);
-        result = 1;
-        break;
-      }
     }
   }
 
   // A renamed image is renamed before its list names it so.
   const auto from = platform::map_path(image.name);
-  const auto to = platform::map_path(new_name);
-  if (mode == IMAGE_RENAME && (!from || !to || std::rename(from->c_str(), to->c_str()) != 0)) {
-    debug_log("Image %s cannot be renamed to %s", image.name.c_str(), new_name.c_str());
+  const auto to = platform::map_path(request.new_name);
+  if (request.mode == IMAGE_RENAME && (!from || !to || std::rename(from->c_str(), to->c_str()) != 0)) {
+    debug_log("Image %s cannot be renamed to %s", image.name.c_str(), request.new_name.c_str());
     return kBadImageName;
   }
-  std::string error;
-  const bool written = platform::rewrite_file(
-      image.list,
-      [&](std::FILE* file) {
-        for (const std::string& l : out) std::fprintf(file, "%s\n", l.c_str());
-        return true;
-      },
-      &error);
-  if (!written) {
-    debug_log("Image list %s cannot be rewritten: %s", image.list.c_str(), error.c_str());
-    if (mode == IMAGE_RENAME) std::rename(to->c_str(), from->c_str());
+  if (!write_image_list(image.list, out)) {
+    if (request.mode == IMAGE_RENAME) std::rename(to->c_str(), from->c_str());
     report_unwritten_file(image.list.c_str());
     return 0;
   }
-  switch (mode) {
-    case IMAGE_RENAME: break;
-    case IMAGE_DELETE:
-      found.type = 0;
-      if (is_plain_image_name(image.name)) platform::remove_file(image.name);
-      break;
-    case IMAGE_TO_TOP: found.aux[2] = 0; break;
-    case IMAGE_RANGE: break;
-  }
+  if (steps.after_written) steps.after_written(found, image);
   return result;
 }
 

@@ -74,6 +74,26 @@ struct COMMAND_ROW {
 extern const COMMAND_ROW COMMAND_TABLE[];
 extern const size_t COMMAND_TABLE_SIZE;
 
+// The families of a command id, known when the program is compiled (for
+// the checks of the families' handler tables); listed is false for an id
+// that no row holds.
+struct COMMAND_KIND {
+  bool listed = false;
+  COMMAND_FAMILY view = FAMILY_NONE;
+  ACTION_FAMILY executor = ACTION_UNKNOWN;
+};
+
+constexpr COMMAND_KIND command_kind(int id) {
+#define COMMAND(name, number, view, executor, ...) \
+  if (id == (number)) return {true, view, executor};
+#define COMMAND_RANGE(first_name, first, last_name, last, view, executor, ...) \
+  if (id >= (first) && id <= (last)) return {true, view, executor};
+#include "engine/commands/command_table.inc"
+#undef COMMAND
+#undef COMMAND_RANGE
+  return {};
+}
+
 // The row of command id; null when no row holds it.
 const COMMAND_ROW* command_row(int id);
 // The row whose menu item shows its state in language text `text`; null
@@ -94,3 +114,55 @@ const COMMAND_ROW* command_row_of_label(int text);
 constexpr int CMD_PROJECTION_FIRST = CMD_PROJECTION_PLATE_CARREE;  // projection type = id - first + 1
 constexpr int CMD_PROJECTION_LAST = CMD_PROJECTION_TYPE_6;
 constexpr int CMD_ZOOM_BY_NONE = 2275;  // zoom by id - CMD_ZOOM_BY_NONE levels
+
+// ---------------------------------------------------------------- handler tables
+
+// A command family's handlers as a table: one row an id, or a range of ids
+// as a range row of this table holds them, each with the function that
+// runs it.  The family looks its id up in its table and runs the row's
+// handler; the first row that holds the id wins.
+template <typename Handler>
+struct COMMAND_HANDLER {
+  int first;
+  int last;
+  Handler handler;
+
+  constexpr COMMAND_HANDLER(int id, Handler run) : first(id), last(id), handler(run) {}
+  constexpr COMMAND_HANDLER(int first_id, int last_id, Handler run) : first(first_id), last(last_id), handler(run) {}
+};
+
+// The handler of command id in rows; a null handler when no row holds it.
+template <typename Handler, size_t N>
+constexpr Handler find_command_handler(const COMMAND_HANDLER<Handler> (&rows)[N], int id) {
+  for (const COMMAND_HANDLER<Handler>& row : rows) {
+    if (id >= row.first && id <= row.last) return row.handler;
+  }
+  return Handler{};
+}
+
+// True when every id of rows is a row of the command table whose families
+// pass `test` (a predicate on a COMMAND_KIND); an empty range fails.
+template <typename Handler, size_t N, typename Test>
+constexpr bool every_handler_command(const COMMAND_HANDLER<Handler> (&rows)[N], Test test) {
+  for (const COMMAND_HANDLER<Handler>& row : rows) {
+    if (row.first > row.last) return false;
+    for (int id = row.first; id <= row.last; ++id) {
+      const COMMAND_KIND kind = command_kind(id);
+      if (!kind.listed || !test(kind)) return false;
+    }
+  }
+  return true;
+}
+
+// A family's table holds only its own commands: those the window
+// program's view family `family` runs ...
+template <typename Handler, size_t N>
+constexpr bool handlers_of_view_family(const COMMAND_HANDLER<Handler> (&rows)[N], COMMAND_FAMILY family) {
+  return every_handler_command(rows, [family](const COMMAND_KIND& kind) { return kind.view == family; });
+}
+
+// ... or those the command executor's family `family` runs.
+template <typename Handler, size_t N>
+constexpr bool handlers_of_executor_family(const COMMAND_HANDLER<Handler> (&rows)[N], ACTION_FAMILY family) {
+  return every_handler_command(rows, [family](const COMMAND_KIND& kind) { return kind.executor == family; });
+}

@@ -13,6 +13,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
+#include "engine/commands/command_table.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_ids.h"
@@ -65,21 +66,6 @@ void set_menu_letter(char letter) {
   MenuFileName[MENU_LETTER_INDEX] = letter;
 }
 
-bool is_language_command(int n) {
-  switch (n) {
-    case CMD_LANGUAGE_1:
-    case CMD_LANGUAGE_2:
-    case CMD_LANGUAGE_3:
-    case CMD_LANGUAGE_4:
-    case CMD_LANGUAGE_5:
-    case CMD_LANGUAGE_6:
-    case CMD_LANGUAGE_7:
-    case CMD_LANGUAGE_8:
-    case CMD_TEXT_VARIANT: return true;
-    default: return n >= CMD_LANGUAGE_LETTER_FIRST && n <= CMD_LANGUAGE_LETTER_LAST;
-  }
-}
-
 // The line of the catalogue that the found object belongs to, as the
 // catalogue list holds it: its definition file at column 56 and the
 // definition's record at column 81.
@@ -105,129 +91,199 @@ std::string found_catalogue_line(int h) {
   return line;
 }
 
+// A settings line that is no key=value: a letter with a value (the CCD
+// frames, the drawing tests, the list conversion), else a layer bit by its
+// number; one outside the word changes nothing.
+void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
+  const int value = std::atoi(line.c_str() + 1);
+  switch (line[0]) {
+    case 'F':
+    case 'f':
+      DISPATCH.set_param(h, PARAM_CCD_FRAME_FLAGS, value * 2 + (DISPATCH.get_param(h, PARAM_CCD_FRAME_FLAGS) & 1));
+      run.redraw = 1;
+      break;
+    case 'P':
+    case 'p': draw_test_flags ^= 0x1; break;
+    case 'S':
+    case 's': draw_test_flags ^= 0x2; break;
+    case 'C':
+    case 'c': draw_test_flags ^= 0x4; break;
+    case 'J':
+    case 'j': ListOemToAnsi = ListOemToAnsi ? 0 : 1; break;
+    default: {
+      const int bit = std::atoi(line.c_str());
+      if (bit >= 0 && bit < 32) {
+        DISPATCH.xor_param(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(1u << bit));
+        run.redraw = 1;
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+// The display commands, a handler an id.  They are members of a friend of
+// the view, since the user-catalogue options are a step of its own.
+struct DisplayCommandHandlers {
+  // A language, a language letter or the text variant: the menus follow.
+  static void change_language(CZorva7View& view, COMMAND_RUN& run) {
+    DISPATCH.chart_action(view.chart(), run.n, "");
+    view.RebuildMenuBar();
+    run.redraw = 1;
+  }
+
+  static void open_star_display(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenStarDisplayDialog(view.chart(), &view);
+  }
+  static void open_full_data(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenFullDataDialog(view.chart(), &view);
+  }
+  static void open_colour_scheme(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenColourSchemeDialog(view.chart(), &view, run.text);
+  }
+  static void open_legend(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenLegendDialog(view.chart(), &view); }
+  static void open_inversion(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenInversionDialog(view.chart(), &view);
+  }
+  static void open_measurements(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenMeasurementsDialog(view.chart(), &view);
+  }
+  static void open_formats(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenFormatsDialog(view.chart(), &view); }
+  static void open_toolbar(CZorva7View& view, COMMAND_RUN&) {
+    OpenToolbarDialog(&view, [&view] { view.RebuildMenuBar(); });
+  }
+  static void edit_comet_elements(CZorva7View&, COMMAND_RUN& run) { run.redraw = EditCometElements() ? 1 : 0; }
+
+  // Without a planet's disc there is nothing for the options to change.
+  static void edit_planet_options(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    if (FindBodyInView(h) < 0) {
+      run.message = TEXT_PLANET_OPTIONS_NEED_A_PLANET;
+      return;
+    }
+    run.redraw = EditPlanetOptions(h);
+  }
+
+  static void edit_image_options(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = EditImageOptions(view.chart()) == 0 ? 1 : 0;
+  }
+
+  static void edit_user_catalogue_options(CZorva7View& view, COMMAND_RUN& run) { view.user_catalogue_options(run); }
+
+  // The layer's list made again from the definitions of the working folder
+  // now, so that one copied there while the program runs shows.
+  static void list_user_catalogues_again(CZorva7View&, COMMAND_RUN& run) {
+    rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 0);
+    const int count = user_catalogue_count(TDF_LIST_FILE);
+    if (count <= 0) {
+      run.message = kNoUserCatalogues;
+      return;
+    }
+    run.redraw = 1;
+    run.note = format_text(TEXT_USER_CATALOGUES_LISTED_AGAIN, "%d", count).value_or(std::string());
+  }
+
+  // The eclipses, the Earth map and the approaches: entering or leaving
+  // the Earth-map mode brings its own menus.
+  static void show_earth_view(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    const int r = DISPATCH.chart_action(h, run.n, run.text.c_str());
+    if (r > 1) {
+      run.message = r;
+    } else if (r == 1) {
+      const char wanted = DISPATCH.get_param(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
+      if (wanted != menu_letter()) {
+        set_menu_letter(wanted);
+        view.RebuildMenuBar();
+      }
+      run.redraw = 1;
+    } else if (r < 0) {
+      debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
+    }
+  }
+
+  // The Earth-map menus stay while the map is shown.
+  static void swap_menu_set(CZorva7View& view, COMMAND_RUN&) {
+    const char letter = menu_letter();
+    if (letter != kNormalMenus && letter != kSecondMenus) return;
+    set_menu_letter(letter == kNormalMenus ? kSecondMenus : kNormalMenus);
+    view.RebuildMenuBar();
+  }
+
+  static void swap_toolbar_pictures(CZorva7View& view, COMMAND_RUN& run) {
+    if (ToolbarMode == 0) {
+      run.message = kNoToolbar;
+    } else if (ToolbarMode == 1 && !second_toolbar_set_installed()) {
+      run.message = kNoSecondToolbarSet;
+    } else if (ToolbarMode == 1 || ToolbarMode == 2) {
+      LoadToolbarBitmap(nullptr);
+      ToolbarMode = static_cast<uint8_t>(3 - ToolbarMode);
+      view.RebuildMenuBar();
+    }
+  }
+
+  // A setting as key=value, else a letter with a value or a layer bit.
+  static void apply_settings_line(CZorva7View& view, COMMAND_RUN& run) {
+    const std::string& line = run.text;
+    if (line.empty()) return;
+    if (const size_t equals = line.find('='); equals != std::string::npos) {
+      const std::string key = line.substr(0, equals);
+      if (DISPATCH.set_setting(key.c_str(), line.substr(equals + 1).c_str()) != 0)
+        run.shown = unsaved_setting_text(key.c_str());
+      run.redraw = 1;
+      return;
+    }
+    apply_settings_letter(view.chart(), line, run);
+  }
+};
+
+namespace {
+
+using DisplayHandler = void (*)(CZorva7View& view, COMMAND_RUN& run);
+
+// The language rows come first, as the languages were taken before every
+// other display command.
+constexpr COMMAND_HANDLER<DisplayHandler> kDisplayCommands[] = {
+    {CMD_LANGUAGE_1, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_2, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_3, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_4, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_5, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_6, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_7, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_8, DisplayCommandHandlers::change_language},
+    {CMD_TEXT_VARIANT, DisplayCommandHandlers::change_language},
+    {CMD_LANGUAGE_LETTER_FIRST, CMD_LANGUAGE_LETTER_LAST, DisplayCommandHandlers::change_language},
+    {CMD_STAR_DISPLAY, DisplayCommandHandlers::open_star_display},
+    {CMD_FULL_DATA, DisplayCommandHandlers::open_full_data},
+    {CMD_COLOUR_SCHEME, DisplayCommandHandlers::open_colour_scheme},
+    {CMD_LEGEND_DIALOG, DisplayCommandHandlers::open_legend},
+    {CMD_INVERSION_DIALOG, DisplayCommandHandlers::open_inversion},
+    {CMD_MEASUREMENTS, DisplayCommandHandlers::open_measurements},
+    {CMD_FORMATS, DisplayCommandHandlers::open_formats},
+    {CMD_TOOLBAR_DIALOG, DisplayCommandHandlers::open_toolbar},
+    {CMD_COMET_ELEMENTS, DisplayCommandHandlers::edit_comet_elements},
+    {CMD_PLANET_OPTIONS, DisplayCommandHandlers::edit_planet_options},
+    {CMD_IMAGE_OPTIONS, DisplayCommandHandlers::edit_image_options},
+    {CMD_USER_CATALOGUES, DisplayCommandHandlers::edit_user_catalogue_options},
+    {CMD_USER_CATALOGUE_OPTIONS, DisplayCommandHandlers::edit_user_catalogue_options},
+    {CMD_USER_CATALOGUE_LIST, DisplayCommandHandlers::list_user_catalogues_again},
+    {CMD_ECLIPSE, DisplayCommandHandlers::show_earth_view},
+    {CMD_EARTH_MAP, DisplayCommandHandlers::show_earth_view},
+    {CMD_APPROACH_PREVIOUS, DisplayCommandHandlers::show_earth_view},
+    {CMD_APPROACH_NEXT, DisplayCommandHandlers::show_earth_view},
+    {CMD_ECLIPSE_MAP, DisplayCommandHandlers::show_earth_view},
+    {CMD_SECOND_MENU_SET, DisplayCommandHandlers::swap_menu_set},
+    {CMD_TOOLBAR_PICTURE_SET, DisplayCommandHandlers::swap_toolbar_pictures},
+    {CMD_SETTINGS_LINE, DisplayCommandHandlers::apply_settings_line},
+};
+static_assert(handlers_of_view_family(kDisplayCommands, FAMILY_DISPLAY));
+
 }  // namespace
 
 void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  if (is_language_command(run.n)) {
-    DISPATCH.chart_action(h, run.n, "");
-    RebuildMenuBar();
-    run.redraw = 1;
-    return;
-  }
-  switch (run.n) {
-    case CMD_STAR_DISPLAY: run.redraw = OpenStarDisplayDialog(h, this); break;
-    case CMD_FULL_DATA: run.redraw = OpenFullDataDialog(h, this); break;
-    case CMD_COLOUR_SCHEME: run.redraw = OpenColourSchemeDialog(h, this, run.text); break;
-    case CMD_LEGEND_DIALOG: run.redraw = OpenLegendDialog(h, this); break;
-    case CMD_INVERSION_DIALOG: run.redraw = OpenInversionDialog(h, this); break;
-    case CMD_MEASUREMENTS: run.redraw = OpenMeasurementsDialog(h, this); break;
-    case CMD_FORMATS: run.redraw = OpenFormatsDialog(h, this); break;
-    case CMD_TOOLBAR_DIALOG: OpenToolbarDialog(this, [this] { RebuildMenuBar(); }); break;
-    case CMD_COMET_ELEMENTS: run.redraw = EditCometElements() ? 1 : 0; break;
-    case CMD_PLANET_OPTIONS:
-      // Without a planet's disc there is nothing for the options to change.
-      if (FindBodyInView(h) < 0) {
-        run.message = TEXT_PLANET_OPTIONS_NEED_A_PLANET;
-        break;
-      }
-      run.redraw = EditPlanetOptions(h);
-      break;
-    case CMD_IMAGE_OPTIONS: run.redraw = EditImageOptions(h) == 0 ? 1 : 0; break;
-    case CMD_USER_CATALOGUES:
-    case CMD_USER_CATALOGUE_OPTIONS: user_catalogue_options(run); break;
-    case CMD_USER_CATALOGUE_LIST: {
-      // The layer's list made again from the definitions of the working
-      // folder now, so that one copied there while the program runs shows.
-      rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 0);
-      const int count = user_catalogue_count(TDF_LIST_FILE);
-      if (count <= 0) {
-        run.message = kNoUserCatalogues;
-        break;
-      }
-      run.redraw = 1;
-      run.note = format_text(TEXT_USER_CATALOGUES_LISTED_AGAIN, "%d", count).value_or(std::string());
-      break;
-    }
-    case CMD_ECLIPSE:
-    case CMD_EARTH_MAP:
-    case CMD_APPROACH_PREVIOUS:
-    case CMD_APPROACH_NEXT:
-    case CMD_ECLIPSE_MAP: {
-      const int r = DISPATCH.chart_action(h, run.n, run.text.c_str());
-      if (r > 1) {
-        run.message = r;
-      } else if (r == 1) {
-        // Entering or leaving the Earth-map mode brings its own menus.
-        const char wanted = DISPATCH.get_param(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
-        if (wanted != menu_letter()) {
-          set_menu_letter(wanted);
-          RebuildMenuBar();
-        }
-        run.redraw = 1;
-      } else if (r < 0) {
-        debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
-      }
-      break;
-    }
-    case CMD_SECOND_MENU_SET: {
-      // The Earth-map menus stay while the map is shown.
-      const char letter = menu_letter();
-      if (letter != kNormalMenus && letter != kSecondMenus) break;
-      set_menu_letter(letter == kNormalMenus ? kSecondMenus : kNormalMenus);
-      RebuildMenuBar();
-      break;
-    }
-    case CMD_TOOLBAR_PICTURE_SET:
-      if (ToolbarMode == 0) {
-        run.message = kNoToolbar;
-      } else if (ToolbarMode == 1 && !second_toolbar_set_installed()) {
-        run.message = kNoSecondToolbarSet;
-      } else if (ToolbarMode == 1 || ToolbarMode == 2) {
-        LoadToolbarBitmap(nullptr);
-        ToolbarMode = static_cast<uint8_t>(3 - ToolbarMode);
-        RebuildMenuBar();
-      }
-      break;
-    case CMD_SETTINGS_LINE: {
-      const std::string& line = run.text;
-      if (line.empty()) break;
-      if (const size_t equals = line.find('='); equals != std::string::npos) {
-        const std::string key = line.substr(0, equals);
-        if (DISPATCH.set_setting(key.c_str(), line.substr(equals + 1).c_str()) != 0)
-          run.shown = unsaved_setting_text(key.c_str());
-        run.redraw = 1;
-        break;
-      }
-      const int value = std::atoi(line.c_str() + 1);
-      switch (line[0]) {
-        case 'F':
-        case 'f':
-          DISPATCH.set_param(h, PARAM_CCD_FRAME_FLAGS, value * 2 + (DISPATCH.get_param(h, PARAM_CCD_FRAME_FLAGS) & 1));
-          run.redraw = 1;
-          break;
-        case 'P':
-        case 'p': draw_test_flags ^= 0x1; break;
-        case 'S':
-        case 's': draw_test_flags ^= 0x2; break;
-        case 'C':
-        case 'c': draw_test_flags ^= 0x4; break;
-        case 'J':
-        case 'j': ListOemToAnsi = ListOemToAnsi ? 0 : 1; break;
-        default: {
-          // A layer bit by its number; one outside the word changes nothing.
-          const int bit = std::atoi(line.c_str());
-          if (bit >= 0 && bit < 32) {
-            DISPATCH.xor_param(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(1u << bit));
-            run.redraw = 1;
-          }
-          break;
-        }
-      }
-      break;
-    }
-    default: break;
-  }
+  if (const DisplayHandler handler = find_command_handler(kDisplayCommands, run.n)) handler(*this, run);
 }
 
 void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {

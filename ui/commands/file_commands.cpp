@@ -21,6 +21,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
+#include "engine/commands/command_table.h"
 #include "engine/drawing/labels.h"
 #include "engine/files/data_components.h"
 #include "engine/files/data_files.h"
@@ -197,148 +198,193 @@ void CZorva7View::write_bitmap_file(const std::string& name) {
   ShowNote(QString::fromStdString(format_text(TEXT_CHART_WRITTEN_TO, "%s", name.c_str()).value_or(name)));
 }
 
+// The file commands, a handler an id.  They are members of a friend of the
+// view, since some draw on the view's image or write it as a bitmap file.
+struct FileCommandHandlers {
+  static void margins(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenMarginsDialog(view.chart(), &view); }
+
+  static void write_postscript_file(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    std::string name;
+    AskFileName(false, "", "*.ps", name, nullptr);
+    if (name.empty()) return;
+    BeginWaitCursor();
+    if (DISPATCH.write_postscript(h, name.c_str(), kLandscape) != 0) {
+      run.message = kPostScriptFailed;
+    } else {
+      run.note = format_text(3035, "%s", name.c_str()).value_or(name);
+    }
+    SetArrowCursor();
+  }
+
+  // The PostScript interpreter writes the page for its printer device into
+  // the file chosen here.
+  static void print_through_postscript(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    std::string name;
+    AskFileName(false, "", "chart.pdf", name, nullptr);
+    name = name.empty() ? name : engine_file_name(&view, name);
+    if (name.empty()) return;
+    BeginWaitCursor();
+    const int r = DISPATCH.chart_action(h, run.n, name.c_str());
+    SetArrowCursor();
+    if (r > 1) run.message = r;
+    else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
+  }
+
+  static void write_chosen_bitmap_file(CZorva7View& view, COMMAND_RUN&) {
+    std::string name;
+    const std::string last = setting_text("BMP_PATH");
+    AskFileName(false, "", "*.bmp", name, last.c_str());
+    if (!name.empty()) view.write_bitmap_file(name);
+  }
+
+  // The number after the last '\' of the bitmap file written before goes on
+  // to the next name no file has.
+  static void write_next_bitmap_file(CZorva7View& view, COMMAND_RUN& run) {
+    std::string name = setting_text("BMP_PATH");
+    if (name.empty()) {
+      run.message = kNoBitmapYet;
+      return;
+    }
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    if (bump_to_free_file_number(buf.data()) != 0) {
+      show_with_name(&view, kNoFreeBitmapName, name);
+      return;
+    }
+    view.write_bitmap_file(buf.data());
+  }
+
+  static void toggle_draw_direct(CZorva7View&, COMMAND_RUN&) { DrawDirectFlag = DrawDirectFlag ? 0 : 1; }
+
+  static void choose_screen_font(CZorva7View& view, COMMAND_RUN& run) {
+    view.fit_image_to_view();
+    {
+      platform::RasterContext dc(&view.image_);
+      FillFontInfo(&dc, CHART_LOGFONTS[CHART_FONT_SCREEN]);
+    }
+    if (run_font_dialog(CHART_LOGFONTS[CHART_FONT_SCREEN], false, &view)) run.redraw = 1;
+  }
+
+  // The printer font keeps its height in points; the dialog shows it in the
+  // screen's pixels.
+  static void choose_printer_font(CZorva7View& view, COMMAND_RUN&) {
+    CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
+    const int32_t kept = font.height;
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (!printer.isNull()) {
+      QPrinter device(printer, QPrinter::HighResolution);
+      fill_printer_font_info(font, device.resolution());
+    }
+    const int dpi = std::max(1, view.logicalDpiY());
+    font.height = static_cast<int32_t>(std::fabs(static_cast<double>(dpi) * font.height / kPointsPerInch) + 0.5);
+    if (run_font_dialog(font, true, &view)) {
+      font.height = static_cast<int32_t>(std::fabs(font.height * static_cast<double>(kPointsPerInch) / dpi) + 0.5);
+    } else {
+      font.height = kept;
+    }
+  }
+
+  // The satellite element file and the sky-survey plate: a file chosen
+  // from the last one and handed to the engine.
+  static void hand_chosen_file_to_engine(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    std::string start;
+    if (run.n == CMD_SATELLITE_ELEMENTS) {
+      const auto* file = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_TLE_FILE_NAME));
+      if (file) start = file;
+    } else {
+      start = setting_text("DSS_PATH");
+    }
+    std::string name;
+    AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
+    name = name.empty() ? name : engine_file_name(&view, name);
+    if (name.empty()) return;
+    run.message = DISPATCH.chart_action(h, run.n, name.c_str());
+    if (run.n == CMD_SURVEY_IMAGE_FILE) report_added_plate(h, name, run);
+  }
+
+  static void send_image_to_companion(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    std::string name;
+    const std::string start = setting_text("IMG_PATH");
+    AskFileName(true, "", "*.*", name, start.c_str());
+    name = name.empty() ? name : engine_file_name(&view, name);
+    if (name.empty()) return;
+    store_setting("IMG_PATH", name.c_str());
+    DISPATCH.chart_action(h, run.n, name.c_str());
+  }
+
+  // The image comes later from the extractor; what stops it from starting
+  // is said now.
+  static void request_panel_image(CZorva7View& view, COMMAND_RUN& run) {
+    const int r = DISPATCH.chart_action(view.chart(), kImagePanelRequest, "");
+    if (r > 1) run.message = r;
+    else if (r == 1) run.note = language_text(TEXT_SURVEY_IMAGE_ASKED);
+  }
+
+  static void show_survey_plate(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    if (ask_ok_cancel(&view, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
+      DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+      run.redraw = 1;
+    }
+  }
+
+  // The element import and the astrometry: a file of elements chosen and
+  // read; the astrometry's report is shown after a file was read, a
+  // cancelled choice shows nothing.
+  static void read_chosen_elements(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    const int r = ChooseMpcorbFile(run.n == CMD_ASTROMETRY ? 1 : 0);
+    if (r > 1) {
+      run.message = r;
+      return;
+    }
+    run.redraw = r;
+    if (run.n == CMD_ASTROMETRY && r == 1) ShowHelp("!OBJ1", h, &run.redraw);
+  }
+
+  static void extract_catalogue_field(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenUsnoExtractDialog(view.chart(), &view);
+  }
+
+  static void install_data(CZorva7View& view, COMMAND_RUN&) { view.install_data_components(); }
+};
+
+namespace {
+
+using FileHandler = void (*)(CZorva7View& view, COMMAND_RUN& run);
+
+constexpr COMMAND_HANDLER<FileHandler> kFileCommands[] = {
+    {CMD_MARGINS, FileCommandHandlers::margins},
+    {CMD_POSTSCRIPT_FILE, FileCommandHandlers::write_postscript_file},
+    {CMD_PRINT_POSTSCRIPT, FileCommandHandlers::print_through_postscript},
+    {CMD_BITMAP_FILE, FileCommandHandlers::write_chosen_bitmap_file},
+    {CMD_NEXT_BITMAP_FILE, FileCommandHandlers::write_next_bitmap_file},
+    {CMD_DRAW_DIRECT, FileCommandHandlers::toggle_draw_direct},
+    {CMD_SCREEN_FONT, FileCommandHandlers::choose_screen_font},
+    {CMD_PRINTER_FONT, FileCommandHandlers::choose_printer_font},
+    {CMD_SATELLITE_ELEMENTS, FileCommandHandlers::hand_chosen_file_to_engine},
+    {CMD_SURVEY_IMAGE_FILE, FileCommandHandlers::hand_chosen_file_to_engine},
+    {CMD_IMAGE_TO_COMPANION, FileCommandHandlers::send_image_to_companion},
+    {CMD_IMAGE_PANEL_REQUEST, FileCommandHandlers::request_panel_image},
+    {CMD_SURVEY_PLATE, FileCommandHandlers::show_survey_plate},
+    {CMD_IMPORT_ELEMENTS, FileCommandHandlers::read_chosen_elements},
+    {CMD_ASTROMETRY, FileCommandHandlers::read_chosen_elements},
+    {CMD_CATALOGUE_EXTRACTION, FileCommandHandlers::extract_catalogue_field},
+    {CMD_INSTALL_DATA, FileCommandHandlers::install_data},
+};
+static_assert(handlers_of_view_family(kFileCommands, FAMILY_FILES));
+
+}  // namespace
+
 void CZorva7View::FileCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  switch (run.n) {
-    case CMD_MARGINS: run.redraw = OpenMarginsDialog(h, this); break;
-    case CMD_POSTSCRIPT_FILE: {
-      std::string name;
-      AskFileName(false, "", "*.ps", name, nullptr);
-      if (name.empty()) break;
-      BeginWaitCursor();
-      if (DISPATCH.write_postscript(h, name.c_str(), kLandscape) != 0) {
-        run.message = kPostScriptFailed;
-      } else {
-        run.note = format_text(3035, "%s", name.c_str()).value_or(name);
-      }
-      SetArrowCursor();
-      break;
-    }
-    case CMD_PRINT_POSTSCRIPT: {
-      // The PostScript interpreter writes the page for its printer device
-      // into the file chosen here.
-      std::string name;
-      AskFileName(false, "", "chart.pdf", name, nullptr);
-      name = name.empty() ? name : engine_file_name(this, name);
-      if (name.empty()) break;
-      BeginWaitCursor();
-      const int r = DISPATCH.chart_action(h, run.n, name.c_str());
-      SetArrowCursor();
-      if (r > 1) run.message = r;
-      else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
-      break;
-    }
-    case CMD_BITMAP_FILE: {
-      std::string name;
-      const std::string last = setting_text("BMP_PATH");
-      AskFileName(false, "", "*.bmp", name, last.c_str());
-      if (!name.empty()) write_bitmap_file(name);
-      break;
-    }
-    case CMD_NEXT_BITMAP_FILE: {
-      std::string name = setting_text("BMP_PATH");
-      if (name.empty()) {
-        // The next number follows a bitmap file written before.
-        run.message = kNoBitmapYet;
-        break;
-      }
-      std::vector<char> buf(name.begin(), name.end());
-      buf.push_back('\0');
-      // The number after the last '\' goes on to the next name no file has.
-      if (bump_to_free_file_number(buf.data()) != 0) {
-        show_with_name(this, kNoFreeBitmapName, name);
-        break;
-      }
-      write_bitmap_file(buf.data());
-      break;
-    }
-    case CMD_DRAW_DIRECT: DrawDirectFlag = DrawDirectFlag ? 0 : 1; break;
-    case CMD_SCREEN_FONT: {
-      fit_image_to_view();
-      {
-        platform::RasterContext dc(&image_);
-        FillFontInfo(&dc, CHART_LOGFONTS[CHART_FONT_SCREEN]);
-      }
-      if (run_font_dialog(CHART_LOGFONTS[CHART_FONT_SCREEN], false, this)) run.redraw = 1;
-      break;
-    }
-    case CMD_PRINTER_FONT: {
-      // The printer font keeps its height in points; the dialog shows it in
-      // the screen's pixels.
-      CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
-      const int32_t kept = font.height;
-      const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-      if (!printer.isNull()) {
-        QPrinter device(printer, QPrinter::HighResolution);
-        fill_printer_font_info(font, device.resolution());
-      }
-      const int dpi = std::max(1, logicalDpiY());
-      font.height = static_cast<int32_t>(std::fabs(static_cast<double>(dpi) * font.height / kPointsPerInch) + 0.5);
-      if (run_font_dialog(font, true, this)) {
-        font.height = static_cast<int32_t>(std::fabs(font.height * static_cast<double>(kPointsPerInch) / dpi) + 0.5);
-      } else {
-        font.height = kept;
-      }
-      break;
-    }
-    case CMD_SATELLITE_ELEMENTS:
-    case CMD_SURVEY_IMAGE_FILE: {
-      std::string start;
-      if (run.n == CMD_SATELLITE_ELEMENTS) {
-        const auto* file = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_TLE_FILE_NAME));
-        if (file) start = file;
-      } else {
-        start = setting_text("DSS_PATH");
-      }
-      std::string name;
-      AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
-      name = name.empty() ? name : engine_file_name(this, name);
-      if (name.empty()) break;
-      run.message = DISPATCH.chart_action(h, run.n, name.c_str());
-      if (run.n == CMD_SURVEY_IMAGE_FILE) report_added_plate(h, name, run);
-      break;
-    }
-    case CMD_IMAGE_TO_COMPANION: {
-      std::string name;
-      const std::string start = setting_text("IMG_PATH");
-      AskFileName(true, "", "*.*", name, start.c_str());
-      name = name.empty() ? name : engine_file_name(this, name);
-      if (name.empty()) break;
-      store_setting("IMG_PATH", name.c_str());
-      DISPATCH.chart_action(h, run.n, name.c_str());
-      break;
-    }
-    case CMD_IMAGE_PANEL_REQUEST: {
-      // The image comes later from the extractor; what stops it from
-      // starting is said now.
-      const int r = DISPATCH.chart_action(h, kImagePanelRequest, "");
-      if (r > 1) run.message = r;
-      else if (r == 1) run.note = language_text(TEXT_SURVEY_IMAGE_ASKED);
-      break;
-    }
-    case CMD_SURVEY_PLATE:
-      if (ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
-        DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
-        run.redraw = 1;
-      }
-      break;
-    case CMD_IMPORT_ELEMENTS:
-    case CMD_ASTROMETRY: {
-      const int r = ChooseMpcorbFile(run.n == CMD_ASTROMETRY ? 1 : 0);
-      if (r > 1) {
-        run.message = r;
-        break;
-      }
-      run.redraw = r;
-      // The report is shown after a file was read; a cancelled choice shows nothing.
-      if (run.n == CMD_ASTROMETRY && r == 1) ShowHelp("!OBJ1", h, &run.redraw);
-      break;
-    }
-    case CMD_CATALOGUE_EXTRACTION: run.redraw = OpenUsnoExtractDialog(h, this); break;
-    case CMD_INSTALL_DATA: install_data_components(); break;
-    default:
-      debug_log("command %d is not a file command\n", run.n);
-      break;
+  if (const FileHandler handler = find_command_handler(kFileCommands, run.n)) {
+    handler(*this, run);
+  } else {
+    debug_log("command %d is not a file command\n", run.n);
   }
 }
 

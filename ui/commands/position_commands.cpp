@@ -9,6 +9,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
+#include "engine/commands/command_table.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
@@ -60,140 +61,203 @@ void degrees_at(const std::string& line, size_t a, size_t b, double position[2])
 
 }  // namespace
 
-void CZorva7View::PositionCommand(COMMAND_RUN& run) {
-  const int h = chart();
-  switch (run.n) {
-    case CMD_USER_OBJECTS: run.redraw = OpenUserObjectDialog(h, this); break;
-    case CMD_ZOOM_LEVEL_DIALOG:
-    case CMD_FIND_PLANET:
-    case CMD_OBSERVER_BODY: run.redraw = OpenButtonGridDialog(h, run.n, this); break;
-    case CMD_VIEW_DIRECTION: run.redraw = OpenHorizonDialog(h, this); break;
-    case CMD_GO_TO_RA_DEC: run.redraw = GoToRaDec(); break;
-    case CMD_SET_TIME: run.redraw = SetTime(); break;
-    case CMD_GO_TO_ALT_AZ:
-    case CMD_GO_TO_ECLIPTIC:
-    case CMD_GO_TO_GALACTIC: run.redraw = OpenFramePositionDialog(h, run.n, this); break;
-    case CMD_SITE_DIALOG: run.redraw = OpenLocationDialog(h, this); break;
-    case CMD_TIME_STEP:
-      // The engine reads the typed step; the panel shows the new one.
-      DISPATCH.chart_action(h, CMD_TIME_STEP, run.text.c_str());
-      if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) {
-        panel->set_chart(h);
-        post_command(panel, kTimeStepRefresh);
-      }
-      break;
-    case CMD_CROSS_HAIR: {
-      fit_image_to_view();
-      platform::RasterContext dc(&image_);
-      DISPATCH.draw_cursor_symbols(h, &dc, 0);
-      update();
-      break;
-    }
-    case CMD_FOLLOW_OBJECT: {
-      const int followed = DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
-      // Turning following on with nothing that moves picked follows nothing.
-      if (followed == 0 && DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) == 0) {
-        run.message = kNothingToFollow;
-        break;
-      }
-      DISPATCH.set_param(h, PARAM_FOLLOW_OBJECT, followed);
-      break;
-    }
-    case CMD_GO_TO_COUNTRY: {
-      if (DISPATCH.get_param(h, PARAM_EARTH_MAP) == 0) {
-        run.message = TEXT_COUNTRY_ON_THE_MAP;
-        break;
-      }
-      // The country list lives beside the map files, not in the text
-      // folder: the working folder gets its copy first.
-      copy_from_data_path(kCountryFile);
-      std::string line;
-      if (PickLineFromListFile(language_text(kCountriesTitle), kCountryFile, line, 17, 24) < 0 || line.empty()) break;
-      // Longitude and latitude follow the country's code from column 3.
-      double position[2] = {0.0, 0.0};
-      if (line.size() > 3 && std::sscanf(line.c_str() + 3, "%lf %lf", &position[0], &position[1]) != 2) break;
-      position[0] *= angles::RADIANS_PER_DEGREE;
-      position[1] *= angles::RADIANS_PER_DEGREE;
-      DISPATCH.set_chart_centre(h, position, kEquatorial);
-      run.redraw = 1;
-      break;
-    }
-    case CMD_OBJECTS_ON_MAP:
-    case CMD_OBJECTS_ON_CHART: {
-      const bool map = run.n == CMD_OBJECTS_ON_MAP;
-      const int r = DISPATCH.chart_action(h, run.n, "");
-      if (!map && r != 0) {
-        // The engine's message (1: only a redraw); a failure shows nothing.
-        if (r > 0) run.message = r;
-        break;
-      }
-      std::string line;
-      if (PickLineFromListFile(language_text(map ? kMapObjectsTitle : kChartObjectsTitle), REMARKS_FILE_NAME, line,
-                               map ? 17 : 23, 24) < 0 ||
-          line.empty())
-        break;
-      double position[2];
-      degrees_at(line, 0, map ? 9 : 11, position);
-      DISPATCH.set_chart_centre(h, position, kEquatorial);
-      run.redraw = 1;
-      break;
-    }
-    case CMD_MARK_USER_OBJECT: mark_user_object(CurrentUserObject); break;
-    case CMD_NEXT_USER_OBJECT: {
-      std::vector<std::string> records;
-      if (!read_user_objects(records) || records.empty()) break;
-      const int count = static_cast<int>(records.size());
-      CurrentUserObject = CurrentUserObject < 0 ? 0 : (CurrentUserObject + 1) % count;
-      double position[2];
-      user_object_position(records[static_cast<size_t>(CurrentUserObject)], position[0], position[1]);
-      DISPATCH.set_chart_centre(h, position, kEquatorial);
-      run.redraw = 1;
-      break;
-    }
-    case CMD_TIME_ZONE: {
-      HelpTopic = "@TimeZoneDlg";
-      std::string line;
-      if (PickLineFromListFile(language_text(kTimeZoneTitle), kTimeZoneFile, line, 17, 80) < 0 || line.empty()) break;
-      double zone = kNoZone;
-      std::string name;
-      if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
-        zone = value_at(line, 0);
-        name = line.substr(kZoneNameColumn, kZoneNameLast + 1 - kZoneNameColumn);
-        name.erase(name.find_last_not_of(' ') + 1);
-      } else {
-        std::string typed;
-        if (AskString(typed, kTimeZonePrompt, kTimeZonePrompt) != 0) break;
-        zone = std::atof(typed.c_str());
-      }
-      if (zone <= -99998.0) break;
-      DISPATCH.set_param_double(h, PARAM_TIME_ZONE, zone);
-      if (auto* text = static_cast<char*>(DISPATCH.get_param_ptr(h, PARAM_ZONE_NAME))) {
-        // The chart keeps a short name: what does not fit is cut.
-        constexpr size_t kZoneNameSize = sizeof(CHART_INFO::zone_name);
-        std::snprintf(text, kZoneNameSize, "%s", name.c_str());
-      }
-      break;
-    }
-    case CMD_TIME_STEP_PANEL: OpenTimeStepPanel(h, this); break;
-    case CMD_TIME_STEP_PANEL_APPLY: time_step_panel_action(CommandArgument); break;
-    case CMD_FIND_IN_USER_CATALOGUE: {
-      DISPATCH.chart_action(h, kListCatalogues, kCatalogueList);
-      std::string line, name;
-      if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 && !line.empty() &&
-          AskString(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
-        double position[2] = {0.0, 0.0};
-        if (DISPATCH.find_in_user_catalogue(line, name.c_str(), position) == 0) {
-          DISPATCH.set_chart_centre(h, position, kEquatorial);
-          run.redraw = 1;
-        } else {
-          run.message = kNotInCatalogue;
-        }
-      }
-      std::remove(kCatalogueList);
-      break;
-    }
-    default: break;
+// The position commands, a handler an id.  They are members of a friend of
+// the view, since some draw on the view's image or drive its time-step
+// panel.
+struct PositionCommandHandlers {
+  static void open_user_objects(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenUserObjectDialog(view.chart(), &view);
   }
+
+  // The zoom level, the planet to find and the observer's body.
+  static void open_button_grid(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenButtonGridDialog(view.chart(), run.n, &view);
+  }
+
+  static void open_view_direction(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenHorizonDialog(view.chart(), &view);
+  }
+
+  static void go_to_ra_dec(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.GoToRaDec(); }
+
+  static void set_time(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.SetTime(); }
+
+  // Altitude and azimuth, ecliptic and galactic positions.
+  static void go_to_frame_position(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = OpenFramePositionDialog(view.chart(), run.n, &view);
+  }
+
+  static void open_site(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenLocationDialog(view.chart(), &view); }
+
+  // The engine reads the typed step; the panel shows the new one.
+  static void set_time_step(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    DISPATCH.chart_action(h, CMD_TIME_STEP, run.text.c_str());
+    if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) {
+      panel->set_chart(h);
+      post_command(panel, kTimeStepRefresh);
+    }
+  }
+
+  static void draw_cross_hair(CZorva7View& view, COMMAND_RUN&) {
+    view.fit_image_to_view();
+    platform::RasterContext dc(&view.image_);
+    DISPATCH.draw_cursor_symbols(view.chart(), &dc, 0);
+    view.update();
+  }
+
+  // Turning following on with nothing that moves picked follows nothing.
+  static void toggle_following(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    const int followed = DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
+    if (followed == 0 && DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) == 0) {
+      run.message = kNothingToFollow;
+      return;
+    }
+    DISPATCH.set_param(h, PARAM_FOLLOW_OBJECT, followed);
+  }
+
+  static void go_to_country(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    if (DISPATCH.get_param(h, PARAM_EARTH_MAP) == 0) {
+      run.message = TEXT_COUNTRY_ON_THE_MAP;
+      return;
+    }
+    // The country list lives beside the map files, not in the text folder:
+    // the working folder gets its copy first.
+    copy_from_data_path(kCountryFile);
+    std::string line;
+    if (PickLineFromListFile(language_text(kCountriesTitle), kCountryFile, line, 17, 24) < 0 || line.empty()) return;
+    // Longitude and latitude follow the country's code from column 3.
+    double position[2] = {0.0, 0.0};
+    if (line.size() > 3 && std::sscanf(line.c_str() + 3, "%lf %lf", &position[0], &position[1]) != 2) return;
+    position[0] *= angles::RADIANS_PER_DEGREE;
+    position[1] *= angles::RADIANS_PER_DEGREE;
+    DISPATCH.set_chart_centre(h, position, kEquatorial);
+    run.redraw = 1;
+  }
+
+  // The objects on the Earth map or on the chart, listed by the engine;
+  // the chart centres on the one picked from the list.
+  static void go_to_listed_object(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    const bool map = run.n == CMD_OBJECTS_ON_MAP;
+    const int r = DISPATCH.chart_action(h, run.n, "");
+    if (!map && r != 0) {
+      // The engine's message (1: only a redraw); a failure shows nothing.
+      if (r > 0) run.message = r;
+      return;
+    }
+    std::string line;
+    if (PickLineFromListFile(language_text(map ? kMapObjectsTitle : kChartObjectsTitle), REMARKS_FILE_NAME, line,
+                             map ? 17 : 23, 24) < 0 ||
+        line.empty())
+      return;
+    double position[2];
+    degrees_at(line, 0, map ? 9 : 11, position);
+    DISPATCH.set_chart_centre(h, position, kEquatorial);
+    run.redraw = 1;
+  }
+
+  static void mark_current_user_object(CZorva7View&, COMMAND_RUN&) { mark_user_object(CurrentUserObject); }
+
+  static void go_to_next_user_object(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    std::vector<std::string> records;
+    if (!read_user_objects(records) || records.empty()) return;
+    const int count = static_cast<int>(records.size());
+    CurrentUserObject = CurrentUserObject < 0 ? 0 : (CurrentUserObject + 1) % count;
+    double position[2];
+    user_object_position(records[static_cast<size_t>(CurrentUserObject)], position[0], position[1]);
+    DISPATCH.set_chart_centre(h, position, kEquatorial);
+    run.redraw = 1;
+  }
+
+  // A zone picked from the list, or typed when its line has no name.
+  static void set_time_zone(CZorva7View& view, COMMAND_RUN&) {
+    const int h = view.chart();
+    HelpTopic = "@TimeZoneDlg";
+    std::string line;
+    if (PickLineFromListFile(language_text(kTimeZoneTitle), kTimeZoneFile, line, 17, 80) < 0 || line.empty()) return;
+    double zone = kNoZone;
+    std::string name;
+    if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
+      zone = value_at(line, 0);
+      name = line.substr(kZoneNameColumn, kZoneNameLast + 1 - kZoneNameColumn);
+      name.erase(name.find_last_not_of(' ') + 1);
+    } else {
+      std::string typed;
+      if (AskString(typed, kTimeZonePrompt, kTimeZonePrompt) != 0) return;
+      zone = std::atof(typed.c_str());
+    }
+    if (zone <= -99998.0) return;
+    DISPATCH.set_param_double(h, PARAM_TIME_ZONE, zone);
+    if (auto* text = static_cast<char*>(DISPATCH.get_param_ptr(h, PARAM_ZONE_NAME))) {
+      // The chart keeps a short name: what does not fit is cut.
+      constexpr size_t kZoneNameSize = sizeof(CHART_INFO::zone_name);
+      std::snprintf(text, kZoneNameSize, "%s", name.c_str());
+    }
+  }
+
+  static void open_time_step_panel(CZorva7View& view, COMMAND_RUN&) { OpenTimeStepPanel(view.chart(), &view); }
+
+  static void apply_time_step_panel(CZorva7View& view, COMMAND_RUN&) {
+    view.time_step_panel_action(CommandArgument);
+  }
+
+  static void find_in_user_catalogue(CZorva7View& view, COMMAND_RUN& run) {
+    const int h = view.chart();
+    DISPATCH.chart_action(h, kListCatalogues, kCatalogueList);
+    std::string line, name;
+    if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 && !line.empty() &&
+        AskString(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
+      double position[2] = {0.0, 0.0};
+      if (DISPATCH.find_in_user_catalogue(line, name.c_str(), position) == 0) {
+        DISPATCH.set_chart_centre(h, position, kEquatorial);
+        run.redraw = 1;
+      } else {
+        run.message = kNotInCatalogue;
+      }
+    }
+    std::remove(kCatalogueList);
+  }
+};
+
+namespace {
+
+using PositionHandler = void (*)(CZorva7View& view, COMMAND_RUN& run);
+
+constexpr COMMAND_HANDLER<PositionHandler> kPositionCommands[] = {
+    {CMD_USER_OBJECTS, PositionCommandHandlers::open_user_objects},
+    {CMD_ZOOM_LEVEL_DIALOG, PositionCommandHandlers::open_button_grid},
+    {CMD_FIND_PLANET, PositionCommandHandlers::open_button_grid},
+    {CMD_OBSERVER_BODY, PositionCommandHandlers::open_button_grid},
+    {CMD_VIEW_DIRECTION, PositionCommandHandlers::open_view_direction},
+    {CMD_GO_TO_RA_DEC, PositionCommandHandlers::go_to_ra_dec},
+    {CMD_SET_TIME, PositionCommandHandlers::set_time},
+    {CMD_GO_TO_ALT_AZ, PositionCommandHandlers::go_to_frame_position},
+    {CMD_GO_TO_ECLIPTIC, PositionCommandHandlers::go_to_frame_position},
+    {CMD_GO_TO_GALACTIC, PositionCommandHandlers::go_to_frame_position},
+    {CMD_SITE_DIALOG, PositionCommandHandlers::open_site},
+    {CMD_TIME_STEP, PositionCommandHandlers::set_time_step},
+    {CMD_CROSS_HAIR, PositionCommandHandlers::draw_cross_hair},
+    {CMD_FOLLOW_OBJECT, PositionCommandHandlers::toggle_following},
+    {CMD_GO_TO_COUNTRY, PositionCommandHandlers::go_to_country},
+    {CMD_OBJECTS_ON_MAP, PositionCommandHandlers::go_to_listed_object},
+    {CMD_OBJECTS_ON_CHART, PositionCommandHandlers::go_to_listed_object},
+    {CMD_MARK_USER_OBJECT, PositionCommandHandlers::mark_current_user_object},
+    {CMD_NEXT_USER_OBJECT, PositionCommandHandlers::go_to_next_user_object},
+    {CMD_TIME_ZONE, PositionCommandHandlers::set_time_zone},
+    {CMD_TIME_STEP_PANEL, PositionCommandHandlers::open_time_step_panel},
+    {CMD_TIME_STEP_PANEL_APPLY, PositionCommandHandlers::apply_time_step_panel},
+    {CMD_FIND_IN_USER_CATALOGUE, PositionCommandHandlers::find_in_user_catalogue},
+};
+static_assert(handlers_of_view_family(kPositionCommands, FAMILY_POSITION));
+
+}  // namespace
+
+void CZorva7View::PositionCommand(COMMAND_RUN& run) {
+  if (const PositionHandler handler = find_command_handler(kPositionCommands, run.n)) handler(*this, run);
 }
 
 void CZorva7View::time_step_panel_action(int32_t argument) {

@@ -51,6 +51,12 @@ QEvent::Type drawing_pass_event_type();
 std::string hover_hint_text(int left, int right, int middle);
 
 class CZorva7View final : public QWidget {
+  // The command families' handlers (ui/commands), some of which draw on the
+  // view's image or take its own steps.
+  friend struct FileCommandHandlers;
+  friend struct PositionCommandHandlers;
+  friend struct DisplayCommandHandlers;
+
  public:
   CZorva7View(CZorva7Doc* document, QWidget* parent = nullptr);
   ~CZorva7View() override;

@@ -1011,6 +1011,16 @@ TEST_F(ImageListTest, ALineThatNoLongerNamesTheImageIsLeftAlone) {
   EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(ImageListTest, AStepLeavesALineWithoutValuesAndAMissingListIsSaid) {
+  work_.write("images.dat", "one.fit\n" + image_line(1000, 11000, "two.fit") + "\n");
+  find("one.fit", 0);
+  EXPECT_EQ(run(CMD_DISPLAY_RANGE_FIRST + 1), 0);
+  EXPECT_EQ(list(), (std::vector<std::string>{"one.fit", image_line(1000, 11000, "two.fit")}));
+  std::remove(work_.file("images.dat").c_str());
+  EXPECT_EQ(run(CMD_DISPLAY_RANGE_FIRST + 1), 1040);
+  EXPECT_EQ(run(CMD_IMAGE_LIST_ENTRY, "top"), 1040);
+}
+
 TEST_F(FamilyTest, SurveyImageRequests) {
   struct CASE {
     int id;
