@@ -33,8 +33,8 @@
 #include "ui/forms/dialog_services.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/view/chart_view.h"
-#include "ui/view/mouse.h"
-#include "ui/window/application.h"
+#include "ui/commands/mouse.h"
+#include "ui/application.h"
 #include "ui/window/window_state.h"
 
 namespace {
