@@ -117,7 +117,6 @@ bool CMainFrame::SaveWindowState(std::string* error) {
 
 bool CMainFrame::route_command(int id) { return view_->OnCmdMsg(id); }
 
-
 bool CMainFrame::OnCommand(int id, const QString& text) {
   const auto word = static_cast<uint32_t>(id);
   if (word < ID_VIEW_COMMAND_LIMIT || (word >= ID_MARK_FIRST && word <= ID_MARK_LAST)) post_command(view(), id, text);
