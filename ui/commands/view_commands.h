@@ -7,7 +7,6 @@
 // file of ui/commands/ that its comment names.
 #pragma once
 
-#include <QKeyEvent>
 #include <QPoint>
 #include <QString>
 
@@ -18,6 +17,7 @@
 #include "ui/view/chart_view.h"
 
 class CZorva7Doc;
+class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
 struct COMMAND_RUN;
