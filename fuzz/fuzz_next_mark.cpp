@@ -20,7 +20,7 @@
 #include "ui/commands/dispatcher.h"
 #include "ui/commands/overlay_commands.h"
 #include "ui/forms/message_box.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 
 namespace {
 

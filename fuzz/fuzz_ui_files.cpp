@@ -32,9 +32,9 @@
 #include "ui/dialogs/toolbar_dialog.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/menus/menu_bar.h"
-#include "ui/view/chart_view.h"
-#include "ui/view/mouse.h"
-#include "ui/window/application.h"
+#include "ui/commands/view_commands.h"
+#include "ui/commands/mouse.h"
+#include "ui/application.h"
 #include "ui/window/window_state.h"
 
 namespace {

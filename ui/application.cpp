@@ -1,4 +1,4 @@
-#include "ui/window/application.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QColor>
@@ -37,14 +37,15 @@
 #include "telescope/scope_chart.h"
 #include "telescope/scope_marker.h"
 #include "ui/window/posted_commands.h"
+#include "ui/window/shell_services.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_bar.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 #include "ui/view/keys.h"
 #include "ui/view/chart_document.h"
 #include "ui/fetch_link.h"
-#include "ui/window/main_frame.h"
+#include "ui/main_frame.h"
 #include "ui/window/window_state.h"
 
 namespace {
@@ -244,6 +245,39 @@ void report_failed_saves(const std::string& folder, const std::vector<std::strin
 
 CZorva7App* the_app() { return dynamic_cast<CZorva7App*>(QCoreApplication::instance()); }
 
+namespace {
+
+// What the application lends the levels below it, read from the
+// application object of the process when they ask.
+QMainWindow* shell_main_frame() {
+  CZorva7App* app = the_app();
+  return app ? app->main_frame() : nullptr;
+}
+
+CZorva7Doc* shell_document() {
+  CZorva7App* app = the_app();
+  return app ? app->document() : nullptr;
+}
+
+QPrinter* shell_printer() {
+  CZorva7App* app = the_app();
+  return app ? app->printer() : nullptr;
+}
+
+void shell_dialog_colours(uint32_t background, uint32_t text) {
+  if (CZorva7App* app = the_app()) app->SetDialogColors(background, text);
+}
+
+bool shell_application_command(int id) {
+  CZorva7App* app = the_app();
+  return app && app->OnCmdMsg(id);
+}
+
+constexpr SHELL_SERVICES kApplicationShell = {shell_main_frame, shell_document, shell_printer, shell_dialog_colours,
+                                              shell_application_command};
+
+}  // namespace
+
 CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   platform::use_c_number_format();
   // The engine reaches the layers above it through these tables; they are
@@ -252,6 +286,9 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   register_solar_system();
   register_telescope();
   register_scope_chart(&scope_chart_of<window_chart>());
+  // The levels of the user interface below this one reach the application
+  // through SHELL.
+  SHELL = kApplicationShell;
   MENU_LABEL_SERVICES.draw_direct = draw_direct;
   setApplicationName(QStringLiteral("Zorva7"));
   command_line_ = command_line_of(arguments());

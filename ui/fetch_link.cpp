@@ -15,9 +15,9 @@
 #include "platform/system/notify_socket.h"
 #include "platform/system/process.h"
 #include "ui/window/posted_commands.h"
-#include "ui/view/chart_view.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/commands/view_commands.h"
+#include "ui/application.h"
+#include "ui/main_frame.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "platform/files/png_file.h"
 #include "platform/files/working_folder.h"
 #include "ui/forms/message_box.h"
-#include "ui/view/chart_view.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/commands/view_commands.h"
+#include "ui/application.h"
+#include "ui/main_frame.h"
 #include "ui/termination.h"
 
 namespace {

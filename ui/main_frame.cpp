@@ -1,4 +1,4 @@
-#include "ui/window/main_frame.h"
+#include "ui/main_frame.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAction>
@@ -15,8 +15,10 @@
 #include "ui/window/posted_commands.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_bar.h"
-#include "ui/view/chart_view.h"
-#include "ui/window/application.h"
+#include "ui/commands/view_commands.h"
+#include "ui/forms/dialog_services.h"
+#include "ui/help/help_window.h"
+#include "ui/application.h"
 #include "ui/window/trace_window.h"
 #include "ui/window/window_state.h"
 
@@ -29,6 +31,9 @@ constexpr double kScreenShare = 0.8;
 // 8 to 11, in the host's byte order as the X library hands it on.
 constexpr unsigned kXDestroyNotify = 17;
 constexpr size_t kXDestroyedWindowByte = 8;
+
+// The help topic of an open dialog is shown for the first chart.
+constexpr int kChartZero = 0;
 }  // namespace
 
 // A window manager, a tool (xdotool windowclose) or the X server may destroy
@@ -111,6 +116,20 @@ bool CMainFrame::SaveWindowState(std::string* error) {
 }
 
 bool CMainFrame::route_command(int id) { return view_->OnCmdMsg(id); }
+
+bool CMainFrame::OnCommand(int id, const QString& text) {
+  const auto word = static_cast<uint32_t>(id);
+  if (word < ID_VIEW_COMMAND_LIMIT || (word >= ID_MARK_FIRST && word <= ID_MARK_LAST)) post_command(view(), id, text);
+  route_command(id);
+  if (id == ID_HELP && HelpTopic) {
+    int changed = 0;
+    ShowHelp(HelpTopic, kChartZero, &changed);
+  } else if (id == ID_HELP) {
+    // F1 on the chart itself, with no dialog open: the help's contents.
+    post_command(view(), CMD_HELP_CONTENTS);
+  }
+  return true;
+}
 
 bool CMainFrame::event(QEvent* event) {
   if (event->type() == CommandEvent::type_id()) {

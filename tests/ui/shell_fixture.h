@@ -31,10 +31,10 @@
 #include "tests/support/temp_dir.h"
 #include "ui/window/posted_commands.h"
 #include "ui/forms/message_box.h"
-#include "ui/view/chart_view.h"
-#include "ui/window/application.h"
+#include "ui/commands/view_commands.h"
+#include "ui/application.h"
 #include "ui/view/chart_document.h"
-#include "ui/window/main_frame.h"
+#include "ui/main_frame.h"
 #include "ui/window/window_state.h"
 
 namespace shell_testing {

@@ -44,11 +44,11 @@
 #include "ui/view/keys.h"
 #include "ui/forms/list_picker.h"
 #include "ui/menus/menu_bar.h"
-#include "ui/view/mouse.h"
+#include "ui/commands/mouse.h"
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
 #include "ui/window/trace_window.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 
 int32_t CommandArgument = 0;
 QWidget* TimeStepPanel = nullptr;
@@ -395,7 +395,7 @@ std::string CZorva7View::setting_note(int n) {
     return language_text(kGscNotDrawnYet);
   }
   std::string label;
-  if (GetCommandText(note->label ? note->label : n, label) != 0) return {};
+  if (GetCommandText(chart(), note->label ? note->label : n, label) != 0) return {};
   size_t at = 0;
   if (at < label.size() && label[at] == MENU_GREY_MARK) ++at;
   const bool ticked = at < label.size() && label[at] == MENU_TICK_MARK;

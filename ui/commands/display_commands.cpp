@@ -31,7 +31,7 @@
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
 #include "ui/menus/menu_bar.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 #include "ui/window/window_state.h"
 
 namespace {

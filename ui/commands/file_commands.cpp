@@ -39,7 +39,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
 #include "ui/view/file_name_box.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 #include "ui/window/window_state.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/help/help_window.h"
 #include "ui/menus/menu_bar.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 
 namespace {
 

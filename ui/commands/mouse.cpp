@@ -1,4 +1,4 @@
-#include "ui/view/mouse.h"
+#include "ui/commands/mouse.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -32,7 +32,7 @@
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_files.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 
 namespace {
 
@@ -247,6 +247,13 @@ int PickedObjectIndex(int h) {
 }
 
 // ---------------------------------------------------------------- the view's handlers
+
+CZorva7View::CZorva7View(CZorva7Doc* document, QWidget* parent) : CChartView(document, parent) {}
+
+CZorva7View::~CZorva7View() {
+  int left = 0, right = 0, middle = 0;
+  LookupLegendButton(-9999, &left, &right, &middle);
+}
 
 void CZorva7View::OnLButtonDown(const QPoint& point) { press_button(kLeftButton, point); }
 void CZorva7View::OnRButtonDown(const QPoint& point) { press_button(kRightButton, point); }

@@ -29,7 +29,7 @@
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 
 int CurrentMarkIndex = 1;
 

@@ -1,6 +1,7 @@
 // The position, time and observer commands of the view: recentring on a
-// chosen object, place, direction or list entry, the zoom level, the time
-// and its step, the time-step panel and the observer's site and time zone.
+// chosen object, place, direction, RA/Dec position or list entry, the zoom
+// level, the time and its step, the time-step panel and the observer's site
+// and time zone.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,20 +13,24 @@
 #include "engine/commands/command_table.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
+#include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
+#include "engine/text/text_formats.h"
 #include "engine/text/text_ids.h"
 #include "ephix/angles.h"
+#include "ephix/ephix.h"
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/window/posted_commands.h"
 #include "ui/dialogs/button_grid_dialog.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/object_files.h"
 #include "ui/dialogs/overlay_dialogs.h"
 #include "ui/dialogs/time_place_dialogs.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/list_picker.h"
 #include "ui/forms/message_box.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 
 namespace {
 
@@ -312,4 +317,58 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
     UpdateRealTime();
     DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
   }
+}
+
+// ---------------------------------------------------------------- the time and RA/Dec dialogs of the view
+
+namespace {
+// The first day of the Gregorian calendar, 1582 October 15.
+constexpr double kGregorianReformJd = 2299160.0;
+constexpr int kJulianAfterReform = TEXT_JULIAN_AFTER_REFORM;
+constexpr int kGregorianBeforeReform = TEXT_GREGORIAN_BEFORE_REFORM;
+}  // namespace
+
+int CZorva7View::SetTime() {
+  const int h = chart();
+  const int changed = OpenTimeDialog(h, this);
+  if (changed) {
+    // The date is kept; the user learns that its calendar is unusual for it.
+    const bool julian = (GetChartParam(h, PARAM_JULIAN_FLAG) & 1) != 0;
+    const double jd = GetChartParamDouble(h, PARAM_JD);
+    if (julian && jd >= kGregorianReformJd) tell(this, language_text(kJulianAfterReform));
+    if (!julian && jd < kGregorianReformJd) tell(this, language_text(kGregorianBeforeReform));
+  }
+  HelpTopic = nullptr;
+  return changed;
+}
+
+int CZorva7View::GoToRaDec() {
+  const int h = chart();
+  double centre[2] = {0.0, 0.0};
+  if (GetChartCentre(h, centre, 1) != 0) return 0;
+  const double epoch = GetChartParamDouble(h, PARAM_DEFAULT_EPOCH);
+  ephix::precess_ra_dec(centre, 2000.0, epoch);
+  const int32_t flags = GetChartParam(h, PARAM_FORMAT_FLAGS_1);
+  const double scale = GetChartParamDouble(h, PARAM_PROJECTION_SCALE);
+  const double precision = scale > 0.0 ? 1.0 / scale : 0.0;
+  char ra[64] = "", dec[64] = "";
+  format_ra(ra, sizeof ra, centre[0] * angles::DEGREES_PER_RADIAN, flags, precision);
+  format_angle(dec, sizeof dec, centre[1] * angles::DEGREES_PER_RADIAN, flags, precision);
+  EquatorialPositionDialog dialog(this);
+  dialog.ra_text = ra;
+  dialog.dec_text = dec;
+  const char kind = static_cast<char>(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND));
+  dialog.epoch_text = printf_text("%c%.1lf", kind, epoch);
+  int result = 0;
+  if (dialog.run() == IDOK) {
+    double position[2] = {dialog.ra, dialog.dec};
+    ephix::precess_ra_dec(position, dialog.epoch_year, 2000.0);
+    DISPATCH.set_chart_centre(h, position, 1);
+    SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
+    SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
+    SetChartParam(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
+    result = 1;
+  }
+  HelpTopic = nullptr;
+  return result;
 }

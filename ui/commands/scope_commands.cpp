@@ -28,7 +28,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/dialogs/scope_dialogs.h"
-#include "ui/view/chart_view.h"
+#include "ui/commands/view_commands.h"
 
 int LastFocusCommand = 0;
 

@@ -1,7 +1,8 @@
 // The view's timer: real-time clock, telescope-marker polling, hover hints
-// and the telescope menu items.
+// and the telescope menu items; and the menu bar built again.
 #include <QAction>
 #include <QCursor>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolTip>
@@ -28,9 +29,9 @@
 #include "ui/forms/dialog_services.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/toolbar_chooser_file.h"
-#include "ui/view/chart_view.h"
-#include "ui/view/mouse.h"
-#include "ui/window/main_frame.h"
+#include "ui/commands/view_commands.h"
+#include "ui/window/window_state.h"
+#include "ui/commands/mouse.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void CZorva7View::OnTimer(int /*id*/) {
   if (hint_cursor_known_ && cursor == hint_cursor_) return;
   hint_cursor_ = cursor;
   hint_cursor_known_ = true;
-  auto* frame = dynamic_cast<CMainFrame*>(window());
+  auto* frame = qobject_cast<QMainWindow*>(window());
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   QAction* action = nullptr;
   int item = -1;
@@ -190,7 +191,7 @@ void CZorva7View::OnTimer(int /*id*/) {
 void CZorva7View::show_hint(int item, const QString& text) {
   const QString shown_hint = hint_;
   hint_ = text;
-  auto* frame = dynamic_cast<CMainFrame*>(window());
+  auto* frame = qobject_cast<QMainWindow*>(window());
   if (frame) {
     if (text.isEmpty()) {
       // Only the hint goes when the pointer leaves its button: a note that a
@@ -239,6 +240,20 @@ int CZorva7View::UpdateRealTime() {
   return 0;
 }
 
+int CZorva7View::RebuildMenuBar() {
+  auto* frame = qobject_cast<QMainWindow*>(window());
+  if (!frame) return 0;
+  auto* bar = new QMenuBar(frame);
+  bar->setNativeMenuBar(false);
+  BuildMenuBar(bar);
+  if (ToolbarMode != 0) AppendToolbarItems(bar);
+  install_menu_bar(frame, this, bar);
+  scope_menu_bits_ = 0;
+  UpdateScopeMenuItems();
+  bar->update();
+  return 0;
+}
+
 int CZorva7View::UpdateScopeMenuItems() {
   const int h = chart();
   int wanted = 0;
@@ -263,7 +278,7 @@ int CZorva7View::UpdateScopeMenuItems() {
   if (!ScopePadPanel) wanted &= ~4;
   // Every drawing asks: with the items as they are there is nothing to do.
   if (!earth_map && wanted == scope_menu_bits_) return 0;
-  auto* frame = dynamic_cast<CMainFrame*>(window());
+  auto* frame = qobject_cast<QMainWindow*>(window());
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   if (!bar) return 0;
   for (const SCOPE_ITEM& scope_item : SCOPE_ITEMS) {

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_helpers.h"
 
+#include <QMainWindow>
 #include <QString>
 
 #include <algorithm>
@@ -12,9 +13,8 @@
 #include "engine/text/text_ids.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
-#include "ui/window/application.h"
+#include "ui/window/shell_services.h"
 #include "ui/view/chart_document.h"
-#include "ui/window/main_frame.h"
 
 namespace {
 
@@ -44,13 +44,12 @@ std::string menu_label_text(int h, int n) {
 void tell(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
 
 int document_chart() {
-  CZorva7App* app = the_app();
-  return app && app->document() ? app->document()->chart() : 0;
+  CZorva7Doc* document = SHELL.document();
+  return document ? document->chart() : 0;
 }
 
 QWidget* main_window() {
-  CZorva7App* app = the_app();
-  return app ? app->main_frame() : nullptr;
+  return SHELL.main_frame();
 }
 
 // ---------------------------------------------------------------- shared pieces

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -23,8 +24,7 @@
 #include "ui/dialogs/dialog_helpers.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/window/shell_services.h"
 
 int UsnoCatalogueChoice = 0;
 
@@ -37,8 +37,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // Posts a command to the main window, which runs it at the view.
 void post_to_main(int id) {
-  CZorva7App* app = the_app();
-  if (app && app->main_frame()) post_command(app->main_frame(), id);
+  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, id);
 }
 
 // Calls back with the id of an entry that loses the focus.

@@ -33,7 +33,6 @@
 #include "ui/dialogs/planet_options_dialog.h"
 #include "ui/forms/checked_number.h"
 #include "ui/forms/message_box.h"
-#include "ui/window/application.h"
 #include "ui/view/chart_document.h"
 namespace {
 

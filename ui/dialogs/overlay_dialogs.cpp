@@ -1,6 +1,7 @@
 #include "ui/dialogs/overlay_dialogs.h"
 
 #include <QListWidget>
+#include <QMainWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,7 @@
 #include "ui/window/posted_commands.h"
 #include "ui/dialogs/colour_dialogs.h"
 #include "ui/forms/message_box.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/window/shell_services.h"
 
 int CurrentUserObject = -1;
 
@@ -40,8 +40,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 void post_to_main(int id, int32_t code) {
   CommandArgument = code;
-  CZorva7App* app = the_app();
-  if (app && app->main_frame()) post_command(app->main_frame(), id);
+  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, id);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/dialogs/scope_dialogs.h"
 
 #include <QCloseEvent>
+#include <QMainWindow>
 
 #include <charconv>
 #include <cmath>
@@ -26,8 +27,7 @@
 #include "ui/window/dispatch_services.h"
 #include "ui/window/posted_commands.h"
 #include "ui/forms/checked_number.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/window/shell_services.h"
 
 int ScopeXtrolDlgPlace[2] = {-1, -1};
 
@@ -90,8 +90,7 @@ void show_result(int result) {
 }
 
 void post_to_frame(int id) {
-  CZorva7App* app = the_app();
-  if (app && app->main_frame()) post_command(app->main_frame(), id);
+  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, id);
 }
 
 // ---------------------------------------------------------------- forms

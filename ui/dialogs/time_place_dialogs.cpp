@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -38,8 +39,7 @@
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_files.h"
 #include "ui/view/chart_view.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/window/shell_services.h"
 
 namespace {
 
@@ -330,60 +330,6 @@ int OpenTimeDialog(int h, QWidget* parent) {
     std::memcpy(name, dialog.zone_name.data(), std::min(dialog.zone_name.size(), kNameSize - 1));
   }
   return 1;
-}
-
-// The view's own time and position commands.
-
-namespace {
-// The first day of the Gregorian calendar, 1582 October 15.
-constexpr double kGregorianReformJd = 2299160.0;
-constexpr int kJulianAfterReform = TEXT_JULIAN_AFTER_REFORM;
-constexpr int kGregorianBeforeReform = TEXT_GREGORIAN_BEFORE_REFORM;
-}  // namespace
-
-int CZorva7View::SetTime() {
-  const int h = chart();
-  const int changed = OpenTimeDialog(h, this);
-  if (changed) {
-    // The date is kept; the user learns that its calendar is unusual for it.
-    const bool julian = (GetChartParam(h, PARAM_JULIAN_FLAG) & 1) != 0;
-    const double jd = GetChartParamDouble(h, PARAM_JD);
-    if (julian && jd >= kGregorianReformJd) tell(this, language_text(kJulianAfterReform));
-    if (!julian && jd < kGregorianReformJd) tell(this, language_text(kGregorianBeforeReform));
-  }
-  HelpTopic = nullptr;
-  return changed;
-}
-
-int CZorva7View::GoToRaDec() {
-  const int h = chart();
-  double centre[2] = {0.0, 0.0};
-  if (GetChartCentre(h, centre, 1) != 0) return 0;
-  const double epoch = GetChartParamDouble(h, PARAM_DEFAULT_EPOCH);
-  ephix::precess_ra_dec(centre, 2000.0, epoch);
-  const int32_t flags = GetChartParam(h, PARAM_FORMAT_FLAGS_1);
-  const double scale = GetChartParamDouble(h, PARAM_PROJECTION_SCALE);
-  const double precision = scale > 0.0 ? 1.0 / scale : 0.0;
-  char ra[64] = "", dec[64] = "";
-  format_ra(ra, sizeof ra, centre[0] * angles::DEGREES_PER_RADIAN, flags, precision);
-  format_angle(dec, sizeof dec, centre[1] * angles::DEGREES_PER_RADIAN, flags, precision);
-  EquatorialPositionDialog dialog(this);
-  dialog.ra_text = ra;
-  dialog.dec_text = dec;
-  const char kind = static_cast<char>(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND));
-  dialog.epoch_text = printf_text("%c%.1lf", kind, epoch);
-  int result = 0;
-  if (dialog.run() == IDOK) {
-    double position[2] = {dialog.ra, dialog.dec};
-    ephix::precess_ra_dec(position, dialog.epoch_year, 2000.0);
-    DISPATCH.set_chart_centre(h, position, 1);
-    SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
-    SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
-    SetChartParam(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
-    result = 1;
-  }
-  HelpTopic = nullptr;
-  return result;
 }
 
 // ---------------------------------------------------------------- observing site
@@ -816,8 +762,7 @@ void TimeStepDialog::show_follow() {
 
 void TimeStepDialog::post_to_main(int id, int argument) {
   CommandArgument = argument;
-  CZorva7App* app = the_app();
-  QObject* target = app && app->main_frame() ? static_cast<QObject*>(app->main_frame()) : nullptr;
+  QObject* target = SHELL.main_frame();
   if (target) post_command(target, id);
 }
 
@@ -852,7 +797,7 @@ void TimeStepDialog::command(int id) {
   } else {
     post_to_main(STEP_COMMAND, id);
   }
-  if (CZorva7App* app = the_app(); app && app->main_frame()) app->main_frame()->activateWindow();
+  if (QMainWindow* frame = SHELL.main_frame()) frame->activateWindow();
 }
 
 void TimeStepDialog::accept() { reject(); }

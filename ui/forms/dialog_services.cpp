@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include <algorithm>
@@ -21,8 +22,7 @@
 #include "ui/window/posted_commands.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/message_box.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/window/shell_services.h"
 #include "ui/window/window_state.h"
 
 const char* HelpTopic = nullptr;
@@ -65,8 +65,7 @@ int ask(std::string& out, const std::string& topic, const std::string& prompt, c
 // window; null when there is none.
 QWidget* centring_parent(QWidget* dialog) {
   if (QWidget* parent = dialog->parentWidget()) return parent->window();
-  CZorva7App* app = the_app();
-  QWidget* frame = app ? app->main_frame() : nullptr;
+  QWidget* frame = SHELL.main_frame();
   return frame != dialog ? frame : nullptr;
 }
 
@@ -163,8 +162,7 @@ void PlaceDialog(QWidget* dialog, int slot, int restore) {
 }
 
 void RequestHelp() {
-  CZorva7App* app = the_app();
-  if (CMainFrame* frame = app ? app->main_frame() : nullptr) post_command(frame, ID_HELP);
+  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, ID_HELP);
 }
 
 int AskString(std::string& out, int prompt, int key, size_t max_length) {

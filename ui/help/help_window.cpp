@@ -37,7 +37,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/help/help_markup.h"
 #include "ui/view/chart_view.h"
-#include "ui/window/application.h"
+#include "ui/window/shell_services.h"
 #include "ui/window/window_state.h"
 
 namespace {
@@ -122,8 +122,7 @@ void set_help_window_hook(std::function<void(HelpWindow&)> hook) { window_hook =
 int ShowHelp(const char* topic, int h, int* changed) {
   if (!topic) return -1;
   HelpWindow dialog(topic, h);
-  CZorva7App* app = the_app();
-  if (app) app->SetDialogColors(dialog.background_colour(), 0);
+  SHELL.set_dialog_colours(dialog.background_colour(), 0);
   dialog.OnInitDialog();
   int result = 0;
   if (window_hook) {
@@ -422,9 +421,8 @@ void HelpWindow::FollowLink(const std::string& link) {
       std::fclose(file);
     }
     std::remove(printed.c_str());
-    CZorva7App* app = the_app();
-    if (!app) return;
-    QPrinter* printer = app->printer();
+    QPrinter* printer = SHELL.printer();
+    if (!printer) return;
     QPrintDialog dialog(printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     QPainter painter(printer);

@@ -4,13 +4,13 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
-#include <QStatusBar>
 
 #include <cstring>
 #include <memory>
@@ -28,12 +28,10 @@
 #include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
-#include "ui/help/help_window.h"
 #include "ui/menus/menu_files.h"
 #include "ui/view/chart_view.h"
 #include "ui/view/keys.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/window/shell_services.h"
 #include "ui/window/window_state.h"
 
 // texts: 6, 7, 15, 16, 67, 68, 128, 209-212, 221, 744, 3042, 809, 813, 814, 818-821, 956, 962, 1062-1064
@@ -65,8 +63,6 @@ constexpr char kNormalLetter = 'u';
 constexpr int kNightBit = 2;
 constexpr int kChartZero = 0;
 constexpr const char* kCommandProperty = "zorva_command";
-// How long a note stays in the status bar.
-constexpr int kNoteMilliseconds = 20000;
 constexpr const char* kColumnBreakProperty = "zorva_column_break";
 
 // The toolbar bitmap cache: a list looked up by exact name.
@@ -318,8 +314,7 @@ MenuItemIndex& menu_item_index() {
 }  // namespace
 
 QString command_title(int id) {
-  CZorva7App* app = the_app();
-  CMainFrame* frame = app ? app->main_frame() : nullptr;
+  QMainWindow* frame = SHELL.main_frame();
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   if (bar && id != 0) {
     if (const QList<QPointer<QAction>>* items = menu_item_index().items_of(bar, id)) {
@@ -342,20 +337,6 @@ int menu_item_command(const QAction* action) {
   return id.isValid() ? id.toInt() : 0;
 }
 
-int CZorva7View::RebuildMenuBar() {
-  auto* frame = dynamic_cast<CMainFrame*>(window());
-  if (!frame) return 0;
-  auto* bar = new QMenuBar(frame);
-  bar->setNativeMenuBar(false);
-  BuildMenuBar(bar);
-  if (ToolbarMode != 0) AppendToolbarItems(bar);
-  frame->install_menu_bar(bar);
-  scope_menu_bits_ = 0;
-  UpdateScopeMenuItems();
-  bar->update();
-  return 0;
-}
-
 int command_label_text(int id) {
   int t = -1;
   for (const FLAG_TOGGLE_ROW* row = FLAG_TOGGLE_TABLE; row->command >= 0; ++row) {
@@ -371,29 +352,23 @@ int command_label_text(int id) {
   return t;
 }
 
-int CZorva7View::GetCommandText(int id, std::string& out) {
+int GetCommandText(int h, int id, std::string& out) {
   out.clear();
   const int t = command_label_text(id);
   if (t < 0) return -1;
   char label[MENU_LABEL_SIZE] = {};
-  if (GetMenuItemLabel(chart(), label, t) != 0) return -1;
+  if (GetMenuItemLabel(h, label, t) != 0) return -1;
   out = label;
   return 0;
 }
 
-void CZorva7View::ShowNote(const QString& text) {
-  auto* frame = dynamic_cast<CMainFrame*>(window());
-  if (frame) frame->statusBar()->showMessage(text, kNoteMilliseconds);
-}
-
-void CMainFrame::OnInitMenuPopup(QMenu* menu) {
-  CZorva7View* active = view();
+void OnInitMenuPopup(const CChartView* view, QMenu* menu) {
   for (QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
     action->setEnabled(true);
     if (action->menu()) continue;
     std::string label;
-    if (!active || active->GetCommandText(menu_item_command(action), label) != 0) continue;
+    if (!view || GetCommandText(view->chart(), menu_item_command(action), label) != 0) continue;
     size_t at = 0;
     const bool grey = at < label.size() && label[at] == MENU_GREY_MARK;
     if (grey) ++at;
@@ -411,39 +386,25 @@ void CMainFrame::OnInitMenuPopup(QMenu* menu) {
   }
 }
 
-QAction* append_bar_command(CMainFrame* frame, QMenuBar* bar, int id, const QString& label) {
+QAction* append_bar_command(QMainWindow* frame, QMenuBar* bar, int id, const QString& label) {
   QAction* action = bar->addAction(label);
   action->setProperty(kCommandProperty, id);
   QObject::connect(action, &QAction::triggered, frame, [frame, id] { post_command(frame, id); });
   return action;
 }
 
-void CMainFrame::install_menu_bar(QMenuBar* bar) {
-  setMenuBar(bar);  // the old bar goes
+void install_menu_bar(QMainWindow* frame, const CChartView* view, QMenuBar* bar) {
+  frame->setMenuBar(bar);  // the old bar goes
   // Each item posts its command to the frame, as a menu pick would.
-  auto connect_items = [this](const QList<QAction*>& actions) {
+  auto connect_items = [frame](const QList<QAction*>& actions) {
     for (QAction* action : actions) {
       const int id = menu_item_command(action);
-      if (id != 0) QObject::connect(action, &QAction::triggered, this, [this, id] { post_command(this, id); });
+      if (id != 0) QObject::connect(action, &QAction::triggered, frame, [frame, id] { post_command(frame, id); });
     }
   };
   connect_items(bar->actions());
   for (QMenu* menu : bar->findChildren<QMenu*>()) {
     connect_items(menu->actions());
-    QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnInitMenuPopup(menu); });
+    QObject::connect(menu, &QMenu::aboutToShow, frame, [view, menu] { OnInitMenuPopup(view, menu); });
   }
-}
-
-bool CMainFrame::OnCommand(int id, const QString& text) {
-  const auto word = static_cast<uint32_t>(id);
-  if (word < ID_VIEW_COMMAND_LIMIT || (word >= ID_MARK_FIRST && word <= ID_MARK_LAST)) post_command(view(), id, text);
-  route_command(id);
-  if (id == ID_HELP && HelpTopic) {
-    int changed = 0;
-    ShowHelp(HelpTopic, kChartZero, &changed);
-  } else if (id == ID_HELP) {
-    // F1 on the chart itself, with no dialog open: the help's contents.
-    post_command(view(), CMD_HELP_CONTENTS);
-  }
-  return true;
 }

@@ -7,6 +7,8 @@
 // bitmap packs "text\bitmaps.lmp" (ToolbarMode 1) and "text\bitmap2.lmp"
 // (ToolbarMode 2) or from files.  Each time a pull-down opens, its items
 // get their current labels, grey and check marks from the chart engine.
+// The view (ui/commands) builds the bar with these when it rebuilds its menu
+// bar.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,12 @@
 
 #include <QString>
 
-class CMainFrame;
+#include <string>
+
+class CChartView;
 class QAction;
+class QMainWindow;
+class QMenu;
 class QMenuBar;
 class QPixmap;
 
@@ -24,6 +30,13 @@ class QPixmap;
 int BuildMenuBar(QMenuBar* menu);
 // Appends the toolbar buttons that fit the chart's mode.  0.
 int AppendToolbarItems(QMenuBar* menu);
+// Makes bar the menu bar of frame (the old one goes) and connects its items,
+// which post their commands to the frame, and its pull-downs, which take
+// their labels from view's chart as they open.
+void install_menu_bar(QMainWindow* frame, const CChartView* view, QMenuBar* bar);
+// A pull-down is about to open: its items get their current labels and
+// their grey and check marks from view's chart (none without a view).
+void OnInitMenuPopup(const CChartView* view, QMenu* menu);
 
 // The toolbar bitmap of that name (kept in a cache), or null; with no name
 // frees the whole cache and gives null.  A name starting with '$' is a .bmp
@@ -39,7 +52,7 @@ int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size);
 int menu_item_command(const QAction* action);
 // Appends an item of command id with that label to the main frame's menu
 // bar; a pick posts the command to the frame.  The new item.
-QAction* append_bar_command(CMainFrame* frame, QMenuBar* bar, int id, const QString& label);
+QAction* append_bar_command(QMainWindow* frame, QMenuBar* bar, int id, const QString& label);
 
 // True when the second set of toolbar pictures can be had: the folder
 // "toolbar2" of the working folder, or its bitmap pack on the data folders.
@@ -62,3 +75,7 @@ extern const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1];
 // show (the flag-toggle table, the layer and projection items, then the
 // pairs above, the last match winning); -1 when it has none.
 int command_label_text(int id);
+// The current label of command id's menu item for chart h into out, with
+// its leading '@' (grey) and '$' (ticked) marks.  0; -1 when the command
+// has no label text (out is then empty).
+int GetCommandText(int h, int id, std::string& out);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -11,6 +12,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTimerEvent>
 
 #include <unistd.h>
@@ -26,8 +28,7 @@
 #include "platform/drawing/raster_context.h"
 #include "ui/window/posted_commands.h"
 #include "ui/view/chart_bitmap_file.h"
-#include "ui/view/mouse.h"
-#include "ui/window/application.h"
+#include "ui/window/shell_services.h"
 #include "ui/view/chart_document.h"
 #include "ui/window/window_state.h"
 
@@ -39,6 +40,8 @@ constexpr int kScreenColours = 16;
 constexpr int kSmallestDrawnSide = 10;
 constexpr int kTimerMilliseconds = 500;
 constexpr int kTimerId = 1;
+// How long a note stays in the status bar.
+constexpr int kNoteMilliseconds = 20000;
 
 // The star-size law values are given for 180 dots per inch.
 constexpr int kSizeLawDpi = 180;
@@ -69,14 +72,13 @@ void SetArrowCursor() {
   for (; wait_cursors > 0; --wait_cursors) QApplication::restoreOverrideCursor();
 }
 
-CZorva7View::CZorva7View(CZorva7Doc* document, QWidget* parent) : QWidget(parent), document_(document) {
+CChartView::CChartView(CZorva7Doc* document, QWidget* parent) : QWidget(parent), document_(document) {
   // The chart covers the whole window: the background is never erased.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
   // Moves without a button highlight the chart buttons.
   setMouseTracking(true);
-  pressed_buttons_ = 0;
   char folder[PATH_MAX];
   if (::getcwd(folder, sizeof folder)) {
     const size_t size = std::strlen(folder) + 1;
@@ -85,22 +87,20 @@ CZorva7View::CZorva7View(CZorva7Doc* document, QWidget* parent) : QWidget(parent
   }
 }
 
-CZorva7View::~CZorva7View() {
+CChartView::~CChartView() {
   MEM_FREE(StartDirectory);
   StartDirectory = nullptr;
-  int left = 0, right = 0, middle = 0;
-  LookupLegendButton(-9999, &left, &right, &middle);
 }
 
-int CZorva7View::chart() const { return document_ ? document_->chart() : -1; }
+int CChartView::chart() const { return document_ ? document_->chart() : -1; }
 
-void CZorva7View::Invalidate() {
+void CChartView::Invalidate() {
   if (draw_requested_) return;
   draw_requested_ = true;
   QCoreApplication::postEvent(this, new QEvent(drawing_pass_event_type()));
 }
 
-void CZorva7View::fit_image_to_view() {
+void CChartView::fit_image_to_view() {
   const QSize size = this->size().expandedTo(QSize(1, 1));
   if (image_.size() == size) return;
   QImage image(size, QImage::Format_RGB32);
@@ -112,7 +112,7 @@ void CZorva7View::fit_image_to_view() {
   image_ = std::move(image);
 }
 
-void CZorva7View::run_drawing_pass() {
+void CChartView::run_drawing_pass() {
   draw_requested_ = false;
   fit_image_to_view();
   {
@@ -122,7 +122,7 @@ void CZorva7View::run_drawing_pass() {
   update();
 }
 
-void CZorva7View::OnDraw(platform::RasterContext* dc) {
+void CChartView::OnDraw(platform::RasterContext* dc) {
   if (first_paint_flag_) {
     RestoreStartDirectory();
     RebuildMenuBar();
@@ -135,7 +135,7 @@ void CZorva7View::OnDraw(platform::RasterContext* dc) {
   DrawChart(dc, 0, 0, nullptr);
 }
 
-int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, const char* file) {
+int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, const char* file) {
   const int h = chart();
   if (timer_start_flag_) {
     timer_start_flag_ = false;
@@ -191,7 +191,7 @@ int CZorva7View::DrawChart(platform::RasterContext* dc, int width, int height, c
   return result;
 }
 
-void CZorva7View::clear_found_mark() {
+void CChartView::clear_found_mark() {
   identify_found_ = false;
   if (!found_mark_) return;
   found_mark_ = false;
@@ -203,14 +203,14 @@ void CZorva7View::clear_found_mark() {
   update();
 }
 
-bool CZorva7View::OnPreparePrinting(QPrinter* printer) {
+bool CChartView::OnPreparePrinting(QPrinter* printer) {
   printer->setFromTo(1, 1);
   QPrintDialog dialog(printer, this);
   dialog.setMinMax(1, 1);
   return dialog.exec() == QDialog::Accepted;
 }
 
-void CZorva7View::OnPrint(QPrinter* printer) {
+void CChartView::OnPrint(QPrinter* printer) {
   const int h = chart();
   platform::PrinterContext dc(printer);
   const platform::DeviceFacts facts = dc.facts();
@@ -275,37 +275,51 @@ void CZorva7View::OnPrint(QPrinter* printer) {
   Invalidate();
 }
 
-void CZorva7View::OnFilePrint() {
-  CZorva7App* app = the_app();
-  if (!app) return;
-  QPrinter* printer = app->printer();
+void CChartView::OnFilePrint() {
+  QPrinter* printer = SHELL.printer();
+  if (!printer) return;
   if (!OnPreparePrinting(printer)) return;
   OnBeginPrinting();
   OnPrint(printer);
   OnEndPrinting();
 }
 
-void CZorva7View::OnFilePrintPreview() {
-  CZorva7App* app = the_app();
-  if (!app) return;
-  QPrinter* printer = app->printer();
+void CChartView::OnFilePrintPreview() {
+  QPrinter* printer = SHELL.printer();
+  if (!printer) return;
   printer->setFromTo(1, 1);
   QPrintPreviewDialog preview(printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { OnPrint(target); });
   preview.exec();
 }
 
-bool CZorva7View::OnCmdMsg(int id) {
+bool CChartView::OnCmdMsg(int id) {
   switch (id) {
     case ID_FILE_PRINT: OnFilePrint(); return true;
     case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
     default: break;
   }
-  CZorva7App* app = the_app();
-  return app && app->OnCmdMsg(id);
+  return SHELL.application_command(id);
 }
 
-bool CZorva7View::event(QEvent* event) {
+void CChartView::ShowNote(const QString& text) {
+  auto* frame = qobject_cast<QMainWindow*>(window());
+  if (frame) frame->statusBar()->showMessage(text, kNoteMilliseconds);
+}
+
+void CChartView::OnCommand(int id, const QString&) { OnCmdMsg(id); }
+
+bool CChartView::takes_before_shortcuts(const QKeyEvent*) const { return false; }
+
+void CChartView::OnTimer(int) {}
+
+int CChartView::RebuildMenuBar() { return 0; }
+
+int CChartView::UpdateScopeMenuItems() { return 0; }
+
+void CChartView::note_found_identified() {}
+
+bool CChartView::event(QEvent* event) {
   if (event->type() == drawing_pass_event_type()) {
     run_drawing_pass();
     return true;
@@ -328,7 +342,7 @@ bool CZorva7View::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void CZorva7View::paintEvent(QPaintEvent* event) {
+void CChartView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   painter.drawImage(area.topLeft(), image_, area);
@@ -337,19 +351,19 @@ void CZorva7View::paintEvent(QPaintEvent* event) {
   for (const QRect& part : outside) painter.fillRect(part, Qt::black);
 }
 
-void CZorva7View::resizeEvent(QResizeEvent* event) {
+void CChartView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Invalidate();
 }
 
-void CZorva7View::showEvent(QShowEvent* event) {
+void CChartView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Keys go to the chart unless a dialog or a menu has them.
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
   Invalidate();
 }
 
-void CZorva7View::timerEvent(QTimerEvent* event) {
+void CChartView::timerEvent(QTimerEvent* event) {
   if (event->timerId() == timer_id_) {
     OnTimer(kTimerId);
     return;

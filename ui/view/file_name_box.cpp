@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QMainWindow>
 
 #include <optional>
 
@@ -9,8 +10,7 @@
 #include "platform/files/working_folder.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/view/chart_view.h"
-#include "ui/window/application.h"
-#include "ui/window/main_frame.h"
+#include "ui/window/shell_services.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
   request.text = name;
   request.lines = {start, extension};
   const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
-    CZorva7App* app = the_app();
-    QWidget* owner = app ? app->main_frame() : nullptr;
+    QWidget* owner = SHELL.main_frame();
     QFileDialog dialog(owner, QString::fromStdString(dialog_caption()), QString::fromStdString(start));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

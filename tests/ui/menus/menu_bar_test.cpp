@@ -35,7 +35,7 @@
 #include "ui/window/posted_commands.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_files.h"
-#include "ui/view/mouse.h"
+#include "ui/commands/mouse.h"
 
 namespace {
 
@@ -408,7 +408,7 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
   // tracks file: the track item is grey.
   const bool border = GetChartParam(chart(), PARAM_DISPLAY_FLAGS) & 4;
   SetChartParam(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
-  frame()->OnInitMenuPopup(menus[0]);
+  OnInitMenuPopup(view(), menus[0]);
   EXPECT_FALSE(first[0]->isChecked());
   EXPECT_TRUE(first[0]->isEnabled());
   EXPECT_EQ(first[0]->text().toStdString(), text_of(1066));
@@ -420,7 +420,7 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
   XorChartParam(chart(), PARAM_WHOLE_ZOOM_LEVELS, 1);
   XorChartParam(chart(), PARAM_DISPLAY_FLAGS, 4);
   work_.write("tracks.uov", "");
-  frame()->OnInitMenuPopup(menus[0]);
+  OnInitMenuPopup(view(), menus[0]);
   EXPECT_TRUE(first[0]->isChecked());
   EXPECT_EQ(first[2]->isChecked(), !border);
   EXPECT_TRUE(first[4]->isEnabled());
@@ -570,7 +570,7 @@ TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   ASSERT_NE(height, nullptr);
   ASSERT_NE(geocentric, nullptr);
   SetChartParam(chart(), PARAM_GEOCENTRIC, 0);
-  frame()->OnInitMenuPopup(qobject_cast<QMenu*>(longitude->parent()));
+  OnInitMenuPopup(view(), qobject_cast<QMenu*>(longitude->parent()));
   char value[MENU_LABEL_SIZE] = {};
   ASSERT_EQ(GetMenuItemLabel(chart(), value, -114), 0);
   EXPECT_NE(longitude->text().toStdString().find(value), std::string::npos) << longitude->text().toStdString();
@@ -578,7 +578,7 @@ TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   EXPECT_FALSE(geocentric->isChecked());
   EXPECT_TRUE(longitude->isEnabled());
   SetChartParam(chart(), PARAM_GEOCENTRIC, 1);
-  frame()->OnInitMenuPopup(qobject_cast<QMenu*>(geocentric->parent()));
+  OnInitMenuPopup(view(), qobject_cast<QMenu*>(geocentric->parent()));
   EXPECT_TRUE(geocentric->isChecked());
   EXPECT_FALSE(longitude->isEnabled());
 }
@@ -735,7 +735,7 @@ TEST_F(MenuBarTest, OnlyTheInstalledLanguagesHaveItems) {
   ASSERT_NE(letter_a, nullptr);
   auto* menu = qobject_cast<QMenu*>(letter_a->parent());
   ASSERT_NE(menu, nullptr);
-  frame()->OnInitMenuPopup(menu);
+  OnInitMenuPopup(view(), menu);
   EXPECT_TRUE(english->isVisible());
   EXPECT_FALSE(letter_a->isVisible()) << letter_a->text().toStdString();
   int shown = 0;
@@ -748,7 +748,7 @@ TEST_F(MenuBarTest, OnlyTheInstalledLanguagesHaveItems) {
   EXPECT_GE(shown, 1);
   work_.write("text/strings.daa",
               testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
-  frame()->OnInitMenuPopup(menu);
+  OnInitMenuPopup(view(), menu);
   EXPECT_TRUE(letter_a->isVisible());
   EXPECT_TRUE(letter_a->isEnabled());
 }
@@ -843,7 +843,7 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
     QMenu* menu = nullptr;
     QAction* country = find(CMD_GO_TO_COUNTRY, &menu);
     ASSERT_NE(country, nullptr);
-    frame()->OnInitMenuPopup(menu);
+    OnInitMenuPopup(view(), menu);
     EXPECT_TRUE(country->isEnabled());
     EXPECT_EQ(country->text().toStdString().find("level 2"), std::string::npos) << country->text().toStdString();
   }
@@ -855,7 +855,7 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
     QMenu* menu = nullptr;
     QAction* action = find(c.command, &menu);
     ASSERT_NE(action, nullptr);
-    frame()->OnInitMenuPopup(menu);
+    OnInitMenuPopup(view(), menu);
     EXPECT_TRUE(action->isEnabled());
     frame()->statusBar()->clearMessage();
     messages_.clear();

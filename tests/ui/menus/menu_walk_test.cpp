@@ -310,7 +310,7 @@ class MenuWalkTest : public ShellTest {
     QMenu* menu = nullptr;
     QAction* action = find(item, &menu);
     if (!action) return {false, std::string()};
-    frame()->OnInitMenuPopup(menu);
+    OnInitMenuPopup(view(), menu);
     if (ticked) *ticked = *ticked || action->isCheckable();
     return {action->isChecked(), action->text().toStdString()};
   }
@@ -322,7 +322,7 @@ class MenuWalkTest : public ShellTest {
     QAction* action = find(item, &menu);
     if (!action) return out;
     out.found = true;
-    frame()->OnInitMenuPopup(menu);
+    OnInitMenuPopup(view(), menu);
     out.label = plain(action->text());
     while (!out.label.empty() && (out.label.back() == '.' || out.label.back() == ' ' || out.label.back() == ':'))
       out.label.pop_back();
@@ -460,7 +460,7 @@ class MenuWalkTest : public ShellTest {
     WALK_ITEM found;
     std::map<int, int> seen;
     std::function<void(QMenu*, size_t)> walk = [&](QMenu* menu, size_t depth) {
-      if (depth + 1 == parts.size()) frame()->OnInitMenuPopup(menu);
+      if (depth + 1 == parts.size()) OnInitMenuPopup(view(), menu);
       for (QAction* a : menu->actions()) {
         if (found.command != 0 || a->isSeparator()) continue;
         if (a->menu()) {
@@ -579,7 +579,7 @@ TEST_F(MenuWalkTest, EveryLabelNamesWhatItsItemDoes) {
     for (QAction* a : menu->actions()) {
       if (a->menu()) menus.push_back(a->menu());
     }
-    frame()->OnInitMenuPopup(menu);
+    OnInitMenuPopup(view(), menu);
     for (QAction* a : menu->actions()) {
       if (a->isSeparator()) continue;
       const std::string label = plain(a->menu() ? a->menu()->title() : a->text());

@@ -9,8 +9,6 @@
 #include <string>
 
 class CZorva7Doc;
-class QMenu;
-class QMenuBar;
 class CZorva7View;
 
 class CMainFrame final : public QMainWindow {
@@ -28,12 +26,6 @@ class CMainFrame final : public QMainWindow {
   // framework's routing runs; F1 shows the help topic of the dialog now
   // open.  True.
   bool OnCommand(int id, const QString& text);
-  // A pull-down is about to open: its items get their current labels and
-  // their grey and check marks.
-  void OnInitMenuPopup(QMenu* menu);
-  // Makes bar the frame's menu bar (the old one goes) and connects its
-  // items and pull-downs.
-  void install_menu_bar(QMenuBar* bar);
   // The framework's routing of a command: the view's and then the
   // application's message maps.  True when one took it.
   bool route_command(int id);

@@ -25,8 +25,8 @@
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"
 #include "ui/menus/menu_bar.h"
-#include "ui/view/chart_view.h"
-#include "ui/view/mouse.h"
+#include "ui/commands/view_commands.h"
+#include "ui/commands/mouse.h"
 #include "ui/window/window_state.h"
 
 namespace {

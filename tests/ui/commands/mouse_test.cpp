@@ -34,7 +34,7 @@
 #include "ui/commands/dispatcher.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/help/help_window.h"
-#include "ui/view/mouse.h"
+#include "ui/commands/mouse.h"
 
 namespace {
 
