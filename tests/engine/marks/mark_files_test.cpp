@@ -432,7 +432,7 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
 // is: every value below is typed from the file, not taken from the writer,
 // so that a change of the line layouts that the writer and the reader would
 // share (and that a start-up file written again would hide) shows here.
-const std::string LEGACY_CHART = std::string(ZORVA_SOURCE_DIR) + "/tests/engine/files/legacy_chart.mar";
+const std::string LEGACY_CHART = std::string(ZORVA_SOURCE_DIR) + "/tests/engine/marks/legacy_chart.mar";
 
 TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
   const std::string legacy = read_file(LEGACY_CHART);
