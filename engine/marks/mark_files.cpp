@@ -902,55 +902,61 @@ std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a,
   return "line " + std::to_string(row.number) + " value " + std::to_string(n) + ": " + values;
 }
 
-// The values of the lines that have readers of their own.
-std::string own_line_difference(const ROW& row, const CHART_INFO& a, const CHART_INFO& b) {
-  const std::string line = "line " + std::to_string(row.number);
-  switch (row.number) {
-    case 22:
-      if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
-          field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
-          field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
-        return line;
-      return {};
-    case 26: {
-      const int n = std::clamp(a.aperture_count, 0, 10);
-      if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
-      for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-        if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
-      }
-      return {};
-    }
-    case 36: {
-      std::vector<std::string> x, y;
-      for (const char* c : a.captions) {
-        if (c && *c) x.emplace_back(c);
-      }
-      for (const char* c : b.captions) {
-        if (c && *c) y.emplace_back(c);
-      }
-      return x == y ? std::string() : line;
-    }
-    case 69: return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
-    case 72: {
-      const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
-      const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
-      if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
-      if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
-      for (int k = 0; k < 8; ++k) {
-        if (x->unknown_rows & (1u << k)) continue;
-        for (int i = 0; i < 4; ++i) {
-          if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
-        }
-      }
-      if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
-        return line + " row 8";
-      return {};
-    }
-    default: return {};
-  }
+}  // namespace
+
+// Where two charts differ in the values of the lines that have readers of
+// their own: line ("line n") with what differs, or "".
+namespace mark_lines {
+
+std::string printer_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
+      field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
+      field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
+    return line;
+  return {};
 }
 
-}  // namespace
+std::string apertures_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  const int n = std::clamp(a.aperture_count, 0, 10);
+  if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
+  }
+  return {};
+}
+
+std::string captions_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  std::vector<std::string> x, y;
+  for (const char* c : a.captions) {
+    if (c && *c) x.emplace_back(c);
+  }
+  for (const char* c : b.captions) {
+    if (c && *c) y.emplace_back(c);
+  }
+  return x == y ? std::string() : line;
+}
+
+std::string tle_name_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
+}
+
+std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
+  const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+  if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
+  if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
+  for (int k = 0; k < 8; ++k) {
+    if (x->unknown_rows & (1u << k)) continue;
+    for (int i = 0; i < 4; ++i) {
+      if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
+    }
+  }
+  if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
+    return line + " row 8";
+  return {};
+}
+
+}  // namespace mark_lines
 
 std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
   auto& x = const_cast<CHART_INFO&>(a);
@@ -960,7 +966,8 @@ std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
     if (row.flags & kProgramWide) continue;
     if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
     if (!field_count(row)) {
-      if (std::string d = own_line_difference(row, a, b); !d.empty()) return d;
+      if (!row.difference) continue;
+      if (std::string d = row.difference(a, b, "line " + std::to_string(row.number)); !d.empty()) return d;
       continue;
     }
     const int records = row.repeat ? row.repeat : 1;

@@ -142,6 +142,9 @@ struct ROW {
   void (*then)(READING& r) = nullptr;
   bool (*read)(READING& r, const std::string& line) = nullptr;
   void (*write)(WRITING& w) = nullptr;
+  // A line of its own: where two charts differ in its values, as
+  // mark_file_difference says it (line is "line n"), or "".
+  std::string (*difference)(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) = nullptr;
 };
 
 constexpr size_t field_count(const ROW& row) {
@@ -217,5 +220,12 @@ bool read_tle_name(READING& r, const std::string& line);
 void write_eclipse_rows(WRITING& w);
 bool read_eclipse_row(READING& r, const std::string& line);
 bool read_display_limits(READING& r, const std::string& line);
+
+// Where two charts differ in the values of the lines of their own.
+std::string printer_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
+std::string apertures_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
+std::string captions_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
+std::string tle_name_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
+std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
 
 }  // namespace mark_lines
