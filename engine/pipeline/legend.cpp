@@ -153,7 +153,44 @@ void draw_frame(OUTPUT_DEVICE* dev, const LEGEND_BOX& box) {
   draw_rect(dev, int(dev->foreground_index), box.left, box.top, box.right, box.bottom);
 }
 
-void draw_magnitude_scale(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
+// The box around the symbol and line samples, grown by each sample drawn.
+struct SAMPLE_FRAME {
+  bool framed = false;
+  LEGEND_BOX box = {0, 0, 0, 0, 0};
+  void add(const LEGEND_BOX& b) {
+    if (!framed) {
+      box = b;
+      framed = true;
+    } else {
+      box.left = std::min(box.left, b.left);
+      box.top = std::min(box.top, b.top);
+      box.right = std::max(box.right, b.right);
+      box.bottom = std::max(box.bottom, b.bottom);
+    }
+  }
+};
+
+// The legend's texts (format_legend_texts), by the lines that show them.
+constexpr int kRaText = 0;   // the position's first line, of a sky chart its RA
+constexpr int kDecText = 1;  // the position's second line
+constexpr int kFieldText = 2;
+constexpr int kHorizonText = 3;
+constexpr int kEclipticText = 4;
+constexpr int kGalacticText = 5;
+
+// What the items of one legend are drawn with.
+struct LegendDrawing {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  const double* position;
+  const char (*texts)[LEGEND_TEXT_SIZE];
+  Metrics m;
+  SAMPLE_FRAME samples;
+};
+
+void draw_magnitude_scale(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
   const int limit = chart->star_mag_limit;
   // The scale runs no fainter than the faintest stars of any catalogue the
@@ -177,7 +214,9 @@ void draw_magnitude_scale(CHART_INFO* chart, const LEGEND_BOX& box, const Metric
   draw_frame(dev, box);
 }
 
-void draw_compass(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
+void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
   const int cx = (box.left + box.right) / 2;
   const int cy = (box.top + box.bottom) / 2;
@@ -206,7 +245,10 @@ void draw_compass(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
 // The text of symbol sample k (texts 871-876, 1097, 1165).
 int symbol_sample_text(int k) { return k == 6 ? 1097 : k == 7 ? 1165 : 871 + k; }
 
-void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
+// The samples of the drawn symbol kinds, one a row, inside the samples' frame.
+void draw_symbol_samples(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
   int y = box.top;
   for (int k = 0; k < 8; ++k) {
@@ -219,10 +261,15 @@ void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics
     draw_legend_text(dev, get_text_ptr(text), box.left + 3 * m.cw, y);
     y += line;
   }
+  drawing.samples.add(box);
 }
 
-void draw_line_sample(CHART_INFO* chart, const LEGEND_BOX& box, int which, const Metrics& m) {
+// The sample of the box's line kind, inside the samples' frame.
+void draw_line_sample(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
+  const int which = int(std::find(std::begin(kLineItems), std::end(kLineItems), box.item) - std::begin(kLineItems));
   draw_legend_text(dev, get_text_ptr(TEXT_LEGEND_LINES_FIRST + which), box.left + 4 * m.cw, box.top);
   const int word = chart->element_colours[size_t(kLineElements[which])];
   set_line_style(dev, word >> 4);
@@ -231,6 +278,7 @@ void draw_line_sample(CHART_INFO* chart, const LEGEND_BOX& box, int which, const
   move_to(dev, box.left + m.cw / 2, y);
   line_to(dev, box.left + m.cw / 2 + 3 * m.cw, y);
   set_line_style(dev, 0);
+  drawing.samples.add(box);
 }
 
 // The site line of the legend: the observer's longitude and latitude, or
@@ -641,14 +689,14 @@ void format_surface_lines(CHART_INFO* chart, const double position[2], LegendTex
   const int body = INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xy[0], xy[1], surface);
   // Named as the body's longitude and latitude, so that the line is
   // not taken for a position on the sky.
-  if (body >= 0) format_surface_place(texts[0], LEGEND_TEXT_SIZE, surface);
+  if (body >= 0) format_surface_place(texts[kRaText], LEGEND_TEXT_SIZE, surface);
   char moon_chart[LEGEND_TEXT_SIZE] = {};
   if (body == BODY_MOON &&
       INFO_TEXT_SERVICES.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
     moon_chart[20] = 0;
     const std::string atlas =
         format_text(TEXT_MOON_ATLAS_CHART, "%s", moon_chart).value_or("atlas " + std::string(moon_chart));
-    std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%.29s ", atlas.c_str());
+    std::snprintf(texts[kDecText], LEGEND_TEXT_SIZE, "%.29s ", atlas.c_str());
   }
 }
 
@@ -659,8 +707,8 @@ void format_sky_position(CHART_INFO* chart, const double position[2], LegendText
   ephix::precess_ra_dec(pos, 2000.0, epoch);
   const double scale = std::fabs(chart->projection.scale);
   const double precision = scale > 0.0 ? 1.0 / scale : 1.0;
-  format_ra_line(chart, pos, epoch, precision, texts[0]);
-  format_dec_line(chart, position, pos, precision, texts[1]);
+  format_ra_line(chart, pos, epoch, precision, texts[kRaText]);
+  format_dec_line(chart, position, pos, precision, texts[kDecText]);
   format_surface_lines(chart, position, texts);
 }
 
@@ -688,7 +736,7 @@ void format_eclipse_line(CHART_INFO* chart, const double position[2], char* text
 
 // The formatters of the legend's texts, one a row of kLegendTexts.
 
-// Texts 0 and 1: the position's two lines.  The Earth map's position holds
+// The position's two lines.  The Earth map's position holds
 // the east longitude, as the place is shown; the eclipse code takes the
 // longitude west positive.
 void format_position(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
@@ -696,13 +744,13 @@ void format_position(CHART_INFO* chart, const double position[2], double /*level
     format_sky_position(chart, position, texts);
     return;
   }
-  format_lon_lat(texts[0], LEGEND_TEXT_SIZE, position, chart->format_flags_2, kEarthMapPrecision);
-  format_eclipse_line(chart, position, texts[1]);
+  format_lon_lat(texts[kRaText], LEGEND_TEXT_SIZE, position, chart->format_flags_2, kEarthMapPrecision);
+  format_eclipse_line(chart, position, texts[kDecText]);
 }
 
-// Text 2: the field size, or the zoom-level caption.
+// The field line: the field size, or the zoom-level caption.
 void format_field(CHART_INFO* chart, const double /*position*/[2], double level, LegendTexts texts) {
-  char* text = texts[2];
+  char* text = texts[kFieldText];
   const char* levels = get_setting("LEGEND_LEVELS");
   if (!chart->whole_zoom_levels && (!levels || !*levels)) {
     format_angle_size(text, LEGEND_TEXT_SIZE, zoom_field_size(chart, level));
@@ -715,10 +763,11 @@ void format_field(CHART_INFO* chart, const double /*position*/[2], double level,
   text[29] = 0;
 }
 
-// Text 3: the altitude and azimuth, or where the chart stands without a
-// horizon (the label of the menu item that says so, without its key mark).
+// The horizon line: the altitude and azimuth, or where the chart stands
+// without a horizon (the label of the menu item that says so, without its
+// key mark).
 void format_horizon(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
-  char* text = texts[3];
+  char* text = texts[kHorizonText];
   if (!chart->geocentric && chart->follow_object == 0) {
     double altaz[2] = {0.0, 0.0};
     convert_frame(chart, altaz, position, FRAME_HORIZON);
@@ -747,14 +796,14 @@ void format_frame_place(CHART_INFO* chart, const double position[2], int frame, 
   copy_cut(text, LEGEND_TEXT_SIZE, line ? line->c_str() : "");
 }
 
-// Text 4: the ecliptic latitude and longitude.
+// The ecliptic latitude and longitude.
 void format_ecliptic(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
-  format_frame_place(chart, position, FRAME_ECLIPTIC, 1008, texts[4]);
+  format_frame_place(chart, position, FRAME_ECLIPTIC, 1008, texts[kEclipticText]);
 }
 
-// Text 5: the galactic latitude and longitude.
+// The galactic latitude and longitude.
 void format_galactic(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
-  format_frame_place(chart, position, FRAME_GALACTIC, 1009, texts[5]);
+  format_frame_place(chart, position, FRAME_GALACTIC, 1009, texts[kGalacticText]);
 }
 
 // The legend's texts, each by the item whose box shows it; a text is
@@ -786,58 +835,27 @@ void format_legend_texts(CHART_INFO* chart, const double position[2], char texts
 
 namespace {
 
-// The box around the symbol and line samples, grown by each sample drawn.
-struct SAMPLE_FRAME {
-  bool framed = false;
-  LEGEND_BOX box = {0, 0, 0, 0, 0};
-  void add(const LEGEND_BOX& b) {
-    if (!framed) {
-      box = b;
-      framed = true;
-    } else {
-      box.left = std::min(box.left, b.left);
-      box.top = std::min(box.top, b.top);
-      box.right = std::max(box.right, b.right);
-      box.bottom = std::max(box.bottom, b.bottom);
-    }
-  }
-};
+// The drawers of the legend's items, one a row of kLegendDrawing.
 
-// A legend drawn again at a given position (the animation draws it at
-// every step): the boxes whose text has moved on are cleared; false at the
-// first box that does not change, which ends the drawing.
-bool clear_changed_box(OUTPUT_DEVICE* dev, const LEGEND_BOX boxes[], int n, const LEGEND_BOX& box) {
-  switch (box.item) {
-    // The animation draws the legend at every step: the date has moved on.
-    case LEGEND_ITEM_DATE:
-    case LEGEND_ITEM_HORIZON:
-    case LEGEND_ITEM_HORIZON_GEOCENTRIC:
-    case LEGEND_ITEM_GALACTIC:
-    case LEGEND_ITEM_ECLIPTIC:
-    case LEGEND_ITEM_ATLAS_26:
-    case LEGEND_ITEM_ATLAS_473:
-    case LEGEND_ITEM_HOUR_ANGLE:
-    case LEGEND_ITEM_ATLAS_516: fill_box(dev, box); return true;
-    case LEGEND_ITEM_POSITION:
-      // Its texts run on over the click areas beside it.
-      fill_box(dev, box);
-      for (int k = 0; k < n; ++k)
-        if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
-          fill_box(dev, boxes[k]);
-      return true;
-    case LEGEND_ITEM_SYMBOLS:
-    case LEGEND_ITEM_LINE_A:
-    case LEGEND_ITEM_LINE_B:
-    case LEGEND_ITEM_LINE_C:
-    case LEGEND_ITEM_MAG_SCALE:
-    case LEGEND_ITEM_COMPASS: return false;
-    default: return true;
-  }
+void draw_date(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  const CHART_INFO* chart = drawing.chart;
+  const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
+  char date[ephix::DATE_TEXT_SIZE];
+  ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
+  draw_legend_text(drawing.dev, date, box.left, box.top);
+}
+
+void draw_zone(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  const CHART_INFO* chart = drawing.chart;
+  char zone[sizeof chart->zone_name + 1];
+  std::snprintf(zone, sizeof zone, "%.*s", int(sizeof chart->zone_name), chart->zone_name);
+  draw_legend_text(drawing.dev, zone, box.left + drawing.m.cw, box.top);
 }
 
 // The local hour angle of the position at the chart's time and site.
-void draw_hour_angle(const CHART_INFO* chart, OUTPUT_DEVICE* dev, const double position[2], const LEGEND_BOX& box) {
-  double pos[2] = {position[0], position[1]};
+void draw_hour_angle(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  const CHART_INFO* chart = drawing.chart;
+  double pos[2] = {drawing.position[0], drawing.position[1]};
   ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
   const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
                           chart->site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
@@ -845,15 +863,15 @@ void draw_hour_angle(const CHART_INFO* chart, OUTPUT_DEVICE* dev, const double p
   // A fraction of a day counted from midnight is a Julian date less a half.
   format_time_of_day(fraction - 0.5, time, sizeof time);
   const auto text = format_text(1243, "%s", time);
-  draw_legend_text(dev, text ? text->c_str() : "", box.left, box.top);
+  draw_legend_text(drawing.dev, text ? text->c_str() : "", box.left, box.top);
 }
 
 // The page of the atlas of the box's item that shows the position.
-void draw_atlas_page(OUTPUT_DEVICE* dev, const double position[2], const LEGEND_BOX& box) {
+void draw_atlas_page(LegendDrawing& drawing, const LEGEND_BOX& box) {
   const int item = box.item;
   char line[160];
-  const double h = true_ra_hours(position[0]);
-  const double d = position[1] * angles::DEGREES_PER_RADIAN;
+  const double h = true_ra_hours(drawing.position[0]);
+  const double d = drawing.position[1] * angles::DEGREES_PER_RADIAN;
   line[0] = 0;
   if (item == LEGEND_ITEM_ATLAS_516) {
     const int page = INFO_TEXT_SERVICES.atlas_page_516(h, d);
@@ -866,69 +884,108 @@ void draw_atlas_page(OUTPUT_DEVICE* dev, const double position[2], const LEGEND_
       copy_cut(line, sizeof line, text ? text->c_str() : "");
     }
   }
-  draw_legend_text(dev, line, box.left, box.top);
+  draw_legend_text(drawing.dev, line, box.left, box.top);
 }
 
-// One legend box's item.
-void draw_legend_item(CHART_INFO* chart, const LEGEND_BOX& box, const double position[2],
-                      const char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE], const Metrics& m, SAMPLE_FRAME& samples) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const int item = box.item;
+void draw_field(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kFieldText], box.left, box.top);
+}
+
+void draw_horizon(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kHorizonText], box.left, box.top);
+}
+
+void draw_ecliptic(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kEclipticText], box.left, box.top);
+}
+
+void draw_galactic(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kGalacticText], box.left, box.top);
+}
+
+void draw_position(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kRaText], box.left, box.top);
+  draw_legend_text(drawing.dev, drawing.texts[kDecText], box.left, box.top + drawing.m.ch);
+}
+
+void draw_site(LegendDrawing& drawing, const LEGEND_BOX& box) {
   char line[160];
-  switch (item) {
-    case LEGEND_ITEM_DATE: {
-      const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
-      char date[ephix::DATE_TEXT_SIZE];
-      ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
-      draw_legend_text(dev, date, box.left, box.top);
-      break;
-    }
-    case LEGEND_ITEM_ZONE: {
-      char zone[sizeof chart->zone_name + 1];
-      std::snprintf(zone, sizeof zone, "%.*s", int(sizeof chart->zone_name), chart->zone_name);
-      draw_legend_text(dev, zone, box.left + m.cw, box.top);
-      break;
-    }
-    case LEGEND_ITEM_HOUR_ANGLE: draw_hour_angle(chart, dev, position, box); break;
-    case LEGEND_ITEM_ATLAS_26:
-    case LEGEND_ITEM_ATLAS_473:
-    case LEGEND_ITEM_ATLAS_516: draw_atlas_page(dev, position, box); break;
-    case LEGEND_ITEM_FIELD: draw_legend_text(dev, texts[2], box.left, box.top); break;
-    case LEGEND_ITEM_HORIZON:
-    case LEGEND_ITEM_HORIZON_GEOCENTRIC: draw_legend_text(dev, texts[3], box.left, box.top); break;
-    case LEGEND_ITEM_ECLIPTIC: draw_legend_text(dev, texts[4], box.left, box.top); break;
-    case LEGEND_ITEM_GALACTIC: draw_legend_text(dev, texts[5], box.left, box.top); break;
-    case LEGEND_ITEM_POSITION:
-      draw_legend_text(dev, texts[0], box.left, box.top);
-      draw_legend_text(dev, texts[1], box.left, box.top + m.ch);
-      break;
-    case LEGEND_ITEM_SITE:
-      site_line(chart, line, sizeof line);
-      draw_legend_text(dev, line, box.left, box.top);
-      break;
-    case LEGEND_ITEM_CAPTIONS: {
-      int y = box.top;
-      for (const char* caption : chart->captions) {
-        if (!caption || !*caption) continue;
-        draw_legend_text(dev, caption, box.left, y);
-        y += m.ch;
-      }
-      break;
-    }
-    case LEGEND_ITEM_MAG_SCALE: draw_magnitude_scale(chart, box, m); break;
-    case LEGEND_ITEM_SYMBOLS:
-      draw_symbol_samples(chart, box, m);
-      samples.add(box);
-      break;
-    case LEGEND_ITEM_LINE_A:
-    case LEGEND_ITEM_LINE_B:
-    case LEGEND_ITEM_LINE_C:
-      draw_line_sample(chart, box, item == LEGEND_ITEM_LINE_A ? 0 : item == LEGEND_ITEM_LINE_B ? 1 : 2, m);
-      samples.add(box);
-      break;
-    case LEGEND_ITEM_COMPASS: draw_compass(chart, box, m); break;
-    default: break;  // 24, 5, 62, 64: click areas only
+  site_line(drawing.chart, line, sizeof line);
+  draw_legend_text(drawing.dev, line, box.left, box.top);
+}
+
+void draw_captions(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  int y = box.top;
+  for (const char* caption : drawing.chart->captions) {
+    if (!caption || !*caption) continue;
+    draw_legend_text(drawing.dev, caption, box.left, y);
+    y += drawing.m.ch;
   }
+}
+
+// How an item's box is drawn again when the legend is drawn at a given
+// position (the animation draws it at every step).
+enum class AGAIN : uint8_t {
+  OVER,                      // drawn over itself: its text stays
+  CLEARED,                   // cleared first: its text has moved on (the date at every step)
+  CLEARED_WITH_CLICK_AREAS,  // the same, and the click areas beside it, which its texts run on over
+  NOT,                       // it does not change, and neither does any box after it: the drawing ends
+};
+
+// Each item: its drawer (none for a click area only) and how it is drawn
+// again.
+struct DrawRow {
+  int32_t item;
+  void (*draw)(LegendDrawing& drawing, const LEGEND_BOX& box);
+  AGAIN again;
+};
+
+constexpr DrawRow kLegendDrawing[] = {
+    {LEGEND_ITEM_CAPTIONS, draw_captions, AGAIN::OVER},
+    {LEGEND_ITEM_DATE, draw_date, AGAIN::CLEARED},
+    {LEGEND_ITEM_ZONE, draw_zone, AGAIN::OVER},
+    {LEGEND_ITEM_HOUR_ANGLE, draw_hour_angle, AGAIN::CLEARED},
+    {LEGEND_ITEM_FIELD, draw_field, AGAIN::OVER},
+    {LEGEND_ITEM_ATLAS_26, draw_atlas_page, AGAIN::CLEARED},
+    {LEGEND_ITEM_ATLAS_473, draw_atlas_page, AGAIN::CLEARED},
+    {LEGEND_ITEM_ATLAS_516, draw_atlas_page, AGAIN::CLEARED},
+    {LEGEND_ITEM_HORIZON, draw_horizon, AGAIN::CLEARED},
+    {LEGEND_ITEM_HORIZON_GEOCENTRIC, draw_horizon, AGAIN::CLEARED},
+    {LEGEND_ITEM_ECLIPTIC, draw_ecliptic, AGAIN::CLEARED},
+    {LEGEND_ITEM_GALACTIC, draw_galactic, AGAIN::CLEARED},
+    {LEGEND_ITEM_POSITION, draw_position, AGAIN::CLEARED_WITH_CLICK_AREAS},
+    {LEGEND_ITEM_POSITION_UPPER, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_POSITION_LOWER, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_SITE, draw_site, AGAIN::OVER},
+    {LEGEND_ITEM_SITE_SIDE, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_MAG_SCALE, draw_magnitude_scale, AGAIN::NOT},
+    {LEGEND_ITEM_SYMBOLS, draw_symbol_samples, AGAIN::NOT},
+    {LEGEND_ITEM_LINE_A, draw_line_sample, AGAIN::NOT},
+    {LEGEND_ITEM_LINE_B, draw_line_sample, AGAIN::NOT},
+    {LEGEND_ITEM_LINE_C, draw_line_sample, AGAIN::NOT},
+    {LEGEND_ITEM_LINES, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_COMPASS, draw_compass, AGAIN::NOT},
+};
+
+const DrawRow* drawing_of(int32_t item) {
+  for (const DrawRow& row : kLegendDrawing) {
+    if (row.item == item) return &row;
+  }
+  return nullptr;
+}
+
+// A box of a legend drawn again, cleared as its row says; false for a box
+// that ends the drawing.
+bool clear_changed_box(OUTPUT_DEVICE* dev, const LEGEND_BOX boxes[], int n, const LEGEND_BOX& box, AGAIN again) {
+  if (again == AGAIN::NOT) return false;
+  if (again == AGAIN::OVER) return true;
+  fill_box(dev, box);
+  if (again == AGAIN::CLEARED_WITH_CLICK_AREAS) {
+    for (int k = 0; k < n; ++k)
+      if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
+        fill_box(dev, boxes[k]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -955,12 +1012,14 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
   const int saved_mode = dev->text_mode;
   set_text_background(dev, saved_mode & ~2);
 
-  SAMPLE_FRAME samples;
+  LegendDrawing drawing{chart, dev, position, texts, m, {}};
   for (int i = 0; i < n; ++i) {
-    if (given && !clear_changed_box(dev, boxes, n, boxes[i])) break;
-    draw_legend_item(chart, boxes[i], position, texts, m, samples);
+    const DrawRow* row = drawing_of(boxes[i].item);
+    if (!row) continue;
+    if (given && !clear_changed_box(dev, boxes, n, boxes[i], row->again)) break;
+    if (row->draw) row->draw(drawing, boxes[i]);
   }
-  if (samples.framed) draw_frame(dev, samples.box);
+  if (drawing.samples.framed) draw_frame(dev, drawing.samples.box);
   set_text_background(dev, saved_mode | 2);
   return 0;
 }
