@@ -92,7 +92,7 @@ void mark_files() {
   // A user's file written by hand once, with values in every decimal the
   // lines write (the tests read it too).
   seed("markfile", "legacy_chart.mar",
-       read_bytes(data_root / ".." / "tests" / "engine" / "files" / "legacy_chart.mar"));
+       read_bytes(data_root / ".." / "tests" / "engine" / "marks" / "legacy_chart.mar"));
   // Lines the start-up file leaves out: captions, an Earth map with its
   // eclipse rows, old zones and a fractional zoom level.
   seed("markfile", "earth_map.mar",

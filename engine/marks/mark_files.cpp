@@ -13,8 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include <sys/stat.h>
@@ -22,6 +20,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
+#include "engine/marks/mark_line_table.h"
 #include "engine/marks/startup_globals.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
@@ -37,11 +36,12 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 
+using namespace mark_lines;
+
 int USNO_A2_FLAG = 0;
 
 namespace {
 
-constexpr size_t kValueColumn = 12;
 // Lines longer than this are not the program's and are skipped.
 constexpr size_t kLineLimit = 4096;
 // Doubles in a mark file stay below this size: written with "%f" they keep
@@ -293,178 +293,6 @@ class Values {
   const char* p_;
 };
 
-// ---------------------------------------------------------------- the line table
-
-// The kinds of value a mark file holds: how each is stored, written and read.
-enum class KIND : uint8_t {
-  I32,      // int32_t, decimal
-  I16,      // int16_t, decimal
-  U16,      // uint16_t, decimal
-  U32,      // uint32_t, decimal
-  HEX,      // uint32_t, hexadecimal
-  HEX8,     // uint8_t, hexadecimal; the low byte is read (older writers sign-extended it)
-  F64,      // double
-  DEGREES,  // double kept in radians, written in degrees
-  CHAR,     // int32_t holding a character; a blank stands for 0
-  TEXT,     // a char array; the rest of the line
-};
-
-// The type each kind is stored in, in the order of KIND.
-template <KIND K>
-using STORAGE = std::tuple_element_t<static_cast<size_t>(K), std::tuple<int32_t, int16_t, uint16_t, uint32_t, uint32_t,
-                                                                        uint8_t, double, double, int32_t, char>>;
-
-// Where the fields of one line live: the chart, its device (a spare one
-// when the chart has none) and, for a line written once per record, the
-// record's index.
-struct PLACE {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* device;
-  size_t index;
-};
-
-// Field flags.
-constexpr uint8_t kOptional = 1;    // may be missing at the end of the line: the field keeps its value
-constexpr uint8_t kNotWritten = 2;  // read when present, never written
-constexpr uint8_t kNotRead = 4;     // written; its place is passed over when the line is read
-// F64 only: a value other than 0 is never written as 0 (the reader takes
-// 0 for "none given" and puts the default in its place); one too small
-// for the format's decimals gets as many as it needs.
-constexpr uint8_t kNeverZero = 8;
-
-// One field of a line: count values of one kind.  at(place, i) is the
-// place of value i; format (one printf conversion) writes each value.
-struct FIELD {
-  KIND kind;
-  void* (*at)(const PLACE& place, size_t i);
-  const char* format;
-  uint8_t count = 1;
-  uint8_t flags = 0;
-  // Written before the field when it is not the first of its line; null
-  // for one blank.  "" joins the field to the one before it.
-  const char* separator = nullptr;
-  int32_t mask = 0;   // I32 only: the bits the field keeps (written as value & mask; read as set or clear)
-  uint8_t width = 0;  // TEXT only: the size of the array, with its NUL
-};
-
-// Makes at() of a field checked against the kind: the place must have the
-// kind's storage type.
-template <KIND K>
-constexpr void* typed(STORAGE<K>* at) {
-  return at;
-}
-
-#define FIELD_AT(KIND_, WHERE) \
-  [](const PLACE& p [[maybe_unused]], size_t i [[maybe_unused]]) -> void* { return typed<KIND::KIND_>(&(WHERE)); }
-// A field of the chart, of its device, or a global of the whole program.
-#define CH(KIND_, MEMBER, ...) \
-  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.chart->MEMBER), __VA_ARGS__ }
-#define DEV(KIND_, MEMBER, ...) \
-  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.device->MEMBER), __VA_ARGS__ }
-#define GLOBAL(KIND_, WHERE, ...) \
-  FIELD { KIND::KIND_, FIELD_AT(KIND_, WHERE), __VA_ARGS__ }
-#define CH_TEXT(MEMBER) \
-  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(CHART_INFO::MEMBER) }
-#define GLOBAL_TEXT(WHERE) \
-  FIELD { KIND::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
-
-// A value of a line read and not yet stored: the values of a line are
-// stored only when all of them can be read.  The members are plain, so
-// that the hundred values one line can hold are not cleared for every line
-// read; read_value sets every member of each value it reads.
-struct VALUE {
-  long long i;  // integers and characters
-  double f;
-  const char* text;  // a text value: text_size bytes
-  size_t text_size;
-  bool present;
-};
-static_assert(std::is_trivially_default_constructible_v<VALUE>);
-
-// The most values one line holds (line 76: one per body).
-constexpr size_t kMaxLineValues = 100;
-
-struct READING {
-  CHART_INFO* chart;  // null while the program-wide lines are read
-  OUTPUT_DEVICE* device;
-  int version = 0;
-  int captions = 0;
-  bool reapply_zoom = false;  // new zoom widths: the scale is derived again at the end
-  bool trial = false;         // a read that only learns whether the lines read: no after-steps
-  int range_text = 0;         // the field a line's check found out of its range (a language text)
-};
-
-struct WRITING {
-  std::string& out;
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* device;
-  const char* description;
-};
-
-// What a line's check makes of its values once all are read.
-enum class ADJUST : uint8_t { STORE, REFUSE, DISCARD };
-
-// Line layouts.
-constexpr uint8_t SPACED = 0;     // one blank between values
-constexpr uint8_t kTrailing = 1;  // a blank after every value
-// With kTrailing: the values of the fields taken in turn (field 0 value 0,
-// field 1 value 0, field 0 value 1, ...).
-constexpr uint8_t kInterleaved = 2;
-
-// Line flags.
-constexpr uint8_t kProgramWide = 1;  // read only by read_program_wide_lines
-constexpr uint8_t kWithEclipse = 2;  // written and read only while the chart has eclipse elements
-constexpr uint8_t kAfterOthers = 4;  // read once every other line is in, whatever their order
-
-// One numbered line.  head is written before the values (the number, the
-// tag and the blanks up to where the values start); the values are read
-// from column.  A line with repeat > 0 is written for records 0 to
-// repeat - 1, each line's first value the record's index.  Lines whose
-// values are not plain fields have their own read or write (or both).
-struct ROW {
-  int16_t number;
-  const char* head;
-  std::array<FIELD, 9> fields{};
-  uint8_t layout = SPACED;
-  uint8_t column = kValueColumn;
-  uint8_t repeat = 0;
-  uint8_t flags = 0;
-  int16_t since_version = 0;  // read only from files of this version or later
-  // May change the values read (version rules) or refuse them.
-  ADJUST (*adjust)(READING& r, std::span<VALUE> values) = nullptr;
-  // After the values are stored.
-  void (*then)(READING& r) = nullptr;
-  bool (*read)(READING& r, const std::string& line) = nullptr;
-  void (*write)(WRITING& w) = nullptr;
-};
-
-constexpr size_t field_count(const ROW& row) {
-  size_t n = 0;
-  while (n < row.fields.size() && row.fields[n].at) ++n;
-  return n;
-}
-
-// Visits the values of a line in the order they are written; stops at the
-// first visit that returns false.
-template <typename VISIT>
-constexpr bool each_value(const ROW& row, VISIT visit) {
-  const size_t n = field_count(row);
-  if (row.layout & kInterleaved) {
-    for (size_t i = 0; n && i < row.fields[0].count; ++i) {
-      for (size_t f = 0; f < n; ++f) {
-        if (!visit(row.fields[f], i)) return false;
-      }
-    }
-    return true;
-  }
-  for (size_t f = 0; f < n; ++f) {
-    for (size_t i = 0; i < row.fields[f].count; ++i) {
-      if (!visit(row.fields[f], i)) return false;
-    }
-  }
-  return true;
-}
-
 // ---------------------------------------------------------------- reading and writing values
 
 bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE& v) {
@@ -626,6 +454,20 @@ void write_fields(WRITING& w, const ROW& row) {
   }
 }
 
+// A value of a line refused unless it lies within lowest to highest; the
+// language text names the field and its range.
+ADJUST value_in_range(READING& r, double value, double lowest, double highest, int text) {
+  if (value >= lowest && value <= highest) return ADJUST::STORE;
+  r.range_text = text;
+  return ADJUST::REFUSE;
+}
+
+}  // namespace
+
+// The checks, version rules, after-steps and readers and writers of their
+// own that the rows of the line table name.
+namespace mark_lines {
+
 // ---------------------------------------------------------------- version rules and checks
 
 ADJUST zoom_level_in_range(READING& r, std::span<VALUE> values) {
@@ -633,14 +475,6 @@ ADJUST zoom_level_in_range(READING& r, std::span<VALUE> values) {
   if (level >= kLowestFileZoom && level <= kHighestFileZoom) return ADJUST::STORE;
   debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, kLowestFileZoom, kHighestFileZoom);
   r.range_text = TEXT_MARK_LEVEL_RANGE;
-  return ADJUST::REFUSE;
-}
-
-// A value of a line refused unless it lies within lowest to highest; the
-// language text names the field and its range.
-ADJUST value_in_range(READING& r, double value, double lowest, double highest, int text) {
-  if (value >= lowest && value <= highest) return ADJUST::STORE;
-  r.range_text = text;
   return ADJUST::REFUSE;
 }
 
@@ -977,277 +811,9 @@ bool read_display_limits(READING& r, const std::string& line) {
   return true;
 }
 
-// ---------------------------------------------------------------- the lines, in the order they are written
+}  // namespace mark_lines
 
-constexpr ROW kMarkLines[] = {
-    {.number = 999, .head = "999 name    ", .write = write_description},
-    {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
-    {.number = 1,
-     .head = "1  ra       ",
-     .fields = {CH(DEGREES, projection.centre_ra, "%f")},
-     .adjust = centre_ra_in_range},
-    {.number = 2,
-     .head = "2  dec      ",
-     .fields = {CH(DEGREES, projection.centre_dec, "%f")},
-     .adjust = centre_dec_in_range},
-    // The level is applied again once the file is in, under the file's own
-    // whole-levels switch, whether or not the file holds the zoom widths.
-    {.number = 3,
-     .head = "3  level    ",
-     .fields = {CH(F64, zoom_level, "%f")},
-     .adjust = zoom_level_in_range,
-     .then = zoom_again},
-    {.number = 4,
-     .head = "4  mag0     ",
-     .fields = {CH(I32, star_mag_limit, "%d"), CH(I32, fixed_mag_limits, "%d")},
-     .adjust = star_limit_in_range},
-    {.number = 5, .head = "5  markings ", .fields = {CH(HEX, display_flags, "%x")}, .adjust = old_display_bits},
-    {.number = 6, .head = "6  automark ", .fields = {CH(HEX, zoomed_in_flags, "%x")}, .adjust = old_display_bits},
-    {.number = 11,
-     .head = "11 lat/lon  ",
-     .fields = {CH(DEGREES, site_longitude, "%f"), CH(DEGREES, site_latitude, "%f"), CH(I32, geocentric, "%d")},
-     .adjust = site_in_range},
-    {.number = 12, .head = "12 zenith   ", .fields = {CH(I32, zenith_mode, "%d")}},
-    {.number = 13, .head = "13 strfmt   ", .fields = {CH(I32, format_flags_1, "%d"), CH(I32, format_flags_2, "%d")}},
-    // The kind is one character (a blank for none), the epoch follows it
-    // directly.
-    {.number = 14,
-     .head = "14 defepoch ",
-     .fields = {CH(CHAR, default_epoch_kind, "%c"), CH(F64, default_epoch, "%f", 1, 0, "")}},
-    {.number = 15, .head = "15 timezone ", .fields = {CH(F64, time_zone, "%.3f")}, .adjust = time_zone_in_range},
-    {.number = 16, .head = "16 currtime ", .fields = {CH(F64, jd, "%f")}, .adjust = chart_time_in_range},
-    {.number = 17, .head = "17 zonename ", .fields = {CH_TEXT(zone_name)}, .read = read_zone_name},
-    // The letter is taken by mark_file_language_letter, before the other
-    // program-wide lines.
-    {.number = 51,
-     .head = "51 language ",
-     .fields = {GLOBAL(CHAR, LANGUAGE_LETTER, "%c", 1, kNotRead), GLOBAL(I32, TEXT_VARIANT, "%d")},
-     .flags = kProgramWide},
-    {.number = 18,
-     .head = "18 drive    ",
-     .fields = {GLOBAL_TEXT(DATA_DIR_LIST)},
-     .flags = kProgramWide,
-     .read = read_data_folders},
-    {.number = 19, .head = "19 julian   ", .fields = {CH(I32, julian_flag, "%d")}},
-    // The name follows the body number, however wide the number is.
-    {.number = 20, .head = "20 home     ", .fields = {CH(I32, home_body, "%3d"), CH_TEXT(home_object_name)}},
-    {.number = 21, .head = "21 inversn  ", .fields = {CH(I32, inversion, "%d"), CH(DEGREES, inversion_angle, "%f")}},
-    {.number = 22, .head = "22 printer  ", .read = read_printer, .write = write_printer},
-    {.number = 24, .head = "24 testflag ", .fields = {CH(HEX, layer_flags, "%x")}},
-    {.number = 25,
-     .head = "25 marking  ",
-     .fields = {CH(I32, markings[p.index].auto_step, "%d", 1, 0, "  "), CH(I32, markings[p.index].style, "%d"),
-                CH(I32, markings[p.index].frame, "%d"), CH(CHAR, markings[p.index].epoch_kind, "%c"),
-                CH(F64, markings[p.index].epoch, "%f", 1, 0, ""), CH(F64, markings[p.index].long_step, "%f"),
-                CH(F64, markings[p.index].lat_step, "%f"), CH(I32, markings[p.index].colour, "%d"),
-                CH(F64, markings[p.index].pixel_step, "%.2f")},
-     .repeat = MARKING_COUNT,
-     .adjust = marking_steps_in_range},
-    {.number = 26, .head = "26 ap dia   ", .read = read_apertures, .write = write_apertures},
-    {.number = 27, .head = "27 mark2    ", .fields = {CH(HEX, mark2_flags, "%x")}},
-    {.number = 28, .head = "28 altitude ", .fields = {CH(F64, site_height, "%.2f")}},
-    {.number = 29, .head = "29 mag rang ", .fields = {DEV(I32, star_size_count, "%d")}},
-    {.number = 30, .head = "30 az convn ", .fields = {CH(I32, azimuth_convention, "%d")}},
-    {.number = 31, .head = "31 margins  ", .fields = {CH(I32, print_margins[i], "%d", 4)}},
-    {.number = 32, .head = "32 rescale  ", .fields = {CH(F64, rescale, "%f")}},
-    {.number = 33,
-     .head = "33 sizes    ",
-     .fields = {CH(I32, zoom_widths[i], "%d", 21)},
-     .layout = kTrailing,
-     .adjust = widths_in_arcseconds,
-     .then = zoom_again},
-    {.number = 34,
-     .head = "34 colors   ",
-     .fields = {CH(I32, element_colours[i], "%d", 20)},
-     .layout = kTrailing,
-     .then = set_class_colours_from_elements},
-    {.number = 35,
-     .head = "35 legend   ",
-     .fields = {CH(I32, legend_flags, "%d"), CH(I32, legend_value_2, "%d"), CH(I32, legend_value_3, "%d")}},
-    {.number = 36, .head = "36 caption  ", .read = read_caption, .write = write_captions},
-    {.number = 37,
-     .head = "37 Frame    ",
-     .fields = {CH(F64, frame_values[i], "%f", 4), CH(F64, frame_value_5, "%f"), CH(I32, ccd_frame_flags, "%d")}},
-    // Lines 40, 77 and 78 may carry the time origin of the moving viewpoint
-    // as a fourth value; line 78 writes it.
-    {.number = 40,
-     .head = "40 view off ",
-     .fields = {CH(F64, view_offset[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional | kNotWritten)}},
-    {.number = 41,
-     .head = "41 ast a li ",
-     .fields = {CH(U32, asteroid_limits[i], "%u", 2), CH(I32, asteroid_epoch, "%d")},
-     .then = number_asteroids},
-    {.number = 42, .head = "42 lx200 pr ", .fields = {CH(I32, scope_port, "%d")}},
-    {.number = 43, .head = "43 track fr ", .fields = {CH(I32, track_frequency[i], "%d", 2)}},
-    {.number = 44, .head = "44 col spec ", .fields = {CH(I32, colour_by_spectrum, "%d")}},
-    // The printer values second, third, fourth, then the first.
-    {.number = 45, .head = "45 dpi, inv ", .fields = {CH(I32, printer_values[(i + 1) % 4], "%d", 4)}},
-    {.number = 46,
-     .head = "46 data     ",
-     .fields = {CH(I32, class_display.mode_words[i], "%d", CLASS_COUNT),
-                CH(I32, class_display.mag_limits[i], "%d", CLASS_COUNT)},
-     .layout = kTrailing | kInterleaved,
-     .adjust = relative_class_limits},
-    {.number = 47,
-     .head = "47 anim spd ",
-     .fields = {CH(F64, time_step, "%.13f"), CH(F64, anim_interval, "%f"), CH(F64, eclipse_mark_step, "%f"),
-                CH(I32, anim_int, "%d"), CH(I32, anim_counts[i], "%d", 2)}},
-    {.number = 48,
-     .head = "48 outlined ",
-     .fields = {DEV(I32, outline_mode, "%d"), CH(I32, outline_value_1, "%d"), CH(I32, outline_value_3, "%d"),
-                CH(I32, outline_value_4, "%d"), CH(I32, outline_value_5, "%d")}},
-    {.number = 49,
-     .head = "49 lx delay ",
-     .fields = {CH(I32, scope_timeout, "%d"), CH(I32, scope_cmd_delay, "%d"), CH(I32, scope_baud, "%d"),
-                GLOBAL(I32, scope_globals.second_protocol_value, "%d"), GLOBAL(I32, scope_globals.second_baud, "%d")}},
-    {.number = 50, .head = "50 enc syst ", .fields = {CH(I32, scope_type, "%d")}},
-    {.number = 53, .head = "53 curs rdt ", .fields = {CH(I32, cursor_readout, "%d")}},
-    {.number = 54, .head = "54 starsize ", .fields = {DEV(I32, size_law[i], "%d", 2)}, .adjust = size_law_in_tenths},
-    {.number = 55, .head = "55 mag text ", .fields = {CH(I32, mag_text, "%d")}},
-    {.number = 56,
-     .head = "56 ast labe ",
-     .fields = {CH(I32, label_value_1, "%d"), CH(I32, label_value_2, "%d"), CH(I32, earth_map_mode, "%d"),
-                CH(I32, label_value_4, "%d"), CH(I32, label_option, "%d")}},
-    {.number = 57,
-     .head = "57 video    ",
-     .fields = {GLOBAL(I16, VIDEO_MODE, "%d")},
-     .flags = kProgramWide,
-     .adjust = video_mode_once},
-    {.number = 58, .head = "58 gsc ppm  ", .fields = {CH(I32, gsc_ppm_value, "%d")}},
-    {.number = 59,
-     .head = "59 gal size ",
-     .fields = {CH(U32, galaxy_size_values_2[i], "%u", 2), CH(U32, galaxy_size_values[i], "%u", 2)}},
-    {.number = 60, .head = "60 GRS lon  ", .fields = {CH(F64, grs_longitude, "%f")}},
-    {.number = 61, .head = "61 quickinf ", .fields = {CH(I32, quick_info_values[i], "%d", 6)}, .layout = kTrailing},
-    {.number = 62,
-     .head = "62 datacols ",
-     .fields = {CH(I32, class_display.first_colours[i], "%d", CLASS_COUNT),
-                CH(I32, class_display.second_colours[i], "%d", CLASS_COUNT)},
-     .layout = kTrailing | kInterleaved},
-    {.number = 63, .head = "63 real CD  ", .fields = {CH(CHAR, data_drive, "%c")}, .since_version = 602},
-    {.number = 64, .head = "64 line var ", .fields = {CH(F64, motion_line_days, "%.3f")}},
-    {.number = 65, .head = "65 cometcrc ", .fields = {GLOBAL(HEX, COMET_CHECKSUM, "%8x")}, .flags = kProgramWide},
-    {.number = 66,
-     .head = "66 color mo ",
-     .fields = {DEV(I32, colour_mode, "%d"), CH(I32, colour_mode_2, "%d"), CH(HEX, background_colours[i], "%06x", 3)}},
-    {.number = 67, .head = "67 projecti ", .fields = {CH(I32, projection.type, "%d")}},
-    {.number = 68,
-     .head = "68 planets  ",
-     .fields = {CH(I32, planet_flags, "%d"), CH(I32, eclipse_cell_divisor, "%d"), CH(F64, planet_values[i], "%f", 2)}},
-    {.number = 69, .head = "69 TLE name ", .read = read_tle_name, .write = write_tle_name},
-    {.number = 70, .head = "70 encoders ", .fields = {CH(U32, encoder_resolution[i], "%u", 2)}},
-    // The fourth value is the device's bit value 2 (0 or 2).
-    {.number = 71,
-     .head = "71 ephemer  ",
-     .fields = {CH(HEX, ephem_columns, "%x"), CH(I32, ephem_value_2, "%d"), CH(I32, whole_zoom_levels, "%d"),
-                DEV(I32, device_flags, "%d", 1, 0, nullptr, 2)}},
-    {.number = 72,
-     .head = "72 ecl elem ",
-     .flags = kAfterOthers,
-     .read = read_eclipse_row,
-     .write = write_eclipse_rows},
-    {.number = 73,
-     .head = "73 temp/hum ",
-     .fields = {CH(F64, temperature, "%.2f"), CH(F64, humidity, "%f"), CH(F64, pressure, "%f"),
-                CH(I32, image_limits[i], "%d", 2)}},
-    {.number = 74,
-     .head = "74 A1.0/2.0 ",
-     .fields = {GLOBAL(I32, USNO_A2_FLAG, "%d"), CH(F64, usno_a_values[i], "%f", 2)}},
-    {.number = 75, .head = "75 panning  ", .fields = {CH(F64, panning_step, "%f")}},
-    {.number = 76,
-     .head = "76 pl maps  ",
-     .fields = {GLOBAL(HEX8, PLANET_MAP_OPTIONS[i], "%x", BODY_COUNT)},
-     .layout = kTrailing},
-    {.number = 77,
-     .head = "77 view vel ",
-     .fields = {CH(F64, view_velocity[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional | kNotWritten)}},
-    {.number = 78,
-     .head = "78 view acc ",
-     .fields = {CH(F64, view_acceleration[i], "%f", 3), CH(F64, view_time_origin, "%f", 1, kOptional)}},
-    {.number = 79,
-     .head = "79 pl contr ",
-     .fields = {CH(I32, planet_contrast[i], "%d", 2), CH(F64, planet_contrast_value, "%.2f", 1, kNeverZero),
-                CH(I32, planet_map_value, "%d")},
-     .then = default_planet_contrast},
-    {.number = 80, .head = "80 CCD2     ", .fields = {CH(I32, ccd2_ints[i], "%d", 3), CH(F64, ccd2_value, "%f")}},
-    {.number = 81,
-     .head = "81 disp lim ",
-     .fields = {CH(F64, display_limits[i / 2][i % 2], "%.2f", 6)},
-     .read = read_display_limits},
-    {.number = 82,
-     .head = "82 ecl obj  ",
-     .fields = {CH(I32, selected_kinds[p.index], "%d"), CH(I32, selected_numbers[p.index], "%d"),
-                CH(F64, selected_positions[p.index][i], "%f", 2)},
-     .repeat = 2,
-     .flags = kWithEclipse | kAfterOthers},
-    {.number = 83,
-     .head = "83 data low ",
-     .fields = {CH(U16, class_display.low_bounds[i], "%d", CLASS_COUNT)},
-     .column = kValueColumn - 1},
-    {.number = 84,
-     .head = "84 data hi  ",
-     .fields = {CH(U16, class_display.high_bounds[i], "%d", CLASS_COUNT)},
-     .column = kValueColumn - 1},
-    {.number = 85, .head = "85 rgbs     ", .fields = {CH(HEX, planet_map_rgb[i], "%06x", 3)}},
-    {.number = 86, .head = "86 cache    ", .fields = {CH(I32, image_cache_size, "%d"), CH(I32, image_invert, "%d")}},
-    {.number = 87, .head = "87 horizon  ", .fields = {CH(I32, horizon_flags, "%d"), CH(HEX, ground_colour, "%06x")}},
-    // The bands of the eclipse map between two time labels.
-    {.number = 90, .head = "90 ecl labl ", .fields = {CH(I32, eclipse_label_interval, "%d")}},
-};
-
-#undef CH
-#undef DEV
-#undef GLOBAL
-#undef CH_TEXT
-#undef GLOBAL_TEXT
-#undef FIELD_AT
-
-// The conversion letter of a format that is one printf conversion ("%06x",
-// "%.2f"); 0 for any other text.
-constexpr char conversion_of(const char* format) {
-  if (!format || format[0] != '%') return 0;
-  size_t k = 1;
-  while (format[k] == '.' || (format[k] >= '0' && format[k] <= '9')) ++k;
-  return format[k] && !format[k + 1] ? format[k] : 0;
-}
-
-// Each format fits the type its kind passes to it, and no line holds more
-// values than a read can hold.
-constexpr bool table_is_sound() {
-  for (const ROW& row : kMarkLines) {
-    size_t values = 0;
-    for (size_t f = 0; f < field_count(row); ++f) {
-      const FIELD& field = row.fields[f];
-      const char c = conversion_of(field.format);
-      bool fits = false;
-      switch (field.kind) {
-        case KIND::I32:
-        case KIND::I16:
-        case KIND::U16: fits = c == 'd'; break;
-        case KIND::U32: fits = c == 'u'; break;
-        case KIND::HEX:
-        case KIND::HEX8: fits = c == 'x'; break;
-        case KIND::F64:
-        case KIND::DEGREES: fits = c == 'f'; break;
-        case KIND::CHAR: fits = c == 'c'; break;
-        case KIND::TEXT: fits = !field.format && field.width > 0 && f + 1 == field_count(row); break;
-      }
-      if (!fits || field.count == 0) return false;
-      if ((row.layout & kInterleaved) && field.count != row.fields[0].count) return false;
-      values += field.count;
-    }
-    if (values > kMaxLineValues) return false;
-  }
-  return true;
-}
-static_assert(table_is_sound(), "a field of the mark-file table does not fit its format");
-
-const ROW* find_row(int number) {
-  for (const ROW& row : kMarkLines) {
-    if (row.number == number) return &row;
-  }
-  return nullptr;
-}
+namespace {
 
 // One line of a chart; false when its values cannot be read (the fields
 // keep what they held).
@@ -1267,7 +833,7 @@ void report_damaged_line(const char* file, long index, int number) {
 std::string mark_file_text(CHART_INFO* chart, const char* description) {
   std::string out;
   WRITING w{out, chart, chart->device, description};
-  for (const ROW& row : kMarkLines) {
+  for (const ROW& row : mark_line_table()) {
     if (row.flags & kWithEclipse && !chart->eclipse_elements) continue;
     if (row.write) {
       row.write(w);
@@ -1336,65 +902,72 @@ std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a,
   return "line " + std::to_string(row.number) + " value " + std::to_string(n) + ": " + values;
 }
 
-// The values of the lines that have readers of their own.
-std::string own_line_difference(const ROW& row, const CHART_INFO& a, const CHART_INFO& b) {
-  const std::string line = "line " + std::to_string(row.number);
-  switch (row.number) {
-    case 22:
-      if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
-          field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
-          field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
-        return line;
-      return {};
-    case 26: {
-      const int n = std::clamp(a.aperture_count, 0, 10);
-      if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
-      for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-        if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
-      }
-      return {};
-    }
-    case 36: {
-      std::vector<std::string> x, y;
-      for (const char* c : a.captions) {
-        if (c && *c) x.emplace_back(c);
-      }
-      for (const char* c : b.captions) {
-        if (c && *c) y.emplace_back(c);
-      }
-      return x == y ? std::string() : line;
-    }
-    case 69: return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
-    case 72: {
-      const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
-      const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
-      if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
-      if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
-      for (int k = 0; k < 8; ++k) {
-        if (x->unknown_rows & (1u << k)) continue;
-        for (int i = 0; i < 4; ++i) {
-          if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
-        }
-      }
-      if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
-        return line + " row 8";
-      return {};
-    }
-    default: return {};
-  }
+}  // namespace
+
+// Where two charts differ in the values of the lines that have readers of
+// their own: line ("line n") with what differs, or "".
+namespace mark_lines {
+
+std::string printer_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
+      field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
+      field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
+    return line;
+  return {};
 }
 
-}  // namespace
+std::string apertures_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  const int n = std::clamp(a.aperture_count, 0, 10);
+  if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    if (!same_to_decimals(a.aperture_list[i], b.aperture_list[i], 6)) return line + " value " + std::to_string(i);
+  }
+  return {};
+}
+
+std::string captions_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  std::vector<std::string> x, y;
+  for (const char* c : a.captions) {
+    if (c && *c) x.emplace_back(c);
+  }
+  for (const char* c : b.captions) {
+    if (c && *c) y.emplace_back(c);
+  }
+  return x == y ? std::string() : line;
+}
+
+std::string tle_name_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
+}
+
+std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+  const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
+  const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+  if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
+  if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
+  for (int k = 0; k < 8; ++k) {
+    if (x->unknown_rows & (1u << k)) continue;
+    for (int i = 0; i < 4; ++i) {
+      if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
+    }
+  }
+  if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
+    return line + " row 8";
+  return {};
+}
+
+}  // namespace mark_lines
 
 std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
   auto& x = const_cast<CHART_INFO&>(a);
   auto& y = const_cast<CHART_INFO&>(b);
   OUTPUT_DEVICE spare_x{}, spare_y{};
-  for (const ROW& row : kMarkLines) {
+  for (const ROW& row : mark_line_table()) {
     if (row.flags & kProgramWide) continue;
     if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
     if (!field_count(row)) {
-      if (std::string d = own_line_difference(row, a, b); !d.empty()) return d;
+      if (!row.difference) continue;
+      if (std::string d = row.difference(a, b, "line " + std::to_string(row.number)); !d.empty()) return d;
       continue;
     }
     const int records = row.repeat ? row.repeat : 1;
@@ -1566,7 +1139,7 @@ bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAG
       if (damage) return false;
       continue;
     }
-    const ROW* row = find_row(number);
+    const ROW* row = find_mark_line(number);
     // The description and numbers this version does not know are passed
     // over.  The lines of the whole program are the start-up reader's; a
     // trial reads them for their damage (the data-folder list, which any
@@ -1596,7 +1169,7 @@ bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAG
   }
   // The eclipse rows follow the Earth-map switch the file leaves, and the
   // selected objects the elements, wherever their lines stand.
-  for (const ROW& row : kMarkLines) {
+  for (const ROW& row : mark_line_table()) {
     for (const LATER_LINE& l : later) {
       if (l.row != &row || read_row(r, row, l.line)) continue;
       damaged(DAMAGE::BAD_LINE, l.index, row.number);
@@ -1746,7 +1319,7 @@ MARK_FILE_DAMAGE mark_file_damage() { return last_damage; }
 std::string mark_file_read_error() { return describe_mark_file_damage(last_damage); }
 
 int mark_file_language_letter(std::FILE* file) {
-  const size_t column = find_row(51)->column;
+  const size_t column = find_mark_line(51)->column;
   std::string line;
   bool too_long = false;
   int letter = 'e';
@@ -1764,7 +1337,7 @@ void read_program_wide_lines(std::FILE* file, const char* name) {
   bool too_long = false;
   for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
     const int number = line_number(line);
-    const ROW* row = find_row(number);
+    const ROW* row = find_mark_line(number);
     if (!row || !(row->flags & kProgramWide)) continue;
     if (too_long || !read_row(reader, *row, line)) report_damaged_line(name, index, number);
   }

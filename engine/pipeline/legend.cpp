@@ -153,7 +153,44 @@ void draw_frame(OUTPUT_DEVICE* dev, const LEGEND_BOX& box) {
   draw_rect(dev, int(dev->foreground_index), box.left, box.top, box.right, box.bottom);
 }
 
-void draw_magnitude_scale(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
+// The box around the symbol and line samples, grown by each sample drawn.
+struct SAMPLE_FRAME {
+  bool framed = false;
+  LEGEND_BOX box = {0, 0, 0, 0, 0};
+  void add(const LEGEND_BOX& b) {
+    if (!framed) {
+      box = b;
+      framed = true;
+    } else {
+      box.left = std::min(box.left, b.left);
+      box.top = std::min(box.top, b.top);
+      box.right = std::max(box.right, b.right);
+      box.bottom = std::max(box.bottom, b.bottom);
+    }
+  }
+};
+
+// The legend's texts (format_legend_texts), by the lines that show them.
+constexpr int kRaText = 0;   // the position's first line, of a sky chart its RA
+constexpr int kDecText = 1;  // the position's second line
+constexpr int kFieldText = 2;
+constexpr int kHorizonText = 3;
+constexpr int kEclipticText = 4;
+constexpr int kGalacticText = 5;
+
+// What the items of one legend are drawn with.
+struct LegendDrawing {
+  CHART_INFO* chart;
+  OUTPUT_DEVICE* dev;
+  const double* position;
+  const char (*texts)[LEGEND_TEXT_SIZE];
+  Metrics m;
+  SAMPLE_FRAME samples;
+};
+
+void draw_magnitude_scale(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
   const int limit = chart->star_mag_limit;
   // The scale runs no fainter than the faintest stars of any catalogue the
@@ -177,7 +214,9 @@ void draw_magnitude_scale(CHART_INFO* chart, const LEGEND_BOX& box, const Metric
   draw_frame(dev, box);
 }
 
-void draw_compass(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
+void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
   const int cx = (box.left + box.right) / 2;
   const int cy = (box.top + box.bottom) / 2;
@@ -206,7 +245,10 @@ void draw_compass(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
 // The text of symbol sample k (texts 871-876, 1097, 1165).
 int symbol_sample_text(int k) { return k == 6 ? 1097 : k == 7 ? 1165 : 871 + k; }
 
-void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics& m) {
+// The samples of the drawn symbol kinds, one a row, inside the samples' frame.
+void draw_symbol_samples(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
   int y = box.top;
   for (int k = 0; k < 8; ++k) {
@@ -219,10 +261,15 @@ void draw_symbol_samples(CHART_INFO* chart, const LEGEND_BOX& box, const Metrics
     draw_legend_text(dev, get_text_ptr(text), box.left + 3 * m.cw, y);
     y += line;
   }
+  drawing.samples.add(box);
 }
 
-void draw_line_sample(CHART_INFO* chart, const LEGEND_BOX& box, int which, const Metrics& m) {
+// The sample of the box's line kind, inside the samples' frame.
+void draw_line_sample(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  CHART_INFO* chart = drawing.chart;
+  const Metrics& m = drawing.m;
   OUTPUT_DEVICE* dev = chart->device;
+  const int which = int(std::find(std::begin(kLineItems), std::end(kLineItems), box.item) - std::begin(kLineItems));
   draw_legend_text(dev, get_text_ptr(TEXT_LEGEND_LINES_FIRST + which), box.left + 4 * m.cw, box.top);
   const int word = chart->element_colours[size_t(kLineElements[which])];
   set_line_style(dev, word >> 4);
@@ -231,6 +278,7 @@ void draw_line_sample(CHART_INFO* chart, const LEGEND_BOX& box, int which, const
   move_to(dev, box.left + m.cw / 2, y);
   line_to(dev, box.left + m.cw / 2 + 3 * m.cw, y);
   set_line_style(dev, 0);
+  drawing.samples.add(box);
 }
 
 // The site line of the legend: the observer's longitude and latitude, or
@@ -267,137 +315,220 @@ int column_b_chars(const CHART_INFO* chart, int32_t flags) {
   return chars;
 }
 
+// The legend panel while its boxes are placed.  Column A stacks upward
+// from the bottom-left corner; column B stands above it, or beside it from
+// the bottom (the layout word's first bit); the compass stands clear of
+// both.  The boxes of column A come first in the list.
+class PanelLayout {
+ public:
+  PanelLayout(const CHART_INFO* chart, LEGEND_BOX* boxes)
+      : chart(chart), flags(effective_flags(chart)), m(metrics_of(chart)), list(boxes), a_y(chart->height - 2) {
+    // The site line is the longest text of column A: the column is widened
+    // to hold it (a character a column width) where it needs more than 21.
+    int a_chars = 21;
+    if (flags & LEGEND_SITE) {
+      char line[LEGEND_TEXT_SIZE];
+      site_line(chart, line, sizeof line);
+      a_chars = std::max(a_chars, int(std::strlen(line)) + 1);
+    }
+    a_width = a_chars * m.cw + 1;
+    b_width = column_b_chars(chart, flags) * m.cw + 1;
+  }
+
+  // A box of column A.
+  void add_a(int left, int top, int right, int bottom, int32_t item) {
+    list.add(left, top, right, bottom, item);
+    a_count = list.count();
+  }
+  // The bottom of column B's next box: it starts once column A is done.
+  int& column_b_y() {
+    if (!b_started) {
+      b_y = beside() ? chart->height - 2 : a_y - 1;
+      b_started = true;
+    }
+    return b_y;
+  }
+  // A box of column B, the full width of the column.
+  void add_b(int height, int32_t item) {
+    int& y = column_b_y();
+    list.add(0, y - height, b_width, y, item);
+    y -= height;
+    column_b = true;
+  }
+
+  // Column A moved beside column B, when that stands beside it, and the
+  // whole panel aligned as the layout word asks; the number of boxes.
+  int arrange() {
+    LEGEND_BOX* boxes = list.boxes();
+    if (beside() && column_b) {
+      for (int i = 0; i < a_count; ++i) {
+        boxes[i].left += b_width;
+        boxes[i].right += b_width;
+      }
+    }
+    const int n = list.count();
+    if (n == 0) return 0;
+    int right = 0;
+    int top = chart->height;
+    for (int i = 0; i < n; ++i) {
+      right = std::max(right, int(boxes[i].right));
+      top = std::min(top, int(boxes[i].top));
+    }
+    int dx = 0;
+    int dy = 0;
+    if (chart->legend_value_2 & kLayoutCentred) dx = (chart->width - 1 - right) / 2;
+    if (chart->legend_value_2 & kLayoutRight) dx = chart->width - 1 - right;
+    if (chart->legend_value_2 & kLayoutTop) dy = 1 - top;
+    for (int i = 0; i < n; ++i) {
+      boxes[i].left += dx;
+      boxes[i].right += dx;
+      boxes[i].top += dy;
+      boxes[i].bottom += dy;
+    }
+    return n;
+  }
+
+  const CHART_INFO* const chart;
+  const int32_t flags;
+  const Metrics m;
+  BoxList list;
+  int a_width = 0;
+  int b_width = 0;
+  int a_y;                // the bottom of column A's next box
+  int a_count = 0;        // the boxes of column A
+  bool column_b = false;  // column B holds a box
+
+ private:
+  bool beside() const { return (chart->legend_value_2 & kLayoutColumnsSideBySide) != 0; }
+  bool b_started = false;
+  int b_y = 0;
+};
+
+// The placers of the legend's items, one a row of kLegendBoxes.
+
+void place_captions(PanelLayout& p, int32_t item) {
+  const int n = caption_count(p.chart);
+  if (n == 0) return;
+  p.add_a(0, p.a_y - n * p.m.ch, p.a_width, p.a_y, item);
+  p.a_y -= n * p.m.ch;
+}
+
+// The date, and the zone's name to the right of it.
+void place_date(PanelLayout& p, int32_t item) {
+  p.add_a(0, p.a_y - p.m.ch, p.a_width, p.a_y, item);
+  if (p.flags & LEGEND_ZONE_NAME) {
+    const int zone_chars = int(strnlen(p.chart->zone_name, sizeof p.chart->zone_name));
+    p.add_a(p.a_width, p.a_y - p.m.ch, p.a_width + (zone_chars + 2) * p.m.cw, p.a_y, LEGEND_ITEM_ZONE);
+  }
+  p.a_y -= p.m.ch;
+}
+
+// A box one text line high, the width of column A.
+void place_text_line(PanelLayout& p, int32_t item) {
+  p.add_a(0, p.a_y - p.m.ch, p.a_width, p.a_y, item);
+  p.a_y -= p.m.ch;
+}
+
+// The horizon line has an item of its own for a geocentric chart.
+void place_horizon(PanelLayout& p, int32_t item) {
+  place_text_line(p, p.chart->geocentric ? LEGEND_ITEM_HORIZON_GEOCENTRIC : item);
+}
+
+// The two lines of the position, and on a sky chart the click areas of
+// its upper and lower line to the right of it.
+void place_position(PanelLayout& p, int32_t item) {
+  const int ch = p.m.ch;
+  const int split = 12 * p.m.cw + 1;
+  p.add_a(0, p.a_y - 2 * ch, split, p.a_y, item);
+  if (!p.chart->earth_map_mode) {
+    p.add_a(split, p.a_y - 2 * ch, p.a_width, p.a_y - ch, LEGEND_ITEM_POSITION_UPPER);
+    p.add_a(split, p.a_y - ch, p.a_width, p.a_y, LEGEND_ITEM_POSITION_LOWER);
+  }
+  p.a_y -= 2 * ch;
+}
+
+// The site, and the click area to the right of it.
+void place_site(PanelLayout& p, int32_t item) {
+  const int side = 12 * p.m.cw;
+  p.add_a(0, p.a_y - p.m.ch, side, p.a_y, item);
+  p.add_a(side, p.a_y - p.m.ch, p.a_width, p.a_y, LEGEND_ITEM_SITE_SIDE);
+  p.a_y -= p.m.ch;
+}
+
+void place_magnitude_scale(PanelLayout& p, int32_t item) { p.add_b(5 * p.m.ch + 2, item); }
+
+void place_symbol_samples(PanelLayout& p, int32_t item) {
+  if (p.chart->drawn_overlay_bits & 0xFF) p.add_b(symbol_box_height(p.chart, p.m.ch), item);
+}
+
+// A box for each drawn line kind, and the box of their frame around them.
+void place_line_samples(PanelLayout& p, int32_t item) {
+  int& y = p.column_b_y();
+  const int lines_bottom = y;
+  bool any_line = false;
+  for (int i = 0; i < 3; ++i) {
+    if (!(p.chart->drawn_overlay_bits & kLineKindBits[i])) continue;
+    p.list.add(0, y - p.m.ch, p.b_width, y, kLineItems[i]);
+    y -= p.m.ch;
+    any_line = true;
+  }
+  if (any_line) {
+    p.list.add(0, y, p.b_width, lines_bottom, item);
+    p.column_b = true;
+  }
+}
+
+// Clear of the other boxes: half a column right of column B's frame and,
+// as column B, a pixel above column A, whose top line holds a text.
+void place_compass(PanelLayout& p, int32_t item) {
+  const int left = p.column_b ? p.b_width + p.m.cw / 2 : 0;
+  const int bottom = p.a_y - 1;
+  p.list.add(left, bottom - 3 * (p.m.ch + 1), left + 6 * p.m.cw, bottom, item);
+}
+
+// The legend's items in the order their boxes are placed: column A, then
+// column B, then the compass.  An item is placed when its legend flag
+// shown_by is set (or it has none) and its flag hidden_by is not.
+struct BoxRow {
+  int32_t item;
+  int32_t shown_by;
+  int32_t hidden_by;
+  void (*place)(PanelLayout& panel, int32_t item);
+};
+
+constexpr BoxRow kLegendBoxes[] = {
+    {LEGEND_ITEM_CAPTIONS, LEGEND_CAPTIONS, 0, place_captions},
+    {LEGEND_ITEM_DATE, LEGEND_DATE, 0, place_date},
+    {LEGEND_ITEM_HOUR_ANGLE, LEGEND_HOUR_ANGLE, 0, place_text_line},
+    {LEGEND_ITEM_FIELD, LEGEND_FIELD, 0, place_text_line},
+    {LEGEND_ITEM_ATLAS_26, LEGEND_ATLAS_26, 0, place_text_line},
+    {LEGEND_ITEM_ATLAS_473, LEGEND_ATLAS_473, 0, place_text_line},
+    {LEGEND_ITEM_ATLAS_516, LEGEND_ATLAS_516, 0, place_text_line},
+    {LEGEND_ITEM_HORIZON, LEGEND_HORIZON, 0, place_horizon},
+    {LEGEND_ITEM_ECLIPTIC, LEGEND_ECLIPTIC, 0, place_text_line},
+    {LEGEND_ITEM_GALACTIC, LEGEND_GALACTIC, 0, place_text_line},
+    {LEGEND_ITEM_POSITION, LEGEND_POSITION, 0, place_position},
+    {LEGEND_ITEM_SITE, LEGEND_SITE, 0, place_site},
+    {LEGEND_ITEM_MAG_SCALE, 0, LEGEND_NO_MAG_SCALE, place_magnitude_scale},
+    {LEGEND_ITEM_SYMBOLS, 0, LEGEND_NO_SAMPLES, place_symbol_samples},
+    {LEGEND_ITEM_LINES, 0, LEGEND_NO_SAMPLES, place_line_samples},
+    {LEGEND_ITEM_COMPASS, 0, LEGEND_NO_COMPASS, place_compass},
+};
+
+// Whether a row's legend flags show its item.
+bool shown_by_flags(int32_t flags, int32_t shown_by, int32_t hidden_by) {
+  return (shown_by == 0 || (flags & shown_by)) && !(flags & hidden_by);
+}
+
 }  // namespace
 
 int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
   if (!chart || !boxes || !(chart->display_flags & MARKING_LEGEND)) return 0;
-  const Metrics m = metrics_of(chart);
-  const int cw = m.cw;
-  const int ch = m.ch;
-  const int32_t flags = effective_flags(chart);
-  // The site line is the longest text of column A: the column is widened
-  // to hold it (a character a column width) where it needs more than 21.
-  int a_chars = 21;
-  if (flags & LEGEND_SITE) {
-    char line[LEGEND_TEXT_SIZE];
-    site_line(chart, line, sizeof line);
-    a_chars = std::max(a_chars, int(std::strlen(line)) + 1);
+  PanelLayout panel(chart, boxes);
+  for (const BoxRow& row : kLegendBoxes) {
+    if (shown_by_flags(panel.flags, row.shown_by, row.hidden_by)) row.place(panel, row.item);
   }
-  const int a_width = a_chars * cw + 1;
-  BoxList list(boxes);
-
-  // Column A, upward from the bottom-left corner.
-  int y = chart->height - 2;
-  auto line_box = [&](int item) {
-    list.add(0, y - ch, a_width, y, item);
-    y -= ch;
-  };
-  if (flags & LEGEND_CAPTIONS) {
-    const int n = caption_count(chart);
-    if (n > 0) {
-      list.add(0, y - n * ch, a_width, y, LEGEND_ITEM_CAPTIONS);
-      y -= n * ch;
-    }
-  }
-  if (flags & LEGEND_DATE) {
-    list.add(0, y - ch, a_width, y, LEGEND_ITEM_DATE);
-    if (flags & LEGEND_ZONE_NAME) {
-      const int zone_chars = int(strnlen(chart->zone_name, sizeof chart->zone_name));
-      list.add(a_width, y - ch, a_width + (zone_chars + 2) * cw, y, LEGEND_ITEM_ZONE);
-    }
-    y -= ch;
-  }
-  if (flags & LEGEND_HOUR_ANGLE) line_box(LEGEND_ITEM_HOUR_ANGLE);
-  if (flags & LEGEND_FIELD) line_box(LEGEND_ITEM_FIELD);
-  if (flags & LEGEND_ATLAS_26) line_box(LEGEND_ITEM_ATLAS_26);
-  if (flags & LEGEND_ATLAS_473) line_box(LEGEND_ITEM_ATLAS_473);
-  if (flags & LEGEND_ATLAS_516) line_box(LEGEND_ITEM_ATLAS_516);
-  if (flags & LEGEND_HORIZON) line_box(chart->geocentric ? LEGEND_ITEM_HORIZON_GEOCENTRIC : LEGEND_ITEM_HORIZON);
-  if (flags & LEGEND_ECLIPTIC) line_box(LEGEND_ITEM_ECLIPTIC);
-  if (flags & LEGEND_GALACTIC) line_box(LEGEND_ITEM_GALACTIC);
-  if (flags & LEGEND_POSITION) {
-    const int split = 12 * cw + 1;
-    list.add(0, y - 2 * ch, split, y, LEGEND_ITEM_POSITION);
-    if (!chart->earth_map_mode) {
-      list.add(split, y - 2 * ch, a_width, y - ch, LEGEND_ITEM_POSITION_UPPER);
-      list.add(split, y - ch, a_width, y, LEGEND_ITEM_POSITION_LOWER);
-    }
-    y -= 2 * ch;
-  }
-  if (flags & LEGEND_SITE) {
-    list.add(0, y - ch, 12 * cw, y, LEGEND_ITEM_SITE);
-    list.add(12 * cw, y - ch, a_width, y, LEGEND_ITEM_SITE_SIDE);
-    y -= ch;
-  }
-  const int a_top = y;
-  const int a_count = list.count();
-
-  // Column B: above column A, or beside it from the bottom.
-  const bool side_by_side = (chart->legend_value_2 & kLayoutColumnsSideBySide) != 0;
-  const int b_width = column_b_chars(chart, flags) * cw + 1;
-  y = side_by_side ? chart->height - 2 : a_top - 1;
-  bool column_b = false;
-  if (!(flags & LEGEND_NO_MAG_SCALE)) {
-    const int h = 5 * ch + 2;
-    list.add(0, y - h, b_width, y, LEGEND_ITEM_MAG_SCALE);
-    y -= h;
-    column_b = true;
-  }
-  if (!(flags & LEGEND_NO_SAMPLES)) {
-    if (chart->drawn_overlay_bits & 0xFF) {
-      const int h = symbol_box_height(chart, ch);
-      list.add(0, y - h, b_width, y, LEGEND_ITEM_SYMBOLS);
-      y -= h;
-      column_b = true;
-    }
-    const int lines_bottom = y;
-    bool any_line = false;
-    for (int i = 0; i < 3; ++i) {
-      if (!(chart->drawn_overlay_bits & kLineKindBits[i])) continue;
-      list.add(0, y - ch, b_width, y, kLineItems[i]);
-      y -= ch;
-      any_line = true;
-    }
-    if (any_line) {
-      list.add(0, y, b_width, lines_bottom, LEGEND_ITEM_LINES);
-      column_b = true;
-    }
-  }
-  if (side_by_side && column_b) {
-    for (int i = 0; i < a_count; ++i) {
-      list.boxes()[i].left += b_width;
-      list.boxes()[i].right += b_width;
-    }
-  }
-  if (!(flags & LEGEND_NO_COMPASS)) {
-    // Clear of the other boxes: half a column right of column B's frame and,
-    // as column B, a pixel above column A, whose top line holds a text.
-    const int left = column_b ? b_width + cw / 2 : 0;
-    const int bottom = a_top - 1;
-    list.add(left, bottom - 3 * (ch + 1), left + 6 * cw, bottom, LEGEND_ITEM_COMPASS);
-  }
-
-  // Alignment of the whole panel.
-  const int n = list.count();
-  if (n == 0) return 0;
-  int right = 0;
-  int top = chart->height;
-  for (int i = 0; i < n; ++i) {
-    right = std::max(right, int(boxes[i].right));
-    top = std::min(top, int(boxes[i].top));
-  }
-  int dx = 0;
-  int dy = 0;
-  if (chart->legend_value_2 & kLayoutCentred) dx = (chart->width - 1 - right) / 2;
-  if (chart->legend_value_2 & kLayoutRight) dx = chart->width - 1 - right;
-  if (chart->legend_value_2 & kLayoutTop) dy = 1 - top;
-  for (int i = 0; i < n; ++i) {
-    boxes[i].left += dx;
-    boxes[i].right += dx;
-    boxes[i].top += dy;
-    boxes[i].bottom += dy;
-  }
-  return n;
+  return panel.arrange();
 }
 
 int get_legend_item_at(const CHART_INFO* chart, int x, int y, int32_t rect[4]) {
@@ -507,187 +638,224 @@ void format_lon_lat(char* buf, size_t size, const double lonlat[2], int flags, d
   std::snprintf(buf, size, "%s %s", lon, lat);
 }
 
-void format_legend_texts(CHART_INFO* chart, const double position[2], char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE],
-                         double level) {
-  for (int i = 0; i < LEGEND_TEXT_COUNT; ++i) texts[i][0] = 0;
+namespace {
+
+using LegendTexts = char (*)[LEGEND_TEXT_SIZE];
+
+// The RA line of a sky position (pos, precessed to the chart's epoch): the
+// RA with the equinox.
+void format_ra_line(const CHART_INFO* chart, const double pos[2], double epoch, double precision, char* text) {
+  format_ra(text, LEGEND_TEXT_SIZE, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
+  // The equinox follows the RA from its 13th character on, in place of
+  // the last pad blank; an RA of more figures (a deep zoom) keeps its
+  // last character and the equinox stands a blank after it.
+  const size_t ra_end = std::max<size_t>(12, std::strlen(text));
+  pad_to(text, LEGEND_TEXT_SIZE, 13);
+  const char letter = char(chart->default_epoch_kind);
+  if (letter == 'D') {
+    text[ra_end] = 0;
+  } else {
+    std::snprintf(text + ra_end, LEGEND_TEXT_SIZE - ra_end, " %c%6.1f", letter ? letter : 'J', epoch);
+  }
+}
+
+// The declination line of a sky position: the declination (of pos, as the
+// RA line) and the constellation of the position, marked '*' when the
+// position lies behind the landscape.
+void format_dec_line(CHART_INFO* chart, const double position[2], const double pos[2], double precision, char* text) {
+  format_angle(text, LEGEND_TEXT_SIZE, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
+  pad_to(text, LEGEND_TEXT_SIZE, 17);
+  char abbrev[3];
+  constellation_abbrev(position, abbrev);
+  if (!(chart->layer_flags & 0x8)) {
+    double altaz[2];
+    if (convert_frame(chart, altaz, position, FRAME_HORIZON) == 0 && is_behind_landscape(chart, altaz))
+      abbrev[0] = '*';
+  }
+  text[17] = abbrev[0];
+  text[18] = abbrev[1];
+  text[19] = abbrev[2];
+  text[20] = ' ';
+  text[21] = 0;
+}
+
+// A position on a planet's disc: its planetographic place in place of the
+// RA line, and on the Moon the atlas chart in place of the declination
+// line.
+void format_surface_lines(CHART_INFO* chart, const double position[2], LegendTexts texts) {
+  double xy[2];
+  if (project_point(&chart->projection, xy, position) != 0) return;
+  double surface[2];
+  const int body = INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xy[0], xy[1], surface);
+  // Named as the body's longitude and latitude, so that the line is
+  // not taken for a position on the sky.
+  if (body >= 0) format_surface_place(texts[kRaText], LEGEND_TEXT_SIZE, surface);
+  char moon_chart[LEGEND_TEXT_SIZE] = {};
+  if (body == BODY_MOON &&
+      INFO_TEXT_SERVICES.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
+    moon_chart[20] = 0;
+    const std::string atlas =
+        format_text(TEXT_MOON_ATLAS_CHART, "%s", moon_chart).value_or("atlas " + std::string(moon_chart));
+    std::snprintf(texts[kDecText], LEGEND_TEXT_SIZE, "%.29s ", atlas.c_str());
+  }
+}
+
+// The two position lines of a sky chart.
+void format_sky_position(CHART_INFO* chart, const double position[2], LegendTexts texts) {
   const double epoch = chart_epoch(chart);
   double pos[2] = {position[0], position[1]};
   ephix::precess_ra_dec(pos, 2000.0, epoch);
   const double scale = std::fabs(chart->projection.scale);
   const double precision = scale > 0.0 ? 1.0 / scale : 1.0;
+  format_ra_line(chart, pos, epoch, precision, texts[kRaText]);
+  format_dec_line(chart, position, pos, precision, texts[kDecText]);
+  format_surface_lines(chart, position, texts);
+}
 
+// The eclipse of the chart's elements at a place of the Earth map: the
+// greatest eclipse, and how long the central (else the partial) phase
+// lasts there; blanks where the eclipse is neither.
+void format_eclipse_line(CHART_INFO* chart, const double position[2], char* text) {
+  copy_cut(text, LEGEND_TEXT_SIZE, "      ");
+  double place[2];
+  earth_map_place(position, place);
+  double record[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
+  const int kind =
+      chart->eclipse_elements ? INFO_TEXT_SERVICES.get_eclipse_circumstances(chart->eclipse_elements, place, record) : -1;
+  if (kind != 2 && kind != 4) return;
+  char when[ephix::DATE_TEXT_SIZE];
+  ephix::format_date_time(when, sizeof when, record[ECLIPSE_GREATEST], chart->julian_flag | 0x40);
+  const double days = kind == 4 ? record[ECLIPSE_THIRD_CONTACT] - record[ECLIPSE_SECOND_CONTACT]
+                                : record[ECLIPSE_SECOND_CONTACT] - record[ECLIPSE_FIRST_CONTACT];
+  const double seconds = days * epochs::SECONDS_PER_DAY;
+  char duration[16] = "      ";
+  if (seconds != 0.0 && std::isfinite(seconds) && std::fabs(seconds) < 1e9)
+    std::snprintf(duration, sizeof duration, "%5.0lfs", seconds);
+  std::snprintf(text, LEGEND_TEXT_SIZE, "%.*s%s", int(LEGEND_TEXT_SIZE - 1 - std::strlen(duration)), when, duration);
+}
+
+// The formatters of the legend's texts, one a row of kLegendTexts.
+
+// The position's two lines.  The Earth map's position holds
+// the east longitude, as the place is shown; the eclipse code takes the
+// longitude west positive.
+void format_position(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
   if (!chart->earth_map_mode) {
-    format_ra(texts[0], LEGEND_TEXT_SIZE, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
-    // The equinox follows the RA from its 13th character on, in place of
-    // the last pad blank; an RA of more figures (a deep zoom) keeps its
-    // last character and the equinox stands a blank after it.
-    const size_t ra_end = std::max<size_t>(12, std::strlen(texts[0]));
-    pad_to(texts[0], LEGEND_TEXT_SIZE, 13);
-    const char letter = char(chart->default_epoch_kind);
-    if (letter == 'D') {
-      texts[0][ra_end] = 0;
-    } else {
-      std::snprintf(texts[0] + ra_end, LEGEND_TEXT_SIZE - ra_end, " %c%6.1f", letter ? letter : 'J', epoch);
-    }
-    format_angle(texts[1], LEGEND_TEXT_SIZE, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
-    pad_to(texts[1], LEGEND_TEXT_SIZE, 17);
-    char abbrev[3];
-    constellation_abbrev(position, abbrev);
-    if (!(chart->layer_flags & 0x8)) {
-      double altaz[2];
-      if (convert_frame(chart, altaz, position, FRAME_HORIZON) == 0 && is_behind_landscape(chart, altaz))
-        abbrev[0] = '*';
-    }
-    texts[1][17] = abbrev[0];
-    texts[1][18] = abbrev[1];
-    texts[1][19] = abbrev[2];
-    texts[1][20] = ' ';
-    texts[1][21] = 0;
-
-    // A position on a planet's disc: its planetographic place.
-    double xy[2];
-    if (project_point(&chart->projection, xy, position) == 0) {
-      double surface[2];
-      const int body = INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xy[0], xy[1], surface);
-      // Named as the body's longitude and latitude, so that the line is
-      // not taken for a position on the sky.
-      if (body >= 0) format_surface_place(texts[0], LEGEND_TEXT_SIZE, surface);
-      char moon_chart[LEGEND_TEXT_SIZE] = {};
-      if (body == BODY_MOON &&
-          INFO_TEXT_SERVICES.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
-        moon_chart[20] = 0;
-        const std::string atlas =
-            format_text(TEXT_MOON_ATLAS_CHART, "%s", moon_chart).value_or("atlas " + std::string(moon_chart));
-        std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%.29s ", atlas.c_str());
-      }
-    }
-  } else {
-    // The map's position holds the east longitude, as the place is shown;
-    // the eclipse code takes the longitude west positive.
-    format_lon_lat(texts[0], LEGEND_TEXT_SIZE, position, chart->format_flags_2, kEarthMapPrecision);
-    copy_cut(texts[1], LEGEND_TEXT_SIZE, "      ");
-    double place[2];
-    earth_map_place(position, place);
-    double record[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
-    const int kind = chart->eclipse_elements
-                         ? INFO_TEXT_SERVICES.get_eclipse_circumstances(chart->eclipse_elements, place, record)
-                         : -1;
-    if (kind == 2 || kind == 4) {
-      // The greatest eclipse, and how long the central (else the partial)
-      // phase lasts there.
-      char when[ephix::DATE_TEXT_SIZE];
-      ephix::format_date_time(when, sizeof when, record[ECLIPSE_GREATEST], chart->julian_flag | 0x40);
-      const double days = kind == 4 ? record[ECLIPSE_THIRD_CONTACT] - record[ECLIPSE_SECOND_CONTACT]
-                                    : record[ECLIPSE_SECOND_CONTACT] - record[ECLIPSE_FIRST_CONTACT];
-      const double seconds = days * epochs::SECONDS_PER_DAY;
-      char duration[16] = "      ";
-      if (seconds != 0.0 && std::isfinite(seconds) && std::fabs(seconds) < 1e9)
-        std::snprintf(duration, sizeof duration, "%5.0lfs", seconds);
-      std::snprintf(texts[1], LEGEND_TEXT_SIZE, "%.*s%s", int(LEGEND_TEXT_SIZE - 1 - std::strlen(duration)), when,
-                    duration);
-    }
+    format_sky_position(chart, position, texts);
+    return;
   }
+  format_lon_lat(texts[kRaText], LEGEND_TEXT_SIZE, position, chart->format_flags_2, kEarthMapPrecision);
+  format_eclipse_line(chart, position, texts[kDecText]);
+}
 
-  // Text 2: the field size, or the zoom-level caption.
+// The field line: the field size, or the zoom-level caption.
+void format_field(CHART_INFO* chart, const double /*position*/[2], double level, LegendTexts texts) {
+  char* text = texts[kFieldText];
   const char* levels = get_setting("LEGEND_LEVELS");
   if (!chart->whole_zoom_levels && (!levels || !*levels)) {
-    format_angle_size(texts[2], LEGEND_TEXT_SIZE, zoom_field_size(chart, level));
+    format_angle_size(text, LEGEND_TEXT_SIZE, zoom_field_size(chart, level));
   } else {
     char caption[120];
     format_zoom_level_text(chart, caption, sizeof caption, level);
-    copy_cut(texts[2], LEGEND_TEXT_SIZE, caption);
+    copy_cut(text, LEGEND_TEXT_SIZE, caption);
   }
-  pad_to(texts[2], LEGEND_TEXT_SIZE, 29);
-  texts[2][29] = 0;
+  pad_to(text, LEGEND_TEXT_SIZE, 29);
+  text[29] = 0;
+}
 
-  if (effective_flags(chart) & LEGEND_HORIZON) {
-    if (!chart->geocentric && chart->follow_object == 0) {
-      double altaz[2] = {0.0, 0.0};
-      convert_frame(chart, altaz, position, FRAME_HORIZON);
-      double azimuth = altaz[0];
-      if (chart->azimuth_convention) azimuth = angles::wrap_two_pi(azimuth - angles::PI);
-      const auto text =
-          format_text(90, "%lf %lf", altaz[1] * angles::DEGREES_PER_RADIAN, azimuth * angles::DEGREES_PER_RADIAN);
-      copy_cut(texts[3], LEGEND_TEXT_SIZE, text ? text->c_str() : "");
-    } else {
-      char label[MENU_LABEL_SIZE];
-      menu_item_label(chart, label, 122);
-      std::string plain;
-      for (const char* c = label; *c; ++c)
-        if (*c != '&') plain += *c;
-      copy_cut(texts[3], LEGEND_TEXT_SIZE, plain.c_str());
-    }
+// The horizon line: the altitude and azimuth, or where the chart stands
+// without a horizon (the label of the menu item that says so, without its
+// key mark).
+void format_horizon(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
+  char* text = texts[kHorizonText];
+  if (!chart->geocentric && chart->follow_object == 0) {
+    double altaz[2] = {0.0, 0.0};
+    convert_frame(chart, altaz, position, FRAME_HORIZON);
+    double azimuth = altaz[0];
+    if (chart->azimuth_convention) azimuth = angles::wrap_two_pi(azimuth - angles::PI);
+    const auto line =
+        format_text(90, "%lf %lf", altaz[1] * angles::DEGREES_PER_RADIAN, azimuth * angles::DEGREES_PER_RADIAN);
+    copy_cut(text, LEGEND_TEXT_SIZE, line ? line->c_str() : "");
+  } else {
+    char label[MENU_LABEL_SIZE];
+    menu_item_label(chart, label, 122);
+    std::string plain;
+    for (const char* c = label; *c; ++c)
+      if (*c != '&') plain += *c;
+    copy_cut(text, LEGEND_TEXT_SIZE, plain.c_str());
   }
-  if (effective_flags(chart) & LEGEND_ECLIPTIC) {
-    double ecl[2] = {0.0, 0.0};
-    convert_frame(chart, ecl, position, FRAME_ECLIPTIC);
-    const auto text =
-        format_text(1008, "%lf %lf", ecl[1] * angles::DEGREES_PER_RADIAN, ecl[0] * angles::DEGREES_PER_RADIAN);
-    copy_cut(texts[4], LEGEND_TEXT_SIZE, text ? text->c_str() : "");
-  }
-  if (effective_flags(chart) & LEGEND_GALACTIC) {
-    double gal[2] = {0.0, 0.0};
-    convert_frame(chart, gal, position, FRAME_GALACTIC);
-    const auto text =
-        format_text(1009, "%lf %lf", gal[1] * angles::DEGREES_PER_RADIAN, gal[0] * angles::DEGREES_PER_RADIAN);
-    copy_cut(texts[5], LEGEND_TEXT_SIZE, text ? text->c_str() : "");
+}
+
+// The latitude and longitude of the position in a frame, by a language
+// text that takes the two.
+void format_frame_place(CHART_INFO* chart, const double position[2], int frame, int format, char* text) {
+  double place[2] = {0.0, 0.0};
+  convert_frame(chart, place, position, frame);
+  const auto line =
+      format_text(format, "%lf %lf", place[1] * angles::DEGREES_PER_RADIAN, place[0] * angles::DEGREES_PER_RADIAN);
+  copy_cut(text, LEGEND_TEXT_SIZE, line ? line->c_str() : "");
+}
+
+// The ecliptic latitude and longitude.
+void format_ecliptic(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
+  format_frame_place(chart, position, FRAME_ECLIPTIC, 1008, texts[kEclipticText]);
+}
+
+// The galactic latitude and longitude.
+void format_galactic(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
+  format_frame_place(chart, position, FRAME_GALACTIC, 1009, texts[kGalacticText]);
+}
+
+// The legend's texts, each by the item whose box shows it; a text is
+// formatted when its legend flag shown_by is set, or it has none.
+struct TextRow {
+  int32_t item;
+  int32_t shown_by;
+  void (*format)(CHART_INFO* chart, const double position[2], double level, LegendTexts texts);
+};
+
+constexpr TextRow kLegendTexts[] = {
+    {LEGEND_ITEM_POSITION, 0, format_position},
+    {LEGEND_ITEM_FIELD, 0, format_field},
+    {LEGEND_ITEM_HORIZON, LEGEND_HORIZON, format_horizon},
+    {LEGEND_ITEM_ECLIPTIC, LEGEND_ECLIPTIC, format_ecliptic},
+    {LEGEND_ITEM_GALACTIC, LEGEND_GALACTIC, format_galactic},
+};
+
+}  // namespace
+
+void format_legend_texts(CHART_INFO* chart, const double position[2], char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE],
+                         double level) {
+  for (int i = 0; i < LEGEND_TEXT_COUNT; ++i) texts[i][0] = 0;
+  const int32_t flags = effective_flags(chart);
+  for (const TextRow& row : kLegendTexts) {
+    if (shown_by_flags(flags, row.shown_by, 0)) row.format(chart, position, level, texts);
   }
 }
 
 namespace {
 
-// The box around the symbol and line samples, grown by each sample drawn.
-struct SAMPLE_FRAME {
-  bool framed = false;
-  LEGEND_BOX box = {0, 0, 0, 0, 0};
-  void add(const LEGEND_BOX& b) {
-    if (!framed) {
-      box = b;
-      framed = true;
-    } else {
-      box.left = std::min(box.left, b.left);
-      box.top = std::min(box.top, b.top);
-      box.right = std::max(box.right, b.right);
-      box.bottom = std::max(box.bottom, b.bottom);
-    }
-  }
-};
+// The drawers of the legend's items, one a row of kLegendDrawing.
 
-// A legend drawn again at a given position (the animation draws it at
-// every step): the boxes whose text has moved on are cleared; false at the
-// first box that does not change, which ends the drawing.
-bool clear_changed_box(OUTPUT_DEVICE* dev, const LEGEND_BOX boxes[], int n, const LEGEND_BOX& box) {
-  switch (box.item) {
-    // The animation draws the legend at every step: the date has moved on.
-    case LEGEND_ITEM_DATE:
-    case LEGEND_ITEM_HORIZON:
-    case LEGEND_ITEM_HORIZON_GEOCENTRIC:
-    case LEGEND_ITEM_GALACTIC:
-    case LEGEND_ITEM_ECLIPTIC:
-    case LEGEND_ITEM_ATLAS_26:
-    case LEGEND_ITEM_ATLAS_473:
-    case LEGEND_ITEM_HOUR_ANGLE:
-    case LEGEND_ITEM_ATLAS_516: fill_box(dev, box); return true;
-    case LEGEND_ITEM_POSITION:
-      // Its texts run on over the click areas beside it.
-      fill_box(dev, box);
-      for (int k = 0; k < n; ++k)
-        if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
-          fill_box(dev, boxes[k]);
-      return true;
-    case LEGEND_ITEM_SYMBOLS:
-    case LEGEND_ITEM_LINE_A:
-    case LEGEND_ITEM_LINE_B:
-    case LEGEND_ITEM_LINE_C:
-    case LEGEND_ITEM_MAG_SCALE:
-    case LEGEND_ITEM_COMPASS: return false;
-    default: return true;
-  }
+void draw_date(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  const CHART_INFO* chart = drawing.chart;
+  const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
+  char date[ephix::DATE_TEXT_SIZE];
+  ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
+  draw_legend_text(drawing.dev, date, box.left, box.top);
+}
+
+void draw_zone(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  const CHART_INFO* chart = drawing.chart;
+  char zone[sizeof chart->zone_name + 1];
+  std::snprintf(zone, sizeof zone, "%.*s", int(sizeof chart->zone_name), chart->zone_name);
+  draw_legend_text(drawing.dev, zone, box.left + drawing.m.cw, box.top);
 }
 
 // The local hour angle of the position at the chart's time and site.
-void draw_hour_angle(const CHART_INFO* chart, OUTPUT_DEVICE* dev, const double position[2], const LEGEND_BOX& box) {
-  double pos[2] = {position[0], position[1]};
+void draw_hour_angle(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  const CHART_INFO* chart = drawing.chart;
+  double pos[2] = {drawing.position[0], drawing.position[1]};
   ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
   const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
                           chart->site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
@@ -695,15 +863,15 @@ void draw_hour_angle(const CHART_INFO* chart, OUTPUT_DEVICE* dev, const double p
   // A fraction of a day counted from midnight is a Julian date less a half.
   format_time_of_day(fraction - 0.5, time, sizeof time);
   const auto text = format_text(1243, "%s", time);
-  draw_legend_text(dev, text ? text->c_str() : "", box.left, box.top);
+  draw_legend_text(drawing.dev, text ? text->c_str() : "", box.left, box.top);
 }
 
 // The page of the atlas of the box's item that shows the position.
-void draw_atlas_page(OUTPUT_DEVICE* dev, const double position[2], const LEGEND_BOX& box) {
+void draw_atlas_page(LegendDrawing& drawing, const LEGEND_BOX& box) {
   const int item = box.item;
   char line[160];
-  const double h = true_ra_hours(position[0]);
-  const double d = position[1] * angles::DEGREES_PER_RADIAN;
+  const double h = true_ra_hours(drawing.position[0]);
+  const double d = drawing.position[1] * angles::DEGREES_PER_RADIAN;
   line[0] = 0;
   if (item == LEGEND_ITEM_ATLAS_516) {
     const int page = INFO_TEXT_SERVICES.atlas_page_516(h, d);
@@ -716,69 +884,108 @@ void draw_atlas_page(OUTPUT_DEVICE* dev, const double position[2], const LEGEND_
       copy_cut(line, sizeof line, text ? text->c_str() : "");
     }
   }
-  draw_legend_text(dev, line, box.left, box.top);
+  draw_legend_text(drawing.dev, line, box.left, box.top);
 }
 
-// One legend box's item.
-void draw_legend_item(CHART_INFO* chart, const LEGEND_BOX& box, const double position[2],
-                      const char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE], const Metrics& m, SAMPLE_FRAME& samples) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const int item = box.item;
+void draw_field(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kFieldText], box.left, box.top);
+}
+
+void draw_horizon(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kHorizonText], box.left, box.top);
+}
+
+void draw_ecliptic(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kEclipticText], box.left, box.top);
+}
+
+void draw_galactic(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kGalacticText], box.left, box.top);
+}
+
+void draw_position(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  draw_legend_text(drawing.dev, drawing.texts[kRaText], box.left, box.top);
+  draw_legend_text(drawing.dev, drawing.texts[kDecText], box.left, box.top + drawing.m.ch);
+}
+
+void draw_site(LegendDrawing& drawing, const LEGEND_BOX& box) {
   char line[160];
-  switch (item) {
-    case LEGEND_ITEM_DATE: {
-      const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
-      char date[ephix::DATE_TEXT_SIZE];
-      ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
-      draw_legend_text(dev, date, box.left, box.top);
-      break;
-    }
-    case LEGEND_ITEM_ZONE: {
-      char zone[sizeof chart->zone_name + 1];
-      std::snprintf(zone, sizeof zone, "%.*s", int(sizeof chart->zone_name), chart->zone_name);
-      draw_legend_text(dev, zone, box.left + m.cw, box.top);
-      break;
-    }
-    case LEGEND_ITEM_HOUR_ANGLE: draw_hour_angle(chart, dev, position, box); break;
-    case LEGEND_ITEM_ATLAS_26:
-    case LEGEND_ITEM_ATLAS_473:
-    case LEGEND_ITEM_ATLAS_516: draw_atlas_page(dev, position, box); break;
-    case LEGEND_ITEM_FIELD: draw_legend_text(dev, texts[2], box.left, box.top); break;
-    case LEGEND_ITEM_HORIZON:
-    case LEGEND_ITEM_HORIZON_GEOCENTRIC: draw_legend_text(dev, texts[3], box.left, box.top); break;
-    case LEGEND_ITEM_ECLIPTIC: draw_legend_text(dev, texts[4], box.left, box.top); break;
-    case LEGEND_ITEM_GALACTIC: draw_legend_text(dev, texts[5], box.left, box.top); break;
-    case LEGEND_ITEM_POSITION:
-      draw_legend_text(dev, texts[0], box.left, box.top);
-      draw_legend_text(dev, texts[1], box.left, box.top + m.ch);
-      break;
-    case LEGEND_ITEM_SITE:
-      site_line(chart, line, sizeof line);
-      draw_legend_text(dev, line, box.left, box.top);
-      break;
-    case LEGEND_ITEM_CAPTIONS: {
-      int y = box.top;
-      for (const char* caption : chart->captions) {
-        if (!caption || !*caption) continue;
-        draw_legend_text(dev, caption, box.left, y);
-        y += m.ch;
-      }
-      break;
-    }
-    case LEGEND_ITEM_MAG_SCALE: draw_magnitude_scale(chart, box, m); break;
-    case LEGEND_ITEM_SYMBOLS:
-      draw_symbol_samples(chart, box, m);
-      samples.add(box);
-      break;
-    case LEGEND_ITEM_LINE_A:
-    case LEGEND_ITEM_LINE_B:
-    case LEGEND_ITEM_LINE_C:
-      draw_line_sample(chart, box, item == LEGEND_ITEM_LINE_A ? 0 : item == LEGEND_ITEM_LINE_B ? 1 : 2, m);
-      samples.add(box);
-      break;
-    case LEGEND_ITEM_COMPASS: draw_compass(chart, box, m); break;
-    default: break;  // 24, 5, 62, 64: click areas only
+  site_line(drawing.chart, line, sizeof line);
+  draw_legend_text(drawing.dev, line, box.left, box.top);
+}
+
+void draw_captions(LegendDrawing& drawing, const LEGEND_BOX& box) {
+  int y = box.top;
+  for (const char* caption : drawing.chart->captions) {
+    if (!caption || !*caption) continue;
+    draw_legend_text(drawing.dev, caption, box.left, y);
+    y += drawing.m.ch;
   }
+}
+
+// How an item's box is drawn again when the legend is drawn at a given
+// position (the animation draws it at every step).
+enum class AGAIN : uint8_t {
+  OVER,                      // drawn over itself: its text stays
+  CLEARED,                   // cleared first: its text has moved on (the date at every step)
+  CLEARED_WITH_CLICK_AREAS,  // the same, and the click areas beside it, which its texts run on over
+  NOT,                       // it does not change, and neither does any box after it: the drawing ends
+};
+
+// Each item: its drawer (none for a click area only) and how it is drawn
+// again.
+struct DrawRow {
+  int32_t item;
+  void (*draw)(LegendDrawing& drawing, const LEGEND_BOX& box);
+  AGAIN again;
+};
+
+constexpr DrawRow kLegendDrawing[] = {
+    {LEGEND_ITEM_CAPTIONS, draw_captions, AGAIN::OVER},
+    {LEGEND_ITEM_DATE, draw_date, AGAIN::CLEARED},
+    {LEGEND_ITEM_ZONE, draw_zone, AGAIN::OVER},
+    {LEGEND_ITEM_HOUR_ANGLE, draw_hour_angle, AGAIN::CLEARED},
+    {LEGEND_ITEM_FIELD, draw_field, AGAIN::OVER},
+    {LEGEND_ITEM_ATLAS_26, draw_atlas_page, AGAIN::CLEARED},
+    {LEGEND_ITEM_ATLAS_473, draw_atlas_page, AGAIN::CLEARED},
+    {LEGEND_ITEM_ATLAS_516, draw_atlas_page, AGAIN::CLEARED},
+    {LEGEND_ITEM_HORIZON, draw_horizon, AGAIN::CLEARED},
+    {LEGEND_ITEM_HORIZON_GEOCENTRIC, draw_horizon, AGAIN::CLEARED},
+    {LEGEND_ITEM_ECLIPTIC, draw_ecliptic, AGAIN::CLEARED},
+    {LEGEND_ITEM_GALACTIC, draw_galactic, AGAIN::CLEARED},
+    {LEGEND_ITEM_POSITION, draw_position, AGAIN::CLEARED_WITH_CLICK_AREAS},
+    {LEGEND_ITEM_POSITION_UPPER, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_POSITION_LOWER, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_SITE, draw_site, AGAIN::OVER},
+    {LEGEND_ITEM_SITE_SIDE, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_MAG_SCALE, draw_magnitude_scale, AGAIN::NOT},
+    {LEGEND_ITEM_SYMBOLS, draw_symbol_samples, AGAIN::NOT},
+    {LEGEND_ITEM_LINE_A, draw_line_sample, AGAIN::NOT},
+    {LEGEND_ITEM_LINE_B, draw_line_sample, AGAIN::NOT},
+    {LEGEND_ITEM_LINE_C, draw_line_sample, AGAIN::NOT},
+    {LEGEND_ITEM_LINES, nullptr, AGAIN::OVER},
+    {LEGEND_ITEM_COMPASS, draw_compass, AGAIN::NOT},
+};
+
+const DrawRow* drawing_of(int32_t item) {
+  for (const DrawRow& row : kLegendDrawing) {
+    if (row.item == item) return &row;
+  }
+  return nullptr;
+}
+
+// A box of a legend drawn again, cleared as its row says; false for a box
+// that ends the drawing.
+bool clear_changed_box(OUTPUT_DEVICE* dev, const LEGEND_BOX boxes[], int n, const LEGEND_BOX& box, AGAIN again) {
+  if (again == AGAIN::NOT) return false;
+  if (again == AGAIN::OVER) return true;
+  fill_box(dev, box);
+  if (again == AGAIN::CLEARED_WITH_CLICK_AREAS) {
+    for (int k = 0; k < n; ++k)
+      if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
+        fill_box(dev, boxes[k]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -805,12 +1012,14 @@ int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
   const int saved_mode = dev->text_mode;
   set_text_background(dev, saved_mode & ~2);
 
-  SAMPLE_FRAME samples;
+  LegendDrawing drawing{chart, dev, position, texts, m, {}};
   for (int i = 0; i < n; ++i) {
-    if (given && !clear_changed_box(dev, boxes, n, boxes[i])) break;
-    draw_legend_item(chart, boxes[i], position, texts, m, samples);
+    const DrawRow* row = drawing_of(boxes[i].item);
+    if (!row) continue;
+    if (given && !clear_changed_box(dev, boxes, n, boxes[i], row->again)) break;
+    if (row->draw) row->draw(drawing, boxes[i]);
   }
-  if (samples.framed) draw_frame(dev, samples.box);
+  if (drawing.samples.framed) draw_frame(dev, drawing.samples.box);
   set_text_background(dev, saved_mode | 2);
   return 0;
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -432,7 +434,7 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
 // is: every value below is typed from the file, not taken from the writer,
 // so that a change of the line layouts that the writer and the reader would
 // share (and that a start-up file written again would hide) shows here.
-const std::string LEGACY_CHART = std::string(ZORVA_SOURCE_DIR) + "/tests/engine/files/legacy_chart.mar";
+const std::string LEGACY_CHART = std::string(ZORVA_SOURCE_DIR) + "/tests/engine/marks/legacy_chart.mar";
 
 TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
   const std::string legacy = read_file(LEGACY_CHART);
@@ -1226,6 +1228,40 @@ TEST_F(MarkFileTest, TheDifferenceOfTwoChartsIsWhatTheFileWouldShow) {
   EXPECT_EQ(mark_file_difference(*x, *y), "line 36");
   FreeChart(a);
   FreeChart(b);
+}
+
+// The lines with readers of their own tell where two charts differ in
+// them too: a value such a line loses on its way through the file must not
+// pass the comparison unseen.
+TEST_F(MarkFileTest, TheLinesOfTheirOwnTellTheirDifference) {
+  struct CASE {
+    void (*change)(CHART_INFO& c);
+    const char* difference;
+  };
+  const CASE cases[] = {
+      {[](CHART_INFO& c) { c.printer_extra[1] += 1; }, "line 22"},
+      {[](CHART_INFO& c) { std::snprintf(c.printer_port, sizeof c.printer_port, "%s", "LPT9"); }, "line 22"},
+      {[](CHART_INFO& c) { c.aperture_count = std::clamp(c.aperture_count, 0, 9) + 1; }, "line 26: "},
+      {[](CHART_INFO& c) {
+         c.aperture_count = std::max(c.aperture_count, 1);
+         c.aperture_list[0] += 0.01;
+       },
+       "line 26"},
+      {[](CHART_INFO& c) { c.captions[2] = caption_copy("Only here"); }, "line 36"},
+      {[](CHART_INFO& c) { set_tle_file_name(&c, "other.tle"); }, "line 69"},
+      {[](CHART_INFO& c) {
+         c.eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+       },
+       "line 72: elements on one side only"},
+  };
+  for (const CASE& c : cases) {
+    const int a = new_chart(), b = new_chart();
+    c.change(*chart(b));
+    const std::string difference = mark_file_difference(*chart(a), *chart(b));
+    EXPECT_EQ(difference.rfind(c.difference, 0), 0u) << difference << " for " << c.difference;
+    FreeChart(a);
+    FreeChart(b);
+  }
 }
 
 // ---------------------------------------------------------------- start-up globals
