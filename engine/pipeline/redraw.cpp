@@ -8,7 +8,9 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/pipeline/legend.h"
 #include "engine/drawing/device.h"
@@ -21,7 +23,6 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/sky/chart_time.h"
