@@ -23,6 +23,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/grids/grid_markings.h"
+#include "engine/marks/asteroid_numbering.h"
 #include "engine/marks/mark_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
