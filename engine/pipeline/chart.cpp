@@ -12,6 +12,7 @@
 #include "engine/files/settings.h"
 #include "engine/marks/startup_globals.h"
 #include "engine/files/theory_buffer.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/projection_grid.h"
@@ -21,6 +22,8 @@
 void count_list_line(CHART_INFO* chart) { ++chart->list_pass_count; }
 
 int init_chart_record(CHART_INFO* chart) {
+  // The commands of every chart run the redraw's passes through their table.
+  register_chart_passes();
   if (!DATA_DIR_LIST[0] && read_startup_globals() != 0) return -1;
 
   auto* device = static_cast<OUTPUT_DEVICE*>(MUST_CALLOC(sizeof(OUTPUT_DEVICE)));
