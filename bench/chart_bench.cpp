@@ -37,10 +37,10 @@
 #include <QImage>
 
 #include "bench/bench_chart.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/grid_markings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "bench/bench_chart.h"
 #include "engine/chart/chart.h"
-#include "engine/sky/grid_markings.h"
-#include "engine/sky/landscape.h"
+#include "engine/grids/grid_markings.h"
+#include "engine/grids/landscape.h"
 #include "ephix/angles.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include "catalogues/images/survey_plates.h"
 #include "catalogues/search/compressed_text_records.h"
 #include "catalogues/user/user_overlays.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/files/data_files.h"
 #include "engine/text/remarks.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/commands/menu_labels.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/chart/chart.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/chart_marks.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/drawing/recording_context.h"

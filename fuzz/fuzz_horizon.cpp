@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/chart/chart.h"
+#include "engine/grids/grid_markings.h"
+#include "engine/grids/landscape.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
-#include "engine/sky/grid_markings.h"
-#include "engine/sky/landscape.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,6 +8,7 @@
 
 #include "catalogues/deepsky/variable_deepsky_layer.h"
 #include "catalogues/sky/packed_angles.h"
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"

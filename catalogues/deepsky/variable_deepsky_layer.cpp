@@ -9,6 +9,7 @@
 
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/sky/sky_tiles.h"
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
@@ -20,6 +21,7 @@
 #include "engine/drawing/symbols.h"
 #include "engine/files/name_lists.h"
 #include "engine/files/settings.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"
@@ -27,7 +29,6 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/text_formats.h"
-#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"

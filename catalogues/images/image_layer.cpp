@@ -14,6 +14,7 @@
 
 #include "catalogues/images/compressed_plates.h"
 #include "catalogues/images/fits_files.h"
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"

@@ -10,6 +10,7 @@
 #include "catalogues/images/fits_files.h"
 #include "catalogues/images/image_layer.h"
 #include "catalogues/sky/sky_tiles.h"
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"

@@ -17,7 +17,7 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "engine/text/help_topics.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"

@@ -17,7 +17,7 @@
 #include "catalogues/search/catalogue_readers.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_descriptions.h"
 #include "engine/text/remarks.h"

@@ -23,7 +23,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/remarks.h"
 #include "engine/text/text_formats.h"

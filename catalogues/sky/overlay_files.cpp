@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogues/sky/sky_tiles.h"
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/drawing/device.h"

@@ -5,15 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"
 #include "engine/text/text_formats.h"
-#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"

@@ -8,6 +8,7 @@
 #include "catalogues/sky/region_loaders.h"
 #include "catalogues/sky/sky_tiles.h"
 #include "catalogues/stars/tycho_layer.h"
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/labels.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogues/deepsky/variable_deepsky_layer.h"
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/drawing/device.h"

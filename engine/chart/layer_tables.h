@@ -9,8 +9,8 @@
 // filling FOUND_OBJECT when one is accepted; in a list pass (the chart's
 // list_file open) each layer writes one line per object of the field to the
 // list file and counts it (count_list_line).  Every layer polls the chart's
-// abort callback per tile or every few hundred objects and stops, with
-// result 0, when it returns nonzero.
+// abort callback (chart/abort_poll.h) per tile or every few hundred objects
+// and stops, with result 0, when it returns nonzero.
 #pragma once
 
 #include <cstddef>
@@ -98,9 +98,6 @@ constexpr int CLASS_PLANETS = 4;
 constexpr int CLASS_ASTEROIDS = 8;
 constexpr int CLASS_COMETS = 10;
 constexpr int CLASS_SATELLITES = 14;
-
-// True when the class's mode bits 0-1 show it.
-bool class_shown(const CHART_INFO* chart, int class_index);
 
 // Layer flags of the chart (layer_flags).
 constexpr uint32_t LAYER_IMAGES = 0x10;
@@ -253,11 +250,15 @@ constexpr int32_t FIND_VARIABLE_STAR = 0x100A;      // a GCVS designation
 // the first variable star drawn; null until then and after shutdown.
 extern uint8_t* var_type_table;
 
-// The layers' abort poll: the chart's abort callback, 0 without one.
-int poll_abort(CHART_INFO* chart);
-
 // Copies text from outside the program (catalogue names and notes, user
 // files) for a line of the list file, with every '^' left out so that it
 // cannot make a link in the information window; cut to size - 1
 // characters.  Returns out.
-char* copy_list_text(char* out, size_t size, const char* text);
+inline char* copy_list_text(char* out, size_t size, const char* text) {
+  if (size == 0) return out;
+  size_t n = 0;
+  for (; text && *text && n + 1 < size; ++text)
+    if (*text != '^') out[n++] = *text;
+  out[n] = '\0';
+  return out;
+}

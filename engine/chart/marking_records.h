@@ -1,6 +1,6 @@
 // The grid-marking records of the chart record, their frames and styles,
 // and the bits of the chart's markings words; the grids are drawn by
-// engine/sky/grid_markings.
+// engine/grids/grid_markings.
 #pragma once
 
 #include <cstdint>

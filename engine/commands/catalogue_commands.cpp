@@ -15,7 +15,6 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/pipeline/redraw.h"
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_families.h"
 #include "engine/commands/command_table.h"
@@ -36,6 +35,16 @@
 #include "platform/files/paths.h"
 #include "platform/system/fetch_services.h"
 #include "platform/system/process.h"
+
+namespace {
+
+int no_object_list(CHART_INFO* /*chart*/, int /*mag_limit*/, int /*with_count*/) { return -1; }
+int no_postscript_page(CHART_INFO* /*chart*/, const char* /*path*/, int /*landscape*/) { return -1; }
+
+}  // namespace
+
+const CHART_PASS_TABLE EMPTY_CHART_PASSES = {no_object_list, no_postscript_page};
+CHART_PASS_TABLE CHART_PASSES = EMPTY_CHART_PASSES;
 
 namespace {
 
@@ -157,7 +166,7 @@ int list_objects(CHART_INFO* chart, int id, const char* text) {
     if (id == CMD_OBJECTS_BY_MAGNITUDE) v = -1;
     if (id == CMD_OBJECTS_ON_CHART) v = -2;
   }
-  if (list_chart_objects(chart, v, with_count) != 0) return kListNotWritten;
+  if (CHART_PASSES.list_chart_objects(chart, v, with_count) != 0) return kListNotWritten;
   if (chart->list_pass_count == 0) {
     return id == CMD_OBJECTS_BY_MAGNITUDE || id == CMD_OBJECTS_ON_CHART ? kNothingToList : -1;
   }
@@ -629,7 +638,7 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
     command += " " + word;
   }
   command += " " + quote_command_word("-sOutputFile=" + output) + " " + kPostScriptPage;
-  if (write_postscript_page(chart, kPostScriptPage, chart->printer_box[0]) != 0) return kListNotWritten;
+  if (CHART_PASSES.write_postscript_page(chart, kPostScriptPage, chart->printer_box[0]) != 0) return kListNotWritten;
   spawn_program(chart, command.c_str(), 0);
   return 1;
 }
@@ -719,7 +728,7 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
     case CMD_ASTEROID_PROGRAM: return start_asteroid_program(chart);
     case CMD_POSTSCRIPT_FILE:
       if (static_cast<unsigned char>(text[0]) <= ' ') return 0;
-      return write_postscript_page(chart, text, 1) == 0 ? 0 : kListNotWritten;
+      return CHART_PASSES.write_postscript_page(chart, text, 1) == 0 ? 0 : kListNotWritten;
     case CMD_PRINT_POSTSCRIPT: return print_through_interpreter(chart, text);
     case CMD_IMAGE_TO_COMPANION: return start_companion(chart, text);
     case CMD_FETCH_REGION:

@@ -26,6 +26,22 @@ int run_language_command(CHART_INFO* chart, int id, int letter);
 // Object search and lists, sky-survey images, USNO-A fields, user
 // catalogues, comet elements, astrometry and the outside programs.
 int run_catalogue_command(CHART_INFO* chart, int id, char* text);
+
+// The redraw's passes that the list and PostScript commands of the
+// catalogue family run.  Each slot keeps the contract of the pipeline
+// function of the same name (engine/pipeline/redraw.h); the pipeline fills
+// the table when it makes a chart.
+struct CHART_PASS_TABLE {
+  // 0, or -1 when the list file cannot be created.
+  int (*list_chart_objects)(CHART_INFO* chart, int mag_limit, int with_count);
+  // 0, or -1 when the page cannot be created.
+  int (*write_postscript_page)(CHART_INFO* chart, const char* path, int landscape);
+};
+// With nothing registered no list and no page can be written (-1).
+extern const CHART_PASS_TABLE EMPTY_CHART_PASSES;
+// The table in use; it starts as EMPTY_CHART_PASSES.
+extern CHART_PASS_TABLE CHART_PASSES;
+
 // Appends the found object's designation, position and the text to
 // "errata.dat".  1 when the found object is of a kind it writes, else 0.
 int write_errata_line(CHART_INFO* chart, const char* text);

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "engine/commands/menu_labels.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/grids/grid_markings.h"
 
 using namespace menu_rules;
 

@@ -9,7 +9,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/device.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

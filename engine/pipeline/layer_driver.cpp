@@ -7,14 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/drawing/packed_positions.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/sky/zoom.h"
@@ -229,8 +230,6 @@ bool class_shown(const CHART_INFO* chart, int class_index) {
   return (chart->class_display.mode_words[class_index] & 3) != 0;
 }
 
-int poll_abort(CHART_INFO* chart) { return chart->abort_callback ? chart->abort_callback(chart) : 0; }
-
 int draw_chart_layers(CHART_INFO* chart) {
   PROJECTION_INFO& proj = chart->projection;
   const double field = zoom_field_size(chart, chart->zoom_level);
@@ -350,13 +349,4 @@ void set_view_vectors(CHART_INFO* chart) {
     for (double& v : e) v = -v;
   for (int k = 0; k < 9; ++k)
     chart->orientation_vectors[k] = static_cast<int16_t>(std::trunc(chart->view_vectors[k / 3][k % 3] * 32767.0));
-}
-
-char* copy_list_text(char* out, size_t size, const char* text) {
-  if (size == 0) return out;
-  size_t n = 0;
-  for (; text && *text && n + 1 < size; ++text)
-    if (*text != '^') out[n++] = *text;
-  out[n] = '\0';
-  return out;
 }

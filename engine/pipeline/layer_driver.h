@@ -16,3 +16,5 @@ int draw_listed_overlays(CHART_INFO* chart, const char* list_path);
 // The chart's view vectors (towards the centre, its east and its north,
 // turned with the chart) and their 16-bit copies.
 void set_view_vectors(CHART_INFO* chart);
+// True when the class's mode bits 0-1 show it.
+bool class_shown(const CHART_INFO* chart, int class_index);

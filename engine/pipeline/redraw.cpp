@@ -8,7 +8,10 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
+#include "engine/commands/command_families.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/pipeline/legend.h"
 #include "engine/drawing/device.h"
@@ -21,7 +24,6 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/sky/chart_time.h"
@@ -398,4 +400,9 @@ int write_postscript_page(CHART_INFO* chart, const char* path, int landscape) {
   dev->char_avg_width = char_width;
   dev->char_text_height = char_height;
   return (closed && !failed) ? 0 : -1;
+}
+
+void register_chart_passes() {
+  CHART_PASSES.list_chart_objects = list_chart_objects;
+  CHART_PASSES.write_postscript_page = write_postscript_page;
 }

@@ -49,3 +49,7 @@ int list_chart_objects(CHART_INFO* chart, int mag_limit, int with_count);
 // Writes the chart as one PostScript page to path, turned to landscape when
 // asked.  0, or -1 when the file cannot be created.
 int write_postscript_page(CHART_INFO* chart, const char* path, int landscape);
+
+// Puts the list and PostScript passes into the catalogue commands' table
+// (CHART_PASSES of engine/commands/command_families.h).
+void register_chart_passes();

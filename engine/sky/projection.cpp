@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "engine/chart/chart.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"

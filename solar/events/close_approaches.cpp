@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"

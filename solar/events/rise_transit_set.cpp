@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "engine/chart/chart.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/sky/apparent_places.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/text/remarks.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"

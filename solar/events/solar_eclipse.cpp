@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/pipeline/legend.h"

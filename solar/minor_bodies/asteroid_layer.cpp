@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"

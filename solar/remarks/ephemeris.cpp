@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/files/settings.h"
@@ -18,7 +19,7 @@
 #include "engine/services/moving_bodies.h"
 #include "engine/services/ui_services.h"
 #include "engine/sky/apparent_places.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"

@@ -9,9 +9,9 @@
 
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/sky/chart_time.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/object_names.h"
 #include "engine/text/remarks.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/legend.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
@@ -18,7 +19,6 @@
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"

@@ -18,7 +18,7 @@
 #include "engine/services/moving_bodies.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "engine/text/remarks.h"
 #include "engine/files/settings.h"
 #include "engine/text/language_texts.h"

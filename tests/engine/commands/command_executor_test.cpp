@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/pipeline/redraw.h"
 #include "engine/commands/command_families.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/commands/command_table.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/services/ui_services.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"

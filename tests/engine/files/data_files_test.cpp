@@ -1,7 +1,7 @@
+#include "engine/grids/landscape.h"
 #include "engine/services/ui_services.h"
 #include "engine/files/data_files.h"
 #include "engine/pipeline/layer_driver.h"
-#include "engine/sky/landscape.h"
 
 #include <gtest/gtest.h>
 

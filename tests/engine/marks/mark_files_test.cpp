@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
@@ -22,7 +23,6 @@
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"

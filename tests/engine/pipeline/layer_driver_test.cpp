@@ -596,11 +596,4 @@ TEST_F(LayerChartTest, ViewVectorsPointToTheCentreItsEastAndItsNorth) {
   for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(chart_->view_vectors[1][i], -e[i]);
 }
 
-TEST(ListText, CaretsOfOutsideTextAreLeftOut) {
-  char out[12];
-  EXPECT_STREQ(copy_list_text(out, sizeof out, "^evil//gr1,2^ name"), "evil//gr1,2");
-  EXPECT_STREQ(copy_list_text(out, sizeof out, "^^^"), "");
-  EXPECT_STREQ(copy_list_text(out, sizeof out, nullptr), "");
-}
-
 }  // namespace

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/pipeline/legend.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/remarks.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/chart/layer_tables.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/legend.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
@@ -29,7 +30,6 @@
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/layer_driver.h"
-#include "engine/pipeline/redraw.h"
 #include "engine/files/data_files.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
-#include "engine/sky/grid_markings.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"
 #include "tests/support/temp_dir.h"

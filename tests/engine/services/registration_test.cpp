@@ -15,9 +15,10 @@
 #include "catalogues/chart_layers.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/pipeline/redraw.h"
+#include "engine/commands/command_families.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/files/theory_buffer.h"
+#include "engine/pipeline/redraw.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
@@ -172,6 +173,8 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
   EXPECT_EQ(empty_slots(MOVING_BODIES, EMPTY_MOVING_BODIES), std::vector<size_t>{});
   EXPECT_EQ(empty_slots(SCOPE_SERVICES, EMPTY_SCOPE_SERVICES), std::vector<size_t>{});
   EXPECT_EQ(empty_slots(CATALOGUE_SERVICES, EMPTY_CATALOGUE_SERVICES), std::vector<size_t>{});
+  // The pipeline fills the commands' table of its passes when it makes the chart.
+  EXPECT_EQ(empty_slots(CHART_PASSES, EMPTY_CHART_PASSES), std::vector<size_t>{});
   // The markings and the eclipse map are the engine's own layers: the empty
   // table already draws them.
   EXPECT_EQ(

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/chart/chart.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/sky/frames.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 

@@ -99,3 +99,10 @@ int is_behind_landscape(CHART_INFO* chart, const double altaz[2]);
 // 1 when exactly one of a and b (azimuth, altitude) lies above p (a greater
 // altitude) and the segment a-b meets p's altitude at an azimuth below p's.
 int crosses_ray(const double a[2], const double b[2], const double p[2]);
+
+// Copies one line of src into dest (at most max - 1 characters, then a
+// NUL).  A line ends at any control character; the rest of a line that is
+// cut (by a TAB or another control character, or by its length) is passed
+// over, and so are the CR and LF characters that follow.  The number of
+// source characters consumed, 0 only at the end of the text.
+int copy_text_line(char* dest, int max, const char* src);

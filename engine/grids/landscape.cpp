@@ -1,5 +1,5 @@
 // The horizon landscape and the ground below the apparent horizon.
-#include "engine/sky/landscape.h"
+#include "engine/grids/landscape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +14,25 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/drawing/device.h"
 #include "engine/files/data_files.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
-#include "engine/sky/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "platform/files/paths.h"
+
+int copy_text_line(char* dest, int max, const char* src) {
+  int n = 0;
+  int copied = 0;
+  while (static_cast<unsigned char>(src[n]) >= 32 && copied < max - 1) dest[copied++] = src[n++];
+  if (max > 0) dest[copied] = '\0';
+  // The rest of a line cut short by its length or a control character.
+  while (src[n] && src[n] != '\r' && src[n] != '\n') ++n;
+  while (src[n] == '\r' || src[n] == '\n') ++n;
+  return n;
+}
 
 namespace {
 

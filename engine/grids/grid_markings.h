@@ -17,24 +17,6 @@ constexpr double MAX_GRID_STEP = 1.8e8;
 // True when both steps of a record lie within those bounds.
 bool grid_steps_valid(double long_step, double lat_step);
 
-// ---------------------------------------------------------------- frames and epochs
-
-// The equinox of the chart's coordinates as a Julian year, by the chart's
-// equinox letter: 'B' a Besselian default epoch, 'D' the equinox of the
-// chart's date, 'J' (and any other letter) the default epoch itself.
-double chart_epoch(const CHART_INFO* chart);
-// A Besselian year as a Julian year.
-double besselian_to_julian_year(double besselian);
-// m := the rotation from J2000 equatorial coordinates to the mean ecliptic
-// and equinox of the date jd (applied as m v).
-void ecliptic_matrix(double m[3][3], double jd);
-// m := the rotation between the equatorial frame and the horizon frame of
-// the chart's observer standing on body at the UT date jd.  m v turns a
-// horizon vector (north, west, zenith components) into J2000 coordinates,
-// its transpose the other way.  When the body's orientation is unknown its
-// axes are taken as the equatorial ones.  0.
-int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3]);
-
 // ---------------------------------------------------------------- drawing
 
 // Draws the chart's grid markings over the view whose J2000 bounds are lo
@@ -97,7 +79,7 @@ MARKING_INFO* marking_pixel_spacing(CHART_INFO* chart, int k);
 // an unknown item); *colour_field gets the address of its colour.
 int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field);
 
-// ---------------------------------------------------------------- horizon and file helpers
+// ---------------------------------------------------------------- the apparent horizon
 
 // Apparent altitude of the horizon in radians: the refraction of 34' for
 // an observer on the Earth, less the dip of the horizon seen from the
@@ -108,10 +90,3 @@ double horizon_altitude(const CHART_INFO* chart);
 // radians, both positive.
 double horizon_refraction(const CHART_INFO* chart);
 double horizon_dip(const CHART_INFO* chart);
-
-// Copies one line of src into dest (at most max - 1 characters, then a
-// NUL).  A line ends at any control character; the rest of a line that is
-// cut (by a TAB or another control character, or by its length) is passed
-// over, and so are the CR and LF characters that follow.  The number of
-// source characters consumed, 0 only at the end of the text.
-int copy_text_line(char* dest, int max, const char* src);

@@ -1,6 +1,7 @@
-// The frames of the grid markings: the chart's equinox, the ecliptic of a
-// date and the horizon of the observer.
-#include "engine/sky/grid_markings.h"
+// The coordinate grids of the chart's frames: their lines, crosses and
+// border marks, the ground below the horizon that the horizon grid fills,
+// and the steps of the grids by the language file's spacing table.
+#include "engine/grids/grid_markings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +10,16 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/labels.h"
 #include "engine/drawing/packed_positions.h"
+#include "engine/grids/grid_border_labels.h"
+#include "engine/grids/landscape.h"
 #include "engine/runtime/trace.h"
-#include "engine/sky/grid_border_labels.h"
-#include "engine/sky/landscape.h"
+#include "engine/sky/frames.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/text/language_texts.h"
@@ -27,12 +30,6 @@
 #include "ephix/epochs.h"
 
 namespace {
-
-constexpr double kYearsPerDay = 1.0 / epochs::DAYS_PER_JULIAN_YEAR;
-// A Besselian year is a tropical year of 365.2421988 days; B1950.0 fell
-// 0.0765 days before J1950.0.
-constexpr double kBesselianYearInJulianYears = 365.2421988 / epochs::DAYS_PER_JULIAN_YEAR;
-constexpr double kB1950BeforeJ1950 = 0.0765 / epochs::DAYS_PER_JULIAN_YEAR;  // Julian years
 
 // Packed units (1e-5 degree) per radian and per degree.
 constexpr double kPackedPerRadian = 1e5 * angles::DEGREES_PER_RADIAN;
@@ -122,7 +119,7 @@ void marking_frame_setup(CHART_INFO* chart, int k, double m[3][3], PACKED_RA_DEC
   double year;
   switch (record.epoch_kind) {
     case 'B': year = besselian_to_julian_year(record.epoch); break;
-    case 'D': year = 2000.0 + (chart->jd - epochs::J2000_JD) * kYearsPerDay; break;
+    case 'D': year = julian_year_of(chart->jd); break;
     default: year = record.epoch; break;
   }
   switch (record.frame) {
@@ -162,41 +159,6 @@ GRID_STEPS steps_of(const MARKING_INFO& record) {
 bool grid_steps_valid(double long_step, double lat_step) {
   return long_step >= MIN_GRID_STEP && long_step <= MAX_GRID_STEP && lat_step >= MIN_GRID_STEP &&
          lat_step <= MAX_GRID_STEP;
-}
-
-double besselian_to_julian_year(double besselian) {
-  return 1950.0 + (besselian - 1950.0) * kBesselianYearInJulianYears - kB1950BeforeJ1950;
-}
-
-double chart_epoch(const CHART_INFO* chart) {
-  switch (chart->default_epoch_kind) {
-    case 'B':
-    case 'b': return besselian_to_julian_year(chart->default_epoch);
-    case 'D':
-    case 'd': return 2000.0 + (chart->jd - epochs::J2000_JD) * kYearsPerDay;
-    default: return chart->default_epoch;
-  }
-}
-
-void ecliptic_matrix(double m[3][3], double jd) {
-  double years = (jd - epochs::J2000_JD) * kYearsPerDay;
-  ephix::precession_matrix(2000.0, 2000.0 + years, m);
-  // The equator of date turned about the equinox onto the ecliptic.
-  ephix::rotate_matrix_rows(m, 1, 2, -ephix::mean_obliquity(years / 100.0));
-}
-
-int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3]) {
-  if (ephix::body_orientation(body, 0, jd, m) != 0) ephix::identity_matrix(m);
-  // Row 0 onto the observer's meridian, then up to the south point with row
-  // 2 at the zenith, then row 0 to the north point and row 1 to the east.
-  ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
-  ephix::rotate_matrix_rows(m, 0, 2, angles::HALF_PI - chart->site_latitude);
-  ephix::rotate_matrix_rows(m, 0, 1, angles::PI);
-  int result = ephix::transpose_matrix(m);
-  // The east column becomes the west one: a rotation of a right-handed
-  // (north, west, zenith) frame.
-  for (int i = 0; i < 3; i++) m[i][1] = -m[i][1];
-  return result;
 }
 
 // ---------------------------------------------------------------- grid pieces
@@ -687,7 +649,7 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
   }
 }
 
-// ---------------------------------------------------------------- horizon and file helpers
+// ---------------------------------------------------------------- the apparent horizon
 
 double horizon_refraction(const CHART_INFO* chart) { return chart->home_body == 3 ? -kHorizonRefraction : 0.0; }
 
@@ -707,15 +669,4 @@ double horizon_altitude(const CHART_INFO* chart) {
   // From higher than the body's radius the horizon is seen without refraction.
   const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->home_body));
   return (radius >= chart->site_height ? refraction : 0.0) - dip;
-}
-
-int copy_text_line(char* dest, int max, const char* src) {
-  int n = 0;
-  int copied = 0;
-  while (static_cast<unsigned char>(src[n]) >= 32 && copied < max - 1) dest[copied++] = src[n++];
-  if (max > 0) dest[copied] = '\0';
-  // The rest of a line cut short by its length or a control character.
-  while (src[n] && src[n] != '\r' && src[n] != '\n') ++n;
-  while (src[n] == '\r' || src[n] == '\n') ++n;
-  return n;
 }

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/grids/grid_border_labels.h"
+#include "engine/grids/grid_markings.h"
+#include "engine/grids/landscape.h"
 #include "engine/services/ui_services.h"
 #include "engine/files/data_files.h"
 #include "engine/chart/chart.h"
@@ -28,9 +31,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/marks/mark_files.h"
 #include "engine/drawing/packed_positions.h"
-#include "engine/sky/grid_border_labels.h"
-#include "engine/sky/grid_markings.h"
-#include "engine/sky/landscape.h"
+#include "engine/sky/frames.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
 #include "engine/sky/zoom.h"

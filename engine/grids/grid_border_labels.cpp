@@ -1,6 +1,6 @@
 // Grid markings along the chart's border: ticks and the values of the grid
 // lines where they cross it.
-#include "engine/sky/grid_border_labels.h"
+#include "engine/grids/grid_border_labels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/chart/abort_poll.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/packed_positions.h"
-#include "engine/sky/grid_markings.h"
+#include "engine/grids/grid_markings.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
