@@ -10,6 +10,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
+#include "engine/pipeline/chart.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/chart/chart.h"
+#include "engine/pipeline/chart.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/chart_marks.h"
 #include "engine/files/data_files.h"

@@ -23,6 +23,7 @@
 #include "catalogues/stars/tycho_record.h"
 #include "datagen/tycho_writer.h"
 #include "engine/chart/chart.h"
+#include "engine/pipeline/chart.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"

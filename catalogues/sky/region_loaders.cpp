@@ -9,6 +9,7 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
+#include "engine/pipeline/chart.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"

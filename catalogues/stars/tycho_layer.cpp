@@ -23,6 +23,7 @@
 #include "engine/drawing/packed_positions.h"
 #include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
+#include "engine/pipeline/chart.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"

@@ -17,6 +17,7 @@
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
+#include "engine/pipeline/chart.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"

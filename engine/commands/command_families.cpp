@@ -23,6 +23,7 @@
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
+#include "engine/pipeline/chart.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/chart/chart.h"
+#include "engine/pipeline/chart.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/pipeline/legend.h"
 #include "engine/drawing/device.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
+#include "engine/pipeline/chart.h"
 #include "engine/pipeline/legend.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"

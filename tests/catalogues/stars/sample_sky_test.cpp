@@ -14,6 +14,7 @@
 #include "catalogues/sky/gsc_regions.h"
 #include "catalogues/stars/tycho_layer.h"
 #include "engine/chart/chart.h"
+#include "engine/pipeline/chart.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/pipeline/redraw.h"
 #include "engine/drawing/device.h"
