@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "fuzz/fuzz_support.h"
 

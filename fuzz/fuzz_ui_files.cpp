@@ -24,7 +24,7 @@
 #include "datagen/bitmap_pack_writer.h"
 #include "datagen/image_writer.h"
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/language_texts.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/qt_application.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/chart_time.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"

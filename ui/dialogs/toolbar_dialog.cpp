@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
 #include "platform/files/atomic_file.h"

@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/files/data_files.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
 #include "platform/files/codepage.h"

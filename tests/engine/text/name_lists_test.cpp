@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "tests/engine/engine_files.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_table.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
