@@ -48,10 +48,10 @@ struct ANGLE_CASE {
   const char* text;
 };
 
-// The shipped table of UT1 - UTC ends on 2005 December 31 (MJD 53735):
-// from the next day on the information text says the value is a guess.
+// A table of UT1 - UTC that ends on 2005 December 31 (MJD 53735): from the
+// next day on the information text says the value is a guess.
 TEST_F(TextFormatTest, UT1ExtrapolatedNamesTheTablesLastDay) {
-  const std::string table = testing_support::read_file(ZORVA_SOURCE_DIR "/data/vsop/ut1_utc.dat");
+  const std::string table = "ZORVA UT1-UTC 1\r\n53734 2\r\n-6610 -6617\r\n";
   ASSERT_EQ(ephix::load_ut1_table(table.data(), table.size()), 0);
   std::string text = "untouched";
   EXPECT_FALSE(ut1_extrapolated_text(53735.0 + 2400001.5 - 0.001, &text));
