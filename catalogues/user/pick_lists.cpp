@@ -6,10 +6,10 @@
 
 #include "catalogues/search/star_names.h"
 #include "engine/files/data_files.h"
-#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 

@@ -14,9 +14,9 @@
 
 #include "engine/files/data_files.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "platform/files/codepage.h"
 #include "ui/forms/dialog_services.h"
 
