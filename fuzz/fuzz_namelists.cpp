@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
+#include "engine/text/name_lists.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

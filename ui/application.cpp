@@ -24,7 +24,7 @@
 #include "engine/commands/menu_labels.h"
 #include "engine/files/data_components.h"
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/services/window_colours.h"

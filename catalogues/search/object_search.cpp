@@ -22,7 +22,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/drawing/selected_objects.h"
 #include "engine/text/object_names.h"
 #include "engine/text/text_formats.h"

@@ -10,9 +10,9 @@
 
 #include "catalogues/search/object_search.h"
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/text_formats.h"
 #include "platform/files/bytes.h"
 

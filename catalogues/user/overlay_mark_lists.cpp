@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/chart_time.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/text_formats.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "catalogues/search/star_names.h"
-#include "engine/files/name_lists.h"
+#include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 

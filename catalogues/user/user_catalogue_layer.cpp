@@ -17,7 +17,7 @@
 #include "engine/sky/projection_grid.h"
 #include "engine/drawing/labels.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/outside_programs.h"
 #include "engine/sky/projection.h"
 #include "engine/text/remarks.h"

@@ -189,14 +189,3 @@ constexpr int CHART_PARAM_FIRST_ID = 1;
 constexpr int CHART_PARAM_LAST_ID = 150;
 constexpr int CHART_PARAM_COUNT = 143;
 extern const CHART_PARAM CHART_PARAM_IDS[CHART_PARAM_COUNT];
-
-// The entry of an id, or null for an id outside 1..150 or one that names no
-// parameter.
-const CHART_PARAM* find_chart_param(int id);
-
-// Bytes of the parameter that the 32-bit and double entries may move.
-uint32_t chart_param_width(const CHART_PARAM* param);
-
-// Where the parameter lives for this chart (for PARAM_HELD the pointer
-// held); null when the chart has no such block.
-void* chart_param_address(CHART_INFO* chart, const CHART_PARAM* param);

@@ -20,7 +20,7 @@
 #include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/outside_programs.h"
 #include "engine/runtime/trace.h"

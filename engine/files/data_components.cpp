@@ -13,7 +13,6 @@
 
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
-#include "engine/text/language_texts.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 

@@ -17,8 +17,6 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
-#include "engine/text/language_texts.h"
-#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_search.h"
 #include "platform/files/paths.h"
@@ -274,6 +272,16 @@ bool same_file(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+FILE_FAULT_WORDING fault_wording = nullptr;
+}  // namespace
+
+void register_file_fault_wording(FILE_FAULT_WORDING wording) { fault_wording = wording; }
+
+std::string word_file_fault(const FILE_FAULT_REPORT& report) {
+  return fault_wording ? fault_wording(report) : std::string(report.name);
+}
+
 void report_unreplaced_working_copy(std::string_view name, bool folder_in_place) {
   const std::string shown(name);
   debug_log("The working copy %s cannot be replaced; the data folder's file is read\n", shown.c_str());
@@ -282,27 +290,17 @@ void report_unreplaced_working_copy(std::string_view name, bool folder_in_place)
     if (copy_failure_told()) return;
     copy_failure_told() = true;
   }
-  // The language file may be the copy: then there is no text to come from.
-  const std::string message =
-      format_text(TEXT_WORKING_COPY_NOT_REPLACED, "%s", shown.c_str())
-          .value_or("The working copy " + shown +
-                    " cannot be replaced in the working folder; the data folder's file is read.");
-  ShowMessageBox(kMessageTitle, message.c_str());
+  ShowMessageBox(kMessageTitle, word_file_fault({FILE_FAULT::kCopyNotReplaced, shown}).c_str());
 }
 
 void working_folder_failure_told() { copy_failure_told() = true; }
 
 void report_damaged_working_copy(std::string_view name, bool replaced) {
-  const std::string shown(name);
-  const std::string message =
-      replaced ? format_text(TEXT_WORKING_COPY_REPLACED, "%s", shown.c_str())
-                     .value_or("The working copy " + shown + " was cut or damaged; it has been replaced.")
-               : format_text(TEXT_WORKING_COPY_DAMAGED, "%s", shown.c_str())
-                     .value_or("The working copy " + shown + " is cut or damaged, and it cannot be replaced.");
-  ShowMessageBox(kMessageTitle, message.c_str());
+  const FILE_FAULT fault = replaced ? FILE_FAULT::kCopyReplaced : FILE_FAULT::kCopyDamaged;
+  ShowMessageBox(kMessageTitle, word_file_fault({fault, name}).c_str());
 }
 
-std::string refused_text_file(std::string_view path, long limit) {
+FILE_REFUSAL refused_text_file(std::string_view path, long limit) {
   const std::string_view local = bare_name(path);
   // A copy that is not a file is named by the check, and the data folder's
   // file read in its place.
@@ -312,23 +310,22 @@ std::string refused_text_file(std::string_view path, long limit) {
     const auto p = platform::map_path(local);
     std::error_code error;
     const bool folder = p && std::filesystem::is_directory(*p, error);
-    return folder ? get_text(3064).value_or("it is a folder, not a file")
-                  : get_text(3065).value_or("it is not a plain file");
+    return {folder ? FILE_FAULT::kFolderInPlace : FILE_FAULT::kNotPlainFile};
   }
   std::FILE* file = open_local_copy(path, "rb");
   if (!file) return {};
   const long size = file_size(file);
   std::fclose(file);
   if (size <= limit) return {};
-  return format_text(2566, "%ld", size).value_or(std::to_string(size) + " bytes are far too many");
+  return {FILE_FAULT::kFarTooLarge, size};
 }
 
 void report_refused_file(std::string_view name, const std::string& reason) {
-  const std::string shown(name);
-  // The language file itself may be the file not read: then the message
-  // has no text of its own to come from.
-  report_file_once(shown, format_text(TEXT_FILE_REFUSED_WITH_REASON, "%s %s", shown.c_str(), reason.c_str())
-                              .value_or("The file " + shown + " is not read: " + reason + "."));
+  report_file_once(name, word_file_fault({FILE_FAULT::kRefused, name, reason}));
+}
+
+void report_refused_file(std::string_view name, const FILE_REFUSAL& refusal) {
+  report_refused_file(name, word_file_fault({refusal.reason, name, {}, refusal.size}));
 }
 
 void report_file_once(std::string_view key, const std::string& message) {
@@ -340,9 +337,7 @@ void report_file_once(std::string_view key, const std::string& message) {
 bool refuse_over_size(std::FILE* file, std::string_view name, long limit) {
   const long size = platform::file_length(file);
   if (size <= limit) return false;
-  report_refused_file(name, format_text(TEXT_FILE_OVER_SIZE_LIMIT, "%ld %ld", size, limit)
-                                .value_or(std::to_string(size) + " bytes are more than the " + std::to_string(limit) +
-                                          " bytes this file may hold"));
+  report_refused_file(name, word_file_fault({FILE_FAULT::kOverSizeLimit, name, {}, size, limit}));
   return true;
 }
 
@@ -441,10 +436,7 @@ void check_working_copy(std::string_view path) {
   if (have_source && keep_lines && check(source)) {
     const std::string mended = mended_text(copy, source);
     if (platform::write_whole_file(local, mended, nullptr, platform::AtomicFile::Sync::kRenameOnly)) {
-      const std::string message =
-          format_text(TEXT_WORKING_COPY_FILLED_AGAIN, "%s", local.c_str())
-              .value_or("The working copy " + local + " was cut short or empty: the lines it lost are taken again.");
-      ShowMessageBox(kMessageTitle, message.c_str());
+      ShowMessageBox(kMessageTitle, word_file_fault({FILE_FAULT::kCopyFilledAgain, local}).c_str());
     } else {
       report_unreplaced_working_copy(local, false);
     }
@@ -645,6 +637,20 @@ char* load_whole_file(std::string_view name, uint32_t* size) {
   return block;
 }
 
+// ---------------------------------------------------------------- text data files
+
+int LANGUAGE_LETTER = 'e';
+
+std::FILE* open_text_file(std::string_view name) {
+  std::string path = name.find('\\') != std::string_view::npos ? std::string(name) : "text\\" + std::string(name);
+  if (LANGUAGE_LETTER != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
+    std::string variant = path;
+    variant.back() = LANGUAGE_LETTER == 'm' ? 'e' : static_cast<char>(LANGUAGE_LETTER);
+    if (std::FILE* file = open_local_copy(variant, "rb")) return file;
+  }
+  return open_local_copy(path, "rb");
+}
+
 // ---------------------------------------------------------------- list indexes
 
 namespace {
@@ -748,8 +754,8 @@ int update_list_index(int kind) {
       const size_t end = text.find('\n', at);
       const size_t length = (end == std::string::npos ? text.size() : end + 1) - at;
       if (length != record_length) {
-        report_refused_file(info.list_name, format_text(2572, "%ld", line_number)
-                                                .value_or("line " + std::to_string(line_number) + " is of another length"));
+        report_refused_file(info.list_name,
+                            word_file_fault({FILE_FAULT::kLineOfAnotherLength, info.list_name, {}, line_number}));
         return -1;
       }
       at += length;
@@ -854,4 +860,10 @@ bool read_line_capped(std::FILE* file, std::string& line, size_t limit, bool* to
   ::funlockfile(file);
   line.append(block, held);
   return any;
+}
+
+bool read_list_line(std::FILE* file, std::string& line, size_t limit) {
+  if (!read_line_capped(file, line, limit)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }

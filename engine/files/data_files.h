@@ -67,14 +67,54 @@ using WORKING_COPY_CHECK = bool (*)(const std::string& bytes);
 constexpr const char* WORKING_COPY_SUMS = "copies.sum";
 void register_working_copy_check(std::string_view bare_name, WORKING_COPY_CHECK check);
 void check_working_copy(std::string_view path);
+// What the user is told of a data file: why a file is not read (the
+// reasons, which finish a kRefused message), or a whole message about it.
+// Each message names the file.
+enum class FILE_FAULT : uint8_t {
+  kNone,
+  // Reasons why a file is not read.
+  kFolderInPlace,        // a folder stands where the file should be
+  kNotPlainFile,         // a FIFO, a device or another thing that is not a file
+  kFarTooLarge,          // it holds `first` bytes, far too many
+  kOverSizeLimit,        // it holds `first` bytes, more than the `second` it may
+  kLineOfAnotherLength,  // line `first` of a list is not as long as its records
+  // Messages.
+  kRefused,                // the file is not read, for the reason `detail`
+  kCopyNotReplaced,        // a working copy cannot be replaced; the data folder's file is read
+  kCopyReplaced,           // a cut or damaged working copy has been replaced
+  kCopyDamaged,            // a working copy is cut or damaged and cannot be replaced
+  kCopyFilledAgain,        // a working copy lost lines, which are taken again
+  kDeltaTOutOfRange,       // the setting DELTA_T=`detail` of the settings file is not used
+  kEarthOrientationUnread, // an Earth-orientation file of the working folder cannot be taken
+};
+struct FILE_FAULT_REPORT {
+  FILE_FAULT fault = FILE_FAULT::kNone;
+  std::string_view name;    // the file
+  std::string_view detail;  // as the fault says
+  long first = 0;
+  long second = 0;
+};
+// The words of a fault in the user's language.  The language texts
+// register them (engine/text/file_messages.h) before the program starts.
+using FILE_FAULT_WORDING = std::string (*)(const FILE_FAULT_REPORT& report);
+void register_file_fault_wording(FILE_FAULT_WORDING wording);
+// The fault in words; the file's name alone while no wording is registered.
+std::string word_file_fault(const FILE_FAULT_REPORT& report);
+
+// Why a file is not to be read (kNone: it may be read), and its size.
+struct FILE_REFUSAL {
+  FILE_FAULT reason = FILE_FAULT::kNone;
+  long size = 0;
+};
 // Why the text file of a path (its working-folder copy, else the data
 // folder's, as open_local_copy finds it) is not to be read: its copy is a
-// folder, a FIFO or a device, or it holds more than `limit` bytes.  "" when
-// it may be read, or when there is none.
-std::string refused_text_file(std::string_view path, long limit);
+// folder, a FIFO or a device, or it holds more than `limit` bytes.  kNone
+// when it may be read, or when there is none.
+FILE_REFUSAL refused_text_file(std::string_view path, long limit);
 // Tells the user, once in a run for each name, that the file is not read
 // and why.
 void report_refused_file(std::string_view name, const std::string& reason);
+void report_refused_file(std::string_view name, const FILE_REFUSAL& refusal);
 // Shows the message once in a run for each key (a file's name, with a word
 // for the fault when one file may have more than one).
 void report_file_once(std::string_view key, const std::string& message);
@@ -168,8 +208,24 @@ char* read_trimmed_line(char* buffer, int size, std::FILE* file);
 // *too_long when given.  False at the end of the file.
 bool read_line_capped(std::FILE* file, std::string& line, size_t limit, bool* too_long = nullptr);
 
+// One line of a list or text file without its line end, whatever it is
+// (CR LF, LF or none), at most limit characters kept; false at the end of
+// the file.
+bool read_list_line(std::FILE* file, std::string& line, size_t limit);
+
 // Reads a whole file, opened through open_local_copy, into a zeroed block of
 // size + 1 bytes from MUST_FMALLOC (so a text is NUL-terminated); the caller
 // frees it with MEM_FREE.  Null, with *size 0, when the file does not open,
 // cannot be read or the memory cannot be had.
 char* load_whole_file(std::string_view name, uint32_t* size = nullptr);
+
+// The character code of the language letter ('e' is English): it picks the
+// language file of the texts (engine/text/language_texts.h) and the language
+// variants of the text data files.  'e' when none is set.
+extern int LANGUAGE_LETTER;
+
+// Opens a text data file "rb" through its working-folder copy: `name` itself
+// when it holds a '\', else "text\" + name; for a ".nam" file of a language
+// other than English the language variant first (its final 'm' replaced by
+// the letter, or by 'e' for the letter 'm').
+std::FILE* open_text_file(std::string_view name);

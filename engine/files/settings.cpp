@@ -12,8 +12,6 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/ui_services.h"
-#include "engine/text/language_texts.h"
-#include "engine/text/text_ids.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/settings_source.h"
@@ -74,15 +72,12 @@ static void hand_delta_t_to_library(const char* text_or_null, const char* file) 
   static std::string told;
   if (given == told) return;
   told = given;
-  const std::string message =
-      format_text(TEXT_DELTA_T_RANGE, "%s %s", given.c_str(), file)
-          .value_or("The setting DELTA_T=" + given + " in " + file + " is not used: it must be a number of seconds "
-                    "from -1000000 to 1000000.");
-  ShowMessageBox("ZORVA", message.c_str());
+  ShowMessageBox("ZORVA", word_file_fault({FILE_FAULT::kDeltaTOutOfRange, file, given}).c_str());
 }
 
 bool load_settings_file(SETTINGS_TEXT& text, const char* name) {
-  if (const std::string refused = refused_text_file(name, SETTINGS_FILE_SIZE_LIMIT); !refused.empty()) {
+  if (const FILE_REFUSAL refused = refused_text_file(name, SETTINGS_FILE_SIZE_LIMIT);
+      refused.reason != FILE_FAULT::kNone) {
     report_refused_file(bare_name(name), refused);
     return false;
   }
@@ -191,7 +186,7 @@ int set_setting(const char* key, const char* value) {
 
   // A settings file that is not read is not written over either, nor a
   // folder or FIFO in its place (the data folder's file is read then).
-  if (!refused_text_file(SETTINGS_FILES[0], SETTINGS_FILE_SIZE_LIMIT).empty()) return -1;
+  if (refused_text_file(SETTINGS_FILES[0], SETTINGS_FILE_SIZE_LIMIT).reason != FILE_FAULT::kNone) return -1;
   if (const std::string_view own = bare_name(SETTINGS_FILES[0]);
       platform::path_exists(own) && !platform::is_plain_file(own))
     return -1;

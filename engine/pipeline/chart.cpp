@@ -1,14 +1,15 @@
-#include "engine/chart/chart.h"
+#include "engine/pipeline/chart.h"
 
 #include <cstring>
 
+#include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/fonts.h"
 #include "engine/drawing/labels.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/asteroid_numbering.h"
 #include "engine/marks/mark_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/marks/startup_globals.h"
 #include "engine/files/theory_buffer.h"

@@ -1,4 +1,4 @@
-#include "engine/chart/chart_parameters.h"
+#include "engine/pipeline/chart_parameters.h"
 
 #include <array>
 #include <cstddef>
@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/chart/chart.h"
+#include "engine/chart/chart_parameters.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
 #include "engine/services/moving_bodies.h"

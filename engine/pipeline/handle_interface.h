@@ -288,7 +288,7 @@ int ListComets(int h);
 // out empty (no such chart, no sentence before 1998, no solar system).
 constexpr size_t TRACKING_SENTENCE_SIZE = 30;
 int GetTrackingSentence(int h, char* out, double seconds);
-// load_name_list (engine/files/name_lists.h): the entries of a list file for the
+// load_name_list (engine/text/name_lists.h): the entries of a list file for the
 // list picker, or null.
 char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed = nullptr);
 

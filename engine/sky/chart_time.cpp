@@ -11,7 +11,6 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/services/ui_services.h"
-#include "engine/text/language_texts.h"
 #include "engine/runtime/trace.h"
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
@@ -72,8 +71,7 @@ bool load_working_folder_eop() {
       debug_log("UT1 - UTC from %s of the working folder, to MJD %ld\n", eop.name, ephix::ut1_table_last_mjd());
       return true;
     }
-    const std::string message = format_text(2451, "%s", eop.name).value_or(eop.name);
-    ShowMessageBox(kMessageTitle, message.c_str());
+    ShowMessageBox(kMessageTitle, word_file_fault({FILE_FAULT::kEarthOrientationUnread, eop.name}).c_str());
     return false;
   }
   return false;
@@ -97,16 +95,11 @@ void load_ut1_table() {
     debug_log("%s is damaged: the Earth turns by UTC, not UT1\n", UT1_TABLE_FILE);
 }
 
-bool ut1_extrapolated_text(double jd, std::string* out) {
+bool ut1_extrapolated_from(double jd, long* year, int* month, int* day) {
   const long last = ephix::ut1_table_last_mjd();
   // The last day's value serves from its 0 h on; a day later it is a guess.
   if (last < 0 || !(jd >= static_cast<double>(last) + 2400001.5)) return false;
-  int day = 0, month = 0;
-  long year = 0;
-  ephix::day_number_to_date(last + 2400001, 0, &day, &month, &year);
-  char date[32];
-  std::snprintf(date, sizeof date, "%04ld-%02d-%02d", year, month, day);
-  *out = format_text(2450, "%s", date).value_or("");
+  ephix::day_number_to_date(last + 2400001, 0, day, month, year);
   return true;
 }
 

@@ -68,8 +68,8 @@ inline constexpr const char* UT1_TABLE_FILE = "vsop\\ut1_utc.dat";
 // leaves UT1 = UTC and says so in the debug log.
 void load_ut1_table();
 // For a UT date a day or more past the table's last day: true, with the
-// information text that says UT1 - UTC is extrapolated from that day.
-bool ut1_extrapolated_text(double jd, std::string* out);
+// calendar date of that day, from which UT1 - UTC is extrapolated.
+bool ut1_extrapolated_from(double jd, long* year, int* month, int* day);
 
 // The current UT Julian date: the system clock (UT) plus the TOFFSET
 // setting, a correction in seconds (empty or not a number: 0).

@@ -11,16 +11,21 @@
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
+#include "engine/text/file_messages.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 
-int LANGUAGE_LETTER = 'e';
 int TEXT_VARIANT = 0;
 int OEM_TEXT_FLAG = 1;
 char HEMISPHERE_LETTERS[16] = "NEWS";
 
 namespace {
+
+// The data files word what they tell the user of a file with these texts:
+// the wording is in place before anything opens a file.
+[[maybe_unused]] const bool file_fault_wording_in_place =
+    (register_file_fault_wording(file_fault_in_language), true);
 
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
@@ -214,7 +219,7 @@ bool load_text_table() {
     ~Loading() { loading = false; }
   } now_loading;
   text_table.size = 0;
-  if (const std::string refused = refused_text_file(name, TEXT_FILE_SIZE_LIMIT); !refused.empty()) {
+  if (const FILE_REFUSAL refused = refused_text_file(name, TEXT_FILE_SIZE_LIMIT); refused.reason != FILE_FAULT::kNone) {
     report_refused_file(bare_name(name), refused);
     return false;
   }
@@ -672,14 +677,4 @@ int translate_list_names(int letter) {
     }
   }
   return 0;
-}
-
-std::FILE* open_text_file(std::string_view name) {
-  std::string path = name.find('\\') != std::string_view::npos ? std::string(name) : "text\\" + std::string(name);
-  if (LANGUAGE_LETTER != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
-    std::string variant = path;
-    variant.back() = LANGUAGE_LETTER == 'm' ? 'e' : static_cast<char>(LANGUAGE_LETTER);
-    if (std::FILE* file = open_local_copy(variant, "rb")) return file;
-  }
-  return open_local_copy(path, "rb");
 }

@@ -1,7 +1,7 @@
 // The language texts.  Every text the program shows is one numbered line of
 // a language file in the folder "text\": line n is text n, counted from 1.
 // The language is chosen by one letter, LANGUAGE_LETTER ('e' is English,
-// "strings.dat").
+// "strings.dat"; engine/files/data_files.h).
 //
 // Encoding.  Language files are bytes of a code page: code page 437 for the
 // languages whose OEM_TEXT_FLAG is 1 (every letter but a, c, j, k, l, m), code
@@ -46,8 +46,6 @@
 
 #include "engine/text/text_ids.h"
 
-// The character code of the language letter; 'e' when none is set.
-extern int LANGUAGE_LETTER;
 // 0 or 1: the variant of two-variant texts that menu labels show.
 extern int TEXT_VARIANT;
 // 1 when the language file is in code page 437, 0 when in code page 1252.
@@ -175,9 +173,3 @@ int apply_language();
 // `letter`'s column, where it has one.  0, or -1 when swapname.dat does not
 // open.  Each list is rewritten atomically, and only when a name changed.
 int translate_list_names(int letter);
-
-// Opens a text data file "rb" through its working-folder copy: `name` itself
-// when it holds a '\', else "text\" + name; for a ".nam" file of a language
-// other than English the language variant first (its final 'm' replaced by
-// the letter, or by 'e' for the letter 'm').
-std::FILE* open_text_file(std::string_view name);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/files/data_files.h"
 #include "engine/sky/chart_time.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_ids.h"
@@ -41,6 +42,16 @@ int decimal_steps(double precision) {
 }
 
 }  // namespace
+
+bool ut1_extrapolated_text(double jd, std::string* out) {
+  long year = 0;
+  int month = 0, day = 0;
+  if (!ut1_extrapolated_from(jd, &year, &month, &day)) return false;
+  char date[32];
+  std::snprintf(date, sizeof date, "%04ld-%02d-%02d", year, month, day);
+  *out = format_text(2450, "%s", date).value_or("");
+  return true;
+}
 
 std::string printf_text(const char* format, ...) {
   char text[128];

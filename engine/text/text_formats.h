@@ -119,6 +119,11 @@ inline constexpr char PLUS_MINUS_SIGN[] = "\xC2\xB1";
 // trailing ".0").  Returns buf.
 char* format_fixed_point(char* buf, size_t size, long value, int decimals);
 
+// For a UT date a day or more past the last day of the UT1 - UTC table:
+// true, with the information text that says UT1 - UTC is extrapolated from
+// that day.
+bool ut1_extrapolated_text(double jd, std::string* out);
+
 // printf into a string of at most 127 characters.
 std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/remarks.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/file_search.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/pipeline/chart.h"
 #include "engine/text/text_ids.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"

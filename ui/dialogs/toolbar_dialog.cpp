@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "ui/forms/checked_number.h"

@@ -12,10 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/files/data_files.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "platform/files/codepage.h"
 #include "ui/forms/dialog_services.h"
 

@@ -10,7 +10,7 @@
 #include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/marks/mark_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/marks/startup_globals.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"

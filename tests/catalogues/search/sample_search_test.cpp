@@ -13,7 +13,7 @@
 #include "catalogues/user/pick_lists.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"

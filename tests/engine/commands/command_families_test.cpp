@@ -4,6 +4,7 @@
 // execute_action with the tables above the engine replaced by recorders.
 #include <gtest/gtest.h>
 
+#include "engine/files/data_files.h"
 #include "engine/text/text_ids.h"
 #include <sys/stat.h>
 

@@ -9,6 +9,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
+#include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"

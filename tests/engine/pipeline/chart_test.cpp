@@ -7,9 +7,10 @@
 #include <ctime>
 #include <string>
 
+#include "engine/pipeline/chart.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/moving_bodies.h"
 #include "tests/engine/chart_fixture.h"

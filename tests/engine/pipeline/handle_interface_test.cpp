@@ -12,7 +12,8 @@
 #include <string>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/chart/entry_conventions.h"
+#include "engine/pipeline/chart_parameters.h"
+#include "engine/pipeline/entry_conventions.h"
 #include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"
 #include "platform/system/keyboard.h"

@@ -464,12 +464,15 @@ TEST(Ut1TableFile, WorkingFolderSeriesTakesThePlaceOfTheShippedTable) {
   }
   // The shipped table's last day is 2005 December 31 (MJD 53735): from its
   // next day on the value is a guess.
-  std::string text;
-  EXPECT_FALSE(ut1_extrapolated_text(53735.0 + 2400001.5 - 0.001, &text));
-  ASSERT_TRUE(ut1_extrapolated_text(53735.0 + 2400001.5, &text));
-  EXPECT_EQ(text, "UT1-UTC extrapolated after 2005-12-31: directions may be off by tens of arcseconds\n");
+  long year = 0;
+  int month = 0, day = 0;
+  EXPECT_FALSE(ut1_extrapolated_from(53735.0 + 2400001.5 - 0.001, &year, &month, &day));
+  ASSERT_TRUE(ut1_extrapolated_from(53735.0 + 2400001.5, &year, &month, &day));
+  EXPECT_EQ(year, 2005);
+  EXPECT_EQ(month, 12);
+  EXPECT_EQ(day, 31);
   ephix::clear_ut1_table();
-  EXPECT_FALSE(ut1_extrapolated_text(2461000.5, &text));
+  EXPECT_FALSE(ut1_extrapolated_from(2461000.5, &year, &month, &day));
   register_message_box(nullptr);
   set_data_dir_list("");
   get_text_ptr(-1);

@@ -1,3 +1,4 @@
+#include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "engine/files/data_files.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
+#include "ephix/ephix.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -46,6 +47,20 @@ struct ANGLE_CASE {
   double precision;
   const char* text;
 };
+
+// A table of UT1 - UTC that ends on 2005 December 31 (MJD 53735): from the
+// next day on the information text says the value is a guess.
+TEST_F(TextFormatTest, UT1ExtrapolatedNamesTheTablesLastDay) {
+  const std::string table = "ZORVA UT1-UTC 1\r\n53734 2\r\n-6610 -6617\r\n";
+  ASSERT_EQ(ephix::load_ut1_table(table.data(), table.size()), 0);
+  std::string text = "untouched";
+  EXPECT_FALSE(ut1_extrapolated_text(53735.0 + 2400001.5 - 0.001, &text));
+  EXPECT_EQ(text, "untouched");
+  ASSERT_TRUE(ut1_extrapolated_text(53735.0 + 2400001.5, &text));
+  EXPECT_EQ(text, "UT1-UTC extrapolated after 2005-12-31: directions may be off by tens of arcseconds\n");
+  ephix::clear_ut1_table();
+  EXPECT_FALSE(ut1_extrapolated_text(2461000.5, &text));
+}
 
 TEST_F(TextFormatTest, FormatAngle) {
   const ANGLE_CASE cases[] = {

@@ -20,7 +20,7 @@
 #include "engine/services/moving_bodies.h"
 #include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/language_texts.h"
 #include "ephix/angles.h"
 #include "platform/drawing/raster_context.h"

@@ -12,8 +12,8 @@
 
 #include "engine/commands/command_executor.h"
 #include "engine/commands/command_table.h"
-#include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
+#include "engine/text/name_lists.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/commands/dispatcher.h"

@@ -15,7 +15,7 @@
 
 #include "engine/text/text_ids.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/runtime/heap.h"
 #include "engine/text/language_texts.h"

@@ -26,7 +26,7 @@
 #include "ui/window/posted_commands.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/commands/dispatcher.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "ui/forms/list_picker.h"
 #include "ui/dialogs/overlay_dialogs.h"
 #include "ui/dialogs/time_place_dialogs.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/chart/chart_parameters.h"
+#include "engine/files/data_files.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/services/telescope_services.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/data_files.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/drawing/palette.h"

@@ -23,7 +23,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/pipeline/handle_interface.h"
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 #include "engine/runtime/heap.h"
 #include "platform/system/keyboard.h"
 #include "tests/ui/shell_fixture.h"

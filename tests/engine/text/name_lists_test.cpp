@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/files/name_lists.h"
 #include "engine/runtime/heap.h"
+#include "engine/text/name_lists.h"
 #include "tests/engine/engine_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/files/name_lists.h"
+#include "engine/text/name_lists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -475,8 +475,3 @@ LIST_NODE* sort_list(LIST_NODE* head, int (*cmp)(const LIST_NODE*, const LIST_NO
   return merge_sort(head, n, cmp);
 }
 
-bool read_list_line(std::FILE* file, std::string& line, size_t limit) {
-  if (!read_line_capped(file, line, limit)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}

@@ -12,8 +12,7 @@
 
 #include <new>
 
-struct CHART_INFO;
-int AbortCheck(CHART_INFO* chart);
+#include "engine/pipeline/handle_interface.h"
 
 enum ENTRY_CONVENTIONS : unsigned {
   ENTRY_PLAIN = 0,

@@ -111,7 +111,3 @@ struct LIST_NODE {
 // new head.
 LIST_NODE* sort_list(LIST_NODE* head, int (*cmp)(const LIST_NODE*, const LIST_NODE*));
 
-// One line of a list or text file without its line end, whatever it is
-// (CR LF, LF or none), at most limit characters kept; false at the end of
-// the file.
-bool read_list_line(std::FILE* file, std::string& line, size_t limit);
