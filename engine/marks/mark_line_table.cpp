@@ -3,12 +3,12 @@
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/chart/marking_records.h"
+#include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"
 #include "engine/marks/startup_globals.h"
 #include "engine/runtime/data_folders.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
-#include "engine/text/language_texts.h"
 
 namespace mark_lines {
 namespace {
