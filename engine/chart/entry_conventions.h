@@ -13,7 +13,7 @@
 #include <new>
 
 struct CHART_INFO;
-int AbortCheck(CHART_INFO* chart);
+int abort_check(CHART_INFO* chart);
 
 enum ENTRY_CONVENTIONS : unsigned {
   ENTRY_PLAIN = 0,
@@ -37,7 +37,7 @@ class AllocationGuard {
 // entry returns when guarded work fails.
 template <typename Result, typename Work>
 Result run_entry(unsigned conventions, Result failure, Work&& work) {
-  if (conventions & ENTRY_POLL) AbortCheck(nullptr);
+  if (conventions & ENTRY_POLL) abort_check(nullptr);
   if (!(conventions & ENTRY_GUARDED)) return work();
   AllocationGuard guard;
   try {

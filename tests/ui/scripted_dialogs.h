@@ -139,9 +139,9 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     open();
     return answers_.size();
   }
-  int32_t* block(int id) { return static_cast<int32_t*>(GetChartParamPtr(chart(), id)); }
+  int32_t* block(int id) { return static_cast<int32_t*>(chart_param_ptr(chart(), id)); }
   static std::string text_of(int n) {
-    const char* t = GetText(n);
+    const char* t = guarded_get_text_ptr(n);
     return t ? t : "";
   }
   bool said(const std::string& part) const {

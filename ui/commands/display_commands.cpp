@@ -85,7 +85,7 @@ bool is_language_command(int n) {
 // definition's record at column 81.
 std::string found_catalogue_line(int h) {
   std::string line(150, '\0');
-  if (const auto* found = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_TEXT))) {
+  if (const auto* found = static_cast<const char*>(chart_param_ptr(h, PARAM_FOUND_TEXT))) {
     // The catalogue's name follows the object's name and its zero.
     constexpr size_t kFoundText = sizeof(FOUND_OBJECT::text);
     const size_t name = strnlen(found, kFoundText);
@@ -96,7 +96,7 @@ std::string found_catalogue_line(int h) {
     }
   }
   char record[24];
-  std::snprintf(record, sizeof record, "%8ld", static_cast<long>(DISPATCH.get_param(h, PARAM_FOUND_ID_2)));
+  std::snprintf(record, sizeof record, "%8ld", static_cast<long>(chart_param_int(h, PARAM_FOUND_ID_2)));
   line.replace(kRecordNumberColumn, std::strlen(record), record);
   for (size_t c = 0; c < kListLineEnd; ++c) {
     const auto u = static_cast<unsigned char>(line[c]);
@@ -127,7 +127,7 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
     case CMD_COMET_ELEMENTS: run.redraw = EditCometElements() ? 1 : 0; break;
     case CMD_PLANET_OPTIONS:
       // Without a planet's disc there is nothing for the options to change.
-      if (FindBodyInView(h) < 0) {
+      if (find_planet_on_chart(h) < 0) {
         run.message = TEXT_PLANET_OPTIONS_NEED_A_PLANET;
         break;
       }
@@ -159,7 +159,7 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
         run.message = r;
       } else if (r == 1) {
         // Entering or leaving the Earth-map mode brings its own menus.
-        const char wanted = DISPATCH.get_param(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
+        const char wanted = chart_param_int(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
         if (wanted != menu_letter()) {
           set_menu_letter(wanted);
           RebuildMenuBar();
@@ -203,7 +203,7 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
       switch (line[0]) {
         case 'F':
         case 'f':
-          DISPATCH.set_param(h, PARAM_CCD_FRAME_FLAGS, value * 2 + (DISPATCH.get_param(h, PARAM_CCD_FRAME_FLAGS) & 1));
+          set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, value * 2 + (chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & 1));
           run.redraw = 1;
           break;
         case 'P':
@@ -218,7 +218,7 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
           // A layer bit by its number; one outside the word changes nothing.
           const int bit = std::atoi(line.c_str());
           if (bit >= 0 && bit < 32) {
-            DISPATCH.xor_param(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(1u << bit));
+            toggle_chart_param_bits(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(1u << bit));
             run.redraw = 1;
           }
           break;
@@ -255,7 +255,7 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     line.resize(kListLineEnd, ' ');
     TDF_DISPLAY_OPTIONS o{};
     if (DISPATCH.get_user_catalogue_options(&line, &o) != 0) continue;
-    const int32_t chart_limit = DISPATCH.get_param(h, PARAM_STAR_MAG_LIMIT);
+    const int32_t chart_limit = chart_param_int(h, PARAM_STAR_MAG_LIMIT);
     ObjectClassDialog dialog(this);
     dialog.enable_flags = ObjectClassDialog::ENABLE_SHOW_AT | (o.has_name ? ObjectClassDialog::ENABLE_LABELS : 0) |
                           (o.has_magnitude ? ObjectClassDialog::ENABLE_FIXED_AUTO : 0) |

@@ -170,10 +170,10 @@ void report_added_plate(int h, const std::string& name, COMMAND_RUN& run) {
     return;
   }
   if (run.message != 1) return;
-  const bool was_off = (DISPATCH.get_param(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES) == 0;
-  if (was_off) DISPATCH.xor_param(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(LAYER_IMAGES));
+  const bool was_off = (chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES) == 0;
+  if (was_off) toggle_chart_param_bits(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(LAYER_IMAGES));
   // The three (low, high) field ranges: the images' is the second.
-  const auto* limits = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_DISPLAY_LIMITS));
+  const auto* limits = static_cast<const double*>(chart_param_ptr(h, PARAM_DISPLAY_LIMITS));
   const double low = limits ? limits[2] : 0.0, high = limits ? limits[3] : 0.0;
   run.note = format_text(was_off ? kPlateAddedLayerOn : kPlateAdded, "%lf %lf", low, high).value_or(std::string());
 }
@@ -285,7 +285,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
     case CMD_SURVEY_IMAGE_FILE: {
       std::string start;
       if (run.n == CMD_SATELLITE_ELEMENTS) {
-        const auto* file = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_TLE_FILE_NAME));
+        const auto* file = static_cast<const char*>(chart_param_ptr(h, PARAM_TLE_FILE_NAME));
         if (file) start = file;
       } else {
         start = setting_text("DSS_PATH");
@@ -347,7 +347,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
 void CZorva7View::install_data_components() {
   const int h = chart();
   const uint32_t groups = static_cast<uint32_t>(find_ephemeris_files());
-  const uint32_t installed = static_cast<uint32_t>(DISPATCH.get_param(h, kInstalledComponents));
+  const uint32_t installed = static_cast<uint32_t>(chart_param_int(h, kInstalledComponents));
   uint32_t chosen = installed;
   if (build_install_list(chosen, nullptr, groups) != 0) {
     debug_log("the component list could not be written\n");
@@ -371,7 +371,7 @@ void CZorva7View::install_data_components() {
   if (mode.starts_with('T')) {
     show_text(this, letters);
   } else {
-    const int32_t drive = DISPATCH.get_param(h, PARAM_DATA_DRIVE);
+    const int32_t drive = chart_param_int(h, PARAM_DATA_DRIVE);
     const std::string source = std::string(1, static_cast<char>(drive > ' ' && drive < 127 ? drive : 'A')) + ":\\";
     const int r = DISPATCH.install_components(source.c_str(), letters.c_str());
     if (mode.starts_with('I')) {
@@ -380,5 +380,5 @@ void CZorva7View::install_data_components() {
       show_text(this, buf);
     }
   }
-  DISPATCH.set_param(h, kInstalledComponents, static_cast<int32_t>(chosen));
+  set_chart_param_int(h, kInstalledComponents, static_cast<int32_t>(chosen));
 }

@@ -90,17 +90,17 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
       break;
     }
     case CMD_FOLLOW_OBJECT: {
-      const int followed = DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
+      const int followed = chart_param_int(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
       // Turning following on with nothing that moves picked follows nothing.
-      if (followed == 0 && DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) == 0) {
+      if (followed == 0 && chart_param_int(h, PARAM_FOLLOW_OBJECT) == 0) {
         run.message = kNothingToFollow;
         break;
       }
-      DISPATCH.set_param(h, PARAM_FOLLOW_OBJECT, followed);
+      set_chart_param_int(h, PARAM_FOLLOW_OBJECT, followed);
       break;
     }
     case CMD_GO_TO_COUNTRY: {
-      if (DISPATCH.get_param(h, PARAM_EARTH_MAP) == 0) {
+      if (chart_param_int(h, PARAM_EARTH_MAP) == 0) {
         run.message = TEXT_COUNTRY_ON_THE_MAP;
         break;
       }
@@ -166,8 +166,8 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
         zone = std::atof(typed.c_str());
       }
       if (zone <= -99998.0) break;
-      DISPATCH.set_param_double(h, PARAM_TIME_ZONE, zone);
-      if (auto* text = static_cast<char*>(DISPATCH.get_param_ptr(h, PARAM_ZONE_NAME))) {
+      set_chart_param_double(h, PARAM_TIME_ZONE, zone);
+      if (auto* text = static_cast<char*>(chart_param_ptr(h, PARAM_ZONE_NAME))) {
         // The chart keeps a short name: what does not fit is cut.
         constexpr size_t kZoneNameSize = sizeof(CHART_INFO::zone_name);
         std::snprintf(text, kZoneNameSize, "%s", name.c_str());
@@ -199,9 +199,9 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
 void CZorva7View::time_step_panel_action(int32_t argument) {
   if (!TimeStepPanel) return;
   const int h = chart();
-  const int32_t flags = DISPATCH.get_param(h, PARAM_ANIM_FLAGS);
+  const int32_t flags = chart_param_int(h, PARAM_ANIM_FLAGS);
   int run = flags & kAnimationRunning;
-  double step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
+  double step = chart_param_double(h, PARAM_TIME_STEP);
   const double old_step = step;
   switch (argument) {
     case TimeStepDialog::STEP_BUTTON:
@@ -235,17 +235,17 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
       break;
     default: break;
   }
-  if (run != (flags & kAnimationRunning)) DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+  if (run != (flags & kAnimationRunning)) toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
   if (step != 0.0) {
-    DISPATCH.set_param_double(h, PARAM_TIME_STEP, step);
+    set_chart_param_double(h, PARAM_TIME_STEP, step);
   } else {
-    step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
+    step = chart_param_double(h, PARAM_TIME_STEP);
   }
   if (TimeStepPanel && step != old_step) post_command(TimeStepPanel, kTimeStepRefresh);
   if ((argument == TimeStepDialog::STEP_BACK || argument == TimeStepDialog::STEP_FORWARD) && run == 0) {
     // One step back or forward while stopped.
-    DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+    toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
     UpdateRealTime();
-    DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+    toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
   }
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/pipeline/handle_interface.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/commands/command_table.h"
 #include "engine/sky/projection.h"
@@ -84,8 +85,8 @@ std::string sent_to_scope_note(int n, int port) {
 
 void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
   const int h = chart();
-  const int port = DISPATCH.get_param(h, PARAM_SCOPE_PORT);
-  const int type = DISPATCH.get_param(h, PARAM_SCOPE_TYPE);
+  const int port = chart_param_int(h, PARAM_SCOPE_PORT);
+  const int type = chart_param_int(h, PARAM_SCOPE_TYPE);
   const unsigned long told = message_box_count();
   switch (run.n) {
     case CMD_SCOPE_SETUP:
@@ -166,7 +167,7 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
       const bool timeout = run.n == CMD_SCOPE_TIMEOUT;
       std::string typed = run.text;
       if (typed.empty()) {
-        const int now = DISPATCH.get_param(h, timeout ? PARAM_SCOPE_TIMEOUT : PARAM_SCOPE_TYPE);
+        const int now = chart_param_int(h, timeout ? PARAM_SCOPE_TIMEOUT : PARAM_SCOPE_TYPE);
         const auto prompt = timeout ? format_text(3076, "%d", now) : format_text(3077, "%d", now);
         if (AskStringWithPrompt(typed, prompt.value_or(timeout ? "Seconds" : "Type"), nullptr) != 0) break;
       }

@@ -39,7 +39,7 @@ inline double scope_position[2] = {-1.25, 0.5};
 
 // Language text n as the program has it (empty when missing).
 inline std::string text_of(int n) {
-  const char* t = GetText(n);
+  const char* t = guarded_get_text_ptr(n);
   return t ? t : "";
 }
 
@@ -57,13 +57,14 @@ inline void record_families() {
   scope_result = 0;
   modem_result = 0;
   DISPATCH = ENGINE_DISPATCH_SERVICES;
+  CHART_PARAMS = ENGINE_CHART_PARAMS;
   DISPATCH.chart_action = [](int h, int id, const char* text) {
     calls.push_back({"action", id, 0, text ? text : ""});
     return ENGINE_DISPATCH_SERVICES.chart_action(h, id, text);
   };
-  DISPATCH.set_param = [](int h, int id, int32_t v) {
+  CHART_PARAMS.set_int = [](int h, int id, int32_t v) {
     calls.push_back({"set", id, v, ""});
-    return ENGINE_DISPATCH_SERVICES.set_param(h, id, v);
+    return ENGINE_CHART_PARAMS.set_int(h, id, v);
   };
   DISPATCH.set_chart_centre = [](int h, const double position[2], int frame) {
     calls.push_back({"centre", frame, 0, ""});
@@ -82,7 +83,7 @@ inline void record_families() {
     return ENGINE_DISPATCH_SERVICES.screen_to_sky(h, radec, screen);
   };
   DISPATCH.read_scope_position = [](int h, double position[2]) {
-    calls.push_back({"scope_read", GetChartParam(h, PARAM_SCOPE_PORT), GetChartParam(h, PARAM_SCOPE_TYPE), ""});
+    calls.push_back({"scope_read", chart_param_int(h, PARAM_SCOPE_PORT), chart_param_int(h, PARAM_SCOPE_TYPE), ""});
     position[0] = scope_position[0];
     position[1] = scope_position[1];
     return scope_result;

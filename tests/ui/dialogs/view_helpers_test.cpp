@@ -151,9 +151,9 @@ TEST_F(ViewHelpersTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToTheType
   const int h = chart();
   constexpr int kRa = 220, kDec = 102, kEpoch = 103;
   const double centre[2] = {(360.0 - 15.0 * 6.0) * kDegree, 20.0 * kDegree};
-  ASSERT_EQ(SetChartCentre(h, centre, 1), 0);
-  SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'J');
-  SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 2000.0);
+  ASSERT_EQ(set_chart_centre(h, centre, 1), 0);
+  set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'J');
+  set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
   int result = -1;
   EXPECT_EQ(run_with({cancel()}, [&] { result = view()->GoToRaDec(); }), 0u);
   EXPECT_EQ(result, 0);
@@ -175,7 +175,7 @@ TEST_F(ViewHelpersTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToTheType
             0u);
   EXPECT_EQ(result, 1);
   double now[2] = {0, 0};
-  ASSERT_EQ(GetChartCentre(h, now, 1), 0);
+  ASSERT_EQ(get_chart_centre(h, now, 1), 0);
   double expected[2] = {(360.0 - 90.0) * kDegree, 30.0 * kDegree};
   ephix::precess_ra_dec(expected, 2050.0, 2000.0);
   EXPECT_NEAR(now[0], expected[0], 1e-9);
@@ -185,8 +185,8 @@ TEST_F(ViewHelpersTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToTheType
   // 6 h, +30: 50 years are 0.0535 h, so J2000 shows a smaller RA, a larger
   // reversed one.
   EXPECT_NEAR(now[0] - (360.0 - 90.0) * kDegree, 0.0535 * 15.0 * kDegree, 0.001 * 15.0 * kDegree);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 2050.0);
-  EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'J');
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 2050.0);
+  EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'J');
   // The next opening shows the default epoch the user typed.
   EXPECT_EQ(run_with({cancel()}, [&] { view()->GoToRaDec(); }), 0u);
   EXPECT_EQ(field_of(asked_[0], kEpoch)->text, "J2050.0");
@@ -199,7 +199,7 @@ TEST_F(ViewHelpersTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToTheType
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(said("Not a valid RA!"));
   double after[2] = {0, 0};
-  GetChartCentre(h, after, 1);
+  get_chart_centre(h, after, 1);
   EXPECT_DOUBLE_EQ(after[0], now[0]);
   EXPECT_DOUBLE_EQ(after[1], now[1]);
 }
@@ -222,15 +222,15 @@ TEST_F(ViewHelpersTest, SetTimeKeepsTheDateAndSaysWhenTheCalendarDoesNotSuitIt) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetChartParamDouble(h, PARAM_JD, 2451545.0);
-    SetChartParam(h, PARAM_JULIAN_FLAG, c.calendar);
+    set_chart_param_double(h, PARAM_JD, 2451545.0);
+    set_chart_param_int(h, PARAM_JULIAN_FLAG, c.calendar);
     int result = -1;
     std::vector<DIALOG_ANSWER> answers = {cancel()};
     if (c.typed_jd) answers = {ok({}, {280}), typed(c.typed_jd)};
     EXPECT_EQ(run_with(answers, [&] { result = view()->SetTime(); }), 0u);
     EXPECT_EQ(asked_.at(0).dialog, "@TimeDlg");
     EXPECT_EQ(result, c.typed_jd ? 1 : 0);
-    EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), c.typed_jd ? std::atof(c.typed_jd) : 2451545.0);
+    EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), c.typed_jd ? std::atof(c.typed_jd) : 2451545.0);
     if (c.message) {
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].title.toStdString(), "ZORVA");
@@ -389,11 +389,11 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
 
   body_in_view = kJupiter;
   PLANET_MAP_OPTIONS[kJupiter] = PLANET_MAP_FEATURE_NAMES | 1;  // names, the second map
-  SetChartParam(h, PARAM_PLANET_CONTRAST_LOW, 0);
-  SetChartParam(h, PARAM_PLANET_CONTRAST_HIGH, 0);
-  SetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE, 2.6);
-  SetChartParamDouble(h, PARAM_GRS_LONGITUDE, 40.0);
-  SetChartParam(h, PARAM_PLANET_FLAGS, 0x8 | 1);
+  set_chart_param_int(h, PARAM_PLANET_CONTRAST_LOW, 0);
+  set_chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH, 0);
+  set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, 2.6);
+  set_chart_param_double(h, PARAM_GRS_LONGITUDE, 40.0);
+  set_chart_param_int(h, PARAM_PLANET_FLAGS, 0x8 | 1);
   int result = -1;
   EXPECT_EQ(run_with({cancel()}, [&] { result = EditPlanetOptions(h); }), 0u);
   EXPECT_EQ(result, 0);
@@ -409,7 +409,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   EXPECT_FALSE(field_of(shown, 555)->enabled) << "two maps only";
   EXPECT_EQ(field_of(shown, 473)->text, double_text(40.0));
   EXPECT_EQ(field_of(shown, 334)->text, double_text(3.0)) << "rounded";
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE), 3.0) << "and stored rounded";
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE), 3.0) << "and stored rounded";
   EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_FEATURE_NAMES | 1) << "Cancel keeps the byte";
 
   // OK with the grid, the plain disc and a new longitude.
@@ -418,11 +418,11 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
             0u);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_GRID | PLANET_MAP_FEATURE_NAMES | 14) << "plain disc: 0 - 2";
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_GRS_LONGITUDE), 200.0);
-  EXPECT_EQ(GetChartParam(h, PARAM_PLANET_FLAGS), 0x8 | 3) << "the other bits kept";
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_GRS_LONGITUDE), 200.0);
+  EXPECT_EQ(chart_param_int(h, PARAM_PLANET_FLAGS), 0x8 | 3) << "the other bits kept";
   // High 0 and low 0 opened as the full range 0..256.
-  EXPECT_EQ(GetChartParam(h, PARAM_PLANET_CONTRAST_LOW), 0);
-  EXPECT_EQ(GetChartParam(h, PARAM_PLANET_CONTRAST_HIGH), 256);
+  EXPECT_EQ(chart_param_int(h, PARAM_PLANET_CONTRAST_LOW), 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH), 256);
 
   // Every variant there: the count stops at the sixteen the bits can name.
   for (const char* letter : {"", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "a"})
@@ -439,9 +439,9 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
 TEST_F(ViewHelpersTest, ClassDisplayShowsAndStoresTheClassTables) {
   ASSERT_TRUE(started());
   const int h = chart();
-  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MODE_WORDS));
-  auto* mags = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MAG_LIMITS));
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_FIRST_COLOURS));
+  auto* modes = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MODE_WORDS));
+  auto* mags = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MAG_LIMITS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_FIRST_COLOURS));
   ASSERT_TRUE(modes && mags && colours);
   struct Case {
     const char* name;
@@ -488,10 +488,10 @@ TEST_F(ViewHelpersTest, ClassDisplayShowsAndStoresTheClassTables) {
 TEST_F(ViewHelpersTest, ImageOptionsToggleTheImageBitAndStoreTheRange) {
   ASSERT_TRUE(started());
   const int h = chart();
-  auto* limits = static_cast<double*>(GetChartParamPtr(h, PARAM_DISPLAY_LIMITS));
+  auto* limits = static_cast<double*>(chart_param_ptr(h, PARAM_DISPLAY_LIMITS));
   ASSERT_NE(limits, nullptr);
-  SetChartParam(h, PARAM_LAYER_FLAGS, 0x10 | 0x1);
-  SetChartParam(h, PARAM_IMAGE_INVERT, 0);
+  set_chart_param_int(h, PARAM_LAYER_FLAGS, 0x10 | 0x1);
+  set_chart_param_int(h, PARAM_IMAGE_INVERT, 0);
   limits[2] = 0.1;
   limits[3] = 2.0;
   int result = 0;
@@ -501,15 +501,15 @@ TEST_F(ViewHelpersTest, ImageOptionsToggleTheImageBitAndStoreTheRange) {
   EXPECT_EQ(field_of(asked_[0], 501)->value, 1);
   EXPECT_EQ(field_of(asked_[0], 472)->text, double_text(0.1));
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS), 0x1);
-  EXPECT_EQ(GetChartParam(h, PARAM_IMAGE_INVERT), 1);
+  EXPECT_EQ(chart_param_int(h, PARAM_LAYER_FLAGS), 0x1);
+  EXPECT_EQ(chart_param_int(h, PARAM_IMAGE_INVERT), 1);
   EXPECT_DOUBLE_EQ(limits[2], 0.5);
   EXPECT_DOUBLE_EQ(limits[3], 4.0);
   // A bad entry keeps the dialog open; Cancel changes nothing.
   EXPECT_EQ(run_with({ok({value(501, 1), entry(472, "x")}), cancel()}, [&] { result = EditImageOptions(h); }), 0u);
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(said("takes a number from -1000000000 to 1000000000; \"x\" is not one."));
-  EXPECT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS), 0x1);
+  EXPECT_EQ(chart_param_int(h, PARAM_LAYER_FLAGS), 0x1);
   EXPECT_DOUBLE_EQ(limits[2], 0.5);
 }
 
@@ -541,7 +541,7 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
   const std::string list = head + overlay_record("conlines", true, "Constellation lines", " 30", "180") +
                            overlay_record("messier", true, "Messier objects", ".50", " 10") +
                            overlay_record("my overlay", false, "My overlay", "2.5", " 90");
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   ASSERT_NE(colours, nullptr);
   struct Case {
     const char* name;
