@@ -74,7 +74,7 @@ inline int chart_action_result = 0;
 inline void record_chart_actions() {
   chart_calls.clear();
   chart_action_result = 0;
-  DISPATCH.chart_action = [](int, int id, const char* text) {
+  DISPATCH.execute_action = [](int, int id, const char* text) {
     chart_calls.push_back({id, text ? text : ""});
     return chart_action_result;
   };

@@ -492,7 +492,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
       case FAMILY_DISPATCH_TABLE:
       case FAMILY_FRAME: {
         const std::string text = run.text.substr(0, ENGINE_TEXT_LIMIT);
-        const int r = DISPATCH.chart_action(h, run.n, text.c_str());
+        const int r = DISPATCH.execute_action(h, run.n, text.c_str());
         if (r > 1) {
           run.message = r;
         } else if (r < 0) {

@@ -110,7 +110,7 @@ std::string found_catalogue_line(int h) {
 void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
   const int h = chart();
   if (is_language_command(run.n)) {
-    DISPATCH.chart_action(h, run.n, "");
+    DISPATCH.execute_action(h, run.n, "");
     RebuildMenuBar();
     run.redraw = 1;
     return;
@@ -154,7 +154,7 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
     case CMD_APPROACH_PREVIOUS:
     case CMD_APPROACH_NEXT:
     case CMD_ECLIPSE_MAP: {
-      const int r = DISPATCH.chart_action(h, run.n, run.text.c_str());
+      const int r = DISPATCH.execute_action(h, run.n, run.text.c_str());
       if (r > 1) {
         run.message = r;
       } else if (r == 1) {
@@ -238,7 +238,7 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     std::string line;
     bool picked = true;
     if (from_list) {
-      DISPATCH.chart_action(h, kListCatalogues, kCatalogueList);
+      DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
       if (user_catalogue_count(kCatalogueList) <= 0) {
         run.message = kNoUserCatalogues;
         break;

@@ -206,7 +206,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       AskFileName(false, "", "*.ps", name, nullptr);
       if (name.empty()) break;
       BeginWaitCursor();
-      if (DISPATCH.write_postscript(h, name.c_str(), kLandscape) != 0) {
+      if (DISPATCH.write_postscript_page(h, name.c_str(), kLandscape) != 0) {
         run.message = kPostScriptFailed;
       } else {
         run.note = format_text(3035, "%s", name.c_str()).value_or(name);
@@ -222,7 +222,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       name = name.empty() ? name : engine_file_name(this, name);
       if (name.empty()) break;
       BeginWaitCursor();
-      const int r = DISPATCH.chart_action(h, run.n, name.c_str());
+      const int r = DISPATCH.execute_action(h, run.n, name.c_str());
       SetArrowCursor();
       if (r > 1) run.message = r;
       else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
@@ -294,7 +294,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
       name = name.empty() ? name : engine_file_name(this, name);
       if (name.empty()) break;
-      run.message = DISPATCH.chart_action(h, run.n, name.c_str());
+      run.message = DISPATCH.execute_action(h, run.n, name.c_str());
       if (run.n == CMD_SURVEY_IMAGE_FILE) report_added_plate(h, name, run);
       break;
     }
@@ -305,20 +305,20 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
       name = name.empty() ? name : engine_file_name(this, name);
       if (name.empty()) break;
       store_setting("IMG_PATH", name.c_str());
-      DISPATCH.chart_action(h, run.n, name.c_str());
+      DISPATCH.execute_action(h, run.n, name.c_str());
       break;
     }
     case CMD_IMAGE_PANEL_REQUEST: {
       // The image comes later from the extractor; what stops it from
       // starting is said now.
-      const int r = DISPATCH.chart_action(h, kImagePanelRequest, "");
+      const int r = DISPATCH.execute_action(h, kImagePanelRequest, "");
       if (r > 1) run.message = r;
       else if (r == 1) run.note = language_text(TEXT_SURVEY_IMAGE_ASKED);
       break;
     }
     case CMD_SURVEY_PLATE:
       if (ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
-        DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+        DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
         run.redraw = 1;
       }
       break;

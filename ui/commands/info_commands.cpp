@@ -139,7 +139,7 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
     found_text_due_ = false;
     busy_ = 1;
     BeginWaitCursor();
-    const bool written = DISPATCH.show_object_remarks(chart()) == 1;
+    const bool written = DISPATCH.show_remarks(chart()) == 1;
     SetArrowCursor();
     busy_ = 0;
     // The found object has no text of its own: the file tells of
@@ -176,7 +176,7 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
     almanac_arguments(run.n, run.text, arguments);
   }
   BeginWaitCursor();
-  const int written = DISPATCH.show_object_remarks(h);
+  const int written = DISPATCH.show_remarks(h);
   SetArrowCursor();
   if (written == 1) show_information(run);
   busy_ = 0;
@@ -189,7 +189,7 @@ void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
   char text[OBJECT_INFO_SIZE] = "";
   // The distance runs from the object picked before to the last one.
   if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
-      DISPATCH.get_distance_text(h, last, found, text, sizeof text) != 0) {
+      DISPATCH.distance_text(h, last, found, text, sizeof text) != 0) {
     run.message = kPickTwoObjects;
     return;
   }
@@ -231,7 +231,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_OBJECTS_IN_FIELD:
     case CMD_OBJECTS_BY_MAGNITUDE: {
       // The engine writes the listing of the chart's objects.
-      const int r = DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+      const int r = DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
       if (r > 1) {
         run.message = r;
       } else {
@@ -285,7 +285,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     const int32_t type = chart_param_int(h, PARAM_FOUND_TYPE);
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_DATE);
     BeginWaitCursor();
-    if (DISPATCH.show_object_remarks(h) == 1) topic = kRemarksTopic;
+    if (DISPATCH.show_remarks(h) == 1) topic = kRemarksTopic;
     SetArrowCursor();
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, type);
   }

@@ -577,7 +577,7 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   // The field narrows to one in which the object can be told from its
   // neighbours, and the object gets the pick mark at each drawing until
   // another is picked.
-  if (chart_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom) DISPATCH.set_zoom_level(h, kFoundObjectZoom, 0);
+  if (chart_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom) DISPATCH.set_zoom(h, kFoundObjectZoom, 0);
   found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
   // Any other object is identified at the next drawing, once the chart is
   // drawn about it.

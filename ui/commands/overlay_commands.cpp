@@ -100,7 +100,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         // so that the editor's Delete has no overlay to take.
         if (AskString(name, kNewOverlayPrompt, 0) != 0) return;
         set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
-        const int r = DISPATCH.chart_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
+        const int r = DISPATCH.execute_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
         if (r > 1) {
           run.message = r;
           return;
@@ -147,7 +147,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
     case kMarkLoad: {
       const std::string file = trimmed(line.substr(0, kMarkFileWidth));
       // A mark that does not load leaves the chart as it was.
-      DISPATCH.read_mark_file(h, file.c_str());
+      DISPATCH.read_mar_file(h, file.c_str());
       CurrentMarkIndex = i;
       run.redraw = 1;
       break;
@@ -207,7 +207,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       // Both save the chart as a mark listed under the typed description.
       if (run.text.empty()) break;
       const std::string description = run.text.substr(0, ENGINE_TEXT_LIMIT);
-      run.message = DISPATCH.chart_action(h, CMD_SAVE_MARK_FILE, description.c_str());
+      run.message = DISPATCH.execute_action(h, CMD_SAVE_MARK_FILE, description.c_str());
       if (run.message == 0) run.note = format_text(3029, "%s", description.c_str()).value_or(description);
       break;
     }
@@ -249,7 +249,7 @@ void CZorva7View::NextMark(COMMAND_RUN& run) {
     run.message = kNoSavedMarks;
     return;
   }
-  DISPATCH.read_mark_file(chart(), name.c_str());
+  DISPATCH.read_mar_file(chart(), name.c_str());
   run.redraw = 1;
 }
 

@@ -76,7 +76,7 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
     case CMD_SITE_DIALOG: run.redraw = OpenLocationDialog(h, this); break;
     case CMD_TIME_STEP:
       // The engine reads the typed step; the panel shows the new one.
-      DISPATCH.chart_action(h, CMD_TIME_STEP, run.text.c_str());
+      DISPATCH.execute_action(h, CMD_TIME_STEP, run.text.c_str());
       if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) {
         panel->set_chart(h);
         post_command(panel, kTimeStepRefresh);
@@ -121,7 +121,7 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
     case CMD_OBJECTS_ON_MAP:
     case CMD_OBJECTS_ON_CHART: {
       const bool map = run.n == CMD_OBJECTS_ON_MAP;
-      const int r = DISPATCH.chart_action(h, run.n, "");
+      const int r = DISPATCH.execute_action(h, run.n, "");
       if (!map && r != 0) {
         // The engine's message (1: only a redraw); a failure shows nothing.
         if (r > 0) run.message = r;
@@ -177,7 +177,7 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
     case CMD_TIME_STEP_PANEL: OpenTimeStepPanel(h, this); break;
     case CMD_TIME_STEP_PANEL_APPLY: time_step_panel_action(CommandArgument); break;
     case CMD_FIND_IN_USER_CATALOGUE: {
-      DISPATCH.chart_action(h, kListCatalogues, kCatalogueList);
+      DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
       std::string line, name;
       if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 && !line.empty() &&
           AskString(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
@@ -206,11 +206,11 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
   switch (argument) {
     case TimeStepDialog::STEP_BUTTON:
     case TimeStepDialog::RUN_LABEL:
-      DISPATCH.chart_action(h, kTimeStepSmaller, "");
+      DISPATCH.execute_action(h, kTimeStepSmaller, "");
       step = 0.0;
       break;
     case TimeStepDialog::STEP_SIZE_LABEL:
-      DISPATCH.chart_action(h, kTimeStepLarger, "");
+      DISPATCH.execute_action(h, kTimeStepLarger, "");
       step = 0.0;
       break;
     case TimeStepDialog::RUN_BACK:

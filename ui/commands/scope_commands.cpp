@@ -173,7 +173,7 @@ void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
       }
       // The engine takes a value in range, else gives the text that says
       // what it takes.
-      const int r = DISPATCH.chart_action(h, run.n, typed.c_str());
+      const int r = DISPATCH.execute_action(h, run.n, typed.c_str());
       if (r > 1) run.message = r;
       if (!timeout) UpdateScopeMenuItems();
       break;

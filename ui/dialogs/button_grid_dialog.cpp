@@ -162,7 +162,7 @@ int OpenButtonGridDialog(int h, int command, QWidget* parent) {
   const int r = dialog.run();
   if (r < 0) return 0;
   if (mode == 0) {
-    DISPATCH.set_zoom_level(h, r + 1, 0);
+    DISPATCH.set_zoom(h, r + 1, 0);
   } else if (mode == 1) {
     double position[2] = {};
     const std::string number = std::to_string(r);

@@ -169,7 +169,7 @@ int OpenMakeEphemDialog(int h, QWidget* parent) {
   dialog.count = chart_param_int(h, PARAM_ANIM_COUNT_1);
   if (dialog.run() != IDOK) return 0;
   set_chart_param_int(h, PARAM_ANIM_COUNT_1, dialog.count);
-  DISPATCH.chart_action(h, kStepCommand, dialog.step.c_str());
+  DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
   BeginWaitCursor();
   const int r = DISPATCH.make_ephemeris(h, 1, dialog.count);
   SetArrowCursor();
@@ -290,7 +290,7 @@ int OpenTracksDialog(int h, QWidget* parent) {
                       dialog.index_marks ? dialog.index_frequency : -dialog.index_frequency);
   set_chart_param_int(h, PARAM_TRACK_FREQUENCY_2, dialog.labels ? dialog.label_frequency : -dialog.label_frequency);
   set_chart_param_int(h, PARAM_ANIM_COUNT_2, dialog.steps);
-  DISPATCH.chart_action(h, kStepCommand, dialog.step.c_str());
+  DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
   if (dialog.ended_with == kAddTrack) {
     BeginWaitCursor();
     const int made = DISPATCH.make_ephemeris(h, 0, dialog.steps);

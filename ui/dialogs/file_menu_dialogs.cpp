@@ -35,7 +35,7 @@ int ChooseMpcorbFile(int which) {
     return 0;
   }
   std::fclose(file);
-  const int r = DISPATCH.chart_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
+  const int r = DISPATCH.execute_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
   // The command's message (a file it could not read) is the caller's to show.
   return r == 0 || r == 1 ? 1 : r;
 }

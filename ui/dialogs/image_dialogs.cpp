@@ -408,7 +408,7 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
   }
   const char drive_letter = dialog.drive.empty() ? '\0' : dialog.drive[0];
   if (w != 0.0 && drive_letter) set_chart_param_int(h, PARAM_DATA_DRIVE, static_cast<unsigned char>(drive_letter));
-  const int r = DISPATCH.chart_action(h, kExtractCommand, size.c_str());
+  const int r = DISPATCH.execute_action(h, kExtractCommand, size.c_str());
   if (r > 1) show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(r)));
   const auto* list = static_cast<const char*>(chart_param_ptr(h, PARAM_DATA_DIR_LIST));
   if (w != 0.0 && drive_letter && list &&

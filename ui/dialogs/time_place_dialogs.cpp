@@ -502,7 +502,7 @@ int OpenLocationDialog(int h, QWidget* parent) {
       {CMD_ATMOSPHERE_FIRST + 1, &dialog.temperature},
       {CMD_ATMOSPHERE_LAST, &dialog.pressure},
   };
-  for (const auto& [command, text] : texts) DISPATCH.chart_action(h, command, text->c_str());
+  for (const auto& [command, text] : texts) DISPATCH.execute_action(h, command, text->c_str());
   return 1;
 }
 

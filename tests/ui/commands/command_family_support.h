@@ -58,9 +58,9 @@ inline void record_families() {
   modem_result = 0;
   DISPATCH = ENGINE_DISPATCH_SERVICES;
   CHART_PARAMS = ENGINE_CHART_PARAMS;
-  DISPATCH.chart_action = [](int h, int id, const char* text) {
+  DISPATCH.execute_action = [](int h, int id, const char* text) {
     calls.push_back({"action", id, 0, text ? text : ""});
-    return ENGINE_DISPATCH_SERVICES.chart_action(h, id, text);
+    return ENGINE_DISPATCH_SERVICES.execute_action(h, id, text);
   };
   CHART_PARAMS.set_int = [](int h, int id, int32_t v) {
     calls.push_back({"set", id, v, ""});
@@ -70,9 +70,9 @@ inline void record_families() {
     calls.push_back({"centre", frame, 0, ""});
     return ENGINE_DISPATCH_SERVICES.set_chart_centre(h, position, frame);
   };
-  DISPATCH.read_mark_file = [](int h, const char* name) {
+  DISPATCH.read_mar_file = [](int h, const char* name) {
     calls.push_back({"read_mark", 0, 0, name});
-    return ENGINE_DISPATCH_SERVICES.read_mark_file(h, name);
+    return ENGINE_DISPATCH_SERVICES.read_mar_file(h, name);
   };
   DISPATCH.draw_ccd_frames = [](int h, platform::DrawContext* dc) {
     calls.push_back({"draw_ccd", 0, 0, ""});

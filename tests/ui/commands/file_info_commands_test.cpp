@@ -46,15 +46,15 @@ std::string call(const std::string& what, const std::string& args) { return what
 
 DISPATCH_SERVICES recorder() {
   DISPATCH_SERVICES s = ENGINE_DISPATCH_SERVICES;
-  s.chart_action = [](int, int id, const char* text) {
+  s.execute_action = [](int, int id, const char* text) {
     calls.push_back(call("action", std::to_string(id) + " " + (text ? text : "")));
     return action_result;
   };
-  s.write_postscript = [](int, const char* file, int landscape) {
+  s.write_postscript_page = [](int, const char* file, int landscape) {
     calls.push_back(call("postscript", std::string(file) + " " + std::to_string(landscape)));
     return 0;
   };
-  s.show_object_remarks = [](int h) {
+  s.show_remarks = [](int h) {
     calls.push_back(call("remarks", std::to_string(chart_param_int(h, PARAM_FOUND_TYPE)) + " " +
                                         std::to_string(chart_param_int(h, PARAM_FOUND_KIND))));
     return remarks_result;
@@ -70,7 +70,7 @@ DISPATCH_SERVICES recorder() {
     calls.push_back(call("passes", buf));
     return 0;
   };
-  s.get_distance_text = [](int, const double[2], const double[2], char* text, size_t size) {
+  s.distance_text = [](int, const double[2], const double[2], char* text, size_t size) {
     calls.push_back(call("distance", ""));
     std::snprintf(text, size, "Distance 1d 02m");
     return 0;
@@ -577,7 +577,7 @@ TEST_F(CommandFamiliesTest, TracksAndEphemeridesNeedAnObjectThatHasOne) {
 }
 
 TEST_F(CommandFamiliesTest, APostScriptFileThatCannotBeWrittenIsReported) {
-  DISPATCH.write_postscript = [](int, const char*, int) { return -1; };
+  DISPATCH.write_postscript_page = [](int, const char*, int) { return -1; };
   answers_ = {typed(work_file("no/such/folder/chart.ps"))};
   run(2023);
   EXPECT_TRUE(said(994));

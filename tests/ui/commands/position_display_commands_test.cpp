@@ -89,7 +89,7 @@ CHART_PARAM_ACCESS param_recorder() {
 
 DISPATCH_SERVICES recorder() {
   DISPATCH_SERVICES s{};
-  s.chart_action = [](int, int id, const char* text) {
+  s.execute_action = [](int, int id, const char* text) {
     calls.push_back({"action", id, 0, text ? text : ""});
     return action_result;
   };
@@ -113,7 +113,7 @@ DISPATCH_SERVICES recorder() {
     position[1] = centre[1];
     return 0;
   };
-  s.set_zoom_level = [](int, double level, int relative) {
+  s.set_zoom = [](int, double level, int relative) {
     calls.push_back({"zoom", static_cast<int>(level), relative, ""});
     return 0;
   };

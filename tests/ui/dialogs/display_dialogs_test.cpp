@@ -59,7 +59,7 @@ class DisplayDialogsTest : public ScriptedDialogTest {
     ScriptedDialogTest::SetUp();
     actions.clear();
     DISPATCH = ENGINE_DISPATCH_SERVICES;
-    DISPATCH.chart_action = [](int h, int id, const char* text) {
+    DISPATCH.execute_action = [](int h, int id, const char* text) {
       actions.push_back({id, chart_param_int(h, PARAM_COLOUR_MODE)});
       return execute_action(h, id, text);
     };

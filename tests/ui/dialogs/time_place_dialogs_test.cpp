@@ -212,7 +212,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
   };
   // The site commands the dialog hands its texts to.
   site_actions.clear();
-  DISPATCH.chart_action = [](int h, int id, const char* text) {
+  DISPATCH.execute_action = [](int h, int id, const char* text) {
     if (id == 101 || id == 102 || id == 103 || (id >= 2157 && id <= 2159)) site_actions.emplace_back(id, text);
     return execute_action(h, id, text);
   };

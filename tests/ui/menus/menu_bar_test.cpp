@@ -312,7 +312,7 @@ std::vector<int> engine_commands;
 
 DISPATCH_SERVICES recording_engine() {
   DISPATCH_SERVICES s = ENGINE_DISPATCH_SERVICES;
-  s.chart_action = [](int h, int id, const char* text) {
+  s.execute_action = [](int h, int id, const char* text) {
     engine_commands.push_back(id);
     return execute_action(h, id, text);
   };

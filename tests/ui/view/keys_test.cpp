@@ -220,7 +220,7 @@ TEST_F(KeysTest, AnAltHotkeyReachesExecuteCommand) {
   static std::vector<int>* recorded = nullptr;
   recorded = &actions;
   DISPATCH = ENGINE_DISPATCH_SERVICES;
-  DISPATCH.chart_action = [](int, int id, const char*) {
+  DISPATCH.execute_action = [](int, int id, const char*) {
     recorded->push_back(id);
     return 0;
   };
