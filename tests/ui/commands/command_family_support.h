@@ -1,7 +1,7 @@
 // Support for the tests of the view's command families: a DISPATCH table
-// that records the calls of a family and hands the chart's own calls on to
-// the engine (the telescope is answered by the recorder), and the items of
-// the shipped menu files.
+// and a chart-parameter table that record the calls of a family and hand the
+// chart's own calls on to the engine (the telescope is answered by the
+// recorder), and the items of the shipped menu files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ inline std::vector<CALL> calls_of(const std::string& what) {
   return out;
 }
 
-// DISPATCH as the engine's, with the family's calls recorded.
+// DISPATCH and CHART_PARAMS as the engine's, with the family's calls
+// recorded.
 inline void record_families() {
   calls.clear();
   scope_result = 0;
