@@ -74,17 +74,17 @@ class BenchChart {
       : folder_(prefix), dc_(width, height, 0) {
     register_catalogue_layers();
     prepare(folder_.path());
-    handle_ = InitChart();
+    handle_ = init_chart();
     // No start-up file in the data folders: a benchmark without its data.
     if (handle_ < 0) throw std::runtime_error("no chart: no start-up file in " + platform::default_data_folder());
     chart_ = CHART_TABLE[handle_];
-    SetChartSize(handle_, width, height);
+    set_chart_pixel_size(handle_, width, height);
     chart_->abort_callback = nullptr;
     chart_->device->dc = &dc_;
   }
   ~BenchChart() {
     chart_->device->dc = nullptr;
-    FreeChart(handle_);
+    free_chart(handle_);
     close_region_files();
   }
   BenchChart(const BenchChart&) = delete;
@@ -123,14 +123,14 @@ class DefaultChart : public BenchChart {
               std::filesystem::copy_file(entry.path(), folder / entry.path().filename(),
                                          std::filesystem::copy_options::overwrite_existing);
         }) {
-    if (ReadMarkFile(handle(), "startup") != 0)
+    if (read_mar_file(handle(), "startup") != 0)
       throw std::runtime_error("the start-up file of " + platform::default_data_folder() + " cannot be read");
-    ChartAction(handle(), CMD_TYPED_DATE, date);
-    ChartAction(handle(), CMD_CENTRE_ZENITH, "");
-    SetChartParam(handle(), PARAM_COLOURS, 16);
-    SetChartParam(handle(), PARAM_TRUE_COLOUR, 1);
+    execute_action(handle(), CMD_TYPED_DATE, date);
+    execute_action(handle(), CMD_CENTRE_ZENITH, "");
+    set_chart_param_int(handle(), PARAM_COLOURS, 16);
+    set_chart_param_int(handle(), PARAM_TRUE_COLOUR, 1);
   }
-  int redraw() { return RedrawChart(handle(), &dc()); }
+  int redraw() { return redraw_chart(handle(), &dc()); }
 };
 
 // The times of `count` redraws of a chart, milliseconds: the median, the

@@ -170,9 +170,9 @@ double time_key(bench::DefaultChart& chart, const KEY& key, int count, int pause
     if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
     const double start = bench::thread_cpu_ms();
     const int command = key.commands[(i + 2) % 2];
-    if (command != 0) ChartAction(chart.handle(), command, "");
+    if (command != 0) execute_action(chart.handle(), command, "");
     platform::RasterContext dc(chart.dc().image());
-    RedrawChart(chart.handle(), &dc);
+    redraw_chart(chart.handle(), &dc);
     if (i >= 0) cpu.push_back(bench::thread_cpu_ms() - start);
   }
   return bench::median_of(cpu);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_merged();
   }
   fuzzing::write_file("comets.dat", kTarget);
-  (void)ChartAction(chart, CMD_IMPORT_ELEMENTS, "source.txt");
+  (void)execute_action(chart, CMD_IMPORT_ELEMENTS, "source.txt");
   if (merged == MERGE_NO_RECORD) check_unchanged();
   else check_merged();
   return 0;

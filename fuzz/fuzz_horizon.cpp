@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MEM_FREE(landscape);
     MEM_FREE(objects);
   }
-  const int h = InitChart();
-  if (h < 0) fuzzing::fail("InitChart failed");
+  const int h = init_chart();
+  if (h < 0) fuzzing::fail("init_chart failed");
   CHART_INFO* chart = CHART_TABLE[h];
   chart->home_body = 3;
   chart->geocentric = 0;
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzzing::text_of(data, size);
   draw_landscape(chart, text.c_str(), text.c_str(), 0.0, horizon_altitude(chart), 1.0);
   fill_ground(chart, 0x204020);
-  FreeChart(h);
+  free_chart(h);
   return 0;
 }

@@ -72,8 +72,8 @@ struct NEW_CHART {
 NEW_CHART charts[2];
 
 void take_new_chart(NEW_CHART& kept) {
-  kept.handle = InitChart();
-  if (kept.handle < 0) fuzzing::fail("InitChart failed");
+  kept.handle = init_chart();
+  if (kept.handle < 0) fuzzing::fail("init_chart failed");
   CHART_INFO* chart = CHART_TABLE[kept.handle];
   if (read_mar_file(chart, "base") != 0) fuzzing::fail("the start-up mark file does not read");
   if (chart->captions[0] || chart->eclipse_elements) fuzzing::fail("a new chart holds captions or eclipse elements");

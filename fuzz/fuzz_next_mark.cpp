@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   LANGUAGE_LETTER = 'e';
   fuzzing::enter_memory_work_folder();
   DISPATCH = ENGINE_DISPATCH_SERVICES;
-  DISPATCH.read_mark_file = [](int, const char* file) {
+  DISPATCH.read_mar_file = [](int, const char* file) {
     loaded.emplace_back(file);
     return 0;
   };

@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("planet04.gaz", data, size);
-  const int h = InitChart();
-  if (h < 0) fuzzing::fail("InitChart failed");
+  const int h = init_chart();
+  if (h < 0) fuzzing::fail("init_chart failed");
   CHART_INFO* chart = CHART_TABLE[h];
-  SetChartSize(h, 200, 200);
+  set_chart_pixel_size(h, 200, 200);
   // Mars 0.5 AU away towards RA 1 rad, lit from behind the observer.
   BODY_RECORD& mars = body_table[kMars];
   std::memset(&mars, 0, sizeof mars);
@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   draw_planet_features(chart, body_table, kMars);
   if (chart->found.type == FOUND_SURFACE_FEATURE && chart->found.number != kMars) fuzzing::fail("feature of another body");
   chart->identify_pass = 0;
-  FreeChart(h);
+  free_chart(h);
   return 0;
 }

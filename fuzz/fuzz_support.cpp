@@ -92,8 +92,8 @@ std::string source_data_folder() { return std::string(ZORVA_SOURCE_DIR) + "/data
 int start_chart() {
   enter_work_folder();
   set_data_dir_list(source_data_folder());
-  const int h = InitChart();
-  if (h < 0) fail("InitChart failed");
+  const int h = init_chart();
+  if (h < 0) fail("init_chart failed");
   return h;
 }
 

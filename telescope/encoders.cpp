@@ -160,7 +160,7 @@ int get_mgiii_loc(int port, int encoders[2]) {
 }
 
 int read_encoders(int h, int encoders[2]) {
-  switch (GetChartParam(h, PARAM_SCOPE_TYPE)) {
+  switch (chart_param_int(h, PARAM_SCOPE_TYPE)) {
     case SCOPE_USER_ENCODERS: {
       char text[ASK_STRING_SIZE] = {};
       if (AskUserString(text, sizeof text, ENCODER_PROMPT, ENCODER_PROMPT) != 0) return -1;
@@ -170,7 +170,7 @@ int read_encoders(int h, int encoders[2]) {
       encoders[1] = values[1];
       return 0;
     }
-    case SCOPE_MGIII: return get_mgiii_loc(GetChartParam(h, PARAM_SCOPE_PORT), encoders);
+    case SCOPE_MGIII: return get_mgiii_loc(chart_param_int(h, PARAM_SCOPE_PORT), encoders);
     default: return -1;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/chart/chart_parameters.h"
 #include "engine/pipeline/handle_interface.h"
+#include "engine/sky/chart_time.h"
 #include "telescope/scope_protocols.h"
 
 struct SCOPE_CHART {
@@ -21,10 +22,10 @@ struct SCOPE_CHART {
   int32_t (*encoder_resolution)(int encoder);  // encoder 1 or 2 (91, 92)
   double (*current_jd)();                      // the chart's time
   // The outside telescope program's go-to (position) or answer (out):
-  // AlignerSlew's result.
+  // run_scope_program's result.
   int (*run_scope_program)(const double position[2], double out[2]);
   // The position sentence of the found object, seconds ahead:
-  // GetTrackingSentence's result.
+  // make_position_sentence's result.
   int (*tracking_sentence)(char* out, double seconds);
   // read_scope_position for the chart.
   int (*read_position)(double position[2]);
@@ -41,20 +42,20 @@ const SCOPE_CHART& scope_chart();
 template <int (*Chart)()>
 const SCOPE_CHART& scope_chart_of() {
   static const SCOPE_CHART table = {
-      .scope_type = [] { return GetChartParam(Chart(), PARAM_SCOPE_TYPE); },
-      .scope_port = [] { return GetChartParam(Chart(), PARAM_SCOPE_PORT); },
-      .scope_baud = [] { return GetChartParam(Chart(), PARAM_SCOPE_BAUD); },
-      .command_delay_ms = [] { return GetChartParam(Chart(), PARAM_SCOPE_CMD_DELAY); },
-      .timeout_s = [] { return GetChartParam(Chart(), PARAM_SCOPE_TIMEOUT); },
-      .layer_flags = [] { return GetChartParam(Chart(), PARAM_LAYER_FLAGS); },
+      .scope_type = [] { return chart_param_int(Chart(), PARAM_SCOPE_TYPE); },
+      .scope_port = [] { return chart_param_int(Chart(), PARAM_SCOPE_PORT); },
+      .scope_baud = [] { return chart_param_int(Chart(), PARAM_SCOPE_BAUD); },
+      .command_delay_ms = [] { return chart_param_int(Chart(), PARAM_SCOPE_CMD_DELAY); },
+      .timeout_s = [] { return chart_param_int(Chart(), PARAM_SCOPE_TIMEOUT); },
+      .layer_flags = [] { return chart_param_int(Chart(), PARAM_LAYER_FLAGS); },
       .encoder_resolution =
           [](int encoder) {
-            return GetChartParam(Chart(), encoder == 1 ? PARAM_ENCODER_RESOLUTION_1 : PARAM_ENCODER_RESOLUTION_2);
+            return chart_param_int(Chart(), encoder == 1 ? PARAM_ENCODER_RESOLUTION_1 : PARAM_ENCODER_RESOLUTION_2);
           },
-      .current_jd = [] { return GetCurrentJd(Chart()); },
+      .current_jd = [] { return get_current_jd(); },
       .run_scope_program = [](const double position[2],
-                              double out[2]) { return AlignerSlew(Chart(), position, 0, 0, out); },
-      .tracking_sentence = [](char* out, double seconds) { return GetTrackingSentence(Chart(), out, seconds); },
+                              double out[2]) { return run_scope_program(Chart(), position, 0, 0, out); },
+      .tracking_sentence = [](char* out, double seconds) { return make_position_sentence(Chart(), out, seconds); },
       .read_position = [](double position[2]) { return read_scope_position(Chart(), position); },
   };
   return table;

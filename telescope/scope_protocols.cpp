@@ -473,17 +473,17 @@ int parse_slew_out_line(double position[2], const char* line) {
 }
 
 int read_scope_position(int h, double position[2]) {
-  const int32_t type = GetChartParam(h, PARAM_SCOPE_TYPE);
-  const int32_t port = GetChartParam(h, PARAM_SCOPE_PORT);
-  const int32_t real_time = GetChartParam(h, PARAM_ANIM_FLAGS);
-  SetChartParam(h, PARAM_ANIM_FLAGS, 0);
+  const int32_t type = chart_param_int(h, PARAM_SCOPE_TYPE);
+  const int32_t port = chart_param_int(h, PARAM_SCOPE_PORT);
+  const int32_t real_time = chart_param_int(h, PARAM_ANIM_FLAGS);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
   int result = -1;
   switch (type) {
     case SCOPE_USER_ENCODERS:
     case SCOPE_MGIII: {
       int encoders[2] = {0, 0};
       result = read_encoders(h, encoders);
-      if (result == 0 && EncodersToSky(h, encoders[0], encoders[1], position) != 0) result = -1;
+      if (result == 0 && encoders_to_sky(h, encoders[0], encoders[1], position) != 0) result = -1;
       break;
     }
     case SCOPE_LX200:
@@ -507,7 +507,7 @@ int read_scope_position(int h, double position[2]) {
       result = -1;
       break;
   }
-  SetChartParam(h, PARAM_ANIM_FLAGS, real_time);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, real_time);
   return result;
 }
 

@@ -48,8 +48,8 @@ int lookup_observatory_code(const char* text, double* lat, double* lon);
 int lookup_place_name(const char* text, double* lat, double* lon);
 // The four look-ups in turn (ZIP code, observatory code, place name, city
 // and state): 1 when one of them found the place, else -1.  The fourth
-// argument is not used.  The engine's find_place_by_name reaches it
-// through the catalogue services.
+// argument is not used.  The engine reaches it through the catalogue
+// services' find_place_by_name.
 int lookup_site_by_name(const char* text, double* latitude, double* longitude, int unused);
 
 // The chart of the three-volume 516-chart atlas at a true RA (hours 0..24)

@@ -217,7 +217,3 @@ int run_command_string(CHART_INFO* chart, const char* text) {
   }
   return result;
 }
-
-int find_place_by_name(const char* text, double* latitude, double* longitude, int unused) {
-  return CATALOGUE_SERVICES.find_place_by_name(text, latitude, longitude, unused);
-}

@@ -43,9 +43,3 @@ extern COMMAND_STRING_EXECUTOR COMMAND_STRING_ACTION;
 // of an existing file or folder inside the working folder or one of the
 // data folders.  Empty when it may not (outside them, or missing).
 std::string allowed_open_path(const char* name);
-
-// The observer's place from what the user typed, tried as a postal code, an
-// observatory code, a place name and a city-and-state form: 1 found, with
-// the latitude and the longitude (positive to the west) in degrees; -1 not
-// found (nothing written).  The last argument is not used.
-int find_place_by_name(const char* text, double* latitude, double* longitude, int unused);

@@ -9,6 +9,7 @@
 #include "engine/runtime/data_folders.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
+#include "engine/text/language_texts.h"
 
 namespace mark_lines {
 namespace {

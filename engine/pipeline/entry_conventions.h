@@ -36,7 +36,7 @@ class AllocationGuard {
 // entry returns when guarded work fails.
 template <typename Result, typename Work>
 Result run_entry(unsigned conventions, Result failure, Work&& work) {
-  if (conventions & ENTRY_POLL) AbortCheck(nullptr);
+  if (conventions & ENTRY_POLL) abort_check(nullptr);
   if (!(conventions & ENTRY_GUARDED)) return work();
   AllocationGuard guard;
   try {

@@ -52,7 +52,7 @@ bool key_hit(int key) {
 
 // The address of a parameter that a move of `bytes` may use, or null.
 void* movable_param(int h, int id, uint32_t bytes) {
-  if (CheckChartHandle(h)) return nullptr;
+  if (check_chart_handle(h)) return nullptr;
   const CHART_PARAM* param = find_chart_param(id);
   if (!param || chart_param_width(param) < bytes) return nullptr;
   return chart_param_address(CHART_TABLE[h], param);
@@ -76,7 +76,7 @@ T load_param(int h, int id, T failure) {
 
 }  // namespace
 
-int AbortCheck(CHART_INFO* chart) {
+int abort_check(CHART_INFO* chart) {
   if (!chart) {
     abort_flag = 0;
     return 0;
@@ -92,15 +92,15 @@ int AbortCheck(CHART_INFO* chart) {
   return abort_flag;
 }
 
-int CheckChartHandle(int h) {
+int check_chart_handle(int h) {
   if (h >= 0 && h < MAX_CHARTS && CHART_TABLE[h]) return 0;
   if (trace_flag) debug_trace("%d is not a valid chart handle\n", h);
   return -1;
 }
 
-int InitChart() {
+int init_chart() {
   return run_entry(ENTRY_GUARDED, -1, [] {
-    if (trace_flag) debug_trace("In InitChart\n");
+    if (trace_flag) debug_trace("In init_chart\n");
     int slot = 0;
     while (slot < MAX_CHARTS && CHART_TABLE[slot]) ++slot;
     if (slot == MAX_CHARTS) return -2;
@@ -123,17 +123,17 @@ int InitChart() {
 
     CHART_TABLE[slot] = chart;
     release.chart = nullptr;
-    SetChartParam(slot, PARAM_COLOURS, 16);
+    store_param<int32_t>(slot, PARAM_COLOURS, 16);
     if (!chart->earth_map_mode) chart->jd = get_current_jd();
-    chart->abort_callback = AbortCheck;
+    chart->abort_callback = abort_check;
     if (trace_flag) debug_trace("Returning handle %d; pointer %p\n", slot, static_cast<void*>(chart));
     return slot;
   });
 }
 
-int FreeChart(int h) {
+int free_chart(int h) {
   if (trace_flag) debug_trace("Freeing chart %d\n", h);
-  if (CheckChartHandle(h)) return -1;
+  if (check_chart_handle(h)) return -1;
   CHART_INFO* chart = CHART_TABLE[h];
   check_and_report_heap();
   free_chart_record(chart);
@@ -143,9 +143,7 @@ int FreeChart(int h) {
   return static_cast<int>(code);
 }
 
-void ShutdownCharts() { shutdown_engine(nullptr); }
-
-const char* ReportHeldMemory() {
+const char* report_held_memory() {
   return run_entry<const char*>(ENTRY_GUARDED, nullptr, []() -> const char* {
     if (heap_block_count == 0 && heap_byte_count == 0) return nullptr;
     static char text[64];
@@ -155,17 +153,15 @@ const char* ReportHeldMemory() {
   });
 }
 
-int SetChartSize(int h, int width, int height) {
+int set_chart_pixel_size(int h, int width, int height) {
   if (trace_flag) debug_trace("Setting chart %d,  size: %d x %d\n", h, width, height);
-  if (CheckChartHandle(h)) return -1;
+  if (check_chart_handle(h)) return -1;
   return set_chart_pixel_size(CHART_TABLE[h], width, height);
 }
 
-void* GetChartParamPtr(int h, int id) { return movable_param(h, id, 0); }
+namespace {
 
-void* SetChartParam(int h, int id, int32_t value) { return store_param(h, id, value); }
-
-int32_t XorChartParam(int h, int id, int32_t mask) {
+int32_t toggle_param_bits(int h, int id, int32_t mask) {
   void* at = movable_param(h, id, sizeof mask);
   if (!at) return -1;
   int32_t value;
@@ -175,11 +171,17 @@ int32_t XorChartParam(int h, int id, int32_t mask) {
   return value;
 }
 
-int32_t GetChartParam(int h, int id) { return load_param<int32_t>(h, id, -1); }
+}  // namespace
 
-void* SetChartParamDouble(int h, int id, double value) { return store_param(h, id, value); }
-
-double GetChartParamDouble(int h, int id) { return load_param<double>(h, id, -1.0); }
+const CHART_PARAM_ACCESS ENGINE_CHART_PARAMS = {
+    .get_int = [](int h, int id) { return load_param<int32_t>(h, id, -1); },
+    .get_double = [](int h, int id) { return load_param<double>(h, id, -1.0); },
+    .get_ptr = [](int h, int id) { return movable_param(h, id, 0); },
+    .set_int = [](int h, int id, int32_t value) { return store_param(h, id, value); },
+    .set_double = [](int h, int id, double value) { return store_param(h, id, value); },
+    .toggle_bits = toggle_param_bits,
+};
+CHART_PARAM_ACCESS CHART_PARAMS = ENGINE_CHART_PARAMS;
 
 // ---------------------------------------------------------------- drawing, geometry and files
 
@@ -190,18 +192,18 @@ constexpr int32_t kFollowMinorBody = -1;
 constexpr int32_t kFollowHorizon = -2;
 
 // The longest mark-file name the entries pass on, and the one buffer that
-// WriteMarkFile passes name and description in.
+// write_mar_file passes name and description in.
 constexpr size_t kMarkNameSize = 100;
 constexpr size_t kMarkBufferSize = 152;
 // The command text buffer that the executor may rewrite.
 constexpr size_t kActionTextSize = 80;
 // The overlay file name at the start of an overlay-list record.
 constexpr size_t kOverlayNameField = 12;
-// The longest text DrawChartText draws.
+// The longest text draw_chart_text draws.
 constexpr size_t kChartTextSize = 256;
 
 // The chart of a handle, or null (traced) for a bad one.
-CHART_INFO* chart_of(int h) { return CheckChartHandle(h) == 0 ? CHART_TABLE[h] : nullptr; }
+CHART_INFO* chart_of(int h) { return check_chart_handle(h) == 0 ? CHART_TABLE[h] : nullptr; }
 
 // Copies at most size - 1 characters of text into out; returns the length.
 size_t copy_cut(char* out, size_t size, const char* text) {
@@ -276,7 +278,7 @@ int marking_record(int k) {
 
 }  // namespace
 
-int ReadMarkFile(int h, const char* name) {
+int read_mar_file(int h, const char* name) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !name) return -1;
@@ -287,7 +289,7 @@ int ReadMarkFile(int h, const char* name) {
   });
 }
 
-int WriteMarkFile(int h, const char* name, const char* description) {
+int write_mar_file(int h, const char* name, const char* description) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !name) return -1;
@@ -303,7 +305,7 @@ int WriteMarkFile(int h, const char* name, const char* description) {
   });
 }
 
-int RedrawChart(int h, platform::DrawContext* dc) {
+int redraw_chart(int h, platform::DrawContext* dc) {
   trace_text("Redrawing sky...\n");
   const int result = run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
@@ -311,9 +313,9 @@ int RedrawChart(int h, platform::DrawContext* dc) {
     OUTPUT_DEVICE* dev = chart->device;
     if (trace_flag) debug_trace("%d colors\n", dev->colour_count);
     const LentContext lent(dev, dc);
-    AbortCheck(nullptr);
+    abort_check(nullptr);
     draw_text_colour(dev, "", 0, 0, -2);
-    LoadChartFont(h, -1);
+    load_chart_font(h, -1);
     const int redrawn = redraw_chart(chart);
     trace_text("Sky redrawn;");
     return redrawn;
@@ -322,7 +324,7 @@ int RedrawChart(int h, platform::DrawContext* dc) {
   return result;
 }
 
-int LoadChartFont(int h, int size) {
+int load_chart_font(int h, int size) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -345,7 +347,7 @@ int LoadChartFont(int h, int size) {
   });
 }
 
-int SkyToScreen(int h, double screen[2], const double radec[2]) {
+int sky_to_screen(int h, double screen[2], const double radec[2]) {
   const CHART_INFO* chart = chart_of(h);
   if (!chart) return -1;
   double xy[2];
@@ -355,19 +357,19 @@ int SkyToScreen(int h, double screen[2], const double radec[2]) {
   return result;
 }
 
-int ScreenToSky(int h, double radec[2], const double screen[2]) {
+int screen_to_sky(int h, double radec[2], const double screen[2]) {
   const CHART_INFO* chart = chart_of(h);
   if (!chart) return -1;
   const double xy[2] = {screen[0], chart->height - screen[1]};
   return unproject_point(&chart->projection, radec, xy);
 }
 
-int SetChartCentre(int h, const double position[2], int frame) {
+int set_chart_centre(int h, const double position[2], int frame) {
   CHART_INFO* chart = chart_of(h);
   if (!chart) return -1;
   double radec[2];
   if (frame == 0) {
-    ScreenToSky(h, radec, position);
+    screen_to_sky(h, radec, position);
   } else if (frame >= FRAME_EQUATORIAL && frame <= FRAME_GALACTIC) {
     const int converted = convert_frame(chart, radec, position, -frame);
     if (converted != 0) return converted;
@@ -380,7 +382,7 @@ int SetChartCentre(int h, const double position[2], int frame) {
   return 0;
 }
 
-int GetChartCentre(int h, double position[2], int frame) {
+int get_chart_centre(int h, double position[2], int frame) {
   const CHART_INFO* chart = chart_of(h);
   if (!chart || frame < 0 || frame > FRAME_GALACTIC) return -1;
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
@@ -392,13 +394,13 @@ int GetChartCentre(int h, double position[2], int frame) {
   return convert_frame(chart, position, centre, frame);
 }
 
-int SetZoomLevel(int h, double level, int relative) {
+int set_zoom(int h, double level, int relative) {
   CHART_INFO* chart = chart_of(h);
   if (!chart || !std::isfinite(level)) return -1;
   return set_zoom(chart, level, relative);
 }
 
-int ZoomAboutPoint(int h, double level, const double screen[2]) {
+int zoom_about_point(int h, double level, const double screen[2]) {
   CHART_INFO* chart = chart_of(h);
   if (!chart || !std::isfinite(level) || !screen) return -1;
   PROJECTION_INFO& proj = chart->projection;
@@ -430,7 +432,7 @@ int ZoomAboutPoint(int h, double level, const double screen[2]) {
   return 0;
 }
 
-int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level) {
+int draw_chart_legend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !(chart->display_flags & MARKING_LEGEND)) return -1;
@@ -450,7 +452,7 @@ int DrawChartLegend(int h, platform::DrawContext* dc, const int32_t rect[4], con
   });
 }
 
-int GetLegendItemAt(int h, int x, int y, int32_t rect[4]) {
+int get_legend_item_at(int h, int x, int y, int32_t rect[4]) {
   const CHART_INFO* chart = chart_of(h);
   if (!chart) return -1;
   int32_t box[4];
@@ -459,7 +461,7 @@ int GetLegendItemAt(int h, int x, int y, int32_t rect[4]) {
   return item;
 }
 
-double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]) {
+double zoom_to_box(int h, const int32_t box[4], int32_t rect[4]) {
   const CHART_INFO* chart = chart_of(h);
   if (!chart || !box) return -1.0;
   int32_t shown[4];
@@ -468,7 +470,7 @@ double ZoomToBox(int h, const int32_t box[4], int32_t rect[4]) {
   return level;
 }
 
-int DrawChartText(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode) {
+int draw_chart_text(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -506,14 +508,14 @@ int framed_drawing(int h, platform::DrawContext* dc, DRAW draw) {
   });
 }
 
-int AnimateChart(int h, platform::DrawContext* dc) {
+int animation_step(int h, platform::DrawContext* dc) {
   return framed_drawing(h, dc, [](CHART_INFO* chart) {
     animation_step(chart);
     draw_text_colour(chart->device, nullptr, 0, 0, -1);
   });
 }
 
-int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase) {
+int draw_cursor_symbols(int h, platform::DrawContext* dc, int erase) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, 0, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return 0;
@@ -526,7 +528,7 @@ int DrawCursorSymbols(int h, platform::DrawContext* dc, int erase) {
   });
 }
 
-int DrawPickMark(int h, platform::DrawContext* dc, const double radec[2]) {
+int draw_pick_mark(int h, platform::DrawContext* dc, const double radec[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !radec) return -1;
@@ -542,7 +544,7 @@ int DrawPickMark(int h, platform::DrawContext* dc, const double radec[2]) {
   });
 }
 
-int WritePostScript(int h, const char* file, int landscape) {
+int write_postscript_page(int h, const char* file, int landscape) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return 0;
@@ -552,7 +554,7 @@ int WritePostScript(int h, const char* file, int landscape) {
   });
 }
 
-double GetMarking(int h, int k, int32_t out[8]) {
+double get_marking(int h, int k, int32_t out[8]) {
   const CHART_INFO* chart = chart_of(h);
   const int record = marking_record(k);
   if (!chart || record < 0) return 0.0;
@@ -570,7 +572,7 @@ double GetMarking(int h, int k, int32_t out[8]) {
   return marking.epoch;
 }
 
-int SetMarking(int h, const int32_t in[8], double epoch) {
+int set_marking(int h, const int32_t in[8], double epoch) {
   CHART_INFO* chart = chart_of(h);
   if (!chart) return -1;
   const int record = in[0];
@@ -586,14 +588,14 @@ int SetMarking(int h, const int32_t in[8], double epoch) {
   return 0;
 }
 
-int SetMarkingSpacing(int h, int k, int i, int j) {
+int set_marking_spacing(int h, int k, int i, int j) {
   CHART_INFO* chart = chart_of(h);
   if (!chart || k < 0 || k >= MARKING_COUNT) return -1;
   set_marking_spacing(&chart->markings[k], chart->markings[k].frame, i, j);
   return 0;
 }
 
-int GetMarkingSpacing(int h, int k, int32_t out[2]) {
+int auto_grid_spacing(int h, int k, int32_t out[2]) {
   CHART_INFO* chart = chart_of(h);
   if (!chart || k < 0 || k >= MARKING_COUNT) return -1;
   int i = 0, j = 0;
@@ -603,23 +605,23 @@ int GetMarkingSpacing(int h, int k, int32_t out[2]) {
   return 0;
 }
 
-void GetGridStep(int h, int k) {
+void marking_pixel_spacing(int h, int k) {
   CHART_INFO* chart = chart_of(h);
   if (chart && k >= 0 && k < MARKING_COUNT) marking_pixel_spacing(chart, k);
 }
 
-int GetMarkingState(int h, int item, int32_t** colour_field) {
+int get_marking_state(int h, int item, int32_t** colour_field) {
   CHART_INFO* chart = chart_of(h);
   if (!chart || !colour_field) return -1;
   return get_marking_state(chart, item, colour_field);
 }
 
-int FindBodyInView(int h) {
+int find_planet_on_chart(int h) {
   CHART_INFO* chart = chart_of(h);
   return chart ? MOVING_BODIES.find_planet_on_chart(chart) : -1;
 }
 
-int StepChartTime(int h) {
+int step_chart_time(int h) {
   return run_entry(ENTRY_GUARDED, 0, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || chart->follow_object == 0) return 0;
@@ -648,7 +650,7 @@ int StepChartTime(int h) {
   });
 }
 
-int DrawScopeMarker(int h, platform::DrawContext* dc, int on) {
+int update_scope_marker(int h, platform::DrawContext* dc, int on) {
   return run_entry(ENTRY_POLL, 0, [&] {
     CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
     if (!chart) return 0;
@@ -659,11 +661,9 @@ int DrawScopeMarker(int h, platform::DrawContext* dc, int on) {
   });
 }
 
-int RebuildPalette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr); }
+int rebuild_palette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr); }
 
 // ---------------------------------------------------------------- time, texts and commands
-
-double GetCurrentJd(int /*h*/) { return get_current_jd(); }
 
 namespace {
 double site_longitude_of(int h) {
@@ -672,11 +672,11 @@ double site_longitude_of(int h) {
 }
 }  // namespace
 
-double JdToZoneTime(int h, double jd, double zone) { return jd_to_display_time(zone, site_longitude_of(h), jd); }
+double jd_to_zone_time(int h, double jd, double zone) { return jd_to_display_time(zone, site_longitude_of(h), jd); }
 
-double ZoneTimeToJd(int h, double time, double zone) { return display_time_to_jd(zone, site_longitude_of(h), time); }
+double zone_time_to_jd(int h, double time, double zone) { return display_time_to_jd(zone, site_longitude_of(h), time); }
 
-int SetHomeBody(int h, int body) {
+int set_home_body(int h, int body) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -685,7 +685,7 @@ int SetHomeBody(int h, int body) {
   });
 }
 
-int SetSiteToPlace(int h, const char* name) {
+int move_site_to_place(int h, const char* name) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !name) return -1;
@@ -693,11 +693,11 @@ int SetSiteToPlace(int h, const char* name) {
   });
 }
 
-const char* GetText(int n) {
+const char* guarded_get_text_ptr(int n) {
   return run_entry<const char*>(ENTRY_GUARDED, nullptr, [&] { return get_text_ptr(n); });
 }
 
-int GetMenuItemLabel(int h, char* out, int id) {
+int menu_item_label(int h, char* out, int id) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !out) return -1;
@@ -705,7 +705,7 @@ int GetMenuItemLabel(int h, char* out, int id) {
   });
 }
 
-int GetObserverSetting(int h, char* out, int setting) {
+int observer_setting_text(int h, char* out, int setting) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !out) return -1;
@@ -714,7 +714,7 @@ int GetObserverSetting(int h, char* out, int setting) {
   });
 }
 
-int ChartAction(int h, int id, const char* text) {
+int execute_action(int h, int id, const char* text) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -726,12 +726,12 @@ int ChartAction(int h, int id, const char* text) {
 
 // ---------------------------------------------------------------- identification and texts
 
-int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next, size_t size) {
+int get_object_info_at_point(int h, const double point[2], int point_is_sky, char* text, int next, size_t size) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
     double screen[2] = {point[0], point[1]};
-    if (point_is_sky) SkyToScreen(h, screen, point);
+    if (point_is_sky) sky_to_screen(h, screen, point);
     chart->device->dc = nullptr;
     if (!next) {
       chart->found.click_x = static_cast<int16_t>(clamp_to_short(screen[0]));
@@ -746,7 +746,7 @@ int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* t
       CHART_INFO* chart;
       ~EndPass() { chart->identify_pass = 0; }
     } end_pass{chart};
-    AbortCheck(nullptr);
+    abort_check(nullptr);
     redraw_chart(chart);
     if (!text || size == 0) return 0;
     char* block = static_cast<char*>(MUST_CALLOC(static_cast<uint32_t>(size)));
@@ -761,18 +761,18 @@ int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* t
   });
 }
 
-int GetObjectInfoAtPoint(int h, const double point[2], int point_is_sky, char* text, int next) {
-  return GetObjectInfoAtPoint(h, point, point_is_sky, text, next, OBJECT_INFO_SIZE);
+int get_object_info_at_point(int h, const double point[2], int point_is_sky, char* text, int next) {
+  return get_object_info_at_point(h, point, point_is_sky, text, next, OBJECT_INFO_SIZE);
 }
 
-int ShowObjectRemarks(int h) {
+int show_remarks(int h) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     return chart ? show_remarks(chart) : -1;
   });
 }
 
-int AddChartCaption(int h, const char* text) {
+int add_chart_caption(int h, const char* text) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -797,21 +797,21 @@ int AddChartCaption(int h, const char* text) {
   });
 }
 
-int GetDistanceText(int h, const double a[2], const double b[2], char* text, size_t size) {
+int distance_text(int h, const double a[2], const double b[2], char* text, size_t size) {
   return distance_text(CHART_TABLE[h], a, b, text, size);
 }
 
-int RunCommandString(int h, const char* text) {
+int run_command_string(int h, const char* text) {
   CHART_INFO* chart = chart_of(h);
   if (!chart) return -1;
   return run_command_string(chart, text ? text : "");
 }
 
-int ExtractHelp(const char* topic) {
+int guarded_extract_help_topic(const char* topic) {
   return run_entry(ENTRY_GUARDED, 0, [&] { return extract_help_topic(topic); });
 }
 
-int AddOverlayElement(int h, const int16_t points[4], const char* text, platform::DrawContext* dc) {
+int add_drawn_overlay_element(int h, const int16_t points[4], const char* text, platform::DrawContext* dc) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -823,7 +823,7 @@ int AddOverlayElement(int h, const int16_t points[4], const char* text, platform
     copy_cut(chart->current_overlay_file, sizeof chart->current_overlay_file, name);
     OUTPUT_DEVICE* dev = chart->device;
     const LentContext lent(dev, dc);
-    LoadChartFont(h, -1);
+    load_chart_font(h, -1);
     draw_text_colour(dev, "", 0, 0, -2);
     {
       ColourFrame colours(dev);
@@ -835,52 +835,48 @@ int AddOverlayElement(int h, const int16_t points[4], const char* text, platform
   });
 }
 
-int SetOverlayElementColour(int h, int code) {
+int set_overlay_element_colour(int h, int code) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     return chart ? CATALOGUE_SERVICES.set_overlay_element_colour(chart, code) : -1;
   });
 }
 
-double JdToCalendar(double jd, int* year, int* month, int* day, int* hour, int* minute, int flags) {
-  return jd_to_date_time(jd, year, month, day, hour, minute, flags);
-}
-
 // ---------------------------------------------------------------- telescope
 
-int AlignerSlew(int h, const double position[2], int a, int b, double out[2]) {
+int run_scope_program(int h, const double position[2], int a, int b, double out[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     return chart ? SCOPE_SERVICES.run_scope_program(chart, position, a, b, out) : -1;
   });
 }
 
-int AddAlignmentStar(int h, double encoder_1, double encoder_2) {
+int add_alignment_star(int h, double encoder_1, double encoder_2) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     return chart ? SCOPE_SERVICES.add_alignment_star(chart, encoder_1, encoder_2) : -1;
   });
 }
 
-int EncodersToSky(int h, double encoder_1, double encoder_2, double radec[2]) {
+int encoders_to_sky(int h, double encoder_1, double encoder_2, double radec[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     return chart ? SCOPE_SERVICES.encoders_to_sky(chart, encoder_1, encoder_2, radec) : -1;
   });
 }
 
-int WriteSlewFile(int h, const double radec[2], int flag) {
+int write_slew_dat(int h, const double radec[2], int flag) {
   CHART_INFO* chart = chart_of(h);
   return chart ? SCOPE_SERVICES.write_slew_dat(chart, radec, flag) : -1;
 }
 
 // ---------------------------------------------------------------- objects and lists
 
-int GetObjectPosition(int h, int code, const char* text, double position[2]) {
+int get_object_position(int h, int code, const char* text, double position[2]) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
-    if (trace_flag) debug_trace("In GetObjectPosition: ");
+    if (trace_flag) debug_trace("In get_object_position: ");
     // The search may change its text; the caller's stays as it is.
     std::string name = text ? text : "";
     double found[2] = {0.0, 0.0};
@@ -896,7 +892,7 @@ int GetObjectPosition(int h, int code, const char* text, double position[2]) {
   });
 }
 
-int ListComets(int h) {
+int list_comets(int h) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
@@ -908,21 +904,21 @@ int ListComets(int h) {
   });
 }
 
-int GetTrackingSentence(int h, char* out, double seconds) {
+int make_position_sentence(int h, char* out, double seconds) {
   out[0] = '\0';
   CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
   if (!chart) return -1;
   return MOVING_BODIES.make_position_sentence(chart, out, seconds);
 }
 
-char** LoadNameList(const char* file, int column, int width, int* count, bool* indexed) {
+char** guarded_load_name_list(const char* file, int column, int width, int* count, bool* indexed) {
   return run_entry<char**>(ENTRY_GUARDED | ENTRY_POLL, nullptr,
                            [&] { return load_name_list(file, column, width, count, indexed); });
 }
 
 // ---------------------------------------------------------------- solar-system runs
 
-int MakeEphemeris(int h, int as_text, int steps) {
+int make_ephemeris(int h, int as_text, int steps) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !MENU_LABEL_SERVICES.make_ephemeris) return -1;
@@ -930,8 +926,8 @@ int MakeEphemeris(int h, int as_text, int steps) {
   });
 }
 
-int SearchSatellitePasses(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
-                          double max_magnitude, int sunlit_only) {
+int search_satellite_passes(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
+                            double max_magnitude, int sunlit_only) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart || !pattern || !INFO_TEXT_SERVICES.search_satellite_passes) return -1;
@@ -946,4 +942,6 @@ int draw_test_flags = 0;
 
 // ---------------------------------------------------------------- overlays, marks and CCD frames
 
-int DrawCcdFrames(int h, platform::DrawContext* dc) { return framed_drawing(h, dc, draw_ccd_frames); }
+int draw_ccd_frames(int h, platform::DrawContext* dc) {
+  return framed_drawing(h, dc, [](CHART_INFO* chart) { draw_ccd_frames(chart); });
+}

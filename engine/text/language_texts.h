@@ -8,7 +8,7 @@
 // page 1252 for the others.  Each line is cleaned (clean_text_line) and then
 // decoded to Unicode once, when the table loads (oem_fix_up); every text
 // handed out is UTF-8.  So there is no later conversion of table texts:
-// whoever shows a text (the handle interface's GetText included) uses it as
+// whoever shows a text (the handle interface's guarded_get_text_ptr included) uses it as
 // it is, however often it asks.  The English file is always code page 437.
 //
 // Formats.  A text used as a printf format goes through format_text(n,

@@ -39,7 +39,7 @@ class ChartTest : public ::testing::Test {
   void TearDown() override {
     set_heap_fault_injector(nullptr);
     for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) FreeChart(h);
+      if (CHART_TABLE[h]) free_chart(h);
     }
     DATA_DIR_LIST[0] = '\0';
     reset_shared_state();
@@ -54,7 +54,7 @@ class ChartTest : public ::testing::Test {
 
   // A new chart; fails the test when there is none.
   int new_chart() {
-    const int h = InitChart();
+    const int h = init_chart();
     EXPECT_GE(h, 0);
     return h;
   }

@@ -122,7 +122,7 @@ class LayerChartTest : public ChartTest {
   // with the catalogue layers on and a bright limit (Tycho level 4 only).
   // The scale is set here: 600 pixels per unit of the projection plane.
   void set_up_field(double ra, double dec, int width = 200, int height = 100) {
-    SetChartSize(handle_, width, height);
+    set_chart_pixel_size(handle_, width, height);
     chart_->zoom_level = 10.0;
     chart_->projection.centre_ra = ra;
     chart_->projection.centre_dec = dec;

@@ -74,7 +74,7 @@ class PlanetDrawingTest : public ChartTest {
   // A chart of width x height pixels centred on the body at jd, with
   // `scale` pixels per radian; the records are computed anew.
   void centre_on(int body, double jd, double scale, int width = 240, int height = 240) {
-    SetChartSize(handle_, width, height);
+    set_chart_pixel_size(handle_, width, height);
     double place[2];
     get_planet_loc(chart_, body, jd, place);
     chart_->jd = jd;

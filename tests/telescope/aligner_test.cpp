@@ -65,8 +65,8 @@ class AlignerTest : public TelescopeChartTest {
     chart_->site_longitude = 10 * kDeg;
     chart_->site_latitude = 50 * kDeg;
     chart_->encoder_resolution = {4000, 4000};
-    SetChartParam(0, PARAM_SCOPE_TIMEOUT, 2);
-    SetChartParam(0, PARAM_SCOPE_PORT, 2);
+    set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 2);
+    set_chart_param_int(0, PARAM_SCOPE_PORT, 2);
   }
   // Our programs by their absolute paths, or another scope program.
   void settings(const std::string& scope_program = ZORVA_SCOPE_PROGRAM) {
@@ -255,7 +255,7 @@ TEST_F(AlignerTest, OnlyANewAnswerIsTaken) {
   scope_script("echo \"$@\" > args.txt\n");
   work_.write(DEFAULT_SLEW_OUT_DAT, "J 1.0 2.0\n");
   double position[2] = {5, 5};
-  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 1);
+  set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 1);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run_scope_program(chart_, nullptr, 0, 0, position), -1);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));

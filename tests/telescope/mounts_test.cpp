@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/pipeline/handle_interface.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"
 #include "engine/text/language_texts.h"
@@ -277,14 +278,14 @@ TEST_F(MountTest, ZeroOffsetsFoldTheReadingAndAZeroResolutionIsRefused) {
   ScopeSimulator box_device(Protocol::MGIII);
   use(box_device);
   box_device.set_encoders(1950, -10);
-  SetChartParam(0, PARAM_ENCODER_RESOLUTION_1, 2000);
-  SetChartParam(0, PARAM_ENCODER_RESOLUTION_2, 2000);
+  set_chart_param_int(0, PARAM_ENCODER_RESOLUTION_1, 2000);
+  set_chart_param_int(0, PARAM_ENCODER_RESOLUTION_2, 2000);
   EncoderZeroOffsets[0] = 100;
   int encoders[2] = {0, 0};
   ASSERT_EQ(get_mgiii_loc(1, encoders), 0);
   EXPECT_EQ(encoders[0], 50);
   EXPECT_EQ(encoders[1], -10);
-  SetChartParam(0, PARAM_ENCODER_RESOLUTION_2, 0);
+  set_chart_param_int(0, PARAM_ENCODER_RESOLUTION_2, 0);
   encoders[0] = 7;
   EXPECT_EQ(get_mgiii_loc(1, encoders), MGIII_BAD_RESOLUTION);
   EXPECT_EQ(encoders[0], 7);
@@ -368,7 +369,7 @@ TEST_F(MountTest, TypedEncoderReadings) {
     std::snprintf(text, size, "%s", answer.c_str());
     return 0;
   });
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_USER_ENCODERS);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_USER_ENCODERS);
   struct Case {
     const char* typed;
     int result;
@@ -388,7 +389,7 @@ TEST_F(MountTest, TypedEncoderReadings) {
   register_ask_string(nullptr);
   int encoders[2] = {7, 7};
   EXPECT_EQ(read_encoders(0, encoders), -1) << "nobody to answer";
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_ULTIMA);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_ULTIMA);
   EXPECT_EQ(read_encoders(0, encoders), -1) << "no encoders on this type";
 }
 
@@ -482,7 +483,7 @@ TEST_F(MountTest, AngleMountsWorkInTheScopeEpoch) {
     use(device, "SCOPE_EPOCH=2050\n");
     device.set_angles(dated_angles[0], dated_angles[1]);
     const int type = protocol == Protocol::ULTIMA ? SCOPE_ULTIMA : SCOPE_BINARY;
-    SetChartParam(0, PARAM_SCOPE_TYPE, type);
+    set_chart_param_int(0, PARAM_SCOPE_TYPE, type);
     double position[2] = {0, 0};
     ASSERT_EQ(read_scope_position(0, position), 0);
     EXPECT_NEAR(angle_gap(position[0], j2000[0]), 0, 2 * angles::TWO_PI / 65536);
@@ -640,7 +641,7 @@ TEST_F(MountTest, PositionStreamUntilEscape) {
     SCOPED_TRACE(c.sfim);
     ScopeSimulator device(Protocol::CODED);
     use(device, c.sfim);
-    SetChartParam(0, PARAM_LAYER_FLAGS, c.sends ? STREAM_SENDS : 0);
+    set_chart_param_int(0, PARAM_LAYER_FLAGS, c.sends ? STREAM_SENDS : 0);
     clear_trace_screen();
     const int64_t began = platform::steady_ms();
     escape_at = began + 600;
@@ -672,10 +673,10 @@ TEST_F(MountTest, PositionStreamWithoutItsPort) {
 
 TEST_F(MountTest, TrackingSentenceThroughTheHandle) {
   char out[TRACKING_SENTENCE_SIZE] = "old";
-  EXPECT_EQ(GetTrackingSentence(5, out, 0), -1) << "no such chart";
+  EXPECT_EQ(make_position_sentence(5, out, 0), -1) << "no such chart";
   EXPECT_STREQ(out, "");
   std::strcpy(out, "old");
-  EXPECT_EQ(GetTrackingSentence(0, out, 0), -1) << "no solar system registered";
+  EXPECT_EQ(make_position_sentence(0, out, 0), -1) << "no solar system registered";
   EXPECT_STREQ(out, "");
 }
 

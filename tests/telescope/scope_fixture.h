@@ -59,18 +59,18 @@ class ScopeTest : public ::testing::Test {
     get_setting(nullptr);
     register_message_box(record_message);
     messages().clear();
-    chart_ = InitChart();
+    chart_ = init_chart();
     ASSERT_EQ(chart_, 0);
-    SetChartParam(0, PARAM_SCOPE_TIMEOUT, 1);
-    SetChartParam(0, PARAM_SCOPE_CMD_DELAY, 0);
-    SetChartParam(0, PARAM_SCOPE_PORT, 1);
+    set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 1);
+    set_chart_param_int(0, PARAM_SCOPE_CMD_DELAY, 0);
+    set_chart_param_int(0, PARAM_SCOPE_PORT, 1);
     LongPositionFormat = 0;
     SkyCommBaud = 2400;
     EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
   }
   void TearDown() override {
     for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) FreeChart(h);
+      if (CHART_TABLE[h]) free_chart(h);
     }
     get_setting(nullptr);
     register_message_box(nullptr);

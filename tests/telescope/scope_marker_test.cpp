@@ -35,12 +35,12 @@ class ScopeMarkerTest : public TelescopeChartTest {
     ASSERT_EQ(set_chart_pixel_size(chart_, kWidth, kHeight), 0);
     // The symbol's size unit, as a redraw on the screen sets it.
     chart_->line_width_unit = 16;
-    RebuildPalette(0);
+    rebuild_palette(0);
     const double centre[2] = {1.0, 0.3};
-    ASSERT_EQ(SetChartCentre(0, centre, 1), 0);
-    SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_OUTSIDE_PROGRAM);
-    SetChartParam(0, PARAM_LAYER_FLAGS, GetChartParam(0, PARAM_LAYER_FLAGS) | SCOPE_READS_SLEW_OUT);
-    DrawScopeMarker(0, nullptr, 0);
+    ASSERT_EQ(set_chart_centre(0, centre, 1), 0);
+    set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_OUTSIDE_PROGRAM);
+    set_chart_param_int(0, PARAM_LAYER_FLAGS, chart_param_int(0, PARAM_LAYER_FLAGS) | SCOPE_READS_SLEW_OUT);
+    update_scope_marker(0, nullptr, 0);
   }
   void settings(const std::string& extra) { write_settings("SCOPE_EPOCH=2000\n" + extra); }
   // Puts the telescope on the sky point under a fraction of the chart's
@@ -48,7 +48,7 @@ class ScopeMarkerTest : public TelescopeChartTest {
   std::vector<double> point_at(double fx, double fy) {
     const double screen[2] = {fx * kWidth, fy * kHeight};
     std::vector<double> radec(2);
-    EXPECT_EQ(ScreenToSky(0, radec.data(), screen), 0);
+    EXPECT_EQ(screen_to_sky(0, radec.data(), screen), 0);
     char line[80];
     std::snprintf(line, sizeof line, "J %.9f %.9f\n", -radec[0] * angles::DEGREES_PER_RADIAN,
                   radec[1] * angles::DEGREES_PER_RADIAN);
@@ -71,7 +71,7 @@ TEST_F(ScopeMarkerTest, NearTheEdgeTheChartIsRecentredElseTheMarkerMoves) {
   // 30 % of the width: inside the default quarter margin's inner field.
   const std::vector<double> centre_before = centre();
   point_at(0.30, 0.5);
-  ASSERT_EQ(DrawScopeMarker(0, &dc, 1), 0);
+  ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
   EXPECT_EQ(centre(), centre_before);
   EXPECT_NEAR(ScopeMarkerPlace.x, 0.30 * kWidth, 1);
   EXPECT_NEAR(ScopeMarkerPlace.y, 0.5 * kHeight, 1);
@@ -80,18 +80,18 @@ TEST_F(ScopeMarkerTest, NearTheEdgeTheChartIsRecentredElseTheMarkerMoves) {
   EXPECT_EQ(marked_near(dc, ScopeMarkerPlace.x, ScopeMarkerPlace.y, 60), first) << "all of it at the telescope";
 
   // The telescope stays: the marker is erased and drawn again.
-  ASSERT_EQ(DrawScopeMarker(0, &dc, 1), 0);
+  ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
   EXPECT_EQ(marked(dc), first);
 
   // It moves: the old marker goes.
   point_at(0.60, 0.40);
-  ASSERT_EQ(DrawScopeMarker(0, &dc, 1), 0);
+  ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
   EXPECT_EQ(marked_near(dc, static_cast<int>(0.30 * kWidth), kHeight / 2, 10), 0);
   EXPECT_EQ(marked(dc), first);
 
   // 20 % of the width: the chart is recentred on the telescope.
   const std::vector<double> there = point_at(0.20, 0.5);
-  ASSERT_EQ(DrawScopeMarker(0, &dc, 1), -1);
+  ASSERT_EQ(update_scope_marker(0, &dc, 1), -1);
   EXPECT_NEAR(std::remainder(centre()[0] - there[0], angles::TWO_PI), 0, 1e-9);
   EXPECT_NEAR(centre()[1], there[1], 1e-9);
 }
@@ -99,15 +99,15 @@ TEST_F(ScopeMarkerTest, NearTheEdgeTheChartIsRecentredElseTheMarkerMoves) {
 TEST_F(ScopeMarkerTest, AfterARedrawTheFirstTickErasesNothing) {
   platform::RasterContext dc(kWidth, kHeight, kBackground);
   point_at(0.4, 0.5);
-  ASSERT_EQ(DrawScopeMarker(0, &dc, 1), 0);
+  ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
   const int one = marked(dc);
   ASSERT_GT(one, 0);
   // A full redraw would have wiped it; here it is still there and the new
   // marker at another place comes beside it.
-  EXPECT_EQ(DrawScopeMarker(0, nullptr, 0), 0);
+  EXPECT_EQ(update_scope_marker(0, nullptr, 0), 0);
   EXPECT_EQ(ScopeMarkerPlace.x, NO_MARKER_X);
   point_at(0.6, 0.5);
-  ASSERT_EQ(DrawScopeMarker(0, &dc, 1), 0);
+  ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
   EXPECT_EQ(marked(dc), 2 * one);
 }
 
@@ -123,10 +123,10 @@ TEST_F(ScopeMarkerTest, TheMarginSettingIsAFractionOfHalfTheChart) {
                         Case{"1.5", 0.1, -1}}) {
     settings(std::string("SCOPE_MARGIN=") + c.margin + "\n");
     const double home[2] = {1.0, 0.3};
-    ASSERT_EQ(SetChartCentre(0, home, 1), 0);
+    ASSERT_EQ(set_chart_centre(0, home, 1), 0);
     platform::RasterContext dc(kWidth, kHeight, kBackground);
     point_at(c.fx, 0.5);
-    EXPECT_EQ(DrawScopeMarker(0, &dc, 1), c.result) << c.margin << " at " << c.fx;
+    EXPECT_EQ(update_scope_marker(0, &dc, 1), c.result) << c.margin << " at " << c.fx;
   }
   settings("SCOPE_MARGIN=9\n");
   EXPECT_EQ(scope_margin(), MAX_SCOPE_MARGIN);
@@ -136,7 +136,7 @@ TEST_F(ScopeMarkerTest, TheMarginSettingIsAFractionOfHalfTheChart) {
 
 TEST_F(ScopeMarkerTest, AnUnreadTelescopeDrawsNothing) {
   platform::RasterContext dc(kWidth, kHeight, kBackground);
-  EXPECT_EQ(DrawScopeMarker(0, &dc, 1), 0);  // no answer file
+  EXPECT_EQ(update_scope_marker(0, &dc, 1), 0);  // no answer file
   EXPECT_EQ(marked(dc), 0);
 }
 

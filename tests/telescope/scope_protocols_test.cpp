@@ -97,7 +97,7 @@ TEST_F(ScopeTest, SlowMountIsStillRead) {
 // mark file's time-out is.  A reply that falls silent is no reply; one that
 // ends but is no position, or runs on, is an answer of another kind.
 TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
-  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 15);
+  set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 15);
   const std::pair<Mode, int> cases[] = {{Mode::SILENT, SCOPE_NO_REPLY},   {Mode::GARBLE, SCOPE_ODD_REPLY},
                                         {Mode::CUT_SHORT, SCOPE_ODD_REPLY}, {Mode::UNTERMINATED, SCOPE_NO_REPLY},
                                         {Mode::OVERLONG, SCOPE_ODD_REPLY}};
@@ -129,7 +129,7 @@ TEST_F(ScopeTest, Lx200BadRepliesAreNoPosition) {
 // file's time-out is 20 s, and nothing is taken as a position; a go-to too
 // waits one read time-out in all.
 TEST_F(ScopeTest, TricklingMountHoldsNoReadPastTheTimeOut) {
-  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 20);
+  set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 20);
   constexpr int kTimeoutMs = 600;
   // Not a scope type: the LX200 go-to, its two acknowledgements and reply.
   constexpr int kGoTo = 99;
@@ -183,10 +183,10 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
   get_text_ptr(-1);
   register_telescope();
   ASSERT_EQ(set_chart_pixel_size(CHART_TABLE[0], 200, 100), 0);
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
-  SetChartParam(0, PARAM_SCOPE_TIMEOUT, 15);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
+  set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 15);
   const double home[2] = {1.0, 0.3};
-  ASSERT_EQ(SetChartCentre(0, home, 1), 0);
+  ASSERT_EQ(set_chart_centre(0, home, 1), 0);
   struct Case {
     const char* what;
     int port;
@@ -208,11 +208,11 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
     mount.set_mode(c.mode);
     // A byte well inside each read time-out of 100 ms.
     mount.set_trickle_ms(40);
-    SetChartParam(0, PARAM_SCOPE_PORT, c.port);
+    set_chart_param_int(0, PARAM_SCOPE_PORT, c.port);
     messages().clear();
     platform::RasterContext dc(200, 100, 0);
     const int64_t start = platform::steady_ms();
-    EXPECT_EQ(DrawScopeMarker(0, &dc, 1), 0);
+    EXPECT_EQ(update_scope_marker(0, &dc, 1), 0);
     EXPECT_LT(platform::steady_ms() - start, 1000);
     const std::string device = c.device ? mount.path() : work_.file("no-such-device");
     // A mount that answers, but not with a position, is told apart from a
@@ -222,7 +222,7 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
                                          : *format_text(odd ? TEXT_SCOPE_ODD_REPLY_ON : 3075, "%s %s", device.c_str(), "SERIAL_PORT_1");
     EXPECT_EQ(messages(), std::vector<std::string>{"ZORVA|" + told});
     double centre[2] = {};
-    ASSERT_EQ(GetChartCentre(0, centre, 1), 0);
+    ASSERT_EQ(get_chart_centre(0, centre, 1), 0);
     EXPECT_NEAR(angle_gap(centre[0], home[0]), 0, 1e-9);
   }
   get_text_ptr(-1);
@@ -241,7 +241,7 @@ TEST_F(ScopeTest, PortInUseOrMissing) {
   use(mount, "SERIAL_PORT_2=" + work_.file("no-such-device") + "\n");
   EXPECT_EQ(get_scope_loc(2, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED) << "a missing device";
   EXPECT_EQ(get_scope_loc(0, SCOPE_LX200, position), -1) << "no port";
-  SetChartParam(0, PARAM_SCOPE_BAUD, 0);
+  set_chart_param_int(0, PARAM_SCOPE_BAUD, 0);
   EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED) << "a zero baud rate is refused";
   EXPECT_EQ(mount.received(), "");
 }
@@ -280,14 +280,14 @@ TEST_F(ScopeTest, Lx200GotoOtherReplies) {
 TEST_F(ScopeTest, Lx200ExchangesAt1200BaudForType7) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
   use(mount);
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200_1200);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_LX200_1200);
   const std::vector<double> target = sky(1.0, 1.0);
   EXPECT_EQ(slew_scope(1, SLEW_LX200_TARGET_ONLY, target.data()), 0);
   EXPECT_EQ(mount.line_speed(), 1200);
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
   EXPECT_EQ(send_scope_string(1, ":FQ#"), 0);
   EXPECT_EQ(mount.line_speed(), 9600);
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200_1200);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_LX200_1200);
   EXPECT_EQ(send_scope_string(1, ":F+#"), 0);
   EXPECT_EQ(mount.line_speed(), 1200);
 }
@@ -532,7 +532,7 @@ TEST_F(ScopeTest, TwoStopBitsForEveryTypeWithATracker) {
 }
 
 TEST_F(ScopeTest, OutsideProgramAnswerFile) {
-  SetChartParam(0, PARAM_LAYER_FLAGS, GetChartParam(0, PARAM_LAYER_FLAGS) | SCOPE_READS_SLEW_OUT);
+  set_chart_param_int(0, PARAM_LAYER_FLAGS, chart_param_int(0, PARAM_LAYER_FLAGS) | SCOPE_READS_SLEW_OUT);
   work_.write("zorva.dat", "SCOPE_EPOCH=2000\n");
   get_setting(nullptr);
   double position[2] = {7, 8};
@@ -550,15 +550,15 @@ TEST_F(ScopeTest, DispatcherKeepsTheRealTimeFlags) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
   use(mount);
   mount.set_position(2.0, 3.0);
-  SetChartParam(0, PARAM_ANIM_FLAGS, 5);
+  set_chart_param_int(0, PARAM_ANIM_FLAGS, 5);
   double position[2] = {7, 8};
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_CODED_COMMANDS);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_CODED_COMMANDS);
   EXPECT_EQ(read_scope_position(0, position), -1) << "a send-only mount has no position";
   EXPECT_EQ(position[0], 7);
-  SetChartParam(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
+  set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
   EXPECT_EQ(read_scope_position(0, position), 0);
   EXPECT_NEAR(position[1], 3.0 * angles::RADIANS_PER_DEGREE, 1e-9);
-  EXPECT_EQ(GetChartParam(0, PARAM_ANIM_FLAGS), 5);
+  EXPECT_EQ(chart_param_int(0, PARAM_ANIM_FLAGS), 5);
 }
 
 // Reading the mount, centring the chart there and sending it back to the
@@ -588,9 +588,9 @@ TEST_F(ScopeTest, ReadThenSlewToTheCentreStaysPut) {
     LongPositionFormat = 0;
     double position[2] = {0, 0};
     ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
-    ASSERT_EQ(SetChartCentre(chart_, position, FRAME_EQUATORIAL), 0);
+    ASSERT_EQ(set_chart_centre(chart_, position, FRAME_EQUATORIAL), 0);
     double centre[2] = {0, 0};
-    ASSERT_EQ(GetChartCentre(chart_, centre, FRAME_EQUATORIAL), 0);
+    ASSERT_EQ(get_chart_centre(chart_, centre, FRAME_EQUATORIAL), 0);
     EXPECT_NEAR(angle_gap(centre[0], position[0]), 0, 1e-9);
     EXPECT_NEAR(centre[1], position[1], 1e-9);
     EXPECT_EQ(slew_scope(1, SLEW_LX200_TARGET_ONLY, centre), 0);

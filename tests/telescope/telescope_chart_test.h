@@ -23,12 +23,12 @@ class TelescopeChartTest : public ::testing::Test {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
     write_settings("");
-    ASSERT_EQ(InitChart(), 0);
+    ASSERT_EQ(init_chart(), 0);
     chart_ = CHART_TABLE[0];
   }
   void TearDown() override {
     for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) FreeChart(h);
+      if (CHART_TABLE[h]) free_chart(h);
     }
     get_setting(nullptr);
     DATA_DIR_LIST[0] = '\0';

@@ -74,7 +74,7 @@ inline int chart_action_result = 0;
 inline void record_chart_actions() {
   chart_calls.clear();
   chart_action_result = 0;
-  DISPATCH.chart_action = [](int, int id, const char* text) {
+  DISPATCH.execute_action = [](int, int id, const char* text) {
     chart_calls.push_back({id, text ? text : ""});
     return chart_action_result;
   };
@@ -139,9 +139,9 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     open();
     return answers_.size();
   }
-  int32_t* block(int id) { return static_cast<int32_t*>(GetChartParamPtr(chart(), id)); }
+  int32_t* block(int id) { return static_cast<int32_t*>(chart_param_ptr(chart(), id)); }
   static std::string text_of(int n) {
-    const char* t = GetText(n);
+    const char* t = guarded_get_text_ptr(n);
     return t ? t : "";
   }
   bool said(const std::string& part) const {

@@ -49,7 +49,7 @@ using shell_testing::ShellTest;
 using shell_testing::startup_mar_with;
 
 QString text_of(int n) {
-  const char* text = GetText(n);
+  const char* text = guarded_get_text_ptr(n);
   return text ? QString::fromUtf8(text) : QString();
 }
 
@@ -61,14 +61,14 @@ TEST_F(ShellTest, AFirstStartShowsTheChartOfTheStartUpFileAtTheTimeOfNow) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(frame()->windowTitle(), "ZORVA 7.0");
   EXPECT_GE(chart(), 0);
-  const double jd = GetChartParamDouble(chart(), PARAM_JD);
+  const double jd = chart_param_double(chart(), PARAM_JD);
   EXPECT_GE(jd, before - 1e-6);
   EXPECT_LE(jd, get_current_jd() + 1e-6);
 
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_TRUE(view()->timer_running());
-  EXPECT_EQ(GetChartParam(chart(), PARAM_WIDTH), view()->width());
-  EXPECT_EQ(GetChartParam(chart(), PARAM_HEIGHT), view()->height());
+  EXPECT_EQ(chart_param_int(chart(), PARAM_WIDTH), view()->width());
+  EXPECT_EQ(chart_param_int(chart(), PARAM_HEIGHT), view()->height());
   EXPECT_FALSE(view()->busy());
 
   app()->CloseDocument();
@@ -90,7 +90,7 @@ TEST_F(ShellTest, WithoutAStartUpFileTheStartFailsAndTheNextOneSucceeds) {
   EXPECT_EQ(messages_[0].title, "ZORVA");
   EXPECT_EQ(messages_[0].text, text_of(407) + text_of(408));
   EXPECT_FALSE(messages_[0].text.isEmpty());
-  GetText(-1);
+  guarded_get_text_ptr(-1);
 
   EXPECT_EQ(read_work("maximum.dat").size(), 162u) << "the frame still wrote the window state";
   EXPECT_NE(read_work("startup.mar").find("998 "), std::string::npos) << "the default chart was saved";
@@ -105,34 +105,34 @@ TEST_F(ShellTest, AnEarthMapKeepsTheTimeOfItsMarkFile) {
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"},
                                                {"56 ast labe", "56 ast labe 0 0 1 0 7"}}));
   ASSERT_TRUE(start());
-  EXPECT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 1);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.25);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP), 1);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_JD), 2451545.25);
 }
 
 TEST_F(ShellTest, ASkyChartTakesTheTimeOfNowAndThenTheCommandLine) {
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}}));
   ASSERT_TRUE(start());
-  EXPECT_GT(GetChartParamDouble(chart(), PARAM_JD), 2460000.0);
+  EXPECT_GT(chart_param_double(chart(), PARAM_JD), 2460000.0);
   app()->CloseDocument();
 
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}}));
   ASSERT_TRUE(start("-tJ2451000.5"));
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451000.5);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_JD), 2451000.5);
 }
 
 TEST_F(ShellTest, ANewDocumentReadsTheStartUpFileAgainIntoTheSameChart) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   const int h = chart();
-  SetChartParamDouble(h, PARAM_JD, 2440000.5);
-  SetChartParamDouble(h, PARAM_ZOOM_LEVEL, 9.0);
+  set_chart_param_double(h, PARAM_JD, 2440000.5);
+  set_chart_param_double(h, PARAM_ZOOM_LEVEL, 9.0);
   // The command goes the way of a menu pick: to the main window, through
   // the view to the application.
   post_command(frame(), ID_FILE_NEW);
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_EQ(chart(), h);
-  EXPECT_GT(GetChartParamDouble(h, PARAM_JD), 2460000.0);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM_LEVEL), 1.0);
+  EXPECT_GT(chart_param_double(h, PARAM_JD), 2460000.0);
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_ZOOM_LEVEL), 1.0);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   };
   // What a first start shows.
   ASSERT_TRUE(start());
-  const double first_level = GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL);
+  const double first_level = chart_param_double(chart(), PARAM_ZOOM_LEVEL);
   const std::string first_folders = DATA_DIR_LIST;
   const int first_variant = TEXT_VARIANT;
   const int16_t first_video_mode = VIDEO_MODE;
@@ -212,7 +212,7 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
               *format_text(3061, "%s %s %s", startup.c_str(), reason.c_str(), aside.c_str()));
     // The chart of a first start, with its data folders, so that the stars
     // are drawn.
-    EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), first_level);
+    EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_ZOOM_LEVEL), first_level);
     EXPECT_EQ(std::string(DATA_DIR_LIST), first_folders);
     EXPECT_EQ(TEXT_VARIANT, first_variant);
     EXPECT_EQ(VIDEO_MODE, first_video_mode);
@@ -277,7 +277,7 @@ TEST_F(ShellTest, ASaveThatFailsIsSaidOnceWithTheFolderAndTheReasons) {
   EXPECT_EQ(read_work("maximum.dat/kept"), "old");
   for (const std::string& name : files_in(work_.path()))
     EXPECT_FALSE(platform::is_temporary_file_name(name)) << "a temporary file is left: " << name;
-  GetText(-1);
+  guarded_get_text_ptr(-1);
 }
 
 TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
@@ -337,10 +337,10 @@ TEST_F(ShellTest, ASecondProgramWritesNothingIntoTheFolder) {
   // Working copies, the cache, a mark file, the settings, the marks list.
   if (std::FILE* copy = open_local_copy("text\\timezone.nam", "rb")) std::fclose(copy);
   if (std::FILE* cached = open_cached("text\\hotkey.dat", "rb")) std::fclose(cached);
-  EXPECT_EQ(WriteMarkFile(chart(), "mine", nullptr), 0);
+  EXPECT_EQ(write_mar_file(chart(), "mine", nullptr), 0);
   // What it reads, it reads from the shared folder.
-  EXPECT_EQ(ReadMarkFile(chart(), "shared"), 0) << "a mark file of the shared folder reads";
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), 4.0);
+  EXPECT_EQ(read_mar_file(chart(), "shared"), 0) << "a mark file of the shared folder reads";
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_ZOOM_LEVEL), 4.0);
   EXPECT_EQ(set_setting("GUEST_TEST", "1"), 0);
   EXPECT_EQ(update_list_index(LIST_INDEX_MARKS), 0);
   std::FILE* marks = platform::open_file(MARK_LIST_FILE, "rb");
@@ -420,7 +420,7 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
   const std::string text = messages_[0].text.toStdString();
   EXPECT_EQ(text.find(language_text(2081).substr(0, 20)), 0u) << text;
   EXPECT_NE(text.find(work_.path()), std::string::npos) << text;
-  GetText(-1);
+  guarded_get_text_ptr(-1);
   std::filesystem::create_directories(work_.path());
   std::filesystem::current_path(work_.path());
 }
@@ -432,7 +432,7 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
 TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) {
   const std::string args = "-oJupiter -t2026-12-24 00:00";
   auto centre = [&] {
-    const auto* c = static_cast<const double*>(GetChartParamPtr(chart(), PARAM_DRAWN_CENTRE));
+    const auto* c = static_cast<const double*>(chart_param_ptr(chart(), PARAM_DRAWN_CENTRE));
     return std::pair<double, double>(c[0], c[1]);
   };
   ASSERT_TRUE(start(args));
@@ -504,7 +504,7 @@ TEST_F(ShellTest, AStartUpFailureWithoutALanguageFileIsWordedInEnglish) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].text.startsWith("The chart could not be set up")) << messages_[0].text.toStdString();
   EXPECT_TRUE(messages_[0].text.contains("startup.mar"));
-  GetText(-1);
+  guarded_get_text_ptr(-1);
 }
 
 // ---------------------------------------------------------------- pending toolbar additions
@@ -601,27 +601,27 @@ TEST_F(CommandLineRun, OptionsWithoutWhatTheyNeedDoNothing) {
   const double before = get_current_jd();
   ASSERT_TRUE(start("-a2019 -a0,M31 -m -x1 -t"));
   EXPECT_TRUE(recorded_.empty());
-  EXPECT_GE(GetChartParamDouble(chart(), PARAM_JD), before - 1e-6);
+  EXPECT_GE(chart_param_double(chart(), PARAM_JD), before - 1e-6);
 }
 
 TEST_F(CommandLineRun, ATimeCutAtADashIsStillRead) {
   ASSERT_TRUE(start("-tJ2451545.0-1"));
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_JD), 2451545.0);
 }
 
 // A mark file in a folder with a '-' in its name, and a date written with
 // '-', are taken whole.
 TEST_F(ShellTest, PathsAndDatesWithADashAreTakenWhole) {
   ASSERT_TRUE(start());
-  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 7.0);
+  set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 7.0);
   work_.make_folder("my-marks");
   const std::string mark = work_.file("my-marks/test.mar");
-  ASSERT_EQ(WriteMarkFile(chart(), mark.c_str(), nullptr), 0);
+  ASSERT_EQ(write_mar_file(chart(), mark.c_str(), nullptr), 0);
   app()->CloseDocument();
   ASSERT_TRUE(start("-m" + mark + " -t2001-06-15 12:00"));
   EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), 7.0);
-  double jd = GetChartParamDouble(chart(), PARAM_JD);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_ZOOM_LEVEL), 7.0);
+  double jd = chart_param_double(chart(), PARAM_JD);
   // 2001 June 15, 12:00 in the chart's zone (the shipped chart's is UT).
   EXPECT_NEAR(jd, 2452076.0, 1.0 / 1440) << std::fixed << jd;
 }
@@ -658,7 +658,7 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.toStdString(), c.expected);
     double centre[2] = {};
-    ASSERT_EQ(GetChartCentre(chart(), centre, FRAME_EQUATORIAL), 0);
+    ASSERT_EQ(get_chart_centre(chart(), centre, FRAME_EQUATORIAL), 0);
     EXPECT_GT(std::fabs(centre[0] - 10.0 * angles::RADIANS_PER_DEGREE), 1e-3) << "the cut file is not read";
     app()->CloseDocument();
   }
@@ -691,7 +691,7 @@ TEST_F(ShellTest, WhatAStartTakesIsSavedAndReadWholeAtTheNextStart) {
     SCOPED_TRACE(c.options);
     messages_.clear();
     ASSERT_TRUE(start(c.options));
-    const double jd = GetChartParamDouble(chart(), PARAM_JD);
+    const double jd = chart_param_double(chart(), PARAM_JD);
     EXPECT_TRUE(std::isfinite(jd));
     EXPECT_EQ(messages_.size(), c.told ? 1u : 0u) << (messages_.empty() ? "" : messages_[0].text.toStdString());
     app()->CloseDocument();
@@ -716,15 +716,15 @@ TEST_F(ShellTest, TheZenithIsThatOfTheTimeGiven) {
     for (const char* options : {"-a2134, -tJ2451545.0", "-tJ2451545.0 -a2134,", "-a2134, -t2026-12-24 22:00"}) {
       SCOPED_TRACE(std::string(options) + (zenith_mode ? ", zenith up" : ", north up"));
       ASSERT_TRUE(start());
-      SetChartParam(chart(), PARAM_ZENITH_MODE, zenith_mode);
+      set_chart_param_int(chart(), PARAM_ZENITH_MODE, zenith_mode);
       app()->CloseDocument();
       ASSERT_TRUE(start(options));
-      EXPECT_EQ(GetChartParam(chart(), PARAM_ZENITH_MODE), zenith_mode);
+      EXPECT_EQ(chart_param_int(chart(), PARAM_ZENITH_MODE), zenith_mode);
       if (std::string(options).find("J2451545") != std::string::npos) {
-        EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+        EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_JD), 2451545.0);
       }
       double horizon[2] = {};
-      ASSERT_EQ(GetChartCentre(chart(), horizon, FRAME_HORIZON), 0);
+      ASSERT_EQ(get_chart_centre(chart(), horizon, FRAME_HORIZON), 0);
       EXPECT_NEAR(horizon[1], angles::HALF_PI, 1e-5) << "the centre is the zenith";
       app()->CloseDocument();
       std::filesystem::remove(work_.file("startup.mar"));
@@ -740,9 +740,9 @@ TEST_F(ShellTest, AnObjectIsCentredWhereItIsAtTheTimeGiven) {
     SCOPED_TRACE(options);
     ASSERT_TRUE(start(options));
     EXPECT_TRUE(messages_.empty());
-    EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
+    EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_JD), 2451545.0);
     double centre[2] = {};
-    ASSERT_EQ(GetChartCentre(chart(), centre, FRAME_EQUATORIAL), 0);
+    ASSERT_EQ(get_chart_centre(chart(), centre, FRAME_EQUATORIAL), 0);
     // The chart counts its right ascension the other way round.
     EXPECT_NEAR(360.0 - centre[0] * angles::DEGREES_PER_RADIAN, 23.87, 0.2);
     EXPECT_NEAR(centre[1] * angles::DEGREES_PER_RADIAN, 8.60, 0.2);
@@ -753,15 +753,15 @@ TEST_F(ShellTest, AnObjectIsCentredWhereItIsAtTheTimeGiven) {
 
 TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {
   ASSERT_TRUE(start());
-  SetChartParamDouble(chart(), PARAM_JD, 2440000.5);
-  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 7.0);
-  ASSERT_EQ(WriteMarkFile(chart(), "winter", nullptr), 0);
+  set_chart_param_double(chart(), PARAM_JD, 2440000.5);
+  set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 7.0);
+  ASSERT_EQ(write_mar_file(chart(), "winter", nullptr), 0);
   app()->CloseDocument();
 
   // A time before the mark file is overwritten by it; one after it holds.
   ASSERT_TRUE(start("-tJ2451000.5 -mwinter -tJ2451545.0 -oM42"));
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_JD), 2451545.0);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), 7.0);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_JD), 2451545.0);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_ZOOM_LEVEL), 7.0);
   const std::vector<std::pair<int, std::string>> expected = {{2019, "M42"}};
   EXPECT_EQ(recorded_, expected);
 }
@@ -782,16 +782,16 @@ struct SEEN {
 SEEN seen(int h) {
   SEEN s;
   double p[2] = {};
-  GetChartCentre(h, p, 1);
+  get_chart_centre(h, p, 1);
   s.ra = p[0];
   s.dec = p[1];
-  GetChartCentre(h, p, 2);
+  get_chart_centre(h, p, 2);
   s.az = p[0];
   s.alt = p[1];
-  s.level = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
-  s.inversion_angle = GetChartParamDouble(h, PARAM_INVERSION_ANGLE);
-  s.zenith_mode = GetChartParam(h, PARAM_ZENITH_MODE);
-  s.inversion = GetChartParam(h, PARAM_INVERSION);
+  s.level = chart_param_double(h, PARAM_ZOOM_LEVEL);
+  s.inversion_angle = chart_param_double(h, PARAM_INVERSION_ANGLE);
+  s.zenith_mode = chart_param_int(h, PARAM_ZENITH_MODE);
+  s.inversion = chart_param_int(h, PARAM_INVERSION);
   return s;
 }
 
@@ -799,11 +799,11 @@ SEEN seen(int h) {
 // of it, in degrees from up through the left (0: north is up).
 double north_on_screen(int h) {
   double centre[2] = {}, north[2] = {}, c[2] = {}, n[2] = {};
-  GetChartCentre(h, centre, 1);
+  get_chart_centre(h, centre, 1);
   north[0] = centre[0];
   north[1] = centre[1] + 1.0 * angles::RADIANS_PER_DEGREE;
-  SkyToScreen(h, c, centre);
-  SkyToScreen(h, n, north);
+  sky_to_screen(h, c, centre);
+  sky_to_screen(h, n, north);
   return std::atan2(c[0] - n[0], c[1] - n[1]) * angles::DEGREES_PER_RADIAN;
 }
 
@@ -836,7 +836,7 @@ TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
 // seconds and declination in degrees, minutes and seconds.
 TEST_F(ShellTest, TheShippedChartShowsRaInHmsAndDecInDms) {
   ASSERT_TRUE(start());
-  const int flags = GetChartParam(chart(), PARAM_FORMAT_FLAGS_1);
+  const int flags = chart_param_int(chart(), PARAM_FORMAT_FLAGS_1);
   char ra[40], dec[40];
   // The chart keeps right ascensions reversed (360 degrees less the RA).
   format_ra(ra, sizeof ra, 360.0 - 236.522, flags, 4.84813681109536e-06);
@@ -861,22 +861,22 @@ TEST_F(ShellTest, ASatelliteOfTheElementFileIsFoundByNameOrSaysWhyNot) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   double found[2] = {};
-  EXPECT_EQ(GetObjectPosition(chart(), -1, "TEST 00005", found), FIND_SATELLITE_CANNOT_BE_PLACED);
+  EXPECT_EQ(get_object_position(chart(), -1, "TEST 00005", found), FIND_SATELLITE_CANNOT_BE_PLACED);
   char text[80] = "TEST 00005";
-  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 2521);
-  EXPECT_NE(GetText(2521), nullptr);
-  EXPECT_GT(std::strlen(GetText(2521)), 20u);
+  EXPECT_EQ(execute_action(chart(), CMD_FIND_SATELLITE, text), 2521);
+  EXPECT_NE(guarded_get_text_ptr(2521), nullptr);
+  EXPECT_GT(std::strlen(guarded_get_text_ptr(2521)), 20u);
   std::snprintf(text, sizeof text, "NO SUCH SATELLITE");
-  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 1198);
-  EXPECT_EQ(GetObjectPosition(chart(), -1, "NO SUCH SATELLITE", found), -1);
+  EXPECT_EQ(execute_action(chart(), CMD_FIND_SATELLITE, text), 1198);
+  EXPECT_EQ(get_object_position(chart(), -1, "NO SUCH SATELLITE", found), -1);
 
   // The epoch of TEST 00005 is day 179.78 of 2000.
-  SetChartParamDouble(chart(), PARAM_JD, 2451723.78);
-  EXPECT_EQ(GetObjectPosition(chart(), -1, "test 00005", found), 0) << "as typed in lower case";
+  set_chart_param_double(chart(), PARAM_JD, 2451723.78);
+  EXPECT_EQ(get_object_position(chart(), -1, "test 00005", found), 0) << "as typed in lower case";
   std::snprintf(text, sizeof text, "TEST 00005");
-  EXPECT_EQ(ChartAction(chart(), CMD_FIND_SATELLITE, text), 1);
+  EXPECT_EQ(execute_action(chart(), CMD_FIND_SATELLITE, text), 1);
   double centre[2] = {};
-  GetChartCentre(chart(), centre, 0);
+  get_chart_centre(chart(), centre, 0);
   EXPECT_NEAR(centre[0], found[0], 1e-6);
   EXPECT_NEAR(centre[1], found[1], 1e-6);
 }
@@ -888,14 +888,14 @@ TEST_F(ShellTest, AsteroidsOfTheSampleDataAreFoundByNumberOrName) {
   ASSERT_TRUE(wait_for_drawing());
   for (const char* name : {"1", "(4)", "Ceres", "vesta", "Hebe"}) {
     double found[2] = {-9, -9};
-    EXPECT_EQ(GetObjectPosition(chart(), 0x1007, name, found), 0) << name;
+    EXPECT_EQ(get_object_position(chart(), 0x1007, name, found), 0) << name;
     EXPECT_GE(found[1], -1.6) << name;
   }
   // The found asteroid's name, which heads its information text, is its
   // number and name, without the magnitude values of the names file.
   double found[2] = {};
-  ASSERT_EQ(GetObjectPosition(chart(), 0x1007, "1", found), 0);
-  EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(chart(), PARAM_FOUND_TEXT)), "(1) Ceres");
+  ASSERT_EQ(get_object_position(chart(), 0x1007, "1", found), 0);
+  EXPECT_STREQ(static_cast<const char*>(chart_param_ptr(chart(), PARAM_FOUND_TEXT)), "(1) Ceres");
 }
 
 // Go to > Find by name > Asteroid or comet asks for the designation and
@@ -911,12 +911,12 @@ TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
     return DIALOG_ANSWER{true, answer};
   });
   double expected[2] = {};
-  ASSERT_EQ(GetObjectPosition(chart(), 0x1007, "Ceres", expected), 0);
+  ASSERT_EQ(get_object_position(chart(), 0x1007, "Ceres", expected), 0);
   view()->ExecuteCommand(CMD_FIND_ASTEROID_OR_COMET, 0);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].prompt, text_of(106).toStdString());
   double centre[2] = {};
-  GetChartCentre(chart(), centre, 1);
+  get_chart_centre(chart(), centre, 1);
   EXPECT_NEAR(centre[0], expected[0], 1e-6);
   EXPECT_NEAR(centre[1], expected[1], 1e-6);
   EXPECT_TRUE(messages_.empty());
@@ -929,8 +929,8 @@ TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
   app()->CloseDocument();
 
   ASSERT_TRUE(start("-oBetelgeuse"));
-  GetChartCentre(chart(), centre, 1);
-  ASSERT_EQ(GetObjectPosition(chart(), -1, "Betelgeuse", expected), 0);
+  get_chart_centre(chart(), centre, 1);
+  ASSERT_EQ(get_object_position(chart(), -1, "Betelgeuse", expected), 0);
   EXPECT_NEAR(centre[0], expected[0], 1e-6);
   EXPECT_NEAR(centre[1], expected[1], 1e-6);
 }
@@ -968,8 +968,8 @@ TEST_F(ShellTest, TheAtmosphereItemsAskForTheirValue) {
     });
     view()->ExecuteCommand(c.command, 0);
     ASSERT_EQ(asked.size(), 1u) << c.command;
-    EXPECT_EQ(asked[0].prompt, std::string(GetText(c.prompt))) << c.command;
-    EXPECT_NEAR(GetChartParamDouble(chart(), c.param), c.value, 1e-9) << c.command;
+    EXPECT_EQ(asked[0].prompt, std::string(guarded_get_text_ptr(c.prompt))) << c.command;
+    EXPECT_NEAR(chart_param_double(chart(), c.param), c.value, 1e-9) << c.command;
     EXPECT_TRUE(messages_.empty()) << c.command;
   }
   set_dialog_script({});

@@ -119,11 +119,6 @@ std::string approach_horizon_text(int h) {
 int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
 int modem_on_port(int port) { return setup_modem(port); }
 
-// GetDistanceText without its default argument.
-int distance_text(int h, const double a[2], const double b[2], char* text, size_t size) {
-  return GetDistanceText(h, a, b, text, size);
-}
-
 // The first table rows: the three-state display flags.
 constexpr int kThreeStateRows = 5;
 constexpr int kDisplayFlags = 22;
@@ -223,16 +218,15 @@ int constellation_at(const std::string& line) {
 }  // namespace
 
 const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
-    ChartAction,       GetChartParam,  SetChartParam, XorChartParam,         SetChartParamDouble,
-    GetObjectPosition, SetChartCentre, ListComets,    find_object_by_number,
+    execute_action, get_object_position, set_chart_centre, list_comets, find_object_by_number,
     // The file, output, help and information commands.
-    GetChartParamPtr, WritePostScript, ShowObjectRemarks, MakeEphemeris, SearchSatellitePasses, distance_text,
+    write_postscript_page, show_remarks, make_ephemeris, search_satellite_passes, distance_text,
     install_components,
     // Position, time and observer; display settings and menus.
-    GetChartParamDouble, GetChartCentre, SetZoomLevel, SetHomeBody, PickedObjectIndex, DrawCursorSymbols,
+    get_chart_centre, set_zoom, set_home_body, PickedObjectIndex, draw_cursor_symbols,
     find_in_tdf_catalogue, get_tdf_display_options, set_tdf_display_options, set_setting,
     // The telescope and overlay families.
-    ReadMarkFile, DrawCcdFrames, ScreenToSky, read_scope_position, slew_scope, stream_scope_position, modem_on_port,
+    read_mar_file, draw_ccd_frames, screen_to_sky, read_scope_position, slew_scope, stream_scope_position, modem_on_port,
     send_scope_command,
 };
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
@@ -377,10 +371,10 @@ std::string CZorva7View::display_range_note(int n) const {
   // An image's steps show on the image; with no image found they set the
   // range of the planet maps, which shows only on a disc drawn with its map.
   const int h = chart();
-  if (n < CMD_DISPLAY_RANGE_FIRST || n > CMD_DISPLAY_RANGE_LAST || DISPATCH.get_param(h, PARAM_FOUND_TYPE) == FOUND_IMAGE)
+  if (n < CMD_DISPLAY_RANGE_FIRST || n > CMD_DISPLAY_RANGE_LAST || chart_param_int(h, PARAM_FOUND_TYPE) == FOUND_IMAGE)
     return {};
-  return format_text(kPlanetRangeNote, "%d %d", static_cast<int>(DISPATCH.get_param(h, PARAM_PLANET_CONTRAST_LOW)),
-                     static_cast<int>(DISPATCH.get_param(h, PARAM_PLANET_CONTRAST_HIGH)))
+  return format_text(kPlanetRangeNote, "%d %d", static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_LOW)),
+                     static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH)))
       .value_or(std::string());
 }
 
@@ -391,8 +385,8 @@ std::string CZorva7View::setting_note(int n) {
   }
   if (!note) return {};
   const int h = chart();
-  if (n == CMD_LAYER_FIRST + 5 && (DISPATCH.get_param(h, PARAM_LAYER_FLAGS) & LAYER_GSC) &&
-      DISPATCH.get_param(h, PARAM_STAR_MAG_LIMIT) < kFaintStarLimit) {
+  if (n == CMD_LAYER_FIRST + 5 && (chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_GSC) &&
+      chart_param_int(h, PARAM_STAR_MAG_LIMIT) < kFaintStarLimit) {
     return language_text(kGscNotDrawnYet);
   }
   std::string label;
@@ -416,8 +410,8 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   run.redraw = flag.command == CMD_FOLLOW_CLOCK || flag.command == CMD_WHOLE_ZOOM_LEVELS ? 0 : 1;
   if (row < kThreeStateRows) {
     // Off, on and automatic, on and fixed, off (the automatic bit stays).
-    int32_t shown = DISPATCH.get_param(h, kDisplayFlags);
-    int32_t automatic = DISPATCH.get_param(h, kAutoDisplayFlags);
+    int32_t shown = chart_param_int(h, kDisplayFlags);
+    int32_t automatic = chart_param_int(h, kAutoDisplayFlags);
     if (!(shown & flag.mask)) {
       shown |= flag.mask;
       automatic |= flag.mask;
@@ -425,18 +419,18 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
       automatic ^= flag.mask;
       if (automatic & flag.mask) shown &= ~flag.mask;
     }
-    DISPATCH.set_param(h, kDisplayFlags, shown);
-    DISPATCH.set_param(h, kAutoDisplayFlags, automatic);
+    set_chart_param_int(h, kDisplayFlags, shown);
+    set_chart_param_int(h, kAutoDisplayFlags, automatic);
   } else {
-    DISPATCH.xor_param(h, flag.param, flag.mask);
+    toggle_chart_param_bits(h, flag.param, flag.mask);
   }
   if (flag.command == CMD_FOLLOW_CLOCK) {
-    if (DISPATCH.get_param(h, flag.param) & kClockBit) {
+    if (chart_param_int(h, flag.param) & kClockBit) {
       std::string seconds;
       if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
         if (const std::optional<double> interval =
                 checked_number(this, language_text(kClockPrompt), seconds, kShortestClockStep, kLongestClockStep)) {
-          DISPATCH.set_param_double(h, kClockIntervalParam, *interval);
+          set_chart_param_double(h, kClockIntervalParam, *interval);
         }
       }
     }
@@ -499,7 +493,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
       case FAMILY_DISPATCH_TABLE:
       case FAMILY_FRAME: {
         const std::string text = run.text.substr(0, ENGINE_TEXT_LIMIT);
-        const int r = DISPATCH.chart_action(h, run.n, text.c_str());
+        const int r = DISPATCH.execute_action(h, run.n, text.c_str());
         if (r > 1) {
           run.message = r;
         } else if (r < 0) {
@@ -534,7 +528,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   // A message is titled by the item that asked for it.
   const QString title = command_title(n);
   if (run.message > 1) {
-    if (const char* text = GetText(run.message)) {
+    if (const char* text = guarded_get_text_ptr(run.message)) {
       show_message_box(this, title, QString::fromStdString(text));
     } else {
       debug_log("command %d: language text %d is missing\n", n, run.message);
@@ -552,7 +546,7 @@ void CZorva7View::ViewCase(COMMAND_RUN& run) {
     case CMD_DRIVE_LETTER:
       // The catalogue disc's drive letter; '0' to '3' only redraw.
       if (run.argument >= 'A' && run.argument <= 'Z') {
-        DISPATCH.set_param(chart(), kDriveLetterParam, run.argument);
+        set_chart_param_int(chart(), kDriveLetterParam, run.argument);
         run.redraw = 1;
       } else if (run.argument >= '0' && run.argument <= '3') {
         run.redraw = 1;

@@ -55,7 +55,7 @@ COMMAND_FAMILY command_family(int n);
 // Ids from 3000 on that the frame does not hand to the view are not.
 bool command_is_routed(int n);
 
-// ChartAction hands the engine at most this many characters of a command's
+// execute_action hands the engine at most this many characters of a command's
 // text; the dispatcher cuts a longer one to it.
 constexpr size_t ENGINE_TEXT_LIMIT = 79;
 

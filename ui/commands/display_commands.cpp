@@ -71,7 +71,7 @@ void set_menu_letter(char letter) {
 // definition's record at column 81.
 std::string found_catalogue_line(int h) {
   std::string line(150, '\0');
-  if (const auto* found = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_TEXT))) {
+  if (const auto* found = static_cast<const char*>(chart_param_ptr(h, PARAM_FOUND_TEXT))) {
     // The catalogue's name follows the object's name and its zero.
     constexpr size_t kFoundText = sizeof(FOUND_OBJECT::text);
     const size_t name = strnlen(found, kFoundText);
@@ -82,7 +82,7 @@ std::string found_catalogue_line(int h) {
     }
   }
   char record[24];
-  std::snprintf(record, sizeof record, "%8ld", static_cast<long>(DISPATCH.get_param(h, PARAM_FOUND_ID_2)));
+  std::snprintf(record, sizeof record, "%8ld", static_cast<long>(chart_param_int(h, PARAM_FOUND_ID_2)));
   line.replace(kRecordNumberColumn, std::strlen(record), record);
   for (size_t c = 0; c < kListLineEnd; ++c) {
     const auto u = static_cast<unsigned char>(line[c]);
@@ -99,7 +99,7 @@ void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
   switch (line[0]) {
     case 'F':
     case 'f':
-      DISPATCH.set_param(h, PARAM_CCD_FRAME_FLAGS, value * 2 + (DISPATCH.get_param(h, PARAM_CCD_FRAME_FLAGS) & 1));
+      set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, value * 2 + (chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & 1));
       run.redraw = 1;
       break;
     case 'P':
@@ -113,7 +113,7 @@ void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
     default: {
       const int bit = std::atoi(line.c_str());
       if (bit >= 0 && bit < 32) {
-        DISPATCH.xor_param(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(1u << bit));
+        toggle_chart_param_bits(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(1u << bit));
         run.redraw = 1;
       }
       break;
@@ -128,7 +128,7 @@ void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
 struct DisplayCommandHandlers {
   // A language, a language letter or the text variant: the menus follow.
   static void change_language(CZorva7View& view, COMMAND_RUN& run) {
-    DISPATCH.chart_action(view.chart(), run.n, "");
+    DISPATCH.execute_action(view.chart(), run.n, "");
     view.RebuildMenuBar();
     run.redraw = 1;
   }
@@ -158,7 +158,7 @@ struct DisplayCommandHandlers {
   // Without a planet's disc there is nothing for the options to change.
   static void edit_planet_options(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    if (FindBodyInView(h) < 0) {
+    if (find_planet_on_chart(h) < 0) {
       run.message = TEXT_PLANET_OPTIONS_NEED_A_PLANET;
       return;
     }
@@ -188,11 +188,11 @@ struct DisplayCommandHandlers {
   // the Earth-map mode brings its own menus.
   static void show_earth_view(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    const int r = DISPATCH.chart_action(h, run.n, run.text.c_str());
+    const int r = DISPATCH.execute_action(h, run.n, run.text.c_str());
     if (r > 1) {
       run.message = r;
     } else if (r == 1) {
-      const char wanted = DISPATCH.get_param(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
+      const char wanted = chart_param_int(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
       if (wanted != menu_letter()) {
         set_menu_letter(wanted);
         view.RebuildMenuBar();
@@ -294,7 +294,7 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     std::string line;
     bool picked = true;
     if (from_list) {
-      DISPATCH.chart_action(h, kListCatalogues, kCatalogueList);
+      DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
       if (user_catalogue_count(kCatalogueList) <= 0) {
         run.message = kNoUserCatalogues;
         break;
@@ -311,7 +311,7 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     line.resize(kListLineEnd, ' ');
     TDF_DISPLAY_OPTIONS o{};
     if (DISPATCH.get_user_catalogue_options(&line, &o) != 0) continue;
-    const int32_t chart_limit = DISPATCH.get_param(h, PARAM_STAR_MAG_LIMIT);
+    const int32_t chart_limit = chart_param_int(h, PARAM_STAR_MAG_LIMIT);
     ObjectClassDialog dialog(this);
     dialog.enable_flags = ObjectClassDialog::ENABLE_SHOW_AT | (o.has_name ? ObjectClassDialog::ENABLE_LABELS : 0) |
                           (o.has_magnitude ? ObjectClassDialog::ENABLE_FIXED_AUTO : 0) |

@@ -171,10 +171,10 @@ void report_added_plate(int h, const std::string& name, COMMAND_RUN& run) {
     return;
   }
   if (run.message != 1) return;
-  const bool was_off = (DISPATCH.get_param(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES) == 0;
-  if (was_off) DISPATCH.xor_param(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(LAYER_IMAGES));
+  const bool was_off = (chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES) == 0;
+  if (was_off) toggle_chart_param_bits(h, PARAM_LAYER_FLAGS, static_cast<int32_t>(LAYER_IMAGES));
   // The three (low, high) field ranges: the images' is the second.
-  const auto* limits = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_DISPLAY_LIMITS));
+  const auto* limits = static_cast<const double*>(chart_param_ptr(h, PARAM_DISPLAY_LIMITS));
   const double low = limits ? limits[2] : 0.0, high = limits ? limits[3] : 0.0;
   run.note = format_text(was_off ? kPlateAddedLayerOn : kPlateAdded, "%lf %lf", low, high).value_or(std::string());
 }
@@ -209,7 +209,7 @@ struct FileCommandHandlers {
     AskFileName(false, "", "*.ps", name, nullptr);
     if (name.empty()) return;
     BeginWaitCursor();
-    if (DISPATCH.write_postscript(h, name.c_str(), kLandscape) != 0) {
+    if (DISPATCH.write_postscript_page(h, name.c_str(), kLandscape) != 0) {
       run.message = kPostScriptFailed;
     } else {
       run.note = format_text(3035, "%s", name.c_str()).value_or(name);
@@ -226,7 +226,7 @@ struct FileCommandHandlers {
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
     BeginWaitCursor();
-    const int r = DISPATCH.chart_action(h, run.n, name.c_str());
+    const int r = DISPATCH.execute_action(h, run.n, name.c_str());
     SetArrowCursor();
     if (r > 1) run.message = r;
     else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
@@ -292,7 +292,7 @@ struct FileCommandHandlers {
     const int h = view.chart();
     std::string start;
     if (run.n == CMD_SATELLITE_ELEMENTS) {
-      const auto* file = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_TLE_FILE_NAME));
+      const auto* file = static_cast<const char*>(chart_param_ptr(h, PARAM_TLE_FILE_NAME));
       if (file) start = file;
     } else {
       start = setting_text("DSS_PATH");
@@ -301,7 +301,7 @@ struct FileCommandHandlers {
     AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
-    run.message = DISPATCH.chart_action(h, run.n, name.c_str());
+    run.message = DISPATCH.execute_action(h, run.n, name.c_str());
     if (run.n == CMD_SURVEY_IMAGE_FILE) report_added_plate(h, name, run);
   }
 
@@ -313,13 +313,13 @@ struct FileCommandHandlers {
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
     store_setting("IMG_PATH", name.c_str());
-    DISPATCH.chart_action(h, run.n, name.c_str());
+    DISPATCH.execute_action(h, run.n, name.c_str());
   }
 
   // The image comes later from the extractor; what stops it from starting
   // is said now.
   static void request_panel_image(CZorva7View& view, COMMAND_RUN& run) {
-    const int r = DISPATCH.chart_action(view.chart(), kImagePanelRequest, "");
+    const int r = DISPATCH.execute_action(view.chart(), kImagePanelRequest, "");
     if (r > 1) run.message = r;
     else if (r == 1) run.note = language_text(TEXT_SURVEY_IMAGE_ASKED);
   }
@@ -327,7 +327,7 @@ struct FileCommandHandlers {
   static void show_survey_plate(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
     if (ask_ok_cancel(&view, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
-      DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+      DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
       run.redraw = 1;
     }
   }
@@ -393,7 +393,7 @@ void CZorva7View::FileCommand(COMMAND_RUN& run) {
 void CZorva7View::install_data_components() {
   const int h = chart();
   const uint32_t groups = static_cast<uint32_t>(find_ephemeris_files());
-  const uint32_t installed = static_cast<uint32_t>(DISPATCH.get_param(h, kInstalledComponents));
+  const uint32_t installed = static_cast<uint32_t>(chart_param_int(h, kInstalledComponents));
   uint32_t chosen = installed;
   if (build_install_list(chosen, nullptr, groups) != 0) {
     debug_log("the component list could not be written\n");
@@ -417,7 +417,7 @@ void CZorva7View::install_data_components() {
   if (mode.starts_with('T')) {
     show_text(this, letters);
   } else {
-    const int32_t drive = DISPATCH.get_param(h, PARAM_DATA_DRIVE);
+    const int32_t drive = chart_param_int(h, PARAM_DATA_DRIVE);
     const std::string source = std::string(1, static_cast<char>(drive > ' ' && drive < 127 ? drive : 'A')) + ":\\";
     const int r = DISPATCH.install_components(source.c_str(), letters.c_str());
     if (mode.starts_with('I')) {
@@ -426,5 +426,5 @@ void CZorva7View::install_data_components() {
       show_text(this, buf);
     }
   }
-  DISPATCH.set_param(h, kInstalledComponents, static_cast<int32_t>(chosen));
+  set_chart_param_int(h, kInstalledComponents, static_cast<int32_t>(chosen));
 }

@@ -110,10 +110,10 @@ bool almanac_text_reads(const ALMANAC_FIELD& field, const std::string& text) {
 // label's own page ("!" and its text), the boundaries' or the lines'; none
 // for any other object.
 std::string overlay_element_topic(int h) {
-  if (DISPATCH.get_param(h, PARAM_FOUND_TYPE) != FOUND_OVERLAY_ELEMENT) return {};
-  const int kind = DISPATCH.get_param(h, PARAM_FOUND_KIND);
+  if (chart_param_int(h, PARAM_FOUND_TYPE) != FOUND_OVERLAY_ELEMENT) return {};
+  const int kind = chart_param_int(h, PARAM_FOUND_KIND);
   if (kind != 0) return kind == 1 ? "!conbou" : "constellation lines";
-  const auto* name = static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_TEXT));
+  const auto* name = static_cast<const char*>(chart_param_ptr(h, PARAM_FOUND_TEXT));
   return std::string("!") + (name ? name : "");
 }
 
@@ -139,7 +139,7 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
     found_text_due_ = false;
     busy_ = 1;
     BeginWaitCursor();
-    const bool written = DISPATCH.show_object_remarks(chart()) == 1;
+    const bool written = DISPATCH.show_remarks(chart()) == 1;
     SetArrowCursor();
     busy_ = 0;
     // The found object has no text of its own: the file tells of
@@ -170,13 +170,13 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
     return;
   }
   busy_ = 1;
-  DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DAILY_ALMANAC);
-  DISPATCH.set_param(h, PARAM_FOUND_KIND, run.n == CMD_ALMANAC_EVENTS ? kEventsAlmanacKind : run.n - kFirstAlmanac);
-  if (auto* arguments = static_cast<int32_t*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_AUX_1))) {
+  set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_DAILY_ALMANAC);
+  set_chart_param_int(h, PARAM_FOUND_KIND, run.n == CMD_ALMANAC_EVENTS ? kEventsAlmanacKind : run.n - kFirstAlmanac);
+  if (auto* arguments = static_cast<int32_t*>(chart_param_ptr(h, PARAM_FOUND_AUX_1))) {
     almanac_arguments(run.n, run.text, arguments);
   }
   BeginWaitCursor();
-  const int written = DISPATCH.show_object_remarks(h);
+  const int written = DISPATCH.show_remarks(h);
   SetArrowCursor();
   if (written == 1) show_information(run);
   busy_ = 0;
@@ -184,12 +184,12 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
 
 void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
   const int h = chart();
-  const auto* last = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_LAST_PICK_POSITION));
-  const auto* found = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_FOUND_RA_DEC));
+  const auto* last = static_cast<const double*>(chart_param_ptr(h, PARAM_LAST_PICK_POSITION));
+  const auto* found = static_cast<const double*>(chart_param_ptr(h, PARAM_FOUND_RA_DEC));
   char text[OBJECT_INFO_SIZE] = "";
   // The distance runs from the object picked before to the last one.
   if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
-      DISPATCH.get_distance_text(h, last, found, text, sizeof text) != 0) {
+      DISPATCH.distance_text(h, last, found, text, sizeof text) != 0) {
     run.message = kPickTwoObjects;
     return;
   }
@@ -231,7 +231,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_OBJECTS_IN_FIELD:
     case CMD_OBJECTS_BY_MAGNITUDE: {
       // The engine writes the listing of the chart's objects.
-      const int r = DISPATCH.chart_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+      const int r = DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
       if (r > 1) {
         run.message = r;
       } else {
@@ -282,12 +282,12 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
   }
   busy_ = 1;
   if (topic.empty()) {
-    const int32_t type = DISPATCH.get_param(h, PARAM_FOUND_TYPE);
-    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, FOUND_DATE);
+    const int32_t type = chart_param_int(h, PARAM_FOUND_TYPE);
+    if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_DATE);
     BeginWaitCursor();
-    if (DISPATCH.show_object_remarks(h) == 1) topic = kRemarksTopic;
+    if (DISPATCH.show_remarks(h) == 1) topic = kRemarksTopic;
     SetArrowCursor();
-    if (run.n == CMD_DATE_INFORMATION) DISPATCH.set_param(h, PARAM_FOUND_TYPE, type);
+    if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, type);
   }
   if (!topic.empty()) ShowHelp(topic.c_str(), h, &run.redraw);
   busy_ = 0;

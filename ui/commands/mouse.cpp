@@ -116,7 +116,7 @@ bool is_click(const QPoint& a, const QPoint& b) {
 }
 
 void show_text(QWidget* owner, int n) {
-  const char* text = GetText(n);
+  const char* text = guarded_get_text_ptr(n);
   show_message_box(owner, MESSAGE_BOX_TITLE, QString::fromUtf8(text ? text : ""));
 }
 
@@ -186,23 +186,23 @@ void UpdateCursorReadout(int h, platform::DrawContext* dc, const int* point, dou
   static bool showing_centre = false;
   if (!point && showing_centre) return;
   showing_centre = point == nullptr;
-  if (!(static_cast<uint32_t>(GetChartParam(h, PARAM_DISPLAY_FLAGS)) & 0x4000u)) return;
-  if (GetChartParam(h, PARAM_CURSOR_READOUT) == 0) return;
+  if (!(static_cast<uint32_t>(chart_param_int(h, PARAM_DISPLAY_FLAGS)) & 0x4000u)) return;
+  if (chart_param_int(h, PARAM_CURSOR_READOUT) == 0) return;
   double position[2] = {0.0, 0.0};
-  double field = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
+  double field = chart_param_double(h, PARAM_ZOOM_LEVEL);
   if (point) {
     const double screen[2] = {static_cast<double>(point[0]), static_cast<double>(point[1])};
-    ScreenToSky(h, position, screen);
+    screen_to_sky(h, position, screen);
     if (zoom >= 1.0) field = zoom;
   } else {
-    GetChartCentre(h, position, 0);
+    get_chart_centre(h, position, 0);
   }
-  DrawChartLegend(h, dc, nullptr, position, field);
+  draw_chart_legend(h, dc, nullptr, position, field);
 }
 
 int PickObjectMenu(int h, const char* description) {
-  const int type = GetChartParam(h, PARAM_FOUND_TYPE);
-  const int hit_kind = GetChartParam(h, PARAM_FOUND_HIT_KIND);
+  const int type = chart_param_int(h, PARAM_FOUND_TYPE);
+  const int hit_kind = chart_param_int(h, PARAM_FOUND_HIT_KIND);
   int labels_text = kOtherLabels;
   switch (type) {
     case FOUND_GSC_STAR:
@@ -220,7 +220,7 @@ int PickObjectMenu(int h, const char* description) {
 
   // The labels are the texts between pairs of '^', each less its last
   // character (the blank or mark before the closing '^').
-  const char* all = GetText(labels_text);
+  const char* all = guarded_get_text_ptr(labels_text);
   const std::string text = std::string(all ? all : "").substr(0, kLabelTextSize);
   std::vector<std::string> labels;
   for (size_t open = text.find('^'); open != std::string::npos && static_cast<int>(labels.size()) < kMaxLabels;) {
@@ -237,8 +237,8 @@ int PickObjectMenu(int h, const char* description) {
 }
 
 int PickedObjectIndex(int h) {
-  switch (GetChartParam(h, PARAM_FOUND_TYPE)) {
-    case FOUND_BODY: return GetChartParam(h, PARAM_FOUND_NUMBER) + 1;
+  switch (chart_param_int(h, PARAM_FOUND_TYPE)) {
+    case FOUND_BODY: return chart_param_int(h, PARAM_FOUND_NUMBER) + 1;
     case FOUND_ASTEROID:
     case FOUND_COMET: return -1;
     case FOUND_ARTIFICIAL_SATELLITE: return 999;
@@ -275,10 +275,10 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
     if (normal_drag()) first = (down + drag_point_) / 2;
     const int32_t box[4] = {first.x(), first.y(), drag_point_.x(), drag_point_.y()};
     int32_t rect[4] = {0, 0, 0, 0};
-    zoom = ZoomToBox(h, box, rect);
+    zoom = zoom_to_box(h, box, rect);
     const QRect outline = QRect(QPoint(rect[2], rect[3]), QPoint(rect[0], rect[1])).normalized();
     if ((mouse_shift_ && zoom != 0.0) || (pressed_buttons_ & kMiddleButton)) {
-      const double current = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
+      const double current = chart_param_double(h, PARAM_ZOOM_LEVEL);
       zoom = std::clamp(2.0 * current - zoom, kLowestZoom, kHighestZoom);
       rubber_band_line(dc, outline.left(), outline.top(), outline.right(), outline.bottom());
       rubber_band_line(dc, outline.right(), outline.top(), outline.left(), outline.bottom());
@@ -286,7 +286,7 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
     DrawDragRect(dc, outline);
     return;
   }
-  if (GetChartParam(h, PARAM_OVERLAY_MODE) == kOverlayCircle) {
+  if (chart_param_int(h, PARAM_OVERLAY_MODE) == kOverlayCircle) {
     const double dx = drag_point_.x() - down.x(), dy = drag_point_.y() - down.y();
     draw_circle(dc, down.x(), down.y(), std::sqrt(dx * dx + dy * dy));
   } else {
@@ -319,7 +319,7 @@ void CZorva7View::OnMouseMove(const QPoint& point) {
     platform::RasterContext dc(&image_);
     if (!highlight_rect_.isNull()) DrawDragRect(&dc, highlight_rect_);
     int32_t rect[4] = {0, 0, 0, 0};
-    hovered_button_ = GetLegendItemAt(h, point.x(), point.y(), rect);
+    hovered_button_ = get_legend_item_at(h, point.x(), point.y(), rect);
     highlight_rect_ =
         rect[2] > rect[0] && rect[3] > rect[1] ? QRect(QPoint(rect[0], rect[1]), QPoint(rect[2], rect[3])) : QRect();
     const int at[2] = {point.x(), point.y()};
@@ -340,7 +340,7 @@ void CZorva7View::release_zoom_button(int bit, const QPoint& point) {
   double zoom = TrackDragBox(button_down_point_.x(), button_down_point_.y());
   pressed_buttons_ = 0;
 
-  const int item = GetLegendItemAt(h, point.x(), point.y(), nullptr);
+  const int item = get_legend_item_at(h, point.x(), point.y(), nullptr);
   hovered_button_ = item;
   if (item != 0) {
     int left = 0, middle = 0;
@@ -350,32 +350,32 @@ void CZorva7View::release_zoom_button(int bit, const QPoint& point) {
     return;
   }
 
-  const double current = GetChartParamDouble(h, PARAM_ZOOM_LEVEL);
+  const double current = chart_param_double(h, PARAM_ZOOM_LEVEL);
   QPoint centre = button_down_point_;
   if (normal_drag()) centre = (button_down_point_ + point) / 2;
   const double screen[2] = {static_cast<double>(centre.x()), static_cast<double>(centre.y())};
-  SetChartCentre(h, screen, 0);
+  set_chart_centre(h, screen, 0);
 
   if (bit == kLeftButton) {
     if (mouse_shift_ && (zoom == current || zoom == 0.0)) zoom = current - 1.0;
   } else if (zoom == current || zoom == 0.0) {
     zoom = current - 1.0;
   }
-  if (zoom != 0.0) SetZoomLevel(h, zoom, 0);
+  if (zoom != 0.0) set_zoom(h, zoom, 0);
   Invalidate();
   busy_ = 0;
 }
 
 void CZorva7View::OnRButtonUp(const QPoint& point) {
   const int h = chart();
-  const int overlay_mode = GetChartParam(h, PARAM_OVERLAY_MODE);
+  const int overlay_mode = chart_param_int(h, PARAM_OVERLAY_MODE);
   if (!pressed_buttons_) return;
   TrackDragBox(button_down_point_.x(), button_down_point_.y());
   pressed_buttons_ = 0;
   busy_ = 1;
 
   bool add_element = false;
-  const int item = GetLegendItemAt(h, point.x(), point.y(), nullptr);
+  const int item = get_legend_item_at(h, point.x(), point.y(), nullptr);
   hovered_button_ = item;
   int right = 0;
   if (item != 0 && LookupLegendButton(item, nullptr, &right, nullptr) == 0) {
@@ -383,7 +383,7 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
   } else {
     double sky[2] = {0.0, 0.0};
     const double at[2] = {static_cast<double>(point.x()), static_cast<double>(point.y())};
-    ScreenToSky(h, sky, at);
+    screen_to_sky(h, sky, at);
     if (is_click(point, button_down_point_)) {
       if (overlay_mode == kOverlayText) {
         add_element = true;
@@ -395,9 +395,9 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
     } else {
       double down[2] = {0.0, 0.0};
       const double from[2] = {static_cast<double>(button_down_point_.x()), static_cast<double>(button_down_point_.y())};
-      ScreenToSky(h, down, from);
+      screen_to_sky(h, down, from);
       char text[OBJECT_INFO_SIZE] = {};
-      if (GetDistanceText(h, down, sky, text, sizeof text) == 0) {
+      if (distance_text(h, down, sky, text, sizeof text) == 0) {
         HelpTopic = "@dist/PADlg";
         show_message_box(this, MESSAGE_BOX_TITLE, QString::fromUtf8(text));
       }
@@ -413,7 +413,7 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
       fit_image_to_view();
       {
         platform::RasterContext dc(&image_);
-        AddOverlayElement(h, points, text.c_str(), &dc);
+        add_drawn_overlay_element(h, points, text.c_str(), &dc);
       }
       update();
     }
@@ -433,22 +433,22 @@ void CZorva7View::identify(const double sky[2]) {
     BeginWaitCursor();
     RestoreStartDirectory();
     char description[kDescriptionSize] = {};
-    GetObjectInfoAtPoint(h, sky, 1, description, first ? 0 : 1, sizeof description);
+    get_object_info_at_point(h, sky, 1, description, first ? 0 : 1, sizeof description);
     first = false;
     SetArrowCursor();
-    const int type = GetChartParam(h, PARAM_FOUND_TYPE);
-    const int hit_kind = GetChartParam(h, PARAM_FOUND_HIT_KIND);
+    const int type = chart_param_int(h, PARAM_FOUND_TYPE);
+    const int hit_kind = chart_param_int(h, PARAM_FOUND_HIT_KIND);
 
     fit_image_to_view();
     {
       platform::RasterContext dc(&image_);
-      DrawCursorSymbols(h, &dc, 1);
+      draw_cursor_symbols(h, &dc, 1);
     }
     update();
     chosen = PickObjectMenu(h, description);
     {
       platform::RasterContext dc(&image_);
-      DrawCursorSymbols(h, &dc, 1);
+      draw_cursor_symbols(h, &dc, 1);
     }
     update();
 
@@ -456,12 +456,12 @@ void CZorva7View::identify(const double sky[2]) {
     if (chosen == kPickMore) {
       if (overlay_element) {
         const int colour = ChooseColourIndex(this, "@ChangeOvlColor");
-        if (colour >= 0) changed = SetOverlayElementColour(h, colour) != 0;
+        if (colour >= 0) changed = set_overlay_element_colour(h, colour) != 0;
       } else {
         ExecuteCommand(CMD_OBJECT_MORE, 0);
       }
     } else if (chosen == kPickNext && overlay_element) {
-      changed = SetOverlayElementColour(h, -1) != 0;
+      changed = set_overlay_element_colour(h, -1) != 0;
       chosen = 0;
     } else if (chosen == kPickSettings) {
       if (overlay_element) {
@@ -469,14 +469,14 @@ void CZorva7View::identify(const double sky[2]) {
       } else if (type == FOUND_GSC_STAR || type == FOUND_TYCHO_STAR) {
         ExecuteCommand(CMD_STAR_DISPLAY, 0);
       } else if (type == FOUND_OVERLAY_ELEMENT) {
-        if (const char* name = constellation_overlay(GetChartParam(h, PARAM_FOUND_KIND)))
+        if (const char* name = constellation_overlay(chart_param_int(h, PARAM_FOUND_KIND)))
           changed = EditOverlayList(name) == 0 || changed;
       } else if (type == FOUND_USER_CATALOGUE_OBJECT) {
         ExecuteCommand(CMD_USER_CATALOGUES, 0);
       } else if (type == FOUND_IMAGE) {
         changed = EditImageOptions(h) == 0 || changed;
       } else if (type == FOUND_MARKING) {
-        const int number = GetChartParam(h, PARAM_FOUND_NUMBER);
+        const int number = chart_param_int(h, PARAM_FOUND_NUMBER);
         if (number == kCcdFrameNumber) {
           ExecuteCommand(CMD_CCD_FRAMES, 0);
         } else {
@@ -487,7 +487,7 @@ void CZorva7View::identify(const double sky[2]) {
       }
     }
 
-    auto* follow = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_FOLLOW_OBJECT));
+    auto* follow = static_cast<int32_t*>(chart_param_ptr(h, PARAM_FOLLOW_OBJECT));
     if (follow && (*follow == -1 || *follow > 0)) {
       const int picked = PickedObjectIndex(h);
       if (picked != 0) *follow = picked;
@@ -529,9 +529,9 @@ void CZorva7View::mouseMoveEvent(QMouseEvent* event) {
 void CZorva7View::OnMouseWheel(int notches, const QPoint& point) {
   if (notches == 0 || pressed_buttons_) return;
   const int h = chart();
-  const double level = GetChartParamDouble(h, PARAM_ZOOM_LEVEL) + notches;
+  const double level = chart_param_double(h, PARAM_ZOOM_LEVEL) + notches;
   const double at[2] = {static_cast<double>(point.x()), static_cast<double>(point.y())};
-  if (ZoomAboutPoint(h, std::clamp(level, kLowestZoom, kHighestZoom), at) == 0) Invalidate();
+  if (zoom_about_point(h, std::clamp(level, kLowestZoom, kHighestZoom), at) == 0) Invalidate();
 }
 
 void CZorva7View::wheelEvent(QWheelEvent* event) {
@@ -552,11 +552,11 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   const int h = chart();
   // A search that identifies what it found itself (a comet, whose orbit it
   // takes up) sets the found object; the others leave it unset.
-  const int32_t found_before = DISPATCH.get_param(h, PARAM_FOUND_TYPE);
-  DISPATCH.set_param(h, PARAM_FOUND_TYPE, 0);
+  const int32_t found_before = chart_param_int(h, PARAM_FOUND_TYPE);
+  set_chart_param_int(h, PARAM_FOUND_TYPE, 0);
   const int r = DISPATCH.get_object_position(h, code, text.c_str(), position);
-  const bool identified = DISPATCH.get_param(h, PARAM_FOUND_TYPE) != 0;
-  if (!identified && found_before != 0) DISPATCH.set_param(h, PARAM_FOUND_TYPE, found_before);
+  const bool identified = chart_param_int(h, PARAM_FOUND_TYPE) != 0;
+  if (!identified && found_before != 0) set_chart_param_int(h, PARAM_FOUND_TYPE, found_before);
   if (r != 0) {
     int message = kNotFound;
     if (code == kMinorBodyCatalogue) message = kMinorBodyNotFound;
@@ -570,9 +570,7 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
     if (code == kNameSearch && message == kNotFound) {
       // What was searched, so that a satellite missing from the element
       // file is not taken for a name the chart cannot find at all.
-      const char* file = DISPATCH.get_param_ptr
-                             ? static_cast<const char*>(DISPATCH.get_param_ptr(h, PARAM_TLE_FILE_NAME))
-                             : nullptr;
+      const char* file = static_cast<const char*>(chart_param_ptr(h, PARAM_TLE_FILE_NAME));
       const std::string elements = file && file[0] ? file : "(none)";
       show_message_box(this, MESSAGE_BOX_TITLE,
                        QString::fromStdString(format_text(kNameNotFound, "%s %s", text.c_str(), elements.c_str())
@@ -586,8 +584,7 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   // The field narrows to one in which the object can be told from its
   // neighbours, and the object gets the pick mark at each drawing until
   // another is picked.
-  if (DISPATCH.get_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom)
-    DISPATCH.set_zoom_level(h, kFoundObjectZoom, 0);
+  if (chart_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom) DISPATCH.set_zoom(h, kFoundObjectZoom, 0);
   found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
   // Any other object is identified at the next drawing, once the chart is
   // drawn about it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogues/user/overlay_mark_lists.h"
+#include "engine/pipeline/handle_interface.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/commands/command_table.h"
 #include "engine/files/data_files.h"
@@ -98,22 +99,22 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         // selects it, when it can.  Nothing stays selected when it cannot,
         // so that the editor's Delete has no overlay to take.
         if (AskString(name, kNewOverlayPrompt, 0) != 0) return;
-        DISPATCH.set_param(h, PARAM_OVERLAY_SELECTED, 0);
-        const int r = DISPATCH.chart_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
+        set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
+        const int r = DISPATCH.execute_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
         if (r > 1) {
           run.message = r;
           return;
         }
-        if (DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED) < BUILT_IN_OVERLAYS)
+        if (chart_param_int(h, PARAM_OVERLAY_SELECTED) < BUILT_IN_OVERLAYS)
           debug_log("the overlay %s was not made\n", name.c_str());
       } else {
         const int selected = i + BUILT_IN_OVERLAYS - 1;
-        if (DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED) == selected) return;
-        DISPATCH.set_param(h, PARAM_OVERLAY_SELECTED, selected);
+        if (chart_param_int(h, PARAM_OVERLAY_SELECTED) == selected) return;
+        set_chart_param_int(h, PARAM_OVERLAY_SELECTED, selected);
         name = entry_name(line);
       }
       OpenOverlayEditor(h, name, this);
-      DISPATCH.set_param(h, PARAM_OVERLAY_MODE, 0);
+      set_chart_param_int(h, PARAM_OVERLAY_MODE, 0);
       run.redraw = 1;
       break;
     }
@@ -137,16 +138,16 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         return;
       }
       if (marks) return;
-      const int selected = DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED);
-      if (selected == entry) DISPATCH.set_param(h, PARAM_OVERLAY_SELECTED, 0);
-      else if (selected > entry) DISPATCH.set_param(h, PARAM_OVERLAY_SELECTED, selected - 1);
+      const int selected = chart_param_int(h, PARAM_OVERLAY_SELECTED);
+      if (selected == entry) set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
+      else if (selected > entry) set_chart_param_int(h, PARAM_OVERLAY_SELECTED, selected - 1);
       run.redraw = 1;
       break;
     }
     case kMarkLoad: {
       const std::string file = trimmed(line.substr(0, kMarkFileWidth));
       // A mark that does not load leaves the chart as it was.
-      DISPATCH.read_mark_file(h, file.c_str());
+      DISPATCH.read_mar_file(h, file.c_str());
       CurrentMarkIndex = i;
       run.redraw = 1;
       break;
@@ -164,7 +165,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       std::vector<char> text(run.text.begin(), run.text.end());
       text.push_back('\0');
       edit_overlay_list_field(
-          text.data(), DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED),
+          text.data(), chart_param_int(h, PARAM_OVERLAY_SELECTED),
           run.n == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
       run.redraw = 1;
       break;
@@ -185,14 +186,14 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
     case CMD_OVERLAY_COLOUR: {
       const int colour = ChooseColourIndex(this, "@SelectOvlColorDlg");
       if (colour < 0) break;
-      const int selected = DISPATCH.get_param(h, PARAM_OVERLAY_SELECTED);
+      const int selected = chart_param_int(h, PARAM_OVERLAY_SELECTED);
       if (selected >= 0 && selected < BUILT_IN_OVERLAYS) {
-        if (auto* colours = static_cast<int32_t*>(DISPATCH.get_param_ptr(h, PARAM_ELEMENT_COLOURS))) {
+        if (auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS))) {
           colours[kBuiltInColours[selected]] = colour;
           run.redraw = 1;
         }
       } else {
-        DISPATCH.set_param(h, PARAM_OVERLAY_COLOUR, colour);
+        set_chart_param_int(h, PARAM_OVERLAY_COLOUR, colour);
       }
       break;
     }
@@ -206,7 +207,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       // Both save the chart as a mark listed under the typed description.
       if (run.text.empty()) break;
       const std::string description = run.text.substr(0, ENGINE_TEXT_LIMIT);
-      run.message = DISPATCH.chart_action(h, CMD_SAVE_MARK_FILE, description.c_str());
+      run.message = DISPATCH.execute_action(h, CMD_SAVE_MARK_FILE, description.c_str());
       if (run.message == 0) run.note = format_text(3029, "%s", description.c_str()).value_or(description);
       break;
     }
@@ -215,7 +216,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
     case CMD_CCD_FRAME_OPTIONS: {
       // A frame of no size (no camera or field chosen in the panel) would
       // be placed and drawn as nothing.
-      const auto* frame = static_cast<const double*>(DISPATCH.get_param_ptr(h, PARAM_FRAME_VALUE_1));
+      const auto* frame = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1));
       if (!CcdFramePanel && (!frame || frame[2] == 0.0 || frame[3] == 0.0)) {
         run.message = kFrameHasNoSize;
         break;
@@ -248,7 +249,7 @@ void CZorva7View::NextMark(COMMAND_RUN& run) {
     run.message = kNoSavedMarks;
     return;
   }
-  DISPATCH.read_mark_file(chart(), name.c_str());
+  DISPATCH.read_mar_file(chart(), name.c_str());
   run.redraw = 1;
 }
 
@@ -258,12 +259,12 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
   {
     platform::RasterContext dc(&image_);
     // The frames are drawn in XOR: drawn again, the shown ones vanish.
-    if (DISPATCH.get_param(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
+    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
     auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
     if (panel) panel->copy_to_chart(h);
     if (at_mouse) {
-      DISPATCH.set_param(h, PARAM_CCD_FRAME_FLAGS, DISPATCH.get_param(h, PARAM_CCD_FRAME_FLAGS) & ~kFrameAtPointBit);
-      DISPATCH.set_param(h, PARAM_MARK2_FLAGS, DISPATCH.get_param(h, PARAM_MARK2_FLAGS) | kFramesShownBit);
+      set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & ~kFrameAtPointBit);
+      set_chart_param_int(h, PARAM_MARK2_FLAGS, chart_param_int(h, PARAM_MARK2_FLAGS) | kFramesShownBit);
       if (panel) {
         panel->frame_on = false;
         panel->frames_shown = true;
@@ -273,12 +274,12 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
       const double screen[2] = {static_cast<double>(last_mouse_point_.x()), static_cast<double>(last_mouse_point_.y())};
       double sky[2] = {0.0, 0.0};
       DISPATCH.screen_to_sky(h, sky, screen);
-      if (auto* place = static_cast<double*>(DISPATCH.get_param_ptr(h, PARAM_FRAME_VALUE_1))) {
+      if (auto* place = static_cast<double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1))) {
         place[0] = sky[0];
         place[1] = sky[1];
       }
     }
-    if (DISPATCH.get_param(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
+    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
   }
   update();
 }

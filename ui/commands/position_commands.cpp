@@ -97,7 +97,7 @@ struct PositionCommandHandlers {
   // The engine reads the typed step; the panel shows the new one.
   static void set_time_step(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    DISPATCH.chart_action(h, CMD_TIME_STEP, run.text.c_str());
+    DISPATCH.execute_action(h, CMD_TIME_STEP, run.text.c_str());
     if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) {
       panel->set_chart(h);
       post_command(panel, kTimeStepRefresh);
@@ -114,17 +114,17 @@ struct PositionCommandHandlers {
   // Turning following on with nothing that moves picked follows nothing.
   static void toggle_following(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    const int followed = DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
-    if (followed == 0 && DISPATCH.get_param(h, PARAM_FOLLOW_OBJECT) == 0) {
+    const int followed = chart_param_int(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
+    if (followed == 0 && chart_param_int(h, PARAM_FOLLOW_OBJECT) == 0) {
       run.message = kNothingToFollow;
       return;
     }
-    DISPATCH.set_param(h, PARAM_FOLLOW_OBJECT, followed);
+    set_chart_param_int(h, PARAM_FOLLOW_OBJECT, followed);
   }
 
   static void go_to_country(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    if (DISPATCH.get_param(h, PARAM_EARTH_MAP) == 0) {
+    if (chart_param_int(h, PARAM_EARTH_MAP) == 0) {
       run.message = TEXT_COUNTRY_ON_THE_MAP;
       return;
     }
@@ -147,7 +147,7 @@ struct PositionCommandHandlers {
   static void go_to_listed_object(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
     const bool map = run.n == CMD_OBJECTS_ON_MAP;
-    const int r = DISPATCH.chart_action(h, run.n, "");
+    const int r = DISPATCH.execute_action(h, run.n, "");
     if (!map && r != 0) {
       // The engine's message (1: only a redraw); a failure shows nothing.
       if (r > 0) run.message = r;
@@ -196,8 +196,8 @@ struct PositionCommandHandlers {
       zone = std::atof(typed.c_str());
     }
     if (zone <= -99998.0) return;
-    DISPATCH.set_param_double(h, PARAM_TIME_ZONE, zone);
-    if (auto* text = static_cast<char*>(DISPATCH.get_param_ptr(h, PARAM_ZONE_NAME))) {
+    set_chart_param_double(h, PARAM_TIME_ZONE, zone);
+    if (auto* text = static_cast<char*>(chart_param_ptr(h, PARAM_ZONE_NAME))) {
       // The chart keeps a short name: what does not fit is cut.
       constexpr size_t kZoneNameSize = sizeof(CHART_INFO::zone_name);
       std::snprintf(text, kZoneNameSize, "%s", name.c_str());
@@ -212,7 +212,7 @@ struct PositionCommandHandlers {
 
   static void find_in_user_catalogue(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    DISPATCH.chart_action(h, kListCatalogues, kCatalogueList);
+    DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
     std::string line, name;
     if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 && !line.empty() &&
         AskString(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
@@ -268,18 +268,18 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
 void CZorva7View::time_step_panel_action(int32_t argument) {
   if (!TimeStepPanel) return;
   const int h = chart();
-  const int32_t flags = DISPATCH.get_param(h, PARAM_ANIM_FLAGS);
+  const int32_t flags = chart_param_int(h, PARAM_ANIM_FLAGS);
   int run = flags & kAnimationRunning;
-  double step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
+  double step = chart_param_double(h, PARAM_TIME_STEP);
   const double old_step = step;
   switch (argument) {
     case TimeStepDialog::STEP_BUTTON:
     case TimeStepDialog::RUN_LABEL:
-      DISPATCH.chart_action(h, kTimeStepSmaller, "");
+      DISPATCH.execute_action(h, kTimeStepSmaller, "");
       step = 0.0;
       break;
     case TimeStepDialog::STEP_SIZE_LABEL:
-      DISPATCH.chart_action(h, kTimeStepLarger, "");
+      DISPATCH.execute_action(h, kTimeStepLarger, "");
       step = 0.0;
       break;
     case TimeStepDialog::RUN_BACK:
@@ -304,18 +304,18 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
       break;
     default: break;
   }
-  if (run != (flags & kAnimationRunning)) DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+  if (run != (flags & kAnimationRunning)) toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
   if (step != 0.0) {
-    DISPATCH.set_param_double(h, PARAM_TIME_STEP, step);
+    set_chart_param_double(h, PARAM_TIME_STEP, step);
   } else {
-    step = DISPATCH.get_param_double(h, PARAM_TIME_STEP);
+    step = chart_param_double(h, PARAM_TIME_STEP);
   }
   if (TimeStepPanel && step != old_step) post_command(TimeStepPanel, kTimeStepRefresh);
   if ((argument == TimeStepDialog::STEP_BACK || argument == TimeStepDialog::STEP_FORWARD) && run == 0) {
     // One step back or forward while stopped.
-    DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+    toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
     UpdateRealTime();
-    DISPATCH.xor_param(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+    toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
   }
 }
 
@@ -333,8 +333,8 @@ int CZorva7View::SetTime() {
   const int changed = OpenTimeDialog(h, this);
   if (changed) {
     // The date is kept; the user learns that its calendar is unusual for it.
-    const bool julian = (GetChartParam(h, PARAM_JULIAN_FLAG) & 1) != 0;
-    const double jd = GetChartParamDouble(h, PARAM_JD);
+    const bool julian = (chart_param_int(h, PARAM_JULIAN_FLAG) & 1) != 0;
+    const double jd = chart_param_double(h, PARAM_JD);
     if (julian && jd >= kGregorianReformJd) tell(this, language_text(kJulianAfterReform));
     if (!julian && jd < kGregorianReformJd) tell(this, language_text(kGregorianBeforeReform));
   }
@@ -345,11 +345,11 @@ int CZorva7View::SetTime() {
 int CZorva7View::GoToRaDec() {
   const int h = chart();
   double centre[2] = {0.0, 0.0};
-  if (GetChartCentre(h, centre, 1) != 0) return 0;
-  const double epoch = GetChartParamDouble(h, PARAM_DEFAULT_EPOCH);
+  if (get_chart_centre(h, centre, 1) != 0) return 0;
+  const double epoch = chart_param_double(h, PARAM_DEFAULT_EPOCH);
   ephix::precess_ra_dec(centre, 2000.0, epoch);
-  const int32_t flags = GetChartParam(h, PARAM_FORMAT_FLAGS_1);
-  const double scale = GetChartParamDouble(h, PARAM_PROJECTION_SCALE);
+  const int32_t flags = chart_param_int(h, PARAM_FORMAT_FLAGS_1);
+  const double scale = chart_param_double(h, PARAM_PROJECTION_SCALE);
   const double precision = scale > 0.0 ? 1.0 / scale : 0.0;
   char ra[64] = "", dec[64] = "";
   format_ra(ra, sizeof ra, centre[0] * angles::DEGREES_PER_RADIAN, flags, precision);
@@ -357,16 +357,16 @@ int CZorva7View::GoToRaDec() {
   EquatorialPositionDialog dialog(this);
   dialog.ra_text = ra;
   dialog.dec_text = dec;
-  const char kind = static_cast<char>(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND));
+  const char kind = static_cast<char>(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND));
   dialog.epoch_text = printf_text("%c%.1lf", kind, epoch);
   int result = 0;
   if (dialog.run() == IDOK) {
     double position[2] = {dialog.ra, dialog.dec};
     ephix::precess_ra_dec(position, dialog.epoch_year, 2000.0);
     DISPATCH.set_chart_centre(h, position, 1);
-    SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
-    SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
-    SetChartParam(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
+    set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
+    set_chart_param_double(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
+    set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
     result = 1;
   }
   HelpTopic = nullptr;

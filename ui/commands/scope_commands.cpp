@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/pipeline/handle_interface.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/commands/command_table.h"
 #include "engine/sky/projection.h"
@@ -169,13 +170,13 @@ void set_scope_value(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& s
   const bool timeout = run.n == CMD_SCOPE_TIMEOUT;
   std::string typed = run.text;
   if (typed.empty()) {
-    const int now = DISPATCH.get_param(scope.h, timeout ? PARAM_SCOPE_TIMEOUT : PARAM_SCOPE_TYPE);
+    const int now = chart_param_int(scope.h, timeout ? PARAM_SCOPE_TIMEOUT : PARAM_SCOPE_TYPE);
     const auto prompt = timeout ? format_text(3076, "%d", now) : format_text(3077, "%d", now);
     if (AskStringWithPrompt(typed, prompt.value_or(timeout ? "Seconds" : "Type"), nullptr) != 0) return;
   }
   // The engine takes a value in range, else gives the text that says what
   // it takes.
-  const int r = DISPATCH.chart_action(scope.h, run.n, typed.c_str());
+  const int r = DISPATCH.execute_action(scope.h, run.n, typed.c_str());
   if (r > 1) run.message = r;
   if (!timeout) view.UpdateScopeMenuItems();
 }
@@ -228,7 +229,7 @@ static_assert(handlers_of_view_family(kScopeCommands, FAMILY_SCOPE));
 
 void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
   const int h = chart();
-  const SCOPE_COMMAND scope{h, DISPATCH.get_param(h, PARAM_SCOPE_PORT), DISPATCH.get_param(h, PARAM_SCOPE_TYPE),
+  const SCOPE_COMMAND scope{h, chart_param_int(h, PARAM_SCOPE_PORT), chart_param_int(h, PARAM_SCOPE_TYPE),
                             message_box_count()};
   if (const ScopeHandler handler = find_command_handler(kScopeCommands, run.n)) {
     handler(*this, run, scope);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/pipeline/handle_interface.h"
+#include "engine/sky/chart_time.h"
 #include "engine/pipeline/redraw.h"
 #include "engine/commands/menu_labels.h"
 #include "engine/files/data_files.h"
@@ -91,7 +92,7 @@ std::string hover_hint_text(int left, int right, int middle) {
   if (middle == 0) middle = left;
   if (right == left && middle == left) return *first;
   char words[3][40] = {};
-  const char* buttons = GetText(kButtonWords);
+  const char* buttons = guarded_get_text_ptr(kButtonWords);
   if (!buttons || std::sscanf(buttons, "%39s %39s %39s", words[0], words[1], words[2]) != 3) return *first;
   std::string text = std::string(words[0]) + "=" + *first;
   if (right != left) {
@@ -120,7 +121,7 @@ void CZorva7View::OnTimer(int /*id*/) {
   const int h = chart();
   bool restored = false;
   if (!busy_) {
-    int32_t w = GetChartParam(h, PARAM_ANIM_FLAGS);
+    int32_t w = chart_param_int(h, PARAM_ANIM_FLAGS);
     if (w < 0) w = 0;
     if (w & (ANIMATION_ON | kScopeMarker)) {
       RestoreStartDirectory();
@@ -129,23 +130,23 @@ void CZorva7View::OnTimer(int /*id*/) {
     if (w & ANIMATION_ON) UpdateRealTime();
     // A telescope whose position the user types would ask at every tick:
     // its marker moves only when the user reads it.
-    if ((w & kScopeMarker) && !busy_ && GetChartParam(h, PARAM_SCOPE_TYPE) != SCOPE_USER_ENCODERS) {
+    if ((w & kScopeMarker) && !busy_ && chart_param_int(h, PARAM_SCOPE_TYPE) != SCOPE_USER_ENCODERS) {
       busy_ = 1;
       const unsigned long messages = message_box_count();
       fit_image_to_view();
       int r = 0;
       {
         platform::RasterContext dc(&image_);
-        if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) SetChartParam(h, PARAM_TRUE_COLOUR, 1);
-        r = DrawScopeMarker(h, &dc, 1);
+        if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
+        r = update_scope_marker(h, &dc, 1);
       }
-      SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+      set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
       update();
       // A telescope that did not answer has told the user so once; the
       // polling stops until the user turns it on again.
       if (message_box_count() != messages) {
-        const int32_t now = GetChartParam(h, PARAM_ANIM_FLAGS);
-        if (now >= 0) SetChartParam(h, PARAM_ANIM_FLAGS, now & ~static_cast<int32_t>(kScopeMarker));
+        const int32_t now = chart_param_int(h, PARAM_ANIM_FLAGS);
+        if (now >= 0) set_chart_param_int(h, PARAM_ANIM_FLAGS, now & ~static_cast<int32_t>(kScopeMarker));
       }
       busy_ = 0;
       if (r != 0) Invalidate();
@@ -215,25 +216,25 @@ void CZorva7View::show_hint(int item, const QString& text) {
 int CZorva7View::UpdateRealTime() {
   if (busy_) return 0;
   const int h = chart();
-  const int32_t w = GetChartParam(h, PARAM_ANIM_FLAGS);
+  const int32_t w = chart_param_int(h, PARAM_ANIM_FLAGS);
   if (w < 0) return 0;
   if (w & ANIMATION_REAL_TIME) {
     // The clock steps once the chart's time is an interval away from now.
-    const double apart = std::fabs(GetCurrentJd(h) - GetChartParamDouble(h, PARAM_JD)) * kSecondsPerDay;
-    if (apart < GetChartParamDouble(h, PARAM_ANIM_INTERVAL)) return 0;
+    const double apart = std::fabs(get_current_jd() - chart_param_double(h, PARAM_JD)) * kSecondsPerDay;
+    if (apart < chart_param_double(h, PARAM_ANIM_INTERVAL)) return 0;
   }
   busy_ = 1;
-  if (StepChartTime(h) != 0) {
+  if (step_chart_time(h) != 0) {
     // The chart follows an object: its time was set and it was recentred.
     Invalidate();
   } else {
     fit_image_to_view();
     {
       platform::RasterContext dc(&image_);
-      if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) SetChartParam(h, PARAM_TRUE_COLOUR, 1);
-      AnimateChart(h, &dc);
+      if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
+      animation_step(h, &dc);
     }
-    SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+    set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
     update();
   }
   busy_ = 0;
@@ -257,10 +258,10 @@ int CZorva7View::RebuildMenuBar() {
 int CZorva7View::UpdateScopeMenuItems() {
   const int h = chart();
   int wanted = 0;
-  const bool earth_map = GetChartParam(h, PARAM_EARTH_MAP) > 0;
-  const int32_t port = GetChartParam(h, PARAM_SCOPE_PORT);
+  const bool earth_map = chart_param_int(h, PARAM_EARTH_MAP) > 0;
+  const int32_t port = chart_param_int(h, PARAM_SCOPE_PORT);
   if (port > 0 && !earth_map) {
-    switch (GetChartParam(h, PARAM_SCOPE_TYPE)) {
+    switch (chart_param_int(h, PARAM_SCOPE_TYPE)) {
       case SCOPE_LX200:
       case SCOPE_LX200_1200: wanted = get_setting("LX200")[0] ? 1 | 2 : 4; break;
       case SCOPE_SKYCOMM: wanted = get_setting("SKY_TRACKER")[0] ? 4 : 1; break;
@@ -284,7 +285,7 @@ int CZorva7View::UpdateScopeMenuItems() {
   for (const SCOPE_ITEM& scope_item : SCOPE_ITEMS) {
     QAction* present = bar_item(bar, scope_item.command);
     if ((wanted & scope_item.bit) && !present) {
-      const char* label = GetText(scope_item.label);
+      const char* label = guarded_get_text_ptr(scope_item.label);
       append_bar_command(frame, bar, scope_item.command, QString::fromUtf8(label ? label : ""))->setEnabled(true);
     } else if (!(wanted & scope_item.bit) && present) {
       bar->removeAction(present);
@@ -294,7 +295,7 @@ int CZorva7View::UpdateScopeMenuItems() {
   if (earth_map) {
     // The event moves are grey while the engine's label says so.
     char label[MENU_LABEL_SIZE] = {};
-    const bool grey = GetMenuItemLabel(h, label, kPreviousEventLabel) == 0 && label[0] == '@';
+    const bool grey = menu_item_label(h, label, kPreviousEventLabel) == 0 && label[0] == '@';
     for (int command : {CMD_APPROACH_PREVIOUS, CMD_APPROACH_NEXT}) {
       if (QAction* move = bar_item(bar, command)) move->setEnabled(!grey);
     }

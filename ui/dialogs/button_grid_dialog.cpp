@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/pipeline/handle_interface.h"
 #include "engine/chart/chart_parameters.h"
 #include "engine/text/object_names.h"
 #include "engine/text/text_ids.h"
@@ -148,12 +149,12 @@ int OpenButtonGridDialog(int h, int command, QWidget* parent) {
   constexpr int kBodyCatalogue = 4142;
   int mode = 0, current = -1;
   if (command == kZoomCommand) {
-    current = static_cast<int>(std::lround(DISPATCH.get_param_double(h, PARAM_ZOOM_LEVEL))) - 1;
+    current = static_cast<int>(std::lround(chart_param_double(h, PARAM_ZOOM_LEVEL))) - 1;
   } else if (command == kGoToBodyCommand) {
     mode = 1;
   } else if (command == kHomeCommand) {
     mode = 2;
-    current = DISPATCH.get_param(h, PARAM_HOME_BODY);
+    current = chart_param_int(h, PARAM_HOME_BODY);
   } else {
     return 0;
   }
@@ -161,7 +162,7 @@ int OpenButtonGridDialog(int h, int command, QWidget* parent) {
   const int r = dialog.run();
   if (r < 0) return 0;
   if (mode == 0) {
-    DISPATCH.set_zoom_level(h, r + 1, 0);
+    DISPATCH.set_zoom(h, r + 1, 0);
   } else if (mode == 1) {
     double position[2] = {};
     const std::string number = std::to_string(r);

@@ -205,17 +205,17 @@ enum : int {
 
 int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
   ColourSchemeDialog dialog(parent);
-  dialog.scheme = GetChartParam(h, kColourMode);
-  const int32_t mode2 = GetChartParam(h, kColourMode2);
+  dialog.scheme = chart_param_int(h, kColourMode);
+  const int32_t mode2 = chart_param_int(h, kColourMode2);
   dialog.check_501 = mode2 & 1;
   dialog.check_502 = (mode2 >> 1) & 1;
   const int params[3] = {kBackground2, kBackground1, kBackground3};
-  for (int k = 0; k < 3; ++k) dialog.colours[k] = static_cast<uint32_t>(GetChartParam(h, params[k]));
+  for (int k = 0; k < 3; ++k) dialog.colours[k] = static_cast<uint32_t>(chart_param_int(h, params[k]));
   if (dialog.run() != IDOK) return 0;
-  SetChartParam(h, kColourMode, dialog.scheme);
-  SetChartParam(h, kColourMode2, dialog.check_501 + 2 * dialog.check_502);
-  for (int k = 0; k < 3; ++k) SetChartParam(h, params[k], static_cast<int32_t>(dialog.colours[k]));
-  XorChartParam(h, kColourMode, 2);
-  DISPATCH.chart_action(h, CMD_NIGHT_VISION, command_text.c_str());
+  set_chart_param_int(h, kColourMode, dialog.scheme);
+  set_chart_param_int(h, kColourMode2, dialog.check_501 + 2 * dialog.check_502);
+  for (int k = 0; k < 3; ++k) set_chart_param_int(h, params[k], static_cast<int32_t>(dialog.colours[k]));
+  toggle_chart_param_bits(h, kColourMode, 2);
+  DISPATCH.execute_action(h, CMD_NIGHT_VISION, command_text.c_str());
   return 1;
 }

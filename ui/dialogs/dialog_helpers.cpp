@@ -35,7 +35,7 @@ std::string unmarked_text(int n) {
 
 std::string menu_label_text(int h, int n) {
   char label[256] = {};
-  if (GetMenuItemLabel(h, label, n) != 0) return {};
+  if (menu_item_label(h, label, n) != 0) return {};
   const char* p = label;
   while (*p == '@' || *p == '$') ++p;
   return p;

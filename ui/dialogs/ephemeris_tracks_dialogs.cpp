@@ -101,11 +101,11 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPH
 
 int OpenEphemColumnsDialog(int h, QWidget* parent) {
   EphemerisColumnsDialog dialog(parent);
-  dialog.mask = static_cast<uint32_t>(GetChartParam(h, PARAM_EPHEM_COLUMNS));
-  dialog.value = GetChartParam(h, PARAM_EPHEM_VALUE_2) * 0.01;
+  dialog.mask = static_cast<uint32_t>(chart_param_int(h, PARAM_EPHEM_COLUMNS));
+  dialog.value = chart_param_int(h, PARAM_EPHEM_VALUE_2) * 0.01;
   if (dialog.run() != IDOK) return 0;
-  SetChartParam(h, PARAM_EPHEM_COLUMNS, static_cast<int32_t>(dialog.mask));
-  SetChartParam(h, PARAM_EPHEM_VALUE_2, static_cast<int32_t>(std::floor(100.0 * dialog.value + 0.5)));
+  set_chart_param_int(h, PARAM_EPHEM_COLUMNS, static_cast<int32_t>(dialog.mask));
+  set_chart_param_int(h, PARAM_EPHEM_VALUE_2, static_cast<int32_t>(std::floor(100.0 * dialog.value + 0.5)));
   return 1;
 }
 
@@ -131,7 +131,7 @@ const DIALOG_FORM MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = M
 
 std::string time_step_text(int h) {
   char buf[64] = "";
-  format_time_span(buf, sizeof buf, GetChartParamDouble(h, PARAM_TIME_STEP) * epochs::SECONDS_PER_DAY);
+  format_time_span(buf, sizeof buf, chart_param_double(h, PARAM_TIME_STEP) * epochs::SECONDS_PER_DAY);
   std::string t = buf;
   t.erase(0, t.find_first_not_of(' '));
   return t;
@@ -166,10 +166,10 @@ int OpenMakeEphemDialog(int h, QWidget* parent) {
   if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   MakeEphemerisDialog dialog(h, parent);
   dialog.step = time_step_text(h);
-  dialog.count = GetChartParam(h, PARAM_ANIM_COUNT_1);
+  dialog.count = chart_param_int(h, PARAM_ANIM_COUNT_1);
   if (dialog.run() != IDOK) return 0;
-  SetChartParam(h, PARAM_ANIM_COUNT_1, dialog.count);
-  DISPATCH.chart_action(h, kStepCommand, dialog.step.c_str());
+  set_chart_param_int(h, PARAM_ANIM_COUNT_1, dialog.count);
+  DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
   BeginWaitCursor();
   const int r = DISPATCH.make_ephemeris(h, 1, dialog.count);
   SetArrowCursor();
@@ -267,16 +267,16 @@ void TracksDialog::set_state() {
 
 int OpenTracksDialog(int h, QWidget* parent) {
   if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   if (!colours) return 0;
   TracksDialog dialog(parent);
   dialog.colour = colours[kTrackColour];
   dialog.step = time_step_text(h);
-  const int32_t index = GetChartParam(h, PARAM_TRACK_FREQUENCY_1);
-  const int32_t labels = GetChartParam(h, PARAM_TRACK_FREQUENCY_2);
+  const int32_t index = chart_param_int(h, PARAM_TRACK_FREQUENCY_1);
+  const int32_t labels = chart_param_int(h, PARAM_TRACK_FREQUENCY_2);
   dialog.index_frequency = index < 0 ? -index : index;
   dialog.index_marks = index > 0;
-  dialog.steps = GetChartParam(h, PARAM_ANIM_COUNT_2);
+  dialog.steps = chart_param_int(h, PARAM_ANIM_COUNT_2);
   dialog.label_frequency = labels < 0 ? -labels : labels;
   dialog.labels = labels > 0;
   const int r = dialog.run();
@@ -286,10 +286,11 @@ int OpenTracksDialog(int h, QWidget* parent) {
   }
   if (r != IDOK) return 0;
   colours[kTrackColour] = dialog.colour;
-  SetChartParam(h, PARAM_TRACK_FREQUENCY_1, dialog.index_marks ? dialog.index_frequency : -dialog.index_frequency);
-  SetChartParam(h, PARAM_TRACK_FREQUENCY_2, dialog.labels ? dialog.label_frequency : -dialog.label_frequency);
-  SetChartParam(h, PARAM_ANIM_COUNT_2, dialog.steps);
-  DISPATCH.chart_action(h, kStepCommand, dialog.step.c_str());
+  set_chart_param_int(h, PARAM_TRACK_FREQUENCY_1,
+                      dialog.index_marks ? dialog.index_frequency : -dialog.index_frequency);
+  set_chart_param_int(h, PARAM_TRACK_FREQUENCY_2, dialog.labels ? dialog.label_frequency : -dialog.label_frequency);
+  set_chart_param_int(h, PARAM_ANIM_COUNT_2, dialog.steps);
+  DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
   if (dialog.ended_with == kAddTrack) {
     BeginWaitCursor();
     const int made = DISPATCH.make_ephemeris(h, 0, dialog.steps);

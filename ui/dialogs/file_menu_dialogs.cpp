@@ -35,7 +35,7 @@ int ChooseMpcorbFile(int which) {
     return 0;
   }
   std::fclose(file);
-  const int r = DISPATCH.chart_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
+  const int r = DISPATCH.execute_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
   // The command's message (a file it could not read) is the caller's to show.
   return r == 0 || r == 1 ? 1 : r;
 }
@@ -139,14 +139,14 @@ PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : FormDialog(MARGINS_FOR
 }
 
 int OpenMarginsDialog(int h, QWidget* parent) {
-  auto* margins = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_PRINT_MARGINS));
+  auto* margins = static_cast<int32_t*>(chart_param_ptr(h, PARAM_PRINT_MARGINS));
   if (!margins) {
     debug_log("print margins: chart %d has none\n", h);
     return 0;
   }
   const double divisor = margin_divisor();
   PrintMarginsDialog dialog(parent);
-  const int32_t sides = GetChartParam(h, kSideLabelsParam);
+  const int32_t sides = chart_param_int(h, kSideLabelsParam);
   for (int k = 0; k < 4; ++k) {
     dialog.margins[k] = margins[k] / divisor;
     dialog.labels[k] = (sides >> k) & 1;
@@ -157,6 +157,6 @@ int OpenMarginsDialog(int h, QWidget* parent) {
     margins[k] = read_scaled(double_text(dialog.margins[k]), divisor);
     if (dialog.labels[k]) bits |= 1 << k;
   }
-  SetChartParam(h, kSideLabelsParam, bits);
+  set_chart_param_int(h, kSideLabelsParam, bits);
   return 0;
 }

@@ -179,11 +179,11 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM
     std::string label = language_text(TEXT_ROTATION_LABEL);
     label = label.size() > 1 ? label.substr(1) : std::string();
     set_text(kRotationLabel, label.substr(0, label.find('%')));
-    camera = GetChartParam(h, PARAM_CCD2_INT_3);
-    const double stored = GetChartParamDouble(h, PARAM_CCD2_VALUE);
-    metric = !(GetChartParam(h, PARAM_FORMAT_FLAGS_2) & kMetricBit);
+    camera = chart_param_int(h, PARAM_CCD2_INT_3);
+    const double stored = chart_param_double(h, PARAM_CCD2_VALUE);
+    metric = !(chart_param_int(h, PARAM_FORMAT_FLAGS_2) & kMetricBit);
     focal_length = (stored == 0.0 ? 80.0 : stored) * (metric ? kMillimetresPerInch : 1.0);
-    if (const auto* colours = static_cast<const int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS)))
+    if (const auto* colours = static_cast<const int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS)))
       colour = colours[kFrameColour];
     set_text(kFocalLabel, language_text(metric ? TEXT_FOCAL_LENGTH_MM_LABEL : TEXT_FOCAL_LENGTH_INCHES_LABEL));
     set_text(kFocal, double_text(focal_length));
@@ -279,23 +279,23 @@ void CcdFrameDialog::refresh_camera(bool opening) {
 }
 
 void CcdFrameDialog::copy_to_chart(int chart) const {
-  if (auto* colours = static_cast<int32_t*>(GetChartParamPtr(chart, PARAM_ELEMENT_COLOURS)))
+  if (auto* colours = static_cast<int32_t*>(chart_param_ptr(chart, PARAM_ELEMENT_COLOURS)))
     colours[kFrameColour] = colour;
-  SetChartParam(chart, PARAM_CCD2_INT_1, across);
-  SetChartParam(chart, PARAM_CCD2_INT_2, down);
-  SetChartParam(chart, PARAM_CCD2_INT_3, camera);
-  SetChartParamDouble(chart, PARAM_CCD2_VALUE, metric ? focal_length / kMillimetresPerInch : focal_length);
-  SetChartParamDouble(chart, PARAM_FRAME_VALUE_5, rotation * angles::RADIANS_PER_DEGREE);
-  if (auto* field = static_cast<double*>(GetChartParamPtr(chart, PARAM_FRAME_VALUE_3))) {
+  set_chart_param_int(chart, PARAM_CCD2_INT_1, across);
+  set_chart_param_int(chart, PARAM_CCD2_INT_2, down);
+  set_chart_param_int(chart, PARAM_CCD2_INT_3, camera);
+  set_chart_param_double(chart, PARAM_CCD2_VALUE, metric ? focal_length / kMillimetresPerInch : focal_length);
+  set_chart_param_double(chart, PARAM_FRAME_VALUE_5, rotation * angles::RADIANS_PER_DEGREE);
+  if (auto* field = static_cast<double*>(chart_param_ptr(chart, PARAM_FRAME_VALUE_3))) {
     field[0] = field_width;
     field[1] = field_height;
   }
-  int32_t marks = GetChartParam(chart, PARAM_MARK2_FLAGS);
+  int32_t marks = chart_param_int(chart, PARAM_MARK2_FLAGS);
   marks = frames_shown ? marks | kFramesShownBit : marks & ~kFramesShownBit;
   marks = check_238 ? marks | kCheck238Bit : marks & ~kCheck238Bit;
-  SetChartParam(chart, PARAM_MARK2_FLAGS, marks);
-  const int32_t flags = GetChartParam(chart, PARAM_CCD_FRAME_FLAGS);
-  SetChartParam(chart, PARAM_CCD_FRAME_FLAGS, frame_on ? flags | 1 : flags & ~1);
+  set_chart_param_int(chart, PARAM_MARK2_FLAGS, marks);
+  const int32_t flags = chart_param_int(chart, PARAM_CCD_FRAME_FLAGS);
+  set_chart_param_int(chart, PARAM_CCD_FRAME_FLAGS, frame_on ? flags | 1 : flags & ~1);
 }
 
 int ToggleCcdFramePanel(int h, QWidget* parent) {
@@ -305,14 +305,14 @@ int ToggleCcdFramePanel(int h, QWidget* parent) {
     return 0;
   }
   auto* dialog = new CcdFrameDialog(h, parent);
-  const int32_t marks = GetChartParam(h, PARAM_MARK2_FLAGS);
+  const int32_t marks = chart_param_int(h, PARAM_MARK2_FLAGS);
   dialog->frames_shown = marks & kFramesShownBit;
   dialog->check_238 = marks & kCheck238Bit;
-  dialog->frame_on = GetChartParam(h, PARAM_CCD_FRAME_FLAGS) & 1;
+  dialog->frame_on = chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & 1;
   dialog->rotation =
-      static_cast<int>(std::lround(GetChartParamDouble(h, PARAM_FRAME_VALUE_5) * angles::DEGREES_PER_RADIAN));
+      static_cast<int>(std::lround(chart_param_double(h, PARAM_FRAME_VALUE_5) * angles::DEGREES_PER_RADIAN));
   dialog->rotation = ((dialog->rotation % 360) + 360) % 360;
-  dialog->camera = GetChartParam(h, PARAM_CCD2_INT_3);
+  dialog->camera = chart_param_int(h, PARAM_CCD2_INT_3);
   CcdFramePanel = dialog;
   dialog->show_modeless();
   return 1;
@@ -386,15 +386,15 @@ void UsnoExtractionDialog::show_discs() {
 int OpenUsnoExtractDialog(int h, QWidget* parent) {
   UsnoExtractionDialog dialog(parent);
   char number[64];
-  std::snprintf(number, sizeof number, "%.1lf", GetChartParamDouble(h, PARAM_USNO_A_VALUE_2));
+  std::snprintf(number, sizeof number, "%.1lf", chart_param_double(h, PARAM_USNO_A_VALUE_2));
   dialog.height = number;
-  std::snprintf(number, sizeof number, "%.1lf", GetChartParamDouble(h, PARAM_USNO_A_VALUE_1));
+  std::snprintf(number, sizeof number, "%.1lf", chart_param_double(h, PARAM_USNO_A_VALUE_1));
   dialog.width = number;
   double centre[2] = {};
-  GetChartCentre(h, centre, 1);
+  get_chart_centre(h, centre, 1);
   dialog.declination = centre[1] * angles::DEGREES_PER_RADIAN;
   dialog.edition = UsnoCatalogueChoice;
-  const int32_t letter = GetChartParam(h, PARAM_DATA_DRIVE);
+  const int32_t letter = chart_param_int(h, PARAM_DATA_DRIVE);
   dialog.drive = letter > ' ' && letter < 127 ? std::string(1, static_cast<char>(letter)) : std::string();
   if (dialog.run() != IDOK) return 0;
   std::string size = dialog.width;
@@ -402,14 +402,14 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
   if (!dialog.height.empty() && w != 0.0) size += "x" + dialog.height;
   if (w == 0.0) size = "0";
   if (w != 0.0 && hgt != 0.0) {
-    SetChartParamDouble(h, PARAM_USNO_A_VALUE_1, w);
-    SetChartParamDouble(h, PARAM_USNO_A_VALUE_2, hgt);
+    set_chart_param_double(h, PARAM_USNO_A_VALUE_1, w);
+    set_chart_param_double(h, PARAM_USNO_A_VALUE_2, hgt);
   }
   const char drive_letter = dialog.drive.empty() ? '\0' : dialog.drive[0];
-  if (w != 0.0 && drive_letter) SetChartParam(h, PARAM_DATA_DRIVE, static_cast<unsigned char>(drive_letter));
-  const int r = DISPATCH.chart_action(h, kExtractCommand, size.c_str());
+  if (w != 0.0 && drive_letter) set_chart_param_int(h, PARAM_DATA_DRIVE, static_cast<unsigned char>(drive_letter));
+  const int r = DISPATCH.execute_action(h, kExtractCommand, size.c_str());
   if (r > 1) show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(r)));
-  const auto* list = static_cast<const char*>(GetChartParamPtr(h, PARAM_DATA_DIR_LIST));
+  const auto* list = static_cast<const char*>(chart_param_ptr(h, PARAM_DATA_DIR_LIST));
   if (w != 0.0 && drive_letter && list &&
       std::toupper(static_cast<unsigned char>(list[0])) == std::toupper(static_cast<unsigned char>(drive_letter))) {
     show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(TEXT_CATALOGUE_DISC_DRIVE_NOTE)));
@@ -426,19 +426,19 @@ constexpr int32_t kImagesShown = 0x10;
 }  // namespace
 
 int EditImageOptions(int h) {
-  auto* limits = static_cast<double*>(GetChartParamPtr(h, PARAM_DISPLAY_LIMITS));
+  auto* limits = static_cast<double*>(chart_param_ptr(h, PARAM_DISPLAY_LIMITS));
   if (!limits) return -1;
   ImageOptionsDialog dialog(main_window());
-  const bool shown = (GetChartParam(h, PARAM_LAYER_FLAGS) & kImagesShown) != 0;
-  const int32_t invert = GetChartParam(h, PARAM_IMAGE_INVERT);
+  const bool shown = (chart_param_int(h, PARAM_LAYER_FLAGS) & kImagesShown) != 0;
+  const int32_t invert = chart_param_int(h, PARAM_IMAGE_INVERT);
   dialog.show_images = shown;
   dialog.check_502 = invert != 0;
   // The third and fourth doubles: the field sizes at which images show.
   dialog.show_low = limits[2];
   dialog.show_high = limits[3];
   if (dialog.run() != IDOK) return -1;
-  if (dialog.show_images != shown) XorChartParam(h, PARAM_LAYER_FLAGS, kImagesShown);
-  if (dialog.check_502 != (invert != 0)) SetChartParam(h, PARAM_IMAGE_INVERT, dialog.check_502 ? 1 : 0);
+  if (dialog.show_images != shown) toggle_chart_param_bits(h, PARAM_LAYER_FLAGS, kImagesShown);
+  if (dialog.check_502 != (invert != 0)) set_chart_param_int(h, PARAM_IMAGE_INVERT, dialog.check_502 ? 1 : 0);
   limits[2] = dialog.show_low;
   limits[3] = dialog.show_high;
   return 0;

@@ -120,9 +120,9 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
   on_button = [this](FormDialog&, int id) {
     if (id == kAddCaption) {
       std::string caption;
-      if (AskString(caption, kCaptionPrompt, kCaptionPrompt) == 0) AddChartCaption(chart_, caption.c_str());
+      if (AskString(caption, kCaptionPrompt, kCaptionPrompt) == 0) add_chart_caption(chart_, caption.c_str());
     } else if (id == kClearCaptions) {
-      const int r = AddChartCaption(chart_, nullptr);
+      const int r = add_chart_caption(chart_, nullptr);
       if (r > 0) tell(this, language_text(r));
     }
   };
@@ -142,17 +142,17 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
 
 int OpenLegendDialog(int h, QWidget* parent) {
   LegendDialog dialog(h, parent);
-  dialog.mask = static_cast<uint32_t>(GetChartParam(h, PARAM_LEGEND_FLAGS));
-  const int32_t layout = GetChartParam(h, PARAM_LEGEND_VALUE_2);
+  dialog.mask = static_cast<uint32_t>(chart_param_int(h, PARAM_LEGEND_FLAGS));
+  const int32_t layout = chart_param_int(h, PARAM_LEGEND_VALUE_2);
   dialog.horizontal = layout & 1;
   dialog.alignment = (layout >> 1) & 3;
   dialog.top = layout >> 3;
-  const bool shown = (GetChartParam(h, PARAM_DISPLAY_FLAGS) & MARKING_LEGEND) != 0;
+  const bool shown = (chart_param_int(h, PARAM_DISPLAY_FLAGS) & MARKING_LEGEND) != 0;
   dialog.legend_shown = shown;
   if (dialog.run() != IDOK) return 0;
-  SetChartParam(h, PARAM_LEGEND_FLAGS, static_cast<int32_t>(dialog.mask));
-  SetChartParam(h, PARAM_LEGEND_VALUE_2, (dialog.top * 4 + dialog.alignment) * 2 + dialog.horizontal);
-  if (dialog.legend_shown != shown) XorChartParam(h, PARAM_DISPLAY_FLAGS, MARKING_LEGEND);
+  set_chart_param_int(h, PARAM_LEGEND_FLAGS, static_cast<int32_t>(dialog.mask));
+  set_chart_param_int(h, PARAM_LEGEND_VALUE_2, (dialog.top * 4 + dialog.alignment) * 2 + dialog.horizontal);
+  if (dialog.legend_shown != shown) toggle_chart_param_bits(h, PARAM_DISPLAY_FLAGS, MARKING_LEGEND);
   return 1;
 }
 
@@ -177,7 +177,7 @@ int measurements_place[2] = {-1, 0};
 
 bool marking_shown(int h, int k) {
   int32_t* colour = nullptr;
-  return GetMarkingState(h, k, &colour) == 1;
+  return get_marking_state(h, k, &colour) == 1;
 }
 
 }  // namespace
@@ -313,10 +313,10 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
       automatic = false;
     } else if (id == kAuto && check(kAuto)) {
       read_choices();
-      SetMarkingSpacing(chart_, k_, ra_choice, dec_choice);
-      GetGridStep(chart_, k_);
+      set_marking_spacing(chart_, k_, ra_choice, dec_choice);
+      marking_pixel_spacing(chart_, k_);
       int32_t choices[2] = {ra_choice, dec_choice};
-      if (GetMarkingSpacing(chart_, k_, choices) == 0) {
+      if (auto_grid_spacing(chart_, k_, choices) == 0) {
         ra_choice = choices[0];
         dec_choice = choices[1];
       }
@@ -365,20 +365,20 @@ void GridSpacingDialog::show_choices() {
 
 namespace {
 
-// The words of a marking record as GetMarking hands them out.
+// The words of a marking record as get_marking hands them out.
 enum : int { kRecord, kEpochKind, kStyle, kVisibility, kAutoFlag, kColour, kRaChoice, kDecChoice };
 constexpr int kOtherMarkingShown = 5;
 constexpr int kFinderBit = static_cast<int>(MARK2_FINDER);
 constexpr int kFinderColour = 17, kEyepieceColour = 12, kCrossHairColour = 16, kBorderColour = 11;
 
 int32_t* element_colour(int h, int n) {
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   return colours ? colours + n : nullptr;
 }
 
 void set_bit(int h, int param, int32_t bit, bool on) {
-  const int32_t v = GetChartParam(h, param);
-  SetChartParam(h, param, on ? (v | bit) : (v & ~bit));
+  const int32_t v = chart_param_int(h, param);
+  set_chart_param_int(h, param, on ? (v | bit) : (v & ~bit));
 }
 
 int edit_grid(int h, int k, int32_t record[8], double year) {
@@ -412,7 +412,7 @@ int edit_grid(int h, int k, int32_t record[8], double year) {
   } else {
     year = 0.0;
   }
-  SetMarking(h, record, year);
+  set_marking(h, record, year);
   return 1;
 }
 
@@ -421,7 +421,7 @@ int edit_grid(int h, int k, int32_t record[8], double year) {
 int EditMarking(int h, int k) {
   const char* topic = HelpTopic;
   int32_t record[8] = {};
-  const double year = GetMarking(h, k, record);
+  const double year = get_marking(h, k, record);
   int changed = 0;
   if (k >= 0 && k <= 3) {
     changed = edit_grid(h, k, record, year);
@@ -432,12 +432,12 @@ int EditMarking(int h, int k) {
     int32_t* colour = nullptr;
     switch (k) {
       case 7:
-        dialog.mode = (GetChartParam(h, PARAM_MARK2_FLAGS) & kFinderBit) ? 1 : 0;
+        dialog.mode = (chart_param_int(h, PARAM_MARK2_FLAGS) & kFinderBit) ? 1 : 0;
         colour = element_colour(h, kFinderColour);
         break;
       case 8: {
         dialog.enable_flags |= ObjectClassDialog::MAGNITUDE_ALWAYS;
-        const double size = GetChartParamDouble(h, PARAM_APERTURE_LIST);
+        const double size = chart_param_double(h, PARAM_APERTURE_LIST);
         char text[64] = "";
         format_angle_size(text, sizeof text, size);
         dialog.magnitude = text;
@@ -446,11 +446,11 @@ int EditMarking(int h, int k) {
         break;
       }
       case 9:
-        dialog.mode = (GetChartParam(h, PARAM_DISPLAY_FLAGS) & MARKING_CROSS_HAIR) ? 1 : 0;
+        dialog.mode = (chart_param_int(h, PARAM_DISPLAY_FLAGS) & MARKING_CROSS_HAIR) ? 1 : 0;
         colour = element_colour(h, kCrossHairColour);
         break;
       case 10:
-        dialog.mode = (GetChartParam(h, PARAM_DISPLAY_FLAGS) & MARKING_BORDER) ? 1 : 0;
+        dialog.mode = (chart_param_int(h, PARAM_DISPLAY_FLAGS) & MARKING_BORDER) ? 1 : 0;
         colour = element_colour(h, kBorderColour);
         break;
       default:
@@ -464,14 +464,15 @@ int EditMarking(int h, int k) {
       switch (k) {
         case 7: set_bit(h, PARAM_MARK2_FLAGS, kFinderBit, on); break;
         case 8:
-          SetChartParamDouble(h, PARAM_APERTURE_LIST, on ? parse_angle_size(dialog.magnitude.c_str()) / 3600.0 : 0.0);
+          set_chart_param_double(h, PARAM_APERTURE_LIST,
+                                 on ? parse_angle_size(dialog.magnitude.c_str()) / 3600.0 : 0.0);
           break;
         case 9: set_bit(h, PARAM_DISPLAY_FLAGS, MARKING_CROSS_HAIR, on); break;
         case 10: set_bit(h, PARAM_DISPLAY_FLAGS, MARKING_BORDER, on); break;
         default:
           record[kColour] = dialog.colour;
           record[kVisibility] = on ? kOtherMarkingShown : 0;
-          SetMarking(h, record, year);
+          set_marking(h, record, year);
           break;
       }
       if (colour) *colour = dialog.colour;
@@ -590,22 +591,22 @@ void FormatsDialog::show_example() {
 
 int OpenFormatsDialog(int h, QWidget* parent) {
   FormatsDialog dialog(parent);
-  const uint32_t word = static_cast<uint32_t>(GetChartParam(h, PARAM_FORMAT_FLAGS_1));
+  const uint32_t word = static_cast<uint32_t>(chart_param_int(h, PARAM_FORMAT_FLAGS_1));
   const uint32_t ra_bits = (word >> RA_STYLE_SHIFT) & 0x13;
   dialog.ra_unit = ra_bits == 0 ? 0 : (ra_bits & 0x10) ? 1 : (ra_bits == 1) ? 2 : 3;
   dialog.dec_unit = std::min<int>(word & 3, 2);
   dialog.sign_style = (word & ANGLE_SIGNED) ? 1 : 0;
   dialog.leading_zeros = (word & ANGLE_LEADING_ZEROS) != 0;
-  const uint32_t word2 = static_cast<uint32_t>(GetChartParam(h, PARAM_FORMAT_FLAGS_2));
+  const uint32_t word2 = static_cast<uint32_t>(chart_param_int(h, PARAM_FORMAT_FLAGS_2));
   dialog.lat_lon_style = std::min<int>(word2 & 3, 2);
   dialog.lat_lon_form = std::min<int>((word2 >> 2) & 3, 2);
   dialog.units = (word2 & kImperial) ? 1 : 0;
-  int letter = GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND);
+  int letter = chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND);
   if (letter >= 'a' && letter <= 'z') {
     letter -= 'a' - 'A';
-    SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, letter);
+    set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, letter);
   }
-  const double year = GetChartParamDouble(h, PARAM_DEFAULT_EPOCH);
+  const double year = chart_param_double(h, PARAM_DEFAULT_EPOCH);
   if (letter != 'D') {
     char text[40];
     std::snprintf(text, sizeof text, "%c%.1lf", static_cast<char>(letter), year);
@@ -616,26 +617,26 @@ int OpenFormatsDialog(int h, QWidget* parent) {
                         : letter == 'D'                     ? 2
                                                             : 3;
   if (dialog.run() != IDOK) return 0;
-  SetChartParam(h, PARAM_FORMAT_FLAGS_1, static_cast<int32_t>(dialog.format_word()));
-  SetChartParam(h, PARAM_FORMAT_FLAGS_2, dialog.units * 16 + dialog.lat_lon_form * 4 + dialog.lat_lon_style);
+  set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, static_cast<int32_t>(dialog.format_word()));
+  set_chart_param_int(h, PARAM_FORMAT_FLAGS_2, dialog.units * 16 + dialog.lat_lon_form * 4 + dialog.lat_lon_style);
   switch (dialog.epoch_choice) {
     case 0:
-      SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'J');
-      SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 2000.0);
+      set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'J');
+      set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
       break;
     case 1:
-      SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'B');
-      SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1950.0);
+      set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'B');
+      set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1950.0);
       break;
-    case 2: SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'D'); break;
+    case 2: set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'D'); break;
     default: {
       const std::string& text = dialog.epoch;
       const int first = text.empty() ? 0 : std::toupper(static_cast<unsigned char>(text[0]));
       if (first == 'J' || first == 'B') {
-        SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, first);
-        SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, std::atof(text.c_str() + 1));
+        set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, first);
+        set_chart_param_double(h, PARAM_DEFAULT_EPOCH, std::atof(text.c_str() + 1));
       } else {
-        SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, std::atof(text.c_str()));
+        set_chart_param_double(h, PARAM_DEFAULT_EPOCH, std::atof(text.c_str()));
       }
       break;
     }
@@ -688,12 +689,12 @@ InversionDialog::InversionDialog(QWidget* parent) : FormDialog(INV_FORM, parent)
 
 int OpenInversionDialog(int h, QWidget* parent) {
   InversionDialog dialog(parent);
-  dialog.inversion = GetChartParam(h, PARAM_INVERSION);
-  dialog.zenith = GetChartParam(h, PARAM_ZENITH_MODE);
-  dialog.angle = GetChartParamDouble(h, PARAM_INVERSION_ANGLE) * angles::DEGREES_PER_RADIAN;
+  dialog.inversion = chart_param_int(h, PARAM_INVERSION);
+  dialog.zenith = chart_param_int(h, PARAM_ZENITH_MODE);
+  dialog.angle = chart_param_double(h, PARAM_INVERSION_ANGLE) * angles::DEGREES_PER_RADIAN;
   if (dialog.run() != IDOK) return 0;
-  SetChartParam(h, PARAM_INVERSION, dialog.inversion);
-  SetChartParam(h, PARAM_ZENITH_MODE, dialog.zenith);
-  SetChartParamDouble(h, PARAM_INVERSION_ANGLE, dialog.angle * angles::RADIANS_PER_DEGREE);
+  set_chart_param_int(h, PARAM_INVERSION, dialog.inversion);
+  set_chart_param_int(h, PARAM_ZENITH_MODE, dialog.zenith);
+  set_chart_param_double(h, PARAM_INVERSION_ANGLE, dialog.angle * angles::RADIANS_PER_DEGREE);
   return 1;
 }

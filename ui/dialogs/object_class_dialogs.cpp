@@ -163,19 +163,20 @@ void ObjectClassDialog::run_options() {
   switch (options_kind) {
     case 1:
     case 4: {
-      int style = GetChartParam(h, kLabelStyle);
-      double days = GetChartParamDouble(h, kLineDays);
+      int style = chart_param_int(h, kLabelStyle);
+      double days = chart_param_double(h, kLineDays);
       bool shown = days != 0.0;
-      const int r = options_kind == 1 ? EditAsteroidOptions(this, style, days, shown, GetChartParam(h, kEpochFlag) != 0)
-                                      : EditCometOptions(this, days, shown);
+      const int r = options_kind == 1
+                        ? EditAsteroidOptions(this, style, days, shown, chart_param_int(h, kEpochFlag) != 0)
+                        : EditCometOptions(this, days, shown);
       if (r != IDOK) break;
-      if (options_kind == 1) SetChartParam(h, kLabelStyle, style);
-      SetChartParamDouble(h, kLineDays, shown ? days : 0.0);
+      if (options_kind == 1) set_chart_param_int(h, kLabelStyle, style);
+      set_chart_param_double(h, kLineDays, shown ? days : 0.0);
       break;
     }
     case 2: EditPlanetOptions(h); break;
     case 3: {
-      auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, kClassModes));
+      auto* modes = static_cast<int32_t*>(chart_param_ptr(h, kClassModes));
       if (!modes) break;
       int choice = ((modes[kClusterClass] >> 3) & 3) - 1;
       if (EditGalaxyClusterOptions(this, choice) != IDOK) break;
@@ -183,11 +184,11 @@ void ObjectClassDialog::run_options() {
       break;
     }
     case 5: {
-      const char* current = static_cast<const char*>(GetChartParamPtr(h, PARAM_TLE_FILE_NAME));
+      const char* current = static_cast<const char*>(chart_param_ptr(h, PARAM_TLE_FILE_NAME));
       std::string name;
       AskFileName(true, "", "*.tle", name, current);
       if (name.empty()) break;
-      ChartAction(h, CMD_SATELLITE_ELEMENTS, name.c_str());
+      execute_action(h, CMD_SATELLITE_ELEMENTS, name.c_str());
       set_text(kOptions, menu_label_text(h, kElementFileLabel));
       break;
     }
@@ -342,24 +343,24 @@ enum : int {
 }  // namespace
 
 int OpenFullDataDialog(int h, QWidget* parent) {
-  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, kClassModes));
-  auto* mags = static_cast<int32_t*>(GetChartParamPtr(h, kClassMags));
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, kClassColours));
+  auto* modes = static_cast<int32_t*>(chart_param_ptr(h, kClassModes));
+  auto* mags = static_cast<int32_t*>(chart_param_ptr(h, kClassMags));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, kClassColours));
   if (!modes || !mags || !colours) {
     debug_log("data levels: chart %d has no class tables\n", h);
     return 0;
   }
   FullDataDialog dialog(modes, mags, colours, parent);
-  dialog.asteroid_labels = GetChartParam(h, kAsteroidLabels);
-  const int32_t planet_flags = GetChartParam(h, kPlanetFlags);
+  dialog.asteroid_labels = chart_param_int(h, kAsteroidLabels);
+  const int32_t planet_flags = chart_param_int(h, kPlanetFlags);
   dialog.check_306 = planet_flags & 1;
   dialog.check_307 = (planet_flags >> 1) & 1;
   if (dialog.run() != IDOK) return 0;
   std::memcpy(modes, dialog.mode_words, sizeof dialog.mode_words);
   std::memcpy(mags, dialog.magnitudes, sizeof dialog.magnitudes);
   std::memcpy(colours, dialog.colours, sizeof dialog.colours);
-  SetChartParam(h, kAsteroidLabels, dialog.asteroid_labels);
-  SetChartParam(h, kPlanetFlags, dialog.check_306 + 2 * dialog.check_307);
+  set_chart_param_int(h, kAsteroidLabels, dialog.asteroid_labels);
+  set_chart_param_int(h, kPlanetFlags, dialog.check_306 + 2 * dialog.check_307);
   return 1;
 }
 
@@ -367,9 +368,9 @@ int OpenFullDataDialog(int h, QWidget* parent) {
 
 int EditClassDisplay(int h, int c) {
   if (c < 0 || c >= FullDataDialog::CLASSES) return -2;
-  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MODE_WORDS));
-  auto* mags = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MAG_LIMITS));
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_FIRST_COLOURS));
+  auto* modes = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MODE_WORDS));
+  auto* mags = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MAG_LIMITS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_FIRST_COLOURS));
   if (!modes || !mags || !colours) return -1;
   ObjectClassDialog dialog(main_window());
   dialog.mode = modes[c] & 3;
@@ -421,7 +422,7 @@ int EditOverlayList(const std::string& name) {
   dialog.enable_flags = ObjectClassDialog::ENABLE_SHOW_AT;
   // The first four overlays have a colour of their own.
   int32_t* colour = nullptr;
-  if (auto* colours = static_cast<int32_t*>(GetChartParamPtr(document_chart(), PARAM_ELEMENT_COLOURS))) {
+  if (auto* colours = static_cast<int32_t*>(chart_param_ptr(document_chart(), PARAM_ELEMENT_COLOURS))) {
     if (k >= 1 && k <= 3) colour = &colours[3 + k];
     if (k == 4) colour = &colours[kFourthOverlayColour];
   }

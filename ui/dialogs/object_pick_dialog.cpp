@@ -169,10 +169,10 @@ void ObjectPickDialog::paintEvent(QPaintEvent* event) {
     const int h = fontMetrics().height();
     const int w = std::max(fontMetrics().averageCharWidth(), 1);
     for (size_t k = 0; k < lines_.size(); ++k) {
-      const int32_t glyphs = GetChartParam(chart_, kGlyphParam);
-      SetChartParam(chart_, kGlyphParam, 1);
-      DrawChartText(chart_, &dc, lines_[k].c_str(), w, static_cast<int>(k + 1) * h, kTextColour, 0);
-      SetChartParam(chart_, kGlyphParam, glyphs);
+      const int32_t glyphs = chart_param_int(chart_, kGlyphParam);
+      set_chart_param_int(chart_, kGlyphParam, 1);
+      draw_chart_text(chart_, &dc, lines_[k].c_str(), w, static_cast<int>(k + 1) * h, kTextColour, 0);
+      set_chart_param_int(chart_, kGlyphParam, glyphs);
     }
     DISPLAY_PALETTE[0] = saved_background;
     DISPLAY_PALETTE[kTextColour] = saved_text;

@@ -73,7 +73,7 @@ OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWid
     : FormDialog(OVERLAY_EDIT_FORM, parent), name(overlay) {
   setWindowTitle(qt(name));
   on_init = [this, h](FormDialog&) {
-    colour = GetChartParam(h, PARAM_OVERLAY_COLOUR);
+    colour = chart_param_int(h, PARAM_OVERLAY_COLOUR);
     set_check(551 + std::clamp(mode, 0, 3), true);
     PaintSwatchIndex(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
   };
@@ -113,26 +113,26 @@ int OverlayEditorCommand(int h, int code, QWidget* parent) {
   auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   if (code == 1) {
     if (!editor) return 0;
-    SetChartParam(h, PARAM_OVERLAY_MODE, editor->mode == 0 ? 0 : editor->mode + 6);
-    SetChartParam(h, PARAM_OVERLAY_COLOUR, editor->colour);
+    set_chart_param_int(h, PARAM_OVERLAY_MODE, editor->mode == 0 ? 0 : editor->mode + 6);
+    set_chart_param_int(h, PARAM_OVERLAY_COLOUR, editor->colour);
     return 0;
   }
   if (code == 2) {
     const std::string name = editor ? editor->name : std::string();
     // A failed creation leaves no user overlay selected: the built-in ones
     // stay.
-    if (GetChartParam(h, PARAM_OVERLAY_SELECTED) < BUILT_IN_OVERLAYS) {
+    if (chart_param_int(h, PARAM_OVERLAY_SELECTED) < BUILT_IN_OVERLAYS) {
       show_message_box(parent, MESSAGE_BOX_TITLE, qt(text_with_name(TEXT_BUILT_IN_OVERLAY, name)));
       return 0;
     }
     if (!ask_ok_cancel(parent, MESSAGE_BOX_TITLE, qt(text_with_name(TEXT_DELETE_QUESTION, name)))) return 0;
-    remove_list_entry("overlays.nam", GetChartParam(h, PARAM_OVERLAY_SELECTED));
+    remove_list_entry("overlays.nam", chart_param_int(h, PARAM_OVERLAY_SELECTED));
   }
   // Closing the editor.
   if (OverlayEditorPanel) OverlayEditorPanel->deleteLater();
   OverlayEditorPanel = nullptr;
-  SetChartParam(h, PARAM_OVERLAY_SELECTED, 0);
-  SetChartParam(h, PARAM_OVERLAY_MODE, 0);
+  set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
+  set_chart_param_int(h, PARAM_OVERLAY_MODE, 0);
   return 1;
 }
 
@@ -276,8 +276,8 @@ int OpenUserObjectDialog(int h, QWidget* parent) {
   DISPATCH.get_chart_centre(h, centre, 1);
   dialog.ra = centre[0];
   dialog.dec = centre[1];
-  dialog.port = DISPATCH.get_param(h, PARAM_SCOPE_PORT);
-  dialog.skycomm = DISPATCH.get_param(h, PARAM_SCOPE_TYPE) == 1;
+  dialog.port = chart_param_int(h, PARAM_SCOPE_PORT);
+  dialog.skycomm = chart_param_int(h, PARAM_SCOPE_TYPE) == 1;
   dialog.run();
   if (dialog.code != 1) return 0;
   const double position[2] = {dialog.ra, dialog.dec};

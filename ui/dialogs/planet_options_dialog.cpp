@@ -181,7 +181,7 @@ constexpr int kFullContrast = 256;
 }  // namespace
 
 int EditPlanetOptions(int h) {
-  const int body = FindBodyInView(h);
+  const int body = find_planet_on_chart(h);
   if (body < 0 || body >= BODY_COUNT) return 0;
   uint8_t& byte = PLANET_MAP_OPTIONS[body];
   const uint8_t old_byte = byte;
@@ -196,10 +196,10 @@ int EditPlanetOptions(int h) {
   }
   byte = old_byte;
 
-  auto* spacing = static_cast<double*>(GetChartParamPtr(h, PARAM_PLANET_VALUE_1));
-  auto* rgb = static_cast<uint32_t*>(GetChartParamPtr(h, PARAM_PLANET_MAP_RGB));
+  auto* spacing = static_cast<double*>(chart_param_ptr(h, PARAM_PLANET_VALUE_1));
+  auto* rgb = static_cast<uint32_t*>(chart_param_ptr(h, PARAM_PLANET_MAP_RGB));
   if (!spacing || !rgb) return 0;
-  const int32_t flags = GetChartParam(h, PARAM_PLANET_FLAGS);
+  const int32_t flags = chart_param_int(h, PARAM_PLANET_FLAGS);
   const bool jupiter = body == kJupiter;
 
   PlanetMapOptionsDialog dialog(main_window());
@@ -214,12 +214,12 @@ int EditPlanetOptions(int h) {
   dialog.radio = index < count + 2 ? index : 0;
   dialog.numbers[0] = spacing[0];
   dialog.numbers[1] = spacing[1];
-  dialog.value_473 = jupiter ? GetChartParamDouble(h, PARAM_GRS_LONGITUDE) : GetChartParam(h, PARAM_PLANET_MAP_VALUE);
-  dialog.lo = GetChartParam(h, PARAM_PLANET_CONTRAST_LOW);
-  dialog.hi = GetChartParam(h, PARAM_PLANET_CONTRAST_HIGH);
+  dialog.value_473 = jupiter ? chart_param_double(h, PARAM_GRS_LONGITUDE) : chart_param_int(h, PARAM_PLANET_MAP_VALUE);
+  dialog.lo = chart_param_int(h, PARAM_PLANET_CONTRAST_LOW);
+  dialog.hi = chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH);
   if (dialog.lo == 0 && dialog.hi == 0) dialog.hi = kFullContrast;
-  const double density = std::round(GetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE));
-  SetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE, density);
+  const double density = std::round(chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE));
+  set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, density);
   dialog.value_334 = density;
   for (int k = 0; k < 3; ++k) dialog.colours[k] = rgb[k];
   const int old_lo = dialog.lo, old_hi = dialog.hi;
@@ -240,23 +240,23 @@ int EditPlanetOptions(int h) {
       hi += lo;
       lo = 0;
     }
-    SetChartParam(h, PARAM_PLANET_CONTRAST_LOW, lo);
-    SetChartParam(h, PARAM_PLANET_CONTRAST_HIGH, hi);
-    SetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE, dialog.value_334);
+    set_chart_param_int(h, PARAM_PLANET_CONTRAST_LOW, lo);
+    set_chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH, hi);
+    set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, dialog.value_334);
     changed = 1;
   }
   if (dialog.value_473 != old_473) {
     if (jupiter) {
-      SetChartParamDouble(h, PARAM_GRS_LONGITUDE, dialog.value_473);
+      set_chart_param_double(h, PARAM_GRS_LONGITUDE, dialog.value_473);
       changed = 1;
     } else if (dialog.value_473 >= 0.0 && dialog.value_473 <= 100.0) {
-      SetChartParam(h, PARAM_PLANET_MAP_VALUE, static_cast<int32_t>(dialog.value_473));
+      set_chart_param_int(h, PARAM_PLANET_MAP_VALUE, static_cast<int32_t>(dialog.value_473));
       changed = 1;
     }
   }
   const int32_t new_flags = (flags & ~3) | dialog.checks[3] | (dialog.checks[4] << 1);
   if (new_flags != flags) {
-    SetChartParam(h, PARAM_PLANET_FLAGS, new_flags);
+    set_chart_param_int(h, PARAM_PLANET_FLAGS, new_flags);
     changed = 1;
   }
   for (int k = 0; k < 3; ++k) {

@@ -88,8 +88,8 @@ SatellitePassDialog::SatellitePassDialog(QWidget* parent) : FormDialog(SAT_PASS_
 
 int OpenSatPassDialog(int h, QWidget* parent) {
   SatellitePassDialog dialog(parent);
-  if (GetChartParam(h, PARAM_FOUND_TYPE) == kSatelliteType) {
-    const auto* name = static_cast<const char*>(GetChartParamPtr(h, PARAM_FOUND_TEXT));
+  if (chart_param_int(h, PARAM_FOUND_TYPE) == kSatelliteType) {
+    const auto* name = static_cast<const char*>(chart_param_ptr(h, PARAM_FOUND_TEXT));
     if (name && *name) dialog.names = name;
   }
   if (dialog.run() != IDOK) return 0;

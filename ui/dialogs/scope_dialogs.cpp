@@ -220,18 +220,18 @@ void TelescopePortDialog::UpdateTypeButtons() {
 int RunScopeXtrolCommand(int h, QWidget* parent) {
   TelescopePortDialog dialog(parent);
   HelpTopic = "@ScopeXtrolDlg";
-  dialog.type = GetChartParam(h, PARAM_SCOPE_TYPE);
-  dialog.port = GetChartParam(h, PARAM_SCOPE_PORT);
-  dialog.resolution_1 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_1);
-  dialog.resolution_2 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_2);
+  dialog.type = chart_param_int(h, PARAM_SCOPE_TYPE);
+  dialog.port = chart_param_int(h, PARAM_SCOPE_PORT);
+  dialog.resolution_1 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_1);
+  dialog.resolution_2 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_2);
   const int outcome = dialog.run();
   HelpTopic = nullptr;
   if (outcome != IDOK) return 0;
   if (dialog.type == -1) dialog.type = 0;
-  SetChartParam(h, PARAM_SCOPE_TYPE, dialog.type);
-  SetChartParam(h, PARAM_SCOPE_PORT, dialog.port);
-  SetChartParam(h, PARAM_ENCODER_RESOLUTION_1, dialog.resolution_1);
-  SetChartParam(h, PARAM_ENCODER_RESOLUTION_2, dialog.resolution_2);
+  set_chart_param_int(h, PARAM_SCOPE_TYPE, dialog.type);
+  set_chart_param_int(h, PARAM_SCOPE_PORT, dialog.port);
+  set_chart_param_int(h, PARAM_ENCODER_RESOLUTION_1, dialog.resolution_1);
+  set_chart_param_int(h, PARAM_ENCODER_RESOLUTION_2, dialog.resolution_2);
   int result = 0;
   if (dialog.type == SCOPE_MGIII) result = set_encoder_resolution(dialog.port, dialog.resolution_1, dialog.resolution_2);
   if (dialog.type == SCOPE_CODED_COMMANDS) result = send_coded_command(dialog.port, nullptr);
@@ -263,25 +263,27 @@ int get_encoder_mount_type(int h) {
   dialog.mount_type = 0;
   if (dialog.run() != IDOK) return -1;
   ALIGN_DATA data;
-  data.site_longitude = GetChartParamDouble(h, PARAM_SITE_LONGITUDE);
-  data.site_latitude = GetChartParamDouble(h, PARAM_SITE_LATITUDE);
-  data.resolution_1 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_1);
-  data.resolution_2 = GetChartParam(h, PARAM_ENCODER_RESOLUTION_2);
+  data.site_longitude = chart_param_double(h, PARAM_SITE_LONGITUDE);
+  data.site_latitude = chart_param_double(h, PARAM_SITE_LATITUDE);
+  data.resolution_1 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_1);
+  data.resolution_2 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_2);
   data.mount_type = dialog.mount_type;
   if (write_align_dat(data) != 0) return -1;
   debug_log("Type %d written\n", dialog.mount_type);
   return dialog.mount_type;
 }
 
-int send_scope_command(int h, const char* text) { return send_scope_string(GetChartParam(h, PARAM_SCOPE_PORT), text); }
+int send_scope_command(int h, const char* text) {
+  return send_scope_string(chart_param_int(h, PARAM_SCOPE_PORT), text);
+}
 
 // ---------------------------------------------------------------- hand pad
 
 HandPadDialog::HandPadDialog(int h, QWidget* parent)
     : FormDialog(PAD_FORM, parent),
       chart(h),
-      port(GetChartParam(h, PARAM_SCOPE_PORT)),
-      type(GetChartParam(h, PARAM_SCOPE_TYPE)) {
+      port(chart_param_int(h, PARAM_SCOPE_PORT)),
+      type(chart_param_int(h, PARAM_SCOPE_TYPE)) {
   on_init = [this](FormDialog&) {
     // One letter each from the four of the compass text, north first.
     const std::string letters = language_text(TEXT_HEMISPHERES);
@@ -364,7 +366,7 @@ void HandPadDialog::OnRead() {
   const unsigned long told = message_box_count();
   const int result = read_scope_position(chart, position);
   if (result == 0) {
-    SetChartCentre(chart, position, FRAME_EQUATORIAL);
+    set_chart_centre(chart, position, FRAME_EQUATORIAL);
     post_to_frame(kRedrawCommand);
   } else {
     tell_outcome(result, told);
@@ -373,7 +375,7 @@ void HandPadDialog::OnRead() {
 
 void HandPadDialog::OnSlew() {
   double centre[2] = {0, 0};
-  GetChartCentre(chart, centre, FRAME_EQUATORIAL);
+  get_chart_centre(chart, centre, FRAME_EQUATORIAL);
   switch (type) {
     // slew_scope sends the target in the scope's epoch.
     case SCOPE_LX200:
@@ -386,8 +388,8 @@ void HandPadDialog::OnSlew() {
       break;
     }
     case SCOPE_USER_ENCODERS:
-    case SCOPE_MGIII: XorChartParam(chart, PARAM_ANIM_FLAGS, kMarkerTracking); break;
-    case SCOPE_OUTSIDE_PROGRAM: WriteSlewFile(chart, centre, 1); break;
+    case SCOPE_MGIII: toggle_chart_param_bits(chart, PARAM_ANIM_FLAGS, kMarkerTracking); break;
+    case SCOPE_OUTSIDE_PROGRAM: write_slew_dat(chart, centre, 1); break;
     default: break;
   }
 }
@@ -398,7 +400,7 @@ void HandPadDialog::OnAlign() {
     int encoders[2] = {0, 0};
     int result = read_encoders(chart, encoders);
     if (result == 0) {
-      result = AddAlignmentStar(chart, encoders[0], encoders[1]);
+      result = add_alignment_star(chart, encoders[0], encoders[1]);
       if (result == 0) tell(language_text(TEXT_ALIGNMENT_STAR_ADDED));
     } else {
       show_result(result);
@@ -409,7 +411,7 @@ void HandPadDialog::OnAlign() {
     // to slew by itself only syncs); each answer is read, and the user hears
     // whether it took the centre.
     double centre[2] = {0, 0};
-    GetChartCentre(chart, centre, FRAME_EQUATORIAL);
+    get_chart_centre(chart, centre, FRAME_EQUATORIAL);
     const unsigned long told = message_box_count();
     const int result = type == SCOPE_LX200 ? align_lx200(port, centre, get_setting("LX_200_SLEW")[0] == '\0')
                                            : slew_scope(port, SLEW_SKYCOMM_SYNC, centre);

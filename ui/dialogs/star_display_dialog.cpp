@@ -194,14 +194,14 @@ constexpr int kFirstStarColour = 8;
 
 int OpenStarDisplayDialog(int h, QWidget* parent) {
   StarDisplayDialog dialog(parent);
-  for (int k = 0; k < 6; ++k) dialog.numbers[k] = GetChartParam(h, kStarParams[k]) / kStarScales[k];
-  dialog.checks[0] = GetChartParam(h, kSpectrumColours);
-  dialog.checks[1] = GetChartParam(h, kOutlines);
-  const int bit = GetChartParam(h, kMarks2) & 1;
+  for (int k = 0; k < 6; ++k) dialog.numbers[k] = chart_param_int(h, kStarParams[k]) / kStarScales[k];
+  dialog.checks[0] = chart_param_int(h, kSpectrumColours);
+  dialog.checks[1] = chart_param_int(h, kOutlines);
+  const int bit = chart_param_int(h, kMarks2) & 1;
   dialog.checks[2] = bit;
-  dialog.shown = static_cast<uint32_t>(GetChartParam(h, kShownFlags));
-  dialog.automatic = static_cast<uint32_t>(GetChartParam(h, kAutoFlags));
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, kElementColours));
+  dialog.shown = static_cast<uint32_t>(chart_param_int(h, kShownFlags));
+  dialog.automatic = static_cast<uint32_t>(chart_param_int(h, kAutoFlags));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, kElementColours));
   if (!colours) {
     debug_log("star display: chart %d has no element colours\n", h);
     return 0;
@@ -211,13 +211,13 @@ int OpenStarDisplayDialog(int h, QWidget* parent) {
   for (int k = 0; k < 6; ++k) {
     const double v = dialog.numbers[k] * kStarScales[k];
     // The last one keeps its whole part; the others are rounded.
-    SetChartParam(h, kStarParams[k], k == 5 ? static_cast<int32_t>(std::trunc(v)) : scaled_value(v, 1.0));
+    set_chart_param_int(h, kStarParams[k], k == 5 ? static_cast<int32_t>(std::trunc(v)) : scaled_value(v, 1.0));
   }
-  SetChartParam(h, kSpectrumColours, dialog.checks[0]);
-  SetChartParam(h, kOutlines, dialog.checks[1]);
-  if (dialog.checks[2] != bit) XorChartParam(h, kMarks2, 1);
-  SetChartParam(h, kShownFlags, static_cast<int32_t>(dialog.shown));
-  SetChartParam(h, kAutoFlags, static_cast<int32_t>(dialog.automatic));
+  set_chart_param_int(h, kSpectrumColours, dialog.checks[0]);
+  set_chart_param_int(h, kOutlines, dialog.checks[1]);
+  if (dialog.checks[2] != bit) toggle_chart_param_bits(h, kMarks2, 1);
+  set_chart_param_int(h, kShownFlags, static_cast<int32_t>(dialog.shown));
+  set_chart_param_int(h, kAutoFlags, static_cast<int32_t>(dialog.automatic));
   std::copy(dialog.colours, dialog.colours + 3, colours + kFirstStarColour);
   return 1;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/pipeline/handle_interface.h"
+#include "engine/sky/chart_time.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/commands/command_strings.h"
 #include "engine/commands/menu_labels.h"
@@ -135,11 +136,11 @@ long DateTimeDialog::cell_day_number(int i) const {
 }
 
 void DateTimeDialog::fields_from_display_time() {
-  seconds = JdToCalendar(display_time, &year, &month, &day, &hour, &minute, calendar & 1);
+  seconds = jd_to_date_time(display_time, &year, &month, &day, &hour, &minute, calendar & 1);
 }
 
 void DateTimeDialog::refresh_from_jd() {
-  display_time = JdToZoneTime(chart_, jd, zone);
+  display_time = jd_to_zone_time(chart_, jd, zone);
   fields_from_display_time();
   show();
 }
@@ -148,7 +149,7 @@ void DateTimeDialog::refresh_from_fields() {
   const long n = ephix::date_to_day_number(day, month, year, calendar & 1);
   display_time =
       static_cast<double>(n) + hour / 24.0 + minute / epochs::MINUTES_PER_DAY + seconds / epochs::SECONDS_PER_DAY - 0.5;
-  jd = ZoneTimeToJd(chart_, display_time, zone);
+  jd = zone_time_to_jd(chart_, display_time, zone);
   fields_from_display_time();
   show();
 }
@@ -262,7 +263,7 @@ void DateTimeDialog::on_press(int id) {
     calendar ^= 1;
     refresh_from_fields();
   } else if (id == kNow) {
-    jd = GetCurrentJd(0);
+    jd = get_current_jd();
     refresh_from_jd();
   } else if (id == kYear) {
     std::string typed;
@@ -315,16 +316,16 @@ void DateTimeDialog::on_press(int id) {
 
 int OpenTimeDialog(int h, QWidget* parent) {
   DateTimeDialog dialog(h, parent);
-  dialog.jd = GetChartParamDouble(h, PARAM_JD);
-  dialog.zone = GetChartParamDouble(h, PARAM_TIME_ZONE);
-  dialog.calendar = GetChartParam(h, PARAM_JULIAN_FLAG);
-  auto* name = static_cast<char*>(GetChartParamPtr(h, PARAM_ZONE_NAME));
+  dialog.jd = chart_param_double(h, PARAM_JD);
+  dialog.zone = chart_param_double(h, PARAM_TIME_ZONE);
+  dialog.calendar = chart_param_int(h, PARAM_JULIAN_FLAG);
+  auto* name = static_cast<char*>(chart_param_ptr(h, PARAM_ZONE_NAME));
   constexpr size_t kNameSize = 10;
   if (name) dialog.zone_name = std::string(name, strnlen(name, kNameSize));
   if (dialog.run() != IDOK) return 0;
-  SetChartParamDouble(h, PARAM_JD, dialog.jd);
-  SetChartParamDouble(h, PARAM_TIME_ZONE, dialog.zone);
-  SetChartParam(h, PARAM_JULIAN_FLAG, dialog.calendar);
+  set_chart_param_double(h, PARAM_JD, dialog.jd);
+  set_chart_param_double(h, PARAM_TIME_ZONE, dialog.zone);
+  set_chart_param_int(h, PARAM_JULIAN_FLAG, dialog.calendar);
   if (name) {
     std::memset(name, 0, kNameSize);
     std::memcpy(name, dialog.zone_name.data(), std::min(dialog.zone_name.size(), kNameSize - 1));
@@ -360,7 +361,7 @@ int location_place[2] = {-1, 0};
 // the chart's formats show it.
 std::string observer_setting(int h, int setting) {
   char text[MENU_LABEL_SIZE] = {};
-  return GetObserverSetting(h, text, setting) == 0 ? std::string(text) : std::string();
+  return observer_setting_text(h, text, setting) == 0 ? std::string(text) : std::string();
 }
 
 }  // namespace
@@ -389,7 +390,7 @@ ObservingSiteDialog::ObservingSiteDialog(int chart, QWidget* parent)
     if (AskString(typed, kPlacePrompt, kPlacePrompt) != 0) return;
     // The place command's own move: the observer goes down on the Earth,
     // off any object ridden, and is no longer geocentric.
-    if (SetSiteToPlace(chart_, typed.c_str()) == 1) {
+    if (move_site_to_place(chart_, typed.c_str()) == 1) {
       set_selection(kBodyList, kEarth);
       set_check(kGeocentric, false);
       fill_site_texts();
@@ -431,13 +432,13 @@ void ObservingSiteDialog::fill_site_texts() {
 
 int OpenLocationDialog(int h, QWidget* parent) {
   ObservingSiteDialog dialog(h, parent);
-  dialog.geocentric = DISPATCH.get_param(h, PARAM_GEOCENTRIC) != 0;
-  dialog.home_body = DISPATCH.get_param(h, PARAM_HOME_BODY);
+  dialog.geocentric = chart_param_int(h, PARAM_GEOCENTRIC) != 0;
+  dialog.home_body = chart_param_int(h, PARAM_HOME_BODY);
   dialog.humidity = observer_setting(h, OBSERVER_HUMIDITY);
   dialog.temperature = observer_setting(h, OBSERVER_TEMPERATURE);
   dialog.pressure = observer_setting(h, OBSERVER_PRESSURE);
   if (dialog.run() != IDOK) return 0;
-  DISPATCH.set_param(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
+  set_chart_param_int(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
   DISPATCH.set_home_body(h, dialog.home_body);
   const std::pair<int, const std::string*> texts[] = {
       {CMD_SITE_LONGITUDE, &dialog.longitude},
@@ -447,7 +448,7 @@ int OpenLocationDialog(int h, QWidget* parent) {
       {CMD_ATMOSPHERE_FIRST + 1, &dialog.temperature},
       {CMD_ATMOSPHERE_LAST, &dialog.pressure},
   };
-  for (const auto& [command, text] : texts) DISPATCH.chart_action(h, command, text->c_str());
+  for (const auto& [command, text] : texts) DISPATCH.execute_action(h, command, text->c_str());
   return 1;
 }
 
@@ -509,7 +510,7 @@ int OpenHorizonDialog(int h, QWidget* parent) {
     position[1] = -kZenithAltitude;
   } else {
     position[0] = r * angles::PI / 4.0;
-    position[1] = kViewHeightShare * DISPATCH.get_param(h, PARAM_HEIGHT) / DISPATCH.get_param_double(h, PARAM_PROJECTION_SCALE);
+    position[1] = kViewHeightShare * chart_param_int(h, PARAM_HEIGHT) / chart_param_double(h, PARAM_PROJECTION_SCALE);
   }
   position[0] += angles::RADIANS_PER_ARCSECOND;
   DISPATCH.set_chart_centre(h, position, 2);
@@ -637,7 +638,7 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
   const int frame = kFrames[mode];
   double centre[2] = {0.0, 0.0};
   if (DISPATCH.get_chart_centre(h, centre, frame) != 0) return 0;
-  const bool turned = mode == 0 && DISPATCH.get_param(h, PARAM_AZIMUTH_CONVENTION) != 0;
+  const bool turned = mode == 0 && chart_param_int(h, PARAM_AZIMUTH_CONVENTION) != 0;
   if (turned) {
     centre[0] -= angles::PI;
     if (centre[0] < 0.0) centre[0] += angles::TWO_PI;
@@ -740,7 +741,7 @@ TimeStepDialog::TimeStepDialog(int chart, QWidget* parent) : FormDialog(TIME_STE
   on_init = [this, showing](FormDialog&) {
     for (int k = 0; k < kPictures; ++k) load_picture_button(control(kFirstPicture + k), kPictureNames[k]);
     show_follow();
-    set_check(kRealTime, (GetChartParam(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) != 0);
+    set_check(kRealTime, (chart_param_int(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) != 0);
     *showing = false;
   };
   on_button = [this](FormDialog&, int id) { command(id); };
@@ -755,7 +756,7 @@ TimeStepDialog::TimeStepDialog(int chart, QWidget* parent) : FormDialog(TIME_STE
 }
 
 void TimeStepDialog::show_follow() {
-  const int32_t follow = GetChartParam(chart_, PARAM_FOLLOW_OBJECT);
+  const int32_t follow = chart_param_int(chart_, PARAM_FOLLOW_OBJECT);
   const int radio = follow == 0 ? 551 : follow == -2 ? 553 : follow == -3 ? 554 : 552;
   set_check(radio, true);
 }
@@ -769,23 +770,23 @@ void TimeStepDialog::post_to_main(int id, int argument) {
 void TimeStepDialog::command(int id) {
   if (id == kRefresh) {
     const std::string label = menu_label_text(chart_, kTimeStepLabel);
-    if (GetChartParam(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) {
+    if (chart_param_int(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) {
       set_text(kStepLabel, label);
     } else {
       const size_t blank = label.find(' ');
       set_text(kStepLabel, blank == std::string::npos ? std::string() : label.substr(blank + 1));
     }
   } else if (id == 551 || id == 553 || id == 554) {
-    SetChartParam(chart_, PARAM_FOLLOW_OBJECT, kFollowValues[id - kFirstFollow]);
+    set_chart_param_int(chart_, PARAM_FOLLOW_OBJECT, kFollowValues[id - kFirstFollow]);
   } else if (id == 552) {
-    const int32_t type = GetChartParam(chart_, PARAM_FOUND_TYPE);
-    const int32_t before = GetChartParam(chart_, PARAM_FOLLOW_OBJECT);
+    const int32_t type = chart_param_int(chart_, PARAM_FOUND_TYPE);
+    const int32_t before = chart_param_int(chart_, PARAM_FOLLOW_OBJECT);
     if (type == FOUND_ASTEROID || type == FOUND_COMET) {
-      SetChartParam(chart_, PARAM_FOLLOW_OBJECT, kFollowMinorBody);
+      set_chart_param_int(chart_, PARAM_FOLLOW_OBJECT, kFollowMinorBody);
     } else if (type == FOUND_BODY) {
-      SetChartParam(chart_, PARAM_FOLLOW_OBJECT, GetChartParam(chart_, PARAM_FOUND_NUMBER) + 1);
+      set_chart_param_int(chart_, PARAM_FOLLOW_OBJECT, chart_param_int(chart_, PARAM_FOUND_NUMBER) + 1);
     } else if (type == FOUND_ARTIFICIAL_SATELLITE) {
-      SetChartParam(chart_, PARAM_FOLLOW_OBJECT, kFollowSatellite);
+      set_chart_param_int(chart_, PARAM_FOLLOW_OBJECT, kFollowSatellite);
     } else if (before == 0 || before == -2 || before == -3) {
       show_follow();
       tell(this, language_text(kNothingToFollow));

@@ -84,7 +84,7 @@ DIALOG_ANSWER run_dialog(const DIALOG_REQUEST& request,
 }
 
 std::string language_text(int n) {
-  const char* text = GetText(n);
+  const char* text = guarded_get_text_ptr(n);
   return text ? std::string(text) : std::string();
 }
 

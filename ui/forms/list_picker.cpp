@@ -137,7 +137,7 @@ int PickLineFromListFile(const std::string& title, const std::string& file, std:
   out.clear();
   int count = 0;
   bool indexed = false;
-  char** entries = LoadNameList(file.c_str(), column, width, &count, &indexed);
+  char** entries = guarded_load_name_list(file.c_str(), column, width, &count, &indexed);
   if (!entries) return -2;
   std::vector<std::string> lines(entries, entries + count);
   std::vector<int> records(static_cast<size_t>(count));

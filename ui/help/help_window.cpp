@@ -90,7 +90,7 @@ QString decode(const std::string& bytes) {
 QColor bgr(uint32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 
 std::string text_of(int n) {
-  const char* text = GetText(n);
+  const char* text = guarded_get_text_ptr(n);
   return text ? text : "";
 }
 
@@ -132,13 +132,13 @@ int ShowHelp(const char* topic, int h, int* changed) {
     result = dialog.exec();
   }
   if (dialog.changed() && changed) *changed = 1;
-  SetDialogColorScheme(GetChartParam(h, PARAM_COLOUR_MODE));
+  SetDialogColorScheme(chart_param_int(h, PARAM_COLOUR_MODE));
   return result;
 }
 
 HelpWindow::HelpWindow(const char* topic, int h, QWidget* parent)
     : QDialog(parent), topic_(topic ? topic : ""), chart_(h) {
-  colour_mode_ = std::max(0, static_cast<int>(GetChartParam(h, PARAM_COLOUR_MODE)));
+  colour_mode_ = std::max(0, static_cast<int>(chart_param_int(h, PARAM_COLOUR_MODE)));
   setSizeGripEnabled(true);
   menu_ = new QMenuBar(this);
   for (int k = 0; k < kMenuItems; ++k) {
@@ -202,7 +202,7 @@ void HelpWindow::OnInitDialog() {
     labels = end == std::string::npos ? std::string() : labels.substr(end + 1);
   }
 
-  line_count_ = ExtractHelp(topic_.c_str());
+  line_count_ = guarded_extract_help_topic(topic_.c_str());
   if (line_count_ == 0) show_text(this, kNoSuchTopic);
   reset_scroll_bar();
   history_[0] = heap_copy(topic_);
@@ -374,7 +374,7 @@ void HelpWindow::OnLButtonDown(const QPoint& point) {
   if (!DrawHelpPage(point.x(), point.y(), &link)) return;
   const size_t command = link.find("//");
   if (command != std::string::npos) {
-    RunCommandString(chart_, link.c_str() + command + 2);
+    run_command_string(chart_, link.c_str() + command + 2);
     changed_ = 1;
     done(0);
     return;
@@ -463,7 +463,7 @@ void HelpWindow::FollowLink(const std::string& link) {
 
 void HelpWindow::show_page(const std::string& topic) {
   topic_ = topic;
-  line_count_ = ExtractHelp(topic_.c_str());
+  line_count_ = guarded_extract_help_topic(topic_.c_str());
   if (line_count_ == 0 && topic_.find("//") == std::string::npos) show_text(this, kNoSuchTopic);
   top_line_ = 0;
   reset_scroll_bar();

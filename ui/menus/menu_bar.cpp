@@ -73,7 +73,7 @@ struct BITMAP_ENTRY {
 };
 std::unique_ptr<BITMAP_ENTRY> bitmap_cache;
 
-bool earth_map_mode() { return GetChartParam(kChartZero, PARAM_EARTH_MAP) > 0; }
+bool earth_map_mode() { return chart_param_int(kChartZero, PARAM_EARTH_MAP) > 0; }
 
 QAction* add_command(QMenu* menu, int id, const std::string& label) {
   QAction* action = menu->addAction(QString::fromStdString(label));
@@ -113,7 +113,7 @@ int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size) {
   std::string bytes;
   if (!read_bitmap_bytes(file, size, bytes)) return 0;
   // Without chart 0 (a failed read gives -1) the picture keeps its colours.
-  const int32_t colour_mode = GetChartParam(kChartZero, PARAM_COLOUR_MODE);
+  const int32_t colour_mode = chart_param_int(kChartZero, PARAM_COLOUR_MODE);
   const bool night = colour_mode > 0 && (colour_mode & kNightBit) != 0;
   const QImage image = decode_toolbar_bitmap(bytes, night);
   if (image.isNull()) return 0;
@@ -167,7 +167,7 @@ int BuildMenuBar(QMenuBar* menu) {
   MenuMnemonics = {};
   MENU_FILE_SOURCE source;
   source.text = [](int n) {
-    const char* text = GetText(n);
+    const char* text = guarded_get_text_ptr(n);
     std::string label = text ? text : "";
     choose_text_variant(label, TEXT_VARIANT);
     return label;
@@ -357,7 +357,7 @@ int GetCommandText(int h, int id, std::string& out) {
   const int t = command_label_text(id);
   if (t < 0) return -1;
   char label[MENU_LABEL_SIZE] = {};
-  if (GetMenuItemLabel(h, label, t) != 0) return -1;
+  if (menu_item_label(h, label, t) != 0) return -1;
   out = label;
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/pipeline/handle_interface.h"
+#include "engine/chart/chart.h"
+#include "engine/sky/chart_time.h"
 #include "engine/commands/command_table.h"
 #include "engine/marks/mark_files.h"
 #include "engine/text/name_lists.h"
@@ -33,17 +35,18 @@ constexpr int kObjectNotFound = TEXT_OBJECT_NOT_FOUND;
 
 }  // namespace
 
-CZorva7Doc::CZorva7Doc() : chart_(InitChart()) {}
+CZorva7Doc::CZorva7Doc() : chart_(init_chart()) {}
 
 CZorva7Doc::~CZorva7Doc() {
-  FreeChart(chart_);
-  ShutdownCharts();
-  if (const char* report = ReportHeldMemory()) show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromUtf8(report));
+  free_chart(chart_);
+  shutdown_engine(nullptr);
+  if (const char* report = report_held_memory())
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromUtf8(report));
 }
 
 bool CZorva7Doc::SaveStartupFile(std::string* error) {
   if (chart_ < 0 || keep_startup_file_) return true;
-  if (WriteMarkFile(chart_, STARTUP_FILE, nullptr) == 0) return true;
+  if (write_mar_file(chart_, STARTUP_FILE, nullptr) == 0) return true;
   *error = mark_file_write_error();
   return false;
 }
@@ -65,10 +68,10 @@ void CZorva7Doc::ReportDamagedStartupFile() {
 }
 
 bool CZorva7Doc::OnNewDocument() {
-  int read = ReadMarkFile(chart_, "startup");
+  int read = read_mar_file(chart_, "startup");
   // A start-up file damaged since the program started is set aside as one
   // found at the start is.
-  if (read == MARK_FILE_DAMAGED && set_aside_damaged_startup_file()) read = ReadMarkFile(chart_, "startup");
+  if (read == MARK_FILE_DAMAGED && set_aside_damaged_startup_file()) read = read_mar_file(chart_, "startup");
   ReportDamagedStartupFile();
   if (read != 0) {
     // Without the language file the failure is still worded.
@@ -76,16 +79,16 @@ bool CZorva7Doc::OnNewDocument() {
     show_message_box(nullptr, MESSAGE_BOX_TITLE, text.isEmpty() ? QString::fromLatin1(kStartupFailure) : text);
     return false;
   }
-  if (GetChartParam(chart_, PARAM_EARTH_MAP) == 0) {
+  if (chart_param_int(chart_, PARAM_EARTH_MAP) == 0) {
     // A chart with the zenith up comes back looking the same way (a zenith
     // chart at the zenith of now), not at the stars that were there when
     // it was closed.
     const HorizonView view(chart_);
-    SetChartParamDouble(chart_, PARAM_JD, GetCurrentJd(chart_));
+    set_chart_param_double(chart_, PARAM_JD, get_current_jd());
     view.restore();
   }
   run_command_line(chart_, CommandLineText);
-  RebuildPalette(chart_);
+  rebuild_palette(chart_);
   if (!hotkey_table) hotkey_table = load_hotkey_table();
   return true;
 }
@@ -156,12 +159,12 @@ void report_failed_mark_file(const std::string& name, int result) {
 HorizonView::HorizonView(int chart) : chart_(chart) {
   // Only a chart with the zenith up seen from the ground is a view of the
   // sky above the horizon.
-  active_ = GetChartParam(chart, PARAM_ZENITH_MODE) == 1 && GetChartParam(chart, PARAM_GEOCENTRIC) == 0 &&
-            GetChartCentre(chart, horizon_, FRAME_HORIZON) == 0;
+  active_ = chart_param_int(chart, PARAM_ZENITH_MODE) == 1 && chart_param_int(chart, PARAM_GEOCENTRIC) == 0 &&
+            get_chart_centre(chart, horizon_, FRAME_HORIZON) == 0;
 }
 
 void HorizonView::restore() const {
-  if (active_) SetChartCentre(chart_, horizon_, FRAME_HORIZON);
+  if (active_) set_chart_centre(chart_, horizon_, FRAME_HORIZON);
 }
 
 std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text) {
@@ -213,19 +216,19 @@ void run_command_line(int chart, std::string_view text) {
           tell_option(2567, "-a" + option.value);
           break;
         }
-        result = ChartAction(chart, number, option.value.c_str() + comma + 1);
+        result = execute_action(chart, number, option.value.c_str() + comma + 1);
         on_zenith = number == CMD_CENTRE_ZENITH && result == 1;
         break;
       }
       case 'm': {
         if (option.value.empty()) break;
-        const int read = ReadMarkFile(chart, option.value.c_str());
+        const int read = read_mar_file(chart, option.value.c_str());
         if (read != 0) report_failed_mark_file(option.value, read);
         break;
       }
       case 'o':
         // The engine finds the object (1) or not (0).
-        result = ChartAction(chart, CMD_FIND_BY_NAME, option.value.c_str());
+        result = execute_action(chart, CMD_FIND_BY_NAME, option.value.c_str());
         if (result == 0) result = kObjectNotFound;
         if (result == 1) centred_on = option.value;
         break;
@@ -233,9 +236,9 @@ void run_command_line(int chart, std::string_view text) {
         // A zenith chart shows the zenith of the time given; a chart centred
         // on an object, the object then.
         const HorizonView view(chart);
-        result = ChartAction(chart, CMD_TYPED_DATE, option.value.c_str());
-        if (result == 1 && !centred_on.empty()) ChartAction(chart, CMD_FIND_BY_NAME, centred_on.c_str());
-        else if (result == 1 && on_zenith) ChartAction(chart, CMD_CENTRE_ZENITH, "");
+        result = execute_action(chart, CMD_TYPED_DATE, option.value.c_str());
+        if (result == 1 && !centred_on.empty()) execute_action(chart, CMD_FIND_BY_NAME, centred_on.c_str());
+        else if (result == 1 && on_zenith) execute_action(chart, CMD_CENTRE_ZENITH, "");
         else if (result == 1) view.restore();
         break;
       }

@@ -146,22 +146,22 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
     width = this->width();
     height = this->height();
   }
-  SetChartSize(h, width, height);
-  SetChartParam(h, PARAM_COLOURS, kScreenColours);
-  if (static_cast<long>(dc->facts().colour_count) > 256) SetChartParam(h, PARAM_TRUE_COLOUR, 1);
+  set_chart_pixel_size(h, width, height);
+  set_chart_param_int(h, PARAM_COLOURS, kScreenColours);
+  if (static_cast<long>(dc->facts().colour_count) > 256) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
   RestoreStartDirectory();
 
   int result = 0;
   if (width > kSmallestDrawnSide && height > kSmallestDrawnSide) {
     BeginWaitCursor();
     if (DrawDirectFlag && !file) {
-      RedrawChart(h, dc);
+      redraw_chart(h, dc);
     } else {
       QImage bitmap(width, height, dc->image()->format());
       bitmap.fill(Qt::black);
       {
         platform::RasterContext memory(&bitmap);
-        RedrawChart(h, &memory);
+        redraw_chart(h, &memory);
       }
       if (file) {
         result = WriteBmp(bitmap, file);
@@ -176,17 +176,17 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
       // What "More about the object" and the information window then tell
       // of is the object found.
       identify_found_ = false;
-      GetObjectInfoAtPoint(h, found_place_, 1, nullptr, 0);
+      get_object_info_at_point(h, found_place_, 1, nullptr, 0);
       note_found_identified();
     }
-    if (!file && found_mark_) DrawPickMark(h, dc, found_place_);
+    if (!file && found_mark_) draw_pick_mark(h, dc, found_place_);
     SetArrowCursor();
     if (!file) ++drawn_count_;
   }
 
-  SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+  set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
   busy_ = 0;
-  DrawScopeMarker(h, nullptr, 0);
+  update_scope_marker(h, nullptr, 0);
   UpdateScopeMenuItems();
   return result;
 }
@@ -198,7 +198,7 @@ void CChartView::clear_found_mark() {
   fit_image_to_view();
   {
     platform::RasterContext dc(&image_);
-    DrawPickMark(chart(), &dc, found_place_);
+    draw_pick_mark(chart(), &dc, found_place_);
   }
   update();
 }
@@ -216,8 +216,8 @@ void CChartView::OnPrint(QPrinter* printer) {
   const platform::DeviceFacts facts = dc.facts();
   const int64_t dpi_x = std::max(1, facts.dpi_x);
   const int64_t dpi_y = std::max(1, facts.dpi_y);
-  const int32_t old_law_1 = GetChartParam(h, PARAM_STAR_SIZE_LAW_1);
-  const int32_t old_law_2 = GetChartParam(h, PARAM_STAR_SIZE_LAW_2);
+  const int32_t old_law_1 = chart_param_int(h, PARAM_STAR_SIZE_LAW_1);
+  const int32_t old_law_2 = chart_param_int(h, PARAM_STAR_SIZE_LAW_2);
 
   busy_ = 1;
   // The page in square logical units of 1 / d inch.
@@ -231,14 +231,14 @@ void CChartView::OnPrint(QPrinter* printer) {
     page_width = dpi_y * right / dpi_x;
   }
 
-  SetChartParam(h, PARAM_PRINTER_DPI_X, static_cast<int32_t>(dpi_x));
-  SetChartParam(h, PARAM_PRINTER_DPI_Y, static_cast<int32_t>(dpi_y));
-  SetChartParam(h, PARAM_STAR_SIZE_LAW_1, static_cast<int32_t>(d * old_law_1 / kSizeLawDpi + 1));
-  SetChartParam(h, PARAM_STAR_SIZE_LAW_2, static_cast<int32_t>(d * old_law_2 / kSizeLawDpi + 1));
-  SetChartParam(h, PARAM_OUTPUT_KIND, OUTPUT_PRINTER);
+  set_chart_param_int(h, PARAM_PRINTER_DPI_X, static_cast<int32_t>(dpi_x));
+  set_chart_param_int(h, PARAM_PRINTER_DPI_Y, static_cast<int32_t>(dpi_y));
+  set_chart_param_int(h, PARAM_STAR_SIZE_LAW_1, static_cast<int32_t>(d * old_law_1 / kSizeLawDpi + 1));
+  set_chart_param_int(h, PARAM_STAR_SIZE_LAW_2, static_cast<int32_t>(d * old_law_2 / kSizeLawDpi + 1));
+  set_chart_param_int(h, PARAM_OUTPUT_KIND, OUTPUT_PRINTER);
 
   int32_t margins[4] = {kMarginAllowance, kMarginAllowance, kMarginAllowance, kMarginAllowance};
-  if (const void* at = GetChartParamPtr(h, PARAM_PRINT_MARGINS)) std::memcpy(margins, at, sizeof margins);
+  if (const void* at = chart_param_ptr(h, PARAM_PRINT_MARGINS)) std::memcpy(margins, at, sizeof margins);
   const int64_t left_offset = (margins[0] - kMarginAllowance) * d / 100;
   const int64_t top_offset = (margins[1] - kMarginAllowance) * d / 100;
   const int64_t chart_width = page_width - (margins[0] + margins[2] - 2 * kMarginAllowance) * d / 100;
@@ -251,25 +251,25 @@ void CChartView::OnPrint(QPrinter* printer) {
   dc.set_mapping(static_cast<int>(left_offset * scale_x), static_cast<int>(top_offset * scale_y), scale_x, scale_y);
 
   int colours = 2;
-  if ((GetChartParam(h, PARAM_COLOUR_MODE) & 1) && facts.colour_count > 2) {
-    SetChartParam(h, PARAM_TRUE_COLOUR, 1);
+  if ((chart_param_int(h, PARAM_COLOUR_MODE) & 1) && facts.colour_count > 2) {
+    set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
     colours = kScreenColours;
   }
-  SetChartParam(h, PARAM_COLOURS, colours);
+  set_chart_param_int(h, PARAM_COLOURS, colours);
 
   if (chart_width > 0 && chart_height > 0) {
-    SetChartSize(h, static_cast<int>(chart_width), static_cast<int>(chart_height));
+    set_chart_pixel_size(h, static_cast<int>(chart_width), static_cast<int>(chart_height));
     dc.set_clip_rect({0, 0, static_cast<int>(chart_width) + 1, static_cast<int>(chart_height) + 1});
     BeginWaitCursor();
     RestoreStartDirectory();
-    RedrawChart(h, &dc);
+    redraw_chart(h, &dc);
   }
   dc.finish();
 
-  SetChartParam(h, PARAM_STAR_SIZE_LAW_1, old_law_1);
-  SetChartParam(h, PARAM_STAR_SIZE_LAW_2, old_law_2);
-  SetChartParam(h, PARAM_OUTPUT_KIND, OUTPUT_SCREEN);
-  SetChartParam(h, PARAM_TRUE_COLOUR, 0);
+  set_chart_param_int(h, PARAM_STAR_SIZE_LAW_1, old_law_1);
+  set_chart_param_int(h, PARAM_STAR_SIZE_LAW_2, old_law_2);
+  set_chart_param_int(h, PARAM_OUTPUT_KIND, OUTPUT_SCREEN);
+  set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
   SetArrowCursor();
   busy_ = 0;
   Invalidate();

@@ -43,31 +43,26 @@ extern const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1];
 class CZorva7View;
 
 // The engine and view entries the dispatcher calls; tests put recorders in
-// their place.  They start as the real ones.
+// their place.  They start as the real ones.  (The chart's values are read
+// and changed through the handle interface's chart_param family, whose
+// table CHART_PARAMS tests replace the same way.)
 struct DISPATCH_SERVICES {
-  int (*chart_action)(int h, int id, const char* text);
-  int32_t (*get_param)(int h, int id);
-  void* (*set_param)(int h, int id, int32_t value);
-  int32_t (*xor_param)(int h, int id, int32_t mask);
-  void* (*set_param_double)(int h, int id, double value);
+  int (*execute_action)(int h, int id, const char* text);
   int (*get_object_position)(int h, int code, const char* text, double position[2]);
   int (*set_chart_centre)(int h, const double position[2], int frame);
   int (*list_comets)(int h);
   int (*find_object_by_number)(CZorva7View* view, int code, int prompt);
   // The file, output, help and information commands.
-  void* (*get_param_ptr)(int h, int id);
-  int (*write_postscript)(int h, const char* file, int landscape);
-  int (*show_object_remarks)(int h);
+  int (*write_postscript_page)(int h, const char* file, int landscape);
+  int (*show_remarks)(int h);
   int (*make_ephemeris)(int h, int as_text, int steps);
   int (*search_satellite_passes)(int h, const char* pattern, double days, double min_altitude,
                                  double max_sun_altitude, double max_magnitude, int sunlit_only);
-  int (*get_distance_text)(int h, const double a[2], const double b[2], char* text, size_t size);
+  int (*distance_text)(int h, const double a[2], const double b[2], char* text, size_t size);
   int (*install_components)(const char* source_folder, const char* codes);
-  // Position, time and observer; display settings and menus (get_param_ptr
-  // above).
-  double (*get_param_double)(int h, int id);
+  // Position, time and observer; display settings and menus.
   int (*get_chart_centre)(int h, double position[2], int frame);
-  int (*set_zoom_level)(int h, double level, int relative);
+  int (*set_zoom)(int h, double level, int relative);
   int (*set_home_body)(int h, int body);
   int (*picked_object_index)(int h);
   int (*draw_cursor_symbols)(int h, platform::DrawContext* dc, int erase);
@@ -75,10 +70,9 @@ struct DISPATCH_SERVICES {
   int (*get_user_catalogue_options)(std::string* list_line, TDF_DISPLAY_OPTIONS* options);
   int (*set_user_catalogue_options)(const std::string& list_line, const TDF_DISPLAY_OPTIONS& options);
   int (*set_setting)(const char* key, const char* value);
-  // The telescope and overlay families (get_param_double, get_param_ptr and
-  // get_chart_centre above): mark files, CCD frames, screen to sky, and the
+  // The telescope and overlay families (get_chart_centre above): mark files, CCD frames, screen to sky, and the
   // telescope on its port.
-  int (*read_mark_file)(int h, const char* name);
+  int (*read_mar_file)(int h, const char* name);
   int (*draw_ccd_frames)(int h, platform::DrawContext* dc);
   int (*screen_to_sky)(int h, double radec[2], const double screen[2]);
   // The telescope position of the chart's scope type (its port and type).

@@ -115,7 +115,7 @@ TEST_F(SampleDeepSkyTest, IdentifyFindsM42) {
   const auto [x, y] = pixel_of(kM42Ra, kM42Dec);
   const double point[2] = {double(x), double(y)};
   char text[400] = "";
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, point, 0, text, 0, sizeof text), 0);
   EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
   EXPECT_STREQ(chart_->found.text, "M 42");
   EXPECT_EQ(chart_->found.ids[1], 1976);
@@ -123,7 +123,7 @@ TEST_F(SampleDeepSkyTest, IdentifyFindsM42) {
 
   const auto [hx, hy] = pixel_of(kIc434Ra, kIc434Dec);
   const double horsehead[2] = {double(hx), double(hy)};
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, horsehead, 0, text, 0, sizeof text), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, horsehead, 0, text, 0, sizeof text), 0);
   EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
   EXPECT_STREQ(chart_->found.text, "IC 434");
 }
@@ -163,7 +163,7 @@ TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
     const auto [x, y] = pixel_of(c.ra, c.dec);
     const double point[2] = {double(x), double(y)};
     char text[400] = "";
-    ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+    ASSERT_EQ(get_object_info_at_point(handle_, point, 0, text, 0, sizeof text), 0);
     ASSERT_STREQ(chart_->found.text, c.name);
     ASSERT_EQ(show_remarks(chart_), 1);
     const std::string remarks = testing_support::read_file("remarks.txt");
@@ -237,7 +237,7 @@ TEST_F(SampleDeepSkyTest, ThePlateCarreeShowsTheObjectsOnItsMap) {
   ASSERT_LT(x, chart_->width);
   const double point[2] = {double(x), double(y)};
   char text[400] = "";
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, point, 0, text, 0, sizeof text), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, point, 0, text, 0, sizeof text), 0);
   EXPECT_EQ(chart_->found.type, FOUND_DEEPSKY_OBJECT) << text;
   EXPECT_NEAR(chart_->found.dec, kM42Dec * kDeg, 0.01) << chart_->found.text;
 }
@@ -264,7 +264,7 @@ namespace {
 TEST_F(SampleDeepSkyTest, TheStartUpChartShowsDeepSkyObjects) {
   ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
   set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
-  SetChartSize(handle_, 1024, 768);
+  set_chart_pixel_size(handle_, 1024, 768);
   // Midnight after the epoch: Orion high in the south of a night sky.
   chart_->jd = TYCHO_J2000_JD + 0.5;
   chart_->projection.centre_ra = angles::TWO_PI - 84.0 * kDeg;
@@ -287,7 +287,7 @@ TEST_F(SampleDeepSkyTest, TheStartUpChartShowsDeepSkyObjects) {
 TEST_F(SampleDeepSkyTest, TheStartUpSkyIsBlueAtDuskAndBlackAtNight) {
   ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
   set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
-  SetChartSize(handle_, 640, 480);
+  set_chart_pixel_size(handle_, 640, 480);
   build_palette(16, 0);
   // Greenwich, 2000 January 1: the Sun set at 16:00 UT; 16:45 UT is dusk
   // (about 7 degrees down), 22:00 UT night.
@@ -341,7 +341,7 @@ class DaySkyTest : public SampleDeepSkyTest {
     SampleDeepSkyTest::SetUp();
     ASSERT_EQ(read_mar_file(chart_, ZORVA_SOURCE_DIR "/data/startup.mar"), 0);
     set_data_dir_list(ZORVA_SAMPLE_DATA_DIR);
-    SetChartSize(handle_, 800, 600);
+    set_chart_pixel_size(handle_, 800, 600);
     build_palette(16, 0);
     ASSERT_NE(chart_->device->colour_mode & 4, 0) << "the start-up sky follows the Sun";
     // The body records the redraw computes the Sun and the Moon into.

@@ -12,7 +12,6 @@
 #include "catalogues/earth/earth_map.h"
 #include "datagen/compressed_text_writer.h"
 #include "datagen/earth_map_writer.h"
-#include "engine/commands/command_strings.h"
 #include "engine/files/data_files.h"
 #include "ephix/angles.h"
 #include "tests/engine/chart_fixture.h"
@@ -90,13 +89,13 @@ TEST_F(PlaceLookupTest, PlacesAreFoundByNameCountryCodeOrCityAndState) {
   };
   for (const CASE& c : cases) {
     double lat = 99, lon = 999;
-    EXPECT_EQ(find_place_by_name(c.text, &lat, &lon, 3), 1) << c.text;
+    EXPECT_EQ(lookup_site_by_name(c.text, &lat, &lon, 3), 1) << c.text;
     EXPECT_NEAR(lat, c.lat, 2e-3) << c.text;
     EXPECT_NEAR(lon, c.lon, 2e-3) << c.text;
   }
   for (const char* unknown : {"Nowhere", "Port Moresby Guinea", "", "Paris Guinea", "99999", "777"}) {
     double lat = 99, lon = 999;
-    EXPECT_EQ(find_place_by_name(unknown, &lat, &lon, 3), -1) << unknown;
+    EXPECT_EQ(lookup_site_by_name(unknown, &lat, &lon, 3), -1) << unknown;
     EXPECT_EQ(lat, 99) << unknown;  // nothing written
   }
 }

@@ -77,7 +77,7 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     init_projection(&chart_->projection);
     char text[400];
     const double radec[2] = {chart_->projection.centre_ra, chart_->projection.centre_dec};
-    ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 0), 0);
+    ASSERT_EQ(get_object_info_at_point(h, radec, 1, text, 0), 0);
     ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
   }
   // Picks Betelgeuse at its screen point.
@@ -85,7 +85,7 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     double point[2];
     betelgeuse_point(point);
     char text[400];
-    ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
+    ASSERT_EQ(get_object_info_at_point(h, point, 0, text, 0), 0);
     ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
   }
   int handle() const {
@@ -101,7 +101,7 @@ TEST_F(SampleRemarksTest, PickAtBetelgeuseDescribesIt) {
   double point[2];
   betelgeuse_point(point);
   char text[400];
-  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, text, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(h, point, 0, text, 0), 0);
   EXPECT_EQ(chart_->identify_pass, 0);
   const auto lines = lines_of(text);
   ASSERT_GE(lines.size(), 4u) << text;
@@ -115,7 +115,7 @@ TEST_F(SampleRemarksTest, PickAtBetelgeuseDescribesIt) {
 
   // A small buffer gets the start of the same text.
   char small[12];
-  ASSERT_EQ(GetObjectInfoAtPoint(h, point, 0, small, 0, sizeof small), 0);
+  ASSERT_EQ(get_object_info_at_point(h, point, 0, small, 0, sizeof small), 0);
   EXPECT_STREQ(small, "mag 0.45   ");
 }
 
@@ -125,13 +125,13 @@ TEST_F(SampleRemarksTest, NextPicksFindFartherObjectsInTurn) {
   const double radec[2] = {angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE,
                            kBetelgeuseDec * angles::RADIANS_PER_DEGREE};
   char text[400];
-  ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(h, radec, 1, text, 0), 0);
   ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
   EXPECT_STREQ(chart_->found.text + TYCHO_STAR_NAME_OFFSET, "Betelgeuse");
   std::vector<double> distances = {chart_->best_distance};
   std::set<std::pair<int, int>> stars = {{chart_->found.aux[0], chart_->found.aux[1]}};
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(GetObjectInfoAtPoint(h, radec, 1, text, 1), 0);
+    ASSERT_EQ(get_object_info_at_point(h, radec, 1, text, 1), 0);
     ASSERT_EQ(chart_->found.type, FOUND_TYCHO_STAR);
     distances.push_back(chart_->best_distance);
     stars.insert({chart_->found.aux[0], chart_->found.aux[1]});
@@ -145,7 +145,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   const int h = handle();
   pick_betelgeuse(h);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(ShowObjectRemarks(h), 1);
+  ASSERT_EQ(show_remarks(h), 1);
   const std::string remarks = testing_support::read_file("remarks.txt");
   // The sample data (edition 6) from stellarium-data's tables: the
   // Hipparcos record (the J2000 place carried back to J1991.25 by hip_pm.dat's
@@ -212,7 +212,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
 
   // Asked again, the file is left alone.
   std::filesystem::remove("remarks.txt");
-  ASSERT_EQ(ShowObjectRemarks(h), 1);
+  ASSERT_EQ(show_remarks(h), 1);
   EXPECT_FALSE(std::filesystem::exists("remarks.txt"));
 }
 
@@ -238,7 +238,7 @@ TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
   ASSERT_TRUE(datagen::write_data_file(
       "act.dat", datagen::encode_region_entry_file(
                      {{region, {datagen::act_entry(static_cast<int16_t>(number), 182, 110, 15, 12)}}})));
-  ASSERT_EQ(ShowObjectRemarks(h), 1);
+  ASSERT_EQ(show_remarks(h), 1);
   const auto lines = lines_of(testing_support::read_file("remarks.txt"));
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   EXPECT_TRUE(has("Betelgeuse"));
@@ -259,13 +259,13 @@ TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
 
 TEST_F(SampleRemarksTest, AddChartCaptionKeepsAndClears) {
   const int h = handle();
-  EXPECT_EQ(AddChartCaption(h, nullptr), 679);
-  EXPECT_EQ(AddChartCaption(h, "First"), 0);
-  EXPECT_EQ(AddChartCaption(h, "Second"), 0);
+  EXPECT_EQ(add_chart_caption(h, nullptr), 679);
+  EXPECT_EQ(add_chart_caption(h, "First"), 0);
+  EXPECT_EQ(add_chart_caption(h, "Second"), 0);
   EXPECT_STREQ(chart_->captions[1], "Second");
-  EXPECT_EQ(AddChartCaption(h, nullptr), 0);
+  EXPECT_EQ(add_chart_caption(h, nullptr), 0);
   EXPECT_EQ(chart_->captions[0], nullptr);
-  EXPECT_EQ(AddChartCaption(h, nullptr), 679);
+  EXPECT_EQ(add_chart_caption(h, nullptr), 679);
 }
 
 // The boundary overlay of the sample data puts Betelgeuse in Orion.
@@ -421,7 +421,7 @@ class SampleStarSectionsTest : public SampleRemarksTest {
     chart_->star_mag_limit = 90;
     pick_star_at(handle(), ra, dec);
     if (HasFatalFailure()) return {};
-    EXPECT_EQ(ShowObjectRemarks(handle()), 1);
+    EXPECT_EQ(show_remarks(handle()), 1);
     return lines_of(testing_support::read_file("remarks.txt"));
   }
 };

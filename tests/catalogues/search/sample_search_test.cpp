@@ -208,7 +208,7 @@ TEST_F(SampleSearchTest, UnknownAndEmptyTextsLeaveTheChartAlone) {
 
 TEST_F(SampleSearchTest, TheHandleInterfaceSearchesByNameWithCodeMinusOne) {
   double position[2] = {0.0, 0.0};
-  ASSERT_EQ(GetObjectPosition(handle_, -1, "Betelgeuse", position), 0);
+  ASSERT_EQ(get_object_position(handle_, -1, "Betelgeuse", position), 0);
   EXPECT_NEAR(position[0], angles::TWO_PI - kBetelgeuseRa * angles::RADIANS_PER_DEGREE, 1e-4);
   EXPECT_NEAR(position[1], kBetelgeuseDec * angles::RADIANS_PER_DEGREE, 1e-4);
 }
@@ -252,7 +252,7 @@ TEST_F(SampleSearchTest, TheConstellationListOfGoToPlacesEachConstellation) {
   std::fclose(file);
   ASSERT_FALSE(line.empty());
   double position[2] = {0.0, 0.0};
-  ASSERT_EQ(GetObjectPosition(handle_, 0x1030, line.c_str(), position), 0);
+  ASSERT_EQ(get_object_position(handle_, 0x1030, line.c_str(), position), 0);
   // The kstars label of Orion: 5h 40m, +3 degrees (stored RA reversed).
   EXPECT_NEAR(position[0], angles::TWO_PI - 85.0 * angles::RADIANS_PER_DEGREE, 1e-6);
   EXPECT_NEAR(position[1], 3.0 * angles::RADIANS_PER_DEGREE, 1e-6);

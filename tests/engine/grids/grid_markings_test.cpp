@@ -72,7 +72,7 @@ class MarkingsTest : public ChartTest {
     handle_ = new_chart();
     chart_ = CHART_TABLE[handle_];
     ASSERT_NE(chart_, nullptr);
-    SetChartSize(handle_, kSize, kSize);
+    set_chart_pixel_size(handle_, kSize, kSize);
     chart_->abort_callback = nullptr;
     chart_->jd = 2451545.0 + 0.3;
     chart_->home_body = 3;
@@ -423,35 +423,35 @@ TEST_F(MarkingsTest, TheSpacingFollowsTheZoom) {
 }
 
 TEST_F(MarkingsTest, TheHandleEntriesOfTheMarkingsDialogs) {
-  ASSERT_EQ(SetMarkingSpacing(handle_, 5, 4, 9), 0);
+  ASSERT_EQ(set_marking_spacing(handle_, 5, 4, 9), 0);
   int32_t out[8] = {};
   record(5).style = MARKING_STYLE_LINES;
   record(5).colour = 12;
-  GetMarking(handle_, 4, out);  // the dialogs' marking 4 is record 5
+  get_marking(handle_, 4, out);  // the dialogs' marking 4 is record 5
   EXPECT_EQ(out[0], 5);
   EXPECT_EQ(out[6], 4);
   EXPECT_EQ(out[7], 9);
-  EXPECT_EQ(SetMarkingSpacing(-1, 5, 4, 9), -1);
-  EXPECT_EQ(SetMarkingSpacing(handle_, 8, 4, 9), -1);
+  EXPECT_EQ(set_marking_spacing(-1, 5, 4, 9), -1);
+  EXPECT_EQ(set_marking_spacing(handle_, 8, 4, 9), -1);
 
   chart_->projection.scale = 130.0 / (1.0 * kDeg);
   chart_->projection.centre_dec = 0.0;
   record(5).pixel_step = 130.0;
   int32_t pair[2] = {-1, -1};
-  EXPECT_EQ(GetMarkingSpacing(handle_, 5, pair), 0);
+  EXPECT_EQ(auto_grid_spacing(handle_, 5, pair), 0);
   EXPECT_EQ(pair[1], 5) << "one degree";
-  GetGridStep(handle_, 5);
+  marking_pixel_spacing(handle_, 5);
   EXPECT_NEAR(record(5).pixel_step, 130.0 * 15.0, 1e-6) << "a 15-degree step at this scale";
 
   int32_t* colour = nullptr;
-  EXPECT_EQ(GetMarkingState(handle_, 4, &colour), 1);
+  EXPECT_EQ(get_marking_state(handle_, 4, &colour), 1);
   EXPECT_EQ(colour, &record(5).colour);
-  EXPECT_EQ(GetMarkingState(handle_, 0, &colour), 0);
+  EXPECT_EQ(get_marking_state(handle_, 0, &colour), 0);
   chart_->display_flags |= MARKING_BORDER;
-  EXPECT_EQ(GetMarkingState(handle_, 10, &colour), 1);
+  EXPECT_EQ(get_marking_state(handle_, 10, &colour), 1);
   EXPECT_EQ(colour, &chart_->element_colours[ELEMENT_BORDER]);
-  EXPECT_EQ(GetMarkingState(handle_, 12, &colour), -1);
-  EXPECT_EQ(GetMarkingState(-1, 0, &colour), -1);
+  EXPECT_EQ(get_marking_state(handle_, 12, &colour), -1);
+  EXPECT_EQ(get_marking_state(-1, 0, &colour), -1);
 }
 
 TEST_F(MarkingsTest, AMarkFileStepBelowOneUnitIsRefused) {

@@ -426,7 +426,7 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
     // What the file does not hold gets the defaults of a read.
     EXPECT_EQ(c->scope_timeout, 15);
     EXPECT_EQ(c->gsc_ppm_value, 150);
-    FreeChart(h);
+    free_chart(h);
   }
 }
 
@@ -504,7 +504,7 @@ TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
                            "28 altitude 141.25\r", "36 caption  Orion from the harbour\r", "67 projecti 2\r",
                            "69 TLE name visual.tle\r"})
     EXPECT_EQ(saved_lines.count(line), 1u) << "not written: " << line;
-  FreeChart(h);
+  free_chart(h);
 }
 
 TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
@@ -757,7 +757,7 @@ TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
     }
     EXPECT_EQ(chart->zoom_level, c.read);
     EXPECT_EQ(chart->star_mag_limit, c.star_limit);
-    FreeChart(h);
+    free_chart(h);
   }
 }
 
@@ -815,9 +815,9 @@ TEST_F(MarkFileTest, ApplyingTheLevelKeepsTheMagnitudeLimitsOfTheFile) {
     const CLASS_DISPLAY& want = this->chart(base)->class_display;
     for (int k = 0; k < CLASS_COUNT; ++k) EXPECT_EQ(chart->class_display.mag_limits[k], want.mag_limits[k]) << k;
     EXPECT_EQ(chart->fixed_mag_limits, 0) << "the file's own switch is kept";
-    FreeChart(h);
+    free_chart(h);
   }
-  FreeChart(base);
+  free_chart(base);
 }
 
 TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
@@ -831,7 +831,7 @@ TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
     work_.write("old.mar", line + "\r\n");
     expect_refused(c, "old", MARK_FILE_DAMAGE::BAD_LINE, 1, 33);
     EXPECT_EQ(c->zoom_widths, ZOOM_WIDTHS);
-    FreeChart(h);
+    free_chart(h);
   }
 }
 
@@ -848,8 +848,8 @@ TEST_F(MarkFileTest, AFractionalLevelUnderWholeLevelsIsRoundedWhenTheFileIsRead)
   ASSERT_EQ(read_mar_file(chart(again), "first"), 0);
   EXPECT_EQ(chart(again)->zoom_level, 4.0);
   EXPECT_EQ(chart(again)->star_mag_limit, c->star_mag_limit);
-  FreeChart(again);
-  FreeChart(h);
+  free_chart(again);
+  free_chart(h);
 }
 
 // A number too large to be written back in fixed-point form is a damaged
@@ -873,7 +873,7 @@ TEST_F(MarkFileTest, NumbersTooLargeToWriteBackAreRefused) {
   EXPECT_TRUE(c->eclipse_elements->unknown_rows & 1u);
   EXPECT_FALSE(c->eclipse_elements->unknown_rows & 2u);
   EXPECT_EQ(c->eclipse_elements->poly[1][3], 999999999999999.0);
-  FreeChart(h);
+  free_chart(h);
 }
 
 TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {
@@ -970,8 +970,8 @@ TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
     EXPECT_EQ(this->chart(again)->eclipse_elements != nullptr, c.elements);
     ASSERT_EQ(write_mar_file(this->chart(again), "two", nullptr), 0);
     EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
-    FreeChart(again);
-    FreeChart(h);
+    free_chart(again);
+    free_chart(h);
   }
 }
 
@@ -1090,8 +1090,8 @@ TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
     ASSERT_EQ(write_mar_file(chart(b), "two", "A chart"), 0);
     EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
     EXPECT_EQ(mark_file_difference(*chart(a), *chart(b)), "");
-    FreeChart(a);
-    FreeChart(b);
+    free_chart(a);
+    free_chart(b);
     reset_globals();
   }
 }
@@ -1131,7 +1131,7 @@ TEST_F(MarkFileTest, ValuesOutsideTheirRangesAreRefusedByName) {
   ASSERT_EQ(read_mar_file(c, "range"), 0) << mark_file_read_error();
   EXPECT_EQ(c->jd, 1538438.5);
   EXPECT_EQ(c->projection.centre_dec, -90.0 * angles::RADIANS_PER_DEGREE);
-  FreeChart(h);
+  free_chart(h);
 }
 
 // A chart holding a value that would not read back (not a number, or out
@@ -1158,7 +1158,7 @@ TEST_F(MarkFileTest, AChartThatWouldNotReadBackIsNotWritten) {
     EXPECT_NE(mark_file_write_error().find(test.reason), std::string::npos) << mark_file_write_error();
     EXPECT_NE(mark_file_write_error().find("kept.mar"), std::string::npos) << mark_file_write_error();
     EXPECT_EQ(work_file("kept.mar"), before);
-    FreeChart(h);
+    free_chart(h);
     reset_globals();
   }
 }
@@ -1197,8 +1197,8 @@ TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
     ASSERT_EQ(read_mar_file(chart(b), "one"), 0);
     EXPECT_TRUE(test.same(chart(a), chart(b))) << work_file("one.mar");
     EXPECT_EQ(mark_file_difference(*chart(a), *chart(b)), "");
-    FreeChart(a);
-    FreeChart(b);
+    free_chart(a);
+    free_chart(b);
     reset_globals();
   }
   // The density keeps the two decimals it is written with when they hold it.
@@ -1206,7 +1206,7 @@ TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
   chart(h)->planet_contrast = {0, 0};
   chart(h)->planet_contrast_value = 12.5;
   EXPECT_NE(mark_file_text(chart(h), nullptr).find("\r\n79 pl contr 0 0 12.50 "), std::string::npos);
-  FreeChart(h);
+  free_chart(h);
 }
 
 // The values two charts differ in, to the precision the file writes them.
@@ -1226,8 +1226,8 @@ TEST_F(MarkFileTest, TheDifferenceOfTwoChartsIsWhatTheFileWouldShow) {
   y->markings = x->markings;
   y->captions[0] = caption_copy("Only here");
   EXPECT_EQ(mark_file_difference(*x, *y), "line 36");
-  FreeChart(a);
-  FreeChart(b);
+  free_chart(a);
+  free_chart(b);
 }
 
 // The lines with readers of their own tell where two charts differ in
@@ -1259,8 +1259,8 @@ TEST_F(MarkFileTest, TheLinesOfTheirOwnTellTheirDifference) {
     c.change(*chart(b));
     const std::string difference = mark_file_difference(*chart(a), *chart(b));
     EXPECT_EQ(difference.rfind(c.difference, 0), 0u) << difference << " for " << c.difference;
-    FreeChart(a);
-    FreeChart(b);
+    free_chart(a);
+    free_chart(b);
   }
 }
 
@@ -1350,7 +1350,7 @@ TEST_F(StartupGlobalsTest, AWorkingFolderThatTakesNoCopyReadsTheDataFoldersFile)
   ASSERT_EQ(read_mar_file(chart(h), "startup"), 0) << "the chart reads the data folders' file too";
   EXPECT_EQ(chart(h)->zoom_level, 4.0);
   EXPECT_EQ(read_mar_file(chart(h), "other"), -1) << "only the start-up file is read from there";
-  FreeChart(h);
+  free_chart(h);
   std::filesystem::create_directories(work_.path());
   std::filesystem::current_path(work_.path());
   // Once the copy can be made, it is read.
@@ -1377,11 +1377,11 @@ TEST_F(StartupGlobalsTest, RefreshesTheLanguagesLetters) {
 TEST_F(StartupGlobalsTest, TheFirstChartReadsTheStartUpFile) {
   write_startup("18 drive    " + work_.path() + "\r\n");
   DATA_DIR_LIST[0] = '\0';
-  EXPECT_EQ(InitChart(), -1) << "no planetary theory file";
+  EXPECT_EQ(init_chart(), -1) << "no planetary theory file";
 
   write_startup(data_line());
   DATA_DIR_LIST[0] = '\0';
-  const int h = InitChart();
+  const int h = init_chart();
   ASSERT_GE(h, 0);
   EXPECT_EQ(std::string(DATA_DIR_LIST), data_.path() + "\\");
   EXPECT_EQ(chart(h)->data_drive, '/');

@@ -76,7 +76,7 @@ TEST_F(ChartTest, NewRecordHasTheDefaults) {
   for (uint16_t bound : c.class_display.low_bounds) EXPECT_EQ(bound, 0);
   ASSERT_NE(c.tle_file_name, nullptr);
   EXPECT_STREQ(c.tle_file_name, "bright.tle");
-  EXPECT_EQ(c.abort_callback, &AbortCheck);
+  EXPECT_EQ(c.abort_callback, &abort_check);
   EXPECT_EQ(c.eclipse_elements, nullptr);
   EXPECT_EQ(c.captions[0], nullptr);
   // The chart starts at the present moment.
@@ -154,7 +154,7 @@ TEST_F(ChartTest, ShutdownFreesTheEngineTables) {
   EXPECT_EQ(var_type_table, nullptr);
   EXPECT_EQ(body_table, nullptr);
   EXPECT_EQ(c->device, nullptr);
-  EXPECT_EQ(FreeChart(h), 0);
+  EXPECT_EQ(free_chart(h), 0);
 }
 
 }  // namespace

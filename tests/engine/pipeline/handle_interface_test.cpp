@@ -25,20 +25,20 @@ namespace {
 // ---------------------------------------------------------------- life cycle
 
 TEST_F(ChartTest, TableHoldsTwentyChartsAndReusesFreedSlots) {
-  for (int i = 0; i < MAX_CHARTS; ++i) EXPECT_EQ(InitChart(), i);
+  for (int i = 0; i < MAX_CHARTS; ++i) EXPECT_EQ(init_chart(), i);
   CHART_INFO* before[MAX_CHARTS];
   std::memcpy(before, CHART_TABLE, sizeof before);
   const uint32_t blocks = heap_block_count;
 
-  EXPECT_EQ(InitChart(), -2);
+  EXPECT_EQ(init_chart(), -2);
   EXPECT_EQ(std::memcmp(before, CHART_TABLE, sizeof before), 0);
   EXPECT_EQ(heap_block_count, blocks);
 
-  EXPECT_EQ(FreeChart(5), 0);
+  EXPECT_EQ(free_chart(5), 0);
   EXPECT_EQ(CHART_TABLE[5], nullptr);
-  EXPECT_EQ(CheckChartHandle(5), -1);
-  EXPECT_EQ(InitChart(), 5);
-  EXPECT_EQ(CheckChartHandle(5), 0);
+  EXPECT_EQ(check_chart_handle(5), -1);
+  EXPECT_EQ(init_chart(), 5);
+  EXPECT_EQ(check_chart_handle(5), 0);
 }
 
 TEST_F(ChartTest, MissingStartUpDataFailsTheChart) {
@@ -46,7 +46,7 @@ TEST_F(ChartTest, MissingStartUpDataFailsTheChart) {
   // folder it names has no planetary theory file.
   work_.write("startup.mar", "18 drive    " + work_.path() + "\r\n");
   DATA_DIR_LIST[0] = '\0';
-  EXPECT_EQ(InitChart(), -1);
+  EXPECT_EQ(init_chart(), -1);
   for (CHART_INFO* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
   // The start-up read made the body records.
   MEM_FREE(body_table);
@@ -54,7 +54,7 @@ TEST_F(ChartTest, MissingStartUpDataFailsTheChart) {
 }
 
 TEST_F(ChartTest, AllocationFailureAnywhereInInitChartLeaksNothing) {
-  // Refuse the n-th allocation (once) for every n until InitChart gets
+  // Refuse the n-th allocation (once) for every n until init_chart gets
   // through without meeting a refusal.
   bool refused = true;
   for (int n = 0; refused && n < 200; ++n) {
@@ -66,7 +66,7 @@ TEST_F(ChartTest, AllocationFailureAnywhereInInitChartLeaksNothing) {
       return true;
     });
     const uint32_t blocks = heap_block_count, bytes = heap_byte_count;
-    const int h = InitChart();
+    const int h = init_chart();
     set_heap_fault_injector(nullptr);
     if (h < 0) {
       EXPECT_EQ(h, -1) << "refusing allocation " << n;
@@ -75,16 +75,16 @@ TEST_F(ChartTest, AllocationFailureAnywhereInInitChartLeaksNothing) {
       for (CHART_INFO* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
     } else {
       EXPECT_EQ(h, 0);
-      EXPECT_EQ(FreeChart(h), 0);
+      EXPECT_EQ(free_chart(h), 0);
       EXPECT_EQ(heap_block_count, blocks) << "refusing allocation " << n;
     }
   }
-  EXPECT_FALSE(refused) << "InitChart never got through";
+  EXPECT_FALSE(refused) << "init_chart never got through";
 }
 
 TEST_F(ChartTest, RefusedRecordGivesMinusOne) {
   set_heap_fault_injector([](uint32_t size) { return size == sizeof(CHART_INFO); });
-  EXPECT_EQ(InitChart(), -1);
+  EXPECT_EQ(init_chart(), -1);
 }
 
 TEST_F(ChartTest, FreeChartReportsADamagedRecord) {
@@ -94,7 +94,7 @@ TEST_F(ChartTest, FreeChartReportsADamagedRecord) {
   char* end = reinterpret_cast<char*>(c) + sizeof(CHART_INFO);
   const char saved = *end;
   *end = static_cast<char>(~saved);  // the block's trailer
-  EXPECT_EQ(FreeChart(h), static_cast<int>(HEAP_END_OVERWRITTEN));
+  EXPECT_EQ(free_chart(h), static_cast<int>(HEAP_END_OVERWRITTEN));
   EXPECT_EQ(CHART_TABLE[h], nullptr);
   // The damaged block was left alone; mend and free it.
   *end = saved;
@@ -104,9 +104,9 @@ TEST_F(ChartTest, FreeChartReportsADamagedRecord) {
 
 TEST_F(ChartTest, SetChartSizeResizesTheChart) {
   const int h = new_chart();
-  EXPECT_EQ(SetChartSize(h, 800, 600), 0);
-  EXPECT_EQ(GetChartParam(h, PARAM_WIDTH), 800);
-  EXPECT_EQ(GetChartParam(h, PARAM_HEIGHT), 600);
+  EXPECT_EQ(set_chart_pixel_size(h, 800, 600), 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_WIDTH), 800);
+  EXPECT_EQ(chart_param_int(h, PARAM_HEIGHT), 600);
   EXPECT_EQ(CHART_TABLE[h]->projection.centre_x, 400.0);
 }
 
@@ -115,15 +115,15 @@ TEST_F(ChartTest, BadHandlesGiveEachEntrysFailureValue) {
   const CHART_INFO before = *CHART_TABLE[h];
   for (int bad : {-1, 1, MAX_CHARTS, 19, INT_MIN, INT_MAX}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(CheckChartHandle(bad), -1);
-    EXPECT_EQ(FreeChart(bad), -1);
-    EXPECT_EQ(SetChartSize(bad, 100, 100), -1);
-    EXPECT_EQ(GetChartParamPtr(bad, PARAM_JD), nullptr);
-    EXPECT_EQ(SetChartParam(bad, PARAM_WIDTH, 7), nullptr);
-    EXPECT_EQ(XorChartParam(bad, PARAM_DISPLAY_FLAGS, 1), -1);
-    EXPECT_EQ(GetChartParam(bad, PARAM_WIDTH), -1);
-    EXPECT_EQ(SetChartParamDouble(bad, PARAM_JD, 1.0), nullptr);
-    EXPECT_EQ(GetChartParamDouble(bad, PARAM_JD), -1.0);
+    EXPECT_EQ(check_chart_handle(bad), -1);
+    EXPECT_EQ(free_chart(bad), -1);
+    EXPECT_EQ(set_chart_pixel_size(bad, 100, 100), -1);
+    EXPECT_EQ(chart_param_ptr(bad, PARAM_JD), nullptr);
+    EXPECT_EQ(set_chart_param_int(bad, PARAM_WIDTH, 7), nullptr);
+    EXPECT_EQ(toggle_chart_param_bits(bad, PARAM_DISPLAY_FLAGS, 1), -1);
+    EXPECT_EQ(chart_param_int(bad, PARAM_WIDTH), -1);
+    EXPECT_EQ(set_chart_param_double(bad, PARAM_JD, 1.0), nullptr);
+    EXPECT_EQ(chart_param_double(bad, PARAM_JD), -1.0);
   }
   EXPECT_EQ(std::memcmp(&before, CHART_TABLE[h], sizeof before), 0) << "a bad handle changed a chart";
 }
@@ -136,7 +136,7 @@ TEST_F(ChartTest, HeldMemoryIsReportedWithItsCounts) {
   held_block_reports = 0;
   set_heap_error_handler([](const HEAP_REPORT*) { ++held_block_reports; });
   const uint32_t blocks = heap_block_count, bytes = heap_byte_count;
-  const char* text = ReportHeldMemory();
+  const char* text = report_held_memory();
   set_heap_error_handler(saved);
   MEM_FREE(left);
   ASSERT_NE(text, nullptr);
@@ -170,14 +170,14 @@ TEST_F(AbortTest, AnEndingSignalStopsEveryDrawing) {
   const int h = new_chart();
   CHART_INFO* c = CHART_TABLE[h];
   c->no_abort = 1;
-  ASSERT_EQ(AbortCheck(c), 0);
+  ASSERT_EQ(abort_check(c), 0);
   EXPECT_EXIT(
       {
         platform::note_termination_request();
-        std::_Exit(AbortCheck(c) == 1 ? 0 : 1);
+        std::_Exit(abort_check(c) == 1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(AbortCheck(c), 0) << "only the child was told to end";
+  EXPECT_EQ(abort_check(c), 0) << "only the child was told to end";
   c->no_abort = 0;
 }
 
@@ -190,22 +190,22 @@ TEST_F(AbortTest, SpaceOrEscStopsUntilTheNextEntryClearsIt) {
 
   // Held down since an earlier poll: not a new press.
   states_[platform::KEY_ESCAPE] = platform::KEY_DOWN;
-  EXPECT_EQ(AbortCheck(c), 0);
+  EXPECT_EQ(abort_check(c), 0);
   // Pressed and released between polls: not down now.
   states_[platform::KEY_ESCAPE] = platform::KEY_PRESSED_SINCE_LAST;
-  EXPECT_EQ(AbortCheck(c), 0);
+  EXPECT_EQ(abort_check(c), 0);
 
   states_[platform::KEY_ESCAPE] = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
-  EXPECT_NE(AbortCheck(c), 0);
+  EXPECT_NE(abort_check(c), 0);
   states_.clear();
-  EXPECT_NE(AbortCheck(c), 0) << "the request stays until cleared";
-  EXPECT_EQ(AbortCheck(nullptr), 0);
+  EXPECT_NE(abort_check(c), 0) << "the request stays until cleared";
+  EXPECT_EQ(abort_check(nullptr), 0);
   EXPECT_EQ(abort_flag, 0);
-  EXPECT_EQ(AbortCheck(c), 0);
+  EXPECT_EQ(abort_check(c), 0);
 
   states_[platform::KEY_SPACE] = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
   const int esc_reads = reads_[platform::KEY_ESCAPE];
-  EXPECT_NE(AbortCheck(c), 0);
+  EXPECT_NE(abort_check(c), 0);
   EXPECT_EQ(reads_[platform::KEY_ESCAPE], esc_reads + 1) << "Esc is read after Space as well";
 }
 
@@ -214,7 +214,7 @@ TEST_F(AbortTest, NoAbortChartNeverStops) {
   CHART_INFO* c = CHART_TABLE[h];
   c->no_abort = 1;
   states_[platform::KEY_SPACE] = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
-  EXPECT_EQ(AbortCheck(c), 0);
+  EXPECT_EQ(abort_check(c), 0);
   EXPECT_EQ(reads_[platform::KEY_SPACE], 0);
 }
 
@@ -353,7 +353,7 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
   };
   for (const Case& k : cases) {
     EXPECT_EQ(k.id, k.number);
-    EXPECT_EQ(GetChartParamPtr(h, k.id), k.field) << "id " << k.number;
+    EXPECT_EQ(chart_param_ptr(h, k.id), k.field) << "id " << k.number;
   }
   EXPECT_EQ(chart_param_width(find_chart_param(PARAM_ZOOM_WIDTHS)), 21u * 4);
   EXPECT_EQ(chart_param_width(find_chart_param(PARAM_DISPLAY_LIMITS)), 6u * 8);
@@ -376,15 +376,15 @@ TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
     SCOPED_TRACE(id);
     const CHART_PARAM* p = find_chart_param(id);
     if (!p) {
-      EXPECT_EQ(GetChartParamPtr(h, id), nullptr);
-      EXPECT_EQ(SetChartParam(h, id, 5), nullptr);
-      EXPECT_EQ(XorChartParam(h, id, 5), -1);
-      EXPECT_EQ(GetChartParam(h, id), -1);
-      EXPECT_EQ(SetChartParamDouble(h, id, 5.0), nullptr);
-      EXPECT_EQ(GetChartParamDouble(h, id), -1.0);
+      EXPECT_EQ(chart_param_ptr(h, id), nullptr);
+      EXPECT_EQ(set_chart_param_int(h, id, 5), nullptr);
+      EXPECT_EQ(toggle_chart_param_bits(h, id, 5), -1);
+      EXPECT_EQ(chart_param_int(h, id), -1);
+      EXPECT_EQ(set_chart_param_double(h, id, 5.0), nullptr);
+      EXPECT_EQ(chart_param_double(h, id), -1.0);
       continue;
     }
-    char* at = static_cast<char*>(GetChartParamPtr(h, id));
+    char* at = static_cast<char*>(chart_param_ptr(h, id));
     ASSERT_NE(at, nullptr);
     const uint32_t width = chart_param_width(p);
     switch (p->base) {
@@ -400,21 +400,21 @@ TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
     }
     if (width >= 4) {
       const int32_t value = 0x5A000000 | id;
-      EXPECT_EQ(SetChartParam(h, id, value), at);
-      EXPECT_EQ(GetChartParam(h, id), value);
-      EXPECT_EQ(XorChartParam(h, id, 0x00FF0000), value ^ 0x00FF0000);
-      EXPECT_EQ(GetChartParam(h, id), value ^ 0x00FF0000);
+      EXPECT_EQ(set_chart_param_int(h, id, value), at);
+      EXPECT_EQ(chart_param_int(h, id), value);
+      EXPECT_EQ(toggle_chart_param_bits(h, id, 0x00FF0000), value ^ 0x00FF0000);
+      EXPECT_EQ(chart_param_int(h, id), value ^ 0x00FF0000);
     } else {
-      EXPECT_EQ(SetChartParam(h, id, 5), nullptr);
-      EXPECT_EQ(GetChartParam(h, id), -1);
+      EXPECT_EQ(set_chart_param_int(h, id, 5), nullptr);
+      EXPECT_EQ(chart_param_int(h, id), -1);
     }
     if (width >= 8) {
       const double value = 1000.25 + id;
-      EXPECT_EQ(SetChartParamDouble(h, id, value), at);
-      EXPECT_EQ(GetChartParamDouble(h, id), value);
+      EXPECT_EQ(set_chart_param_double(h, id, value), at);
+      EXPECT_EQ(chart_param_double(h, id), value);
     } else {
-      EXPECT_EQ(SetChartParamDouble(h, id, 5.0), nullptr);
-      EXPECT_EQ(GetChartParamDouble(h, id), -1.0);
+      EXPECT_EQ(set_chart_param_double(h, id, 5.0), nullptr);
+      EXPECT_EQ(chart_param_double(h, id), -1.0);
     }
     if (p->base == PARAM_DEVICE || p->id == PARAM_OUTPUT_DEVICE) {
       *c->device = saved_device;
@@ -428,40 +428,40 @@ TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
 TEST_F(ChartTest, SpecifiedParameterCases) {
   const int h = new_chart();
   CHART_INFO* c = CHART_TABLE[h];
-  EXPECT_EQ(GetChartParam(h, 13), -1);
-  EXPECT_EQ(GetChartParamPtr(h, 151), nullptr);
-  EXPECT_EQ(GetChartParamDouble(h, PARAM_JD), c->jd);
+  EXPECT_EQ(chart_param_int(h, 13), -1);
+  EXPECT_EQ(chart_param_ptr(h, 151), nullptr);
+  EXPECT_EQ(chart_param_double(h, PARAM_JD), c->jd);
 
   c->display_flags = 0x1234;
-  EXPECT_EQ(XorChartParam(h, PARAM_DISPLAY_FLAGS, 0x4000), 0x5234);
-  EXPECT_EQ(XorChartParam(h, PARAM_DISPLAY_FLAGS, 0x4000), 0x1234);
+  EXPECT_EQ(toggle_chart_param_bits(h, PARAM_DISPLAY_FLAGS, 0x4000), 0x5234);
+  EXPECT_EQ(toggle_chart_param_bits(h, PARAM_DISPLAY_FLAGS, 0x4000), 0x1234);
   EXPECT_EQ(c->display_flags, 0x1234u);
 
   // A double never lands on a 32-bit parameter and its neighbour.
   const int32_t width = c->width, height = c->height;
-  EXPECT_EQ(SetChartParamDouble(h, PARAM_WIDTH, 1e300), nullptr);
+  EXPECT_EQ(set_chart_param_double(h, PARAM_WIDTH, 1e300), nullptr);
   EXPECT_EQ(c->width, width);
   EXPECT_EQ(c->height, height);
 
   // The eclipse elements are handed out only while the chart has them.
-  EXPECT_EQ(GetChartParamPtr(h, PARAM_ECLIPSE_ELEMENTS), nullptr);
-  EXPECT_EQ(GetChartParamDouble(h, PARAM_ECLIPSE_ELEMENTS), -1.0);
+  EXPECT_EQ(chart_param_ptr(h, PARAM_ECLIPSE_ELEMENTS), nullptr);
+  EXPECT_EQ(chart_param_double(h, PARAM_ECLIPSE_ELEMENTS), -1.0);
   c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-  EXPECT_EQ(GetChartParamPtr(h, PARAM_ECLIPSE_ELEMENTS), c->eclipse_elements);
-  EXPECT_NE(SetChartParamDouble(h, PARAM_ECLIPSE_ELEMENTS, 2451545.0), nullptr);
+  EXPECT_EQ(chart_param_ptr(h, PARAM_ECLIPSE_ELEMENTS), c->eclipse_elements);
+  EXPECT_NE(set_chart_param_double(h, PARAM_ECLIPSE_ELEMENTS, 2451545.0), nullptr);
   EXPECT_EQ(c->eclipse_elements->poly[0][0], 2451545.0);
 
   // The held block has no known size: only its address.
-  EXPECT_EQ(GetChartParamPtr(h, PARAM_HELD_BLOCK), nullptr);
+  EXPECT_EQ(chart_param_ptr(h, PARAM_HELD_BLOCK), nullptr);
   int32_t block[4] = {1, 2, 3, 4};
   c->held_block = block;
-  EXPECT_EQ(GetChartParamPtr(h, PARAM_HELD_BLOCK), block);
-  EXPECT_EQ(SetChartParam(h, PARAM_HELD_BLOCK, 9), nullptr);
+  EXPECT_EQ(chart_param_ptr(h, PARAM_HELD_BLOCK), block);
+  EXPECT_EQ(set_chart_param_int(h, PARAM_HELD_BLOCK, 9), nullptr);
   EXPECT_EQ(block[0], 1);
   c->held_block = nullptr;
 
-  EXPECT_EQ(GetChartParam(h, PARAM_COLOURS), 16);
-  EXPECT_EQ(GetChartParam(h, PARAM_OUTPUT_DEVICE), c->device->star_size_count);
+  EXPECT_EQ(chart_param_int(h, PARAM_COLOURS), 16);
+  EXPECT_EQ(chart_param_int(h, PARAM_OUTPUT_DEVICE), c->device->star_size_count);
 }
 
 }  // namespace

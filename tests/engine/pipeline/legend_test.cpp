@@ -669,26 +669,26 @@ TEST_F(LegendEntryTest, HandleEntriesOfTheLegendAndTheZoomBox) {
   const int h = new_chart();
   ASSERT_GE(h, 0);
   CHART_INFO* chart = CHART_TABLE[h];
-  SetChartSize(h, 400, 300);
+  set_chart_pixel_size(h, 400, 300);
   chart->display_flags = MARKING_LEGEND;
   chart->legend_flags = LEGEND_DATE;
   int32_t rect[4];
-  EXPECT_EQ(GetLegendItemAt(h, 3, 290, rect), LEGEND_ITEM_DATE);
+  EXPECT_EQ(get_legend_item_at(h, 3, 290, rect), LEGEND_ITEM_DATE);
   EXPECT_EQ(rect[3], 300 - 3);
-  EXPECT_EQ(GetLegendItemAt(h, 390, 5, nullptr), 0);
-  EXPECT_EQ(GetLegendItemAt(-1, 3, 290, rect), -1);
-  EXPECT_EQ(GetLegendItemAt(MAX_CHARTS, 3, 290, rect), -1);
+  EXPECT_EQ(get_legend_item_at(h, 390, 5, nullptr), 0);
+  EXPECT_EQ(get_legend_item_at(-1, 3, 290, rect), -1);
+  EXPECT_EQ(get_legend_item_at(MAX_CHARTS, 3, 290, rect), -1);
 
   const int32_t box[4] = {200, 150, 300, 150};
-  const double level = ZoomToBox(h, box, rect);
+  const double level = zoom_to_box(h, box, rect);
   EXPECT_GT(level, chart->zoom_level);
   // Whole levels (the new chart's default): a rectangle about the centre.
   EXPECT_EQ(level, std::floor(level));
   EXPECT_EQ(rect[0] - 200, 200 - rect[2]);
   EXPECT_EQ(rect[1] - 150, 150 - rect[3]);
-  EXPECT_EQ(ZoomToBox(-1, box, rect), -1.0);
-  EXPECT_EQ(RunCommandString(-1, "gp3"), -1);
-  EXPECT_EQ(RunCommandString(MAX_CHARTS + 5, "gp3"), -1);
+  EXPECT_EQ(zoom_to_box(-1, box, rect), -1.0);
+  EXPECT_EQ(run_command_string(-1, "gp3"), -1);
+  EXPECT_EQ(run_command_string(MAX_CHARTS + 5, "gp3"), -1);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(RedrawTest, TheWholeEarthIsALinearMapByTheChartsShape) {
   chart_->earth_map_mode = 1;
   chart_->inversion_angle = 0.4;
   for (const auto& c : cases) {
-    SetChartSize(handle_, c.width, c.height);
+    set_chart_pixel_size(handle_, c.width, c.height);
     chart_->zoom_level = c.level;
     redraw_chart(chart_);
     EXPECT_DOUBLE_EQ(chart_->projection.linear_scale, c.want);
@@ -538,7 +538,7 @@ int draw_horizon_stars(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_
 TEST_F(RedrawTest, ThePlateCarreeHasItsGroundAndHidesTheStarsBelowTheHorizon) {
   constexpr uint32_t kGround = 0x205030;
   look_south_over_the_ground(kGround);
-  SetChartSize(handle_, 400, 300);
+  set_chart_pixel_size(handle_, 400, 300);
   chart_->projection.scale = 200.0;  // some 115 degrees across
   chart_->projection.type = PROJECTION_PLATE_CARREE;
   CHART_LAYERS.draw_tycho_level = draw_horizon_stars;

@@ -42,10 +42,10 @@ class LayeringTest : public ::testing::Test {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
     calls.clear();
-    handle_ = InitChart();
+    handle_ = init_chart();
     ASSERT_GE(handle_, 0);
     chart_ = CHART_TABLE[handle_];
-    SetChartSize(handle_, 200, 100);
+    set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = 10.0;
     chart_->projection.centre_ra = 1.0;
     chart_->projection.centre_dec = 0.3;
@@ -60,7 +60,7 @@ class LayeringTest : public ::testing::Test {
     CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
     CHART_LAYERS = EMPTY_CHART_LAYERS;
     for (int h = 0; h < MAX_CHARTS; ++h)
-      if (CHART_TABLE[h]) FreeChart(h);
+      if (CHART_TABLE[h]) free_chart(h);
     DATA_DIR_LIST[0] = '\0';
   }
 
@@ -94,12 +94,12 @@ TEST_F(LayeringTest, TheTablesStartEmpty) {
 TEST_F(LayeringTest, WithoutATelescopeEveryTelescopeEntryFails) {
   const double position[2] = {1.0, 0.5};
   double radec[2] = {7.0, 7.0};
-  EXPECT_EQ(AlignerSlew(handle_, position, 1, 2, nullptr), -1);
-  EXPECT_EQ(AddAlignmentStar(handle_, 10.0, 20.0), -1);
-  EXPECT_EQ(EncodersToSky(handle_, 10.0, 20.0, radec), -1);
-  EXPECT_EQ(WriteSlewFile(handle_, position, 0), -1);
+  EXPECT_EQ(run_scope_program(handle_, position, 1, 2, nullptr), -1);
+  EXPECT_EQ(add_alignment_star(handle_, 10.0, 20.0), -1);
+  EXPECT_EQ(encoders_to_sky(handle_, 10.0, 20.0, radec), -1);
+  EXPECT_EQ(write_slew_dat(handle_, position, 0), -1);
   platform::RasterContext dc(200, 100, 0x123456);
-  EXPECT_EQ(DrawScopeMarker(handle_, &dc, 1), 0);
+  EXPECT_EQ(update_scope_marker(handle_, &dc, 1), 0);
   chart_->device->dc = nullptr;
   EXPECT_EQ(radec[0], 7.0);
   EXPECT_EQ(radec[1], 7.0);
@@ -135,13 +135,13 @@ TEST_F(LayeringTest, WithoutTheSolarSystemABodyHasNoPlace) {
     chart_->projection.centre_ra = 1.0;
     chart_->projection.centre_dec = 0.3;
     chart_->follow_object = c.follow;
-    EXPECT_EQ(StepChartTime(handle_), 1) << c.follow;
+    EXPECT_EQ(step_chart_time(handle_), 1) << c.follow;
     EXPECT_EQ(chart_->projection.centre_ra, c.ra) << c.follow;
     EXPECT_EQ(chart_->projection.centre_dec, c.dec) << c.follow;
   }
 
   // The point opposite the Sun, whose place is (0, 0).
-  EXPECT_EQ(ChartAction(handle_, 2017, ""), 1);
+  EXPECT_EQ(execute_action(handle_, 2017, ""), 1);
   EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, angles::PI);
   EXPECT_EQ(chart_->projection.centre_dec, 0.0);
 }
@@ -157,9 +157,9 @@ TEST_F(LayeringTest, WithNothingRegisteredAWholeChartIsDrawnAndFreed) {
   EXPECT_EQ(redraw_chart(chart_), 0);
   chart_->device->dc = nullptr;
   // No object is found: the centre stays.
-  EXPECT_EQ(ChartAction(handle_, 2205, ""), 1);
+  EXPECT_EQ(execute_action(handle_, 2205, ""), 1);
   EXPECT_EQ(chart_->projection.centre_ra, 1.0);
-  EXPECT_EQ(FreeChart(handle_), 0);
+  EXPECT_EQ(free_chart(handle_), 0);
   EXPECT_EQ(CHART_TABLE[handle_], nullptr);
 }
 
@@ -216,7 +216,7 @@ TEST_F(LayeringTest, ARegisteredMovingBodyTableDrawsTheBodies) {
 
   // Freeing the chart frees the remembered asteroid and comet lists.
   calls.clear();
-  EXPECT_EQ(FreeChart(handle_), 0);
+  EXPECT_EQ(free_chart(handle_), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"asteroids -1 2451545.250000", "comets -1 2451545.250000"}));
 }
 
@@ -224,7 +224,7 @@ TEST_F(LayeringTest, ARegisteredTableGivesTheBodyPlacesAndTheEclipseMap) {
   MOVING_BODIES.get_planet_loc = record_planet_loc;
   MOVING_BODIES.draw_eclipse_map = record_eclipse_map;
   chart_->follow_object = 5;  // body 4
-  EXPECT_EQ(StepChartTime(handle_), 1);
+  EXPECT_EQ(step_chart_time(handle_), 1);
   EXPECT_EQ(chart_->projection.centre_ra, 1.0);
   EXPECT_EQ(chart_->projection.centre_dec, -0.125);
   EXPECT_EQ(calls, std::vector<std::string>{"planet loc 4 2451545.125000"});
@@ -254,16 +254,16 @@ TEST_F(LayeringTest, ARegisteredTelescopeTableTakesTheTelescopeEntries) {
   SCOPE_SERVICES.update_scope_marker = record_marker;
   const double position[2] = {1.5, -0.5};
   double answer[2] = {0.0, 0.0};
-  EXPECT_EQ(AlignerSlew(handle_, position, 1, 2, answer), 4);
+  EXPECT_EQ(run_scope_program(handle_, position, 1, 2, answer), 4);
   EXPECT_EQ(slew_position[0], 1.5);
   EXPECT_EQ(slew_position[1], -0.5);
   EXPECT_EQ(slew_a * 10 + slew_b, 12);
   EXPECT_EQ(slew_out, answer);
   platform::RasterContext dc(200, 100, 0x123456);
-  EXPECT_EQ(DrawScopeMarker(handle_, &dc, 1), -1);
+  EXPECT_EQ(update_scope_marker(handle_, &dc, 1), -1);
   chart_->device->dc = nullptr;
   // A handle without a chart does not reach the table.
-  EXPECT_EQ(AlignerSlew(MAX_CHARTS - 1, position, 1, 2, nullptr), -1);
+  EXPECT_EQ(run_scope_program(MAX_CHARTS - 1, position, 1, 2, nullptr), -1);
 }
 
 int32_t found_code = 0;
@@ -280,7 +280,7 @@ int record_find(CHART_INFO* chart, int32_t code, const char* text, double* out) 
 
 TEST_F(LayeringTest, ARegisteredObjectSearchCentresOnABody) {
   CATALOGUE_SERVICES.find_object = record_find;
-  EXPECT_EQ(ChartAction(handle_, 2205, ""), 1);
+  EXPECT_EQ(execute_action(handle_, 2205, ""), 1);
   EXPECT_EQ(found_code, FIND_SOLAR_SYSTEM_BODY);
   EXPECT_EQ(found_text, "5");
   EXPECT_EQ(chart_->projection.centre_ra, 2.0);

@@ -196,7 +196,7 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
 
   // A chart of that size about (RA reversed, dec) with `scale` pixels per radian.
   void centre_at(double ra, double dec, double scale, int width, int height) {
-    SetChartSize(handle_, width, height);
+    set_chart_pixel_size(handle_, width, height);
     chart_->jd = kJd;
     chart_->drawn_dates[0] = kJd;
     chart_->projection.centre_ra = ra;
@@ -693,9 +693,9 @@ TEST_F(MinorBodyLayerTest, ListOfCometsAndAsteroids) {
 
   // The list command's entry: the comets to the class's limit, under the
   // header the list picker reads.
-  EXPECT_GE(ListComets(handle_), 1);
+  EXPECT_GE(list_comets(handle_), 1);
   EXPECT_EQ(read_work("scratch.nam").substr(4, 6), " Comet");
-  EXPECT_LT(ListComets(-1), 0);
+  EXPECT_LT(list_comets(-1), 0);
 }
 
 // Go to > From a list > Comets: when no comet of the field is brighter than
@@ -707,7 +707,7 @@ TEST_F(MinorBodyLayerTest, TheCometListFallsBackOnTheWholeElementFile) {
   chart_->class_display.mag_limits[CLASS_COMETS] = -50;  // nothing that faint is bright enough
   chart_->drawn_dates[0] = kJd;
   ASSERT_LE(list_comets(chart_, 999, 1), 0) << "no comet of the field passes the limit";
-  const int n = ListComets(handle_);
+  const int n = list_comets(handle_);
   EXPECT_EQ(n, 5) << "the five comets of the element file";
   const std::string list = read_work("scratch.nam");
   EXPECT_EQ(list.substr(0, 10), "0005 Comet");
@@ -929,7 +929,7 @@ TEST_F(MinorBodyLayerTest, ObjectSearchFindsCometsAndAsteroids) {
   };
   for (const CASE c : {CASE{"Ceres", ceres}, CASE{"(1)", ceres}, CASE{"Testcomet", comet}}) {
     double out[2] = {0, 0};
-    ASSERT_EQ(GetObjectPosition(handle_, -1, c.text, out), 0) << c.text;
+    ASSERT_EQ(get_object_position(handle_, -1, c.text, out), 0) << c.text;
     EXPECT_LT(separation(out, c.place), 1e-7) << c.text;
   }
 }

@@ -298,7 +298,7 @@ TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
   const BODY_RECORD& moon = body_table[BODY_MOON];
   char text[OBJECT_INFO_SIZE];
   const double click[2] = {moon.disc_x + 12.0, moon.disc_y - 9.0};
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, click, 0, text, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, click, 0, text, 0), 0);
   EXPECT_EQ(chart_->found.type, FOUND_BODY);
   EXPECT_EQ(chart_->found.number, BODY_MOON);
   const char* name = get_solar_body_name(BODY_MOON);
@@ -315,13 +315,13 @@ TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
   const BODY_RECORD& io = body_table[kIo];
   ASSERT_TRUE(io.in_view);
   const double at_io[2] = {io.disc_x, io.disc_y};
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, at_io, 0, text, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, at_io, 0, text, 0), 0);
   EXPECT_EQ(chart_->found.type, FOUND_BODY);
   EXPECT_EQ(chart_->found.number, kJupiter);
   // In front of Jupiter at the same place it is Io.
   put_body(kIo, kJupiter, jupiter_distance - 0.002, 0.0, 0.6 * rj);
   draw(&dc, jd);
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, at_io, 0, text, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, at_io, 0, text, 0), 0);
   EXPECT_EQ(chart_->found.number, kIo);
 }
 
@@ -360,7 +360,7 @@ TEST_F(PlanetDrawingTest, AClickOnAPlanetsMarkFindsThePlanetNotASatelliteBesideI
   for (const Case& c : cases) {
     char text[OBJECT_INFO_SIZE];
     const double click[2] = {jupiter.disc_x, jupiter.disc_y - c.y};
-    ASSERT_EQ(GetObjectInfoAtPoint(handle_, click, 0, text, 0), 0);
+    ASSERT_EQ(get_object_info_at_point(handle_, click, 0, text, 0), 0);
     EXPECT_EQ(chart_->found.type, FOUND_BODY);
     EXPECT_EQ(chart_->found.number, c.found) << c.y;
   }
@@ -462,7 +462,7 @@ TEST_F(PlanetDrawingTest, OnlyBodiesDrawnCountAsOnTheChart) {
     const double at_jupiter[2] = {body_table[kJupiter].disc_x + 1.0, body_table[kJupiter].disc_y};
     char text[OBJECT_INFO_SIZE];
     chart_->found = FOUND_OBJECT{};
-    ASSERT_EQ(GetObjectInfoAtPoint(handle_, at_jupiter, 0, text, 0), 0);
+    ASSERT_EQ(get_object_info_at_point(handle_, at_jupiter, 0, text, 0), 0);
     const bool found = chart_->found.type == FOUND_BODY && chart_->found.number == kJupiter;
     EXPECT_EQ(found, c.jupiter_found) << chart_->found.type << " " << chart_->found.number;
   }

@@ -794,7 +794,7 @@ TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
   // crater's pixel.
   char info[OBJECT_INFO_SIZE];
   const double anywhere[2] = {1.0, 1.0};
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, anywhere, 0, info, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, anywhere, 0, info, 0), 0);
   const BODY_RECORD& rec = body_table[kMars];
   double O[3][3];
   ASSERT_EQ(ephix::body_orientation(kMars, 2, rec.computed_jd - rec.distance * LIGHT_DAYS_PER_AU, O), 0);
@@ -804,9 +804,9 @@ TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
   ASSERT_EQ(project_to_pixel(chart_, radec, &x, &y), 0);
   const double click[2] = {double(x), double(y)};
   // The click finds the disc it lies on first, the crater as the next object.
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, click, 0, info, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, click, 0, info, 0), 0);
   EXPECT_EQ(chart_->found.type, FOUND_BODY);
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, click, 0, info, 1), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, click, 0, info, 1), 0);
   const FOUND_OBJECT& f = chart_->found;
   EXPECT_EQ(f.type, FOUND_SURFACE_FEATURE);
   EXPECT_EQ(f.number, kMars);

@@ -63,7 +63,7 @@ class SatelliteChartTest : public ChartTest {
 
   // A 200 x 100 stereographic field centred on (ra, dec).
   void centre_on(double ra, double dec) {
-    SetChartSize(handle_, 200, 100);
+    set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = 10.0;
     chart_->projection.centre_ra = ra;
     chart_->projection.centre_dec = dec;
@@ -72,13 +72,13 @@ class SatelliteChartTest : public ChartTest {
   }
 
   // Redraws the chart as a 200 x 100 field at zoom level 10 centred on the
-  // satellite's place s; RedrawChart's result.
+  // satellite's place s; redraw_chart's result.
   int redraw_centred_on(const SATELLITE_STATE& s, platform::RasterContext& dc) {
-    SetChartSize(handle_, 200, 100);
+    set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = 10.0;
     chart_->projection.centre_ra = s.ra;
     chart_->projection.centre_dec = s.dec;
-    return RedrawChart(handle_, &dc);
+    return redraw_chart(handle_, &dc);
   }
 
   // The satellite's direction from the chart's site.
@@ -199,7 +199,7 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
 
   char info[OBJECT_INFO_SIZE] = "";
   const double at[2] = {s.ra, s.dec};
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, at, 1, info, 0), 0);
   EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
   EXPECT_STREQ(chart_->found.text, "DELTA^ 1 DEB");
   EXPECT_EQ(std::string(info).find('^'), std::string::npos) << info;
@@ -359,7 +359,7 @@ TEST_F(SatelliteChartTest, InformationTextShowsTheStandardMagnitude) {
   chart_->found.type = 0;
   char info[OBJECT_INFO_SIZE] = "";
   const double at[2] = {s.ra, s.dec};
-  ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+  ASSERT_EQ(get_object_info_at_point(handle_, at, 1, info, 0), 0);
   ASSERT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
   EXPECT_EQ(current_satellite_standard_magnitude(), 4.5);
   describe_picked_object(chart_, info, sizeof info);
@@ -453,11 +453,11 @@ TEST_F(GeostationaryChartTest, DrawnAndIdentifiedAtItsPlace) {
   for (const double level : {4.0, 8.0, 14.0}) {
     SCOPED_TRACE("level " + std::to_string(level));
     platform::RasterContext dc(200, 100, 0x000000);
-    SetChartSize(handle_, 200, 100);
+    set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = level;
     chart_->projection.centre_ra = s.ra;
     chart_->projection.centre_dec = s.dec;
-    ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+    ASSERT_EQ(redraw_chart(handle_, &dc), 0);
     ASSERT_EQ(s.shadow, 0.0);
     int lit = 0, elsewhere = 0;
     for (int y = 0; y < 100; ++y)
@@ -471,7 +471,7 @@ TEST_F(GeostationaryChartTest, DrawnAndIdentifiedAtItsPlace) {
     char info[OBJECT_INFO_SIZE] = "";
     const double at[2] = {s.ra, s.dec};
     chart_->found.type = 0;
-    ASSERT_EQ(GetObjectInfoAtPoint(handle_, at, 1, info, 0), 0);
+    ASSERT_EQ(get_object_info_at_point(handle_, at, 1, info, 0), 0);
     EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
     EXPECT_STREQ(chart_->found.text, "GEO TEST");
   }
@@ -498,11 +498,11 @@ TEST_F(GeostationaryChartTest, TheDaySkyHidesIt) {
     chart_->jd = c.jd;
     const SATELLITE_STATE s = state_at(chart_->jd);
     platform::RasterContext dc(200, 100, 0x000000);
-    SetChartSize(handle_, 200, 100);
+    set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = 8.0;
     chart_->projection.centre_ra = s.ra;
     chart_->projection.centre_dec = s.dec;
-    ASSERT_EQ(RedrawChart(handle_, &dc), 0);
+    ASSERT_EQ(redraw_chart(handle_, &dc), 0);
     ASSERT_EQ(chart_->device->sky_dimming > 0, !c.drawn) << "the day sky is painted";
     // The pixels round the centre that differ from the sky beside them.
     const uint32_t sky = dc.get_pixel(60, 50);

@@ -546,7 +546,7 @@ std::vector<std::string> messages_of_two_drawings(int h, const char* file) {
   EXPECT_EQ(draw_satellites(chart, file, epochs::J2000_JD, epochs::J2000_JD), 0);
   EXPECT_EQ(draw_satellites(chart, file, epochs::J2000_JD + 0.1, epochs::J2000_JD), 0);
   register_message_box(nullptr);
-  FreeChart(h);
+  free_chart(h);
   return satellite_messages;
 }
 

@@ -56,26 +56,26 @@ TEST_F(ShellTest, AListingAfterADrawingOnAContextThatIsGoneTouchesNoContext) {
   {
     QImage bitmap(view()->width(), view()->height(), QImage::Format_RGB32);
     auto context = std::make_unique<platform::RasterContext>(&bitmap);
-    ASSERT_EQ(RedrawChart(h, context.get()), 0);
+    ASSERT_EQ(redraw_chart(h, context.get()), 0);
   }
-  EXPECT_EQ(ChartAction(h, CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
+  EXPECT_EQ(execute_action(h, CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
 
   // Each entry that lends a context: after it, the listing makes no call
   // on it.
   platform::RecordingContext recording;
   const double centre[2] = {0.0, 0.0};
   const std::vector<std::pair<const char*, std::function<void()>>> lenders = {
-      {"redraw", [&] { RedrawChart(h, &recording); }},
-      {"legend", [&] { DrawChartLegend(h, &recording, nullptr, centre, 1.0); }},
-      {"cursor", [&] { DrawCursorSymbols(h, &recording, 1); }},
-      {"text", [&] { DrawChartText(h, &recording, "x", 10, 10, 1, 0); }},
-      {"animation", [&] { AnimateChart(h, &recording); }},
+      {"redraw", [&] { redraw_chart(h, &recording); }},
+      {"legend", [&] { draw_chart_legend(h, &recording, nullptr, centre, 1.0); }},
+      {"cursor", [&] { draw_cursor_symbols(h, &recording, 1); }},
+      {"text", [&] { draw_chart_text(h, &recording, "x", 10, 10, 1, 0); }},
+      {"animation", [&] { animation_step(h, &recording); }},
   };
   for (const auto& [name, lend] : lenders) {
     SCOPED_TRACE(name);
     lend();
     recording.clear();
-    EXPECT_EQ(ChartAction(h, CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
+    EXPECT_EQ(execute_action(h, CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
     EXPECT_EQ(recording.calls().size(), 0u) << recording.calls().front();
   }
 }
@@ -85,7 +85,7 @@ TEST_F(ShellTest, AListingAfterADrawingOnAContextThatIsGoneTouchesNoContext) {
 TEST_F(ShellTest, TheObjectListByMagnitudeIsSortedByMagnitudeInColumns) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
-  ASSERT_EQ(ChartAction(chart(), CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
+  ASSERT_EQ(execute_action(chart(), CMD_OBJECTS_BY_MAGNITUDE, ""), 0);
   const std::vector<std::string> lines = lines_of(read_work("remarks.txt"));
   ASSERT_GT(lines.size(), 20u) << "the sample sky's deep-sky objects";
 
@@ -126,17 +126,17 @@ class SunTest : public ShellTest {
     ShellTest::SetUp();
     ASSERT_TRUE(start("-t2026-12-24 12:00"));
     ASSERT_TRUE(wait_for_drawing());
-    ASSERT_EQ(ChartAction(chart(), 2019, "Sun"), 1);
+    ASSERT_EQ(execute_action(chart(), 2019, "Sun"), 1);
     view()->Invalidate();
     ASSERT_TRUE(wait_for_drawing());
-    GetChartCentre(chart(), sun_, 0);
-    ASSERT_EQ(SkyToScreen(chart(), sun_point_, sun_), 0);
+    get_chart_centre(chart(), sun_, 0);
+    ASSERT_EQ(sky_to_screen(chart(), sun_point_, sun_), 0);
   }
   // The description of what a click at the screen point identifies; the
   // found object's type and number.
   std::string identify(const double point[2], int next = 0) {
     char text[OBJECT_INFO_SIZE] = "";
-    GetObjectInfoAtPoint(chart(), point, 0, text, next);
+    get_object_info_at_point(chart(), point, 0, text, next);
     return text;
   }
   double sun_[2] = {0.0, 0.0};
@@ -150,22 +150,23 @@ TEST_F(SunTest, AClickOnTheSunsDiscIdentifiesTheSun) {
     SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
     const double at[2] = {sun_point_[0] + dx, sun_point_[1] + dy};
     const std::string text = identify(at);
-    EXPECT_EQ(GetChartParam(chart(), PARAM_FOUND_TYPE), FOUND_BODY) << text;
-    EXPECT_EQ(GetChartParam(chart(), PARAM_FOUND_NUMBER), BODY_SUN) << text;
+    EXPECT_EQ(chart_param_int(chart(), PARAM_FOUND_TYPE), FOUND_BODY) << text;
+    EXPECT_EQ(chart_param_int(chart(), PARAM_FOUND_NUMBER), BODY_SUN) << text;
     EXPECT_NE(text.find("Sun"), std::string::npos) << text;
   }
   // "Next object" goes on to what lies under it.
   const std::string next = identify(sun_point_, 1);
-  EXPECT_FALSE(GetChartParam(chart(), PARAM_FOUND_TYPE) == FOUND_BODY &&
-               GetChartParam(chart(), PARAM_FOUND_NUMBER) == BODY_SUN)
+  EXPECT_FALSE(chart_param_int(chart(), PARAM_FOUND_TYPE) == FOUND_BODY &&
+               chart_param_int(chart(), PARAM_FOUND_NUMBER) == BODY_SUN)
       << next;
   // Mercury, 5 degrees from the Sun, is hidden by the day sky as the stars
   // there are: a click on its place does not find it.
   double mercury[2], mercury_point[2];
-  ASSERT_EQ(GetObjectPosition(chart(), -1, "Mercury", mercury), 0);
-  ASSERT_EQ(SkyToScreen(chart(), mercury_point, mercury), 0);
+  ASSERT_EQ(get_object_position(chart(), -1, "Mercury", mercury), 0);
+  ASSERT_EQ(sky_to_screen(chart(), mercury_point, mercury), 0);
   const std::string off = identify(mercury_point);
-  EXPECT_FALSE(GetChartParam(chart(), PARAM_FOUND_TYPE) == FOUND_BODY && GetChartParam(chart(), PARAM_FOUND_NUMBER) == 1)
+  EXPECT_FALSE(chart_param_int(chart(), PARAM_FOUND_TYPE) == FOUND_BODY &&
+               chart_param_int(chart(), PARAM_FOUND_NUMBER) == 1)
       << off;
 }
 
@@ -173,8 +174,8 @@ TEST_F(SunTest, AClickOnTheSunsDiscIdentifiesTheSun) {
 // chart's zone beside the twilight times.
 TEST_F(SunTest, TheSunsTextGivesSunriseTransitAndSunsetInItsZone) {
   identify(sun_point_);
-  ASSERT_EQ(GetChartParam(chart(), PARAM_FOUND_NUMBER), BODY_SUN);
-  ASSERT_EQ(ShowObjectRemarks(chart()), 1);
+  ASSERT_EQ(chart_param_int(chart(), PARAM_FOUND_NUMBER), BODY_SUN);
+  ASSERT_EQ(show_remarks(chart()), 1);
   const std::string text = read_work("remarks.txt");
   // python3-ephem 4.1.4, Greenwich (W 0 00' 05", N 51 28' 40"), the Sun's
   // upper limb with 34' of refraction, 24 Dec 2026 UT: 08:02:13, transit
@@ -212,36 +213,36 @@ TEST_F(ShellTest, CloseApproachWithoutAPairSaysHowToSelectIt) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
   char label[MENU_LABEL_SIZE] = {};
-  ASSERT_EQ(GetMenuItemLabel(chart(), label, 1264), 0);
+  ASSERT_EQ(menu_item_label(chart(), label, 1264), 0);
   EXPECT_NE(label[0], '@') << "not grey: " << label;
-  const double start = GetChartParamDouble(chart(), PARAM_JD);
+  const double start = chart_param_double(chart(), PARAM_JD);
   messages_.clear();
   view()->ExecuteCommand(CMD_CLOSE_APPROACH, 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *get_text(2294));
-  EXPECT_EQ(GetChartParamDouble(chart(), PARAM_JD), start);
+  EXPECT_EQ(chart_param_double(chart(), PARAM_JD), start);
 }
 
 // Two objects identified in turn are the pair whose close approach the
 // chart goes forward to, and stays a sky chart.
 TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   identify(sun_point_);
-  ASSERT_EQ(ChartAction(chart(), 2019, "Moon"), 1);
+  ASSERT_EQ(execute_action(chart(), 2019, "Moon"), 1);
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
   double moon[2], moon_point[2];
-  GetChartCentre(chart(), moon, 0);
-  ASSERT_EQ(SkyToScreen(chart(), moon_point, moon), 0);
+  get_chart_centre(chart(), moon, 0);
+  ASSERT_EQ(sky_to_screen(chart(), moon_point, moon), 0);
   identify(moon_point);
-  ASSERT_EQ(GetChartParam(chart(), PARAM_FOUND_NUMBER), BODY_MOON);
-  const double start = GetChartParamDouble(chart(), PARAM_JD);
+  ASSERT_EQ(chart_param_int(chart(), PARAM_FOUND_NUMBER), BODY_MOON);
+  const double start = chart_param_double(chart(), PARAM_JD);
   view()->ExecuteCommand(CMD_CLOSE_APPROACH, 0);
   ASSERT_TRUE(wait_for_drawing());
-  const double found = GetChartParamDouble(chart(), PARAM_JD);
+  const double found = chart_param_double(chart(), PARAM_JD);
   // At night the pair stands below the horizon: the chart of ground says
   // why.
   double horizon[2];
-  ASSERT_EQ(GetChartCentre(chart(), horizon, 2), 0);
+  ASSERT_EQ(get_chart_centre(chart(), horizon, 2), 0);
   ASSERT_LT(horizon[1], 0.0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *format_text(TEXT_APPROACH_BELOW_HORIZON, "%lf", -horizon[1] * angles::DEGREES_PER_RADIAN));
@@ -249,7 +250,7 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   // Greenwich within a day of it).
   EXPECT_GT(found, start);
   EXPECT_NEAR(found, 2461413.4, 1.0);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
 }
 
 // The dialogs are answered with the answers in turn, and cancelled once
@@ -273,10 +274,10 @@ TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   set_help_window_hook([](HelpWindow&) {});
   // Something identified first: the object nearest the chart's centre.
   double centre[2];
-  GetChartCentre(chart(), centre, 0);
+  get_chart_centre(chart(), centre, 0);
   char text[OBJECT_INFO_SIZE] = "";
-  GetObjectInfoAtPoint(chart(), centre, 1, text, 0);
-  ASSERT_GT(GetChartParam(chart(), PARAM_FOUND_TYPE), 0);
+  get_object_info_at_point(chart(), centre, 1, text, 0);
+  ASSERT_GT(chart_param_int(chart(), PARAM_FOUND_TYPE), 0);
   view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
   const std::string before = read_work("remarks.txt");
   ASSERT_EQ(before.find("HIP 65378"), std::string::npos);
@@ -331,7 +332,7 @@ TEST_F(ShellTest, TheListingsOfTheChartLeaveOutWhatItsGroundHides) {
                {"Objects on the chart", CMD_OBJECTS_ON_CHART, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.listing);
-    ASSERT_EQ(ChartAction(chart(), c.id, c.text), 0);
+    ASSERT_EQ(execute_action(chart(), c.id, c.text), 0);
     const std::vector<std::string> lines = lines_of(read_work("remarks.txt"));
     ASSERT_GT(lines.size(), 20u);
     int listed = 0, hidden = 0;
@@ -375,9 +376,9 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
   std::vector<std::string> pages;
   set_help_window_hook([&](HelpWindow&) { pages.push_back(read_work("temphelp.txt")); });
   double centre[2];
-  GetChartCentre(chart(), centre, 0);
+  get_chart_centre(chart(), centre, 0);
   char text[OBJECT_INFO_SIZE] = "";
-  GetObjectInfoAtPoint(chart(), centre, 1, text, 0);
+  get_object_info_at_point(chart(), centre, 1, text, 0);
   view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].find("HIP 65378"), std::string::npos);
@@ -419,10 +420,10 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
 TEST_F(ShellTest, TheObjectListHasHeadingsOverItsAlignedColumns) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
-  ASSERT_EQ(ChartAction(chart(), 2019, "IC 5070"), 1);
+  ASSERT_EQ(execute_action(chart(), 2019, "IC 5070"), 1);
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
-  ASSERT_EQ(ChartAction(chart(), CMD_OBJECT_LIST, "12"), 0);
+  ASSERT_EQ(execute_action(chart(), CMD_OBJECT_LIST, "12"), 0);
   const std::vector<std::string> lines = lines_of(read_work("remarks.txt"));
   ASSERT_GT(lines.size(), 20u);
   const std::string& heading = lines[0];

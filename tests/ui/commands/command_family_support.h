@@ -1,7 +1,7 @@
 // Support for the tests of the view's command families: a DISPATCH table
-// that records the calls of a family and hands the chart's own calls on to
-// the engine (the telescope is answered by the recorder), and the items of
-// the shipped menu files.
+// and a chart-parameter table that record the calls of a family and hand the
+// chart's own calls on to the engine (the telescope is answered by the
+// recorder), and the items of the shipped menu files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ inline double scope_position[2] = {-1.25, 0.5};
 
 // Language text n as the program has it (empty when missing).
 inline std::string text_of(int n) {
-  const char* t = GetText(n);
+  const char* t = guarded_get_text_ptr(n);
   return t ? t : "";
 }
 
@@ -51,27 +51,29 @@ inline std::vector<CALL> calls_of(const std::string& what) {
   return out;
 }
 
-// DISPATCH as the engine's, with the family's calls recorded.
+// DISPATCH and CHART_PARAMS as the engine's, with the family's calls
+// recorded.
 inline void record_families() {
   calls.clear();
   scope_result = 0;
   modem_result = 0;
   DISPATCH = ENGINE_DISPATCH_SERVICES;
-  DISPATCH.chart_action = [](int h, int id, const char* text) {
+  CHART_PARAMS = ENGINE_CHART_PARAMS;
+  DISPATCH.execute_action = [](int h, int id, const char* text) {
     calls.push_back({"action", id, 0, text ? text : ""});
-    return ENGINE_DISPATCH_SERVICES.chart_action(h, id, text);
+    return ENGINE_DISPATCH_SERVICES.execute_action(h, id, text);
   };
-  DISPATCH.set_param = [](int h, int id, int32_t v) {
+  CHART_PARAMS.set_int = [](int h, int id, int32_t v) {
     calls.push_back({"set", id, v, ""});
-    return ENGINE_DISPATCH_SERVICES.set_param(h, id, v);
+    return ENGINE_CHART_PARAMS.set_int(h, id, v);
   };
   DISPATCH.set_chart_centre = [](int h, const double position[2], int frame) {
     calls.push_back({"centre", frame, 0, ""});
     return ENGINE_DISPATCH_SERVICES.set_chart_centre(h, position, frame);
   };
-  DISPATCH.read_mark_file = [](int h, const char* name) {
+  DISPATCH.read_mar_file = [](int h, const char* name) {
     calls.push_back({"read_mark", 0, 0, name});
-    return ENGINE_DISPATCH_SERVICES.read_mark_file(h, name);
+    return ENGINE_DISPATCH_SERVICES.read_mar_file(h, name);
   };
   DISPATCH.draw_ccd_frames = [](int h, platform::DrawContext* dc) {
     calls.push_back({"draw_ccd", 0, 0, ""});
@@ -82,7 +84,7 @@ inline void record_families() {
     return ENGINE_DISPATCH_SERVICES.screen_to_sky(h, radec, screen);
   };
   DISPATCH.read_scope_position = [](int h, double position[2]) {
-    calls.push_back({"scope_read", GetChartParam(h, PARAM_SCOPE_PORT), GetChartParam(h, PARAM_SCOPE_TYPE), ""});
+    calls.push_back({"scope_read", chart_param_int(h, PARAM_SCOPE_PORT), chart_param_int(h, PARAM_SCOPE_TYPE), ""});
     position[0] = scope_position[0];
     position[1] = scope_position[1];
     return scope_result;

@@ -47,25 +47,34 @@ int action_result = 0;
 int found_result = 0;
 int32_t params[151] = {};
 
-DISPATCH_SERVICES recorder() {
-  DISPATCH_SERVICES s{};
-  s.chart_action = [](int, int id, const char* text) {
-    calls.push_back({"action", id, 0, text ? text : ""});
-    return action_result;
-  };
-  s.get_param = [](int, int id) { return params[id]; };
-  s.set_param = [](int, int id, int32_t v) -> void* {
+// The chart's values as the recorder keeps them; what it does not keep
+// is the engine's.
+CHART_PARAM_ACCESS param_recorder() {
+  CHART_PARAM_ACCESS s = ENGINE_CHART_PARAMS;
+  s.get_int = [](int, int id) { return params[id]; };
+  s.set_int = [](int, int id, int32_t v) -> void* {
     calls.push_back({"set", id, v, ""});
     params[id] = v;
     return &params[id];
   };
-  s.xor_param = [](int, int id, int32_t mask) {
+  s.toggle_bits = [](int, int id, int32_t mask) {
     calls.push_back({"xor", id, mask, ""});
     return params[id] ^= mask;
   };
-  s.set_param_double = [](int, int id, double v) -> void* {
+  s.set_double = [](int, int id, double v) -> void* {
     calls.push_back({"set_double", id, static_cast<int>(v), ""});
     return &params[id];
+  };
+  // The whole sky: a found object narrows the field.
+  s.get_double = [](int, int) { return 1.0; };
+  return s;
+}
+
+DISPATCH_SERVICES recorder() {
+  DISPATCH_SERVICES s{};
+  s.execute_action = [](int, int id, const char* text) {
+    calls.push_back({"action", id, 0, text ? text : ""});
+    return action_result;
   };
   s.get_object_position = [](int, int code, const char* text, double position[2]) {
     calls.push_back({"find", code, 0, text});
@@ -85,9 +94,7 @@ DISPATCH_SERVICES recorder() {
     calls.push_back({"find_by_number", code, prompt, ""});
     return 1;
   };
-  // The whole sky: a found object narrows the field.
-  s.get_param_double = [](int, int) { return 1.0; };
-  s.set_zoom_level = [](int, double level, int relative) {
+  s.set_zoom = [](int, double level, int relative) {
     calls.push_back({"zoom", static_cast<int>(level), relative, ""});
     return 0;
   };
@@ -108,6 +115,7 @@ class DispatchTest : public ShellTest {
     found_result = 0;
     std::fill(std::begin(params), std::end(params), 0);
     DISPATCH = recorder();
+    CHART_PARAMS = param_recorder();
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
       if (answers_.empty()) return DIALOG_ANSWER{};
@@ -121,9 +129,10 @@ class DispatchTest : public ShellTest {
     view_.reset();
     set_dialog_script({});
     DISPATCH = ENGINE_DISPATCH_SERVICES;
+    CHART_PARAMS = ENGINE_CHART_PARAMS;
     MEM_FREE(hotkey_table);
     hotkey_table = nullptr;
-    GetText(-1);
+    guarded_get_text_ptr(-1);
     get_setting(nullptr);
     QCoreApplication::removePostedEvents(nullptr);
     ShellTest::TearDown();

@@ -46,17 +46,17 @@ std::string call(const std::string& what, const std::string& args) { return what
 
 DISPATCH_SERVICES recorder() {
   DISPATCH_SERVICES s = ENGINE_DISPATCH_SERVICES;
-  s.chart_action = [](int, int id, const char* text) {
+  s.execute_action = [](int, int id, const char* text) {
     calls.push_back(call("action", std::to_string(id) + " " + (text ? text : "")));
     return action_result;
   };
-  s.write_postscript = [](int, const char* file, int landscape) {
+  s.write_postscript_page = [](int, const char* file, int landscape) {
     calls.push_back(call("postscript", std::string(file) + " " + std::to_string(landscape)));
     return 0;
   };
-  s.show_object_remarks = [](int h) {
-    calls.push_back(call("remarks", std::to_string(GetChartParam(h, PARAM_FOUND_TYPE)) + " " +
-                                        std::to_string(GetChartParam(h, PARAM_FOUND_KIND))));
+  s.show_remarks = [](int h) {
+    calls.push_back(call("remarks", std::to_string(chart_param_int(h, PARAM_FOUND_TYPE)) + " " +
+                                        std::to_string(chart_param_int(h, PARAM_FOUND_KIND))));
     return remarks_result;
   };
   s.make_ephemeris = [](int, int as_text, int steps) {
@@ -70,7 +70,7 @@ DISPATCH_SERVICES recorder() {
     calls.push_back(call("passes", buf));
     return 0;
   };
-  s.get_distance_text = [](int, const double[2], const double[2], char* text, size_t size) {
+  s.distance_text = [](int, const double[2], const double[2], char* text, size_t size) {
     calls.push_back(call("distance", ""));
     std::snprintf(text, size, "Distance 1d 02m");
     return 0;
@@ -187,30 +187,30 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
        }},
       {189, {ok({entry(473, "12")})}, nullptr,
        [&](bool redraw) {
-         EXPECT_EQ(GetChartParam(h, PARAM_ANIM_COUNT_2), 12);
+         EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_2), 12);
          EXPECT_TRUE(calls.size() >= 2 && calls[1].starts_with("action(181 ")) << calls.size();
          EXPECT_TRUE(redraw);
        }},
       {190, {ok({entry(472, "7")})}, nullptr,
        [&](bool) {
-         EXPECT_EQ(GetChartParam(h, PARAM_ANIM_COUNT_1), 7);
+         EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 7);
          EXPECT_TRUE(has_call("ephemeris(1 7)"));
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
       {2000, {}, nullptr, topic_is("main menu")},
       {2001, {}, nullptr, topic_is("page 1")},
       {2002, {}, nullptr, topic_is("?1")},
-      {2003, {}, [&] { SetChartParam(h, PARAM_FOUND_TYPE, FOUND_COMET); },
+      {2003, {}, [&] { set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET); },
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"remarks(20001 0)"});
-         EXPECT_EQ(GetChartParam(h, PARAM_FOUND_TYPE), FOUND_COMET) << "the found type comes back";
+         EXPECT_EQ(chart_param_int(h, PARAM_FOUND_TYPE), FOUND_COMET) << "the found type comes back";
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
       {2004, {}, nullptr, topic_is("zorva")},
       {2005, {},
        [&] {
-         SetChartParam(h, PARAM_FOUND_TYPE, FOUND_OVERLAY_ELEMENT);
-         SetChartParam(h, PARAM_FOUND_KIND, 1);
+         set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_OVERLAY_ELEMENT);
+         set_chart_param_int(h, PARAM_FOUND_KIND, 1);
        },
        topic_is("!conbou")},
       {2008, {typed("6.5")}, nullptr,
@@ -219,7 +219,7 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
       {2022, {ok({entry(471, "0.5")})}, nullptr,
-       [&](bool) { EXPECT_EQ(static_cast<int32_t*>(GetChartParamPtr(h, PARAM_PRINT_MARGINS))[0], 50); }},
+       [&](bool) { EXPECT_EQ(static_cast<int32_t*>(chart_param_ptr(h, PARAM_PRINT_MARGINS))[0], 50); }},
       {2023, {typed(ps)}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"postscript(" + ps + " 1)"}); }},
       {2035, {}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2161 )"}); }},
       {2049, {}, nullptr,
@@ -261,7 +261,7 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
       {2301, {typed("3")}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 9)"}); }},
       {2115, {},
        [&] {
-         auto* last = static_cast<double*>(GetChartParamPtr(h, PARAM_LAST_PICK_POSITION));
+         auto* last = static_cast<double*>(chart_param_ptr(h, PARAM_LAST_PICK_POSITION));
          last[0] = 1.0;
          last[1] = 0.5;
        },
@@ -273,7 +273,7 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
       {2118, {typed(tle)}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2118 " + tle + ")"}); }},
       {2119, {typed(image)}, nullptr,
        [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2119 " + image + ")"}); }},
-      {2135, {ok({entry(471, "2.5")})}, nullptr, [&](bool) { EXPECT_EQ(GetChartParam(h, PARAM_EPHEM_VALUE_2), 250); }},
+      {2135, {ok({entry(471, "2.5")})}, nullptr, [&](bool) { EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_VALUE_2), 250); }},
       {2138, {}, nullptr, topic_is("recent")},
       {2312, {}, nullptr,
        [&](bool) {
@@ -286,7 +286,7 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
          EXPECT_EQ(calls, std::vector<std::string>{"action(2355 " + image + ")"});
          EXPECT_STREQ(get_setting("IMG_PATH"), image.c_str());
        }},
-      {2359, {ok()}, [&] { SetChartParam(h, PARAM_FOUND_TYPE, FOUND_COMET); },
+      {2359, {ok()}, [&] { set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET); },
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"passes(* 5.0 0.0 -6.0 6.0 1)"});
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
@@ -332,8 +332,8 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
     topics_.clear();
     messages_.clear();
     questions_ = 0;
-    SetChartParam(h, PARAM_FOUND_TYPE, 0);
-    SetChartParam(h, PARAM_FOUND_KIND, 0);
+    set_chart_param_int(h, PARAM_FOUND_TYPE, 0);
+    set_chart_param_int(h, PARAM_FOUND_KIND, 0);
     if (c->before) c->before();
     answers_ = c->answers;
     const bool redraw = run(id);
@@ -392,12 +392,12 @@ TEST_F(CommandFamiliesTest, TheInformationWindowWithNothingIdentifiedSaysWhatItI
 TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
   DISPATCH = ENGINE_DISPATCH_SERVICES;
   const int h = chart();
-  ASSERT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
-  SetChartParamDouble(h, PARAM_ZOOM_LEVEL, 5.0);
+  ASSERT_EQ(chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
+  set_chart_param_double(h, PARAM_ZOOM_LEVEL, 5.0);
   // A night on which the plate's field (RA 10 h, Dec +30) stands some 68
   // degrees high over the site: at the hours the field is set, the ground
   // covers it.
-  SetChartParamDouble(h, PARAM_JD, 2461399.65625);
+  set_chart_param_double(h, PARAM_JD, 2461399.65625);
   // About 5.4 degrees square, every pixel above the list's high display value.
   const int side = 64;
   const PLATE_SOLUTION plate = datagen::linear_plate(150.0, 30.0, 12000.0, side, side);
@@ -407,7 +407,7 @@ TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
   run(2119);
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_NE(GetChartParam(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
+  EXPECT_NE(chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
   EXPECT_NE(frame()->statusBar()->currentMessage().toStdString().find("Sky-survey images is now ticked"),
             std::string::npos)
       << frame()->statusBar()->currentMessage().toStdString();
@@ -421,7 +421,7 @@ TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
   // Added again with the layer on: the note says only where images show.
   answers_ = {typed(work_file("white.fits"))};
   run(2119);
-  EXPECT_NE(GetChartParam(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
+  EXPECT_NE(chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
   EXPECT_EQ(frame()->statusBar()->currentMessage().toStdString(),
             "The image was added to realsky.dat; images show at fields of 0.0 to 20.0 degrees.");
 
@@ -436,23 +436,23 @@ TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
 
 TEST_F(CommandFamiliesTest, TheExtractionSendsItsFieldAndKeepsTheSidesOnlyWhenBothAreSet) {
   const int h = chart();
-  SetChartParamDouble(h, PARAM_USNO_A_VALUE_1, 11.0);
-  SetChartParamDouble(h, PARAM_USNO_A_VALUE_2, 12.0);
-  SetChartParam(h, PARAM_DATA_DRIVE, 'D');
+  set_chart_param_double(h, PARAM_USNO_A_VALUE_1, 11.0);
+  set_chart_param_double(h, PARAM_USNO_A_VALUE_2, 12.0);
+  set_chart_param_int(h, PARAM_DATA_DRIVE, 'D');
   answers_ = {ok({entry(228, "0"), entry(229, "20"), entry(333, "Q")})};
   run(2057);
   EXPECT_EQ(calls, std::vector<std::string>{"action(2057 0)"});
-  EXPECT_EQ(GetChartParamDouble(h, PARAM_USNO_A_VALUE_1), 11.0);
-  EXPECT_EQ(GetChartParamDouble(h, PARAM_USNO_A_VALUE_2), 12.0);
-  EXPECT_EQ(GetChartParam(h, PARAM_DATA_DRIVE), 'D');
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_1), 11.0);
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_2), 12.0);
+  EXPECT_EQ(chart_param_int(h, PARAM_DATA_DRIVE), 'D');
 
   calls.clear();
   answers_ = {ok({entry(228, "30.0"), entry(229, "20.0"), entry(333, "Q")})};
   run(2057);
   EXPECT_EQ(calls, std::vector<std::string>{"action(2057 30.0x20.0)"});
-  EXPECT_EQ(GetChartParamDouble(h, PARAM_USNO_A_VALUE_1), 30.0);
-  EXPECT_EQ(GetChartParamDouble(h, PARAM_USNO_A_VALUE_2), 20.0);
-  EXPECT_EQ(GetChartParam(h, PARAM_DATA_DRIVE), 'Q');
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_1), 30.0);
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_2), 20.0);
+  EXPECT_EQ(chart_param_int(h, PARAM_DATA_DRIVE), 'Q');
 }
 
 TEST_F(CommandFamiliesTest, AlmanacArgumentsComeFromTheTypedText) {
@@ -466,7 +466,7 @@ TEST_F(CommandFamiliesTest, AlmanacArgumentsComeFromTheTypedText) {
       {2063, "12.5,3,7", 125, 7}, {2063, "4,9", 40, 9}, {2058, "14", 14, 0},
   };
   for (const auto& c : cases) {
-    auto* arguments = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_FOUND_AUX_1));
+    auto* arguments = static_cast<int32_t*>(chart_param_ptr(h, PARAM_FOUND_AUX_1));
     arguments[0] = arguments[1] = -99;
     answers_ = {typed(c.text)};
     run(c.command);
@@ -492,11 +492,11 @@ TEST_F(CommandFamiliesTest, AlmanacArgumentsComeFromTheTypedText) {
     SCOPED_TRACE(std::to_string(r.command) + " " + r.text);
     calls.clear();
     messages_.clear();
-    SetChartParam(h, PARAM_FOUND_TYPE, FOUND_COMET);
+    set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET);
     answers_ = {typed(r.text)};
     run(r.command);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(GetChartParam(h, PARAM_FOUND_TYPE), FOUND_COMET);
+    EXPECT_EQ(chart_param_int(h, PARAM_FOUND_TYPE), FOUND_COMET);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.toStdString(), r.message);
   }
@@ -516,9 +516,9 @@ TEST_F(CommandFamiliesTest, TheMoreAboutPageOfAnOverlayPolygonNamesItsTopic) {
   } cases[] = {{0, "Orion figure", "!Orion figure"}, {1, "", "!conbou"}, {2, "", "constellation lines"}};
   for (const auto& c : cases) {
     topics_.clear();
-    SetChartParam(h, PARAM_FOUND_TYPE, FOUND_OVERLAY_ELEMENT);
-    SetChartParam(h, PARAM_FOUND_KIND, c.kind);
-    auto* name = static_cast<char*>(GetChartParamPtr(h, PARAM_FOUND_TEXT));
+    set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_OVERLAY_ELEMENT);
+    set_chart_param_int(h, PARAM_FOUND_KIND, c.kind);
+    auto* name = static_cast<char*>(chart_param_ptr(h, PARAM_FOUND_TEXT));
     std::snprintf(name, 40, "%s", c.name);
     run(2005);
     EXPECT_EQ(topics_, std::vector<std::string>{c.topic}) << c.kind;
@@ -526,7 +526,7 @@ TEST_F(CommandFamiliesTest, TheMoreAboutPageOfAnOverlayPolygonNamesItsTopic) {
   // Another found object: its information text.
   topics_.clear();
   calls.clear();
-  SetChartParam(h, PARAM_FOUND_TYPE, FOUND_COMET);
+  set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET);
   remarks_result = 0;
   run(2005);
   EXPECT_EQ(calls, std::vector<std::string>{"remarks(10007 2)"});
@@ -534,7 +534,7 @@ TEST_F(CommandFamiliesTest, TheMoreAboutPageOfAnOverlayPolygonNamesItsTopic) {
 }
 
 TEST_F(CommandFamiliesTest, DistanceNeedsAPreviousPick) {
-  auto* last = static_cast<double*>(GetChartParamPtr(chart(), PARAM_LAST_PICK_POSITION));
+  auto* last = static_cast<double*>(chart_param_ptr(chart(), PARAM_LAST_PICK_POSITION));
   last[0] = 0.0;
   last[1] = 0.4;
   run(2115);
@@ -546,8 +546,8 @@ TEST_F(CommandFamiliesTest, DistanceNeedsAPreviousPick) {
 
 TEST_F(CommandFamiliesTest, SatellitePassesStartFromTheFoundSatellite) {
   const int h = chart();
-  SetChartParam(h, PARAM_FOUND_TYPE, FOUND_ARTIFICIAL_SATELLITE);
-  std::snprintf(static_cast<char*>(GetChartParamPtr(h, PARAM_FOUND_TEXT)), 40, "ISS (ZARYA)");
+  set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_ARTIFICIAL_SATELLITE);
+  std::snprintf(static_cast<char*>(chart_param_ptr(h, PARAM_FOUND_TEXT)), 40, "ISS (ZARYA)");
   answers_ = {ok()};
   run(2359);
   EXPECT_EQ(calls, std::vector<std::string>{"passes(ISS (ZARYA) 5.0 0.0 -6.0 6.0 1)"});
@@ -577,7 +577,7 @@ TEST_F(CommandFamiliesTest, TracksAndEphemeridesNeedAnObjectThatHasOne) {
 }
 
 TEST_F(CommandFamiliesTest, APostScriptFileThatCannotBeWrittenIsReported) {
-  DISPATCH.write_postscript = [](int, const char*, int) { return -1; };
+  DISPATCH.write_postscript_page = [](int, const char*, int) { return -1; };
   answers_ = {typed(work_file("no/such/folder/chart.ps"))};
   run(2023);
   EXPECT_TRUE(said(994));
@@ -591,8 +591,8 @@ TEST_F(CommandFamiliesTest, APostScriptFileThatCannotBeWrittenIsReported) {
 TEST_F(CommandFamiliesTest, TheComponentListTogglesOnDoubleClickAndInstallsAChangedChoice) {
   const int h = chart();
   work_.write("text/install.nam", "Data components\r\n  30h   HD numbers\r\n  50n   NGC names\r\n");
-  SetChartParam(h, PARAM_GALAXY_SIZE_VALUE_1, 0);
-  SetChartParam(h, PARAM_DATA_DRIVE, 'E');
+  set_chart_param_int(h, PARAM_GALAXY_SIZE_VALUE_1, 0);
+  set_chart_param_int(h, PARAM_DATA_DRIVE, 'E');
   DIALOG_ANSWER twice;
   twice.ok = true;
   twice.selection = 0;
@@ -604,7 +604,7 @@ TEST_F(CommandFamiliesTest, TheComponentListTogglesOnDoubleClickAndInstallsAChan
   set_setting("INSTALL", "I");
   run(2376);
   EXPECT_EQ(asked_.size(), 2u) << "the list comes back after a double-click";
-  EXPECT_EQ(GetChartParam(h, PARAM_GALAXY_SIZE_VALUE_1), 1 << 3);
+  EXPECT_EQ(chart_param_int(h, PARAM_GALAXY_SIZE_VALUE_1), 1 << 3);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].starts_with("install(E:\\ ")) << calls[0];
   ASSERT_EQ(messages_.size(), 1u);

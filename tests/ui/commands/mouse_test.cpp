@@ -55,11 +55,11 @@ class MouseTest : public ShellTest {
     // shipped settings take them corner to corner).
     ASSERT_EQ(set_setting("NORMAL_DRAG", ""), 0);
     // Orion at J2000, celestial north up, levels not rounded.
-    SetChartParam(chart(), PARAM_ZENITH_MODE, 0);
-    SetChartParam(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
-    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 4.0);
+    set_chart_param_int(chart(), PARAM_ZENITH_MODE, 0);
+    set_chart_param_int(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
+    set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 4.0);
     const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
-    ASSERT_EQ(SetChartCentre(chart(), centre, 1), 0);
+    ASSERT_EQ(set_chart_centre(chart(), centre, 1), 0);
     view()->Invalidate();
     ASSERT_TRUE(wait_for_drawing());
   }
@@ -74,16 +74,16 @@ class MouseTest : public ShellTest {
   std::array<double, 2> sky_at(QPoint p) const {
     const double screen[2] = {double(p.x()), double(p.y())};
     std::array<double, 2> sky{};
-    ScreenToSky(chart(), sky.data(), screen);
+    screen_to_sky(chart(), sky.data(), screen);
     return sky;
   }
   QPointF screen_of(const std::array<double, 2>& sky) const {
     double screen[2];
-    SkyToScreen(chart(), screen, sky.data());
+    sky_to_screen(chart(), screen, sky.data());
     return {screen[0], screen[1]};
   }
   QPoint view_centre() const { return QPoint(view()->width() / 2, view()->height() / 2); }
-  double zoom() const { return GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL); }
+  double zoom() const { return chart_param_double(chart(), PARAM_ZOOM_LEVEL); }
 
   void drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
     QTest::mousePress(view(), button, keys, from);
@@ -133,7 +133,7 @@ TEST_F(MouseTest, TheShippedSettingsZoomToTheBoxDrawnCornerToCorner) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(ChartAction(chart(), CMD_CENTRE_ZENITH, ""), 1);
+    ASSERT_EQ(execute_action(chart(), CMD_CENTRE_ZENITH, ""), 1);
     view()->Invalidate();
     ASSERT_TRUE(wait_for_drawing());
     const double sx = view()->width() / 1536.0, sy = view()->height() / 864.0;
@@ -174,7 +174,7 @@ TEST_F(MouseTest, ClicksRecentreAndZoomOutAsTheirButtonsSay) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, c.level_before);
+    set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, c.level_before);
     const QPoint down = view_centre() + QPoint(70, -50);
     const auto target = sky_at(down);
     drag(c.button, down, down + c.move, c.keys);
@@ -212,8 +212,8 @@ TEST_F(MouseTest, TheWheelZoomsAboutThePointer) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    SetChartParam(chart(), PARAM_ZENITH_MODE, c.zenith_mode);
-    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, c.level_before);
+    set_chart_param_int(chart(), PARAM_ZENITH_MODE, c.zenith_mode);
+    set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, c.level_before);
     view()->Invalidate();
     ASSERT_TRUE(wait_for_drawing());
     const QPoint pointer = view_centre() + c.offset;
@@ -313,8 +313,8 @@ TEST_F(MouseTest, ThePickBoxSaysTheZoneOfItsRiseTransitAndSetTimes) {
   std::map<std::string, int> ut_minutes;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    SetChartParamDouble(chart(), PARAM_TIME_ZONE, c.zone);
-    auto* name = static_cast<char*>(GetChartParamPtr(chart(), PARAM_ZONE_NAME));
+    set_chart_param_double(chart(), PARAM_TIME_ZONE, c.zone);
+    auto* name = static_cast<char*>(chart_param_ptr(chart(), PARAM_ZONE_NAME));
     ASSERT_NE(name, nullptr);
     std::snprintf(name, sizeof(CHART_INFO::zone_name), "%s", c.name);
     const QPointF at = screen_of(kBetelgeuse);
@@ -355,7 +355,7 @@ TEST_F(MouseTest, ARightClickOnAStarOfTheFigureOffersTheStarBeforeTheFigure) {
   std::vector<int> types;
   std::string first;
   set_dialog_script([&](const DIALOG_REQUEST& request) {
-    types.push_back(GetChartParam(chart(), PARAM_FOUND_TYPE));
+    types.push_back(chart_param_int(chart(), PARAM_FOUND_TYPE));
     if (types.size() == 1) {
       for (const std::string& line : request.lines) first += line + "\n";
     }
@@ -417,7 +417,7 @@ TEST_F(MouseTest, OnAFreshInstallTheLegendsFieldSizeButtonZoomsIn) {
   QPoint button(-1, -1);
   for (int y = 0; y < view()->height() && button.x() < 0; y += 3)
     for (int x = 0; x < view()->width() && button.x() < 0; x += 3)
-      if (GetLegendItemAt(chart(), x, y, nullptr) == kFieldSizeItem) button = QPoint(x, y);
+      if (get_legend_item_at(chart(), x, y, nullptr) == kFieldSizeItem) button = QPoint(x, y);
   ASSERT_GE(button.x(), 0) << "the legend shows the field size";
   const double before = zoom();
   drag(Qt::LeftButton, button, button);
@@ -460,7 +460,7 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
     } else {
       EXPECT_EQ(centred_frame, -1);
       ASSERT_EQ(messages_.size(), 1u);
-      EXPECT_EQ(messages_[0].text.toStdString(), GetText(c.message));
+      EXPECT_EQ(messages_[0].text.toStdString(), guarded_get_text_ptr(c.message));
     }
   }
   DISPATCH = ENGINE_DISPATCH_SERVICES;
@@ -474,7 +474,7 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
   ASSERT_TRUE(platform::path_exists(platform::default_data_folder() + "/hipp/lg_tycho.lmp"))
       << "the sample data set is missing: build the sample_data target";
   double expected[2] = {};
-  ASSERT_EQ(GetObjectPosition(chart(), -1, "Betelgeuse", expected), 0);
+  ASSERT_EQ(get_object_position(chart(), -1, "Betelgeuse", expected), 0);
   set_dialog_script([](const DIALOG_REQUEST&) {
     DIALOG_ANSWER answer;
     answer.ok = true;
@@ -486,10 +486,10 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
   auto mark_pixels = [&] {
     QImage without = view()->image().copy();
     double stored[2];
-    GetChartCentre(chart(), stored, 0);
+    get_chart_centre(chart(), stored, 0);
     {
       platform::RasterContext dc(&without);
-      DrawPickMark(chart(), &dc, stored);
+      draw_pick_mark(chart(), &dc, stored);
     }
     std::vector<QPoint> out;
     for (int y = 0; y < without.height(); ++y)
@@ -500,14 +500,14 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
 
   for (const double before : {1.0, 9.0}) {
     SCOPED_TRACE(before);
-    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, before);
+    set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, before);
     view()->Invalidate();
     ASSERT_TRUE(wait_for_drawing());
     view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
     EXPECT_TRUE(messages_.empty());
     EXPECT_NEAR(zoom(), std::max(before, 6.0), 1e-9);
     double centre[2];
-    GetChartCentre(chart(), centre, 1);
+    get_chart_centre(chart(), centre, 1);
     EXPECT_NEAR(centre[0], expected[0], 1e-6);
     EXPECT_NEAR(centre[1], expected[1], 1e-6);
     ASSERT_TRUE(wait_for_drawing());
@@ -538,10 +538,10 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
   ASSERT_TRUE(wait_for_drawing());
   QImage drawn = view()->image().copy();
   double stored[2];
-  GetChartCentre(chart(), stored, 0);
+  get_chart_centre(chart(), stored, 0);
   {
     platform::RasterContext dc(&drawn);
-    DrawPickMark(chart(), &dc, stored);
+    draw_pick_mark(chart(), &dc, stored);
   }
   const QPoint arm = view_centre() + QPoint(20, 0);
   EXPECT_NE(drawn.pixel(arm), view()->image().pixel(arm)) << "no mark left to take away";
@@ -553,7 +553,7 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
   // A star of magnitude 8.5 near Betelgeuse that has no HIP number in the
   // sample: its Tycho section offers the link that centres the chart on it
   // (a HIP star's text has none).
-  SetChartParam(chart(), PARAM_STAR_MAG_LIMIT, 90);
+  set_chart_param_int(chart(), PARAM_STAR_MAG_LIMIT, 90);
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
   const std::array<double, 2> star = {angles::TWO_PI - 15.0 * (5 + 52 / 60.0 + 35.41 / 3600.0) * angles::RADIANS_PER_DEGREE,
@@ -598,7 +598,7 @@ TEST_F(MouseTest, ARightDragInLineModeAddsALineToTheSelectedUserOverlay) {
   hide_overlays();
   // At night (19 December 2026, 22:48 UT), where the overlay colour is
   // drawn as it is; a day sky would lighten or darken it for contrast.
-  ChartAction(chart(), CMD_TYPED_DATE, "J2461394.45");
+  execute_action(chart(), CMD_TYPED_DATE, "J2461394.45");
   {
     std::FILE* f = std::fopen(work_file("sketch.uov").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -610,9 +610,9 @@ TEST_F(MouseTest, ARightDragInLineModeAddsALineToTheSelectedUserOverlay) {
   const size_t record = list.find('\n') + 1;
   const size_t at = list.find("sketch.uov ");
   ASSERT_NE(at, std::string::npos) << list;
-  SetChartParam(chart(), PARAM_OVERLAY_SELECTED, int(at / record) - 1);
-  SetChartParam(chart(), PARAM_OVERLAY_MODE, 7);
-  SetChartParam(chart(), PARAM_OVERLAY_COLOUR, 12);
+  set_chart_param_int(chart(), PARAM_OVERLAY_SELECTED, int(at / record) - 1);
+  set_chart_param_int(chart(), PARAM_OVERLAY_MODE, 7);
+  set_chart_param_int(chart(), PARAM_OVERLAY_COLOUR, 12);
 
   const QPoint from = view_centre() + QPoint(-50, 20), to = view_centre() + QPoint(40, -30);
   const auto sky_from = sky_at(from), sky_to = sky_at(to);

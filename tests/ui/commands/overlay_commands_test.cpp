@@ -100,8 +100,8 @@ class OverlayCommandTest : public ScriptedDialogTest {
     calls.clear();
     view()->ExecuteCommand(n, argument);
   }
-  int param(int id) { return GetChartParam(chart(), id); }
-  void set(int id, int v) { SetChartParam(chart(), id, v); }
+  int param(int id) { return chart_param_int(chart(), id); }
+  void set(int id, int v) { set_chart_param_int(chart(), id, v); }
   // The records of a list file of the working folder, count line first.
   std::vector<std::string> lines_of(const std::string& name) { return testing_support::read_lines(work_file(name)); }
   bool list_has(const std::string& name, const std::string& part) {
@@ -109,7 +109,7 @@ class OverlayCommandTest : public ScriptedDialogTest {
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
-  int32_t* element_colours() { return static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS)); }
+  int32_t* element_colours() { return static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_ELEMENT_COLOURS)); }
 };
 
 DIALOG_ANSWER pick(int line) {
@@ -259,7 +259,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          set(PARAM_MARK2_FLAGS, param(PARAM_MARK2_FLAGS) & ~0x10);
          set(PARAM_CCD_FRAME_FLAGS, param(PARAM_CCD_FRAME_FLAGS) | 1);
          // A frame of a camera's size.
-         auto* frame = static_cast<double*>(GetChartParamPtr(chart(), PARAM_FRAME_VALUE_1));
+         auto* frame = static_cast<double*>(chart_param_ptr(chart(), PARAM_FRAME_VALUE_1));
          frame[2] = 0.5;
          frame[3] = 0.3;
        },
@@ -516,9 +516,9 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   EXPECT_EQ(param(PARAM_CCD2_INT_2), 1024);
   EXPECT_EQ(param(PARAM_CCD2_INT_3), 7);
   EXPECT_EQ(element_colours()[14], 12);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_CCD2_VALUE), 100.0);
-  EXPECT_NEAR(GetChartParamDouble(h, PARAM_FRAME_VALUE_5), std::numbers::pi / 2, 1e-12);
-  const auto* field = static_cast<const double*>(GetChartParamPtr(h, PARAM_FRAME_VALUE_3));
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_CCD2_VALUE), 100.0);
+  EXPECT_NEAR(chart_param_double(h, PARAM_FRAME_VALUE_5), std::numbers::pi / 2, 1e-12);
+  const auto* field = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_3));
   EXPECT_DOUBLE_EQ(field[0], 20.0);
   EXPECT_DOUBLE_EQ(field[1], 10.0);
   EXPECT_TRUE(param(PARAM_MARK2_FLAGS) & 0x40);
@@ -536,8 +536,8 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   EXPECT_FALSE(param(PARAM_CCD_FRAME_FLAGS) & 1);
   double sky[2] = {0, 0};
   const double screen[2] = {double(middle.x()), double(middle.y())};
-  ScreenToSky(h, sky, screen);
-  const auto* place = static_cast<const double*>(GetChartParamPtr(h, PARAM_FRAME_VALUE_1));
+  screen_to_sky(h, sky, screen);
+  const auto* place = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1));
   EXPECT_DOUBLE_EQ(place[0], sky[0]);
   EXPECT_DOUBLE_EQ(place[1], sky[1]);
   // The frame as the user sees it, kept in the build tree.

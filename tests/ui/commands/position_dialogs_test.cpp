@@ -30,9 +30,9 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
   const int h = chart();
   constexpr int kRa = 220, kDec = 102, kEpoch = 103;
   const double centre[2] = {(360.0 - 15.0 * 6.0) * kDegree, 20.0 * kDegree};
-  ASSERT_EQ(SetChartCentre(h, centre, 1), 0);
-  SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'J');
-  SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 2000.0);
+  ASSERT_EQ(set_chart_centre(h, centre, 1), 0);
+  set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'J');
+  set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
   int result = -1;
   EXPECT_EQ(run_with({cancel()}, [&] { result = view()->GoToRaDec(); }), 0u);
   EXPECT_EQ(result, 0);
@@ -54,7 +54,7 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
             0u);
   EXPECT_EQ(result, 1);
   double now[2] = {0, 0};
-  ASSERT_EQ(GetChartCentre(h, now, 1), 0);
+  ASSERT_EQ(get_chart_centre(h, now, 1), 0);
   double expected[2] = {(360.0 - 90.0) * kDegree, 30.0 * kDegree};
   ephix::precess_ra_dec(expected, 2050.0, 2000.0);
   EXPECT_NEAR(now[0], expected[0], 1e-9);
@@ -64,8 +64,8 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
   // 6 h, +30: 50 years are 0.0535 h, so J2000 shows a smaller RA, a larger
   // reversed one.
   EXPECT_NEAR(now[0] - (360.0 - 90.0) * kDegree, 0.0535 * 15.0 * kDegree, 0.001 * 15.0 * kDegree);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 2050.0);
-  EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'J');
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 2050.0);
+  EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'J');
   // The next opening shows the default epoch the user typed.
   EXPECT_EQ(run_with({cancel()}, [&] { view()->GoToRaDec(); }), 0u);
   EXPECT_EQ(field_of(asked_[0], kEpoch)->text, "J2050.0");
@@ -78,7 +78,7 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(said("Not a valid RA!"));
   double after[2] = {0, 0};
-  GetChartCentre(h, after, 1);
+  get_chart_centre(h, after, 1);
   EXPECT_DOUBLE_EQ(after[0], now[0]);
   EXPECT_DOUBLE_EQ(after[1], now[1]);
 }
@@ -101,15 +101,15 @@ TEST_F(PositionDialogsTest, SetTimeKeepsTheDateAndSaysWhenTheCalendarDoesNotSuit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetChartParamDouble(h, PARAM_JD, 2451545.0);
-    SetChartParam(h, PARAM_JULIAN_FLAG, c.calendar);
+    set_chart_param_double(h, PARAM_JD, 2451545.0);
+    set_chart_param_int(h, PARAM_JULIAN_FLAG, c.calendar);
     int result = -1;
     std::vector<DIALOG_ANSWER> answers = {cancel()};
     if (c.typed_jd) answers = {ok({}, {280}), typed(c.typed_jd)};
     EXPECT_EQ(run_with(answers, [&] { result = view()->SetTime(); }), 0u);
     EXPECT_EQ(asked_.at(0).dialog, "@TimeDlg");
     EXPECT_EQ(result, c.typed_jd ? 1 : 0);
-    EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), c.typed_jd ? std::atof(c.typed_jd) : 2451545.0);
+    EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), c.typed_jd ? std::atof(c.typed_jd) : 2451545.0);
     if (c.message) {
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].title.toStdString(), "ZORVA");

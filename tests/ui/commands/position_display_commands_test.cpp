@@ -59,26 +59,39 @@ int catalogue_result = 0;
 TDF_DISPLAY_OPTIONS stored_options{};
 std::string stored_line;
 
-DISPATCH_SERVICES recorder() {
-  DISPATCH_SERVICES s{};
-  s.chart_action = [](int, int id, const char* text) {
-    calls.push_back({"action", id, 0, text ? text : ""});
-    return action_result;
-  };
-  s.get_param = [](int, int id) { return params[id]; };
-  s.set_param = [](int, int id, int32_t v) -> void* {
+// The chart's values as the recorder keeps them; what it does not keep
+// is the engine's.
+CHART_PARAM_ACCESS param_recorder() {
+  CHART_PARAM_ACCESS s = ENGINE_CHART_PARAMS;
+  s.get_int = [](int, int id) { return params[id]; };
+  s.set_int = [](int, int id, int32_t v) -> void* {
     calls.push_back({"set", id, v, ""});
     params[id] = v;
     return &params[id];
   };
-  s.xor_param = [](int, int id, int32_t mask) {
+  s.toggle_bits = [](int, int id, int32_t mask) {
     calls.push_back({"xor", id, mask, ""});
     return params[id] ^= mask;
   };
-  s.set_param_double = [](int, int id, double v) -> void* {
+  s.set_double = [](int, int id, double v) -> void* {
     calls.push_back({"set_double", id, static_cast<int>(std::lround(v * 100)), ""});
     doubles[id] = v;
     return &params[id];
+  };
+  s.get_double = [](int, int id) { return doubles[id]; };
+  s.get_ptr = [](int h, int id) -> void* {
+    if (id == PARAM_FOUND_TEXT) return found_text;
+    if (id == PARAM_ZONE_NAME) return zone_name;
+    return ENGINE_CHART_PARAMS.get_ptr(h, id);
+  };
+  return s;
+}
+
+DISPATCH_SERVICES recorder() {
+  DISPATCH_SERVICES s{};
+  s.execute_action = [](int, int id, const char* text) {
+    calls.push_back({"action", id, 0, text ? text : ""});
+    return action_result;
   };
   s.get_object_position = [](int, int code, const char* text, double position[2]) {
     calls.push_back({"find", code, 0, text});
@@ -94,19 +107,13 @@ DISPATCH_SERVICES recorder() {
   };
   s.list_comets = [](int) { return 0; };
   s.find_object_by_number = [](CZorva7View*, int, int) { return 0; };
-  s.get_param_double = [](int, int id) { return doubles[id]; };
-  s.get_param_ptr = [](int, int id) -> void* {
-    if (id == PARAM_FOUND_TEXT) return found_text;
-    if (id == PARAM_ZONE_NAME) return zone_name;
-    return nullptr;
-  };
   s.get_chart_centre = [](int, double position[2], int frame) {
     calls.push_back({"get_centre", frame, 0, ""});
     position[0] = centre[0];
     position[1] = centre[1];
     return 0;
   };
-  s.set_zoom_level = [](int, double level, int relative) {
+  s.set_zoom = [](int, double level, int relative) {
     calls.push_back({"zoom", static_cast<int>(level), relative, ""});
     return 0;
   };
@@ -165,6 +172,7 @@ class CommandFamilyTest : public ShellTest {
     reset_fakes();
     MenuFileName = DEFAULT_MENU_FILE;
     DISPATCH = recorder();
+    CHART_PARAMS = param_recorder();
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
       if (asked_.back().dialog.empty() && HelpTopic) asked_.back().dialog = HelpTopic;
@@ -183,10 +191,11 @@ class CommandFamilyTest : public ShellTest {
     TimeStepPanel = nullptr;
     set_dialog_script({});
     DISPATCH = ENGINE_DISPATCH_SERVICES;
+    CHART_PARAMS = ENGINE_CHART_PARAMS;
     CurrentUserObject = -1;
     draw_test_flags = 0;
     ListOemToAnsi = 1;
-    GetText(-1);
+    guarded_get_text_ptr(-1);
     get_setting(nullptr);
     QCoreApplication::removePostedEvents(nullptr);
     ShellTest::TearDown();
@@ -212,7 +221,7 @@ class CommandFamilyTest : public ShellTest {
   }
   void run(int n, int32_t argument = 0) { view_->ExecuteCommand(n, argument); }
   bool not_available_said() const {
-    const std::string text = GetText(1601) ? GetText(1601) : "not available";
+    const std::string text = guarded_get_text_ptr(1601) ? guarded_get_text_ptr(1601) : "not available";
     for (const auto& m : messages_)
       if (m.text.toStdString() == text) return true;
     return false;
@@ -344,11 +353,13 @@ TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
   }
   // A started program: the dialogs read and change its chart.
   DISPATCH = ENGINE_DISPATCH_SERVICES;
+  CHART_PARAMS = ENGINE_CHART_PARAMS;
   // The program's own view only: each view keeps the start folder.
   view_.reset();
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   DISPATCH = recorder();
+  CHART_PARAMS = param_recorder();
   work_.write("remarks.txt", list_file({"  10.5000 20.2500 Object one"}));
   work_.write("user_obj.nam", user_objects());
   std::set<int> covered;
@@ -435,6 +446,7 @@ TEST_F(CommandFamilyTest, TimeStepPanelActions) {
   run(2504, 0);
   EXPECT_TRUE(calls.empty()) << "no panel, nothing";
   TimeStepPanel = new QWidget;
+  const CALL kDrawn[] = {{"set", PARAM_TRUE_COLOUR, 1, ""}, {"set", PARAM_TRUE_COLOUR, 0, ""}};
   const struct {
     int argument;
     int32_t flags_before;
@@ -447,9 +459,10 @@ TEST_F(CommandFamilyTest, TimeStepPanelActions) {
       {298, 1, 1.0, {{"xor", 53, 1, ""}, {"set_double", 19, 100, ""}}},
       {300, 0, -2.0, {{"xor", 53, 1, ""}, {"set_double", 19, 200, ""}}},
       // One step back or forward while stopped: the bit is set for the
-      // step and cleared again.
-      {297, 0, 1.0, {{"set_double", 19, -100, ""}, {"xor", 53, 1, ""}, {"xor", 53, 1, ""}}},
-      {299, 0, -1.0, {{"set_double", 19, 100, ""}, {"xor", 53, 1, ""}, {"xor", 53, 1, ""}}},
+      // step and cleared again; the step is drawn at once, the view's
+      // device counted as true colour while it draws.
+      {297, 0, 1.0, {{"set_double", 19, -100, ""}, {"xor", 53, 1, ""}, kDrawn[0], kDrawn[1], {"xor", 53, 1, ""}}},
+      {299, 0, -1.0, {{"set_double", 19, 100, ""}, {"xor", 53, 1, ""}, kDrawn[0], kDrawn[1], {"xor", 53, 1, ""}}},
       {299, 1, 1.0, {{"set_double", 19, 100, ""}}},
   };
   for (const auto& c : cases) {
@@ -475,20 +488,21 @@ TEST_F(CommandFamilyTest, TimeStepPanelActions) {
 
 TEST_F(CommandFamilyTest, StepForwardWhileStoppedMovesTheChartOnceAndStaysStopped) {
   DISPATCH = ENGINE_DISPATCH_SERVICES;
+  CHART_PARAMS = ENGINE_CHART_PARAMS;
   // The program's own view only: each view keeps the start folder.
   view_.reset();
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   const int h = chart();
-  SetChartParam(h, PARAM_ANIM_FLAGS, 0);
-  SetChartParamDouble(h, PARAM_TIME_STEP, -1.0);
-  const double before = GetChartParamDouble(h, PARAM_JD);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
+  set_chart_param_double(h, PARAM_TIME_STEP, -1.0);
+  const double before = chart_param_double(h, PARAM_JD);
   TimeStepPanel = new QWidget;
   CommandArgument = 299;
   view()->ExecuteCommand(2504, 0);
-  EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD) - before, 1.0, 1e-6);
-  EXPECT_EQ(GetChartParam(h, PARAM_ANIM_FLAGS) & 1, 0);
-  EXPECT_EQ(GetChartParamDouble(h, PARAM_TIME_STEP), 1.0);
+  EXPECT_NEAR(chart_param_double(h, PARAM_JD) - before, 1.0, 1e-6);
+  EXPECT_EQ(chart_param_int(h, PARAM_ANIM_FLAGS) & 1, 0);
+  EXPECT_EQ(chart_param_double(h, PARAM_TIME_STEP), 1.0);
   CommandArgument = 0;
 }
 

@@ -56,8 +56,8 @@ class ScopeCommandTest : public ScriptedDialogTest {
     ScriptedDialogTest::TearDown();
   }
   void scope(int port, int type) {
-    SetChartParam(chart(), PARAM_SCOPE_PORT, port);
-    SetChartParam(chart(), PARAM_SCOPE_TYPE, type);
+    set_chart_param_int(chart(), PARAM_SCOPE_PORT, port);
+    set_chart_param_int(chart(), PARAM_SCOPE_TYPE, type);
   }
   // Runs command n after the script; the recorded calls start empty.
   void run(int n, std::vector<DIALOG_ANSWER> answers = {}) {
@@ -125,7 +125,7 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
     for (const std::string& m : message_texts()) EXPECT_NE(m, not_available);
   }
   EXPECT_EQ(SkyCommBaud, 4800);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TIMEOUT), 7);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_SCOPE_TIMEOUT), 7);
   // 108 showed the port-and-type dialog; 2132 left the hand pad open.
   EXPECT_NE(ScopePadPanel, nullptr);
 }
@@ -138,7 +138,7 @@ TEST_F(ScopeCommandTest, ReadingRecentresAndAFailureIsShownWithoutMoving) {
   family_testing::scope_position[1] = 0.5;
   run(CMD_SCOPE_READ);
   double centre[2] = {0, 0};
-  GetChartCentre(h, centre, 1);
+  get_chart_centre(h, centre, 1);
   EXPECT_NEAR(std::remainder(centre[0] + 1.25, 2 * std::numbers::pi), 0.0, 1e-9);
   EXPECT_NEAR(centre[1], 0.5, 1e-9);
   EXPECT_TRUE(messages_.empty());
@@ -158,7 +158,7 @@ TEST_F(ScopeCommandTest, ReadingRecentresAndAFailureIsShownWithoutMoving) {
     EXPECT_EQ(messages_[0].title, command_title(n));
     EXPECT_NE(messages_[0].title, "ZORVA");
   }
-  GetChartCentre(h, centre, 1);
+  get_chart_centre(h, centre, 1);
   EXPECT_NEAR(std::remainder(centre[0] + 1.25, 2 * std::numbers::pi), 0.0, 1e-9);
 }
 
@@ -223,7 +223,7 @@ TEST_F(ScopeCommandTest, ASilentTelescopeIsNamedWithItsDevice) {
 TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
   ASSERT_TRUE(started());
   scope(1, SCOPE_LX200);
-  SetChartParam(chart(), PARAM_SCOPE_TIMEOUT, 15);
+  set_chart_param_int(chart(), PARAM_SCOPE_TIMEOUT, 15);
   const struct {
     int command;
     std::vector<DIALOG_ANSWER> answers;
@@ -243,8 +243,8 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
     // Each refusal speaks of the value asked for only.
     for (const std::string& said : message_texts())
       EXPECT_EQ(said.find(c.command == CMD_SCOPE_TIMEOUT ? "type" : "time-out"), std::string::npos) << said;
-    EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TIMEOUT), c.timeout);
-    EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TYPE), c.type);
+    EXPECT_EQ(chart_param_int(chart(), PARAM_SCOPE_TIMEOUT), c.timeout);
+    EXPECT_EQ(chart_param_int(chart(), PARAM_SCOPE_TYPE), c.type);
     EXPECT_EQ(message_texts(), c.said);
   }
 }
@@ -291,9 +291,9 @@ TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
   };
   for (const auto& c : resolutions) {
     SCOPED_TRACE(c.first);
-    SetChartParam(chart(), PARAM_ENCODER_RESOLUTION_1, 4000);
+    set_chart_param_int(chart(), PARAM_ENCODER_RESOLUTION_1, 4000);
     run(CMD_SCOPE_SETUP, {ok({entry(471, c.first), entry(472, c.second)}), cancel()});
-    EXPECT_EQ(GetChartParam(chart(), PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
+    EXPECT_EQ(chart_param_int(chart(), PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
     if (c.said) {
       ASSERT_EQ(message_texts().size(), 1u);
       EXPECT_TRUE(message_texts()[0].ends_with(c.said)) << message_texts()[0];
@@ -356,8 +356,8 @@ TEST_F(ScopeCommandTest, TheMountTypeIsAskedForAnEncoderTelescope) {
     set_setting("IGNORE_SCOPE_RESOLUTION", c.ignore);
     scope(0, 0);
     run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(c.type_radio, 1)}), cancel()});
-    EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_PORT), 1);
-    EXPECT_EQ(GetChartParam(chart(), PARAM_SCOPE_TYPE), c.type_radio - 556);
+    EXPECT_EQ(chart_param_int(chart(), PARAM_SCOPE_PORT), 1);
+    EXPECT_EQ(chart_param_int(chart(), PARAM_SCOPE_TYPE), c.type_radio - 556);
     ASSERT_GE(asked_.size(), 1u);
     EXPECT_NE(field_of(asked_[0], 551), nullptr) << "the port-and-type dialog";
     EXPECT_EQ(asked_.size(), c.asked ? 2u : 1u);

@@ -19,6 +19,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/files/data_files.h"
 #include "engine/pipeline/handle_interface.h"
+#include "engine/sky/chart_time.h"
 #include "engine/files/settings.h"
 #include "engine/services/telescope_services.h"
 #include "engine/services/ui_services.h"
@@ -62,35 +63,35 @@ TEST_F(ViewTimerTest, RealTimeClockStepsOnceTheIntervalHasPassed) {
   ASSERT_TRUE(started());
   const int h = chart();
   set_clock_offset(0);
-  SetChartParam(h, PARAM_ANIM_FLAGS, 1 | 2);
-  SetChartParamDouble(h, PARAM_ANIM_INTERVAL, 60.0);
-  const double start = GetCurrentJd(h);
-  SetChartParamDouble(h, PARAM_JD, start);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 1 | 2);
+  set_chart_param_double(h, PARAM_ANIM_INTERVAL, 60.0);
+  const double start = get_current_jd();
+  set_chart_param_double(h, PARAM_JD, start);
   // 30 s on: not yet.
   set_clock_offset(30);
   view()->OnTimer(1);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), start);
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), start);
   // 60 s on: the chart takes the clock's time.
   set_clock_offset(61);
   view()->OnTimer(1);
-  EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), start + 61.0 * kSecond, 2.0 * kSecond);
-  SetChartParam(h, PARAM_ANIM_FLAGS, 0);
+  EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 61.0 * kSecond, 2.0 * kSecond);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
 }
 
 TEST_F(ViewTimerTest, AnimationStepsAtEveryTick) {
   ASSERT_TRUE(started());
   const int h = chart();
-  SetChartParam(h, PARAM_ANIM_FLAGS, 1);
-  SetChartParamDouble(h, PARAM_TIME_STEP, 0.25);
-  const double start = GetChartParamDouble(h, PARAM_JD);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 1);
+  set_chart_param_double(h, PARAM_TIME_STEP, 0.25);
+  const double start = chart_param_double(h, PARAM_JD);
   for (int tick = 1; tick <= 3; ++tick) {
     view()->OnTimer(1);
-    EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), start + 0.25 * tick, 1e-9) << tick;
+    EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 0.25 * tick, 1e-9) << tick;
   }
   // The clock stopped: the time stays.
-  SetChartParam(h, PARAM_ANIM_FLAGS, 0);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
   view()->OnTimer(1);
-  EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), start + 0.75, 1e-9);
+  EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 0.75, 1e-9);
 }
 
 // The telescope marker service records its calls and answers as told.
@@ -141,14 +142,14 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
     marker_answer = c.answer;
     marker_complains = c.complains;
     messages_.clear();
-    SetChartParam(h, PARAM_SCOPE_TYPE, c.type);
-    SetChartParam(h, PARAM_ANIM_FLAGS, c.flags);
+    set_chart_param_int(h, PARAM_SCOPE_TYPE, c.type);
+    set_chart_param_int(h, PARAM_ANIM_FLAGS, c.flags);
     view()->OnTimer(1);
     view()->OnTimer(1);
     EXPECT_EQ(marker_calls.size(), c.calls_in_two_ticks);
     for (int on : marker_calls) EXPECT_EQ(on, 1);
     EXPECT_EQ(view()->redraw_pending(), c.redraw);
-    EXPECT_EQ((GetChartParam(h, PARAM_ANIM_FLAGS) & 4) != 0, c.polling_after);
+    EXPECT_EQ((chart_param_int(h, PARAM_ANIM_FLAGS) & 4) != 0, c.polling_after);
     EXPECT_EQ(messages_.size(), c.complains ? 1u : 0u);
   }
 
@@ -156,16 +157,16 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
   marker_calls.clear();
   marker_answer = 0;
   marker_complains = false;
-  SetChartParam(h, PARAM_SCOPE_TYPE, 0);
-  SetChartParam(h, PARAM_ANIM_FLAGS, 1 | 4);
-  SetChartParamDouble(h, PARAM_TIME_STEP, 1.0);
-  const double jd = GetChartParamDouble(h, PARAM_JD);
+  set_chart_param_int(h, PARAM_SCOPE_TYPE, 0);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 1 | 4);
+  set_chart_param_double(h, PARAM_TIME_STEP, 1.0);
+  const double jd = chart_param_double(h, PARAM_JD);
   tick_inside = view();
   view()->OnTimer(1);
   EXPECT_EQ(tick_inside, nullptr);
   EXPECT_EQ(marker_calls.size(), 1u);
-  EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), jd + 1.0, 1e-9) << "one step";
-  SetChartParam(h, PARAM_ANIM_FLAGS, 0);
+  EXPECT_NEAR(chart_param_double(h, PARAM_JD), jd + 1.0, 1e-9) << "one step";
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
 }
 
 TEST(HoverHintText, ButtonsWithSeveralCommandsNameEachButton) {
@@ -231,7 +232,7 @@ TEST_F(ViewTimerTest, ChartButtonHintNamesTheButtonsOfItsCommands) {
   int id = 0;
   for (int y = view()->height() - 1; y > 0 && id == 0; y -= 3) {
     for (int x = 1; x < view()->width() / 3 && id == 0; x += 3) {
-      id = GetLegendItemAt(h, x, y, nullptr);
+      id = get_legend_item_at(h, x, y, nullptr);
       on_button = QPoint(x, y);
     }
   }
@@ -271,9 +272,9 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetChartParam(h, PARAM_SCOPE_PORT, c.port);
-    SetChartParam(h, PARAM_SCOPE_TYPE, c.type);
-    SetChartParam(h, PARAM_EARTH_MAP, c.earth_map);
+    set_chart_param_int(h, PARAM_SCOPE_PORT, c.port);
+    set_chart_param_int(h, PARAM_SCOPE_TYPE, c.type);
+    set_chart_param_int(h, PARAM_EARTH_MAP, c.earth_map);
     ASSERT_EQ(set_setting("LX200", c.lx200), 0);
     ASSERT_EQ(set_setting("SKY_TRACKER", c.sky_tracker), 0);
     // The hand pad's item is there only while the pad is open.
@@ -287,7 +288,7 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
     closed.erase(2132);
     EXPECT_EQ(scope_items(), closed) << "the pad closed";
   }
-  SetChartParam(h, PARAM_EARTH_MAP, 0);
+  set_chart_param_int(h, PARAM_EARTH_MAP, 0);
   // The labels are the language's; a rebuilt menu bar gets the items again.
   ASSERT_EQ(set_setting("LX200", ""), 0);
   QWidget pad;
@@ -301,10 +302,10 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
   for (QAction* action : frame()->menuBar()->actions()) {
     const int id = menu_item_command(action);
     if (id == 2010 || id == 2011) {
-      EXPECT_EQ(action->text().toStdString(), GetText(id == 2010 ? 88 : 87));
+      EXPECT_EQ(action->text().toStdString(), guarded_get_text_ptr(id == 2010 ? 88 : 87));
     }
   }
-  SetChartParam(h, PARAM_SCOPE_PORT, 0);
+  set_chart_param_int(h, PARAM_SCOPE_PORT, 0);
 }
 
 }  // namespace

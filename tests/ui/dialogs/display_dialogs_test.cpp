@@ -60,9 +60,9 @@ class DisplayDialogsTest : public ScriptedDialogTest {
     ScriptedDialogTest::SetUp();
     actions.clear();
     DISPATCH = ENGINE_DISPATCH_SERVICES;
-    DISPATCH.chart_action = [](int h, int id, const char* text) {
-      actions.push_back({id, GetChartParam(h, PARAM_COLOUR_MODE)});
-      return ChartAction(h, id, text);
+    DISPATCH.execute_action = [](int h, int id, const char* text) {
+      actions.push_back({id, chart_param_int(h, PARAM_COLOUR_MODE)});
+      return execute_action(h, id, text);
     };
   }
   void TearDown() override {
@@ -99,13 +99,13 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetChartParam(h, PARAM_STAR_MAG_LIMIT, 60);
-    SetChartParam(h, PARAM_STAR_SIZE_LAW_1, 250);
-    SetChartParam(h, PARAM_OUTLINE_VALUE_5, 2);
-    SetChartParam(h, PARAM_MARK2_FLAGS, 0x40);
-    SetChartParam(h, PARAM_DISPLAY_FLAGS, 0x8 | 0x10);
-    SetChartParam(h, PARAM_ZOOMED_IN_FLAGS, 0x8 | 0x20);
-    SetChartParam(h, PARAM_COLOUR_BY_SPECTRUM, 0);
+    set_chart_param_int(h, PARAM_STAR_MAG_LIMIT, 60);
+    set_chart_param_int(h, PARAM_STAR_SIZE_LAW_1, 250);
+    set_chart_param_int(h, PARAM_OUTLINE_VALUE_5, 2);
+    set_chart_param_int(h, PARAM_MARK2_FLAGS, 0x40);
+    set_chart_param_int(h, PARAM_DISPLAY_FLAGS, 0x8 | 0x10);
+    set_chart_param_int(h, PARAM_ZOOMED_IN_FLAGS, 0x8 | 0x20);
+    set_chart_param_int(h, PARAM_COLOUR_BY_SPECTRUM, 0);
     block(PARAM_ELEMENT_COLOURS)[8] = 12;
 
     EXPECT_EQ(run(140, c.answers), 0u);
@@ -131,21 +131,21 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
       EXPECT_EQ(asked_.size(), 2u) << "the dialog stays open after a refusal";
     }
     if (c.changed) {
-      EXPECT_EQ(GetChartParam(h, PARAM_STAR_MAG_LIMIT), 75);
-      EXPECT_EQ(GetChartParam(h, PARAM_STAR_SIZE_LAW_1), 125);
-      EXPECT_EQ(GetChartParam(h, PARAM_OUTLINE_VALUE_5), 3) << "its whole part";
-      EXPECT_EQ(GetChartParam(h, PARAM_MARK2_FLAGS), 0x41) << "bit 0 switched, the others kept";
-      EXPECT_EQ(GetChartParam(h, PARAM_COLOUR_BY_SPECTRUM), 1);
+      EXPECT_EQ(chart_param_int(h, PARAM_STAR_MAG_LIMIT), 75);
+      EXPECT_EQ(chart_param_int(h, PARAM_STAR_SIZE_LAW_1), 125);
+      EXPECT_EQ(chart_param_int(h, PARAM_OUTLINE_VALUE_5), 3) << "its whole part";
+      EXPECT_EQ(chart_param_int(h, PARAM_MARK2_FLAGS), 0x41) << "bit 0 switched, the others kept";
+      EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_BY_SPECTRUM), 1);
       // 0x10 now automatic, 0x20 on, 0x8 off.
-      EXPECT_EQ(GetChartParam(h, PARAM_DISPLAY_FLAGS), 0x10 | 0x20);
-      EXPECT_EQ(GetChartParam(h, PARAM_ZOOMED_IN_FLAGS), 0x10);
+      EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), 0x10 | 0x20);
+      EXPECT_EQ(chart_param_int(h, PARAM_ZOOMED_IN_FLAGS), 0x10);
       EXPECT_EQ(block(PARAM_ELEMENT_COLOURS)[8], 3) << "the picked swatch";
     } else {
-      EXPECT_EQ(GetChartParam(h, PARAM_STAR_MAG_LIMIT), 60);
-      EXPECT_EQ(GetChartParam(h, PARAM_STAR_SIZE_LAW_1), 250);
-      EXPECT_EQ(GetChartParam(h, PARAM_MARK2_FLAGS), 0x40);
-      EXPECT_EQ(GetChartParam(h, PARAM_DISPLAY_FLAGS), 0x8 | 0x10);
-      EXPECT_EQ(GetChartParam(h, PARAM_ZOOMED_IN_FLAGS), 0x8 | 0x20);
+      EXPECT_EQ(chart_param_int(h, PARAM_STAR_MAG_LIMIT), 60);
+      EXPECT_EQ(chart_param_int(h, PARAM_STAR_SIZE_LAW_1), 250);
+      EXPECT_EQ(chart_param_int(h, PARAM_MARK2_FLAGS), 0x40);
+      EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), 0x8 | 0x10);
+      EXPECT_EQ(chart_param_int(h, PARAM_ZOOMED_IN_FLAGS), 0x8 | 0x20);
       EXPECT_EQ(block(PARAM_ELEMENT_COLOURS)[8], 12);
     }
   }
@@ -170,8 +170,8 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
     mags[2] = 123;
     mags[13] = 77;
     modes[9] = 1 | (1 << 3);  // galaxy clusters: catalogue choice 1
-    SetChartParam(h, PARAM_LABEL_VALUE_1, 0);
-    SetChartParam(h, PARAM_PLANET_FLAGS, 2 | 8);
+    set_chart_param_int(h, PARAM_LABEL_VALUE_1, 0);
+    set_chart_param_int(h, PARAM_PLANET_FLAGS, 2 | 8);
   };
   struct Case {
     const char* name;
@@ -224,13 +224,13 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
       EXPECT_EQ((modes[9] >> 3) & 3, 3);
       EXPECT_EQ(modes[9] & 7, 1) << "the rest of the word kept";
       EXPECT_EQ(modes[1], 4 | 2);
-      EXPECT_EQ(GetChartParam(h, PARAM_LABEL_VALUE_1), 2);
-      EXPECT_EQ(GetChartParam(h, PARAM_PLANET_FLAGS), 1) << "the other bits cleared";
+      EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 2);
+      EXPECT_EQ(chart_param_int(h, PARAM_PLANET_FLAGS), 1) << "the other bits cleared";
     } else {
       EXPECT_EQ(modes[2], 5);
       EXPECT_EQ(colours[2], 7) << "Cancel keeps the colours too";
       EXPECT_EQ(mags[1], 101);
-      EXPECT_EQ(GetChartParam(h, PARAM_PLANET_FLAGS), 2 | 8);
+      EXPECT_EQ(chart_param_int(h, PARAM_PLANET_FLAGS), 2 | 8);
     }
   }
   // No galaxy-cluster catalogue chosen yet: none of its radios is checked,
@@ -240,7 +240,7 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
   EXPECT_EQ(run(2020, {ok()}), 0u);
   for (int id : {561, 562, 563, 564}) EXPECT_EQ(field_of(asked_.at(0), id)->value, 0) << id;
   EXPECT_EQ(block(PARAM_CLASS_MODE_WORDS)[9], 1);
-  EXPECT_EQ(GetChartParam(h, PARAM_LABEL_VALUE_1), 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 0);
 }
 
 // ---------------------------------------------------------------- colour scheme
@@ -264,28 +264,28 @@ TEST_F(DisplayDialogsTest, ColourScheme) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetChartParam(h, PARAM_COLOUR_MODE, 0);
-    SetChartParam(h, PARAM_COLOUR_MODE_2, 2);
-    SetChartParam(h, PARAM_BACKGROUND_COLOURS_1, 0x000001);
+    set_chart_param_int(h, PARAM_COLOUR_MODE, 0);
+    set_chart_param_int(h, PARAM_COLOUR_MODE_2, 2);
+    set_chart_param_int(h, PARAM_BACKGROUND_COLOURS_1, 0x000001);
     actions.clear();
     EXPECT_EQ(run(2137, c.answers), 0u);
     ASSERT_FALSE(asked_.empty());
     EXPECT_EQ(field_of(asked_[0], 551)->value, 1);
     EXPECT_EQ(field_of(asked_[0], 502)->value, 1);
-    EXPECT_EQ(static_cast<uint32_t>(GetChartParam(h, PARAM_BACKGROUND_COLOURS_1)), c.background);
+    EXPECT_EQ(static_cast<uint32_t>(chart_param_int(h, PARAM_BACKGROUND_COLOURS_1)), c.background);
     if (c.changed) {
       // The scheme is stored, its bit 1 inverted, and command 147 told.
       ASSERT_EQ(actions.size(), 1u);
       EXPECT_EQ(actions[0].id, 147);
       EXPECT_EQ(actions[0].colour_mode, 2 ^ 2);
-      EXPECT_EQ(GetChartParam(h, PARAM_COLOUR_MODE_2), c.background == 0x302010 ? 1 : 2);
+      EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_MODE_2), c.background == 0x302010 ? 1 : 2);
     } else {
       EXPECT_TRUE(actions.empty());
-      EXPECT_EQ(GetChartParam(h, PARAM_COLOUR_MODE), 0);
-      EXPECT_EQ(GetChartParam(h, PARAM_COLOUR_MODE_2), 2);
+      EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_MODE), 0);
+      EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_MODE_2), 2);
     }
   }
-  SetChartParam(h, PARAM_COLOUR_MODE, 0);
+  set_chart_param_int(h, PARAM_COLOUR_MODE, 0);
 }
 
 // ---------------------------------------------------------------- one object class
@@ -369,7 +369,7 @@ TEST_F(DisplayDialogsTest, MagnitudesInTenthsAndClassNames) {
   EXPECT_EQ(ObjectClassName(0, name), 390);
   EXPECT_EQ(name, "Messier objects:  ") << "marks and the last four characters gone";
   EXPECT_EQ(ObjectClassName(14, name), 1187);
-  GetText(-1);
+  guarded_get_text_ptr(-1);
 }
 
 // ---------------------------------------------------------------- margins
@@ -407,7 +407,7 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
     int32_t* margins = block(PARAM_PRINT_MARGINS);
     const int32_t start[4] = {10, 100, 125, 75};
     std::copy(start, start + 4, margins);
-    SetChartParam(h, PARAM_LEGEND_VALUE_3, 0x10 | 0x8 | 0x2);
+    set_chart_param_int(h, PARAM_LEGEND_VALUE_3, 0x10 | 0x8 | 0x2);
     const int letter = LANGUAGE_LETTER;
     LANGUAGE_LETTER = c.letter;
     const size_t left = run(2022, c.answers);
@@ -417,7 +417,7 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
     EXPECT_EQ(field_of(asked_[0], 472)->text, c.letter == 'e' ? "1" : "2.5");
     EXPECT_EQ(field_of(asked_[0], 504)->value, 1);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(margins[k], c.margins[static_cast<size_t>(k)]) << k;
-    EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_3), c.sides);
+    EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_VALUE_3), c.sides);
     if (c.message) {
       ASSERT_FALSE(messages_.empty());
       EXPECT_TRUE(messages_[0].text.endsWith(c.message)) << messages_[0].text.toStdString();
@@ -452,7 +452,7 @@ TEST_F(DisplayDialogsTest, EachMarginRowEditsTheSideItNames) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.side);
-    EXPECT_NE(std::string(GetText(r.label - 351 + 108)).find(r.side), std::string::npos);
+    EXPECT_NE(std::string(guarded_get_text_ptr(r.label - 351 + 108)).find(r.side), std::string::npos);
     ASSERT_GE(row_of(r.label), 0);
     EXPECT_EQ(row_of(r.edit), row_of(r.label));
     EXPECT_EQ(row_of(r.check), row_of(r.label));
@@ -661,7 +661,7 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLines) {
   // degrees down, the sky a deep blue) and night (22:48 UT).
   for (const char* date : {"J2461394.0", "J2461394.2", "J2461394.45"}) {
     SCOPED_TRACE(date);
-    ChartAction(chart(), CMD_TYPED_DATE, date);
+    execute_action(chart(), CMD_TYPED_DATE, date);
     view()->Invalidate();
     ASSERT_TRUE(wait_for_drawing());
     ObjectPickDialog dialog("mag 0.03   spec A0\r\nVega\r\nAltitude 3.8 deg, azimuth 337.8 deg, transit 12:45",

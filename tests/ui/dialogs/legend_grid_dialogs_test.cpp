@@ -31,12 +31,12 @@ struct MARKING {
 };
 MARKING marking(int h, int k) {
   MARKING m;
-  m.epoch = GetMarking(h, k, m.words);
+  m.epoch = get_marking(h, k, m.words);
   return m;
 }
 bool marking_on(int h, int k) {
   int32_t* colour = nullptr;
-  return GetMarkingState(h, k, &colour) == 1;
+  return get_marking_state(h, k, &colour) == 1;
 }
 
 class DisplayDialogs2Test : public ScriptedDialogTest {};
@@ -58,9 +58,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        [](int h) {
          // Bit 5 set (its item hidden), bits 6 and 7 clear, bit 10 set, bit
          // 16 (check 140) set, and a bit above the checks.
-         SetChartParam(h, PARAM_LEGEND_FLAGS, 0x20 | 0x400 | 0x10000 | 0x400000);
-         SetChartParam(h, PARAM_LEGEND_VALUE_2, 0);
-         SetChartParam(h, PARAM_DISPLAY_FLAGS, GetChartParam(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
+         set_chart_param_int(h, PARAM_LEGEND_FLAGS, 0x20 | 0x400 | 0x10000 | 0x400000);
+         set_chart_param_int(h, PARAM_LEGEND_VALUE_2, 0);
+         set_chart_param_int(h, PARAM_DISPLAY_FLAGS, chart_param_int(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
        },
        [](int) {
          return std::vector<DIALOG_ANSWER>{ok({value(125, 1), value(130, 1), value(140, 0), value(560, 1),
@@ -82,27 +82,27 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 133)->text, "2&6-chart atlas");
          EXPECT_EQ(field_of(shown, 134)->text, "&473-chart atlas");
          EXPECT_EQ(field_of(shown, 139)->text, "516-chart atlas ") << "\"page\" is cut, the legend shows it";
-         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), 0x1 | 0x400 | 0x400000)
+         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), 0x1 | 0x400 | 0x400000)
              << "bit 0 set, bit 5 cleared, bit 16 cleared; bit 10 and the bits above kept";
-         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_2), ((1 * 4 + 2) * 2) + 1);
-         EXPECT_TRUE(GetChartParam(h, PARAM_DISPLAY_FLAGS) & kLegendShown);
+         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_VALUE_2), ((1 * 4 + 2) * 2) + 1);
+         EXPECT_TRUE(chart_param_int(h, PARAM_DISPLAY_FLAGS) & kLegendShown);
        }},
       {"legend: OK untouched keeps all 32 bits", 144,
        [](int h) {
-         SetChartParam(h, PARAM_LEGEND_FLAGS, -1);
-         SetChartParam(h, PARAM_LEGEND_VALUE_2, 13);
+         set_chart_param_int(h, PARAM_LEGEND_FLAGS, -1);
+         set_chart_param_int(h, PARAM_LEGEND_VALUE_2, 13);
        },
        [](int) { return std::vector<DIALOG_ANSWER>{ok()}; },
        [](int h, const ASKED& asked, const MESSAGES&) {
          for (int id : {130, 131, 132}) EXPECT_EQ(field_of(asked.at(0), id)->value, 0) << id;
          EXPECT_EQ(field_of(asked.at(0), 556)->value, 1);
-         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), -1);
-         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_VALUE_2), 13);
+         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), -1);
+         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_VALUE_2), 13);
        }},
       {"legend: captions added and cleared, then Cancel", 144,
        [](int h) {
-         AddChartCaption(h, nullptr);
-         SetChartParam(h, PARAM_LEGEND_FLAGS, 0);
+         add_chart_caption(h, nullptr);
+         set_chart_param_int(h, PARAM_LEGEND_FLAGS, 0);
        },
        [](int) {
          return std::vector<DIALOG_ANSWER>{cancel({value(125, 1)}, {201, 200, 201}), typed("M 31 tonight")};
@@ -114,15 +114,15 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(messages[0].text.toStdString(), "There are no captions to clear.");
          EXPECT_EQ(asked.size(), 2u);
          EXPECT_EQ(asked.at(1).prompt, "Caption text:");
-         EXPECT_EQ(AddChartCaption(h, nullptr), 679) << "the added caption was cleared again";
-         EXPECT_EQ(GetChartParam(h, PARAM_LEGEND_FLAGS), 0) << "Cancel";
+         EXPECT_EQ(add_chart_caption(h, nullptr), 679) << "the added caption was cleared again";
+         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), 0) << "Cancel";
        }},
       {"formats: OK with other units and a typed epoch", 2509,
        [](int h) {
-         SetChartParam(h, PARAM_FORMAT_FLAGS_1, (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED | 0x100);
-         SetChartParam(h, PARAM_FORMAT_FLAGS_2, 16 + 4 + 1);
-         SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'j');
-         SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 2000.0);
+         set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED | 0x100);
+         set_chart_param_int(h, PARAM_FORMAT_FLAGS_2, 16 + 4 + 1);
+         set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'j');
+         set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
        },
        [](int) {
          return std::vector<DIALOG_ANSWER>{
@@ -147,44 +147,44 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          format_ra(ra, sizeof ra, -123.69679166666664, word, 1.0 / 36000.0);
          format_angle(dec, sizeof dec, 2.953575, word, 1.0 / 36000.0);
          EXPECT_EQ(field_of(shown, 356)->text, std::string("Example:  ") + ra + "  " + dec);
-         EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_1), RA_DECIMAL_HOURS | ANGLE_LEADING_ZEROS)
+         EXPECT_EQ(chart_param_int(h, PARAM_FORMAT_FLAGS_1), RA_DECIMAL_HOURS | ANGLE_LEADING_ZEROS)
              << "the other bits cleared";
-         EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_2), 0 * 16 + 2 * 4 + 2);
-         EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
-         EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1900.0);
+         EXPECT_EQ(chart_param_int(h, PARAM_FORMAT_FLAGS_2), 0 * 16 + 2 * 4 + 2);
+         EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
+         EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1900.0);
        }},
       {"formats: digits only keep the epoch letter", 2509,
        [](int h) {
-         SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'B');
-         SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1950.0);
+         set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'B');
+         set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1950.0);
        },
        [](int) {
          return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 559)->value, 1) << "B1950.0";
-         EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
-         EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1975.5);
+         EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
+         EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1975.5);
        }},
       {"formats: Cancel; the epoch of date shows no text", 2509,
        [](int h) {
-         SetChartParam(h, PARAM_FORMAT_FLAGS_1, 0x1234);
-         SetChartParam(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
-         SetChartParamDouble(h, PARAM_DEFAULT_EPOCH, 1234.0);
+         set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, 0x1234);
+         set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
+         set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1234.0);
        },
        [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(551, 1)})}; },
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 560)->value, 1);
          EXPECT_EQ(field_of(asked.at(0), FormatsDialog::EPOCH_EDIT)->text, "");
-         EXPECT_EQ(GetChartParam(h, PARAM_FORMAT_FLAGS_1), 0x1234);
-         EXPECT_EQ(GetChartParam(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
-         EXPECT_EQ(GetChartParamDouble(h, PARAM_DEFAULT_EPOCH), 1234.0);
+         EXPECT_EQ(chart_param_int(h, PARAM_FORMAT_FLAGS_1), 0x1234);
+         EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
+         EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1234.0);
        }},
       {"orientation: OK with a new angle", 146,
        [](int h) {
-         SetChartParam(h, PARAM_INVERSION, 1);
-         SetChartParam(h, PARAM_ZENITH_MODE, 2);
-         SetChartParamDouble(h, PARAM_INVERSION_ANGLE, 0.5);
+         set_chart_param_int(h, PARAM_INVERSION, 1);
+         set_chart_param_int(h, PARAM_ZENITH_MODE, 2);
+         set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.5);
        },
        [](int) {
          return std::vector<DIALOG_ANSWER>{ok({value(104, 1), value(105, 1), entry(119, "-90")})};
@@ -201,12 +201,12 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 102)->text, "Turned round");
          EXPECT_EQ(field_of(shown, 103)->text, "Mirror left to right");
          EXPECT_EQ(field_of(shown, 104)->text, "Mirror top to bottom");
-         EXPECT_EQ(GetChartParam(h, PARAM_INVERSION), 3);
-         EXPECT_EQ(GetChartParam(h, PARAM_ZENITH_MODE), 0);
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), -std::numbers::pi / 2.0);
+         EXPECT_EQ(chart_param_int(h, PARAM_INVERSION), 3);
+         EXPECT_EQ(chart_param_int(h, PARAM_ZENITH_MODE), 0);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_INVERSION_ANGLE), -std::numbers::pi / 2.0);
        }},
       {"orientation: an angle that is no number is refused", 146,
-       [](int h) { SetChartParamDouble(h, PARAM_INVERSION_ANGLE, 0.25); },
+       [](int h) { set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.25); },
        [](int) {
          return std::vector<DIALOG_ANSWER>{ok({entry(119, "ten")}), cancel()};
        },
@@ -214,7 +214,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(asked.size(), 2u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 1u);
          EXPECT_EQ(messages[0].text.toStdString(), "Rotate takes a number from -360 to 360; \"ten\" is not one.");
-         EXPECT_EQ(GetChartParamDouble(h, PARAM_INVERSION_ANGLE), 0.25);
+         EXPECT_EQ(chart_param_double(h, PARAM_INVERSION_ANGLE), 0.25);
        }},
   };
   const int h = chart();
@@ -278,10 +278,10 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   manual.words[4] = 0;
   manual.words[6] = 0;
   manual.words[7] = 0;
-  ASSERT_EQ(SetMarking(h, manual.words, manual.epoch), 0);
+  ASSERT_EQ(set_marking(h, manual.words, manual.epoch), 0);
   ASSERT_EQ(run(148, {ok({value(175, grid2 ? 0 : 1)}), ok({value(173, 1), value(146, 1)})}), 0u);
   int32_t automatic[2] = {-1, -1};
-  GetMarkingSpacing(h, 2, automatic);
+  auto_grid_spacing(h, 2, automatic);
   const MARKING grid3 = marking(h, 2);
   EXPECT_EQ(grid3.words[3], 3);
   EXPECT_EQ(grid3.words[4], 1);
@@ -300,19 +300,19 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
 
   // Eyepiece circles (k 8): a size typed in arcminutes; Cancel of the
   // inner dialog changes nothing.
-  SetChartParamDouble(h, PARAM_APERTURE_LIST, 0.0);
+  set_chart_param_double(h, PARAM_APERTURE_LIST, 0.0);
   ASSERT_EQ(run(148, {ok({value(181, 1)}), ok({value(552, 1), entry(471, "30'")})}), 0u);
   EXPECT_EQ(asked_.at(1).prompt, "Eyepiece circles");
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_APERTURE_LIST), 0.5);
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_APERTURE_LIST), 0.5);
   ASSERT_EQ(run(148, {ok({value(181, 0)}), cancel({value(551, 1)})}), 0u);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_APERTURE_LIST), 0.5);
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_APERTURE_LIST), 0.5);
   EXPECT_EQ(field_of(asked_.at(1), 471)->text, "30.000'");
 
   // The cross-hair (k 9): its bit follows the mode.
-  const int32_t flags = GetChartParam(h, PARAM_DISPLAY_FLAGS);
+  const int32_t flags = chart_param_int(h, PARAM_DISPLAY_FLAGS);
   const bool cross = flags & 1;
   ASSERT_EQ(run(148, {ok({value(182, cross ? 0 : 1)}), ok({value(cross ? 551 : 552, 1)})}), 0u);
-  EXPECT_EQ(GetChartParam(h, PARAM_DISPLAY_FLAGS), flags ^ 1);
+  EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), flags ^ 1);
 }
 
 
@@ -347,10 +347,10 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
   for (int k = 0; k < 7; ++k) {
     MARKING m = marking(h, k);
     m.words[3] = 0;
-    ASSERT_EQ(SetMarking(h, m.words, m.epoch), 0);
+    ASSERT_EQ(set_marking(h, m.words, m.epoch), 0);
   }
-  SetZoomLevel(h, 3, 0);
-  SetChartParam(h, PARAM_DISPLAY_FLAGS, GetChartParam(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
+  set_zoom(h, 3, 0);
+  set_chart_param_int(h, PARAM_DISPLAY_FLAGS, chart_param_int(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
 
   constexpr int kLabels = GridSpacingDialog::FIRST_DRAWING + 2, kTicks = GridSpacingDialog::FIRST_DRAWING + 3;
   ASSERT_EQ(run(148, {ok({value(173, 1)}), ok({value(173, 1), value(kTicks, 1)})}), 0u);

@@ -144,7 +144,7 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
     if (!c.list.empty()) write_list(c.list);
     const std::string before = c.list.empty() ? "" : read_work("user_obj.nam");
     set_setting("USER_OBJ_UNSORTED", c.unsorted);
-    SetChartParam(h, PARAM_SCOPE_PORT, 0);
+    set_chart_param_int(h, PARAM_SCOPE_PORT, 0);
     centred[2] = 0;
     script(c.answers, c.yes);
     EXPECT_EQ(OpenUserObjectDialog(h, view()), c.centred);
@@ -206,19 +206,19 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   script({cancel({}, {226, 226}), typed(work_file("export.txt")), typed(work_file("no/such/folder/x.txt"))});
   OpenUserObjectDialog(h, view());
   EXPECT_EQ(read_work("export.txt"), before.substr(before.find('\n') + 1));
-  EXPECT_TRUE(said(GetText(31)));
+  EXPECT_TRUE(said(guarded_get_text_ptr(31)));
 
   // SkyComm: a telescope of another type, then the controller itself.
-  SetChartParam(h, PARAM_SCOPE_PORT, 1);
-  SetChartParam(h, PARAM_SCOPE_TYPE, 0);
+  set_chart_param_int(h, PARAM_SCOPE_PORT, 1);
+  set_chart_param_int(h, PARAM_SCOPE_TYPE, 0);
   script({cancel({}, {225})});
   OpenUserObjectDialog(h, view());
-  EXPECT_TRUE(said(GetText(64)));
-  SetChartParam(h, PARAM_SCOPE_TYPE, 1);
+  EXPECT_TRUE(said(guarded_get_text_ptr(64)));
+  set_chart_param_int(h, PARAM_SCOPE_TYPE, 1);
   script({cancel({}, {225})});
   OpenUserObjectDialog(h, view());
   EXPECT_EQ(messages_.size(), 1u);
-  SetChartParam(h, PARAM_SCOPE_PORT, 0);
+  set_chart_param_int(h, PARAM_SCOPE_PORT, 0);
 }
 
 TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
@@ -227,8 +227,8 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   // The editor's commands reach the main window, which keeps them here.
   shell_testing::CommandCatcher catcher;
   frame()->installEventFilter(&catcher);
-  SetChartParam(h, PARAM_OVERLAY_COLOUR, 5);
-  SetChartParam(h, PARAM_OVERLAY_SELECTED, 4);
+  set_chart_param_int(h, PARAM_OVERLAY_COLOUR, 5);
+  set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 4);
   OpenOverlayEditor(h, "My overlay", view());
   auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   ASSERT_NE(editor, nullptr);
@@ -240,7 +240,7 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   for (int k : {1, 2, 3, 0}) {
     editor->set_check(551 + k, true);
     OverlayEditorCommand(h, 1, view());
-    EXPECT_EQ(GetChartParam(h, PARAM_OVERLAY_MODE), modes[k]) << k;
+    EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_MODE), modes[k]) << k;
   }
   // Delete answered No keeps it open; code 0 closes it.
   script({}, {false});
@@ -252,8 +252,8 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   OverlayEditorCommand(h, 1, view());
   EXPECT_EQ(OverlayEditorCommand(h, 0, view()), 1);
   EXPECT_EQ(OverlayEditorPanel, nullptr);
-  EXPECT_EQ(GetChartParam(h, PARAM_OVERLAY_MODE), 0);
-  EXPECT_EQ(GetChartParam(h, PARAM_OVERLAY_SELECTED), 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_MODE), 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_SELECTED), 0);
   QCoreApplication::processEvents();
   // Each radio click asked for command 2356.
   EXPECT_EQ(std::count(catcher.ids.begin(), catcher.ids.end(), 2356), 5);

@@ -40,12 +40,12 @@ class ScopeDialogsTest : public ScriptedDialogTest {
     work_.write("zorva.dat", "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=100\n" + extra);
     get_setting(nullptr);
     scope(SCOPE_LX200, 1);
-    SetChartParam(chart(), PARAM_SCOPE_TIMEOUT, timeout_s);
-    SetChartParam(chart(), PARAM_SCOPE_CMD_DELAY, 0);
+    set_chart_param_int(chart(), PARAM_SCOPE_TIMEOUT, timeout_s);
+    set_chart_param_int(chart(), PARAM_SCOPE_CMD_DELAY, 0);
   }
   void scope(int type, int port) {
-    SetChartParam(chart(), PARAM_SCOPE_TYPE, type);
-    SetChartParam(chart(), PARAM_SCOPE_PORT, port);
+    set_chart_param_int(chart(), PARAM_SCOPE_TYPE, type);
+    set_chart_param_int(chart(), PARAM_SCOPE_PORT, port);
   }
 };
 
@@ -69,16 +69,16 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   scope(SCOPE_LX200_1200, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int32_t type_before = GetChartParam(h, PARAM_SCOPE_TYPE);
-    const int32_t port_before = GetChartParam(h, PARAM_SCOPE_PORT);
+    const int32_t type_before = chart_param_int(h, PARAM_SCOPE_TYPE);
+    const int32_t port_before = chart_param_int(h, PARAM_SCOPE_PORT);
     run(CMD_SCOPE_SETUP, {c.answer});
     ASSERT_EQ(asked_.size(), 1u);
     // The dialog showed the chart's port and type.
     EXPECT_EQ(field_of(asked_[0], 551 + port_before)->value, 1);
     EXPECT_EQ(field_of(asked_[0], 556 + type_before)->value, 1);
-    EXPECT_EQ(GetChartParam(h, PARAM_SCOPE_TYPE), c.type);
-    EXPECT_EQ(GetChartParam(h, PARAM_SCOPE_PORT), c.port);
-    EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
+    EXPECT_EQ(chart_param_int(h, PARAM_SCOPE_TYPE), c.type);
+    EXPECT_EQ(chart_param_int(h, PARAM_SCOPE_PORT), c.port);
+    EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
   }
   // With no port (as at a first start) the type radios are off, the chart's
   // type still ticked.
@@ -99,8 +99,8 @@ TEST_F(ScopeDialogsTest, EncoderResolutionsAreChecked) {
   ASSERT_TRUE(started());
   const int h = chart();
   scope(SCOPE_LX200, 1);
-  SetChartParam(h, PARAM_ENCODER_RESOLUTION_1, 2000);
-  SetChartParam(h, PARAM_ENCODER_RESOLUTION_2, 2000);
+  set_chart_param_int(h, PARAM_ENCODER_RESOLUTION_1, 2000);
+  set_chart_param_int(h, PARAM_ENCODER_RESOLUTION_2, 2000);
   for (int id : {471, 472}) {
     for (const char* bad : {"abc", "99999999999", "-5", "0", "1000001", "1.5", "12 34", ""}) {
       SCOPED_TRACE(std::to_string(id) + " " + bad);
@@ -109,15 +109,15 @@ TEST_F(ScopeDialogsTest, EncoderResolutionsAreChecked) {
       EXPECT_EQ(asked_.size(), 2u) << "the dialog stayed";
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2606, "%s %d", bad, 1000000));
-      EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), 2000);
-      EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_2), 2000);
+      EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_1), 2000);
+      EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_2), 2000);
     }
   }
   messages_.clear();
   run(CMD_SCOPE_SETUP, {ok({entry(471, " 4096 "), entry(472, "1000000")})});
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_1), 4096);
-  EXPECT_EQ(GetChartParam(h, PARAM_ENCODER_RESOLUTION_2), 1000000);
+  EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_1), 4096);
+  EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_2), 1000000);
 }
 
 TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
@@ -136,7 +136,7 @@ TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
   const ALIGN_DATA data = read_align_dat();
   EXPECT_EQ(data.count, 0);
   EXPECT_EQ(data.mount_type, MOUNT_ALT_AZ);
-  EXPECT_NEAR(data.site_latitude, GetChartParamDouble(h, PARAM_SITE_LATITUDE), 1e-6);
+  EXPECT_NEAR(data.site_latitude, chart_param_double(h, PARAM_SITE_LATITUDE), 1e-6);
   // Now the file answers.
   run(CMD_SCOPE_SETUP, {ok()});
   EXPECT_EQ(asked_.size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   mount.set_mode(testing_support::ScopeSimulator::Mode::SILENT);
   use_lx200(mount, 15, "SCOPE_EPOCH=2000\n");
-  SetChartParam(h, PARAM_ANIM_FLAGS, 4);
+  set_chart_param_int(h, PARAM_ANIM_FLAGS, 4);
   messages_.clear();
   const int64_t start = platform::steady_ms();
   view()->OnTimer(1);
@@ -195,7 +195,7 @@ TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
   view()->OnTimer(1);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3075, "%s %s", mount.path().c_str(), "SERIAL_PORT_1"));
-  EXPECT_EQ(GetChartParam(h, PARAM_ANIM_FLAGS) & 4, 0) << "the polling stopped";
+  EXPECT_EQ(chart_param_int(h, PARAM_ANIM_FLAGS) & 4, 0) << "the polling stopped";
   EXPECT_EQ(mount.received(), "#:GD#") << "asked once";
   get_setting(nullptr);
 }

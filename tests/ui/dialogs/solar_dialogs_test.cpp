@@ -101,8 +101,8 @@ class SolarDialogsTest : public ScriptedDialogTest {
 TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
   ASSERT_TRUE(started());
   const int h = chart();
-  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MODE_WORDS));
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS));
+  auto* modes = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MODE_WORDS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   ASSERT_TRUE(modes && colours);
   // The class dialog's Options button of each kind.
   auto options = [&](int kind) {
@@ -123,34 +123,34 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return options(1); },
        {ok({}, {187}), ok({value(553, 1), value(502, 1), entry(471, "12.5")})},
        [&] {
-         EXPECT_EQ(GetChartParam(h, PARAM_LABEL_VALUE_1), 2);
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_MOTION_LINE_DAYS), 12.5);
+         EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 2);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 12.5);
        },
        nullptr},
       {"asteroid options, the line check cleared stores no days",
        [&] { return options(1); },
        {ok({}, {187}), ok({value(502, 0), entry(471, "9")})},
-       [&] { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_MOTION_LINE_DAYS), 0.0); },
+       [&] { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 0.0); },
        nullptr},
       {"asteroid options, Cancel",
        [&] { return options(1); },
        {ok({}, {187}), cancel({value(551, 1), entry(471, "3")})},
        [&] {
-         EXPECT_EQ(GetChartParam(h, PARAM_LABEL_VALUE_1), 1);
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_MOTION_LINE_DAYS), 4.0);
+         EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 1);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 4.0);
        },
        nullptr},
       {"asteroid options, days that are no number keep it open",
        [&] { return options(1); },
        {ok({}, {187}), ok({entry(471, "many")}), cancel()},
-       [&] { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_MOTION_LINE_DAYS), 4.0); },
+       [&] { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 4.0); },
        "takes a number from -1000000 to 1000000; \"many\" is not one."},
       {"comet options change only the days",
        [&] { return options(4); },
        {ok({}, {187}), ok({entry(471, "3")})},
        [&] {
-         EXPECT_EQ(GetChartParam(h, PARAM_LABEL_VALUE_1), 1);
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_MOTION_LINE_DAYS), 3.0);
+         EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 1);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 3.0);
        },
        nullptr},
       {"galaxy clusters, OK with the second catalogue",
@@ -162,21 +162,21 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return OpenEphemColumnsDialog(h, view()); },
        {ok({value(501, 0), value(515, 1), value(530, 1), entry(471, "0.255")})},
        [&] {
-         EXPECT_EQ(static_cast<uint32_t>(GetChartParam(h, PARAM_EPHEM_COLUMNS)),
+         EXPECT_EQ(static_cast<uint32_t>(chart_param_int(h, PARAM_EPHEM_COLUMNS)),
                    (0x6u & ~1u) | (1u << 14) | (1u << 29));
-         EXPECT_EQ(GetChartParam(h, PARAM_EPHEM_VALUE_2), 26);
+         EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_VALUE_2), 26);
        },
        nullptr},
       {"ephemeris columns, Cancel",
        [&] { return OpenEphemColumnsDialog(h, view()); },
        {cancel({value(501, 0)})},
-       [&] { EXPECT_EQ(GetChartParam(h, PARAM_EPHEM_COLUMNS), 0x7); },
+       [&] { EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_COLUMNS), 0x7); },
        nullptr},
       {"ephemeris run",
        [&] { return OpenMakeEphemDialog(h, view()); },
        {ok({entry(471, "2 h"), entry(472, "7")})},
        [&] {
-         EXPECT_EQ(GetChartParam(h, PARAM_ANIM_COUNT_1), 7);
+         EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 7);
          EXPECT_TRUE(called(181, "2 h"));
          EXPECT_TRUE(called(-1, "1 7"));
          EXPECT_EQ(help_windows, 1);
@@ -186,7 +186,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return OpenMakeEphemDialog(h, view()); },
        {ok({entry(472, "7.5")}), cancel()},
        [&] {
-         EXPECT_EQ(GetChartParam(h, PARAM_ANIM_COUNT_1), 10);
+         EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 10);
          EXPECT_FALSE(called(-1, "1 7"));
        },
        "Number of steps takes a whole number from 1 to 100000; \"7.5\" is not one."},
@@ -194,9 +194,9 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return OpenTracksDialog(h, view()); },
        {ok({entry(472, "5"), value(501, 0), entry(473, "30"), value(502, 1), entry(474, "4")})},
        [&] {
-         EXPECT_EQ(GetChartParam(h, PARAM_TRACK_FREQUENCY_1), -5);
-         EXPECT_EQ(GetChartParam(h, PARAM_TRACK_FREQUENCY_2), 4);
-         EXPECT_EQ(GetChartParam(h, PARAM_ANIM_COUNT_2), 30);
+         EXPECT_EQ(chart_param_int(h, PARAM_TRACK_FREQUENCY_1), -5);
+         EXPECT_EQ(chart_param_int(h, PARAM_TRACK_FREQUENCY_2), 4);
+         EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_2), 30);
          // OK stores the values but adds no track.
          EXPECT_FALSE(called(-1, "0 30"));
        },
@@ -205,7 +205,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return OpenTracksDialog(h, view()); },
        {ok({entry(473, "12")}, {324})},
        [&] {
-         EXPECT_EQ(GetChartParam(h, PARAM_ANIM_COUNT_2), 12);
+         EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_2), 12);
          EXPECT_TRUE(called(-1, "0 12"));
        },
        nullptr},
@@ -240,16 +240,16 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetChartParam(h, PARAM_LABEL_VALUE_1, 1);
-    SetChartParamDouble(h, PARAM_MOTION_LINE_DAYS, 4.0);
+    set_chart_param_int(h, PARAM_LABEL_VALUE_1, 1);
+    set_chart_param_double(h, PARAM_MOTION_LINE_DAYS, 4.0);
     modes[9] &= ~0x18;
-    SetChartParam(h, PARAM_EPHEM_COLUMNS, 0x7);
-    SetChartParam(h, PARAM_EPHEM_VALUE_2, 150);
-    SetChartParam(h, PARAM_ANIM_COUNT_1, 10);
-    SetChartParam(h, PARAM_ANIM_COUNT_2, 20);
-    SetChartParam(h, PARAM_TRACK_FREQUENCY_1, 3);
-    SetChartParam(h, PARAM_TRACK_FREQUENCY_2, -2);
-    SetChartParamDouble(h, PARAM_TIME_STEP, 1.0 / 24.0);
+    set_chart_param_int(h, PARAM_EPHEM_COLUMNS, 0x7);
+    set_chart_param_int(h, PARAM_EPHEM_VALUE_2, 150);
+    set_chart_param_int(h, PARAM_ANIM_COUNT_1, 10);
+    set_chart_param_int(h, PARAM_ANIM_COUNT_2, 20);
+    set_chart_param_int(h, PARAM_TRACK_FREQUENCY_1, 3);
+    set_chart_param_int(h, PARAM_TRACK_FREQUENCY_2, -2);
+    set_chart_param_double(h, PARAM_TIME_STEP, 1.0 / 24.0);
     calls.clear();
     pass_pattern.clear();
     help_windows = 0;
@@ -268,7 +268,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
 TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   ASSERT_TRUE(started());
   const int h = chart();
-  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MODE_WORDS));
+  auto* modes = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MODE_WORDS));
   ASSERT_NE(modes, nullptr);
 
   // Galaxy-cluster setting 0 ticks no radio; setting 3 ticks the third.
@@ -284,7 +284,7 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   }
 
   // The asteroid options: the days entry follows its check.
-  SetChartParamDouble(h, PARAM_MOTION_LINE_DAYS, 0.0);
+  set_chart_param_double(h, PARAM_MOTION_LINE_DAYS, 0.0);
   {
     ObjectClassDialog dialog(view());
     dialog.enable_flags = ObjectClassDialog::ENABLE_OPTIONS;
@@ -299,7 +299,7 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
 
   // Tracks: -5 is shown as 5 with the check clear; without tracks.uov the
   // clear button is off.
-  SetChartParam(h, PARAM_TRACK_FREQUENCY_1, -5);
+  set_chart_param_int(h, PARAM_TRACK_FREQUENCY_1, -5);
   script({cancel()});
   OpenTracksDialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
@@ -309,15 +309,15 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   EXPECT_FALSE(field_of(asked_[0], 325)->enabled);
 
   // The time step of one hour is shown as its span.
-  SetChartParamDouble(h, PARAM_TIME_STEP, 1.0 / 24.0);
+  set_chart_param_double(h, PARAM_TIME_STEP, 1.0 / 24.0);
   script({cancel()});
   OpenMakeEphemDialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_NE(field_of(asked_[0], 471)->text.find('1'), std::string::npos) << field_of(asked_[0], 471)->text;
 
   // A found artificial satellite gives the names.
-  SetChartParam(h, PARAM_FOUND_TYPE, FOUND_ARTIFICIAL_SATELLITE);
-  std::strcpy(static_cast<char*>(GetChartParamPtr(h, PARAM_FOUND_TEXT)), "ISS (ZARYA)");
+  set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_ARTIFICIAL_SATELLITE);
+  std::strcpy(static_cast<char*>(chart_param_ptr(h, PARAM_FOUND_TEXT)), "ISS (ZARYA)");
   script({cancel()});
   OpenSatPassDialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
@@ -343,7 +343,7 @@ TEST_F(SolarDialogsTest, TheMpcOrbitCheckNeedsTheFileAndActsAtOnce) {
   // With one, the check shows parameter 111 and a click runs command 2182
   // while the dialog is open, even when it is then cancelled.
   work_.write("mpcorb.dat", "header\n---------\n");
-  SetChartParam(h, PARAM_ASTEROID_EPOCH, 1);
+  set_chart_param_int(h, PARAM_ASTEROID_EPOCH, 1);
   open_options({ok({}, {187}), cancel({value(319, 0)})});
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_TRUE(field_of(asked_[1], 319)->enabled);
@@ -373,7 +373,7 @@ TEST_F(SolarDialogsTest, RunsThatFindNothingSayWhy) {
 TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   ASSERT_TRUE(started());
   const int h = chart();
-  SetZoomLevel(h, 3, 0);
+  set_zoom(h, 3, 0);
   // Mode 0: the button of the current level has the focus; 2004 is level 5.
   script({ok({}, {2004})});
   EXPECT_EQ(OpenButtonGridDialog(h, 19, view()), 1);
@@ -381,12 +381,12 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   EXPECT_EQ(asked_[0].dialog, "@SelLevelDlg");
   EXPECT_EQ(asked_[0].fields.size(), 21u);
   // The cancel button reads in full, whatever padding the text has.
-  EXPECT_EQ(field_of(asked_[0], 1999)->text, GetText(801));
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM_LEVEL), 5.0);
+  EXPECT_EQ(field_of(asked_[0], 1999)->text, guarded_get_text_ptr(801));
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_ZOOM_LEVEL), 5.0);
   // The cancel button (1999) leaves the zoom as it is.
   script({ok({}, {1999})});
   EXPECT_EQ(OpenButtonGridDialog(h, 19, view()), 0);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_ZOOM_LEVEL), 5.0);
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_ZOOM_LEVEL), 5.0);
 
   // Mode 1: 45 buttons, names cut before " ("; button 3 finds body 3.
   struct FIND {

@@ -74,9 +74,9 @@ int find_greenwich(const char* text, double* lat, double* lon, int) {
 void open_time(int h) { OpenTimeDialog(h, nullptr); }
 
 void set_time(int h, double jd, double zone = 0.0, int calendar = 0) {
-  SetChartParamDouble(h, PARAM_JD, jd);
-  SetChartParamDouble(h, PARAM_TIME_ZONE, zone);
-  SetChartParam(h, PARAM_JULIAN_FLAG, calendar);
+  set_chart_param_double(h, PARAM_JD, jd);
+  set_chart_param_double(h, PARAM_TIME_ZONE, zone);
+  set_chart_param_int(h, PARAM_JULIAN_FLAG, calendar);
 }
 
 TEST_F(TimePlaceDialogsTest, DateAndTime) {
@@ -104,28 +104,28 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
          EXPECT_EQ(field_of(shown, 217 + 7)->text, " 1");
          EXPECT_EQ(field_of(shown, 217 + 21)->text, "[15]");
          EXPECT_EQ(field_of(shown, 217 + 41)->text, " 4");
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15 + 31.0);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15 + 31.0);
        }},
       {"January - month gives December of the year before",
        [](int h) { set_time(h, kDecember15 + 31.0); },
        {ok({}, {202})},
        open_time,
-       [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15); }},
+       [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15); }},
       {"+ on the hour tens carries into the next day",
        [](int h) { set_time(h, kDecember15 + 8.0 / 24.0); },
        {ok({}, {194, 212})},
        open_time,
        [](int h, const ASKED&, const MESSAGES&) {
          // 20:00 + 10 h - 1 s = 05:59:59 on the 16th.
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), kDecember15 + 18.0 / 24.0 - 1.0 / 86400.0, 1e-8);
+         EXPECT_NEAR(chart_param_double(h, PARAM_JD), kDecember15 + 18.0 / 24.0 - 1.0 / 86400.0, 1e-8);
        }},
       {"the other calendar keeps the written date",
        [](int h) { set_time(h, kDecember15); },
        {ok({}, {281})},
        open_time,
        [](int h, const ASKED&, const MESSAGES&) {
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15 + 13.0) << "Julian 15 December 2024";
-         EXPECT_EQ(GetChartParam(h, PARAM_JULIAN_FLAG), 1);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15 + 13.0) << "Julian 15 December 2024";
+         EXPECT_EQ(chart_param_int(h, PARAM_JULIAN_FLAG), 1);
        }},
       {"a calendar cell, the time typed and a month",
        [](int h) { set_time(h, kDecember15, 2.0); },
@@ -135,15 +135,15 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
          // 15 December 14:00 zone time; the cell two days on; 07:30:15 on
          // 17 January 2024 zone time, 05:30:15 UT.
          EXPECT_EQ(asked.at(1).prompt, "Time (h:m:s):");
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD),
+         EXPECT_NEAR(chart_param_double(h, PARAM_JD),
                      kDecember15 + 2.0 - 335.0 - (6.0 * 3600 + 29 * 60 + 45) / 86400.0, 1e-8);
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_TIME_ZONE), 2.0);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_TIME_ZONE), 2.0);
        }},
       {"a JD typed; a cancelled entry changes nothing",
        [](int h) { set_time(h, kDecember15); },
        {ok({}, {280, 308}), typed("2451545.25"), cancel()},
        open_time,
-       [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), 2451545.25); }},
+       [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), 2451545.25); }},
       {"a field typed out of its range is refused by name and changes nothing",
        [](int h) { set_time(h, kDecember15); },
        {ok({}, {309, 309, 310, 311, 280, 308, 309}), typed("25:99"), typed("abc"), typed("75"), typed("60"),
@@ -156,15 +156,15 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
              *get_text(TEXT_DATE_HOUR_RANGE),   *get_text(TEXT_DATE_NOT_UNDERSTOOD), *get_text(TEXT_DATE_MINUTE_RANGE),
              *get_text(TEXT_DATE_SECOND_RANGE), *get_text(TEXT_DATE_YEAR_RANGE),     *get_text(TEXT_DATE_YEAR_RANGE)};
          EXPECT_EQ(said, expected);
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_JD), kDecember15 + 1.5 / 24.0, 1e-8) << "only the last time typed";
+         EXPECT_NEAR(chart_param_double(h, PARAM_JD), kDecember15 + 1.5 / 24.0, 1e-8) << "only the last time typed";
        }},
       {"Cancel keeps the time",
        [](int h) { set_time(h, kDecember15); },
        {cancel({}, {187, 281})},
        open_time,
        [](int h, const ASKED&, const MESSAGES&) {
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15);
-         EXPECT_EQ(GetChartParam(h, PARAM_JULIAN_FLAG), 0);
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15);
+         EXPECT_EQ(chart_param_int(h, PARAM_JULIAN_FLAG), 0);
        }},
       {"a zone line with a name, then one that asks for the zone",
        [](int h) {
@@ -186,10 +186,10 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        open_time,
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(asked.at(1).prompt, "Time zone");
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_TIME_ZONE), 3.0) << "typed, not the line's 9.5";
-         EXPECT_EQ(std::string(static_cast<const char*>(GetChartParamPtr(h, PARAM_ZONE_NAME))), "")
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_TIME_ZONE), 3.0) << "typed, not the line's 9.5";
+         EXPECT_EQ(std::string(static_cast<const char*>(chart_param_ptr(h, PARAM_ZONE_NAME))), "")
              << "the name of the first line cleared";
-         EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_JD), kDecember15) << "the zone moves the shown time only";
+         EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15) << "the zone moves the shown time only";
        }},
   };
   run_openings(openings);
@@ -197,7 +197,7 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
 
 double centre(int h, int frame, int k) {
   double p[2] = {0.0, 0.0};
-  GetChartCentre(h, p, frame);
+  get_chart_centre(h, p, frame);
   return p[k];
 }
 
@@ -205,22 +205,22 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
   ASSERT_TRUE(started());
   auto by_command = [this](int command) { return [this, command](int) { view()->ExecuteCommand(command, 0); }; };
   auto site = [](int h) {
-    SetChartParamDouble(h, PARAM_SITE_LONGITUDE, -71.0 * kDegree);
-    SetChartParamDouble(h, PARAM_SITE_LATITUDE, 42.0 * kDegree);
-    SetChartParam(h, PARAM_GEOCENTRIC, 0);
-    SetHomeBody(h, 3);
+    set_chart_param_double(h, PARAM_SITE_LONGITUDE, -71.0 * kDegree);
+    set_chart_param_double(h, PARAM_SITE_LATITUDE, 42.0 * kDegree);
+    set_chart_param_int(h, PARAM_GEOCENTRIC, 0);
+    set_home_body(h, 3);
   };
   // The site commands the dialog hands its texts to.
   site_actions.clear();
-  DISPATCH.chart_action = [](int h, int id, const char* text) {
+  DISPATCH.execute_action = [](int h, int id, const char* text) {
     if (id == 101 || id == 102 || id == 103 || (id >= 2157 && id <= 2159)) site_actions.emplace_back(id, text);
-    return ChartAction(h, id, text);
+    return execute_action(h, id, text);
   };
   // Riding a satellite, geocentric, with Greenwich the one place known.
   auto rider = [site](int h) {
     site(h);
-    std::strcpy(static_cast<char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "sISS");
-    SetChartParam(h, PARAM_GEOCENTRIC, 1);
+    std::strcpy(static_cast<char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "sISS");
+    set_chart_param_int(h, PARAM_GEOCENTRIC, 1);
     real_find_place = CATALOGUE_SERVICES.find_place_by_name;
     CATALOGUE_SERVICES.find_place_by_name = find_greenwich;
   };
@@ -236,14 +236,14 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(field_of(shown, 313)->items.at(3), get_solar_body_name(3));
          // The dialog showed the old site; its commands set the new one.
          char label[256];
-         GetMenuItemLabel(h, label, -114);
+         menu_item_label(h, label, -114);
          // Shown in the shipped site format: degrees, minutes and seconds.
          EXPECT_EQ(field_of(shown, 471)->text, "W 71 00' 00.0\"");
          EXPECT_STREQ(label, "E 10 30' 00.0\"");
          EXPECT_EQ(field_of(shown, 351)->text, "Longitude");
          // The engine reads the six texts through its site commands.
          char height[256];
-         GetMenuItemLabel(h, height, -116);
+         menu_item_label(h, height, -116);
          ASSERT_EQ(site_actions.size(), 6u);
          const std::pair<int, std::string> expected[6] = {{101, "E 10 30"},
                                                           {102, "S 33 52"},
@@ -252,15 +252,15 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
                                                           {2158, field_of(shown, 475)->text},
                                                           {2159, field_of(shown, 476)->text}};
          for (int k = 0; k < 6; ++k) EXPECT_EQ(site_actions[k], expected[k]) << k;
-         EXPECT_EQ(GetChartParam(h, PARAM_GEOCENTRIC), 1);
-         EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 3);
+         EXPECT_EQ(chart_param_int(h, PARAM_GEOCENTRIC), 1);
+         EXPECT_EQ(chart_param_int(h, PARAM_HOME_BODY), 3);
        }},
       {"site: another body; the minor body stood on is forgotten",
        [site](int h) {
          site(h);
-         std::strcpy(static_cast<char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "A(433) Eros");
-         ChartAction(h, 2158, "12.5");
-         ChartAction(h, 2159, "750.06m");
+         std::strcpy(static_cast<char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "A(433) Eros");
+         execute_action(h, 2158, "12.5");
+         execute_action(h, 2159, "750.06m");
        },
        {ok({value(313, 4)})},
        by_command(2156),
@@ -269,10 +269,10 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          // a ':' of their own ("(F after it: Fahrenheit):"), and OK keeps them.
          EXPECT_EQ(field_of(asked.at(0), 475)->text, "12.5C");
          EXPECT_EQ(field_of(asked.at(0), 476)->text, "750.06mm Hg");
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_TEMPERATURE), 12.5, 1e-9);
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_PRESSURE), 1.0, 1e-5);
-         EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 4);
-         EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "");
+         EXPECT_NEAR(chart_param_double(h, PARAM_TEMPERATURE), 12.5, 1e-9);
+         EXPECT_NEAR(chart_param_double(h, PARAM_PRESSURE), 1.0, 1e-5);
+         EXPECT_EQ(chart_param_int(h, PARAM_HOME_BODY), 4);
+         EXPECT_STREQ(static_cast<const char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "");
        }},
       {"site: a latitude without a number, then no hemisphere letter, are refused",
        site,
@@ -284,7 +284,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(messages[0].text.toStdString(), "Not a valid latitude.");
          EXPECT_EQ(messages[1].text.toStdString(),
                    "Please begin with a hemisphere letter (N, S, E or W), as in E 2 20 or N 48 51' 30\".");
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LATITUDE), 42.0 * kDegree, 1e-12);
+         EXPECT_NEAR(chart_param_double(h, PARAM_SITE_LATITUDE), 42.0 * kDegree, 1e-12);
        }},
       {"site: a place that is not found",
        site,
@@ -293,7 +293,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        [](int h, const ASKED&, const MESSAGES& messages) {
          ASSERT_EQ(messages.size(), 1u);
          EXPECT_EQ(messages[0].text.toStdString(), "No such place was found.");
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LONGITUDE), -71.0 * kDegree, 1e-12);
+         EXPECT_NEAR(chart_param_double(h, PARAM_SITE_LONGITUDE), -71.0 * kDegree, 1e-12);
        }},
       {"site: a place looked up puts a rider down on the Earth, even when the dialog is cancelled",
        rider,
@@ -302,11 +302,11 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        [](int h, const ASKED&, const MESSAGES& messages) {
          CATALOGUE_SERVICES.find_place_by_name = real_find_place;
          EXPECT_TRUE(messages.empty());
-         EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "");
-         EXPECT_EQ(GetChartParam(h, PARAM_GEOCENTRIC), 0);
-         EXPECT_EQ(GetChartParam(h, PARAM_HOME_BODY), 3);
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LATITUDE), 51.5 * kDegree, 1e-12);
-         EXPECT_NEAR(GetChartParamDouble(h, PARAM_SITE_LONGITUDE), -0.125 * kDegree, 1e-12);
+         EXPECT_STREQ(static_cast<const char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "");
+         EXPECT_EQ(chart_param_int(h, PARAM_GEOCENTRIC), 0);
+         EXPECT_EQ(chart_param_int(h, PARAM_HOME_BODY), 3);
+         EXPECT_NEAR(chart_param_double(h, PARAM_SITE_LATITUDE), 51.5 * kDegree, 1e-12);
+         EXPECT_NEAR(chart_param_double(h, PARAM_SITE_LONGITUDE), -0.125 * kDegree, 1e-12);
        }},
       {"site: after a place looked up, OK keeps the observer off the Earth's centre",
        rider,
@@ -315,8 +315,8 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        [](int h, const ASKED& asked, const MESSAGES&) {
          CATALOGUE_SERVICES.find_place_by_name = real_find_place;
          EXPECT_EQ(field_of(asked.at(0), 501)->value, 1) << "shown geocentric at first";
-         EXPECT_EQ(GetChartParam(h, PARAM_GEOCENTRIC), 0);
-         EXPECT_STREQ(static_cast<const char*>(GetChartParamPtr(h, PARAM_HOME_OBJECT_NAME)), "");
+         EXPECT_EQ(chart_param_int(h, PARAM_GEOCENTRIC), 0);
+         EXPECT_STREQ(static_cast<const char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "");
        }},
       {"view direction: nadir",
        site,
@@ -331,7 +331,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_GT(centre(h, 2, 1), -std::numbers::pi / 2.0);
        }},
       {"view direction: east",
-       [](int h) { SetChartParamDouble(h, PARAM_PROJECTION_SCALE, 2.0 * GetChartParam(h, PARAM_HEIGHT)); },
+       [](int h) { set_chart_param_double(h, PARAM_PROJECTION_SCALE, 2.0 * chart_param_int(h, PARAM_HEIGHT)); },
        {ok({}, {115})},
        by_command(31),
        [](int h, const ASKED&, const MESSAGES&) {
@@ -341,7 +341,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
       {"ecliptic position: OK with new values",
        [](int h) {
          const double p[2] = {100.0 * kDegree, 20.0 * kDegree};
-         SetChartCentre(h, p, 3);
+         set_chart_centre(h, p, 3);
        },
        {ok({entry(122, "120.5"), entry(121, "-10.25")})},
        by_command(2029),
@@ -354,9 +354,9 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        }},
       {"horizon position with the other azimuth convention; not a number refused",
        [](int h) {
-         SetChartParam(h, PARAM_AZIMUTH_CONVENTION, 1);
+         set_chart_param_int(h, PARAM_AZIMUTH_CONVENTION, 1);
          const double p[2] = {10.0 * kDegree, 30.0 * kDegree};
-         SetChartCentre(h, p, 2);
+         set_chart_centre(h, p, 2);
        },
        {ok({entry(121, "high")}), ok({entry(122, "190"), entry(121, "45")})},
        by_command(2007),
@@ -367,7 +367,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
          EXPECT_EQ(messages[0].text.toStdString(), "Altitude (deg) takes a number from -90 to 90; \"high\" is not one.");
          EXPECT_NEAR(std::remainder(centre(h, 2, 0) - 10.0 * kDegree, 2.0 * std::numbers::pi), 0.0, 1e-9);
          EXPECT_NEAR(centre(h, 2, 1), 45.0 * kDegree, 1e-9);
-         SetChartParam(h, PARAM_AZIMUTH_CONVENTION, 0);
+         set_chart_param_int(h, PARAM_AZIMUTH_CONVENTION, 0);
        }},
   };
   run_openings(openings);
@@ -447,7 +447,7 @@ TEST_F(TimePlaceDialogsTest, RaDecEntry) {
 TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   ASSERT_TRUE(started());
   const int h = chart();
-  SetChartParam(h, PARAM_FOLLOW_OBJECT, -2);
+  set_chart_param_int(h, PARAM_FOLLOW_OBJECT, -2);
   shell_testing::CommandCatcher posted;
   frame()->installEventFilter(&posted);
   view()->ExecuteCommand(2503, 0);
@@ -476,11 +476,11 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
     messages_.clear();
-    SetChartParam(h, PARAM_FOLLOW_OBJECT, c.before);
-    SetChartParam(h, PARAM_FOUND_TYPE, c.found_type);
-    SetChartParam(h, PARAM_FOUND_NUMBER, c.found_number);
+    set_chart_param_int(h, PARAM_FOLLOW_OBJECT, c.before);
+    set_chart_param_int(h, PARAM_FOUND_TYPE, c.found_type);
+    set_chart_param_int(h, PARAM_FOUND_NUMBER, c.found_number);
     panel->command(c.control);
-    EXPECT_EQ(GetChartParam(h, PARAM_FOLLOW_OBJECT), c.after);
+    EXPECT_EQ(chart_param_int(h, PARAM_FOLLOW_OBJECT), c.after);
     EXPECT_EQ(messages_.size(), c.refused ? 1u : 0u);
     if (c.refused) {
       EXPECT_TRUE(panel->check(554)) << "the radio of the value kept";

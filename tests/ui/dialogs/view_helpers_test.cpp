@@ -286,11 +286,11 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
 
   body_in_view = kJupiter;
   PLANET_MAP_OPTIONS[kJupiter] = PLANET_MAP_FEATURE_NAMES | 1;  // names, the second map
-  SetChartParam(h, PARAM_PLANET_CONTRAST_LOW, 0);
-  SetChartParam(h, PARAM_PLANET_CONTRAST_HIGH, 0);
-  SetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE, 2.6);
-  SetChartParamDouble(h, PARAM_GRS_LONGITUDE, 40.0);
-  SetChartParam(h, PARAM_PLANET_FLAGS, 0x8 | 1);
+  set_chart_param_int(h, PARAM_PLANET_CONTRAST_LOW, 0);
+  set_chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH, 0);
+  set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, 2.6);
+  set_chart_param_double(h, PARAM_GRS_LONGITUDE, 40.0);
+  set_chart_param_int(h, PARAM_PLANET_FLAGS, 0x8 | 1);
   int result = -1;
   EXPECT_EQ(run_with({cancel()}, [&] { result = EditPlanetOptions(h); }), 0u);
   EXPECT_EQ(result, 0);
@@ -306,7 +306,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   EXPECT_FALSE(field_of(shown, 555)->enabled) << "two maps only";
   EXPECT_EQ(field_of(shown, 473)->text, double_text(40.0));
   EXPECT_EQ(field_of(shown, 334)->text, double_text(3.0)) << "rounded";
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_PLANET_CONTRAST_VALUE), 3.0) << "and stored rounded";
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE), 3.0) << "and stored rounded";
   EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_FEATURE_NAMES | 1) << "Cancel keeps the byte";
 
   // OK with the grid, the plain disc and a new longitude.
@@ -315,11 +315,11 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
             0u);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_GRID | PLANET_MAP_FEATURE_NAMES | 14) << "plain disc: 0 - 2";
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(h, PARAM_GRS_LONGITUDE), 200.0);
-  EXPECT_EQ(GetChartParam(h, PARAM_PLANET_FLAGS), 0x8 | 3) << "the other bits kept";
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_GRS_LONGITUDE), 200.0);
+  EXPECT_EQ(chart_param_int(h, PARAM_PLANET_FLAGS), 0x8 | 3) << "the other bits kept";
   // High 0 and low 0 opened as the full range 0..256.
-  EXPECT_EQ(GetChartParam(h, PARAM_PLANET_CONTRAST_LOW), 0);
-  EXPECT_EQ(GetChartParam(h, PARAM_PLANET_CONTRAST_HIGH), 256);
+  EXPECT_EQ(chart_param_int(h, PARAM_PLANET_CONTRAST_LOW), 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH), 256);
 
   // Every variant there: the count stops at the sixteen the bits can name.
   for (const char* letter : {"", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "a"})
@@ -336,9 +336,9 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
 TEST_F(ViewHelpersTest, ClassDisplayShowsAndStoresTheClassTables) {
   ASSERT_TRUE(started());
   const int h = chart();
-  auto* modes = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MODE_WORDS));
-  auto* mags = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_MAG_LIMITS));
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_CLASS_FIRST_COLOURS));
+  auto* modes = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MODE_WORDS));
+  auto* mags = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MAG_LIMITS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_FIRST_COLOURS));
   ASSERT_TRUE(modes && mags && colours);
   struct Case {
     const char* name;
@@ -385,10 +385,10 @@ TEST_F(ViewHelpersTest, ClassDisplayShowsAndStoresTheClassTables) {
 TEST_F(ViewHelpersTest, ImageOptionsToggleTheImageBitAndStoreTheRange) {
   ASSERT_TRUE(started());
   const int h = chart();
-  auto* limits = static_cast<double*>(GetChartParamPtr(h, PARAM_DISPLAY_LIMITS));
+  auto* limits = static_cast<double*>(chart_param_ptr(h, PARAM_DISPLAY_LIMITS));
   ASSERT_NE(limits, nullptr);
-  SetChartParam(h, PARAM_LAYER_FLAGS, 0x10 | 0x1);
-  SetChartParam(h, PARAM_IMAGE_INVERT, 0);
+  set_chart_param_int(h, PARAM_LAYER_FLAGS, 0x10 | 0x1);
+  set_chart_param_int(h, PARAM_IMAGE_INVERT, 0);
   limits[2] = 0.1;
   limits[3] = 2.0;
   int result = 0;
@@ -398,15 +398,15 @@ TEST_F(ViewHelpersTest, ImageOptionsToggleTheImageBitAndStoreTheRange) {
   EXPECT_EQ(field_of(asked_[0], 501)->value, 1);
   EXPECT_EQ(field_of(asked_[0], 472)->text, double_text(0.1));
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS), 0x1);
-  EXPECT_EQ(GetChartParam(h, PARAM_IMAGE_INVERT), 1);
+  EXPECT_EQ(chart_param_int(h, PARAM_LAYER_FLAGS), 0x1);
+  EXPECT_EQ(chart_param_int(h, PARAM_IMAGE_INVERT), 1);
   EXPECT_DOUBLE_EQ(limits[2], 0.5);
   EXPECT_DOUBLE_EQ(limits[3], 4.0);
   // A bad entry keeps the dialog open; Cancel changes nothing.
   EXPECT_EQ(run_with({ok({value(501, 1), entry(472, "x")}), cancel()}, [&] { result = EditImageOptions(h); }), 0u);
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(said("takes a number from -1000000000 to 1000000000; \"x\" is not one."));
-  EXPECT_EQ(GetChartParam(h, PARAM_LAYER_FLAGS), 0x1);
+  EXPECT_EQ(chart_param_int(h, PARAM_LAYER_FLAGS), 0x1);
   EXPECT_DOUBLE_EQ(limits[2], 0.5);
 }
 
@@ -438,7 +438,7 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
   const std::string list = head + overlay_record("conlines", true, "Constellation lines", " 30", "180") +
                            overlay_record("messier", true, "Messier objects", ".50", " 10") +
                            overlay_record("my overlay", false, "My overlay", "2.5", " 90");
-  auto* colours = static_cast<int32_t*>(GetChartParamPtr(h, PARAM_ELEMENT_COLOURS));
+  auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   ASSERT_NE(colours, nullptr);
   struct Case {
     const char* name;

@@ -57,7 +57,7 @@ class DialogsTest : public ShellTest {
       file += (text != kTexts.end() ? text->second : std::string()) + "\r\n";
     }
     work_.write("strings.dat", file);
-    GetText(-1);
+    guarded_get_text_ptr(-1);
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
       topics_.push_back(HelpTopic ? HelpTopic : "");
@@ -69,7 +69,7 @@ class DialogsTest : public ShellTest {
   }
   void TearDown() override {
     set_dialog_script({});
-    GetText(-1);
+    guarded_get_text_ptr(-1);
     get_setting(nullptr);
     QCoreApplication::removePostedEvents(nullptr);
     ShellTest::TearDown();

@@ -55,7 +55,7 @@ class HelpWindowTest : public ShellTest {
     std::filesystem::create_directories(data_.file("text"));
     data_.write("text/help.txt", kFixtureHelp);
     set_data_dir_list(data_.path() + "/");
-    SetChartParam(chart(), PARAM_COLOUR_MODE, 0);
+    set_chart_param_int(chart(), PARAM_COLOUR_MODE, 0);
   }
   void TearDown() override {
     set_help_window_hook({});
@@ -256,7 +256,7 @@ TEST_F(HelpWindowTest, AnUnknownTopicSaysSoAndTheObjectTopicShowsTheRemarks) {
   ShowHelp("no such page", chart(), &changed);
   EXPECT_EQ(lines, 0);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text.toStdString(), GetText(1410));
+  EXPECT_EQ(messages_[0].text.toStdString(), guarded_get_text_ptr(1410));
   work_.write("remarks.txt", "Betelgeuse\r\nalpha Orionis\r\n");
   ShowHelp("!OBJ1", chart(), &changed);
   EXPECT_EQ(lines, 2);
@@ -355,7 +355,7 @@ TEST_F(ShippedHelpTest, TheMenuPageNamesTheMenusOfTheBarAndNoOthers) {
     if (line[first] == '{') ++depth;
     if (line[first] != '}') continue;
     if (--depth != 0) continue;
-    std::string title = GetText(std::atoi(line.c_str() + first + 1));
+    std::string title = guarded_get_text_ptr(std::atoi(line.c_str() + first + 1));
     std::erase(title, '&');
     titles.push_back(title);
   }

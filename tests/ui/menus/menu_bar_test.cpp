@@ -312,9 +312,9 @@ std::vector<int> engine_commands;
 
 DISPATCH_SERVICES recording_engine() {
   DISPATCH_SERVICES s = ENGINE_DISPATCH_SERVICES;
-  s.chart_action = [](int h, int id, const char* text) {
+  s.execute_action = [](int h, int id, const char* text) {
     engine_commands.push_back(id);
-    return ChartAction(h, id, text);
+    return execute_action(h, id, text);
   };
   return s;
 }
@@ -360,7 +360,7 @@ class MenuBarTest : public ShellTest {
     return out;
   }
   static std::string text_of(int n) {
-    const char* t = GetText(n);
+    const char* t = guarded_get_text_ptr(n);
     return t ? t : "";
   }
   static std::vector<QAction*> items(QMenu* menu) {
@@ -406,8 +406,8 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
 
   // Whole zoom levels off, chart border as the start-up file has it, no
   // tracks file: the track item is grey.
-  const bool border = GetChartParam(chart(), PARAM_DISPLAY_FLAGS) & 4;
-  SetChartParam(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
+  const bool border = chart_param_int(chart(), PARAM_DISPLAY_FLAGS) & 4;
+  set_chart_param_int(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
   OnInitMenuPopup(view(), menus[0]);
   EXPECT_FALSE(first[0]->isChecked());
   EXPECT_TRUE(first[0]->isEnabled());
@@ -417,8 +417,8 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
   EXPECT_TRUE(first[3]->isEnabled());
 
   // The state changes; the next opening shows it.
-  XorChartParam(chart(), PARAM_WHOLE_ZOOM_LEVELS, 1);
-  XorChartParam(chart(), PARAM_DISPLAY_FLAGS, 4);
+  toggle_chart_param_bits(chart(), PARAM_WHOLE_ZOOM_LEVELS, 1);
+  toggle_chart_param_bits(chart(), PARAM_DISPLAY_FLAGS, 4);
   work_.write("tracks.uov", "");
   OnInitMenuPopup(view(), menus[0]);
   EXPECT_TRUE(first[0]->isChecked());
@@ -505,12 +505,12 @@ TEST_F(MenuBarTest, TheShippedMenuAndToolbarButtonsReachTheDispatcher) {
   for (QAction* a : shown)
     if (menu_item_command(a) == 2025) zoom_in = a;
   ASSERT_NE(zoom_in, nullptr);
-  const double level = GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL);
+  const double level = chart_param_double(chart(), PARAM_ZOOM_LEVEL);
   const int drawn = view()->drawn_count();
   zoom_in->trigger();
   ASSERT_TRUE(wait_until([] { return !engine_commands.empty(); }));
   EXPECT_EQ(engine_commands, std::vector<int>{2025});
-  EXPECT_GT(GetChartParamDouble(chart(), PARAM_ZOOM_LEVEL), level);
+  EXPECT_GT(chart_param_double(chart(), PARAM_ZOOM_LEVEL), level);
   EXPECT_TRUE(wait_until([&] { return view()->drawn_count() > drawn; })) << "the zoom redraws the chart";
 }
 
@@ -569,15 +569,15 @@ TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   ASSERT_NE(longitude, nullptr);
   ASSERT_NE(height, nullptr);
   ASSERT_NE(geocentric, nullptr);
-  SetChartParam(chart(), PARAM_GEOCENTRIC, 0);
+  set_chart_param_int(chart(), PARAM_GEOCENTRIC, 0);
   OnInitMenuPopup(view(), qobject_cast<QMenu*>(longitude->parent()));
   char value[MENU_LABEL_SIZE] = {};
-  ASSERT_EQ(GetMenuItemLabel(chart(), value, -114), 0);
+  ASSERT_EQ(menu_item_label(chart(), value, -114), 0);
   EXPECT_NE(longitude->text().toStdString().find(value), std::string::npos) << longitude->text().toStdString();
   EXPECT_EQ(height->text().toStdString().find('%'), std::string::npos) << height->text().toStdString();
   EXPECT_FALSE(geocentric->isChecked());
   EXPECT_TRUE(longitude->isEnabled());
-  SetChartParam(chart(), PARAM_GEOCENTRIC, 1);
+  set_chart_param_int(chart(), PARAM_GEOCENTRIC, 1);
   OnInitMenuPopup(view(), qobject_cast<QMenu*>(geocentric->parent()));
   EXPECT_TRUE(geocentric->isChecked());
   EXPECT_FALSE(longitude->isEnabled());
@@ -622,15 +622,15 @@ TEST_F(MenuBarTest, FainterAndBrighterLimitMoveTheStarLimit) {
   QAction* brighter = item("Brighter limit");
   ASSERT_NE(fainter, nullptr);
   ASSERT_NE(brighter, nullptr);
-  const int limit = GetChartParam(chart(), PARAM_STAR_MAG_LIMIT);
+  const int limit = chart_param_int(chart(), PARAM_STAR_MAG_LIMIT);
   const int drawn = view()->drawn_count();
   fainter->trigger();
-  ASSERT_TRUE(wait_until([&] { return GetChartParam(chart(), PARAM_STAR_MAG_LIMIT) != limit; }));
-  EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_MAG_LIMIT), limit + 5);
+  ASSERT_TRUE(wait_until([&] { return chart_param_int(chart(), PARAM_STAR_MAG_LIMIT) != limit; }));
+  EXPECT_EQ(chart_param_int(chart(), PARAM_STAR_MAG_LIMIT), limit + 5);
   EXPECT_TRUE(wait_until([&] { return view()->drawn_count() > drawn; })) << "the chart is drawn again";
   brighter->trigger();
   brighter->trigger();
-  ASSERT_TRUE(wait_until([&] { return GetChartParam(chart(), PARAM_STAR_MAG_LIMIT) == limit - 5; }));
+  ASSERT_TRUE(wait_until([&] { return chart_param_int(chart(), PARAM_STAR_MAG_LIMIT) == limit - 5; }));
 }
 
 TEST_F(MenuBarTest, TheFrameHandsTheViewItsCommandsOnly) {
@@ -652,8 +652,8 @@ TEST_F(MenuBarTest, NightVisionMakesTheToolbarPicturesAnew) {
   const QColor day = background_of_first_button();
   ASSERT_TRUE(day.isValid());
   EXPECT_GT(day.green(), 0);
-  SetChartParam(chart(), PARAM_COLOUR_MODE, 2);
-  RebuildPalette(chart());
+  set_chart_param_int(chart(), PARAM_COLOUR_MODE, 2);
+  rebuild_palette(chart());
   ASSERT_TRUE(wait_until([&] {
     const QColor c = background_of_first_button();
     return c.isValid() && c.green() == 0;
@@ -678,7 +678,7 @@ TEST_F(MenuBarTest, NightVisionTurnsTheMenuBarAndStatusBarRed) {
   ASSERT_GT(day_bar.green(), 0) << "a grey bar by day";
 
   view()->ExecuteCommand(CMD_NIGHT_VISION, 0);
-  ASSERT_NE(GetChartParam(chart(), PARAM_COLOUR_MODE) & 2, 0);
+  ASSERT_NE(chart_param_int(chart(), PARAM_COLOUR_MODE) & 2, 0);
   // The windows take a new palette from the event loop.
   ASSERT_TRUE(wait_until([&] { return bar_colour(QPalette::Window) != day_bar; }, 5000));
   wait_until([] { return false; }, 200);
@@ -758,7 +758,7 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   ASSERT_TRUE(wait_for_drawing());
   const size_t sky_menus = pull_downs().size();
   const size_t sky_buttons = buttons().size();
-  SetChartParam(chart(), PARAM_EARTH_MAP, 1);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
   view()->RebuildMenuBar();
   EXPECT_EQ(MenuFileName, "win_meng.dat");
   EXPECT_EQ(pull_downs().size(), 3u);
@@ -766,17 +766,17 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   for (QAction* a : buttons()) ids.push_back(menu_item_command(a));
   // The rows marked 'g' and 'G' of the shipped toolbar file.
   EXPECT_EQ(ids, (std::vector<int>{2006, 105, 147, 2141, 2025, 2026, 57607, 2000}));
-  SetChartParam(chart(), PARAM_EARTH_MAP, 0);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
   view()->RebuildMenuBar();
   EXPECT_EQ(MenuFileName, "win_menu.dat");
   EXPECT_EQ(pull_downs().size(), sky_menus);
   EXPECT_EQ(buttons().size(), sky_buttons);
   // The second menu set stays in both modes.
   MenuFileName = "win_men2.dat";
-  SetChartParam(chart(), PARAM_EARTH_MAP, 1);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
   view()->RebuildMenuBar();
   EXPECT_EQ(MenuFileName, "win_men2.dat");
-  SetChartParam(chart(), PARAM_EARTH_MAP, 0);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
 }
 
 TEST_F(MenuBarTest, ChartButtonsFromTheirFile) {
@@ -839,7 +839,7 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
   // On the whole sky Go to a country is open too: no zooming in would make
   // it work on a sky chart.
   {
-    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 1.0);
+    set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 1.0);
     QMenu* menu = nullptr;
     QAction* country = find(CMD_GO_TO_COUNTRY, &menu);
     ASSERT_NE(country, nullptr);
@@ -849,7 +849,7 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
   }
   // A field narrower than the whole sky, where a country's place could be
   // gone to.
-  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 3.0);
+  set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 3.0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     QMenu* menu = nullptr;

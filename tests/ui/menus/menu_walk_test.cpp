@@ -119,11 +119,11 @@ std::vector<std::string> chart_state(int h) {
   static const testing_support::TempDir aside;
   const std::string mark = aside.file("state.mar");
   std::vector<std::string> state;
-  state.push_back(WriteMarkFile(h, mark.c_str(), "state") == 0 ? testing_support::read_file(mark) : std::string());
+  state.push_back(write_mar_file(h, mark.c_str(), "state") == 0 ? testing_support::read_file(mark) : std::string());
   for (const CHART_PARAM& p : CHART_PARAM_IDS) {
     if (p.base == PARAM_HELD || p.base == PARAM_DATA_DIRS) continue;
     static constexpr size_t kSize[] = {4, 4, 8, 2, 1, 1};
-    const auto* at = static_cast<const char*>(GetChartParamPtr(h, p.id));
+    const auto* at = static_cast<const char*>(chart_param_ptr(h, p.id));
     state.push_back(at ? std::string(at, kSize[p.type] * p.count) : std::string());
   }
   if (const CHART_INFO* c = CHART_TABLE[h]) {
@@ -210,19 +210,19 @@ class MenuWalkTest : public ShellTest {
     ASSERT_TRUE(start("-tJ2461056.68 -a2134,"));
     ASSERT_TRUE(wait_for_drawing());
     frame()->resize(800, 560);
-    SetChartParamDouble(chart(), PARAM_JD, kNight);
+    set_chart_param_double(chart(), PARAM_JD, kNight);
     if (earth_map) {
       view()->ExecuteCommand(CMD_EARTH_MAP, 0);
       settle();
-      ASSERT_GT(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+      ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
       ASSERT_EQ(MenuFileName, "win_meng.dat");
       // One level in, where the map's items can all be used.
       view()->ExecuteCommand(CMD_ZOOM_IN, 0);
       settle();
     }
-    ASSERT_EQ(WriteMarkFile(chart(), "walkstart.mar", "walk"), 0);
+    ASSERT_EQ(write_mar_file(chart(), "walkstart.mar", "walk"), 0);
     back_to_the_start();
-    anim_flags_ = GetChartParam(chart(), PARAM_ANIM_FLAGS);
+    anim_flags_ = chart_param_int(chart(), PARAM_ANIM_FLAGS);
     menu_file_ = MenuFileName;
     toolbar_mode_ = ToolbarMode;
   }
@@ -231,8 +231,8 @@ class MenuWalkTest : public ShellTest {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w != frame() && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
     }
-    ReadMarkFile(chart(), "walkstart.mar");
-    if (anim_flags_ >= 0) SetChartParam(chart(), PARAM_ANIM_FLAGS, anim_flags_);
+    read_mar_file(chart(), "walkstart.mar");
+    if (anim_flags_ >= 0) set_chart_param_int(chart(), PARAM_ANIM_FLAGS, anim_flags_);
     DrawDirectFlag = 0;
     TEXT_VARIANT = 0;
     if (LANGUAGE_LETTER != 'e') {
@@ -543,9 +543,9 @@ TEST_F(MenuWalkTest, EveryTelescopeItemShowsWhatItDidOrSaysWhyNot) {
   // A second for each reply, so that a busy machine does not make the
   // mount look silent.
   start_the_walk(false, "SERIAL_PORT_1=" + mount.path() + "\nSCOPE_TIMEOUT_MS=1000\n");
-  SetChartParam(chart(), PARAM_SCOPE_TYPE, SCOPE_LX200);
-  SetChartParam(chart(), PARAM_SCOPE_PORT, 1);
-  ASSERT_EQ(WriteMarkFile(chart(), "walkstart.mar", "walk"), 0);
+  set_chart_param_int(chart(), PARAM_SCOPE_TYPE, SCOPE_LX200);
+  set_chart_param_int(chart(), PARAM_SCOPE_PORT, 1);
+  ASSERT_EQ(write_mar_file(chart(), "walkstart.mar", "walk"), 0);
   EXPECT_GT(walk_every_item("Telescope"), 10);
 }
 
@@ -598,12 +598,12 @@ TEST_F(MenuWalkTest, EveryLabelNamesWhatItsItemDoes) {
 // the range each step set and says where it shows.
 TEST_F(MenuWalkTest, APlanetMapRangeStepSaysTheRangeItSet) {
   start_the_walk();
-  ASSERT_NE(GetChartParam(chart(), PARAM_FOUND_TYPE), FOUND_IMAGE);
+  ASSERT_NE(chart_param_int(chart(), PARAM_FOUND_TYPE), FOUND_IMAGE);
   for (const int id : {CMD_DISPLAY_RANGE_FIRST + 3, CMD_DISPLAY_RANGE_FIRST + 1, CMD_DISPLAY_RANGE_FIRST + 2}) {
     const OUTCOME o = choose({id, 0, ""});
     ASSERT_TRUE(o.found && !o.grey) << id;
-    const std::string range = std::to_string(GetChartParam(chart(), PARAM_PLANET_CONTRAST_LOW)) + " to " +
-                              std::to_string(GetChartParam(chart(), PARAM_PLANET_CONTRAST_HIGH));
+    const std::string range = std::to_string(chart_param_int(chart(), PARAM_PLANET_CONTRAST_LOW)) + " to " +
+                              std::to_string(chart_param_int(chart(), PARAM_PLANET_CONTRAST_HIGH));
     EXPECT_NE(o.note.find(range), std::string::npos) << id << ": \"" << o.note << "\" does not say " << range;
     EXPECT_NE(o.note.find("planet"), std::string::npos) << o.note;
   }
@@ -653,24 +653,24 @@ TEST_F(MenuWalkTest, TheEarthMapAfterALongRunOfItemsHasCleanEdges) {
   settle();
   // The map of a fresh start, to measure the edges against.
   choose({CMD_EARTH_MAP, 0, ""});
-  ASSERT_GT(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+  ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
   const QImage fresh = view()->image().copy();
   choose({CMD_EARTH_MAP, 0, ""});
-  ASSERT_EQ(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+  ASSERT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
 
   EXPECT_EQ(replay("earth_map_edges_items.txt", [&] {
               // The clock stopped (the items switch it on), so that the map
               // is drawn at the same time whatever the hour.
-              SetChartParam(chart(), PARAM_ANIM_FLAGS, 0);
-              SetChartParamDouble(chart(), PARAM_JD, kChristmas);
+              set_chart_param_int(chart(), PARAM_ANIM_FLAGS, 0);
+              set_chart_param_double(chart(), PARAM_JD, kChristmas);
             }), 174);
-  if (GetChartParam(chart(), PARAM_EARTH_MAP) == 0) {
+  if (chart_param_int(chart(), PARAM_EARTH_MAP) == 0) {
     // The eclipse search refused, and said why; the Earth map itself then.
     EXPECT_FALSE(messages_.empty()) << "Time > Events > Eclipse neither shows the map nor says why";
-    SetChartParamDouble(chart(), PARAM_JD, kChristmas);
+    set_chart_param_double(chart(), PARAM_JD, kChristmas);
     choose({CMD_EARTH_MAP, 0, ""});
   }
-  ASSERT_GT(GetChartParam(chart(), PARAM_EARTH_MAP), 0);
+  ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
   const QImage image = view()->image().copy();
   std::filesystem::create_directories(ZORVA_PICTURE_DIR);
   image.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/earth_map_after_replay.png"), "PNG");

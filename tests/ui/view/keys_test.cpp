@@ -220,7 +220,7 @@ TEST_F(KeysTest, AnAltHotkeyReachesExecuteCommand) {
   static std::vector<int>* recorded = nullptr;
   recorded = &actions;
   DISPATCH = ENGINE_DISPATCH_SERVICES;
-  DISPATCH.chart_action = [](int, int id, const char*) {
+  DISPATCH.execute_action = [](int, int id, const char*) {
     recorded->push_back(id);
     return 0;
   };
@@ -264,7 +264,7 @@ std::vector<ABORT_POLL> abort_polls;
 CZorva7View* polled_view = nullptr;
 
 int recording_abort_check(CHART_INFO* chart) {
-  const int stop = AbortCheck(chart);
+  const int stop = abort_check(chart);
   abort_polls.push_back({polled_view->drawn_count(), stop});
   return stop;
 }
@@ -320,7 +320,7 @@ TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards
   ASSERT_TRUE(wait_until([&] { return view()->drawn_count() >= before + 2; }));
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
   QCoreApplication::sendEvent(view(), &release);
-  CHART_TABLE[chart()]->abort_callback = AbortCheck;
+  CHART_TABLE[chart()]->abort_callback = abort_check;
 
   // The press, still held, stopped that drawing; its hotkey ran after it
   // and drew again, this time without stopping: the press counts once.
@@ -360,7 +360,7 @@ int repaint_asking_abort_check(CHART_INFO* chart) {
     polled_view->update();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
-  const int stop = AbortCheck(chart);
+  const int stop = abort_check(chart);
   paints_at_last_poll = paints_seen;
   return stop;
 }
@@ -380,7 +380,7 @@ TEST_F(KeysTest, NoPaintRunsWhileTheChartIsDrawn) {
   const int before = view()->drawn_count();
   view()->Invalidate();
   ASSERT_TRUE(wait_until([&] { return view()->drawn_count() > before; }));
-  CHART_TABLE[chart()]->abort_callback = AbortCheck;
+  CHART_TABLE[chart()]->abort_callback = abort_check;
   ASSERT_GE(paints_at_first_poll, 0) << "the drawing polled";
   EXPECT_EQ(paints_at_last_poll - paints_at_first_poll, 0) << "paints during the drawing";
   EXPECT_TRUE(wait_until([&] { return paints_seen > paints_at_last_poll; })) << "the paint after it";
@@ -421,7 +421,7 @@ class ShippedKeysTest : public ShellTest {
   }
   std::array<double, 2> centre() const {
     std::array<double, 2> at{};
-    GetChartCentre(chart(), at.data(), 1);
+    get_chart_centre(chart(), at.data(), 1);
     return at;
   }
 };
@@ -458,11 +458,11 @@ TEST_F(ShippedKeysTest, EachKeyOfTheHelpPagePostsItsCommand) {
 TEST_F(ShippedKeysTest, ZoomPanAndRedrawKeysChangeTheChart) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  const double level = GetChartParamDouble(chart(), 5);
+  const double level = chart_param_double(chart(), 5);
   press(Qt::Key_PageUp);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), 5), level + 1);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), 5), level + 1);
   press(Qt::Key_PageDown);
-  EXPECT_DOUBLE_EQ(GetChartParamDouble(chart(), 5), level);
+  EXPECT_DOUBLE_EQ(chart_param_double(chart(), 5), level);
 
   const std::array<double, 2> before = centre();
   press(Qt::Key_Up);

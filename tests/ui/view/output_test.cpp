@@ -146,8 +146,8 @@ TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
   // At night: by day the white border is darkened to read on the sky.
   ASSERT_TRUE(start("-tJ2461394.45"));
   ASSERT_TRUE(wait_for_drawing());
-  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
-  static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
+  set_chart_param_int(chart(), PARAM_DISPLAY_FLAGS, chart_param_int(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
+  static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
   const QImage shown = view()->image().copy();
@@ -186,12 +186,12 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   ASSERT_TRUE(start("-tJ2451545.0"));
   ASSERT_TRUE(wait_for_drawing());
   hide_overlays();  // the stars alone
-  SetChartParam(chart(), PARAM_ZENITH_MODE, 0);
+  set_chart_param_int(chart(), PARAM_ZENITH_MODE, 0);
   // Seen from the Earth's centre: no ground and no horizon grid over the stars.
-  SetChartParam(chart(), PARAM_GEOCENTRIC, 1);
-  SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, 4.0);
+  set_chart_param_int(chart(), PARAM_GEOCENTRIC, 1);
+  set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 4.0);
   const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
-  ASSERT_EQ(SetChartCentre(chart(), centre, 1), 0);
+  ASSERT_EQ(set_chart_centre(chart(), centre, 1), 0);
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
 
@@ -207,7 +207,7 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
     const double radec[2] = {angles::TWO_PI - star.ra_hours * 15.0 * angles::RADIANS_PER_DEGREE,
                              star.dec_degrees * angles::RADIANS_PER_DEGREE};
     double screen[2];
-    ASSERT_EQ(SkyToScreen(chart(), screen, radec), 0);
+    ASSERT_EQ(sky_to_screen(chart(), screen, radec), 0);
     const int x = static_cast<int>(screen[0]), y = static_cast<int>(screen[1]);
     ASSERT_TRUE(x > 10 && y > 10 && x < back.width() - 10 && y < back.height() - 10) << x << "," << y;
     EXPECT_NE(back.pixel(x, y) & 0xFFFFFF, background) << "the star's disc covers its pixel";
@@ -229,7 +229,7 @@ class PrintTest : public ShellTest {
   // Prints the chart with the margins into a PDF file of an A4 page; the
   // chart's size while printing is kept.
   std::string print(int margin) {
-    int32_t* margins = static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_PRINT_MARGINS));
+    int32_t* margins = static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_PRINT_MARGINS));
     for (int i = 0; i < 4; ++i) margins[i] = margin;
     const std::string file = work_file("page" + std::to_string(margin) + ".pdf");
     QPrinter printer(QPrinter::HighResolution);
@@ -240,8 +240,8 @@ class PrintTest : public ShellTest {
     page_width_ = printer.width();
     page_height_ = printer.height();
     view()->OnPrint(&printer);
-    printed_width_ = GetChartParam(chart(), PARAM_WIDTH);
-    printed_height_ = GetChartParam(chart(), PARAM_HEIGHT);
+    printed_width_ = chart_param_int(chart(), PARAM_WIDTH);
+    printed_height_ = chart_param_int(chart(), PARAM_HEIGHT);
     return file;
   }
   // The first column from the left of a page rendered at `dpi` that holds
@@ -260,21 +260,21 @@ class PrintTest : public ShellTest {
 TEST_F(PrintTest, APrintedPageTakesThePageLessTheMarginsAndTheScreenComesBack) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  SetChartParam(chart(), PARAM_DISPLAY_FLAGS, GetChartParam(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
-  static_cast<int32_t*>(GetChartParamPtr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
-  const int32_t law_1 = GetChartParam(chart(), PARAM_STAR_SIZE_LAW_1);
-  const int32_t law_2 = GetChartParam(chart(), PARAM_STAR_SIZE_LAW_2);
+  set_chart_param_int(chart(), PARAM_DISPLAY_FLAGS, chart_param_int(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
+  static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
+  const int32_t law_1 = chart_param_int(chart(), PARAM_STAR_SIZE_LAW_1);
+  const int32_t law_2 = chart_param_int(chart(), PARAM_STAR_SIZE_LAW_2);
 
   const std::string whole = print(50);
   EXPECT_EQ(testing_support::read_file(whole).substr(0, 5), "%PDF-");
   EXPECT_EQ(printed_width_, page_width_);
   EXPECT_EQ(printed_height_, page_height_);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_PRINTER_DPI_X), dpi_);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_PRINTER_DPI_Y), dpi_);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_SIZE_LAW_1), law_1);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_STAR_SIZE_LAW_2), law_2);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_OUTPUT_KIND), OUTPUT_SCREEN);
-  EXPECT_EQ(GetChartParam(chart(), PARAM_TRUE_COLOUR), 0);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_PRINTER_DPI_X), dpi_);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_PRINTER_DPI_Y), dpi_);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_STAR_SIZE_LAW_1), law_1);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_STAR_SIZE_LAW_2), law_2);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_OUTPUT_KIND), OUTPUT_SCREEN);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_TRUE_COLOUR), 0);
   EXPECT_FALSE(view()->busy());
 
   // One inch more on each side.
@@ -292,8 +292,8 @@ TEST_F(PrintTest, APrintedPageTakesThePageLessTheMarginsAndTheScreenComesBack) {
 
   // The next drawing is the screen's again.
   ASSERT_TRUE(wait_for_drawing());
-  EXPECT_EQ(GetChartParam(chart(), PARAM_WIDTH), view()->width());
-  EXPECT_EQ(GetChartParam(chart(), PARAM_HEIGHT), view()->height());
+  EXPECT_EQ(chart_param_int(chart(), PARAM_WIDTH), view()->width());
+  EXPECT_EQ(chart_param_int(chart(), PARAM_HEIGHT), view()->height());
 }
 
 // The first chart of a new user, the zenith chart at night, printed: the

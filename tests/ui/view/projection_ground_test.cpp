@@ -77,7 +77,7 @@ class ProjectionGroundTest : public ShellTest {
     hide_overlays();  // the stars and the ground alone
     c_ = CHART_TABLE[chart()];
     ASSERT_NE(c_, nullptr);
-    SetChartParamDouble(chart(), PARAM_JD, kNight);
+    set_chart_param_double(chart(), PARAM_JD, kNight);
     c_->horizon_flags = 1;  // the ground, without the landscape's hills
     // No asteroid, comet or satellite marks: their crosses and numbers are
     // placed anew in each projection and are no stars to match.
@@ -90,17 +90,17 @@ class ProjectionGroundTest : public ShellTest {
 
   // The chart of the field in the projection and orientation.
   QImage draw(const FIELD& field, int32_t type, int32_t zenith_mode) {
-    SetChartParam(chart(), PARAM_PROJECTION_TYPE, type);
-    SetChartParam(chart(), PARAM_ZENITH_MODE, zenith_mode);
-    SetChartParamDouble(chart(), PARAM_ZOOM_LEVEL, field.level);
+    set_chart_param_int(chart(), PARAM_PROJECTION_TYPE, type);
+    set_chart_param_int(chart(), PARAM_ZENITH_MODE, zenith_mode);
+    set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, field.level);
     if (field.az_degrees == 0.0 && field.alt_degrees == 0.0) {
       // Sirius at J2000, in the chart's reversed RA.
       const double sirius[2] = {angles::TWO_PI - (6 + 45 / 60.0 + 8.9 / 3600.0) * 15.0 * kDeg,
                                 -(16 + 42 / 60.0 + 58 / 3600.0) * kDeg};
-      EXPECT_EQ(SetChartCentre(chart(), sirius, 1), 0);
+      EXPECT_EQ(set_chart_centre(chart(), sirius, 1), 0);
     } else {
       const double altaz[2] = {field.az_degrees * kDeg, field.alt_degrees * kDeg};
-      EXPECT_EQ(SetChartCentre(chart(), altaz, FRAME_HORIZON), 0);
+      EXPECT_EQ(set_chart_centre(chart(), altaz, FRAME_HORIZON), 0);
     }
     view()->Invalidate();
     EXPECT_TRUE(wait_for_drawing());
@@ -111,7 +111,7 @@ class ProjectionGroundTest : public ShellTest {
   bool altitude_at(int x, int y, double* alt) {
     const double screen[2] = {double(x), double(y)};
     double radec[2], altaz[2];
-    if (ScreenToSky(chart(), radec, screen) != 0) return false;
+    if (screen_to_sky(chart(), radec, screen) != 0) return false;
     if (convert_frame(c_, altaz, radec, FRAME_HORIZON) != 0) return false;
     *alt = altaz[1];
     return true;
@@ -186,7 +186,7 @@ std::vector<std::pair<double, double>> star_spots(int h, const QImage& image, QR
       if (near > int(spot.size())) continue;
       const double screen[2] = {sx / double(spot.size()), sy / double(spot.size())};
       double radec[2];
-      if (ScreenToSky(h, radec, screen) == 0) stars.emplace_back(radec[0], radec[1]);
+      if (screen_to_sky(h, radec, screen) == 0) stars.emplace_back(radec[0], radec[1]);
     }
   return stars;
 }
@@ -236,7 +236,7 @@ TEST_F(ProjectionGroundTest, EveryProjectionDrawsTheGroundBelowTheHorizonAndTheS
         for (const auto& [ra, dec] : stars) {
           const double radec[2] = {ra, dec};
           double screen[2];
-          if (SkyToScreen(chart(), screen, radec) != 0) continue;
+          if (sky_to_screen(chart(), screen, radec) != 0) continue;
           const int x = int(std::lround(screen[0])), y = int(std::lround(screen[1]));
           if (x < 10 || y < 10 || x >= image.width() - 10 || y >= image.height() - 10) continue;
           double altaz[2];
