@@ -8,14 +8,14 @@
 #include <string>
 
 #include "engine/pipeline/handle_interface.h"
-#include "engine/chart/chart.h"
-#include "engine/sky/chart_time.h"
 #include "engine/commands/command_table.h"
 #include "engine/marks/mark_files.h"
-#include "engine/text/name_lists.h"
 #include "engine/marks/startup_globals.h"
+#include "engine/pipeline/chart.h"
+#include "engine/sky/chart_time.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/name_lists.h"
 #include "engine/text/text_ids.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/message_box.h"
