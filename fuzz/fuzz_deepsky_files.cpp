@@ -13,7 +13,7 @@
 #include "catalogues/deepsky/variable_deepsky_layer.h"
 #include "catalogues/sky/region_loaders.h"
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"

@@ -6,7 +6,7 @@
 
 #include "catalogues/earth/earth_map.h"
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/packed_positions.h"

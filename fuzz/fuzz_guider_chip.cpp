@@ -9,7 +9,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/drawing/chart_marks.h"
 #include "engine/files/data_files.h"

@@ -12,7 +12,7 @@
 #include "catalogues/earth/earth_map.h"
 #include "catalogues/earth/places.h"
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/drawing/packed_positions.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "fuzz/fuzz_support.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/two_line_elements.h"

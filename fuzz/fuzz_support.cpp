@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/files/data_files.h"

@@ -24,7 +24,7 @@
 #include "datagen/tycho_writer.h"
 #include "engine/chart/chart.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/heap.h"

@@ -10,7 +10,7 @@
 #include "catalogues/sky/overlay_files.h"
 #include "catalogues/user/user_overlays.h"
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/files/data_files.h"

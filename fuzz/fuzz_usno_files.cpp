@@ -14,7 +14,7 @@
 
 #include "catalogues/stars/usno_layer.h"
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/settings.h"
 #include "engine/sky/projection.h"

@@ -5,7 +5,7 @@
 
 #include "datagen/image_writer.h"
 #include "engine/chart/chart.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/sky/projection.h"
 #include "ephix/angles.h"

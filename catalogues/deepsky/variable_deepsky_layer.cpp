@@ -23,7 +23,7 @@
 #include "engine/text/name_lists.h"
 #include "engine/files/settings.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"

@@ -19,7 +19,7 @@
 #include "engine/drawing/symbols.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/runtime/block_arena.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"

@@ -11,7 +11,7 @@
 #include "engine/drawing/packed_positions.h"
 #include "engine/files/data_files.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/sky/projection.h"

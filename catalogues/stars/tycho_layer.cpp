@@ -25,7 +25,7 @@
 #include "engine/drawing/star_discs.h"
 #include "engine/files/data_files.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/moving_bodies.h"

@@ -18,7 +18,7 @@
 #include "engine/grids/grid_markings.h"
 #include "engine/marks/mark_files.h"
 #include "engine/files/settings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/trace.h"
 #include "engine/services/ui_services.h"

@@ -8,8 +8,8 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/pipeline/chart.h"
-#include "engine/pipeline/chart_parameters.h"
+#include "engine/pipeline/chart_record.h"
+#include "engine/pipeline/parameter_table.h"
 #include "engine/pipeline/entry_conventions.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/commands/command_families.h"

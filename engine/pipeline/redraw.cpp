@@ -12,7 +12,7 @@
 #include "engine/chart/chart.h"
 #include "engine/commands/command_families.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/pipeline/legend.h"
 #include "engine/drawing/device.h"

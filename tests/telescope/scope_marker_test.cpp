@@ -11,7 +11,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/files/data_files.h"
 #include "engine/files/settings.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/text/text_ids.h"
 #include "engine/chart/chart.h"
 #include "engine/chart/chart_parameters.h"

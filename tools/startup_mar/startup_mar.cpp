@@ -12,7 +12,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/legend.h"
 #include "engine/files/data_files.h"
 #include "engine/marks/mark_files.h"

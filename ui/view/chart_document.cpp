@@ -11,7 +11,7 @@
 #include "engine/commands/command_table.h"
 #include "engine/marks/mark_files.h"
 #include "engine/marks/startup_globals.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/sky/chart_time.h"
 #include "engine/sky/projection.h"
 #include "engine/text/language_texts.h"

@@ -15,7 +15,7 @@
 #include "catalogues/stars/tycho_layer.h"
 #include "engine/chart/chart.h"
 #include "engine/grids/grid_markings.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/layer_driver.h"
 #include "engine/drawing/device.h"
 #include "engine/drawing/fonts.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/chart/chart_parameters.h"
-#include "engine/pipeline/chart_parameters.h"
+#include "engine/pipeline/parameter_table.h"
 #include "engine/pipeline/entry_conventions.h"
 #include "engine/drawing/palette.h"
 #include "engine/services/moving_bodies.h"

@@ -16,7 +16,7 @@
 #include "engine/chart/chart.h"
 #include "engine/drawing/palette.h"
 #include "engine/files/data_files.h"
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/runtime/heap.h"
 #include "engine/services/ui_services.h"
 #include "engine/pipeline/handle_interface.h"

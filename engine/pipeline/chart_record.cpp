@@ -1,4 +1,4 @@
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 
 #include <cstring>
 

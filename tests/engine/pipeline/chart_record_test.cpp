@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/pipeline/chart.h"
+#include "engine/pipeline/chart_record.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/text/name_lists.h"

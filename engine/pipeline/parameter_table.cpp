@@ -1,4 +1,4 @@
-#include "engine/pipeline/chart_parameters.h"
+#include "engine/pipeline/parameter_table.h"
 
 #include <array>
 #include <cstddef>
