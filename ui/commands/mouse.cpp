@@ -69,21 +69,6 @@ constexpr int kTextPrompt = TEXT_OVERLAY_TEXT_PROMPT;
 constexpr int kObjectLabels = TEXT_OBJECT_MENU_LABELS;
 constexpr int kOverlayLabels = TEXT_OVERLAY_MENU_LABELS;
 constexpr int kOtherLabels = TEXT_OTHER_MENU_LABELS;
-constexpr int kNotFound = TEXT_OBJECT_NOT_FOUND;
-constexpr int kNameNotFound = TEXT_NAME_NOT_FOUND;
-constexpr int kMinorBodyNotFound = TEXT_MINOR_BODY_NOT_FOUND;
-constexpr int kSatelliteNotPlaced = TEXT_SATELLITE_NOT_PLACED;
-constexpr int kNotAVariableName = TEXT_NOT_A_VARIABLE_NAME;
-constexpr int kUnknownConstellation = TEXT_UNKNOWN_CONSTELLATION;
-constexpr int kVariableNotFound = TEXT_VARIABLE_NOT_FOUND;
-// The field a found object is shown in, at the widest: level 6, some six
-// degrees.
-constexpr double kFoundObjectZoom = 6.0;
-// The search codes of comets and asteroids, and of variable stars.
-constexpr int kMinorBodyCatalogue = 0x1007;
-// The search by name of Go to > Object by name.
-constexpr int kNameSearch = -1;
-constexpr int kVariableStarCatalogue = 0x100A;
 
 // The chart-button records of "legend.dat", loaded on first use.
 CHART_BUTTON* ChartButtonTable = nullptr;
@@ -113,11 +98,6 @@ bool normal_drag() {
 
 bool is_click(const QPoint& a, const QPoint& b) {
   return std::abs(a.x() - b.x()) <= kClickSlack && std::abs(a.y() - b.y()) <= kClickSlack;
-}
-
-void show_text(QWidget* owner, int n) {
-  const char* text = guarded_get_text_ptr(n);
-  show_message_box(owner, MESSAGE_BOX_TITLE, QString::fromUtf8(text ? text : ""));
 }
 
 // A pen line on the view from (x1, y1) to (x2, y2), its end pixel left out.
@@ -545,50 +525,3 @@ void CZorva7View::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-int CZorva7View::FindObjectByNumber(int code, int prompt) {
-  std::string text;
-  if (AskString(text, prompt, prompt + 4000) != 0) return 0;
-  double position[2] = {0.0, 0.0};
-  const int h = chart();
-  // A search that identifies what it found itself (a comet, whose orbit it
-  // takes up) sets the found object; the others leave it unset.
-  const int32_t found_before = chart_param_int(h, PARAM_FOUND_TYPE);
-  set_chart_param_int(h, PARAM_FOUND_TYPE, 0);
-  const int r = DISPATCH.get_object_position(h, code, text.c_str(), position);
-  const bool identified = chart_param_int(h, PARAM_FOUND_TYPE) != 0;
-  if (!identified && found_before != 0) set_chart_param_int(h, PARAM_FOUND_TYPE, found_before);
-  if (r != 0) {
-    int message = kNotFound;
-    if (code == kMinorBodyCatalogue) message = kMinorBodyNotFound;
-    if (r == FIND_SATELLITE_CANNOT_BE_PLACED) message = kSatelliteNotPlaced;
-    if (r == FIND_SATELLITE_DECAYED) message = TEXT_SATELLITE_DECAYED;
-    if (code == kVariableStarCatalogue) {
-      if (r == -1 || r == -2) message = kNotAVariableName;
-      if (r == -3) message = kUnknownConstellation;
-      if (r == -4) message = kVariableNotFound;
-    }
-    if (code == kNameSearch && message == kNotFound) {
-      // What was searched, so that a satellite missing from the element
-      // file is not taken for a name the chart cannot find at all.
-      const char* file = static_cast<const char*>(chart_param_ptr(h, PARAM_TLE_FILE_NAME));
-      const std::string elements = file && file[0] ? file : "(none)";
-      show_message_box(this, MESSAGE_BOX_TITLE,
-                       QString::fromStdString(format_text(kNameNotFound, "%s %s", text.c_str(), elements.c_str())
-                                                  .value_or(language_text(kNotFound))));
-      return 0;
-    }
-    show_text(this, message);
-    return 0;
-  }
-  DISPATCH.set_chart_centre(h, position, 1);
-  // The field narrows to one in which the object can be told from its
-  // neighbours, and the object gets the pick mark at each drawing until
-  // another is picked.
-  if (chart_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom) DISPATCH.set_zoom(h, kFoundObjectZoom, 0);
-  found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
-  // Any other object is identified at the next drawing, once the chart is
-  // drawn about it.
-  identify_found_ = found_mark_ && !identified;
-  if (identified) note_found_identified();
-  return 1;
-}

@@ -1,5 +1,5 @@
-// The view's timer: real-time clock, telescope-marker polling, hover hints
-// and the telescope menu items; and the menu bar built again.
+// The view's timer: the real-time clock's tick, telescope-marker polling and
+// hover hints.
 #include <QAction>
 #include <QCursor>
 #include <QMainWindow>
@@ -37,8 +37,6 @@
 namespace {
 
 constexpr uint32_t kScopeMarker = 4;  // bit value of parameter 53: poll the telescope
-constexpr int kTrueColourDepth = 256;
-constexpr double kSecondsPerDay = epochs::SECONDS_PER_DAY;
 
 // The hint files and the room of their lines.
 constexpr const char* kDefaultHintFile = "text\\toolbar.dat";
@@ -46,16 +44,6 @@ constexpr int kFirstHintLine = 150;
 constexpr int kOtherHintLine = 100;
 constexpr int kButtonWords = TEXT_LEFT_CENTRE_RIGHT;
 
-// The telescope items of the menu bar: their bit, command and label text.
-struct SCOPE_ITEM {
-  int bit;
-  int command;
-  int label;
-};
-constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {{1, CMD_SCOPE_READ, TEXT_READ_BUTTON},
-                                       {2, CMD_SCOPE_SLEW_TO_CENTRE, TEXT_SLEW_BUTTON},
-                                       {4, CMD_SCOPE_HAND_PAD, TEXT_HAND_PAD_BUTTON}};
-constexpr int kPreviousEventLabel = 1269;
 
 // The hint of command id in the hint file: the text from column 27 of its
 // line, or nothing when the file does not open or has no such line.
@@ -106,17 +94,6 @@ std::string hover_hint_text(int left, int right, int middle) {
   return text;
 }
 
-namespace {
-
-QAction* bar_item(QMenuBar* bar, int command) {
-  for (QAction* action : bar->actions()) {
-    if (menu_item_command(action) == command) return action;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void CZorva7View::OnTimer(int /*id*/) {
   const int h = chart();
   bool restored = false;
@@ -137,7 +114,7 @@ void CZorva7View::OnTimer(int /*id*/) {
       int r = 0;
       {
         platform::RasterContext dc(&image_);
-        if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
+        if (static_cast<long>(dc.facts().colour_count) > TRUE_COLOUR_DEPTH) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
         r = update_scope_marker(h, &dc, 1);
       }
       set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
@@ -213,97 +190,3 @@ void CZorva7View::show_hint(int item, const QString& text) {
   }
 }
 
-int CZorva7View::UpdateRealTime() {
-  if (busy_) return 0;
-  const int h = chart();
-  const int32_t w = chart_param_int(h, PARAM_ANIM_FLAGS);
-  if (w < 0) return 0;
-  if (w & ANIMATION_REAL_TIME) {
-    // The clock steps once the chart's time is an interval away from now.
-    const double apart = std::fabs(get_current_jd() - chart_param_double(h, PARAM_JD)) * kSecondsPerDay;
-    if (apart < chart_param_double(h, PARAM_ANIM_INTERVAL)) return 0;
-  }
-  busy_ = 1;
-  if (step_chart_time(h) != 0) {
-    // The chart follows an object: its time was set and it was recentred.
-    Invalidate();
-  } else {
-    fit_image_to_view();
-    {
-      platform::RasterContext dc(&image_);
-      if (static_cast<long>(dc.facts().colour_count) > kTrueColourDepth) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
-      animation_step(h, &dc);
-    }
-    set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
-    update();
-  }
-  busy_ = 0;
-  return 0;
-}
-
-int CZorva7View::RebuildMenuBar() {
-  auto* frame = qobject_cast<QMainWindow*>(window());
-  if (!frame) return 0;
-  auto* bar = new QMenuBar(frame);
-  bar->setNativeMenuBar(false);
-  BuildMenuBar(bar);
-  if (ToolbarMode != 0) AppendToolbarItems(bar);
-  install_menu_bar(frame, this, bar);
-  scope_menu_bits_ = 0;
-  UpdateScopeMenuItems();
-  bar->update();
-  return 0;
-}
-
-int CZorva7View::UpdateScopeMenuItems() {
-  const int h = chart();
-  int wanted = 0;
-  const bool earth_map = chart_param_int(h, PARAM_EARTH_MAP) > 0;
-  const int32_t port = chart_param_int(h, PARAM_SCOPE_PORT);
-  if (port > 0 && !earth_map) {
-    switch (chart_param_int(h, PARAM_SCOPE_TYPE)) {
-      case SCOPE_LX200:
-      case SCOPE_LX200_1200: wanted = get_setting("LX200")[0] ? 1 | 2 : 4; break;
-      case SCOPE_SKYCOMM: wanted = get_setting("SKY_TRACKER")[0] ? 4 : 1; break;
-      case SCOPE_USER_ENCODERS:
-      case SCOPE_OUTSIDE_PROGRAM:
-      case SCOPE_MGIII:
-      case SCOPE_ULTIMA:
-      case SCOPE_CODED_COMMANDS:
-      case SCOPE_BINARY: wanted = 4; break;
-      default: wanted = 0; break;
-    }
-  }
-  // The hand pad's item is there while the pad is open, to close it; the
-  // Telescope menu opens it.
-  if (!ScopePadPanel) wanted &= ~4;
-  // Every drawing asks: with the items as they are there is nothing to do.
-  if (!earth_map && wanted == scope_menu_bits_) return 0;
-  auto* frame = qobject_cast<QMainWindow*>(window());
-  QMenuBar* bar = frame ? frame->menuBar() : nullptr;
-  if (!bar) return 0;
-  for (const SCOPE_ITEM& scope_item : SCOPE_ITEMS) {
-    QAction* present = bar_item(bar, scope_item.command);
-    if ((wanted & scope_item.bit) && !present) {
-      const char* label = guarded_get_text_ptr(scope_item.label);
-      append_bar_command(frame, bar, scope_item.command, QString::fromUtf8(label ? label : ""))->setEnabled(true);
-    } else if (!(wanted & scope_item.bit) && present) {
-      bar->removeAction(present);
-      delete present;
-    }
-  }
-  if (earth_map) {
-    // The event moves are grey while the engine's label says so.
-    char label[MENU_LABEL_SIZE] = {};
-    const bool grey = menu_item_label(h, label, kPreviousEventLabel) == 0 && label[0] == '@';
-    for (int command : {CMD_APPROACH_PREVIOUS, CMD_APPROACH_NEXT}) {
-      if (QAction* move = bar_item(bar, command)) move->setEnabled(!grey);
-    }
-    bar->update();
-  } else if (wanted != scope_menu_bits_) {
-    bar->update();
-  }
-  // The bits say what is on the menu bar now.
-  scope_menu_bits_ = wanted;
-  return 0;
-}

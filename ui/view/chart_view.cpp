@@ -148,7 +148,7 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
   }
   set_chart_pixel_size(h, width, height);
   set_chart_param_int(h, PARAM_COLOURS, kScreenColours);
-  if (static_cast<long>(dc->facts().colour_count) > 256) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
+  if (static_cast<long>(dc->facts().colour_count) > TRUE_COLOUR_DEPTH) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
   RestoreStartDirectory();
 
   int result = 0;

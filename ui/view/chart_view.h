@@ -36,6 +36,10 @@ void SetArrowCursor();
 // The event that asks the view for a drawing pass.
 QEvent::Type drawing_pass_event_type();
 
+// A drawing context of more colours than this draws the chart in true
+// colour (the chart's parameter PARAM_TRUE_COLOUR, set for the drawing).
+constexpr int TRUE_COLOUR_DEPTH = 256;
+
 class CChartView : public QWidget {
  public:
   CChartView(CZorva7Doc* document, QWidget* parent = nullptr);
