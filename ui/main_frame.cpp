@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/chart/chart_table.h"
 #include "ui/window/posted_commands.h"
 #include "ui/forms/message_box.h"
 #include "ui/menus/menu_bar.h"
@@ -32,8 +33,6 @@ constexpr double kScreenShare = 0.8;
 constexpr unsigned kXDestroyNotify = 17;
 constexpr size_t kXDestroyedWindowByte = 8;
 
-// The help topic of an open dialog is shown for the first chart.
-constexpr int kChartZero = 0;
 }  // namespace
 
 // A window manager, a tool (xdotool windowclose) or the X server may destroy
@@ -123,7 +122,7 @@ bool CMainFrame::OnCommand(int id, const QString& text) {
   route_command(id);
   if (id == ID_HELP && HelpTopic) {
     int changed = 0;
-    ShowHelp(HelpTopic, kChartZero, &changed);
+    ShowHelp(HelpTopic, FIRST_CHART_HANDLE, &changed);
   } else if (id == ID_HELP) {
     // F1 on the chart itself, with no dialog open: the help's contents.
     post_command(view(), CMD_HELP_CONTENTS);

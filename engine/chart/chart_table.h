@@ -4,6 +4,8 @@
 struct CHART_INFO;
 
 constexpr int MAX_CHARTS = 20;
+// The handle of the first chart made, the window program's one chart.
+constexpr int FIRST_CHART_HANDLE = 0;
 
 // The charts by handle; an empty slot is null.
 extern CHART_INFO* CHART_TABLE[MAX_CHARTS];

@@ -7,12 +7,9 @@
 
 struct CHART_INFO;
 
-// The counts of the asteroid data set and the data edition (6, 7 or 8) by
-// which the catalogue readers pick their file versions.  A missing asteroid
-// file leaves them as they were.
-extern long asteroid_record_count;  // at most MAX_ASTEROID_RECORDS
-extern long numbered_asteroid_count;
-extern int data_edition;
+// The counts of the asteroid data set and the data edition that these set
+// are declared with the chart record (engine/chart/chart.h), where every
+// reader of them finds them; they are defined here.
 
 // Sets the asteroid counts and the data edition from the asteroid data: the
 // elements rebuilt from an MPCORB file when the chart keeps an element

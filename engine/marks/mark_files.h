@@ -14,7 +14,7 @@
 //
 // Lines 18 (data folders), 51 (language), 57 (video mode) and 65 (comet
 // checksum) hold settings of the whole program: only the start-up globals
-// reader takes them (engine/files/startup_globals.h), so loading a named mark file never changes them.
+// reader takes them (engine/marks/startup_globals.h), so loading a named mark file never changes them.
 #pragma once
 
 #include <array>

@@ -21,7 +21,6 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
-#include "solar/positions/body_services.h"
 #include "ui/window/dispatch_services.h"
 #include "ui/dialogs/class_options_dialogs.h"
 #include "ui/dialogs/colour_dialogs.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart/chart_table.h"
 #include "engine/pipeline/handle_interface.h"
 #include "engine/commands/command_table.h"
 #include "engine/commands/menu_labels.h"
@@ -61,7 +62,6 @@ constexpr const char* kSecondPack = "text\\bitmap2.lmp";
 constexpr char kEarthMapLetter = 'g';
 constexpr char kNormalLetter = 'u';
 constexpr int kNightBit = 2;
-constexpr int kChartZero = 0;
 constexpr const char* kCommandProperty = "zorva_command";
 constexpr const char* kColumnBreakProperty = "zorva_column_break";
 
@@ -73,7 +73,7 @@ struct BITMAP_ENTRY {
 };
 std::unique_ptr<BITMAP_ENTRY> bitmap_cache;
 
-bool earth_map_mode() { return chart_param_int(kChartZero, PARAM_EARTH_MAP) > 0; }
+bool earth_map_mode() { return chart_param_int(FIRST_CHART_HANDLE, PARAM_EARTH_MAP) > 0; }
 
 QAction* add_command(QMenu* menu, int id, const std::string& label) {
   QAction* action = menu->addAction(QString::fromStdString(label));
@@ -113,7 +113,7 @@ int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size) {
   std::string bytes;
   if (!read_bitmap_bytes(file, size, bytes)) return 0;
   // Without chart 0 (a failed read gives -1) the picture keeps its colours.
-  const int32_t colour_mode = chart_param_int(kChartZero, PARAM_COLOUR_MODE);
+  const int32_t colour_mode = chart_param_int(FIRST_CHART_HANDLE, PARAM_COLOUR_MODE);
   const bool night = colour_mode > 0 && (colour_mode & kNightBit) != 0;
   const QImage image = decode_toolbar_bitmap(bytes, night);
   if (image.isNull()) return 0;
