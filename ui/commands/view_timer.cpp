@@ -7,22 +7,17 @@
 #include <QStatusBar>
 #include <QToolTip>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "engine/pipeline/handle_interface.h"
-#include "engine/sky/chart_time.h"
 #include "engine/pipeline/redraw.h"
-#include "engine/commands/menu_labels.h"
 #include "engine/files/data_files.h"
-#include "engine/files/settings.h"
 #include "engine/services/ui_services.h"
 #include "engine/text/language_texts.h"
 #include "engine/text/text_ids.h"
-#include "ephix/epochs.h"
 #include "platform/drawing/raster_context.h"
 #include "telescope/scope_protocols.h"
 #include "ui/commands/dispatcher.h"
@@ -31,7 +26,6 @@
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/toolbar_chooser_file.h"
 #include "ui/commands/view_commands.h"
-#include "ui/window/window_state.h"
 #include "ui/commands/mouse.h"
 
 namespace {
