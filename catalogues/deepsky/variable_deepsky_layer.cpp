@@ -502,9 +502,9 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   const bool named = rule.labelled || chart->identify_pass || chart->list_file;
   if (named && (obj.ic || obj.ngc || messier)) {
     std::optional<std::string> text;
-    if (obj.ic) text = format_text(494, "%d", obj.ic);
+    if (obj.ic) text = format_text(TEXT_IC_NUMBER, "%d", obj.ic);
     if (messier) text = "M " + std::to_string(messier);
-    else if (obj.ngc) text = format_text(493, "%d", obj.ngc);
+    else if (obj.ngc) text = format_text(TEXT_NGC_NUMBER, "%d", obj.ngc);
     if (!text) text = obj.ic ? "IC " + std::to_string(obj.ic) : "NGC " + std::to_string(obj.ngc);
     if (!messier && obj.suffix) text->push_back(obj.suffix);
     std::snprintf(label, sizeof label, "%s", text->c_str());

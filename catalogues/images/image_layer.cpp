@@ -264,12 +264,12 @@ void tell_outline_only(const std::string& name, const char* list_name, bool open
 std::string absurd_entry_reason(const IMAGE_LIST_LINE& img, const char* list_name) {
   const std::string list = list_name ? list_name : "";
   if (img.number_out_of_range) {
-    return format_text(2303, "%s", list.c_str())
+    return format_text(TEXT_IMAGE_LINE_NUMBER_TOO_LARGE, "%s", list.c_str())
         .value_or("its line of " + list + " holds a number too large for its field");
   }
   if (img.width > 0 && img.width <= IMAGE_BLOCK_BYTES && img.height > 0 && img.data_offset >= 0) return {};
   const long width = img.width, height = img.height;
-  return format_text(2304, "%s %ld %ld %ld", list.c_str(), width, height, img.data_offset)
+  return format_text(TEXT_IMAGE_LINE_SIZE_IMPOSSIBLE, "%s %ld %ld %ld", list.c_str(), width, height, img.data_offset)
       .value_or("its line of " + list + " gives a size or data offset that no image has");
 }
 
@@ -281,7 +281,7 @@ std::string beyond_the_file_reason(const IMAGE_LIST_LINE& img, long file_size, c
   const long needed = row_bytes * long(img.height);
   if (file_size >= 0 && img.data_offset <= file_size && needed <= file_size - img.data_offset) return {};
   const std::string list = list_name ? list_name : "";
-  return format_text(2305, "%s %ld %ld %ld", list.c_str(), needed, img.data_offset, file_size)
+  return format_text(TEXT_IMAGE_LINE_PAST_FILE_END, "%s %ld %ld %ld", list.c_str(), needed, img.data_offset, file_size)
       .value_or("its line of " + list + " asks for more bytes than the file holds");
 }
 

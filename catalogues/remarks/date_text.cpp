@@ -115,11 +115,11 @@ void print_equation_of_time(double date, double s) {
   const long v = static_cast<long>(std::floor(e * 137509.87083139757 + 0.5));
   // Text 943 carries minutes, seconds and tenths; the sign goes before the
   // minutes.
-  if (!format_text(943, "%ld %ld %ld", 0L, 0L, 0L)) {
+  if (!format_text(TEXT_EQUATION_OF_TIME, "%ld %ld %ld", 0L, 0L, 0L)) {
     debug_log("Text 943 is missing or has the wrong format\n");
     return;
   }
-  std::string format = get_text(943).value_or("");
+  std::string format = get_text(TEXT_EQUATION_OF_TIME).value_or("");
   replace_all(format, "%ld:", "%c%ld:");
   if (format_signature(format) != std::optional<std::string>("illl")) return;
   const long a = v < 0 ? -v : v;
@@ -140,7 +140,7 @@ void print_field_rotation(CHART_INFO* chart) {
   // The angle passes from +pi to -pi where the centre crosses the meridian
   // below the pole: the change is taken the short way round.
   const double change = angles::wrap_pi(q[1] - q[0]);
-  print_text(1300, format_text(1300, "%lf", change * 1718.8733853924698));
+  print_text(TEXT_FIELD_ROTATION, format_text(TEXT_FIELD_ROTATION, "%lf", change * 1718.8733853924698));
 }
 
 // The Earth's heliocentric longitude of the date (TD) from the truncated
@@ -262,7 +262,7 @@ void twilight_and_seasons(CHART_INFO* chart, int flags) {
       if (static_cast<unsigned char>(chart->zone_name[0]) < 0x80)
         evening += " " + copy_without_marks(zone_text(chart));
       if (!heading) {
-        print_text(733, get_text(733));
+        print_text(TEXT_TWILIGHT_COLUMNS, get_text(TEXT_TWILIGHT_COLUMNS));
         heading = true;
       }
       const int text = TEXT_TWILIGHTS_FIRST + k;
@@ -289,12 +289,12 @@ int date_text(CHART_INFO* chart) {
   // The date and time, the zone, the Julian date.
   std::string line = date_time_text(to_display(chart, date), chart->julian_flag);
   if (const std::string zone = zone_text(chart); !zone.empty()) line += " " + copy_without_marks(zone);
-  line += " (" + format_text(174, "%lf", date).value_or("") + ")";
-  print_text(1059, format_text(1059, "%s", line.c_str()));
+  line += " (" + format_text(TEXT_JULIAN_DATE_VALUE, "%lf", date).value_or("") + ")";
+  print_text(TEXT_PLAIN_LINE, format_text(TEXT_PLAIN_LINE, "%s", line.c_str()));
 
   // The place.
   if (chart->geocentric) {
-    remarks_printf("%s\n", copy_without_marks(get_text(1124).value_or("")).c_str());
+    remarks_printf("%s\n", copy_without_marks(get_text(TEXT_GEOCENTRIC_LABEL).value_or("")).c_str());
   } else {
     for (int i = 0; i < 3; ++i) {
       char label[MENU_LABEL_SIZE] = "";
@@ -327,7 +327,7 @@ int date_text(CHART_INFO* chart) {
   }
   if (chart->quick_info_values[3] != 0) {
     const double age = INFO_TEXT_SERVICES.list_moon_phases(chart, date, 2 * chart->quick_info_values[3]);
-    if (age >= 0.0) print_text(1042, format_text(1042, "%lf", age));
+    if (age >= 0.0) print_text(TEXT_MOON_AGE, format_text(TEXT_MOON_AGE, "%lf", age));
   }
   if (chart->home_body == BODY_EARTH) {
     INFO_TEXT_SERVICES.list_moon_perigee_apogee(chart, date, 4);
@@ -338,12 +338,12 @@ int date_text(CHART_INFO* chart) {
   const double f = ephix::greenwich_mean_sidereal_time(date) / angles::TWO_PI + 0.5;
   char time[16];
   format_time_of_day(f, time, sizeof time);
-  print_text(932, format_text(932, "%s", time));
+  print_text(TEXT_GREENWICH_SIDEREAL_TIME, format_text(TEXT_GREENWICH_SIDEREAL_TIME, "%s", time));
   if (on_earth_surface(chart)) {
     format_time_of_day(f + chart->site_longitude / angles::TWO_PI, time, sizeof time);
-    print_text(933, format_text(933, "%s", time));
+    print_text(TEXT_LOCAL_SIDEREAL_TIME, format_text(TEXT_LOCAL_SIDEREAL_TIME, "%s", time));
   }
-  print_text(940, format_text(940, "%lf", ephix::delta_t(date)));
+  print_text(TEXT_DELTA_T_SECONDS, format_text(TEXT_DELTA_T_SECONDS, "%lf", ephix::delta_t(date)));
 
   if (chart->home_body == BODY_EARTH) {
     print_equation_of_time(date, sun_ra);
@@ -380,9 +380,9 @@ void show_sky_brightness(CHART_INFO* chart) {
   ephix::sky_brightness_extinction(&block);
   const double v = ephix::sky_brightness_result(&block);
   if (!(v > -23.0 && v < 15.0)) return;
-  print_text(1299, format_text(1299, "%lf", v));
+  print_text(TEXT_NAKED_EYE_LIMIT, format_text(TEXT_NAKED_EYE_LIMIT, "%lf", v));
   if (p && static_cast<unsigned char>(p[0]) > ' ' && static_cast<unsigned char>(p[0]) < 0x80) {
-    print_text(1311, get_text(1311));
+    print_text(TEXT_SKY_BRIGHTNESS_TITLE, get_text(TEXT_SKY_BRIGHTNESS_TITLE));
     static constexpr char kBands[] = "UBVRI";
     for (int i = 0; i < ephix::SKY_BANDS; ++i)
       remarks_printf("   %c:%13lg %8.2lf\n", kBands[i], block.nanolamberts[i], block.magnitudes[i]);
@@ -410,9 +410,10 @@ void eclipse_table(CHART_INFO* chart) {
   while (t < last && !axis_hits(e, t, nullptr)) t += step;
   if (!(t < last)) return;
 
-  print_text(1301, format_text(1301, "%s", date_time_text(t0, chart->julian_flag).c_str()));
+  print_text(TEXT_CENTRAL_LINE_TITLE,
+             format_text(TEXT_CENTRAL_LINE_TITLE, "%s", date_time_text(t0, chart->julian_flag).c_str()));
   remarks_printf("!\n");
-  print_text(1302, get_text(1302));
+  print_text(TEXT_CENTRAL_LINE_COLUMNS, get_text(TEXT_CENTRAL_LINE_COLUMNS));
 
   double place[2];
   for (long row = 0; t < last + kEclipseReach && row < 100000 && axis_hits(e, t, place); ++row, t += step) {
@@ -514,8 +515,8 @@ void moon_table(CHART_INFO* chart, int days) {
   f.number = BODY_MOON;
   f.ra = pos[0];
   f.dec = pos[1];
-  print_text(1112, get_text(1112));
-  print_text(1113, get_text(1113));
+  print_text(TEXT_MOON_TABLE_TITLE, get_text(TEXT_MOON_TABLE_TITLE));
+  print_text(TEXT_MOON_TABLE_COLUMNS, get_text(TEXT_MOON_TABLE_COLUMNS));
   std::vector<double> events[2];
   moon_rises_and_sets(chart, day_start, day_start + days, events);
   for (int k = 0; k < days; ++k) {
@@ -562,7 +563,7 @@ void moon_table(CHART_INFO* chart, int days) {
 void red_spot_transits(CHART_INFO* chart, double days) {
   double t = drawn_date(chart);
   const double end = t + days;
-  print_text(1114, get_text(1114));
+  print_text(TEXT_RED_SPOT_TRANSITS_TITLE, get_text(TEXT_RED_SPOT_TRANSITS_TITLE));
   for (long round = 0; t < end && round < kRedSpotRounds; ++round) {
     double pos[2];
     MOVING_BODIES.get_planet_loc(chart, 5, t, pos);

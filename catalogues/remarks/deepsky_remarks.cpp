@@ -160,7 +160,7 @@ void show_observer_notes(const double position[2], const char* name) {
     if (!found) {
       if (text.compare(0, key.size(), key) != 0) continue;
       found = true;
-      print_plain_text(1452);
+      print_plain_text(TEXT_OBSERVERS_NOTES_TITLE);
     } else if (is_notes_heading(text.c_str())) {
       break;
     }
@@ -173,17 +173,17 @@ namespace {
 
 // The old SAC layout, printed field by field.
 void print_old_sac_record(std::string_view r) {
-  print_plain_text(947);
-  print_optional(format_text(428, "%s", field_text(r, 47, 53).c_str()));
-  print_optional(format_text(429, "%s", field_text(r, 55, 60).c_str()));
+  print_plain_text(TEXT_DEEP_SKY_LIST_TITLE);
+  print_optional(format_text(TEXT_RA_J2000, "%s", field_text(r, 47, 53).c_str()));
+  print_optional(format_text(TEXT_DEC_J2000, "%s", field_text(r, 55, 60).c_str()));
   const std::string magnitude = field_text(r, 62, 65);
   if ((at(r, 62) == '1' || at(r, 62) == ' ') && !magnitude.empty())
-    print_optional(format_text(336, "%s", magnitude.c_str()));
+    print_optional(format_text(TEXT_MAGNITUDE_VALUE, "%s", magnitude.c_str()));
   remarks_printf("%s\n%s\n", field_text(r, 80, 129).c_str(), field_text(r, 165, 236).c_str());
   if (const std::string other = field_text(r, 18, 35); !other.empty()) remarks_printf("%s\n", other.c_str());
   if (const std::string kind = field_text(r, 131, 137); !kind.empty())
-    remarks_printf("%s %s\n", get_text(383).value_or("").c_str(), kind.c_str());
-  if (at(r, 68) < '9') print_optional(format_text(948, "%s", field_text(r, 68, 71).c_str()));
+    remarks_printf("%s %s\n", get_text(TEXT_APPARENT_SIZE_WORDS).value_or("").c_str(), kind.c_str());
+  if (at(r, 68) < '9') print_optional(format_text(TEXT_ATLAS_CHART, "%s", field_text(r, 68, 71).c_str()));
 }
 
 // The cross-catalogue word of NGC 2000 object n, or 0.
@@ -206,12 +206,12 @@ void show_ngc2000_notes(CHART_INFO* chart, long n) {
   char record[279] = "";
   if (read_ngc2000_record(n, record, sizeof record) == 0) {
     const std::string_view r = record_view(record, sizeof record);
-    print_plain_text(564);
+    print_plain_text(TEXT_NGC_2000_TITLE);
     // "05h35.4m" and "-05 27'" from the hours, minutes and dec columns.
     std::string ra = field_text(r, 13, 14) + 'h' + field_text(r, 16, 19) + 'm';
     std::string dec = std::string(r.substr(std::min<size_t>(22, r.size()), 6)) + '\'';
-    print_optional(format_text(428, "%s", ra.c_str()));
-    print_optional(format_text(429, "%s", copy_without_marks(dec).c_str()));
+    print_optional(format_text(TEXT_RA_J2000, "%s", ra.c_str()));
+    print_optional(format_text(TEXT_DEC_J2000, "%s", copy_without_marks(dec).c_str()));
     if (at(r, 49) != ' ') remarks_printf("%s\n", field_text(r, 49, 98).c_str());
     remarks_printf("\n");
   }
@@ -283,7 +283,7 @@ std::string diameter_text(std::string_view r, size_t number, size_t point, size_
 
 void print_diameter(std::string_view r, size_t number, size_t point, size_t error_from, size_t error_point) {
   const std::string d = diameter_text(r, number, point, error_from, error_point);
-  if (!d.empty()) print_optional(format_text(355, "%s", d.c_str()));
+  if (!d.empty()) print_optional(format_text(TEXT_DIAMETER_IN_ARCMINUTES, "%s", d.c_str()));
 }
 
 // What the cross-identifications of a PGC record hand over.
@@ -346,7 +346,7 @@ void print_cross_ids(std::string_view r, const PGC_LAYOUT& layout, PGC_CROSS_IDS
     for (size_t at2; (at2 = text.find("  ")) != std::string::npos;) text.erase(at2, 1);
     text.resize(22, ' ');
     text.resize(prefix > 0 ? 22 : 20);
-    if (printed == 0) print_plain_text(486);
+    if (printed == 0) print_plain_text(TEXT_OTHER_DESIGNATIONS);
     remarks_printf("%s", text.c_str());
     if (++printed % 3 == 0) remarks_printf("\n");
   }
@@ -363,7 +363,7 @@ void show_rc3_record(long r, bool compressed, char* buffer, size_t size) {
     if (length < 0) return;
     std::memset(buffer + length, 0, size - static_cast<size_t>(length));
     if (buffer[0] == 0) return;
-    print_plain_text(357);
+    print_plain_text(TEXT_BRIGHT_GALAXIES_CATALOGUE_TITLE);
     show_canned_text("rc3_new", buffer);
     return;
   }
@@ -373,12 +373,12 @@ void show_rc3_record(long r, bool compressed, char* buffer, size_t size) {
   std::memset(buffer, 0, size);
   if (read_fixed_record(path, buffer, size, 432, (r - 1) % 1200, 0) != 0) return;
   const std::string_view rec = record_view(buffer, size);
-  print_plain_text(357);
+  print_plain_text(TEXT_BRIGHT_GALAXIES_CATALOGUE_TITLE);
   print_diameter(rec, 42, 43, 47, 48);
   std::string ra = field_text(rec, 0, 1) + 'h' + field_text(rec, 2, 3);
   if (at(rec, 4) == '.') ra += field_text(rec, 4, 5) + 'm';
   else ra += 'm' + field_text(rec, 4, 7) + 's';
-  print_optional(format_text(428, "%s", ra.c_str()));
+  print_optional(format_text(TEXT_RA_J2000, "%s", ra.c_str()));
   show_canned_text("rc3", buffer);
 }
 
@@ -437,12 +437,13 @@ void show_ugc_remarks(CHART_INFO* chart, long n) {
     fixed_position(r, "24", 10, "c22", 16, position);
     show_b1950_position(chart, position, kArcminute);
     if (at(r, 77) == '.' && at(r, 73) == '.')
-      print_optional(format_text(350, "%s %s", field_text(r, 69, 74).c_str(), field_text(r, 75, 79).c_str()));
-    if (at(r, 68) != ' ') print_optional(format_text(351, "%s", field_text(r, 64, 68).c_str()));
-    if (at(r, 52) != ' ') print_optional(format_text(352, "%s", field_text(r, 52, 58).c_str()));
-    if (at(r, 51) != ' ') print_optional(format_text(353, "%s", field_text(r, 49, 51).c_str()));
+      print_optional(
+          format_text(TEXT_BLUE_SIZE, "%s %s", field_text(r, 69, 74).c_str(), field_text(r, 75, 79).c_str()));
+    if (at(r, 68) != ' ') print_optional(format_text(TEXT_BLUE_MAGNITUDE, "%s", field_text(r, 64, 68).c_str()));
+    if (at(r, 52) != ' ') print_optional(format_text(TEXT_OBJECT_TYPE, "%s", field_text(r, 52, 58).c_str()));
+    if (at(r, 51) != ' ') print_optional(format_text(TEXT_POSITION_ANGLE, "%s", field_text(r, 49, 51).c_str()));
     if (at(r, 46) == '.')
-      print_optional(format_text(354, "%s %s", field_text(r, 38, 43).c_str(), field_text(r, 44, 48).c_str()));
+      print_optional(format_text(TEXT_RED_SIZE, "%s %s", field_text(r, 38, 43).c_str(), field_text(r, 44, 48).c_str()));
   }
   show_notes_by_number("ugc", n);
 }
@@ -476,12 +477,12 @@ void show_eso_remarks(CHART_INFO* chart, long ra_seconds, int field, int number)
   if (at(r, 75) != ' ') {
     const std::string major = copy_without_marks(std::string{at(r, 73), at(r, 74), '.', at(r, 75)});
     const std::string minor = copy_without_marks(std::string{at(r, 77), at(r, 78), '.', at(r, 79)});
-    print_optional(format_text(358, "%s %s", major.c_str(), minor.c_str()));
+    print_optional(format_text(TEXT_SIZE_IN_ARCMINUTES, "%s %s", major.c_str(), minor.c_str()));
   }
-  if (at(r, 83) != ' ') print_optional(format_text(353, "%s", field_text(r, 81, 83).c_str()));
-  if (at(r, 89) != ' ') print_optional(format_text(352, "%s", field_text(r, 89, 114).c_str()));
-  if (at(r, 116) != ' ') print_optional(format_text(361, "%s", field_text(r, 116, 141).c_str()));
-  if (at(r, 180) == '.') print_optional(format_text(351, "%s", field_text(r, 176, 180).c_str()));
+  if (at(r, 83) != ' ') print_optional(format_text(TEXT_POSITION_ANGLE, "%s", field_text(r, 81, 83).c_str()));
+  if (at(r, 89) != ' ') print_optional(format_text(TEXT_OBJECT_TYPE, "%s", field_text(r, 89, 114).c_str()));
+  if (at(r, 116) != ' ') print_optional(format_text(TEXT_REMARKS_FIELD, "%s", field_text(r, 116, 141).c_str()));
+  if (at(r, 180) == '.') print_optional(format_text(TEXT_BLUE_MAGNITUDE, "%s", field_text(r, 176, 180).c_str()));
 }
 
 // ---------------------------------------------------------------- nebulae and clusters
@@ -505,7 +506,7 @@ bool read_deepsky_record(const DEEPSKY_FILE& file, long index, char* buffer, siz
 void print_globular_clusters(long number) {
   std::FILE* f = open_data_file("clusters\\globular.dat", "rb");
   if (!f) return;
-  const std::string size_label = get_text(383).value_or(" ");
+  const std::string size_label = get_text(TEXT_APPARENT_SIZE_WORDS).value_or(" ");
   std::string line;
   while (read_line_capped(f, line, 149)) {
     trim_right(line);
@@ -513,12 +514,16 @@ void print_globular_clusters(long number) {
     show_canned_text("globular", line.c_str());
     remarks_print_outside(field_text(line, 11, 18).c_str());
     remarks_printf("\n");
-    if (at(line, 44) == '.') print_optional(format_text(829, "%s", field_text(line, 42, 46).c_str()));
-    if (at(line, 51) == '.') print_optional(format_text(830, "%s", field_text(line, 48, 53).c_str()));
+    if (at(line, 44) == '.')
+      print_optional(format_text(TEXT_INTEGRATED_MAGNITUDE, "%s", field_text(line, 42, 46).c_str()));
+    if (at(line, 51) == '.')
+      print_optional(format_text(TEXT_ABSOLUTE_MAGNITUDE, "%s", field_text(line, 48, 53).c_str()));
     if (at(line, 70) != ' ')
       remarks_printf("%s %s'\n", size_label.empty() ? "" : size_label.c_str() + 1, field_text(line, 69, 72).c_str());
-    if (at(line, 109) != ' ') print_optional(format_text(351, "%s", field_text(line, 109, 112).c_str()));
-    if (at(line, 99) == '.') print_optional(format_text(831, "%s", field_text(line, 97, 100).c_str()));
+    if (at(line, 109) != ' ')
+      print_optional(format_text(TEXT_BLUE_MAGNITUDE, "%s", field_text(line, 109, 112).c_str()));
+    if (at(line, 99) == '.')
+      print_optional(format_text(TEXT_CENTRAL_CONCENTRATION, "%s", field_text(line, 97, 100).c_str()));
   }
   std::fclose(f);
 }
@@ -546,7 +551,7 @@ void print_open_cluster(long number) {
   int digits = 0;
   for (char* p = text; *p; ++p)
     if (*p >= '0' && *p <= '9' && ++digits > 2) *p = '0';
-  print_optional(format_text(650, "%s", text));
+  print_optional(format_text(TEXT_AGE_IN_YEARS, "%s", text));
 }
 
 // The size line of a rich cluster: aux[2] in tenths of an arcminute.
@@ -554,7 +559,7 @@ void print_cluster_size(const CHART_INFO* chart) {
   const int size = chart->found.aux[2];
   char text[32];
   std::snprintf(text, sizeof text, "%d.%d", size / 10, std::abs(size % 10));
-  print_optional(format_text(355, "%s", text));
+  print_optional(format_text(TEXT_DIAMETER_IN_ARCMINUTES, "%s", text));
 }
 
 }  // namespace
@@ -587,34 +592,35 @@ void show_deepsky_remarks(CHART_INFO* chart, int code, long number) {
   } else if (code == 4) {
     if (!read(kPk, number % 2000 - 1)) return;
     show_canned_text(kPk.key, buffer);
-    print_optional(format_text(571, "%s", field_text(r, 0, 8).c_str()));
-    if (at(r, 30) == '.') print_optional(format_text(572, "%s", field_text(r, 27, 31).c_str()));
-    if (at(r, 33) == '<') print_plain_text(574);
-    if (at(r, 33) == '>') print_plain_text(575);
-    if (at(r, 36) != ' ') print_optional(format_text(573, "%s", field_text(r, 34, 36).c_str()));
+    print_optional(format_text(TEXT_PLANETARY_NEBULA_PK, "%s", field_text(r, 0, 8).c_str()));
+    if (at(r, 30) == '.') print_optional(format_text(TEXT_DIAMETER_IN_ARCSECONDS, "%s", field_text(r, 27, 31).c_str()));
+    if (at(r, 33) == '<') print_plain_text(TEXT_DIAMETER_UPPER_LIMIT);
+    if (at(r, 33) == '>') print_plain_text(TEXT_DIAMETER_LOWER_LIMIT);
+    if (at(r, 36) != ' ') print_optional(format_text(TEXT_CENTRAL_STAR_MAGNITUDE, "%s", field_text(r, 34, 36).c_str()));
   } else if (code == 6) {
     if (!read(kReflection, number - 1)) return;
-    print_optional(format_text(648, "%ld", number));
+    print_optional(format_text(TEXT_REFLECTION_NEBULA, "%ld", number));
     show_canned_text(kReflection.key, buffer);
-    print_optional(format_text(649, "%s %s", field_text(r, 5, 6).c_str(), field_text(r, 7, 14).c_str()));
+    print_optional(
+        format_text(TEXT_ILLUMINATING_STAR, "%s %s", field_text(r, 5, 6).c_str(), field_text(r, 7, 14).c_str()));
     if (at(r, 21) != ' ') remarks_printf("^HD^ %s\n", field_text(r, 16, 21).c_str());
-    if (at(r, 35) != ' ') print_optional(format_text(295, "%s", field_text(r, 35, 43).c_str()));
-    if (at(r, 46) == '.') print_optional(format_text(336, "%s", field_text(r, 43, 47).c_str()));
+    if (at(r, 35) != ' ') print_optional(format_text(TEXT_SPECTRAL_TYPE, "%s", field_text(r, 35, 43).c_str()));
+    if (at(r, 46) == '.') print_optional(format_text(TEXT_MAGNITUDE_VALUE, "%s", field_text(r, 43, 47).c_str()));
   } else if (code == 7 || code == 9) {
     if (read(kRich, number - 1)) {
       show_canned_text(kRich.key, buffer);
-      print_optional(format_text(565, "%ld", number));
-      print_optional(format_text(566, "%s", field_text(r, 127, 130).c_str()));
-      print_optional(format_text(567, "%s", field_text(r, 49, 51).c_str()));
-      if (at(r, 116) == '.') print_optional(format_text(568, "%s", field_text(r, 115, 120).c_str()));
+      print_optional(format_text(TEXT_RICH_GALAXY_CLUSTER, "%ld", number));
+      print_optional(format_text(TEXT_RICHNESS_CLASS, "%s", field_text(r, 127, 130).c_str()));
+      print_optional(format_text(TEXT_DISTANCE_CLASS, "%s", field_text(r, 49, 51).c_str()));
+      if (at(r, 116) == '.') print_optional(format_text(TEXT_REDSHIFT, "%s", field_text(r, 115, 120).c_str()));
     }
     print_cluster_size(chart);
   } else if (code == 8) {
     const long zwicky = chart->found.number;
     if (read(kZwicky, zwicky - 1)) {
       show_canned_text(kZwicky.key, buffer);
-      print_optional(format_text(569, "%ld", zwicky));
-      print_optional(format_text(567, "%s", field_text(r, 30, 32).c_str()));
+      print_optional(format_text(TEXT_ZWICKY_GALAXY_CLUSTER, "%ld", zwicky));
+      print_optional(format_text(TEXT_DISTANCE_CLASS, "%s", field_text(r, 30, 32).c_str()));
     }
     print_cluster_size(chart);
   } else if (code == 30) {
@@ -677,7 +683,7 @@ void show_nebula_list_remarks(CHART_INFO* chart, long k) {
   while (read_line_capped(f, member, 299)) {
     trim_right(member);
     if (at(member, 8) == ' ' || member.size() < 5 || std::atol(member.c_str() + 4) != id) continue;
-    if (members == 0) print_plain_text(1180);
+    if (members == 0) print_plain_text(TEXT_MEMBERS);
     size_t from = 70;
     while (from <= 84 && at(member, from) == ' ') ++from;
     std::string text = from <= 84 ? field_text(member, from, 84) : std::string();
@@ -712,7 +718,7 @@ void show_image_header(CHART_INFO* chart) {
   };
   std::FILE* f = platform::open_file(name, "rb");
   if (!f) {
-    say(2456);
+    say(TEXT_IMAGE_DOES_NOT_OPEN);
     return;
   }
   char head[81] = {};
@@ -740,7 +746,7 @@ void show_image_header(CHART_INFO* chart) {
       if (end) break;
     }
   } else {
-    say(2455);
+    say(TEXT_IMAGE_HAS_NO_HEADER);
   }
   std::fclose(f);
 }

@@ -109,9 +109,9 @@ void show_michigan_types(long hd) {
   if (read_michigan_record(volume, 0, w1, buffer, sizeof buffer) >= 0) {
     const size_t cut = volume == 1 ? 24 : volume == 3 ? 26 : 25;
     const std::string classification = record_text(buffer, sizeof buffer, cut).substr(0, cut);
-    print_text(format_text(427, "%s", copy_without_marks(trimmed(classification)).c_str()));
+    print_text(format_text(TEXT_MICHIGAN_SPECTRAL_TYPE, "%s", copy_without_marks(trimmed(classification)).c_str()));
     if (classification[8] != ' ')
-      print_text(format_text(295, "%s", trimmed(part(classification, 8, cut - 1)).c_str()));
+      print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", trimmed(part(classification, 8, cut - 1)).c_str()));
   }
   if ((w0 & 0x3FFF) != 0 && read_michigan_record(volume, 1, w0 & 0x3FFF, buffer, sizeof buffer) >= 0) {
     std::string remark = record_text(buffer, sizeof buffer, 0);
@@ -141,7 +141,7 @@ void show_nsv_cross_identifications(CHART_INFO* chart, long n) {
   char record[NSV_XINDEX_RECORD_BYTES + 1];
   if (find_nsv_cross_index(n, record, sizeof record) != 0) return;
   const std::string r = record_text(record, sizeof record, NSV_XINDEX_RECORD_BYTES);
-  print_plain(759);
+  print_plain(TEXT_CROSS_IDENTIFICATIONS);
   for (size_t from = 6; from <= 181; from += 48) {
     const std::string line = part(r, from, std::min<size_t>(from + 47, 181));
     if (!trimmed(line).empty()) print_outside_line(trimmed(line));
@@ -176,9 +176,10 @@ std::string without_bare_point(std::string value) {
 void show_old_gcvs_fields(CHART_INFO* chart, const std::string& r) {
   const std::string max = trimmed(part(r, 78, 84));
   if (!max.empty()) {
-    const std::string limit = r[77] == ')' ? get_text(297).value_or("") : "";
-    const std::string uncertain = r[93] == ':' ? get_text(298).value_or("") : "";
-    print_text(format_text(296, "%s %s %s", limit.c_str(), max.c_str(), uncertain.c_str()));
+    const std::string limit = r[77] == ')' ? get_text(TEXT_FAINTER_THAN_AT_MAXIMUM).value_or("") : "";
+    const std::string uncertain = r[93] == ':' ? get_text(TEXT_UNCERTAIN_MARK).value_or("") : "";
+    print_text(
+        format_text(TEXT_MAXIMUM_MAGNITUDE_WITH_LIMIT, "%s %s %s", limit.c_str(), max.c_str(), uncertain.c_str()));
   }
   std::string min_field = part(r, 87, 94);
   const bool open = min_field.find('(') != std::string::npos;
@@ -190,33 +191,34 @@ void show_old_gcvs_fields(CHART_INFO* chart, const std::string& r) {
   if (!value.empty()) {
     const bool amplitude = close || (open && std::atof(value.c_str()) < std::atof(max.c_str()));
     if (amplitude) {
-      print_text(format_text(299, "%s", value.c_str()));
+      print_text(format_text(TEXT_AMPLITUDE, "%s", value.c_str()));
     } else {
-      const std::string limit = open ? get_text(301).value_or("") : "";
-      print_text(format_text(300, "%s %s", limit.c_str(), value.c_str()));
+      const std::string limit = open ? get_text(TEXT_FAINTER_THAN_AT_MINIMUM).value_or("") : "";
+      print_text(format_text(TEXT_MINIMUM_MAGNITUDE_WITH_LIMIT, "%s %s", limit.c_str(), value.c_str()));
     }
   }
-  if (r[102] == ':') print_plain(302);
+  if (r[102] == ':') print_plain(TEXT_MINIMUM_MAGNITUDE_UNCERTAIN);
   const char system = r[96];
-  if (system == 'V') print_plain(303);
-  else if (system == 'P') print_plain(304);
-  else if (std::isalpha(static_cast<unsigned char>(system))) print_text(format_text(1044, "%c", system));
+  if (system == 'V') print_plain(TEXT_PHOTOMETRIC_SYSTEM_VISUAL);
+  else if (system == 'P') print_plain(TEXT_PHOTOMETRIC_SYSTEM_PHOTOGRAPHIC);
+  else if (std::isalpha(static_cast<unsigned char>(system)))
+    print_text(format_text(TEXT_PHOTOMETRIC_SYSTEM_LETTER, "%c", system));
   if (r[125] == '.') {
-    print_plain(307);
-    if (r[119] == '(') print_plain(308);
-    else if (r[119] == '<') print_plain(309);
-    else if (r[119] == '>') print_plain(310);
+    print_plain(TEXT_EPOCH_OF_MAXIMUM);
+    if (r[119] == '(') print_plain(TEXT_ABOUT_WORD);
+    else if (r[119] == '<') print_plain(TEXT_BEFORE_WORD);
+    else if (r[119] == '>') print_plain(TEXT_AFTER_WORD);
     print_outside_line(without_bare_point(trimmed(part(r, 120, 132))));
-    if (r[144] == ':') print_plain(311);
+    if (r[144] == ':') print_plain(TEXT_EPOCH_UNCERTAIN);
   }
   // The period in days, between the epoch and the remark.
   if (const std::string period = without_bare_point(trimmed(part(r, 133, 143))); !period.empty())
-    print_text(format_text(2397, "%s", copy_without_marks(period).c_str()));
+    print_text(format_text(TEXT_PERIOD_IN_DAYS, "%s", copy_without_marks(period).c_str()));
   if (nsv_cross_reference(r, 144) == 0) {
     std::string spectral = part(r, 144, r.size() - 1);
     if (!spectral.empty() && spectral[0] == ':') spectral.erase(0, 1);
     spectral = trimmed(spectral);
-    if (!spectral.empty()) print_text(format_text(295, "%s", spectral.c_str()));
+    if (!spectral.empty()) print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", spectral.c_str()));
   }
   (void)chart;
 }
@@ -233,7 +235,7 @@ void show_variable_position(CHART_INFO* chart, const double b1950[2]) {
 // ---------------------------------------------------------------- HD
 
 void show_hd_remarks(CHART_INFO* chart, long n) {
-  print_plain(413);
+  print_plain(TEXT_HENRY_DRAPER_CATALOGUE_TITLE);
   if (n > kLastHdNumber) {
     show_hde_remarks(chart, n);
     return;
@@ -251,15 +253,15 @@ void show_hd_remarks(CHART_INFO* chart, long n) {
       print_plain(TEXT_MAGNITUDE_KINDS_FIRST + (r[29] - '2'));
     } else {
       if (r[30] != ' ') {
-        print_text(format_text(423, "%s", copy_without_marks(hd_magnitude(r, 29)).c_str()));
-        if (r[28] == '1') print_plain(424);
+        print_text(format_text(TEXT_HD_MAGNITUDE, "%s", copy_without_marks(hd_magnitude(r, 29)).c_str()));
+        if (r[28] == '1') print_plain(TEXT_HD_MAGNITUDE_FLAGGED);
       }
       if (r[36] != ' ') {
-        print_text(format_text(425, "%s", copy_without_marks(hd_magnitude(r, 35)).c_str()));
-        if (r[28] == '1') print_plain(426);
+        print_text(format_text(TEXT_SECOND_HD_MAGNITUDE, "%s", copy_without_marks(hd_magnitude(r, 35)).c_str()));
+        if (r[28] == '1') print_plain(TEXT_SECOND_HD_MAGNITUDE_FLAGGED);
       }
     }
-    if (r[40] != ' ') print_text(format_text(295, "%s", trimmed(part(r, 40, 42)).c_str()));
+    if (r[40] != ' ') print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", trimmed(part(r, 40, 42)).c_str()));
   }
   show_michigan_types(n);
   show_notes_by_number("hd", n);
@@ -271,8 +273,8 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
   if (read_hd_record(buffer, n, position) != 0) return;
   const std::string r = record_text(buffer, sizeof buffer, 61);
   remarks_printf("^HD^ %ld\n", number_in(r, 0, 9));
-  if (!blank(r, 10, 11)) print_text(format_text(295, "%s", trimmed(part(r, 10, 11)).c_str()));
-  if (!blank(r, 13, 16)) print_text(format_text(423, "%s", trimmed(part(r, 13, 16)).c_str()));
+  if (!blank(r, 10, 11)) print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", trimmed(part(r, 10, 11)).c_str()));
+  if (!blank(r, 13, 16)) print_text(format_text(TEXT_HD_MAGNITUDE, "%s", trimmed(part(r, 13, 16)).c_str()));
   const bool motions = r[44] == 'T';
   // Arcseconds a year: the RA motion as a great-circle rate (times cos dec).
   double motion[2] = {0.0, 0.0};
@@ -280,8 +282,10 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
     const long ra_whole = number_in(r, 47, 48), ra_part = number_in(r, 49, 51);
     const long dec_whole = number_in(r, 54, 55), dec_part = number_in(r, 56, 58);
     const char ra_sign = r[46] == '-' ? '-' : '+', dec_sign = r[53] == '-' ? '-' : '+';
-    print_text(format_text(386, "%s", printf_text("%c%ld.%03ld", ra_sign, ra_whole, ra_part).c_str()));
-    print_text(format_text(387, "%s", printf_text("%c%ld.%03ld", dec_sign, dec_whole, dec_part).c_str()));
+    print_text(
+        format_text(TEXT_PROPER_MOTION_IN_RA, "%s", printf_text("%c%ld.%03ld", ra_sign, ra_whole, ra_part).c_str()));
+    print_text(format_text(TEXT_PROPER_MOTION_IN_DEC, "%s",
+                           printf_text("%c%ld.%03ld", dec_sign, dec_whole, dec_part).c_str()));
     motion[0] = (ra_whole + ra_part / 1000.0) * (ra_sign == '-' ? -1.0 : 1.0);
     motion[1] = (dec_whole + dec_part / 1000.0) * (dec_sign == '-' ? -1.0 : 1.0);
   }
@@ -295,12 +299,13 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
     const double cos_dec = std::max(std::cos(position[1]), 1e-6);
     moved[0] = angles::wrap_two_pi(position[0] - motion[0] / cos_dec * years / 3600.0 * angles::RADIANS_PER_DEGREE);
     moved[1] = std::clamp(moved[1], -angles::HALF_PI, angles::HALF_PI);
-    print_plain(991);
+    print_plain(TEXT_POSITION_AT_CHART_TIME);
     show_position(moved, chart->format_flags_1, kTenthArcsecond);
     print_place_of_date(chart, moved);
   }
   if (chart->default_epoch != 2000.0 && chart->default_epoch_kind != 'D') {
-    print_text(format_text(431, "%c %lf", static_cast<char>(chart->default_epoch_kind), chart->default_epoch));
+    print_text(format_text(TEXT_POSITION_FOR_EPOCH, "%c %lf", static_cast<char>(chart->default_epoch_kind),
+                           chart->default_epoch));
     double precessed[2] = {position[0], position[1]};
     ephix::precess_ra_dec(precessed, 2000.0, chart_epoch(chart));
     show_position(precessed, chart->format_flags_1, kTenthArcsecond);
@@ -341,8 +346,8 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
   chart->remarks_sections |= SECTION_BSC;
   BSC_RECORD b{};
   if (read_bsc_record(hr, &b) != 0) return;
-  print_plain(411);
-  print_text(format_text(336, "%s", format_signed_hundredths(b.magnitude, 2).c_str()));
+  print_plain(TEXT_BRIGHT_STAR_CATALOGUE_TITLE);
+  print_text(format_text(TEXT_MAGNITUDE_VALUE, "%s", format_signed_hundredths(b.magnitude, 2).c_str()));
   const double degrees[2] = {b.ra / 2400.0, b.dec / 3600.0};
   print_position_and_motion(chart, degrees, b.pm_ra, b.pm_dec);
   if (b.dm_number != 0) {
@@ -353,7 +358,7 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
     remarks_printf("^%s^ %c%d %d\n", catalogue, sign, zone, b.dm_number);
   }
   const std::string text = copy_without_marks(trimmed(b.text));
-  print_text(format_text(373, "%s", text.c_str()));
+  print_text(format_text(TEXT_DESIGNATION, "%s", text.c_str()));
   remarks_printf("^HR^ #%ld   ^SAO^ #%ld   ^HD^ #%ld\n", hr, static_cast<long>(b.sao), static_cast<long>(b.hd));
   // The parallax code is the sign and the parallax plus 1 in milliarcseconds
   // (0 is no code); the catalogue gives it in arcseconds, and its flag 'D'
@@ -361,7 +366,8 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
   if (b.parallax_flag != 0 && b.parallax_code != 0) {
     const int mas = std::abs(static_cast<int>(b.parallax_code)) - 1;
     const std::string value = printf_text("%c%d.%03d", b.parallax_code > 0 ? '+' : '-', mas / 1000, mas % 1000);
-    print_text(b.parallax_flag == 'D' ? format_text(2395, "%s", value.c_str()) : format_text(2394, "%s", value.c_str()));
+    print_text(b.parallax_flag == 'D' ? format_text(TEXT_DYNAMICAL_PARALLAX, "%s", value.c_str())
+                                      : format_text(TEXT_PARALLAX_ARCSECONDS, "%s", value.c_str()));
   }
   remarks_printf("\n");
   show_bsc_remarks_text(hr, "bsc\\rem.txt");
@@ -370,14 +376,14 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
   if (b.variable[0] != ' ' && !designation.empty()) {
     long sequence = 0;
     if (designation == "VAR?") {
-      print_plain(374);
+      print_plain(TEXT_SUSPECTED_VARIABLE_STAR);
     } else if (designation == "VAR") {
-      print_plain(375);
+      print_plain(TEXT_VARIABLE_STAR);
     } else {
       const std::string first = designation.substr(0, designation.find(' '));
       sequence = ephix::variable_star_number(first.c_str());
       if (sequence > 0) {
-        print_text(format_text(376, "%s", copy_without_marks(designation).c_str()));
+        print_text(format_text(TEXT_VARIABLE_STAR_NAME, "%s", copy_without_marks(designation).c_str()));
       } else if (std::strlen(b.variable) > 2 && b.variable[2] == ' ') {
         sequence = std::strtol(b.variable, nullptr, 10) + 9000;
       }
@@ -424,7 +430,7 @@ void print_var_type_text(const char* type, size_t length) {
       const bool start = at_line_start;
       at_line_start = std::strchr(line, '\n') != nullptr;
       if (!start || std::strncmp(line, word.c_str(), word.size()) != 0 || line[word.size()] != ' ') continue;
-      if (!heading) print_plain(289);
+      if (!heading) print_plain(TEXT_VARIABILITY_TYPE_HEADING);
       heading = matched = true;
       std::string description = std::strlen(line) > 11 ? std::string(line + 11) : std::string();
       while (!description.empty() && (description.back() == '\n' || description.back() == '\r'))
@@ -444,8 +450,8 @@ void show_nsv_remarks(CHART_INFO* chart, long listed) {
   if (chart->remarks_sections & SECTION_NSV) return;
   chart->remarks_sections |= SECTION_NSV;
   const long n = nsv_number_of_listed(listed);
-  print_plain(416);
-  print_text(format_text(760, "%ld", n));
+  print_plain(TEXT_SUSPECTED_VARIABLE_CATALOGUE_TITLE);
+  print_text(format_text(TEXT_NSV_NUMBER, "%ld", n));
   char buffer[NSV_RECORD_BYTES];
   double position[2];
   if (read_nsv_position(buffer, n, position) == 0) {
@@ -453,15 +459,15 @@ void show_nsv_remarks(CHART_INFO* chart, long listed) {
     if (data_edition < 8) {
       const std::string r = record_text(buffer, sizeof buffer, 97);
       if (!blank(r, 27, 32)) {
-        print_text(format_text(290, "%s", trimmed(part(r, 27, 32)).c_str()));
-        if (r[33] == ':') print_plain(291);
+        print_text(format_text(TEXT_MAXIMUM_MAGNITUDE, "%s", trimmed(part(r, 27, 32)).c_str()));
+        if (r[33] == ':') print_plain(TEXT_UNCERTAIN_LINE_END);
         else remarks_printf("\n");
       }
-      if (!blank(r, 35, 40)) print_text(format_text(292, "%s", trimmed(part(r, 35, 40)).c_str()));
-      if (r[42] == 'V') print_plain(293);
-      else if (r[42] == 'P') print_plain(294);
+      if (!blank(r, 35, 40)) print_text(format_text(TEXT_MINIMUM_MAGNITUDE, "%s", trimmed(part(r, 35, 40)).c_str()));
+      if (r[42] == 'V') print_plain(TEXT_SUSPECTED_SYSTEM_VISUAL);
+      else if (r[42] == 'P') print_plain(TEXT_SUSPECTED_SYSTEM_PHOTOGRAPHIC);
       if (!blank(r, 44, 48)) print_var_type_text(r.c_str() + 44, 5);
-      if (!blank(r, 50, 59)) print_text(format_text(295, "%s", trimmed(part(r, 50, 59)).c_str()));
+      if (!blank(r, 50, 59)) print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", trimmed(part(r, 50, 59)).c_str()));
     } else {
       const std::string r = record_text(buffer, sizeof buffer, 90);
       if (r[24] != ' ') print_var_type_text(r.c_str() + 24, 9);
@@ -479,7 +485,7 @@ void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number) {
   char buffer[GCVS_RECORD_BYTES];
   double position[2];
   if (find_gcvs_star(buffer, constellation, number, position) != 0) return;
-  print_plain(415);
+  print_plain(TEXT_VARIABLE_STAR_CATALOGUE_TITLE);
   show_variable_position(chart, position);
   std::string r = record_text(buffer, sizeof buffer, GCVS_RECORD_BYTES);
   long nsv = 0;

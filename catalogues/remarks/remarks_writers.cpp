@@ -87,14 +87,14 @@ void print_parallax_quantities(double p, double sp, double m, double sm) {
   char a[64], b[64];
   format_value_with_error(a, sizeof a, 1.0 / p, std::max(sp / (p * p), 1e-8));
   format_value_with_error(b, sizeof b, 3.26157 / p, std::max(3.26157 * sp / (p * p), 1e-8));
-  print_text(format_text(1144, "%s %s", a, b));
+  print_text(format_text(TEXT_DISTANCE_PARSEC_AND_LIGHT_YEARS, "%s %s", a, b));
   const double luminosity = std::pow(100.0, 0.2 * (4.8 - m)) / (100.0 * p * p);
   const double sl = luminosity * std::sqrt(std::pow(0.921034 * sm, 2) + 4.0 * sp * sp / (p * p));
   format_value_with_error(a, sizeof a, luminosity, std::max(sl, 1e-8));
-  print_text(format_text(1145, "%s", a));
+  print_text(format_text(TEXT_LUMINOSITY_IN_SUNS, "%s", a));
   format_value_with_error(a, sizeof a, 4.8 - 1.0857362486075433 * std::log(luminosity),
                           std::max(1.0857362486075433 * sl / luminosity, 1e-8));
-  print_text(format_text(1146, "%s", a));
+  print_text(format_text(TEXT_STAR_ABSOLUTE_MAGNITUDE, "%s", a));
 }
 
 void position_errors_at_date(double out[2], const double errors[2], const double motion_errors[2], double dt) {
@@ -118,9 +118,9 @@ void position_at_date_from_epochs(double out[2], CHART_INFO* chart, const double
   double r[3];
   carry_by_motion_vector(position, motion, date - epoch, r);
   vector_to_position(r, out);
-  if (const char* text = get_text_ptr(1166)) remarks_printf("%s", text);
+  if (const char* text = get_text_ptr(TEXT_POSITION_AT_CHART_TIME_FIELD)) remarks_printf("%s", text);
   show_position(out, chart->format_flags_1, kMicroDegree);
-  if (e[0] > 0.0 || e[1] > 0.0) print_text(format_text(1171, "%lf %lf", e[0], e[1]));
+  if (e[0] > 0.0 || e[1] > 0.0) print_text(format_text(TEXT_POSITION_ERRORS_MAS, "%lf %lf", e[0], e[1]));
   if (parallax > 0.0) {
     compute_parallax_vector(chart);
     double s = 0.0;
@@ -133,7 +133,7 @@ void position_at_date_from_epochs(double out[2], CHART_INFO* chart, const double
     if (s > 0.0) {
       for (double& c : r) c /= s;
       vector_to_position(r, out);
-      if (const char* text = get_text_ptr(1167)) remarks_printf("%s", text);
+      if (const char* text = get_text_ptr(TEXT_SEEN_FROM_THE_OBSERVER_FIELD)) remarks_printf("%s", text);
       show_position(out, chart->format_flags_1, kMicroDegree);
     }
   }
@@ -183,13 +183,13 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   // section.
   if (hip_star && !has_extension) return;
 
-  if (const char* text = get_text_ptr(1152)) remarks_printf("%s", text);
-  print_text(format_text(1248, "%s", fixed(f.magnitude, 2).c_str()));
+  if (const char* text = get_text_ptr(TEXT_TYCHO_HIPPARCOS_STAR)) remarks_printf("%s", text);
+  print_text(format_text(TEXT_MAGNITUDE_V, "%s", fixed(f.magnitude, 2).c_str()));
   if (s.spectral[0] > ' ') {
     char spectral[4];
     std::memcpy(spectral, s.spectral, 3);
     spectral[3] = '\0';
-    print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
+    print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", copy_without_marks(spectral).c_str()));
   }
 
   // The places at the chart's time, headed by a link that sets it again (a
@@ -201,7 +201,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
                           jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd) + 1.0 / 2880.0,
                           chart->julian_flag | ephix::DATE_TEXT_MINUTES);
   if (!hip_star || has_act)
-    remarks_printf("%s ^%s//j%.5lf^\n", get_text(1535).value_or("").c_str(), date, chart->jd);
+    remarks_printf("%s ^%s//j%.5lf^\n", get_text(TEXT_PLACES_FOR).value_or("").c_str(), date, chart->jd);
 
   const double epoch = data_edition >= 8 ? 2000.0 : 1991.25;
   const double position[2] = {angles::wrap_two_pi(-static_cast<double>(s.ra) * kPositionUnit),
@@ -222,25 +222,27 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
     position_at_date_from_epochs(at_date, chart, position, motion, errors, motion_errors, epoch, error_epochs,
                                  date_years, s.parallax * 0.001);
     if (s.pm_ra || s.pm_dec) {
-      print_text(format_text(1153, "%s", motion_with_error(s.pm_ra / 100.0, s.pm_ra_error).c_str()));
-      print_text(format_text(1154, "%s", motion_with_error(s.pm_dec / 100.0, s.pm_dec_error).c_str()));
+      print_text(
+          format_text(TEXT_PROPER_MOTION_IN_RA_MAS, "%s", motion_with_error(s.pm_ra / 100.0, s.pm_ra_error).c_str()));
+      print_text(format_text(TEXT_PROPER_MOTION_IN_DEC_MAS, "%s",
+                             motion_with_error(s.pm_dec / 100.0, s.pm_dec_error).c_str()));
     }
     // The place of date and the apparent place of the star at the chart's time.
     print_place_of_date(chart, j2000_at_date);
   }
 
   if (s.parallax > 0 || s.parallax_error > 0) {
-    if (const char* text = get_text_ptr(1155)) remarks_printf("%s", text);
+    if (const char* text = get_text_ptr(TEXT_CATALOGUE_GIVES_PARALLAX)) remarks_printf("%s", text);
   }
   if (!hip_star) {
     const double bv = (s.bt || s.vt) ? tycho_bv_from_bt_vt((s.bt - s.vt) * 0.001) : 99.0;
     if (s.bt || s.vt) {
-      print_text(format_text(1156, "%s", with_error(s.bt * 0.001, s.bt_error * 0.001).c_str()));
-      print_text(format_text(1157, "%s", with_error(s.vt * 0.001, s.vt_error * 0.001).c_str()));
+      print_text(format_text(TEXT_TYCHO_BT, "%s", with_error(s.bt * 0.001, s.bt_error * 0.001).c_str()));
+      print_text(format_text(TEXT_TYCHO_VT, "%s", with_error(s.vt * 0.001, s.vt_error * 0.001).c_str()));
     }
     if (s.parallax_error < s.parallax || bv < 98.0) {
-      if (const char* text = get_text_ptr(1143)) remarks_printf("%s", text);
-      if (bv < 98.0) print_text(format_text(1289, "%lf", bv));
+      if (const char* text = get_text_ptr(TEXT_FROM_TYCHO_VALUES)) remarks_printf("%s", text);
+      if (bv < 98.0) print_text(format_text(TEXT_B_MINUS_V, "%lf", bv));
       if (s.parallax > s.parallax_error)
         print_parallax_quantities(s.parallax * 0.001, s.parallax_error * 0.001, f.magnitude / 100.0, 0.0);
     }
@@ -248,13 +250,15 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
 
   // The ACT motions, and the place they give at the chart's time.
   if (has_act) {
-    if (const char* text = get_text_ptr(1268)) remarks_printf("%s", text);
+    if (const char* text = get_text_ptr(TEXT_ACT_PROPER_MOTIONS)) remarks_printf("%s", text);
     // RA motion 1e-5 s of time a year (15e-5" on the sky at the equator),
     // dec motion and errors 0.1 mas a year; printed in mas a year.
     const double act_motion_mas[2] = {act.pm_ra * 15.0 * std::cos(position[1]) * 0.01, act.pm_dec * 0.1};
     const double act_errors_mas[2] = {act.pm_ra_error * 0.1, act.pm_dec_error * 0.1};
-    print_text(format_text(1153, "%s", motion_with_error(act_motion_mas[0], act_errors_mas[0]).c_str()));
-    print_text(format_text(1154, "%s", motion_with_error(act_motion_mas[1], act_errors_mas[1]).c_str()));
+    print_text(format_text(TEXT_PROPER_MOTION_IN_RA_MAS, "%s",
+                           motion_with_error(act_motion_mas[0], act_errors_mas[0]).c_str()));
+    print_text(format_text(TEXT_PROPER_MOTION_IN_DEC_MAS, "%s",
+                           motion_with_error(act_motion_mas[1], act_errors_mas[1]).c_str()));
     const double act_motion[2] = {act_motion_mas[0] * 0.001, act_motion_mas[1] * 0.001};
     double at_date[2];
     position_at_date(at_date, chart, position, act_motion, errors, act_errors_mas, epoch, date_years, 0.0);
@@ -264,7 +268,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   }
 
   // A link that centres the chart on the star (true RA and dec, degrees).
-  remarks_printf("^%s//gr%.6lf,%.6lf^\n", get_text(1536).value_or("").c_str(),
+  remarks_printf("^%s//gr%.6lf,%.6lf^\n", get_text(TEXT_CENTRE_ON_THE_STAR).value_or("").c_str(),
                  angles::wrap_360(360.0 - j2000_at_date[0] * angles::DEGREES_PER_RADIAN),
                  j2000_at_date[1] * angles::DEGREES_PER_RADIAN);
 }

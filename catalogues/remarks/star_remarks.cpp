@@ -149,19 +149,19 @@ void print_ppm_flags(uint8_t flags) {
   for (int i = 0; i < 5; ++i) {
     switch (c[i]) {
       case 'P':
-      case 'Q': print_plain_text(get_text_ptr(433)); break;
+      case 'Q': print_plain_text(get_text_ptr(TEXT_NOTE_DOUBTFUL_POSITION)); break;
       case 'C':
-        print_plain_text(get_text_ptr(434));
-        print_plain_text(get_text_ptr(435));
-        print_plain_text(get_text_ptr(436));
+        print_plain_text(get_text_ptr(TEXT_NOTE_CLOSE_PAIR));
+        print_plain_text(get_text_ptr(TEXT_NOTE_CLOSE_PAIR_SECOND_LINE));
+        print_plain_text(get_text_ptr(TEXT_NOTE_CLOSE_PAIR_THIRD_LINE));
         break;
-      case 'D': print_plain_text(get_text_ptr(437)); break;
-      case 'H': print_plain_text(get_text_ptr(438)); break;
-      case 'F': print_plain_text(get_text_ptr(439)); break;
+      case 'D': print_plain_text(get_text_ptr(TEXT_NOTE_DOUBLE_STAR)); break;
+      case 'H': print_plain_text(get_text_ptr(TEXT_NOTE_HIGH_PROPER_MOTION)); break;
+      case 'F': print_plain_text(get_text_ptr(TEXT_NOTE_FEW_OBSERVATIONS)); break;
       case 'O':
       case 'R':
-        print_plain_text(get_text_ptr(441));
-        print_plain_text(get_text_ptr(442));
+        print_plain_text(get_text_ptr(TEXT_NOTE_CATALOGUE_REMARK));
+        print_plain_text(get_text_ptr(TEXT_NOTE_CATALOGUE_REMARK_SECOND_LINE));
         break;
       default: break;
     }
@@ -240,43 +240,45 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
   uint8_t r[PPM_RECORD_BYTES];
   if (find_ppm(r, n) < 0) return;
 
-  print_plain_text(get_text_ptr(414));
+  print_plain_text(get_text_ptr(TEXT_POSITIONS_AND_PROPER_MOTIONS_TITLE));
   remarks_printf("^PPM^ %ld\n", n);
-  print_text(format_text(336, "%s", format_signed_hundredths(static_cast<long>(r[38]) - 20, 1).c_str()));
+  print_text(
+      format_text(TEXT_MAGNITUDE_VALUE, "%s", format_signed_hundredths(static_cast<long>(r[38]) - 20, 1).c_str()));
 
   char text[64];
   const long ra = get_i32le(r);
   std::snprintf(text, sizeof text, "%02ldh %02ldm %2ld.%03lds", ra / 3600000, ra / 60000 % 60, ra / 1000 % 60,
                 ra % 1000);
-  print_text(format_text(428, "%s", text));
+  print_text(format_text(TEXT_RA_J2000, "%s", text));
   const long dec = get_i32le(r + 4), a = std::labs(dec);
   std::snprintf(text, sizeof text, "%c%02ld %02ld' %2ld.%02ld\"", dec < 0 ? '-' : '+', a / 360000, a / 6000 % 60,
                 a / 100 % 60, a % 100);
-  print_text(format_text(429, "%s", text));
+  print_text(format_text(TEXT_DEC_J2000, "%s", text));
 
   // Motions: 0.0001 s of time and 0.001" a year.
   const int pm_ra = get_i16le(r + 30), pm_dec = get_i16le(r + 32);
   std::snprintf(text, sizeof text, "%c%d.%04d", pm_ra < 0 ? '-' : ' ', std::abs(pm_ra) / 10000, std::abs(pm_ra) % 10000);
-  print_text(format_text(430, "%s", text));
+  print_text(format_text(TEXT_PROPER_MOTION_IN_RA_SECONDS, "%s", text));
   std::snprintf(text, sizeof text, "%c%d.%03d", pm_dec < 0 ? '-' : '+', std::abs(pm_dec) / 1000, std::abs(pm_dec) % 1000);
-  print_text(format_text(387, "%s", text));
+  print_text(format_text(TEXT_PROPER_MOTION_IN_DEC, "%s", text));
 
   if (pm_ra != 0 || pm_dec != 0) {
     double at_date[2];
     ppm_position_at_date(at_date, r, chart->jd);
-    print_plain_text(get_text_ptr(991));
+    print_plain_text(get_text_ptr(TEXT_POSITION_AT_CHART_TIME));
     show_position(at_date, chart->format_flags_1, kTenthArcsecond);
     print_place_of_date(chart, at_date);
     // The errors grow from the epochs of the catalogue's RA and dec.
     const double years_since_1900 = epochs::jd_to_epoch(chart->jd) - 1900.0;
     const double e_ra = r[47] * (years_since_1900 - get_u16le(r + 34) * 0.01) * 0.01;
     const double e_dec = r[48] * (years_since_1900 - get_u16le(r + 36) * 0.01) * 0.01;
-    print_text(format_text(1171, "%lf %lf", std::sqrt(e_ra * e_ra + r[45] * r[45]) * 10.0,
+    print_text(format_text(TEXT_POSITION_ERRORS_MAS, "%lf %lf", std::sqrt(e_ra * e_ra + r[45] * r[45]) * 10.0,
                            std::sqrt(e_dec * e_dec + r[46] * r[46]) * 10.0));
   }
 
   if (chart_epoch(chart) != 2000.0 && chart->default_epoch_kind != 'D') {
-    print_text(format_text(431, "%c %lf", static_cast<int>(chart->default_epoch_kind), chart->default_epoch));
+    print_text(format_text(TEXT_POSITION_FOR_EPOCH, "%c %lf", static_cast<int>(chart->default_epoch_kind),
+                           chart->default_epoch));
     double position[2];
     ppm_position_at_date(position, r, epochs::J2000_JD);
     precess_to_chart_epoch(chart, position);
@@ -285,7 +287,7 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
 
   if (r[39] != ' ' && r[39] != '\0') {
     const std::string spectral = trim_right(std::string(reinterpret_cast<const char*>(r + 39), 2));
-    print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
+    print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", copy_without_marks(spectral).c_str()));
   }
   print_ppm_dm(n, r);
   print_ppm_agk_or_cp(r);
@@ -318,10 +320,10 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
   if (count <= 0) return;
 
   std::FILE* plates = open_data_file("tables\\plates.tbl", "rb");
-  print_plain_text(get_text_ptr(412));
-  print_text(format_text(762, "%d %ld", region, number));
-  print_plain_text(get_text_ptr(363));
-  print_plain_text(get_text_ptr(364));
+  print_plain_text(get_text_ptr(TEXT_GUIDE_STAR_CATALOG_TITLE));
+  print_text(format_text(TEXT_GSC_NUMBER, "%d %ld", region, number));
+  print_plain_text(get_text_ptr(TEXT_PLATE_MEASUREMENTS_HEADING));
+  print_plain_text(get_text_ptr(TEXT_PLATE_MEASUREMENTS_COLUMNS));
   for (int i = 0; i < count; ++i) {
     const GSC_ENTRY& e = entries[static_cast<size_t>(i)];
     const PACKED_RA_DEC packed{e.ra, e.dec};
@@ -337,9 +339,9 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
                    e.position_error % 10, e.magnitude / 100, e.magnitude % 100, PLUS_MINUS_SIGN, e.mag_error / 100,
                    e.mag_error % 100, copy_without_marks(band).c_str());
     if (std::memcmp(e.plate_name, "+056", 4) == 0) {
-      print_plain_text(get_text_ptr(371));
+      print_plain_text(get_text_ptr(TEXT_PLATE_WITHOUT_DATA));
     } else if (plates && !print_plate(plates, e.plate_name)) {
-      print_plain_text(get_text_ptr(372));
+      print_plain_text(get_text_ptr(TEXT_PLATE_NOT_IN_TABLE));
     }
   }
   if (plates) std::fclose(plates);
@@ -369,18 +371,18 @@ void print_position_and_motion(CHART_INFO* chart, const double position[2], doub
   const long t1 = static_cast<long>(pm1), t2 = static_cast<long>(pm2);
   const long m1 = std::labs(t1), m2 = std::labs(t2);
   std::snprintf(text, sizeof text, "%c%ld.%03ld", t1 < 0 ? '-' : '+', m1 / 1000, m1 % 1000);
-  print_text(format_text(386, "%s", text));
+  print_text(format_text(TEXT_PROPER_MOTION_IN_RA, "%s", text));
   std::snprintf(text, sizeof text, "%c%ld.%03ld", t2 < 0 ? '-' : '+', m2 / 1000, m2 % 1000);
-  print_text(format_text(387, "%s", text));
+  print_text(format_text(TEXT_PROPER_MOTION_IN_DEC, "%s", text));
   const long total = static_cast<long>(std::sqrt(pm1 * pm1 + pm2 * pm2));
   std::snprintf(text, sizeof text, "%ld.%03ld", total / 1000, total % 1000);
-  print_text(format_text(388, "%s", text));
+  print_text(format_text(TEXT_TOTAL_PROPER_MOTION, "%s", text));
 }
 
 void show_sao_remarks(CHART_INFO* chart, long n) {
   if (chart->remarks_sections & SECTION_SAO) return;
   chart->remarks_sections |= SECTION_SAO;
-  print_plain_text(get_text_ptr(417));
+  print_plain_text(get_text_ptr(TEXT_SAO_CATALOGUE_TITLE));
   remarks_printf("^SAO^ %ld\n", n);
 
   long hr = 0;
@@ -388,10 +390,11 @@ void show_sao_remarks(CHART_INFO* chart, long n) {
   if (read_sao_record(n, packed) == 0) {
     SAO_RECORD s;
     decode_sao_record(&s, packed);
-    print_text(format_text(336, "%s", format_signed_hundredths(static_cast<long>(s.magnitude) - 200).c_str()));
+    print_text(format_text(TEXT_MAGNITUDE_VALUE, "%s",
+                           format_signed_hundredths(static_cast<long>(s.magnitude) - 200).c_str()));
     if (s.spectrum[0] != ' ' && s.spectrum[0] != '\0') {
       const std::string spectral = trim_right(std::string(s.spectrum, 3));
-      print_text(format_text(295, "%s", copy_without_marks(spectral).c_str()));
+      print_text(format_text(TEXT_SPECTRAL_TYPE, "%s", copy_without_marks(spectral).c_str()));
     }
     hr = n == kSaoWithoutHr ? kHrOfSao252838 : s.hr;
     if (s.dm_number != 0)
@@ -435,11 +438,11 @@ void show_wds96_remarks(long r) {
   if (r < 1) return;
   char record[kWds96RecordBytes + 1] = {};
   if (read_fixed_record("wds\\wdscat.dat", record, sizeof record, kWds96RecordBytes, r - 1, 0) != 0) return;
-  print_plain_text(get_text_ptr(444));
+  print_plain_text(get_text_ptr(TEXT_DOUBLE_STAR_CATALOGUE_TITLE));
   // A pair the catalogue gives no discoverer for has no discoverer line.
   if (const std::string discoverer = copy_without_marks(trim_right(std::string(record + 10, 7)));
       discoverer.find_first_not_of(' ') != std::string::npos)
-    print_text(format_text(446, "%s", discoverer.c_str()));
+    print_text(format_text(TEXT_DISCOVERER_DESIGNATION, "%s", discoverer.c_str()));
   const char code[4] = {record[10], record[11], record[12], '\0'};
   for_each_discoverer(code, [&](const std::string& name) {
     remarks_printf("(");
@@ -471,14 +474,14 @@ void show_hipparcos_remarks(CHART_INFO* chart, long hip) {
   show_canned_text("hipp", record);
   // The catalogue place in the same form as the places at the date below
   // and in the other sections, not as the record's blank-separated fields.
-  if (const char* text = get_text_ptr(2396)) remarks_printf("%s", text);
+  if (const char* text = get_text_ptr(TEXT_CATALOGUE_PLACE_ICRS)) remarks_printf("%s", text);
   show_position(place, chart->format_flags_1, kMicroDegree);
   remarks_printf("\n");
   // Angles in milliarcseconds, motions a year.
   const double parallax = hip_field(record, 79, 7), parallax_error = hip_field(record, 119, 6);
   const double v = hip_field(record, 41, 5);
   if (parallax_error < parallax) {
-    print_plain_text(get_text_ptr(1142));
+    print_plain_text(get_text_ptr(TEXT_FROM_HIPPARCOS_PARALLAX));
     print_parallax_quantities(parallax * 0.001, parallax_error * 0.001, v, 0.0);
     remarks_printf("\n");
   }

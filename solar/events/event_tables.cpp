@@ -153,7 +153,7 @@ int list_event_tables() {
       &error);
   if (!written) {
     debug_log("%s cannot be written: %s\n", EVENT_PICK_LIST, error.c_str());
-    const auto message = format_text(2246, "%s", EVENT_PICK_LIST);
+    const auto message = format_text(TEXT_EVENT_TABLE_LIST_UNWRITTEN, "%s", EVENT_PICK_LIST);
     if (message) ShowMessageBox(kMessageTitle, message->c_str());
     return 0;
   }

@@ -180,7 +180,8 @@ double list_moon_phases(CHART_INFO* chart, double jd, int lunations) {
     const bool second_column = 2 * round + 1 < lunations;
     double phases[12];
     if (read_moon_phases(jd, phases) != 0) return -1.0;
-    if (round == 0) print_text(2121, format_text(2121, "%s", zone_text(chart).c_str()));
+    if (round == 0)
+      print_text(TEXT_MOON_PHASES_HEADING, format_text(TEXT_MOON_PHASES_HEADING, "%s", zone_text(chart).c_str()));
     for (int q = 0; q < 4; ++q) {
       const std::string first = event_link(chart, phases[q], flags);
       const std::string second = second_column ? event_link(chart, phases[q + 4], flags) : std::string();
@@ -201,7 +202,9 @@ double list_moon_phases(CHART_INFO* chart, double jd, int lunations) {
 void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
   double k = std::floor(2.0 * (jd - PERIGEE_EPOCH) / ANOMALISTIC_MONTH) / 2.0 - 0.5;
   const int flags = calendar_flags(chart);
-  if (count > 0) print_text(2122, format_text(2122, "%s", zone_text(chart).c_str()));
+  if (count > 0)
+    print_text(TEXT_MOON_PERIGEE_APOGEE_HEADING,
+               format_text(TEXT_MOON_PERIGEE_APOGEE_HEADING, "%s", zone_text(chart).c_str()));
   for (int n = 0; n < count; ++n) {
     double T = (PERIGEE_EPOCH + ANOMALISTIC_MONTH * k - J2000) / epochs::DAYS_PER_JULIAN_CENTURY;
     double d0 = 0.0;
@@ -218,8 +221,9 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
     const double jd_td = J2000 + epochs::DAYS_PER_JULIAN_CENTURY * T;
     const double jd_ut = jd_td - ephix::delta_t(jd_td) / SECONDS_PER_DAY;
     const std::string link = event_link(chart, jd_ut, flags);
-    if (k - std::floor(k) <= 0.25) print_text(881, format_text(881, "%s %lf", link.c_str(), d0));
-    else print_text(882, format_text(882, "%s %lf", link.c_str(), d0));
+    if (k - std::floor(k) <= 0.25)
+      print_text(TEXT_MOON_PERIGEE, format_text(TEXT_MOON_PERIGEE, "%s %lf", link.c_str(), d0));
+    else print_text(TEXT_MOON_APOGEE, format_text(TEXT_MOON_APOGEE, "%s %lf", link.c_str(), d0));
     k += 0.5;
   }
 }
@@ -227,7 +231,7 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
 void list_moon_events(CHART_INFO* chart) {
   const double jd = chart->drawn_dates[0];
   const double age = list_moon_phases(chart, jd, 2);
-  print_text(1042, format_text(1042, "%lf", age));
+  print_text(TEXT_MOON_AGE, format_text(TEXT_MOON_AGE, "%lf", age));
   list_moon_perigee_apogee(chart, jd, 4);
   remarks_printf("\n");
   // The eclipses within nine months either side.
@@ -292,7 +296,8 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
         if (offsets[k] == 0.0) continue;
         const double contact = date_ut - offsets[k] / SECONDS_PER_DAY;
         if (!heading) {
-          print_text(963, format_text(963, "%s", zone_text(chart).c_str()));
+          print_text(TEXT_LUNAR_ECLIPSES_HEADING,
+                     format_text(TEXT_LUNAR_ECLIPSES_HEADING, "%s", zone_text(chart).c_str()));
           heading = true;
         }
         const std::string link = event_link(chart, contact, flags);
@@ -347,8 +352,8 @@ int list_solar_eclipses(double jd0, double years) {
       const long day_number = ephix::date_to_day_number(d, m, y, julian ? ephix::CALENDAR_JULIAN : 0);
       const double jd = day_number - 0.5 + std::atoi(line + 13) / 24.0 + std::atoi(line + 16) / epochs::MINUTES_PER_DAY;
       if (!heading) {
-        print_text(1330, get_text(1330));
-        print_text(1331, get_text(1331));
+        print_text(TEXT_SOLAR_ECLIPSES_HEADING, get_text(TEXT_SOLAR_ECLIPSES_HEADING));
+        print_text(TEXT_SOLAR_ECLIPSES_COLUMNS, get_text(TEXT_SOLAR_ECLIPSES_COLUMNS));
         heading = true;
       }
       char date_part[SOLAR_ECLIPSE_TEXT_COLUMN];

@@ -400,12 +400,12 @@ int describe_eclipse_at_point(CHART_INFO* chart, char* out, size_t size) {
     text += when;
     text += '\n';
     if (c[ECLIPSE_ZETA] < 0.0) {
-      text += get_text(2161).value_or("");
+      text += get_text(TEXT_SUN_BELOW_HORIZON).value_or("");
       text += '\n';
     } else if (c[ECLIPSE_GREATEST_MAGNITUDE] > 0.0) {
       char magnitude[32];
       std::snprintf(magnitude, sizeof magnitude, "%.3lf\n", c[ECLIPSE_GREATEST_MAGNITUDE]);
-      text += get_text(1390).value_or("");
+      text += get_text(TEXT_ECLIPSE_MAGNITUDE_LABEL).value_or("");
       text += magnitude;
     }
     for (int k = 0; k < kind; ++k) {

@@ -94,7 +94,7 @@ void report_refusal(const char* text, FILTER_REFUSAL refusal) {
   if (last_refused_filter == text) return;
   last_refused_filter = text;
   const char* why = get_text_ptr(TEXT_FILTER_REFUSALS_FIRST - 1 + static_cast<int>(refusal));
-  const auto message = format_text(2241, "%s %s", text, why ? why : "");
+  const auto message = format_text(TEXT_ORBIT_FILTER_UNREADABLE, "%s %s", text, why ? why : "");
   debug_log("ASTFILTER '%s' refused (%d); the filter is off\n", text, static_cast<int>(refusal));
   if (message) ShowMessageBox(kMessageTitle, message->c_str());
 }

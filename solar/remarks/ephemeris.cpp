@@ -537,7 +537,8 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
     const OVERLAY_TICKS ticks = {{chart->track_frequency[0], chart->track_frequency[1]}, start, step};
     const int colour = chart->element_colours[ELEMENT_TRACK] | TRACK_TICK_MARKS;
     if (CATALOGUE_SERVICES.append_overlay_polyline(TRACK_OVERLAY_FILE, colour, done, points, &ticks) != 0) {
-      if (const auto message = format_text(2247, "%s", TRACK_OVERLAY_FILE)) ShowMessageBox(kMessageTitle, message->c_str());
+      if (const auto message = format_text(TEXT_TRACK_NOT_ADDED_TO_OVERLAY, "%s", TRACK_OVERLAY_FILE))
+        ShowMessageBox(kMessageTitle, message->c_str());
       result = -1;
     }
   }

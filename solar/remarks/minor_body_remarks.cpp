@@ -87,7 +87,7 @@ void print_distance_line(std::optional<std::string> text, int number, double d) 
   }
   // The language file keeps no blank at the end of a text.
   std::string line = *text + " " + thousands(d * KM_PER_AU);
-  if (const char* unit = get_text_ptr(326)) line += unit;
+  if (const char* unit = get_text_ptr(TEXT_KILOMETRES_UNIT)) line += unit;
   remarks_printf("%s\n", line.c_str());
 }
 
@@ -105,11 +105,11 @@ bool minor_body_place(CHART_INFO* chart, long n, double jd, double place[2], dou
 void show_angular_size(double angle) {
   const double s = angle * angles::ARCSECONDS_PER_RADIAN;
   std::optional<std::string> text;
-  if (s < 60.0) text = format_text(380, "%lf", s);
-  else if (s < 3600.0) text = format_text(381, "%lf", s / 60.0);
-  else text = format_text(382, "%lf", s / 3600.0);
+  if (s < 60.0) text = format_text(TEXT_ARCSECONDS_VALUE, "%lf", s);
+  else if (s < 3600.0) text = format_text(TEXT_ARCMINUTES_VALUE, "%lf", s / 60.0);
+  else text = format_text(TEXT_DEGREES_VALUE, "%lf", s / 3600.0);
   if (!text) return;
-  if (const char* label = get_text_ptr(383)) *text += label;
+  if (const char* label = get_text_ptr(TEXT_APPARENT_SIZE_WORDS)) *text += label;
   remarks_printf("%s\n", text->c_str());
 }
 
@@ -119,29 +119,35 @@ void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit) {
   const bool comet = orbit->kind == 0;
   const bool closed = e < 1.0;
   const double a = orbit->semimajor_axis;
-  if (closed) remarks_print_text(314, format_text(314, "%lf %lf", P / epochs::DAYS_PER_JULIAN_YEAR, P));
+  if (closed)
+    remarks_print_text(TEXT_ORBIT_PERIOD_YEARS_AND_DAYS,
+                       format_text(TEXT_ORBIT_PERIOD_YEARS_AND_DAYS, "%lf %lf", P / epochs::DAYS_PER_JULIAN_YEAR, P));
   // A comet's perihelion distance is shown to seven decimals.
   remarks_print_text(TEXT_PERIHELION_DISTANCE, format_edited_text(TEXT_PERIHELION_DISTANCE, comet ? "%5.2lf" : "",
                                                                   "%10.7lf", "%lf", orbit->perihelion_distance));
-  if (closed) remarks_print_text(316, format_text(316, "%lf", a * (1.0 + e)));
-  print_plain_text(317);
-  if (closed) remarks_print_text(318, format_text(318, "%lf", a));
-  remarks_print_text(319, format_text(319, "%lf", e));
-  remarks_print_text(320, format_text(320, "%lf", orbit->inclination * angles::DEGREES_PER_RADIAN));
-  remarks_print_text(321, format_text(321, "%lf", orbit->arg_perihelion * angles::DEGREES_PER_RADIAN));
-  remarks_print_text(322, format_text(322, "%lf", orbit->ascending_node * angles::DEGREES_PER_RADIAN));
+  if (closed) remarks_print_text(TEXT_APHELION_DISTANCE, format_text(TEXT_APHELION_DISTANCE, "%lf", a * (1.0 + e)));
+  print_plain_text(TEXT_ANGLES_OF_ECLIPTIC_J2000);
+  if (closed) remarks_print_text(TEXT_SEMI_MAJOR_AXIS, format_text(TEXT_SEMI_MAJOR_AXIS, "%lf", a));
+  remarks_print_text(TEXT_ECCENTRICITY, format_text(TEXT_ECCENTRICITY, "%lf", e));
+  remarks_print_text(TEXT_INCLINATION,
+                     format_text(TEXT_INCLINATION, "%lf", orbit->inclination * angles::DEGREES_PER_RADIAN));
+  remarks_print_text(TEXT_ARGUMENT_OF_PERIHELION, format_text(TEXT_ARGUMENT_OF_PERIHELION, "%lf",
+                                                              orbit->arg_perihelion * angles::DEGREES_PER_RADIAN));
+  remarks_print_text(TEXT_ASCENDING_NODE,
+                     format_text(TEXT_ASCENDING_NODE, "%lf", orbit->ascending_node * angles::DEGREES_PER_RADIAN));
   if (!comet && closed && orbit->days_per_radian != 0.0) {
     const double M = angles::wrap_near((orbit->epoch - orbit->perihelion_jd) / orbit->days_per_radian, angles::PI);
-    remarks_print_text(323, format_text(323, "%lf", M * angles::DEGREES_PER_RADIAN));
+    remarks_print_text(TEXT_MEAN_ANOMALY, format_text(TEXT_MEAN_ANOMALY, "%lf", M * angles::DEGREES_PER_RADIAN));
     const double ratio = P / JUPITER_PERIOD_DAYS;
-    if (ratio > 0.9 && ratio < 1.1) print_plain_text(333);
-    if (ratio > 0.6 && ratio < 0.7333) print_plain_text(334);
-    if (ratio > 15.0) print_plain_text(949);
+    if (ratio > 0.9 && ratio < 1.1) print_plain_text(TEXT_TROJAN_RESONANCE);
+    if (ratio > 0.6 && ratio < 0.7333) print_plain_text(TEXT_HILDA_RESONANCE);
+    if (ratio > 15.0) print_plain_text(TEXT_OUTER_SOLAR_SYSTEM_PERIOD);
   }
   const double reference = comet ? orbit->perihelion_jd : orbit->epoch;
   const std::string date = date_text(reference, chart->julian_flag | (comet ? 0 : ephix::DATE_TEXT_MINUTES));
-  if (comet) remarks_print_text(652, format_text(652, "%lf %s", reference, date.c_str()));
-  else remarks_print_text(324, format_text(324, "%lf %s", reference, date.c_str()));
+  if (comet)
+    remarks_print_text(TEXT_PERIHELION_TIME, format_text(TEXT_PERIHELION_TIME, "%lf %s", reference, date.c_str()));
+  else remarks_print_text(TEXT_ELEMENTS_EPOCH, format_text(TEXT_ELEMENTS_EPOCH, "%lf %s", reference, date.c_str()));
 }
 
 void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
@@ -152,13 +158,15 @@ void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
   print_place_of_date(chart, stored);
 
   const double d = body->distance;
-  print_distance_line(format_text(325, "%lf", d), 325, d);
+  print_distance_line(format_text(TEXT_DISTANCE_IN_AU, "%lf", d), 325, d);
   const double r = body->r;
   if (r == 0.0) return;
 
   const double l = std::fmod(360.0 + body->ecliptic_lon * angles::DEGREES_PER_RADIAN, 360.0);
-  remarks_print_text(378, format_text(378, "%lf %lf", l, body->ecliptic_lat * angles::DEGREES_PER_RADIAN));
-  remarks_print_text(379, format_text(379, "%lf", r));
+  remarks_print_text(
+      TEXT_HELIOCENTRIC_LONGITUDE_LATITUDE,
+      format_text(TEXT_HELIOCENTRIC_LONGITUDE_LATITUDE, "%lf %lf", l, body->ecliptic_lat * angles::DEGREES_PER_RADIAN));
+  remarks_print_text(TEXT_SUN_DISTANCE, format_text(TEXT_SUN_DISTANCE, "%lf", r));
 
   const int home = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
   const double R = body_table ? body_table[BODY_SUN].distance : 0.0;
@@ -167,16 +175,18 @@ void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
   // An observer on the body itself has no phase or elongation of it.
   if (d == 0.0) return;
   const double c = cos_phase_angle(d, r, R);
-  remarks_print_text(384, format_text(384, "%lf", (c + 1.0) * 50.0));
-  if (const char* label = get_text_ptr(2721)) remarks_printf("  ^%s^: ", label);
-  remarks_print_text(382, format_text(382, "%lf", ephix::arc_cosine(c) * angles::DEGREES_PER_RADIAN));
+  remarks_print_text(TEXT_ILLUMINATED_FRACTION, format_text(TEXT_ILLUMINATED_FRACTION, "%lf", (c + 1.0) * 50.0));
+  if (const char* label = get_text_ptr(TEXT_PHASE_ANGLE_LABEL)) remarks_printf("  ^%s^: ", label);
+  remarks_print_text(TEXT_DEGREES_VALUE,
+                     format_text(TEXT_DEGREES_VALUE, "%lf", ephix::arc_cosine(c) * angles::DEGREES_PER_RADIAN));
   remarks_printf("\n");
   if (R == 0.0) return;
   const double c2 = cos_phase_angle(d, R, r);
   const double s = body->position[0] * observer[1] - body->position[1] * observer[0];
   const char* side = get_text_ptr(s < 0.0 ? 791 : 792);
-  remarks_print_text(385,
-                     format_text(385, "%lf %s", ephix::arc_cosine(c2) * angles::DEGREES_PER_RADIAN, side ? side : ""));
+  remarks_print_text(
+      TEXT_ELONGATION,
+      format_text(TEXT_ELONGATION, "%lf %s", ephix::arc_cosine(c2) * angles::DEGREES_PER_RADIAN, side ? side : ""));
 }
 
 // ---------------------------------------------------------------- the asteroid files
@@ -195,7 +205,8 @@ void show_motion(CHART_INFO* chart, long n, double D) {
   double omega = sigma / step;
   char rate[48] = "";
   format_angle_size(rate, sizeof rate, omega / 24.0 * angles::DEGREES_PER_RADIAN);
-  remarks_print_text(739, format_text(739, "%s %lf", rate, theta * angles::DEGREES_PER_RADIAN));
+  remarks_print_text(TEXT_MOTION_PER_HOUR,
+                     format_text(TEXT_MOTION_PER_HOUR, "%s %lf", rate, theta * angles::DEGREES_PER_RADIAN));
 
   if (!(d1 < 1.0) || (chart->layer_flags & 1)) return;
   double t = D;
@@ -228,8 +239,10 @@ void show_motion(CHART_INFO* chart, long n, double D) {
     angles::get_separation(p1, p2, &sigma, nullptr);
     omega = sigma / step;
   }
-  remarks_print_text(790, format_text(790, "%s", date_text(t, chart->julian_flag | ephix::DATE_TEXT_MINUTES).c_str()));
-  print_distance_line(format_text(785, "%lf", d1), 785, d1);
+  remarks_print_text(
+      TEXT_CLOSEST_APPROACH,
+      format_text(TEXT_CLOSEST_APPROACH, "%s", date_text(t, chart->julian_flag | ephix::DATE_TEXT_MINUTES).c_str()));
+  print_distance_line(format_text(TEXT_LEAST_DISTANCE_IN_AU, "%lf", d1), 785, d1);
 }
 
 void show_discovery(long n, char* buffer) {
@@ -267,13 +280,13 @@ bool show_diameter(long n, char* buffer, double distance) {
   const bool diameter = record[61] == '.', diameter_error = record[66] == '.';
   record[49] = record[56] = record[63] = record[68] = '\0';
   if (diameter) {
-    remarks_print_text(331, format_text(331, "%s", record + 58));
+    remarks_print_text(TEXT_MINOR_BODY_DIAMETER, format_text(TEXT_MINOR_BODY_DIAMETER, "%s", record + 58));
     if (diameter_error) remarks_printf("%s%s km\n", PLUS_MINUS_SIGN, record + 64);
     else remarks_printf(" km\n");
     if (distance > 0.0) show_angular_size(std::atof(record + 58) / (distance * KM_PER_AU));
   }
   if (albedo) {
-    remarks_print_text(332, format_text(332, "%s", record + 45));
+    remarks_print_text(TEXT_MINOR_BODY_ALBEDO, format_text(TEXT_MINOR_BODY_ALBEDO, "%s", record + 45));
     if (albedo_error) remarks_printf("%s%s\n", PLUS_MINUS_SIGN, record + 52);
     else remarks_printf("\n");
   }
@@ -283,7 +296,7 @@ bool show_diameter(long n, char* buffer, double distance) {
 void show_estimated_diameter(double H) {
   // 5 x 10^(0.2 (15.6 - H)) km, the factor 0.921034 being 0.4 ln 10.
   const double S = std::sqrt(25.0 * std::exp(0.921034 * (15.6 - H)));
-  print_plain_text(769);
+  print_plain_text(TEXT_ESTIMATED_DIAMETER);
   if (S > 1.0) remarks_printf(" %.1lf ^km^\n", S);
   else remarks_printf(" %.0lf ^meter^s\n", S * 1000.0);
 }
@@ -322,12 +335,12 @@ void show_light_curve(long n) {
     const char quality = data[20];
     const bool amplitude = data[15] != ' ';
     data[7] = '\0';
-    remarks_print_text(653, format_text(653, "%s", data));
+    remarks_print_text(TEXT_ROTATION_PERIOD_HOURS, format_text(TEXT_ROTATION_PERIOD_HOURS, "%s", data));
     // The quality codes 1 to 4 have a text each.
     if (quality >= '1' && quality <= '4') print_plain_text(TEXT_LIGHT_CURVE_QUALITIES_FIRST + (quality - '1'));
     if (amplitude) {
       data[18] = '\0';
-      remarks_print_text(299, format_text(299, "%s", data + 9));
+      remarks_print_text(TEXT_AMPLITUDE, format_text(TEXT_AMPLITUDE, "%s", data + 9));
     }
     break;
   }

@@ -74,26 +74,30 @@ void show_great_red_spot(CHART_INFO* chart, double D, double L) {
   char link[48];
   std::snprintf(link, sizeof link, "//j%.4lf;gp5^", T);
   const std::string text = "^" + display_date(chart, T, 0.0) + link;
-  remarks_print_text(1003, format_text(1003, "%s", text.c_str()));
+  remarks_print_text(TEXT_RED_SPOT_ON_MERIDIAN, format_text(TEXT_RED_SPOT_ON_MERIDIAN, "%s", text.c_str()));
 }
 
 void show_moon_angles(const double v[ORIENTATION_VALUE_COUNT]) {
   const double L = v[ORIENTATION_LONGITUDE], B = v[ORIENTATION_LATITUDE];
   double P = std::atan2(-L, B) * angles::DEGREES_PER_RADIAN;
   if (P < 0.0) P += 360.0;
-  remarks_print_text(359, format_text(359, "%lf %d", std::sqrt(L * L + B * B), static_cast<int>(std::trunc(P + 0.5))));
+  remarks_print_text(TEXT_LIBRATION_TOWARDS_ANGLE,
+                     format_text(TEXT_LIBRATION_TOWARDS_ANGLE, "%lf %d", std::sqrt(L * L + B * B),
+                                 static_cast<int>(std::trunc(P + 0.5))));
   const double lambda = v[ORIENTATION_SUBSOLAR_LONGITUDE];
-  remarks_print_text(883, format_text(883, "%lf %lf", lambda, v[ORIENTATION_SUBSOLAR_LATITUDE]));
+  remarks_print_text(TEXT_SUBSOLAR_POINT,
+                     format_text(TEXT_SUBSOLAR_POINT, "%lf %lf", lambda, v[ORIENTATION_SUBSOLAR_LATITUDE]));
   double C = 450.0 - lambda;
   while (C > 360.0) C -= 360.0;
-  remarks_print_text(884, format_text(884, "%lf", C));
+  remarks_print_text(TEXT_COLONGITUDE, format_text(TEXT_COLONGITUDE, "%lf", C));
 }
 
 void show_carrington_rotation(CHART_INFO* chart, double D) {
   const long N = carrington_rotation(D);
   const double start = carrington_rotation_start(N);
   const std::string date = display_date(chart, start, HALF_MINUTE);
-  remarks_print_text(1109, format_text(1109, "%d %s %lf", static_cast<int>(N), date.c_str(), D - start));
+  remarks_print_text(TEXT_CARRINGTON_ROTATION,
+                     format_text(TEXT_CARRINGTON_ROTATION, "%d %s %lf", static_cast<int>(N), date.c_str(), D - start));
   remarks_printf("\n");
   // The twilight lines read the times that the Sun's rise and set leave in
   // the chart; they are taken here for the drawn date, since the Sun may have
@@ -210,9 +214,14 @@ int show_planet_remarks(CHART_INFO* chart) {
     double v[ORIENTATION_VALUE_COUNT];
     if (body_orientation_angles(chart, n, s, v) != 0) continue;
     if (s == 1) {
-      remarks_print_text(737, format_text(737, "%lf", v[ORIENTATION_POLE_PA]));
-      if (n == BODY_MOON) remarks_print_text(312, format_text(312, "%lf", v[ORIENTATION_LATITUDE]));
-      else remarks_print_text(738, format_text(738, "%lf", v[ORIENTATION_LATITUDE]));
+      remarks_print_text(TEXT_AXIS_POSITION_ANGLE,
+                         format_text(TEXT_AXIS_POSITION_ANGLE, "%lf", v[ORIENTATION_POLE_PA]));
+      if (n == BODY_MOON)
+        remarks_print_text(TEXT_MOON_LIBRATION_IN_LATITUDE,
+                           format_text(TEXT_MOON_LIBRATION_IN_LATITUDE, "%lf", v[ORIENTATION_LATITUDE]));
+      else
+        remarks_print_text(TEXT_DISC_CENTRE_LATITUDE,
+                           format_text(TEXT_DISC_CENTRE_LATITUDE, "%lf", v[ORIENTATION_LATITUDE]));
     }
     const double L = v[ORIENTATION_LONGITUDE];
     const int text = longitude_text(n, s);
@@ -305,7 +314,7 @@ int list_jupiter_moon_events(CHART_INFO* chart, double jd, double days) {
     const double ut = event.td - ephix::delta_t(event.td) / epochs::SECONDS_PER_DAY;
     if (ut > jd) {
       if (!heading) {
-        if (const char* text = get_text_ptr(990)) remarks_printf("%s", text);
+        if (const char* text = get_text_ptr(TEXT_JUPITER_SATELLITE_EVENTS_HEADING)) remarks_printf("%s", text);
         heading = true;
       }
       print_event(chart, event, ut);

@@ -448,7 +448,8 @@ int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, doub
   // The chart's file no longer holds a set (replaced by something else
   // since it was chosen): the user hears it once, not an empty sky.
   if (sets == 0) {
-    report_refused_file(element_file, get_text(2573).value_or("it holds no valid satellite element set"));
+    report_refused_file(element_file,
+                        get_text(TEXT_NO_VALID_SATELLITE_ELEMENTS).value_or("it holds no valid satellite element set"));
   } else if (text.skipped > 0) {
     // Sets left out of a file that draws are said once a run for each file.
     static std::set<std::string> told;

@@ -771,13 +771,17 @@ int list_satellite_passes(CHART_INFO* chart) {
   const double e = elements.eccentricity;
   char epoch_text[ephix::DATE_TEXT_SIZE] = "";
   ephix::format_date_time(epoch_text, sizeof epoch_text, elements.epoch, 0);
-  print_format(319, format_text(319, "%lf", e));
-  print_format(320, format_text(320, "%lf", elements.inclination * angles::DEGREES_PER_RADIAN));
-  print_format(1192,
-               format_text(1192, "%lf", elements.mean_motion > 0.0 ? angles::TWO_PI / elements.mean_motion : 0.0));
-  print_format(324, format_text(324, "%lf %s", elements.epoch, epoch_text));
-  print_format(1194, format_text(1194, "%lf", ((1.0 - e) * state.aodp - 1.0) * SGP4_KM_PER_EARTH_RADIUS));
-  print_format(1193, format_text(1193, "%lf", ((1.0 + e) * state.aodp - 1.0) * SGP4_KM_PER_EARTH_RADIUS));
+  print_format(TEXT_ECCENTRICITY, format_text(TEXT_ECCENTRICITY, "%lf", e));
+  print_format(TEXT_INCLINATION,
+               format_text(TEXT_INCLINATION, "%lf", elements.inclination * angles::DEGREES_PER_RADIAN));
+  print_format(TEXT_SATELLITE_PERIOD_MINUTES,
+               format_text(TEXT_SATELLITE_PERIOD_MINUTES, "%lf",
+                           elements.mean_motion > 0.0 ? angles::TWO_PI / elements.mean_motion : 0.0));
+  print_format(TEXT_ELEMENTS_EPOCH, format_text(TEXT_ELEMENTS_EPOCH, "%lf %s", elements.epoch, epoch_text));
+  print_format(TEXT_PERIGEE_HEIGHT,
+               format_text(TEXT_PERIGEE_HEIGHT, "%lf", ((1.0 - e) * state.aodp - 1.0) * SGP4_KM_PER_EARTH_RADIUS));
+  print_format(TEXT_APOGEE_HEIGHT,
+               format_text(TEXT_APOGEE_HEIGHT, "%lf", ((1.0 + e) * state.aodp - 1.0) * SGP4_KM_PER_EARTH_RADIUS));
 
   const double standard = chart->found.aux[0] * 0.1;
   SATELLITE_PASS pass;
@@ -789,14 +793,15 @@ int list_satellite_passes(CHART_INFO* chart) {
        kind = find_satellite_pass(chart, pass.set + NEXT_PASS_GAP, end, &elements, &pass, standard)) {
     if (!(pass.set > chart->jd)) continue;
     if (written++ == 0) {
-      remarks_printf("%s", get_text_ptr(1394) ? get_text_ptr(1394) : "");
-      remarks_printf("!\n%s\n", get_text_ptr(1395) ? get_text_ptr(1395) : "");
+      remarks_printf("%s", get_text_ptr(TEXT_SATELLITE_PASSES_TITLE) ? get_text_ptr(TEXT_SATELLITE_PASSES_TITLE) : "");
+      remarks_printf("!\n%s\n",
+                     get_text_ptr(TEXT_SATELLITE_PASSES_COLUMNS) ? get_text_ptr(TEXT_SATELLITE_PASSES_COLUMNS) : "");
     }
     linked_pass_line(line, chart, name, &pass, kind);
     remarks_printf("%s\n", line);
   }
   if (written > 0) remarks_printf("\n!\n");
-  else remarks_printf("%s\n", get_text_ptr(1915) ? get_text_ptr(1915) : "");
+  else remarks_printf("%s\n", get_text_ptr(TEXT_NO_PASS_IN_FIVE_DAYS) ? get_text_ptr(TEXT_NO_PASS_IN_FIVE_DAYS) : "");
   show_notes("satell", name);
   return 0;
 }
@@ -854,9 +859,9 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
     debug_log("remarks.txt cannot be written\n");
     return -1;
   }
-  const char* heading = get_text_ptr(1394);
+  const char* heading = get_text_ptr(TEXT_SATELLITE_PASSES_TITLE);
   std::fprintf(out, "%s", heading ? heading : "");
-  const char* titles = get_text_ptr(1395);
+  const char* titles = get_text_ptr(TEXT_SATELLITE_PASSES_COLUMNS);
   std::fprintf(out, "!\n%s\n", titles ? titles : "");
   for (const auto& entry : kept) std::fprintf(out, "%s\n", entry.second.c_str());
   if (left_count > 0) {

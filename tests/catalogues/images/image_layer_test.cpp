@@ -507,29 +507,33 @@ TEST_F(ImageLayerTest, AbsurdSizesAndOffsetsLeaveTheOutlineAndSaySo) {
     const char* file;
     std::optional<std::string> reason;  // what the message says after the file's name
   } cases[] = {
-      {"no width", "1000 11000 0 16 2880 1 ok.fit", "ok.fit", format_text(2304, "%s %ld %ld %ld", "images.dat", 0L, 16L, 2880L)},
+      {"no width", "1000 11000 0 16 2880 1 ok.fit", "ok.fit",
+       format_text(TEXT_IMAGE_LINE_SIZE_IMPOSSIBLE, "%s %ld %ld %ld", "images.dat", 0L, 16L, 2880L)},
       {"a negative width", "1000 11000 -16 16 2880 1 ok.fit", "ok.fit",
-       format_text(2304, "%s %ld %ld %ld", "images.dat", -16L, 16L, 2880L)},
-      {"no height", "1000 11000 16 0 2880 1 ok.fit", "ok.fit", format_text(2304, "%s %ld %ld %ld", "images.dat", 16L, 0L, 2880L)},
+       format_text(TEXT_IMAGE_LINE_SIZE_IMPOSSIBLE, "%s %ld %ld %ld", "images.dat", -16L, 16L, 2880L)},
+      {"no height", "1000 11000 16 0 2880 1 ok.fit", "ok.fit",
+       format_text(TEXT_IMAGE_LINE_SIZE_IMPOSSIBLE, "%s %ld %ld %ld", "images.dat", 16L, 0L, 2880L)},
       {"wider than a block", "1000 11000 120001 1 2880 1 ok.fit", "ok.fit",
-       format_text(2304, "%s %ld %ld %ld", "images.dat", 120001L, 1L, 2880L)},
+       format_text(TEXT_IMAGE_LINE_SIZE_IMPOSSIBLE, "%s %ld %ld %ld", "images.dat", 120001L, 1L, 2880L)},
       {"a negative data offset", "1000 11000 16 16 -2880 1 ok.fit", "ok.fit",
-       format_text(2304, "%s %ld %ld %ld", "images.dat", 16L, 16L, -2880L)},
+       format_text(TEXT_IMAGE_LINE_SIZE_IMPOSSIBLE, "%s %ld %ld %ld", "images.dat", 16L, 16L, -2880L)},
       // A scan would read 4294967312 as 16 and draw the image.
-      {"a width beyond 32 bits", "1000 11000 4294967312 16 2880 1 ok.fit", "ok.fit", format_text(2303, "%s", "images.dat")},
+      {"a width beyond 32 bits", "1000 11000 4294967312 16 2880 1 ok.fit", "ok.fit",
+       format_text(TEXT_IMAGE_LINE_NUMBER_TOO_LARGE, "%s", "images.dat")},
       {"a data offset beyond 64 bits", "1000 11000 16 16 99999999999999999999 1 ok.fit", "ok.fit",
-       format_text(2303, "%s", "images.dat")},
-      {"a negative display value", "-1 11000 16 16 2880 1 ok.fit", "ok.fit", format_text(2303, "%s", "images.dat")},
+       format_text(TEXT_IMAGE_LINE_NUMBER_TOO_LARGE, "%s", "images.dat")},
+      {"a negative display value", "-1 11000 16 16 2880 1 ok.fit", "ok.fit",
+       format_text(TEXT_IMAGE_LINE_NUMBER_TOO_LARGE, "%s", "images.dat")},
       {"display values beyond 32 bits", "4294967296 4294967296 16 16 2880 1 ok.fit", "ok.fit",
-       format_text(2303, "%s", "images.dat")},
+       format_text(TEXT_IMAGE_LINE_NUMBER_TOO_LARGE, "%s", "images.dat")},
       {"raw pixels from beyond the end", "1000 11000 16 16 100000 0 raw.img", "raw.img",
-       format_text(2305, "%s %ld %ld %ld", "images.dat", 512L, 100000L, 512L)},
+       format_text(TEXT_IMAGE_LINE_PAST_FILE_END, "%s %ld %ld %ld", "images.dat", 512L, 100000L, 512L)},
       {"more raw rows than the file holds", "1000 11000 16 1000 0 0 raw.img", "raw.img",
-       format_text(2305, "%s %ld %ld %ld", "images.dat", 32000L, 0L, 512L)},
+       format_text(TEXT_IMAGE_LINE_PAST_FILE_END, "%s %ld %ld %ld", "images.dat", 32000L, 0L, 512L)},
       {"delta rows from beyond the end", "1000 11000 16 16 100000 3 delta.img", "delta.img",
-       format_text(2305, "%s %ld %ld %ld", "images.dat", 64L, 100000L, 544L)},
+       format_text(TEXT_IMAGE_LINE_PAST_FILE_END, "%s %ld %ld %ld", "images.dat", 64L, 100000L, 544L)},
       {"more delta rows than the file can hold", "1000 11000 16 1000 0 3 delta.img", "delta.img",
-       format_text(2305, "%s %ld %ld %ld", "images.dat", 4000L, 0L, 544L)},
+       format_text(TEXT_IMAGE_LINE_PAST_FILE_END, "%s %ld %ld %ld", "images.dat", 4000L, 0L, 544L)},
   };
   ASSERT_EQ(testing_support::read_file(work_.file("delta.img")).size(), 544u) << "16 plain rows of 2 + 32 bytes";
   DISPLAY_PALETTE[15] = 0xFFFFFF;
@@ -645,7 +649,7 @@ TEST_F(ImageLayerTest, ACompressedPlateIsExpandedOnceAndDrawn) {
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 2880, 1, name)), -2);
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 2880, 1, name)), -2);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], *format_text(2560, "%ld %s", entries[2].offset, "images\\imgda005.lmp"));
+  EXPECT_EQ(messages[0], *format_text(TEXT_SURVEY_PLATE_DAMAGED, "%ld %s", entries[2].offset, "images\\imgda005.lmp"));
   std::snprintf(name, sizeof name, "#5:%ld,%ld", entries[0].offset, 1000000L);
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 2880, 1, name)), -2);
   ASSERT_EQ(messages.size(), 2u);

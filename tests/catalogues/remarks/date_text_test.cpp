@@ -655,7 +655,7 @@ TEST_F(DateTextTest, AlmanacKindsCallTheirServices) {
   chart_.found.kind = 8;
   chart_.found.aux[0] = 0;
   remarks([&] { almanac_text(&chart_); });
-  EXPECT_EQ(testing_support::read_file("remarks.txt"), "!" + get_text(1114).value_or(""));
+  EXPECT_EQ(testing_support::read_file("remarks.txt"), "!" + get_text(TEXT_RED_SPOT_TRANSITS_TITLE).value_or(""));
 }
 
 TEST_F(DateTextTest, CometListsAndTheDailyList) {
