@@ -596,11 +596,10 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
   const auto head = [&] { print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10)); };
   // The almanac's list with nothing bright enough says so under its
   // heading; the date text's leaves it out.
-  constexpr int kNoneInTheField = TEXT_NONE_IN_THE_FIELD;
   const auto none = [&] {
     if (!say_none) return;
     head();
-    print_text(kNoneInTheField, get_text(kNoneInTheField));
+    print_text(TEXT_NONE_IN_THE_FIELD, get_text(TEXT_NONE_IN_THE_FIELD));
   };
   const int n = MOVING_BODIES.list_comets(chart, limit, kind);
   std::FILE* file = n > 0 ? std::fopen(COMET_LIST_FILE, "rb") : nullptr;

@@ -65,7 +65,6 @@ void print_optional(const std::optional<std::string>& text) {
 
 // A language text printed as it stands.
 void print_plain_text(int n) {
-  // texts: 357, 486, 564, 574, 575, 947, 1180, 1452
   if (const char* text = get_text_ptr(n)) remarks_printf("%s", text);
 }
 
@@ -710,7 +709,6 @@ void show_image_header(CHART_INFO* chart) {
   // An image without a header to show still gets a line that says so: an
   // empty text would read as a missing help page.
   const auto say = [&name](int text) {
-    // texts: 2455-2456
     if (const auto line = format_text(text, "%s", name)) {
       remarks_print_outside(line->c_str());
       remarks_printf("\n");

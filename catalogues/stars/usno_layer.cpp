@@ -41,8 +41,6 @@ constexpr int kExtractChunk = 1000;
 constexpr long kSmallCatalogueBytes = 100000000;
 // Positions of the list pass: 0.1 arcsecond.
 constexpr double kListPrecision = angles::RADIANS_PER_ARCSECOND / 10.0;
-// The list heading.
-constexpr int kListHeadingText = 1326;
 constexpr int kDiscCount = 12;
 
 constexpr std::array<std::array<int8_t, USNO_ZONE_COUNT>, 2> kZoneDiscs = {{
@@ -120,7 +118,7 @@ void write_list_line(CHART_INFO* chart, const double pos[2], const USNO_MAGNITUD
   std::FILE* out = chart->list_file;
   if (!list_heading_written) {
     list_heading_written = true;
-    if (const char* heading = get_text_ptr(kListHeadingText); heading && *heading) {
+    if (const char* heading = get_text_ptr(TEXT_USNO_STAR_LIST_COLUMNS); heading && *heading) {
       std::fprintf(out, "%s\n", heading);
       count_list_line(chart);
     }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kOverlayHeaderText = TEXT_OVERLAY_LIST_HEADER;
-
 // One line with its line end (LF or CR LF), at most limit bytes; false at
 // the end of the file.
 bool read_raw_line(std::FILE* f, std::string& line, size_t limit) {
@@ -48,7 +46,7 @@ int make_pick_list_file(int overlays) {
         std::fputs(line.c_str(), out);
         if (overlays) {
           std::string header(15, ' ');
-          header += get_text(kOverlayHeaderText).value_or("");
+          header += get_text(TEXT_OVERLAY_LIST_HEADER).value_or("");
           if (header.size() < 52) header.resize(52, ' ');
           std::fputs((header + line_end).c_str(), out);
         }

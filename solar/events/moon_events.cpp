@@ -126,10 +126,10 @@ bool read_eclipse_line(std::FILE* file, char line[SOLAR_ECLIPSE_LINE_BYTES + 1])
 // with the dated links of two lunations.
 std::optional<std::string> phase_line(int q, const char* first, const char* second) {
   switch (q) {
-    case 0: return format_text(764, "%s %s", first, second);
-    case 1: return format_text(765, "%s %s", first, second);
-    case 2: return format_text(766, "%s %s", first, second);
-    default: return format_text(767, "%s %s", first, second);
+    case 0: return format_text(TEXT_MOON_PHASE_LINES_FIRST, "%s %s", first, second);
+    case 1: return format_text(TEXT_MOON_PHASE_LINES_FIRST + 1, "%s %s", first, second);
+    case 2: return format_text(TEXT_MOON_PHASE_LINES_FIRST + 2, "%s %s", first, second);
+    default: return format_text(TEXT_MOON_PHASE_LINES_LAST, "%s %s", first, second);
   }
 }
 
@@ -137,12 +137,12 @@ std::optional<std::string> phase_line(int q, const char* first, const char* seco
 // first umbral, start and end of totality, last umbral, last penumbral).
 std::optional<std::string> contact_line(int n, const char* link) {
   switch (n) {
-    case 0: return format_text(934, "%s", link);
-    case 1: return format_text(935, "%s", link);
-    case 2: return format_text(936, "%s", link);
-    case 3: return format_text(937, "%s", link);
-    case 4: return format_text(938, "%s", link);
-    default: return format_text(939, "%s", link);
+    case 0: return format_text(TEXT_LUNAR_ECLIPSE_CONTACTS_FIRST, "%s", link);
+    case 1: return format_text(TEXT_LUNAR_ECLIPSE_CONTACTS_FIRST + 1, "%s", link);
+    case 2: return format_text(TEXT_LUNAR_ECLIPSE_CONTACTS_FIRST + 2, "%s", link);
+    case 3: return format_text(TEXT_LUNAR_ECLIPSE_CONTACTS_FIRST + 3, "%s", link);
+    case 4: return format_text(TEXT_LUNAR_ECLIPSE_CONTACTS_FIRST + 4, "%s", link);
+    default: return format_text(TEXT_LUNAR_ECLIPSE_CONTACTS_LAST, "%s", link);
   }
 }
 
@@ -185,7 +185,7 @@ double list_moon_phases(CHART_INFO* chart, double jd, int lunations) {
     for (int q = 0; q < 4; ++q) {
       const std::string first = event_link(chart, phases[q], flags);
       const std::string second = second_column ? event_link(chart, phases[q + 4], flags) : std::string();
-      print_text(764 + q, phase_line(q, first.c_str(), second.c_str()));
+      print_text(TEXT_MOON_PHASE_LINES_FIRST + q, phase_line(q, first.c_str(), second.c_str()));
     }
     // The age is that of the starting date; later rounds read further on.
     if (round == 0) {
@@ -301,7 +301,7 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
           heading = true;
         }
         const std::string link = event_link(chart, contact, flags);
-        print_text(934 + k, contact_line(k, link.c_str()));
+        print_text(TEXT_LUNAR_ECLIPSE_CONTACTS_FIRST + k, contact_line(k, link.c_str()));
       }
     }
     remarks_printf("\n");

@@ -39,10 +39,9 @@ constexpr double kRingShadowInner2 = 2.227203785193674;
 constexpr double kRingShadowOuter2 = SATURN_RING_OUTER * SATURN_RING_OUTER;
 constexpr double kARingInner2 = 3.9010427302667487;
 constexpr double kBRingOuter2 = 3.7240247899829853;
-// The language texts of the bodies' default colours, eleven bodies a text;
-// the last eight bodies have a text of their own.
-constexpr int kDefaultColourText = 1026;
-constexpr int kDefaultColourLastText = 2201;
+// The bodies' default colours are language texts, eleven bodies a text
+// (TEXT_BODY_DEFAULT_COLOURS_FIRST on); the last eight bodies, from this one,
+// have a text of their own (TEXT_LAST_BODIES_DEFAULT_COLOURS).
 constexpr int kDefaultColourLastFirstBody = 88;
 constexpr int kDefaultColourFallback = 44;
 
@@ -53,11 +52,10 @@ bool is_oblate(int body) { return body == kJupiter || body == kSaturn; }
 // The body's default disc colour (red, green, blue 0..252): three two-digit
 // levels 00..63 and a separator for each body.
 void default_colour(int body, uint8_t rgb[3]) {
-  // texts: 1026-1033, 2201
   int levels[3] = {kDefaultColourFallback, kDefaultColourFallback, kDefaultColourFallback};
   const bool last = body >= kDefaultColourLastFirstBody;
   const std::optional<std::string> text =
-      get_text(last ? kDefaultColourLastText : kDefaultColourText + body / 11);
+      get_text(last ? TEXT_LAST_BODIES_DEFAULT_COLOURS : TEXT_BODY_DEFAULT_COLOURS_FIRST + body / 11);
   const size_t at = 7 * static_cast<size_t>(last ? body - kDefaultColourLastFirstBody : body % 11);
   if (text && text->size() >= at + 6) {
     for (int i = 0; i < 3; ++i) {

@@ -79,7 +79,8 @@ void strip_carets(char* text) {
   *to = '\0';
 }
 
-// "distance line": the text, the kilometres with separators and text 326.
+// "distance line": the text, the kilometres with separators and the unit
+// TEXT_KILOMETRES_UNIT.
 void print_distance_line(std::optional<std::string> text, int number, double d) {
   if (!text) {
     remarks_print_text(number, text);
@@ -158,7 +159,7 @@ void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
   print_place_of_date(chart, stored);
 
   const double d = body->distance;
-  print_distance_line(format_text(TEXT_DISTANCE_IN_AU, "%lf", d), 325, d);
+  print_distance_line(format_text(TEXT_DISTANCE_IN_AU, "%lf", d), TEXT_DISTANCE_IN_AU, d);
   const double r = body->r;
   if (r == 0.0) return;
 
@@ -183,7 +184,7 @@ void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
   if (R == 0.0) return;
   const double c2 = cos_phase_angle(d, R, r);
   const double s = body->position[0] * observer[1] - body->position[1] * observer[0];
-  const char* side = get_text_ptr(s < 0.0 ? 791 : 792);
+  const char* side = get_text_ptr(s < 0.0 ? TEXT_WEST_OF_THE_SUN : TEXT_EAST_OF_THE_SUN);
   remarks_print_text(
       TEXT_ELONGATION,
       format_text(TEXT_ELONGATION, "%lf %s", ephix::arc_cosine(c2) * angles::DEGREES_PER_RADIAN, side ? side : ""));
@@ -242,7 +243,7 @@ void show_motion(CHART_INFO* chart, long n, double D) {
   remarks_print_text(
       TEXT_CLOSEST_APPROACH,
       format_text(TEXT_CLOSEST_APPROACH, "%s", date_text(t, chart->julian_flag | ephix::DATE_TEXT_MINUTES).c_str()));
-  print_distance_line(format_text(TEXT_LEAST_DISTANCE_IN_AU, "%lf", d1), 785, d1);
+  print_distance_line(format_text(TEXT_LEAST_DISTANCE_IN_AU, "%lf", d1), TEXT_LEAST_DISTANCE_IN_AU, d1);
 }
 
 void show_discovery(long n, char* buffer) {

@@ -46,11 +46,11 @@ constexpr long EVENTS_PER_DAY = 6;
 
 // The texts of the central meridians.
 int longitude_text(int n, int s) {
-  if (n == BODY_SUN) return 1002;
+  if (n == BODY_SUN) return TEXT_CARRINGTON_LONGITUDE;
   if (n == BODY_JUPITER) return TEXT_JUPITER_CENTRAL_MERIDIANS_FIRST - 1 + s;
-  if (n == BODY_SATURN) return s == 1 ? 1000 : 1001;
-  if (n == BODY_MOON) return 313;
-  return 995;
+  if (n == BODY_SATURN) return s == 1 ? TEXT_SATURN_SYSTEM_I_MERIDIAN : TEXT_SATURN_SYSTEM_II_MERIDIAN;
+  if (n == BODY_MOON) return TEXT_MOON_LIBRATION_IN_LONGITUDE;
+  return TEXT_CENTRAL_MERIDIAN;
 }
 
 std::string display_date(const CHART_INFO* chart, double jd, double offset) {
@@ -226,7 +226,6 @@ int show_planet_remarks(CHART_INFO* chart) {
     const double L = v[ORIENTATION_LONGITUDE];
     const int text = longitude_text(n, s);
     // Saturn's System III is System II's text with "II" made "III".
-    // texts: 313, 995, 1000-1002
     const bool third = n == BODY_SATURN && s == 3;
     remarks_print_text(text, format_edited_text(text, third ? "II" : "", "III", "%lf", L + 0.05));
     if (n == BODY_JUPITER && s == 2) show_great_red_spot(chart, D, L);
@@ -269,7 +268,7 @@ void print_event(const CHART_INFO* chart, const JUPITER_EVENT& event, double ut)
   const int satellite = ((code >> 3) - 1) & 3;
   const char* kind = get_text_ptr(TEXT_JUPITER_SATELLITE_EVENTS_FIRST + (code & 3));
   const std::string kind_text = kind ? kind : "";
-  const char* phase = get_text_ptr((code & 4) ? 986 : 987);
+  const char* phase = get_text_ptr((code & 4) ? TEXT_SATELLITE_EVENT_BEGINS : TEXT_SATELLITE_EVENT_ENDS);
   char line[160];
   std::snprintf(line, sizeof line, "%s: %s %s: ", kNumerals[satellite], kind_text.c_str(), phase ? phase : "");
   char link[48];

@@ -704,7 +704,7 @@ void format_pass_line(char* line, CHART_INFO* chart, const char* name, const SAT
     put_time(line, 39, chart, pass->shadow_change);
     put_field(line, 48, 8, NO_TIME);
   } else {
-    const char* text = get_text_ptr(kind == PASS_SUNLIT ? 1396 : 1397);
+    const char* text = get_text_ptr(kind == PASS_SUNLIT ? TEXT_SUNLIT_THROUGHOUT : TEXT_IN_THE_SHADOW);
     if (text) put_field(line, 39, 17, text);
   }
   std::snprintf(field, sizeof field, "%3d", whole_degrees(pass->sun_altitude));

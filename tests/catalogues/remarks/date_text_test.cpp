@@ -277,7 +277,7 @@ TEST_F(DateTextTest, EclipseElementsGiveOnlyTheTable) {
   EXPECT_EQ(chart_.found.type, 10013);
   EXPECT_TRUE(rec.calls.empty());  // no bodies computed
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0].rfind(text(1301).substr(0, 10), 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind(text(TEXT_CENTRAL_LINE_TITLE).substr(0, 10), 0), 0u) << lines[0];
 }
 
 TEST_F(DateTextTest, AnObserverOnTheEarthGetsEveryBlock) {
@@ -289,7 +289,7 @@ TEST_F(DateTextTest, AnObserverOnTheEarthGetsEveryBlock) {
   const auto lines = remarks([&] { date_text(&chart_); });
   EXPECT_EQ(chart_.found.type, 0);
   EXPECT_EQ(rec.calls[0], "compute 2461000.500000");
-  EXPECT_TRUE(contains(lines, text(1292)));
+  EXPECT_TRUE(contains(lines, text(TEXT_PLACE_COORDINATE_WORDS_FIRST)));
   EXPECT_TRUE(contains(lines, "!"));
   // The Sun's line: name, link, magnitude and the rise and set links.
   EXPECT_TRUE(contains(lines, "//gp00^"));
@@ -304,8 +304,8 @@ TEST_F(DateTextTest, AnObserverOnTheEarthGetsEveryBlock) {
     if (c.rfind("compute", 0) != 0 && c.rfind("rise", 0) != 0) calls.push_back(c);
   EXPECT_EQ(calls, expected_calls);
   EXPECT_TRUE(contains(lines, "Age of the Moon 3.5 days"));
-  EXPECT_TRUE(contains(lines, text(932).substr(0, 20)));
-  EXPECT_TRUE(contains(lines, text(933).substr(0, 20)));
+  EXPECT_TRUE(contains(lines, text(TEXT_GREENWICH_SIDEREAL_TIME).substr(0, 20)));
+  EXPECT_TRUE(contains(lines, text(TEXT_LOCAL_SIDEREAL_TIME).substr(0, 20)));
   EXPECT_TRUE(contains(lines, "Calendars"));
 }
 
@@ -348,9 +348,9 @@ TEST_F(DateTextTest, AGeocentricChartHasOneLineOfPlaceAndNoLocalBlocks) {
   rec.rise_result = 0;
   const auto lines = remarks([&] { date_text(&chart_); });
   EXPECT_TRUE(contains(lines, "Geocentric"));
-  EXPECT_FALSE(contains(lines, text(1292)));
-  EXPECT_FALSE(contains(lines, text(933).substr(0, 20)));
-  EXPECT_TRUE(contains(lines, text(932).substr(0, 20)));
+  EXPECT_FALSE(contains(lines, text(TEXT_PLACE_COORDINATE_WORDS_FIRST)));
+  EXPECT_FALSE(contains(lines, text(TEXT_LOCAL_SIDEREAL_TIME).substr(0, 20)));
+  EXPECT_TRUE(contains(lines, text(TEXT_GREENWICH_SIDEREAL_TIME).substr(0, 20)));
   EXPECT_FALSE(contains(lines, "//j"));  // no rise, set, twilight or season links
   for (const std::string& c : rec.calls) EXPECT_NE(c.rfind("rise", 0), 0u) << c;
 }
@@ -358,7 +358,7 @@ TEST_F(DateTextTest, AGeocentricChartHasOneLineOfPlaceAndNoLocalBlocks) {
 TEST_F(DateTextTest, AnotherBodysObserverGetsSiderealTimeAndDeltaTOnly) {
   chart_.home_body = 4;
   const auto lines = remarks([&] { date_text(&chart_); });
-  EXPECT_TRUE(contains(lines, text(932).substr(0, 20)));
+  EXPECT_TRUE(contains(lines, text(TEXT_GREENWICH_SIDEREAL_TIME).substr(0, 20)));
   EXPECT_TRUE(contains(lines, "Delta T"));
   EXPECT_FALSE(contains(lines, "Equation of time"));
   EXPECT_FALSE(contains(lines, "perigees"));
@@ -501,7 +501,7 @@ TEST_F(DateTextTest, TwilightLinesShowWhicheverTimeExists) {
   std::strcpy(chart_.zone_name, "UT");
   const auto lines = remarks([&] { twilight_and_seasons(&chart_, 1); });
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], text(733));
+  EXPECT_EQ(lines[0], text(TEXT_TWILIGHT_COLUMNS));
   EXPECT_EQ(lines[1].rfind("Civil", 0), 0u);
   EXPECT_EQ(lines[2].rfind("Nautical", 0), 0u);
   EXPECT_EQ(lines[3].rfind("Astronomical", 0), 0u);
@@ -706,7 +706,7 @@ TEST_F(DateTextTest, MoonTableShowsDashesForDaysWithoutTheEvent) {
   chart_.found.aux[0] = 2;
   const auto lines = remarks([&] { almanac_text(&chart_); });
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "!" + text(1112));
+  EXPECT_EQ(lines[0], "!" + text(TEXT_MOON_TABLE_TITLE));
   EXPECT_EQ(lines[2].substr(0, 27), " 1 Jan 2000    --:--  --:--");
   EXPECT_EQ(lines[3].substr(0, 11), " 2 Jan 2000");
   EXPECT_EQ(chart_.found.number, BODY_MOON);

@@ -111,25 +111,30 @@ std::vector<TEXT_USE> scan_text_uses(const std::string& text, const std::string&
   std::vector<std::string> comments;
   std::vector<bool> in_literal;
   split_code(text, code, in_literal, comments);
-  // A call by number, or by a name whose first text is the one asked for
-  // (the call of a format text names its text; the other names of the code
-  // count as uses below).
+  // A call by number, or by a name whose first text is the one asked for, or
+  // by a name and a fixed offset into its run (TEXT_NAME_FIRST + 2): the
+  // call of a format text names its text; the other names of the code count
+  // as uses below.
   static const std::regex call(
-      R"re(\b(get_text|get_text_ptr|copy_text|format_text)\s*\(\s*(\d+|TEXT_[A-Z0-9_]+)\s*(,\s*"((?:[^"\\]|\\.)*)")?)re");
+      R"re(\b(get_text|get_text_ptr|copy_text|format_text)\s*\(\s*(\d+|(TEXT_[A-Z0-9_]+)(?:\s*\+\s*(\d+)(?=\s*[,)]))?)\s*(,\s*"((?:[^"\\]|\\.)*)")?)re");
   std::set<size_t> named_calls;
   for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     if (in_literal[static_cast<size_t>(m.position(0))]) continue;
     const bool is_format = m[1] == "format_text";
-    const std::string conversions = is_format ? m[4].str() : std::string();
+    const std::string conversions = is_format ? m[6].str() : std::string();
     const std::string asked = m[2];
     if (std::isdigit(static_cast<unsigned char>(asked[0]))) {
       uses.push_back({std::stoi(asked), is_format, conversions, where});
       continue;
     }
-    auto id = ids.find(asked);
+    auto id = ids.find(m[3]);
     if (id == ids.end()) continue;  // an unknown name: reported with the other names below
-    named_calls.insert(static_cast<size_t>(m.position(2)));
+    named_calls.insert(static_cast<size_t>(m.position(3)));
+    if (m[4].matched) {
+      uses.push_back({id->second.first + std::stoi(m[4]), is_format, conversions, where});
+      continue;
+    }
     for (int n = id->second.first; n <= id->second.last; ++n) uses.push_back({n, is_format, conversions, where});
   }
   static const std::regex name(R"(\bTEXT_[A-Z0-9_]+\b)");
@@ -233,11 +238,13 @@ TEST(TextNumbersTest, ScannerFindsEveryRecognisedForm) {
 
 TEST(TextNumbersTest, ScannerCountsANamedTextAsItsNumbers) {
   std::vector<std::string> bad;
-  const TEXT_IDS ids = parse_text_ids({"# a comment", "", "PROMPT 12", "FORMAT 15", "MONTHS 20-22", "bad line"}, bad);
+  const TEXT_IDS ids =
+      parse_text_ids({"# a comment", "", "PROMPT 12", "FORMAT 15", "MONTHS 20-22", "LINES 30-33", "bad line"}, bad);
   EXPECT_EQ(bad, std::vector<std::string>{"bad line"});
   const std::string code =
       "auto a = get_text(TEXT_PROMPT);\n"
       "auto f = format_text(TEXT_FORMAT, \"%d of %s\", n, name);\n"
+      "auto g = format_text(TEXT_LINES_FIRST + 1, \"%s\", line);\n"
       "constexpr int kFirst = TEXT_MONTHS_FIRST;  // TEXT_PROMPT in a comment is no use\n"
       "const char* s = \"TEXT_FORMAT\";\n"
       "constexpr int TEXT_OWN_LIMIT = 3; struct TEXT_RECORD {}; int x = TEXT_OWN_LIMIT + TEXT_UNKNOWN;\n";
@@ -245,12 +252,12 @@ TEST(TextNumbersTest, ScannerCountsANamedTextAsItsNumbers) {
   std::map<int, std::string> found;
   for (const TEXT_USE& use : scan_text_uses(code, "snippet", ids, &names))
     found[use.number] = use.is_format ? use.conversions : "";
-  const std::map<int, std::string> expected = {{12, ""}, {15, "%d of %s"}, {20, ""}, {21, ""}, {22, ""}};
+  const std::map<int, std::string> expected = {{12, ""}, {15, "%d of %s"}, {20, ""}, {21, ""}, {22, ""}, {31, "%s"}};
   EXPECT_EQ(found, expected);
   std::set<std::string> used;
   for (const auto& [name, where] : names.used) used.insert(name);
-  EXPECT_EQ(used, (std::set<std::string>{"TEXT_PROMPT", "TEXT_FORMAT", "TEXT_MONTHS_FIRST", "TEXT_OWN_LIMIT",
-                                         "TEXT_UNKNOWN"}));
+  EXPECT_EQ(used, (std::set<std::string>{"TEXT_PROMPT", "TEXT_FORMAT", "TEXT_LINES_FIRST", "TEXT_MONTHS_FIRST",
+                                         "TEXT_OWN_LIMIT", "TEXT_UNKNOWN"}));
   EXPECT_EQ(names.declared, (std::set<std::string>{"TEXT_OWN_LIMIT", "TEXT_RECORD"}));
 }
 

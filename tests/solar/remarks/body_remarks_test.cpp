@@ -274,13 +274,19 @@ TEST_F(BodyRemarksTest, PeriodRatioToJupiter) {
   const struct {
     double days;
     int text;  // 0 none
-  } cases[] = {{4332.0, 333}, {4800.0, 0}, {3898.0, 0}, {3899.0, 333}, {2900.0, 334}, {2599.2, 0}, {65000.0, 949}};
+  } cases[] = {{4332.0, TEXT_TROJAN_RESONANCE},
+               {4800.0, 0},
+               {3898.0, 0},
+               {3899.0, TEXT_TROJAN_RESONANCE},
+               {2900.0, TEXT_HILDA_RESONANCE},
+               {2599.2, 0},
+               {65000.0, TEXT_OUTER_SOLAR_SYSTEM_PERIOD}};
   for (const auto& c : cases) {
     const ORBIT_ELEMENTS o = asteroid_orbit(c.days);
     show_orbit_elements(chart_.get(), &o);
     const auto got = lines();
     int found = 0;
-    for (int t : {333, 334, 949}) {
+    for (int t : {TEXT_TROJAN_RESONANCE, TEXT_HILDA_RESONANCE, TEXT_OUTER_SOLAR_SYSTEM_PERIOD}) {
       std::string want = *get_text(t);
       want.pop_back();  // the line end
       for (const auto& line : got) found += line == want ? t : 0;
