@@ -65,7 +65,6 @@ constexpr int kBadImageName = 2808;
 constexpr int kImageNotInLine = 2809;
 constexpr int kFileNotWritten = 2810;  // "%s": the file
 constexpr int kElementsNotMerged = 2811;
-constexpr int kNoElementRecord = TEXT_NO_ELEMENT_RECORD;
 constexpr int kBadOutputFile = 2812;
 constexpr int kLineTooLong = 2813;  // "%s": the list
 constexpr int kNoRegionServer = 3016;
@@ -513,7 +512,7 @@ int import_elements(const char* text) {
   const int merged = MOVING_BODIES.merge_orbital_elements(kCometElements, text);
   if (merged == MERGE_NO_RECORD) {
     // Nothing to import: said, and the element file is as it was.
-    const auto said = format_text(kNoElementRecord, "%s", text);
+    const auto said = format_text(TEXT_NO_ELEMENT_RECORD, "%s", text);
     const std::string shown =
         said && !said->empty() ? *said : std::string("No element record was found in ") + text + ": nothing was imported.";
     ShowMessageBox(kMessageTitle, shown.c_str());

@@ -48,14 +48,9 @@ constexpr int kBadLatitude = 138;
 constexpr int kNoUserOverlaySelected = 825;
 constexpr int kFileDoesNotOpen = 1040;
 // What the telescope's time-out and type take.
-constexpr int kScopeTimeOutRange = TEXT_SCOPE_TIME_OUT_RANGE;
-constexpr int kScopeTypeRange = TEXT_SCOPE_TYPE_RANGE;
-constexpr int kNoElementSet = TEXT_NO_ELEMENT_SET;
 constexpr int kNoCloseApproach = 1263;
 constexpr int kSelectApproachPair = 2294;
 constexpr int kNoEclipse = 1267;
-constexpr int kEclipseNeedsEarth = TEXT_ECLIPSE_NEEDS_EARTH;
-constexpr int kSiteFromEarthMap = TEXT_SITE_FROM_EARTH_MAP;
 constexpr int kPlaceNotFound = 1392;
 constexpr int kSaveFileNotRead = 2801;  // "%s": the save file
 constexpr int kBadHeight = 2802;
@@ -375,7 +370,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
                         (id == CMD_ECLIPSE && !chart->eclipse_elements);
   if (searches && (chart->home_body != BODY_EARTH || chart->home_object_name[0])) {
     before.restore(chart);
-    return kEclipseNeedsEarth;
+    return TEXT_ECLIPSE_NEEDS_EARTH;
   }
   int result = 1;
   switch (id) {
@@ -462,7 +457,7 @@ int run_observer_command(CHART_INFO* chart, int id, char* text) {
       // A point of the map has no height of its own: the observer stands at
       // sea level there, not at the height of the site he came from.
       chart->site_height = 0.0;
-      return kSiteFromEarthMap;
+      return TEXT_SITE_FROM_EARTH_MAP;
     case CMD_GEOCENTRIC: chart->geocentric ^= 1; return 1;
     case CMD_OBSERVER_OBJECT: {
       const double body = typed_value(text);
@@ -545,7 +540,7 @@ int use_element_file(CHART_INFO* chart, const char* name) {
   if (file) std::fclose(file);
   if (holds == 0) {
     const char* kept = chart->tle_file_name ? chart->tle_file_name : "";
-    const auto text = format_text(kNoElementSet, "%s %s", name, kept);
+    const auto text = format_text(TEXT_NO_ELEMENT_SET, "%s %s", name, kept);
     const std::string said = text && !text->empty() ? *text
                                                     : std::string(name) + " holds no valid satellite element set; the "
                                                                           "chart keeps its element file " + kept;
@@ -782,8 +777,8 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
       return 1;
     }
     case CMD_SCOPE_TIMEOUT:
-      return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S, kScopeTimeOutRange);
-    case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE, kScopeTypeRange);
+      return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S, TEXT_SCOPE_TIME_OUT_RANGE);
+    case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE, TEXT_SCOPE_TYPE_RANGE);
     case CMD_SATELLITE_ELEMENTS: return use_element_file(chart, text);
     case CMD_NIGHT_VISION:
     case CMD_COLOUR_PRINTING:

@@ -566,13 +566,13 @@ std::string oem_fix_up(std::string_view bytes) {
 }
 
 void refresh_language_names() {
-  if (auto hemispheres = get_text(TEXT_HEMISPHERES)) {
+  if (auto hemispheres = get_text(TEXT_COMPASS_LETTERS)) {
     size_t length = character_boundary(*hemispheres, sizeof HEMISPHERE_LETTERS - 1);
     std::memcpy(HEMISPHERE_LETTERS, hemispheres->data(), length);
     HEMISPHERE_LETTERS[length] = '\0';
   }
   for (int month = 1; month <= 12; ++month) {
-    auto name = get_text(TEXT_FIRST_MONTH - 1 + month);
+    auto name = get_text(TEXT_MONTHS_FIRST - 1 + month);
     hand_month_name_to_library(month, name ? name->c_str() : nullptr);
   }
 }
@@ -580,7 +580,7 @@ void refresh_language_names() {
 int apply_language() {
   OEM_TEXT_FLAG = oem_flag_of(LANGUAGE_LETTER);
   get_text_ptr(-1);
-  if (LANGUAGE_LETTER != 'e' && !get_text_ptr(TEXT_PROBE)) {
+  if (LANGUAGE_LETTER != 'e' && !get_text_ptr(TEXT_LANGUAGE_NAME)) {
     LANGUAGE_LETTER = 'e';
     OEM_TEXT_FLAG = oem_flag_of('e');  // the English file is decoded as code page 437
     get_text_ptr(-1);

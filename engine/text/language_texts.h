@@ -54,11 +54,6 @@ extern int OEM_TEXT_FLAG;
 // letters for north, east, west and south.  "NEWS" until a language loads.
 extern char HEMISPHERE_LETTERS[16];
 
-// Texts with fixed roles (their names: engine/text/text_ids.txt).
-constexpr int TEXT_PROBE = TEXT_LANGUAGE_NAME;       // the language file is usable when it exists
-constexpr int TEXT_FIRST_MONTH = TEXT_MONTHS_FIRST;  // 144..155: January..December
-constexpr int TEXT_HEMISPHERES = TEXT_COMPASS_LETTERS;
-
 // The longest line of a language file, before its line end.  A longer line is
 // read as two texts (and shifts the numbers of all later texts).
 constexpr int TEXT_LINE_LIMIT = 148;

@@ -125,16 +125,11 @@ constexpr int kDisplayFlags = 22;
 constexpr int kAutoDisplayFlags = 23;
 constexpr int kClockBit = 0x2;
 constexpr int kClockIntervalParam = 116;
-constexpr int kClockPrompt = TEXT_CLOCK_INTERVAL_PROMPT;
 // The clock's interval: from a tenth of a second to a day.
 constexpr double kShortestClockStep = 0.1;
 constexpr double kLongestClockStep = epochs::SECONDS_PER_DAY;
 constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 
-constexpr int kNoComets = TEXT_NO_COMETS;
-constexpr int kDoubleStarText = TEXT_DOUBLE_STAR_PROMPT;
-constexpr int kClusterNumber = TEXT_CLUSTER_NUMBER_PROMPT;
-constexpr int kBayerTitle = TEXT_BAYER_STARS_TITLE;
 constexpr size_t kConstellationColumn = 43;
 constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
@@ -197,13 +192,8 @@ constexpr STARTED_NOTE STARTED_NOTES[] = {
     {CMD_ASTEROID_PROGRAM, 1, TEXT_ASTEROID_PROGRAM_STARTED},
 };
 
-// The words of the on and off states.
-constexpr int kOnWord = TEXT_ON;
-constexpr int kOffWord = TEXT_OFF;
 // GSC stars are drawn from this magnitude limit on (tenths).
 constexpr int kFaintStarLimit = 110;
-constexpr int kGscNotDrawnYet = TEXT_GSC_NOT_DRAWN_YET;
-constexpr int kPlanetRangeNote = TEXT_PLANET_MAP_RANGE_NOTE;
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
@@ -282,7 +272,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   run.n = 0;
   const std::string file = std::string(LIST_PICK_STEMS[k]) + ".nam";
   if (k == 0 && DISPATCH.list_comets(h) <= 0) {
-    run.message = kNoComets;
+    run.message = TEXT_NO_COMETS;
     return;
   }
   if ((k == 4 || k == 8) && make_pick_list_file(k == 4 ? 1 : 0) != 0) {
@@ -317,7 +307,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   switch (k) {
     case 1: {
       std::string typed;
-      if (AskString(typed, kDoubleStarText, 0) != 0) return;
+      if (AskString(typed, TEXT_DOUBLE_STAR_PROMPT, 0) != 0) return;
       line = line.substr(0, 3) + typed;
       break;
     }
@@ -327,7 +317,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
       } else {
         std::string typed;
         const std::string prompt =
-            (line.empty() ? std::string() : line.substr(1)) + " " + language_text(kClusterNumber);
+            (line.empty() ? std::string() : line.substr(1)) + " " + language_text(TEXT_CLUSTER_NUMBER_PROMPT);
         if (AskStringWithPrompt(typed, prompt, "@OpenClusNumDlg") != 0) return;
         line += " " + typed;
       }
@@ -342,7 +332,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
       for (int s = 0; s < count; ++s)
         shown.emplace_back(labels[s].label, strnlen(labels[s].label, sizeof labels[s].label));
       HelpTopic = "@BayerFlDlg";
-      const DIALOG_ANSWER answer = RunListDialog(language_text(kBayerTitle), shown);
+      const DIALOG_ANSWER answer = RunListDialog(language_text(TEXT_BAYER_STARS_TITLE), shown);
       HelpTopic = nullptr;
       if (answer.ok && answer.selection >= 0 && answer.selection < count) {
         DISPATCH.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
@@ -373,7 +363,8 @@ std::string CZorva7View::display_range_note(int n) const {
   const int h = chart();
   if (n < CMD_DISPLAY_RANGE_FIRST || n > CMD_DISPLAY_RANGE_LAST || chart_param_int(h, PARAM_FOUND_TYPE) == FOUND_IMAGE)
     return {};
-  return format_text(kPlanetRangeNote, "%d %d", static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_LOW)),
+  return format_text(TEXT_PLANET_MAP_RANGE_NOTE, "%d %d",
+                     static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_LOW)),
                      static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH)))
       .value_or(std::string());
 }
@@ -387,7 +378,7 @@ std::string CZorva7View::setting_note(int n) {
   const int h = chart();
   if (n == CMD_LAYER_FIRST + 5 && (chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_GSC) &&
       chart_param_int(h, PARAM_STAR_MAG_LIMIT) < kFaintStarLimit) {
-    return language_text(kGscNotDrawnYet);
+    return language_text(TEXT_GSC_NOT_DRAWN_YET);
   }
   std::string label;
   if (GetCommandText(chart(), note->label ? note->label : n, label) != 0) return {};
@@ -399,7 +390,7 @@ std::string CZorva7View::setting_note(int n) {
   std::erase(text, '&');
   while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == ':')) text.pop_back();
   if (text.empty()) return {};
-  if (note->tick) text += ": " + language_text(ticked ? kOnWord : kOffWord);
+  if (note->tick) text += ": " + language_text(ticked ? TEXT_ON : TEXT_OFF);
   if (note->where) text += "; " + language_text(note->where);
   return text;
 }
@@ -427,9 +418,9 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   if (flag.command == CMD_FOLLOW_CLOCK) {
     if (chart_param_int(h, flag.param) & kClockBit) {
       std::string seconds;
-      if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
-        if (const std::optional<double> interval =
-                checked_number(this, language_text(kClockPrompt), seconds, kShortestClockStep, kLongestClockStep)) {
+      if (AskString(seconds, TEXT_CLOCK_INTERVAL_PROMPT, TEXT_CLOCK_INTERVAL_PROMPT) == 0) {
+        if (const std::optional<double> interval = checked_number(this, language_text(TEXT_CLOCK_INTERVAL_PROMPT),
+                                                                  seconds, kShortestClockStep, kLongestClockStep)) {
           set_chart_param_double(h, kClockIntervalParam, *interval);
         }
       }
