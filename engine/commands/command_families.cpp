@@ -47,7 +47,6 @@ constexpr int kBadLongitude = 137;
 constexpr int kBadLatitude = 138;
 constexpr int kNoUserOverlaySelected = 825;
 constexpr int kFileDoesNotOpen = 1040;
-// What the telescope's time-out and type take.
 constexpr int kNoCloseApproach = 1263;
 constexpr int kSelectApproachPair = 2294;
 constexpr int kNoEclipse = 1267;

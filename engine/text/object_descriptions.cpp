@@ -82,8 +82,10 @@ void append_time_line(std::string& out, const CHART_INFO* chart, const char* lab
 // The class texts of NGC 2000 objects by the last digit of their type code:
 // unverified, open cluster, globular cluster, diffuse nebula, planetary
 // nebula, galaxy, cluster with nebula, nonexistent, star or asterism, other.
-// texts: 190-198, 1534
-constexpr int kNgcClassTexts[10] = {190, 191, 192, 193, 194, 195, 196, 197, 198, 1534};
+constexpr int kNgcClassTexts[10] = {TEXT_UNVERIFIED_OBJECT,   TEXT_OPEN_CLUSTER,       TEXT_GLOBULAR_CLUSTER,
+                                    TEXT_DIFFUSE_NEBULA,      TEXT_PLANETARY_NEBULA,   TEXT_GALAXY,
+                                    TEXT_CLUSTER_WITH_NEBULA, TEXT_NONEXISTENT_OBJECT, TEXT_STAR_OR_ASTERISM,
+                                    TEXT_OTHER_OBJECT};
 
 // The GSC class byte in words.
 void append_gsc_class(std::string& out, int kind) {
@@ -267,18 +269,17 @@ void append_tycho_star(std::string& out, const FOUND_OBJECT& f) {
 }
 
 void append_deepsky_subtype(std::string& out, int subtype) {
-  // texts: 776, 777, 191-196, 1164
   int number = 0;
   switch (subtype) {
-    case -1: number = 776; break;
-    case -2: number = 777; break;
-    case -76: number = 191; break;
-    case -74: number = 192; break;
-    case -72: number = 193; break;
-    case -70: number = 194; break;
-    case -68: number = 195; break;
-    case -66: number = 196; break;
-    case -3: number = 1164; break;
+    case -1: number = TEXT_DARK_NEBULA; break;
+    case -2: number = TEXT_BRIGHT_NEBULA; break;
+    case -76: number = TEXT_OPEN_CLUSTER; break;
+    case -74: number = TEXT_GLOBULAR_CLUSTER; break;
+    case -72: number = TEXT_DIFFUSE_NEBULA; break;
+    case -70: number = TEXT_PLANETARY_NEBULA; break;
+    case -68: number = TEXT_GALAXY; break;
+    case -66: number = TEXT_CLUSTER_WITH_NEBULA; break;
+    case -3: number = TEXT_REFLECTION_NEBULA_SUBTYPE; break;
     default: return;
   }
   if (const char* text = get_text_ptr(number)) {
@@ -647,18 +648,17 @@ void append_width_text(std::string& out, long width) {
   int unit;
   if (width < 60000) {
     value = width * 0.001;
-    unit = 804;
+    unit = TEXT_ARCSECONDS;
   } else if (width < 3600000) {
     value = width / 60000.0;
-    unit = 805;
+    unit = TEXT_ARCMINUTES;
   } else {
     value = width / 3600000.0;
-    unit = 806;
+    unit = TEXT_DEGREES;
   }
   char number[48];
   std::snprintf(number, sizeof number, "%.3lf", value + 0.0004);
   strip_trailing_zeros(number);
-  // texts: 804-806
   if (!out.empty() && out.back() != ' ') out += ' ';
   append(out, "%s %s", number, get_text(unit).value_or("").c_str());
   if (width == 1000 || width == 60000 || width == 3600000) out.pop_back();
