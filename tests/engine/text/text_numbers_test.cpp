@@ -198,7 +198,7 @@ std::vector<TEXT_USE> program_text_uses(TEXT_NAMES* names = nullptr) {
     if (!std::filesystem::exists(root)) continue;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
       auto found =
           scan_text_uses(testing_support::read_file(entry.path().string()),
                          std::filesystem::relative(entry.path(), source_dir()).string(), program_text_ids(), names);
@@ -344,7 +344,7 @@ TEST(TextNumbersTest, ProductCodeAsksForTextsByName) {
     if (!std::filesystem::exists(root)) continue;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
       const std::string where = std::filesystem::relative(entry.path(), source_dir()).generic_string();
       bool later = false;
       for (const std::string& skipped : kNotYetByName) later = later || where.rfind(skipped, 0) == 0;
