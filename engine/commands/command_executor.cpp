@@ -17,6 +17,7 @@
 #include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 
