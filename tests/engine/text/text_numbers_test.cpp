@@ -334,7 +334,7 @@ TEST(TextNumbersTest, ScannerFindsTextsAskedForByNumber) {
       "auto f = count_text(one, 30, TEXT_PROMPT); const char* s = \"get_text(8)\";\n";
   EXPECT_EQ(scan_text_numbers(code, "x.cpp", ids),
             (std::vector<std::string>{"x.cpp:1: get_text(12)", "x.cpp:2: format_text( 764 + q)",
-                                      "x.cpp:7: count_text( 30)", "x.cpp:4: kPrompt = TEXT_PROMPT"}));
+                                      "x.cpp:8: count_text( 30)", "x.cpp:5: kPrompt = TEXT_PROMPT"}));
 }
 
 TEST(TextNumbersTest, ProductCodeAsksForTextsByName) {
