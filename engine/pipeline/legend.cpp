@@ -242,8 +242,10 @@ void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
   draw_frame(dev, box);
 }
 
-// The text of symbol sample k (texts 871-876, 1097, 1165).
-int symbol_sample_text(int k) { return k == 6 ? 1097 : k == 7 ? 1165 : 871 + k; }
+// The text of symbol sample k.
+int symbol_sample_text(int k) {
+  return k == 6 ? TEXT_GALAXY_CLUSTER_SAMPLE : k == 7 ? TEXT_DARK_NEBULA_SAMPLE : TEXT_SYMBOL_SAMPLES_FIRST + k;
+}
 
 // The samples of the drawn symbol kinds, one a row, inside the samples' frame.
 void draw_symbol_samples(LegendDrawing& drawing, const LEGEND_BOX& box) {
