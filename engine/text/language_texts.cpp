@@ -108,6 +108,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {TEXT_NO_SCOPE_ANSWERS, "%s %s"},
     {TEXT_SCOPE_TIME_OUT_PROMPT, "%d"},
     {TEXT_SCOPE_TYPE_PROMPT, "%d"},
+    {TEXT_BAD_BAUD_RATE, "%s %d"},
     {TEXT_NO_ELEMENT_SET, "%s %s"},
     {TEXT_NO_ELEMENT_RECORD, "%s"},
     {TEXT_SAVE_FILE_NOT_READ, "%s"},
