@@ -178,7 +178,7 @@ int rewrite_slew_dat(const std::function<bool(std::FILE*)>& writer) {
 
 void report_unwritten(const std::string& what) {
   debug_log("%s not written: %s\n", ALIGN_DAT, what.c_str());
-  const char* text = get_text_ptr(2601);
+  const char* text = get_text_ptr(TEXT_ALIGNMENT_FILE_UNWRITTEN);
   ShowMessageBox(TITLE, text ? text : "");
 }
 

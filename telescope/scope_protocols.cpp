@@ -200,7 +200,7 @@ int lx200_target_answer(platform::SerialPort* port, const platform::Deadline& de
   unsigned char reply = 0;
   if (!wait_char(port, reply_deadline(deadline), &reply)) return SCOPE_NO_REPLY;
   if (reply == '1') return 0;
-  return reply == '0' ? SCOPE_REFUSED_CENTRE : SCOPE_ODD_REPLY;
+  return reply == '0' ? TEXT_SCOPE_REFUSED_CENTRE : SCOPE_ODD_REPLY;
 }
 
 int align_lx200_on(int port_number, const double target[2], bool send_target) {

@@ -53,8 +53,6 @@ constexpr int SCOPE_BELOW_LIMIT = 360;
 constexpr int SCOPE_PORT_NOT_OPENED = 557;
 constexpr int SCOPE_NO_REPLY = 562;
 constexpr int SCOPE_ODD_REPLY = 799;
-// An LX200 that answered '0' to the chart centre sent as its target.
-constexpr int SCOPE_REFUSED_CENTRE = TEXT_SCOPE_REFUSED_CENTRE;
 
 constexpr int LX200_1200_BAUD = 1200;
 // The bit of chart parameter 38 that makes type 3 read the outside program's

@@ -130,20 +130,20 @@ std::string scope_failure_text(int port, int type, int result) {
   if (result == 0) return {};
   // texts: 562, 3074, 3075
   const bool on_a_port = type != SCOPE_OUTSIDE_PROGRAM;
-  if (type < 0 || (on_a_port && port == 0)) return get_text(3074).value_or("No telescope is set up.");
+  if (type < 0 || (on_a_port && port == 0)) return get_text(TEXT_NO_SCOPE_SET_UP).value_or("No telescope is set up.");
   const bool names_the_device = result == SCOPE_PORT_NOT_OPENED || result == SCOPE_NO_REPLY ||
-                                result == SCOPE_ODD_REPLY || result == SCOPE_REFUSED_CENTRE;
+                                result == SCOPE_ODD_REPLY || result == TEXT_SCOPE_REFUSED_CENTRE;
   if (result > 1 && !names_the_device) return get_text(result).value_or("");
   if (!on_a_port) return get_text(SCOPE_NO_REPLY).value_or("No reply from the telescope.");
   const std::string device = port_device_text(port);
   const std::string setting = port_setting_name(port);
   // Something answers, but not as the type set up talks, or the mount
   // would not take the centre.
-  if (result == SCOPE_ODD_REPLY || result == SCOPE_REFUSED_CENTRE)
+  if (result == SCOPE_ODD_REPLY || result == TEXT_SCOPE_REFUSED_CENTRE)
     return format_text(result == SCOPE_ODD_REPLY ? TEXT_SCOPE_ODD_REPLY_ON : TEXT_SCOPE_REFUSED_CENTRE, "%s %s",
                        device.c_str(), setting.c_str())
         .value_or("The telescope on " + device + " gave an answer that could not be read.");
-  return format_text(3075, "%s %s", device.c_str(), setting.c_str())
+  return format_text(TEXT_NO_SCOPE_ANSWERS, "%s %s", device.c_str(), setting.c_str())
       .value_or("No telescope answers on " + device + " (setting " + setting + ").");
 }
 

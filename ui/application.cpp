@@ -237,7 +237,7 @@ std::string current_folder_name() {
 void report_failed_saves(const std::string& folder, const std::vector<std::string>& reasons) {
   std::string joined;
   for (const std::string& reason : reasons) joined += (joined.empty() ? "" : "\n") + reason;
-  const std::optional<std::string> text = format_text(2081, "%s %s", folder.c_str(), joined.c_str());
+  const std::optional<std::string> text = format_text(TEXT_SETTINGS_NOT_SAVED, "%s %s", folder.c_str(), joined.c_str());
   show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder + ":\n" + joined));
 }
 
@@ -357,7 +357,7 @@ void CZorva7App::take_working_folder() {
     // works in a private folder that reads through to it.
     std::string error;
     const bool apart = platform::enter_private_working_folder(&error);
-    const std::optional<std::string> text = format_text(2082, "%s", folder_.c_str());
+    const std::optional<std::string> text = format_text(TEXT_WORKING_FOLDER_IN_USE, "%s", folder_.c_str());
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
     if (!apart) debug_log("The working folder %s is another program's, and %s", folder_.c_str(), error.c_str());
   } else if (folder_lock_->state() == platform::FOLDER_LOCK::UNAVAILABLE) {
@@ -365,7 +365,7 @@ void CZorva7App::take_working_folder() {
     // end when nothing could be saved.  That says too why no copy of the
     // data folder's files is made there.
     working_folder_failure_told();
-    const std::optional<std::string> text = format_text(2571, "%s", folder_.c_str());
+    const std::optional<std::string> text = format_text(TEXT_WORKING_FOLDER_NOT_WRITABLE, "%s", folder_.c_str());
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
   }
 }

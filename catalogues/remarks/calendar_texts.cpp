@@ -111,7 +111,7 @@ void show_calendars(long n) {
   int day = 0, month = 0;
   long year = 0;
   auto month_name = [](int m) {
-    return m >= 1 && m <= 12 ? get_text(TEXT_FIRST_MONTH - 1 + m).value_or("") : std::string();
+    return m >= 1 && m <= 12 ? get_text(TEXT_MONTHS_FIRST - 1 + m).value_or("") : std::string();
   };
 
   remarks_printf("\n%s\n", word(data, 1, 0).c_str());

@@ -48,34 +48,6 @@ CHART_PASS_TABLE CHART_PASSES = EMPTY_CHART_PASSES;
 
 namespace {
 
-// texts: 31, 107, 836-838, 1040, 1197-1199, 1347, 2521, 2807-2813, 3016-3018, 3020-3023
-constexpr int kListNotWritten = 31;
-constexpr int kMinorBodyNotFound = 107;
-constexpr int kNotAVariableName = 836;
-constexpr int kUnknownConstellation = 837;
-constexpr int kVariableNotListed = 838;
-constexpr int kFileDoesNotOpen = 1040;
-constexpr int kPlateNotAdded = 1197;
-constexpr int kSatelliteNotFound = 1198;
-constexpr int kDiscPrompt = 1199;
-constexpr int kNothingToList = 1347;
-constexpr int kSatelliteNotPlaced = 2521;
-constexpr int kNoSuchDevice = 2807;
-constexpr int kBadImageName = 2808;
-constexpr int kImageNotInLine = 2809;
-constexpr int kFileNotWritten = 2810;  // "%s": the file
-constexpr int kElementsNotMerged = 2811;
-constexpr int kNoElementRecord = TEXT_NO_ELEMENT_RECORD;
-constexpr int kBadOutputFile = 2812;
-constexpr int kLineTooLong = 2813;  // "%s": the list
-constexpr int kNoRegionServer = 3016;
-constexpr int kNoUsnoAServer = 3017;
-constexpr int kFetcherNotStarted = 3018;
-constexpr int kUsnoANotInstalled = 3020;
-constexpr int kExtractorNotInstalled = 3021;
-constexpr int kNoImageToCycle = 3022;
-constexpr int kAsteroidProgramNotStarted = 3023;
-
 constexpr const char* kMessageTitle = "ZORVA";
 
 constexpr const char* kErrataFile = "errata.dat";
@@ -130,7 +102,7 @@ double setting_or(const char* key, double fallback) {
 
 void report_unwritten_file(const char* name) {
   debug_log("%s cannot be written", name);
-  const auto message = format_text(kFileNotWritten, "%s", name);
+  const auto message = format_text(TEXT_FILE_NOT_WRITTEN, "%s", name);
   ShowMessageBox(kMessageTitle, message ? message->c_str() : name);
 }
 
@@ -142,9 +114,9 @@ int centre_on_satellite(CHART_INFO* chart, const char* name) {
   if (is_empty(name)) return 0;
   double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   const int r = MOVING_BODIES.find_satellite_by_name(chart, chart->tle_file_name, name, centre);
-  if (r == SATELLITE_CANNOT_BE_PLACED) return kSatelliteNotPlaced;
+  if (r == SATELLITE_CANNOT_BE_PLACED) return TEXT_SATELLITE_NOT_PLACED;
   if (r == SATELLITE_DECAYED) return TEXT_SATELLITE_DECAYED;
-  if (r != 0) return kSatelliteNotFound;
+  if (r != 0) return TEXT_SATELLITE_NOT_FOUND;
   chart->projection.centre_ra = centre[0];
   chart->projection.centre_dec = centre[1];
   return 1;
@@ -166,11 +138,11 @@ int list_objects(CHART_INFO* chart, int id, const char* text) {
     if (id == CMD_OBJECTS_BY_MAGNITUDE) v = -1;
     if (id == CMD_OBJECTS_ON_CHART) v = -2;
   }
-  if (CHART_PASSES.list_chart_objects(chart, v, with_count) != 0) return kListNotWritten;
+  if (CHART_PASSES.list_chart_objects(chart, v, with_count) != 0) return TEXT_EXPORT_FAILED;
   if (chart->list_pass_count == 0) {
-    return id == CMD_OBJECTS_BY_MAGNITUDE || id == CMD_OBJECTS_ON_CHART ? kNothingToList : -1;
+    return id == CMD_OBJECTS_BY_MAGNITUDE || id == CMD_OBJECTS_ON_CHART ? TEXT_NOTHING_TO_LIST : -1;
   }
-  if (!chart->earth_map_mode && v >= 0) return head_object_listing() == 0 ? 0 : kListNotWritten;
+  if (!chart->earth_map_mode && v >= 0) return head_object_listing() == 0 ? 0 : TEXT_EXPORT_FAILED;
   sort_remarks_listing(v);
   return 0;
 }
@@ -221,7 +193,7 @@ struct IMAGE_EDIT_REQUEST {
 // The list entry's text renames the image: 0, or the text that says why not.
 int rename_to_text(const LISTED_IMAGE& image, const char* text, IMAGE_EDIT_REQUEST& request) {
   request.new_name = renamed_image(image.name, text);
-  return request.new_name.empty() ? kBadImageName : 0;
+  return request.new_name.empty() ? TEXT_BAD_IMAGE_NAME : 0;
 }
 
 int step_display_range(const LISTED_IMAGE&, const char*, IMAGE_EDIT_REQUEST& request) {
@@ -264,7 +236,7 @@ int read_image_edit(const LISTED_IMAGE& image, int id, const char* text, IMAGE_E
 bool read_image_list(const std::string& list, std::vector<std::string>& lines, int& failure) {
   std::FILE* in = platform::open_file(list, "rb");
   if (!in) {
-    failure = kFileDoesNotOpen;
+    failure = TEXT_FILE_DOES_NOT_OPEN;
     return false;
   }
   std::string line;
@@ -277,7 +249,7 @@ bool read_image_list(const std::string& list, std::vector<std::string>& lines, i
   std::fclose(in);
   if (!too_long) return true;
   debug_log("Image list %s has a line longer than %d characters; it is left as it is", list.c_str(), kImageLineLimit);
-  const auto message = format_text(kLineTooLong, "%s", list.c_str());
+  const auto message = format_text(TEXT_IMAGE_LIST_LINE_TOO_LONG, "%s", list.c_str());
   ShowMessageBox(kMessageTitle, message ? message->c_str() : list.c_str());
   failure = 0;
   return false;
@@ -385,7 +357,7 @@ int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
   const std::string& entry = lines[static_cast<size_t>(index)];
   const size_t at = image.name.empty() ? std::string::npos : entry.find(image.name);
   const IMAGE_EDIT_STEPS& steps = kImageEdits[request.mode];
-  if (steps.needs_name && at == std::string::npos) return kImageNotInLine;
+  if (steps.needs_name && at == std::string::npos) return TEXT_IMAGE_NO_LONGER_LISTED;
 
   int result = 0;
   std::vector<std::string> out;
@@ -403,7 +375,7 @@ int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
   const auto to = platform::map_path(request.new_name);
   if (request.mode == IMAGE_RENAME && (!from || !to || std::rename(from->c_str(), to->c_str()) != 0)) {
     debug_log("Image %s cannot be renamed to %s", image.name.c_str(), request.new_name.c_str());
-    return kBadImageName;
+    return TEXT_BAD_IMAGE_NAME;
   }
   if (!write_image_list(image.list, out)) {
     if (request.mode == IMAGE_RENAME) std::rename(to->c_str(), from->c_str());
@@ -470,7 +442,7 @@ int request_survey_image(CHART_INFO* chart, int id, char* text) {
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   // Without the extractor's files no request can be written.
   if (CATALOGUE_SERVICES.request_dss_image(chart, centre, blank ? blank : "", width, height) != 0)
-    return kExtractorNotInstalled;
+    return TEXT_EXTRACTOR_NOT_INSTALLED;
   return 1;
 }
 
@@ -506,20 +478,20 @@ int extract_chart_field(CHART_INFO* chart, int id) {
 
 // 2052: comet and asteroid elements merged into the element file.
 int import_elements(const char* text) {
-  if (is_blank_text(text)) return kFileDoesNotOpen;
+  if (is_blank_text(text)) return TEXT_FILE_DOES_NOT_OPEN;
   std::FILE* file = platform::open_file(text, "rb");
-  if (!file) return kFileDoesNotOpen;
+  if (!file) return TEXT_FILE_DOES_NOT_OPEN;
   std::fclose(file);
   const int merged = MOVING_BODIES.merge_orbital_elements(kCometElements, text);
   if (merged == MERGE_NO_RECORD) {
     // Nothing to import: said, and the element file is as it was.
-    const auto said = format_text(kNoElementRecord, "%s", text);
+    const auto said = format_text(TEXT_NO_ELEMENT_RECORD, "%s", text);
     const std::string shown =
         said && !said->empty() ? *said : std::string("No element record was found in ") + text + ": nothing was imported.";
     ShowMessageBox(kMessageTitle, shown.c_str());
     return 0;
   }
-  if (merged != 0) return kElementsNotMerged;
+  if (merged != 0) return TEXT_ELEMENTS_NOT_MERGED;
   set_setting("MPC_PATH", text);
   return 1;
 }
@@ -544,7 +516,7 @@ int start_asteroid_program(CHART_INFO* chart) {
   char command[SPAWN_LINE_SIZE];
   std::snprintf(command, sizeof command, "mpg -a%ld -j%.5lf -s%.5lf", static_cast<long>(chart->found.number),
                 chart->jd, chart->time_step);
-  if (spawn_program(chart, command, 0) != 0) return kAsteroidProgramNotStarted;
+  if (spawn_program(chart, command, 0) != 0) return TEXT_ASTEROID_PROGRAM_NOT_STARTED;
   return 1;
 }
 
@@ -608,10 +580,10 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
   // pattern is no file name.
   if (output.empty() || output[0] == '-' || output[0] == '|' || output.find('%') != std::string::npos ||
       output.find('"') != std::string::npos) {
-    return kBadOutputFile;
+    return TEXT_POSTSCRIPT_OUTPUT_REFUSED;
   }
   std::FILE* list = open_local_copy(kPostScriptDevices, "rb");
-  if (!list) return kFileDoesNotOpen;
+  if (!list) return TEXT_FILE_DOES_NOT_OPEN;
   std::string line;
   bool found = false;
   for (int i = 0; i < d + 2; ++i) {
@@ -619,7 +591,7 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
     if (!found) break;
   }
   std::fclose(list);
-  if (!found) return kNoSuchDevice;
+  if (!found) return TEXT_NO_SUCH_POSTSCRIPT_DEVICE;
   trim_right(line);
   std::string device = line.substr(0, std::min(line.size(), kDeviceNameWidth));
   trim_right(device);
@@ -627,7 +599,7 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
   if (device.empty() || !std::all_of(device.begin(), device.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
       })) {
-    return kNoSuchDevice;
+    return TEXT_NO_SUCH_POSTSCRIPT_DEVICE;
   }
   std::string command = "gs -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + device;
   for (const std::string& word : platform::split_command_line(options)) {
@@ -638,7 +610,7 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
     command += " " + word;
   }
   command += " " + quote_command_word("-sOutputFile=" + output) + " " + kPostScriptPage;
-  if (CHART_PASSES.write_postscript_page(chart, kPostScriptPage, chart->printer_box[0]) != 0) return kListNotWritten;
+  if (CHART_PASSES.write_postscript_page(chart, kPostScriptPage, chart->printer_box[0]) != 0) return TEXT_EXPORT_FAILED;
   spawn_program(chart, command.c_str(), 0);
   return 1;
 }
@@ -647,7 +619,7 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
 int start_fetcher(CHART_INFO* chart, int id) {
   // skyfetch has no built-in server: without one it would only refuse.
   const char* server = get_setting(id == CMD_FETCH_REGION ? GSC_SERVER_SETTING : USNOA_SERVER_SETTING);
-  if (!server || !*server) return id == CMD_FETCH_REGION ? kNoRegionServer : kNoUsnoAServer;
+  if (!server || !*server) return id == CMD_FETCH_REGION ? TEXT_NO_REGION_SERVER : TEXT_NO_USNO_A_SERVER;
   const double ra = centre_ra_degrees(chart);
   const double dec = centre_dec_degrees(chart);
   const double field = zoom_field_size(chart, chart->zoom_level) * 60.0;  // arcminutes
@@ -677,7 +649,7 @@ int start_fetcher(CHART_INFO* chart, int id) {
   }
   if (!StartSkyfetch(arguments)) {
     debug_log("skyfetch did not start\n");
-    return kFetcherNotStarted;
+    return TEXT_FETCHER_NOT_STARTED;
   }
   return 0;
 }
@@ -699,12 +671,12 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
       return edit_image_entry(chart, id, text);
     case CMD_SURVEY_REQUEST:
       if (CATALOGUE_SERVICES.cycle_image_list(chart, "images.dat") >= 2) return 1;
-      return CATALOGUE_SERVICES.cycle_image_list(chart, "realsky.dat") >= 2 ? 1 : kNoImageToCycle;
+      return CATALOGUE_SERVICES.cycle_image_list(chart, "realsky.dat") >= 2 ? 1 : TEXT_NO_IMAGE_TO_CYCLE;
     case CMD_SURVEY_PLATE: CATALOGUE_SERVICES.purge_realsky_cache(); return 1;
     case CMD_SURVEY_IMAGE_FILE: {
-      if (is_blank_text(text)) return kPlateNotAdded;
+      if (is_blank_text(text)) return TEXT_PLATE_NOT_ADDED;
       double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
-      if (CATALOGUE_SERVICES.add_plate_to_realsky_index(text, 0, centre) != 0) return kPlateNotAdded;
+      if (CATALOGUE_SERVICES.add_plate_to_realsky_index(text, 0, centre) != 0) return TEXT_PLATE_NOT_ADDED;
       set_setting("DSS_PATH", text);
       chart->projection.centre_ra = angles::wrap_two_pi(-centre[0]);
       chart->projection.centre_dec = centre[1];
@@ -728,7 +700,7 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
     case CMD_ASTEROID_PROGRAM: return start_asteroid_program(chart);
     case CMD_POSTSCRIPT_FILE:
       if (static_cast<unsigned char>(text[0]) <= ' ') return 0;
-      return CHART_PASSES.write_postscript_page(chart, text, 1) == 0 ? 0 : kListNotWritten;
+      return CHART_PASSES.write_postscript_page(chart, text, 1) == 0 ? 0 : TEXT_EXPORT_FAILED;
     case CMD_PRINT_POSTSCRIPT: return print_through_interpreter(chart, text);
     case CMD_IMAGE_TO_COMPANION: return start_companion(chart, text);
     case CMD_FETCH_REGION:
@@ -747,12 +719,12 @@ int run_catalogue_command(CHART_INFO* chart, int id, char* text) {
     case CMD_FIND_VARIABLE_STAR: {
       const int r = CATALOGUE_SERVICES.find_object(chart, FIND_VARIABLE_STAR, text, nullptr);
       if (r == 0) return 1;
-      if (r == -3) return kUnknownConstellation;
-      if (r == -4) return kVariableNotListed;
-      return kNotAVariableName;
+      if (r == -3) return TEXT_UNKNOWN_CONSTELLATION;
+      if (r == -4) return TEXT_VARIABLE_NOT_FOUND;
+      return TEXT_NOT_A_VARIABLE_NAME;
     }
     case CMD_FIND_ASTEROID_OR_COMET:
-      return CATALOGUE_SERVICES.find_object(chart, FIND_MINOR_BODY, text, nullptr) == 0 ? 1 : kMinorBodyNotFound;
+      return CATALOGUE_SERVICES.find_object(chart, FIND_MINOR_BODY, text, nullptr) == 0 ? 1 : TEXT_MINOR_BODY_NOT_FOUND;
     default: return run_other_catalogue_command(chart, id, text);
   }
 }
@@ -823,14 +795,14 @@ int extract_usno_a_field(CHART_INFO* chart, double width, double height) {
   const char* folders = get_setting(USNO_A2_FLAG ? "A2_PATH" : "A1_PATH");
   if (!folders) folders = "";
   const bool drive = chart->data_drive > ' ' && platform::map_path(std::string(1, char(chart->data_drive)) + ":\\");
-  if (!*folders && !drive) return kUsnoANotInstalled;
+  if (!*folders && !drive) return TEXT_USNO_A_NOT_INSTALLED;
   std::FILE* out = platform::open_file(kUsnoAFile, "ab");
   if (!out) {
     report_unwritten_file(kUsnoAFile);
     return 0;
   }
   char prompt[256];
-  copy_text(kDiscPrompt, prompt, sizeof prompt);
+  copy_text(TEXT_CATALOGUE_DISC_IN_DRIVE, prompt, sizeof prompt);
   const double cos_dec = std::cos(chart->projection.centre_dec);
   // The box is never wider than the whole circle (at the pole it is that).
   double box_width = 360.0;

@@ -17,17 +17,13 @@
 #include "engine/sky/chart_time.h"
 #include "engine/sky/zoom.h"
 #include "engine/text/text_formats.h"
+#include "engine/text/text_ids.h"
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 
 namespace {
 
 constexpr double kTwentyYearsSeconds = 631152000.0;
-
-// Texts shown when a command text does not read as what the command needs.
-// texts: 1531-1533
-constexpr int kTextBadFieldWidth = 1531;
-constexpr int kTextBadTimeStep = 1532;
 
 // The language letters j..z of the letter commands.
 constexpr int kFirstLetter = 'j';
@@ -64,9 +60,9 @@ int zoom_result(int set_zoom_result) { return set_zoom_result == 0 ? 1 : 0; }
 int set_level_width(CHART_INFO* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   double number = 0.0;
-  if (!read_decimal(text, &number)) return kTextBadFieldWidth;
+  if (!read_decimal(text, &number)) return TEXT_BAD_FIELD_WIDTH;
   const double v = parse_angle_size(text);  // arcseconds
-  if (!std::isfinite(v) || v > kMaxFieldArcseconds) return kTextBadFieldWidth;
+  if (!std::isfinite(v) || v > kMaxFieldArcseconds) return TEXT_BAD_FIELD_WIDTH;
   if (v <= 0.0005) return 0;
   const int i = static_cast<int>(chart->zoom_level + 0.5);
   if (i < 0 || i >= static_cast<int>(chart->zoom_widths.size())) return 0;
@@ -202,7 +198,7 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
   double value = 0.0;
   char unit = 0;
   const int read = std::sscanf(text, "%lf %c", &value, &unit);
-  if (read < 1 || !std::isfinite(value)) return kTextBadTimeStep;
+  if (read < 1 || !std::isfinite(value)) return TEXT_BAD_TIME_STEP;
   switch (std::tolower(static_cast<unsigned char>(unit))) {
     case 'h': value /= 24.0; break;
     case 'm': value /= epochs::MINUTES_PER_DAY; break;
@@ -210,7 +206,7 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
     case 'y': value *= epochs::DAYS_PER_JULIAN_YEAR; break;
     default: break;
   }
-  if (!std::isfinite(value)) return kTextBadTimeStep;
+  if (!std::isfinite(value)) return TEXT_BAD_TIME_STEP;
   if (value != 0.0) chart->time_step = value;
   return 0;
 }

@@ -40,35 +40,6 @@
 
 namespace {
 
-// texts: 34, 136-138, 825, 1040, 1263, 1267, 2294, 1392, 2801-2806
-constexpr int kMarkFileNotWritten = 34;
-constexpr int kNoHemisphereLetter = 136;
-constexpr int kBadLongitude = 137;
-constexpr int kBadLatitude = 138;
-constexpr int kNoUserOverlaySelected = 825;
-constexpr int kFileDoesNotOpen = 1040;
-// What the telescope's time-out and type take.
-constexpr int kScopeTimeOutRange = TEXT_SCOPE_TIME_OUT_RANGE;
-constexpr int kScopeTypeRange = TEXT_SCOPE_TYPE_RANGE;
-constexpr int kNoElementSet = TEXT_NO_ELEMENT_SET;
-constexpr int kNoCloseApproach = 1263;
-constexpr int kSelectApproachPair = 2294;
-constexpr int kNoEclipse = 1267;
-constexpr int kEclipseNeedsEarth = TEXT_ECLIPSE_NEEDS_EARTH;
-constexpr int kSiteFromEarthMap = TEXT_SITE_FROM_EARTH_MAP;
-constexpr int kPlaceNotFound = 1392;
-constexpr int kSaveFileNotRead = 2801;  // "%s": the save file
-constexpr int kBadHeight = 2802;
-constexpr int kBadTemperature = 2803;
-constexpr int kBadPressure = 2804;
-constexpr int kBadHumidity = 2805;
-constexpr int kBadInterval = 2806;
-// texts: 3015, 3019, 3112, 3114, 3115
-constexpr int kLayerHasNoData = 3015;
-constexpr int kHorizonUnderGround = 3019;
-constexpr int kNoPaletteFile = 3112;
-constexpr int kPlanetDiscTooSmall = 3114;
-constexpr int kNoOtherPlanetMap = 3115;
 // The brightest level of a planet map's palette.
 constexpr int kMapLevels = 255;
 
@@ -103,8 +74,8 @@ int set_site_coordinate(CHART_INFO* chart, int id, const char* text) {
   const bool latitude = id == CMD_SITE_LATITUDE;
   int status = 0;
   const double a = parse_lat_lon(text, &status, latitude ? 1 : 0);
-  if (status == -1) return kNoHemisphereLetter;
-  if (status != 0 || !std::isfinite(a)) return latitude ? kBadLatitude : kBadLongitude;
+  if (status == -1) return TEXT_BEGIN_WITH_HEMISPHERE_LETTER;
+  if (status != 0 || !std::isfinite(a)) return latitude ? TEXT_NOT_A_VALID_LATITUDE : TEXT_NOT_A_VALID_LONGITUDE;
   (latitude ? chart->site_latitude : chart->site_longitude) = a * angles::RADIANS_PER_DEGREE;
   return 1;
 }
@@ -114,7 +85,7 @@ int set_site_height(CHART_INFO* chart, const char* text) {
   double value = 0.0;
   char word[16] = "";
   const int read = std::sscanf(text, "%lf%15s", &value, word);
-  if (read < 1 || !std::isfinite(value)) return kBadHeight;
+  if (read < 1 || !std::isfinite(value)) return TEXT_BAD_HEIGHT;
   if (read < 2) std::snprintf(word, sizeof word, "%s", imperial(chart) ? "f" : "m");
   double metres = value;
   switch (word[0]) {
@@ -129,7 +100,7 @@ int set_site_height(CHART_INFO* chart, const char* text) {
       break;
     default: break;
   }
-  if (!std::isfinite(metres) || metres < kLowestSiteMetres) return kBadHeight;
+  if (!std::isfinite(metres) || metres < kLowestSiteMetres) return TEXT_BAD_HEIGHT;
   chart->site_height = metres;
   return 0;
 }
@@ -146,10 +117,10 @@ bool read_value_and_letter(const char* text, double* value, char* letter) {
 int set_temperature(CHART_INFO* chart, const char* text) {
   double t = 0.0;
   char unit = 0;
-  if (!read_value_and_letter(text, &t, &unit)) return kBadTemperature;
+  if (!read_value_and_letter(text, &t, &unit)) return TEXT_BAD_TEMPERATURE;
   if (!unit) unit = imperial(chart) ? 'F' : 'C';
   if (unit == 'F' || unit == 'f') t = (t - 32.0) * 5.0 / 9.0;
-  if (!(t > kAbsoluteZeroCelsius && t < kHottestCelsius)) return kBadTemperature;
+  if (!(t > kAbsoluteZeroCelsius && t < kHottestCelsius)) return TEXT_BAD_TEMPERATURE;
   chart->temperature = t;
   return 0;
 }
@@ -159,10 +130,10 @@ int set_temperature(CHART_INFO* chart, const char* text) {
 int set_pressure(CHART_INFO* chart, const char* text) {
   double p = 0.0;
   char unit = 0;
-  if (!read_value_and_letter(text, &p, &unit)) return kBadPressure;
+  if (!read_value_and_letter(text, &p, &unit)) return TEXT_BAD_PRESSURE;
   if (unit != '"' && unit != 'm') unit = imperial(chart) ? '"' : 'm';
   p *= unit == '"' ? kBarPerInchOfMercury : kBarPerMillimetreOfMercury;
-  if (!std::isfinite(p) || p < 0.0) return kBadPressure;
+  if (!std::isfinite(p) || p < 0.0) return TEXT_BAD_PRESSURE;
   chart->pressure = p;
   return 0;
 }
@@ -171,7 +142,7 @@ int set_pressure(CHART_INFO* chart, const char* text) {
 int set_humidity(CHART_INFO* chart, const char* text) {
   double h = 0.0;
   char rest = 0;
-  if (!read_value_and_letter(text, &h, &rest) || h < 0.0 || h > 100.0) return kBadHumidity;
+  if (!read_value_and_letter(text, &h, &rest) || h < 0.0 || h > 100.0) return TEXT_BAD_HUMIDITY;
   chart->humidity = h;
   return 0;
 }
@@ -228,7 +199,7 @@ bool find_place(const CHART_INFO* chart, const char* text, double* lat, double* 
 int go_to_place(CHART_INFO* chart, const char* text) {
   if (!chart->earth_map_mode) return move_site_to_place(chart, text);
   double lat = 0.0, lon = 0.0;
-  if (!find_place(chart, text, &lat, &lon)) return kPlaceNotFound;
+  if (!find_place(chart, text, &lat, &lon)) return TEXT_NO_SUCH_PLACE;
   chart->projection.centre_ra = -lon * angles::RADIANS_PER_DEGREE;
   chart->projection.centre_dec = lat * angles::RADIANS_PER_DEGREE;
   return 1;
@@ -239,19 +210,19 @@ int go_to_place(CHART_INFO* chart, const char* text) {
 int set_eclipse_interval(CHART_INFO* chart, const char* text) {
   if (text[0] == 'i') {
     int bands = 0;
-    if (std::sscanf(text + 1, "%d", &bands) != 1 || bands <= 0) return kBadInterval;
+    if (std::sscanf(text + 1, "%d", &bands) != 1 || bands <= 0) return TEXT_BAD_INTERVAL;
     chart->eclipse_label_interval = bands;
     return 1;
   }
   double minutes = 0.0;
   char unit = 0;
-  if (!read_value_and_letter(text, &minutes, &unit)) return kBadInterval;
+  if (!read_value_and_letter(text, &minutes, &unit)) return TEXT_BAD_INTERVAL;
   switch (std::tolower(static_cast<unsigned char>(unit))) {
     case 'h': minutes *= 60.0; break;
     case 's': minutes /= 60.0; break;
     default: break;
   }
-  if (!std::isfinite(minutes) || minutes <= 0.0) return kBadInterval;
+  if (!std::isfinite(minutes) || minutes <= 0.0) return TEXT_BAD_INTERVAL;
   if (minutes == chart->eclipse_mark_step) return 0;
   chart->eclipse_mark_step = minutes;
   return 1;
@@ -270,11 +241,11 @@ int set_eclipse_map_option(CHART_INFO* chart, int option) {
 // of the selected pair, centred on it; the chart standing at one goes on to
 // the one after.
 int next_close_approach(CHART_INFO* chart) {
-  if (!MENU_LABEL_SERVICES.check_approach_pair(chart)) return kSelectApproachPair;
+  if (!MENU_LABEL_SERVICES.check_approach_pair(chart)) return TEXT_SELECT_APPROACH_PAIR;
   double r[APPROACH_RESULT_DOUBLES] = {};
   if (MOVING_BODIES.find_close_approach_after(chart, chart->jd, r) != 0 || !std::isfinite(r[APPROACH_OUT_TIME]) ||
       !(r[APPROACH_OUT_TIME] > chart->jd)) {
-    return kNoCloseApproach;
+    return TEXT_NO_CLOSE_APPROACH;
   }
   chart->last_approach_jd = chart->jd = r[APPROACH_OUT_TIME];
   chart->projection.centre_ra = r[APPROACH_OUT_RA];
@@ -332,7 +303,7 @@ void leave_earth_map(CHART_INFO* chart) {
   chart->label_option = label_option;
   if (read != 0) {
     debug_log("The chart saved before the Earth map (%s) does not read", save.c_str());
-    const auto message = format_text(kSaveFileNotRead, "%s", save.c_str());
+    const auto message = format_text(TEXT_SAVE_FILE_NOT_READ, "%s", save.c_str());
     ShowMessageBox(kMessageTitle, message ? message->c_str() : save.c_str());
   }
 }
@@ -375,7 +346,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
                         (id == CMD_ECLIPSE && !chart->eclipse_elements);
   if (searches && (chart->home_body != BODY_EARTH || chart->home_object_name[0])) {
     before.restore(chart);
-    return kEclipseNeedsEarth;
+    return TEXT_ECLIPSE_NEEDS_EARTH;
   }
   int result = 1;
   switch (id) {
@@ -396,7 +367,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
           // An event in progress at the chart's own time.
           chart->jd = from;
           if (MOVING_BODIES.compute_approach_elements(chart, from) == 0) e = 1;
-          else result = kNoEclipse;
+          else result = TEXT_NO_ECLIPSE;
         }
         chart->eclipse_flag = flag;
       }
@@ -404,11 +375,11 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
     case CMD_APPROACH_PREVIOUS:
     case CMD_APPROACH_NEXT:
       if (MOVING_BODIES.find_next_approach(chart, id == CMD_APPROACH_PREVIOUS ? 1 : 0) == 0) e = 1;
-      else result = kNoEclipse;
+      else result = TEXT_NO_ECLIPSE;
       break;
     default: return 0;
   }
-  if (result == kNoEclipse) {
+  if (result == TEXT_NO_ECLIPSE) {
     before.restore(chart);
     return result;
   }
@@ -416,7 +387,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
     leave_earth_map(chart);
   } else if (e && !chart->earth_map_mode && !enter_earth_map(chart)) {
     before.restore(chart);
-    return kMarkFileNotWritten;
+    return TEXT_MARK_FILE_NOT_WRITTEN;
   }
   if (chart->device->colour_mode != c0) rebuild_palette(chart);
   return result;
@@ -426,7 +397,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
 
 int move_site_to_place(CHART_INFO* chart, const char* text) {
   double lat = 0.0, lon = 0.0;
-  if (!find_place(chart, text, &lat, &lon)) return kPlaceNotFound;
+  if (!find_place(chart, text, &lat, &lon)) return TEXT_NO_SUCH_PLACE;
   // Places lie on the Earth: an observer elsewhere, or riding an object,
   // is put down on it; one already on the Earth stays as he is.
   if (chart->home_body != BODY_EARTH || chart->home_object_name[0]) {
@@ -462,7 +433,7 @@ int run_observer_command(CHART_INFO* chart, int id, char* text) {
       // A point of the map has no height of its own: the observer stands at
       // sea level there, not at the height of the site he came from.
       chart->site_height = 0.0;
-      return kSiteFromEarthMap;
+      return TEXT_SITE_FROM_EARTH_MAP;
     case CMD_GEOCENTRIC: chart->geocentric ^= 1; return 1;
     case CMD_OBSERVER_OBJECT: {
       const double body = typed_value(text);
@@ -522,7 +493,7 @@ int change_colour_mode(CHART_INFO* chart, int id) {
     }
     case CMD_COLOUR_MODE_2:
       // The greys come from the working folder's palette file.
-      if (!(mode & PALETTE_FILE_GREYS) && !platform::path_exists(PALETTE_FILE)) return kNoPaletteFile;
+      if (!(mode & PALETTE_FILE_GREYS) && !platform::path_exists(PALETTE_FILE)) return TEXT_NO_PALETTE_FILE;
       mode ^= PALETTE_FILE_GREYS;
       break;
     case CMD_COLOUR_MODE_3: mode = (mode & 4) ? 0 : 4; break;
@@ -538,14 +509,14 @@ int use_element_file(CHART_INFO* chart, const char* name) {
   // A folder, a FIFO or a device of that name does not open, and is said as
   // a file without an element set.
   const bool not_plain = !file && !is_empty(name) && platform::path_exists(name) && !platform::is_plain_file(name);
-  if (!file && !not_plain) return kFileDoesNotOpen;
+  if (!file && !not_plain) return TEXT_FILE_DOES_NOT_OPEN;
   // A file without one element set (another kind of file, a folder) is not
   // taken: the chart keeps the file it draws from.
   const int holds = file ? MOVING_BODIES.holds_satellite_set(file) : 0;
   if (file) std::fclose(file);
   if (holds == 0) {
     const char* kept = chart->tle_file_name ? chart->tle_file_name : "";
-    const auto text = format_text(kNoElementSet, "%s %s", name, kept);
+    const auto text = format_text(TEXT_NO_ELEMENT_SET, "%s %s", name, kept);
     const std::string said = text && !text->empty() ? *text
                                                     : std::string(name) + " holds no valid satellite element set; the "
                                                                           "chart keeps its element file " + kept;
@@ -602,7 +573,7 @@ int new_user_overlay(CHART_INFO* chart, const char* text) {
 // A layer just switched on: redrawn, or the message that its data is not
 // installed (nothing would show).
 int shown_unless_missing(int layer) {
-  return CATALOGUE_SERVICES.layer_data_installed(layer) ? 1 : kLayerHasNoData;
+  return CATALOGUE_SERVICES.layer_data_installed(layer) ? 1 : TEXT_LAYER_HAS_NO_DATA;
 }
 
 // 2117: saves the chart as the mark file that marks.nam lists under the
@@ -611,7 +582,7 @@ int save_mark_file(CHART_INFO* chart, const char* text) {
   // A mark is listed by its description: without one nothing is saved.
   if (is_empty(text)) return 0;
   constexpr const char* kPending = "savemark.tmp";
-  if (write_mar_file(chart, kPending, text) != 0) return kMarkFileNotWritten;
+  if (write_mar_file(chart, kPending, text) != 0) return TEXT_MARK_FILE_NOT_WRITTEN;
   char name[32] = "mark0000.mar";
   std::string file;
   if (CATALOGUE_SERVICES.add_list_entry(name, sizeof name, MARK_LIST_FILE, text) == 0) file = name;
@@ -620,7 +591,7 @@ int save_mark_file(CHART_INFO* chart, const char* text) {
   if (!from || !to || std::rename(from->c_str(), to->c_str()) != 0) {
     debug_log("The mark file '%s' for '%s' cannot be saved", file.c_str(), text);
     platform::remove_file(kPending);
-    return kMarkFileNotWritten;
+    return TEXT_MARK_FILE_NOT_WRITTEN;
   }
   return 0;
 }
@@ -633,7 +604,7 @@ int planet_with_map(CHART_INFO* chart, int* message) {
   if (i < 0 || i >= BODY_COUNT) return -1;
   // A disc drawn as a sign shows no map.
   if (!MOVING_BODIES.planet_map_shown(i)) {
-    *message = kPlanetDiscTooSmall;
+    *message = TEXT_PLANET_DISC_TOO_SMALL;
     return -1;
   }
   return i;
@@ -654,7 +625,7 @@ int change_planet_map(CHART_INFO* chart, int id) {
   byte = static_cast<uint8_t>((byte & ~PLANET_MAP_VARIANT_MASK) | ((byte + 1) & PLANET_MAP_VARIANT_MASK));
   if (std::FILE* map = MOVING_BODIES.open_planet_map(i)) std::fclose(map);
   else byte &= static_cast<uint8_t>(~PLANET_MAP_VARIANT_MASK);
-  return byte == before ? kNoOtherPlanetMap : 1;
+  return byte == before ? TEXT_NO_OTHER_PLANET_MAP : 1;
 }
 
 // 2182: the asteroids from MPCORB elements, or back to the fixed files.
@@ -687,7 +658,7 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
     case CMD_OVERLAY_DRAW_LINES:
     case CMD_OVERLAY_DRAW_TEXT:
     case CMD_OVERLAY_DRAW_CIRCLES: {
-      if (chart->overlay_selected < FIRST_USER_OVERLAY) return kNoUserOverlaySelected;
+      if (chart->overlay_selected < FIRST_USER_OVERLAY) return TEXT_NO_USER_OVERLAY_SELECTED;
       const int mode = id - 1;
       chart->overlay_mode = chart->overlay_mode == mode ? 0 : mode;
       return 0;
@@ -721,7 +692,8 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
     record.style = record.style == MARKING_STYLE_MAIN_CIRCLE ? MARKING_STYLE_NONE : MARKING_STYLE_MAIN_CIRCLE;
     record.auto_step = 1;
     // The ground filled at the horizon stands for its circle.
-    if (r == HORIZON_MARKING && (chart->horizon_flags & HORIZON_GROUND) && !chart->geocentric) return kHorizonUnderGround;
+    if (r == HORIZON_MARKING && (chart->horizon_flags & HORIZON_GROUND) && !chart->geocentric)
+      return TEXT_HORIZON_UNDER_GROUND;
     return 1;
   }
   switch (id) {
@@ -782,8 +754,8 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
       return 1;
     }
     case CMD_SCOPE_TIMEOUT:
-      return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S, kScopeTimeOutRange);
-    case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE, kScopeTypeRange);
+      return set_scope_value(chart->scope_timeout, text, 1, LONGEST_SCOPE_TIMEOUT_S, TEXT_SCOPE_TIME_OUT_RANGE);
+    case CMD_SCOPE_TYPE: return set_scope_value(chart->scope_type, text, 0, LAST_SCOPE_TYPE, TEXT_SCOPE_TYPE_RANGE);
     case CMD_SATELLITE_ELEMENTS: return use_element_file(chart, text);
     case CMD_NIGHT_VISION:
     case CMD_COLOUR_PRINTING:

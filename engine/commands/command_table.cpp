@@ -6,6 +6,7 @@
 
 #include "engine/commands/menu_labels.h"
 #include "engine/grids/grid_markings.h"
+#include "engine/text/text_ids.h"
 
 using namespace menu_rules;
 

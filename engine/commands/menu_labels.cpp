@@ -246,7 +246,7 @@ bool language_file_installed(int letter) {
 }
 
 int colour_label(char* out, int colour) {
-  copy_label(out, format_text(818, "%s", colour_name(colour).c_str()).value_or(std::string()));
+  copy_label(out, format_text(TEXT_OVERLAY_COLOUR_LABEL, "%s", colour_name(colour).c_str()).value_or(std::string()));
   return 0;
 }
 
@@ -299,7 +299,7 @@ void field_width_item(CHART_INFO* chart, int, MENU_STATE& s) {
   char width[MENU_LABEL_SIZE] = {};
   format_field_width_text(chart, width, sizeof width, -1.0);
   width[MENU_LABEL_SIZE - 1] = '\0';
-  s.value = format_text(3042, "%s", width).value_or(std::string());
+  s.value = format_text(TEXT_LEVEL_FIELD_WIDTH_LABEL, "%s", width).value_or(std::string());
   if (!s.value.empty() && s.value.find('&') == std::string::npos) s.value.insert(0, 1, '&');
 }
 
@@ -343,7 +343,7 @@ void satellite_file_item(CHART_INFO* chart, int, MENU_STATE& s) {
   const char* name = chart->tle_file_name ? chart->tle_file_name : "";
   if (const char* slash = std::strrchr(name, '\\')) name = slash + 1;
   // The file in use stands inside the label, which ends as an item that asks.
-  s.value = format_text(1189, "%s", name).value_or(std::string());
+  s.value = format_text(TEXT_ELEMENT_FILE_LABEL, "%s", name).value_or(std::string());
 }
 
 static bool either_kind_is_satellite(const CHART_INFO* chart) {
@@ -387,8 +387,7 @@ void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
 // below it the item is grey and its label says why.
 void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s) {
   s.grey = chart->zoom_level < kWholeLevelTwo;
-  constexpr int kFromLevelTwo = TEXT_ZOOM_IN_TO_LEVEL_TWO;
-  if (s.grey) s.value = text_or_empty(s.text) + " " + text_or_empty(kFromLevelTwo);
+  if (s.grey) s.value = text_or_empty(s.text) + " " + text_or_empty(TEXT_ZOOM_IN_TO_LEVEL_TWO);
 }
 
 void country_item(CHART_INFO* chart, int item, MENU_STATE& s) {

@@ -417,8 +417,8 @@ bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp)
     now = FILE_STAMP{};
   } else if (const long junk = first_line_not_horizon(text); junk > 0) {
     // Not drawn, and the user told once which file and line.
-    report_refused_file(bare_name(name),
-                        format_text(2570, "%ld", junk).value_or("line " + std::to_string(junk) + " is no horizon line"));
+    report_refused_file(bare_name(name), format_text(TEXT_HORIZON_LINE_CONTROL_CHARACTERS, "%ld", junk)
+                                             .value_or("line " + std::to_string(junk) + " is no horizon line"));
     text.clear();
     now = FILE_STAMP{};
   }

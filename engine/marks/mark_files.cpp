@@ -54,7 +54,6 @@ constexpr uint32_t kOldDisplayBits = 0x2000 | 0x100 | 0x80 | 0x40;
 
 // Language texts 156 to 165: the time zones that files before version 702
 // stored by number.
-constexpr int kFirstOldZoneText = TEXT_OLD_TIME_ZONES_FIRST;
 constexpr int kOldZoneCount = 10;
 
 // The zoom levels a file may hold: 1 to 20, and the 0 of a chart that was
@@ -616,7 +615,7 @@ bool read_zone_name(READING& r, const std::string& line) {
   if (!values.i32(n)) return false;
   std::string name;
   if (n >= 0 && n < kOldZoneCount) {
-    if (auto zone = get_text(kFirstOldZoneText + n); zone && zone->size() > 4) name = zone->substr(4);
+    if (auto zone = get_text(TEXT_OLD_TIME_ZONES_FIRST + n); zone && zone->size() > 4) name = zone->substr(4);
   }
   copy_field(chart->zone_name, sizeof chart->zone_name, name, 17);
   return true;
@@ -1247,18 +1246,20 @@ std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
     case DAMAGE::NOT_PLAIN: return text(3065, "it is not a plain file");
     case DAMAGE::TOO_LARGE: {
       const long size = static_cast<long>(d.where);
-      return format_text(3066, "%ld", size).value_or(std::to_string(size) + " bytes are far more than a mark file holds");
+      return format_text(TEXT_MARK_FILE_TOO_LARGE, "%ld", size)
+          .value_or(std::to_string(size) + " bytes are far more than a mark file holds");
     }
     case DAMAGE::EMPTY: return text(3067, "it is empty");
     case DAMAGE::CUT_SHORT: return text(3068, "it ends inside a line: the file was cut short");
     case DAMAGE::NOT_A_LINE:
-      return format_text(3069, "%ld", index).value_or("line " + std::to_string(index) + " is not a line of a mark file");
+      return format_text(TEXT_NOT_A_MARK_FILE_LINE, "%ld", index)
+          .value_or("line " + std::to_string(index) + " is not a line of a mark file");
     case DAMAGE::BAD_LINE:
       if (d.range_text) {
         const std::string field = get_text(d.range_text).value_or("");
         if (auto said = format_text(TEXT_MARK_LINE_OUT_OF_RANGE, "%ld %d %s", index, d.number, field.c_str())) return *said;
       }
-      return format_text(3070, "%ld %d", index, d.number)
+      return format_text(TEXT_MARK_LINE_VALUES_UNREADABLE, "%ld %d", index, d.number)
           .value_or("line " + std::to_string(index) + " (number " + std::to_string(d.number) +
                     ") holds values that cannot be read");
     case DAMAGE::NO_KNOWN_LINE: return text(3071, "it holds none of the numbered lines of a mark file");

@@ -242,8 +242,10 @@ void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
   draw_frame(dev, box);
 }
 
-// The text of symbol sample k (texts 871-876, 1097, 1165).
-int symbol_sample_text(int k) { return k == 6 ? 1097 : k == 7 ? 1165 : 871 + k; }
+// The text of symbol sample k.
+int symbol_sample_text(int k) {
+  return k == 6 ? TEXT_GALAXY_CLUSTER_SAMPLE : k == 7 ? TEXT_DARK_NEBULA_SAMPLE : TEXT_SYMBOL_SAMPLES_FIRST + k;
+}
 
 // The samples of the drawn symbol kinds, one a row, inside the samples' frame.
 void draw_symbol_samples(LegendDrawing& drawing, const LEGEND_BOX& box) {
@@ -289,7 +291,7 @@ void site_line(const CHART_INFO* chart, char* line, size_t size) {
     format_lon_lat(line, size, site, chart->format_flags_2, kSitePrecision);
   } else {
     // The menu item's label, without its key mark.
-    const char* geocentric = get_text_ptr(1124);
+    const char* geocentric = get_text_ptr(TEXT_GEOCENTRIC_LABEL);
     copy_cut(line, size, copy_without_marks(geocentric ? geocentric : "").c_str());
   }
 }
@@ -773,8 +775,8 @@ void format_horizon(CHART_INFO* chart, const double position[2], double /*level*
     convert_frame(chart, altaz, position, FRAME_HORIZON);
     double azimuth = altaz[0];
     if (chart->azimuth_convention) azimuth = angles::wrap_two_pi(azimuth - angles::PI);
-    const auto line =
-        format_text(90, "%lf %lf", altaz[1] * angles::DEGREES_PER_RADIAN, azimuth * angles::DEGREES_PER_RADIAN);
+    const auto line = format_text(TEXT_ALT_AZ_LEGEND, "%lf %lf", altaz[1] * angles::DEGREES_PER_RADIAN,
+                                  azimuth * angles::DEGREES_PER_RADIAN);
     copy_cut(text, LEGEND_TEXT_SIZE, line ? line->c_str() : "");
   } else {
     char label[MENU_LABEL_SIZE];
@@ -862,7 +864,7 @@ void draw_hour_angle(LegendDrawing& drawing, const LEGEND_BOX& box) {
   char time[24];
   // A fraction of a day counted from midnight is a Julian date less a half.
   format_time_of_day(fraction - 0.5, time, sizeof time);
-  const auto text = format_text(1243, "%s", time);
+  const auto text = format_text(TEXT_HOUR_ANGLE_LEGEND, "%s", time);
   draw_legend_text(drawing.dev, text ? text->c_str() : "", box.left, box.top);
 }
 
@@ -875,12 +877,12 @@ void draw_atlas_page(LegendDrawing& drawing, const LEGEND_BOX& box) {
   line[0] = 0;
   if (item == LEGEND_ITEM_ATLAS_516) {
     const int page = INFO_TEXT_SERVICES.atlas_page_516(h, d);
-    if (page > 0) std::snprintf(line, sizeof line, "%s %d", get_text_ptr(1446), page);
+    if (page > 0) std::snprintf(line, sizeof line, "%s %d", get_text_ptr(TEXT_ATLAS_516_PAGE), page);
   } else {
     int pages[2] = {0, 0};
     if (INFO_TEXT_SERVICES.atlas_pages_26_473(h, d, pages) == 0) {
-      const auto text =
-          item == LEGEND_ITEM_ATLAS_26 ? format_text(868, "%d", pages[0]) : format_text(869, "%d", pages[1]);
+      const auto text = item == LEGEND_ITEM_ATLAS_26 ? format_text(TEXT_ATLAS_26_CHART, "%d", pages[0])
+                                                     : format_text(TEXT_ATLAS_473_CHART, "%d", pages[1]);
       copy_cut(line, sizeof line, text ? text->c_str() : "");
     }
   }

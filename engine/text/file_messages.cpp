@@ -12,18 +12,18 @@ std::string file_fault_in_language(const FILE_FAULT_REPORT& report) {
   switch (report.fault) {
     case FILE_FAULT::kNone:
       break;
-    case FILE_FAULT::kFolderInPlace:
-      return get_text(3064).value_or("it is a folder, not a file");
-    case FILE_FAULT::kNotPlainFile:
-      return get_text(3065).value_or("it is not a plain file");
+    case FILE_FAULT::kFolderInPlace: return get_text(TEXT_FILE_IS_A_FOLDER).value_or("it is a folder, not a file");
+    case FILE_FAULT::kNotPlainFile: return get_text(TEXT_FILE_IS_NOT_PLAIN).value_or("it is not a plain file");
     case FILE_FAULT::kFarTooLarge:
-      return format_text(2566, "%ld", first).value_or(std::to_string(first) + " bytes are far too many");
+      return format_text(TEXT_SETTINGS_FILE_TOO_LARGE, "%ld", first)
+          .value_or(std::to_string(first) + " bytes are far too many");
     case FILE_FAULT::kOverSizeLimit:
       return format_text(TEXT_FILE_OVER_SIZE_LIMIT, "%ld %ld", first, second)
           .value_or(std::to_string(first) + " bytes are more than the " + std::to_string(second) +
                     " bytes this file may hold");
     case FILE_FAULT::kLineOfAnotherLength:
-      return format_text(2572, "%ld", first).value_or("line " + std::to_string(first) + " is of another length");
+      return format_text(TEXT_LIST_LINE_LENGTH_DIFFERS, "%ld", first)
+          .value_or("line " + std::to_string(first) + " is of another length");
     case FILE_FAULT::kRefused:
       return format_text(TEXT_FILE_REFUSED_WITH_REASON, "%s %s", name.c_str(), detail.c_str())
           .value_or("The file " + name + " is not read: " + detail + ".");
@@ -45,7 +45,7 @@ std::string file_fault_in_language(const FILE_FAULT_REPORT& report) {
           .value_or("The setting DELTA_T=" + detail + " in " + name +
                     " is not used: it must be a number of seconds from -1000000 to 1000000.");
     case FILE_FAULT::kEarthOrientationUnread:
-      return format_text(2451, "%s", name.c_str()).value_or(name);
+      return format_text(TEXT_EARTH_ORIENTATION_FILE_UNREAD, "%s", name.c_str()).value_or(name);
   }
   return name;
 }

@@ -20,18 +20,17 @@
 // program's own English file (or by an empty text when that differs too),
 // and the debug log says so.  format_text checks again before formatting.
 //
-// Text numbers in code.  A text is asked for by a literal number in one of
-// the forms get_text(123), get_text_ptr(123), copy_text(123, ...) or
-// format_text(123, "...", ...), or by its name: engine/text/text_ids.txt
+// Texts in code.  A text is asked for by its name: engine/text/text_ids.txt
 // names texts (and runs of texts), and the build writes the header
 // engine/text/text_ids.h of constants TEXT_NAME (TEXT_NAME_FIRST and
-// TEXT_NAME_LAST for a run) from it; a name anywhere in the code is a use of
-// its texts.  Where a number comes from neither (a table of a data file, a
-// list of numbers), the numbers it can take are listed in a comment "texts:"
-// with numbers and ranges ("texts: 144-155, 877") right after the comment
-// mark.  A test reads the code for these forms and checks the English file
-// against them, so every text number the code uses must appear in one of
-// them.
+// TEXT_NAME_LAST for a run, whose texts are TEXT_NAME_FIRST + i) from it; a
+// name anywhere in the code is a use of its texts.  Code asks get_text,
+// get_text_ptr, copy_text and format_text for a name, never for a number,
+// and keeps no constant of its own standing for a name.  Where a number
+// comes from a table or a data file, the numbers it can take are listed in
+// a comment "texts:" with numbers and ranges ("texts: 144-155, 877") right
+// after the comment mark.  A test reads the code for these forms and checks the
+// English file against them.
 //
 // The table is loaded on first use and may be dropped at any time (memory
 // pressure, a language switch); pointers into it die then.
@@ -53,11 +52,6 @@ extern int OEM_TEXT_FLAG;
 // Text 877 (at most 15 bytes, UTF-8): its first four characters are the
 // letters for north, east, west and south.  "NEWS" until a language loads.
 extern char HEMISPHERE_LETTERS[16];
-
-// Texts with fixed roles (their names: engine/text/text_ids.txt).
-constexpr int TEXT_PROBE = TEXT_LANGUAGE_NAME;       // the language file is usable when it exists
-constexpr int TEXT_FIRST_MONTH = TEXT_MONTHS_FIRST;  // 144..155: January..December
-constexpr int TEXT_HEMISPHERES = TEXT_COMPASS_LETTERS;
 
 // The longest line of a language file, before its line end.  A longer line is
 // read as two texts (and shifts the numbers of all later texts).

@@ -82,18 +82,20 @@ void append_time_line(std::string& out, const CHART_INFO* chart, const char* lab
 // The class texts of NGC 2000 objects by the last digit of their type code:
 // unverified, open cluster, globular cluster, diffuse nebula, planetary
 // nebula, galaxy, cluster with nebula, nonexistent, star or asterism, other.
-// texts: 190-198, 1534
-constexpr int kNgcClassTexts[10] = {190, 191, 192, 193, 194, 195, 196, 197, 198, 1534};
+constexpr int kNgcClassTexts[10] = {TEXT_UNVERIFIED_OBJECT,   TEXT_OPEN_CLUSTER,       TEXT_GLOBULAR_CLUSTER,
+                                    TEXT_DIFFUSE_NEBULA,      TEXT_PLANETARY_NEBULA,   TEXT_GALAXY,
+                                    TEXT_CLUSTER_WITH_NEBULA, TEXT_NONEXISTENT_OBJECT, TEXT_STAR_OR_ASTERISM,
+                                    TEXT_OTHER_OBJECT};
 
 // The GSC class byte in words.
 void append_gsc_class(std::string& out, int kind) {
   if (kind < 0xF0 || kind > 0xFF) {
-    append_text(out, format_text(185, "%d %d", (kind >> 4) & 15, kind & 15));
+    append_text(out, format_text(TEXT_GSC_PLATE_COUNTS, "%d %d", (kind >> 4) & 15, kind & 15));
     return;
   }
-  if (kind == 0xF1) append_text(out, get_text(186));
-  else if (kind == 0xF2) append_text(out, get_text(187));
-  else if (kind == 0xF5) append_text(out, get_text(188));
+  if (kind == 0xF1) append_text(out, get_text(TEXT_GSC_CLASS_GALAXY));
+  else if (kind == 0xF2) append_text(out, get_text(TEXT_GSC_CLASS_BLENDED_IMAGE));
+  else if (kind == 0xF5) append_text(out, get_text(TEXT_GSC_CLASS_POSSIBLE_ARTEFACT));
   else append(out, "Oddball: type %u", static_cast<unsigned>(kind & 15));
   out += '\n';
 }
@@ -135,8 +137,8 @@ std::string line_field(const char* line, size_t first, size_t last) {
 void append_constellation_lines(std::string& out, const FOUND_OBJECT& f) {
   std::FILE* file = open_data_file("constell.nam", "rb");
   if (!file) return;
-  if (f.kind == 1) append_text(out, get_text(810));
-  else if (f.kind != 0) append_text(out, get_text(1367));
+  if (f.kind == 1) append_text(out, get_text(TEXT_CONSTELLATION_BOUNDARY));
+  else if (f.kind != 0) append_text(out, get_text(TEXT_CONSTELLATION_FIGURE));
   const std::string name = area_text(f, 0);
   // A label that is a constellation's whole name ("CANIS MAJOR") names
   // that constellation only, not those whose abbreviation its first three
@@ -213,7 +215,7 @@ void append_variable_star(std::string& out, const CHART_INFO* chart, const FOUND
   const bool nsv = f.catalogue_code[0] == 'Z';
   if (nsv) {
     append(out, "NSV %ld\n", nsv_number_of_listed(f.number));
-    append_text(out, get_text(779));
+    append_text(out, get_text(TEXT_NSV_SUSPECTED_VARIABLE));
     out += '\n';
   } else {
     append_variable_type(out, f.aux[1]);
@@ -225,7 +227,7 @@ void append_variable_star(std::string& out, const CHART_INFO* chart, const FOUND
         out += " " + std::string(CONSTELLATION_ABBREVS + 3 * (constellation - 1), 3);
       out += '\n';
     }
-    append_text(out, get_text(778));
+    append_text(out, get_text(TEXT_GCVS_VARIABLE_STAR));
     out += '\n';
   }
   if (f.magnitude != 0) {
@@ -236,15 +238,15 @@ void append_variable_star(std::string& out, const CHART_INFO* chart, const FOUND
     // A second value below the maximum magnitude is an amplitude, else the
     // minimum magnitude.
     const int m = f.aux[0];
-    if (m < std::abs(f.magnitude)) append_text(out, format_text(989, "%d %d", m / 10, m % 10));
-    else append_text(out, format_text(988, "%d %d", m / 10, m % 10));
+    if (m < std::abs(f.magnitude)) append_text(out, format_text(TEXT_AMPLITUDE_LINE, "%d %d", m / 10, m % 10));
+    else append_text(out, format_text(TEXT_MINIMUM_MAGNITUDE_LINE, "%d %d", m / 10, m % 10));
   }
   (void)chart;
 }
 
 void append_tycho_star(std::string& out, const FOUND_OBJECT& f) {
   if (f.ids[1] != 0) append_common_names(out, f.ids[1]);
-  append_text(out, get_text(1310));
+  append_text(out, get_text(TEXT_MAGNITUDE_ABBREVIATION));
   out += " " + fixed(f.magnitude, 2);
   constexpr size_t kFlag = 39, kSpectral = 46, kName = 49;
   const std::string spectral = area_text(f, kSpectral);
@@ -267,18 +269,17 @@ void append_tycho_star(std::string& out, const FOUND_OBJECT& f) {
 }
 
 void append_deepsky_subtype(std::string& out, int subtype) {
-  // texts: 776, 777, 191-196, 1164
   int number = 0;
   switch (subtype) {
-    case -1: number = 776; break;
-    case -2: number = 777; break;
-    case -76: number = 191; break;
-    case -74: number = 192; break;
-    case -72: number = 193; break;
-    case -70: number = 194; break;
-    case -68: number = 195; break;
-    case -66: number = 196; break;
-    case -3: number = 1164; break;
+    case -1: number = TEXT_DARK_NEBULA; break;
+    case -2: number = TEXT_BRIGHT_NEBULA; break;
+    case -76: number = TEXT_OPEN_CLUSTER; break;
+    case -74: number = TEXT_GLOBULAR_CLUSTER; break;
+    case -72: number = TEXT_DIFFUSE_NEBULA; break;
+    case -70: number = TEXT_PLANETARY_NEBULA; break;
+    case -68: number = TEXT_GALAXY; break;
+    case -66: number = TEXT_CLUSTER_WITH_NEBULA; break;
+    case -3: number = TEXT_REFLECTION_NEBULA_SUBTYPE; break;
     default: return;
   }
   if (const char* text = get_text_ptr(number)) {
@@ -318,11 +319,13 @@ void append_user_overlay_element(std::string& out, const CHART_INFO* chart, cons
 
 void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f) {
   out += copy_without_marks(area_text(f, 0)) + "\n";
-  append_text(out, format_text(1336, "%s %s", copy_without_marks(area_text(f, FOUND_SATELLITE_NUMBER_TEXT)).c_str(),
+  append_text(out, format_text(TEXT_SATELLITE_ELEMENTS_LINE, "%s %s",
+                               copy_without_marks(area_text(f, FOUND_SATELLITE_NUMBER_TEXT)).c_str(),
                                copy_without_marks(area_text(f, FOUND_SATELLITE_DESIGNATOR_TEXT)).c_str()));
   // A standard magnitude of 990 or more is not known.
   const double standard = INFO_TEXT_SERVICES.satellite_standard_value();
-  append_text(out, standard < 990.0 ? format_text(1407, "%lf", standard) : get_text(3095));
+  append_text(out, standard < 990.0 ? format_text(TEXT_STANDARD_MAGNITUDE_LINE, "%lf", standard)
+                                    : get_text(TEXT_STANDARD_MAGNITUDE_UNKNOWN));
   // Past the table of UT1 - UTC the Earth's rotation, and so the
   // satellite's direction from the site, is a guess.
   if (std::string extrapolated; ut1_extrapolated_text(chart->jd, &extrapolated)) append_text(out, extrapolated);
@@ -336,9 +339,11 @@ void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f
   const int kind = INFO_TEXT_SERVICES.find_satellite_pass(chart, chart->jd, chart->jd + 1.0, times, f.aux[0] / 10.0);
   if (kind < 0) return;
   const int flags = chart->julian_flag | 0x42;
-  append_time_line(out, chart, get_text_ptr(865), times[0], flags);
-  append_time_line(out, chart, get_text_ptr(866), times[1], flags);
-  if (kind >= 2) append_time_line(out, chart, kind == 2 ? get_text_ptr(1398) : get_text_ptr(1399), times[2], flags);
+  append_time_line(out, chart, get_text_ptr(TEXT_RISES), times[0], flags);
+  append_time_line(out, chart, get_text_ptr(TEXT_SETS), times[1], flags);
+  if (kind >= 2)
+    append_time_line(out, chart, kind == 2 ? get_text_ptr(TEXT_END_OF_THE_PASS) : get_text_ptr(TEXT_ENTERS_THE_SHADOW),
+                     times[2], flags);
 }
 
 void append_asteroid(std::string& out, CHART_INFO* chart, FOUND_OBJECT& f) {
@@ -351,7 +356,7 @@ void append_asteroid(std::string& out, CHART_INFO* chart, FOUND_OBJECT& f) {
     magnitude = INFO_TEXT_SERVICES.get_element_magnitude();
   }
   if (f.number < numbered_asteroid_count) append(out, "%ld   ", static_cast<long>(f.number));
-  append(out, "%s %.1lf\n", get_text(1310).value_or("").c_str(), magnitude);
+  append(out, "%s %.1lf\n", get_text(TEXT_MAGNITUDE_ABBREVIATION).value_or("").c_str(), magnitude);
   f.magnitude = static_cast<int32_t>(magnitude * 10.0);
 }
 
@@ -373,36 +378,34 @@ void append_horizon_lines(std::string& out, CHART_INFO* chart) {
     const double refracted = altitude + chart->pressure * 0.9900990099009901 * r * 283.0 / (chart->temperature + 273.0);
     if (refracted > 0.0) altitude = refracted;
   }
-  append_text(
-      out, format_text(199, "%lf %lf", altitude * angles::DEGREES_PER_RADIAN, alt_az[0] * angles::DEGREES_PER_RADIAN));
+  append_text(out, format_text(TEXT_ALTITUDE_AZIMUTH_LINE, "%lf %lf", altitude * angles::DEGREES_PER_RADIAN,
+                               alt_az[0] * angles::DEGREES_PER_RADIAN));
   if (type == FOUND_ARTIFICIAL_SATELLITE) return;
   const int flags = chart->julian_flag | 0x140;
   std::string transit;
-  append_time_line(transit, chart, get_text_ptr(867), times[2], flags);
+  append_time_line(transit, chart, get_text_ptr(TEXT_TRANSIT), times[2], flags);
   switch (result) {
-    case STAYS_UP:
-      append(out, "%s\n%s", get_text(200).value_or("").c_str(), transit.c_str());
-      break;
+    case STAYS_UP: append(out, "%s\n%s", get_text(TEXT_NEVER_SETS).value_or("").c_str(), transit.c_str()); break;
     case STAYS_DOWN:
-      append_text(out, get_text(201));
+      append_text(out, get_text(TEXT_NEVER_RISES));
       out += '\n';
       break;
     case RISES_ONLY:
       // A rise after which the object stays up: its rise and transit, and
       // that it does not set.
-      append_time_line(out, chart, get_text_ptr(865), times[0], flags);
+      append_time_line(out, chart, get_text_ptr(TEXT_RISES), times[0], flags);
       out += transit;
-      append(out, "%s\n", get_text(2490).value_or("").c_str());
+      append(out, "%s\n", get_text(TEXT_DOES_NOT_SET_THAT_DAY).value_or("").c_str());
       break;
     case SETS_ONLY:
-      append(out, "%s\n", get_text(2491).value_or("").c_str());
+      append(out, "%s\n", get_text(TEXT_DOES_NOT_RISE_THAT_DAY).value_or("").c_str());
       out += transit;
-      append_time_line(out, chart, get_text_ptr(866), times[1], flags);
+      append_time_line(out, chart, get_text_ptr(TEXT_SETS), times[1], flags);
       break;
     default:
-      append_time_line(out, chart, get_text_ptr(865), times[0], flags);
+      append_time_line(out, chart, get_text_ptr(TEXT_RISES), times[0], flags);
       out += transit;
-      append_time_line(out, chart, get_text_ptr(866), times[1], flags);
+      append_time_line(out, chart, get_text_ptr(TEXT_SETS), times[1], flags);
       break;
   }
 }
@@ -462,7 +465,7 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
                               type == FOUND_USER_CATALOGUE_OBJECT || type == FOUND_ARTIFICIAL_SATELLITE;
   if (magnitude_line) {
     if (f.magnitude != 0 || type == FOUND_BODY)
-      append(out, "%s %s", get_text(1310).value_or("").c_str(), fixed(f.magnitude, 1).c_str());
+      append(out, "%s %s", get_text(TEXT_MAGNITUDE_ABBREVIATION).value_or("").c_str(), fixed(f.magnitude, 1).c_str());
     out += '\n';
   }
   switch (type) {
@@ -489,15 +492,17 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
     case FOUND_BODY: out += copy_without_marks(area_text(f, 0)) + "\n"; break;
     case FOUND_SURFACE_FEATURE:
       out += copy_without_marks(area_text(f, 0)) + "\n";
-      append(out, "%s %s\n", get_text(1292).value_or("").c_str(), fixed(f.ids[0], 4).c_str());
-      append(out, "%s %s\n", get_text(1293).value_or("").c_str(), fixed(f.ids[2], 4).c_str());
-      if (f.ids[1] != 0) append_text(out, format_text(1353, "%s", fixed(f.ids[1], 2).c_str()));
-      if (f.aux[0] > 0) append_text(out, format_text(1354, "%s", fixed(f.aux[0], 2).c_str()));
+      append(out, "%s %s\n", get_text(TEXT_PLACE_COORDINATE_WORDS_FIRST).value_or("").c_str(),
+             fixed(f.ids[0], 4).c_str());
+      append(out, "%s %s\n", get_text(TEXT_PLACE_COORDINATE_WORDS_FIRST + 1).value_or("").c_str(),
+             fixed(f.ids[2], 4).c_str());
+      if (f.ids[1] != 0) append_text(out, format_text(TEXT_DIAMETER_LINE, "%s", fixed(f.ids[1], 2).c_str()));
+      if (f.aux[0] > 0) append_text(out, format_text(TEXT_SECOND_SIZE_LINE, "%s", fixed(f.aux[0], 2).c_str()));
       break;
     case FOUND_OVERLAY_ELEMENT: append_constellation_lines(out, f); break;
     case FOUND_VARIABLE_STAR: append_variable_star(out, chart, f); break;
     case FOUND_GALAXY:
-      append(out, "%s\n%s\n", get_text(195).value_or("").c_str(), copy_without_marks(area_text(f, 0)).c_str());
+      append(out, "%s\n%s\n", get_text(TEXT_GALAXY).value_or("").c_str(), copy_without_marks(area_text(f, 0)).c_str());
       break;
     case FOUND_ASTEROID: append_asteroid(out, chart, f); break;
     case FOUND_DEEPSKY_OBJECT:
@@ -513,9 +518,11 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
       break;
     }
     case FOUND_USNO_A_STAR:
-      append(out, "R %s %d.%d\nB %s %d.%d\nV %s %d.%d\nField %d\n", get_text(1310).value_or("").c_str(), f.aux[2] / 10,
-             std::abs(f.aux[2] % 10), get_text(1310).value_or("").c_str(), f.aux[0] / 10, std::abs(f.aux[0] % 10),
-             get_text(1310).value_or("").c_str(), f.magnitude / 10, std::abs(f.magnitude % 10), f.aux[1]);
+      append(out, "R %s %d.%d\nB %s %d.%d\nV %s %d.%d\nField %d\n",
+             get_text(TEXT_MAGNITUDE_ABBREVIATION).value_or("").c_str(), f.aux[2] / 10, std::abs(f.aux[2] % 10),
+             get_text(TEXT_MAGNITUDE_ABBREVIATION).value_or("").c_str(), f.aux[0] / 10, std::abs(f.aux[0] % 10),
+             get_text(TEXT_MAGNITUDE_ABBREVIATION).value_or("").c_str(), f.magnitude / 10, std::abs(f.magnitude % 10),
+             f.aux[1]);
       break;
     default: break;
   }
@@ -538,11 +545,11 @@ int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char*
     format_angle_size(angle, sizeof angle, d * angles::DEGREES_PER_RADIAN);
     out += angle;
   }
-  append_text(out, format_text(1312, "%lf", pa * angles::DEGREES_PER_RADIAN));
+  append_text(out, format_text(TEXT_POSITION_ANGLE_LINE, "%lf", pa * angles::DEGREES_PER_RADIAN));
   if (!chart->earth_map_mode && d < angles::RADIANS_PER_DEGREE) {
     const double dra = angles::wrap_pi(b[0] - a[0]) * std::cos((a[1] + b[1]) / 2.0);
-    append_text(out, format_text(1308, "%lf", dra * angles::ARCSECONDS_PER_RADIAN));
-    append_text(out, format_text(1309, "%lf", (b[1] - a[1]) * angles::ARCSECONDS_PER_RADIAN));
+    append_text(out, format_text(TEXT_RA_OFFSET_LINE, "%lf", dra * angles::ARCSECONDS_PER_RADIAN));
+    append_text(out, format_text(TEXT_DEC_OFFSET_LINE, "%lf", (b[1] - a[1]) * angles::ARCSECONDS_PER_RADIAN));
   }
   double xa[2], xb[2];
   project_point(&chart->projection, xa, a);
@@ -641,18 +648,17 @@ void append_width_text(std::string& out, long width) {
   int unit;
   if (width < 60000) {
     value = width * 0.001;
-    unit = 804;
+    unit = TEXT_ARCSECONDS;
   } else if (width < 3600000) {
     value = width / 60000.0;
-    unit = 805;
+    unit = TEXT_ARCMINUTES;
   } else {
     value = width / 3600000.0;
-    unit = 806;
+    unit = TEXT_DEGREES;
   }
   char number[48];
   std::snprintf(number, sizeof number, "%.3lf", value + 0.0004);
   strip_trailing_zeros(number);
-  // texts: 804-806
   if (!out.empty() && out.back() != ' ') out += ' ';
   append(out, "%s %s", number, get_text(unit).value_or("").c_str());
   if (width == 1000 || width == 60000 || width == 3600000) out.pop_back();
@@ -661,12 +667,12 @@ void append_width_text(std::string& out, long width) {
 }  // namespace
 
 void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, double level) {
-  std::string format = get_text(803).value_or("%d");
+  std::string format = get_text(TEXT_ZOOM_LEVEL_PREFIX).value_or("%d");
   if (level < -0.9) level = chart->zoom_level;
   std::string out;
   if (chart->whole_zoom_levels) {
     const int n = std::clamp(static_cast<int>(level + 0.5), 0, static_cast<int>(chart->zoom_widths.size()) - 1);
-    append_text(out, format_text(803, "%d", n));
+    append_text(out, format_text(TEXT_ZOOM_LEVEL_PREFIX, "%d", n));
   } else {
     replace_all(format, "%d", "%.2lf");
     if (format_signature(format) == std::optional<std::string>("d")) {

@@ -53,17 +53,16 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 const char* get_solar_body_name(int body) {
   static char numbered[24];
-  // texts: 659-673, 892-899, 1045-1052, 1054, 1370-1381, 1416-1440, 1442-1444
   if (body < 0 || body >= BODY_COUNT) return nullptr;
   if (body <= 71) {
     int text;
-    if (body <= 14) text = 659 + body;
-    else if (body <= 22) text = 877 + body;
-    else if (body <= 30) text = 1022 + body;
-    else if (body == 31) text = 1054;
-    else if (body <= 43) text = 1338 + body;
-    else if (body <= 46) text = 1398 + body;
-    else text = 1369 + body;
+    if (body <= 14) text = TEXT_BODY_NAMES_SUN_TO_CALLISTO_FIRST + body;
+    else if (body <= 22) text = TEXT_BODY_NAMES_MIMAS_TO_IAPETUS_FIRST - 15 + body;
+    else if (body <= 30) text = TEXT_BODY_NAMES_ARIEL_TO_TRITON_FIRST - 23 + body;
+    else if (body == 31) text = TEXT_CHARON;
+    else if (body <= 43) text = TEXT_BODY_NAMES_HIMALIA_TO_NEREID_FIRST - 32 + body;
+    else if (body <= 46) text = TEXT_BODY_NAMES_PROSPERO_TO_STEPHANO_FIRST - 44 + body;
+    else text = TEXT_BODY_NAMES_AMALTHEA_TO_NAIAD_FIRST - 47 + body;
     return get_text_ptr(text);
   }
   if (body == 72) return "S/1999 J 1";

@@ -293,8 +293,8 @@ void show_position(const double position[2], int format_flags, double precision)
   char ra[48], dec[48];
   format_ra(ra, sizeof ra, position[0] * angles::DEGREES_PER_RADIAN, format_flags, precision);
   format_angle(dec, sizeof dec, position[1] * angles::DEGREES_PER_RADIAN, format_flags, precision);
-  if (auto text = format_text(287, "%s", ra)) remarks_printf("%s", text->c_str());
-  if (auto text = format_text(288, "%s", dec)) remarks_printf("%s", text->c_str());
+  if (auto text = format_text(TEXT_REMARK_RA, "%s", ra)) remarks_printf("%s", text->c_str());
+  if (auto text = format_text(TEXT_REMARK_DEC, "%s", dec)) remarks_printf("%s", text->c_str());
 }
 
 void print_place_of_date(CHART_INFO* chart, const double position[2]) {
@@ -302,10 +302,10 @@ void print_place_of_date(CHART_INFO* chart, const double position[2]) {
   double apparent[2] = {position[0], position[1]};
   double mean[2];
   apparent_place(chart, apparent, mean, position, chart->jd);
-  if (const char* text = get_text_ptr(992)) remarks_printf("%s", text);
+  if (const char* text = get_text_ptr(TEXT_MEAN_PLACE_OF_DATE)) remarks_printf("%s", text);
   show_position(mean, chart->format_flags_1, kTenthArcsecond);
   if (chart->home_body != 3) return;
-  if (const char* text = get_text_ptr(993)) remarks_printf("%s", text);
+  if (const char* text = get_text_ptr(TEXT_APPARENT_PLACE)) remarks_printf("%s", text);
   show_position(apparent, chart->format_flags_1, kTenthArcsecond);
 }
 

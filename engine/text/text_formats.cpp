@@ -49,7 +49,7 @@ bool ut1_extrapolated_text(double jd, std::string* out) {
   if (!ut1_extrapolated_from(jd, &year, &month, &day)) return false;
   char date[32];
   std::snprintf(date, sizeof date, "%04ld-%02d-%02d", year, month, day);
-  *out = format_text(2450, "%s", date).value_or("");
+  *out = format_text(TEXT_UT1_UTC_EXTRAPOLATED, "%s", date).value_or("");
   return true;
 }
 

@@ -57,22 +57,58 @@ QWidget* CcdFramePanel = nullptr;
 QWidget* ScopePadPanel = nullptr;
 QWidget* OverlayEditorPanel = nullptr;
 
-// texts: 98, 100-104, 106, 605-607, 593, 794, 946, 1139, 620-627, 640-644, 783, 1137, 1121
 const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
-    {42, 0x1000, 101}, {43, 0x1001, 102}, {44, 0x1002, 605}, {53, 0x1036, 1139}, {45, 0x1003, 607}, {22, 0x1004, 98},
-    {23, 0x1005, 100}, {24, 0x1006, 593}, {30, 0x1007, 106}, {46, 0x1008, 104},  {49, 0x1009, 606}, {48, 0x100A, 103},
-    {51, 0x100B, 794}, {52, 0x1035, 946}, {62, 0x100C, 621}, {63, 0x100D, 622},  {64, 0x100E, 623}, {65, 0x100F, 624},
-    {66, 0x1010, 625}, {70, 0x1011, 783}, {61, 0x1022, 620}, {71, 0x1012, 1137}, {67, 0x1023, 626}, {68, 0x1024, 627},
-    {80, 0x1025, 640}, {81, 0x1026, 641}, {82, 0x1027, 642}, {83, 0x1028, 643},  {84, 0x1029, 644}, {86, 0x102A, 626},
-    {2019, -1, 1121},  {-1, 0, 0},
+    {42, 0x1000, TEXT_HR_NUMBER_PROMPT},
+    {43, 0x1001, TEXT_SAO_NUMBER_PROMPT},
+    {44, 0x1002, TEXT_PPM_NUMBER_PROMPT},
+    {53, 0x1036, TEXT_HIP_NUMBER_PROMPT},
+    {45, 0x1003, TEXT_HD_NUMBER_PROMPT},
+    {22, 0x1004, TEXT_MESSIER_NUMBER_PROMPT},
+    {23, 0x1005, TEXT_NGC_NUMBER_PROMPT},
+    {24, 0x1006, TEXT_IC_NUMBER_PROMPT},
+    {30, 0x1007, TEXT_MINOR_BODY_DESIGNATION_PROMPT},
+    {46, 0x1008, TEXT_TYCHO_HIPPARCOS_GSC_NUMBER_PROMPT},
+    {49, 0x1009, TEXT_NSV_NUMBER_PROMPT},
+    {48, 0x100A, TEXT_GCVS_DESIGNATION_PROMPT},
+    {51, 0x100B, TEXT_SUPERNOVA_DESIGNATION_PROMPT},
+    {52, 0x1035, TEXT_DM_NUMBER_PROMPT},
+    {62, 0x100C, TEXT_UGC_NUMBER_PROMPT},
+    {63, 0x100D, TEXT_PGC_CROSS_INDEX_1_PROMPT},
+    {64, 0x100E, TEXT_PGC_CROSS_INDEX_2_PROMPT},
+    {65, 0x100F, TEXT_PGC_CROSS_INDEX_3_PROMPT},
+    {66, 0x1010, TEXT_PGC_CROSS_INDEX_4_PROMPT},
+    {70, 0x1011, TEXT_PGC_CROSS_INDEX_5_PROMPT},
+    {61, 0x1022, TEXT_PGC_NUMBER_PROMPT},
+    {71, 0x1012, TEXT_PGC_CROSS_INDEX_6_PROMPT},
+    {67, 0x1023, TEXT_ABELL_CLUSTER_PROMPT},
+    {68, 0x1024, TEXT_ZWICKY_CLUSTER_PROMPT},
+    {80, 0x1025, TEXT_HII_REGION_PROMPT},
+    {81, 0x1026, TEXT_LBN_NUMBER_PROMPT},
+    {82, 0x1027, TEXT_PK_DESIGNATION_PROMPT},
+    {83, 0x1028, TEXT_REFLECTION_NEBULA_PROMPT},
+    {84, 0x1029, TEXT_BARNARD_NEBULA_PROMPT},
+    {86, 0x102A, TEXT_ABELL_CLUSTER_PROMPT},
+    {2019, -1, TEXT_OBJECT_NAME_PROMPT},
+    {-1, 0, 0},
 };
 
-// texts: 901-911, 913, 914, 1148
 const LIST_PICK_ROW LIST_PICK_TABLE[LIST_PICK_ROWS + 1] = {
-    {28, 0x1031, 901, 27, 32}, {50, 0x1032, 906, 4, 30},  {26, 0x1033, 910, 1, 24},   {41, -1, 905, 22, 20},
-    {1, -1, 904, 15, 30},      {-2, -1, 903, 13, 30},     {6, -1, 913, 15, 30},       {-32767, -1, 902, 15, 32},
-    {-32765, -1, 914, 15, 32}, {27, 0x102D, 911, 19, 24}, {47, 0x102F, 909, 22, 24},  {85, 0x102B, 907, 25, 30},
-    {69, 0x102C, 908, 25, 30}, {25, 0x1030, 905, 22, 20}, {54, 0x1037, 1148, 32, 24}, {-1, 0, 0, 0, 0},
+    {28, 0x1031, TEXT_COMET_LIST_TITLE, 27, 32},
+    {50, 0x1032, TEXT_DOUBLE_STAR_LIST_TITLE, 4, 30},
+    {26, 0x1033, TEXT_OPEN_CLUSTER_LIST_TITLE, 1, 24},
+    {41, -1, TEXT_CONSTELLATION_LIST_TITLE, 22, 20},
+    {1, -1, TEXT_SELECT_OVERLAY_TITLE, 15, 30},
+    {-2, -1, TEXT_OVERLAY_LIST_TITLE, 13, 30},
+    {6, -1, TEXT_DELETE_AN_OVERLAY_TITLE, 15, 30},
+    {-32767, -1, TEXT_LOAD_A_MARK_TITLE, 15, 32},
+    {-32765, -1, TEXT_DELETE_A_MARK_TITLE, 15, 32},
+    {27, 0x102D, TEXT_GLOBULAR_CLUSTER_LIST_TITLE, 19, 24},
+    {47, 0x102F, TEXT_COMMON_STAR_NAME_LIST_TITLE, 22, 24},
+    {85, 0x102B, TEXT_NEBULA_LIST_TITLE, 25, 30},
+    {69, 0x102C, TEXT_GALAXY_NAME_LIST_TITLE, 25, 30},
+    {25, 0x1030, TEXT_CONSTELLATION_LIST_TITLE, 22, 20},
+    {54, 0x1037, TEXT_NEARBY_STAR_LIST_TITLE, 32, 24},
+    {-1, 0, 0, 0, 0},
 };
 
 // Row 6 shows the same list as row 5.
@@ -81,19 +117,50 @@ const char* const LIST_PICK_STEMS[LIST_PICK_ROWS] = {
     "z",       "globular", "common2",  "nebula",   "gal_name", "constell", "nearby",
 };
 
-// texts: 822, 33, 823, 824, 646, 647, 139, 141, 860, 861, 214, 27, 30, 1025, 180, 1034, 29, 1081-1085, 1088
-// texts: 1191, 981, 1391, 3026, 103, 106, 1296-1298, 3024
 // Two rows give the two searches of the Find by name menu that only the
 // engine runs (a variable star, an asteroid or comet) the text they search
 // for; three the humidity, temperature and pressure items of the Observer
 // menu their value; the last two the mark file saved from the File menu its
 // description and the chart's rotation its angle.
 const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
-    {5, 822},     {-32766, 33}, {2, 823},     {3, 824},     {101, 646},   {102, 647},   {103, 139},   {123, 141},
-    {124, 860},   {125, 861},   {181, 214},   {107, 27},    {2008, 30},   {2032, 1025}, {2037, 180},  {2051, 1034},
-    {2053, 29},   {2058, 1081}, {2059, 1082}, {2060, 1082}, {2061, 1083}, {2062, 1084}, {2063, 1085}, {2064, 1081},
-    {2065, 1081}, {2066, 1088}, {2120, 1191}, {2126, 981},  {2301, 1083}, {2357, 1391}, {2363, 3026},
-    {2046, 103},  {2048, 106},  {2157, 1296}, {2158, 1297}, {2159, 1298}, {2117, 33},   {2038, 3024},
+    {5, TEXT_NEW_OVERLAY_PROMPT},
+    {-32766, TEXT_MARK_DESCRIPTION_PROMPT},
+    {2, TEXT_OVERLAY_LARGEST_FIELD_PROMPT},
+    {3, TEXT_OVERLAY_SMALLEST_FIELD_PROMPT},
+    {101, TEXT_SITE_LONGITUDE_PROMPT},
+    {102, TEXT_SITE_LATITUDE_PROMPT},
+    {103, TEXT_SITE_HEIGHT_PROMPT},
+    {123, TEXT_MAP_BLACK_LEVEL_PROMPT},
+    {124, TEXT_MAP_WHITE_LEVEL_PROMPT},
+    {125, TEXT_SURFACE_FEATURE_DENSITY_PROMPT},
+    {181, TEXT_TIME_STEP_PROMPT},
+    {107, TEXT_LEVEL_FIELD_WIDTH_PROMPT},
+    {2008, TEXT_OBJECT_LIST_PROMPT},
+    {2032, TEXT_SETTINGS_LINE_PROMPT},
+    {2037, TEXT_TYPED_DATE_PROMPT},
+    {2051, TEXT_MOTION_LINE_LENGTH_LABEL},
+    {2053, TEXT_IMAGE_LIST_ENTRY_PROMPT},
+    {2058, TEXT_NUMBER_OF_DAYS_PROMPT},
+    {2059, TEXT_ALMANAC_MONTHS_PROMPT},
+    {2060, TEXT_ALMANAC_MONTHS_PROMPT},
+    {2061, TEXT_ALMANAC_YEARS_PROMPT},
+    {2062, TEXT_ALMANAC_MAGNITUDE_PROMPT},
+    {2063, TEXT_ALMANAC_MAGNITUDE_AND_DAYS_PROMPT},
+    {2064, TEXT_NUMBER_OF_DAYS_PROMPT},
+    {2065, TEXT_NUMBER_OF_DAYS_PROMPT},
+    {2066, TEXT_RED_SPOT_LONGITUDE_PROMPT},
+    {2120, TEXT_SATELLITE_NAME_PROMPT},
+    {2126, TEXT_MOVING_VIEWPOINT_PROMPT},
+    {2301, TEXT_ALMANAC_YEARS_PROMPT},
+    {2357, TEXT_PLACE_NAME_PROMPT},
+    {2363, TEXT_ECLIPSE_MAP_INTERVAL_PROMPT},
+    {2046, TEXT_GCVS_DESIGNATION_PROMPT},
+    {2048, TEXT_MINOR_BODY_DESIGNATION_PROMPT},
+    {2157, TEXT_HUMIDITY_PROMPT},
+    {2158, TEXT_TEMPERATURE_PROMPT},
+    {2159, TEXT_PRESSURE_PROMPT},
+    {2117, TEXT_MARK_DESCRIPTION_PROMPT},
+    {2038, TEXT_ROTATION_PROMPT},
     {-1, 0},
 };
 
@@ -125,16 +192,11 @@ constexpr int kDisplayFlags = 22;
 constexpr int kAutoDisplayFlags = 23;
 constexpr int kClockBit = 0x2;
 constexpr int kClockIntervalParam = 116;
-constexpr int kClockPrompt = TEXT_CLOCK_INTERVAL_PROMPT;
 // The clock's interval: from a tenth of a second to a day.
 constexpr double kShortestClockStep = 0.1;
 constexpr double kLongestClockStep = epochs::SECONDS_PER_DAY;
 constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 
-constexpr int kNoComets = TEXT_NO_COMETS;
-constexpr int kDoubleStarText = TEXT_DOUBLE_STAR_PROMPT;
-constexpr int kClusterNumber = TEXT_CLUSTER_NUMBER_PROMPT;
-constexpr int kBayerTitle = TEXT_BAYER_STARS_TITLE;
 constexpr size_t kConstellationColumn = 43;
 constexpr int kDriveLetterParam = 109;
 constexpr int kEquatorial = 1;
@@ -152,31 +214,30 @@ struct SETTING_NOTE {
   bool tick;
   int where = 0;  // the text that says where it shows (0: none)
 };
-// texts: 2371-2383
 constexpr SETTING_NOTE SETTING_NOTES[] = {
-    {CMD_WHOLE_ZOOM_LEVELS, CMD_WHOLE_ZOOM_LEVELS, 0, true, 2372},
-    {CMD_FIXED_MAG_LIMITS, CMD_FIXED_MAG_LIMITS, 0, true, 2375},
-    {CMD_FREEZE_ZOOM_STEP, CMD_FREEZE_ZOOM_STEP, 0, true, 2377},
-    {CMD_DRAW_DIRECT, CMD_DRAW_DIRECT, 0, true, 2371},
-    {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true, 2376},
-    {CMD_ANIMATION, CMD_ANIMATION, 0, true, 2374},
+    {CMD_WHOLE_ZOOM_LEVELS, CMD_WHOLE_ZOOM_LEVELS, 0, true, TEXT_WHOLE_ZOOM_LEVELS_NOTE},
+    {CMD_FIXED_MAG_LIMITS, CMD_FIXED_MAG_LIMITS, 0, true, TEXT_FIXED_MAG_LIMITS_NOTE},
+    {CMD_FREEZE_ZOOM_STEP, CMD_FREEZE_ZOOM_STEP, 0, true, TEXT_FREEZE_ZOOM_STEP_NOTE},
+    {CMD_DRAW_DIRECT, CMD_DRAW_DIRECT, 0, true, TEXT_DRAW_DIRECT_NOTE},
+    {CMD_CURSOR_READOUT, CMD_CURSOR_READOUT, 0, true, TEXT_CURSOR_READOUT_NOTE},
+    {CMD_ANIMATION, CMD_ANIMATION, 0, true, TEXT_ANIMATION_NOTE},
     // The clock steps the chart at the animation's ticks.
     {CMD_FOLLOW_CLOCK, CMD_FOLLOW_CLOCK, 0, true, TEXT_FOLLOWS_CLOCK_WHILE_ANIMATED},
-    {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true, 2373},
+    {CMD_FOLLOW_OBJECT, CMD_FOLLOW_OBJECT, 0, true, TEXT_FOLLOW_OBJECT_NOTE},
     {CMD_ZENITH_MODE_TOGGLE, CMD_ZENITH_MODE_TOGGLE, 0, true},
     // The sky's colour at night is black either way.
-    {CMD_COLOUR_MODE_3, CMD_COLOUR_MODE_3, 0, true, 2378},
+    {CMD_COLOUR_MODE_3, CMD_COLOUR_MODE_3, 0, true, TEXT_SKY_COLOURED_BY_THE_SUN_NOTE},
     {CMD_ZENITH_MODE_FIRST, CMD_ZENITH_MODE_LAST, 0, false},
     {CMD_STEP_REVERSE, CMD_STEP_SLOWER, CMD_TIME_STEP, false},
     // The layers whose bits leave something out of the information texts
     // and ephemerides, and the GSC stars, drawn only at faint limits.
-    {CMD_LAYER_FIRST, CMD_LAYER_FIRST, 0, true, 2379},
-    {CMD_LAYER_FIRST + 1, CMD_LAYER_FIRST + 1, 0, true, 2380},
-    {CMD_LAYER_FIRST + 3, CMD_LAYER_FIRST + 3, 0, true, 2381},
+    {CMD_LAYER_FIRST, CMD_LAYER_FIRST, 0, true, TEXT_MINOR_BODY_INFO_NOTE},
+    {CMD_LAYER_FIRST + 1, CMD_LAYER_FIRST + 1, 0, true, TEXT_STAR_EPHEMERIS_NOTE},
+    {CMD_LAYER_FIRST + 3, CMD_LAYER_FIRST + 3, 0, true, TEXT_LANDSCAPE_LEGEND_NOTE},
     {CMD_LAYER_FIRST + 5, CMD_LAYER_FIRST + 5, 0, true},
-    {CMD_LAYER_LAST, CMD_LAYER_LAST, 0, true, 2382},
+    {CMD_LAYER_LAST, CMD_LAYER_LAST, 0, true, TEXT_ECLIPSE_TEXTS_NOTE},
     {CMD_GSC_NON_STELLAR, CMD_GSC_NON_STELLAR, 0, true},
-    {CMD_TEXT_VARIANT, CMD_TEXT_VARIANT, 0, true, 2383},
+    {CMD_TEXT_VARIANT, CMD_TEXT_VARIANT, 0, true, TEXT_SECOND_TEXT_VARIANTS_NOTE},
     // The star labels and markings in their three states, which show when
     // zoomed in.
     {CMD_STAR_LABELS_BAYER, CMD_STAR_LABELS_NUMBER, 0, false},
@@ -197,13 +258,8 @@ constexpr STARTED_NOTE STARTED_NOTES[] = {
     {CMD_ASTEROID_PROGRAM, 1, TEXT_ASTEROID_PROGRAM_STARTED},
 };
 
-// The words of the on and off states.
-constexpr int kOnWord = TEXT_ON;
-constexpr int kOffWord = TEXT_OFF;
 // GSC stars are drawn from this magnitude limit on (tenths).
 constexpr int kFaintStarLimit = 110;
-constexpr int kGscNotDrawnYet = TEXT_GSC_NOT_DRAWN_YET;
-constexpr int kPlanetRangeNote = TEXT_PLANET_MAP_RANGE_NOTE;
 
 // The constellation abbreviation at column 43 of a line: its index 0..87,
 // or -1.
@@ -282,7 +338,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   run.n = 0;
   const std::string file = std::string(LIST_PICK_STEMS[k]) + ".nam";
   if (k == 0 && DISPATCH.list_comets(h) <= 0) {
-    run.message = kNoComets;
+    run.message = TEXT_NO_COMETS;
     return;
   }
   if ((k == 4 || k == 8) && make_pick_list_file(k == 4 ? 1 : 0) != 0) {
@@ -317,7 +373,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   switch (k) {
     case 1: {
       std::string typed;
-      if (AskString(typed, kDoubleStarText, 0) != 0) return;
+      if (AskString(typed, TEXT_DOUBLE_STAR_PROMPT, 0) != 0) return;
       line = line.substr(0, 3) + typed;
       break;
     }
@@ -327,7 +383,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
       } else {
         std::string typed;
         const std::string prompt =
-            (line.empty() ? std::string() : line.substr(1)) + " " + language_text(kClusterNumber);
+            (line.empty() ? std::string() : line.substr(1)) + " " + language_text(TEXT_CLUSTER_NUMBER_PROMPT);
         if (AskStringWithPrompt(typed, prompt, "@OpenClusNumDlg") != 0) return;
         line += " " + typed;
       }
@@ -342,7 +398,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
       for (int s = 0; s < count; ++s)
         shown.emplace_back(labels[s].label, strnlen(labels[s].label, sizeof labels[s].label));
       HelpTopic = "@BayerFlDlg";
-      const DIALOG_ANSWER answer = RunListDialog(language_text(kBayerTitle), shown);
+      const DIALOG_ANSWER answer = RunListDialog(language_text(TEXT_BAYER_STARS_TITLE), shown);
       HelpTopic = nullptr;
       if (answer.ok && answer.selection >= 0 && answer.selection < count) {
         DISPATCH.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
@@ -373,7 +429,8 @@ std::string CZorva7View::display_range_note(int n) const {
   const int h = chart();
   if (n < CMD_DISPLAY_RANGE_FIRST || n > CMD_DISPLAY_RANGE_LAST || chart_param_int(h, PARAM_FOUND_TYPE) == FOUND_IMAGE)
     return {};
-  return format_text(kPlanetRangeNote, "%d %d", static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_LOW)),
+  return format_text(TEXT_PLANET_MAP_RANGE_NOTE, "%d %d",
+                     static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_LOW)),
                      static_cast<int>(chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH)))
       .value_or(std::string());
 }
@@ -387,7 +444,7 @@ std::string CZorva7View::setting_note(int n) {
   const int h = chart();
   if (n == CMD_LAYER_FIRST + 5 && (chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_GSC) &&
       chart_param_int(h, PARAM_STAR_MAG_LIMIT) < kFaintStarLimit) {
-    return language_text(kGscNotDrawnYet);
+    return language_text(TEXT_GSC_NOT_DRAWN_YET);
   }
   std::string label;
   if (GetCommandText(chart(), note->label ? note->label : n, label) != 0) return {};
@@ -399,7 +456,7 @@ std::string CZorva7View::setting_note(int n) {
   std::erase(text, '&');
   while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == ':')) text.pop_back();
   if (text.empty()) return {};
-  if (note->tick) text += ": " + language_text(ticked ? kOnWord : kOffWord);
+  if (note->tick) text += ": " + language_text(ticked ? TEXT_ON : TEXT_OFF);
   if (note->where) text += "; " + language_text(note->where);
   return text;
 }
@@ -427,9 +484,9 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   if (flag.command == CMD_FOLLOW_CLOCK) {
     if (chart_param_int(h, flag.param) & kClockBit) {
       std::string seconds;
-      if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
-        if (const std::optional<double> interval =
-                checked_number(this, language_text(kClockPrompt), seconds, kShortestClockStep, kLongestClockStep)) {
+      if (AskString(seconds, TEXT_CLOCK_INTERVAL_PROMPT, TEXT_CLOCK_INTERVAL_PROMPT) == 0) {
+        if (const std::optional<double> interval = checked_number(this, language_text(TEXT_CLOCK_INTERVAL_PROMPT),
+                                                                  seconds, kShortestClockStep, kLongestClockStep)) {
           set_chart_param_double(h, kClockIntervalParam, *interval);
         }
       }

@@ -38,13 +38,9 @@ namespace {
 
 constexpr const char* kCatalogueList = "z.nam";
 constexpr int kListCatalogues = CMD_USER_CATALOGUE_LIST;
-constexpr int kCatalogueListTitle = TEXT_CATALOGUE_LIST_TITLE;
 constexpr size_t kListLineEnd = TDF_LIST_TITLE_COLUMN;
 constexpr size_t kRecordNumberColumn = 81;
 constexpr int kAutomaticMode = 3;
-constexpr int kNoUserCatalogues = TEXT_NO_USER_CATALOGUES;
-constexpr int kNoSecondToolbarSet = TEXT_NO_SECOND_TOOLBAR_SET;
-constexpr int kNoToolbar = TEXT_NO_TOOLBAR;
 
 // The count line of a user-catalogue list; -1 when it does not open.
 int user_catalogue_count(const char* list) {
@@ -177,7 +173,7 @@ struct DisplayCommandHandlers {
     rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 0);
     const int count = user_catalogue_count(TDF_LIST_FILE);
     if (count <= 0) {
-      run.message = kNoUserCatalogues;
+      run.message = TEXT_NO_USER_CATALOGUES;
       return;
     }
     run.redraw = 1;
@@ -213,9 +209,9 @@ struct DisplayCommandHandlers {
 
   static void swap_toolbar_pictures(CZorva7View& view, COMMAND_RUN& run) {
     if (ToolbarMode == 0) {
-      run.message = kNoToolbar;
+      run.message = TEXT_NO_TOOLBAR;
     } else if (ToolbarMode == 1 && !second_toolbar_set_installed()) {
-      run.message = kNoSecondToolbarSet;
+      run.message = TEXT_NO_SECOND_TOOLBAR_SET;
     } else if (ToolbarMode == 1 || ToolbarMode == 2) {
       LoadToolbarBitmap(nullptr);
       ToolbarMode = static_cast<uint8_t>(3 - ToolbarMode);
@@ -296,10 +292,11 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     if (from_list) {
       DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
       if (user_catalogue_count(kCatalogueList) <= 0) {
-        run.message = kNoUserCatalogues;
+        run.message = TEXT_NO_USER_CATALOGUES;
         break;
       }
-      if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) < 0 || line.empty()) {
+      if (PickLineFromListFile(language_text(TEXT_CATALOGUE_LIST_TITLE), kCatalogueList, line, 90, 40) < 0 ||
+          line.empty()) {
         picked = false;
         done = true;
       }

@@ -44,16 +44,6 @@
 
 namespace {
 
-constexpr int kPostScriptFailed = TEXT_POSTSCRIPT_FAILED;
-constexpr int kPlateQuestion = TEXT_PLATE_QUESTION;
-constexpr int kNameTooLong = TEXT_NAME_TOO_LONG;
-constexpr int kBitmapFailed = TEXT_BITMAP_FAILED;
-constexpr int kNoFreeBitmapName = TEXT_NO_FREE_BITMAP_NAME;
-constexpr int kNoBitmapYet = TEXT_NO_BITMAP_YET;
-constexpr int kComponentsTitle = TEXT_COMPONENTS_TITLE;
-constexpr int kPlateRefused = TEXT_PLATE_REFUSED;
-constexpr int kPlateAddedLayerOn = TEXT_PLATE_ADDED_LAYER_ON;
-constexpr int kPlateAdded = TEXT_PLATE_ADDED;
 constexpr int kImagePanelRequest = CMD_IMAGE_LIST_REQUEST;
 constexpr int kLandscape = 1;
 constexpr int kComponentColumn = 7, kComponentWidth = 42;
@@ -76,9 +66,9 @@ void show_text(QWidget* owner, const std::string& text) {
 void show_with_name(QWidget* owner, int text, const std::string& name) {
   std::optional<std::string> shown;
   switch (text) {
-    case kNameTooLong: shown = format_text(3012, "%s", name.c_str()); break;
-    case kBitmapFailed: shown = format_text(3013, "%s", name.c_str()); break;
-    case kNoFreeBitmapName: shown = format_text(3014, "%s", name.c_str()); break;
+    case TEXT_NAME_TOO_LONG: shown = format_text(TEXT_NAME_TOO_LONG, "%s", name.c_str()); break;
+    case TEXT_BITMAP_FAILED: shown = format_text(TEXT_BITMAP_FAILED, "%s", name.c_str()); break;
+    case TEXT_NO_FREE_BITMAP_NAME: shown = format_text(TEXT_NO_FREE_BITMAP_NAME, "%s", name.c_str()); break;
     default: break;
   }
   show_text(owner, shown.value_or(name));
@@ -93,7 +83,7 @@ std::string engine_file_name(QWidget* owner, const std::string& name) {
   const std::string relative =
       QDir::current().relativeFilePath(QString::fromStdString(name)).toStdString();
   if (relative.size() <= ENGINE_TEXT_LIMIT) return relative;
-  show_with_name(owner, kNameTooLong, name);
+  show_with_name(owner, TEXT_NAME_TOO_LONG, name);
   return "";
 }
 
@@ -167,7 +157,7 @@ void fill_printer_font_info(CHART_LOGFONT& font, int printer_dpi) {
 void report_added_plate(int h, const std::string& name, COMMAND_RUN& run) {
   if (run.message > 1) {
     run.message = 0;
-    run.shown = format_text(kPlateRefused, "%s", name.c_str()).value_or(name);
+    run.shown = format_text(TEXT_PLATE_REFUSED, "%s", name.c_str()).value_or(name);
     return;
   }
   if (run.message != 1) return;
@@ -176,7 +166,8 @@ void report_added_plate(int h, const std::string& name, COMMAND_RUN& run) {
   // The three (low, high) field ranges: the images' is the second.
   const auto* limits = static_cast<const double*>(chart_param_ptr(h, PARAM_DISPLAY_LIMITS));
   const double low = limits ? limits[2] : 0.0, high = limits ? limits[3] : 0.0;
-  run.note = format_text(was_off ? kPlateAddedLayerOn : kPlateAdded, "%lf %lf", low, high).value_or(std::string());
+  run.note =
+      format_text(was_off ? TEXT_PLATE_ADDED_LAYER_ON : TEXT_PLATE_ADDED, "%lf %lf", low, high).value_or(std::string());
 }
 
 }  // namespace
@@ -191,7 +182,7 @@ void CZorva7View::write_bitmap_file(const std::string& name) {
     result = DrawChart(&dc, 0, 0, name.c_str());
   }
   if (result != 0) {
-    show_with_name(this, kBitmapFailed, name);
+    show_with_name(this, TEXT_BITMAP_FAILED, name);
     return;
   }
   store_setting("BMP_PATH", name.c_str());
@@ -210,9 +201,9 @@ struct FileCommandHandlers {
     if (name.empty()) return;
     BeginWaitCursor();
     if (DISPATCH.write_postscript_page(h, name.c_str(), kLandscape) != 0) {
-      run.message = kPostScriptFailed;
+      run.message = TEXT_POSTSCRIPT_FAILED;
     } else {
-      run.note = format_text(3035, "%s", name.c_str()).value_or(name);
+      run.note = format_text(TEXT_CHART_WRITTEN_TO, "%s", name.c_str()).value_or(name);
     }
     SetArrowCursor();
   }
@@ -244,13 +235,13 @@ struct FileCommandHandlers {
   static void write_next_bitmap_file(CZorva7View& view, COMMAND_RUN& run) {
     std::string name = setting_text("BMP_PATH");
     if (name.empty()) {
-      run.message = kNoBitmapYet;
+      run.message = TEXT_NO_BITMAP_YET;
       return;
     }
     std::vector<char> buf(name.begin(), name.end());
     buf.push_back('\0');
     if (bump_to_free_file_number(buf.data()) != 0) {
-      show_with_name(&view, kNoFreeBitmapName, name);
+      show_with_name(&view, TEXT_NO_FREE_BITMAP_NAME, name);
       return;
     }
     view.write_bitmap_file(buf.data());
@@ -326,7 +317,7 @@ struct FileCommandHandlers {
 
   static void show_survey_plate(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    if (ask_ok_cancel(&view, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
+    if (ask_ok_cancel(&view, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(TEXT_PLATE_QUESTION)))) {
       DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
       run.redraw = 1;
     }
@@ -405,7 +396,7 @@ void CZorva7View::install_data_components() {
   // bounds the loop only through the user.
   for (;;) {
     ListDoubleClicked = 0;
-    i = PickLineFromListFile(language_text(kComponentsTitle), "z.nam", line, kComponentColumn, kComponentWidth);
+    i = PickLineFromListFile(language_text(TEXT_COMPONENTS_TITLE), "z.nam", line, kComponentColumn, kComponentWidth);
     if (!ListDoubleClicked || i < 0) break;
     chosen ^= 1u << (install_item_number(line.c_str()) % 32);
     if (build_install_list(chosen, nullptr, groups) != 0) return;

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr const char* kRemarksTopic = "!OBJ1";
-constexpr int kNothingIdentifiedYet = TEXT_NOTHING_IDENTIFIED_YET;
 
 // True when the remarks file holds a text.
 bool remarks_written() {
@@ -42,8 +41,6 @@ bool remarks_written() {
 }
 // Characters of an event table's title shown in its pick list.
 constexpr int kEventTitleWidth = 40;
-constexpr int kEventTablesTitle = TEXT_EVENT_TABLES_TITLE;
-constexpr int kPickTwoObjects = TEXT_PICK_TWO_OBJECTS;
 constexpr int kFirstAlmanac = CMD_ALMANAC_SUN_MOON - 1;
 constexpr int kEventsAlmanacKind = 9;
 
@@ -87,7 +84,6 @@ constexpr ALMANAC_FIELD kAlmanacFields[] = {
 };
 // The days of a daily list after the magnitude limit ("12.5,7").
 constexpr double kMostListDays = 366.0;
-constexpr int kNotInRange = TEXT_NOT_IN_RANGE;
 
 // True when the text is one number (and, where the prompt takes them, the
 // days after each ','), each within the field's values.
@@ -123,14 +119,6 @@ void show_text(QWidget* owner, int n) {
   show_message_box(owner, MESSAGE_BOX_TITLE, QString::fromUtf8(text ? text : ""));
 }
 
-// The messages of a search by number or name that finds nothing.
-constexpr int kNotFound = TEXT_OBJECT_NOT_FOUND;
-constexpr int kNameNotFound = TEXT_NAME_NOT_FOUND;
-constexpr int kMinorBodyNotFound = TEXT_MINOR_BODY_NOT_FOUND;
-constexpr int kSatelliteNotPlaced = TEXT_SATELLITE_NOT_PLACED;
-constexpr int kNotAVariableName = TEXT_NOT_A_VARIABLE_NAME;
-constexpr int kUnknownConstellation = TEXT_UNKNOWN_CONSTELLATION;
-constexpr int kVariableNotFound = TEXT_VARIABLE_NOT_FOUND;
 // The field a found object is shown in, at the widest: level 6, some six
 // degrees.
 constexpr double kFoundObjectZoom = 6.0;
@@ -168,14 +156,14 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
     // The found object has no text of its own: the file tells of
     // another, which is not shown as its text.
     if (!written) {
-      run.message = kNothingIdentifiedYet;
+      run.message = TEXT_NOTHING_IDENTIFIED_YET;
       return false;
     }
   }
   // With nothing identified yet there is no text to show: say what the
   // window is for.
   if (!remarks_written()) {
-    run.message = kNothingIdentifiedYet;
+    run.message = TEXT_NOTHING_IDENTIFIED_YET;
     return false;
   }
   return true;
@@ -187,8 +175,8 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
     if (field.command != run.n || almanac_text_reads(field, run.text)) continue;
     // A text that does not read, or a value out of its range, is said
     // so, naming the field and the values it takes.
-    const auto message = format_text(kNotInRange, "%s %s %s %s", unmarked_text(field.prompt).c_str(), run.text.c_str(),
-                                     field.lowest_text, field.highest_text);
+    const auto message = format_text(TEXT_NOT_IN_RANGE, "%s %s %s %s", unmarked_text(field.prompt).c_str(),
+                                     run.text.c_str(), field.lowest_text, field.highest_text);
     show_message_box(this, command_title(run.n), QString::fromStdString(message.value_or(run.text)));
     return;
   }
@@ -213,7 +201,7 @@ void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
   // The distance runs from the object picked before to the last one.
   if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
       DISPATCH.distance_text(h, last, found, text, sizeof text) != 0) {
-    run.message = kPickTwoObjects;
+    run.message = TEXT_PICK_TWO_OBJECTS;
     return;
   }
   HelpTopic = "@dist/PADlg";
@@ -227,7 +215,7 @@ void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
 bool CZorva7View::copy_picked_event_table() {
   if (list_event_tables() <= 0) return false;
   std::string line;
-  if (PickLineFromListFile(language_text(kEventTablesTitle), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
+  if (PickLineFromListFile(language_text(TEXT_EVENT_TABLES_TITLE), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
                            kEventTitleWidth) < 0)
     return false;
   size_t end = 0;
@@ -329,23 +317,23 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   const bool identified = chart_param_int(h, PARAM_FOUND_TYPE) != 0;
   if (!identified && found_before != 0) set_chart_param_int(h, PARAM_FOUND_TYPE, found_before);
   if (r != 0) {
-    int message = kNotFound;
-    if (code == kMinorBodyCatalogue) message = kMinorBodyNotFound;
-    if (r == FIND_SATELLITE_CANNOT_BE_PLACED) message = kSatelliteNotPlaced;
+    int message = TEXT_OBJECT_NOT_FOUND;
+    if (code == kMinorBodyCatalogue) message = TEXT_MINOR_BODY_NOT_FOUND;
+    if (r == FIND_SATELLITE_CANNOT_BE_PLACED) message = TEXT_SATELLITE_NOT_PLACED;
     if (r == FIND_SATELLITE_DECAYED) message = TEXT_SATELLITE_DECAYED;
     if (code == kVariableStarCatalogue) {
-      if (r == -1 || r == -2) message = kNotAVariableName;
-      if (r == -3) message = kUnknownConstellation;
-      if (r == -4) message = kVariableNotFound;
+      if (r == -1 || r == -2) message = TEXT_NOT_A_VARIABLE_NAME;
+      if (r == -3) message = TEXT_UNKNOWN_CONSTELLATION;
+      if (r == -4) message = TEXT_VARIABLE_NOT_FOUND;
     }
-    if (code == kNameSearch && message == kNotFound) {
+    if (code == kNameSearch && message == TEXT_OBJECT_NOT_FOUND) {
       // What was searched, so that a satellite missing from the element
       // file is not taken for a name the chart cannot find at all.
       const char* file = static_cast<const char*>(chart_param_ptr(h, PARAM_TLE_FILE_NAME));
       const std::string elements = file && file[0] ? file : "(none)";
       show_message_box(this, MESSAGE_BOX_TITLE,
-                       QString::fromStdString(format_text(kNameNotFound, "%s %s", text.c_str(), elements.c_str())
-                                                  .value_or(language_text(kNotFound))));
+                       QString::fromStdString(format_text(TEXT_NAME_NOT_FOUND, "%s %s", text.c_str(), elements.c_str())
+                                                  .value_or(language_text(TEXT_OBJECT_NOT_FOUND))));
       return 0;
     }
     show_text(this, message);

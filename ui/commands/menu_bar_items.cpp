@@ -29,7 +29,6 @@ struct SCOPE_ITEM {
 constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {{1, CMD_SCOPE_READ, TEXT_READ_BUTTON},
                                        {2, CMD_SCOPE_SLEW_TO_CENTRE, TEXT_SLEW_BUTTON},
                                        {4, CMD_SCOPE_HAND_PAD, TEXT_HAND_PAD_BUTTON}};
-constexpr int kPreviousEventLabel = 1269;
 
 QAction* bar_item(QMenuBar* bar, int command) {
   for (QAction* action : bar->actions()) {
@@ -94,7 +93,7 @@ int CZorva7View::UpdateScopeMenuItems() {
   if (earth_map) {
     // The event moves are grey while the engine's label says so.
     char label[MENU_LABEL_SIZE] = {};
-    const bool grey = menu_item_label(h, label, kPreviousEventLabel) == 0 && label[0] == '@';
+    const bool grey = menu_item_label(h, label, TEXT_NEXT_APPROACH_LABEL) == 0 && label[0] == '@';
     for (int command : {CMD_APPROACH_PREVIOUS, CMD_APPROACH_NEXT}) {
       if (QAction* move = bar_item(bar, command)) move->setEnabled(!grey);
     }

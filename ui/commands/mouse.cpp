@@ -64,12 +64,6 @@ constexpr int kPickSettings = 104;
 // Commands the right button runs.
 constexpr int kCcdFrameNumber = 11;
 
-// Language texts.
-constexpr int kTextPrompt = TEXT_OVERLAY_TEXT_PROMPT;
-constexpr int kObjectLabels = TEXT_OBJECT_MENU_LABELS;
-constexpr int kOverlayLabels = TEXT_OVERLAY_MENU_LABELS;
-constexpr int kOtherLabels = TEXT_OTHER_MENU_LABELS;
-
 // The chart-button records of "legend.dat", loaded on first use.
 CHART_BUTTON* ChartButtonTable = nullptr;
 int chart_button_count = 0;
@@ -183,7 +177,7 @@ void UpdateCursorReadout(int h, platform::DrawContext* dc, const int* point, dou
 int PickObjectMenu(int h, const char* description) {
   const int type = chart_param_int(h, PARAM_FOUND_TYPE);
   const int hit_kind = chart_param_int(h, PARAM_FOUND_HIT_KIND);
-  int labels_text = kOtherLabels;
+  int labels_text = TEXT_OTHER_MENU_LABELS;
   switch (type) {
     case FOUND_GSC_STAR:
     case FOUND_BODY:
@@ -192,11 +186,11 @@ int PickObjectMenu(int h, const char* description) {
     case FOUND_IMAGE:
     case FOUND_TYCHO_STAR:
     case FOUND_SURFACE_FEATURE:
-    case FOUND_MARKING: labels_text = kObjectLabels; break;
-    case FOUND_USER_OVERLAY_ELEMENT: labels_text = kOverlayLabels; break;
+    case FOUND_MARKING: labels_text = TEXT_OBJECT_MENU_LABELS; break;
+    case FOUND_USER_OVERLAY_ELEMENT: labels_text = TEXT_OVERLAY_MENU_LABELS; break;
     default: break;
   }
-  if (hit_kind >= 0) labels_text = kObjectLabels;
+  if (hit_kind >= 0) labels_text = TEXT_OBJECT_MENU_LABELS;
 
   // The labels are the texts between pairs of '^', each less its last
   // character (the blank or mark before the closing '^').
@@ -386,7 +380,7 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
 
   if (add_element) {
     std::string text;
-    if (overlay_mode != kOverlayText || AskString(text, kTextPrompt, 0) == 0) {
+    if (overlay_mode != kOverlayText || AskString(text, TEXT_OVERLAY_TEXT_PROMPT, 0) == 0) {
       const int16_t points[4] = {static_cast<int16_t>(button_down_point_.x()),
                                  static_cast<int16_t>(button_down_point_.y()), static_cast<int16_t>(point.x()),
                                  static_cast<int16_t>(point.y())};

@@ -39,16 +39,9 @@ namespace {
 // The rows of the list-pick table that end here.
 enum : int { kOverlayPick = 4, kOverlayShown = 5, kOverlayDelete = 6, kMarkLoad = 7, kMarkDelete = 8 };
 
-constexpr int kNewOverlayPrompt = TEXT_NEW_OVERLAY_PROMPT;
-constexpr int kBuiltInOverlay = TEXT_BUILT_IN_OVERLAY;
-constexpr int kDeleteQuestion = TEXT_DELETE_QUESTION;
-constexpr int kOverlayListTitle = TEXT_OVERLAY_LIST_TITLE;
-
 // The fixed marks at the head of marks.nam; the pick list of marks starts
 // after them.
 constexpr int kFixedMarks = 2;
-constexpr int kNoSavedMarks = TEXT_NO_SAVED_MARKS;
-constexpr int kFrameHasNoSize = TEXT_FRAME_HAS_NO_SIZE;
 // The overlays.nam column of the shown mark.
 constexpr int kShownColumn = 13;
 // An overlay entry's name, a mark entry's file name.
@@ -98,7 +91,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         // A new overlay: the engine makes its file and list entry and
         // selects it, when it can.  Nothing stays selected when it cannot,
         // so that the editor's Delete has no overlay to take.
-        if (AskString(name, kNewOverlayPrompt, 0) != 0) return;
+        if (AskString(name, TEXT_NEW_OVERLAY_PROMPT, 0) != 0) return;
         set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
         const int r = DISPATCH.execute_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
         if (r > 1) {
@@ -128,10 +121,10 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
       const int entry = marks ? i + kFixedMarks : i;
       const std::string name = entry_name(line);
       if (!marks && entry < BUILT_IN_OVERLAYS) {
-        show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(kBuiltInOverlay, name)));
+        show_message_box(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(TEXT_BUILT_IN_OVERLAY, name)));
         return;
       }
-      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(kDeleteQuestion, name))))
+      if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, QString::fromStdString(text_with_name(TEXT_DELETE_QUESTION, name))))
         return;
       if (remove_list_entry(marks ? MARK_LIST_FILE : OVERLAY_LIST_FILE, entry) != 0) {
         debug_log("entry %d of %s was not removed\n", entry, marks ? MARK_LIST_FILE : OVERLAY_LIST_FILE);
@@ -175,7 +168,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       ListTopIndex = 0;
       for (;;) {
         std::string line;
-        if (PickLineFromListFile(language_text(kOverlayListTitle), OVERLAY_LIST_FILE, line, kOverlayListColumn,
+        if (PickLineFromListFile(language_text(TEXT_OVERLAY_LIST_TITLE), OVERLAY_LIST_FILE, line, kOverlayListColumn,
                                  kOverlayListWidth) < 0)
           break;
         if (EditOverlayList(line) == 0) run.redraw = 1;
@@ -208,7 +201,8 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       if (run.text.empty()) break;
       const std::string description = run.text.substr(0, ENGINE_TEXT_LIMIT);
       run.message = DISPATCH.execute_action(h, CMD_SAVE_MARK_FILE, description.c_str());
-      if (run.message == 0) run.note = format_text(3029, "%s", description.c_str()).value_or(description);
+      if (run.message == 0)
+        run.note = format_text(TEXT_CHART_SAVED_AS_MARK, "%s", description.c_str()).value_or(description);
       break;
     }
     case CMD_CCD_FRAMES: ToggleCcdFramePanel(h, this); break;
@@ -218,7 +212,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       // be placed and drawn as nothing.
       const auto* frame = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1));
       if (!CcdFramePanel && (!frame || frame[2] == 0.0 || frame[3] == 0.0)) {
-        run.message = kFrameHasNoSize;
+        run.message = TEXT_FRAME_HAS_NO_SIZE;
         break;
       }
       ApplyCcdFrame(true);
@@ -246,7 +240,7 @@ void CZorva7View::NextMark(COMMAND_RUN& run) {
   }
   if (name.empty()) {
     // Only the fixed marks: nothing has been saved to go on to.
-    run.message = kNoSavedMarks;
+    run.message = TEXT_NO_SAVED_MARKS;
     return;
   }
   DISPATCH.read_mar_file(chart(), name.c_str());

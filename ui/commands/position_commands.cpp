@@ -35,15 +35,12 @@
 namespace {
 
 constexpr int kEquatorial = 1;
-constexpr int kNothingToFollow = TEXT_ONLY_MOVERS_ARE_FOLLOWED;
 constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 constexpr int kTimeStepSmaller = CMD_STEP_SLOWER, kTimeStepLarger = CMD_STEP_FASTER;
 constexpr int32_t kAnimationRunning = 0x1;
 
 constexpr int kCatalogueListTitle = TEXT_WHICH_USER_CATALOGUE, kObjectNamePrompt = TEXT_OBJECT_NAME_PROMPT;
-constexpr int kNotInCatalogue = TEXT_NOT_IN_THAT_CATALOGUE;
 constexpr int kMapObjectsTitle = TEXT_OBJECTS_ON_THE_MAP, kCountriesTitle = TEXT_GO_TO_A_COUNTRY;
-constexpr int kChartObjectsTitle = TEXT_OBJECTS_ON_THE_CHART;
 constexpr int kTimeZoneTitle = TEXT_TIME_ZONE_TITLE, kTimeZonePrompt = TEXT_TIME_ZONE_PROMPT;
 
 constexpr const char* kCountryFile = "country.nam";
@@ -116,7 +113,7 @@ struct PositionCommandHandlers {
     const int h = view.chart();
     const int followed = chart_param_int(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
     if (followed == 0 && chart_param_int(h, PARAM_FOLLOW_OBJECT) == 0) {
-      run.message = kNothingToFollow;
+      run.message = TEXT_ONLY_MOVERS_ARE_FOLLOWED;
       return;
     }
     set_chart_param_int(h, PARAM_FOLLOW_OBJECT, followed);
@@ -154,7 +151,7 @@ struct PositionCommandHandlers {
       return;
     }
     std::string line;
-    if (PickLineFromListFile(language_text(map ? kMapObjectsTitle : kChartObjectsTitle), REMARKS_FILE_NAME, line,
+    if (PickLineFromListFile(language_text(map ? kMapObjectsTitle : TEXT_OBJECTS_ON_THE_CHART), REMARKS_FILE_NAME, line,
                              map ? 17 : 23, 24) < 0 ||
         line.empty())
       return;
@@ -221,7 +218,7 @@ struct PositionCommandHandlers {
         DISPATCH.set_chart_centre(h, position, kEquatorial);
         run.redraw = 1;
       } else {
-        run.message = kNotInCatalogue;
+        run.message = TEXT_NOT_IN_THAT_CATALOGUE;
       }
     }
     std::remove(kCatalogueList);
@@ -324,8 +321,6 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
 namespace {
 // The first day of the Gregorian calendar, 1582 October 15.
 constexpr double kGregorianReformJd = 2299160.0;
-constexpr int kJulianAfterReform = TEXT_JULIAN_AFTER_REFORM;
-constexpr int kGregorianBeforeReform = TEXT_GREGORIAN_BEFORE_REFORM;
 }  // namespace
 
 int CZorva7View::SetTime() {
@@ -335,8 +330,8 @@ int CZorva7View::SetTime() {
     // The date is kept; the user learns that its calendar is unusual for it.
     const bool julian = (chart_param_int(h, PARAM_JULIAN_FLAG) & 1) != 0;
     const double jd = chart_param_double(h, PARAM_JD);
-    if (julian && jd >= kGregorianReformJd) tell(this, language_text(kJulianAfterReform));
-    if (!julian && jd < kGregorianReformJd) tell(this, language_text(kGregorianBeforeReform));
+    if (julian && jd >= kGregorianReformJd) tell(this, language_text(TEXT_JULIAN_AFTER_REFORM));
+    if (!julian && jd < kGregorianReformJd) tell(this, language_text(TEXT_GREGORIAN_BEFORE_REFORM));
   }
   HelpTopic = nullptr;
   return changed;

@@ -35,16 +35,12 @@ int LastFocusCommand = 0;
 
 namespace {
 
-constexpr int kBadBaudRate = TEXT_BAD_BAUD_RATE;
 // The most of a refused entry that its message repeats.
 constexpr size_t kShownEntry = 40;
 
 // The focuser's motions: in, stop, out; then fast and slow.
 constexpr const char* kFocusTexts[] = {":F-#", ":FQ#", ":F+#", ":FF#", ":FS#"};
 constexpr int kFocusStop = CMD_FOCUS_FIRST + 1;
-constexpr int kSentToScope = TEXT_SENT_TO_SCOPE;
-// The SkyComm bus speed's prompt (read_baud_rate holds the speeds a line takes).
-constexpr int kBaudPrompt = TEXT_BAUD_PROMPT;
 
 }  // namespace
 
@@ -78,7 +74,7 @@ std::string sent_to_scope_note(int n, int port) {
   const std::string item = command_title(n).toStdString();
   const std::string path = platform::serial_port_path(port);
   const std::string device = path.empty() ? "COM" + std::to_string(port) : path;
-  return format_text(kSentToScope, "%s %s", item.c_str(), device.c_str()).value_or(item);
+  return format_text(TEXT_SENT_TO_SCOPE, "%s %s", item.c_str(), device.c_str()).value_or(item);
 }
 
 // What every telescope command starts from: the chart, its telescope's
@@ -171,7 +167,8 @@ void set_scope_value(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& s
   std::string typed = run.text;
   if (typed.empty()) {
     const int now = chart_param_int(scope.h, timeout ? PARAM_SCOPE_TIMEOUT : PARAM_SCOPE_TYPE);
-    const auto prompt = timeout ? format_text(3076, "%d", now) : format_text(3077, "%d", now);
+    const auto prompt =
+        timeout ? format_text(TEXT_SCOPE_TIME_OUT_PROMPT, "%d", now) : format_text(TEXT_SCOPE_TYPE_PROMPT, "%d", now);
     if (AskStringWithPrompt(typed, prompt.value_or(timeout ? "Seconds" : "Type"), nullptr) != 0) return;
   }
   // The engine takes a value in range, else gives the text that says what
@@ -193,15 +190,16 @@ void set_up_modem_time(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& sco
 void set_bus_speed(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&) {
   std::string typed = std::to_string(SkyCommBaud);
   const std::string prompt =
-      format_text(kBaudPrompt, "%d", SkyCommBaud).value_or("SkyComm baud rate (300 to 115200):");
+      format_text(TEXT_BAUD_PROMPT, "%d", SkyCommBaud).value_or("SkyComm baud rate (300 to 115200):");
   if (AskStringWithPrompt(typed, prompt, nullptr) != 0) return;
   const std::optional<int> baud = read_baud_rate(typed);
   if (!baud) {
     // The rate in use stays; the user is told the rates there are.
     const std::string shown = typed.substr(0, kShownEntry);
-    show_message_box(&view, MESSAGE_BOX_TITLE,
-                     QString::fromStdString(format_text(kBadBaudRate, "%s %d", shown.c_str(), SkyCommBaud)
-                                                .value_or("That is no baud rate.")));
+    show_message_box(
+        &view, MESSAGE_BOX_TITLE,
+        QString::fromStdString(
+            format_text(TEXT_BAD_BAUD_RATE, "%s %d", shown.c_str(), SkyCommBaud).value_or("That is no baud rate.")));
     return;
   }
   SkyCommBaud = *baud;

@@ -36,7 +36,6 @@ constexpr uint32_t kScopeMarker = 4;  // bit value of parameter 53: poll the tel
 constexpr const char* kDefaultHintFile = "text\\toolbar.dat";
 constexpr int kFirstHintLine = 150;
 constexpr int kOtherHintLine = 100;
-constexpr int kButtonWords = TEXT_LEFT_CENTRE_RIGHT;
 
 
 // The hint of command id in the hint file: the text from column 27 of its
@@ -74,7 +73,7 @@ std::string hover_hint_text(int left, int right, int middle) {
   if (middle == 0) middle = left;
   if (right == left && middle == left) return *first;
   char words[3][40] = {};
-  const char* buttons = guarded_get_text_ptr(kButtonWords);
+  const char* buttons = guarded_get_text_ptr(TEXT_LEFT_CENTRE_RIGHT);
   if (!buttons || std::sscanf(buttons, "%39s %39s %39s", words[0], words[1], words[2]) != 3) return *first;
   std::string text = std::string(words[0]) + "=" + *first;
   if (right != left) {

@@ -23,7 +23,7 @@ constexpr const char* kTitle = "ZORVA";
 
 // The name of month 1..12.
 std::string month_name(int m) {
-  const int n = TEXT_FIRST_MONTH - 1 + m;
+  const int n = TEXT_MONTHS_FIRST - 1 + m;
   return get_text(n).value_or("");
 }
 

@@ -286,7 +286,7 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
       type(chart_param_int(h, PARAM_SCOPE_TYPE)) {
   on_init = [this](FormDialog&) {
     // One letter each from the four of the compass text, north first.
-    const std::string letters = language_text(TEXT_HEMISPHERES);
+    const std::string letters = language_text(TEXT_COMPASS_LETTERS);
     const int buttons[4] = {kNorth, kEast, kWest, kSouth};
     for (int k = 0; k < 4; ++k) set_text(buttons[k], letters.size() > size_t(k) ? letters.substr(k, 1) : "");
     set_check(kFirstRate + rate, true);

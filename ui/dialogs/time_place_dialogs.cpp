@@ -160,7 +160,7 @@ void DateTimeDialog::set_text_if_changed(int id, const std::string& text) {
 
 void DateTimeDialog::show() {
   const std::string month_name =
-      month >= 1 && month <= 12 ? language_text(TEXT_FIRST_MONTH - 1 + month) : std::string();
+      month >= 1 && month <= 12 ? language_text(TEXT_MONTHS_FIRST - 1 + month) : std::string();
   set_text_if_changed(kDate, printf_text("%2d %s", day, month_name.c_str()));
   set_text_if_changed(kHour, printf_text("%02d", hour));
   set_text_if_changed(kMinute, printf_text("%02d", minute));
@@ -179,7 +179,7 @@ void DateTimeDialog::show() {
   set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
   set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? TEXT_JULIAN_CALENDAR : TEXT_GREGORIAN_CALENDAR));
   set_text_if_changed(kNow, unmarked_text(TEXT_NOW_BUTTON));
-  for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_FIRST_MONTH + m));
+  for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_MONTHS_FIRST + m));
   current_cell = -1;
   for (int i = 0; i < CELLS; ++i) {
     int d = 0, m = 0;

@@ -59,13 +59,6 @@ constexpr int kLinkColour = 8;
 constexpr int kCommandLinkColour = 5;
 constexpr int kNightBit = 2;
 
-// Language texts.
-constexpr int kExportFailed = TEXT_EXPORT_FAILED;
-constexpr int kNextPage = TEXT_NEXT_PAGE;
-constexpr int kCaption = TEXT_HELP_CAPTION;
-constexpr int kMenuLabels = TEXT_HELP_MENU_LABELS;
-constexpr int kNoSuchTopic = TEXT_NO_SUCH_HELP_TOPIC;
-
 // The page background of colour modes 0 to 5 (0x00RRGGBB); later modes
 // take white, or black with the night-vision bit.
 constexpr uint32_t kBackgrounds[] = {0xFFFFFF, 0xFFFFFF, 0x000000, 0xFF0000, 0xFFFFFF, 0x000000};
@@ -193,8 +186,8 @@ void HelpWindow::OnInitDialog() {
   top_line_ = 0;
   free_history();
 
-  setWindowTitle(QString::fromStdString(text_of(kCaption)));
-  std::string labels = text_of(kMenuLabels);
+  setWindowTitle(QString::fromStdString(text_of(TEXT_HELP_CAPTION)));
+  std::string labels = text_of(TEXT_HELP_MENU_LABELS);
   const QList<QAction*> actions = menu_->actions();
   for (int k = 0; k < kMenuItems && k < actions.size(); ++k) {
     const size_t end = labels.find('^');
@@ -203,7 +196,7 @@ void HelpWindow::OnInitDialog() {
   }
 
   line_count_ = guarded_extract_help_topic(topic_.c_str());
-  if (line_count_ == 0) show_text(this, kNoSuchTopic);
+  if (line_count_ == 0) show_text(this, TEXT_NO_SUCH_HELP_TOPIC);
   reset_scroll_bar();
   history_[0] = heap_copy(topic_);
   update_menu();
@@ -383,11 +376,11 @@ void HelpWindow::OnLButtonDown(const QPoint& point) {
 }
 
 void HelpWindow::export_to(const char* path, int convert) {
-  if (export_help_text(path, convert) != 0) show_text(this, kExportFailed);
+  if (export_help_text(path, convert) != 0) show_text(this, TEXT_EXPORT_FAILED);
 }
 
 void HelpWindow::FollowLink(const std::string& link) {
-  std::string next_page = text_of(kNextPage);
+  std::string next_page = text_of(TEXT_NEXT_PAGE);
   next_page = next_page.size() > 14 ? next_page.substr(4, next_page.size() - 14) : std::string();
 
   std::string new_topic;
@@ -409,7 +402,7 @@ void HelpWindow::FollowLink(const std::string& link) {
     const std::string printed = "zorvaprt.txt";
     std::remove(printed.c_str());
     if (export_help_text(printed.c_str(), 0) != 0) {
-      show_text(this, kExportFailed);
+      show_text(this, TEXT_EXPORT_FAILED);
       return;
     }
     std::FILE* file = std::fopen(printed.c_str(), "rb");
@@ -464,7 +457,7 @@ void HelpWindow::FollowLink(const std::string& link) {
 void HelpWindow::show_page(const std::string& topic) {
   topic_ = topic;
   line_count_ = guarded_extract_help_topic(topic_.c_str());
-  if (line_count_ == 0 && topic_.find("//") == std::string::npos) show_text(this, kNoSuchTopic);
+  if (line_count_ == 0 && topic_.find("//") == std::string::npos) show_text(this, TEXT_NO_SUCH_HELP_TOPIC);
   top_line_ = 0;
   reset_scroll_bar();
   if (line_count_ > 0) {

@@ -31,8 +31,6 @@ constexpr const char* kStartupFailure =
 
 QString engine_text(int n) { return QString::fromStdString(language_text(n)); }
 
-constexpr int kObjectNotFound = TEXT_OBJECT_NOT_FOUND;
-
 }  // namespace
 
 CZorva7Doc::CZorva7Doc() : chart_(init_chart()) {}
@@ -59,9 +57,10 @@ void CZorva7Doc::ReportDamagedStartupFile() {
   if (damaged->kept_as.empty()) {
     // It could not be moved aside: it is not written over either.
     keep_startup_file_ = true;
-    text = format_text(3062, "%s %s", damaged->file.c_str(), reason.c_str());
+    text = format_text(TEXT_STARTUP_FILE_LEFT_AS_IT_IS, "%s %s", damaged->file.c_str(), reason.c_str());
   } else {
-    text = format_text(3061, "%s %s %s", damaged->file.c_str(), reason.c_str(), damaged->kept_as.c_str());
+    text = format_text(TEXT_STARTUP_FILE_KEPT_AS, "%s %s %s", damaged->file.c_str(), reason.c_str(),
+                       damaged->kept_as.c_str());
   }
   show_message_box(nullptr, MESSAGE_BOX_TITLE,
                    QString::fromStdString(text.value_or(damaged->file + ": " + reason + " " + damaged->kept_as)));
@@ -106,7 +105,7 @@ bool option_starts_at(std::string_view text, size_t i) {
 // language text the engine gave.
 void report_failed_option(const COMMAND_LINE_OPTION& option, int result) {
   const std::string shown = std::string("-") + option.letter + option.value;
-  std::string text = format_text(3073, "%s", shown.c_str()).value_or(shown);
+  std::string text = format_text(TEXT_COMMAND_LINE_OPTION_FAILED, "%s", shown.c_str()).value_or(shown);
   if (result > 1) {
     if (const std::optional<std::string> reason = get_text(result)) text += " " + *reason;
   }
@@ -150,7 +149,7 @@ bool asks_for_help(std::string_view text) {
 void report_failed_mark_file(const std::string& name, int result) {
   const std::string reason =
       result == MARK_FILE_DAMAGED ? mark_file_read_error() : get_text(TEXT_CANNOT_BE_READ).value_or("");
-  const auto text = format_text(3072, "%s %s", name.c_str(), reason.c_str());
+  const auto text = format_text(TEXT_MARK_FILE_OPTION_FAILED, "%s %s", name.c_str(), reason.c_str());
   show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(name + ": " + reason)));
 }
 
@@ -229,7 +228,7 @@ void run_command_line(int chart, std::string_view text) {
       case 'o':
         // The engine finds the object (1) or not (0).
         result = execute_action(chart, CMD_FIND_BY_NAME, option.value.c_str());
-        if (result == 0) result = kObjectNotFound;
+        if (result == 0) result = TEXT_OBJECT_NOT_FOUND;
         if (result == 1) centred_on = option.value;
         break;
       case 't': {

@@ -22,7 +22,7 @@ CTraceWnd::CTraceWnd(QWidget* owner) : QWidget(owner, Qt::Tool), timer_(new QTim
   const QFontMetrics metrics(font());
   cell_ = QSize(metrics.horizontalAdvance(QLatin1Char('M')), metrics.height());
   setFixedSize(cell_.width() * TRACE_COLUMNS, cell_.height() * TRACE_ROWS);
-  setWindowTitle(QString::fromStdString(get_text(2281).value_or("Trace")));
+  setWindowTitle(QString::fromStdString(get_text(TEXT_TRACE_SCREEN_TITLE).value_or("Trace")));
   connect(timer_, &QTimer::timeout, this, &CTraceWnd::refresh);
   timer_->start(kLookMs);
 }

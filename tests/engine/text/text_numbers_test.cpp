@@ -7,6 +7,7 @@
 // holds only names the code uses, of texts the English file holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -202,7 +203,7 @@ std::vector<TEXT_USE> program_text_uses(TEXT_NAMES* names = nullptr) {
     if (!std::filesystem::exists(root)) continue;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
       auto found =
           scan_text_uses(testing_support::read_file(entry.path().string()),
                          std::filesystem::relative(entry.path(), source_dir()).string(), program_text_ids(), names);
@@ -210,6 +211,72 @@ std::vector<TEXT_USE> program_text_uses(TEXT_NAMES* names = nullptr) {
     }
   }
   return uses;
+}
+
+// The functions that take a language text's number, with the place of that
+// argument (0 the first).
+const std::map<std::string, size_t> kTextFunctions = {
+    {"get_text", 0},        {"get_text_ptr", 0},       {"copy_text", 0},
+    {"format_text", 0},     {"format_edited_text", 0}, {"remarks_print_text", 0},
+    {"print_text", 0},      {"print_plain_text", 0},   {"guarded_get_text_ptr", 0},
+    {"show_scope_text", 0}, {"language_text", 0},      {"text_or_empty", 0},
+    {"unmarked_text", 0},   {"marked_text", 0},        {"engine_text", 0},
+    {"count_text", 1},
+};
+
+// The product code whose texts are asked for by name.
+const std::vector<std::string> kProductFolders = {"engine",    "ui",      "solar",   "catalogues",
+                                                  "telescope", "fetcher", "platform"};
+// TEMPORARY: folders still being moved to text names; the rule skips them.
+const std::vector<std::string> kNotYetByName = {"solar/", "catalogues/", "ui/dialogs/", "ui/forms/"};
+
+// The places in code where a text is asked for by number, or a constant
+// stands for a named text: "where: what" each.
+std::vector<std::string> scan_text_numbers(const std::string& text, const std::string& where, const TEXT_IDS& ids) {
+  std::vector<std::string> found;
+  std::string code;
+  std::vector<std::string> comments;
+  std::vector<bool> in_literal;
+  split_code(text, code, in_literal, comments);
+  auto line_at = [&](size_t at) {
+    return where + ":" + std::to_string(1 + std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
+  };
+  static const std::regex call(R"(\b([a-z_]+)\s*\()");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const size_t at = static_cast<size_t>(m.position(0));
+    auto function = kTextFunctions.find(m[1]);
+    if (function == kTextFunctions.end() || in_literal[at]) continue;
+    if (at > 0 &&
+        (std::isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_' || code[at - 1] == '~'))
+      continue;
+    // The arguments, split at the commas outside brackets.
+    std::vector<std::string> arguments(1);
+    int depth = 0;
+    for (size_t i = at + static_cast<size_t>(m.length(0)); i < code.size(); ++i) {
+      const char c = code[i];
+      if (c == '(' || c == '[' || c == '{') ++depth;
+      if ((c == ')' || c == ']' || c == '}') && depth-- == 0) break;
+      if (c == ',' && depth == 0 && !in_literal[i]) arguments.emplace_back();
+      else arguments.back() += c;
+    }
+    // A declaration or definition names its parameter's type there.
+    if (std::regex_search(arguments[0], std::regex(R"(^\s*(const\s+)?(int|char|std::)\b)"))) continue;
+    static const std::regex by_number(R"(^\s*\(?\s*-?\d+\b)");
+    for (size_t k = function->second; k < arguments.size() && k <= function->second + (m[1] == "count_text" ? 1u : 0u);
+         ++k) {
+      const std::string argument = std::regex_replace(arguments[k], std::regex(R"(\s+)"), " ");
+      if (std::regex_search(argument, by_number) && !std::regex_match(argument, std::regex(R"(\s*-1\s*)")))
+        found.push_back(line_at(at) + ": " + m[1].str() + "(" + argument + ")");
+    }
+  }
+  static const std::regex alias(R"(\b(?:constexpr|const)\s+(?:int|long)\s+(\w+)\s*=\s*(TEXT_[A-Z0-9_]+)\s*;)");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), alias); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (ids.count(m[2]))
+      found.push_back(line_at(static_cast<size_t>(m.position(0))) + ": " + m[1].str() + " = " + m[2].str());
+  }
+  return found;
 }
 
 std::optional<std::string> signature_of(const std::string& raw_line) {
@@ -259,6 +326,46 @@ TEST(TextNumbersTest, ScannerCountsANamedTextAsItsNumbers) {
   EXPECT_EQ(used, (std::set<std::string>{"TEXT_PROMPT", "TEXT_FORMAT", "TEXT_LINES_FIRST", "TEXT_MONTHS_FIRST",
                                          "TEXT_OWN_LIMIT", "TEXT_UNKNOWN"}));
   EXPECT_EQ(names.declared, (std::set<std::string>{"TEXT_OWN_LIMIT", "TEXT_RECORD"}));
+}
+
+TEST(TextNumbersTest, ScannerFindsTextsAskedForByNumber) {
+  std::vector<std::string> bad;
+  const TEXT_IDS ids = parse_text_ids({"PROMPT 12", "MONTHS 20-22"}, bad);
+  const std::string code =
+      "auto a = get_text(12);\n"
+      "auto b = format_text(\n    764 + q, \"%d\", n);\n"
+      "auto c = get_text(TEXT_PROMPT); auto d = get_text(TEXT_MONTHS_FIRST + 2); get_text_ptr(-1);\n"
+      "constexpr int kPrompt = TEXT_PROMPT;\n"
+      "constexpr int TEXT_OWN_LIMIT = 3; const int kLimit = TEXT_OWN_LIMIT; auto e = my_get_text(5);\n"
+      "std::string language_text(int n); // get_text(7) in a comment\n"
+      "auto f = count_text(one, 30, TEXT_PROMPT); const char* s = \"get_text(8)\";\n";
+  EXPECT_EQ(scan_text_numbers(code, "x.cpp", ids),
+            (std::vector<std::string>{"x.cpp:1: get_text(12)", "x.cpp:2: format_text( 764 + q)",
+                                      "x.cpp:8: count_text( 30)", "x.cpp:5: kPrompt = TEXT_PROMPT"}));
+}
+
+TEST(TextNumbersTest, ProductCodeAsksForTextsByName) {
+  std::vector<std::string> found;
+  for (const std::string& folder : kProductFolders) {
+    const std::filesystem::path root = std::filesystem::path(source_dir()) / folder;
+    if (!std::filesystem::exists(root)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
+      const std::string where = std::filesystem::relative(entry.path(), source_dir()).generic_string();
+      bool later = false;
+      for (const std::string& skipped : kNotYetByName) later = later || where.rfind(skipped, 0) == 0;
+      if (later) continue;
+      auto in_file = scan_text_numbers(testing_support::read_file(entry.path().string()), where, program_text_ids());
+      found.insert(found.end(), in_file.begin(), in_file.end());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  std::string listed;
+  for (const std::string& place : found) listed += "\n  " + place;
+  EXPECT_TRUE(found.empty()) << "texts asked for by number, or by a constant standing for a name of "
+                                "engine/text/text_ids.txt (write the TEXT_ name):"
+                             << listed;
 }
 
 TEST(TextNumbersTest, EveryNamedTextExists) {
