@@ -113,8 +113,8 @@ void print_equation_of_time(double date, double s) {
   if (!std::isfinite(l0)) return;
   const double e = angles::wrap_pi(l0 - 9.980316261679174e-05 + s + dpsi * 4.448049168896526e-06);
   const long v = static_cast<long>(std::floor(e * 137509.87083139757 + 0.5));
-  // Text 943 carries minutes, seconds and tenths; the sign goes before the
-  // minutes.
+  // TEXT_EQUATION_OF_TIME carries minutes, seconds and tenths; the sign goes
+  // before the minutes.
   if (!format_text(TEXT_EQUATION_OF_TIME, "%ld %ld %ld", 0L, 0L, 0L)) {
     debug_log("Text 943 is missing or has the wrong format\n");
     return;
@@ -179,9 +179,9 @@ void print_seasons(CHART_INFO* chart) {
     std::snprintf(link, sizeof link, "^%s//j%.4lf;gp0^",
                   date_time_text(to_display(chart, u) + kHalfMinute, chart->julian_flag | 0x100).c_str(), u);
     if (j == 0) remarks_printf("\n");
-    // The quarters are the Earth's heliocentric longitude: 0 (text 786) is
-    // the September equinox, 1 the December solstice, 2 the March equinox,
-    // 3 the June solstice.
+    // The quarters are the Earth's heliocentric longitude: 0 (the run's first
+    // text) is the September equinox, 1 the December solstice, 2 the March
+    // equinox, 3 the June solstice.
     const int text = TEXT_EQUINOXES_AND_SOLSTICES_FIRST + static_cast<int>(((q + 16) % 4 + 4) % 4);
     print_text(text, format_text(text, "%s", link));
   }

@@ -37,8 +37,9 @@ enum EPHEMERIS_COLUMN_BITS : int {
 
 inline constexpr int EPHEMERIS_COLUMN_WIDTHS[EPHEM_COLUMN_COUNT] = {23, 31, 7, 8, 5, 6, 6, 6, 14, 2, 14, 7, 6, 6, 4};
 inline constexpr int EPHEMERIS_LINE_CHARS = 145;
-// The first header line is text 708 (the columns up to the magnitude, padded
-// or cut to this width) and text 1213; the second 709 and 1214.
+// The first header line is TEXT_EPHEMERIS_HEADINGS (the columns up to the
+// magnitude, padded or cut to this width) and TEXT_EPHEMERIS_MORE_HEADINGS;
+// the second TEXT_EPHEMERIS_UNITS and TEXT_EPHEMERIS_MORE_UNITS.
 inline constexpr int EPHEMERIS_HEADER_SPLIT = 74;
 
 // The longest step count in size; the series has one line more.
