@@ -228,7 +228,7 @@ const std::map<std::string, size_t> kTextFunctions = {
 const std::vector<std::string> kProductFolders = {"engine",    "ui",      "solar",   "catalogues",
                                                   "telescope", "fetcher", "platform"};
 // TEMPORARY: folders still being moved to text names; the rule skips them.
-const std::vector<std::string> kNotYetByName = {"solar/", "catalogues/", "ui/dialogs/", "ui/forms/"};
+const std::vector<std::string> kNotYetByName = {"ui/dialogs/", "ui/forms/"};
 
 // The places in code where a text is asked for by number, or a constant
 // stands for a named text: "where: what" each.
