@@ -1,6 +1,7 @@
 // Day numbers of the Gregorian and Julian calendars with their weekday, the
 // further calendars of ordinal 19 (Hebrew, Islamic, French Republican,
 // Persian) and the date text.  The Chinese calendar is in chinese_calendar.cpp.
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 
@@ -202,7 +203,7 @@ constexpr EQUINOX_TERM kEquinoxTerms[24] = {
     {12, 287.11, 31931.756},  {12, 320.81, 34777.259},  {9, 227.73, 1222.114},    {8, 15.45, 16859.074},
 };
 // Paris Observatory, 2 deg 20' 14" east, as a fraction of a day.
-constexpr double kParisLongitudeDays = (2.0 + 20.0 / 60.0 + 14.0 / 3600.0) / 360.0;
+constexpr double kParisLongitudeDays = angles::sexagesimal_value(2.0, 20.0, 14.0) / 360.0;
 
 // The day number, at Paris, of the September equinox of Gregorian year y.
 long french_new_year(long y) {

@@ -421,7 +421,7 @@ int parse_lx200_position(double position[2], const char* reply) {
   const long whole_degrees = signed_degrees < 0 ? -signed_degrees : signed_degrees;
   const double dec_minutes = (reply[minutes_at] - '0') * 10 + (reply[minutes_at + 1] - '0');
   const double dec_seconds = long_form ? (reply[n - 2] - '0') * 10 + (reply[n - 1] - '0') : 0.0;
-  double degrees = static_cast<double>(whole_degrees) + dec_minutes / 60.0 + dec_seconds / 3600.0;
+  double degrees = angles::sexagesimal_value(static_cast<double>(whole_degrees), dec_minutes, dec_seconds);
   if (dec_minutes >= 60 || dec_seconds >= 60 || degrees > 90.0) return -1;
   if (reply[0] == '-' || reply[1] == '-') degrees = -degrees;
 
@@ -445,7 +445,7 @@ int parse_lx200_position(double position[2], const char* reply) {
   if (hours >= 24 || ra_minutes >= 60 || ra_seconds >= 60) return -1;
 
   position[1] = degrees / angles::DEGREES_PER_RADIAN;
-  position[0] = -(hours * angles::PI / 12.0 + ra_minutes * angles::PI / 720.0 + ra_seconds * angles::PI / 43200.0);
+  position[0] = angles::reversed_ra_from_hours(angles::sexagesimal_value(hours, ra_minutes, ra_seconds));
   LongPositionFormat = long_form ? 1 : 0;
   return 0;
 }
@@ -456,7 +456,7 @@ int parse_skycomm_position(double position[2], const char* reply) {
       !number_at(reply + 8, -90.0, 90.0, &dec_degrees)) {
     return -1;
   }
-  position[0] = -ra_hours * angles::PI / 12.0;
+  position[0] = angles::reversed_ra_from_hours(ra_hours);
   position[1] = dec_degrees / angles::DEGREES_PER_RADIAN;
   return 0;
 }

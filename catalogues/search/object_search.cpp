@@ -37,7 +37,7 @@ namespace {
 
 // The reversed RA of hours, wrapped into 0..2 pi.
 double reversed_ra_hours(double hours) {
-  double ra = std::fmod(-hours * angles::PI / 12.0, angles::TWO_PI);
+  double ra = std::fmod(angles::reversed_ra_from_hours(hours), angles::TWO_PI);
   if (ra < 0.0) ra += angles::TWO_PI;
   return ra;
 }

@@ -294,7 +294,7 @@ int parse_dms(const char* text, double* value) {
   const char* p = text;
   if (!read_number(p, &d, &p) || !read_number(p, &m, &p) || !read_number(p, &s, &p)) return -1;
   if (!only_blanks(p)) return -1;
-  *value = d + m / 60.0 + s / 3600.0;
+  *value = angles::sexagesimal_value(d, m, s);
   return 0;
 }
 

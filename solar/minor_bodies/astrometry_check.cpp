@@ -83,7 +83,7 @@ class RemarksOutput {
 double parse_sexagesimal(const char* text) {
   const size_t n = std::strlen(text);
   auto at = [&](size_t column) { return column < n ? std::atof(text + column) : 0.0; };
-  return at(0) + at(3) / 60.0 + at(6) / 3600.0;
+  return angles::sexagesimal_value(at(0), at(3), at(6));
 }
 
 long mpc_observation_number(const char* line) {

@@ -367,10 +367,9 @@ int delete_user_object(int s) {
 
 void user_object_position(const std::string& line, double& ra, double& dec) {
   auto number = [&](size_t column) { return column < line.size() ? std::atof(line.c_str() + column) : 0.0; };
-  const double hours = number(34) + number(37) / 60.0 + number(40) / 3600.0;
-  ra = -15.0 * hours * angles::RADIANS_PER_DEGREE;
+  ra = angles::reversed_ra_from_hours(angles::sexagesimal_value(number(34), number(37), number(40)));
   const char sign = line.size() > 48 ? line[48] : ' ';
-  double degrees = number(49) + number(52) / 60.0 + number(55) / 3600.0;
+  double degrees = angles::sexagesimal_value(number(49), number(52), number(55));
   if (sign == 'S' || sign == '-') degrees = -degrees;
   dec = degrees * angles::RADIANS_PER_DEGREE;
 }
