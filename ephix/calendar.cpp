@@ -216,11 +216,10 @@ long french_new_year(long y) {
     jde0 = 1721325.70455 + u * (365242.49558 + u * (-0.11677 + u * (-0.00297 + u * 0.00074)));
   }
   const double T = (jde0 - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
-  const double deg = std::numbers::pi / 180.0;
-  const double w = (35999.373 * T - 2.47) * deg;
+  const double w = (35999.373 * T - 2.47) * angles::RADIANS_PER_DEGREE;
   const double dl = 1.0 + 0.0334 * std::cos(w) + 0.0007 * std::cos(2.0 * w);
   double s = 0.0;
-  for (const EQUINOX_TERM& t : kEquinoxTerms) s += t.a * std::cos((t.b + t.c * T) * deg);
+  for (const EQUINOX_TERM& t : kEquinoxTerms) s += t.a * std::cos((t.b + t.c * T) * angles::RADIANS_PER_DEGREE);
   const double jde = jde0 + 0.00001 * s / dl;
   const double ut = jde - delta_t(jde) / epochs::SECONDS_PER_DAY;
   return static_cast<long>(std::floor(ut + kParisLongitudeDays + 0.5));

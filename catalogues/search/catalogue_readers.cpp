@@ -337,7 +337,7 @@ int read_hd_record(char* out, long n, double* position) {
                                            field(record, 39, 40) + field(record, 42, 42) / 10.0);
       if (record[32] == '-') d = -d;
       position[0] = reversed_ra(h);
-      position[1] = d * angles::PI / 180.0;
+      position[1] = d * angles::RADIANS_PER_DEGREE;
     }
     return 0;
   }
@@ -352,7 +352,7 @@ int read_hd_record(char* out, long n, double* position) {
     double d = field(record, 24, 25) + field(record, 26, 27) / 60.0;
     if (record[23] == '-') d = -d;
     position[0] = reversed_ra(h);
-    position[1] = d * angles::PI / 180.0;
+    position[1] = d * angles::RADIANS_PER_DEGREE;
   }
   return 0;
 }

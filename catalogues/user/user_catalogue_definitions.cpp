@@ -329,7 +329,7 @@ int parse_tdf_record(TDF_DEFINITION* def, const std::string& record, TDF_RECORD_
     if (i <= TDF_DE_S) {
       const int code = def->units[static_cast<size_t>(i)];
       const bool hours = i <= TDF_RA_S;
-      if (code == -1) value *= hours ? 12.0 / angles::PI : angles::DEGREES_PER_RADIAN;
+      if (code == -1) value *= hours ? angles::HOURS_PER_RADIAN : angles::DEGREES_PER_RADIAN;
       else if (code == -2) value /= 15.0;
       else if (code == -3) {
         value /= hours ? 54000000.0 : 3600000.0;

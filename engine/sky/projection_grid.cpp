@@ -27,7 +27,7 @@ struct GRID_NODE {
 };
 
 constexpr double kOneDegree = angles::RADIANS_PER_DEGREE;
-constexpr double kThreeDegrees = 3.0 * angles::PI / 180.0;
+constexpr double kThreeDegrees = 3.0 / angles::DEGREES_PER_RADIAN;
 constexpr double kFiveDegrees = 5.0 * angles::RADIANS_PER_DEGREE;
 // Beyond this a span is wider than any tile (a cell of a whole turn's grid
 // is already well under a degree): it gets no finer grid, which keeps the

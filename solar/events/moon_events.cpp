@@ -345,7 +345,8 @@ int list_solar_eclipses(double jd0, double years) {
       parse_eclipse_date(line, &y, &m, &d);
       const bool julian = y < 1582 || (y == 1582 && (m < 10 || (m == 10 && d < 15)));
       const long day_number = ephix::date_to_day_number(d, m, y, julian ? ephix::CALENDAR_JULIAN : 0);
-      const double jd = day_number - 0.5 + std::atoi(line + 13) / 24.0 + std::atoi(line + 16) / epochs::MINUTES_PER_DAY;
+      const double jd = day_number - 0.5 + std::atoi(line + 13) / epochs::HOURS_PER_DAY +
+                        std::atoi(line + 16) / epochs::MINUTES_PER_DAY;
       if (!heading) {
         print_text(1330, get_text(1330));
         print_text(1331, get_text(1331));

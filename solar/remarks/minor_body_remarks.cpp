@@ -194,7 +194,7 @@ void show_motion(CHART_INFO* chart, long n, double D) {
   angles::get_separation(p1, p2, &sigma, &theta);
   double omega = sigma / step;
   char rate[48] = "";
-  format_angle_size(rate, sizeof rate, omega / 24.0 * angles::DEGREES_PER_RADIAN);
+  format_angle_size(rate, sizeof rate, omega / epochs::HOURS_PER_DAY * angles::DEGREES_PER_RADIAN);
   remarks_print_text(739, format_text(739, "%s %lf", rate, theta * angles::DEGREES_PER_RADIAN));
 
   if (!(d1 < 1.0) || (chart->layer_flags & 1)) return;

@@ -58,7 +58,7 @@ constexpr double JD_1950_JAN_0 = 2433281.5;
 double sidereal_time(double jd) {
   const double t = (jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   double seconds = -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600.0 + 8640184.812866) * t + 67310.54841;
-  double angle = std::fmod(seconds * (angles::PI / 180.0) / 240.0, TWO_PI);
+  double angle = std::fmod(seconds * angles::RADIANS_PER_DEGREE / 240.0, TWO_PI);
   if (angle < 0.0) angle += TWO_PI;
   return angle;
 }

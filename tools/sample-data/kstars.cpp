@@ -201,7 +201,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
   std::vector<std::pair<double, double>> places(hd.size());
   std::multimap<std::pair<long, long>, size_t> cells;
   for (size_t i = 0; i < hd.size(); ++i) {
-    const double cos_dec = std::cos(hd[i].dec * angles::PI / 180.0);
+    const double cos_dec = std::cos(hd[i].dec * angles::RADIANS_PER_DEGREE);
     double ra = hd[i].ra + (cos_dec > 1e-6 ? hd[i].pm_ra * kYears / 3.6e6 / cos_dec : 0.0);
     ra = std::fmod(std::fmod(ra, 360.0) + 360.0, 360.0);
     places[i] = {ra, hd[i].dec + hd[i].pm_dec * kYears / 3.6e6};
@@ -212,7 +212,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
   for (size_t i = 0; i < stars.size(); ++i) {
     const KSTARS_STAR& s = stars[i];
     const auto [cx, cy] = key(s.ra, s.dec);
-    const double cos_dec = std::cos(s.dec * angles::PI / 180.0);
+    const double cos_dec = std::cos(s.dec * angles::RADIANS_PER_DEGREE);
     const long reach = std::min(kRaCells / 2, 1 + long(kNear / std::max(cos_dec, 1e-6) / kCell));
     double best = kNear;
     for (long dx = -reach; dx <= reach; ++dx) {
