@@ -24,7 +24,6 @@ namespace {
 
 // Radians per millisecond of time and per 0.01 arcsecond.
 constexpr double kRadiansPerMillisecondOfTime = 7.272205216643039e-08;
-constexpr double kRadiansPerCentiArcsecond = angles::RADIANS_PER_CENTIARCSECOND;
 
 long stream_size(std::FILE* f) {
   struct stat st {};
@@ -77,7 +76,7 @@ void ppm_position_at_date(double out[2], const uint8_t* record, double jd) {
   const double pm_ra = get_i16le(record + 30);
   const double pm_dec = get_i16le(record + 32);
   out[0] = angles::wrap_two_pi((ra_ms + pm_ra * 0.1 * t) * -kRadiansPerMillisecondOfTime);
-  out[1] = (dec + pm_dec * 0.1 * t) * kRadiansPerCentiArcsecond;
+  out[1] = (dec + pm_dec * 0.1 * t) * angles::RADIANS_PER_CENTIARCSECOND;
 }
 
 int read_hip_record(long hip, char* out, double* position) {
@@ -516,12 +515,10 @@ int compare_key(const char* record, const char* key) {
   return 0;
 }
 
-constexpr double kDegreesToRadians = angles::RADIANS_PER_DEGREE;
-
 void set_b1950_place(double* position, double hours, double degrees) {
   if (!position) return;
   position[0] = reversed_ra(hours);
-  position[1] = degrees * kDegreesToRadians;
+  position[1] = degrees * angles::RADIANS_PER_DEGREE;
 }
 
 // The cross-index: records of 184 characters, and the first record of

@@ -33,7 +33,6 @@ constexpr double kInversePolarRatio = 1.00336409;
 constexpr int kContactSteps = 16;
 constexpr double kContactTolerance = 6.944444444444445e-06;  // days, 0.6 s
 constexpr double kOneSecond = 1.0 / epochs::SECONDS_PER_DAY;
-constexpr double kMinutesPerDay = epochs::MINUTES_PER_DAY;
 // One arcsecond, the precision of the place in the description.
 constexpr double kPlacePrecision = 4.848136811e-06;  // not the unit: rounded, as the places were always written
 
@@ -277,7 +276,7 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
   auto* current_on = static_cast<uint8_t*>(MUST_FMALLOC(static_cast<uint32_t>(count)));
   if (previous && current && previous_on && current_on) {
     const PROJECTION_INFO& proj = chart->projection;
-    const double step = chart->eclipse_mark_step / kMinutesPerDay;
+    const double step = chart->eclipse_mark_step / epochs::MINUTES_PER_DAY;
     const int32_t interval = chart->eclipse_label_interval;
     const int32_t style = chart->eclipse_flag & kBandStyleMask;
     const double origin = band_origin(e);
@@ -358,7 +357,7 @@ int draw_eclipse_map(CHART_INFO* chart) {
   const int32_t interval = chart->eclipse_label_interval;
   const double step = chart->eclipse_mark_step;
   if (interval <= 0 || !(step > 0.0)) return 0;
-  const double delta = std::max(interval * step / kMinutesPerDay, kShortestLabelStep);
+  const double delta = std::max(interval * step / epochs::MINUTES_PER_DAY, kShortestLabelStep);
   const double origin = band_origin(e);
   const double base = origin + std::floor((e->t0 - origin) / delta) * delta;
   const int flags = chart->julian_flag | ephix::DATE_TEXT_TIME_ONLY | (delta > kMinuteLabels ? ephix::DATE_TEXT_MINUTES : ephix::DATE_TEXT_SECONDS);

@@ -283,7 +283,6 @@ namespace {
 constexpr size_t kRecordText = 57;
 constexpr size_t kNameColumns = 30;
 constexpr int kFormatWord = 0x73CF;
-constexpr double kOneArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr int kLineLimit = 100;
 
 // Writes the records, renumbered from 0, under their count.
@@ -316,8 +315,8 @@ std::string user_object_text(const std::string& name, double ra, double dec) {
   if (text.size() > kNameColumns) text.resize(kNameColumns);
   text.resize(kRecordText, ' ');
   char ra_text[40] = "", dec_text[40] = "";
-  format_ra(ra_text, sizeof ra_text, ra * angles::DEGREES_PER_RADIAN, kFormatWord, kOneArcsecond);
-  format_angle(dec_text, sizeof dec_text, dec * angles::DEGREES_PER_RADIAN, kFormatWord, kOneArcsecond);
+  format_ra(ra_text, sizeof ra_text, ra * angles::DEGREES_PER_RADIAN, kFormatWord, angles::RADIANS_PER_ARCSECOND);
+  format_angle(dec_text, sizeof dec_text, dec * angles::DEGREES_PER_RADIAN, kFormatWord, angles::RADIANS_PER_ARCSECOND);
   text.replace(30, std::min<size_t>(std::strlen(ra_text), 14), ra_text, std::min<size_t>(std::strlen(ra_text), 14));
   text.replace(44, std::min<size_t>(std::strlen(dec_text), 13), dec_text, std::min<size_t>(std::strlen(dec_text), 13));
   text.resize(kRecordText, ' ');
