@@ -20,6 +20,7 @@
 
 #include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
+#include "ephix/epochs.h"
 #include "solar/satellites/artificial_satellites.h"
 #include "solar/satellites/satellite_passes.h"
 #include "solar/satellites/two_line_elements.h"
@@ -72,7 +73,7 @@ void BM_PassSearchSampleFile24h(benchmark::State& state) {
     benchmark::DoNotOptimize(search_satellite_passes(chart.get(), "*", 1.0, 0.0, 90.0, 99.0, 0));
   }
   // The search begins an hour before the chart's time.
-  state.counters["per_satellite_day"] = per_satellite_day(sets_in(path) * 25.0 / 24.0);
+  state.counters["per_satellite_day"] = per_satellite_day(sets_in(path) * 25.0 / epochs::HOURS_PER_DAY);
   if (chart->satellite_magnitudes) MEM_FREE(chart->satellite_magnitudes);
 }
 BENCHMARK(BM_PassSearchSampleFile24h)->Unit(benchmark::kMillisecond);

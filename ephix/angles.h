@@ -32,6 +32,21 @@ inline constexpr double RADIANS_PER_CENTIARCSECOND = RADIANS_PER_ARCSECOND / 100
 // Right ascension: 15 degrees an hour.
 inline constexpr double HOURS_PER_RADIAN = 12.0 / std::numbers::pi;
 inline constexpr double RADIANS_PER_HOUR = std::numbers::pi / 12.0;
+// Right ascension in seconds of time: a whole turn, and a radian.
+inline constexpr long TIME_SECONDS_PER_TURN = 86400;
+inline constexpr double TIME_SECONDS_PER_RADIAN = HOURS_PER_RADIAN * 3600.0;
+
+// The chart's reversed right ascension (the records hold 2 pi - RA, which
+// grows westward) of a right ascension in hours, not brought into a turn:
+// each caller keeps its own range.
+constexpr double reversed_ra_from_hours(double hours) { return -hours * RADIANS_PER_HOUR; }
+
+// The value of a sexagesimal triple (degrees or hours, then minutes and
+// seconds), summed in this order so that every reader of such fields rounds
+// alike.  The sign is the caller's: each part is taken as it stands.
+constexpr double sexagesimal_value(double whole, double minutes, double seconds) {
+  return whole + minutes / 60.0 + seconds / 3600.0;
+}
 
 // Every helper below gives a result inside its stated range for a finite
 // angle, and NaN for a NaN or an infinity (an infinity has no direction).

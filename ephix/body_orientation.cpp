@@ -22,7 +22,6 @@ namespace ephix {
 namespace {
 
 constexpr int kEarth = 3;
-constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
 // The Earth: the mean equator and equinox of date turned by the mean
 // sidereal time, with y towards 90 degrees west.
@@ -491,15 +490,15 @@ void rotation_elements(int body, int kind, double jd_td, double* ra, double* dec
     const Term& term = model->terms[i];
     const ArgDef& def = kArgs[term.arg];
     double t = def.per_day ? d : T;
-    double A = (def.a0 + def.a1 * t + def.a2 * T * T) * term.k * kDeg;
+    double A = (def.a0 + def.a1 * t + def.a2 * T * T) * term.k * angles::RADIANS_PER_DEGREE;
     double s = std::sin(A), c = std::cos(A);
     a0 += term.ra * s;
     d0 += term.dec * c;
     W += term.w * s + term.wc * c;
   }
-  *ra = a0 * kDeg;
-  *dec = d0 * kDeg;
-  *w = angles::wrap_two_pi(std::fmod(W, 360.0) * kDeg);
+  *ra = a0 * angles::RADIANS_PER_DEGREE;
+  *dec = d0 * angles::RADIANS_PER_DEGREE;
+  *w = angles::wrap_two_pi(std::fmod(W, 360.0) * angles::RADIANS_PER_DEGREE);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Day numbers of the Gregorian and Julian calendars with their weekday, the
 // further calendars of ordinal 19 (Hebrew, Islamic, French Republican,
 // Persian) and the date text.  The Chinese calendar is in chinese_calendar.cpp.
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 #include "ephix/epochs.h"
 
@@ -202,7 +203,7 @@ constexpr EQUINOX_TERM kEquinoxTerms[24] = {
     {12, 287.11, 31931.756},  {12, 320.81, 34777.259},  {9, 227.73, 1222.114},    {8, 15.45, 16859.074},
 };
 // Paris Observatory, 2 deg 20' 14" east, as a fraction of a day.
-constexpr double kParisLongitudeDays = (2.0 + 20.0 / 60.0 + 14.0 / 3600.0) / 360.0;
+constexpr double kParisLongitudeDays = angles::sexagesimal_value(2.0, 20.0, 14.0) / 360.0;
 
 // The day number, at Paris, of the September equinox of Gregorian year y.
 long french_new_year(long y) {
@@ -215,11 +216,10 @@ long french_new_year(long y) {
     jde0 = 1721325.70455 + u * (365242.49558 + u * (-0.11677 + u * (-0.00297 + u * 0.00074)));
   }
   const double T = (jde0 - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
-  const double deg = std::numbers::pi / 180.0;
-  const double w = (35999.373 * T - 2.47) * deg;
+  const double w = (35999.373 * T - 2.47) * angles::RADIANS_PER_DEGREE;
   const double dl = 1.0 + 0.0334 * std::cos(w) + 0.0007 * std::cos(2.0 * w);
   double s = 0.0;
-  for (const EQUINOX_TERM& t : kEquinoxTerms) s += t.a * std::cos((t.b + t.c * T) * deg);
+  for (const EQUINOX_TERM& t : kEquinoxTerms) s += t.a * std::cos((t.b + t.c * T) * angles::RADIANS_PER_DEGREE);
   const double jde = jde0 + 0.00001 * s / dl;
   const double ut = jde - delta_t(jde) / epochs::SECONDS_PER_DAY;
   return static_cast<long>(std::floor(ut + kParisLongitudeDays + 0.5));

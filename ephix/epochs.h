@@ -8,6 +8,7 @@ inline constexpr double J2000_JD = 2451545.0;
 inline constexpr double DAYS_PER_JULIAN_YEAR = 365.25;
 inline constexpr double SECONDS_PER_DAY = 86400.0;
 inline constexpr double MINUTES_PER_DAY = 1440.0;
+inline constexpr double HOURS_PER_DAY = 24.0;
 inline constexpr double DAYS_PER_JULIAN_CENTURY = 36525.0;
 
 // The years the calendars hold (astronomical years, -YEAR_LIMIT to

@@ -277,7 +277,7 @@ namespace {
 // at moments an hour apart, interpolated between.  The satellite code asks
 // for the observer's place at thousands of moments a day, where the short
 // nutation at each moment would cost most of its time.
-constexpr double SITE_FRAME_STEP_DAYS = 1.0 / 24.0;
+constexpr double SITE_FRAME_STEP_DAYS = 1.0 / epochs::HOURS_PER_DAY;
 
 void site_frame_from_grid(double jd, EarthFrame* out) {
   static FrameGrid grid{SITE_FRAME_STEP_DAYS, site_earth_frame, {}};

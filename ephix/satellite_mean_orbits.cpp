@@ -28,8 +28,6 @@
 namespace ephix {
 namespace {
 
-constexpr double kDeg = angles::RADIANS_PER_DEGREE;
-
 // The oblateness of a planet: J2 and the reference radius it goes with (km).
 struct Oblateness {
   double j2, radius_km;
@@ -118,7 +116,7 @@ double eccentric_anomaly(double M, double e) {
 
 // Rates of the argument of pericentre and of the node (degrees a day).
 void precession_rates(const MeanOrbit& o, double* w_rate, double* node_rate) {
-  double ci = std::cos(o.i_deg * kDeg);
+  double ci = std::cos(o.i_deg * angles::RADIANS_PER_DEGREE);
   double k = o.planet->j2 * std::pow(o.planet->radius_km / o.a_km, 2) * o.n_deg_day;
   *node_rate =
       o.pnode_years > 0 ? -std::copysign(360.0 / (o.pnode_years * epochs::DAYS_PER_JULIAN_YEAR), ci) : -1.5 * k * ci;
@@ -133,21 +131,21 @@ void orbit_position(const MeanOrbit& o, double jd, double out[3]) {
   // The mean motion is that of the mean longitude: the argument of
   // latitude runs faster by the node's turning.
   double u_rate = o.n_deg_day + std::fabs(node_rate);
-  double w = (o.w_deg + w_rate * t) * kDeg;
-  double node = (o.node_deg + node_rate * t) * kDeg;
-  double M = angles::wrap_two_pi((o.M_deg + (u_rate - w_rate) * t) * kDeg);
+  double w = (o.w_deg + w_rate * t) * angles::RADIANS_PER_DEGREE;
+  double node = (o.node_deg + node_rate * t) * angles::RADIANS_PER_DEGREE;
+  double M = angles::wrap_two_pi((o.M_deg + (u_rate - w_rate) * t) * angles::RADIANS_PER_DEGREE);
   double E = eccentric_anomaly(M, o.e);
   double x = o.a_km * (std::cos(E) - o.e);
   double y = o.a_km * std::sqrt(1.0 - o.e * o.e) * std::sin(E);
   double v[3] = {x * std::cos(w) - y * std::sin(w), x * std::sin(w) + y * std::cos(w), 0.0};
   // The orbit plane to the Laplace plane.
-  rotate_vector_about_x(v, o.i_deg * kDeg);
+  rotate_vector_about_x(v, o.i_deg * angles::RADIANS_PER_DEGREE);
   double c = std::cos(node), s = std::sin(node);
   double p[3] = {v[0] * c - v[1] * s, v[0] * s + v[1] * c, v[2]};
   // The Laplace plane to the J2000 equator: tilt about its node, then turn
   // the node to its right ascension (pole right ascension + 90 degrees).
-  rotate_vector_about_x(p, (90.0 - o.pole_dec_deg) * kDeg);
-  double q = (o.pole_ra_deg + 90.0) * kDeg;
+  rotate_vector_about_x(p, (90.0 - o.pole_dec_deg) * angles::RADIANS_PER_DEGREE);
+  double q = (o.pole_ra_deg + 90.0) * angles::RADIANS_PER_DEGREE;
   c = std::cos(q);
   s = std::sin(q);
   out[0] = p[0] * c - p[1] * s;

@@ -14,10 +14,9 @@
 namespace ephix {
 namespace {
 
-constexpr double kDeg = angles::RADIANS_PER_DEGREE;
-double sind(double degrees) { return std::sin(degrees * kDeg); }
-double cosd(double degrees) { return std::cos(degrees * kDeg); }
-double atan2d(double y, double x) { return std::atan2(y, x) / kDeg; }
+double sind(double degrees) { return std::sin(degrees * angles::RADIANS_PER_DEGREE); }
+double cosd(double degrees) { return std::cos(degrees * angles::RADIANS_PER_DEGREE); }
+double atan2d(double y, double x) { return std::atan2(y, x) / angles::RADIANS_PER_DEGREE; }
 
 // Saturn's equator on the ecliptic of B1950: its inclination and the
 // longitude of its ascending node (degrees).
@@ -70,7 +69,7 @@ Times times_at(double jd) {
 // semi-major axis, and inclination and node on the ecliptic of B1950
 // (degrees); the result is referred to Saturn's equator.
 Orbit from_elements(double lambda_mean, double p, double e, double a, double i, double node) {
-  double M = (lambda_mean - p) * kDeg;
+  double M = (lambda_mean - p) * angles::RADIANS_PER_DEGREE;
   double e2 = e * e, e3 = e2 * e, e4 = e3 * e, e5 = e4 * e;
   double C = (2 * e - 0.25 * e3 + 0.0520833333 * e5) * std::sin(M) + (1.25 * e2 - 0.458333333 * e4) * std::sin(2 * M) +
              (1.083333333 * e3 - 0.671875 * e5) * std::sin(3 * M) + 1.072917 * e4 * std::sin(4 * M) +
@@ -80,12 +79,12 @@ Orbit from_elements(double lambda_mean, double p, double e, double a, double i, 
   double g = node - kEquatorNode;
   double a1 = sind(i) * sind(g);
   double a2 = cosd(kEquatorInclination) * sind(i) * cosd(g) - sind(kEquatorInclination) * cosd(i);
-  o.gamma = std::asin(std::sqrt(a1 * a1 + a2 * a2)) / kDeg;
+  o.gamma = std::asin(std::sqrt(a1 * a1 + a2 * a2)) / angles::RADIANS_PER_DEGREE;
   double u = atan2d(a1, a2);
   o.omega = kEquatorNode + u;
   double h = cosd(kEquatorInclination) * sind(i) - sind(kEquatorInclination) * cosd(i) * cosd(g);
   double psi = atan2d(sind(kEquatorInclination) * sind(g), h);
-  o.lambda = lambda_mean + C / kDeg + u - g - psi;
+  o.lambda = lambda_mean + C / angles::RADIANS_PER_DEGREE + u - g - psi;
   return o;
 }
 

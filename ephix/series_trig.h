@@ -33,7 +33,7 @@ inline constexpr double kRoundingShifter = 6755399441055744.0;
 // The Taylor coefficients of cos r, (-1)^n / (2n)! for n = 0..10.
 inline constexpr double kCosTaylor[11] = {1.0,
                                           -0.5,
-                                          1.0 / 24.0,
+                                          1.0 / 24.0,  // not the unit: 1 / 4!
                                           -1.0 / 720.0,
                                           1.0 / 40320.0,
                                           -1.0 / 3628800.0,

@@ -9,12 +9,11 @@
 #include <cstring>
 #include <numbers>
 
+#include "ephix/angles.h"
 #include "ephix/ephix.h"
 
 namespace ephix {
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 // Per band U, B, V, R, I.
 constexpr double kWavelength[SKY_BANDS] = {0.365, 0.44, 0.55, 0.70, 0.90};  // micrometres
@@ -48,7 +47,7 @@ double ozone_airmass(double z) {
 // The scattering of a source's light at an angle rho (degrees) from it.
 double scattering(double rho) {
   rho = std::max(rho, kLeastScatteringAngle);
-  const double c = std::cos(rho * kDeg);
+  const double c = std::cos(rho * angles::RADIANS_PER_DEGREE);
   return 6.2e7 / (rho * rho) + std::pow(10.0, 6.15 - rho / 40.0) + std::pow(10.0, 5.36) * (1.06 + c * c);
 }
 
@@ -99,7 +98,7 @@ void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], S
 void sky_brightness_setup(SKY_BRIGHTNESS_BLOCK* b) {
   if (!b) return;
   const double lat = b->latitude;
-  const double season = (b->month - 3.0) * 30.0 * kDeg;
+  const double season = (b->month - 3.0) * 30.0 * angles::RADIANS_PER_DEGREE;
   const double hemisphere = lat < 0.0 ? -1.0 : 1.0;
   const double humidity = std::clamp(b->humidity, 0.0, 99.0);
   const double height = b->height_m;
@@ -144,12 +143,13 @@ double sky_brightness_result(SKY_BRIGHTNESS_BLOCK* b) {
   if (!target_set(b)) return SKY_NO_RESULT;
   const double* w = b->work;
   const double z = b->target_zenith;
-  const double z_deg = z / kDeg;
+  const double z_deg = z / angles::RADIANS_PER_DEGREE;
   const double x = w[SKY_WORK_GAS_AIRMASS];
-  const double rho_moon = b->target_moon / kDeg, rho_sun = b->target_sun / kDeg;
-  const double sun_altitude = 90.0 - b->sun_zenith / kDeg;
+  const double rho_moon = b->target_moon / angles::RADIANS_PER_DEGREE,
+               rho_sun = b->target_sun / angles::RADIANS_PER_DEGREE;
+  const double sun_altitude = 90.0 - b->sun_zenith / angles::RADIANS_PER_DEGREE;
   // The Moon's phase angle: 180 degrees less its elongation from the Sun.
-  const double phase = 180.0 - b->moon_sun_angle / kDeg;
+  const double phase = 180.0 - b->moon_sun_angle / angles::RADIANS_PER_DEGREE;
   const double moon_v = -12.73 + 0.026 * std::fabs(phase) + 4e-9 * std::pow(phase, 4.0);
   const double solar_cycle = 1.0 + 0.3 * std::cos(2.0 * std::numbers::pi * (b->year - 1992.0) / 11.0);
   const double s = std::sin(z);

@@ -50,7 +50,7 @@ std::optional<std::string> region_query(double ra_degrees, double dec_degrees, c
   const double ra = angles::wrap_360(ra_degrees);
   // Seconds of time, truncated; a value that rounds up to 360 degrees is 0 h.
   long s = static_cast<long>(ra * 240.0);
-  if (s >= 86400) s -= 86400;
+  if (s >= angles::TIME_SECONDS_PER_TURN) s -= angles::TIME_SECONDS_PER_TURN;
   std::string query = "ra=" + two_digits(s / 3600) + "%3A" + two_digits((s / 60) % 60) + "%3A" + two_digits(s % 60);
   // Arcseconds, truncated; a Dec of less than one arcsecond north goes out
   // with the minus sign, as the service has always been sent it.

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double kJd = epochs::J2000_JD;
 CHART_INFO* chart = nullptr;
 std::vector<uint8_t> elements, zones;
 std::string element_name, index_name, mpcorb_element_name;
@@ -37,10 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chart = fuzzing::sky_chart(CLASS_ASTEROIDS);
   chart->asteroid_epoch = 0;
   chart->asteroid_limits = {0, 0x7FFFFFFF};
-  chart->jd = kJd;
-  compute_all_bodies(chart, kJd);
+  chart->jd = epochs::J2000_JD;
+  compute_all_bodies(chart, epochs::J2000_JD);
 
-  const int32_t element_day = epoch_block(kJd, 0), index_day = epoch_block(kJd, 1);
+  const int32_t element_day = epoch_block(epochs::J2000_JD, 0), index_day = epoch_block(epochs::J2000_JD, 1);
   element_name = "local/" + std::to_string(element_day) + ".ast";
   index_name = "local/" + std::to_string(index_day) + ".lim";
   mpcorb_element_name = std::to_string(element_day) + ".ast";
@@ -58,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::write_file(mpcorb_element_name, elements.data(), elements.size());
     std::remove("mpcorb.lim");
     const int32_t saved = chart->asteroid_epoch;
-    chart->asteroid_epoch = epoch_block(kJd, 0);
-    if (std::FILE* index = build_mpcorb_index(chart, static_cast<int32_t>(kJd))) std::fclose(index);
+    chart->asteroid_epoch = epoch_block(epochs::J2000_JD, 0);
+    if (std::FILE* index = build_mpcorb_index(chart, static_cast<int32_t>(epochs::J2000_JD))) std::fclose(index);
     chart->asteroid_epoch = saved;
     return 0;
   }
@@ -71,9 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove("astdata.ast");
   std::remove("astdata.lim");
 
-  fuzzing::run_layer_passes(chart, 100, 100, 200, [](int pass) { (void)draw_asteroids(chart, kJd, pass == 2 ? 2 : 0); });
+  fuzzing::run_layer_passes(chart, 100, 100, 200,
+                            [](int pass) { (void)draw_asteroids(chart, epochs::J2000_JD, pass == 2 ? 2 : 0); });
   double place[2];
-  for (long number : {1L, 3L, 1L + data[0] / 2}) (void)get_asteroid_loc(chart, number, kJd, place);
-  (void)draw_asteroids(chart, kJd, -1);
+  for (long number : {1L, 3L, 1L + data[0] / 2}) (void)get_asteroid_loc(chart, number, epochs::J2000_JD, place);
+  (void)draw_asteroids(chart, epochs::J2000_JD, -1);
   return 0;
 }

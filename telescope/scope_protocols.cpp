@@ -251,7 +251,7 @@ int slew_skycomm(int port_number, int type, const double target[2]) {
     // The RA in thousandths of an hour, reduced into 0..24 h after rounding
     // so that neither 24.000 nor a value outside the day is sent.
     const double ra = angles::wrap_two_pi(-target[0]);
-    long long thousandths = std::llround(ra * 12.0 / angles::PI * 1000.0) % 24000;
+    long long thousandths = std::llround(ra * angles::HOURS_PER_RADIAN * 1000.0) % 24000;
     const double dec = target[1] * angles::DEGREES_PER_RADIAN;
     char line[40];
     std::snprintf(line, sizeof line, "L99 %6.3f %c%6.3f%c", static_cast<double>(thousandths) / 1000.0,
@@ -391,10 +391,11 @@ void format_lx200_goto(const double position[2], char* buffer) {
   const auto nearest = [](double x) { return std::copysign(std::ceil(std::fabs(x) - 0.5), x); };
   const double dec_seconds = std::isfinite(position[1]) ? position[1] * angles::ARCSECONDS_PER_RADIAN : 0.0;
   const long d = static_cast<long>(std::clamp(nearest(dec_seconds), -324000.0, 324000.0));
-  // not the unit: 24 hours of right ascension in seconds of time
-  double ra_seconds = std::isfinite(position[0]) ? std::fmod(-position[0] * (43200.0 / angles::PI), 86400.0) : 0.0;
-  if (ra_seconds < 0) ra_seconds += 86400.0;  // not the unit: as above
-  const long r = static_cast<long>(nearest(ra_seconds)) % 86400;
+  double ra_seconds = std::isfinite(position[0])
+                          ? std::fmod(-position[0] * angles::TIME_SECONDS_PER_RADIAN, angles::TIME_SECONDS_PER_TURN)
+                          : 0.0;
+  if (ra_seconds < 0) ra_seconds += angles::TIME_SECONDS_PER_TURN;
+  const long r = static_cast<long>(nearest(ra_seconds)) % angles::TIME_SECONDS_PER_TURN;
   char* p = buffer;
   int n = std::snprintf(p, 24, "#:Sr %02ld:%02ld.%1ld#", r / 3600, (r / 60) % 60, (r / 6) % 10);
   if (LongPositionFormat) n = 10 + std::snprintf(p + 10, 14, ":%02ld#", r % 60);
@@ -421,7 +422,7 @@ int parse_lx200_position(double position[2], const char* reply) {
   const long whole_degrees = signed_degrees < 0 ? -signed_degrees : signed_degrees;
   const double dec_minutes = (reply[minutes_at] - '0') * 10 + (reply[minutes_at + 1] - '0');
   const double dec_seconds = long_form ? (reply[n - 2] - '0') * 10 + (reply[n - 1] - '0') : 0.0;
-  double degrees = static_cast<double>(whole_degrees) + dec_minutes / 60.0 + dec_seconds / 3600.0;
+  double degrees = angles::sexagesimal_value(static_cast<double>(whole_degrees), dec_minutes, dec_seconds);
   if (dec_minutes >= 60 || dec_seconds >= 60 || degrees > 90.0) return -1;
   if (reply[0] == '-' || reply[1] == '-') degrees = -degrees;
 
@@ -445,7 +446,7 @@ int parse_lx200_position(double position[2], const char* reply) {
   if (hours >= 24 || ra_minutes >= 60 || ra_seconds >= 60) return -1;
 
   position[1] = degrees / angles::DEGREES_PER_RADIAN;
-  position[0] = -(hours * angles::PI / 12.0 + ra_minutes * angles::PI / 720.0 + ra_seconds * angles::PI / 43200.0);
+  position[0] = angles::reversed_ra_from_hours(angles::sexagesimal_value(hours, ra_minutes, ra_seconds));
   LongPositionFormat = long_form ? 1 : 0;
   return 0;
 }
@@ -456,7 +457,7 @@ int parse_skycomm_position(double position[2], const char* reply) {
       !number_at(reply + 8, -90.0, 90.0, &dec_degrees)) {
     return -1;
   }
-  position[0] = -ra_hours * angles::PI / 12.0;
+  position[0] = angles::reversed_ra_from_hours(ra_hours);
   position[1] = dec_degrees / angles::DEGREES_PER_RADIAN;
   return 0;
 }

@@ -62,11 +62,12 @@ bool parse_user_object_line(const char* line, double* ra_hours, double* dec_degr
   // The line's own characters only, without its line end.
   size_t length = std::strcspn(line, "\r\n");
   if (length <= static_cast<size_t>(DEC_DEGREES_COLUMN)) return false;
-  *ra_hours = number_at_column(line, length, RA_HOURS_COLUMN) + number_at_column(line, length, RA_MINUTES_COLUMN) / 60.0 +
-              number_at_column(line, length, RA_SECONDS_COLUMN) / 3600.0;
-  double dec = number_at_column(line, length, DEC_DEGREES_COLUMN) +
-               number_at_column(line, length, DEC_MINUTES_COLUMN) / 60.0 +
-               number_at_column(line, length, DEC_SECONDS_COLUMN) / 3600.0;
+  *ra_hours = angles::sexagesimal_value(number_at_column(line, length, RA_HOURS_COLUMN),
+                                       number_at_column(line, length, RA_MINUTES_COLUMN),
+                                       number_at_column(line, length, RA_SECONDS_COLUMN));
+  double dec = angles::sexagesimal_value(number_at_column(line, length, DEC_DEGREES_COLUMN),
+                                         number_at_column(line, length, DEC_MINUTES_COLUMN),
+                                         number_at_column(line, length, DEC_SECONDS_COLUMN));
   const char sign = line[DEC_SIGN_COLUMN];
   if (sign == '-' || sign == 'S') dec = -dec;
   // A damaged line is no place on the sky to send.
@@ -115,7 +116,7 @@ int upload_user_objects(int port_number, std::FILE* list) {
       debug_log("Object %d has no position: not sent\n", i);
       continue;
     }
-    double position[2] = {-ra_hours * angles::PI / 12.0, dec_degrees * angles::RADIANS_PER_DEGREE};
+    double position[2] = {angles::reversed_ra_from_hours(ra_hours), dec_degrees * angles::RADIANS_PER_DEGREE};
     ephix::precess_ra_dec(position, 2000.0, epoch);
     char target[40];
     format_skycomm_target(i, position, target, sizeof target);

@@ -2,9 +2,11 @@
 //  - the angle and time units are written once, in ephix/angles.h and
 //    ephix/epochs.h, and used by their names everywhere else: no source types
 //    2451545.0, 86400.0, 36525.0, 365.25, an arcsecond in radians and the like
-//    again.  A number that only looks like a unit (a series coefficient, 24
-//    hours of right ascension in seconds) carries the comment
-//    "not the unit: <why>" on its line or on a comment line just above it;
+//    again, nor builds a unit from pi or a day's parts (pi / 180, 12 / pi,
+//    x / 24.0, a whole 86400), nor names a unit again in a constant of its
+//    own.  A number that only looks like a unit (a series coefficient, 24
+//    hours of a clock face) carries the comment "not the unit: <why>" on its
+//    line or on a comment line just above it;
 //  - inside a library, two subfolders that include each other are named,
 //    with the reason, under the heading "Two-way includes" of the library's
 //    README.md, and every pair named there still exists.
@@ -123,9 +125,8 @@ std::vector<CODE_LINE> code_lines(const std::string& text) {
 }
 
 // The name to write for a number literal that types a unit again, or ""
-// when the number is no unit.  Whole numbers count only for J2000 (86400 as
-// a whole number is integer arithmetic on seconds, which the double
-// constants do not serve).
+// when the number is no unit.  Whole numbers count here only for J2000; a
+// whole 86400 in arithmetic is one of the unit expressions below.
 std::string unit_name(const std::string& literal) {
   std::string digits;
   for (char c : literal)
@@ -156,6 +157,109 @@ struct UNIT_LITERAL {
   std::string name;
 };
 
+// The names the unit headers define, read from them.
+const std::set<std::string>& unit_constant_names() {
+  static const std::set<std::string> names = [] {
+    static const std::regex definition(R"(inline\s+constexpr\s+[\w:]+\s+(\w+)\s*=)");
+    std::set<std::string> found;
+    for (const std::string& header : kUnitHeaders) {
+      const std::string text = testing_support::read_file((fs::path(ZORVA_SOURCE_DIR) / header).string());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), definition); it != std::sregex_iterator(); ++it)
+        found.insert((*it)[1]);
+    }
+    return found;
+  }();
+  return names;
+}
+
+// Whether a constant's name is made of unit words alone (kDeg, rad,
+// kArcsecond, kDegreesToRadians, J2000): a second name of a unit, where a
+// name of the value's role (kListPrecision) is not.
+bool names_only_a_unit(const std::string& name) {
+  static const std::set<std::string> kUnitWords = {
+      "k",      "deg",       "degs",       "degree",    "degrees",    "rad",       "rads",  "radian", "radians",
+      "arcsec", "arcsecond", "arcseconds", "arcminute", "arcminutes", "hundredth", "centi", "per",    "to",
+      "one",    "j2000",     "jd",         "day",       "days",       "year",      "years", "hour",   "hours",
+      "minute", "minutes",   "second",     "seconds",   "milli",      "of",        "time",  "two",    "pi"};
+  static const std::regex word(R"([A-Z]?[a-z0-9]+|[A-Z0-9]+(?![a-z]))");
+  std::string spaced = name;
+  std::replace(spaced.begin(), spaced.end(), '_', ' ');
+  bool any = false;
+  for (auto it = std::sregex_iterator(spaced.begin(), spaced.end(), word); it != std::sregex_iterator(); ++it) {
+    std::string w = it->str();
+    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!kUnitWords.count(w)) return false;
+    any = true;
+  }
+  return any;
+}
+
+// The unit a number beside pi makes: "pi / n" (over is false) or "n / pi";
+// "" when the pair is no unit.
+std::string pi_unit_name(double n, bool over) {
+  static const std::map<double, std::pair<std::string, std::string>> kPiUnits = {
+      {180.0, {"angles::RADIANS_PER_DEGREE", "angles::DEGREES_PER_RADIAN"}},
+      {360.0, {"angles::RADIANS_PER_DEGREE / 2.0", ""}},
+      {12.0, {"angles::RADIANS_PER_HOUR", "angles::HOURS_PER_RADIAN"}},
+      {720.0, {"angles::RADIANS_PER_HOUR / 60.0", ""}},
+      {10800.0, {"angles::RADIANS_PER_ARCMINUTE", "angles::ARCMINUTES_PER_RADIAN"}},
+      {43200.0, {"angles::RADIANS_PER_HOUR / 3600.0", "angles::TIME_SECONDS_PER_RADIAN"}},
+      {648000.0, {"angles::RADIANS_PER_ARCSECOND", "angles::ARCSECONDS_PER_RADIAN"}}};
+  const auto it = kPiUnits.find(n);
+  if (it == kPiUnits.end()) return "";
+  return over ? it->second.first : it->second.second;
+}
+
+// The unit expressions of one line of code (comments and strings blanked):
+// a unit made of pi and a number, hours and days through a floating 24, a
+// whole 86400 in arithmetic (an item of a list of numbers is data), minutes
+// twice over, and a constant of the line's own that names a unit again.
+std::vector<std::pair<std::string, std::string>> unit_expressions(const std::string& code) {
+  static const std::regex pi_over(R"(\b(?:PI|pi|M_PI)\s*/\s*(\d+(?:\.\d*)?)(?![\w.]))");
+  static const std::regex over_pi(R"((?:^|[^\w.])(\d+(?:\.\d*)?)\s*/\s*(?:\w+::)*(?:PI|pi|M_PI)\b)");
+  static const std::regex day_hours(R"([*/]\s*(24\.0*)(?![\w.]))");
+  static const std::regex sixty_twice(R"(/\s*60\.0*\s*/\s*60\.0*(?![\w.]))");
+  static const std::regex constant(
+      R"(\b(?:constexpr|const)\s+(?:long\s+)?(?:double|float|long|int|auto)\s+(\w+)\s*=\s*([^;,]*))");
+  static const std::regex sole_name(R"(\s*(?:(?:angles|epochs)::)?(\w+)\s*)");
+  std::vector<std::pair<std::string, std::string>> found;
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), pi_over); it != std::sregex_iterator(); ++it) {
+    const std::string name = pi_unit_name(std::strtod((*it)[1].str().c_str(), nullptr), true);
+    if (!name.empty()) found.emplace_back(it->str(), name);
+  }
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), over_pi); it != std::sregex_iterator(); ++it) {
+    const std::string name = pi_unit_name(std::strtod((*it)[1].str().c_str(), nullptr), false);
+    if (!name.empty()) found.emplace_back((*it)[0].str().substr((*it).position(1) - (*it).position(0)), name);
+  }
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), day_hours); it != std::sregex_iterator(); ++it)
+    found.emplace_back(it->str(), "epochs::HOURS_PER_DAY");
+  auto part_of_number = [&](size_t k) {
+    const unsigned char c = static_cast<unsigned char>(code[k]);
+    return std::isalnum(c) || c == '_' || c == '.' || c == '\'';
+  };
+  for (size_t at = code.find("86400"); at != std::string::npos; at = code.find("86400", at + 5)) {
+    const size_t end = at + 5;
+    if ((at > 0 && part_of_number(at - 1)) || (end < code.size() && part_of_number(end))) continue;
+    const size_t before = at == 0 ? std::string::npos : code.find_last_not_of(" \t", at - 1);
+    const size_t after = code.find_first_not_of(" \t", end);
+    const bool list_item = before != std::string::npos && std::strchr("{,", code[before]) &&
+                           (after == std::string::npos || std::strchr(",}", code[after]));
+    if (!list_item) found.emplace_back("86400", "epochs::SECONDS_PER_DAY or angles::TIME_SECONDS_PER_TURN");
+  }
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), sixty_twice); it != std::sregex_iterator(); ++it)
+    found.emplace_back(it->str(), "/ 3600.0");
+  std::smatch m;
+  if (std::regex_search(code, m, constant)) {
+    std::smatch sole;
+    const std::string value = m[2];
+    if (unit_constant_names().count(m[1])) found.emplace_back(m[1].str(), "the unit headers' own " + m[1].str());
+    else if (std::regex_match(value, sole, sole_name) && unit_constant_names().count(sole[1]) &&
+             names_only_a_unit(m[1]))
+      found.emplace_back(m[1].str(), "a second name of " + sole[1].str());
+  }
+  return found;
+}
+
 bool marks_not_the_unit(const std::string& comment) {
   static const std::regex marker(R"(not the unit:\s*\S)");
   return std::regex_search(comment, marker);
@@ -182,6 +286,10 @@ std::vector<UNIT_LITERAL> unit_literals(const std::string& text, std::vector<int
       any = true;
       if (!excused) found.push_back({static_cast<int>(n + 1), literal, name});
     }
+    for (const auto& [expression, name] : unit_expressions(code)) {
+      any = true;
+      if (!excused) found.push_back({static_cast<int>(n + 1), expression, name});
+    }
     if (stale_markers && marks_not_the_unit(lines[n].comment) && !any) {
       // A marker on a comment line of its own excuses the line below.
       const bool own_line = code.find_first_not_of(" \t") == std::string::npos;
@@ -190,6 +298,7 @@ std::vector<UNIT_LITERAL> unit_literals(const std::string& text, std::vector<int
         const std::string& next = lines[n + 1].code;
         for (auto it = std::sregex_iterator(next.begin(), next.end(), number); it != std::sregex_iterator(); ++it)
           below = below || !unit_name((*it)[1]).empty();
+        below = below || !unit_expressions(next).empty();
       }
       if (!below) stale_markers->push_back(static_cast<int>(n + 1));
     }
@@ -205,7 +314,7 @@ TEST(SourceRulesTest, UnitScannerFindsEveryFormOutsideCommentsAndStrings) {
       "long double e = 2451545.0L; long f = 2451545; float g = 86400.f;\n"      // 4
       "double h = 4.84813681109536e-06, i = 4.848e-6, j = 206264.806;\n"        // 5
       "double k = 0.017453292519943295 * 57.29577951308232 * 3.14159265;\n"     // 6
-      "long l = s % 86400; int m = 1440; double n = 2451545.5, o = 36525.5;\n"  // 7: none
+      "long l = s % 86400; int m = 1440; double n = 2451545.5, o = 36525.5;\n"  // 7: the whole 86400
       "// 2451545.0 in a comment, /* 86400.0 */ neither\n"                      // 8: none
       "const char* p = \"2451545.0\"; char q = '8'; auto r = R\"(365.25)\";\n"  // 9: none
       "double s2 = 1e86400, t = x86400.0, u = 12451545.0;\n"                    // 10: none
@@ -219,24 +328,56 @@ TEST(SourceRulesTest, UnitScannerFindsEveryFormOutsideCommentsAndStrings) {
   std::vector<int> stale;
   std::vector<std::pair<int, std::string>> found;
   for (const UNIT_LITERAL& u : unit_literals(code, &stale)) found.emplace_back(u.line, u.literal);
-  const std::vector<std::pair<int, std::string>> expected = {{1, "2451545.0"},
-                                                             {2, "86400.0"},
-                                                             {2, "1440.0"},
-                                                             {3, "36525.0"},
-                                                             {3, "365.25"},
-                                                             {4, "2451545.0L"},
-                                                             {4, "2451545"},
-                                                             {4, "86400.f"},
-                                                             {5, "4.84813681109536e-06"},
-                                                             {5, "4.848e-6"},
-                                                             {5, "206264.806"},
-                                                             {6, "0.017453292519943295"},
-                                                             {6, "57.29577951308232"},
-                                                             {6, "3.14159265"},
-                                                             {14, "86400.0"},
-                                                             {17, "365.25"}};
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "2451545.0"},         {2, "86400.0"},    {2, "1440.0"},
+      {3, "36525.0"},           {3, "365.25"},     {4, "2451545.0L"},
+      {4, "2451545"},           {4, "86400.f"},    {5, "4.84813681109536e-06"},
+      {5, "4.848e-6"},          {5, "206264.806"}, {6, "0.017453292519943295"},
+      {6, "57.29577951308232"}, {6, "3.14159265"}, {7, "86400"},
+      {14, "86400.0"},          {17, "365.25"}};
   EXPECT_EQ(found, expected);
   EXPECT_EQ(stale, (std::vector<int>{15}));
+}
+
+// Each form of a unit built again, as it stands in a line of code, and what
+// the scanner reports for it ("" for nothing).
+TEST(SourceRulesTest, UnitScannerFindsUnitsBuiltFromPiAndDays) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"double a = x * angles::PI / 180.0;", "PI / 180.0"},
+      {"double a = x * PI/180;", "PI/180"},
+      {"double a = x * std::numbers::pi / 360.0;", "pi / 360.0"},
+      {"double a = -h * angles::PI / 12.0;", "PI / 12.0"},
+      {"double a = m * angles::PI / 720.0 + s * angles::PI / 43200.0;", "PI / 720.0|PI / 43200.0"},
+      {"double a = d * angles::PI / 10800.0;", "PI / 10800.0"},
+      {"double a = r * 180.0 / angles::PI;", "180.0 / angles::PI"},
+      {"double a = r * (43200.0 / angles::PI);", "43200.0 / angles::PI"},
+      {"double a = r * 12.0 / M_PI;", "12.0 / M_PI"},
+      {"double a = hours / 24.0, b = days * 24.0;", "/ 24.0|* 24.0"},
+      {"long s = t % 86400; if (s >= 86400) s -= 86400;", "86400|86400|86400"},
+      {"double a = s / 60.0 / 60.0;", "/ 60.0 / 60.0"},
+      {"constexpr double kDeg = angles::RADIANS_PER_DEGREE;", "kDeg"},
+      {"const double deg = RADIANS_PER_DEGREE;", "deg"},
+      {"constexpr double RADIANS_PER_DEGREE = 0.5;", "RADIANS_PER_DEGREE"},
+      {"constexpr double kDegreesToRadians = angles::RADIANS_PER_DEGREE;", "kDegreesToRadians"},
+      {"constexpr double kListPrecision = angles::RADIANS_PER_ARCSECOND;", ""},  // a name of its role
+      // No unit: other multiples of pi, whole 24s, a list of steps, a
+      // derived constant, a longer number.
+      {"double a = 2.0 / angles::PI, b = angles::PI / 2.0, c = angles::PI / 180e5;", ""},
+      {"int a = size / 24, b = n * 24; double c = x / 24.5, d = x / 240.0;", ""},
+      {"constexpr int kSteps[] = {3600, 86400, 172800};", ""},
+      {"constexpr double kStep = 3.0 * angles::RADIANS_PER_DEGREE;", ""},
+      {"long a = 864000, b = x86400, c = 186400;", ""},
+      {"double a = angles::RADIANS_PER_HOUR / 60.0;", ""}};
+  for (const auto& [code, expected] : cases) {
+    std::string found;
+    for (const UNIT_LITERAL& u : unit_literals(code)) found += (found.empty() ? "" : "|") + u.literal;
+    EXPECT_EQ(found, expected) << code;
+  }
+  // A marker excuses an expression as it does a number, and a marker with
+  // an expression below it is not stale.
+  std::vector<int> stale;
+  EXPECT_TRUE(unit_literals("// not the unit: 24 hours of a clock face\nint a = h * 24.0;\n", &stale).empty());
+  EXPECT_TRUE(stale.empty());
 }
 
 // Every unit constant is used by its name: fails once for each number that

@@ -69,7 +69,8 @@ void draw_rngc_record(CHART_INFO* chart, const uint8_t* r, long number, long ind
   if (!by_messier && !by_ngc) return;
 
   const int16_t ra_word = get_i16le(r), dec_word = get_i16le(r + 2);
-  const double radec[2] = {angles::TWO_PI - ra_word * angles::TWO_PI / kRaKeysPerTurn, dec_word * angles::PI / 10800.0};
+  const double radec[2] = {angles::TWO_PI - ra_word * angles::TWO_PI / kRaKeysPerTurn,
+                           dec_word * angles::RADIANS_PER_ARCMINUTE};
   int x = 0, y = 0;
   if (project_to_pixel(chart, radec, &x, &y) != 0 || x <= 0 || y <= 0 || y >= chart->height) return;
   const int type = 2 * (t - 39);

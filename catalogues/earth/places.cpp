@@ -357,7 +357,7 @@ int atlas_pages_26_473(double h, double d, int* pages) {
   for (int i = 1; i <= k; ++i) sum += kCount473[i];
   const int base = 472 - sum;
   const int n = kCount473[k];
-  double v = n * h / 24.0;
+  double v = n * h / 24.0;  // not the unit: the share of 24 hours of right ascension
   if (n >= 20) v += 0.5;
   if (n == 12) v += 0.4166666666666667;
   int page = base + static_cast<int>(std::trunc(v)) % n;

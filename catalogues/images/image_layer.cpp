@@ -709,7 +709,7 @@ bool plate_record_angle(const char* r, int column, double unit, double* angle) {
   text[PLATE_RECORD_SIZE] = '\0';
   double whole = 0, minutes = 0, seconds = 0;
   if (std::sscanf(text + column, "%lf %lf %lf", &whole, &minutes, &seconds) != 3) return false;
-  *angle = (whole + minutes / 60.0 + seconds / 3600.0) * unit;
+  *angle = angles::sexagesimal_value(whole, minutes, seconds) * unit;
   return true;
 }
 

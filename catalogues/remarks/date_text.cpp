@@ -33,8 +33,6 @@
 
 namespace {
 
-// One second of arc, the precision of the positions printed.
-constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr double kHalfMinute = 1.0 / 2880.0;  // days
 // Days per radian of the Earth's mean motion.
 constexpr double kDaysPerRadianOfEarth = 58.131342964314776;
@@ -91,8 +89,8 @@ std::string hours_minutes(const CHART_INFO* chart, double jd) {
 // The right ascension and declination of a place as the formatters write
 // them, at a second of arc.
 void format_place(const CHART_INFO* chart, const double p[2], char* ra, char* dec, size_t size) {
-  format_ra(ra, size, p[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kArcsecond);
-  format_angle(dec, size, p[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kArcsecond);
+  format_ra(ra, size, p[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, angles::RADIANS_PER_ARCSECOND);
+  format_angle(dec, size, p[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, angles::RADIANS_PER_ARCSECOND);
 }
 
 bool on_earth_surface(const CHART_INFO* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
@@ -151,7 +149,7 @@ bool earth_longitude(double td, double* lambda) {
   const double r = ephix::vsop87_truncated(EPHIX_DATA_HANDLE, BODY_EARTH, 2, T, 0);
   const double l = ephix::vsop87_truncated(EPHIX_DATA_HANDLE, BODY_EARTH, 0, T, 0);
   if (!(r > 0.0)) return false;
-  *lambda = l + dpsi * kArcsecond - 9.933735363198169e-05 / r;
+  *lambda = l + dpsi * angles::RADIANS_PER_ARCSECOND - 9.933735363198169e-05 / r;
   return true;
 }
 

@@ -30,10 +30,8 @@
 
 namespace {
 
-constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr double kSixArcseconds = 2.908882086657216e-05;
 constexpr double kArcminute = 2.908882086657216e-04;
-constexpr double kHundredthArcsecond = angles::RADIANS_PER_CENTIARCSECOND;
 // ln 10 as the catalogues' decimal logarithms are undone.
 constexpr double kLn10 = 2.302585;
 
@@ -396,7 +394,7 @@ void show_pgc_remarks(CHART_INFO* chart, long n) {
   const std::string record(buffer, strnlen(buffer, PGC_RECORD_BUFFER_BYTES));
   const PGC_LAYOUT& layout = record.size() <= 700 ? kShortPgc : record.size() <= 1270 ? kMediumPgc : kLongPgc;
   const bool short_record = &layout == &kShortPgc;
-  if (!short_record) show_position(position, chart->format_flags_1, kArcsecond);
+  if (!short_record) show_position(position, chart->format_flags_1, angles::RADIANS_PER_ARCSECOND);
   char key[16];
   std::snprintf(key, sizeof key, "pgc%d", layout.template_number);
   show_canned_text(key, buffer);
@@ -752,7 +750,7 @@ void show_image_header(CHART_INFO* chart) {
 void show_realsky_plate_remarks(CHART_INFO* chart) {
   const FOUND_OBJECT& found = chart->found;
   const double position[2] = {found.ra, found.dec};
-  show_position(position, chart->format_flags_1, kHundredthArcsecond);
+  show_position(position, chart->format_flags_1, angles::RADIANS_PER_CENTIARCSECOND);
   const long field = found.aux[1];
   if (field < 1) return;
   const bool south = found.dec < 0.1308996938995747 && field <= 606;

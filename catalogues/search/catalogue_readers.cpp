@@ -24,7 +24,6 @@ namespace {
 
 // Radians per millisecond of time and per 0.01 arcsecond.
 constexpr double kRadiansPerMillisecondOfTime = 7.272205216643039e-08;
-constexpr double kRadiansPerCentiArcsecond = angles::RADIANS_PER_CENTIARCSECOND;
 
 long stream_size(std::FILE* f) {
   struct stat st {};
@@ -77,7 +76,7 @@ void ppm_position_at_date(double out[2], const uint8_t* record, double jd) {
   const double pm_ra = get_i16le(record + 30);
   const double pm_dec = get_i16le(record + 32);
   out[0] = angles::wrap_two_pi((ra_ms + pm_ra * 0.1 * t) * -kRadiansPerMillisecondOfTime);
-  out[1] = (dec + pm_dec * 0.1 * t) * kRadiansPerCentiArcsecond;
+  out[1] = (dec + pm_dec * 0.1 * t) * angles::RADIANS_PER_CENTIARCSECOND;
 }
 
 int read_hip_record(long hip, char* out, double* position) {
@@ -99,10 +98,10 @@ int read_hip_record(long hip, char* out, double* position) {
     } else {
       double h = 0, m = 0, sec = 0;
       std::sscanf(record_field(record, n, 17, 11).c_str(), "%lf %lf %lf", &h, &m, &sec);
-      ra = (h + m / 60.0 + sec / 3600.0) * 15.0;
+      ra = angles::sexagesimal_value(h, m, sec) * 15.0;
       double d = 0, dm = 0, ds = 0;
       std::sscanf(record_field(record, n, 30, 10).c_str(), "%lf %lf %lf", &d, &dm, &ds);
-      dec = d + dm / 60.0 + ds / 3600.0;
+      dec = angles::sexagesimal_value(d, dm, ds);
       if (record[29] == '-') dec = -dec;
     }
     position[0] = angles::wrap_two_pi((360.0 - ra) * angles::RADIANS_PER_DEGREE);
@@ -245,7 +244,7 @@ int read_tycho_extension(int region, int number, TYCHO_STAR* star) {
 }
 
 double reversed_ra(double hours) {
-  double ra = -hours * angles::PI / 12.0;
+  double ra = angles::reversed_ra_from_hours(hours);
   while (ra < 0.0) ra += angles::TWO_PI;
   return ra;
 }
@@ -331,13 +330,13 @@ int read_hd_record(char* out, long n, double* position) {
     if (read_hde_record(n, record) != 0) return -1;
     if (out) std::memcpy(out, record, 62);
     if (position) {
-      const double h = field(record, 20, 21) + field(record, 23, 24) / 60.0 +
-                       (field(record, 26, 27) + field(record, 29, 30) / 100.0) / 3600.0;
-      double d = field(record, 33, 34) + field(record, 36, 37) / 60.0 +
-                 (field(record, 39, 40) + field(record, 42, 42) / 10.0) / 3600.0;
+      const double h = angles::sexagesimal_value(field(record, 20, 21), field(record, 23, 24),
+                                                 field(record, 26, 27) + field(record, 29, 30) / 100.0);
+      double d = angles::sexagesimal_value(field(record, 33, 34), field(record, 36, 37),
+                                           field(record, 39, 40) + field(record, 42, 42) / 10.0);
       if (record[32] == '-') d = -d;
       position[0] = reversed_ra(h);
-      position[1] = d * angles::PI / 180.0;
+      position[1] = d * angles::RADIANS_PER_DEGREE;
     }
     return 0;
   }
@@ -352,7 +351,7 @@ int read_hd_record(char* out, long n, double* position) {
     double d = field(record, 24, 25) + field(record, 26, 27) / 60.0;
     if (record[23] == '-') d = -d;
     position[0] = reversed_ra(h);
-    position[1] = d * angles::PI / 180.0;
+    position[1] = d * angles::RADIANS_PER_DEGREE;
   }
   return 0;
 }
@@ -516,12 +515,10 @@ int compare_key(const char* record, const char* key) {
   return 0;
 }
 
-constexpr double kDegreesToRadians = angles::RADIANS_PER_DEGREE;
-
 void set_b1950_place(double* position, double hours, double degrees) {
   if (!position) return;
   position[0] = reversed_ra(hours);
-  position[1] = degrees * kDegreesToRadians;
+  position[1] = degrees * angles::RADIANS_PER_DEGREE;
 }
 
 // The cross-index: records of 184 characters, and the first record of

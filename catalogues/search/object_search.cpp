@@ -37,7 +37,7 @@ namespace {
 
 // The reversed RA of hours, wrapped into 0..2 pi.
 double reversed_ra_hours(double hours) {
-  double ra = std::fmod(-hours * angles::PI / 12.0, angles::TWO_PI);
+  double ra = std::fmod(angles::reversed_ra_from_hours(hours), angles::TWO_PI);
   if (ra < 0.0) ra += angles::TWO_PI;
   return ra;
 }
@@ -885,8 +885,7 @@ int parse_packed_position(const char* text, double* out) {
   ++p;
   if (!packed_field(p, &dec_seconds)) return -1;
   if (*p != '\0') return -1;
-  // not the unit: 24 hours of right ascension in seconds of time
-  if (ra_seconds >= 86400.0 || dec_seconds > 90.0 * 3600.0) return -1;
+  if (ra_seconds >= angles::TIME_SECONDS_PER_TURN || dec_seconds > 90.0 * 3600.0) return -1;
   out[0] = wrap_ra(angles::TWO_PI - 15.0 * ra_seconds / angles::ARCSECONDS_PER_RADIAN);
   out[1] = (south ? -dec_seconds : dec_seconds) / angles::ARCSECONDS_PER_RADIAN;
   return 0;

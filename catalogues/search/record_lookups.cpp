@@ -13,6 +13,7 @@
 #include "engine/chart/chart.h"
 #include "engine/files/data_files.h"
 #include "engine/runtime/trace.h"
+#include "ephix/angles.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"
@@ -154,8 +155,8 @@ int find_eso_uppsala(long ra_seconds, int field, int number, char* out, size_t o
   if (!f) return -1;
   constexpr long kCount = 18422;
   const long records = std::min(kCount, file_size(f) / static_cast<long>(ESO_RECORD_BYTES));
-  long t = ra_seconds % 86400;
-  if (t < 0) t += 86400;
+  long t = ra_seconds % angles::TIME_SECONDS_PER_TURN;
+  if (t < 0) t += angles::TIME_SECONDS_PER_TURN;
   const long key = (t / 3600) * 10000 + (t / 60 % 60) * 100 + t % 60;
   long base = 0;
   for (long step = 16384; step >= 8; step /= 2) {

@@ -181,11 +181,11 @@ int parse_tdf_definition(std::FILE* file, TDF_DEFINITION* def) {
     if (line.empty() || line[0] == '#' || static_cast<unsigned char>(line[0]) < 32) continue;
     apply_keyword(def, line);
   }
-  // The RA limits in hours become the reversed RA: the upper limit gives
-  // the low value.
+  // The RA limits in hours become the reversed RA, counted from a turn up
+  // (0..2 pi): the upper limit gives the low value.
   const double low_hours = def->area_low_ra, high_hours = def->area_high_ra;
-  def->area_low_ra = (24.0 - high_hours) * angles::PI / 12.0;
-  def->area_high_ra = (24.0 - low_hours) * angles::PI / 12.0;
+  def->area_low_ra = angles::reversed_ra_from_hours(high_hours - 24.0);
+  def->area_high_ra = angles::reversed_ra_from_hours(low_hours - 24.0);
   def->area_low_dec *= angles::RADIANS_PER_DEGREE;
   def->area_high_dec *= angles::RADIANS_PER_DEGREE;
   return result;
@@ -329,7 +329,7 @@ int parse_tdf_record(TDF_DEFINITION* def, const std::string& record, TDF_RECORD_
     if (i <= TDF_DE_S) {
       const int code = def->units[static_cast<size_t>(i)];
       const bool hours = i <= TDF_RA_S;
-      if (code == -1) value *= hours ? 12.0 / angles::PI : angles::DEGREES_PER_RADIAN;
+      if (code == -1) value *= hours ? angles::HOURS_PER_RADIAN : angles::DEGREES_PER_RADIAN;
       else if (code == -2) value /= 15.0;
       else if (code == -3) {
         value /= hours ? 54000000.0 : 3600000.0;
@@ -342,7 +342,7 @@ int parse_tdf_record(TDF_DEFINITION* def, const std::string& record, TDF_RECORD_
   }
   if (west) ra = -ra;
   if (geo) def->key_ra = angles::wrap_pi(ra * angles::RADIANS_PER_DEGREE);
-  else def->key_ra = (24.0 - ra) * angles::PI / 12.0;
+  else def->key_ra = angles::reversed_ra_from_hours(ra - 24.0);
   def->key_dec = dec * angles::RADIANS_PER_DEGREE;
   if (south) def->key_dec = -def->key_dec;
   double pos[2] = {def->key_ra, def->key_dec};

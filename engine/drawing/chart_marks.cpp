@@ -13,6 +13,7 @@
 #include "engine/files/settings.h"
 #include "engine/sky/projection.h"
 #include "engine/sky/projection_grid.h"
+#include "ephix/angles.h"
 
 namespace {
 
@@ -198,8 +199,8 @@ void draw_ccd_frames(CHART_INFO* chart) {
   OUTPUT_DEVICE* dev = chart->device;
   const PROJECTION_INFO& proj = chart->projection;
   // 1. Half sizes in pixels and the centre.
-  double hw = chart->frame_values[2] * proj.scale * std::numbers::pi / 360.0;
-  double hh = chart->frame_values[3] * proj.scale * std::numbers::pi / 360.0;
+  double hw = chart->frame_values[2] * proj.scale * angles::RADIANS_PER_DEGREE / 2.0;
+  double hh = chart->frame_values[3] * proj.scale * angles::RADIANS_PER_DEGREE / 2.0;
   if (chart->ccd_frame_flags & kCcdFollowsCentre) {
     chart->frame_values[0] = proj.centre_ra;
     chart->frame_values[1] = proj.centre_dec;
@@ -326,7 +327,7 @@ void draw_centre_marks(CHART_INFO* chart) {
       const double diameter = chart->aperture_list[size_t(i)];
       if (diameter == 0.0) continue;
       if (chart->abort_callback && chart->abort_callback(chart) != 0) continue;
-      const double half = diameter * std::numbers::pi / 360.0;
+      const double half = diameter * angles::RADIANS_PER_DEGREE / 2.0;
       const double r = 2.0 * std::sin(half) / (std::cos(half) + 1.0) * std::fabs(chart->projection.scale);
       if (!(r < 32767.0)) continue;
       set_colour(dev, chart->element_colours[ELEMENT_EYEPIECE]);

@@ -25,8 +25,6 @@ namespace {
 
 constexpr double kRadiansPerPacked = angles::RADIANS_PER_DEGREE * 1e-5;
 constexpr int64_t kSeamWidth = 9000000;  // 90 degrees
-// Seconds of time per radian.
-constexpr double kTimeSecondsPerRadian = angles::HOURS_PER_RADIAN * 3600.0;
 // Tenths of a degree per radian.
 constexpr double kTenthsPerRadian = 10.0 * angles::DEGREES_PER_RADIAN;
 // The bit of the side-label word (the chart's third legend value, whose low
@@ -143,9 +141,9 @@ void label_latitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, in
 }  // namespace
 
 void format_grid_time(char buf[GRID_LABEL_SIZE], double a) {
-  long long s = -whole(std::floor(a * kTimeSecondsPerRadian + 0.5));
-  s %= 86400;
-  if (s < 0) s += 86400;
+  long long s = -whole(std::floor(a * angles::TIME_SECONDS_PER_RADIAN + 0.5));
+  s %= angles::TIME_SECONDS_PER_TURN;
+  if (s < 0) s += angles::TIME_SECONDS_PER_TURN;
   int n = std::snprintf(buf, GRID_LABEL_SIZE, " %02lldh", s / 3600);
   if (s % 3600) n += std::snprintf(buf + n, GRID_LABEL_SIZE - n, "%02lldm", s / 60 % 60);
   if (s % 60) n += std::snprintf(buf + n, GRID_LABEL_SIZE - n, "%02llds", s % 60);

@@ -36,7 +36,6 @@ int copy_text_line(char* dest, int max, const char* src) {
 
 namespace {
 
-constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 // The band of ground is drawn in cells of at most 18 degrees, and the
 // horizon edge of a cell gets a point every 6 degrees.
 constexpr double kGroundCell = angles::PI / 10.0;
@@ -153,11 +152,11 @@ bool range_in_view(INTERPRETATION& in, const char* line) {
   const LANDSCAPE_VIEW& view = in.view;
   double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
   std::sscanf(line + 1, "%lf %lf %lf %lf", &a1, &b1, &a2, &b2);
-  a1 *= kDeg * in.scale;
-  a2 *= kDeg * in.scale;
+  a1 *= angles::RADIANS_PER_DEGREE * in.scale;
+  a2 *= angles::RADIANS_PER_DEGREE * in.scale;
   if (a1 > a2) std::swap(a1, a2);
-  b1 *= kDeg * in.abs_scale;
-  b2 *= kDeg * in.abs_scale;
+  b1 *= angles::RADIANS_PER_DEGREE * in.abs_scale;
+  b2 *= angles::RADIANS_PER_DEGREE * in.abs_scale;
   const double middle = (view.lon_lo + view.lon_hi) / 2.0;
   in.base_az = angles::wrap_pi(in.base_az - middle) + middle;
   return !(a1 + in.base_az > view.lon_hi || a2 + in.base_az < view.lon_lo || b1 + in.base_alt > view.lat_hi ||
@@ -176,9 +175,9 @@ bool read_shape_points(INTERPRETATION& in, int count, double* radius) {
     if (n >= LANDSCAPE_POINT_LIMIT) continue;  // the rest of a long shape is passed over
     double a = 0, b = 0, r = 0;
     std::sscanf(line, "%lf %lf %lf", &a, &b, &r);
-    in.points.push_back(in.base_az + a * kDeg * in.scale);
-    in.points.push_back(in.base_alt + b * kDeg * in.abs_scale);
-    *radius = r * kDeg * in.abs_scale;
+    in.points.push_back(in.base_az + a * angles::RADIANS_PER_DEGREE * in.scale);
+    in.points.push_back(in.base_alt + b * angles::RADIANS_PER_DEGREE * in.abs_scale);
+    *radius = r * angles::RADIANS_PER_DEGREE * in.abs_scale;
     finite = finite && std::isfinite(in.points[in.points.size() - 2]) && std::isfinite(in.points.back()) &&
              std::isfinite(*radius);
   }
@@ -273,7 +272,7 @@ void horizon_profile(INTERPRETATION& in, uint32_t colour) {
     if (std::strncmp(line, "hend", 4) == 0) break;
     double a = 0, b = 0;
     std::sscanf(line, "%lf %lf", &a, &b);
-    const double az = a * kDeg, alt = in.base_alt + b * kDeg;
+    const double az = a * angles::RADIANS_PER_DEGREE, alt = in.base_alt + b * angles::RADIANS_PER_DEGREE;
     if (!std::isfinite(az) || !std::isfinite(alt)) continue;  // a damaged point of the profile
     if (have_previous && !in.view.test) {
       const PIXEL quad[4] = {project(chart, az, in.base_alt), project(chart, az, alt),
@@ -314,7 +313,8 @@ void insert_object(INTERPRETATION& in, const char* line) {
     in.inserts = 0;
     return;
   }
-  const double object_az = in.base_az + da * kDeg * in.scale, object_alt = in.base_alt + db * kDeg * in.scale;
+  const double object_az = in.base_az + da * angles::RADIANS_PER_DEGREE * in.scale,
+               object_alt = in.base_alt + db * angles::RADIANS_PER_DEGREE * in.scale;
   const double object_scale = in.scale * s;
   if (!std::isfinite(object_az) || !std::isfinite(object_alt) || !std::isfinite(object_scale) ||
       std::fabs(object_scale) > LANDSCAPE_SCALE_LIMIT) {

@@ -144,12 +144,10 @@ CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
 
 namespace {
 
-constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
-
 // A field whose RA bounds come within 1" of RA 0 (or 2 pi) gets a second
 // pass with the centre moved by a whole turn.
-constexpr double kWrapHigh = angles::TWO_PI - kArcsecond;
-constexpr double kWrapLowCentre = angles::TWO_PI + kArcsecond;
+constexpr double kWrapHigh = angles::TWO_PI - angles::RADIANS_PER_ARCSECOND;
+constexpr double kWrapLowCentre = angles::TWO_PI + angles::RADIANS_PER_ARCSECOND;
 
 // Tycho/Hipparcos levels: limits fainter than 8.5 start at level 0; brighter
 // limits start one level higher per 1.5 magnitudes, from level 2.
@@ -291,7 +289,8 @@ int draw_chart_layers(CHART_INFO* chart) {
 
   if (!chart->wrap_pass) {
     if (proj.ra_max > kWrapHigh && proj.centre_ra < kWrapLowCentre) run_wrap_pass(chart, -angles::TWO_PI);
-    if (proj.ra_min < kArcsecond && proj.centre_ra >= -kArcsecond) run_wrap_pass(chart, angles::TWO_PI);
+    if (proj.ra_min < angles::RADIANS_PER_ARCSECOND && proj.centre_ra >= -angles::RADIANS_PER_ARCSECOND)
+      run_wrap_pass(chart, angles::TWO_PI);
   }
   trace_text(" DONE\n");
   return 0;

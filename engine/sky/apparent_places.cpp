@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kJ2000 = epochs::J2000_JD;
 constexpr double kYearsPerDay = 1.0 / epochs::DAYS_PER_JULIAN_YEAR;
 // The constant of aberration, 20.49552 arcseconds.
 constexpr double kAberration = 9.936508497454117e-05;
@@ -24,7 +23,7 @@ void vector_angles(const double v[3], double out[2]) {
 }  // namespace
 
 void annual_aberration(double jd, const double pos[2], double out[2]) {
-  const double T = (jd - kJ2000) * kYearsPerDay;
+  const double T = (jd - epochs::J2000_JD) * kYearsPerDay;
   const double t = T * 0.001;
   // The Sun's true longitude, the eccentricity of the Earth's orbit and the
   // longitude of its perihelion.
@@ -41,7 +40,7 @@ void annual_aberration(double jd, const double pos[2], double out[2]) {
 }
 
 void apparent_place(CHART_INFO* chart, double out[2], double mean[2], const double in[2], double jd) {
-  const double T = (jd - kJ2000) * kYearsPerDay;
+  const double T = (jd - epochs::J2000_JD) * kYearsPerDay;
   double place[2] = {in[0], in[1]};
   ephix::precess_ra_dec(place, 2000.0, 2000.0 + T);
   if (mean) {
@@ -76,7 +75,7 @@ void apparent_place(CHART_INFO* chart, double out[2], double mean[2], const doub
 }
 
 double apparent_sidereal_time(double jd) {
-  const double Tc = (jd - kJ2000) * kYearsPerDay * 0.01;
+  const double Tc = (jd - epochs::J2000_JD) * kYearsPerDay * 0.01;
   return ephix::greenwich_mean_sidereal_time(jd) +
          ephix::nutation(Tc, nullptr) * angles::RADIANS_PER_ARCSECOND * std::cos(ephix::mean_obliquity(Tc));
 }

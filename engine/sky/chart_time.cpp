@@ -123,7 +123,7 @@ double jd_to_display_time(double time_zone, double site_longitude, double jd) {
     case TIME_ZONE_UNIVERSAL: return jd;
     case TIME_ZONE_OFFSET: break;
   }
-  return jd + time_zone / 24.0;
+  return jd + time_zone / epochs::HOURS_PER_DAY;
 }
 
 std::string zone_text(std::string_view name, double time_zone) {
@@ -161,7 +161,7 @@ double display_time_to_jd(double time_zone, double site_longitude, double t) {
     case TIME_ZONE_UNIVERSAL: return t;
     case TIME_ZONE_OFFSET: break;
   }
-  return t - time_zone / 24.0;
+  return t - time_zone / epochs::HOURS_PER_DAY;
 }
 
 double get_current_jd() {

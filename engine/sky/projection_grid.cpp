@@ -26,8 +26,7 @@ struct GRID_NODE {
   int32_t y;  // upward from the bottom edge
 };
 
-constexpr double kOneDegree = angles::RADIANS_PER_DEGREE;
-constexpr double kThreeDegrees = 3.0 * angles::PI / 180.0;
+constexpr double kThreeDegrees = 3.0 / angles::DEGREES_PER_RADIAN;
 constexpr double kFiveDegrees = 5.0 * angles::RADIANS_PER_DEGREE;
 // Beyond this a span is wider than any tile (a cell of a whole turn's grid
 // is already well under a degree): it gets no finer grid, which keeps the
@@ -161,7 +160,7 @@ int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INF
   const int32_t height = static_cast<int32_t>(proj->top);
   const double dra = hi[0] - lo[0];
   const double ddec = hi[1] - lo[1];
-  const double base = std::fabs(ddec) > kFiveDegrees ? kThreeDegrees : kOneDegree;
+  const double base = std::fabs(ddec) > kFiveDegrees ? kThreeDegrees : angles::RADIANS_PER_DEGREE;
   const int ex = grid_exponent(std::fabs(dra), base);
   const int ey = grid_exponent(std::fabs(ddec), base);
   const uint32_t nx = 1u << ex;

@@ -294,7 +294,7 @@ int parse_dms(const char* text, double* value) {
   const char* p = text;
   if (!read_number(p, &d, &p) || !read_number(p, &m, &p) || !read_number(p, &s, &p)) return -1;
   if (!only_blanks(p)) return -1;
-  *value = d + m / 60.0 + s / 3600.0;
+  *value = angles::sexagesimal_value(d, m, s);
   return 0;
 }
 
@@ -525,7 +525,7 @@ DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result) {
     switch (std::tolower(static_cast<unsigned char>(*p))) {
       case 's': days = span / epochs::SECONDS_PER_DAY; break;
       case 'm': days = span / epochs::MINUTES_PER_DAY; break;
-      case 'h': days = span / 24.0; break;
+      case 'h': days = span / epochs::HOURS_PER_DAY; break;
       case 'w': days = span * 7.0; break;
       case 'y': days = span * epochs::DAYS_PER_JULIAN_YEAR; break;
       default: break;
@@ -582,8 +582,8 @@ DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result) {
     if (const DATE_TEXT_FAULT fault = read_time_fields(time, &hour, &minute, &seconds); fault != DATE_TEXT_FAULT::NONE)
       return fault;
   }
-  return in_range(static_cast<double>(ephix::date_to_day_number(day, month, long_year, 0)) - 0.5 + hour / 24.0 +
-                  minute / epochs::MINUTES_PER_DAY + seconds / epochs::SECONDS_PER_DAY);
+  return in_range(static_cast<double>(ephix::date_to_day_number(day, month, long_year, 0)) - 0.5 +
+                  hour / epochs::HOURS_PER_DAY + minute / epochs::MINUTES_PER_DAY + seconds / epochs::SECONDS_PER_DAY);
 }
 
 double parse_date_text(double jd, const char* text) {

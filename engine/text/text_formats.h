@@ -72,8 +72,8 @@ void blank_unit_marks(char* text);
 // refused (1, nothing stored).
 int parse_angle_text(const char* text, int is_dec, double* value, int* style);
 
-// 0 with value = d + m/60 + s/3600 when the text is exactly three numbers;
-// else -1, value untouched.
+// 0 with value = angles::sexagesimal_value(d, m, s) when the text is
+// exactly three numbers; else -1, value untouched.
 int parse_dms(const char* text, double* value);
 
 // A latitude or longitude after its hemisphere letter, in degrees (east and

@@ -124,6 +124,7 @@ int64_t program_timeout_ms() {
   const std::string text = setting("PROGRAM_TIMEOUT_S");
   char* end = nullptr;
   const long seconds = std::strtol(text.c_str(), &end, 10);
+  // not the unit: a day as the longest time-out; ephix's units lie above the platform
   if (text.empty() || end == text.c_str() || seconds <= 0 || seconds > 86400) {
     return int64_t{DEFAULT_PROGRAM_TIMEOUT_S} * 1000;
   }

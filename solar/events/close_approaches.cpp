@@ -30,7 +30,7 @@ namespace {
 
 constexpr double kOneSecond = 1.0 / epochs::SECONDS_PER_DAY;
 constexpr double kOneMinute = 1.0 / epochs::MINUTES_PER_DAY;
-constexpr double kOneHour = 1.0 / 24.0;
+constexpr double kOneHour = 1.0 / epochs::HOURS_PER_DAY;
 constexpr int kRefinementSteps = 100;
 
 // The Moon's radius for the penumbra (1737.92 km) and for the umbra

@@ -21,11 +21,8 @@
 
 namespace {
 
-constexpr double J2000 = epochs::J2000_JD;
-constexpr double DAYS_PER_YEAR = epochs::DAYS_PER_JULIAN_YEAR;
-constexpr double SECONDS_PER_DAY = epochs::SECONDS_PER_DAY;
 // Half a minute: date texts cut after the minutes show the nearest minute.
-constexpr double HALF_MINUTE = 30.0 / SECONDS_PER_DAY;
+constexpr double HALF_MINUTE = 30.0 / epochs::SECONDS_PER_DAY;
 // Date texts of the Moon's events stop after the minutes.
 constexpr int MINUTES_ONLY = 0x100;
 
@@ -165,7 +162,7 @@ int read_moon_phases(double jd, double out[12]) {
   if (!read) return -1;
   for (int j = 0; j < 12; ++j) {
     const double mean = PHASES_EPOCH + SYNODIC_MONTH * (k + j / 4.0);
-    out[j] = mean + (get_i32le(bytes + 4 * j) - ephix::delta_t(mean)) / SECONDS_PER_DAY;
+    out[j] = mean + (get_i32le(bytes + 4 * j) - ephix::delta_t(mean)) / epochs::SECONDS_PER_DAY;
   }
   return 0;
 }
@@ -206,7 +203,7 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
     print_text(TEXT_MOON_PERIGEE_APOGEE_HEADING,
                format_text(TEXT_MOON_PERIGEE_APOGEE_HEADING, "%s", zone_text(chart).c_str()));
   for (int n = 0; n < count; ++n) {
-    double T = (PERIGEE_EPOCH + ANOMALISTIC_MONTH * k - J2000) / epochs::DAYS_PER_JULIAN_CENTURY;
+    double T = (PERIGEE_EPOCH + ANOMALISTIC_MONTH * k - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
     double d0 = 0.0;
     // The vertex of the parabola through the distances an hour either
     // side, four times.
@@ -218,8 +215,8 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
       const double b = (after - before) / 2.0;
       if (a != 0.0) T -= HOUR_IN_CENTURIES * b / (2.0 * a);
     }
-    const double jd_td = J2000 + epochs::DAYS_PER_JULIAN_CENTURY * T;
-    const double jd_ut = jd_td - ephix::delta_t(jd_td) / SECONDS_PER_DAY;
+    const double jd_td = epochs::J2000_JD + epochs::DAYS_PER_JULIAN_CENTURY * T;
+    const double jd_ut = jd_td - ephix::delta_t(jd_td) / epochs::SECONDS_PER_DAY;
     const std::string link = event_link(chart, jd_ut, flags);
     if (k - std::floor(k) <= 0.25)
       print_text(TEXT_MOON_PERIGEE, format_text(TEXT_MOON_PERIGEE, "%s %lf", link.c_str(), d0));
@@ -239,7 +236,7 @@ void list_moon_events(CHART_INFO* chart) {
 }
 
 int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
-  const double Y = 2000.0 + (jd0 - J2000 - 1.0) / DAYS_PER_YEAR;
+  const double Y = 2000.0 + (jd0 - epochs::J2000_JD - 1.0) / epochs::DAYS_PER_JULIAN_YEAR;
   if (!(Y >= -2450.0)) return -2;
   std::FILE* file = open_data_file("vsop\\luneclip.dat", "rb");
   if (!file) return -1;
@@ -287,14 +284,14 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
     if (n < 8) return close_with(0);
     if (n < sizeof b) return close_with(-4);
     const double date = get_f64le(b);
-    const double date_ut = date - ephix::delta_t(date) / SECONDS_PER_DAY;
+    const double date_ut = date - ephix::delta_t(date) / epochs::SECONDS_PER_DAY;
     const double year = year_of(date_ut);
     const double a = get_i16le(b + 8), bu = get_i16le(b + 10), c = get_i16le(b + 12);
     const double offsets[6] = {a, bu, c, -c, -bu, -a};
     if (date_ut > jd0 && year < end_year) {
       for (int k = 0; k < 6; ++k) {
         if (offsets[k] == 0.0) continue;
-        const double contact = date_ut - offsets[k] / SECONDS_PER_DAY;
+        const double contact = date_ut - offsets[k] / epochs::SECONDS_PER_DAY;
         if (!heading) {
           print_text(TEXT_LUNAR_ECLIPSES_HEADING,
                      format_text(TEXT_LUNAR_ECLIPSES_HEADING, "%s", zone_text(chart).c_str()));
@@ -350,7 +347,8 @@ int list_solar_eclipses(double jd0, double years) {
       parse_eclipse_date(line, &y, &m, &d);
       const bool julian = y < 1582 || (y == 1582 && (m < 10 || (m == 10 && d < 15)));
       const long day_number = ephix::date_to_day_number(d, m, y, julian ? ephix::CALENDAR_JULIAN : 0);
-      const double jd = day_number - 0.5 + std::atoi(line + 13) / 24.0 + std::atoi(line + 16) / epochs::MINUTES_PER_DAY;
+      const double jd = day_number - 0.5 + std::atoi(line + 13) / epochs::HOURS_PER_DAY +
+                        std::atoi(line + 16) / epochs::MINUTES_PER_DAY;
       if (!heading) {
         print_text(TEXT_SOLAR_ECLIPSES_HEADING, get_text(TEXT_SOLAR_ECLIPSES_HEADING));
         print_text(TEXT_SOLAR_ECLIPSES_COLUMNS, get_text(TEXT_SOLAR_ECLIPSES_COLUMNS));

@@ -33,13 +33,12 @@ constexpr double kInversePolarRatio = 1.00336409;
 constexpr int kContactSteps = 16;
 constexpr double kContactTolerance = 6.944444444444445e-06;  // days, 0.6 s
 constexpr double kOneSecond = 1.0 / epochs::SECONDS_PER_DAY;
-constexpr double kMinutesPerDay = epochs::MINUTES_PER_DAY;
 // One arcsecond, the precision of the place in the description.
 constexpr double kPlacePrecision = 4.848136811e-06;  // not the unit: rounded, as the places were always written
 
 // The elements hold for three hours either side of t0; the time labels
 // walk no farther, at least ten seconds apart and at most this many.
-constexpr double kElementSpan = 3.0 / 24.0;
+constexpr double kElementSpan = 3.0 / epochs::HOURS_PER_DAY;
 constexpr double kShortestLabelStep = 10.0 / epochs::SECONDS_PER_DAY;
 constexpr int kMostLabels = 2000;
 // Time labels of more than 59 s end at the minutes.
@@ -149,7 +148,7 @@ void draw_map_row(OUTPUT_DEVICE* device, const uint32_t* values, int width, int 
 }  // namespace
 
 void eval_besselian_elements(double out[EVALUATED_ELEMENT_COUNT], const BESSELIAN_ELEMENTS* e, double jd) {
-  const double t = (jd - e->t0) * 24.0;
+  const double t = (jd - e->t0) * epochs::HOURS_PER_DAY;
   for (int k = 0; k < 8; ++k) {
     const double* c = e->poly[k];
     out[k] = c[0] + t * (c[1] + t * (c[2] + t * c[3]));
@@ -211,8 +210,8 @@ double solve_eclipse_contact(const BESSELIAN_ELEMENTS* e, double* c, double jd, 
       const double disc = delta * delta - (u * u + w * w - l * l) / n2;
       if (disc > 0.0) delta = delta > 0.0 ? delta - std::sqrt(disc) : delta + std::sqrt(disc);
     }
-    t += delta / 24.0;
-    if (std::fabs(delta / 24.0) <= kContactTolerance) break;
+    t += delta / epochs::HOURS_PER_DAY;
+    if (std::fabs(delta / epochs::HOURS_PER_DAY) <= kContactTolerance) break;
   }
   const double l1 = v[BESSEL_L1] - zeta * v[BESSEL_TAN_F1];
   const double l2 = v[BESSEL_L2] - zeta * v[BESSEL_TAN_F2];
@@ -240,8 +239,8 @@ int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* e, const double place[2]
   c[ECLIPSE_PENUMBRA_RADIUS] = l1_2;
   c[ECLIPSE_UMBRA_RADIUS] = l2_2;
   const double n2 = c[ECLIPSE_SPEED_SQUARED];
-  const double tu = l2_2 > m2 && n2 > 0.0 ? std::sqrt((l2_2 - m2) / n2) / 24.0 : 0.0;
-  const double tp = l1_2 > m2 && n2 > 0.0 ? std::sqrt((l1_2 - m2) / n2) / 24.0 : 0.0;
+  const double tu = l2_2 > m2 && n2 > 0.0 ? std::sqrt((l2_2 - m2) / n2) / epochs::HOURS_PER_DAY : 0.0;
+  const double tp = l1_2 > m2 && n2 > 0.0 ? std::sqrt((l1_2 - m2) / n2) / epochs::HOURS_PER_DAY : 0.0;
   double times[4] = {t_max - tp, t_max - tu, t_max + tu, t_max + tp};
   for (int k = 0; k < 4; ++k) {
     if (times[k] == t_max) continue;
@@ -277,7 +276,7 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
   auto* current_on = static_cast<uint8_t*>(MUST_FMALLOC(static_cast<uint32_t>(count)));
   if (previous && current && previous_on && current_on) {
     const PROJECTION_INFO& proj = chart->projection;
-    const double step = chart->eclipse_mark_step / kMinutesPerDay;
+    const double step = chart->eclipse_mark_step / epochs::MINUTES_PER_DAY;
     const int32_t interval = chart->eclipse_label_interval;
     const int32_t style = chart->eclipse_flag & kBandStyleMask;
     const double origin = band_origin(e);
@@ -358,7 +357,7 @@ int draw_eclipse_map(CHART_INFO* chart) {
   const int32_t interval = chart->eclipse_label_interval;
   const double step = chart->eclipse_mark_step;
   if (interval <= 0 || !(step > 0.0)) return 0;
-  const double delta = std::max(interval * step / kMinutesPerDay, kShortestLabelStep);
+  const double delta = std::max(interval * step / epochs::MINUTES_PER_DAY, kShortestLabelStep);
   const double origin = band_origin(e);
   const double base = origin + std::floor((e->t0 - origin) / delta) * delta;
   const int flags = chart->julian_flag | ephix::DATE_TEXT_TIME_ONLY | (delta > kMinuteLabels ? ephix::DATE_TEXT_MINUTES : ephix::DATE_TEXT_SECONDS);

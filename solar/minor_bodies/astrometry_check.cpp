@@ -83,7 +83,7 @@ class RemarksOutput {
 double parse_sexagesimal(const char* text) {
   const size_t n = std::strlen(text);
   auto at = [&](size_t column) { return column < n ? std::atof(text + column) : 0.0; };
-  return at(0) + at(3) / 60.0 + at(6) / 3600.0;
+  return angles::sexagesimal_value(at(0), at(3), at(6));
 }
 
 long mpc_observation_number(const char* line) {
@@ -127,7 +127,7 @@ int parse_mpc_observation(const char* line, MPC_OBSERVATION* out) {
   for (int c = 77; c < 80; ++c)
     if (line[c] == ' ' || line[c] == '\r' || line[c] == '\n') return MPC_OBSERVATION_DAMAGED;
   out->jd = static_cast<double>(ephix::date_to_day_number(0, month, year, 0)) - 0.5 + day;
-  out->ra = hours * angles::PI / 12.0;
+  out->ra = hours * angles::RADIANS_PER_HOUR;
   out->dec = (line[44] == '-' ? -degrees : degrees) * angles::RADIANS_PER_DEGREE;
   std::memcpy(out->station, line + 77, 3);
   out->station[3] = '\0';

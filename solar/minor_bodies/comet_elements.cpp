@@ -164,7 +164,6 @@ int parse_comet_line(const char* line, ORBIT_ELEMENTS* o, double jd) {
   if (length <= 42) return 0;
   o->central_body = central_body_of(line);
   const double gm = central_body_gm(o->central_body);
-  constexpr double rad = angles::RADIANS_PER_DEGREE;
 
   if (line[42] == '@') {
     char name[COMET_LINE_SIZE] = "";
@@ -181,9 +180,9 @@ int parse_comet_line(const char* line, ORBIT_ELEMENTS* o, double jd) {
     o->perihelion_jd = h[6];
     o->perihelion_distance = h[2];
     o->eccentricity = h[1];
-    o->inclination = h[3] * rad;
-    o->arg_perihelion = h[5] * rad;
-    o->ascending_node = h[4] * rad;
+    o->inclination = h[3] * angles::RADIANS_PER_DEGREE;
+    o->arg_perihelion = h[5] * angles::RADIANS_PER_DEGREE;
+    o->ascending_node = h[4] * angles::RADIANS_PER_DEGREE;
     o->epoch = h[0];
     ephix::complete_orbit(o, gm);
     return 0;
@@ -203,9 +202,9 @@ int parse_comet_line(const char* line, ORBIT_ELEMENTS* o, double jd) {
   o->perihelion_jd = o->epoch = t0;
   o->perihelion_distance = q;
   o->eccentricity = e;
-  o->inclination = i * rad;
-  o->arg_perihelion = w * rad;
-  o->ascending_node = node * rad;
+  o->inclination = i * angles::RADIANS_PER_DEGREE;
+  o->arg_perihelion = w * angles::RADIANS_PER_DEGREE;
+  o->ascending_node = node * angles::RADIANS_PER_DEGREE;
   o->abs_magnitude = H;
   o->slope = G;
   if (equinox > 1949.9 && equinox < 1950.1) b1950_to_j2000_elements(o);

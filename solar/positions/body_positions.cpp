@@ -212,8 +212,6 @@ GALILEAN_CACHE galilean_cache{};
 
 // ---------------------------------------------------------------- helpers
 
-constexpr double kArcsecondsToRadians = angles::RADIANS_PER_ARCSECOND;
-
 int observer_body(const CHART_INFO* chart) {
   const int o = chart->home_body;
   return o >= 0 && o < BODY_COUNT ? o : BODY_EARTH;
@@ -305,8 +303,8 @@ bool full_planet(int body, double T, BODY_RECORD* record) {
   const double l1 = L - (1.397 * T + 0.00031 * T * T) * angles::RADIANS_PER_DEGREE;
   const double dL = -0.09033 + 0.03916 * (std::cos(l1) + std::sin(l1)) * std::tan(B);
   const double dB = 0.03916 * (std::cos(l1) - std::sin(l1));
-  record->ecliptic_lon = L + dL * kArcsecondsToRadians;
-  record->ecliptic_lat = B + dB * kArcsecondsToRadians;
+  record->ecliptic_lon = L + dL * angles::RADIANS_PER_ARCSECOND;
+  record->ecliptic_lat = B + dB * angles::RADIANS_PER_ARCSECOND;
   record->r = lbr[2];
   return true;
 }

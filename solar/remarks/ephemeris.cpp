@@ -45,8 +45,6 @@ constexpr const char* kMessageTitle = "ZORVA";
 constexpr const char* kScratchFile = "scratch.nam";
 constexpr const char* kRemarksFile = "remarks.txt";
 
-// One arcsecond: the precision of the angle texts unless EPHEM_PREC divides it.
-constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 // A step longer than one second drops the zero units of the time text; a
 // step of a second (with the rounding of a typed step) keeps them.
 constexpr double kOneSecondDays = 1.0001 / epochs::SECONDS_PER_DAY;
@@ -469,7 +467,7 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
   const uint32_t mask = adjusted_mask(chart, satellite);
   auto* points = static_cast<double*>(MUST_FMALLOC(static_cast<uint32_t>(sizeof(double) * 2 * n)));
   if (!points) return -1;
-  const double precision = kArcsecond / precision_divisor();
+  const double precision = angles::RADIANS_PER_ARCSECOND / precision_divisor();
   const bool rate = as_text && (bit_set(mask, EPHEM_RATE) || bit_set(mask, EPHEM_MOTION_PA));
   const double rate_offset = satellite ? kSecondDays : kHourDays;
   const double dark_limit = -0.01 * chart->ephem_value_2 * angles::RADIANS_PER_DEGREE;

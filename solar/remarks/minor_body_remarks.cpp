@@ -205,7 +205,7 @@ void show_motion(CHART_INFO* chart, long n, double D) {
   angles::get_separation(p1, p2, &sigma, &theta);
   double omega = sigma / step;
   char rate[48] = "";
-  format_angle_size(rate, sizeof rate, omega / 24.0 * angles::DEGREES_PER_RADIAN);
+  format_angle_size(rate, sizeof rate, omega / epochs::HOURS_PER_DAY * angles::DEGREES_PER_RADIAN);
   remarks_print_text(TEXT_MOTION_PER_HOUR,
                      format_text(TEXT_MOTION_PER_HOUR, "%s %lf", rate, theta * angles::DEGREES_PER_RADIAN));
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double TWO_PI = angles::TWO_PI;
 constexpr double KE = SGP4_KE;
 constexpr double TWO_THIRDS = 2.0 / 3.0;
 
@@ -58,8 +57,8 @@ constexpr double JD_1950_JAN_0 = 2433281.5;
 double sidereal_time(double jd) {
   const double t = (jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   double seconds = -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600.0 + 8640184.812866) * t + 67310.54841;
-  double angle = std::fmod(seconds * (angles::PI / 180.0) / 240.0, TWO_PI);
-  if (angle < 0.0) angle += TWO_PI;
+  double angle = std::fmod(seconds * angles::RADIANS_PER_DEGREE / 240.0, angles::TWO_PI);
+  if (angle < 0.0) angle += angles::TWO_PI;
   return angle;
 }
 
@@ -124,7 +123,7 @@ struct MoonOrbit {
 
 MoonOrbit moon_orbit(double day) {
   MoonOrbit m;
-  const double xnodce = std::fmod(4.5236020 - 9.2422029e-4 * day, TWO_PI);
+  const double xnodce = std::fmod(4.5236020 - 9.2422029e-4 * day, angles::TWO_PI);
   const double stem = std::sin(xnodce), ctem = std::cos(xnodce);
   m.zcosil = 0.91375164 - 0.03568096 * ctem;
   m.zsinil = std::sqrt(1.0 - m.zcosil * m.zcosil);
@@ -284,7 +283,7 @@ void set_half_day_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitSh
   temp = 2.0 * temp1 * ROOT54;
   d->d5421 = temp * f542 * g521;
   d->d5433 = temp * f543 * g533;
-  d->xlamo = std::fmod(e.xmo + e.xnodeo + e.xnodeo - theta - theta, TWO_PI);
+  d->xlamo = std::fmod(e.xmo + e.xnodeo + e.xnodeo - theta - theta, angles::TWO_PI);
   d->xfact = e.xmdot + d->dmdt + 2.0 * (e.xnodot + d->dnodt - RPTIM) - nm;
 }
 
@@ -302,7 +301,7 @@ void set_synchronous_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const Orbi
   d->del2 = 2.0 * del1 * f220 * g200 * Q22;
   d->del3 = 3.0 * del1 * f330 * g300 * Q33 * aonv;
   d->del1 = del1 * f311 * g310 * Q31 * aonv;
-  d->xlamo = std::fmod(e.xmo + e.xnodeo + e.omegao - theta, TWO_PI);
+  d->xlamo = std::fmod(e.xmo + e.xnodeo + e.omegao - theta, angles::TWO_PI);
   d->xfact = e.xmdot + (e.omgdot + e.xnodot) - RPTIM + d->dmdt + d->domdt + d->dnodt - nm;
 }
 
@@ -336,8 +335,8 @@ void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
   const BodyTerms s = body_terms(o, ZCOSGS, ZSINGS, ZCOSIS, ZSINIS, cnodm, snodm, C1SS);
   const BodyTerms l = body_terms(o, m.zcosgl, m.zsingl, m.zcosil, m.zsinil, m.zcoshl * cnodm + m.zsinhl * snodm,
                                  snodm * m.zcoshl - cnodm * m.zsinhl, C1L);
-  d->moon = long_period(l, emsq, ZEL, std::fmod(4.7199672 + 0.22997150 * day - m.gam, TWO_PI));
-  d->sun = long_period(s, emsq, ZES, std::fmod(6.2565837 + 0.017201977 * day, TWO_PI));
+  d->moon = long_period(l, emsq, ZEL, std::fmod(4.7199672 + 0.22997150 * day - m.gam, angles::TWO_PI));
+  d->sun = long_period(s, emsq, ZES, std::fmod(6.2565837 + 0.017201977 * day, angles::TWO_PI));
   set_secular_rates(d, e, o, s, l);
 
   // The resonances.
@@ -362,7 +361,7 @@ void deep_space_secular(const SDP4_TERMS* d, const SDP4_ELEMENTS& e, double t, S
   // The resonance's mean longitude and mean motion, integrated from the
   // epoch in steps of half a day towards t, then by a Taylor series over
   // the rest.
-  const double theta = std::fmod(d->gsto + t * RPTIM, TWO_PI);
+  const double theta = std::fmod(d->gsto + t * RPTIM, angles::TWO_PI);
   const double delt = t > 0.0 ? STEP : -STEP;
   double atime = d->atime, xni = d->xni, xli = d->xli;
   if (atime == 0.0 || t * atime <= 0.0 || std::fabs(t) < std::fabs(atime)) {
@@ -443,15 +442,15 @@ void deep_space_periodics(const SDP4_TERMS* d, double t, SDP4_OSCULATING* p) {
   const double dbet = -ph * sinop + pinc * cosip * cosop;
   alfdp += dalf;
   betdp += dbet;
-  p->nodep = std::fmod(p->nodep, TWO_PI);
+  p->nodep = std::fmod(p->nodep, angles::TWO_PI);
   double xls = p->mp + p->argpp + cosip * p->nodep;
   const double dls = pl + pgh - pinc * p->nodep * sinip;
   xls += dls;
   const double xnoh = p->nodep;
   p->nodep = std::atan2(alfdp, betdp);
   if (std::fabs(xnoh - p->nodep) > angles::PI) {
-    if (p->nodep < xnoh) p->nodep += TWO_PI;
-    else p->nodep -= TWO_PI;
+    if (p->nodep < xnoh) p->nodep += angles::TWO_PI;
+    else p->nodep -= angles::TWO_PI;
   }
   p->mp += pl;
   p->argpp = xls - p->mp - cosip * p->nodep;

@@ -41,7 +41,7 @@ constexpr double COARSE_TURN = 0.7;
 constexpr double MIN_COARSE_STEP = 10.0 * MINUTE;
 constexpr double MAX_COARSE_STEP = 60.0 * MINUTE;
 // After a maximum found below the horizon no pass can begin for this long.
-constexpr double NEAR_MISS_SKIP = 1.0 / 24.0;
+constexpr double NEAR_MISS_SKIP = 1.0 / epochs::HOURS_PER_DAY;
 // A maximum between samples whose parabola through them stays further
 // below the horizon than this part of the samples' curvature (and this
 // many Earth radii squared) is not looked at more closely.
@@ -78,7 +78,7 @@ constexpr long COARSE_LIMIT = 1000000;
 // The longest pass search the user can ask for, days.
 constexpr double MAX_SEARCH_DAYS = 3660.0;
 constexpr double LIST_DAYS = 5.0;
-constexpr double LIST_LEAD = 1.0 / 24.0;
+constexpr double LIST_LEAD = 1.0 / epochs::HOURS_PER_DAY;
 constexpr double NEXT_PASS_GAP = 1.0 / 48.0;
 constexpr double UNKNOWN_MAGNITUDE = 999.0;
 constexpr int HORIZON_FLAGS = SAT_OBSERVER | SAT_PROPAGATE | SAT_HORIZON;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double RADIANS_PER_DEGREE = angles::PI / 180.0;
 // Revolutions per day to radians per minute, and its powers for the derivatives.
 constexpr double RAD_PER_MIN_PER_REV_PER_DAY = angles::TWO_PI / epochs::MINUTES_PER_DAY;
 constexpr double RAD_PER_MIN2_PER_REV_PER_DAY2 = angles::TWO_PI / (epochs::MINUTES_PER_DAY * epochs::MINUTES_PER_DAY);
@@ -165,13 +164,13 @@ int parse_tle_fields(const char* line1, const char* line2, TLE_ELEMENTS* out) {
 
   TLE_ELEMENTS e;
   char field[16];
-  e.mean_anomaly = std::atof(line2 + 43) * RADIANS_PER_DEGREE;
-  e.ascending_node = std::atof(line2 + 17) * RADIANS_PER_DEGREE;
-  e.arg_perigee = std::atof(line2 + 34) * RADIANS_PER_DEGREE;
+  e.mean_anomaly = std::atof(line2 + 43) * angles::RADIANS_PER_DEGREE;
+  e.ascending_node = std::atof(line2 + 17) * angles::RADIANS_PER_DEGREE;
+  e.arg_perigee = std::atof(line2 + 34) * angles::RADIANS_PER_DEGREE;
   field[0] = '.';
   copy_field(line2, 26, 7, field + 1);
   e.eccentricity = std::atof(field);
-  e.inclination = std::atof(line2 + 8) * RADIANS_PER_DEGREE;
+  e.inclination = std::atof(line2 + 8) * angles::RADIANS_PER_DEGREE;
   copy_field(line2, 52, 11, field);
   e.mean_motion = std::atof(field) * RAD_PER_MIN_PER_REV_PER_DAY;
   e.ndot2 = std::atof(line1 + 33) * RAD_PER_MIN2_PER_REV_PER_DAY2;

@@ -23,6 +23,31 @@ TEST(AngleConstants, AgreeWithEachOther) {
   EXPECT_EQ(angles::HALF_PI * 4.0, TWO_PI);
 }
 
+// A sexagesimal triple sums its parts as they stand (the sign is the
+// caller's), and a right ascension in hours becomes the chart's reversed
+// RA, unwrapped.
+TEST(Sexagesimal, SumsThePartsAndReversesHours) {
+  struct Case {
+    double whole, minutes, seconds, value;
+  };
+  const Case cases[] = {
+      {12.0, 30.0, 36.0, 12.51},
+      {0.0, 0.0, 0.0, 0.0},
+      {23.0, 59.0, 59.9, 23.999972222222222},
+      {45.0, 30.0, 0.0, 45.5},
+      {-5.0, 30.0, 0.0, -4.5},  // a signed first part: the caller negates the whole instead
+      {2.0, 20.0, 14.0, 2.3372222222222223},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(angles::sexagesimal_value(c.whole, c.minutes, c.seconds), c.value, 1e-13)
+        << c.whole << " " << c.minutes << " " << c.seconds;
+  }
+  EXPECT_EQ(angles::reversed_ra_from_hours(6.0), -PI / 2.0);
+  EXPECT_EQ(angles::reversed_ra_from_hours(-12.0), PI);
+  EXPECT_NEAR(angles::reversed_ra_from_hours(12.51), -3.275110341367359, 1e-15);
+  EXPECT_TRUE(std::signbit(angles::reversed_ra_from_hours(0.0)));
+}
+
 // The largest double below a value.
 double below(double x) { return std::nextafter(x, -kInf); }
 

@@ -449,6 +449,41 @@ TEST(Lx200Goto, Commands) {
   LongPositionFormat = 0;
 }
 
+// The position replies as the mounts send them, and the hours and degrees
+// they stand for: LX200 short (minutes with a decimal, no seconds) and long
+// forms, the sign of the dec at either of its first two characters, and
+// SkyComm's decimal hours and degrees.
+TEST(PositionReplies, ReadToTheirHoursAndDegrees) {
+  struct Case {
+    const char* reply;
+    int long_form;  // -1: a SkyComm reply
+    double ra_hours, dec_degrees;
+  };
+  const Case cases[] = {
+      {"+45*30#12:30.5#", 0, 12.508333333333333, 45.5},
+      {"+45*30'15#12:30:36#", 1, 12.51, 45.504166666666667},
+      {"-05*30:00#23:59:59#", 1, 23.999722222222222, -5.5},
+      {"-00*30#00:00.0#", 0, 0.0, -0.5},
+      {" -89*59'59#06:07:18#", 1, 6.121666666666667, -89.999722222222222},
+      {"+90*00#00:00.1#", 0, 0.0016666666666666668, 90.0},
+      {" 12.508 +45.500", -1, 12.508, 45.5},
+      {" 23.999 -05.250", -1, 23.999, -5.25},
+  };
+  for (const Case& c : cases) {
+    double position[2] = {7, 8};
+    const int result =
+        c.long_form < 0 ? parse_skycomm_position(position, c.reply) : parse_lx200_position(position, c.reply);
+    ASSERT_EQ(result, 0) << c.reply;
+    EXPECT_NEAR(position[0], -c.ra_hours * angles::RADIANS_PER_HOUR, 1e-14) << c.reply;
+    EXPECT_LE(position[0], 0.0) << c.reply;
+    EXPECT_NEAR(position[1], c.dec_degrees * angles::RADIANS_PER_DEGREE, 1e-14) << c.reply;
+    if (c.long_form >= 0) {
+      EXPECT_EQ(LongPositionFormat, c.long_form) << c.reply;
+    }
+  }
+  LongPositionFormat = 0;
+}
+
 TEST(Lx200Parse, RefusesWhatIsNoWholeReply) {
   const char* bad[] = {
       "+45*30",       // no end mark

@@ -88,7 +88,7 @@ double solve(F f, double target, double guess, double rate) {
 // The day number (UTC+8) of a TD moment.
 long beijing_day(double td) {
   const double ut = td - ephix::delta_t(td) * kSecond;
-  return static_cast<long>(std::floor(ut + 8.0 / 24.0 + 0.5));
+  return static_cast<long>(std::floor(ut + 8.0 / epochs::HOURS_PER_DAY + 0.5));
 }
 
 struct MONTH {

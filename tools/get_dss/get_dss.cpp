@@ -19,6 +19,7 @@
 
 #include "catalogues/images/survey_plates.h"
 #include "datagen/image_writer.h"
+#include "ephix/angles.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool read_request(int* counter, double* ra_degrees, double* dec_degrees, double*
   char ra_text[14] = {};
   std::memcpy(ra_text, line + 5, 13);
   if (std::sscanf(ra_text, "%lf %lf %lf", &h, &m, &s) != 3) return false;
-  *ra_degrees = (h + m / 60.0 + s / 3600.0) * 15.0;
+  *ra_degrees = angles::sexagesimal_value(h, m, s) * 15.0;
   char dec_text[14] = {};
   std::memcpy(dec_text, line + 18, 13);
   const bool south = std::strchr(dec_text, '-') != nullptr;
@@ -58,7 +59,7 @@ bool read_request(int* counter, double* ra_degrees, double* dec_degrees, double*
     if (c == '-') c = ' ';
   double d = 0, dm = 0, ds = 0;
   if (std::sscanf(dec_text, "%lf %lf %lf", &d, &dm, &ds) != 3) return false;
-  *dec_degrees = (south ? -1.0 : 1.0) * (d + dm / 60.0 + ds / 3600.0);
+  *dec_degrees = (south ? -1.0 : 1.0) * angles::sexagesimal_value(d, dm, ds);
   if (std::sscanf(line + 31, "%lf %lf", width, height) != 2) return false;
   // Also refuses what is not a number: every comparison with it is false.
   return *width > 0 && *width <= kMaxFieldArcmin && *height > 0 && *height <= kMaxFieldArcmin;

@@ -20,7 +20,6 @@ namespace sample_data {
 
 namespace {
 
-constexpr double kRadian = angles::RADIANS_PER_DEGREE;
 constexpr char kRevisedSuffixes[] = " ABCDEFS";
 // The revised-list object codes start here; (code - 31) mod 11 is the type.
 constexpr int kRevisedCode = 31;
@@ -170,7 +169,7 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
   std::map<long, std::pair<int, long>> cross;
   std::vector<std::string> nebula_list;
   for (const OPENNGC_OBJECT& o : objects) {
-    const double ra = o.ra * kRadian, dec = o.dec * kRadian;
+    const double ra = o.ra * angles::RADIANS_PER_DEGREE, dec = o.dec * angles::RADIANS_PER_DEGREE;
     if (o.messier >= 1 && o.messier <= 110) messier.push_back({o.messier, ra, dec});
     if (!o.ic && o.number == 5866 && !o.suffix) ngc5866 = &o;
     if (o.number <= 0) continue;
@@ -215,7 +214,8 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
   // M102 is NGC 5866 in the cross-reference.
   bool have102 = false;
   for (const auto& m : messier) have102 |= m.number == 102;
-  if (!have102 && ngc5866) messier.push_back({102, ngc5866->ra * kRadian, ngc5866->dec * kRadian});
+  if (!have102 && ngc5866)
+    messier.push_back({102, ngc5866->ra * angles::RADIANS_PER_DEGREE, ngc5866->dec * angles::RADIANS_PER_DEGREE});
 
   const std::filesystem::path r(root);
   const size_t rngc_records = datagen::write_rngc(r, rngc);

@@ -109,7 +109,7 @@ double kstars_angle(const std::string& text) {
   std::string digits;
   for (char c : text) digits += (c >= '0' && c <= '9') || c == '.' ? c : ' ';
   std::sscanf(digits.c_str(), "%lf %lf %lf", &d, &m, &s);
-  const double value = d + m / 60.0 + s / 3600.0;
+  const double value = angles::sexagesimal_value(d, m, s);
   return negative ? -value : value;
 }
 
@@ -182,7 +182,7 @@ double zone_angle(const std::string& text, int degree_digits) {
   const double d = std::stod(text.substr(1, degree_digits));
   const double m = std::stod(text.substr(1 + degree_digits, 2));
   const double s = text.size() >= static_cast<size_t>(5 + degree_digits) ? std::stod(text.substr(3 + degree_digits, 2)) : 0.0;
-  const double value = d + m / 60.0 + s / 3600.0;
+  const double value = angles::sexagesimal_value(d, m, s);
   return text[0] == '-' ? -value : value;
 }
 

@@ -86,8 +86,8 @@ bool parse_kstars_star_line(const std::string& raw, KSTARS_STAR* out) {
   // Seconds of 60.00 occur (values rounded up in the list): they count on
   // into the next minute.
   if (h >= 24 || m >= 60 || sec > 60 || d > 90 || dm >= 60 || ds > 60) return false;
-  s.ra = 15.0 * (h + m / 60.0 + sec / 3600.0);
-  s.dec = (line[10] == '-' ? -1.0 : 1.0) * (d + dm / 60.0 + ds / 3600.0);
+  s.ra = 15.0 * angles::sexagesimal_value(h, m, sec);
+  s.dec = (line[10] == '-' ? -1.0 : 1.0) * angles::sexagesimal_value(d, dm, ds);
   if (!field(line, 20, 9, &s.pm_ra) || !field(line, 29, 9, &s.pm_dec) || !field(line, 38, 7, &s.parallax) ||
       !field(line, 45, 6, &s.v) || !field(line, 51, 5, &s.b_v))
     return false;
@@ -201,7 +201,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
   std::vector<std::pair<double, double>> places(hd.size());
   std::multimap<std::pair<long, long>, size_t> cells;
   for (size_t i = 0; i < hd.size(); ++i) {
-    const double cos_dec = std::cos(hd[i].dec * angles::PI / 180.0);
+    const double cos_dec = std::cos(hd[i].dec * angles::RADIANS_PER_DEGREE);
     double ra = hd[i].ra + (cos_dec > 1e-6 ? hd[i].pm_ra * kYears / 3.6e6 / cos_dec : 0.0);
     ra = std::fmod(std::fmod(ra, 360.0) + 360.0, 360.0);
     places[i] = {ra, hd[i].dec + hd[i].pm_dec * kYears / 3.6e6};
@@ -212,7 +212,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
   for (size_t i = 0; i < stars.size(); ++i) {
     const KSTARS_STAR& s = stars[i];
     const auto [cx, cy] = key(s.ra, s.dec);
-    const double cos_dec = std::cos(s.dec * angles::PI / 180.0);
+    const double cos_dec = std::cos(s.dec * angles::RADIANS_PER_DEGREE);
     const long reach = std::min(kRaCells / 2, 1 + long(kNear / std::max(cos_dec, 1e-6) / kCell));
     double best = kNear;
     for (long dx = -reach; dx <= reach; ++dx) {
@@ -253,8 +253,8 @@ bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS
     n.abbreviation = line.substr(13, 3);
     if (n.abbreviation == "SCp" || n.abbreviation == "SCd") n.abbreviation = "Ser";
     n.name = trimmed(line.substr(16));
-    n.ra = 15.0 * (h + m / 60.0 + s / 3600.0);
-    n.dec = (d + dm / 60.0 + ds / 3600.0) * (line[6] == '-' ? -1.0 : 1.0);
+    n.ra = 15.0 * angles::sexagesimal_value(h, m, s);
+    n.dec = angles::sexagesimal_value(d, dm, ds) * (line[6] == '-' ? -1.0 : 1.0);
     out->push_back(n);
     return true;
   });

@@ -279,11 +279,10 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
       const auto& x = a.entry;
       const ORBIT_ELEMENTS* o = osculating[k].empty() ? nullptr : &osculating[k][blocks];
       if (o && o->gm > 0.0) {
-        constexpr double deg = angles::DEGREES_PER_RADIAN;
-        const double m = (b + 0.5 - o->perihelion_jd) / o->days_per_radian * deg;
-        records.push_back(datagen::packed_asteroid_record(m, o->semimajor_axis, o->eccentricity,
-                                                          o->ascending_node * deg, o->arg_perihelion * deg,
-                                                          o->inclination * deg));
+        const double m = (b + 0.5 - o->perihelion_jd) / o->days_per_radian * angles::DEGREES_PER_RADIAN;
+        records.push_back(datagen::packed_asteroid_record(
+            m, o->semimajor_axis, o->eccentricity, o->ascending_node * angles::DEGREES_PER_RADIAN,
+            o->arg_perihelion * angles::DEGREES_PER_RADIAN, o->inclination * angles::DEGREES_PER_RADIAN));
         if (b == kFirstBlock) ++carried;
         continue;
       }

@@ -84,7 +84,7 @@ void place_at_1991(const KSTARS_STAR& k, const STAR_IDS& ids, double* ra, double
   double pm_ra, pm_dec;
   star_motions(k, ids, &pm_ra, &pm_dec);
   const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR;
-  const double cos_dec = std::cos(k.dec * angles::PI / 180.0);
+  const double cos_dec = std::cos(k.dec * angles::RADIANS_PER_DEGREE);
   *ra = k.ra + (cos_dec > 1e-6 ? pm_ra * years / cos_dec / 3.6e6 : 0.0);
   *dec = std::clamp(k.dec + pm_dec * years / 3.6e6, -90.0, 90.0);
   *ra = std::fmod(*ra, 360.0);

@@ -23,6 +23,7 @@
 #include "engine/text/language_texts.h"
 #include "engine/text/text_formats.h"
 #include "ephix/angles.h"
+#include "ephix/epochs.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void set_first_view(CHART_INFO* chart) {
   // The time steps by an hour (the step commands double and halve it; a step
   // of 0 would stay 0), and the centre cross-hair, drawn by inverting the
   // chart's colours, in white so that it shows.
-  chart->time_step = 1.0 / 24.0;
+  chart->time_step = 1.0 / epochs::HOURS_PER_DAY;
   chart->element_colours[ELEMENT_CURSOR] = 15;
   // Flamsteed numbers, catalogue numbers and magnitudes of stars, the chart
   // border, the eyepiece circles and the CCD frames in colours that show on

@@ -283,7 +283,6 @@ namespace {
 constexpr size_t kRecordText = 57;
 constexpr size_t kNameColumns = 30;
 constexpr int kFormatWord = 0x73CF;
-constexpr double kOneArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr int kLineLimit = 100;
 
 // Writes the records, renumbered from 0, under their count.
@@ -316,8 +315,8 @@ std::string user_object_text(const std::string& name, double ra, double dec) {
   if (text.size() > kNameColumns) text.resize(kNameColumns);
   text.resize(kRecordText, ' ');
   char ra_text[40] = "", dec_text[40] = "";
-  format_ra(ra_text, sizeof ra_text, ra * angles::DEGREES_PER_RADIAN, kFormatWord, kOneArcsecond);
-  format_angle(dec_text, sizeof dec_text, dec * angles::DEGREES_PER_RADIAN, kFormatWord, kOneArcsecond);
+  format_ra(ra_text, sizeof ra_text, ra * angles::DEGREES_PER_RADIAN, kFormatWord, angles::RADIANS_PER_ARCSECOND);
+  format_angle(dec_text, sizeof dec_text, dec * angles::DEGREES_PER_RADIAN, kFormatWord, angles::RADIANS_PER_ARCSECOND);
   text.replace(30, std::min<size_t>(std::strlen(ra_text), 14), ra_text, std::min<size_t>(std::strlen(ra_text), 14));
   text.replace(44, std::min<size_t>(std::strlen(dec_text), 13), dec_text, std::min<size_t>(std::strlen(dec_text), 13));
   text.resize(kRecordText, ' ');
@@ -367,10 +366,9 @@ int delete_user_object(int s) {
 
 void user_object_position(const std::string& line, double& ra, double& dec) {
   auto number = [&](size_t column) { return column < line.size() ? std::atof(line.c_str() + column) : 0.0; };
-  const double hours = number(34) + number(37) / 60.0 + number(40) / 3600.0;
-  ra = -15.0 * hours * angles::RADIANS_PER_DEGREE;
+  ra = angles::reversed_ra_from_hours(angles::sexagesimal_value(number(34), number(37), number(40)));
   const char sign = line.size() > 48 ? line[48] : ' ';
-  double degrees = number(49) + number(52) / 60.0 + number(55) / 3600.0;
+  double degrees = angles::sexagesimal_value(number(49), number(52), number(55));
   if (sign == 'S' || sign == '-') degrees = -degrees;
   dec = degrees * angles::RADIANS_PER_DEGREE;
 }

@@ -57,7 +57,8 @@ constexpr int kYear = 308, kHour = 309, kMinute = 310, kSeconds = 311;
 constexpr int kFirstWeekday = 300, kDate = 312;
 // What the "+" and "-" of the fields 0..12 add, in seconds (fields 2..6
 // change the month and the year instead).
-constexpr double kFieldSeconds[kFields] = {864000, 86400, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
+constexpr double kFieldSeconds[kFields] = {
+    10.0 * epochs::SECONDS_PER_DAY, epochs::SECONDS_PER_DAY, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
 constexpr int kYearSteps[4] = {1000, 100, 10, 1};
 constexpr int kZonePrompt = TEXT_TIME_ZONE_PROMPT, kJdPrompt = TEXT_JULIAN_DATE_PROMPT, kYearPrompt = TEXT_YEAR_PROMPT;
 constexpr int kHourPrompt = TEXT_TIME_PROMPT, kMinutePrompt = TEXT_MINUTES_PROMPT, kSecondsPrompt = TEXT_SECONDS_PROMPT;
@@ -147,8 +148,8 @@ void DateTimeDialog::refresh_from_jd() {
 
 void DateTimeDialog::refresh_from_fields() {
   const long n = ephix::date_to_day_number(day, month, year, calendar & 1);
-  display_time =
-      static_cast<double>(n) + hour / 24.0 + minute / epochs::MINUTES_PER_DAY + seconds / epochs::SECONDS_PER_DAY - 0.5;
+  display_time = static_cast<double>(n) + hour / epochs::HOURS_PER_DAY + minute / epochs::MINUTES_PER_DAY +
+                 seconds / epochs::SECONDS_PER_DAY - 0.5;
   jd = zone_time_to_jd(chart_, display_time, zone);
   fields_from_display_time();
   show();

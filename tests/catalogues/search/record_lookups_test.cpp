@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "catalogues/search/record_lookups.h"
 #include "datagen/compressed_text_writer.h"
 #include "engine/chart/chart.h"
+#include "ephix/angles.h"
 #include "platform/files/bytes.h"
 #include "tests/engine/chart_fixture.h"
 
@@ -235,6 +237,42 @@ TEST_F(LookupTest, HdExtensionInterpolationStopsOnADamagedFile) {
   work_.write("hd/hde.dat", damaged);
   EXPECT_EQ(read_hde_record(272155, out), -1);
   EXPECT_EQ(read_hde_record(100, out), -1);
+}
+
+// HD extension records keep the place as "hh mm ss cc" (hundredths of a
+// second) and "sdd mm ss t" (tenths of an arcsecond); each reads to its
+// hours and degrees, the sign applying to the whole dec.
+TEST_F(LookupTest, HdExtensionPlacesReadToTheirHoursAndDegrees) {
+  struct Case {
+    const char* ra;
+    const char* dec;
+    double ra_hours, dec_degrees;
+  };
+  const Case cases[] = {
+      {"05 34 32 10", "+22 00 52 0", 5.5755833333333333, 22.014444444444444},
+      {"12 30 36 00", "-45 30 00 0", 12.51, -45.5},
+      {"00 00 00 00", "-00 30 00 0", 0.0, -0.5},
+      {"23 59 59 99", "+89 59 59 9", 23.999997222222222, 89.999972222222222},
+  };
+  work_.make_folder("hd");
+  std::string file;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    char r[64];
+    std::snprintf(r, sizeof r, "%-10ld", 272151 + static_cast<long>(k));
+    std::string s = pad(r, 61);
+    s.replace(20, 11, cases[k].ra);
+    s.replace(32, 11, cases[k].dec);
+    file += s;
+  }
+  work_.write("hd/hde.dat", file);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    char out[62];
+    double place[2];
+    ASSERT_EQ(read_hd_record(out, 272151 + static_cast<long>(k), place), 0) << c.ra;
+    EXPECT_NEAR(place[0], angles::wrap_two_pi(-c.ra_hours * angles::RADIANS_PER_HOUR), 1e-14) << c.ra;
+    EXPECT_NEAR(place[1], c.dec_degrees * angles::RADIANS_PER_DEGREE, 1e-14) << c.dec;
+  }
 }
 
 TEST_F(LookupTest, SaoRecordFields) {

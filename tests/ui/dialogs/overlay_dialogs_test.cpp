@@ -77,6 +77,29 @@ TEST(UserObjectRecordTest, TheRecordKeepsItsColumnsAndReadsBack) {
   EXPECT_NEAR(d, dec, 4.85e-6);
 }
 
+// Lines of the user-object list as they stand (the index, then the RA's
+// hours, minutes and seconds from column 34, the dec's sign at 48 and its
+// degrees, minutes and seconds from 49), and the place they read to.
+TEST(UserObjectRecordTest, EachLineReadsToItsHoursAndDegrees) {
+  struct Case {
+    std::string columns;  // from column 34 on
+    double ra_hours, dec_degrees;
+  };
+  const Case cases[] = {
+      {"05 34 31.9    -22 00 52", 5.5755277777777778, -22.014444444444444},
+      {"12 30 36.0    +45 30 00", 12.51, 45.5},
+      {"00 00 00.0    S00 30 00", 0.0, -0.5},
+      {"23 59 59.9     89 59 59", 23.999972222222222, 89.999722222222222},
+      {"23 59", 23.983333333333333, 0.0},  // a line cut short: the rest reads as 0
+  };
+  for (const Case& c : cases) {
+    double ra = 7, dec = 7;
+    user_object_position("  0 " + std::string(30, 'x') + c.columns, ra, dec);
+    EXPECT_NEAR(ra, -c.ra_hours * angles::RADIANS_PER_HOUR, 1e-14) << c.columns;
+    EXPECT_NEAR(dec, c.dec_degrees * angles::RADIANS_PER_DEGREE, 1e-14) << c.columns;
+  }
+}
+
 TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItShould) {
   ASSERT_TRUE(started());
   const int h = chart();
