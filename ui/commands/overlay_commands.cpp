@@ -79,7 +79,7 @@ std::string mark_file_of(const std::vector<std::string>& lines, int entry) {
 
 }  // namespace
 
-void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run) {
+void CZorva7View::overlay_list_follow_up(int k, int& index, std::string& line, COMMAND_RUN& run) {
   const int h = chart();
   const int i = index;
   // None of these rows looks an object up.
@@ -91,7 +91,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         // A new overlay: the engine makes its file and list entry and
         // selects it, when it can.  Nothing stays selected when it cannot,
         // so that the editor's Delete has no overlay to take.
-        if (AskString(name, TEXT_NEW_OVERLAY_PROMPT, 0) != 0) return;
+        if (ask_string(name, TEXT_NEW_OVERLAY_PROMPT, 0) != 0) return;
         set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
         const int r = DISPATCH.execute_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
         if (r > 1) {
@@ -106,7 +106,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         set_chart_param_int(h, PARAM_OVERLAY_SELECTED, selected);
         name = entry_name(line);
       }
-      OpenOverlayEditor(h, name, this);
+      open_overlay_editor(h, name, this);
       set_chart_param_int(h, PARAM_OVERLAY_MODE, 0);
       run.redraw = 1;
       break;
@@ -149,7 +149,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
   }
 }
 
-void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
+void CZorva7View::overlay_command(COMMAND_RUN& run) {
   const int h = chart();
   switch (run.n) {
     case CMD_OVERLAY_LARGEST_FIELD:
@@ -168,16 +168,16 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       ListTopIndex = 0;
       for (;;) {
         std::string line;
-        if (PickLineFromListFile(language_text(TEXT_OVERLAY_LIST_TITLE), OVERLAY_LIST_FILE, line, kOverlayListColumn,
-                                 kOverlayListWidth) < 0)
+        if (pick_line_from_list_file(language_text(TEXT_OVERLAY_LIST_TITLE), OVERLAY_LIST_FILE, line,
+                                     kOverlayListColumn, kOverlayListWidth) < 0)
           break;
-        if (EditOverlayList(line) == 0) run.redraw = 1;
+        if (edit_overlay_list(line) == 0) run.redraw = 1;
       }
       ListTopIndex = -1;
       break;
     }
     case CMD_OVERLAY_COLOUR: {
-      const int colour = ChooseColourIndex(this, "@SelectOvlColorDlg");
+      const int colour = choose_colour_index(this, "@SelectOvlColorDlg");
       if (colour < 0) break;
       const int selected = chart_param_int(h, PARAM_OVERLAY_SELECTED);
       if (selected >= 0 && selected < BUILT_IN_OVERLAYS) {
@@ -192,9 +192,9 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
     }
     case CMD_OVERLAY_EDITOR_APPLY:
       if (OverlayEditorPanel && run.argument >= 0 && run.argument <= 2)
-        run.redraw = OverlayEditorCommand(h, run.argument, this);
+        run.redraw = overlay_editor_command(h, run.argument, this);
       break;
-    case CMD_OVERLAY_LIST: NextMark(run); break;
+    case CMD_OVERLAY_LIST: next_mark(run); break;
     case CMD_SAVE_AS_MARK:
     case CMD_SAVE_MARK_FILE: {
       // Both save the chart as a mark listed under the typed description.
@@ -205,8 +205,8 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
         run.note = format_text(TEXT_CHART_SAVED_AS_MARK, "%s", description.c_str()).value_or(description);
       break;
     }
-    case CMD_CCD_FRAMES: ToggleCcdFramePanel(h, this); break;
-    case CMD_CCD_FRAME_PANEL: ApplyCcdFrame(false); break;
+    case CMD_CCD_FRAMES: toggle_ccd_frame_panel(h, this); break;
+    case CMD_CCD_FRAME_PANEL: apply_ccd_frame(false); break;
     case CMD_CCD_FRAME_OPTIONS: {
       // A frame of no size (no camera or field chosen in the panel) would
       // be placed and drawn as nothing.
@@ -215,14 +215,14 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
         run.message = TEXT_FRAME_HAS_NO_SIZE;
         break;
       }
-      ApplyCcdFrame(true);
+      apply_ccd_frame(true);
       break;
     }
     default: debug_log("command %d: not an overlay command\n", run.n); break;
   }
 }
 
-void CZorva7View::NextMark(COMMAND_RUN& run) {
+void CZorva7View::next_mark(COMMAND_RUN& run) {
   std::FILE* file = platform::open_file(MARK_LIST_FILE, "rb");
   if (!file) return;
   // The count line and the entries; a damaged or short list is walked
@@ -247,7 +247,7 @@ void CZorva7View::NextMark(COMMAND_RUN& run) {
   run.redraw = 1;
 }
 
-void CZorva7View::ApplyCcdFrame(bool at_mouse) {
+void CZorva7View::apply_ccd_frame(bool at_mouse) {
   const int h = chart();
   fit_image_to_view();
   {

@@ -58,7 +58,6 @@ constexpr double kStarScales[6] = {10.0, 10.0, 100.0, 100.0, 10.0, 1.0};
 // The range each entry takes: magnitudes, sizes, the two size laws, the
 // magnitude of the labels, the outline width in pixels.
 constexpr double kStarRanges[6][2] = {{-30, 30}, {0, 100}, {0, 100}, {0, 100}, {-30, 30}, {0, 100}};
-constexpr int kStarCaption = TEXT_STAR_DISPLAY_CAPTION;
 constexpr int kStarSwatches[3] = {187, 188, 189};
 
 constexpr DIALOG_CONTROL STAR_DISP_CONTROLS[] = {
@@ -101,12 +100,12 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
       set_text(kStarLabels[k], label_text(kStarLabelTexts[k]));
       set_text(kStarEdits[k], double_text(numbers[k]));
     }
-    setWindowTitle(qt(label_text(kStarCaption)));
+    setWindowTitle(qt(label_text(TEXT_STAR_DISPLAY_CAPTION)));
     for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
       if (auto* box = qobject_cast<QCheckBox*>(control(c.control))) box->setTristate(true);
     }
     show_flags();
-    for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(kStarSwatches[k]), SWATCH_FROM_PALETTE, colours[k]);
+    for (int k = 0; k < 3; ++k) paint_swatch_index(control(kStarSwatches[k]), SWATCH_FROM_PALETTE, colours[k]);
   };
   on_change = [this](FormDialog&, int id) {
     if (showing_) return;
@@ -119,10 +118,10 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
   on_button = [this](FormDialog&, int id) {
     for (int k = 0; k < 3; ++k) {
       if (kStarSwatches[k] != id) continue;
-      const int chosen = ChooseColourIndex(this);
+      const int chosen = choose_colour_index(this);
       if (chosen >= 0) {
         colours[k] = chosen;
-        PaintSwatchIndex(control(id), SWATCH_FROM_PALETTE, chosen);
+        paint_swatch_index(control(id), SWATCH_FROM_PALETTE, chosen);
       }
     }
   };
@@ -192,7 +191,7 @@ constexpr int kFirstStarColour = 8;
 
 }  // namespace
 
-int OpenStarDisplayDialog(int h, QWidget* parent) {
+int open_star_display_dialog(int h, QWidget* parent) {
   StarDisplayDialog dialog(parent);
   for (int k = 0; k < 6; ++k) dialog.numbers[k] = chart_param_int(h, kStarParams[k]) / kStarScales[k];
   dialog.checks[0] = chart_param_int(h, kSpectrumColours);

@@ -60,9 +60,6 @@ constexpr int kFirstWeekday = 300, kDate = 312;
 constexpr double kFieldSeconds[kFields] = {
     10.0 * epochs::SECONDS_PER_DAY, epochs::SECONDS_PER_DAY, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
 constexpr int kYearSteps[4] = {1000, 100, 10, 1};
-constexpr int kZonePrompt = TEXT_TIME_ZONE_PROMPT, kJdPrompt = TEXT_JULIAN_DATE_PROMPT, kYearPrompt = TEXT_YEAR_PROMPT;
-constexpr int kHourPrompt = TEXT_TIME_PROMPT, kMinutePrompt = TEXT_MINUTES_PROMPT, kSecondsPrompt = TEXT_SECONDS_PROMPT;
-constexpr int kZoneTitle = TEXT_TIME_ZONE_TITLE;
 constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
 
 // The columns of the +/- rows above and below the fields: the 10-day and
@@ -228,7 +225,7 @@ void DateTimeDialog::on_press(int id) {
     const char* topic = HelpTopic;
     HelpTopic = "@TimeZoneDlg";
     std::string line;
-    const int picked = PickLineFromListFile(language_text(kZoneTitle), "timezone.nam", line, 17, 80);
+    const int picked = pick_line_from_list_file(language_text(TEXT_TIME_ZONE_TITLE), "timezone.nam", line, 17, 80);
     HelpTopic = topic;
     if (picked < 0) return;
     if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
@@ -238,9 +235,9 @@ void DateTimeDialog::on_press(int id) {
       zone_name = name;
     } else {
       std::string typed;
-      if (AskString(typed, kZonePrompt, kZonePrompt) != 0) return;
+      if (ask_string(typed, TEXT_TIME_ZONE_PROMPT, TEXT_TIME_ZONE_PROMPT) != 0) return;
       const std::optional<double> hours =
-          checked_number(this, language_text(kZonePrompt), typed, -kZoneLimit, kZoneLimit);
+          checked_number(this, language_text(TEXT_TIME_ZONE_PROMPT), typed, -kZoneLimit, kZoneLimit);
       if (!hours) return;
       zone_name.clear();
       zone = *hours;
@@ -248,7 +245,7 @@ void DateTimeDialog::on_press(int id) {
     refresh_from_jd();
   } else if (id == kJd) {
     std::string typed;
-    if (AskString(typed, kJdPrompt, kJdPrompt) != 0) return;
+    if (ask_string(typed, TEXT_JULIAN_DATE_PROMPT, TEXT_JULIAN_DATE_PROMPT) != 0) return;
     const std::optional<double> value = number_in_range(typed, -DBL_MAX, DBL_MAX);
     if (!value) {
       tell(this, language_text(TEXT_DATE_NOT_UNDERSTOOD));
@@ -268,7 +265,7 @@ void DateTimeDialog::on_press(int id) {
     refresh_from_jd();
   } else if (id == kYear) {
     std::string typed;
-    if (AskString(typed, kYearPrompt, kYearPrompt) != 0) return;
+    if (ask_string(typed, TEXT_YEAR_PROMPT, TEXT_YEAR_PROMPT) != 0) return;
     char* end = nullptr;
     errno = 0;
     const long y = std::strtol(typed.c_str(), &end, 10);
@@ -286,9 +283,9 @@ void DateTimeDialog::on_press(int id) {
   } else if (id == kHour || id == kMinute || id == kSeconds) {
     // "h:m:s" typed for the hour, "m:s" for the minutes, seconds alone:
     // each field within its range, or the user is told which is not.
-    const int prompt = id == kHour ? kHourPrompt : id == kMinute ? kMinutePrompt : kSecondsPrompt;
+    const int prompt = id == kHour ? TEXT_TIME_PROMPT : id == kMinute ? TEXT_MINUTES_PROMPT : TEXT_SECONDS_PROMPT;
     std::string typed;
-    if (AskString(typed, prompt, prompt) != 0) return;
+    if (ask_string(typed, prompt, prompt) != 0) return;
     int h = hour, m = minute;
     double s = seconds;
     DATE_TEXT_FAULT fault = DATE_TEXT_FAULT::NONE;
@@ -315,7 +312,7 @@ void DateTimeDialog::on_press(int id) {
   }
 }
 
-int OpenTimeDialog(int h, QWidget* parent) {
+int open_time_dialog(int h, QWidget* parent) {
   DateTimeDialog dialog(h, parent);
   dialog.jd = chart_param_double(h, PARAM_JD);
   dialog.zone = chart_param_double(h, PARAM_TIME_ZONE);
@@ -340,7 +337,6 @@ namespace {
 
 constexpr int kBodyList = 313, kLongitude = 471, kLatitude = 472, kHeight = 473;
 constexpr int kHumidity = 474, kTemperature = 475, kPressure = 476, kGeocentric = 501, kLookUp = 327;
-constexpr int kPlacePrompt = TEXT_PLACE_NAME_PROMPT;
 constexpr int kEarth = 3;
 
 constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
@@ -388,7 +384,7 @@ ObservingSiteDialog::ObservingSiteDialog(int chart, QWidget* parent)
   on_button = [this](FormDialog&, int id) {
     if (id != kLookUp) return;
     std::string typed;
-    if (AskString(typed, kPlacePrompt, kPlacePrompt) != 0) return;
+    if (ask_string(typed, TEXT_PLACE_NAME_PROMPT, TEXT_PLACE_NAME_PROMPT) != 0) return;
     // The place command's own move: the observer goes down on the Earth,
     // off any object ridden, and is no longer geocentric.
     if (move_site_to_place(chart_, typed.c_str()) == 1) {
@@ -431,7 +427,7 @@ void ObservingSiteDialog::fill_site_texts() {
   set_text(kHeight, observer_setting(chart_, OBSERVER_HEIGHT));
 }
 
-int OpenLocationDialog(int h, QWidget* parent) {
+int open_location_dialog(int h, QWidget* parent) {
   ObservingSiteDialog dialog(h, parent);
   dialog.geocentric = chart_param_int(h, PARAM_GEOCENTRIC) != 0;
   dialog.home_body = chart_param_int(h, PARAM_HOME_BODY);
@@ -499,7 +495,7 @@ ViewDirectionDialog::ViewDirectionDialog(QWidget* parent) : FormDialog(HORIZ_FOR
   };
 }
 
-int OpenHorizonDialog(int h, QWidget* parent) {
+int open_horizon_dialog(int h, QWidget* parent) {
   ViewDirectionDialog dialog(parent);
   dialog.run();
   const int r = dialog.result;
@@ -631,7 +627,7 @@ FramePositionDialog::FramePositionDialog(int mode, QWidget* parent) : FormDialog
   };
 }
 
-int OpenFramePositionDialog(int h, int command, QWidget* parent) {
+int open_frame_position_dialog(int h, int command, QWidget* parent) {
   int mode = -1;
   for (int m = 0; m < 3; ++m)
     if (kFrameCommands[m] == command) mode = m;
@@ -665,7 +661,6 @@ constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "F
 constexpr int kRefresh = ID_TIME_STEP_REFRESH, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
 constexpr uint32_t kFollowsClock = 2;
 constexpr int kTimeStepLabel = 221;
-constexpr int kNothingToFollow = TEXT_IDENTIFY_A_BODY_FIRST;
 constexpr int32_t kFollowValues[4] = {0, 0, -2, -3};
 constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";
@@ -708,8 +703,8 @@ QPixmap pack_picture(const std::string& name) {
   std::FILE* pack = open_data_file(kPicturePack, "rb");
   if (!pack) return picture;
   long size = 0;
-  const long offset = FindInBitmapPack(pack, (name + ".bmp").c_str(), &size);
-  if (size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) LoadDibBitmap(pack, &picture, size);
+  const long offset = find_in_bitmap_pack(pack, (name + ".bmp").c_str(), &size);
+  if (size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) load_dib_bitmap(pack, &picture, size);
   std::fclose(pack);
   return picture;
 }
@@ -790,7 +785,7 @@ void TimeStepDialog::command(int id) {
       set_chart_param_int(chart_, PARAM_FOLLOW_OBJECT, kFollowSatellite);
     } else if (before == 0 || before == -2 || before == -3) {
       show_follow();
-      tell(this, language_text(kNothingToFollow));
+      tell(this, language_text(TEXT_IDENTIFY_A_BODY_FIRST));
     }
   } else if (id == kStepLabel) {
     post_to_main(kSetStep, id);
@@ -817,7 +812,7 @@ bool TimeStepDialog::event(QEvent* e) {
   return FormDialog::event(e);
 }
 
-void OpenTimeStepPanel(int h, QWidget* parent) {
+void show_time_step_panel(int h, QWidget* parent) {
   if (!TimeStepPanel) {
     auto* panel = new TimeStepDialog(h, parent);
     panel->show_modeless();

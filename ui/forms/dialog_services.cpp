@@ -35,10 +35,7 @@ namespace {
 DIALOG_SCRIPT dialog_script;
 
 // Shown when a typed text does not fit its field.
-constexpr int kTextTooLong = TEXT_FIELD_TEXT_TOO_LONG;
 // The OK and Cancel buttons' texts.
-constexpr int kOkText = TEXT_OK;
-constexpr int kCancelText = TEXT_CANCEL;
 
 // The string entry under a help topic: 0 with out = the entered text, -1
 // cancelled or too long.
@@ -54,7 +51,7 @@ int ask(std::string& out, const std::string& topic, const std::string& prompt, c
   if (result != IDOK) return -1;
   if (dialog.entered.size() > max_length) {
     // Cutting it would run the command on a text the user did not type.
-    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kTextTooLong)));
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(TEXT_FIELD_TEXT_TOO_LONG)));
     return -1;
   }
   out = dialog.entered;
@@ -89,7 +86,7 @@ std::string language_text(int n) {
 }
 
 void label_ok_cancel(QDialogButtonBox* buttons) {
-  const std::string ok = dialog_text(kOkText), cancel = dialog_text(kCancelText);
+  const std::string ok = dialog_text(TEXT_OK), cancel = dialog_text(TEXT_CANCEL);
   if (!ok.empty()) buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(ok));
   if (!cancel.empty()) buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(cancel));
 }
@@ -107,7 +104,7 @@ QWidget* dialog_control(QWidget* dialog, int id) {
   return dialog ? dialog->findChild<QWidget*>(QString::number(id)) : nullptr;
 }
 
-void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table) {
+void set_dialog_texts(QWidget* dialog, const DIALOG_TEXT* table) {
   if (!dialog || !table) return;
   for (const DIALOG_TEXT* entry = table; entry->control != 0; ++entry) {
     const QString text = QString::fromStdString(dialog_text(entry->text));
@@ -123,8 +120,8 @@ void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table) {
   }
 }
 
-void SetOkCancelTexts(QWidget* dialog, int mask) {
-  const std::pair<int, int> buttons[] = {{IDOK, kOkText}, {IDCANCEL, kCancelText}};
+void set_ok_cancel_texts(QWidget* dialog, int mask) {
+  const std::pair<int, int> buttons[] = {{IDOK, TEXT_OK}, {IDCANCEL, TEXT_CANCEL}};
   for (const auto& [id, text] : buttons) {
     if (!(mask & id)) continue;
     if (auto* button = qobject_cast<QAbstractButton*>(dialog_control(dialog, id))) {
@@ -133,7 +130,7 @@ void SetOkCancelTexts(QWidget* dialog, int mask) {
   }
 }
 
-void CentreDialogOnParent(QWidget* dialog, int& x, int& y) {
+void centre_dialog_on_parent(QWidget* dialog, int& x, int& y) {
   if (!dialog) return;
   if (x < 0) {
     QWidget* parent = centring_parent(dialog);
@@ -147,7 +144,7 @@ void CentreDialogOnParent(QWidget* dialog, int& x, int& y) {
   dialog->move(x, y);
 }
 
-void PlaceDialog(QWidget* dialog, int slot, int restore) {
+void place_dialog(QWidget* dialog, int slot, int restore) {
   if (!dialog || slot < 0 || slot >= DIALOG_PLACE_COUNT) return;
   DIALOG_PLACE& place = DialogPlaces[static_cast<size_t>(slot)];
   if (!restore) {
@@ -157,15 +154,15 @@ void PlaceDialog(QWidget* dialog, int slot, int restore) {
   // (0, 0) stands for no remembered place.
   int x = place.x == 0 && place.y == 0 ? -1 : place.x;
   int y = place.y;
-  CentreDialogOnParent(dialog, x, y);
+  centre_dialog_on_parent(dialog, x, y);
   if (x >= 0) place = {place_value(x), place_value(y)};
 }
 
-void RequestHelp() {
+void request_help() {
   if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, ID_HELP);
 }
 
-int AskString(std::string& out, int prompt, int key, size_t max_length) {
+int ask_string(std::string& out, int prompt, int key, size_t max_length) {
   std::string start;
   std::string setting;
   if (key != 0) {
@@ -189,7 +186,7 @@ bool store_setting(const char* key, const char* value) {
   return false;
 }
 
-int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic, size_t max_length) {
+int ask_string_with_prompt(std::string& out, const std::string& prompt, const char* topic, size_t max_length) {
   const std::string offered = out;
   return ask(out, topic ? topic : "", prompt, offered, max_length);
 }
