@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 3: {
       long bytes = 0;
-      const long offset = FindInBitmapPack(file, "zoomin.bmp", &bytes);
+      const long offset = find_in_bitmap_pack(file, "zoomin.bmp", &bytes);
       if (bytes > 0 && (offset <= 0 || offset + bytes > static_cast<long>(size)))
         fuzzing::fail("an entry outside the pack");
       std::string picture;

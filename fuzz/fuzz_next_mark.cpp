@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loaded.clear();
   messages = 0;
   CurrentMarkIndex = before;
-  view->ExecuteCommand(CMD_OVERLAY_LIST, 0);
+  view->execute_command(CMD_OVERLAY_LIST, 0);
 
   const std::string next = entry_file(list, before + 1), first = entry_file(list, kFixedMarks);
   if (!next.empty()) {

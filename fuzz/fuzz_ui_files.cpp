@@ -65,8 +65,8 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
     case 1:
     case 2: {
       QMenuBar bar;
-      (void)BuildMenuBar(&bar);
-      (void)AppendToolbarItems(&bar);
+      (void)build_menu_bar(&bar);
+      (void)append_toolbar_items(&bar);
       if (kind == 1) {
         set_dialog_script([](const DIALOG_REQUEST&) {
           DIALOG_ANSWER answer;
@@ -77,13 +77,13 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
         (void)chooser.run();
         set_dialog_script({});
       }
-      LoadToolbarBitmap(nullptr);
+      load_toolbar_bitmap(nullptr);
       break;
     }
     case 3: {
       int left = 0, right = 0, middle = 0;
-      for (int id : {1, 2, 3, 5, 8, 13, 100, 1000}) (void)LookupLegendButton(id, &left, &right, &middle);
-      LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+      for (int id : {1, 2, 3, 5, 8, 13, 100, 1000}) (void)lookup_legend_button(id, &left, &right, &middle);
+      lookup_legend_button(-9999, nullptr, nullptr, nullptr);
       break;
     }
     case 4:

@@ -66,7 +66,7 @@ int ask_engine_question(const char* title, const char* text) {
 // program's string entry.
 int ask_engine_string(char* text, size_t size, int prompt, int key) {
   std::string answer;
-  if (AskString(answer, prompt, key) != 0) return -1;
+  if (ask_string(answer, prompt, key) != 0) return -1;
   std::snprintf(text, size, "%s", answer.c_str());
   return 0;
 }
@@ -84,17 +84,17 @@ int toolbar_scheme = -1;
 void apply_dialog_scheme(int scheme) {
   CZorva7App* app = the_app();
   if (!app) return;
-  app->SetDialogColors(dialog_scheme_background(scheme), DIALOG_TEXT_COLOUR);
+  app->set_dialog_colors(dialog_scheme_background(scheme), DIALOG_TEXT_COLOUR);
   // The toolbar pictures are tinted for night vision when they load: a new
   // scheme drops them, and the menu bar is built again with pictures made
   // anew (once the engine's call that changed the scheme has returned).
   if (scheme != toolbar_scheme) {
     const bool rebuild = toolbar_scheme != -1 && ToolbarMode != 0;
     toolbar_scheme = scheme;
-    LoadToolbarBitmap(nullptr);
+    load_toolbar_bitmap(nullptr);
     if (rebuild && app->main_frame()) {
       CZorva7View* view = app->main_frame()->view();
-      QTimer::singleShot(0, view, [view] { view->RebuildMenuBar(); });
+      QTimer::singleShot(0, view, [view] { view->rebuild_menu_bar(); });
     }
   }
 }
@@ -265,12 +265,12 @@ QPrinter* shell_printer() {
 }
 
 void shell_dialog_colours(uint32_t background, uint32_t text) {
-  if (CZorva7App* app = the_app()) app->SetDialogColors(background, text);
+  if (CZorva7App* app = the_app()) app->set_dialog_colors(background, text);
 }
 
 bool shell_application_command(int id) {
   CZorva7App* app = the_app();
-  return app && app->OnCmdMsg(id);
+  return app && app->on_command_message(id);
 }
 
 constexpr SHELL_SERVICES kApplicationShell = {shell_main_frame, shell_document, shell_printer, shell_dialog_colours,
@@ -297,7 +297,7 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 CZorva7App::~CZorva7App() {
-  CloseDocument();
+  close_document();
   // The day colours come back before the hooks go.
   set_night_colours(0);
   register_window_colours(nullptr);
@@ -311,8 +311,8 @@ CZorva7App::~CZorva7App() {
   remove_key_state_reader();
 }
 
-bool CZorva7App::InitInstance() {
-  SetDialogColors(DIALOG_BACKGROUND_COLOUR, DIALOG_TEXT_COLOUR);
+bool CZorva7App::init_instance() {
+  set_dialog_colors(DIALOG_BACKGROUND_COLOUR, DIALOG_TEXT_COLOUR);
   register_dialog_colour_scheme(apply_dialog_scheme);
   register_window_colours(&kWindowColourHooks);
   register_message_box(show_engine_message);
@@ -373,14 +373,14 @@ void CZorva7App::take_working_folder() {
 bool CZorva7App::open_new_document() {
   if (document_) {
     // The one document is used again: the start-up state is read anew.
-    document_->OnNewDocument();
-    if (frame_) frame_->view()->Invalidate();
+    document_->on_new_document();
+    if (frame_) frame_->view()->invalidate();
     return frame_ != nullptr;
   }
   document_ = std::make_unique<CZorva7Doc>();
   frame_ = new CMainFrame(document_.get());
-  if (!document_->OnNewDocument()) {
-    CloseDocument();
+  if (!document_->on_new_document()) {
+    close_document();
     return false;
   }
   if (maximised_) {
@@ -391,13 +391,13 @@ bool CZorva7App::open_new_document() {
   return true;
 }
 
-void CZorva7App::CloseDocument() {
+void CZorva7App::close_document() {
   fetch_notices_.reset();
   if (saving_ && (frame_ || document_)) {
     std::vector<std::string> failures;
     std::string error;
-    if (frame_ && !frame_->SaveWindowState(&error)) failures.push_back(error);
-    if (document_ && !document_->SaveStartupFile(&error)) failures.push_back(error);
+    if (frame_ && !frame_->save_window_state(&error)) failures.push_back(error);
+    if (document_ && !document_->save_startup_file(&error)) failures.push_back(error);
     if (!failures.empty()) report_failed_saves(folder_, failures);
   }
   delete frame_;
@@ -409,7 +409,7 @@ void CZorva7App::CloseDocument() {
   saving_ = true;
 }
 
-void CZorva7App::SetDialogColors(uint32_t background, uint32_t text) {
+void CZorva7App::set_dialog_colors(uint32_t background, uint32_t text) {
   QPalette palette = QApplication::palette();
   palette.setColor(QPalette::Window, to_qcolor(background));
   palette.setColor(QPalette::WindowText, to_qcolor(text));
@@ -417,10 +417,10 @@ void CZorva7App::SetDialogColors(uint32_t background, uint32_t text) {
   QApplication::setPalette(palette, "QMessageBox");
 }
 
-bool CZorva7App::OnCmdMsg(int id) {
+bool CZorva7App::on_command_message(int id) {
   switch (id) {
-    case ID_FILE_NEW: OnFileNew(); return true;
-    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
+    case ID_FILE_NEW: on_file_new(); return true;
+    case ID_FILE_PRINT_SETUP: on_file_print_setup(); return true;
     case ID_APP_EXIT:
       if (frame_) frame_->close();
       return true;
@@ -428,9 +428,9 @@ bool CZorva7App::OnCmdMsg(int id) {
   }
 }
 
-void CZorva7App::OnFileNew() { open_new_document(); }
+void CZorva7App::on_file_new() { open_new_document(); }
 
-void CZorva7App::OnFilePrintSetup() {
+void CZorva7App::on_file_print_setup() {
   QPageSetupDialog dialog(printer(), frame_);
   dialog.exec();
 }

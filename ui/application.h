@@ -40,13 +40,13 @@ class CZorva7App final : public QApplication {
   // holds the lock, this one says so and runs without saving, in a private
   // folder that reads through to the other's (platform/files/working_folder.h), so that
   // it writes nothing into it.
-  bool InitInstance();
+  bool init_instance();
   // The end of the run: the window state and the start-up mark file are
   // saved (unless the folder is another program's), a failure of either
   // said once in a message that names the folder; then the main frame and
   // the document go, a private folder with them, and the folder's lock is
   // let go.
-  void CloseDocument();
+  void close_document();
 
   // False while another program holds the working folder.
   bool saving() const { return saving_; }
@@ -54,17 +54,17 @@ class CZorva7App final : public QApplication {
   CMainFrame* main_frame() const { return frame_; }
   CZorva7Doc* document() const { return document_.get(); }
 
-  // The command line that InitInstance hands on (the arguments after the
+  // The command line that init_instance hands on (the arguments after the
   // program name, joined by blanks).
   void set_command_line(std::string text) { command_line_ = std::move(text); }
 
   // The colours of dialogs and message boxes, 0x00BBGGRR.
-  void SetDialogColors(uint32_t background, uint32_t text);
+  void set_dialog_colors(uint32_t background, uint32_t text);
 
   // The application's commands; true when id is one of them.
-  bool OnCmdMsg(int id);
-  void OnFileNew();
-  void OnFilePrintSetup();
+  bool on_command_message(int id);
+  void on_file_new();
+  void on_file_print_setup();
 
   // The printer of the print set-up, used for printing and its preview.
   QPrinter* printer();

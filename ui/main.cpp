@@ -122,16 +122,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "Zorva7: %s\n", text.toLocal8Bit().constData());
     });
   }
-  app.InitInstance();
+  app.init_instance();
   // Told to end while start-up showed a box: no event loop is started.
   if (ending()) {
-    app.CloseDocument();
+    app.close_document();
     return 0;
   }
   if (!app.main_frame()) return 1;
   if (const std::optional<QSize> size = wanted_chart_size()) fix_chart_size(app.main_frame(), *size);
   if (shot && *shot) new ScreenshotWhenPainted(app, QString::fromLocal8Bit(shot));
   const int result = CZorva7App::exec();
-  app.CloseDocument();
+  app.close_document();
   return result;
 }

@@ -101,28 +101,28 @@ CMainFrame::CMainFrame(CZorva7Doc* document) : view_(new CZorva7View(document, t
 
 CMainFrame::~CMainFrame() {
   native_window_watch_.reset();
-  OnDestroy();
+  on_destroy();
 }
 
-void CMainFrame::OnDestroy() {
+void CMainFrame::on_destroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  LoadToolbarBitmap(nullptr);
+  load_toolbar_bitmap(nullptr);
 }
 
-bool CMainFrame::SaveWindowState(std::string* error) {
+bool CMainFrame::save_window_state(std::string* error) {
   return write_window_state(WINDOW_STATE_FILE, windowState() & Qt::WindowMaximized, error);
 }
 
-bool CMainFrame::route_command(int id) { return view_->OnCmdMsg(id); }
+bool CMainFrame::route_command(int id) { return view_->on_command_message(id); }
 
-bool CMainFrame::OnCommand(int id, const QString& text) {
+bool CMainFrame::on_command(int id, const QString& text) {
   const auto word = static_cast<uint32_t>(id);
   if (word < ID_VIEW_COMMAND_LIMIT || (word >= ID_MARK_FIRST && word <= ID_MARK_LAST)) post_command(view(), id, text);
   route_command(id);
   if (id == ID_HELP && HelpTopic) {
     int changed = 0;
-    ShowHelp(HelpTopic, FIRST_CHART_HANDLE, &changed);
+    show_help_topic(HelpTopic, FIRST_CHART_HANDLE, &changed);
   } else if (id == ID_HELP) {
     // F1 on the chart itself, with no dialog open: the help's contents.
     post_command(view(), CMD_HELP_CONTENTS);
@@ -133,7 +133,7 @@ bool CMainFrame::OnCommand(int id, const QString& text) {
 bool CMainFrame::event(QEvent* event) {
   if (event->type() == CommandEvent::type_id()) {
     const auto* command = static_cast<CommandEvent*>(event);
-    OnCommand(command->id(), command->argument());
+    on_command(command->id(), command->argument());
     return true;
   }
   return QMainWindow::event(event);

@@ -14,7 +14,7 @@ class CZorva7View;
 class CMainFrame final : public QMainWindow {
  public:
   explicit CMainFrame(CZorva7Doc* document);
-  // Frees the toolbar bitmaps (OnDestroy); the view goes with the frame.
+  // Frees the toolbar bitmaps (on_destroy); the view goes with the frame.
   ~CMainFrame() override;
   CMainFrame(const CMainFrame&) = delete;
   CMainFrame& operator=(const CMainFrame&) = delete;
@@ -25,15 +25,15 @@ class CMainFrame final : public QMainWindow {
   // a posted command): ids of the view are handed on to it, then the
   // framework's routing runs; F1 shows the help topic of the dialog now
   // open.  True.
-  bool OnCommand(int id, const QString& text);
+  bool on_command(int id, const QString& text);
   // The framework's routing of a command: the view's and then the
   // application's message maps.  True when one took it.
   bool route_command(int id);
   // Writes "maximum.dat" with the window's maximised state; false, with
   // the reason in *error, when it cannot be written (the old file stays).
-  bool SaveWindowState(std::string* error);
+  bool save_window_state(std::string* error);
   // Frees the toolbar bitmaps.
-  void OnDestroy();
+  void on_destroy();
 
  protected:
   bool event(QEvent* event) override;

@@ -128,7 +128,7 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     answers_ = std::move(answers);
     asked_.clear();
     messages_.clear();
-    view()->ExecuteCommand(n, 0);
+    view()->execute_command(n, 0);
     return answers_.size();
   }
   // Runs a dialog of the caller's with these answers; the answers left over.

@@ -96,7 +96,7 @@ class ShellTest : public ::testing::Test {
     start_bytes_ = heap_byte_count;
   }
   void TearDown() override {
-    app()->CloseDocument();
+    app()->close_document();
     set_night_colours(0);
     set_message_box_hook({});
     set_data_dir_list("");
@@ -113,7 +113,7 @@ class ShellTest : public ::testing::Test {
   // Runs the start-up; true when a main frame exists afterwards.
   bool start(const std::string& command_line = "") {
     app()->set_command_line(command_line);
-    app()->InitInstance();
+    app()->init_instance();
     return app()->main_frame() != nullptr;
   }
   CMainFrame* frame() const { return app()->main_frame(); }

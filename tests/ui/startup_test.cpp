@@ -71,7 +71,7 @@ TEST_F(ShellTest, AFirstStartShowsTheChartOfTheStartUpFileAtTheTimeOfNow) {
   EXPECT_EQ(chart_param_int(chart(), PARAM_HEIGHT), view()->height());
   EXPECT_FALSE(view()->busy());
 
-  app()->CloseDocument();
+  app()->close_document();
   EXPECT_TRUE(messages_.empty()) << "no blocks of the checked heap were left";
   EXPECT_EQ(read_work("maximum.dat").size(), 162u);
   // The start-up file is written back and starts the next run.
@@ -113,7 +113,7 @@ TEST_F(ShellTest, ASkyChartTakesTheTimeOfNowAndThenTheCommandLine) {
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}}));
   ASSERT_TRUE(start());
   EXPECT_GT(chart_param_double(chart(), PARAM_JD), 2460000.0);
-  app()->CloseDocument();
+  app()->close_document();
 
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}}));
   ASSERT_TRUE(start("-tJ2451000.5"));
@@ -139,7 +139,7 @@ TEST_F(ShellTest, ANewDocumentReadsTheStartUpFileAgainIntoTheSameChart) {
 TEST_F(ShellTest, BlocksLeftAtTheEndAreReported) {
   ASSERT_TRUE(start());
   void* left = MEM_ALLOC(37);
-  app()->CloseDocument();
+  app()->close_document();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].title, "ZORVA");
   EXPECT_EQ(messages_[0].text, "\nNear memory: 1 allocations 37 bytes");
@@ -196,7 +196,7 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   const int first_variant = TEXT_VARIANT;
   const int16_t first_video_mode = VIDEO_MODE;
   const uint32_t first_checksum = COMET_CHECKSUM;
-  app()->CloseDocument();
+  app()->close_document();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(startup);
@@ -218,7 +218,7 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
     EXPECT_EQ(VIDEO_MODE, first_video_mode);
     EXPECT_EQ(COMET_CHECKSUM, first_checksum);
     ASSERT_TRUE(folder ? std::filesystem::is_directory(aside) : std::filesystem::file_size(aside) == size);
-    app()->CloseDocument();
+    app()->close_document();
     EXPECT_EQ(read_work("startup.mar").substr(0, 12), "998 created ") << "a new start-up file";
     ASSERT_TRUE(folder ? std::filesystem::is_directory(aside) : std::filesystem::file_size(aside) == size)
         << "the damaged one is kept";
@@ -244,7 +244,7 @@ TEST_F(ShellTest, AStartUpFileThatIsAFifoIsRefusedWithoutAWait) {
 TEST_F(ShellTest, AStartUpFileDamagedSinceTheStartIsSetAsideWhenReadAgain) {
   ASSERT_TRUE(start());
   work_.write("startup.mar", "");
-  EXPECT_TRUE(app()->document()->OnNewDocument());
+  EXPECT_TRUE(app()->document()->on_new_document());
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(work_.file("startup.mar.damaged")));
   EXPECT_GT(std::filesystem::file_size(work_.file("startup.mar")), 1000u) << "the data folders' file again";
@@ -265,7 +265,7 @@ TEST_F(ShellTest, ASaveThatFailsIsSaidOnceWithTheFolderAndTheReasons) {
   std::filesystem::remove(work_.file("startup.mar"));
   work_.write("startup.mar/kept", "old");
   work_.write("maximum.dat/kept", "old");
-  app()->CloseDocument();
+  app()->close_document();
   ASSERT_EQ(messages_.size(), 1u);
   const std::string text = messages_[0].text.toStdString();
   EXPECT_EQ(text.find(language_text(2081).substr(0, 20)), 0u) << text;
@@ -290,7 +290,7 @@ TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2082, "%s", work_.path().c_str()));
   EXPECT_FALSE(app()->saving());
-  app()->CloseDocument();
+  app()->close_document();
   EXPECT_EQ(messages_.size(), 1u) << "nothing more is said at the end";
   EXPECT_EQ(read_work("startup.mar"), saved);
   EXPECT_FALSE(platform::path_exists("maximum.dat"));
@@ -303,7 +303,7 @@ TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(app()->saving());
   EXPECT_FALSE(platform::path_exists(".startup.mar.AbC123"));
-  app()->CloseDocument();
+  app()->close_document();
   EXPECT_NE(read_work("startup.mar"), saved);
   EXPECT_EQ(read_work("maximum.dat").size(), 162u);
 }
@@ -351,7 +351,7 @@ TEST_F(ShellTest, ASecondProgramWritesNothingIntoTheFolder) {
   EXPECT_NE(listed.find("shared.mar"), std::string::npos) << "the shared folder's marks are listed: " << listed;
   EXPECT_NE(listed.find("mine.mar"), std::string::npos) << listed;
   EXPECT_TRUE(std::filesystem::exists(private_folder + "/mine.mar"));
-  app()->CloseDocument();
+  app()->close_document();
 
   EXPECT_EQ(std::filesystem::current_path().string(), work_.path()) << "back in the shared folder";
   EXPECT_FALSE(std::filesystem::exists(private_folder)) << "the private folder went";
@@ -415,7 +415,7 @@ TEST_F(ShellTest, AWorkingFolderThatCannotBeWrittenStartsFromTheDataFolder) {
   messages_.clear();
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_FALSE(text_of(407).isEmpty()) << "the language file is read from the data folder";
-  app()->CloseDocument();
+  app()->close_document();
   ASSERT_EQ(messages_.size(), 1u) << "the failed saves are said once";
   const std::string text = messages_[0].text.toStdString();
   EXPECT_EQ(text.find(language_text(2081).substr(0, 20)), 0u) << text;
@@ -443,7 +443,7 @@ TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) 
   // RA 148.9915, Dec +13.5436 degrees; measured worst 0.0085 degree.
   EXPECT_NEAR(360.0 - expected.first * angles::DEGREES_PER_RADIAN, 148.9915, 0.01);
   EXPECT_NEAR(expected.second * angles::DEGREES_PER_RADIAN, 13.5436, 0.01);
-  app()->CloseDocument();
+  app()->close_document();
   for (const char* file : {"vsop.bin", "strings.dat", "sm_tycho.lmp", "comets.dat", "astdata.ast", "bitfont", "hotkey.dat"}) {
     const std::string original = read_work(file);
     ASSERT_GT(original.size(), 100u) << file << " is taken at a start";
@@ -471,7 +471,7 @@ TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) 
       // The chart's clock runs on between the starts: a few 1e-9 radian.
       EXPECT_NEAR(drawn.first, expected.first, 1e-7);
       EXPECT_NEAR(drawn.second, expected.second, 1e-7);
-      app()->CloseDocument();
+      app()->close_document();
     }
   }
 }
@@ -480,7 +480,7 @@ TEST_F(ShellTest, ADamagedWorkingCopyIsReplacedFromTheDataFolderWithOneMessage) 
 // (the last line cut mid-sum named hotkey.dat or bitfont as damaged).
 TEST_F(ShellTest, ACutListOfCopySumsBlamesNoWholeCopy) {
   ASSERT_TRUE(start());
-  app()->CloseDocument();
+  app()->close_document();
   const std::string sums = read_work(WORKING_COPY_SUMS);
   ASSERT_GT(sums.size(), 40u);
   const std::string last_line = sums.substr(sums.rfind('\n', sums.size() - 2) + 1);
@@ -493,7 +493,7 @@ TEST_F(ShellTest, ACutListOfCopySumsBlamesNoWholeCopy) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(wait_for_drawing());
     EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
-    app()->CloseDocument();
+    app()->close_document();
   }
 }
 
@@ -617,7 +617,7 @@ TEST_F(ShellTest, PathsAndDatesWithADashAreTakenWhole) {
   work_.make_folder("my-marks");
   const std::string mark = work_.file("my-marks/test.mar");
   ASSERT_EQ(write_mar_file(chart(), mark.c_str(), nullptr), 0);
-  app()->CloseDocument();
+  app()->close_document();
   ASSERT_TRUE(start("-m" + mark + " -t2001-06-15 12:00"));
   EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
   EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_ZOOM_LEVEL), 7.0);
@@ -660,7 +660,7 @@ TEST_F(ShellTest, AnOptionThatFailsSaysSo) {
     double centre[2] = {};
     ASSERT_EQ(get_chart_centre(chart(), centre, FRAME_EQUATORIAL), 0);
     EXPECT_GT(std::fabs(centre[0] - 10.0 * angles::RADIANS_PER_DEGREE), 1e-3) << "the cut file is not read";
-    app()->CloseDocument();
+    app()->close_document();
   }
 }
 
@@ -694,7 +694,7 @@ TEST_F(ShellTest, WhatAStartTakesIsSavedAndReadWholeAtTheNextStart) {
     const double jd = chart_param_double(chart(), PARAM_JD);
     EXPECT_TRUE(std::isfinite(jd));
     EXPECT_EQ(messages_.size(), c.told ? 1u : 0u) << (messages_.empty() ? "" : messages_[0].text.toStdString());
-    app()->CloseDocument();
+    app()->close_document();
     EXPECT_EQ(check_mar_file("startup.mar"), 0) << mark_file_read_error();
     const std::string saved = read_work("startup.mar");
     if (c.saved) {
@@ -703,7 +703,7 @@ TEST_F(ShellTest, WhatAStartTakesIsSavedAndReadWholeAtTheNextStart) {
     messages_.clear();
     ASSERT_TRUE(start());
     EXPECT_TRUE(messages_.empty()) << messages_[0].text.toStdString();
-    app()->CloseDocument();
+    app()->close_document();
   }
 }
 
@@ -717,7 +717,7 @@ TEST_F(ShellTest, TheZenithIsThatOfTheTimeGiven) {
       SCOPED_TRACE(std::string(options) + (zenith_mode ? ", zenith up" : ", north up"));
       ASSERT_TRUE(start());
       set_chart_param_int(chart(), PARAM_ZENITH_MODE, zenith_mode);
-      app()->CloseDocument();
+      app()->close_document();
       ASSERT_TRUE(start(options));
       EXPECT_EQ(chart_param_int(chart(), PARAM_ZENITH_MODE), zenith_mode);
       if (std::string(options).find("J2451545") != std::string::npos) {
@@ -726,7 +726,7 @@ TEST_F(ShellTest, TheZenithIsThatOfTheTimeGiven) {
       double horizon[2] = {};
       ASSERT_EQ(get_chart_centre(chart(), horizon, FRAME_HORIZON), 0);
       EXPECT_NEAR(horizon[1], angles::HALF_PI, 1e-5) << "the centre is the zenith";
-      app()->CloseDocument();
+      app()->close_document();
       std::filesystem::remove(work_.file("startup.mar"));
     }
   }
@@ -746,7 +746,7 @@ TEST_F(ShellTest, AnObjectIsCentredWhereItIsAtTheTimeGiven) {
     // The chart counts its right ascension the other way round.
     EXPECT_NEAR(360.0 - centre[0] * angles::DEGREES_PER_RADIAN, 23.87, 0.2);
     EXPECT_NEAR(centre[1] * angles::DEGREES_PER_RADIAN, 8.60, 0.2);
-    app()->CloseDocument();
+    app()->close_document();
     std::filesystem::remove(work_.file("startup.mar"));
   }
 }
@@ -756,7 +756,7 @@ TEST_F(CommandLineRun, OptionsApplyInTheOrderTheyStand) {
   set_chart_param_double(chart(), PARAM_JD, 2440000.5);
   set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 7.0);
   ASSERT_EQ(write_mar_file(chart(), "winter", nullptr), 0);
-  app()->CloseDocument();
+  app()->close_document();
 
   // A time before the mark file is overwritten by it; one after it holds.
   ASSERT_TRUE(start("-tJ2451000.5 -mwinter -tJ2451545.0 -oM42"));
@@ -813,7 +813,7 @@ TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
   const SEEN closed = seen(chart());
   EXPECT_NEAR(closed.alt, angles::HALF_PI, 1e-6) << "a zenith chart";
   EXPECT_NEAR(north_on_screen(chart()), 0.0, 0.5) << "north up";
-  app()->CloseDocument();
+  app()->close_document();
 
   // Started again three hours later: the zenith of then, the same way up.
   ASSERT_EQ(set_setting("TOFFSET", "10800"), 0);
@@ -828,7 +828,7 @@ TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
   EXPECT_NEAR(again.inversion_angle, closed.inversion_angle, 1e-6);
   // The stars moved on: the centre is three hours of sidereal time on.
   EXPECT_GT(std::fabs(again.ra - closed.ra), 0.7);
-  app()->CloseDocument();
+  app()->close_document();
   set_setting("TOFFSET", "");
 }
 
@@ -912,7 +912,7 @@ TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
   });
   double expected[2] = {};
   ASSERT_EQ(get_object_position(chart(), 0x1007, "Ceres", expected), 0);
-  view()->ExecuteCommand(CMD_FIND_ASTEROID_OR_COMET, 0);
+  view()->execute_command(CMD_FIND_ASTEROID_OR_COMET, 0);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].prompt, text_of(106).toStdString());
   double centre[2] = {};
@@ -922,11 +922,11 @@ TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
   EXPECT_TRUE(messages_.empty());
 
   answer = "No such asteroid";
-  view()->ExecuteCommand(CMD_FIND_ASTEROID_OR_COMET, 0);
+  view()->execute_command(CMD_FIND_ASTEROID_OR_COMET, 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, text_of(107));
   set_dialog_script({});
-  app()->CloseDocument();
+  app()->close_document();
 
   ASSERT_TRUE(start("-oBetelgeuse"));
   get_chart_centre(chart(), centre, 1);
@@ -966,7 +966,7 @@ TEST_F(ShellTest, TheAtmosphereItemsAskForTheirValue) {
       asked.push_back(request);
       return DIALOG_ANSWER{true, c.typed};
     });
-    view()->ExecuteCommand(c.command, 0);
+    view()->execute_command(c.command, 0);
     ASSERT_EQ(asked.size(), 1u) << c.command;
     EXPECT_EQ(asked[0].prompt, std::string(guarded_get_text_ptr(c.prompt))) << c.command;
     EXPECT_NEAR(chart_param_double(chart(), c.param), c.value, 1e-9) << c.command;

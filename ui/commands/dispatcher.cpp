@@ -116,7 +116,7 @@ std::string approach_horizon_text(int h) {
   return format_text(TEXT_APPROACH_BELOW_HORIZON, "%lf", below).value_or("The close approach is below the horizon.");
 }
 
-int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->FindObjectByNumber(code, prompt); }
+int find_object_by_number(CZorva7View* view, int code, int prompt) { return view->find_object_by_number(code, prompt); }
 int modem_on_port(int port) { return setup_modem(port); }
 
 // The first table rows: the three-state display flags.
@@ -218,15 +218,36 @@ int constellation_at(const std::string& line) {
 }  // namespace
 
 const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
-    execute_action, get_object_position, set_chart_centre, list_comets, find_object_by_number,
+    execute_action,
+    get_object_position,
+    set_chart_centre,
+    list_comets,
+    find_object_by_number,
     // The file, output, help and information commands.
-    write_postscript_page, show_remarks, make_ephemeris, search_satellite_passes, distance_text,
+    write_postscript_page,
+    show_remarks,
+    make_ephemeris,
+    search_satellite_passes,
+    distance_text,
     install_components,
     // Position, time and observer; display settings and menus.
-    get_chart_centre, set_zoom, set_home_body, PickedObjectIndex, draw_cursor_symbols,
-    find_in_tdf_catalogue, get_tdf_display_options, set_tdf_display_options, set_setting,
+    get_chart_centre,
+    set_zoom,
+    set_home_body,
+    picked_object_index,
+    draw_cursor_symbols,
+    find_in_tdf_catalogue,
+    get_tdf_display_options,
+    set_tdf_display_options,
+    set_setting,
     // The telescope and overlay families.
-    read_mar_file, draw_ccd_frames, screen_to_sky, read_scope_position, slew_scope, stream_scope_position, modem_on_port,
+    read_mar_file,
+    draw_ccd_frames,
+    screen_to_sky,
+    read_scope_position,
+    slew_scope,
+    stream_scope_position,
+    modem_on_port,
     send_scope_command,
 };
 DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
@@ -255,7 +276,7 @@ bool command_is_routed(int n) {
   return command_family(n) != FAMILY_NONE || action_family(n) != ACTION_UNKNOWN;
 }
 
-void CZorva7View::OnCommand(int id, const QString& text) {
+void CZorva7View::on_command(int id, const QString& text) {
   // A command posted by a panel or another program brings its argument with
   // it; one that arrives inside the dialog of a running command leaves that
   // command's argument and help topic as they were.
@@ -271,9 +292,9 @@ void CZorva7View::OnCommand(int id, const QString& text) {
     argument = number ? value : 0;
   }
   if (id == CMD_DRIVE_LETTER) CommandArgument = argument;
-  ExecuteCommand(id, argument);
+  execute_command(id, argument);
   HelpTopic = saved_topic;
-  OnCmdMsg(id);
+  on_command_message(id);
 }
 
 void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
@@ -304,7 +325,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   topic[sizeof topic - 2] = static_cast<char>('A' + k);
   HelpTopic = topic;
   std::string line;
-  int i = PickLineFromListFile(language_text(row.title), file, line, row.column, row.width);
+  int i = pick_line_from_list_file(language_text(row.title), file, line, row.column, row.width);
   HelpTopic = nullptr;
   if (i < 0) return;
   if (k == 3 || k == 13) {
@@ -317,7 +338,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   switch (k) {
     case 1: {
       std::string typed;
-      if (AskString(typed, kDoubleStarText, 0) != 0) return;
+      if (ask_string(typed, kDoubleStarText, 0) != 0) return;
       line = line.substr(0, 3) + typed;
       break;
     }
@@ -328,7 +349,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
         std::string typed;
         const std::string prompt =
             (line.empty() ? std::string() : line.substr(1)) + " " + language_text(kClusterNumber);
-        if (AskStringWithPrompt(typed, prompt, "@OpenClusNumDlg") != 0) return;
+        if (ask_string_with_prompt(typed, prompt, "@OpenClusNumDlg") != 0) return;
         line += " " + typed;
       }
       if (!line.empty()) line.erase(0, 1);
@@ -342,7 +363,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
       for (int s = 0; s < count; ++s)
         shown.emplace_back(labels[s].label, strnlen(labels[s].label, sizeof labels[s].label));
       HelpTopic = "@BayerFlDlg";
-      const DIALOG_ANSWER answer = RunListDialog(language_text(kBayerTitle), shown);
+      const DIALOG_ANSWER answer = run_list_dialog(language_text(kBayerTitle), shown);
       HelpTopic = nullptr;
       if (answer.ok && answer.selection >= 0 && answer.selection < count) {
         DISPATCH.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
@@ -355,7 +376,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
     case 5:
     case 6:
     case 7:
-    case 8: OverlayListFollowUp(k, i, line, run); break;
+    case 8: overlay_list_follow_up(k, i, line, run); break;
     default: break;
   }
   if (i >= 0 && row.catalogue != -1) {
@@ -390,7 +411,7 @@ std::string CZorva7View::setting_note(int n) {
     return language_text(kGscNotDrawnYet);
   }
   std::string label;
-  if (GetCommandText(chart(), note->label ? note->label : n, label) != 0) return {};
+  if (get_command_text(chart(), note->label ? note->label : n, label) != 0) return {};
   size_t at = 0;
   if (at < label.size() && label[at] == MENU_GREY_MARK) ++at;
   const bool ticked = at < label.size() && label[at] == MENU_TICK_MARK;
@@ -427,7 +448,7 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   if (flag.command == CMD_FOLLOW_CLOCK) {
     if (chart_param_int(h, flag.param) & kClockBit) {
       std::string seconds;
-      if (AskString(seconds, kClockPrompt, kClockPrompt) == 0) {
+      if (ask_string(seconds, kClockPrompt, kClockPrompt) == 0) {
         if (const std::optional<double> interval =
                 checked_number(this, language_text(kClockPrompt), seconds, kShortestClockStep, kLongestClockStep)) {
           set_chart_param_double(h, kClockIntervalParam, *interval);
@@ -439,7 +460,7 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
   run.n = 0;
 }
 
-int CZorva7View::ExecuteCommand(int n, int32_t argument) {
+int CZorva7View::execute_command(int n, int32_t argument) {
   COMMAND_RUN run;
   run.n = n;
   run.argument = argument;
@@ -472,7 +493,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
       kept_before = before ? before : "";
     }
     // Cancel ends the command: it never runs on an empty text.
-    if (AskString(run.text, row.prompt, key) != 0) cancelled = true;
+    if (ask_string(run.text, row.prompt, key) != 0) cancelled = true;
   }
   if (!cancelled) {
     for (int k = 0; FLAG_TOGGLE_TABLE[k].command >= 0; ++k) {
@@ -482,13 +503,13 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 
   if (!cancelled && run.n != 0) {
     switch (command_family(run.n)) {
-      case FAMILY_VIEW_CASE: ViewCase(run); break;
-      case FAMILY_FILES: FileCommand(run); break;
-      case FAMILY_INFO: InfoCommand(run); break;
-      case FAMILY_POSITION: PositionCommand(run); break;
-      case FAMILY_DISPLAY: DisplayCommand(run); break;
-      case FAMILY_SCOPE: ScopeCommand(run); break;
-      case FAMILY_OVERLAY: OverlayCommand(run); break;
+      case FAMILY_VIEW_CASE: view_case(run); break;
+      case FAMILY_FILES: file_command(run); break;
+      case FAMILY_INFO: info_command(run); break;
+      case FAMILY_POSITION: position_command(run); break;
+      case FAMILY_DISPLAY: display_command(run); break;
+      case FAMILY_SCOPE: scope_command(run); break;
+      case FAMILY_OVERLAY: overlay_command(run); break;
       case FAMILY_NONE:
       case FAMILY_DISPATCH_TABLE:
       case FAMILY_FRAME: {
@@ -522,9 +543,9 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
     run.message = 0;
     run.redraw = 1;
   }
-  if (run.redraw) Invalidate();
+  if (run.redraw) invalidate();
   if (run.message <= 1 && run.shown.empty() && run.note.empty() && !cancelled) run.note = setting_note(n);
-  if (!run.note.empty()) ShowNote(QString::fromStdString(run.note));
+  if (!run.note.empty()) show_note(QString::fromStdString(run.note));
   // A message is titled by the item that asked for it.
   const QString title = command_title(n);
   if (run.message > 1) {
@@ -541,7 +562,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 
 // ---------------------------------------------------------------- the families of the switch
 
-void CZorva7View::ViewCase(COMMAND_RUN& run) {
+void CZorva7View::view_case(COMMAND_RUN& run) {
   switch (run.n) {
     case CMD_DRIVE_LETTER:
       // The catalogue disc's drive letter; '0' to '3' only redraw.
@@ -560,8 +581,8 @@ void CZorva7View::ViewCase(COMMAND_RUN& run) {
   }
 }
 
-// FileCommand is in ui/commands/file_commands.cpp, InfoCommand in ui/commands/info_commands.cpp, PositionCommand in
-// ui/commands/position_commands.cpp and DisplayCommand in ui/commands/display_commands.cpp.
+// file_command is in ui/commands/file_commands.cpp, info_command in ui/commands/info_commands.cpp, position_command in
+// ui/commands/position_commands.cpp and display_command in ui/commands/display_commands.cpp.
 
 // ---------------------------------------------------------------- hotkeys
 
@@ -577,13 +598,13 @@ int CZorva7View::post_hotkeys(int code, bool every_match) {
   return posted;
 }
 
-void CZorva7View::OnChar(int character) {
+void CZorva7View::on_char(int character) {
   if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
   // A P that no hotkey takes switches the trace screen on or off.
   if (post_hotkeys(character, false) == 0 && character == 'P') toggle_trace_flag();
 }
 
-void CZorva7View::OnSysChar(int character) {
+void CZorva7View::on_system_char(int character) {
   int c = character;
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
   // A menu's mnemonic letter opens that menu, whatever the table holds.
@@ -591,11 +612,11 @@ void CZorva7View::OnSysChar(int character) {
   open_menu_by_letter(c);
 }
 
-void CZorva7View::OnKeyDown(int virtual_key, bool shift, bool control) {
+void CZorva7View::on_key_down(int virtual_key, bool shift, bool control) {
   post_hotkeys(virtual_key + (shift ? 256 : (control ? 512 : 0)) + 512, true);
 }
 
-void CZorva7View::OnSysKeyDown(int virtual_key) { post_hotkeys(virtual_key + 1280, true); }
+void CZorva7View::on_system_key_down(int virtual_key) { post_hotkeys(virtual_key + 1280, true); }
 
 bool CZorva7View::takes_before_shortcuts(const QKeyEvent* event) const {
   const HOTKEY_PRESS press = hotkey_press_of(event);
@@ -633,12 +654,12 @@ void CZorva7View::keyPressEvent(QKeyEvent* event) {
   // One press gives a key-down and, for a key that types, a character: both
   // are looked up.
   if (press.system) {
-    if (press.virtual_key) OnSysKeyDown(press.virtual_key);
-    if (press.character) OnSysChar(press.character);
+    if (press.virtual_key) on_system_key_down(press.virtual_key);
+    if (press.character) on_system_char(press.character);
   } else {
-    if (press.virtual_key) OnKeyDown(press.virtual_key, press.shift, press.control);
-    if (press.virtual_key == VK_F1 && !press.shift && !press.control) RequestHelp();
-    if (press.character) OnChar(press.character);
+    if (press.virtual_key) on_key_down(press.virtual_key, press.shift, press.control);
+    if (press.virtual_key == VK_F1 && !press.shift && !press.control) request_help();
+    if (press.character) on_char(press.character);
   }
   QWidget::keyPressEvent(event);
 }

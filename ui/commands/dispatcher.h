@@ -1,5 +1,5 @@
 // The command dispatcher's tables and the engine entries it calls.  Every
-// command number ends in CZorva7View::ExecuteCommand, which runs the four
+// command number ends in CZorva7View::execute_command, which runs the four
 // tables (three below, the setting toggles in ui/window/dispatch_services.h),
 // then its own cases, and hands every other number to the chart engine.
 #pragma once

@@ -129,31 +129,33 @@ struct DisplayCommandHandlers {
   // A language, a language letter or the text variant: the menus follow.
   static void change_language(CZorva7View& view, COMMAND_RUN& run) {
     DISPATCH.execute_action(view.chart(), run.n, "");
-    view.RebuildMenuBar();
+    view.rebuild_menu_bar();
     run.redraw = 1;
   }
 
   static void open_star_display(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenStarDisplayDialog(view.chart(), &view);
+    run.redraw = open_star_display_dialog(view.chart(), &view);
   }
   static void open_full_data(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenFullDataDialog(view.chart(), &view);
+    run.redraw = open_full_data_dialog(view.chart(), &view);
   }
   static void open_colour_scheme(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenColourSchemeDialog(view.chart(), &view, run.text);
+    run.redraw = open_colour_scheme_dialog(view.chart(), &view, run.text);
   }
-  static void open_legend(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenLegendDialog(view.chart(), &view); }
+  static void open_legend(CZorva7View& view, COMMAND_RUN& run) { run.redraw = open_legend_dialog(view.chart(), &view); }
   static void open_inversion(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenInversionDialog(view.chart(), &view);
+    run.redraw = open_inversion_dialog(view.chart(), &view);
   }
   static void open_measurements(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenMeasurementsDialog(view.chart(), &view);
+    run.redraw = open_measurements_dialog(view.chart(), &view);
   }
-  static void open_formats(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenFormatsDialog(view.chart(), &view); }
+  static void open_formats(CZorva7View& view, COMMAND_RUN& run) {
+    run.redraw = open_formats_dialog(view.chart(), &view);
+  }
   static void open_toolbar(CZorva7View& view, COMMAND_RUN&) {
-    OpenToolbarDialog(&view, [&view] { view.RebuildMenuBar(); });
+    open_toolbar_dialog(&view, [&view] { view.rebuild_menu_bar(); });
   }
-  static void edit_comet_elements(CZorva7View&, COMMAND_RUN& run) { run.redraw = EditCometElements() ? 1 : 0; }
+  static void edit_comet_elements(CZorva7View&, COMMAND_RUN& run) { run.redraw = open_comet_elements_editor() ? 1 : 0; }
 
   // Without a planet's disc there is nothing for the options to change.
   static void edit_planet_options(CZorva7View& view, COMMAND_RUN& run) {
@@ -162,11 +164,11 @@ struct DisplayCommandHandlers {
       run.message = TEXT_PLANET_OPTIONS_NEED_A_PLANET;
       return;
     }
-    run.redraw = EditPlanetOptions(h);
+    run.redraw = open_planet_options_dialog(h);
   }
 
   static void edit_image_options(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = EditImageOptions(view.chart()) == 0 ? 1 : 0;
+    run.redraw = open_image_options_dialog(view.chart()) == 0 ? 1 : 0;
   }
 
   static void edit_user_catalogue_options(CZorva7View& view, COMMAND_RUN& run) { view.user_catalogue_options(run); }
@@ -195,7 +197,7 @@ struct DisplayCommandHandlers {
       const char wanted = chart_param_int(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
       if (wanted != menu_letter()) {
         set_menu_letter(wanted);
-        view.RebuildMenuBar();
+        view.rebuild_menu_bar();
       }
       run.redraw = 1;
     } else if (r < 0) {
@@ -208,7 +210,7 @@ struct DisplayCommandHandlers {
     const char letter = menu_letter();
     if (letter != kNormalMenus && letter != kSecondMenus) return;
     set_menu_letter(letter == kNormalMenus ? kSecondMenus : kNormalMenus);
-    view.RebuildMenuBar();
+    view.rebuild_menu_bar();
   }
 
   static void swap_toolbar_pictures(CZorva7View& view, COMMAND_RUN& run) {
@@ -217,9 +219,9 @@ struct DisplayCommandHandlers {
     } else if (ToolbarMode == 1 && !second_toolbar_set_installed()) {
       run.message = kNoSecondToolbarSet;
     } else if (ToolbarMode == 1 || ToolbarMode == 2) {
-      LoadToolbarBitmap(nullptr);
+      load_toolbar_bitmap(nullptr);
       ToolbarMode = static_cast<uint8_t>(3 - ToolbarMode);
-      view.RebuildMenuBar();
+      view.rebuild_menu_bar();
     }
   }
 
@@ -282,7 +284,7 @@ static_assert(handlers_of_view_family(kDisplayCommands, FAMILY_DISPLAY));
 
 }  // namespace
 
-void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
+void CZorva7View::display_command(COMMAND_RUN& run) {
   if (const DisplayHandler handler = find_command_handler(kDisplayCommands, run.n)) handler(*this, run);
 }
 
@@ -299,7 +301,8 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
         run.message = kNoUserCatalogues;
         break;
       }
-      if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) < 0 || line.empty()) {
+      if (pick_line_from_list_file(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) < 0 ||
+          line.empty()) {
         picked = false;
         done = true;
       }

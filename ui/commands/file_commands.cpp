@@ -188,33 +188,33 @@ void CZorva7View::write_bitmap_file(const std::string& name) {
   int result = 0;
   {
     platform::RasterContext dc(&image_);
-    result = DrawChart(&dc, 0, 0, name.c_str());
+    result = draw_chart(&dc, 0, 0, name.c_str());
   }
   if (result != 0) {
     show_with_name(this, kBitmapFailed, name);
     return;
   }
   store_setting("BMP_PATH", name.c_str());
-  ShowNote(QString::fromStdString(format_text(TEXT_CHART_WRITTEN_TO, "%s", name.c_str()).value_or(name)));
+  show_note(QString::fromStdString(format_text(TEXT_CHART_WRITTEN_TO, "%s", name.c_str()).value_or(name)));
 }
 
 // The file commands, a handler an id.  They are members of a friend of the
 // view, since some draw on the view's image or write it as a bitmap file.
 struct FileCommandHandlers {
-  static void margins(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenMarginsDialog(view.chart(), &view); }
+  static void margins(CZorva7View& view, COMMAND_RUN& run) { run.redraw = open_margins_dialog(view.chart(), &view); }
 
   static void write_postscript_file(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
     std::string name;
-    AskFileName(false, "", "*.ps", name, nullptr);
+    ask_file_name(false, "", "*.ps", name, nullptr);
     if (name.empty()) return;
-    BeginWaitCursor();
+    begin_wait_cursor();
     if (DISPATCH.write_postscript_page(h, name.c_str(), kLandscape) != 0) {
       run.message = kPostScriptFailed;
     } else {
       run.note = format_text(3035, "%s", name.c_str()).value_or(name);
     }
-    SetArrowCursor();
+    set_arrow_cursor();
   }
 
   // The PostScript interpreter writes the page for its printer device into
@@ -222,12 +222,12 @@ struct FileCommandHandlers {
   static void print_through_postscript(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
     std::string name;
-    AskFileName(false, "", "chart.pdf", name, nullptr);
+    ask_file_name(false, "", "chart.pdf", name, nullptr);
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
-    BeginWaitCursor();
+    begin_wait_cursor();
     const int r = DISPATCH.execute_action(h, run.n, name.c_str());
-    SetArrowCursor();
+    set_arrow_cursor();
     if (r > 1) run.message = r;
     else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
   }
@@ -235,7 +235,7 @@ struct FileCommandHandlers {
   static void write_chosen_bitmap_file(CZorva7View& view, COMMAND_RUN&) {
     std::string name;
     const std::string last = setting_text("BMP_PATH");
-    AskFileName(false, "", "*.bmp", name, last.c_str());
+    ask_file_name(false, "", "*.bmp", name, last.c_str());
     if (!name.empty()) view.write_bitmap_file(name);
   }
 
@@ -262,7 +262,7 @@ struct FileCommandHandlers {
     view.fit_image_to_view();
     {
       platform::RasterContext dc(&view.image_);
-      FillFontInfo(&dc, CHART_LOGFONTS[CHART_FONT_SCREEN]);
+      fill_font_info(&dc, CHART_LOGFONTS[CHART_FONT_SCREEN]);
     }
     if (run_font_dialog(CHART_LOGFONTS[CHART_FONT_SCREEN], false, &view)) run.redraw = 1;
   }
@@ -298,7 +298,7 @@ struct FileCommandHandlers {
       start = setting_text("DSS_PATH");
     }
     std::string name;
-    AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
+    ask_file_name(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
     run.message = DISPATCH.execute_action(h, run.n, name.c_str());
@@ -309,7 +309,7 @@ struct FileCommandHandlers {
     const int h = view.chart();
     std::string name;
     const std::string start = setting_text("IMG_PATH");
-    AskFileName(true, "", "*.*", name, start.c_str());
+    ask_file_name(true, "", "*.*", name, start.c_str());
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
     store_setting("IMG_PATH", name.c_str());
@@ -337,17 +337,17 @@ struct FileCommandHandlers {
   // cancelled choice shows nothing.
   static void read_chosen_elements(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    const int r = ChooseMpcorbFile(run.n == CMD_ASTROMETRY ? 1 : 0);
+    const int r = choose_mpcorb_file(run.n == CMD_ASTROMETRY ? 1 : 0);
     if (r > 1) {
       run.message = r;
       return;
     }
     run.redraw = r;
-    if (run.n == CMD_ASTROMETRY && r == 1) ShowHelp("!OBJ1", h, &run.redraw);
+    if (run.n == CMD_ASTROMETRY && r == 1) show_help_topic("!OBJ1", h, &run.redraw);
   }
 
   static void extract_catalogue_field(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenUsnoExtractDialog(view.chart(), &view);
+    run.redraw = open_usno_extract_dialog(view.chart(), &view);
   }
 
   static void install_data(CZorva7View& view, COMMAND_RUN&) { view.install_data_components(); }
@@ -380,7 +380,7 @@ static_assert(handlers_of_view_family(kFileCommands, FAMILY_FILES));
 
 }  // namespace
 
-void CZorva7View::FileCommand(COMMAND_RUN& run) {
+void CZorva7View::file_command(COMMAND_RUN& run) {
   if (const FileHandler handler = find_command_handler(kFileCommands, run.n)) {
     handler(*this, run);
   } else {
@@ -405,7 +405,7 @@ void CZorva7View::install_data_components() {
   // bounds the loop only through the user.
   for (;;) {
     ListDoubleClicked = 0;
-    i = PickLineFromListFile(language_text(kComponentsTitle), "z.nam", line, kComponentColumn, kComponentWidth);
+    i = pick_line_from_list_file(language_text(kComponentsTitle), "z.nam", line, kComponentColumn, kComponentWidth);
     if (!ListDoubleClicked || i < 0) break;
     chosen ^= 1u << (install_item_number(line.c_str()) % 32);
     if (build_install_list(chosen, nullptr, groups) != 0) return;

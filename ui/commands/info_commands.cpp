@@ -143,7 +143,7 @@ constexpr int kVariableStarCatalogue = 0x100A;
 }  // namespace
 
 // The remarks file in the help window after the engine wrote into it.
-void CZorva7View::show_information(COMMAND_RUN& run) { ShowHelp(kRemarksTopic, chart(), &run.redraw); }
+void CZorva7View::show_information(COMMAND_RUN& run) { show_help_topic(kRemarksTopic, chart(), &run.redraw); }
 
 void CZorva7View::note_found_identified() {
   found_text_due_ = true;
@@ -161,9 +161,9 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
   if (found_text_due_) {
     found_text_due_ = false;
     busy_ = 1;
-    BeginWaitCursor();
+    begin_wait_cursor();
     const bool written = DISPATCH.show_remarks(chart()) == 1;
-    SetArrowCursor();
+    set_arrow_cursor();
     busy_ = 0;
     // The found object has no text of its own: the file tells of
     // another, which is not shown as its text.
@@ -181,7 +181,7 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
   return true;
 }
 
-void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
+void CZorva7View::almanac_command(COMMAND_RUN& run) {
   const int h = chart();
   for (const ALMANAC_FIELD& field : kAlmanacFields) {
     if (field.command != run.n || almanac_text_reads(field, run.text)) continue;
@@ -198,9 +198,9 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
   if (auto* arguments = static_cast<int32_t*>(chart_param_ptr(h, PARAM_FOUND_AUX_1))) {
     almanac_arguments(run.n, run.text, arguments);
   }
-  BeginWaitCursor();
+  begin_wait_cursor();
   const int written = DISPATCH.show_remarks(h);
-  SetArrowCursor();
+  set_arrow_cursor();
   if (written == 1) show_information(run);
   busy_ = 0;
 }
@@ -227,15 +227,15 @@ void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
 bool CZorva7View::copy_picked_event_table() {
   if (list_event_tables() <= 0) return false;
   std::string line;
-  if (PickLineFromListFile(language_text(kEventTablesTitle), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
-                           kEventTitleWidth) < 0)
+  if (pick_line_from_list_file(language_text(kEventTablesTitle), EVENT_PICK_LIST, line, EVENT_PICK_TITLE_COLUMN,
+                               kEventTitleWidth) < 0)
     return false;
   size_t end = 0;
   while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
   return copy_event_table(line.substr(0, end).c_str()) == 0;
 }
 
-void CZorva7View::InfoCommand(COMMAND_RUN& run) {
+void CZorva7View::info_command(COMMAND_RUN& run) {
   const int h = chart();
   std::string topic;
   switch (run.n) {
@@ -271,7 +271,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_ALMANAC_MOON_PHASES:
     case CMD_ALMANAC_COMETS:
     case CMD_ALMANAC_ASTEROIDS:
-    case CMD_ALMANAC_EVENTS: AlmanacCommand(run); return;
+    case CMD_ALMANAC_EVENTS: almanac_command(run); return;
     case CMD_DISTANCE_AND_ANGLE: show_distance_and_angle(run); return;
     case CMD_EVENT_TABLES:
       if (!copy_picked_event_table()) return;
@@ -279,7 +279,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
       break;
     case CMD_SATELLITE_PASSES: {
       busy_ = 1;
-      const int r = OpenSatPassDialog(h, this);
+      const int r = open_satellite_pass_dialog(h, this);
       busy_ = 0;
       if (r > 1) run.message = r;
       return;
@@ -290,7 +290,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
       return;
     case CMD_TRACKS:
     case CMD_EPHEMERIS: {
-      const int r = run.n == CMD_TRACKS ? OpenTracksDialog(h, this) : OpenMakeEphemDialog(h, this);
+      const int r = run.n == CMD_TRACKS ? open_tracks_dialog(h, this) : open_make_ephemeris_dialog(h, this);
       if (r > 1) {
         run.message = r;
       } else if (r == 1) {
@@ -298,7 +298,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
       }
       return;
     }
-    case CMD_EPHEMERIS_COLUMNS: OpenEphemColumnsDialog(h, this); return;
+    case CMD_EPHEMERIS_COLUMNS: open_ephemeris_columns_dialog(h, this); return;
     default:
       debug_log("command %d is not an information command\n", run.n);
       return;
@@ -307,18 +307,18 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
   if (topic.empty()) {
     const int32_t type = chart_param_int(h, PARAM_FOUND_TYPE);
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_DATE);
-    BeginWaitCursor();
+    begin_wait_cursor();
     if (DISPATCH.show_remarks(h) == 1) topic = kRemarksTopic;
-    SetArrowCursor();
+    set_arrow_cursor();
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, type);
   }
-  if (!topic.empty()) ShowHelp(topic.c_str(), h, &run.redraw);
+  if (!topic.empty()) show_help_topic(topic.c_str(), h, &run.redraw);
   busy_ = 0;
 }
 
-int CZorva7View::FindObjectByNumber(int code, int prompt) {
+int CZorva7View::find_object_by_number(int code, int prompt) {
   std::string text;
-  if (AskString(text, prompt, prompt + 4000) != 0) return 0;
+  if (ask_string(text, prompt, prompt + 4000) != 0) return 0;
   double position[2] = {0.0, 0.0};
   const int h = chart();
   // A search that identifies what it found itself (a comet, whose orbit it

@@ -40,21 +40,21 @@ QAction* bar_item(QMenuBar* bar, int command) {
 
 }  // namespace
 
-int CZorva7View::RebuildMenuBar() {
+int CZorva7View::rebuild_menu_bar() {
   auto* frame = qobject_cast<QMainWindow*>(window());
   if (!frame) return 0;
   auto* bar = new QMenuBar(frame);
   bar->setNativeMenuBar(false);
-  BuildMenuBar(bar);
-  if (ToolbarMode != 0) AppendToolbarItems(bar);
+  build_menu_bar(bar);
+  if (ToolbarMode != 0) append_toolbar_items(bar);
   install_menu_bar(frame, this, bar);
   scope_menu_bits_ = 0;
-  UpdateScopeMenuItems();
+  update_scope_menu_items();
   bar->update();
   return 0;
 }
 
-int CZorva7View::UpdateScopeMenuItems() {
+int CZorva7View::update_scope_menu_items() {
   const int h = chart();
   int wanted = 0;
   const bool earth_map = chart_param_int(h, PARAM_EARTH_MAP) > 0;

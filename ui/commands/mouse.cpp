@@ -129,7 +129,7 @@ const char* constellation_overlay(int kind) {
 
 }  // namespace
 
-int LookupLegendButton(int id, int* left, int* right, int* middle) {
+int lookup_legend_button(int id, int* left, int* right, int* middle) {
   if (id == kFreeTable) {
     if (ChartButtonTable) MEM_FREE(ChartButtonTable);
     ChartButtonTable = nullptr;
@@ -149,7 +149,7 @@ int LookupLegendButton(int id, int* left, int* right, int* middle) {
   return -1;
 }
 
-void DrawDragRect(platform::DrawContext* dc, const QRect& rect) {
+void draw_drag_rect(platform::DrawContext* dc, const QRect& rect) {
   const platform::Pen old_pen = dc->select_pen(platform::Pen{platform::PenStyle::Solid, 1, kWhite});
   dc->set_raster_op(platform::RasterOp::Xor);
   const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
@@ -162,7 +162,7 @@ void DrawDragRect(platform::DrawContext* dc, const QRect& rect) {
   dc->select_pen(old_pen);
 }
 
-void UpdateCursorReadout(int h, platform::DrawContext* dc, const int* point, double zoom) {
+void update_cursor_readout(int h, platform::DrawContext* dc, const int* point, double zoom) {
   static bool showing_centre = false;
   if (!point && showing_centre) return;
   showing_centre = point == nullptr;
@@ -180,7 +180,7 @@ void UpdateCursorReadout(int h, platform::DrawContext* dc, const int* point, dou
   draw_chart_legend(h, dc, nullptr, position, field);
 }
 
-int PickObjectMenu(int h, const char* description) {
+int pick_object_menu(int h, const char* description) {
   const int type = chart_param_int(h, PARAM_FOUND_TYPE);
   const int hit_kind = chart_param_int(h, PARAM_FOUND_HIT_KIND);
   int labels_text = kOtherLabels;
@@ -216,7 +216,7 @@ int PickObjectMenu(int h, const char* description) {
   return dialog.choose();
 }
 
-int PickedObjectIndex(int h) {
+int picked_object_index(int h) {
   switch (chart_param_int(h, PARAM_FOUND_TYPE)) {
     case FOUND_BODY: return chart_param_int(h, PARAM_FOUND_NUMBER) + 1;
     case FOUND_ASTEROID:
@@ -232,12 +232,12 @@ CZorva7View::CZorva7View(CZorva7Doc* document, QWidget* parent) : CChartView(doc
 
 CZorva7View::~CZorva7View() {
   int left = 0, right = 0, middle = 0;
-  LookupLegendButton(-9999, &left, &right, &middle);
+  lookup_legend_button(-9999, &left, &right, &middle);
 }
 
-void CZorva7View::OnLButtonDown(const QPoint& point) { press_button(kLeftButton, point); }
-void CZorva7View::OnRButtonDown(const QPoint& point) { press_button(kRightButton, point); }
-void CZorva7View::OnMButtonDown(const QPoint& point) { press_button(kMiddleButton, point); }
+void CZorva7View::on_left_button_down(const QPoint& point) { press_button(kLeftButton, point); }
+void CZorva7View::on_right_button_down(const QPoint& point) { press_button(kRightButton, point); }
+void CZorva7View::on_middle_button_down(const QPoint& point) { press_button(kMiddleButton, point); }
 
 void CZorva7View::press_button(int bit, const QPoint& point) {
   pressed_buttons_ |= bit;
@@ -263,7 +263,7 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
       rubber_band_line(dc, outline.left(), outline.top(), outline.right(), outline.bottom());
       rubber_band_line(dc, outline.right(), outline.top(), outline.left(), outline.bottom());
     }
-    DrawDragRect(dc, outline);
+    draw_drag_rect(dc, outline);
     return;
   }
   if (chart_param_int(h, PARAM_OVERLAY_MODE) == kOverlayCircle) {
@@ -274,7 +274,7 @@ void CZorva7View::draw_drag_figure(platform::DrawContext* dc, double& zoom) {
   }
 }
 
-double CZorva7View::TrackDragBox(int x, int y) {
+double CZorva7View::track_drag_box(int x, int y) {
   fit_image_to_view();
   double zoom = 0.0;
   {
@@ -291,40 +291,41 @@ double CZorva7View::TrackDragBox(int x, int y) {
   return zoom;
 }
 
-void CZorva7View::OnMouseMove(const QPoint& point) {
-  const double zoom = pressed_buttons_ ? TrackDragBox(point.x(), point.y()) : 0.0;
+void CZorva7View::on_mouse_move(const QPoint& point) {
+  const double zoom = pressed_buttons_ ? track_drag_box(point.x(), point.y()) : 0.0;
   const int h = chart();
   fit_image_to_view();
   {
     platform::RasterContext dc(&image_);
-    if (!highlight_rect_.isNull()) DrawDragRect(&dc, highlight_rect_);
+    if (!highlight_rect_.isNull()) draw_drag_rect(&dc, highlight_rect_);
     int32_t rect[4] = {0, 0, 0, 0};
     hovered_button_ = get_legend_item_at(h, point.x(), point.y(), rect);
     highlight_rect_ =
         rect[2] > rect[0] && rect[3] > rect[1] ? QRect(QPoint(rect[0], rect[1]), QPoint(rect[2], rect[3])) : QRect();
     const int at[2] = {point.x(), point.y()};
-    UpdateCursorReadout(h, &dc, at, zoom);
-    if (!highlight_rect_.isNull()) DrawDragRect(&dc, highlight_rect_);
+    update_cursor_readout(h, &dc, at, zoom);
+    if (!highlight_rect_.isNull()) draw_drag_rect(&dc, highlight_rect_);
   }
   update();
   last_mouse_point_ = point;
 }
 
-void CZorva7View::OnLButtonUp(const QPoint& point) { release_zoom_button(kLeftButton, point); }
-void CZorva7View::OnMButtonUp(const QPoint& point) { release_zoom_button(kMiddleButton, point); }
+void CZorva7View::on_left_button_up(const QPoint& point) { release_zoom_button(kLeftButton, point); }
+void CZorva7View::on_middle_button_up(const QPoint& point) { release_zoom_button(kMiddleButton, point); }
 
 void CZorva7View::release_zoom_button(int bit, const QPoint& point) {
   if (!pressed_buttons_) return;
   const int h = chart();
   busy_ = 1;
-  double zoom = TrackDragBox(button_down_point_.x(), button_down_point_.y());
+  double zoom = track_drag_box(button_down_point_.x(), button_down_point_.y());
   pressed_buttons_ = 0;
 
   const int item = get_legend_item_at(h, point.x(), point.y(), nullptr);
   hovered_button_ = item;
   if (item != 0) {
     int left = 0, middle = 0;
-    if (LookupLegendButton(item, &left, nullptr, &middle) == 0) post_command(this, bit == kLeftButton ? left : middle);
+    if (lookup_legend_button(item, &left, nullptr, &middle) == 0)
+      post_command(this, bit == kLeftButton ? left : middle);
     // Every way out clears the busy flag, or the timer would stay idle.
     busy_ = 0;
     return;
@@ -342,15 +343,15 @@ void CZorva7View::release_zoom_button(int bit, const QPoint& point) {
     zoom = current - 1.0;
   }
   if (zoom != 0.0) set_zoom(h, zoom, 0);
-  Invalidate();
+  invalidate();
   busy_ = 0;
 }
 
-void CZorva7View::OnRButtonUp(const QPoint& point) {
+void CZorva7View::on_right_button_up(const QPoint& point) {
   const int h = chart();
   const int overlay_mode = chart_param_int(h, PARAM_OVERLAY_MODE);
   if (!pressed_buttons_) return;
-  TrackDragBox(button_down_point_.x(), button_down_point_.y());
+  track_drag_box(button_down_point_.x(), button_down_point_.y());
   pressed_buttons_ = 0;
   busy_ = 1;
 
@@ -358,7 +359,7 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
   const int item = get_legend_item_at(h, point.x(), point.y(), nullptr);
   hovered_button_ = item;
   int right = 0;
-  if (item != 0 && LookupLegendButton(item, nullptr, &right, nullptr) == 0) {
+  if (item != 0 && lookup_legend_button(item, nullptr, &right, nullptr) == 0) {
     post_command(this, right);
   } else {
     double sky[2] = {0.0, 0.0};
@@ -386,7 +387,7 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
 
   if (add_element) {
     std::string text;
-    if (overlay_mode != kOverlayText || AskString(text, kTextPrompt, 0) == 0) {
+    if (overlay_mode != kOverlayText || ask_string(text, kTextPrompt, 0) == 0) {
       const int16_t points[4] = {static_cast<int16_t>(button_down_point_.x()),
                                  static_cast<int16_t>(button_down_point_.y()), static_cast<int16_t>(point.x()),
                                  static_cast<int16_t>(point.y())};
@@ -410,12 +411,12 @@ void CZorva7View::identify(const double sky[2]) {
   int chosen = 0;
   bool first = true;
   do {
-    BeginWaitCursor();
-    RestoreStartDirectory();
+    begin_wait_cursor();
+    restore_start_directory();
     char description[kDescriptionSize] = {};
     get_object_info_at_point(h, sky, 1, description, first ? 0 : 1, sizeof description);
     first = false;
-    SetArrowCursor();
+    set_arrow_cursor();
     const int type = chart_param_int(h, PARAM_FOUND_TYPE);
     const int hit_kind = chart_param_int(h, PARAM_FOUND_HIT_KIND);
 
@@ -425,7 +426,7 @@ void CZorva7View::identify(const double sky[2]) {
       draw_cursor_symbols(h, &dc, 1);
     }
     update();
-    chosen = PickObjectMenu(h, description);
+    chosen = pick_object_menu(h, description);
     {
       platform::RasterContext dc(&image_);
       draw_cursor_symbols(h, &dc, 1);
@@ -435,10 +436,10 @@ void CZorva7View::identify(const double sky[2]) {
     const bool overlay_element = type == FOUND_USER_OVERLAY_ELEMENT;
     if (chosen == kPickMore) {
       if (overlay_element) {
-        const int colour = ChooseColourIndex(this, "@ChangeOvlColor");
+        const int colour = choose_colour_index(this, "@ChangeOvlColor");
         if (colour >= 0) changed = set_overlay_element_colour(h, colour) != 0;
       } else {
-        ExecuteCommand(CMD_OBJECT_MORE, 0);
+        execute_command(CMD_OBJECT_MORE, 0);
       }
     } else if (chosen == kPickNext && overlay_element) {
       changed = set_overlay_element_colour(h, -1) != 0;
@@ -447,42 +448,42 @@ void CZorva7View::identify(const double sky[2]) {
       if (overlay_element) {
         chosen = kPickNext;
       } else if (type == FOUND_GSC_STAR || type == FOUND_TYCHO_STAR) {
-        ExecuteCommand(CMD_STAR_DISPLAY, 0);
+        execute_command(CMD_STAR_DISPLAY, 0);
       } else if (type == FOUND_OVERLAY_ELEMENT) {
         if (const char* name = constellation_overlay(chart_param_int(h, PARAM_FOUND_KIND)))
-          changed = EditOverlayList(name) == 0 || changed;
+          changed = edit_overlay_list(name) == 0 || changed;
       } else if (type == FOUND_USER_CATALOGUE_OBJECT) {
-        ExecuteCommand(CMD_USER_CATALOGUES, 0);
+        execute_command(CMD_USER_CATALOGUES, 0);
       } else if (type == FOUND_IMAGE) {
-        changed = EditImageOptions(h) == 0 || changed;
+        changed = open_image_options_dialog(h) == 0 || changed;
       } else if (type == FOUND_MARKING) {
         const int number = chart_param_int(h, PARAM_FOUND_NUMBER);
         if (number == kCcdFrameNumber) {
-          ExecuteCommand(CMD_CCD_FRAMES, 0);
+          execute_command(CMD_CCD_FRAMES, 0);
         } else {
-          changed = EditMarking(h, number) != 0 || changed;
+          changed = edit_marking(h, number) != 0 || changed;
         }
       } else if (hit_kind >= 0) {
-        changed = EditClassDisplay(h, hit_kind) == 0 || changed;
+        changed = edit_class_display(h, hit_kind) == 0 || changed;
       }
     }
 
     auto* follow = static_cast<int32_t*>(chart_param_ptr(h, PARAM_FOLLOW_OBJECT));
     if (follow && (*follow == -1 || *follow > 0)) {
-      const int picked = PickedObjectIndex(h);
+      const int picked = picked_object_index(h);
       if (picked != 0) *follow = picked;
     }
   } while (chosen == kPickNext);
-  if (changed) ExecuteCommand(CMD_IDENTIFY_REDRAW, 0);
+  if (changed) execute_command(CMD_IDENTIFY_REDRAW, 0);
 }
 
 void CZorva7View::mousePressEvent(QMouseEvent* event) {
   mouse_shift_ = (event->modifiers() & Qt::ShiftModifier) != 0;
   const QPoint point = event->position().toPoint();
   switch (event->button()) {
-    case Qt::LeftButton: OnLButtonDown(point); break;
-    case Qt::RightButton: OnRButtonDown(point); break;
-    case Qt::MiddleButton: OnMButtonDown(point); break;
+    case Qt::LeftButton: on_left_button_down(point); break;
+    case Qt::RightButton: on_right_button_down(point); break;
+    case Qt::MiddleButton: on_middle_button_down(point); break;
     default: QWidget::mousePressEvent(event); return;
   }
   event->accept();
@@ -492,9 +493,9 @@ void CZorva7View::mouseReleaseEvent(QMouseEvent* event) {
   mouse_shift_ = (event->modifiers() & Qt::ShiftModifier) != 0;
   const QPoint point = event->position().toPoint();
   switch (event->button()) {
-    case Qt::LeftButton: OnLButtonUp(point); break;
-    case Qt::RightButton: OnRButtonUp(point); break;
-    case Qt::MiddleButton: OnMButtonUp(point); break;
+    case Qt::LeftButton: on_left_button_up(point); break;
+    case Qt::RightButton: on_right_button_up(point); break;
+    case Qt::MiddleButton: on_middle_button_up(point); break;
     default: QWidget::mouseReleaseEvent(event); return;
   }
   event->accept();
@@ -502,16 +503,16 @@ void CZorva7View::mouseReleaseEvent(QMouseEvent* event) {
 
 void CZorva7View::mouseMoveEvent(QMouseEvent* event) {
   mouse_shift_ = (event->modifiers() & Qt::ShiftModifier) != 0;
-  OnMouseMove(event->position().toPoint());
+  on_mouse_move(event->position().toPoint());
   event->accept();
 }
 
-void CZorva7View::OnMouseWheel(int notches, const QPoint& point) {
+void CZorva7View::on_mouse_wheel(int notches, const QPoint& point) {
   if (notches == 0 || pressed_buttons_) return;
   const int h = chart();
   const double level = chart_param_double(h, PARAM_ZOOM_LEVEL) + notches;
   const double at[2] = {static_cast<double>(point.x()), static_cast<double>(point.y())};
-  if (zoom_about_point(h, std::clamp(level, kLowestZoom, kHighestZoom), at) == 0) Invalidate();
+  if (zoom_about_point(h, std::clamp(level, kLowestZoom, kHighestZoom), at) == 0) invalidate();
 }
 
 void CZorva7View::wheelEvent(QWheelEvent* event) {
@@ -521,7 +522,7 @@ void CZorva7View::wheelEvent(QWheelEvent* event) {
   wheel_delta_ += event->angleDelta().y();
   const int notches = wheel_delta_ / kNotch;
   wheel_delta_ -= notches * kNotch;
-  OnMouseWheel(notches, event->position().toPoint());
+  on_mouse_wheel(notches, event->position().toPoint());
   event->accept();
 }
 

@@ -86,7 +86,7 @@ std::string mark_file_of(const std::vector<std::string>& lines, int entry) {
 
 }  // namespace
 
-void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run) {
+void CZorva7View::overlay_list_follow_up(int k, int& index, std::string& line, COMMAND_RUN& run) {
   const int h = chart();
   const int i = index;
   // None of these rows looks an object up.
@@ -98,7 +98,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         // A new overlay: the engine makes its file and list entry and
         // selects it, when it can.  Nothing stays selected when it cannot,
         // so that the editor's Delete has no overlay to take.
-        if (AskString(name, kNewOverlayPrompt, 0) != 0) return;
+        if (ask_string(name, kNewOverlayPrompt, 0) != 0) return;
         set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
         const int r = DISPATCH.execute_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
         if (r > 1) {
@@ -113,7 +113,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         set_chart_param_int(h, PARAM_OVERLAY_SELECTED, selected);
         name = entry_name(line);
       }
-      OpenOverlayEditor(h, name, this);
+      open_overlay_editor(h, name, this);
       set_chart_param_int(h, PARAM_OVERLAY_MODE, 0);
       run.redraw = 1;
       break;
@@ -156,7 +156,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
   }
 }
 
-void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
+void CZorva7View::overlay_command(COMMAND_RUN& run) {
   const int h = chart();
   switch (run.n) {
     case CMD_OVERLAY_LARGEST_FIELD:
@@ -175,16 +175,16 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       ListTopIndex = 0;
       for (;;) {
         std::string line;
-        if (PickLineFromListFile(language_text(kOverlayListTitle), OVERLAY_LIST_FILE, line, kOverlayListColumn,
-                                 kOverlayListWidth) < 0)
+        if (pick_line_from_list_file(language_text(kOverlayListTitle), OVERLAY_LIST_FILE, line, kOverlayListColumn,
+                                     kOverlayListWidth) < 0)
           break;
-        if (EditOverlayList(line) == 0) run.redraw = 1;
+        if (edit_overlay_list(line) == 0) run.redraw = 1;
       }
       ListTopIndex = -1;
       break;
     }
     case CMD_OVERLAY_COLOUR: {
-      const int colour = ChooseColourIndex(this, "@SelectOvlColorDlg");
+      const int colour = choose_colour_index(this, "@SelectOvlColorDlg");
       if (colour < 0) break;
       const int selected = chart_param_int(h, PARAM_OVERLAY_SELECTED);
       if (selected >= 0 && selected < BUILT_IN_OVERLAYS) {
@@ -199,9 +199,9 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
     }
     case CMD_OVERLAY_EDITOR_APPLY:
       if (OverlayEditorPanel && run.argument >= 0 && run.argument <= 2)
-        run.redraw = OverlayEditorCommand(h, run.argument, this);
+        run.redraw = overlay_editor_command(h, run.argument, this);
       break;
-    case CMD_OVERLAY_LIST: NextMark(run); break;
+    case CMD_OVERLAY_LIST: next_mark(run); break;
     case CMD_SAVE_AS_MARK:
     case CMD_SAVE_MARK_FILE: {
       // Both save the chart as a mark listed under the typed description.
@@ -211,8 +211,8 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       if (run.message == 0) run.note = format_text(3029, "%s", description.c_str()).value_or(description);
       break;
     }
-    case CMD_CCD_FRAMES: ToggleCcdFramePanel(h, this); break;
-    case CMD_CCD_FRAME_PANEL: ApplyCcdFrame(false); break;
+    case CMD_CCD_FRAMES: toggle_ccd_frame_panel(h, this); break;
+    case CMD_CCD_FRAME_PANEL: apply_ccd_frame(false); break;
     case CMD_CCD_FRAME_OPTIONS: {
       // A frame of no size (no camera or field chosen in the panel) would
       // be placed and drawn as nothing.
@@ -221,14 +221,14 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
         run.message = kFrameHasNoSize;
         break;
       }
-      ApplyCcdFrame(true);
+      apply_ccd_frame(true);
       break;
     }
     default: debug_log("command %d: not an overlay command\n", run.n); break;
   }
 }
 
-void CZorva7View::NextMark(COMMAND_RUN& run) {
+void CZorva7View::next_mark(COMMAND_RUN& run) {
   std::FILE* file = platform::open_file(MARK_LIST_FILE, "rb");
   if (!file) return;
   // The count line and the entries; a damaged or short list is walked
@@ -253,7 +253,7 @@ void CZorva7View::NextMark(COMMAND_RUN& run) {
   run.redraw = 1;
 }
 
-void CZorva7View::ApplyCcdFrame(bool at_mouse) {
+void CZorva7View::apply_ccd_frame(bool at_mouse) {
   const int h = chart();
   fit_image_to_view();
   {

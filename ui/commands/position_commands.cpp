@@ -71,28 +71,28 @@ void degrees_at(const std::string& line, size_t a, size_t b, double position[2])
 // panel.
 struct PositionCommandHandlers {
   static void open_user_objects(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenUserObjectDialog(view.chart(), &view);
+    run.redraw = open_user_object_dialog(view.chart(), &view);
   }
 
   // The zoom level, the planet to find and the observer's body.
   static void open_button_grid(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenButtonGridDialog(view.chart(), run.n, &view);
+    run.redraw = open_button_grid_dialog(view.chart(), run.n, &view);
   }
 
   static void open_view_direction(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenHorizonDialog(view.chart(), &view);
+    run.redraw = open_horizon_dialog(view.chart(), &view);
   }
 
-  static void go_to_ra_dec(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.GoToRaDec(); }
+  static void go_to_ra_dec(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.go_to_typed_ra_dec(); }
 
-  static void set_time(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.SetTime(); }
+  static void set_time(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.ask_chart_time(); }
 
   // Altitude and azimuth, ecliptic and galactic positions.
   static void go_to_frame_position(CZorva7View& view, COMMAND_RUN& run) {
-    run.redraw = OpenFramePositionDialog(view.chart(), run.n, &view);
+    run.redraw = open_frame_position_dialog(view.chart(), run.n, &view);
   }
 
-  static void open_site(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenLocationDialog(view.chart(), &view); }
+  static void open_site(CZorva7View& view, COMMAND_RUN& run) { run.redraw = open_location_dialog(view.chart(), &view); }
 
   // The engine reads the typed step; the panel shows the new one.
   static void set_time_step(CZorva7View& view, COMMAND_RUN& run) {
@@ -132,7 +132,8 @@ struct PositionCommandHandlers {
     // the working folder gets its copy first.
     copy_from_data_path(kCountryFile);
     std::string line;
-    if (PickLineFromListFile(language_text(kCountriesTitle), kCountryFile, line, 17, 24) < 0 || line.empty()) return;
+    if (pick_line_from_list_file(language_text(kCountriesTitle), kCountryFile, line, 17, 24) < 0 || line.empty())
+      return;
     // Longitude and latitude follow the country's code from column 3.
     double position[2] = {0.0, 0.0};
     if (line.size() > 3 && std::sscanf(line.c_str() + 3, "%lf %lf", &position[0], &position[1]) != 2) return;
@@ -154,8 +155,8 @@ struct PositionCommandHandlers {
       return;
     }
     std::string line;
-    if (PickLineFromListFile(language_text(map ? kMapObjectsTitle : kChartObjectsTitle), REMARKS_FILE_NAME, line,
-                             map ? 17 : 23, 24) < 0 ||
+    if (pick_line_from_list_file(language_text(map ? kMapObjectsTitle : kChartObjectsTitle), REMARKS_FILE_NAME, line,
+                                 map ? 17 : 23, 24) < 0 ||
         line.empty())
       return;
     double position[2];
@@ -183,7 +184,8 @@ struct PositionCommandHandlers {
     const int h = view.chart();
     HelpTopic = "@TimeZoneDlg";
     std::string line;
-    if (PickLineFromListFile(language_text(kTimeZoneTitle), kTimeZoneFile, line, 17, 80) < 0 || line.empty()) return;
+    if (pick_line_from_list_file(language_text(kTimeZoneTitle), kTimeZoneFile, line, 17, 80) < 0 || line.empty())
+      return;
     double zone = kNoZone;
     std::string name;
     if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
@@ -192,7 +194,7 @@ struct PositionCommandHandlers {
       name.erase(name.find_last_not_of(' ') + 1);
     } else {
       std::string typed;
-      if (AskString(typed, kTimeZonePrompt, kTimeZonePrompt) != 0) return;
+      if (ask_string(typed, kTimeZonePrompt, kTimeZonePrompt) != 0) return;
       zone = std::atof(typed.c_str());
     }
     if (zone <= -99998.0) return;
@@ -204,7 +206,7 @@ struct PositionCommandHandlers {
     }
   }
 
-  static void open_time_step_panel(CZorva7View& view, COMMAND_RUN&) { OpenTimeStepPanel(view.chart(), &view); }
+  static void open_time_step_panel(CZorva7View& view, COMMAND_RUN&) { show_time_step_panel(view.chart(), &view); }
 
   static void apply_time_step_panel(CZorva7View& view, COMMAND_RUN&) {
     view.time_step_panel_action(CommandArgument);
@@ -214,8 +216,8 @@ struct PositionCommandHandlers {
     const int h = view.chart();
     DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
     std::string line, name;
-    if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 && !line.empty() &&
-        AskString(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
+    if (pick_line_from_list_file(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 &&
+        !line.empty() && ask_string(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
       double position[2] = {0.0, 0.0};
       if (DISPATCH.find_in_user_catalogue(line, name.c_str(), position) == 0) {
         DISPATCH.set_chart_centre(h, position, kEquatorial);
@@ -261,7 +263,7 @@ static_assert(handlers_of_view_family(kPositionCommands, FAMILY_POSITION));
 
 }  // namespace
 
-void CZorva7View::PositionCommand(COMMAND_RUN& run) {
+void CZorva7View::position_command(COMMAND_RUN& run) {
   if (const PositionHandler handler = find_command_handler(kPositionCommands, run.n)) handler(*this, run);
 }
 
@@ -314,7 +316,7 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
   if ((argument == TimeStepDialog::STEP_BACK || argument == TimeStepDialog::STEP_FORWARD) && run == 0) {
     // One step back or forward while stopped.
     toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
-    UpdateRealTime();
+    update_real_time();
     toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
   }
 }
@@ -328,9 +330,9 @@ constexpr int kJulianAfterReform = TEXT_JULIAN_AFTER_REFORM;
 constexpr int kGregorianBeforeReform = TEXT_GREGORIAN_BEFORE_REFORM;
 }  // namespace
 
-int CZorva7View::SetTime() {
+int CZorva7View::ask_chart_time() {
   const int h = chart();
-  const int changed = OpenTimeDialog(h, this);
+  const int changed = open_time_dialog(h, this);
   if (changed) {
     // The date is kept; the user learns that its calendar is unusual for it.
     const bool julian = (chart_param_int(h, PARAM_JULIAN_FLAG) & 1) != 0;
@@ -342,7 +344,7 @@ int CZorva7View::SetTime() {
   return changed;
 }
 
-int CZorva7View::GoToRaDec() {
+int CZorva7View::go_to_typed_ra_dec() {
   const int h = chart();
   double centre[2] = {0.0, 0.0};
   if (get_chart_centre(h, centre, 1) != 0) return 0;

@@ -11,7 +11,7 @@
 #include "platform/drawing/raster_context.h"
 #include "ui/commands/view_commands.h"
 
-int CZorva7View::UpdateRealTime() {
+int CZorva7View::update_real_time() {
   if (busy_) return 0;
   const int h = chart();
   const int32_t w = chart_param_int(h, PARAM_ANIM_FLAGS);
@@ -24,7 +24,7 @@ int CZorva7View::UpdateRealTime() {
   busy_ = 1;
   if (step_chart_time(h) != 0) {
     // The chart follows an object: its time was set and it was recentred.
-    Invalidate();
+    invalidate();
   } else {
     fit_image_to_view();
     {

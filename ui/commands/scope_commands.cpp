@@ -91,7 +91,7 @@ struct SCOPE_COMMAND {
 };
 
 void set_up_scope(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& scope) {
-  if (RunScopeXtrolCommand(scope.h, &view)) view.UpdateScopeMenuItems();
+  if (run_telescope_port_command(scope.h, &view)) view.update_scope_menu_items();
 }
 
 // Reads the telescope's position and centres the chart on it, or slews the
@@ -102,7 +102,7 @@ void read_or_slew_scope(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND
     tell_scope_failure(&view, port, type, -1, scope.told);
     return;
   }
-  BeginWaitCursor();
+  begin_wait_cursor();
   double position[2] = {0.0, 0.0};
   int r = 0;
   if (run.n == CMD_SCOPE_READ) {
@@ -117,7 +117,7 @@ void read_or_slew_scope(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND
     r = DISPATCH.slew_scope(port, type, position);
     if (r == 0 && port != 0) run.note = sent_to_scope_note(run.n, port);
   }
-  SetArrowCursor();
+  set_arrow_cursor();
   // An entry of the encoder readings that was cancelled ends the command
   // without a word; a go-to that gives no result (the outside program, the
   // encoder mounts) has nothing to tell.
@@ -127,13 +127,13 @@ void read_or_slew_scope(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND
 
 // The menu bar's hand-pad item lives as long as the pad.
 void toggle_hand_pad(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& scope) {
-  ToggleScopePad(scope.h, &view);
-  view.UpdateScopeMenuItems();
+  toggle_scope_pad(scope.h, &view);
+  view.update_scope_menu_items();
 }
 
 void close_hand_pad(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&) {
-  DeleteScopePad();
-  view.UpdateScopeMenuItems();
+  delete_scope_pad();
+  view.update_scope_menu_items();
 }
 
 // Runs until the user stops the stream; a port that does not open is said
@@ -172,13 +172,13 @@ void set_scope_value(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& s
   if (typed.empty()) {
     const int now = chart_param_int(scope.h, timeout ? PARAM_SCOPE_TIMEOUT : PARAM_SCOPE_TYPE);
     const auto prompt = timeout ? format_text(3076, "%d", now) : format_text(3077, "%d", now);
-    if (AskStringWithPrompt(typed, prompt.value_or(timeout ? "Seconds" : "Type"), nullptr) != 0) return;
+    if (ask_string_with_prompt(typed, prompt.value_or(timeout ? "Seconds" : "Type"), nullptr) != 0) return;
   }
   // The engine takes a value in range, else gives the text that says what
   // it takes.
   const int r = DISPATCH.execute_action(scope.h, run.n, typed.c_str());
   if (r > 1) run.message = r;
-  if (!timeout) view.UpdateScopeMenuItems();
+  if (!timeout) view.update_scope_menu_items();
 }
 
 // What failed, naming the port's device and setting; nothing more when the
@@ -194,7 +194,7 @@ void set_bus_speed(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&) {
   std::string typed = std::to_string(SkyCommBaud);
   const std::string prompt =
       format_text(kBaudPrompt, "%d", SkyCommBaud).value_or("SkyComm baud rate (300 to 115200):");
-  if (AskStringWithPrompt(typed, prompt, nullptr) != 0) return;
+  if (ask_string_with_prompt(typed, prompt, nullptr) != 0) return;
   const std::optional<int> baud = read_baud_rate(typed);
   if (!baud) {
     // The rate in use stays; the user is told the rates there are.
@@ -227,7 +227,7 @@ static_assert(handlers_of_view_family(kScopeCommands, FAMILY_SCOPE));
 
 }  // namespace
 
-void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
+void CZorva7View::scope_command(COMMAND_RUN& run) {
   const int h = chart();
   const SCOPE_COMMAND scope{h, chart_param_int(h, PARAM_SCOPE_PORT), chart_param_int(h, PARAM_SCOPE_TYPE),
                             message_box_count()};

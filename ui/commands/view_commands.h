@@ -1,8 +1,8 @@
 // The chart view with its handlers: the widget of ui/view/chart_view.h and
 // what runs when a command, a key, the mouse or the view's timer reaches it.
 // The main frame makes its view as a CZorva7View; the handlers of the
-// widget (OnCommand, takes_before_shortcuts, OnTimer, RebuildMenuBar,
-// UpdateScopeMenuItems, note_found_identified) are overridden here, and
+// widget (on_command, takes_before_shortcuts, on_timer, rebuild_menu_bar,
+// update_scope_menu_items, note_found_identified) are overridden here, and
 // Qt's key, mouse and wheel events come here.  Each group below lies in the
 // file of ui/commands/ that its comment names.
 #pragma once
@@ -49,22 +49,22 @@ class CZorva7View final : public CChartView {
 
   // The view's command entry: the commands that reach the view; then the
   // framework's own command handling.
-  void OnCommand(int id, const QString& text) override;
+  void on_command(int id, const QString& text) override;
   // Runs one command: the find-by-number, list-pick, ask-first and
   // flag-toggle tables, the view's own cases, else the engine; then the
   // redraw or the message of its result.  argument: the command's argument
   // (CommandArgument of the sender).  0.
-  int ExecuteCommand(int n, int32_t argument);
+  int execute_command(int n, int32_t argument);
 
   // Key handlers: the hotkey table's commands for a typed character (the
   // first match), Alt with a character (the first match; a menu's mnemonic
   // letter, or a character without a hotkey, opens the menu of that letter),
   // a key (with Shift or Ctrl; every match) and Alt with a key (every
   // match).
-  void OnChar(int character);
-  void OnSysChar(int character);
-  void OnKeyDown(int virtual_key, bool shift, bool control);
-  void OnSysKeyDown(int virtual_key);
+  void on_char(int character);
+  void on_system_char(int character);
+  void on_key_down(int virtual_key, bool shift, bool control);
+  void on_system_key_down(int virtual_key);
   // True for a system key that the hotkey table takes before the window's
   // shortcuts (the menu bar's Alt + letter): F10, and Alt with a key or a
   // character that has an entry.
@@ -74,7 +74,7 @@ class CZorva7View final : public CChartView {
 
   // Asks a catalogue number (or name, code -1) with the prompt text, finds
   // the object and centres the chart on it.  1 centred, 0 not.
-  int FindObjectByNumber(int code, int prompt);
+  int find_object_by_number(int code, int prompt);
 
   // Mouse handlers: a press records the point and the button; a move with
   // a button held draws the XOR drag figure (and always highlights the
@@ -82,20 +82,20 @@ class CZorva7View final : public CChartView {
   // release acts: left recentres (a dragged box also zooms to the box),
   // middle zooms out, right identifies (a drag measures the distance or
   // draws an overlay element); a chart button runs its commands instead.
-  void OnLButtonDown(const QPoint& point);
-  void OnRButtonDown(const QPoint& point);
-  void OnMButtonDown(const QPoint& point);
-  void OnMouseMove(const QPoint& point);
-  void OnLButtonUp(const QPoint& point);
-  void OnMButtonUp(const QPoint& point);
-  void OnRButtonUp(const QPoint& point);
+  void on_left_button_down(const QPoint& point);
+  void on_right_button_down(const QPoint& point);
+  void on_middle_button_down(const QPoint& point);
+  void on_mouse_move(const QPoint& point);
+  void on_left_button_up(const QPoint& point);
+  void on_middle_button_up(const QPoint& point);
+  void on_right_button_up(const QPoint& point);
   // Erases the drag figure, moves the drag point to (x, y) and draws the
   // figure again; the zoom level the dragged box asks for, or 0.
-  double TrackDragBox(int x, int y);
+  double track_drag_box(int x, int y);
   // The mouse wheel: one zoom level in (notches > 0, turned away from the
   // user) or out per notch, about the point under the mouse, which keeps its
   // place on the screen.
-  void OnMouseWheel(int notches, const QPoint& point);
+  void on_mouse_wheel(int notches, const QPoint& point);
 
   // ---- view_timer.cpp
 
@@ -103,26 +103,26 @@ class CZorva7View final : public CChartView {
   // the chart's clock or animation step and the telescope marker; then the
   // hover hint of the menu-bar item or chart button under the mouse, shown
   // as its tool tip and in the status bar.
-  void OnTimer(int id) override;
+  void on_timer(int id) override;
   // One step of the chart's clock or animation.  0.
-  int UpdateRealTime();
+  int update_real_time();
   // The hint now shown (empty: none).
   const QString& hover_hint() const { return hint_; }
   // Builds the menu bar from the menu file, with the toolbar buttons when
   // ToolbarMode is not 0.  0.
-  int RebuildMenuBar() override;
+  int rebuild_menu_bar() override;
   // Adds or removes the telescope items of the menu bar.  0.
-  int UpdateScopeMenuItems() override;
+  int update_scope_menu_items() override;
 
   // ---- position_commands.cpp
 
   // Go to an RA/Dec position typed in the position dialog: 1 when the
   // chart was recentred, else 0.
-  int GoToRaDec();
+  int go_to_typed_ra_dec();
   // The chart's date and time in the time dialog: 1 when it was set, else
   // 0.  A date that does not suit the chosen calendar is set and the user
   // is told so.
-  int SetTime();
+  int ask_chart_time();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -134,8 +134,8 @@ class CZorva7View final : public CChartView {
  private:
   // ---- dispatcher.cpp
 
-  // The families of the switch of ExecuteCommand, and its own cases.
-  void ViewCase(COMMAND_RUN& run);
+  // The families of the switch of execute_command, and its own cases.
+  void view_case(COMMAND_RUN& run);
   void list_pick(int k, COMMAND_RUN& run);
   void toggle_flag(int row, COMMAND_RUN& run);
   // For a command whose setting does not show on the chart at once (or
@@ -153,19 +153,19 @@ class CZorva7View final : public CChartView {
 
   // ---- file_commands.cpp
 
-  void FileCommand(COMMAND_RUN& run);
+  void file_command(COMMAND_RUN& run);
   // The file and output commands' helpers.
   void write_bitmap_file(const std::string& name);
   void install_data_components();
 
   // ---- info_commands.cpp
 
-  void InfoCommand(COMMAND_RUN& run);
+  void info_command(COMMAND_RUN& run);
   // The information commands' own steps: whether the information window
   // has a text to show, the almanacs, the distance of the last two objects
   // picked, and the event table the user picks into the remarks file.
   bool information_window_ready(COMMAND_RUN& run);
-  void AlmanacCommand(COMMAND_RUN& run);
+  void almanac_command(COMMAND_RUN& run);
   void show_distance_and_angle(COMMAND_RUN& run);
   bool copy_picked_event_table();
   // The help window of the information and listing commands.
@@ -177,33 +177,33 @@ class CZorva7View final : public CChartView {
 
   // ---- position_commands.cpp
 
-  void PositionCommand(COMMAND_RUN& run);
+  void position_command(COMMAND_RUN& run);
   // Command 2504: what the time-step panel's control `argument` asks for.
   void time_step_panel_action(int32_t argument);
 
   // ---- display_commands.cpp
 
-  void DisplayCommand(COMMAND_RUN& run);
+  void display_command(COMMAND_RUN& run);
   // Commands 2405 and 2502: the display options of user catalogues.
   void user_catalogue_options(COMMAND_RUN& run);
 
   // ---- scope_commands.cpp
 
-  void ScopeCommand(COMMAND_RUN& run);
+  void scope_command(COMMAND_RUN& run);
 
   // ---- overlay_commands.cpp
 
-  void OverlayCommand(COMMAND_RUN& run);
+  void overlay_command(COMMAND_RUN& run);
   // What follows the pick of line `index` (record text `line`) of list-pick
   // row k, 4 to 8: overlays and marks.
-  void OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run);
+  void overlay_list_follow_up(int k, int& index, std::string& line, COMMAND_RUN& run);
   // Command 2313: loads the mark after CurrentMarkIndex in marks.nam (past
   // the last one, the first after the fixed marks).
-  void NextMark(COMMAND_RUN& run);
+  void next_mark(COMMAND_RUN& run);
   // Commands 2013 and 2040: the CCD-frame panel's values into the chart
   // and the shown frames drawn again (XOR) in their new place; at_mouse
   // also moves the frame to the last mouse point and shows it.
-  void ApplyCcdFrame(bool at_mouse);
+  void apply_ccd_frame(bool at_mouse);
 
   // ---- mouse.cpp
 

@@ -88,17 +88,17 @@ std::string hover_hint_text(int left, int right, int middle) {
   return text;
 }
 
-void CZorva7View::OnTimer(int /*id*/) {
+void CZorva7View::on_timer(int /*id*/) {
   const int h = chart();
   bool restored = false;
   if (!busy_) {
     int32_t w = chart_param_int(h, PARAM_ANIM_FLAGS);
     if (w < 0) w = 0;
     if (w & (ANIMATION_ON | kScopeMarker)) {
-      RestoreStartDirectory();
+      restore_start_directory();
       restored = true;
     }
-    if (w & ANIMATION_ON) UpdateRealTime();
+    if (w & ANIMATION_ON) update_real_time();
     // A telescope whose position the user types would ask at every tick:
     // its marker moves only when the user reads it.
     if ((w & kScopeMarker) && !busy_ && chart_param_int(h, PARAM_SCOPE_TYPE) != SCOPE_USER_ENCODERS) {
@@ -120,7 +120,7 @@ void CZorva7View::OnTimer(int /*id*/) {
         if (now >= 0) set_chart_param_int(h, PARAM_ANIM_FLAGS, now & ~static_cast<int32_t>(kScopeMarker));
       }
       busy_ = 0;
-      if (r != 0) Invalidate();
+      if (r != 0) invalidate();
     }
   }
 
@@ -142,7 +142,7 @@ void CZorva7View::OnTimer(int /*id*/) {
     fit_image_to_view();
     {
       platform::RasterContext dc(&image_);
-      UpdateCursorReadout(h, &dc, nullptr, 0);
+      update_cursor_readout(h, &dc, nullptr, 0);
     }
     update();
   }
@@ -152,9 +152,9 @@ void CZorva7View::OnTimer(int /*id*/) {
   if (item >= 1 && action) {
     left = right = middle = menu_item_command(action);
   } else if (hovered_button_ != 0) {
-    if (LookupLegendButton(hovered_button_, &left, &right, &middle) != 0) left = right = middle = 0;
+    if (lookup_legend_button(hovered_button_, &left, &right, &middle) != 0) left = right = middle = 0;
   }
-  if (left != 0 && !restored) RestoreStartDirectory();
+  if (left != 0 && !restored) restore_start_directory();
   show_hint(item, QString::fromStdString(hover_hint_text(left, right, middle)));
   hint_item_ = item;
   hint_button_ = hovered_button_;

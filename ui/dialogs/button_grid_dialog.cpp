@@ -120,7 +120,7 @@ int ButtonGridDialog::run() {
   result = -1;
   const char* saved_topic = HelpTopic;
   HelpTopic = mode == 0 ? "@SelLevelDlg" : mode == 1 ? "@FindPlDlg" : "@HomeDlg";
-  CentreDialogOnParent(this, grid_place[0], grid_place[1]);
+  centre_dialog_on_parent(this, grid_place[0], grid_place[1]);
   if (auto* button = findChild<QPushButton*>(QString::number(kFirstGridButton + current))) button->setFocus();
   DIALOG_REQUEST request;
   request.dialog = HelpTopic;
@@ -144,7 +144,7 @@ int ButtonGridDialog::run() {
   return result;
 }
 
-int OpenButtonGridDialog(int h, int command, QWidget* parent) {
+int open_button_grid_dialog(int h, int command, QWidget* parent) {
   constexpr int kZoomCommand = 19, kGoToBodyCommand = 29, kHomeCommand = 106;
   constexpr int kBodyCatalogue = 4142;
   int mode = 0, current = -1;

@@ -26,4 +26,4 @@ class ButtonGridDialog final : public QDialog {
 // The opener of commands 19, 29 and 106 (the button grid) on chart h: 1 when
 // the chart changed and wants a redraw, 0 otherwise, or a language text to
 // show (above 1).
-int OpenButtonGridDialog(int h, int command, QWidget* parent);
+int open_button_grid_dialog(int h, int command, QWidget* parent);

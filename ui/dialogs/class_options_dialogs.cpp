@@ -87,7 +87,7 @@ MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent
   on_init = [this](FormDialog&) {
     if (asteroid) {
       adjustSize();
-      PlaceDialog(this, kOptionsPlaceSlot, 1);
+      place_dialog(this, kOptionsPlaceSlot, 1);
       if (label_style >= 0 && label_style <= 2) set_check(551 + label_style, true);
       set_check(kMpcorb, use_mpcorb);
       std::FILE* mpcorb = open_mpcorb();
@@ -101,17 +101,17 @@ MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent
     opened_ = true;
   };
   on_change = [this](FormDialog&, int id) {
-    PlaceDialog(this, kOptionsPlaceSlot, 0);
+    place_dialog(this, kOptionsPlaceSlot, 0);
     if (id == kLineCheck) set_days_state();
     if (id == kMpcorb && asteroid && opened_) DISPATCH.execute_action(document_chart(), kMpcorbCommand, "");
   };
   on_button = [this](FormDialog&, int id) {
-    PlaceDialog(this, kOptionsPlaceSlot, 0);
+    place_dialog(this, kOptionsPlaceSlot, 0);
     if (id == kChooseMpcorb) {
-      const int r = ChooseMpcorbFile(0);
+      const int r = choose_mpcorb_file(0);
       if (r > 1) tell(this, language_text(r));
     }
-    if (id == kEditElements) EditCometElements();
+    if (id == kEditElements) open_comet_elements_editor();
   };
   on_ok = [this](FormDialog&) {
     double d = days;
@@ -132,7 +132,7 @@ void MinorBodyOptionsDialog::set_days_state() {
   enable(kDaysLabel, on);
 }
 
-int EditAsteroidOptions(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag) {
+int edit_asteroid_options(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag) {
   MinorBodyOptionsDialog dialog(true, parent);
   dialog.label_style = label_style;
   dialog.days = line_days;
@@ -145,7 +145,7 @@ int EditAsteroidOptions(QWidget* parent, int& label_style, double& line_days, bo
   return IDOK;
 }
 
-int EditCometOptions(QWidget* parent, double& line_days, bool& line_shown) {
+int edit_comet_options(QWidget* parent, double& line_days, bool& line_shown) {
   MinorBodyOptionsDialog dialog(false, parent);
   dialog.days = line_days;
   dialog.line_shown = line_shown;
@@ -183,7 +183,7 @@ GalaxyClusterOptionsDialog::GalaxyClusterOptionsDialog(QWidget* parent) : FormDi
   };
 }
 
-int EditGalaxyClusterOptions(QWidget* parent, int& choice) {
+int edit_galaxy_cluster_options(QWidget* parent, int& choice) {
   // The class dialog passes the setting less one.
   GalaxyClusterOptionsDialog dialog(parent);
   dialog.choice = choice + 1;

@@ -30,6 +30,6 @@ class GalaxyClusterOptionsDialog final : public FormDialog {
 };
 
 // The openers; IDOK or IDCANCEL, the values in and out.
-int EditAsteroidOptions(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag);
-int EditCometOptions(QWidget* parent, double& line_days, bool& line_shown);
-int EditGalaxyClusterOptions(QWidget* parent, int& choice);
+int edit_asteroid_options(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag);
+int edit_comet_options(QWidget* parent, double& line_days, bool& line_shown);
+int edit_galaxy_cluster_options(QWidget* parent, int& choice);

@@ -44,7 +44,7 @@ constexpr int kSwatchHeight = 24;
 
 }  // namespace
 
-void PaintColorSwatch(QWidget* control, uint32_t colour) {
+void paint_color_swatch(QWidget* control, uint32_t colour) {
   if (!control) return;
   auto* painter = control->findChild<SwatchPainter*>(QString(), Qt::FindDirectChildrenOnly);
   if (!painter) {
@@ -56,12 +56,12 @@ void PaintColorSwatch(QWidget* control, uint32_t colour) {
   control->update();
 }
 
-void PaintSwatchIndex(QWidget* control, uint32_t colour, int index) {
+void paint_swatch_index(QWidget* control, uint32_t colour, int index) {
   if (!control) return;
   if (colour == SWATCH_FROM_PALETTE) {
     colour = index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0u;
   }
-  PaintColorSwatch(control, colour);
+  paint_color_swatch(control, colour);
 }
 
 // ---------------------------------------------------------------- the colour pickers
@@ -95,13 +95,14 @@ int color_dlg_place[2] = {-1, 0};
 
 }  // namespace
 
-int ChooseColourIndex(QWidget* parent, const char* topic) {
+int choose_colour_index(QWidget* parent, const char* topic) {
   const DIALOG_FORM form = color_dlg_form(topic);
   FormDialog dialog(form, parent);
   dialog.use_own_place(color_dlg_place, false);
   int result = -1;
   dialog.on_init = [](FormDialog& d) {
-    for (int id = kFirstSwatch; id <= kLastSwatch; ++id) PaintSwatchIndex(d.control(id), SWATCH_FROM_PALETTE, id - 187);
+    for (int id = kFirstSwatch; id <= kLastSwatch; ++id)
+      paint_swatch_index(d.control(id), SWATCH_FROM_PALETTE, id - 187);
   };
   dialog.on_button = [&result](FormDialog& d, int id) {
     if (id < kFirstSwatch || id > kLastSwatch) return;
@@ -112,7 +113,7 @@ int ChooseColourIndex(QWidget* parent, const char* topic) {
   return result;
 }
 
-bool ChooseSystemColour(QWidget* parent, uint32_t& colour) {
+bool choose_system_colour(QWidget* parent, uint32_t& colour) {
   DIALOG_REQUEST request;
   request.dialog = "@SystemColorDlg";
   const QColor start(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
@@ -168,15 +169,15 @@ ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : FormDialog(COLOR_SCHEM
     if (scheme >= 0 && scheme <= 4) set_check(kSchemeRadio + scheme, true);
     set_check(501, check_501);
     set_check(502, check_502);
-    for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(kSchemeSwatches[k]), colours[k], 0);
+    for (int k = 0; k < 3; ++k) paint_swatch_index(control(kSchemeSwatches[k]), colours[k], 0);
     // The slot keeps the place where the dialog opened.
     adjustSize();
-    PlaceDialog(this, kSchemePlaceSlot, 1);
+    place_dialog(this, kSchemePlaceSlot, 1);
   };
   on_button = [this](FormDialog&, int id) {
     for (int k = 0; k < 3; ++k) {
       if (kSchemeSwatches[k] != id) continue;
-      if (ChooseSystemColour(this, colours[k])) PaintSwatchIndex(control(id), colours[k], 0);
+      if (choose_system_colour(this, colours[k])) paint_swatch_index(control(id), colours[k], 0);
     }
   };
   on_ok = [this](FormDialog&) {
@@ -203,7 +204,7 @@ enum : int {
 
 }  // namespace
 
-int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
+int open_colour_scheme_dialog(int h, QWidget* parent, std::string& command_text) {
   ColourSchemeDialog dialog(parent);
   dialog.scheme = chart_param_int(h, kColourMode);
   const int32_t mode2 = chart_param_int(h, kColourMode2);

@@ -10,23 +10,23 @@
 
 class QWidget;
 
-// A colour stands for "the palette entry" in PaintSwatchIndex.
+// A colour stands for "the palette entry" in paint_swatch_index.
 constexpr uint32_t SWATCH_FROM_PALETTE = 0xFFFFFFFFu;
 
 // Paints a solid swatch of colour (0x00BBGGRR) framed in black over the
 // push button, after the button has drawn itself, from now on.
-void PaintColorSwatch(QWidget* control, uint32_t colour);
+void paint_color_swatch(QWidget* control, uint32_t colour);
 // The same with colour SWATCH_FROM_PALETTE meaning entry `index` of the
 // display palette; nothing when there is no control.
-void PaintSwatchIndex(QWidget* control, uint32_t colour, int index);
+void paint_swatch_index(QWidget* control, uint32_t colour, int index);
 
 // The 16-colour picker: the chosen palette entry, or -1 when it was
 // cancelled.  topic: the help topic while it runs.
-int ChooseColourIndex(QWidget* parent, const char* topic = "@ColorDlg");
+int choose_colour_index(QWidget* parent, const char* topic = "@ColorDlg");
 // The system colour dialog started at colour (0x00BBGGRR): true with the
 // chosen colour in colour, false (colour unchanged) when cancelled.  A
 // script answers it with the colour as "#RRGGBB" in its text.
-bool ChooseSystemColour(QWidget* parent, uint32_t& colour);
+bool choose_system_colour(QWidget* parent, uint32_t& colour);
 
 // The colour scheme.
 class ColourSchemeDialog final : public FormDialog {
@@ -43,4 +43,4 @@ class ColourSchemeDialog final : public FormDialog {
 // dialog's parent: 1 when the chart changed and wants a redraw, 0 when the
 // dialog was cancelled.  command_text: the command's text buffer, which
 // command 147 may use.
-int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text);
+int open_colour_scheme_dialog(int h, QWidget* parent, std::string& command_text);

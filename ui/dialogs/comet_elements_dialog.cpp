@@ -275,10 +275,10 @@ constexpr int kCometListWidth = 42;
 
 }  // namespace
 
-bool EditCometElements() {
+bool open_comet_elements_editor() {
   HelpTopic = "@SelectAddCometDlg";
   std::string line;
-  const int index = PickLineFromListFile(language_text(kCometListTitle), kCometFile, line, 0, kCometListWidth);
+  const int index = pick_line_from_list_file(language_text(kCometListTitle), kCometFile, line, 0, kCometListWidth);
   HelpTopic = nullptr;
   if (index < 0 || line.empty()) return false;
   CometElementsDialog dialog(main_window());

@@ -31,4 +31,4 @@ class CometElementsDialog final : public FormDialog {
 // The element editor: the list of "comets.dat" picks a record (or a "(new
 // ...)" line for a new one), whose dialog saves or deletes it.  True when
 // the element file was changed.
-bool EditCometElements();
+bool open_comet_elements_editor();

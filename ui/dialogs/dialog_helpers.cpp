@@ -54,7 +54,7 @@ QWidget* main_window() {
 
 // ---------------------------------------------------------------- shared pieces
 
-int ObjectClassName(int object_class, std::string& out) {
+int object_class_name(int object_class, std::string& out) {
   int n = -1;
   if (object_class >= 0 && object_class <= 10) {
     n = TEXT_OBJECT_CLASS_LABELS_FIRST + object_class;

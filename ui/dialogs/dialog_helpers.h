@@ -30,7 +30,7 @@ void tell(QWidget* owner, const std::string& text);
 // Object class 0..14's name (its language text without the last four
 // characters and without marks) into out; the text number, or -1 (out
 // untouched) for another class.
-int ObjectClassName(int object_class, std::string& out);
+int object_class_name(int object_class, std::string& out);
 
 // A magnitude in tenths as the dialogs show it: one decimal and its sign
 // (123 "12.3", -5 "-0.5").

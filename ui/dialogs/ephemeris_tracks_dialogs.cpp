@@ -99,7 +99,7 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPH
   };
 }
 
-int OpenEphemColumnsDialog(int h, QWidget* parent) {
+int open_ephemeris_columns_dialog(int h, QWidget* parent) {
   EphemerisColumnsDialog dialog(parent);
   dialog.mask = static_cast<uint32_t>(chart_param_int(h, PARAM_EPHEM_COLUMNS));
   dialog.value = chart_param_int(h, PARAM_EPHEM_VALUE_2) * 0.01;
@@ -140,7 +140,7 @@ std::string time_step_text(int h) {
 // The ephemeris or the pass list in the help window.
 void show_object_text(int h) {
   int changed = 0;
-  ShowHelp("!OBJ1", h, &changed);
+  show_help_topic("!OBJ1", h, &changed);
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ MakeEphemerisDialog::MakeEphemerisDialog(int h, QWidget* parent) : FormDialog(MA
     set_text(472, std::to_string(count));
   };
   on_button = [this, h](FormDialog&, int id) {
-    if (id == 325) OpenEphemColumnsDialog(h, this);
+    if (id == 325) open_ephemeris_columns_dialog(h, this);
   };
   on_ok = [this](FormDialog&) {
     int n = 0;
@@ -162,7 +162,7 @@ MakeEphemerisDialog::MakeEphemerisDialog(int h, QWidget* parent) : FormDialog(MA
   };
 }
 
-int OpenMakeEphemDialog(int h, QWidget* parent) {
+int open_make_ephemeris_dialog(int h, QWidget* parent) {
   if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   MakeEphemerisDialog dialog(h, parent);
   dialog.step = time_step_text(h);
@@ -170,9 +170,9 @@ int OpenMakeEphemDialog(int h, QWidget* parent) {
   if (dialog.run() != IDOK) return 0;
   set_chart_param_int(h, PARAM_ANIM_COUNT_1, dialog.count);
   DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
-  BeginWaitCursor();
+  begin_wait_cursor();
   const int r = DISPATCH.make_ephemeris(h, 1, dialog.count);
-  SetArrowCursor();
+  set_arrow_cursor();
   if (r != 0) return kEphemerisFailed;
   show_object_text(h);
   return 0;
@@ -222,7 +222,7 @@ TracksDialog::TracksDialog(QWidget* parent) : FormDialog(TRACKS_FORM, parent) {
     set_text(474, std::to_string(label_frequency));
     set_check(501, index_marks);
     set_check(502, labels);
-    PaintSwatchIndex(control(187), SWATCH_FROM_PALETTE, colour);
+    paint_swatch_index(control(187), SWATCH_FROM_PALETTE, colour);
     set_state();
   };
   on_change = [this](FormDialog&, int id) {
@@ -230,10 +230,10 @@ TracksDialog::TracksDialog(QWidget* parent) : FormDialog(TRACKS_FORM, parent) {
   };
   on_button = [this](FormDialog&, int id) {
     if (id == 187) {
-      const int chosen = ChooseColourIndex(this);
+      const int chosen = choose_colour_index(this);
       if (chosen >= 0) {
         colour = chosen;
-        PaintSwatchIndex(control(187), SWATCH_FROM_PALETTE, colour);
+        paint_swatch_index(control(187), SWATCH_FROM_PALETTE, colour);
       }
     } else if (id == kAddTrack || id == kClearTracks) {
       ended_with = id;
@@ -265,7 +265,7 @@ void TracksDialog::set_state() {
   enable(kClearTracks, platform::path_exists(TRACK_OVERLAY_FILE));
 }
 
-int OpenTracksDialog(int h, QWidget* parent) {
+int open_tracks_dialog(int h, QWidget* parent) {
   if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   if (!colours) return 0;
@@ -292,9 +292,9 @@ int OpenTracksDialog(int h, QWidget* parent) {
   set_chart_param_int(h, PARAM_ANIM_COUNT_2, dialog.steps);
   DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
   if (dialog.ended_with == kAddTrack) {
-    BeginWaitCursor();
+    begin_wait_cursor();
     const int made = DISPATCH.make_ephemeris(h, 0, dialog.steps);
-    SetArrowCursor();
+    set_arrow_cursor();
     if (made != 0) return kEphemerisFailed;
   }
   return 1;

@@ -27,8 +27,8 @@ class MakeEphemerisDialog final : public FormDialog {
 // The openers of commands 2135 (ephemeris columns) and 190 (ephemeris) on
 // chart h: 1 when the chart changed and wants a redraw, 0 otherwise, or a
 // language text to show (above 1).
-int OpenEphemColumnsDialog(int h, QWidget* parent);
-int OpenMakeEphemDialog(int h, QWidget* parent);
+int open_ephemeris_columns_dialog(int h, QWidget* parent);
+int open_make_ephemeris_dialog(int h, QWidget* parent);
 
 class TracksDialog final : public FormDialog {
  public:
@@ -48,4 +48,4 @@ class TracksDialog final : public FormDialog {
 
 // The opener of command 189 (tracks) on chart h: 1 when the chart changed
 // and wants a redraw, 0 otherwise, or a language text to show (above 1).
-int OpenTracksDialog(int h, QWidget* parent);
+int open_tracks_dialog(int h, QWidget* parent);

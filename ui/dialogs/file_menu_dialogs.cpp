@@ -23,9 +23,9 @@
 #include "ui/forms/message_box.h"
 #include "ui/view/chart_view.h"
 
-int ChooseMpcorbFile(int which) {
+int choose_mpcorb_file(int which) {
   std::string path;
-  AskFileName(true, "", "*.*", path, get_setting("MPC_PATH"));
+  ask_file_name(true, "", "*.*", path, get_setting("MPC_PATH"));
   if (path.empty()) return 0;
   std::FILE* file = platform::open_regular_file(path, "rb");
   if (!file) {
@@ -49,7 +49,7 @@ constexpr uint8_t kTrueTypeOnly = 7, kProofQuality = 2;
 
 }  // namespace
 
-void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font) {
+void fill_font_info(platform::DrawContext* dc, CHART_LOGFONT& font) {
   static_assert(sizeof(CHART_LOGFONT) == 60, "the font record the font dialog starts from");
   CHART_LOGFONT empty{};
   if (!dc || std::memcmp(&font, &empty, sizeof font) != 0) return;
@@ -138,7 +138,7 @@ PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : FormDialog(MARGINS_FOR
   };
 }
 
-int OpenMarginsDialog(int h, QWidget* parent) {
+int open_margins_dialog(int h, QWidget* parent) {
   auto* margins = static_cast<int32_t*>(chart_param_ptr(h, PARAM_PRINT_MARGINS));
   if (!margins) {
     debug_log("print margins: chart %d has none\n", h);

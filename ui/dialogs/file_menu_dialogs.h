@@ -19,12 +19,12 @@ class DrawContext;
 // "comets.dat").  1 done; 0 cancelled, or the file does not open (which it
 // says itself, with the file named); else the engine's message text of the
 // failed command.
-int ChooseMpcorbFile(int which);
+int choose_mpcorb_file(int which);
 
 // Fills a font record that is all zeros from the font of the drawing
 // context (face, height, weight), for the font dialog to start from; a
 // record that holds anything is left alone.
-void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font);
+void fill_font_info(platform::DrawContext* dc, CHART_LOGFONT& font);
 
 // The four print margins and the side labels.
 class PrintMarginsDialog final : public FormDialog {
@@ -36,4 +36,4 @@ class PrintMarginsDialog final : public FormDialog {
 };
 
 // The opener of command 2022 (print margins): 0, the chart is not redrawn.
-int OpenMarginsDialog(int h, QWidget* parent);
+int open_margins_dialog(int h, QWidget* parent);

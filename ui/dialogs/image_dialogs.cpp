@@ -200,11 +200,11 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM
     }
     set_items(kCameras, names);
     set_selection(kCameras, chosen);
-    PaintSwatchIndex(control(kColour), SWATCH_FROM_PALETTE, colour);
+    paint_swatch_index(control(kColour), SWATCH_FROM_PALETTE, colour);
     refresh_camera(true);
   };
   on_change = [this](FormDialog&, int id) {
-    PlaceDialog(this, kCcdPlaceSlot, 0);
+    place_dialog(this, kCcdPlaceSlot, 0);
     if (id == kCameras) {
       refresh_camera(false);
     } else if (id == kFramesShown || id == kCheck238 || id == kFrameOn) {
@@ -213,17 +213,17 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM
     }
   };
   on_button = [this](FormDialog&, int id) {
-    PlaceDialog(this, kCcdPlaceSlot, 0);
+    place_dialog(this, kCcdPlaceSlot, 0);
     if (id == kTurnLeft || id == kTurnRight) {
       exchange();
       rotation = ((rotation + (id == kTurnLeft ? 5 : -5)) % 360 + 360) % 360;
       set_text(kRotation, std::to_string(rotation));
       post_to_main(kFrameChanged);
     } else if (id == kColour) {
-      const int chosen = ChooseColourIndex(this, "@ColorDlg");
+      const int chosen = choose_colour_index(this, "@ColorDlg");
       if (chosen >= 0) {
         colour = chosen;
-        PaintSwatchIndex(control(kColour), SWATCH_FROM_PALETTE, colour);
+        paint_swatch_index(control(kColour), SWATCH_FROM_PALETTE, colour);
         refresh_camera(false);
       }
     }
@@ -298,7 +298,7 @@ void CcdFrameDialog::copy_to_chart(int chart) const {
   set_chart_param_int(chart, PARAM_CCD_FRAME_FLAGS, frame_on ? flags | 1 : flags & ~1);
 }
 
-int ToggleCcdFramePanel(int h, QWidget* parent) {
+int toggle_ccd_frame_panel(int h, QWidget* parent) {
   if (CcdFramePanel) {
     CcdFramePanel->deleteLater();
     CcdFramePanel = nullptr;
@@ -383,7 +383,7 @@ void UsnoExtractionDialog::show_discs() {
   set_text(kUnits, language_text(TEXT_ARCMINUTES));
 }
 
-int OpenUsnoExtractDialog(int h, QWidget* parent) {
+int open_usno_extract_dialog(int h, QWidget* parent) {
   UsnoExtractionDialog dialog(parent);
   char number[64];
   std::snprintf(number, sizeof number, "%.1lf", chart_param_double(h, PARAM_USNO_A_VALUE_2));
@@ -425,7 +425,7 @@ constexpr int32_t kImagesShown = 0x10;
 
 }  // namespace
 
-int EditImageOptions(int h) {
+int open_image_options_dialog(int h) {
   auto* limits = static_cast<double*>(chart_param_ptr(h, PARAM_DISPLAY_LIMITS));
   if (!limits) return -1;
   ImageOptionsDialog dialog(main_window());

@@ -57,7 +57,7 @@ class CcdFrameDialog final : public FormDialog {
 
 // Command 145: opens the CCD-frame panel on chart h when none is open,
 // else closes it.  1 opened, 0 closed.
-int ToggleCcdFramePanel(int h, QWidget* parent);
+int toggle_ccd_frame_panel(int h, QWidget* parent);
 
 class UsnoExtractionDialog final : public FormDialog {
  public:
@@ -71,8 +71,8 @@ class UsnoExtractionDialog final : public FormDialog {
 
 // Command 2057 on chart h: 1 (redraw) after the extraction ran, with its
 // message shown; 0 when cancelled.
-int OpenUsnoExtractDialog(int h, QWidget* parent);
+int open_usno_extract_dialog(int h, QWidget* parent);
 
 // The image options (Display, Image options) of chart h: 0 accepted, -1
 // cancelled.
-int EditImageOptions(int h);
+int open_image_options_dialog(int h);

@@ -120,7 +120,7 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
   on_button = [this](FormDialog&, int id) {
     if (id == kAddCaption) {
       std::string caption;
-      if (AskString(caption, kCaptionPrompt, kCaptionPrompt) == 0) add_chart_caption(chart_, caption.c_str());
+      if (ask_string(caption, kCaptionPrompt, kCaptionPrompt) == 0) add_chart_caption(chart_, caption.c_str());
     } else if (id == kClearCaptions) {
       const int r = add_chart_caption(chart_, nullptr);
       if (r > 0) tell(this, language_text(r));
@@ -140,7 +140,7 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
   };
 }
 
-int OpenLegendDialog(int h, QWidget* parent) {
+int open_legend_dialog(int h, QWidget* parent) {
   LegendDialog dialog(h, parent);
   dialog.mask = static_cast<uint32_t>(chart_param_int(h, PARAM_LEGEND_FLAGS));
   const int32_t layout = chart_param_int(h, PARAM_LEGEND_VALUE_2);
@@ -202,13 +202,13 @@ MeasurementsDialog::MeasurementsDialog(QWidget* parent) : FormDialog(MEASUREMENT
     const int k = id - kFirstMarkingCheck;
     if (*showing || k < 0 || k >= MARKINGS) return;
     const char* topic = HelpTopic;
-    EditMarking(document_chart(), k);
+    edit_marking(document_chart(), k);
     HelpTopic = topic;
     show_state(k);
   };
 }
 
-int OpenMeasurementsDialog(int /*h*/, QWidget* parent) {
+int open_measurements_dialog(int /*h*/, QWidget* parent) {
   MeasurementsDialog dialog(parent);
   return dialog.run() == IDOK ? 1 : 0;
 }
@@ -300,7 +300,7 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
     check_radio(*this, kFirstStyle, 4, style);
     check_radio(*this, kFirstDrawing, DRAWINGS, drawing - MARKING_STYLE_CROSSES);
     set_check(kOnOff, on);
-    PaintSwatchIndex(control(kGridColour), SWATCH_FROM_PALETTE, colour);
+    paint_swatch_index(control(kGridColour), SWATCH_FROM_PALETTE, colour);
     *showing = false;
   };
   on_change = [this, showing](FormDialog&, int id) {
@@ -328,10 +328,10 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
   };
   on_button = [this](FormDialog&, int id) {
     if (id != kGridColour) return;
-    const int chosen = ChooseColourIndex(this, "@ColorDlg");
+    const int chosen = choose_colour_index(this, "@ColorDlg");
     if (chosen >= 0) {
       colour = chosen;
-      PaintSwatchIndex(control(kGridColour), SWATCH_FROM_PALETTE, colour);
+      paint_swatch_index(control(kGridColour), SWATCH_FROM_PALETTE, colour);
     }
   };
   on_ok = [this](FormDialog&) {
@@ -418,7 +418,7 @@ int edit_grid(int h, int k, int32_t record[8], double year) {
 
 }  // namespace
 
-int EditMarking(int h, int k) {
+int edit_marking(int h, int k) {
   const char* topic = HelpTopic;
   int32_t record[8] = {};
   const double year = get_marking(h, k, record);
@@ -589,7 +589,7 @@ void FormatsDialog::show_example() {
   set_text(kExample, trimmed_right(language_text(TEXT_EXAMPLE_LABEL)) + "  " + ra + "  " + dec);
 }
 
-int OpenFormatsDialog(int h, QWidget* parent) {
+int open_formats_dialog(int h, QWidget* parent) {
   FormatsDialog dialog(parent);
   const uint32_t word = static_cast<uint32_t>(chart_param_int(h, PARAM_FORMAT_FLAGS_1));
   const uint32_t ra_bits = (word >> RA_STYLE_SHIFT) & 0x13;
@@ -687,7 +687,7 @@ InversionDialog::InversionDialog(QWidget* parent) : FormDialog(INV_FORM, parent)
   };
 }
 
-int OpenInversionDialog(int h, QWidget* parent) {
+int open_inversion_dialog(int h, QWidget* parent) {
   InversionDialog dialog(parent);
   dialog.inversion = chart_param_int(h, PARAM_INVERSION);
   dialog.zenith = chart_param_int(h, PARAM_ZENITH_MODE);

@@ -113,11 +113,11 @@ class InversionDialog final : public FormDialog {
 
 // The openers of commands 144 (legend), 148 (markings), 2509 (formats) and
 // 146 (orientation) on chart h: 1 when the chart wants a redraw, else 0.
-int OpenLegendDialog(int h, QWidget* parent);
-int OpenMeasurementsDialog(int h, QWidget* parent);
-int OpenFormatsDialog(int h, QWidget* parent);
-int OpenInversionDialog(int h, QWidget* parent);
+int open_legend_dialog(int h, QWidget* parent);
+int open_measurements_dialog(int h, QWidget* parent);
+int open_formats_dialog(int h, QWidget* parent);
+int open_inversion_dialog(int h, QWidget* parent);
 
 // The dialog of marking n (0..10) of chart h: 1 when it was changed (OK),
 // else 0.  The help topic is the same afterwards.
-int EditMarking(int h, int n);
+int edit_marking(int h, int n);

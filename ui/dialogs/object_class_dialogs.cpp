@@ -108,22 +108,22 @@ ObjectClassDialog::ObjectClassDialog(QWidget* parent) : FormDialog(OBJ_CLASS_FOR
     for (int id : {kShowLow, kShowHigh, kShowLowLabel, kShowHighLabel}) enable(id, show_at);
     enable(kOptions, enable_flags & ENABLE_OPTIONS);
     enable(kClassColour, enable_flags & ENABLE_COLOUR);
-    if (enable_flags & ENABLE_COLOUR) PaintSwatchIndex(control(kClassColour), SWATCH_FROM_PALETTE, colour);
+    if (enable_flags & ENABLE_COLOUR) paint_swatch_index(control(kClassColour), SWATCH_FROM_PALETTE, colour);
     set_magnitude_state();
   };
   on_change = [this](FormDialog&, int id) {
     if (id >= kModeOff && id <= kModeOff + 3) {
-      PlaceDialog(this, PLACE_SLOT, 0);
+      place_dialog(this, PLACE_SLOT, 0);
       set_magnitude_state();
     }
   };
   on_button = [this](FormDialog&, int id) {
-    PlaceDialog(this, PLACE_SLOT, 0);
+    place_dialog(this, PLACE_SLOT, 0);
     if (id == kClassColour && (enable_flags & ENABLE_COLOUR)) {
-      const int chosen = ChooseColourIndex(this);
+      const int chosen = choose_colour_index(this);
       if (chosen >= 0) {
         colour = chosen;
-        PaintSwatchIndex(control(kClassColour), SWATCH_FROM_PALETTE, colour);
+        paint_swatch_index(control(kClassColour), SWATCH_FROM_PALETTE, colour);
       }
     } else if (id == kOptions) {
       run_options();
@@ -166,26 +166,26 @@ void ObjectClassDialog::run_options() {
       double days = chart_param_double(h, kLineDays);
       bool shown = days != 0.0;
       const int r = options_kind == 1
-                        ? EditAsteroidOptions(this, style, days, shown, chart_param_int(h, kEpochFlag) != 0)
-                        : EditCometOptions(this, days, shown);
+                        ? edit_asteroid_options(this, style, days, shown, chart_param_int(h, kEpochFlag) != 0)
+                        : edit_comet_options(this, days, shown);
       if (r != IDOK) break;
       if (options_kind == 1) set_chart_param_int(h, kLabelStyle, style);
       set_chart_param_double(h, kLineDays, shown ? days : 0.0);
       break;
     }
-    case 2: EditPlanetOptions(h); break;
+    case 2: open_planet_options_dialog(h); break;
     case 3: {
       auto* modes = static_cast<int32_t*>(chart_param_ptr(h, kClassModes));
       if (!modes) break;
       int choice = ((modes[kClusterClass] >> 3) & 3) - 1;
-      if (EditGalaxyClusterOptions(this, choice) != IDOK) break;
+      if (edit_galaxy_cluster_options(this, choice) != IDOK) break;
       modes[kClusterClass] = (modes[kClusterClass] & ~0x18) | (((choice + 1) & 3) << 3);
       break;
     }
     case 5: {
       const char* current = static_cast<const char*>(chart_param_ptr(h, PARAM_TLE_FILE_NAME));
       std::string name;
-      AskFileName(true, "", "*.tle", name, current);
+      ask_file_name(true, "", "*.tle", name, current);
       if (name.empty()) break;
       execute_action(h, CMD_SATELLITE_ELEMENTS, name.c_str());
       set_text(kOptions, menu_label_text(h, kElementFileLabel));
@@ -267,7 +267,7 @@ FullDataDialog::FullDataDialog(const int32_t* modes, const int32_t* mags, const 
   on_init = [this](FormDialog&) {
     for (int k = 0; k < CLASSES; ++k) {
       std::string name;
-      ObjectClassName(k, name);
+      object_class_name(k, name);
       set_text(kRowLabel + k, name);
       const int m = mode_words[k] & 3;
       set_check(kFirstModeRadio + 4 * k + m, true);
@@ -276,7 +276,7 @@ FullDataDialog::FullDataDialog(const int32_t* modes, const int32_t* mags, const 
         enable(kFirstMagEdit + k, m >= 2);
       }
       set_check(kFirstLabelsCheck + k, mode_words[k] & 4);
-      if (const int b = colour_button_of_row(k)) PaintSwatchIndex(control(b), SWATCH_FROM_PALETTE, colours[k]);
+      if (const int b = colour_button_of_row(k)) paint_swatch_index(control(b), SWATCH_FROM_PALETTE, colours[k]);
     }
     if (asteroid_labels >= 0 && asteroid_labels <= 2) set_check(kAsteroidRadio + asteroid_labels, true);
     // Catalogue choice 0 (none set) leaves the three radios clear.
@@ -293,10 +293,10 @@ FullDataDialog::FullDataDialog(const int32_t* modes, const int32_t* mags, const 
   on_button = [this](FormDialog&, int id) {
     for (int k = 0; k < CLASSES; ++k) {
       if (colour_button_of_row(k) != id) continue;
-      const int chosen = ChooseColourIndex(this);
+      const int chosen = choose_colour_index(this);
       if (chosen >= 0) {
         colours[k] = chosen;
-        PaintSwatchIndex(control(id), SWATCH_FROM_PALETTE, chosen);
+        paint_swatch_index(control(id), SWATCH_FROM_PALETTE, chosen);
       }
     }
   };
@@ -341,7 +341,7 @@ enum : int {
 
 }  // namespace
 
-int OpenFullDataDialog(int h, QWidget* parent) {
+int open_full_data_dialog(int h, QWidget* parent) {
   auto* modes = static_cast<int32_t*>(chart_param_ptr(h, kClassModes));
   auto* mags = static_cast<int32_t*>(chart_param_ptr(h, kClassMags));
   auto* colours = static_cast<int32_t*>(chart_param_ptr(h, kClassColours));
@@ -365,7 +365,7 @@ int OpenFullDataDialog(int h, QWidget* parent) {
 
 // ---------------------------------------------------------------- classes, images and overlays
 
-int EditClassDisplay(int h, int c) {
+int edit_class_display(int h, int c) {
   if (c < 0 || c >= FullDataDialog::CLASSES) return -2;
   auto* modes = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MODE_WORDS));
   auto* mags = static_cast<int32_t*>(chart_param_ptr(h, PARAM_CLASS_MAG_LIMITS));
@@ -378,7 +378,7 @@ int EditClassDisplay(int h, int c) {
   dialog.show_low = 0.0;
   dialog.show_high = 180.0;
   dialog.colour = colours[c];
-  ObjectClassName(c, dialog.caption);
+  object_class_name(c, dialog.caption);
   switch (c) {
     case 8: dialog.options_kind = 1; break;
     case 4: dialog.options_kind = 2; break;
@@ -398,7 +398,7 @@ int EditClassDisplay(int h, int c) {
   return 0;
 }
 
-int EditOverlayList(const std::string& name) {
+int edit_overlay_list(const std::string& name) {
   std::string text;
   {
     // The working folder's list, else the data folder's: the edited list

@@ -64,11 +64,11 @@ class FullDataDialog final : public FormDialog {
 // The opener of command 2020 (data levels) on chart h with parent as the
 // dialog's parent: 1 when the chart changed and wants a redraw, 0 when the
 // dialog was cancelled.
-int OpenFullDataDialog(int h, QWidget* parent);
+int open_full_data_dialog(int h, QWidget* parent);
 
 // The display settings of one object class c (0..14): 0 accepted, -1
 // cancelled, -2 for a class outside 0..14.
-int EditClassDisplay(int h, int c);
+int edit_class_display(int h, int c);
 // The display settings of the overlay of that name in "overlays.nam": 0
 // accepted, -1 otherwise (also when the list has no such overlay).
-int EditOverlayList(const std::string& name);
+int edit_overlay_list(const std::string& name);

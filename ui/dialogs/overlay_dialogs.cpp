@@ -75,7 +75,7 @@ OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWid
   on_init = [this, h](FormDialog&) {
     colour = chart_param_int(h, PARAM_OVERLAY_COLOUR);
     set_check(551 + std::clamp(mode, 0, 3), true);
-    PaintSwatchIndex(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
+    paint_swatch_index(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
   };
   on_change = [this](FormDialog&, int id) {
     if (id < 551 || id > 554 || !check(id)) return;
@@ -84,10 +84,10 @@ OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWid
   };
   on_button = [this](FormDialog&, int id) {
     if (id == kOverlayColour) {
-      const int chosen = ChooseColourIndex(this, "@ColorDlg");
+      const int chosen = choose_colour_index(this, "@ColorDlg");
       if (chosen >= 0) {
         colour = chosen;
-        PaintSwatchIndex(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
+        paint_swatch_index(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
       }
       post_to_main(kEditorCommand, 1);
     } else if (id == kDeleteOverlay) {
@@ -102,14 +102,14 @@ OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWid
   connect(this, &QDialog::rejected, this, [] { post_to_main(kEditorCommand, 0); });
 }
 
-void OpenOverlayEditor(int h, const std::string& name, QWidget* parent) {
+void open_overlay_editor(int h, const std::string& name, QWidget* parent) {
   if (OverlayEditorPanel) OverlayEditorPanel->deleteLater();
   auto* editor = new OverlayEditorDialog(h, name, parent);
   OverlayEditorPanel = editor;
   editor->show_modeless();
 }
 
-int OverlayEditorCommand(int h, int code, QWidget* parent) {
+int overlay_editor_command(int h, int code, QWidget* parent) {
   auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   if (code == 1) {
     if (!editor) return 0;
@@ -196,7 +196,7 @@ void UserObjectsDialog::button(int id) {
   switch (id) {
     case kAdd: {
       std::string name;
-      if (AskString(name, kNamePrompt, kNamePrompt) != 0) return;
+      if (ask_string(name, kNamePrompt, kNamePrompt) != 0) return;
       if (!fit_name(name)) {
         show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_NAME_CHARACTERS_REFUSED)));
         return;
@@ -228,7 +228,7 @@ void UserObjectsDialog::button(int id) {
     }
     case kFile: {
       std::string file;
-      if (AskString(file, kFilePrompt, kFilePrompt) != 0) return;
+      if (ask_string(file, kFilePrompt, kFilePrompt) != 0) return;
       std::vector<std::string> records;
       read_user_objects(records);
       std::string contents;
@@ -270,7 +270,7 @@ void UserObjectsDialog::button(int id) {
   }
 }
 
-int OpenUserObjectDialog(int h, QWidget* parent) {
+int open_user_object_dialog(int h, QWidget* parent) {
   UserObjectsDialog dialog(parent);
   double centre[2] = {};
   DISPATCH.get_chart_centre(h, centre, 1);

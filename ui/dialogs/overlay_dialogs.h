@@ -35,13 +35,13 @@ class OverlayEditorDialog final : public FormDialog {
 
 // Opens the overlay editor for the overlay of that name on chart h (the
 // one editor; an open one is closed first).
-void OpenOverlayEditor(int h, const std::string& name, QWidget* parent);
+void open_overlay_editor(int h, const std::string& name, QWidget* parent);
 // Command 2356 with the editor's code: 1 takes its drawing mode (0, 7, 8,
 // 9) and colour, 2 deletes the overlay (parameter 43's entry of
 // "overlays.nam") after asking and closes (a built-in overlay, or none
 // selected, is refused with a message and the editor stays), 0 closes.  1 when the chart
 // wants a redraw.
-int OverlayEditorCommand(int h, int code, QWidget* parent);
+int overlay_editor_command(int h, int code, QWidget* parent);
 
 // ---------------------------------------------------------------- the user objects
 
@@ -60,4 +60,4 @@ class UserObjectsDialog final : public FormDialog {
 };
 
 // Command 11 on chart h: 1 when the chart was centred on an object.
-int OpenUserObjectDialog(int h, QWidget* parent);
+int open_user_object_dialog(int h, QWidget* parent);

@@ -115,7 +115,7 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLA
     if (radio >= 0 && radio <= 4) set_check(551 + radio, true);
     set_text(473, double_text(value_473));
     set_text(334, double_text(value_334));
-    for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(187 + k), colours[k], 0);
+    for (int k = 0; k < 3; ++k) paint_swatch_index(control(187 + k), colours[k], 0);
     positions_[0] = std::clamp(kScrollMax - (hi - lo), 0, kScrollMax);
     positions_[1] = std::clamp(kScrollMax - (lo + hi) / 2, 0, kScrollMax);
     for (int k = 0; k < 2; ++k) {
@@ -123,8 +123,8 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLA
     }
   };
   on_button = [this](FormDialog&, int id) {
-    if (id >= 187 && id <= 189 && ChooseSystemColour(this, colours[id - 187]))
-      PaintSwatchIndex(control(id), colours[id - 187], 0);
+    if (id >= 187 && id <= 189 && choose_system_colour(this, colours[id - 187]))
+      paint_swatch_index(control(id), colours[id - 187], 0);
   };
   on_ok = [this](FormDialog&) {
     double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
@@ -155,7 +155,7 @@ int PlanetMapOptionsDialog::scroll_position(int id) const {
   return id == kContrastBar ? positions_[0] : id == kBrightnessBar ? positions_[1] : 0;
 }
 
-void PlanetMapOptionsDialog::OnHScroll(int id, SCROLL_CODE code, int thumb) {
+void PlanetMapOptionsDialog::on_horizontal_scroll(int id, SCROLL_CODE code, int thumb) {
   if (id != kContrastBar && id != kBrightnessBar) return;
   int& p = positions_[id - kContrastBar];
   switch (code) {
@@ -180,7 +180,7 @@ constexpr int kFullContrast = 256;
 
 }  // namespace
 
-int EditPlanetOptions(int h) {
+int open_planet_options_dialog(int h) {
   const int body = find_planet_on_chart(h);
   if (body < 0 || body >= BODY_COUNT) return 0;
   uint8_t& byte = PLANET_MAP_OPTIONS[body];

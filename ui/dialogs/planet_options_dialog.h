@@ -24,7 +24,7 @@ class PlanetMapOptionsDialog final : public FormDialog {
   // A scroll bar's position (317 contrast, 318 brightness) and its moves.
   int scroll_position(int id) const;
   enum SCROLL_CODE { LINE_LEFT, LINE_RIGHT, PAGE_LEFT, PAGE_RIGHT, THUMB, FAR_LEFT, FAR_RIGHT };
-  void OnHScroll(int id, SCROLL_CODE code, int thumb = 0);
+  void on_horizontal_scroll(int id, SCROLL_CODE code, int thumb = 0);
 
  private:
   int positions_[2] = {};
@@ -32,4 +32,4 @@ class PlanetMapOptionsDialog final : public FormDialog {
 
 // The surface-map options of the body whose disc covers chart h: 1 when
 // anything changed, else 0 (also when no body covers the chart).
-int EditPlanetOptions(int h);
+int open_planet_options_dialog(int h);

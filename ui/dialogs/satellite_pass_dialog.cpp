@@ -31,7 +31,7 @@ namespace {
 // The pass list in the help window.
 void show_object_text(int h) {
   int changed = 0;
-  ShowHelp("!OBJ1", h, &changed);
+  show_help_topic("!OBJ1", h, &changed);
 }
 
 constexpr int kSatPassPlaceSlot = 7;
@@ -69,8 +69,8 @@ SatellitePassDialog::SatellitePassDialog(QWidget* parent) : FormDialog(SAT_PASS_
     set_text(329, names);
     set_text(331, double_text(sun_altitude));
   };
-  on_change = [this](FormDialog&, int) { PlaceDialog(this, kSatPassPlaceSlot, 0); };
-  on_button = [this](FormDialog&, int) { PlaceDialog(this, kSatPassPlaceSlot, 0); };
+  on_change = [this](FormDialog&, int) { place_dialog(this, kSatPassPlaceSlot, 0); };
+  on_button = [this](FormDialog&, int) { place_dialog(this, kSatPassPlaceSlot, 0); };
   on_ok = [this](FormDialog&) {
     double a = 0, m = 0, d = 0, s = 0;
     if (!read_number_entry(*this, 330, -90, 90, a) || !read_number_entry(*this, 332, -30, 30, m) ||
@@ -86,17 +86,17 @@ SatellitePassDialog::SatellitePassDialog(QWidget* parent) : FormDialog(SAT_PASS_
   };
 }
 
-int OpenSatPassDialog(int h, QWidget* parent) {
+int open_satellite_pass_dialog(int h, QWidget* parent) {
   SatellitePassDialog dialog(parent);
   if (chart_param_int(h, PARAM_FOUND_TYPE) == kSatelliteType) {
     const auto* name = static_cast<const char*>(chart_param_ptr(h, PARAM_FOUND_TEXT));
     if (name && *name) dialog.names = name;
   }
   if (dialog.run() != IDOK) return 0;
-  BeginWaitCursor();
+  begin_wait_cursor();
   const int r = DISPATCH.search_satellite_passes(h, dialog.names.c_str(), dialog.days, dialog.altitude, dialog.sun_altitude,
                                       dialog.magnitude, dialog.sunlit ? 1 : 0);
-  SetArrowCursor();
+  set_arrow_cursor();
   if (r != 0) return kNoPasses;
   show_object_text(h);
   return 0;

@@ -22,4 +22,4 @@ class SatellitePassDialog final : public FormDialog {
 // The opener of command 2359 (satellite passes) on chart h: 1 when the chart
 // changed and wants a redraw, 0 otherwise, or a language text to show
 // (above 1).
-int OpenSatPassDialog(int h, QWidget* parent);
+int open_satellite_pass_dialog(int h, QWidget* parent);

@@ -29,7 +29,7 @@
 #include "ui/forms/checked_number.h"
 #include "ui/window/shell_services.h"
 
-int ScopeXtrolDlgPlace[2] = {-1, -1};
+int telescope_port_dialog_place[2] = {-1, -1};
 
 std::optional<int> read_whole_number(const std::string& typed, int low, int high) {
   const size_t first = typed.find_first_not_of(' ');
@@ -95,14 +95,14 @@ void post_to_frame(int id) {
 
 // ---------------------------------------------------------------- forms
 
-constexpr DIALOG_CONTROL XTROL_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 1, 1},      {552, CONTROL_KIND::RADIO, 1, 0, 1, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 1, 1},      {554, CONTROL_KIND::RADIO, 3, 0, 1, 1},
-    {555, CONTROL_KIND::RADIO, 4, 0, 1, 1},      {556, CONTROL_KIND::RADIO, 0, 1, 3, 2},
-    {557, CONTROL_KIND::RADIO, 1, 1, 3, 2},      {558, CONTROL_KIND::RADIO, 2, 1, 3, 2},
-    {559, CONTROL_KIND::RADIO, 3, 1, 3, 2},      {560, CONTROL_KIND::RADIO, 4, 1, 3, 2},
-    {561, CONTROL_KIND::RADIO, 5, 1, 3, 2},      {562, CONTROL_KIND::RADIO, 6, 1, 3, 2},
-    {563, CONTROL_KIND::RADIO, 7, 1, 3, 2},      {564, CONTROL_KIND::RADIO, 8, 1, 3, 2},
+constexpr DIALOG_CONTROL TELESCOPE_PORT_CONTROLS[] = {
+    {551, CONTROL_KIND::RADIO, 0, 0, 1, 1},       {552, CONTROL_KIND::RADIO, 1, 0, 1, 1},
+    {553, CONTROL_KIND::RADIO, 2, 0, 1, 1},       {554, CONTROL_KIND::RADIO, 3, 0, 1, 1},
+    {555, CONTROL_KIND::RADIO, 4, 0, 1, 1},       {556, CONTROL_KIND::RADIO, 0, 1, 3, 2},
+    {557, CONTROL_KIND::RADIO, 1, 1, 3, 2},       {558, CONTROL_KIND::RADIO, 2, 1, 3, 2},
+    {559, CONTROL_KIND::RADIO, 3, 1, 3, 2},       {560, CONTROL_KIND::RADIO, 4, 1, 3, 2},
+    {561, CONTROL_KIND::RADIO, 5, 1, 3, 2},       {562, CONTROL_KIND::RADIO, 6, 1, 3, 2},
+    {563, CONTROL_KIND::RADIO, 7, 1, 3, 2},       {564, CONTROL_KIND::RADIO, 8, 1, 3, 2},
     {kEncLabel, CONTROL_KIND::LABEL, 9, 0, 1, 0}, {kResolution1, CONTROL_KIND::EDIT, 9, 1, 1, 0},
     {kByLabel, CONTROL_KIND::LABEL, 9, 2, 1, 0},  {kResolution2, CONTROL_KIND::EDIT, 9, 3, 1, 0},
     {IDOK, CONTROL_KIND::OK, 10, 1, 1, 0},        {IDCANCEL, CONTROL_KIND::CANCEL, 10, 3, 1, 0},
@@ -110,8 +110,8 @@ constexpr DIALOG_CONTROL XTROL_CONTROLS[] = {
 };
 // The nine scope types' captions, type 0 first.
 // texts: 678, 487, 952, 953, 1203, 954, 1201, 1202, 1204, 1348, 1409
-constexpr DIALOG_TEXT XTROL_TEXTS[] = {
-    {-1, 678},  {556, 952},  {557, 953},  {558, 1203}, {559, 954}, {560, 1201},
+constexpr DIALOG_TEXT TELESCOPE_PORT_TEXTS[] = {
+    {-1, 678},   {556, 952},  {557, 953},  {558, 1203}, {559, 954}, {560, 1201},
     {561, 1202}, {562, 1204}, {563, 1348}, {564, 1409}, {0, 0},
 };
 
@@ -146,7 +146,7 @@ DIALOG_FORM form_of(const DIALOG_CONTROL* controls, const DIALOG_TEXT* texts, co
   form.ok_cancel_mask = mask;
   return form;
 }
-const DIALOG_FORM XTROL_FORM = form_of(XTROL_CONTROLS, XTROL_TEXTS, nullptr, 3);
+const DIALOG_FORM TELESCOPE_PORT_FORM = form_of(TELESCOPE_PORT_CONTROLS, TELESCOPE_PORT_TEXTS, nullptr, 3);
 const DIALOG_FORM PAD_FORM = form_of(PAD_CONTROLS, PAD_TEXTS, nullptr, 1);
 const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0);
 
@@ -154,8 +154,8 @@ const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0
 
 // ---------------------------------------------------------------- port and type
 
-TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(XTROL_FORM, parent) {
-  use_own_place(ScopeXtrolDlgPlace, false);
+TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(TELESCOPE_PORT_FORM, parent) {
+  use_own_place(telescope_port_dialog_place, false);
   on_init = [this](FormDialog&) {
     const std::string none = language_text(487);
     set_text(kNoPortRadio, none.size() > 2 ? none.substr(2) : std::string());
@@ -166,10 +166,10 @@ TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(XTROL_FOR
     if (type >= 0 && type < kTypeCount) set_check(kFirstTypeRadio + type, true);
     set_text(kResolution1, std::to_string(resolution_1));
     set_text(kResolution2, std::to_string(resolution_2));
-    UpdateTypeButtons();
+    update_type_buttons();
   };
   on_change = [this](FormDialog&, int id) {
-    if (id >= kNoPortRadio && id < kFirstTypeRadio) UpdateTypeButtons();
+    if (id >= kNoPortRadio && id < kFirstTypeRadio) update_type_buttons();
   };
   on_ok = [this](FormDialog&) {
     port = 0;
@@ -198,7 +198,7 @@ TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(XTROL_FOR
   };
 }
 
-void TelescopePortDialog::UpdateTypeButtons() {
+void TelescopePortDialog::update_type_buttons() {
   if (type < 0 || type >= kTypeCount) type = 0;
   const bool no_port = check(kNoPortRadio);
   // The type ticked last is the current one; with none ticked, the chart's.
@@ -217,7 +217,7 @@ void TelescopePortDialog::UpdateTypeButtons() {
   if (!ticked) set_check(kFirstTypeRadio + type, true);
 }
 
-int RunScopeXtrolCommand(int h, QWidget* parent) {
+int run_telescope_port_command(int h, QWidget* parent) {
   TelescopePortDialog dialog(parent);
   HelpTopic = "@ScopeXtrolDlg";
   dialog.type = chart_param_int(h, PARAM_SCOPE_TYPE);
@@ -290,18 +290,18 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
     const int buttons[4] = {kNorth, kEast, kWest, kSouth};
     for (int k = 0; k < 4; ++k) set_text(buttons[k], letters.size() > size_t(k) ? letters.substr(k, 1) : "");
     set_check(kFirstRate + rate, true);
-    PlaceDialog(this, kPadPlaceSlot, 1);
+    place_dialog(this, kPadPlaceSlot, 1);
   };
   on_button = [this](FormDialog&, int id) {
     switch (id) {
-      case kNorth: OnNorth(); break;
-      case kEast: OnEast(); break;
-      case kWest: OnWest(); break;
-      case kSouth: OnSouth(); break;
-      case kStop: OnStop(); break;
-      case kRead: OnRead(); break;
-      case kSlew: OnSlew(); break;
-      case kAlign: OnAlign(); break;
+      case kNorth: on_north(); break;
+      case kEast: on_east(); break;
+      case kWest: on_west(); break;
+      case kSouth: on_south(); break;
+      case kStop: on_stop(); break;
+      case kRead: on_read(); break;
+      case kSlew: on_slew(); break;
+      case kAlign: on_align(); break;
       default: break;
     }
   };
@@ -328,12 +328,12 @@ void HandPadDialog::move(int which) {
   else east_west = which == 1 ? 1 : -1;
 }
 
-void HandPadDialog::OnNorth() { move(0); }
-void HandPadDialog::OnEast() { move(1); }
-void HandPadDialog::OnWest() { move(2); }
-void HandPadDialog::OnSouth() { move(3); }
+void HandPadDialog::on_north() { move(0); }
+void HandPadDialog::on_east() { move(1); }
+void HandPadDialog::on_west() { move(2); }
+void HandPadDialog::on_south() { move(3); }
 
-void HandPadDialog::OnStop() {
+void HandPadDialog::on_stop() {
   if (type == SCOPE_LX200) {
     send_scope_command(chart, ":Q#");
     if (north_south) {
@@ -361,7 +361,7 @@ void HandPadDialog::tell_outcome(int result, unsigned long told) const {
   if (!text.empty()) say(text);
 }
 
-void HandPadDialog::OnRead() {
+void HandPadDialog::on_read() {
   double position[2] = {0, 0};
   const unsigned long told = message_box_count();
   const int result = read_scope_position(chart, position);
@@ -373,7 +373,7 @@ void HandPadDialog::OnRead() {
   }
 }
 
-void HandPadDialog::OnSlew() {
+void HandPadDialog::on_slew() {
   double centre[2] = {0, 0};
   get_chart_centre(chart, centre, FRAME_EQUATORIAL);
   switch (type) {
@@ -394,7 +394,7 @@ void HandPadDialog::OnSlew() {
   }
 }
 
-void HandPadDialog::OnAlign() {
+void HandPadDialog::on_align() {
   if (type == SCOPE_USER_ENCODERS || type == SCOPE_MGIII) {
     if (get_encoder_mount_type(chart) == -1) return;
     int encoders[2] = {0, 0};
@@ -423,16 +423,16 @@ void HandPadDialog::OnAlign() {
   }
 }
 
-void HandPadDialog::StopIfMoving() {
+void HandPadDialog::stop_if_moving() {
   // A mount left moving when its pad goes would move on with nothing to stop it.
-  if (north_south || east_west) OnStop();
+  if (north_south || east_west) on_stop();
 }
 
 void HandPadDialog::closed() {
-  StopIfMoving();
+  stop_if_moving();
   if (closed_) return;
   closed_ = true;
-  PlaceDialog(this, kPadPlaceSlot, 0);
+  place_dialog(this, kPadPlaceSlot, 0);
   post_to_frame(kPadClosedCommand);
 }
 
@@ -446,11 +446,11 @@ void HandPadDialog::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void ToggleScopePad(int h, QWidget* parent) {
+void toggle_scope_pad(int h, QWidget* parent) {
   if (ScopePadPanel) {
-    if (auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel)) pad->StopIfMoving();
-    PlaceDialog(ScopePadPanel, kPadPlaceSlot, 0);
-    DeleteScopePad();
+    if (auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel)) pad->stop_if_moving();
+    place_dialog(ScopePadPanel, kPadPlaceSlot, 0);
+    delete_scope_pad();
     return;
   }
   auto* pad = new HandPadDialog(h, parent);
@@ -458,7 +458,7 @@ void ToggleScopePad(int h, QWidget* parent) {
   pad->show_modeless();
 }
 
-void DeleteScopePad() {
+void delete_scope_pad() {
   if (!ScopePadPanel) return;
   ScopePadPanel->deleteLater();
   ScopePadPanel = nullptr;

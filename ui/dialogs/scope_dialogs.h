@@ -20,11 +20,11 @@ class TelescopePortDialog final : public FormDialog {
 
   // With no port chosen the types are off, else on; the current type (the
   // one ticked last, else the chart's) is ticked either way.
-  void UpdateTypeButtons();
+  void update_type_buttons();
 };
 
 // Where the port-and-type dialog opened first in this run (-1: not yet).
-extern int ScopeXtrolDlgPlace[2];
+extern int telescope_port_dialog_place[2];
 
 // The modeless hand pad.  Its chart, port and scope type are copies taken
 // when it opens.
@@ -39,16 +39,16 @@ class HandPadDialog final : public FormDialog {
   int north_south = 0;  // +1 north, -1 south, 0 none
   int rate = 3;         // 0 slew .. 3 guide
 
-  void OnNorth();
-  void OnEast();
-  void OnWest();
-  void OnSouth();
-  void OnStop();
-  void OnRead();
-  void OnSlew();
-  void OnAlign();
+  void on_north();
+  void on_east();
+  void on_west();
+  void on_south();
+  void on_stop();
+  void on_read();
+  void on_slew();
+  void on_align();
   // Stops the mount when a direction button left it moving.
-  void StopIfMoving();
+  void stop_if_moving();
 
   // Esc ends the pad the way OK and the window's close button do.
   void reject() override;
@@ -78,11 +78,11 @@ class MountSetupDialog final : public FormDialog {
 
 // Command 108: runs the port-and-type dialog and keeps its answer.
 // 1 after OK, 0 after Cancel.
-int RunScopeXtrolCommand(int h, QWidget* parent);
+int run_telescope_port_command(int h, QWidget* parent);
 // Command 2132: opens the hand pad, or closes the open one.
-void ToggleScopePad(int h, QWidget* parent);
+void toggle_scope_pad(int h, QWidget* parent);
 // Command 2133 (posted by the pad when it closes): deletes it.
-void DeleteScopePad();
+void delete_scope_pad();
 
 // The mount type of an encoder telescope: the sixth value of the header of
 // "align.dat"; without the file the user is asked (MountSetupDialog) and a new

@@ -106,7 +106,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
       if (auto* box = qobject_cast<QCheckBox*>(control(c.control))) box->setTristate(true);
     }
     show_flags();
-    for (int k = 0; k < 3; ++k) PaintSwatchIndex(control(kStarSwatches[k]), SWATCH_FROM_PALETTE, colours[k]);
+    for (int k = 0; k < 3; ++k) paint_swatch_index(control(kStarSwatches[k]), SWATCH_FROM_PALETTE, colours[k]);
   };
   on_change = [this](FormDialog&, int id) {
     if (showing_) return;
@@ -119,10 +119,10 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
   on_button = [this](FormDialog&, int id) {
     for (int k = 0; k < 3; ++k) {
       if (kStarSwatches[k] != id) continue;
-      const int chosen = ChooseColourIndex(this);
+      const int chosen = choose_colour_index(this);
       if (chosen >= 0) {
         colours[k] = chosen;
-        PaintSwatchIndex(control(id), SWATCH_FROM_PALETTE, chosen);
+        paint_swatch_index(control(id), SWATCH_FROM_PALETTE, chosen);
       }
     }
   };
@@ -192,7 +192,7 @@ constexpr int kFirstStarColour = 8;
 
 }  // namespace
 
-int OpenStarDisplayDialog(int h, QWidget* parent) {
+int open_star_display_dialog(int h, QWidget* parent) {
   StarDisplayDialog dialog(parent);
   for (int k = 0; k < 6; ++k) dialog.numbers[k] = chart_param_int(h, kStarParams[k]) / kStarScales[k];
   dialog.checks[0] = chart_param_int(h, kSpectrumColours);

@@ -31,4 +31,4 @@ class StarDisplayDialog final : public FormDialog {
 // The opener of command 140 (star display) on chart h with parent as the
 // dialog's parent: 1 when the chart changed and wants a redraw, 0 when the
 // dialog was cancelled.
-int OpenStarDisplayDialog(int h, QWidget* parent);
+int open_star_display_dialog(int h, QWidget* parent);

@@ -227,7 +227,7 @@ void DateTimeDialog::on_press(int id) {
     const char* topic = HelpTopic;
     HelpTopic = "@TimeZoneDlg";
     std::string line;
-    const int picked = PickLineFromListFile(language_text(kZoneTitle), "timezone.nam", line, 17, 80);
+    const int picked = pick_line_from_list_file(language_text(kZoneTitle), "timezone.nam", line, 17, 80);
     HelpTopic = topic;
     if (picked < 0) return;
     if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
@@ -237,7 +237,7 @@ void DateTimeDialog::on_press(int id) {
       zone_name = name;
     } else {
       std::string typed;
-      if (AskString(typed, kZonePrompt, kZonePrompt) != 0) return;
+      if (ask_string(typed, kZonePrompt, kZonePrompt) != 0) return;
       const std::optional<double> hours =
           checked_number(this, language_text(kZonePrompt), typed, -kZoneLimit, kZoneLimit);
       if (!hours) return;
@@ -247,7 +247,7 @@ void DateTimeDialog::on_press(int id) {
     refresh_from_jd();
   } else if (id == kJd) {
     std::string typed;
-    if (AskString(typed, kJdPrompt, kJdPrompt) != 0) return;
+    if (ask_string(typed, kJdPrompt, kJdPrompt) != 0) return;
     const std::optional<double> value = number_in_range(typed, -DBL_MAX, DBL_MAX);
     if (!value) {
       tell(this, language_text(TEXT_DATE_NOT_UNDERSTOOD));
@@ -267,7 +267,7 @@ void DateTimeDialog::on_press(int id) {
     refresh_from_jd();
   } else if (id == kYear) {
     std::string typed;
-    if (AskString(typed, kYearPrompt, kYearPrompt) != 0) return;
+    if (ask_string(typed, kYearPrompt, kYearPrompt) != 0) return;
     char* end = nullptr;
     errno = 0;
     const long y = std::strtol(typed.c_str(), &end, 10);
@@ -287,7 +287,7 @@ void DateTimeDialog::on_press(int id) {
     // each field within its range, or the user is told which is not.
     const int prompt = id == kHour ? kHourPrompt : id == kMinute ? kMinutePrompt : kSecondsPrompt;
     std::string typed;
-    if (AskString(typed, prompt, prompt) != 0) return;
+    if (ask_string(typed, prompt, prompt) != 0) return;
     int h = hour, m = minute;
     double s = seconds;
     DATE_TEXT_FAULT fault = DATE_TEXT_FAULT::NONE;
@@ -314,7 +314,7 @@ void DateTimeDialog::on_press(int id) {
   }
 }
 
-int OpenTimeDialog(int h, QWidget* parent) {
+int open_time_dialog(int h, QWidget* parent) {
   DateTimeDialog dialog(h, parent);
   dialog.jd = chart_param_double(h, PARAM_JD);
   dialog.zone = chart_param_double(h, PARAM_TIME_ZONE);
@@ -387,7 +387,7 @@ ObservingSiteDialog::ObservingSiteDialog(int chart, QWidget* parent)
   on_button = [this](FormDialog&, int id) {
     if (id != kLookUp) return;
     std::string typed;
-    if (AskString(typed, kPlacePrompt, kPlacePrompt) != 0) return;
+    if (ask_string(typed, kPlacePrompt, kPlacePrompt) != 0) return;
     // The place command's own move: the observer goes down on the Earth,
     // off any object ridden, and is no longer geocentric.
     if (move_site_to_place(chart_, typed.c_str()) == 1) {
@@ -430,7 +430,7 @@ void ObservingSiteDialog::fill_site_texts() {
   set_text(kHeight, observer_setting(chart_, OBSERVER_HEIGHT));
 }
 
-int OpenLocationDialog(int h, QWidget* parent) {
+int open_location_dialog(int h, QWidget* parent) {
   ObservingSiteDialog dialog(h, parent);
   dialog.geocentric = chart_param_int(h, PARAM_GEOCENTRIC) != 0;
   dialog.home_body = chart_param_int(h, PARAM_HOME_BODY);
@@ -498,7 +498,7 @@ ViewDirectionDialog::ViewDirectionDialog(QWidget* parent) : FormDialog(HORIZ_FOR
   };
 }
 
-int OpenHorizonDialog(int h, QWidget* parent) {
+int open_horizon_dialog(int h, QWidget* parent) {
   ViewDirectionDialog dialog(parent);
   dialog.run();
   const int r = dialog.result;
@@ -630,7 +630,7 @@ FramePositionDialog::FramePositionDialog(int mode, QWidget* parent) : FormDialog
   };
 }
 
-int OpenFramePositionDialog(int h, int command, QWidget* parent) {
+int open_frame_position_dialog(int h, int command, QWidget* parent) {
   int mode = -1;
   for (int m = 0; m < 3; ++m)
     if (kFrameCommands[m] == command) mode = m;
@@ -707,8 +707,8 @@ QPixmap pack_picture(const std::string& name) {
   std::FILE* pack = open_data_file(kPicturePack, "rb");
   if (!pack) return picture;
   long size = 0;
-  const long offset = FindInBitmapPack(pack, (name + ".bmp").c_str(), &size);
-  if (size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) LoadDibBitmap(pack, &picture, size);
+  const long offset = find_in_bitmap_pack(pack, (name + ".bmp").c_str(), &size);
+  if (size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) load_dib_bitmap(pack, &picture, size);
   std::fclose(pack);
   return picture;
 }
@@ -816,7 +816,7 @@ bool TimeStepDialog::event(QEvent* e) {
   return FormDialog::event(e);
 }
 
-void OpenTimeStepPanel(int h, QWidget* parent) {
+void show_time_step_panel(int h, QWidget* parent) {
   if (!TimeStepPanel) {
     auto* panel = new TimeStepDialog(h, parent);
     panel->show_modeless();

@@ -135,9 +135,9 @@ class TimeStepDialog final : public FormDialog {
 // 2030 (position in the horizon, ecliptic or galactic frame) on chart h: 1
 // when the chart wants a redraw, else 0.  Command 2503 opens the animation
 // panel (or refreshes it when it is open already).
-int OpenLocationDialog(int h, QWidget* parent);
-int OpenHorizonDialog(int h, QWidget* parent);
-int OpenFramePositionDialog(int h, int command, QWidget* parent);
-void OpenTimeStepPanel(int h, QWidget* parent);
+int open_location_dialog(int h, QWidget* parent);
+int open_horizon_dialog(int h, QWidget* parent);
+int open_frame_position_dialog(int h, int command, QWidget* parent);
+void show_time_step_panel(int h, QWidget* parent);
 // The date and time of chart h in the time dialog: 1 when it was changed.
-int OpenTimeDialog(int h, QWidget* parent);
+int open_time_dialog(int h, QWidget* parent);

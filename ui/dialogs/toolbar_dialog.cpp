@@ -97,7 +97,7 @@ void ToolbarDialog::load_list() {
   std::fclose(file);
   std::vector<std::string> shown(items.begin(), items.end());
   set_items(kList, shown);
-  SetDialogTexts(this, TOOLBAR_TEXTS);
+  set_dialog_texts(this, TOOLBAR_TEXTS);
 }
 
 std::vector<std::string> ToolbarDialog::items() const {
@@ -140,14 +140,14 @@ bool ToolbarDialog::write_marks() {
   return true;
 }
 
-int OpenToolbarDialog(QWidget* parent, const std::function<void()>& rebuild_menu_bar) {
+int open_toolbar_dialog(QWidget* parent, const std::function<void()>& rebuild_menu_bar) {
   ToolbarDialog dialog(parent);
   dialog.show_buttons = ToolbarMode != 0;
   dialog.second_set = ToolbarMode == 2;
   dialog.title_length = MenuTitleLength == 0 ? kNoTitleCut : MenuTitleLength;
   const int second_before = dialog.second_set;
   if (dialog.run() != IDOK) return 0;
-  if (dialog.second_set != second_before) LoadToolbarBitmap(nullptr);
+  if (dialog.second_set != second_before) load_toolbar_bitmap(nullptr);
   ToolbarMode = dialog.show_buttons ? (dialog.second_set ? 2 : 1) : 0;
   MenuTitleLength = static_cast<uint8_t>(dialog.title_length);
   if (rebuild_menu_bar) rebuild_menu_bar();

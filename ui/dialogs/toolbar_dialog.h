@@ -32,4 +32,4 @@ class ToolbarDialog final : public FormDialog {
 
 // The opener of command 2308 (toolbar): 1 when the menu bar was made anew,
 // else 0.
-int OpenToolbarDialog(QWidget* parent, const std::function<void()>& rebuild_menu_bar);
+int open_toolbar_dialog(QWidget* parent, const std::function<void()>& rebuild_menu_bar);

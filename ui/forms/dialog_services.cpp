@@ -107,7 +107,7 @@ QWidget* dialog_control(QWidget* dialog, int id) {
   return dialog ? dialog->findChild<QWidget*>(QString::number(id)) : nullptr;
 }
 
-void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table) {
+void set_dialog_texts(QWidget* dialog, const DIALOG_TEXT* table) {
   if (!dialog || !table) return;
   for (const DIALOG_TEXT* entry = table; entry->control != 0; ++entry) {
     const QString text = QString::fromStdString(dialog_text(entry->text));
@@ -123,7 +123,7 @@ void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table) {
   }
 }
 
-void SetOkCancelTexts(QWidget* dialog, int mask) {
+void set_ok_cancel_texts(QWidget* dialog, int mask) {
   const std::pair<int, int> buttons[] = {{IDOK, kOkText}, {IDCANCEL, kCancelText}};
   for (const auto& [id, text] : buttons) {
     if (!(mask & id)) continue;
@@ -133,7 +133,7 @@ void SetOkCancelTexts(QWidget* dialog, int mask) {
   }
 }
 
-void CentreDialogOnParent(QWidget* dialog, int& x, int& y) {
+void centre_dialog_on_parent(QWidget* dialog, int& x, int& y) {
   if (!dialog) return;
   if (x < 0) {
     QWidget* parent = centring_parent(dialog);
@@ -147,7 +147,7 @@ void CentreDialogOnParent(QWidget* dialog, int& x, int& y) {
   dialog->move(x, y);
 }
 
-void PlaceDialog(QWidget* dialog, int slot, int restore) {
+void place_dialog(QWidget* dialog, int slot, int restore) {
   if (!dialog || slot < 0 || slot >= DIALOG_PLACE_COUNT) return;
   DIALOG_PLACE& place = DialogPlaces[static_cast<size_t>(slot)];
   if (!restore) {
@@ -157,15 +157,15 @@ void PlaceDialog(QWidget* dialog, int slot, int restore) {
   // (0, 0) stands for no remembered place.
   int x = place.x == 0 && place.y == 0 ? -1 : place.x;
   int y = place.y;
-  CentreDialogOnParent(dialog, x, y);
+  centre_dialog_on_parent(dialog, x, y);
   if (x >= 0) place = {place_value(x), place_value(y)};
 }
 
-void RequestHelp() {
+void request_help() {
   if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, ID_HELP);
 }
 
-int AskString(std::string& out, int prompt, int key, size_t max_length) {
+int ask_string(std::string& out, int prompt, int key, size_t max_length) {
   std::string start;
   std::string setting;
   if (key != 0) {
@@ -189,7 +189,7 @@ bool store_setting(const char* key, const char* value) {
   return false;
 }
 
-int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic, size_t max_length) {
+int ask_string_with_prompt(std::string& out, const std::string& prompt, const char* topic, size_t max_length) {
   const std::string offered = out;
   return ask(out, topic ? topic : "", prompt, offered, max_length);
 }

@@ -86,7 +86,7 @@ constexpr size_t ASK_STRING_MAX = 179;
 // and stores the accepted text there.  0 accepted (out = the text); -1
 // cancelled or refused (out unchanged).  A text longer than max_length is
 // refused with a message.
-int AskString(std::string& out, int prompt, int key, size_t max_length = ASK_STRING_MAX);
+int ask_string(std::string& out, int prompt, int key, size_t max_length = ASK_STRING_MAX);
 
 // The text telling the user that a setting could not be saved in zorva.dat.
 std::string unsaved_setting_text(const char* key);
@@ -95,8 +95,8 @@ std::string unsaved_setting_text(const char* key);
 bool store_setting(const char* key, const char* value);
 // The same entry with a prompt text of the caller's and its own help topic;
 // the entry offers what out holds.
-int AskStringWithPrompt(std::string& out, const std::string& prompt, const char* topic,
-                        size_t max_length = ASK_STRING_MAX);
+int ask_string_with_prompt(std::string& out, const std::string& prompt, const char* topic,
+                           size_t max_length = ASK_STRING_MAX);
 
 // A language text as the dialogs show it (empty when there is none).
 std::string language_text(int n);
@@ -133,10 +133,10 @@ std::string dialog_text(int32_t text);
 QWidget* dialog_control(QWidget* dialog, int id);
 // Sets the caption and the control texts of a dialog from the table; a
 // control the dialog does not have is passed over.
-void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table);
+void set_dialog_texts(QWidget* dialog, const DIALOG_TEXT* table);
 // Mask bit 1: the OK button (id 1) gets text 800; bit 2: the Cancel button
 // (id 2) gets text 801.
-void SetOkCancelTexts(QWidget* dialog, int mask);
+void set_ok_cancel_texts(QWidget* dialog, int mask);
 
 // ---------------------------------------------------------------- dialog places
 
@@ -144,15 +144,15 @@ void SetOkCancelTexts(QWidget* dialog, int mask);
 // parent (the main window for a dialog without one); then the dialog moves
 // there with its size kept.  Without a parent a dialog at x < 0 stays where
 // it is.
-void CentreDialogOnParent(QWidget* dialog, int& x, int& y);
+void centre_dialog_on_parent(QWidget* dialog, int& x, int& y);
 // restore != 0: moves the dialog to the remembered place of DialogPlaces
 // slot 0..9, or centres it on its parent when the slot holds (0, 0) (no
 // place), and remembers where it went; restore 0: remembers the dialog's
 // top-left corner.  Another slot number does nothing.
-void PlaceDialog(QWidget* dialog, int slot, int restore);
+void place_dialog(QWidget* dialog, int slot, int restore);
 
 // ---------------------------------------------------------------- help
 
 // Asks the main frame to show the help topic of the dialog now open (F1 and
 // the dialogs' Help buttons).
-void RequestHelp();
+void request_help();

@@ -245,15 +245,15 @@ void FormDialog::enable(int id, bool on) {
   if (QWidget* w = control(id)) w->setEnabled(on);
 }
 
-void FormDialog::OnInitDialog() {
-  if (form_.texts) SetDialogTexts(this, form_.texts);
-  SetOkCancelTexts(this, form_.ok_cancel_mask);
+void FormDialog::on_init_dialog() {
+  if (form_.texts) set_dialog_texts(this, form_.texts);
+  set_ok_cancel_texts(this, form_.ok_cancel_mask);
   if (on_init) on_init(*this);
   if (!testAttribute(Qt::WA_Resized)) adjustSize();
   if (own_place_) {
-    CentreDialogOnParent(this, own_place_[0], own_place_[1]);
+    centre_dialog_on_parent(this, own_place_[0], own_place_[1]);
   } else if (form_.place_slot >= 0) {
-    PlaceDialog(this, form_.place_slot, 1);
+    place_dialog(this, form_.place_slot, 1);
   }
 }
 
@@ -264,7 +264,7 @@ void FormDialog::remember_place() {
       own_place_[1] = pos().y();
     }
   } else if (form_.place_slot >= 0) {
-    PlaceDialog(this, form_.place_slot, 0);
+    place_dialog(this, form_.place_slot, 0);
   }
 }
 
@@ -275,7 +275,7 @@ void FormDialog::press(int id) {
   switch (c->kind) {
     case CONTROL_KIND::OK: accept(); break;
     case CONTROL_KIND::CANCEL: reject(); break;
-    case CONTROL_KIND::HELP: RequestHelp(); break;
+    case CONTROL_KIND::HELP: request_help(); break;
     case CONTROL_KIND::BUTTON:
     case CONTROL_KIND::LIST:
       if (on_button) on_button(*this, id);
@@ -301,7 +301,7 @@ void FormDialog::fit_title() {
 }
 
 void FormDialog::show_modeless() {
-  OnInitDialog();
+  on_init_dialog();
   fit_title();
   setModal(false);
   show();
@@ -324,7 +324,7 @@ void FormDialog::reject() {
 void FormDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 &&
       !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-    RequestHelp();
+    request_help();
     return;
   }
   QDialog::keyPressEvent(event);
@@ -376,7 +376,7 @@ void FormDialog::apply_answer(const DIALOG_ANSWER& answer) {
 int FormDialog::run() {
   const char* saved_topic = HelpTopic;
   if (form_.topic) HelpTopic = form_.topic;
-  OnInitDialog();
+  on_init_dialog();
   fit_title();
   bool shown = false;
   auto show = [&](const DIALOG_REQUEST&) {
@@ -453,10 +453,10 @@ TextEntryDialog::TextEntryDialog(QWidget* parent) : FormDialog(EDIT_DIALOG_FORM,
   };
 }
 
-void TextEntryDialog::OnInitDialog() {
+void TextEntryDialog::on_init_dialog() {
   set_text(kEntryPrompt, prompt);
   set_text(kEntryField, entered);
-  FormDialog::OnInitDialog();
+  FormDialog::on_init_dialog();
   // Titled by the item that asks, so that the question is known by it.
   setWindowTitle(QString::fromStdString(dialog_caption()));
   // The text offered from the last question is selected, so that typing

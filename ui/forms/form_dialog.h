@@ -37,7 +37,7 @@ struct DIALOG_FORM {
   const DIALOG_CONTROL* controls = nullptr;  // ended by id 0
   const DIALOG_TEXT* texts = nullptr;        // ended by control 0; may be none
   int place_slot = -1;                       // the DialogPlaces slot of its place, -1: none
-  int ok_cancel_mask = 3;                    // SetOkCancelTexts mask
+  int ok_cancel_mask = 3;                    // set_ok_cancel_texts mask
 };
 
 class FormDialog : public QDialog {
@@ -93,7 +93,7 @@ class FormDialog : public QDialog {
 
  protected:
   // Texts, OK and Cancel texts, the init hook and the place.
-  virtual void OnInitDialog();
+  virtual void on_init_dialog();
   // What a script is asked, and how its answer sets the controls.
   virtual DIALOG_REQUEST make_request() const;
   virtual void apply_answer(const DIALOG_ANSWER& answer);
@@ -128,7 +128,7 @@ class TextEntryDialog final : public FormDialog {
   std::string prompt;   // the prompt text
 
  protected:
-  void OnInitDialog() override;
+  void on_init_dialog() override;
   DIALOG_REQUEST make_request() const override;
   void apply_answer(const DIALOG_ANSWER& answer) override;
 };

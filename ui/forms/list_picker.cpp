@@ -23,7 +23,7 @@
 int ListOemToAnsi = 1;
 int ListTopIndex = -1;
 int ListDoubleClicked = 0;
-int ListDlgPlace[2] = {-1, 0};
+int list_picker_place[2] = {-1, 0};
 
 namespace {
 
@@ -71,20 +71,20 @@ ListPickerDialog::ListPickerDialog(QWidget* parent)
   layout->addWidget(title_label_);
   layout->addWidget(list_, 1);
   layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept_choice(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkList(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { on_list_double_click(); });
 }
 
 int ListPickerDialog::exec() {
-  OnInitDialog();
+  on_init_dialog();
   const int code = QDialog::exec();
-  ListDlgPlace[0] = pos().x();
-  ListDlgPlace[1] = pos().y();
+  list_picker_place[0] = pos().x();
+  list_picker_place[1] = pos().y();
   return code;
 }
 
-void ListPickerDialog::OnInitDialog() {
+void ListPickerDialog::on_init_dialog() {
   list_->clear();
   for (const std::string& line : lines) list_->addItem(shown_line(line));
   // Keyboard selection: the list has the focus, the arrows and Home/End
@@ -101,28 +101,28 @@ void ListPickerDialog::OnInitDialog() {
   result = -1;
   title_label_->setText(QString::fromStdString(title));
   if (auto* buttons = findChild<QDialogButtonBox*>()) label_ok_cancel(buttons);
-  if (ListDlgPlace[0] >= 0) {
-    move(ListDlgPlace[0], ListDlgPlace[1]);
+  if (list_picker_place[0] >= 0) {
+    move(list_picker_place[0], list_picker_place[1]);
   } else if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
 }
 
-void ListPickerDialog::OnOK() {
+void ListPickerDialog::accept_choice() {
   accept();
   result = list_->currentRow();
   if (!list_->currentItem() || !list_->currentItem()->isSelected()) result = -1;
   if (ListTopIndex >= 0) ListTopIndex = std::max(0, list_->indexAt(QPoint(1, 1)).row());
 }
 
-void ListPickerDialog::OnDblclkList() {
+void ListPickerDialog::on_list_double_click() {
   result = list_->currentRow();
   double_clicked = 1;
   if (ListTopIndex >= 0) ListTopIndex = std::max(0, list_->indexAt(QPoint(1, 1)).row());
   accept();
 }
 
-DIALOG_ANSWER RunListDialog(const std::string& title, const std::vector<std::string>& lines) {
+DIALOG_ANSWER run_list_dialog(const std::string& title, const std::vector<std::string>& lines) {
   DIALOG_REQUEST request;
   request.dialog = HelpTopic ? HelpTopic : "@ListDlg";
   request.prompt = title;
@@ -133,7 +133,8 @@ DIALOG_ANSWER RunListDialog(const std::string& title, const std::vector<std::str
   return answer;
 }
 
-int PickLineFromListFile(const std::string& title, const std::string& file, std::string& out, int column, int width) {
+int pick_line_from_list_file(const std::string& title, const std::string& file, std::string& out, int column,
+                             int width) {
   out.clear();
   int count = 0;
   bool indexed = false;
@@ -144,7 +145,7 @@ int PickLineFromListFile(const std::string& title, const std::string& file, std:
   for (int k = 0; k < count; ++k) records[k] = indexed ? name_list_index(entries[k]) : k;
   MEM_FREE(entries);
 
-  const DIALOG_ANSWER answer = RunListDialog(title, lines);
+  const DIALOG_ANSWER answer = run_list_dialog(title, lines);
   ListDoubleClicked = answer.double_clicked ? 1 : 0;
   if (!answer.ok) return -2;
   if (answer.selection < 0 || answer.selection >= count) return -1;

@@ -21,7 +21,7 @@ extern int ListTopIndex;
 // Whether the last list was ended by a double-click.
 extern int ListDoubleClicked;
 // The list's remembered screen place; x -1: centre it on first use.
-extern int ListDlgPlace[2];
+extern int list_picker_place[2];
 
 // The longest line a list shows, and the longest record line read back.
 constexpr size_t LIST_SHOWN_LINE = 79;
@@ -37,9 +37,9 @@ class ListPickerDialog final : public QDialog {
   int double_clicked = 0;
   int result = -1;  // the chosen line, -1 none
 
-  void OnInitDialog();
-  void OnOK();
-  void OnDblclkList();
+  void on_init_dialog();
+  void accept_choice();
+  void on_list_double_click();
   int exec() override;
 
   QListWidget* list() const { return list_; }
@@ -51,7 +51,7 @@ class ListPickerDialog final : public QDialog {
 
 // Runs a list of the caller's lines under the current help topic through
 // the dialog interface: the answer (ok, selection, double-click).
-DIALOG_ANSWER RunListDialog(const std::string& title, const std::vector<std::string>& lines);
+DIALOG_ANSWER run_list_dialog(const std::string& title, const std::vector<std::string>& lines);
 
 // Shows the list of a list file (the characters column .. column + width -
 // 1 of each record) and returns the chosen record's index (0 = the first
@@ -59,4 +59,5 @@ DIALOG_ANSWER RunListDialog(const std::string& title, const std::vector<std::str
 // line end, in out; -1 when OK ended it with no line chosen; -2 when it
 // was cancelled or the file gave no list.  out is empty unless a record is
 // returned.
-int PickLineFromListFile(const std::string& title, const std::string& file, std::string& out, int column, int width);
+int pick_line_from_list_file(const std::string& title, const std::string& file, std::string& out, int column,
+                             int width);

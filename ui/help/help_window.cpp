@@ -119,11 +119,11 @@ std::string next_topic(const std::string& topic) {
 
 void set_help_window_hook(std::function<void(HelpWindow&)> hook) { window_hook = std::move(hook); }
 
-int ShowHelp(const char* topic, int h, int* changed) {
+int show_help_topic(const char* topic, int h, int* changed) {
   if (!topic) return -1;
   HelpWindow dialog(topic, h);
   SHELL.set_dialog_colours(dialog.background_colour(), 0);
-  dialog.OnInitDialog();
+  dialog.on_init_dialog();
   int result = 0;
   if (window_hook) {
     window_hook(dialog);
@@ -144,7 +144,7 @@ HelpWindow::HelpWindow(const char* topic, int h, QWidget* parent)
   for (int k = 0; k < kMenuItems; ++k) {
     QAction* action = menu_->addAction(QString());
     const int id = kFirstMenuCommand + k;
-    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    connect(action, &QAction::triggered, this, [this, id] { on_command(id); });
   }
   scroll_ = new QScrollBar(Qt::Vertical, this);
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) { set_top_line(value); });
@@ -180,7 +180,7 @@ uint32_t HelpWindow::background_colour() const {
 
 int HelpWindow::client_height() const { return std::max(1, height() - menu_->sizeHint().height()); }
 
-void HelpWindow::OnInitDialog() {
+void HelpWindow::on_init_dialog() {
   if (HelpWindowRect.left != 0 && HelpWindowRect.right != 0) {
     setGeometry(
         QRect(QPoint(HelpWindowRect.left, HelpWindowRect.top), QPoint(HelpWindowRect.right, HelpWindowRect.bottom)));
@@ -207,7 +207,7 @@ void HelpWindow::OnInitDialog() {
   reset_scroll_bar();
   history_[0] = heap_copy(topic_);
   update_menu();
-  DrawHelpPage(-1, -1, nullptr);
+  draw_help_page(-1, -1, nullptr);
 }
 
 void HelpWindow::update_menu() {
@@ -229,21 +229,21 @@ void HelpWindow::done(int result) {
   QDialog::done(result);
 }
 
-void HelpWindow::OnCommand(int id) {
+void HelpWindow::on_command(int id) {
   switch (id) {
     case kCloseCommand: done(0); break;
-    case 1002: FollowLink("!r"); break;
-    case 1003: FollowLink("!s"); break;
-    case 1004: FollowLink("page 1"); break;
-    case 1005: FollowLink("Using help"); break;
-    case 1006: FollowLink("!p"); break;
-    case 1007: FollowLink("!e"); break;
+    case 1002: follow_link("!r"); break;
+    case 1003: follow_link("!s"); break;
+    case 1004: follow_link("page 1"); break;
+    case 1005: follow_link("Using help"); break;
+    case 1006: follow_link("!p"); break;
+    case 1007: follow_link("!e"); break;
     default: break;
   }
 }
 
-int HelpWindow::DrawHelpPage(int x, int y, std::string* link_out) {
-  RestoreStartDirectory();
+int HelpWindow::draw_help_page(int x, int y, std::string* link_out) {
+  restore_start_directory();
   if (link_out) link_out->clear();
   const bool drawing = link_out == nullptr;
   const int width = std::max(1, this->width());
@@ -362,16 +362,16 @@ void HelpWindow::paintEvent(QPaintEvent*) {
 
 void HelpWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    OnLButtonDown(event->position().toPoint() - QPoint(0, menu_->sizeHint().height()));
+    on_left_button_down(event->position().toPoint() - QPoint(0, menu_->sizeHint().height()));
     event->accept();
     return;
   }
   QDialog::mousePressEvent(event);
 }
 
-void HelpWindow::OnLButtonDown(const QPoint& point) {
+void HelpWindow::on_left_button_down(const QPoint& point) {
   std::string link;
-  if (!DrawHelpPage(point.x(), point.y(), &link)) return;
+  if (!draw_help_page(point.x(), point.y(), &link)) return;
   const size_t command = link.find("//");
   if (command != std::string::npos) {
     run_command_string(chart_, link.c_str() + command + 2);
@@ -379,14 +379,14 @@ void HelpWindow::OnLButtonDown(const QPoint& point) {
     done(0);
     return;
   }
-  FollowLink(link);
+  follow_link(link);
 }
 
 void HelpWindow::export_to(const char* path, int convert) {
   if (export_help_text(path, convert) != 0) show_text(this, kExportFailed);
 }
 
-void HelpWindow::FollowLink(const std::string& link) {
+void HelpWindow::follow_link(const std::string& link) {
   std::string next_page = text_of(kNextPage);
   next_page = next_page.size() > 14 ? next_page.substr(4, next_page.size() - 14) : std::string();
 
@@ -439,7 +439,7 @@ void HelpWindow::FollowLink(const std::string& link) {
     return;
   } else if (kind == 's') {
     std::string name;
-    AskFileName(false, "", "*.*", name, nullptr);
+    ask_file_name(false, "", "*.*", name, nullptr);
     if (name.empty()) return;
     export_to(name.c_str(), 1);
     return;
@@ -473,7 +473,7 @@ void HelpWindow::show_page(const std::string& topic) {
     history_[0] = heap_copy(topic_);
   }
   update_menu();
-  DrawHelpPage(-1, -1, nullptr);
+  draw_help_page(-1, -1, nullptr);
 }
 
 void HelpWindow::set_top_line(int line) {
@@ -482,10 +482,10 @@ void HelpWindow::set_top_line(int line) {
   if (line == top_line_) return;
   top_line_ = line;
   reset_scroll_bar();
-  DrawHelpPage(-1, -1, nullptr);
+  draw_help_page(-1, -1, nullptr);
 }
 
-void HelpWindow::OnKeyDown(int key) {
+void HelpWindow::on_key_down(int key) {
   switch (key) {
     case Qt::Key_PageUp: set_top_line(top_line_ - (lines_per_page_ - 1)); break;
     case Qt::Key_PageDown: set_top_line(top_line_ + (lines_per_page_ - 1)); break;
@@ -493,7 +493,7 @@ void HelpWindow::OnKeyDown(int key) {
     case Qt::Key_End: set_top_line(line_count_ - lines_per_page_); break;
     case Qt::Key_Up: set_top_line(top_line_ - 1); break;
     case Qt::Key_Down: set_top_line(top_line_ + 1); break;
-    case Qt::Key_Left: FollowLink("!p"); break;
+    case Qt::Key_Left: follow_link("!p"); break;
     default: break;
   }
 }
@@ -503,7 +503,7 @@ void HelpWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
     return;
   }
-  OnKeyDown(event->key());
+  on_key_down(event->key());
   event->accept();
 }
 
@@ -511,5 +511,5 @@ void HelpWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (line_height_ > 0) lines_per_page_ = std::max(1, client_height() / line_height_);
   if (scroll_) reset_scroll_bar();
-  if (line_count_ > 0) DrawHelpPage(-1, -1, nullptr);
+  if (line_count_ > 0) draw_help_page(-1, -1, nullptr);
 }

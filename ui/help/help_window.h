@@ -24,7 +24,7 @@ class QScrollBar;
 // the information text of the found object) for chart h; changed is set
 // when a link changed the chart.  The window's result; -1 when it cannot
 // be shown.
-int ShowHelp(const char* topic, int h, int* changed);
+int show_help_topic(const char* topic, int h, int* changed);
 
 class HelpWindow final : public QDialog {
  public:
@@ -36,18 +36,18 @@ class HelpWindow final : public QDialog {
   static constexpr int HISTORY_SIZE = 10;
 
   // Sizes the window, labels it and extracts the first page.
-  void OnInitDialog();
+  void on_init_dialog();
   // The menu commands 1001 (close) to 1007 (edit).
-  void OnCommand(int id);
+  void on_command(int id);
   // Draws the page into the window's picture (x < 0) or, with link_out,
   // only finds the link under (x, y).  1 when a link was found.
-  int DrawHelpPage(int x, int y, std::string* link_out);
+  int draw_help_page(int x, int y, std::string* link_out);
   // A click at point: runs a command link or follows a topic link.
-  void OnLButtonDown(const QPoint& point);
+  void on_left_button_down(const QPoint& point);
   // Page navigation ("!p", "!n", a topic) and the actions "!r", "!s", "!e".
-  void FollowLink(const std::string& link);
+  void follow_link(const std::string& link);
   // Page Up/Down, Home, End, Up, Down; Left goes back a page.
-  void OnKeyDown(int key);
+  void on_key_down(int key);
 
   const std::string& topic() const { return topic_; }
   int line_count() const { return line_count_; }
@@ -95,7 +95,7 @@ class HelpWindow final : public QDialog {
   bool destroyed_ = false;
 };
 
-// While set, ShowHelp hands the opened window to the hook instead of
+// While set, show_help_topic hands the opened window to the hook instead of
 // running it (tests look at the page and click it); an empty function
 // removes it.
 void set_help_window_hook(std::function<void(HelpWindow&)> hook);

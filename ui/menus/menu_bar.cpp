@@ -89,7 +89,7 @@ std::FILE* open_set_bitmap(const std::string& rest, int mode, long* size) {
   if (mode == 2) {
     if (std::FILE* file = platform::open_file("toolbar2\\" + rest, "rb")) return file;
     if (std::FILE* pack = open_data_file(kSecondPack, "rb")) {
-      const long offset = FindInBitmapPack(pack, rest.c_str(), size);
+      const long offset = find_in_bitmap_pack(pack, rest.c_str(), size);
       if (*size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) return pack;
       std::fclose(pack);
     }
@@ -98,7 +98,7 @@ std::FILE* open_set_bitmap(const std::string& rest, int mode, long* size) {
   if (mode == 1) {
     if (std::FILE* file = platform::open_file(rest, "rb")) return file;
     if (std::FILE* pack = open_data_file(kFirstPack, "rb")) {
-      const long offset = FindInBitmapPack(pack, rest.c_str(), size);
+      const long offset = find_in_bitmap_pack(pack, rest.c_str(), size);
       if (*size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) return pack;
       std::fclose(pack);
     }
@@ -109,7 +109,7 @@ std::FILE* open_set_bitmap(const std::string& rest, int mode, long* size) {
 
 }  // namespace
 
-int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size) {
+int load_dib_bitmap(std::FILE* file, QPixmap* bitmap, long size) {
   std::string bytes;
   if (!read_bitmap_bytes(file, size, bytes)) return 0;
   // Without chart 0 (a failed read gives -1) the picture keeps its colours.
@@ -121,7 +121,7 @@ int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size) {
   return bitmap->isNull() ? 0 : 1;
 }
 
-QPixmap* LoadToolbarBitmap(const char* name) {
+QPixmap* load_toolbar_bitmap(const char* name) {
   if (!name) {
     // Unlinked one at a time: a long list must not recurse its way down.
     while (bitmap_cache) bitmap_cache = std::move(bitmap_cache->next);
@@ -141,7 +141,7 @@ QPixmap* LoadToolbarBitmap(const char* name) {
   }
   if (file) {
     auto bitmap = std::make_unique<QPixmap>();
-    if (LoadDibBitmap(file, bitmap.get(), size)) {
+    if (load_dib_bitmap(file, bitmap.get(), size)) {
       entry->bitmap = std::move(bitmap);
     } else {
       debug_log("toolbar bitmap %s cannot be read\n", name);
@@ -153,7 +153,7 @@ QPixmap* LoadToolbarBitmap(const char* name) {
   return bitmap_cache->bitmap.get();
 }
 
-int BuildMenuBar(QMenuBar* menu) {
+int build_menu_bar(QMenuBar* menu) {
   if (MenuFileName.size() > MENU_LETTER_INDEX) {
     char& letter = MenuFileName[MENU_LETTER_INDEX];
     if (letter == kNormalLetter || letter == kEarthMapLetter)
@@ -225,13 +225,13 @@ int BuildMenuBar(QMenuBar* menu) {
   return 0;
 }
 
-int AppendToolbarItems(QMenuBar* menu) {
+int append_toolbar_items(QMenuBar* menu) {
   std::FILE* file = open_data_file(kToolbarFile, "rb");
   if (!file) return 0;
   const std::vector<TOOLBAR_BUTTON> buttons = read_toolbar_file(file, earth_map_mode());
   std::fclose(file);
   for (const TOOLBAR_BUTTON& button : buttons) {
-    QPixmap* bitmap = LoadToolbarBitmap(button.bitmap.c_str());
+    QPixmap* bitmap = load_toolbar_bitmap(button.bitmap.c_str());
     if (!bitmap) continue;
     QAction* action = menu->addAction(QIcon(*bitmap), QString());
     action->setProperty(kCommandProperty, button.id);
@@ -352,7 +352,7 @@ int command_label_text(int id) {
   return t;
 }
 
-int GetCommandText(int h, int id, std::string& out) {
+int get_command_text(int h, int id, std::string& out) {
   out.clear();
   const int t = command_label_text(id);
   if (t < 0) return -1;
@@ -362,13 +362,13 @@ int GetCommandText(int h, int id, std::string& out) {
   return 0;
 }
 
-void OnInitMenuPopup(const CChartView* view, QMenu* menu) {
+void on_init_menu_popup(const CChartView* view, QMenu* menu) {
   for (QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
     action->setEnabled(true);
     if (action->menu()) continue;
     std::string label;
-    if (!view || GetCommandText(view->chart(), menu_item_command(action), label) != 0) continue;
+    if (!view || get_command_text(view->chart(), menu_item_command(action), label) != 0) continue;
     size_t at = 0;
     const bool grey = at < label.size() && label[at] == MENU_GREY_MARK;
     if (grey) ++at;
@@ -405,6 +405,6 @@ void install_menu_bar(QMainWindow* frame, const CChartView* view, QMenuBar* bar)
   connect_items(bar->actions());
   for (QMenu* menu : bar->findChildren<QMenu*>()) {
     connect_items(menu->actions());
-    QObject::connect(menu, &QMenu::aboutToShow, frame, [view, menu] { OnInitMenuPopup(view, menu); });
+    QObject::connect(menu, &QMenu::aboutToShow, frame, [view, menu] { on_init_menu_popup(view, menu); });
   }
 }

@@ -27,26 +27,26 @@ class QPixmap;
 
 // Builds the pull-downs of the menu file into the menu bar.  0; -3 when the
 // menu file cannot be opened (the bar then stays empty).
-int BuildMenuBar(QMenuBar* menu);
+int build_menu_bar(QMenuBar* menu);
 // Appends the toolbar buttons that fit the chart's mode.  0.
-int AppendToolbarItems(QMenuBar* menu);
+int append_toolbar_items(QMenuBar* menu);
 // Makes bar the menu bar of frame (the old one goes) and connects its items,
 // which post their commands to the frame, and its pull-downs, which take
 // their labels from view's chart as they open.
 void install_menu_bar(QMainWindow* frame, const CChartView* view, QMenuBar* bar);
 // A pull-down is about to open: its items get their current labels and
 // their grey and check marks from view's chart (none without a view).
-void OnInitMenuPopup(const CChartView* view, QMenu* menu);
+void on_init_menu_popup(const CChartView* view, QMenu* menu);
 
 // The toolbar bitmap of that name (kept in a cache), or null; with no name
 // frees the whole cache and gives null.  A name starting with '$' is a .bmp
 // file in the text folder, one starting with '!' a bitmap of the set that
 // ToolbarMode chooses.  A picture that cannot be had is not tried again.
-QPixmap* LoadToolbarBitmap(const char* name);
+QPixmap* load_toolbar_bitmap(const char* name);
 // Reads a BMP file (size 0: the whole file, else size bytes from the
 // current position) into bitmap.  In night vision (bit value 2 of chart
 // 0's colour mode) the picture shows in reds only.  1 loaded, 0 not.
-int LoadDibBitmap(std::FILE* file, QPixmap* bitmap, long size);
+int load_dib_bitmap(std::FILE* file, QPixmap* bitmap, long size);
 
 // The command id of a menu item or toolbar button; 0 for none.
 int menu_item_command(const QAction* action);
@@ -78,4 +78,4 @@ int command_label_text(int id);
 // The current label of command id's menu item for chart h into out, with
 // its leading '@' (grey) and '$' (ticked) marks.  0; -1 when the command
 // has no label text (out is then empty).
-int GetCommandText(int h, int id, std::string& out);
+int get_command_text(int h, int id, std::string& out);

@@ -204,7 +204,7 @@ std::vector<TOOLBAR_BUTTON> read_toolbar_file(std::FILE* file, bool earth_map_mo
   return buttons;
 }
 
-long FindInBitmapPack(std::FILE* pack, const char* name, long* size) {
+long find_in_bitmap_pack(std::FILE* pack, const char* name, long* size) {
   *size = 0;
   constexpr long kEntryBytes = 22;
   constexpr size_t kNameBytes = 14;

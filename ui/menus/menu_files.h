@@ -90,7 +90,7 @@ std::vector<TOOLBAR_BUTTON> read_toolbar_file(std::FILE* file, bool earth_map_mo
 // The offset of the first entry of the pack whose name equals name, case
 // ignored, with its size; 0 and size 0 when there is none, or when the
 // entry's bitmap does not lie inside the file.
-long FindInBitmapPack(std::FILE* pack, const char* name, long* size);
+long find_in_bitmap_pack(std::FILE* pack, const char* name, long* size);
 
 // The largest bitmap file a toolbar picture may be, and its largest side.
 constexpr long TOOLBAR_BITMAP_MAX_BYTES = 1L << 20;

@@ -67,7 +67,7 @@ void fetch_row(const QImage& image, int bits, int y, std::vector<uint8_t>& row) 
 
 }  // namespace
 
-int WriteBmp(const QImage& bitmap, const char* file) {
+int write_bmp(const QImage& bitmap, const char* file) {
   if (!file || bitmap.isNull()) return -1;
   int bits = 32;
   const QImage image = fetchable(bitmap, &bits);

@@ -24,4 +24,4 @@ class QImage;
 // (5-5-5, or 5-6-5 taken as 5-5-5), 24 and 32 bits are written as they are;
 // any other format as 32 bits.  0 written; -1 when the file cannot be
 // created or written, or the bitmap is empty.
-int WriteBmp(const QImage& bitmap, const char* file);
+int write_bmp(const QImage& bitmap, const char* file);

@@ -44,14 +44,14 @@ CZorva7Doc::~CZorva7Doc() {
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromUtf8(report));
 }
 
-bool CZorva7Doc::SaveStartupFile(std::string* error) {
+bool CZorva7Doc::save_startup_file(std::string* error) {
   if (chart_ < 0 || keep_startup_file_) return true;
   if (write_mar_file(chart_, STARTUP_FILE, nullptr) == 0) return true;
   *error = mark_file_write_error();
   return false;
 }
 
-void CZorva7Doc::ReportDamagedStartupFile() {
+void CZorva7Doc::report_damaged_startup_file() {
   const std::optional<DAMAGED_STARTUP_FILE> damaged = take_damaged_startup_file();
   if (!damaged) return;
   const std::string reason = describe_mark_file_damage(damaged->damage);
@@ -67,12 +67,12 @@ void CZorva7Doc::ReportDamagedStartupFile() {
                    QString::fromStdString(text.value_or(damaged->file + ": " + reason + " " + damaged->kept_as)));
 }
 
-bool CZorva7Doc::OnNewDocument() {
+bool CZorva7Doc::on_new_document() {
   int read = read_mar_file(chart_, "startup");
   // A start-up file damaged since the program started is set aside as one
   // found at the start is.
   if (read == MARK_FILE_DAMAGED && set_aside_damaged_startup_file()) read = read_mar_file(chart_, "startup");
-  ReportDamagedStartupFile();
+  report_damaged_startup_file();
   if (read != 0) {
     // Without the language file the failure is still worded.
     const QString text = engine_text(TEXT_STARTUP_FILE_MISSING) + engine_text(TEXT_CHECK_DATA_FOLDER);

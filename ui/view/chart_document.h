@@ -24,17 +24,17 @@ class CZorva7Doc {
   // an Earth map), runs the command line, rebuilds the palette and loads the
   // hotkey table once.  False, after the start-up failure message, when the
   // chart or "startup.mar" cannot be had.
-  bool OnNewDocument();
+  bool on_new_document();
 
   // Writes the chart into "startup.mar"; false, with the reason in *error,
   // when it cannot be written (the old file stays).  True without a chart.
-  bool SaveStartupFile(std::string* error);
+  bool save_startup_file(std::string* error);
 
   int chart() const { return chart_; }
 
  private:
   // The one message of a start-up file that was found damaged.
-  void ReportDamagedStartupFile();
+  void report_damaged_startup_file();
 
   int chart_ = -1;
   // A damaged start-up file that could not be moved aside is not written

@@ -52,7 +52,7 @@ int wait_cursors = 0;
 
 }  // namespace
 
-void BeginWaitCursor() {
+void begin_wait_cursor() {
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   ++wait_cursors;
 }
@@ -62,13 +62,13 @@ QEvent::Type drawing_pass_event_type() {
   return type;
 }
 
-void RestoreStartDirectory() {
+void restore_start_directory() {
   if (StartDirectory && ::chdir(StartDirectory) != 0) {
     // The folder is gone: the engine goes on in the current one.
   }
 }
 
-void SetArrowCursor() {
+void set_arrow_cursor() {
   for (; wait_cursors > 0; --wait_cursors) QApplication::restoreOverrideCursor();
 }
 
@@ -94,7 +94,7 @@ CChartView::~CChartView() {
 
 int CChartView::chart() const { return document_ ? document_->chart() : -1; }
 
-void CChartView::Invalidate() {
+void CChartView::invalidate() {
   if (draw_requested_) return;
   draw_requested_ = true;
   QCoreApplication::postEvent(this, new QEvent(drawing_pass_event_type()));
@@ -117,25 +117,25 @@ void CChartView::run_drawing_pass() {
   fit_image_to_view();
   {
     platform::RasterContext dc(&image_);
-    OnDraw(&dc);
+    on_draw(&dc);
   }
   update();
 }
 
-void CChartView::OnDraw(platform::RasterContext* dc) {
+void CChartView::on_draw(platform::RasterContext* dc) {
   if (first_paint_flag_) {
-    RestoreStartDirectory();
-    RebuildMenuBar();
+    restore_start_directory();
+    rebuild_menu_bar();
     first_paint_flag_ = false;
     // The new menu bar usually changes the client area, which asks for the
     // next pass; ask for it here in case it did not.
-    Invalidate();
+    invalidate();
     return;
   }
-  DrawChart(dc, 0, 0, nullptr);
+  draw_chart(dc, 0, 0, nullptr);
 }
 
-int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, const char* file) {
+int CChartView::draw_chart(platform::RasterContext* dc, int width, int height, const char* file) {
   const int h = chart();
   if (timer_start_flag_) {
     timer_start_flag_ = false;
@@ -149,11 +149,11 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
   set_chart_pixel_size(h, width, height);
   set_chart_param_int(h, PARAM_COLOURS, kScreenColours);
   if (static_cast<long>(dc->facts().colour_count) > TRUE_COLOUR_DEPTH) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
-  RestoreStartDirectory();
+  restore_start_directory();
 
   int result = 0;
   if (width > kSmallestDrawnSide && height > kSmallestDrawnSide) {
-    BeginWaitCursor();
+    begin_wait_cursor();
     if (DrawDirectFlag && !file) {
       redraw_chart(h, dc);
     } else {
@@ -164,7 +164,7 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
         redraw_chart(h, &memory);
       }
       if (file) {
-        result = WriteBmp(bitmap, file);
+        result = write_bmp(bitmap, file);
       } else {
         QPainter painter(dc->image());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -180,14 +180,14 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
       note_found_identified();
     }
     if (!file && found_mark_) draw_pick_mark(h, dc, found_place_);
-    SetArrowCursor();
+    set_arrow_cursor();
     if (!file) ++drawn_count_;
   }
 
   set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
   busy_ = 0;
   update_scope_marker(h, nullptr, 0);
-  UpdateScopeMenuItems();
+  update_scope_menu_items();
   return result;
 }
 
@@ -203,14 +203,14 @@ void CChartView::clear_found_mark() {
   update();
 }
 
-bool CChartView::OnPreparePrinting(QPrinter* printer) {
+bool CChartView::on_prepare_printing(QPrinter* printer) {
   printer->setFromTo(1, 1);
   QPrintDialog dialog(printer, this);
   dialog.setMinMax(1, 1);
   return dialog.exec() == QDialog::Accepted;
 }
 
-void CChartView::OnPrint(QPrinter* printer) {
+void CChartView::on_print(QPrinter* printer) {
   const int h = chart();
   platform::PrinterContext dc(printer);
   const platform::DeviceFacts facts = dc.facts();
@@ -260,8 +260,8 @@ void CChartView::OnPrint(QPrinter* printer) {
   if (chart_width > 0 && chart_height > 0) {
     set_chart_pixel_size(h, static_cast<int>(chart_width), static_cast<int>(chart_height));
     dc.set_clip_rect({0, 0, static_cast<int>(chart_width) + 1, static_cast<int>(chart_height) + 1});
-    BeginWaitCursor();
-    RestoreStartDirectory();
+    begin_wait_cursor();
+    restore_start_directory();
     redraw_chart(h, &dc);
   }
   dc.finish();
@@ -270,52 +270,52 @@ void CChartView::OnPrint(QPrinter* printer) {
   set_chart_param_int(h, PARAM_STAR_SIZE_LAW_2, old_law_2);
   set_chart_param_int(h, PARAM_OUTPUT_KIND, OUTPUT_SCREEN);
   set_chart_param_int(h, PARAM_TRUE_COLOUR, 0);
-  SetArrowCursor();
+  set_arrow_cursor();
   busy_ = 0;
-  Invalidate();
+  invalidate();
 }
 
-void CChartView::OnFilePrint() {
+void CChartView::on_file_print() {
   QPrinter* printer = SHELL.printer();
   if (!printer) return;
-  if (!OnPreparePrinting(printer)) return;
-  OnBeginPrinting();
-  OnPrint(printer);
-  OnEndPrinting();
+  if (!on_prepare_printing(printer)) return;
+  on_begin_printing();
+  on_print(printer);
+  on_end_printing();
 }
 
-void CChartView::OnFilePrintPreview() {
+void CChartView::on_file_print_preview() {
   QPrinter* printer = SHELL.printer();
   if (!printer) return;
   printer->setFromTo(1, 1);
   QPrintPreviewDialog preview(printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { OnPrint(target); });
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { on_print(target); });
   preview.exec();
 }
 
-bool CChartView::OnCmdMsg(int id) {
+bool CChartView::on_command_message(int id) {
   switch (id) {
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    case ID_FILE_PRINT: on_file_print(); return true;
+    case ID_FILE_PRINT_PREVIEW: on_file_print_preview(); return true;
     default: break;
   }
   return SHELL.application_command(id);
 }
 
-void CChartView::ShowNote(const QString& text) {
+void CChartView::show_note(const QString& text) {
   auto* frame = qobject_cast<QMainWindow*>(window());
   if (frame) frame->statusBar()->showMessage(text, kNoteMilliseconds);
 }
 
-void CChartView::OnCommand(int id, const QString&) { OnCmdMsg(id); }
+void CChartView::on_command(int id, const QString&) { on_command_message(id); }
 
 bool CChartView::takes_before_shortcuts(const QKeyEvent*) const { return false; }
 
-void CChartView::OnTimer(int) {}
+void CChartView::on_timer(int) {}
 
-int CChartView::RebuildMenuBar() { return 0; }
+int CChartView::rebuild_menu_bar() { return 0; }
 
-int CChartView::UpdateScopeMenuItems() { return 0; }
+int CChartView::update_scope_menu_items() { return 0; }
 
 void CChartView::note_found_identified() {}
 
@@ -333,10 +333,10 @@ bool CChartView::event(QEvent* event) {
     const auto* command = static_cast<CommandEvent*>(event);
     // Another program has written new data for the chart.
     if (command->id() == ID_REDRAW_REQUEST) {
-      Invalidate();
+      invalidate();
       return true;
     }
-    OnCommand(command->id(), command->argument());
+    on_command(command->id(), command->argument());
     return true;
   }
   return QWidget::event(event);
@@ -353,19 +353,19 @@ void CChartView::paintEvent(QPaintEvent* event) {
 
 void CChartView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Invalidate();
+  invalidate();
 }
 
 void CChartView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Keys go to the chart unless a dialog or a menu has them.
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
-  Invalidate();
+  invalidate();
 }
 
 void CChartView::timerEvent(QTimerEvent* event) {
   if (event->timerId() == timer_id_) {
-    OnTimer(kTimerId);
+    on_timer(kTimerId);
     return;
   }
   QWidget::timerEvent(event);

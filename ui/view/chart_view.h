@@ -28,11 +28,11 @@ extern char* StartDirectory;
 // Makes StartDirectory the current folder again (file dialogs may have
 // changed it), so that the engine's relative file names mean the working
 // folder.
-void RestoreStartDirectory();
-// Shows the wait cursor until SetArrowCursor.
-void BeginWaitCursor();
+void restore_start_directory();
+// Shows the wait cursor until set_arrow_cursor.
+void begin_wait_cursor();
 // Ends the wait cursor.
-void SetArrowCursor();
+void set_arrow_cursor();
 // The event that asks the view for a drawing pass.
 QEvent::Type drawing_pass_event_type();
 
@@ -47,56 +47,56 @@ class CChartView : public QWidget {
   CChartView(const CChartView&) = delete;
   CChartView& operator=(const CChartView&) = delete;
 
-  CZorva7Doc* GetDocument() const { return document_; }
+  CZorva7Doc* get_document() const { return document_; }
   int chart() const;
 
   // Asks for a drawing pass: the next pass from the event loop draws the
   // chart again.  Several requests before it make one pass.
-  void Invalidate();
+  void invalidate();
 
   // The paint entry of a drawing pass: the first one only rebuilds the menu
   // bar; the later ones draw the chart.
-  void OnDraw(platform::RasterContext* dc);
+  void on_draw(platform::RasterContext* dc);
   // Draws the chart at width x height (both 0: the view's size) on dc (a
   // context on the view's image), or with a file name into an off-screen
   // bitmap that becomes that bitmap file.  0; -1 when the bitmap file could
   // not be written.
-  int DrawChart(platform::RasterContext* dc, int width, int height, const char* file);
+  int draw_chart(platform::RasterContext* dc, int width, int height, const char* file);
 
   // Printing: the page count is 1 and the print dialog runs (false when the
   // user cancels it); the chart is printed on one page of the printer.
-  bool OnPreparePrinting(QPrinter* printer);
-  void OnBeginPrinting() {}
-  void OnPrint(QPrinter* printer);
-  void OnEndPrinting() {}
+  bool on_prepare_printing(QPrinter* printer);
+  void on_begin_printing() {}
+  void on_print(QPrinter* printer);
+  void on_end_printing() {}
   // The framework's print and print-preview commands.
-  void OnFilePrint();
-  void OnFilePrintPreview();
+  void on_file_print();
+  void on_file_print_preview();
 
   // The commands that the view's message map takes (printing); the rest go
   // to the application.  True when one took it.
-  bool OnCmdMsg(int id);
+  bool on_command_message(int id);
 
   // Shows text in the status bar of the view's main window for a while:
   // what a command set or wrote.
-  void ShowNote(const QString& text);
+  void show_note(const QString& text);
 
   // The handlers of the view, which CZorva7View (ui/commands) overrides.
-  // Without them the view runs only the framework's commands (OnCmdMsg),
+  // Without them the view runs only the framework's commands (on_command_message),
   // takes no key before the window's shortcuts, does nothing on its timer
   // and leaves the menu bar as it is.
   //
   // The view's command entry: a command posted to the view.
-  virtual void OnCommand(int id, const QString& text);
+  virtual void on_command(int id, const QString& text);
   // True for a key that the view takes before the window's shortcuts.
   virtual bool takes_before_shortcuts(const QKeyEvent* event) const;
   // Timer 1, every 500 ms from the first drawing.
-  virtual void OnTimer(int id);
+  virtual void on_timer(int id);
   // Builds the menu bar of the view's main window.  0.
-  virtual int RebuildMenuBar();
+  virtual int rebuild_menu_bar();
   // Brings the telescope items of the menu bar up to date after a drawing.
   // 0.
-  virtual int UpdateScopeMenuItems();
+  virtual int update_scope_menu_items();
   // The object found by name or number has just been identified at a
   // drawing.
   virtual void note_found_identified();

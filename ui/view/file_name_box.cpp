@@ -29,8 +29,8 @@ std::string folder_of(const char* path) {
 
 }  // namespace
 
-void AskFileName(bool open, const std::string& extension, const std::string& name, std::string& out,
-                 const char* folder) {
+void ask_file_name(bool open, const std::string& extension, const std::string& name, std::string& out,
+                   const char* folder) {
   out.clear();
   std::string start = folder_of(folder);
   // The user's working folder: the shared one while this program works in
@@ -64,7 +64,7 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
     return a;
   });
   // The engine's relative names mean the working folder again.
-  RestoreStartDirectory();
+  restore_start_directory();
   if (!answer.ok || answer.text.empty()) return;
   // A relative answer names a file of the start folder.
   out = QDir(QString::fromStdString(start)).absoluteFilePath(QString::fromStdString(answer.text)).toStdString();

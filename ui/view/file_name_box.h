@@ -10,5 +10,5 @@
 // to its last '\\' or '/'; null or without one: the working folder).  out =
 // the chosen path, empty when cancelled.  A script answers it with the path
 // in its text; the request's lines are the start folder and the extension.
-void AskFileName(bool open, const std::string& extension, const std::string& name, std::string& out,
-                 const char* folder);
+void ask_file_name(bool open, const std::string& extension, const std::string& name, std::string& out,
+                   const char* folder);

@@ -127,7 +127,7 @@ class SunTest : public ShellTest {
     ASSERT_TRUE(start("-t2026-12-24 12:00"));
     ASSERT_TRUE(wait_for_drawing());
     ASSERT_EQ(execute_action(chart(), 2019, "Sun"), 1);
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
     get_chart_centre(chart(), sun_, 0);
     ASSERT_EQ(sky_to_screen(chart(), sun_point_, sun_), 0);
@@ -217,7 +217,7 @@ TEST_F(ShellTest, CloseApproachWithoutAPairSaysHowToSelectIt) {
   EXPECT_NE(label[0], '@') << "not grey: " << label;
   const double start = chart_param_double(chart(), PARAM_JD);
   messages_.clear();
-  view()->ExecuteCommand(CMD_CLOSE_APPROACH, 0);
+  view()->execute_command(CMD_CLOSE_APPROACH, 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *get_text(2294));
   EXPECT_EQ(chart_param_double(chart(), PARAM_JD), start);
@@ -228,7 +228,7 @@ TEST_F(ShellTest, CloseApproachWithoutAPairSaysHowToSelectIt) {
 TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   identify(sun_point_);
   ASSERT_EQ(execute_action(chart(), 2019, "Moon"), 1);
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
   double moon[2], moon_point[2];
   get_chart_centre(chart(), moon, 0);
@@ -236,7 +236,7 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   identify(moon_point);
   ASSERT_EQ(chart_param_int(chart(), PARAM_FOUND_NUMBER), BODY_MOON);
   const double start = chart_param_double(chart(), PARAM_JD);
-  view()->ExecuteCommand(CMD_CLOSE_APPROACH, 0);
+  view()->execute_command(CMD_CLOSE_APPROACH, 0);
   ASSERT_TRUE(wait_for_drawing());
   const double found = chart_param_double(chart(), PARAM_JD);
   // At night the pair stands below the horizon: the chart of ground says
@@ -278,14 +278,14 @@ TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   char text[OBJECT_INFO_SIZE] = "";
   get_object_info_at_point(chart(), centre, 1, text, 0);
   ASSERT_GT(chart_param_int(chart(), PARAM_FOUND_TYPE), 0);
-  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  view()->execute_command(CMD_OBJECT_MORE, 0);
   const std::string before = read_work("remarks.txt");
   ASSERT_EQ(before.find("HIP 65378"), std::string::npos);
 
   answers = {dialog_testing::typed("Mizar")};
-  view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+  view()->execute_command(CMD_FIND_BY_NAME, 0);
   ASSERT_TRUE(wait_for_drawing());
-  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  view()->execute_command(CMD_OBJECT_MORE, 0);
   const std::string after = read_work("remarks.txt");
   EXPECT_NE(after.find("HIP 65378"), std::string::npos) << "Mizar's Hipparcos number:\n" << after.substr(0, 400);
 
@@ -293,7 +293,7 @@ TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   // and the message names that file.
   messages_.clear();
   answers = {dialog_testing::typed("ISS")};
-  view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+  view()->execute_command(CMD_FIND_BY_NAME, 0);
   ASSERT_EQ(messages_.size(), 1u);
   const std::string said = messages_[0].text.toStdString();
   EXPECT_NE(said.find("\"ISS\""), std::string::npos) << said;
@@ -379,7 +379,7 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
   get_chart_centre(chart(), centre, 0);
   char text[OBJECT_INFO_SIZE] = "";
   get_object_info_at_point(chart(), centre, 1, text, 0);
-  view()->ExecuteCommand(CMD_OBJECT_MORE, 0);
+  view()->execute_command(CMD_OBJECT_MORE, 0);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].find("HIP 65378"), std::string::npos);
 
@@ -393,19 +393,19 @@ TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
   for (const auto& find : kFinds) {
     SCOPED_TRACE(find.name);
     answers = {dialog_testing::typed(find.name)};
-    view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+    view()->execute_command(CMD_FIND_BY_NAME, 0);
     ASSERT_TRUE(wait_for_drawing());
     const size_t shown = pages.size();
-    view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
+    view()->execute_command(CMD_INFORMATION_WINDOW, 0);
     ASSERT_EQ(pages.size(), shown + 1);
     EXPECT_NE(pages.back().find(find.in_text), std::string::npos) << pages.back().substr(0, 400);
     EXPECT_NE(pages.back(), pages[shown - 1]);
   }
 
   answers = {dialog_testing::typed("2")};
-  view()->ExecuteCommand(CMD_ALMANAC_SUN_MOON, 0);
+  view()->execute_command(CMD_ALMANAC_SUN_MOON, 0);
   const std::string almanac = pages.back();
-  view()->ExecuteCommand(CMD_INFORMATION_WINDOW, 0);
+  view()->execute_command(CMD_INFORMATION_WINDOW, 0);
   EXPECT_EQ(pages.back(), almanac);
   EXPECT_EQ(almanac.find("Brooks"), std::string::npos);
   set_dialog_script({});
@@ -421,7 +421,7 @@ TEST_F(ShellTest, TheObjectListHasHeadingsOverItsAlignedColumns) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
   ASSERT_EQ(execute_action(chart(), 2019, "IC 5070"), 1);
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
   ASSERT_EQ(execute_action(chart(), CMD_OBJECT_LIST, "12"), 0);
   const std::vector<std::string> lines = lines_of(read_work("remarks.txt"));

@@ -146,7 +146,7 @@ class DispatchTest : public ShellTest {
     view_.reset();
     view_ = std::make_unique<CZorva7View>(nullptr);
   }
-  void run(int n, int32_t argument = 0) { view_->ExecuteCommand(n, argument); }
+  void run(int n, int32_t argument = 0) { view_->execute_command(n, argument); }
   std::vector<CALL> engine_calls() const { return calls; }
 
   std::vector<DIALOG_REQUEST> asked_;
@@ -321,7 +321,7 @@ TEST_F(DispatchTest, Command2998TakesOnlyADriveLetter) {
   for (const auto& c : cases) {
     params[109] = 0;
     fresh_view();
-    view_->OnCommand(2998, c.argument);
+    view_->on_command(2998, c.argument);
     EXPECT_EQ(params[109], c.drive) << c.argument.toStdString();
     EXPECT_EQ(view_->redraw_pending(), c.redraw) << c.argument.toStdString();
   }
@@ -401,28 +401,28 @@ TEST_F(DispatchTest, TheListPickerHandsBackTheWholeChosenLine) {
   work_.write("text/pick.nam", "3\nalpha  first record\nbeta   second record\ngamma  third\n");
   std::string line = "stale";
   answer_line(1);
-  EXPECT_EQ(PickLineFromListFile("Title", "pick.nam", line, 0, 5), 1);
+  EXPECT_EQ(pick_line_from_list_file("Title", "pick.nam", line, 0, 5), 1);
   EXPECT_EQ(line, "beta   second record");
   EXPECT_EQ(asked_.back().prompt, "Title");
   EXPECT_EQ(asked_.back().lines, (std::vector<std::string>{"alpha", "beta", "gamma"}));
 
   answers_.push_back({true, "", -1, false, -1});
-  EXPECT_EQ(PickLineFromListFile("Title", "pick.nam", line, 0, 5), -1);
+  EXPECT_EQ(pick_line_from_list_file("Title", "pick.nam", line, 0, 5), -1);
   EXPECT_EQ(line, "");
   cancel();
-  EXPECT_EQ(PickLineFromListFile("Title", "pick.nam", line, 0, 5), -2);
+  EXPECT_EQ(pick_line_from_list_file("Title", "pick.nam", line, 0, 5), -2);
   answers_.push_back({true, "", 2, true, -1});
-  EXPECT_EQ(PickLineFromListFile("Title", "pick.nam", line, 0, 5), 2);
+  EXPECT_EQ(pick_line_from_list_file("Title", "pick.nam", line, 0, 5), 2);
   EXPECT_EQ(ListDoubleClicked, 1);
   EXPECT_EQ(line, "gamma  third");
-  EXPECT_EQ(PickLineFromListFile("Title", "missing.nam", line, 0, 5), -2);
+  EXPECT_EQ(pick_line_from_list_file("Title", "missing.nam", line, 0, 5), -2);
 }
 
 TEST_F(DispatchTest, ACometListReturnsTheRecordOfTheChosenName) {
   work_.write("text/scratch.nam", "3    Comets\r\nWirtanen  46P\r\nEncke     2P\r\nBorrelly  19P\r\n");
   std::string line;
   answer_line(0);
-  EXPECT_EQ(PickLineFromListFile("Comets", "scratch.nam", line, 0, 9), 2);
+  EXPECT_EQ(pick_line_from_list_file("Comets", "scratch.nam", line, 0, 9), 2);
   EXPECT_EQ(asked_.back().lines, (std::vector<std::string>{"Borrelly", "Encke", "Wirtanen"}));
   EXPECT_EQ(line, "Borrelly  19P");
 }
@@ -438,7 +438,7 @@ TEST_F(DispatchTest, TheRealListIsChosenFromTheKeyboard) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
       QCoreApplication::sendEvent(list, &press);
     }
-    dialog.OnOK();
+    dialog.accept_choice();
   });
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);
   EXPECT_EQ(dialog.result, 1);
@@ -462,7 +462,7 @@ TEST_F(DispatchTest, TheRealListOpensWithTheLineItShowsChosenAndOkTakesIt) {
       shown_chosen = item && item->isSelected() && dialog.list()->currentRow() == expected;
       QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
       QCoreApplication::sendEvent(dialog.list(), &enter);
-      if (dialog.isVisible()) dialog.OnOK();
+      if (dialog.isVisible()) dialog.accept_choice();
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_TRUE(shown_chosen);
@@ -543,14 +543,14 @@ TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   std::vector<QString> messages;
   set_message_box_hook([&](const QString&, const QString& text) { messages.push_back(text); });
   answer_text("Betelgeuse");
-  view_->ExecuteCommand(2019, 0);
+  view_->execute_command(2019, 0);
   EXPECT_EQ(calls, (std::vector<CALL>{
                        {"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Betelgeuse"}, {"centre", 1, 0, ""}, {"zoom", 6, 0, ""}}));
   EXPECT_TRUE(messages.empty());
   calls.clear();
   found_result = -1;
   answer_text("Nosuchstar");
-  view_->ExecuteCommand(2019, 0);
+  view_->execute_command(2019, 0);
   EXPECT_EQ(calls, (std::vector<CALL>{{"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Nosuchstar"}}));
   ASSERT_EQ(messages.size(), 1u);
   // What was searched is said, the element file of the satellites too.
@@ -558,7 +558,7 @@ TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   // A cancelled question searches nothing.
   calls.clear();
   cancel();
-  view_->ExecuteCommand(2019, 0);
+  view_->execute_command(2019, 0);
   EXPECT_TRUE(calls.empty());
   set_message_box_hook({});
 }
@@ -577,7 +577,7 @@ TEST_F(DispatchTest, TheChosenEventTableIsShown) {
     page = read_work("remarks.txt");
   });
   answer_line(1);
-  view_->ExecuteCommand(2362, 0);
+  view_->execute_command(2362, 0);
   set_help_window_hook({});
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_.back().lines, (std::vector<std::string>{"Another table", "Own events"}));
@@ -587,7 +587,7 @@ TEST_F(DispatchTest, TheChosenEventTableIsShown) {
   topic.clear();
   cancel();
   set_help_window_hook([&](HelpWindow& window) { topic = window.topic(); });
-  view_->ExecuteCommand(2362, 0);
+  view_->execute_command(2362, 0);
   set_help_window_hook({});
   EXPECT_EQ(topic, "");
 }

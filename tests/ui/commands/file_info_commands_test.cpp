@@ -121,7 +121,7 @@ class CommandFamiliesTest : public shell_testing::ShellTest {
   bool run(int n) {
     // A redraw the last command asked for is drawn first.
     EXPECT_TRUE(wait_until([this] { return !view()->redraw_pending(); }));
-    view()->ExecuteCommand(n, 0);
+    view()->execute_command(n, 0);
     return view()->redraw_pending();
   }
   bool said(int text) const {

@@ -60,7 +60,7 @@ class MouseTest : public ShellTest {
     set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 4.0);
     const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
     ASSERT_EQ(set_chart_centre(chart(), centre, 1), 0);
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
   }
   void TearDown() override {
@@ -134,7 +134,7 @@ TEST_F(MouseTest, TheShippedSettingsZoomToTheBoxDrawnCornerToCorner) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(execute_action(chart(), CMD_CENTRE_ZENITH, ""), 1);
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
     const double sx = view()->width() / 1536.0, sy = view()->height() / 864.0;
     const QPoint from(int(c.from.x() * sx), int(c.from.y() * sy)), to(int(c.to.x() * sx), int(c.to.y() * sy));
@@ -214,7 +214,7 @@ TEST_F(MouseTest, TheWheelZoomsAboutThePointer) {
     SCOPED_TRACE(c.what);
     set_chart_param_int(chart(), PARAM_ZENITH_MODE, c.zenith_mode);
     set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, c.level_before);
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
     const QPoint pointer = view_centre() + c.offset;
     const auto under = sky_at(pointer);
@@ -401,18 +401,18 @@ TEST_F(MouseTest, ChartButtonsComeFromTheChartButtonFile) {
               "12 2025 2026 2019\n"
               "not a record\n"
               "12 1 1 1\n");
-  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  lookup_legend_button(-9999, nullptr, nullptr, nullptr);
   int left = 0, right = 0, middle = 0;
-  ASSERT_EQ(LookupLegendButton(12, &left, &right, &middle), 0);
+  ASSERT_EQ(lookup_legend_button(12, &left, &right, &middle), 0);
   EXPECT_EQ(std::vector<int>({left, right, middle}), std::vector<int>({2025, 2026, 2019})) << "the first record";
-  EXPECT_EQ(LookupLegendButton(13, &left, nullptr, nullptr), -1);
+  EXPECT_EQ(lookup_legend_button(13, &left, nullptr, nullptr), -1);
 }
 
 // A fresh working folder has no chart-button file of its own: the data
 // folder's serves, and a left click on the legend's field size zooms in.
 TEST_F(MouseTest, OnAFreshInstallTheLegendsFieldSizeButtonZoomsIn) {
   ASSERT_FALSE(platform::path_exists(work_file("legend.dat")));
-  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  lookup_legend_button(-9999, nullptr, nullptr, nullptr);
   constexpr int kFieldSizeItem = 41;
   QPoint button(-1, -1);
   for (int y = 0; y < view()->height() && button.x() < 0; y += 3)
@@ -453,7 +453,7 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
     result = c.result;
     centred_frame = -1;
     messages_.clear();
-    EXPECT_EQ(view()->FindObjectByNumber(c.code, 30), c.message == 0 ? 1 : 0);
+    EXPECT_EQ(view()->find_object_by_number(c.code, 30), c.message == 0 ? 1 : 0);
     if (c.message == 0) {
       EXPECT_EQ(centred_frame, 1);
       EXPECT_TRUE(messages_.empty());
@@ -501,9 +501,9 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
   for (const double before : {1.0, 9.0}) {
     SCOPED_TRACE(before);
     set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, before);
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
-    view()->ExecuteCommand(CMD_FIND_BY_NAME, 0);
+    view()->execute_command(CMD_FIND_BY_NAME, 0);
     EXPECT_TRUE(messages_.empty());
     EXPECT_NEAR(zoom(), std::max(before, 6.0), 1e-9);
     double centre[2];
@@ -520,7 +520,7 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
           << d.x() << "," << d.y();
     }
     // Drawn again, the chart keeps the mark.
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
     EXPECT_EQ(mark_pixels().size(), mark.size());
   }
@@ -534,7 +534,7 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
   });
   const QPoint elsewhere = view_centre() + QPoint(120, 80);
   drag(Qt::RightButton, elsewhere, elsewhere);
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
   QImage drawn = view()->image().copy();
   double stored[2];
@@ -554,7 +554,7 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
   // sample: its Tycho section offers the link that centres the chart on it
   // (a HIP star's text has none).
   set_chart_param_int(chart(), PARAM_STAR_MAG_LIMIT, 90);
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
   const std::array<double, 2> star = {angles::TWO_PI - 15.0 * (5 + 52 / 60.0 + 35.41 / 3600.0) * angles::RADIANS_PER_DEGREE,
                                       (7 + 32 / 60.0 + 52.7 / 3600.0) * angles::RADIANS_PER_DEGREE};
@@ -572,9 +572,9 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
     for (int y = window.line_height() / 2; y < window.picture().height() && clicked.empty(); y += window.line_height())
       for (int x = 1; x < window.width() && clicked.empty(); x += 2) {
         std::string link;
-        if (window.DrawHelpPage(x, y, &link) && link.find("//gr") != std::string::npos) {
+        if (window.draw_help_page(x, y, &link) && link.find("//gr") != std::string::npos) {
           clicked = link;
-          window.OnLButtonDown(QPoint(x, y));
+          window.on_left_button_down(QPoint(x, y));
         }
       }
     EXPECT_TRUE(window.changed());
@@ -633,7 +633,7 @@ TEST_F(MouseTest, ARightDragInLineModeAddsALineToTheSelectedUserOverlay) {
   EXPECT_NEAR(angle(3), sky_to[1], 2 * packed);
 
   // The redraw finds the line in the file, in the overlay colour.
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
   const QPoint middle = (from + to) / 2;
   const uint32_t bgr = DISPLAY_PALETTE[12];

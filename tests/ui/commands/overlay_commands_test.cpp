@@ -98,7 +98,7 @@ class OverlayCommandTest : public ScriptedDialogTest {
     EXPECT_TRUE(wait_until([this] { return !view()->redraw_pending(); }));
     script(std::move(answers), std::move(yes));
     calls.clear();
-    view()->ExecuteCommand(n, argument);
+    view()->execute_command(n, argument);
   }
   int param(int id) { return chart_param_int(chart(), id); }
   void set(int id, int v) { set_chart_param_int(chart(), id, v); }
@@ -396,7 +396,7 @@ TEST_F(OverlayCommandTest, TheEditorsActionsSetTheModeDeleteAndClose) {
   EXPECT_FALSE(view()->redraw_pending());
 
   set(PARAM_OVERLAY_SELECTED, 5);
-  OpenOverlayEditor(chart(), "Deep fields", view());
+  open_overlay_editor(chart(), "Deep fields", view());
   auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   ASSERT_NE(editor, nullptr);
   editor->mode = 2;
@@ -528,7 +528,7 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   // 2040 with the panel open: the frame goes to the last mouse point (here
   // the chart's centre) and the panel's checks follow.
   const QPoint middle(view()->width() / 2, view()->height() / 2);
-  view()->OnMouseMove(middle);
+  view()->on_mouse_move(middle);
   run(CMD_CCD_FRAME_OPTIONS);
   EXPECT_EQ(calls_of("screen_to_sky"), (std::vector<CALL>{{"screen_to_sky", middle.x(), middle.y(), ""}}));
   EXPECT_FALSE(panel->frame_on);

@@ -34,7 +34,7 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
   set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'J');
   set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
   int result = -1;
-  EXPECT_EQ(run_with({cancel()}, [&] { result = view()->GoToRaDec(); }), 0u);
+  EXPECT_EQ(run_with({cancel()}, [&] { result = view()->go_to_typed_ra_dec(); }), 0u);
   EXPECT_EQ(result, 0);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].dialog, "@RADecDlg");
@@ -50,7 +50,7 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
   // RA 6 h, Dec +30 typed at the epoch 2050: the chart goes to the place
   // precessed back to J2000.
   EXPECT_EQ(run_with({ok({entry(kRa, "6 0 0"), entry(kDec, "30 0 0"), entry(kEpoch, "J2050")})},
-                     [&] { result = view()->GoToRaDec(); }),
+                     [&] { result = view()->go_to_typed_ra_dec(); }),
             0u);
   EXPECT_EQ(result, 1);
   double now[2] = {0, 0};
@@ -67,14 +67,14 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 2050.0);
   EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'J');
   // The next opening shows the default epoch the user typed.
-  EXPECT_EQ(run_with({cancel()}, [&] { view()->GoToRaDec(); }), 0u);
+  EXPECT_EQ(run_with({cancel()}, [&] { view()->go_to_typed_ra_dec(); }), 0u);
   EXPECT_EQ(field_of(asked_[0], kEpoch)->text, "J2050.0");
   ASSERT_EQ(parse_angle_text(field_of(asked_[0], kRa)->text.c_str(), 0, &hours, nullptr), 0);
   EXPECT_NEAR(hours, 6.0, 0.01) << "shown at the epoch 2050 again";
 
   // A bad RA keeps the dialog open with its message; Cancel then changes
   // nothing.
-  EXPECT_EQ(run_with({ok({entry(kRa, "x")}), cancel()}, [&] { result = view()->GoToRaDec(); }), 0u);
+  EXPECT_EQ(run_with({ok({entry(kRa, "x")}), cancel()}, [&] { result = view()->go_to_typed_ra_dec(); }), 0u);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(said("Not a valid RA!"));
   double after[2] = {0, 0};
@@ -106,7 +106,7 @@ TEST_F(PositionDialogsTest, SetTimeKeepsTheDateAndSaysWhenTheCalendarDoesNotSuit
     int result = -1;
     std::vector<DIALOG_ANSWER> answers = {cancel()};
     if (c.typed_jd) answers = {ok({}, {280}), typed(c.typed_jd)};
-    EXPECT_EQ(run_with(answers, [&] { result = view()->SetTime(); }), 0u);
+    EXPECT_EQ(run_with(answers, [&] { result = view()->ask_chart_time(); }), 0u);
     EXPECT_EQ(asked_.at(0).dialog, "@TimeDlg");
     EXPECT_EQ(result, c.typed_jd ? 1 : 0);
     EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), c.typed_jd ? std::atof(c.typed_jd) : 2451545.0);

@@ -219,7 +219,7 @@ class CommandFamilyTest : public ShellTest {
     view_.reset();
     view_ = std::make_unique<CZorva7View>(nullptr);
   }
-  void run(int n, int32_t argument = 0) { view_->ExecuteCommand(n, argument); }
+  void run(int n, int32_t argument = 0) { view_->execute_command(n, argument); }
   bool not_available_said() const {
     const std::string text = guarded_get_text_ptr(1601) ? guarded_get_text_ptr(1601) : "not available";
     for (const auto& m : messages_)
@@ -376,7 +376,7 @@ TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
     wait_until([&] { return !view()->redraw_pending(); });
     // The user-catalogue list the engine would write.
     if (c.id == 2502 || c.id == 2508) work_.write("z.nam", list_file({"Messier objects"}, 92));
-    view()->ExecuteCommand(c.id, 0);
+    view()->execute_command(c.id, 0);
     EXPECT_TRUE(in_order(c.expected, calls)) << ::testing::PrintToString(calls);
     EXPECT_EQ(view()->redraw_pending(), c.redraw);
     EXPECT_FALSE(not_available_said());
@@ -499,7 +499,7 @@ TEST_F(CommandFamilyTest, StepForwardWhileStoppedMovesTheChartOnceAndStaysStoppe
   const double before = chart_param_double(h, PARAM_JD);
   TimeStepPanel = new QWidget;
   CommandArgument = 299;
-  view()->ExecuteCommand(2504, 0);
+  view()->execute_command(2504, 0);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD) - before, 1.0, 1e-6);
   EXPECT_EQ(chart_param_int(h, PARAM_ANIM_FLAGS) & 1, 0);
   EXPECT_EQ(chart_param_double(h, PARAM_TIME_STEP), 1.0);

@@ -49,7 +49,7 @@ class ScopeCommandTest : public ScriptedDialogTest {
     baud_ = SkyCommBaud;
   }
   void TearDown() override {
-    if (ScopePadPanel) view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+    if (ScopePadPanel) view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
     QCoreApplication::processEvents();
     SkyCommBaud = baud_;
     set_setting("IGNORE_SCOPE_RESOLUTION", "");
@@ -65,7 +65,7 @@ class ScopeCommandTest : public ScriptedDialogTest {
     EXPECT_TRUE(wait_until([this] { return !view()->redraw_pending(); }));
     script(std::move(answers));
     calls.clear();
-    view()->ExecuteCommand(n, 0);
+    view()->execute_command(n, 0);
   }
   std::vector<std::string> message_texts() const {
     std::vector<std::string> out;

@@ -69,11 +69,11 @@ TEST_F(ViewTimerTest, RealTimeClockStepsOnceTheIntervalHasPassed) {
   set_chart_param_double(h, PARAM_JD, start);
   // 30 s on: not yet.
   set_clock_offset(30);
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), start);
   // 60 s on: the chart takes the clock's time.
   set_clock_offset(61);
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 61.0 * kSecond, 2.0 * kSecond);
   set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
 }
@@ -85,12 +85,12 @@ TEST_F(ViewTimerTest, AnimationStepsAtEveryTick) {
   set_chart_param_double(h, PARAM_TIME_STEP, 0.25);
   const double start = chart_param_double(h, PARAM_JD);
   for (int tick = 1; tick <= 3; ++tick) {
-    view()->OnTimer(1);
+    view()->on_timer(1);
     EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 0.25 * tick, 1e-9) << tick;
   }
   // The clock stopped: the time stays.
   set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 0.75, 1e-9);
 }
 
@@ -105,7 +105,7 @@ int recording_marker(CHART_INFO*, int on) {
   marker_calls.push_back(on);
   if (CZorva7View* view = tick_inside) {
     tick_inside = nullptr;
-    view->OnTimer(1);
+    view->on_timer(1);
   }
   if (marker_complains) ShowMessageBox("ZORVA", "The telescope does not answer.");
   return marker_answer;
@@ -144,8 +144,8 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
     messages_.clear();
     set_chart_param_int(h, PARAM_SCOPE_TYPE, c.type);
     set_chart_param_int(h, PARAM_ANIM_FLAGS, c.flags);
-    view()->OnTimer(1);
-    view()->OnTimer(1);
+    view()->on_timer(1);
+    view()->on_timer(1);
     EXPECT_EQ(marker_calls.size(), c.calls_in_two_ticks);
     for (int on : marker_calls) EXPECT_EQ(on, 1);
     EXPECT_EQ(view()->redraw_pending(), c.redraw);
@@ -162,7 +162,7 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
   set_chart_param_double(h, PARAM_TIME_STEP, 1.0);
   const double jd = chart_param_double(h, PARAM_JD);
   tick_inside = view();
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_EQ(tick_inside, nullptr);
   EXPECT_EQ(marker_calls.size(), 1u);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD), jd + 1.0, 1e-9) << "one step";
@@ -201,7 +201,7 @@ TEST(HoverHintText, ButtonsWithSeveralCommandsNameEachButton) {
 TEST_F(ViewTimerTest, HoverHintIsTheToolTipAndTheStatusBarTextOfTheButtonUnderTheMouse) {
   ASSERT_TRUE(started());
   ToolbarMode = 1;
-  view()->RebuildMenuBar();
+  view()->rebuild_menu_bar();
   QMenuBar* bar = frame()->menuBar();
   QAction* zoom_in = nullptr;
   for (QAction* action : bar->actions())
@@ -209,17 +209,17 @@ TEST_F(ViewTimerTest, HoverHintIsTheToolTipAndTheStatusBarTextOfTheButtonUnderTh
   ASSERT_NE(zoom_in, nullptr);
   ASSERT_TRUE(wait_until([&] { return !bar->actionGeometry(zoom_in).isEmpty(); }));
   QCursor::setPos(bar->mapToGlobal(bar->actionGeometry(zoom_in).center()));
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_EQ(view()->hover_hint().toStdString(), "Zoom in");
   EXPECT_EQ(frame()->statusBar()->currentMessage().toStdString(), "Zoom in");
   EXPECT_EQ(QToolTip::text().toStdString(), "Zoom in");
   EXPECT_EQ(frame()->windowTitle().toStdString().find("Zoom"), std::string::npos) << "captions carry nothing";
   // The same place again: nothing new.
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_EQ(view()->hover_hint().toStdString(), "Zoom in");
   // Off the buttons, over the chart: no hint.
   QCursor::setPos(view()->mapToGlobal(view()->rect().center()));
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_TRUE(view()->hover_hint().isEmpty());
   EXPECT_TRUE(frame()->statusBar()->currentMessage().isEmpty());
 }
@@ -238,14 +238,14 @@ TEST_F(ViewTimerTest, ChartButtonHintNamesTheButtonsOfItsCommands) {
   }
   ASSERT_GT(id, 0) << "the legend has chart buttons";
   work_.write("legend.dat", std::to_string(id) + " 2025 2026 2025\n");
-  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
-  view()->OnMouseMove(on_button);
+  lookup_legend_button(-9999, nullptr, nullptr, nullptr);
+  view()->on_mouse_move(on_button);
   QCursor::setPos(view()->mapToGlobal(on_button));
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_EQ(view()->hover_hint().toStdString(), "Left=Zoom in; Right=Zoom out");
   EXPECT_EQ(frame()->statusBar()->currentMessage().toStdString(), "Left=Zoom in; Right=Zoom out");
   EXPECT_EQ(QToolTip::text().toStdString(), "Left=Zoom in; Right=Zoom out");
-  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  lookup_legend_button(-9999, nullptr, nullptr, nullptr);
 }
 
 TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
@@ -280,10 +280,10 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
     // The hand pad's item is there only while the pad is open.
     QWidget pad;
     ScopePadPanel = &pad;
-    view()->UpdateScopeMenuItems();
+    view()->update_scope_menu_items();
     EXPECT_EQ(scope_items(), c.items);
     ScopePadPanel = nullptr;
-    view()->UpdateScopeMenuItems();
+    view()->update_scope_menu_items();
     std::set<int> closed = c.items;
     closed.erase(2132);
     EXPECT_EQ(scope_items(), closed) << "the pad closed";
@@ -293,11 +293,11 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
   ASSERT_EQ(set_setting("LX200", ""), 0);
   QWidget pad;
   ScopePadPanel = &pad;
-  view()->UpdateScopeMenuItems();
+  view()->update_scope_menu_items();
   EXPECT_EQ(scope_items(), std::set<int>{2132});
   ScopePadPanel = nullptr;
   ASSERT_EQ(set_setting("LX200", "1"), 0);
-  view()->RebuildMenuBar();
+  view()->rebuild_menu_bar();
   EXPECT_EQ(scope_items(), (std::set<int>{2010, 2011}));
   for (QAction* action : frame()->menuBar()->actions()) {
     const int id = menu_item_command(action);

@@ -208,7 +208,7 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
     EXPECT_EQ(field_of(shown, 306)->value, 0);
     EXPECT_EQ(field_of(shown, 307)->value, 1);
     std::string name;
-    ObjectClassName(5, name);
+    object_class_name(5, name);
     EXPECT_EQ(field_of(shown, 356)->text, name);
 
     const int32_t* modes = block(PARAM_CLASS_MODE_WORDS);
@@ -364,11 +364,11 @@ TEST_F(DisplayDialogsTest, MagnitudesInTenthsAndClassNames) {
   EXPECT_EQ(read_scaled("abc", 10.0), 0);
   EXPECT_EQ(read_scaled("1e300", 10.0), INT32_MAX) << "held at the end of the range";
   std::string name = "untouched";
-  EXPECT_EQ(ObjectClassName(15, name), -1);
+  EXPECT_EQ(object_class_name(15, name), -1);
   EXPECT_EQ(name, "untouched");
-  EXPECT_EQ(ObjectClassName(0, name), 390);
+  EXPECT_EQ(object_class_name(0, name), 390);
   EXPECT_EQ(name, "Messier objects:  ") << "marks and the last four characters gone";
-  EXPECT_EQ(ObjectClassName(14, name), 1187);
+  EXPECT_EQ(object_class_name(14, name), 1187);
   guarded_get_text_ptr(-1);
 }
 
@@ -662,7 +662,7 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLines) {
   for (const char* date : {"J2461394.0", "J2461394.2", "J2461394.45"}) {
     SCOPED_TRACE(date);
     execute_action(chart(), CMD_TYPED_DATE, date);
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
     ObjectPickDialog dialog("mag 0.03   spec A0\r\nVega\r\nAltitude 3.8 deg, azimuth 337.8 deg, transit 12:45",
                             {"Close"}, chart(), view());
@@ -699,12 +699,12 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLines) {
 TEST_F(DisplayDialogsTest, TheColourPickerEndsAtOnceWithTheClickedEntry) {
   ASSERT_TRUE(started());
   answers_ = {ok({}, {201})};
-  EXPECT_EQ(ChooseColourIndex(view()), 14);
+  EXPECT_EQ(choose_colour_index(view()), 14);
   EXPECT_EQ(asked_.back().dialog, "@ColorDlg");
   EXPECT_EQ(field_of(asked_.back(), 187), nullptr) << "entry 0 cannot be chosen";
   EXPECT_EQ(field_of(asked_.back(), IDOK), nullptr);
   answers_ = {cancel()};
-  EXPECT_EQ(ChooseColourIndex(view()), -1);
+  EXPECT_EQ(choose_colour_index(view()), -1);
   // A swatch shows its palette colour over the button.
   answers_ = {};
   on_ask_ = [](const DIALOG_REQUEST& request) {
@@ -722,7 +722,7 @@ TEST_F(DisplayDialogsTest, TheColourPickerEndsAtOnceWithTheClickedEntry) {
       EXPECT_EQ(centre.blue(), int((entry >> 16) & 0xFF));
     }
   };
-  EXPECT_EQ(ChooseColourIndex(view()), -1);
+  EXPECT_EQ(choose_colour_index(view()), -1);
   on_ask_ = nullptr;
 }
 

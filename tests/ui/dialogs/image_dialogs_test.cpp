@@ -104,7 +104,7 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
     set_chart_param_int(h, PARAM_DATA_DRIVE, 'D');
     chart_calls.clear();
     script(c.answers);
-    OpenUsnoExtractDialog(h, view());
+    open_usno_extract_dialog(h, view());
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(field_of(asked_[0], 228)->text, "10.0");
     EXPECT_EQ(field_of(asked_[0], 229)->text, "15.0");
@@ -127,14 +127,14 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
   // is shown.
   chart_action_result = 31;
   script({ok({value(552, 1)})});
-  OpenUsnoExtractDialog(h, view());
+  open_usno_extract_dialog(h, view());
   EXPECT_EQ(UsnoCatalogueChoice, 1);
   EXPECT_TRUE(said(guarded_get_text_ptr(31)));
   script({cancel()});
-  OpenUsnoExtractDialog(h, view());
+  open_usno_extract_dialog(h, view());
   EXPECT_EQ(field_of(asked_[0], 552)->value, 1);
   script({ok({value(551, 1)})});
-  OpenUsnoExtractDialog(h, view());
+  open_usno_extract_dialog(h, view());
   EXPECT_EQ(UsnoCatalogueChoice, 0);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   set_chart_param_double(h, PARAM_FRAME_VALUE_5, 0.0);
   set_chart_param_int(h, PARAM_MARK2_FLAGS, 0x10);
   set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, 0);
-  ASSERT_EQ(ToggleCcdFramePanel(h, view()), 1);
+  ASSERT_EQ(toggle_ccd_frame_panel(h, view()), 1);
   auto* dialog = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
   ASSERT_NE(dialog, nullptr);
   // 80 inches shown in millimetres; the field of camera 1.
@@ -242,7 +242,7 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   EXPECT_NEAR(field[0], 1000.0 * angles::DEGREES_PER_RADIAN / 2032000.0, 1e-12);
 
   // A second command 145 closes it.
-  EXPECT_EQ(ToggleCcdFramePanel(h, view()), 0);
+  EXPECT_EQ(toggle_ccd_frame_panel(h, view()), 0);
   EXPECT_EQ(CcdFramePanel, nullptr);
 }
 

@@ -373,7 +373,7 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
   for (int edge = 0; edge < 4; ++edge) EXPECT_GT(shown[edge], 120) << "edge " << edge;
 
   // Saved in the start-up file and drawn again by the next start.
-  shell_testing::app()->CloseDocument();
+  shell_testing::app()->close_document();
   EXPECT_NE(read_work("startup.mar").find("25 marking  0  1 3 0 "), std::string::npos) << read_work("startup.mar");
   ASSERT_TRUE(start(command_line));
   ASSERT_TRUE(wait_for_drawing());

@@ -147,7 +147,7 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
     set_chart_param_int(h, PARAM_SCOPE_PORT, 0);
     centred[2] = 0;
     script(c.answers, c.yes);
-    EXPECT_EQ(OpenUserObjectDialog(h, view()), c.centred);
+    EXPECT_EQ(open_user_object_dialog(h, view()), c.centred);
     EXPECT_TRUE(answers_.empty()) << "answers left";
     EXPECT_TRUE(yes_.empty()) << "questions not asked";
     if (c.after == std::vector<std::string>{"-"}) {
@@ -184,7 +184,7 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   const int h = chart();
   // Without a list only Add is on.
   script({cancel()});
-  OpenUserObjectDialog(h, view());
+  open_user_object_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].dialog, "@UserObjDlg");
   for (int id : {223, 224, 225, 226}) EXPECT_FALSE(field_of(asked_[0], id)->enabled) << id;
@@ -193,7 +193,7 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   // The lines are shown without their index and cut at 34 columns.
   write_list({record("Alpha"), record("A name that is much longer than thirty")});
   script({cancel()});
-  OpenUserObjectDialog(h, view());
+  open_user_object_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
   const DIALOG_FIELD* list = field_of(asked_[0], 109);
   ASSERT_EQ(list->items.size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   // File copies the records; a file that cannot be made says so.
   const std::string before = read_work("user_obj.nam");
   script({cancel({}, {226, 226}), typed(work_file("export.txt")), typed(work_file("no/such/folder/x.txt"))});
-  OpenUserObjectDialog(h, view());
+  open_user_object_dialog(h, view());
   EXPECT_EQ(read_work("export.txt"), before.substr(before.find('\n') + 1));
   EXPECT_TRUE(said(guarded_get_text_ptr(31)));
 
@@ -212,11 +212,11 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   set_chart_param_int(h, PARAM_SCOPE_PORT, 1);
   set_chart_param_int(h, PARAM_SCOPE_TYPE, 0);
   script({cancel({}, {225})});
-  OpenUserObjectDialog(h, view());
+  open_user_object_dialog(h, view());
   EXPECT_TRUE(said(guarded_get_text_ptr(64)));
   set_chart_param_int(h, PARAM_SCOPE_TYPE, 1);
   script({cancel({}, {225})});
-  OpenUserObjectDialog(h, view());
+  open_user_object_dialog(h, view());
   EXPECT_EQ(messages_.size(), 1u);
   set_chart_param_int(h, PARAM_SCOPE_PORT, 0);
 }
@@ -229,7 +229,7 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   frame()->installEventFilter(&catcher);
   set_chart_param_int(h, PARAM_OVERLAY_COLOUR, 5);
   set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 4);
-  OpenOverlayEditor(h, "My overlay", view());
+  open_overlay_editor(h, "My overlay", view());
   auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->colour, 5);
@@ -239,18 +239,18 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   const int modes[4] = {0, 7, 8, 9};
   for (int k : {1, 2, 3, 0}) {
     editor->set_check(551 + k, true);
-    OverlayEditorCommand(h, 1, view());
+    overlay_editor_command(h, 1, view());
     EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_MODE), modes[k]) << k;
   }
   // Delete answered No keeps it open; code 0 closes it.
   script({}, {false});
-  EXPECT_EQ(OverlayEditorCommand(h, 2, view()), 0);
+  EXPECT_EQ(overlay_editor_command(h, 2, view()), 0);
   ASSERT_EQ(questions_.size(), 1u);
   EXPECT_EQ(questions_[0], "Delete My overlay?");
   EXPECT_NE(OverlayEditorPanel, nullptr);
   editor->set_check(553, true);
-  OverlayEditorCommand(h, 1, view());
-  EXPECT_EQ(OverlayEditorCommand(h, 0, view()), 1);
+  overlay_editor_command(h, 1, view());
+  EXPECT_EQ(overlay_editor_command(h, 0, view()), 1);
   EXPECT_EQ(OverlayEditorPanel, nullptr);
   EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_MODE), 0);
   EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_SELECTED), 0);

@@ -149,9 +149,9 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
   HandPadDialog pad(h);
-  pad.OnNorth();
+  pad.on_north();
   EXPECT_EQ(pad.north_south, 1);
-  pad.OnStop();
+  pad.on_stop();
   EXPECT_EQ(pad.north_south, 0);
   // The guide rate of a new pad, the move, then the stops of the one axis.
   const std::string want = ":RG#:Mn#:Q#:Qn#:Qs#";
@@ -159,7 +159,7 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   EXPECT_EQ(mount.received(), want);
 
   // Closing the pad while the mount moves stops it first.
-  pad.OnEast();
+  pad.on_east();
   pad.close();
   const std::string closed = want + ":RG#:Me#:Q#:Qe#:Qw#";
   ASSERT_TRUE(wait_until([&] { return mount.received().size() >= closed.size(); }, 2000)) << mount.received();
@@ -169,9 +169,9 @@ TEST_F(ScopeDialogsTest, TheHandPadMovesAndStopsAnLx200) {
   // Another type sends nothing but keeps the marks.
   HandPadDialog other(h);
   other.type = SCOPE_ULTIMA;
-  other.OnWest();
+  other.on_west();
   EXPECT_EQ(other.east_west, -1);
-  other.OnStop();
+  other.on_stop();
   EXPECT_EQ(other.east_west, 0);
   usleep(100000);
   EXPECT_EQ(mount.received(), closed);
@@ -190,9 +190,9 @@ TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
   set_chart_param_int(h, PARAM_ANIM_FLAGS, 4);
   messages_.clear();
   const int64_t start = platform::steady_ms();
-  view()->OnTimer(1);
+  view()->on_timer(1);
   EXPECT_LT(platform::steady_ms() - start, 1500);
-  view()->OnTimer(1);
+  view()->on_timer(1);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3075, "%s %s", mount.path().c_str(), "SERIAL_PORT_1"));
   EXPECT_EQ(chart_param_int(h, PARAM_ANIM_FLAGS) & 4, 0) << "the polling stopped";
@@ -218,9 +218,9 @@ TEST_F(ScopeDialogsTest, ReadThenAlignSendsThePositionRead) {
     mount.set_position(c.ra_hours, c.dec_degrees);
     HandPadDialog pad(h);
     const size_t before = mount.received().size();
-    pad.OnRead();
+    pad.on_read();
     ASSERT_TRUE(wait_for_drawing());
-    pad.OnAlign();
+    pad.on_align();
     const std::string want = "#:GD##:GR#" + c.sent;
     ASSERT_TRUE(wait_until([&] { return mount.received().size() >= before + want.size(); }, 2000));
     EXPECT_EQ(mount.received().substr(before), want);
@@ -254,9 +254,9 @@ TEST_F(ScopeDialogsTest, ThePadSaysWhatTheMountAnswered) {
     HandPadDialog pad(h);
     messages_.clear();
     if (c.align) {
-      pad.OnAlign();
+      pad.on_align();
     } else {
-      pad.OnRead();
+      pad.on_read();
     }
     const std::string want = c.text == TEXT_SCOPE_ALIGNED ? *format_text(TEXT_SCOPE_ALIGNED, "%s", mount.path().c_str())
                                             : *format_text(c.text, "%s %s", mount.path().c_str(), "SERIAL_PORT_1");
@@ -274,7 +274,7 @@ TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
   scope(SCOPE_USER_ENCODERS, 0);
   HandPadDialog pad(h);
   answers_ = {DIALOG_ANSWER{}};
-  pad.OnAlign();
+  pad.on_align();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].prompt, "Scope Setup");
   EXPECT_NE(::access(ALIGN_DAT, F_OK), 0);
@@ -283,15 +283,15 @@ TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
 
 TEST_F(ScopeDialogsTest, CommandsOpenAndCloseTheHandPad) {
   ASSERT_TRUE(started());
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   ASSERT_NE(ScopePadPanel, nullptr);
   EXPECT_TRUE(ScopePadPanel->isVisible());
   picture(ScopePadPanel, ScopePadPanel->windowTitle().toStdString());
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   EXPECT_EQ(ScopePadPanel, nullptr);
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   ASSERT_NE(ScopePadPanel, nullptr);
-  view()->ExecuteCommand(CMD_SCOPE_PAD_POLL, 0);
+  view()->execute_command(CMD_SCOPE_PAD_POLL, 0);
   EXPECT_EQ(ScopePadPanel, nullptr);
 }
 
@@ -306,9 +306,9 @@ TEST_F(ScopeDialogsTest, TheMenuBarHoldsTheHandPadOnlyWhileItIsOpen) {
       if (action->text() == label) return true;
     return false;
   };
-  view()->UpdateScopeMenuItems();
+  view()->update_scope_menu_items();
   EXPECT_FALSE(on_bar()) << "a telescope set up, no pad";
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   ASSERT_NE(ScopePadPanel, nullptr);
   EXPECT_TRUE(on_bar());
   // Closed by its window: the pad posts its end.
@@ -316,9 +316,9 @@ TEST_F(ScopeDialogsTest, TheMenuBarHoldsTheHandPadOnlyWhileItIsOpen) {
   ASSERT_TRUE(wait_until([] { return ScopePadPanel == nullptr; }, 5000));
   EXPECT_FALSE(on_bar());
   // Opened and closed by the command.
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   EXPECT_TRUE(on_bar());
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   EXPECT_FALSE(on_bar());
 }
 
@@ -345,7 +345,7 @@ TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
-    view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+    view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
     auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel);
     ASSERT_NE(pad, nullptr);
     ASSERT_TRUE(pad->isVisible());
@@ -353,7 +353,7 @@ TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
     const size_t before = mount.received().size();
     // The Slew rate, then north.
     qobject_cast<QAbstractButton*>(pad->control(551))->click();
-    pad->OnNorth();
+    pad->on_north();
     way.close(*pad);
     const std::string want = ":RS#:Mn#:Q#:Qn#:Qs#";
     ASSERT_TRUE(wait_until([&] { return mount.received().size() >= before + want.size(); }, 2000))
@@ -364,11 +364,11 @@ TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
   }
   // The next Hand pad opens a pad and sends nothing.
   const size_t before = mount.received().size();
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   ASSERT_NE(ScopePadPanel, nullptr);
   EXPECT_TRUE(ScopePadPanel->isVisible());
   EXPECT_TRUE(on_bar());
-  view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+  view()->execute_command(CMD_SCOPE_HAND_PAD, 0);
   usleep(100000);
   EXPECT_EQ(mount.received().size(), before);
   get_setting(nullptr);

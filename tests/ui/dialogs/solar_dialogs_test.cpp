@@ -159,7 +159,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { EXPECT_EQ((modes[9] >> 3) & 3, 2); },
        nullptr},
       {"ephemeris columns",
-       [&] { return OpenEphemColumnsDialog(h, view()); },
+       [&] { return open_ephemeris_columns_dialog(h, view()); },
        {ok({value(501, 0), value(515, 1), value(530, 1), entry(471, "0.255")})},
        [&] {
          EXPECT_EQ(static_cast<uint32_t>(chart_param_int(h, PARAM_EPHEM_COLUMNS)),
@@ -168,12 +168,12 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        },
        nullptr},
       {"ephemeris columns, Cancel",
-       [&] { return OpenEphemColumnsDialog(h, view()); },
+       [&] { return open_ephemeris_columns_dialog(h, view()); },
        {cancel({value(501, 0)})},
        [&] { EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_COLUMNS), 0x7); },
        nullptr},
       {"ephemeris run",
-       [&] { return OpenMakeEphemDialog(h, view()); },
+       [&] { return open_make_ephemeris_dialog(h, view()); },
        {ok({entry(471, "2 h"), entry(472, "7")})},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 7);
@@ -183,7 +183,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        },
        nullptr},
       {"ephemeris run, a count that is no integer keeps it open",
-       [&] { return OpenMakeEphemDialog(h, view()); },
+       [&] { return open_make_ephemeris_dialog(h, view()); },
        {ok({entry(472, "7.5")}), cancel()},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 10);
@@ -191,7 +191,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        },
        "Number of steps takes a whole number from 1 to 100000; \"7.5\" is not one."},
       {"tracks: a frequency with its check cleared is stored negated",
-       [&] { return OpenTracksDialog(h, view()); },
+       [&] { return open_tracks_dialog(h, view()); },
        {ok({entry(472, "5"), value(501, 0), entry(473, "30"), value(502, 1), entry(474, "4")})},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_TRACK_FREQUENCY_1), -5);
@@ -202,7 +202,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        },
        nullptr},
       {"tracks: Add stores and appends the track",
-       [&] { return OpenTracksDialog(h, view()); },
+       [&] { return open_tracks_dialog(h, view()); },
        {ok({entry(473, "12")}, {324})},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_2), 12);
@@ -210,7 +210,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        },
        nullptr},
       {"satellite passes with the defaults",
-       [&] { return OpenSatPassDialog(h, view()); },
+       [&] { return open_satellite_pass_dialog(h, view()); },
        {ok({entry(328, "2"), value(501, 0)})},
        [&] {
          EXPECT_EQ(pass_pattern, "*");
@@ -228,12 +228,12 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        },
        nullptr},
       {"satellite passes at any time of day",
-       [&] { return OpenSatPassDialog(h, view()); },
+       [&] { return open_satellite_pass_dialog(h, view()); },
        {ok({value(355, 0)})},
        [&] { EXPECT_DOUBLE_EQ(pass_values[2], 90.0) << "a pass counts at any altitude of the Sun"; },
        nullptr},
       {"satellite passes, a Sun altitude out of range keeps it open",
-       [&] { return OpenSatPassDialog(h, view()); },
+       [&] { return open_satellite_pass_dialog(h, view()); },
        {ok({entry(331, "-100")}), cancel()},
        [&] { EXPECT_TRUE(pass_pattern.empty()); },
        "Sun altitude below (degrees) takes a number from -90 to 90; \"-100\" is not one."},
@@ -301,7 +301,7 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   // clear button is off.
   set_chart_param_int(h, PARAM_TRACK_FREQUENCY_1, -5);
   script({cancel()});
-  OpenTracksDialog(h, view());
+  open_tracks_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(field_of(asked_[0], 472)->text, "5");
   EXPECT_EQ(field_of(asked_[0], 501)->value, 0);
@@ -311,7 +311,7 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   // The time step of one hour is shown as its span.
   set_chart_param_double(h, PARAM_TIME_STEP, 1.0 / 24.0);
   script({cancel()});
-  OpenMakeEphemDialog(h, view());
+  open_make_ephemeris_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_NE(field_of(asked_[0], 471)->text.find('1'), std::string::npos) << field_of(asked_[0], 471)->text;
 
@@ -319,7 +319,7 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_ARTIFICIAL_SATELLITE);
   std::strcpy(static_cast<char*>(chart_param_ptr(h, PARAM_FOUND_TEXT)), "ISS (ZARYA)");
   script({cancel()});
-  OpenSatPassDialog(h, view());
+  open_satellite_pass_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(field_of(asked_[0], 329)->text, "ISS (ZARYA)");
   EXPECT_EQ(field_of(asked_[0], 501)->value, 1);
@@ -358,16 +358,16 @@ TEST_F(SolarDialogsTest, RunsThatFindNothingSayWhy) {
   // No object: the ephemeris and tracks openers stop before their dialog.
   MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int, int) { return -2; };
   script({});
-  EXPECT_EQ(OpenMakeEphemDialog(h, view()), 25);
-  EXPECT_EQ(OpenTracksDialog(h, view()), 25);
+  EXPECT_EQ(open_make_ephemeris_dialog(h, view()), 25);
+  EXPECT_EQ(open_tracks_dialog(h, view()), 25);
   EXPECT_TRUE(asked_.empty());
   // A failed run and a search without passes name their texts.
   MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int as_text, int) { return as_text ? -1 : 0; };
   script({ok()});
-  EXPECT_EQ(OpenMakeEphemDialog(h, view()), 216);
+  EXPECT_EQ(open_make_ephemeris_dialog(h, view()), 216);
   pass_result = 1;
   script({ok()});
-  EXPECT_EQ(OpenSatPassDialog(h, view()), 1402);
+  EXPECT_EQ(open_satellite_pass_dialog(h, view()), 1402);
 }
 
 TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
@@ -376,7 +376,7 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   set_zoom(h, 3, 0);
   // Mode 0: the button of the current level has the focus; 2004 is level 5.
   script({ok({}, {2004})});
-  EXPECT_EQ(OpenButtonGridDialog(h, 19, view()), 1);
+  EXPECT_EQ(open_button_grid_dialog(h, 19, view()), 1);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].dialog, "@SelLevelDlg");
   EXPECT_EQ(asked_[0].fields.size(), 21u);
@@ -385,7 +385,7 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_ZOOM_LEVEL), 5.0);
   // The cancel button (1999) leaves the zoom as it is.
   script({ok({}, {1999})});
-  EXPECT_EQ(OpenButtonGridDialog(h, 19, view()), 0);
+  EXPECT_EQ(open_button_grid_dialog(h, 19, view()), 0);
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_ZOOM_LEVEL), 5.0);
 
   // Mode 1: 45 buttons, names cut before " ("; button 3 finds body 3.
@@ -408,7 +408,7 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
     return 0;
   };
   script({ok({}, {2003})});
-  EXPECT_EQ(OpenButtonGridDialog(h, 29, view()), 1);
+  EXPECT_EQ(open_button_grid_dialog(h, 29, view()), 1);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].dialog, "@FindPlDlg");
   EXPECT_EQ(asked_[0].fields.size(), 45u);
@@ -452,11 +452,11 @@ TEST_F(SolarDialogsTest, PlanetMapScrollBarsCarryContrastAndBrightness) {
   EXPECT_EQ(asked_[0].prompt, get_solar_body_name(5));
   // Moves while it is open are clamped to 0..256.
   on_ask_ = [&](const DIALOG_REQUEST&) {
-    dialog.OnHScroll(317, PlanetMapOptionsDialog::PAGE_RIGHT);
-    dialog.OnHScroll(317, PlanetMapOptionsDialog::LINE_LEFT);
+    dialog.on_horizontal_scroll(317, PlanetMapOptionsDialog::PAGE_RIGHT);
+    dialog.on_horizontal_scroll(317, PlanetMapOptionsDialog::LINE_LEFT);
     EXPECT_EQ(dialog.scroll_position(317), 127);
-    dialog.OnHScroll(318, PlanetMapOptionsDialog::FAR_RIGHT);
-    dialog.OnHScroll(318, PlanetMapOptionsDialog::LINE_RIGHT);
+    dialog.on_horizontal_scroll(318, PlanetMapOptionsDialog::FAR_RIGHT);
+    dialog.on_horizontal_scroll(318, PlanetMapOptionsDialog::LINE_RIGHT);
     EXPECT_EQ(dialog.scroll_position(318), 256);
   };
   // OK: c = 256 - 127 = 129, b = 0, lo = b - c / 2, hi = b + c / 2.

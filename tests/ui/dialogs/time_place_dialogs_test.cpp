@@ -71,7 +71,7 @@ int find_greenwich(const char* text, double* lat, double* lon, int) {
   return 1;
 }
 
-void open_time(int h) { OpenTimeDialog(h, nullptr); }
+void open_time(int h) { open_time_dialog(h, nullptr); }
 
 void set_time(int h, double jd, double zone = 0.0, int calendar = 0) {
   set_chart_param_double(h, PARAM_JD, jd);
@@ -203,7 +203,7 @@ double centre(int h, int frame, int k) {
 
 TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
   ASSERT_TRUE(started());
-  auto by_command = [this](int command) { return [this, command](int) { view()->ExecuteCommand(command, 0); }; };
+  auto by_command = [this](int command) { return [this, command](int) { view()->execute_command(command, 0); }; };
   auto site = [](int h) {
     set_chart_param_double(h, PARAM_SITE_LONGITUDE, -71.0 * kDegree);
     set_chart_param_double(h, PARAM_SITE_LATITUDE, 42.0 * kDegree);
@@ -450,7 +450,7 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   set_chart_param_int(h, PARAM_FOLLOW_OBJECT, -2);
   shell_testing::CommandCatcher posted;
   frame()->installEventFilter(&posted);
-  view()->ExecuteCommand(2503, 0);
+  view()->execute_command(2503, 0);
   auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->windowTitle().toStdString(), "Time-step panel") << "titled by its item";
@@ -499,10 +499,10 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   EXPECT_EQ(posted.ids, (std::vector<int>{2504, 181, 186, 2504}));
   frame()->removeEventFilter(&posted);
   // The closing command takes the panel away; 2503 makes a new one.
-  view()->ExecuteCommand(2504, 0);
+  view()->execute_command(2504, 0);
   EXPECT_EQ(TimeStepPanel, nullptr);
   QCoreApplication::processEvents();
-  view()->ExecuteCommand(2503, 0);
+  view()->execute_command(2503, 0);
   ASSERT_NE(TimeStepPanel, nullptr);
   EXPECT_TRUE(TimeStepPanel->isVisible());
   delete TimeStepPanel;

@@ -87,7 +87,7 @@ TEST_F(ViewHelpersTest, FileDialogStartsInTheFolderOfItsPathAndGivesTheWholePath
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out = "left over";
-    EXPECT_EQ(run_with({c.answer}, [&] { AskFileName(c.open, "fit", "*.fit", out, c.folder); }), 0u);
+    EXPECT_EQ(run_with({c.answer}, [&] { ask_file_name(c.open, "fit", "*.fit", out, c.folder); }), 0u);
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].dialog, c.open ? "@FileOpenDlg" : "@FileSaveDlg");
     EXPECT_EQ(asked_[0].text, "*.fit");
@@ -124,7 +124,7 @@ TEST_F(ViewHelpersTest, OrbitFileChooserHandsTheFileToTheEngineAndReportsItsResu
     record_chart_actions();
     chart_action_result = c.engine_result;
     int result = -9;
-    EXPECT_EQ(run_with({c.answer}, [&] { result = ChooseMpcorbFile(c.which); }), 0u);
+    EXPECT_EQ(run_with({c.answer}, [&] { result = choose_mpcorb_file(c.which); }), 0u);
     EXPECT_EQ(result, c.result);
     if (std::string(c.name).starts_with("a file that does not open")) {
       ASSERT_EQ(messages_.size(), 1u);
@@ -240,7 +240,7 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
     SCOPED_TRACE(c.name);
     work_.write("comets.dat", element_file());
     bool changed = !c.changed;
-    EXPECT_EQ(run_with(c.answers, [&] { changed = EditCometElements(); }), 0u);
+    EXPECT_EQ(run_with(c.answers, [&] { changed = open_comet_elements_editor(); }), 0u);
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(asked_.size(), c.dialogs);
     if (c.check) c.check(testing_support::read_lines(work_file("comets.dat")));
@@ -263,7 +263,7 @@ TEST_F(ViewHelpersTest, ElementLinesWhoseNumbersDoNotReadOpenNoDialog) {
     SCOPED_TRACE(line);
     work_.write("comets.dat", "1\r\n" + line + "\r\n");
     bool changed = true;
-    EXPECT_EQ(run_with({pick(0), ok()}, [&] { changed = EditCometElements(); }), 1u);
+    EXPECT_EQ(run_with({pick(0), ok()}, [&] { changed = open_comet_elements_editor(); }), 1u);
     EXPECT_FALSE(changed);
     EXPECT_EQ(asked_.size(), 1u) << "only the list";
   }
@@ -282,7 +282,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   work_.write("planeu05.qwe", "map");
 
   body_in_view = -1;
-  EXPECT_EQ(run_with({ok()}, [&] { EXPECT_EQ(EditPlanetOptions(h), 0); }), 1u) << "no body: no dialog";
+  EXPECT_EQ(run_with({ok()}, [&] { EXPECT_EQ(open_planet_options_dialog(h), 0); }), 1u) << "no body: no dialog";
 
   body_in_view = kJupiter;
   PLANET_MAP_OPTIONS[kJupiter] = PLANET_MAP_FEATURE_NAMES | 1;  // names, the second map
@@ -292,7 +292,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   set_chart_param_double(h, PARAM_GRS_LONGITUDE, 40.0);
   set_chart_param_int(h, PARAM_PLANET_FLAGS, 0x8 | 1);
   int result = -1;
-  EXPECT_EQ(run_with({cancel()}, [&] { result = EditPlanetOptions(h); }), 0u);
+  EXPECT_EQ(run_with({cancel()}, [&] { result = open_planet_options_dialog(h); }), 0u);
   EXPECT_EQ(result, 0);
   ASSERT_EQ(asked_.size(), 1u);
   const DIALOG_REQUEST& shown = asked_[0];
@@ -311,7 +311,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
 
   // OK with the grid, the plain disc and a new longitude.
   EXPECT_EQ(run_with({ok({value(503, 1), value(551, 1), value(505, 1), entry(473, "200")})},
-                     [&] { result = EditPlanetOptions(h); }),
+                     [&] { result = open_planet_options_dialog(h); }),
             0u);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_GRID | PLANET_MAP_FEATURE_NAMES | 14) << "plain disc: 0 - 2";
@@ -325,7 +325,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   for (const char* letter : {"", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "a"})
     work_.write(std::string("plane") + (letter[0] ? letter : "t") + "05.qwe", "map");
   PLANET_MAP_OPTIONS[kJupiter] = 0;
-  EXPECT_EQ(run_with({cancel()}, [&] { result = EditPlanetOptions(h); }), 0u);
+  EXPECT_EQ(run_with({cancel()}, [&] { result = open_planet_options_dialog(h); }), 0u);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(field_of(asked_[0], 555)->enabled);
   EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], 0);
@@ -361,7 +361,7 @@ TEST_F(ViewHelpersTest, ClassDisplayShowsAndStoresTheClassTables) {
     modes[c.c] = c.mode;
     mags[c.c] = c.mag;
     int result = -9;
-    EXPECT_EQ(run_with({c.answer}, [&] { result = EditClassDisplay(h, c.c); }), 0u);
+    EXPECT_EQ(run_with({c.answer}, [&] { result = edit_class_display(h, c.c); }), 0u);
     EXPECT_EQ(result, c.result);
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(field_of(asked_[0], 471)->text, c.shown);
@@ -370,15 +370,15 @@ TEST_F(ViewHelpersTest, ClassDisplayShowsAndStoresTheClassTables) {
   }
   // The options of the planets' class, the colour of classes above 1 but
   // not 5 and 6.
-  EXPECT_EQ(run_with({cancel()}, [&] { EditClassDisplay(h, 4); }), 0u);
+  EXPECT_EQ(run_with({cancel()}, [&] { edit_class_display(h, 4); }), 0u);
   EXPECT_TRUE(field_of(asked_[0], 187)->enabled);
   EXPECT_TRUE(field_of(asked_[0], 188)->enabled);
-  EXPECT_EQ(run_with({cancel()}, [&] { EditClassDisplay(h, 5); }), 0u);
+  EXPECT_EQ(run_with({cancel()}, [&] { edit_class_display(h, 5); }), 0u);
   EXPECT_FALSE(field_of(asked_[0], 187)->enabled);
   EXPECT_FALSE(field_of(asked_[0], 188)->enabled);
   // Classes outside the fifteen open nothing.
   for (int c : {-1, 15, 99}) {
-    EXPECT_EQ(run_with({ok()}, [&] { EXPECT_EQ(EditClassDisplay(h, c), -2); }), 1u) << c;
+    EXPECT_EQ(run_with({ok()}, [&] { EXPECT_EQ(edit_class_display(h, c), -2); }), 1u) << c;
   }
 }
 
@@ -393,7 +393,7 @@ TEST_F(ViewHelpersTest, ImageOptionsToggleTheImageBitAndStoreTheRange) {
   limits[3] = 2.0;
   int result = 0;
   EXPECT_EQ(run_with({ok({value(501, 0), value(502, 1), entry(472, "0.5"), entry(473, "4")})},
-                     [&] { result = EditImageOptions(h); }),
+                     [&] { result = open_image_options_dialog(h); }),
             0u);
   EXPECT_EQ(field_of(asked_[0], 501)->value, 1);
   EXPECT_EQ(field_of(asked_[0], 472)->text, double_text(0.1));
@@ -403,7 +403,8 @@ TEST_F(ViewHelpersTest, ImageOptionsToggleTheImageBitAndStoreTheRange) {
   EXPECT_DOUBLE_EQ(limits[2], 0.5);
   EXPECT_DOUBLE_EQ(limits[3], 4.0);
   // A bad entry keeps the dialog open; Cancel changes nothing.
-  EXPECT_EQ(run_with({ok({value(501, 1), entry(472, "x")}), cancel()}, [&] { result = EditImageOptions(h); }), 0u);
+  EXPECT_EQ(run_with({ok({value(501, 1), entry(472, "x")}), cancel()}, [&] { result = open_image_options_dialog(h); }),
+            0u);
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(said("takes a number from -1000000000 to 1000000000; \"x\" is not one."));
   EXPECT_EQ(chart_param_int(h, PARAM_LAYER_FLAGS), 0x1);
@@ -473,7 +474,7 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
     SCOPED_TRACE(c.name);
     work_.write("overlays.nam", list);
     int result = -9;
-    run_with(c.answers, [&] { result = EditOverlayList(c.overlay); });
+    run_with(c.answers, [&] { result = edit_overlay_list(c.overlay); });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(asked_.size(), c.dialogs);
     EXPECT_EQ(read_work("overlays.nam"), c.expected);
@@ -482,7 +483,7 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
   // element 4.
   work_.write("overlays.nam", list);
   colours[4] = 3;
-  run_with({ok()}, [&] { EditOverlayList("conlines"); });
+  run_with({ok()}, [&] { edit_overlay_list("conlines"); });
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].prompt, "Constellation lines");
   EXPECT_EQ(field_of(asked_[0], 472)->text, double_text(30.0));
@@ -491,12 +492,12 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
   EXPECT_TRUE(field_of(asked_[0], 188)->enabled);
   EXPECT_EQ(colours[4], 3);
   // The third has one too.
-  run_with({cancel()}, [&] { EditOverlayList("my overlay"); });
+  run_with({cancel()}, [&] { edit_overlay_list("my overlay"); });
   EXPECT_TRUE(field_of(asked_[0], 188)->enabled);
   // With no list in the working folder (none could be made there) the data
   // folder's is shown.
   std::filesystem::remove(work_file("overlays.nam"));
-  run_with({cancel()}, [&] { EditOverlayList("constlin"); });
+  run_with({cancel()}, [&] { edit_overlay_list("constlin"); });
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].prompt, "Constellation lines");
 }
@@ -512,7 +513,7 @@ TEST(FillFontInfoTest, AnEmptyRecordTakesTheContextsFont) {
   spec.weight = 700;
   dc.select_font(spec);
   CHART_LOGFONT font{};
-  FillFontInfo(&dc, font);
+  fill_font_info(&dc, font);
   EXPECT_STREQ(font.face_name, "DejaVu Sans");
   EXPECT_EQ(font.height, dc.font_metrics().height);
   EXPECT_GT(font.height, 0);
@@ -525,7 +526,7 @@ TEST(FillFontInfoTest, AnEmptyRecordTakesTheContextsFont) {
   CHART_LOGFONT chosen{};
   chosen.height = -12;
   const CHART_LOGFONT before = chosen;
-  FillFontInfo(&dc, chosen);
+  fill_font_info(&dc, chosen);
   EXPECT_EQ(std::memcmp(&chosen, &before, sizeof chosen), 0);
 }
 

@@ -112,17 +112,17 @@ TEST_F(DialogsTest, ControlTextsComeFromTheLanguageFileByTheirRules) {
       {114, 12},   // no such control
       {0, 0},
   };
-  SetDialogTexts(&dialog, table);
+  set_dialog_texts(&dialog, table);
   EXPECT_EQ(dialog.windowTitle().toStdString(), "&Zoom ^to^  stars") << "marks kept, %d gone";
   EXPECT_EQ(label->text().toStdString(), "Zoom to  stars") << "& and paired ^ removed";
   EXPECT_EQ(button->text().toStdString(), std::string(DIALOG_TEXT_LENGTH, 'x'));
   EXPECT_EQ(box->title().toStdString(), "&Frame");
   EXPECT_EQ(edit->text().toStdString(), "");
 
-  SetOkCancelTexts(&dialog, 1);
+  set_ok_cancel_texts(&dialog, 1);
   EXPECT_EQ(ok->text().toStdString(), "Fine");
   EXPECT_EQ(cancel->text().toStdString(), "mine") << "mask 1 leaves Cancel alone";
-  SetOkCancelTexts(&dialog, 2);
+  set_ok_cancel_texts(&dialog, 2);
   EXPECT_EQ(cancel->text().toStdString(), "Drop");
 }
 
@@ -275,13 +275,13 @@ TEST_F(DialogsTest, TableDialogsTakeTheColourSchemeAndTheStringEntryStaysGrey) {
 TEST_F(DialogsTest, TheStringEntryOffersWhatWasEnteredUnderItsKeyBefore) {
   std::string out = "before";
   answers_ = {{true, "M 31"}};
-  ASSERT_EQ(AskString(out, 22, 4101), 0);
+  ASSERT_EQ(ask_string(out, 22, 4101), 0);
   EXPECT_EQ(out, "M 31");
   ASSERT_NE(get_setting("DLG_4101"), nullptr);
   EXPECT_STREQ(get_setting("DLG_4101"), "M 31");
 
   // The second question starts with it; a cancel changes nothing.
-  ASSERT_EQ(AskString(out, 22, 4101), -1);
+  ASSERT_EQ(ask_string(out, 22, 4101), -1);
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[0].text, "");
   EXPECT_EQ(asked_[1].text, "M 31");
@@ -294,7 +294,7 @@ TEST_F(DialogsTest, TheStringEntryOffersWhatWasEnteredUnderItsKeyBefore) {
   // Key 0 neither offers nor keeps anything.
   set_setting("DLG_0", "kept");
   answers_ = {{true, "NGC 7000"}};
-  ASSERT_EQ(AskString(out, 22, 0), 0);
+  ASSERT_EQ(ask_string(out, 22, 0), 0);
   EXPECT_EQ(asked_.back().text, "");
   EXPECT_EQ(out, "NGC 7000");
   EXPECT_STREQ(get_setting("DLG_0"), "kept");
@@ -317,7 +317,7 @@ TEST_F(DialogsTest, TheStringEntryIsWideEnoughForItsWholeTitle) {
       return DIALOG_ANSWER{};
     });
     std::string out;
-    AskString(out, 22, 0);
+    ask_string(out, 22, 0);
     EXPECT_GT(title, 0);
     EXPECT_GE(width, title + 100) << "the title and the bar's buttons";
   }
@@ -340,7 +340,7 @@ TEST_F(DialogsTest, TheOfferedTextIsSelectedSoThatTypingReplacesIt) {
     return DIALOG_ANSWER{true, "Betelgeuse"};
   });
   std::string out;
-  ASSERT_EQ(AskString(out, 22, 4101), 0);
+  ASSERT_EQ(ask_string(out, 22, 4101), 0);
   EXPECT_EQ(selected, "M 42");
   EXPECT_TRUE(focused);
 }
@@ -355,9 +355,9 @@ TEST_F(DialogsTest, TheStringEntryKeepsItsFirstPlaceForTheRun) {
     return DIALOG_ANSWER{true, "x"};
   });
   std::string out;
-  ASSERT_EQ(AskString(out, 22, 0), 0);
+  ASSERT_EQ(ask_string(out, 22, 0), 0);
   frame()->move(frame()->pos() + QPoint(40, 30));
-  ASSERT_EQ(AskString(out, 22, 0), 0);
+  ASSERT_EQ(ask_string(out, 22, 0), 0);
   ASSERT_EQ(places.size(), 2u);
   // Centred on the main window the first time in the run (or kept from an
   // earlier question of this run), and there again.
@@ -379,28 +379,28 @@ TEST_F(DialogsTest, DialogPlacesAreRememberedAndZeroMeansCentred) {
   const QPoint centre(250, 170);
 
   auto first = make();
-  PlaceDialog(first.get(), 3, 1);
+  place_dialog(first.get(), 3, 1);
   EXPECT_EQ(first->pos(), centre);
   EXPECT_EQ(DialogPlaces[3].x, 250);
   EXPECT_EQ(DialogPlaces[3].y, 170);
   first->move(40, 30);
-  PlaceDialog(first.get(), 3, 0);
+  place_dialog(first.get(), 3, 0);
 
   auto second = make();
-  PlaceDialog(second.get(), 3, 1);
+  place_dialog(second.get(), 3, 1);
   EXPECT_EQ(second->pos(), QPoint(40, 30));
   // Closed at (0, 0): no place, so centred again.
   second->move(0, 0);
-  PlaceDialog(second.get(), 3, 0);
+  place_dialog(second.get(), 3, 0);
   auto third = make();
-  PlaceDialog(third.get(), 3, 1);
+  place_dialog(third.get(), 3, 1);
   EXPECT_EQ(third->pos(), centre);
 
   // No such slot: nothing moves, nothing is kept.
   const auto places = DialogPlaces;
   third->move(5, 6);
-  PlaceDialog(third.get(), DIALOG_PLACE_COUNT, 0);
-  PlaceDialog(third.get(), -1, 1);
+  place_dialog(third.get(), DIALOG_PLACE_COUNT, 0);
+  place_dialog(third.get(), -1, 1);
   EXPECT_EQ(third->pos(), QPoint(5, 6));
   EXPECT_EQ(DialogPlaces[3].x, places[3].x);
 

@@ -81,7 +81,7 @@ TEST_F(HelpWindowTest, APageIsDrawnWithItsMarkUp) {
     line = window.line_height();
   });
   int changed = 0;
-  ShowHelp("page 1", chart(), &changed);
+  show_help_topic("page 1", chart(), &changed);
   ASSERT_FALSE(picture.isNull());
   std::filesystem::create_directories(ZORVA_PICTURE_DIR);
   EXPECT_TRUE(picture.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/help_page.png"), "PNG"));
@@ -159,11 +159,11 @@ TEST_F(HelpWindowTest, FiguresBeyondThePictureDoNotStopThePage) {
     line = window.line_height();
     std::string link;
     int x = 1;
-    while (x < window.width() && !window.DrawHelpPage(x, line / 2, &link)) ++x;
+    while (x < window.width() && !window.draw_help_page(x, line / 2, &link)) ++x;
     EXPECT_EQ(link, "page 2");
   });
   int changed = 0;
-  ShowHelp("page 1", chart(), &changed);
+  show_help_topic("page 1", chart(), &changed);
   ASSERT_FALSE(picture.isNull());
   // The line towards the far point leaves the page's corner.
   long ink = 0;
@@ -197,7 +197,7 @@ TEST_F(HelpWindowTest, AnEphemerisAndAnEventTableAreShown) {
       lines = window.line_count();
     });
     int changed = 0;
-    ShowHelp("!OBJ1", chart(), &changed);
+    show_help_topic("!OBJ1", chart(), &changed);
     ASSERT_FALSE(picture.isNull()) << name;
     EXPECT_GT(lines, 10) << name;
     EXPECT_TRUE(picture.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/" + name + ".png"), "PNG"));
@@ -210,55 +210,55 @@ TEST_F(HelpWindowTest, LinksOpenPagesAndTheHistoryWalksBack) {
     // The first line: "Plain text, then " and the link.
     std::string link;
     int x = 1;
-    while (x < window.width() && !window.DrawHelpPage(x, window.line_height() / 2, &link)) ++x;
+    while (x < window.width() && !window.draw_help_page(x, window.line_height() / 2, &link)) ++x;
     ASSERT_EQ(link, "page 2");
-    window.OnLButtonDown(QPoint(x + 2, window.line_height() / 2));
+    window.on_left_button_down(QPoint(x + 2, window.line_height() / 2));
     EXPECT_EQ(window.topic(), "page 2");
     EXPECT_EQ(window.history(1), "page 1");
-    window.FollowLink("!n");
+    window.follow_link("!n");
     EXPECT_EQ(window.topic(), "page 3");
-    window.FollowLink("!p");
+    window.follow_link("!p");
     EXPECT_EQ(window.topic(), "page 2");
     EXPECT_EQ(window.history(1), "page 1");
-    window.FollowLink("!p");
+    window.follow_link("!p");
     EXPECT_EQ(window.topic(), "page 1");
     EXPECT_EQ(window.history(1), "");
-    window.FollowLink("!p");
+    window.follow_link("!p");
     EXPECT_EQ(window.topic(), "page 1") << "nothing further back";
-    window.FollowLink("page 9");
-    window.FollowLink("!n");
+    window.follow_link("page 9");
+    window.follow_link("!n");
     EXPECT_EQ(window.topic(), "page 9") << "9 stays 9";
   });
   int changed = 0;
-  ShowHelp("page 1", chart(), &changed);
+  show_help_topic("page 1", chart(), &changed);
   EXPECT_EQ(changed, 0);
 }
 
 TEST_F(HelpWindowTest, TheHistoryKeepsTenPages) {
   set_help_window_hook([&](HelpWindow& window) {
-    for (int k = 0; k < 11; ++k) window.FollowLink(k % 2 ? "page 2" : "page 3");
+    for (int k = 0; k < 11; ++k) window.follow_link(k % 2 ? "page 2" : "page 3");
     EXPECT_EQ(window.history(9), "page 2");
     int back = 0;
     while (!window.history(1).empty()) {
-      window.FollowLink("!p");
+      window.follow_link("!p");
       ++back;
     }
     EXPECT_EQ(back, 9) << "back through nine pages at most";
   });
   int changed = 0;
-  ShowHelp("page 1", chart(), &changed);
+  show_help_topic("page 1", chart(), &changed);
 }
 
 TEST_F(HelpWindowTest, AnUnknownTopicSaysSoAndTheObjectTopicShowsTheRemarks) {
   int lines = -1;
   set_help_window_hook([&](HelpWindow& window) { lines = window.line_count(); });
   int changed = 0;
-  ShowHelp("no such page", chart(), &changed);
+  show_help_topic("no such page", chart(), &changed);
   EXPECT_EQ(lines, 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), guarded_get_text_ptr(1410));
   work_.write("remarks.txt", "Betelgeuse\r\nalpha Orionis\r\n");
-  ShowHelp("!OBJ1", chart(), &changed);
+  show_help_topic("!OBJ1", chart(), &changed);
   EXPECT_EQ(lines, 2);
 }
 
@@ -278,12 +278,12 @@ TEST_F(HelpWindowTest, KeysScrollTheLongPageWithinItsLines) {
                  {Qt::Key_PageUp, 1},      {Qt::Key_End, last}, {Qt::Key_Down, last},
                  {Qt::Key_PageDown, last}, {Qt::Key_Home, 0},   {Qt::Key_PageUp, 0}};
     for (const STEP& step : steps) {
-      window.OnKeyDown(step.key);
+      window.on_key_down(step.key);
       EXPECT_EQ(window.top_line(), step.top) << step.key;
     }
   });
   int changed = 0;
-  ShowHelp("long", chart(), &changed);
+  show_help_topic("long", chart(), &changed);
 }
 
 // Every help topic the program's code names (a dialog's "@" topic, the
@@ -291,7 +291,7 @@ TEST_F(HelpWindowTest, KeysScrollTheLongPageWithinItsLines) {
 TEST(HelpTopics, EveryTopicTheCodeNamesHasAPage) {
   std::set<std::string> topics;
   const std::regex dialog_topic(R"re("(@[A-Za-z][A-Za-z0-9_/]{2,})"(\s*\+)?)re");
-  const std::regex page_topic(R"re(\b(?:topic\s*=|FollowLink\()\s*"([^"!][^"]*|![a-z]{3,})")re");
+  const std::regex page_topic(R"re(\b(?:topic\s*=|follow_link\()\s*"([^"!][^"]*|![a-z]{3,})")re");
   for (const char* folder : {"ui", "engine", "catalogues", "solar", "telescope"}) {
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::string(ZORVA_SOURCE_DIR) + "/" + folder)) {
@@ -334,7 +334,7 @@ class ShippedHelpTest : public ShellTest {
   std::string page_of_command(int command) {
     std::string topic;
     set_help_window_hook([&](HelpWindow& window) { topic = window.topic(); });
-    view()->ExecuteCommand(command, 0);
+    view()->execute_command(command, 0);
     set_help_window_hook({});
     EXPECT_FALSE(topic.empty()) << command;
     if (topic.empty() || extract_help_topic(topic.c_str()) <= 0) return "";

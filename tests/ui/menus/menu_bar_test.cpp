@@ -224,15 +224,15 @@ TEST(ToolbarBitmap, PackEntriesByNameInsideTheFile) {
   std::string pack = datagen::bitmap_pack_bytes({{"one.bmp", a}, {"Two.BMP", a}});
   std::FILE* file = file_of(pack);
   long size = -1;
-  EXPECT_EQ(FindInBitmapPack(file, "two.bmp", &size), static_cast<long>(2 + 2 * 22 + a.size()));
+  EXPECT_EQ(find_in_bitmap_pack(file, "two.bmp", &size), static_cast<long>(2 + 2 * 22 + a.size()));
   EXPECT_EQ(size, static_cast<long>(a.size()));
-  EXPECT_EQ(FindInBitmapPack(file, "three.bmp", &size), 0);
+  EXPECT_EQ(find_in_bitmap_pack(file, "three.bmp", &size), 0);
   EXPECT_EQ(size, 0);
   std::fclose(file);
   // An entry whose bitmap would lie past the end of the pack is none.
   put32(pack, 2 + 14 + 4, static_cast<uint32_t>(pack.size()));
   file = file_of(pack);
-  EXPECT_EQ(FindInBitmapPack(file, "one.bmp", &size), 0);
+  EXPECT_EQ(find_in_bitmap_pack(file, "one.bmp", &size), 0);
   EXPECT_EQ(size, 0);
   std::fclose(file);
 }
@@ -408,7 +408,7 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
   // tracks file: the track item is grey.
   const bool border = chart_param_int(chart(), PARAM_DISPLAY_FLAGS) & 4;
   set_chart_param_int(chart(), PARAM_WHOLE_ZOOM_LEVELS, 0);
-  OnInitMenuPopup(view(), menus[0]);
+  on_init_menu_popup(view(), menus[0]);
   EXPECT_FALSE(first[0]->isChecked());
   EXPECT_TRUE(first[0]->isEnabled());
   EXPECT_EQ(first[0]->text().toStdString(), text_of(1066));
@@ -420,7 +420,7 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
   toggle_chart_param_bits(chart(), PARAM_WHOLE_ZOOM_LEVELS, 1);
   toggle_chart_param_bits(chart(), PARAM_DISPLAY_FLAGS, 4);
   work_.write("tracks.uov", "");
-  OnInitMenuPopup(view(), menus[0]);
+  on_init_menu_popup(view(), menus[0]);
   EXPECT_TRUE(first[0]->isChecked());
   EXPECT_EQ(first[2]->isChecked(), !border);
   EXPECT_TRUE(first[4]->isEnabled());
@@ -463,7 +463,7 @@ TEST_F(MenuBarTest, ACommandIsTitledByItsItemAsTheMenusAreNow) {
 
   // Another bar: the old items are not found again.
   MenuFileName = "nothing.dat";
-  view()->RebuildMenuBar();
+  view()->rebuild_menu_bar();
   EXPECT_EQ(command_title(2027).toStdString(), untitled);
   EXPECT_EQ(command_title(188).toStdString(), untitled);
 }
@@ -474,7 +474,7 @@ TEST_F(MenuBarTest, AMissingMenuFileLeavesTheBarEmpty) {
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_FALSE(pull_downs().empty());
   MenuFileName = "nothing.dat";
-  view()->RebuildMenuBar();
+  view()->rebuild_menu_bar();
   EXPECT_TRUE(pull_downs().empty());
 }
 
@@ -570,7 +570,7 @@ TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   ASSERT_NE(height, nullptr);
   ASSERT_NE(geocentric, nullptr);
   set_chart_param_int(chart(), PARAM_GEOCENTRIC, 0);
-  OnInitMenuPopup(view(), qobject_cast<QMenu*>(longitude->parent()));
+  on_init_menu_popup(view(), qobject_cast<QMenu*>(longitude->parent()));
   char value[MENU_LABEL_SIZE] = {};
   ASSERT_EQ(menu_item_label(chart(), value, -114), 0);
   EXPECT_NE(longitude->text().toStdString().find(value), std::string::npos) << longitude->text().toStdString();
@@ -578,7 +578,7 @@ TEST_F(MenuBarTest, TheObserverItemsShowTheSiteAndTheGeocentricTick) {
   EXPECT_FALSE(geocentric->isChecked());
   EXPECT_TRUE(longitude->isEnabled());
   set_chart_param_int(chart(), PARAM_GEOCENTRIC, 1);
-  OnInitMenuPopup(view(), qobject_cast<QMenu*>(geocentric->parent()));
+  on_init_menu_popup(view(), qobject_cast<QMenu*>(geocentric->parent()));
   EXPECT_TRUE(geocentric->isChecked());
   EXPECT_FALSE(longitude->isEnabled());
 }
@@ -636,7 +636,7 @@ TEST_F(MenuBarTest, FainterAndBrighterLimitMoveTheStarLimit) {
 TEST_F(MenuBarTest, TheFrameHandsTheViewItsCommandsOnly) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  for (int id : {2026, 3001, 40000}) frame()->OnCommand(id, QString());
+  for (int id : {2026, 3001, 40000}) frame()->on_command(id, QString());
   wait_until([] { return false; }, 300);
   EXPECT_EQ(engine_commands, std::vector<int>{2026});
 }
@@ -677,7 +677,7 @@ TEST_F(MenuBarTest, NightVisionTurnsTheMenuBarAndStatusBarRed) {
   const QColor day_status = frame()->statusBar()->palette().color(QPalette::Window);
   ASSERT_GT(day_bar.green(), 0) << "a grey bar by day";
 
-  view()->ExecuteCommand(CMD_NIGHT_VISION, 0);
+  view()->execute_command(CMD_NIGHT_VISION, 0);
   ASSERT_NE(chart_param_int(chart(), PARAM_COLOUR_MODE) & 2, 0);
   // The windows take a new palette from the event loop.
   ASSERT_TRUE(wait_until([&] { return bar_colour(QPalette::Window) != day_bar; }, 5000));
@@ -695,7 +695,7 @@ TEST_F(MenuBarTest, NightVisionTurnsTheMenuBarAndStatusBarRed) {
     EXPECT_EQ(palette.color(QPalette::WindowText), QColor(255, 0, 0));
   }
 
-  view()->ExecuteCommand(CMD_NIGHT_VISION, 0);
+  view()->execute_command(CMD_NIGHT_VISION, 0);
   ASSERT_TRUE(wait_until([&] { return bar_colour(QPalette::Window) == day_bar; }, 5000));
   EXPECT_EQ(bar_colour(QPalette::WindowText), day_text);
   EXPECT_EQ(frame()->statusBar()->palette().color(QPalette::Window), day_status);
@@ -735,7 +735,7 @@ TEST_F(MenuBarTest, OnlyTheInstalledLanguagesHaveItems) {
   ASSERT_NE(letter_a, nullptr);
   auto* menu = qobject_cast<QMenu*>(letter_a->parent());
   ASSERT_NE(menu, nullptr);
-  OnInitMenuPopup(view(), menu);
+  on_init_menu_popup(view(), menu);
   EXPECT_TRUE(english->isVisible());
   EXPECT_FALSE(letter_a->isVisible()) << letter_a->text().toStdString();
   int shown = 0;
@@ -748,7 +748,7 @@ TEST_F(MenuBarTest, OnlyTheInstalledLanguagesHaveItems) {
   EXPECT_GE(shown, 1);
   work_.write("text/strings.daa",
               testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
-  OnInitMenuPopup(view(), menu);
+  on_init_menu_popup(view(), menu);
   EXPECT_TRUE(letter_a->isVisible());
   EXPECT_TRUE(letter_a->isEnabled());
 }
@@ -759,7 +759,7 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   const size_t sky_menus = pull_downs().size();
   const size_t sky_buttons = buttons().size();
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
-  view()->RebuildMenuBar();
+  view()->rebuild_menu_bar();
   EXPECT_EQ(MenuFileName, "win_meng.dat");
   EXPECT_EQ(pull_downs().size(), 3u);
   std::vector<int> ids;
@@ -767,14 +767,14 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   // The rows marked 'g' and 'G' of the shipped toolbar file.
   EXPECT_EQ(ids, (std::vector<int>{2006, 105, 147, 2141, 2025, 2026, 57607, 2000}));
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
-  view()->RebuildMenuBar();
+  view()->rebuild_menu_bar();
   EXPECT_EQ(MenuFileName, "win_menu.dat");
   EXPECT_EQ(pull_downs().size(), sky_menus);
   EXPECT_EQ(buttons().size(), sky_buttons);
   // The second menu set stays in both modes.
   MenuFileName = "win_men2.dat";
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
-  view()->RebuildMenuBar();
+  view()->rebuild_menu_bar();
   EXPECT_EQ(MenuFileName, "win_men2.dat");
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
 }
@@ -784,16 +784,16 @@ TEST_F(MenuBarTest, ChartButtonsFromTheirFile) {
   for (int k = 0; k < 30; ++k) text += std::to_string(100 + k) + " 1 2 3\n";
   work_.write("legend.dat", text);
   int left = 0, right = 0, middle = 0;
-  EXPECT_EQ(LookupLegendButton(12, &left, &right, &middle), 0);
+  EXPECT_EQ(lookup_legend_button(12, &left, &right, &middle), 0);
   EXPECT_EQ(std::vector<int>({left, right, middle}), std::vector<int>({2025, 2026, 2019}));
-  EXPECT_EQ(LookupLegendButton(7, &left, nullptr, nullptr), -1) << "three numbers are no record";
-  EXPECT_EQ(LookupLegendButton(120, nullptr, &right, nullptr), 0) << "the 22nd record";
-  EXPECT_EQ(LookupLegendButton(121, nullptr, nullptr, nullptr), -1) << "past the 22 records kept";
-  EXPECT_EQ(LookupLegendButton(-9999, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(lookup_legend_button(7, &left, nullptr, nullptr), -1) << "three numbers are no record";
+  EXPECT_EQ(lookup_legend_button(120, nullptr, &right, nullptr), 0) << "the 22nd record";
+  EXPECT_EQ(lookup_legend_button(121, nullptr, nullptr, nullptr), -1) << "past the 22 records kept";
+  EXPECT_EQ(lookup_legend_button(-9999, nullptr, nullptr, nullptr), 0);
   work_.write("legend.dat", "12 1 1 1\n");
-  EXPECT_EQ(LookupLegendButton(12, &left, nullptr, nullptr), 0);
+  EXPECT_EQ(lookup_legend_button(12, &left, nullptr, nullptr), 0);
   EXPECT_EQ(left, 1) << "freed and read again";
-  LookupLegendButton(-9999, nullptr, nullptr, nullptr);
+  lookup_legend_button(-9999, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -843,7 +843,7 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
     QMenu* menu = nullptr;
     QAction* country = find(CMD_GO_TO_COUNTRY, &menu);
     ASSERT_NE(country, nullptr);
-    OnInitMenuPopup(view(), menu);
+    on_init_menu_popup(view(), menu);
     EXPECT_TRUE(country->isEnabled());
     EXPECT_EQ(country->text().toStdString().find("level 2"), std::string::npos) << country->text().toStdString();
   }
@@ -855,7 +855,7 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
     QMenu* menu = nullptr;
     QAction* action = find(c.command, &menu);
     ASSERT_NE(action, nullptr);
-    OnInitMenuPopup(view(), menu);
+    on_init_menu_popup(view(), menu);
     EXPECT_TRUE(action->isEnabled());
     frame()->statusBar()->clearMessage();
     messages_.clear();
@@ -885,7 +885,7 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
   });
   for (int k = 0; k < 2; ++k) {
     frame()->statusBar()->clearMessage();
-    view()->ExecuteCommand(CMD_FOLLOW_CLOCK, 0);
+    view()->execute_command(CMD_FOLLOW_CLOCK, 0);
     const std::string note = frame()->statusBar()->currentMessage().toStdString();
     EXPECT_NE(note.find("Animation is on"), std::string::npos) << note;
   }

@@ -212,12 +212,12 @@ class MenuWalkTest : public ShellTest {
     frame()->resize(800, 560);
     set_chart_param_double(chart(), PARAM_JD, kNight);
     if (earth_map) {
-      view()->ExecuteCommand(CMD_EARTH_MAP, 0);
+      view()->execute_command(CMD_EARTH_MAP, 0);
       settle();
       ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
       ASSERT_EQ(MenuFileName, "win_meng.dat");
       // One level in, where the map's items can all be used.
-      view()->ExecuteCommand(CMD_ZOOM_IN, 0);
+      view()->execute_command(CMD_ZOOM_IN, 0);
       settle();
     }
     ASSERT_EQ(write_mar_file(chart(), "walkstart.mar", "walk"), 0);
@@ -242,9 +242,9 @@ class MenuWalkTest : public ShellTest {
     if (!menu_file_.empty() && (MenuFileName != menu_file_ || ToolbarMode != toolbar_mode_)) {
       MenuFileName = menu_file_;
       ToolbarMode = toolbar_mode_;
-      view()->RebuildMenuBar();
+      view()->rebuild_menu_bar();
     }
-    view()->Invalidate();
+    view()->invalidate();
     settle();
   }
 
@@ -310,7 +310,7 @@ class MenuWalkTest : public ShellTest {
     QMenu* menu = nullptr;
     QAction* action = find(item, &menu);
     if (!action) return {false, std::string()};
-    OnInitMenuPopup(view(), menu);
+    on_init_menu_popup(view(), menu);
     if (ticked) *ticked = *ticked || action->isCheckable();
     return {action->isChecked(), action->text().toStdString()};
   }
@@ -322,7 +322,7 @@ class MenuWalkTest : public ShellTest {
     QAction* action = find(item, &menu);
     if (!action) return out;
     out.found = true;
-    OnInitMenuPopup(view(), menu);
+    on_init_menu_popup(view(), menu);
     out.label = plain(action->text());
     while (!out.label.empty() && (out.label.back() == '.' || out.label.back() == ' ' || out.label.back() == ':'))
       out.label.pop_back();
@@ -460,7 +460,7 @@ class MenuWalkTest : public ShellTest {
     WALK_ITEM found;
     std::map<int, int> seen;
     std::function<void(QMenu*, size_t)> walk = [&](QMenu* menu, size_t depth) {
-      if (depth + 1 == parts.size()) OnInitMenuPopup(view(), menu);
+      if (depth + 1 == parts.size()) on_init_menu_popup(view(), menu);
       for (QAction* a : menu->actions()) {
         if (found.command != 0 || a->isSeparator()) continue;
         if (a->menu()) {
@@ -579,7 +579,7 @@ TEST_F(MenuWalkTest, EveryLabelNamesWhatItsItemDoes) {
     for (QAction* a : menu->actions()) {
       if (a->menu()) menus.push_back(a->menu());
     }
-    OnInitMenuPopup(view(), menu);
+    on_init_menu_popup(view(), menu);
     for (QAction* a : menu->actions()) {
       if (a->isSeparator()) continue;
       const std::string label = plain(a->menu() ? a->menu()->title() : a->text());
@@ -615,7 +615,7 @@ TEST_F(MenuWalkTest, APlanetMapRangeStepSaysTheRangeItSet) {
 TEST_F(MenuWalkTest, TheCrossHairShowsAtTheCentreAndGoesAgain) {
   start_the_walk();
   const QImage before = view()->image().copy();
-  view()->ExecuteCommand(CMD_CROSS_HAIR, 0);
+  view()->execute_command(CMD_CROSS_HAIR, 0);
   settle();
   const QImage& after = view()->image();
   const int cx = after.width() / 2, cy = after.height() / 2;
@@ -629,7 +629,7 @@ TEST_F(MenuWalkTest, TheCrossHairShowsAtTheCentreAndGoesAgain) {
   }
   EXPECT_GT(changed, 20);
   EXPECT_EQ(near, changed) << "only the cross at the centre is drawn";
-  view()->ExecuteCommand(CMD_CROSS_HAIR, 0);
+  view()->execute_command(CMD_CROSS_HAIR, 0);
   settle();
   EXPECT_EQ(view()->image(), before);
 }

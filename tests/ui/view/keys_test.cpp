@@ -278,7 +278,7 @@ TEST_F(KeysTest, EscThatClosesADialogLeavesTheNextDrawingWhole) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
   const QImage whole = view()->image().copy();
   for (const bool on_dialog : {true, false}) {
@@ -294,7 +294,7 @@ TEST_F(KeysTest, EscThatClosesADialogLeavesTheNextDrawingWhole) {
     EXPECT_FALSE(dialog.isVisible());
     // The drawing starts with the key still down.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    view()->Invalidate();
+    view()->invalidate();
     ASSERT_TRUE(wait_for_drawing());
     if (on_dialog) EXPECT_TRUE(view()->image() == whole) << "the chart after the dialog is not drawn whole";
     else EXPECT_FALSE(view()->image() == whole) << "Esc on the chart no longer stops a drawing";
@@ -315,7 +315,7 @@ TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const int before = view()->drawn_count();
   // The drawing starts first; the key comes while it runs.
-  view()->Invalidate();
+  view()->invalidate();
   QCoreApplication::postEvent(view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
   ASSERT_TRUE(wait_until([&] { return view()->drawn_count() >= before + 2; }));
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
@@ -378,7 +378,7 @@ TEST_F(KeysTest, NoPaintRunsWhileTheChartIsDrawn) {
   paints_at_first_poll = paints_at_last_poll = -1;
   CHART_TABLE[chart()]->abort_callback = repaint_asking_abort_check;
   const int before = view()->drawn_count();
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_until([&] { return view()->drawn_count() > before; }));
   CHART_TABLE[chart()]->abort_callback = abort_check;
   ASSERT_GE(paints_at_first_poll, 0) << "the drawing polled";

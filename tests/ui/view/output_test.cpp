@@ -83,7 +83,7 @@ TEST(BitmapFile, TheLayoutFollowsTheBitmapsDepth) {
     SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
     const QImage image = pattern(c.width, c.height, c.format);
     const std::string file = dir.file("chart.bmp");
-    ASSERT_EQ(WriteBmp(image, file.c_str()), 0);
+    ASSERT_EQ(write_bmp(image, file.c_str()), 0);
     const std::string b = testing_support::read_file(file);
     const uint32_t image_size = c.row_bytes * c.height;
     ASSERT_EQ(b.size(), c.offset + image_size);
@@ -123,7 +123,7 @@ TEST(BitmapFile, SixteenBitPixelsAreWidenedChannelByChannel) {
   row[1] = (3u << 10) | (17u << 5) | 30u;  // red 3, green 17, blue 30
   testing_support::TempDir dir;
   const std::string file = dir.file("sixteen.bmp");
-  ASSERT_EQ(WriteBmp(image, file.c_str()), 0);
+  ASSERT_EQ(write_bmp(image, file.c_str()), 0);
   const std::string b = testing_support::read_file(file);
   ASSERT_EQ(b.size(), 54u + 8u);
   const std::string expected(
@@ -137,9 +137,9 @@ TEST(BitmapFile, SixteenBitPixelsAreWidenedChannelByChannel) {
 TEST(BitmapFile, AFileThatCannotBeMadeIsReported) {
   testing_support::TempDir dir;
   const std::string file = dir.file("no such folder/chart.bmp");
-  EXPECT_EQ(WriteBmp(pattern(4, 4, QImage::Format_RGB32), file.c_str()), -1);
+  EXPECT_EQ(write_bmp(pattern(4, 4, QImage::Format_RGB32), file.c_str()), -1);
   EXPECT_FALSE(platform::path_exists(file));
-  EXPECT_EQ(WriteBmp(QImage(), dir.file("empty.bmp").c_str()), -1);
+  EXPECT_EQ(write_bmp(QImage(), dir.file("empty.bmp").c_str()), -1);
 }
 
 TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
@@ -148,14 +148,14 @@ TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
   ASSERT_TRUE(wait_for_drawing());
   set_chart_param_int(chart(), PARAM_DISPLAY_FLAGS, chart_param_int(chart(), PARAM_DISPLAY_FLAGS) | MARKING_BORDER);
   static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_ELEMENT_COLOURS))[ELEMENT_BORDER] = 15;
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
   const QImage shown = view()->image().copy();
 
   QImage canvas = shown.copy();
   platform::RasterContext dc(&canvas);
   const std::string file = work_file("chart.bmp");
-  EXPECT_EQ(view()->DrawChart(&dc, 0, 0, file.c_str()), 0);
+  EXPECT_EQ(view()->draw_chart(&dc, 0, 0, file.c_str()), 0);
   EXPECT_EQ(canvas, shown) << "writing the file leaves the window alone";
   QImage back(QString::fromStdString(file));
   ASSERT_EQ(back.size(), shown.size());
@@ -164,7 +164,7 @@ TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
   EXPECT_EQ(back.pixel(0, back.height() / 2) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(back.pixel(back.width() / 2, back.height() - 1) & 0xFFFFFF, 0xFFFFFFu);
 
-  EXPECT_EQ(view()->DrawChart(&dc, 0, 0, work_file("none/chart.bmp").c_str()), -1);
+  EXPECT_EQ(view()->draw_chart(&dc, 0, 0, work_file("none/chart.bmp").c_str()), -1);
   EXPECT_FALSE(view()->busy());
 }
 
@@ -192,13 +192,13 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, 4.0);
   const double centre[2] = {-84.0 * angles::RADIANS_PER_DEGREE, 0.0};
   ASSERT_EQ(set_chart_centre(chart(), centre, 1), 0);
-  view()->Invalidate();
+  view()->invalidate();
   ASSERT_TRUE(wait_for_drawing());
 
   QImage canvas = view()->image().copy();
   platform::RasterContext dc(&canvas);
   const std::string file = work_file("orion.bmp");
-  ASSERT_EQ(view()->DrawChart(&dc, 0, 0, file.c_str()), 0);
+  ASSERT_EQ(view()->draw_chart(&dc, 0, 0, file.c_str()), 0);
   const QImage back = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(back.size(), view()->size());
   const QRgb background = back.pixel(0, 0) & 0xFFFFFF;
@@ -239,7 +239,7 @@ class PrintTest : public ShellTest {
     dpi_ = printer.resolution();
     page_width_ = printer.width();
     page_height_ = printer.height();
-    view()->OnPrint(&printer);
+    view()->on_print(&printer);
     printed_width_ = chart_param_int(chart(), PARAM_WIDTH);
     printed_height_ = chart_param_int(chart(), PARAM_HEIGHT);
     return file;

@@ -102,7 +102,7 @@ class ProjectionGroundTest : public ShellTest {
       const double altaz[2] = {field.az_degrees * kDeg, field.alt_degrees * kDeg};
       EXPECT_EQ(set_chart_centre(chart(), altaz, FRAME_HORIZON), 0);
     }
-    view()->Invalidate();
+    view()->invalidate();
     EXPECT_TRUE(wait_for_drawing());
     return view()->image().copy();
   }

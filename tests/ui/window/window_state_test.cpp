@@ -174,7 +174,7 @@ TEST_F(ShellTest, AMaximisedWindowStaysMaximisedFromOneRunToTheNext) {
   ASSERT_TRUE(start());
   EXPECT_TRUE(frame()->windowState() & Qt::WindowMaximized);
   EXPECT_EQ(DrawDirectFlag, 0);
-  app()->CloseDocument();
+  app()->close_document();
   const std::string after = read_work("maximum.dat");
   ASSERT_EQ(after.size(), 162u);
   EXPECT_EQ(after[0], '1');
@@ -185,7 +185,7 @@ TEST_F(ShellTest, AMaximisedWindowStaysMaximisedFromOneRunToTheNext) {
 TEST_F(ShellTest, AStartWithoutTheFileWritesTheDefaults) {
   ASSERT_TRUE(start());
   EXPECT_FALSE(frame()->windowState() & Qt::WindowMaximized);
-  app()->CloseDocument();
+  app()->close_document();
   reset_window_state();
   EXPECT_EQ(read_work("maximum.dat"), encode_window_state(false));
 }
