@@ -269,7 +269,6 @@ void CometElementsDialog::show_help(int k) {
 
 namespace {
 
-constexpr int kCometListTitle = TEXT_COMET_LIST_TITLE;
 constexpr const char* kCometFile = "comets.dat";
 constexpr int kCometListWidth = 42;
 
@@ -278,7 +277,8 @@ constexpr int kCometListWidth = 42;
 bool open_comet_elements_editor() {
   HelpTopic = "@SelectAddCometDlg";
   std::string line;
-  const int index = pick_line_from_list_file(language_text(kCometListTitle), kCometFile, line, 0, kCometListWidth);
+  const int index =
+      pick_line_from_list_file(language_text(TEXT_COMET_LIST_TITLE), kCometFile, line, 0, kCometListWidth);
   HelpTopic = nullptr;
   if (index < 0 || line.empty()) return false;
   CometElementsDialog dialog(main_window());

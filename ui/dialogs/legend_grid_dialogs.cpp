@@ -58,7 +58,6 @@ constexpr int kLegendFirstCheck = 125;
 constexpr int kAddCaption = 200, kClearCaptions = 201;
 constexpr int kLegendShown = 307;
 constexpr int kVertical = 553, kBottom = 555, kLeft = 558;
-constexpr int kCaptionPrompt = TEXT_CAPTION_PROMPT;
 // texts: 478-482, 714-716, 771, 772, 775, 1010, 1011, 1244, 1446, 173
 constexpr int kLegendCheckTexts[LegendDialog::CHECKS - 1] = {478, 479, 480, 481,  482,  714,  715, 716,
                                                              771, 772, 775, 1010, 1011, 1244, 1446};
@@ -120,7 +119,8 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
   on_button = [this](FormDialog&, int id) {
     if (id == kAddCaption) {
       std::string caption;
-      if (ask_string(caption, kCaptionPrompt, kCaptionPrompt) == 0) add_chart_caption(chart_, caption.c_str());
+      if (ask_string(caption, TEXT_CAPTION_PROMPT, TEXT_CAPTION_PROMPT) == 0)
+        add_chart_caption(chart_, caption.c_str());
     } else if (id == kClearCaptions) {
       const int r = add_chart_caption(chart_, nullptr);
       if (r > 0) tell(this, language_text(r));
@@ -220,7 +220,6 @@ namespace {
 constexpr int kAuto = 146, kFirstRa = 147, kFirstDec = 158, kEpochEdit = 169, kEpochLabel = 170;
 constexpr int kFirstStyle = 551, kOnOff = 173, kGridColour = 3;
 constexpr int kFirstDrawing = GridSpacingDialog::FIRST_DRAWING;
-constexpr int kFirstSpacingText = TEXT_GRID_SPACINGS_FIRST;
 
 std::vector<DIALOG_CONTROL> spacing_controls() {
   std::vector<DIALOG_CONTROL> c = {
@@ -266,12 +265,12 @@ constexpr size_t kTimeUnit = 15;
 // columns 6-14 with its unit letter in column 15 (the layout the engine
 // reads its grid table from); the labels show those two fields.
 std::string GridSpacingDialog::dec_label(int i) {
-  const std::string text = language_text(kFirstSpacingText + i);
+  const std::string text = language_text(TEXT_GRID_SPACINGS_FIRST + i);
   return trimmed_right(text.substr(0, std::min(text.size(), kDecField)));
 }
 
 std::string GridSpacingDialog::ra_label(int i) {
-  const std::string text = language_text(kFirstSpacingText + i);
+  const std::string text = language_text(TEXT_GRID_SPACINGS_FIRST + i);
   if (text.size() <= kTimeField) return {};
   std::string label = trimmed_right(text.substr(kTimeField, kTimeUnit - kTimeField));
   if (text.size() > kTimeUnit) label += " " + trimmed_right(text.substr(kTimeUnit));

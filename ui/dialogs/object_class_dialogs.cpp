@@ -85,7 +85,6 @@ DIALOG_FORM obj_class_form() {
 }
 const DIALOG_FORM OBJ_CLASS_FORM = obj_class_form();
 
-constexpr int kElementFileLabel = TEXT_ELEMENT_FILE_LABEL;
 
 }  // namespace
 
@@ -93,7 +92,7 @@ ObjectClassDialog::ObjectClassDialog(QWidget* parent) : FormDialog(OBJ_CLASS_FOR
   on_init = [this](FormDialog&) {
     set_text(kMagLabel,
              dialog_text(enable_flags & MAGNITUDE_ALWAYS ? TEXT_EYEPIECE_CIRCLES : TEXT_MAGNITUDE_LIMIT_LABEL));
-    if (options_kind == 5) set_text(kOptions, menu_label_text(document_chart(), kElementFileLabel));
+    if (options_kind == 5) set_text(kOptions, menu_label_text(document_chart(), TEXT_ELEMENT_FILE_LABEL));
     setWindowTitle(qt(caption));
     if (mode >= 0 && mode <= 3) set_check(kModeOff + mode, true);
     set_check(kLabels, labels != 0);
@@ -188,7 +187,7 @@ void ObjectClassDialog::run_options() {
       ask_file_name(true, "", "*.tle", name, current);
       if (name.empty()) break;
       execute_action(h, CMD_SATELLITE_ELEMENTS, name.c_str());
-      set_text(kOptions, menu_label_text(h, kElementFileLabel));
+      set_text(kOptions, menu_label_text(h, TEXT_ELEMENT_FILE_LABEL));
       break;
     }
     default: break;

@@ -76,7 +76,6 @@ enum PAD_CONTROL : int {
 
 void tell(const std::string& text) { ShowMessageBox(TITLE, text.c_str()); }
 
-constexpr int kBadResolution = TEXT_BAD_ENCODER_RESOLUTION;
 // The most counts per turn an encoder resolution takes.
 constexpr int kMostCounts = 1000000;
 // The most of a refused entry that its message repeats.
@@ -188,7 +187,8 @@ TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(TELESCOPE
       const std::optional<int> counts = read_whole_number(text(id), 1, kMostCounts);
       if (!counts) {
         const std::string shown = text(id).substr(0, kShownEntry);
-        tell(format_text(kBadResolution, "%s %d", shown.c_str(), kMostCounts).value_or("That is no resolution."));
+        tell(format_text(TEXT_BAD_ENCODER_RESOLUTION, "%s %d", shown.c_str(), kMostCounts)
+                 .value_or("That is no resolution."));
         if (QWidget* field = control(id)) field->setFocus();
         return false;
       }

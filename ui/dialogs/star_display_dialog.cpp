@@ -58,7 +58,6 @@ constexpr double kStarScales[6] = {10.0, 10.0, 100.0, 100.0, 10.0, 1.0};
 // The range each entry takes: magnitudes, sizes, the two size laws, the
 // magnitude of the labels, the outline width in pixels.
 constexpr double kStarRanges[6][2] = {{-30, 30}, {0, 100}, {0, 100}, {0, 100}, {-30, 30}, {0, 100}};
-constexpr int kStarCaption = TEXT_STAR_DISPLAY_CAPTION;
 constexpr int kStarSwatches[3] = {187, 188, 189};
 
 constexpr DIALOG_CONTROL STAR_DISP_CONTROLS[] = {
@@ -101,7 +100,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
       set_text(kStarLabels[k], label_text(kStarLabelTexts[k]));
       set_text(kStarEdits[k], double_text(numbers[k]));
     }
-    setWindowTitle(qt(label_text(kStarCaption)));
+    setWindowTitle(qt(label_text(TEXT_STAR_DISPLAY_CAPTION)));
     for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
       if (auto* box = qobject_cast<QCheckBox*>(control(c.control))) box->setTristate(true);
     }

@@ -59,9 +59,6 @@ constexpr int kFirstWeekday = 300, kDate = 312;
 // change the month and the year instead).
 constexpr double kFieldSeconds[kFields] = {864000, 86400, 0, 0, 0, 0, 0, 36000, 3600, 600, 60, 10, 1};
 constexpr int kYearSteps[4] = {1000, 100, 10, 1};
-constexpr int kZonePrompt = TEXT_TIME_ZONE_PROMPT, kJdPrompt = TEXT_JULIAN_DATE_PROMPT, kYearPrompt = TEXT_YEAR_PROMPT;
-constexpr int kHourPrompt = TEXT_TIME_PROMPT, kMinutePrompt = TEXT_MINUTES_PROMPT, kSecondsPrompt = TEXT_SECONDS_PROMPT;
-constexpr int kZoneTitle = TEXT_TIME_ZONE_TITLE;
 constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
 
 // The columns of the +/- rows above and below the fields: the 10-day and
@@ -227,7 +224,7 @@ void DateTimeDialog::on_press(int id) {
     const char* topic = HelpTopic;
     HelpTopic = "@TimeZoneDlg";
     std::string line;
-    const int picked = pick_line_from_list_file(language_text(kZoneTitle), "timezone.nam", line, 17, 80);
+    const int picked = pick_line_from_list_file(language_text(TEXT_TIME_ZONE_TITLE), "timezone.nam", line, 17, 80);
     HelpTopic = topic;
     if (picked < 0) return;
     if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
@@ -237,9 +234,9 @@ void DateTimeDialog::on_press(int id) {
       zone_name = name;
     } else {
       std::string typed;
-      if (ask_string(typed, kZonePrompt, kZonePrompt) != 0) return;
+      if (ask_string(typed, TEXT_TIME_ZONE_PROMPT, TEXT_TIME_ZONE_PROMPT) != 0) return;
       const std::optional<double> hours =
-          checked_number(this, language_text(kZonePrompt), typed, -kZoneLimit, kZoneLimit);
+          checked_number(this, language_text(TEXT_TIME_ZONE_PROMPT), typed, -kZoneLimit, kZoneLimit);
       if (!hours) return;
       zone_name.clear();
       zone = *hours;
@@ -247,7 +244,7 @@ void DateTimeDialog::on_press(int id) {
     refresh_from_jd();
   } else if (id == kJd) {
     std::string typed;
-    if (ask_string(typed, kJdPrompt, kJdPrompt) != 0) return;
+    if (ask_string(typed, TEXT_JULIAN_DATE_PROMPT, TEXT_JULIAN_DATE_PROMPT) != 0) return;
     const std::optional<double> value = number_in_range(typed, -DBL_MAX, DBL_MAX);
     if (!value) {
       tell(this, language_text(TEXT_DATE_NOT_UNDERSTOOD));
@@ -267,7 +264,7 @@ void DateTimeDialog::on_press(int id) {
     refresh_from_jd();
   } else if (id == kYear) {
     std::string typed;
-    if (ask_string(typed, kYearPrompt, kYearPrompt) != 0) return;
+    if (ask_string(typed, TEXT_YEAR_PROMPT, TEXT_YEAR_PROMPT) != 0) return;
     char* end = nullptr;
     errno = 0;
     const long y = std::strtol(typed.c_str(), &end, 10);
@@ -285,7 +282,7 @@ void DateTimeDialog::on_press(int id) {
   } else if (id == kHour || id == kMinute || id == kSeconds) {
     // "h:m:s" typed for the hour, "m:s" for the minutes, seconds alone:
     // each field within its range, or the user is told which is not.
-    const int prompt = id == kHour ? kHourPrompt : id == kMinute ? kMinutePrompt : kSecondsPrompt;
+    const int prompt = id == kHour ? TEXT_TIME_PROMPT : id == kMinute ? TEXT_MINUTES_PROMPT : TEXT_SECONDS_PROMPT;
     std::string typed;
     if (ask_string(typed, prompt, prompt) != 0) return;
     int h = hour, m = minute;
@@ -339,7 +336,6 @@ namespace {
 
 constexpr int kBodyList = 313, kLongitude = 471, kLatitude = 472, kHeight = 473;
 constexpr int kHumidity = 474, kTemperature = 475, kPressure = 476, kGeocentric = 501, kLookUp = 327;
-constexpr int kPlacePrompt = TEXT_PLACE_NAME_PROMPT;
 constexpr int kEarth = 3;
 
 constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
@@ -387,7 +383,7 @@ ObservingSiteDialog::ObservingSiteDialog(int chart, QWidget* parent)
   on_button = [this](FormDialog&, int id) {
     if (id != kLookUp) return;
     std::string typed;
-    if (ask_string(typed, kPlacePrompt, kPlacePrompt) != 0) return;
+    if (ask_string(typed, TEXT_PLACE_NAME_PROMPT, TEXT_PLACE_NAME_PROMPT) != 0) return;
     // The place command's own move: the observer goes down on the Earth,
     // off any object ridden, and is no longer geocentric.
     if (move_site_to_place(chart_, typed.c_str()) == 1) {
@@ -664,7 +660,6 @@ constexpr const char* kPictureNames[kPictures] = {"RR", "REV", "STOP", "FWD", "F
 constexpr int kRefresh = ID_TIME_STEP_REFRESH, kSetStep = CMD_TIME_STEP, kToggleClock = CMD_FOLLOW_CLOCK;
 constexpr uint32_t kFollowsClock = 2;
 constexpr int kTimeStepLabel = 221;
-constexpr int kNothingToFollow = TEXT_IDENTIFY_A_BODY_FIRST;
 constexpr int32_t kFollowValues[4] = {0, 0, -2, -3};
 constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";
@@ -789,7 +784,7 @@ void TimeStepDialog::command(int id) {
       set_chart_param_int(chart_, PARAM_FOLLOW_OBJECT, kFollowSatellite);
     } else if (before == 0 || before == -2 || before == -3) {
       show_follow();
-      tell(this, language_text(kNothingToFollow));
+      tell(this, language_text(TEXT_IDENTIFY_A_BODY_FIRST));
     }
   } else if (id == kStepLabel) {
     post_to_main(kSetStep, id);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kNotANumber = TEXT_NOT_A_NUMBER;
-constexpr int kNotAWholeNumber = TEXT_NOT_A_WHOLE_NUMBER;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -57,8 +55,9 @@ std::optional<double> checked_number(QWidget* owner, const std::string& field, c
   if (const std::optional<double> v = number_in_range(text, low, high, whole)) return v;
   const std::string name = field_name(field);
   const std::string from = bound_text(low), to = bound_text(high);
-  const std::optional<std::string> message = format_text(whole ? kNotAWholeNumber : kNotANumber, "%s %s %s %s",
-                                                         name.c_str(), from.c_str(), to.c_str(), text.c_str());
+  const std::optional<std::string> message =
+      format_text(whole ? TEXT_NOT_A_WHOLE_NUMBER : TEXT_NOT_A_NUMBER, "%s %s %s %s", name.c_str(), from.c_str(),
+                  to.c_str(), text.c_str());
   show_message_box(owner, QString::fromStdString(dialog_caption()),
                    QString::fromStdString(message.value_or(name + ": " + from + " .. " + to)));
   return std::nullopt;

@@ -35,10 +35,7 @@ namespace {
 DIALOG_SCRIPT dialog_script;
 
 // Shown when a typed text does not fit its field.
-constexpr int kTextTooLong = TEXT_FIELD_TEXT_TOO_LONG;
 // The OK and Cancel buttons' texts.
-constexpr int kOkText = TEXT_OK;
-constexpr int kCancelText = TEXT_CANCEL;
 
 // The string entry under a help topic: 0 with out = the entered text, -1
 // cancelled or too long.
@@ -54,7 +51,7 @@ int ask(std::string& out, const std::string& topic, const std::string& prompt, c
   if (result != IDOK) return -1;
   if (dialog.entered.size() > max_length) {
     // Cutting it would run the command on a text the user did not type.
-    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kTextTooLong)));
+    show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(TEXT_FIELD_TEXT_TOO_LONG)));
     return -1;
   }
   out = dialog.entered;
@@ -89,7 +86,7 @@ std::string language_text(int n) {
 }
 
 void label_ok_cancel(QDialogButtonBox* buttons) {
-  const std::string ok = dialog_text(kOkText), cancel = dialog_text(kCancelText);
+  const std::string ok = dialog_text(TEXT_OK), cancel = dialog_text(TEXT_CANCEL);
   if (!ok.empty()) buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(ok));
   if (!cancel.empty()) buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(cancel));
 }
@@ -124,7 +121,7 @@ void set_dialog_texts(QWidget* dialog, const DIALOG_TEXT* table) {
 }
 
 void set_ok_cancel_texts(QWidget* dialog, int mask) {
-  const std::pair<int, int> buttons[] = {{IDOK, kOkText}, {IDCANCEL, kCancelText}};
+  const std::pair<int, int> buttons[] = {{IDOK, TEXT_OK}, {IDCANCEL, TEXT_CANCEL}};
   for (const auto& [id, text] : buttons) {
     if (!(mask & id)) continue;
     if (auto* button = qobject_cast<QAbstractButton*>(dialog_control(dialog, id))) {
