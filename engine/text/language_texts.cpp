@@ -50,6 +50,8 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     // damaged mark files, the command line, the telescope, element files
     {3061, "%s %s %s"}, {3062, "%s %s"}, {3066, "%ld"}, {3069, "%ld"}, {3070, "%ld %d"}, {3072, "%s %s"},
     {3073, "%s"},    {3075, "%s %s"},   {3076, "%d"},     {3077, "%d"},  {3078, "%s %s"}, {3079, "%s"},
+    // an encoder resolution refused
+    {2606, "%s %d"},
     {2801, "%s"},    {2810, "%s"},      {2813, "%s"},
     // the file and output commands
     {3012, "%s"},    {3013, "%s"},      {3014, "%s"},
